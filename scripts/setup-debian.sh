@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing ZOVA need.
+# Idempotent: only packages that are missing are installed; nothing is fetched
+# from anywhere but the Debian archive.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # facilities
+  libfmt-dev nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
+  libssl-dev libzip-dev libcurl4-openssl-dev libxlsxwriter-dev
+  # user interface
+  qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
+  # independent readers used by the tests (seen by /usr/bin/python3)
+  python3 python3-openpyxl python3-xlrd python3-odf python3-biopython
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

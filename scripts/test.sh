@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds ZOVA with its tests and runs the whole suite.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/build.sh"
+export QT_QPA_PLATFORM=offscreen
+cd "${ZOVA_BUILD_DIR:-$root/build}"
+ctest --output-on-failure -j "${ZOVA_JOBS:-$(nproc)}" "$@"

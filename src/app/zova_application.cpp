@@ -1,0 +1,55 @@
+#include "app/zova_application.h"
+
+#include <exception>
+
+#include "app/zova_form.h"
+#include "platform/dialogs.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_main_thread.h"
+
+namespace zova {
+
+TZovaApplication::TZovaApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      FDialogs(std::make_unique<TQtDialogs>()),
+      FMainThread(std::make_unique<TQtMainThread>()) {
+  setApplicationName(QStringLiteral("ZOVA12"));
+  setApplicationDisplayName(QStringLiteral("ZOVA12"));
+  SetDialogs(FDialogs.get());
+  SetMainThread(FMainThread.get());
+}
+
+TZovaApplication::~TZovaApplication() {
+  if (&Dialogs() == FDialogs.get()) SetDialogs(nullptr);
+  if (&MainThread() == FMainThread.get()) SetMainThread(nullptr);
+}
+
+void TZovaApplication::ShowApplicationError(const std::string& Msg) {
+  Dialogs().MessageDlg("ZOVA application error: " + Msg, TMsgDlgType::mtError, {mbOK}, 0);
+}
+
+bool TZovaApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (const std::exception& e) {
+    ShowApplicationError(e.what());
+  } catch (...) {
+    ShowApplicationError("unknown exception");
+  }
+  return false;
+}
+
+int RunZova(TZovaApplication& App) {
+  try {
+    TZovaForm form;
+    form.show();
+    return App.exec();
+  } catch (const std::exception& e) {
+    TZovaApplication::ShowApplicationError(e.what());
+  } catch (...) {
+    TZovaApplication::ShowApplicationError("unknown exception");
+  }
+  return 1;
+}
+
+}  // namespace zova

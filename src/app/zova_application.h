@@ -1,0 +1,32 @@
+#pragma once
+// The application object: title "ZOVA12", the platform interfaces installed
+// over Qt, and one place where an exception escaping an event handler is
+// shown instead of ending the program.
+
+#include <QApplication>
+#include <memory>
+
+namespace zova {
+
+class TQtDialogs;
+class TQtMainThread;
+
+class TZovaApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TZovaApplication(int& argc, char** argv);
+  ~TZovaApplication() override;
+  bool notify(QObject* Receiver, QEvent* Event) override;
+
+  // Shows "ZOVA application error: " followed by the message.
+  static void ShowApplicationError(const std::string& Msg);
+
+ private:
+  std::unique_ptr<TQtDialogs> FDialogs;
+  std::unique_ptr<TQtMainThread> FMainThread;
+};
+
+// Creates the main window, enters the event loop and returns its exit code.
+int RunZova(TZovaApplication& App);
+
+}  // namespace zova

@@ -1,0 +1,28 @@
+#pragma once
+// Run work on the user-interface thread (the thread library's Synchronize and
+// Queue). Headless programs and tests use the default, which runs the work at
+// once on the calling thread, serialised so two workers never overlap in it.
+
+#include <functional>
+
+namespace zova {
+
+class IMainThread {
+ public:
+  virtual ~IMainThread() = default;
+  // Runs Work on the main thread and waits for it to finish.
+  virtual void Synchronize(const std::function<void()>& Work) = 0;
+  // Runs Work on the main thread later; returns at once.
+  virtual void Queue(std::function<void()> Work) = 0;
+  virtual bool IsMainThread() const = 0;
+};
+
+IMainThread& MainThread();
+// Installs Impl (not owned; null restores the default). Returns the previous one.
+IMainThread* SetMainThread(IMainThread* Impl);
+
+// Shorthands used by worker threads.
+inline void Synchronize(const std::function<void()>& Work) { MainThread().Synchronize(Work); }
+inline void QueueOnMainThread(std::function<void()> Work) { MainThread().Queue(std::move(Work)); }
+
+}  // namespace zova

@@ -1,0 +1,120 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/main_thread.h"
+
+namespace zova {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QMessageBox::Icon IconOf(TMsgDlgType t) {
+  switch (t) {
+    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+    case TMsgDlgType::mtError: return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation: return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString DefaultCaption(TMsgDlgType t) {
+  switch (t) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtError: return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom: return QApplication::applicationName();
+  }
+  return {};
+}
+
+struct TButtonMap {
+  TMsgDlgBtn Btn;
+  QMessageBox::StandardButton Std;
+  TModalResult Result;
+};
+
+constexpr TButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},        {mbClose, QMessageBox::Close, mrClose},
+};
+
+TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
+  TModalResult r = mrNone;
+  MainThread().Synchronize([&] { r = f(); });
+  return r;
+}
+
+}  // namespace
+
+void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
+  RunOnUiThread([&] {
+    QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : Q(Caption), Q(Msg),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    return mrOk;
+  });
+}
+
+TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                    int32_t HelpCtx, const std::string& Caption) {
+  return RunOnUiThread([&] {
+    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : Q(Caption), Q(Msg),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox::StandardButtons std;
+    for (const auto& m : kButtons)
+      if (Buttons.Contains(m.Btn)) std |= m.Std;
+    if (Buttons.Empty()) std |= QMessageBox::Ok;
+    box.setStandardButtons(std);
+    int pressed = box.exec();
+    for (const auto& m : kButtons) {
+      if (pressed == m.Std) {
+        if (m.Btn == mbHelp && HelpCtx != 0) ShowHelpContext(HelpCtx);
+        return m.Result;
+      }
+    }
+    return mrCancel;
+  });
+}
+
+TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) {
+  return RunOnUiThread([&] {
+    QMessageBox box(QMessageBox::Question, Q(Request.Caption), Q(Request.Msg), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    auto* check = new QCheckBox(Q(Request.CheckText), &box);
+    check->setChecked(CheckState);
+    box.setCheckBox(check);
+    QPushButton* yes = nullptr;
+    if (Request.UseYesNoButtons) {
+      yes = box.addButton(QMessageBox::Yes);
+      box.addButton(QMessageBox::No);
+    } else {
+      yes = box.addButton(QMessageBox::Ok);
+      box.addButton(QMessageBox::Cancel);
+    }
+    if (Request.UseCloseZovaFace) yes->setText(QStringLiteral("Close ZOVA"));
+    box.exec();
+    CheckState = check->isChecked();
+    bool confirmed = box.clickedButton() == yes;
+    if (Request.UseYesNoButtons) return confirmed ? mrYes : mrNo;
+    return confirmed ? mrOk : mrCancel;
+  });
+}
+
+void TQtDialogs::ShowHelpContext(int32_t HelpContext) { ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext)); }
+
+void TQtDialogs::ShowContextSensitiveHelp(const std::string&) {
+  // The help browser arrives with the embedded browser; until then there is no page to open.
+}
+
+}  // namespace zova

@@ -1,0 +1,19 @@
+#pragma once
+// Qt message boxes behind the engine's dialog interface. Calls from a worker
+// thread are carried to the user-interface thread and wait for the answer.
+
+#include "platform/dialogs.h"
+
+namespace zova {
+
+class TQtDialogs final : public IUserDialogs {
+ public:
+  void ShowMessage(const std::string& Msg, const std::string& Caption) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                          const std::string& Caption) override;
+  TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override;
+  void ShowHelpContext(int32_t HelpContext) override;
+  void ShowContextSensitiveHelp(const std::string& Keyword) override;
+};
+
+}  // namespace zova

@@ -1,0 +1,71 @@
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+
+void TRecordingDialogs::PushReply(TModalResult Reply, bool CheckState) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FReplies.push_back({Reply, CheckState});
+}
+
+std::vector<TRecordedDialog> TRecordingDialogs::Shown() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FShown;
+}
+
+void TRecordingDialogs::Clear() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FShown.clear();
+  FReplies.clear();
+}
+
+bool TRecordingDialogs::PopReply(TReply& Reply) {
+  if (FReplies.empty()) return false;
+  Reply = FReplies.front();
+  FReplies.pop_front();
+  return true;
+}
+
+void TRecordingDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d{TRecordedDialog::TKind::Message, Msg, Caption};
+  FShown.push_back(d);
+}
+
+TModalResult TRecordingDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                           int32_t HelpCtx, const std::string& Caption) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d{TRecordedDialog::TKind::MessageDlg, Msg, Caption, DlgType, Buttons, HelpCtx};
+  FShown.push_back(d);
+  TReply r{};
+  if (PopReply(r)) return r.Result;
+  return Buttons.Contains(mbOK) ? mrOk : (Buttons.Contains(mbYes) ? mrYes : mrOk);
+}
+
+TModalResult TRecordingDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d{TRecordedDialog::TKind::MessageDlgCheck, Request.Msg, Request.Caption};
+  d.HelpCtx = Request.HelpCtx;
+  d.CheckRequest = Request;
+  FShown.push_back(d);
+  TReply r{};
+  if (PopReply(r)) {
+    CheckState = r.CheckState;
+    return r.Result;
+  }
+  return Request.UseYesNoButtons ? mrYes : mrOk;
+}
+
+void TRecordingDialogs::ShowHelpContext(int32_t HelpContext) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d{TRecordedDialog::TKind::HelpContext};
+  d.HelpCtx = HelpContext;
+  FShown.push_back(d);
+}
+
+void TRecordingDialogs::ShowContextSensitiveHelp(const std::string& Keyword) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d{TRecordedDialog::TKind::HelpKeyword, Keyword};
+  FShown.push_back(d);
+}
+
+}  // namespace zova
