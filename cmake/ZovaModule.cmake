@@ -51,7 +51,7 @@ function(zova_tests module)
   target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${_target} PRIVATE ${ZOVA_WARNINGS})
   target_compile_definitions(${_target} PRIVATE
-    ZOVA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    ZOVA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(ARG_QT)
     set_target_properties(${_target} PROPERTIES AUTOMOC ON)
