@@ -12,6 +12,8 @@ packages=(
   # facilities
   libfmt-dev nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
   libssl-dev libzip-dev libcurl4-openssl-dev libxlsxwriter-dev
+  # a second locale, so tests can prove number texts ignore it
+  locales
   # user interface
   qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
   # independent readers used by the tests (seen by /usr/bin/python3)
@@ -25,12 +27,15 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+fi

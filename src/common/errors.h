@@ -3,11 +3,17 @@
 // English message; a help context at or above zero travels with it (error
 // codes double as help-context numbers).
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace zova {
+
+// Fills Frames with up to MaxFrames return addresses of the calling thread,
+// innermost first, leaving out the first Skip frames above the caller.
+// Returns how many were stored.
+int32_t CaptureCallStack(void** Frames, int32_t MaxFrames, int32_t Skip);
 
 // Error codes in use.
 inline constexpr int32_t HC_CodonBasedTestNeedsCoding = 4505;
@@ -23,13 +29,22 @@ inline constexpr int32_t HC_User_Stopped = 4524;      // the user cancelled
 class EZovaError : public std::runtime_error {
  public:
   explicit EZovaError(const std::string& Msg, int32_t HelpContext = -1)
-      : std::runtime_error(Msg), FHelpContext(HelpContext) {}
+      : std::runtime_error(Msg), FHelpContext(HelpContext) {
+    FStackDepth = CaptureCallStack(FStack.data(), MaxStackFrames, 0);
+  }
   int32_t HelpContext() const { return FHelpContext; }
   // The class name shown in crash reports.
   virtual const char* ClassName() const { return "Exception"; }
 
+  // The call stack where the error was made (innermost first), for crash reports.
+  static constexpr int32_t MaxStackFrames = 32;
+  void* const* StackFrames() const { return FStack.data(); }
+  int32_t StackDepth() const { return FStackDepth; }
+
  private:
   int32_t FHelpContext;
+  std::array<void*, MaxStackFrames> FStack{};
+  int32_t FStackDepth = 0;
 };
 
 // The user stopped the computation; never shown as an error.

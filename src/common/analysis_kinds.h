@@ -1,0 +1,190 @@
+#pragma once
+// The two enumerations that say what an analysis is. A request is phrased as
+// an ordered list of process types (family first, then method or scope, then
+// refinements); the dispatcher turns it into one analysis kind, which the rest
+// of the program keys on. Both are stored (tree sessions store the kind's
+// ordinal; options and workflow files store process-type names), so member
+// order and spelling are binding.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/enum_set.h"
+#include "common/zova_consts.h"
+
+namespace zova {
+
+// The analysis kind.
+enum TDistTreeDlgOption : uint8_t {
+  dtdoPairwiseDist,
+  dtdoOverallMean,
+  dtdoWithinGroupMean,
+  dtdoBetweenGroupMean,
+  dtdoNetGroupMean,
+  dtdoMetagenomicDist,
+  dtdoAvgDiversityWithinSubPops,
+  dtdoAvgDiversityForEntirePop,
+  dtdoInterPopDiversity,
+  dtdoPropOfInterPopDiversity,
+  dtdoSelectionExactTest,
+  dtdoSelectionZGpTest,
+  dtdoSelectionZTest,
+  dtdoTajimaNeutralityTest,
+  dtdoTajimaClockTest,
+  dtdoMLClockTest,
+  dtdoMLClockTestLocal,
+  dtdoMLModelTest,
+  dtdoCompositionDistance,
+  dtdoDisparityIndex,
+  dtdoDisparityIndexTest,
+  dtdoMCLComputePattern,
+  dtdoMCLTsTvBias,
+  dtdoNJTree,
+  dtdoMETree,
+  dtdoMPTree,
+  dtdoUPGMATree,
+  dtdoMLTree,
+  dtdoOLSInteriorBranchTest,
+  dtdoMPInferAncSeq,
+  dtdoMLInferAncSeq,
+  dtdoMPPredictLivingSeq,
+  dtdoMLPredictLivingSeq,
+  dtdoMLComputePattern,
+  dtdoMLTsTvBias,
+  dtdoMLGammRates,
+  dtdoMLInferSiteBySiteRates,
+  dtdoMLCodonOmega,
+  dtdoMPComputeUserTreeBLens,
+  dtdoOLSComputeUserTreeBLens,
+  dtdoMLComputeUserTreeBLens,
+  dtdoVelocronML,
+  dtdoVelocronBLens,
+  dtdoVelocronLS,
+  dtdoStrell,
+  dtdoOLSComputeUserTreeBLensMetagenomics,
+  dtdoAlign,
+  dtdoMPInferAncSeqQuenby,
+  dtdoMLInferAncSeqQuenby,
+  dtdoUnknown,
+  dtdoGeneDupInference,
+  dtdoCalTest,
+  dtdoFindClones,
+  dtdoBuildTumorTree,
+  dtdoRatelinkBlens,
+  dtdoRatelinkML,
+  dtdoEpML,
+  dtdoMLIQTree,
+  dtdoVcdtML,
+  dtdoVcdtLS,
+  dtdoVcdtBlens,
+  dtdoVIMP,
+  dtdoSiteCoverage,
+  dtdoMLModelTestIQTree,
+  dtdoMLPruvex,
+  dtdoLbsInference,
+  dtdoLbsAnalyzeTree,
+  dtdoLbsTiming,
+  dtdoLbsGamma,
+  dtdoLbsTsTvBias,
+  dtdoVelocronCalibrations
+};
+ZOVA_ENUM_COUNT(TDistTreeDlgOption, dtdoVelocronCalibrations);
+static_assert(EnumMemberCount<TDistTreeDlgOption> == 71);
+static_assert(dtdoMetagenomicDist == 5 && dtdoMLTree == 27 && dtdoUnknown == 49 && dtdoMLPruvex == 64);
+
+// One word of an analysis request. ppPorportionInterDiversity is spelled so
+// because files store it by name.
+enum TProcessType : uint8_t {
+  ppNone,
+  ppInfer,
+  ppNJ,
+  ppME,
+  ppUPGMA,
+  ppMP,
+  ppML,
+  ppZtest,
+  ppFisherExact,
+  ppTajimaNeutrality,
+  ppEstimateSelectionCodons,
+  ppTajimaRelativeRate,
+  ppMLClock,
+  ppMLClockLocal,
+  ppMLIQTree,
+  ppVelocronML,
+  ppVelocronBLens,
+  ppVelocronLS,
+  ppAncSeq,
+  ppModelSelML,
+  ppSubPatternEstML,
+  ppTsTvML,
+  ppEstRateVarAmongSitesML,
+  ppSubPatternEstMCL,
+  ppTsTvMCL,
+  ppEstRateBySite,
+  ppDistTestPatternHomo,
+  ppEstCompDist,
+  ppEstDispIndex,
+  ppDistEst,
+  ppPairTaxa,
+  ppWithinGpAvg,
+  ppBetweenGpAvg,
+  ppNetBetweenGpAvg,
+  ppOverallMean,
+  ppAvgInSubPops,
+  ppAvgOverallPops,
+  ppStrell,
+  ppInterPopDiversity,
+  ppPorportionInterDiversity,
+  ppAnalyzeUserTree,
+  ppLeastSquares,
+  ppOLSInteriorBranchTest,
+  ppAlign,
+  ppProfileAlignment,
+  ppClustalW,
+  ppMuscle,
+  ppPredictLivingSeq,
+  ppQuenbyAncestInfer,
+  ppInferGeneDups,
+  ppCalcBlens,
+  ppCalTest,
+  ppFindClones,
+  ppBuildTumorTree,
+  ppRatelinkBlens,
+  ppRatelinkML,
+  ppSkipMinMax,
+  ppEpML,
+  ppVcdtMl,
+  ppVcdtLs,
+  ppVcdtBlens,
+  ppVIMP,
+  ppZovaAlignment,
+  ppFastaAlignment,
+  ppAlignmentExplorer,
+  ppDistanceMatrixExplorer,
+  ppTreeExplorer,
+  ppExcelSpreadsheet,
+  ppCaptionExpert,
+  ppNewickOut,
+  ppNewickIn,
+  ppCalibrationConstraints,
+  ppTaxaGroups,
+  ppOutputName,
+  ppSiteCoverage,
+  ppModelSelIQTree,
+  ppSequenceFileIterator,
+  ppTreeFileIterator,
+  ppDistMatrixFileIterator,
+  ppPruvexML,
+  ppLbsInference,
+  ppLbsTiming,
+  ppLbsAnalyzeTree,
+  ppOphrix
+};
+ZOVA_ENUM_COUNT(TProcessType, ppOphrix);
+static_assert(EnumMemberCount<TProcessType> == 84);
+static_assert(ppDistEst == 29 && ppOLSInteriorBranchTest == 42 && ppCalcBlens == 50 && ppLbsInference == 80);
+
+// A set of process types: 84 bits in eleven bytes.
+using TProcessTypesSet = TEnumSet<TProcessType, 11>;
+
+}  // namespace zova

@@ -1,0 +1,327 @@
+#include "common/zova_thread.h"
+
+#include <fmt/format.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/string_list.h"
+#include "common/zova_switches.h"
+#include "platform/analysis_summary_sink.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
+
+namespace zova {
+
+namespace {
+
+constexpr size_t ZovaThreadStackSize = 4 * 1024 * 1024;
+
+// A "kB" line of /proc/self/status ("VmRSS:  1234 kB") in bytes; -1 when absent.
+int64_t ReadStatusKiB(const char* Key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  int64_t result = -1;
+  const size_t keyLen = std::strlen(Key);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, Key, keyLen) == 0 && line[keyLen] == ':') {
+      long long kib = 0;
+      if (std::sscanf(line + keyLen + 1, "%lld", &kib) == 1) result = static_cast<int64_t>(kib) * 1024;
+      break;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+double BytesToMiB(int64_t Bytes) { return Bytes < 0 ? -1.0 : static_cast<double>(Bytes) / 1024.0 / 1024.0; }
+
+std::atomic<int32_t> gProcessorsOverride{0};
+
+std::mutex& HookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TActiveDataIsAminoOrCodingFunc& IsAminoOrCodingHook() {
+  static TActiveDataIsAminoOrCodingFunc hook;
+  return hook;
+}
+
+std::mutex& MemoryLogLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unique_ptr<TStringList>& ProcessMemoryLog() {
+  static std::unique_ptr<TStringList> log;
+  return log;
+}
+
+}  // namespace
+
+// ---- Process and machine figures ----
+
+uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool GetAvailablePhysicalMemory(int64_t& Bytes) {
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages < 0 || pageSize <= 0) {
+    Bytes = 0;
+    return false;
+  }
+  Bytes = static_cast<int64_t>(pages) * static_cast<int64_t>(pageSize);
+  return true;
+}
+
+int64_t GetCurrentProcessMemoryBytes() {
+  int64_t bytes = ReadStatusKiB("VmRSS");
+  if (bytes >= 0) return bytes;
+  // statm: size resident ... in pages.
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long long size = 0, resident = 0;
+  const bool ok = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+  std::fclose(f);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return ok && pageSize > 0 ? static_cast<int64_t>(resident) * pageSize : -1;
+}
+
+int64_t GetPeakProcessMemoryBytes() {
+  const int64_t bytes = ReadStatusKiB("VmHWM");
+  return bytes >= 0 ? bytes : GetCurrentProcessMemoryBytes();
+}
+
+double GetCurrentProcessMemoryMB() { return BytesToMiB(GetCurrentProcessMemoryBytes()); }
+
+double GetPeakWorkingSetSizeMB() { return BytesToMiB(GetPeakProcessMemoryBytes()); }
+
+int32_t GetNoOfProcessors() {
+  const int32_t forced = gProcessorsOverride.load();
+  if (forced > 0) return forced;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  if (n > 0) return static_cast<int32_t>(n);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int32_t>(online) : 1;
+}
+
+void SetNoOfProcessorsOverride(int32_t Count) { gProcessorsOverride.store(Count > 0 ? Count : 0); }
+
+void SetActiveDataIsAminoOrCodingHook(TActiveDataIsAminoOrCodingFunc Hook) {
+  std::lock_guard<std::mutex> guard(HookLock());
+  IsAminoOrCodingHook() = std::move(Hook);
+}
+
+int32_t GetDefaultNoOfProcessors(TDistTreeDlgOption Option) {
+  TActiveDataIsAminoOrCodingFunc hook;
+  {
+    std::lock_guard<std::mutex> guard(HookLock());
+    hook = IsAminoOrCodingHook();
+  }
+  return GetDefaultNoOfProcessors(Option, hook ? hook() : false);
+}
+
+int32_t GetDefaultNoOfProcessors(TDistTreeDlgOption Option, bool IsAminoOrCoding) {
+  // One processor is left for the user interface; a one-processor machine
+  // still gets one worker.
+  const int32_t n = GetNoOfProcessors() - 1;
+  int32_t result;
+  switch (Option) {
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+    case dtdoMLTree:
+    case dtdoVelocronML:
+    case dtdoMLInferAncSeqQuenby:
+    case dtdoRatelinkML:
+    case dtdoEpML:
+    case dtdoVcdtML:
+    case dtdoVIMP:
+    case dtdoMLInferAncSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMLComputePattern:
+    case dtdoMLTsTvBias:
+    case dtdoMLGammRates:
+    case dtdoMLInferSiteBySiteRates:
+    case dtdoMLComputeUserTreeBLens:
+      result = std::min(n, 4);
+      break;
+    case dtdoMLModelTest:
+    case dtdoMLPruvex:
+      result = std::min(n, IsAminoOrCoding ? 8 : 6);
+      break;
+    case dtdoNJTree:
+    case dtdoMETree:
+    case dtdoMPTree:
+    case dtdoUPGMATree:
+      result = std::min(n, 8);
+      break;
+    default:
+      result = n;
+  }
+  return std::max(result, 1);
+}
+
+void LogCurrentProcessMemory(const std::string& Msg) {
+  const std::string line = fmt::format("{} [{:.2f} ]", Msg, GetCurrentProcessMemoryMB());
+  std::lock_guard<std::mutex> guard(MemoryLogLock());
+  if (!ProcessMemoryLog()) ProcessMemoryLog() = std::make_unique<TStringList>();
+  ProcessMemoryLog()->Add(line);
+}
+
+void WriteProcessMemoryLog(const std::string& FileName) {
+  std::lock_guard<std::mutex> guard(MemoryLogLock());
+  if (!ProcessMemoryLog()) ProcessMemoryLog() = std::make_unique<TStringList>();
+  ProcessMemoryLog()->SaveToFile(FileName);
+}
+
+std::string GetProcessMemoryLogText() {
+  std::lock_guard<std::mutex> guard(MemoryLogLock());
+  return ProcessMemoryLog() ? ProcessMemoryLog()->Text() : std::string();
+}
+
+void ClearProcessMemoryLog() {
+  std::lock_guard<std::mutex> guard(MemoryLogLock());
+  ProcessMemoryLog().reset();
+}
+
+// ---- The worker thread ----
+
+TZOVAThread::TZOVAThread(bool CreateSuspended) : StartTime(MinDateTime), FCreateSuspended(CreateSuspended) {
+  try {
+    FLog = std::make_unique<TStringList>();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+  if (!FLog) FLog = std::unique_ptr<TStringList>(new (std::nothrow) TStringList());
+}
+
+TZOVAThread::~TZOVAThread() {
+  if (FStarted.load() && !FDetached) {
+    std::lock_guard<std::mutex> guard(FJoinLock);
+    if (!FJoined && !pthread_equal(pthread_self(), FHandle)) {
+      FTerminated.store(true);
+      pthread_join(FHandle, nullptr);
+      FJoined = true;
+    }
+  }
+}
+
+void TZOVAThread::AfterConstruction() {
+  if (!FCreateSuspended) Start();
+}
+
+void TZOVAThread::Start() {
+  bool expected = false;
+  if (!FStarted.compare_exchange_strong(expected, true)) return;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  size_t stackSize = 0;
+  pthread_attr_getstacksize(&attr, &stackSize);
+  if (stackSize < ZovaThreadStackSize) pthread_attr_setstacksize(&attr, ZovaThreadStackSize);
+  const bool detach = FreeOnTerminate;
+  FDetached = detach;
+  if (detach) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t handle;
+  const int rc = pthread_create(&handle, &attr, &TZOVAThread::ThreadProc, this);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    FStarted.store(false);
+    throw EZovaError(fmt::format("Thread creation error: {}", std::strerror(rc)));
+  }
+  // A detached thread may already have freed itself: touch nothing more.
+  if (!detach) FHandle = handle;
+}
+
+int32_t TZOVAThread::WaitFor() {
+  if (!FStarted.load() || FDetached) return ReturnValue;
+  std::lock_guard<std::mutex> guard(FJoinLock);
+  if (!FJoined) {
+    pthread_join(FHandle, nullptr);
+    FJoined = true;
+  }
+  return ReturnValue;
+}
+
+void* TZOVAThread::ThreadProc(void* Self) {
+  static_cast<TZOVAThread*>(Self)->Run();
+  return nullptr;
+}
+
+void TZOVAThread::Run() {
+  try {
+    Execute();  // also when terminated before it began: descendants report that
+  } catch (...) {
+    FatalException = std::current_exception();
+  }
+  const bool freeThread = FDetached;
+  FFinished.store(true);
+  if (OnTerminate) {
+    try {
+      Synchronize([this] { OnTerminate(this); });
+    } catch (...) {
+      if (!FatalException) FatalException = std::current_exception();
+    }
+  }
+  if (freeThread) delete this;
+}
+
+void TZOVAThread::Synchronize(const std::function<void()>& Work) { zova::Synchronize(Work); }
+
+std::string TZOVAThread::GetLogText() const {
+  if (!FLog || FLog->Count() == 0) return {};
+  return FLog->Text();
+}
+
+void TZOVAThread::StartExecute() {
+  // Only the first call counts: StartTime leaves MinDateTime once.
+  if (std::abs(StartTime - MinDateTime) * 86400.0 >= 1.0) return;
+  StartTime = Now();
+  StartMemoryBytes = GetCurrentProcessMemoryBytes();
+  StartPeakMemoryBytes = GetPeakProcessMemoryBytes();
+  StartMemoryMB = GetCurrentProcessMemoryMB();
+}
+
+void TZOVAThread::EndExecute() {
+  EndTime = Now();
+  EndMemoryMB = GetCurrentProcessMemoryMB();
+}
+
+void TZOVAThread::UpdatePeakMemUsage() {
+  const int64_t peak = GetPeakProcessMemoryBytes();
+  const int64_t current = GetCurrentProcessMemoryBytes();
+  if (peak < 0 || current < 0 || StartMemoryBytes < 0) return;
+  const int64_t top = peak > StartPeakMemoryBytes ? peak : current;
+  PeakMemoryUsedBytes = std::max<int64_t>(top - StartMemoryBytes, 0);
+  std::lock_guard<std::mutex> guard(PeakMemoryCS);
+  PeakMemoryUsedByZova.fetch_add(PeakMemoryUsedBytes);
+}
+
+void TZOVAThread::UpdateAnalysisSummary() {
+  if (SkipSummaryUpdate || !AnalysisSummary) return;
+  const std::string d = AnalysisDescription();
+  AnalysisSummary->AddCalculatedValue(fmt::format("{} Start Time", d), DateTimeToStr(StartTime));
+  AnalysisSummary->AddCalculatedValue(fmt::format("{} End Time", d), DateTimeToStr(EndTime));
+  const double seconds = (EndTime - StartTime) * 86400.0;
+  AnalysisSummary->AddCalculatedValue(fmt::format("{} Execution Time", d),
+                                      FormatDoubleSafe(seconds, 3, 8, true) + " (seconds)");
+}
+
+}  // namespace zova

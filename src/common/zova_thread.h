@@ -1,0 +1,175 @@
+#pragma once
+// The worker-thread base of every long computation, the cancellable root of
+// the likelihood objects, the memory probes of the operating system and the
+// processor count with the default number of threads per analysis kind.
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/analysis_kinds.h"
+
+namespace zova {
+
+class IAnalysisSummarySink;
+class TAnalysisInfo;
+class TStringList;
+
+// ---- Process and machine figures ----
+
+uint32_t GetCurrentProcessId();
+// Free physical memory in bytes (free pages times the page size); false when
+// the page size is not above zero.
+bool GetAvailablePhysicalMemory(int64_t& Bytes);
+// The resident memory of this process now (VmRSS) in MiB; -1 when it cannot be read.
+double GetCurrentProcessMemoryMB();
+// The peak resident memory of this process so far (VmHWM) in MiB; -1 when it cannot be read.
+double GetPeakWorkingSetSizeMB();
+// The same two figures in bytes; -1 when they cannot be read.
+int64_t GetCurrentProcessMemoryBytes();
+int64_t GetPeakProcessMemoryBytes();
+
+// The number of logical processors available to this process (at least 1).
+int32_t GetNoOfProcessors();
+// Tests replace the processor count; 0 restores the real one.
+void SetNoOfProcessorsOverride(int32_t Count);
+
+// Whether the active sequence data are amino-acid or protein-coding
+// nucleotide data; installed by the data module (false when none is installed).
+using TActiveDataIsAminoOrCodingFunc = std::function<bool()>;
+void SetActiveDataIsAminoOrCodingHook(TActiveDataIsAminoOrCodingFunc Hook);
+
+// The default number of worker threads offered for an analysis kind, never
+// below 1. The first form asks the installed hook about the active data.
+int32_t GetDefaultNoOfProcessors(TDistTreeDlgOption Option);
+int32_t GetDefaultNoOfProcessors(TDistTreeDlgOption Option, bool IsAminoOrCoding);
+
+// Developer instruments: a log of memory figures kept for the whole run.
+// Each line is Msg + " [" + the current MiB with two decimals + " ]".
+void LogCurrentProcessMemory(const std::string& Msg);
+void WriteProcessMemoryLog(const std::string& FileName);
+std::string GetProcessMemoryLogText();
+void ClearProcessMemoryLog();
+
+// ---- Cancellation ----
+
+// Root of the objects whose long optimisations can be told to stop from the
+// user-interface thread; implementations set a flag that the worker polls.
+class TCancellable {
+ public:
+  virtual ~TCancellable() = default;
+  virtual void SetCancelled(bool Value) = 0;
+};
+
+// ---- The worker thread ----
+
+// A worker thread with a stack of at least 4 MiB. Descendants override
+// Execute; within it they call StartExecute when the work begins, then
+// EndExecute, UpdatePeakMemUsage and UpdateAnalysisSummary when it ends.
+//
+// A thread constructed with CreateSuspended true starts on Start(). C++ cannot
+// run a descendant's Execute from the base constructor, so a thread made with
+// CreateSuspended false starts when AfterConstruction() is called;
+// NewZovaThread<T>(...) does both steps.
+//
+// Execute's exception is kept in FatalException. When Execute returns,
+// OnTerminate runs on the main thread (Synchronize), then, with
+// FreeOnTerminate, the thread deletes itself. Do not WaitFor a thread on the
+// main thread while its OnTerminate must still run there through an event loop.
+class TZOVAThread {
+ public:
+  explicit TZOVAThread(bool CreateSuspended = true);
+  virtual ~TZOVAThread();
+  TZOVAThread(const TZOVAThread&) = delete;
+  TZOVAThread& operator=(const TZOVAThread&) = delete;
+
+  // Starts a thread made with CreateSuspended false.
+  void AfterConstruction();
+  // Starts a suspended thread; a second call does nothing.
+  void Start();
+  void Terminate() { FTerminated.store(true); }
+  bool Terminated() const { return FTerminated.load(); }
+  // Waits until the thread has ended (OnTerminate included); returns ReturnValue.
+  // A thread never started returns at once.
+  int32_t WaitFor();
+  bool Started() const { return FStarted.load(); }
+  bool Finished() const { return FFinished.load(); }
+  int32_t ReturnValue = 0;
+  bool FreeOnTerminate = false;
+  std::function<void(TZOVAThread* Sender)> OnTerminate;
+  // The exception that ended Execute, if any.
+  std::exception_ptr FatalException;
+
+  // Not owned. The analysis descriptor of descendants that have one and the
+  // analysis summary that receives the timing entries (the descriptor's).
+  TAnalysisInfo* AnalysisInfo = nullptr;
+  IAnalysisSummarySink* AnalysisSummary = nullptr;
+  void SetAnalysisInfo(TAnalysisInfo* Info, IAnalysisSummarySink* Summary) {
+    AnalysisInfo = Info;
+    AnalysisSummary = Summary;
+  }
+
+  double StartTime;    // date-time; MinDateTime until StartExecute
+  double EndTime = 0;  // date-time
+  double StartMemoryMB = -1.0;
+  double EndMemoryMB = 0;
+  bool IsSuccess = true;
+  bool SkipSummaryUpdate = false;
+  // Resident memory and its high-water mark (bytes) at StartExecute, and the
+  // growth found by UpdatePeakMemUsage.
+  int64_t StartMemoryBytes = -1;
+  int64_t StartPeakMemoryBytes = -1;
+  int64_t PeakMemoryUsedBytes = 0;
+
+  TStringList& Log() { return *FLog; }
+  const TStringList& Log() const { return *FLog; }
+  // Log as one text, each line followed by a line break; "" when empty.
+  std::string GetLogText() const;
+
+  virtual void StartExecute();
+  virtual void EndExecute();
+  virtual std::string AnalysisDescription() const { return "ZOVA Thread"; }
+  virtual void UpdateAnalysisSummary();
+  // Adds this thread's peak memory use to PeakMemoryUsedByZova. The figure is
+  // the process's resident growth since StartExecute: the high-water mark now
+  // less the resident memory at start when the mark rose during the thread,
+  // else the resident memory now less that at start (never below 0). Threads
+  // running side by side cannot be told apart.
+  void UpdatePeakMemUsage();
+
+  // Runs Work on the main thread and waits for it.
+  static void Synchronize(const std::function<void()>& Work);
+
+ protected:
+  virtual void Execute() {}
+
+ private:
+  static void* ThreadProc(void* Self);
+  void Run();
+
+  std::unique_ptr<TStringList> FLog;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FStarted{false};
+  std::atomic<bool> FFinished{false};
+  bool FCreateSuspended;
+  bool FJoined = false;
+  std::mutex FJoinLock;
+  bool FDetached = false;
+  pthread_t FHandle{};
+};
+
+// Constructs a T and starts it unless it was made suspended.
+template <class T, class... Args>
+T* NewZovaThread(Args&&... args) {
+  T* thread = new T(std::forward<Args>(args)...);
+  thread->AfterConstruction();
+  return thread;
+}
+
+}  // namespace zova
