@@ -27,14 +27,23 @@ bool TRecordingDialogs::PopReply(TReply& Reply) {
 
 void TRecordingDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
   std::lock_guard<std::mutex> lock(FLock);
-  TRecordedDialog d{TRecordedDialog::TKind::Message, Msg, Caption};
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::Message;
+  d.Msg = Msg;
+  d.Caption = Caption;
   FShown.push_back(d);
 }
 
 TModalResult TRecordingDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                            int32_t HelpCtx, const std::string& Caption) {
   std::lock_guard<std::mutex> lock(FLock);
-  TRecordedDialog d{TRecordedDialog::TKind::MessageDlg, Msg, Caption, DlgType, Buttons, HelpCtx};
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::MessageDlg;
+  d.Msg = Msg;
+  d.Caption = Caption;
+  d.DlgType = DlgType;
+  d.Buttons = Buttons;
+  d.HelpCtx = HelpCtx;
   FShown.push_back(d);
   TReply r{};
   if (PopReply(r)) return r.Result;
@@ -43,7 +52,10 @@ TModalResult TRecordingDialogs::MessageDlg(const std::string& Msg, TMsgDlgType D
 
 TModalResult TRecordingDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) {
   std::lock_guard<std::mutex> lock(FLock);
-  TRecordedDialog d{TRecordedDialog::TKind::MessageDlgCheck, Request.Msg, Request.Caption};
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::MessageDlgCheck;
+  d.Msg = Request.Msg;
+  d.Caption = Request.Caption;
   d.HelpCtx = Request.HelpCtx;
   d.CheckRequest = Request;
   FShown.push_back(d);
@@ -57,14 +69,17 @@ TModalResult TRecordingDialogs::MessageDlgCheck(const TCheckDialogRequest& Reque
 
 void TRecordingDialogs::ShowHelpContext(int32_t HelpContext) {
   std::lock_guard<std::mutex> lock(FLock);
-  TRecordedDialog d{TRecordedDialog::TKind::HelpContext};
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::HelpContext;
   d.HelpCtx = HelpContext;
   FShown.push_back(d);
 }
 
 void TRecordingDialogs::ShowContextSensitiveHelp(const std::string& Keyword) {
   std::lock_guard<std::mutex> lock(FLock);
-  TRecordedDialog d{TRecordedDialog::TKind::HelpKeyword, Keyword};
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::HelpKeyword;
+  d.Msg = Keyword;
   FShown.push_back(d);
 }
 

@@ -13,7 +13,7 @@
 namespace zova {
 
 struct TRecordedDialog {
-  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword } Kind;
+  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword } Kind = TKind::Message;
   std::string Msg;
   std::string Caption;
   TMsgDlgType DlgType = TMsgDlgType::mtInformation;
