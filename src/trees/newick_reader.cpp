@@ -1,0 +1,877 @@
+// The Newick reader of TTreeList. Lenient: repairs unbalanced and redundant
+// parentheses, asks before accepting a missing final semicolon, recognises
+// support values written in several ways, resolves multifurcations into
+// pairs and decides whether the trees are rooted.
+//
+// Every stage is one linear pass over the text that builds a new string (no
+// repeated searches or deletions), and groups are parsed with an explicit
+// stack, so deep trees of tens of thousands of taxa neither take quadratic
+// time nor exhaust the thread's stack.
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+constexpr char Tab = '\t';
+
+// An import failure with its reason; caught inside ImportFromNewick.
+class ENewickImportFailure : public EZovaError {
+ public:
+  using EZovaError::EZovaError;
+};
+
+[[noreturn]] void Fail(const std::string& Reason) { throw ENewickImportFailure(Reason); }
+
+// Integer with thousands separators ("%.0n").
+std::string FormatCount(int64_t v) { return FormatFloatN(static_cast<long double>(v), 0); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a whole text as a number with "." as decimal separator.
+bool ToDouble(std::string_view s, double& v) {
+  if (s.empty()) return false;
+  if (s.front() == '+') s.remove_prefix(1);
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+// Length of the quoted text starting at s[i] (a quote), through its closing
+// quote; doubled quotes inside belong to the text. npos when unterminated.
+size_t QuotedLength(std::string_view s, size_t i, char q = '\'') {
+  size_t j = i + 1;
+  while (j < s.size()) {
+    if (s[j] == q) {
+      if (j + 1 < s.size() && s[j + 1] == q) {
+        j += 2;
+        continue;
+      }
+      return j - i + 1;
+    }
+    ++j;
+  }
+  return std::string_view::npos;
+}
+
+// Marks of text outside brackets and single quotes, for the support-value rules.
+std::vector<uint8_t> OutsideMask(std::string_view s) {
+  std::vector<uint8_t> out(s.size(), 0);
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'') {
+      const size_t len = QuotedLength(s, i);
+      if (len == std::string_view::npos) break;
+      i += len;
+    } else if (c == '[') {
+      const size_t close = s.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+    } else {
+      out[i] = 1;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string RemoveChars(std::string_view s, char a, char b) {
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != a && s[i] != b) continue;
+    out.append(s.data() + start, i - start);
+    start = i + 1;
+  }
+  out.append(s.data() + start, s.size() - start);
+  return out;
+}
+
+// Deletes blanks outside single-quoted names.
+std::string RemoveBlanksOutsideQuotes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0, i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'') {
+      const size_t len = QuotedLength(s, i);
+      i = len == std::string_view::npos ? s.size() : i + len;
+    } else if (c == ' ') {
+      out.append(s.data() + start, i - start);
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  out.append(s.data() + start, s.size() - start);
+  return out;
+}
+
+// The parenthesis check: every tree has left parentheses, as many left as
+// right ones, and a comma in every group. Returns the reason, empty when fine.
+std::string CheckNewickParentheses(std::string_view s) {
+  int64_t left = 0, right = 0, commas = 0;
+  const size_t last = s.empty() ? 0 : s.size() - 1;  // the final character is not examined
+  size_t i = 0;
+  while (i < last) {
+    const char c = s[i];
+    if (c == '[') {
+      const size_t close = s.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+      continue;
+    }
+    if (c == '\'') {
+      const size_t len = QuotedLength(s, i);
+      if (len == std::string_view::npos) break;
+      i += len;
+      continue;
+    }
+    if (c == ';') {
+      if (left == 0) return "no left parentheses were found in the input Newick file.";
+      if (left != right)
+        return fmt::format("the tree has {} left parentheses and {} right parentheses but their number must be equal.",
+                           FormatCount(left), FormatCount(right));
+      left = right = commas = 0;
+    } else if (c == '(') {
+      ++left;
+      commas = 0;
+    } else if (c == ')') {
+      ++right;
+      if (commas == 0)
+        return fmt::format("missing required comma inside of parenthesis near column {} in the Newick file.",
+                           FormatCount(static_cast<int64_t>(i) + 1));
+    } else if (c == ',') {
+      ++commas;
+    }
+    ++i;
+  }
+  if (left != right)
+    return fmt::format("the tree has {} left parentheses and {} right parentheses but their number must be equal.",
+                       FormatCount(left), FormatCount(right));
+  return {};
+}
+
+// Support-value rule a: colons (outside brackets and quotes) follow only ")".
+bool ColonValuesOnlyAfterGroups(std::string_view s, const std::vector<uint8_t>& outside) {
+  bool afterGroup = false;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] != ':' || !outside[i]) continue;
+    if (s[i - 1] == ')' && outside[i - 1])
+      afterGroup = true;
+    else
+      return false;
+  }
+  return afterGroup;
+}
+
+// End of the text that follows a ")" at position p: the next "," or ")" (or ";").
+size_t SegmentEnd(std::string_view s, size_t p) {
+  size_t j = p + 1;
+  while (j < s.size() && s[j] != ',' && s[j] != ')' && s[j] != ';') ++j;
+  return j;
+}
+
+// Support-value rule b: a "[" follows some ")" before the next "," or ")".
+bool HasBracketedSupports(std::string_view s, const std::vector<uint8_t>& outside) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != ')' || !outside[i]) continue;
+    const size_t end = SegmentEnd(s, i);
+    for (size_t j = i + 1; j < end; ++j)
+      if (s[j] == '[') return true;
+  }
+  return false;
+}
+
+// Rule b's rewrite: in the text after each ")", every "[" before the first "]"
+// becomes a tab and that "]" is deleted.
+std::string RewriteBracketedSupports(std::string_view s, const std::vector<uint8_t>& outside) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    out += s[i];
+    if (s[i] == ')' && outside[i]) {
+      const size_t end = SegmentEnd(s, i);
+      size_t j = i + 1;
+      bool closed = false;
+      for (; j < end; ++j) {
+        const char c = s[j];
+        if (!closed && c == '[') {
+          out += Tab;
+        } else if (!closed && c == ']') {
+          closed = true;
+        } else {
+          out += c;
+        }
+      }
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+// Position after a ")" at p and the quoted node label that may follow it.
+size_t AfterGroupLabel(std::string_view s, size_t p) {
+  size_t j = p + 1;
+  if (j < s.size() && s[j] == '\'') {
+    const size_t len = QuotedLength(s, j);
+    if (len != std::string_view::npos) j += len;
+  }
+  return j;
+}
+
+// Support-value rule c: the leading groups carry numeric labels. A quoted
+// node label may stand between the ")" and the number (the writer puts
+// labels first), so the number is looked for after it.
+bool HasNumericLabels(std::string_view s, const std::vector<uint8_t>& outside) {
+  bool yes = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != ')' || !outside[i]) continue;
+    const size_t j = AfterGroupLabel(s, i);
+    const char next = j < s.size() ? s[j] : '\0';
+    if (IsDigit(next))
+      yes = true;
+    else if (next != ':')
+      break;
+  }
+  return yes;
+}
+
+std::string InsertTabsBeforeNumericLabels(std::string_view s, const std::vector<uint8_t>& outside) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == ')' && outside[i]) {
+      const size_t j = AfterGroupLabel(s, i);
+      out.append(s.substr(i, j - i));
+      if (j < s.size() && (IsDigit(s[j]) || (s[j] == '-' && j + 1 < s.size() && IsDigit(s[j + 1])))) out += Tab;
+      i = j;
+      continue;
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+// Deletes comments ("[...]") outside quoted names. Returns false for a "["
+// without "]" or a "]" without "[".
+bool RemoveComments(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  size_t start = 0, i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\'') {
+      const size_t len = QuotedLength(s, i);
+      i = len == std::string_view::npos ? s.size() : i + len;
+    } else if (c == '[') {
+      const size_t close = s.find(']', i + 1);
+      if (close == std::string_view::npos) return false;
+      out.append(s.data() + start, i - start);
+      start = i = close + 1;
+    } else if (c == ']') {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  out.append(s.data() + start, s.size() - start);
+  return true;
+}
+
+// Scans for c outside single-quoted names from position from; npos when none.
+size_t FindOutsideQuotes(std::string_view s, char c, size_t from = 0) {
+  size_t i = from;
+  while (i < s.size()) {
+    if (s[i] == '\'') {
+      const size_t len = QuotedLength(s, i);
+      if (len == std::string_view::npos) return std::string_view::npos;
+      i += len;
+      continue;
+    }
+    if (s[i] == c) return i;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// Unescapes a quoted name: the text between the quotes, doubled quotes read as one.
+std::string UnquoteName(std::string_view quoted) {
+  std::string out;
+  out.reserve(quoted.size());
+  for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    out += quoted[i];
+    if (quoted[i] == '\'' && i + 1 < quoted.size() - 1 && quoted[i + 1] == '\'') ++i;
+  }
+  return out;
+}
+
+struct TStringViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using TNameIndex = std::unordered_map<std::string, int32_t, TStringViewHash, std::equal_to<>>;
+
+// Parses the trees of a prepared text into a tree list.
+class TNewickTreeParser {
+ public:
+  TNewickTreeParser(TTreeList& List, const TStringList* NamesList, int32_t NoOfOTUs, bool IsBLen)
+      : FList(List), FNamesList(NamesList), n(NoOfOTUs), FIsBLen(IsBLen) {
+    if (FNamesList)
+      for (int32_t k = 0; k < FNamesList->Count(); ++k) FListIndex.emplace((*FNamesList)[k], k);
+  }
+
+  // Parses one tree, TreeOne being the text from its first "(" through ";".
+  void ParseTree(std::string_view TreeOne) {
+    s = TreeOne;
+    i = 0;
+    FTaxonSlot = 0;
+    FInternalSlot = 0;
+    auto tree = std::make_unique<TTreeData>(n, FIsBLen, false, true);
+    tree->Freq = 1.0;
+    FTree = tree.get();
+    FList.Add(std::move(tree));
+    const int32_t root = ParseSubtree();
+    if (root < 0) Fail(FReason.empty() ? "The Newick text could not be parsed" : FReason);
+    if (!EveryTaxonPlacedOnce()) Fail(fmt::format("Tree {} does not hold every taxon exactly once", FList.NoOfTrees()));
+    if (FList.NoOfTrees() == 1) FList.CheckForDuplicateNames();
+    if (i < s.size() && s[i] == '\'') {
+      const size_t len = QuotedLength(s, i);
+      if (len != std::string_view::npos) {
+        if (root >= n) FTree->SetInternalNodeLabel(root - n, std::string(s.substr(i + 1, len - 2)));
+        i += len;
+      }
+    }
+    CheckTrailing();
+  }
+
+ private:
+  // A root branch length or a numeric root label may follow the last group.
+  void CheckTrailing() {
+    for (size_t j = i; j < s.size(); ++j) {
+      const char c = s[j];
+      if (c == Tab || c == '.' || IsDigit(c) || c == ':' || c == ';' || c == '-' || c == '+' || c == 'e' || c == 'E')
+        continue;
+      Fail(fmt::format("Bad Newick string. Processing terminated early at character {} of {} in the Newick string",
+                       FormatCount(static_cast<int64_t>(i) + 1), FormatCount(static_cast<int64_t>(s.size()))));
+    }
+  }
+
+  int32_t Join(int32_t a, int32_t b) {
+    if (FInternalSlot > n - 2) {
+      FReason = "The Newick tree has more groups than its number of taxa allows";
+      return -1;
+    }
+    FTree->SetNode(FInternalSlot, a, b);
+    return n + FInternalSlot++;
+  }
+
+  // Groups are parsed with an explicit stack: a frame holds the node joined so
+  // far and the number of children seen.
+  struct TFrame {
+    int32_t Node = -1;
+    int32_t Children = 0;
+  };
+
+  int32_t ParseSubtree() {
+    std::vector<TFrame>& stack = FStack;
+    stack.clear();
+    if (!OpenGroup()) return -1;
+    for (;;) {
+      // i stands where a child begins.
+      int32_t child;
+      if (i < s.size() && s[i] == '(') {
+        if (!OpenGroup()) return -1;
+        continue;
+      }
+      child = ParseLeaf();
+      if (child < 0) return -1;
+      // Finish the child and every group it completes.
+      for (;;) {
+        if (!ParseNodeAnnotations(child)) return -1;
+        TFrame& f = stack.back();
+        if (f.Children == 0) {
+          f.Node = child;
+          f.Children = 1;
+          if (i >= s.size()) return -1;
+          ++i;  // the separator
+          break;
+        }
+        const int32_t joined = Join(f.Node, child);
+        if (joined < 0) return -1;
+        f.Node = joined;
+        FList.SetIsRooted(f.Children == 1);
+        ++f.Children;
+        if (i < s.size() && s[i] == ',') {
+          ++i;
+          break;
+        }
+        ++i;  // past the ")"
+        const int32_t done = f.Node;
+        stack.pop_back();
+        if (stack.empty()) return done;
+        child = done;
+      }
+    }
+  }
+
+  bool OpenGroup() {
+    if (i + 1 >= s.size() || s[i] == ';') {
+      FReason = "The Newick text ends inside a group";
+      return false;
+    }
+    ++i;
+    FStack.push_back(TFrame{});
+    return true;
+  }
+
+  int32_t ParseLeaf() {
+    if (i + 1 >= s.size()) {
+      FReason = "The Newick text ends where a taxon name was expected";
+      return -1;
+    }
+    const size_t start = i;
+    if (s[i] == '\'') {
+      const size_t len = QuotedLength(s, i);
+      if (len == std::string_view::npos) {
+        FReason = "A quoted taxon name is not closed";
+        return -1;
+      }
+      i += len;
+    } else {
+      while (i < s.size() && s[i] != Tab && s[i] != ')' && s[i] != ',' && s[i] != ':') ++i;
+    }
+    const std::string_view raw = s.substr(start, i - start);
+
+    // Later trees repeat the first tree's tokens: look the raw token up first.
+    if (auto it = FRawIndex.find(raw); it != FRawIndex.end()) return it->second;
+    std::string name = raw.size() && raw.front() == '\'' ? UnquoteName(raw) : TrimmedTaxaName(std::string(raw));
+    int32_t index = -1;
+    if (FNamesList) {
+      auto it = FListIndex.find(name);
+      if (it == FListIndex.end()) it = FListIndex.find(TrimmedTaxaName(name));
+      if (it == FListIndex.end()) {
+        FReason = fmt::format("The taxon \"{}\" of the tree is not among the names given", name);
+        return -1;
+      }
+      index = it->second;
+      if (index >= n) {
+        FReason = fmt::format("The taxon \"{}\" is not among the first {} names given", name, n);
+        return -1;
+      }
+      FList.SetOTUName(index, name);
+    } else if (FList.OTUNameList().Count() == FTaxonSlot && FList.NoOfTrees() == 1) {
+      if (FTaxonSlot >= n) {
+        FReason = "The Newick tree has more taxa than its first count showed";
+        return -1;
+      }
+      index = FTaxonSlot++;
+      FList.SetOTUName(index, name);
+      FNameIndex.emplace(name, index);  // the first of duplicate names keeps its index
+    } else {
+      const auto it = FNameIndex.find(name);
+      if (it == FNameIndex.end()) {
+        FReason = fmt::format("The taxon \"{}\" of tree {} is not in the first tree", name, FList.NoOfTrees());
+        return -1;
+      }
+      index = it->second;
+    }
+    // Only tokens of later trees are cached: in the first tree a repeated
+    // token is a duplicate name that gets its own index.
+    if (FNamesList || FList.NoOfTrees() > 1) FRawIndex.emplace(std::string(raw), index);
+    return index;
+  }
+
+  bool ParseNodeAnnotations(int32_t node) {
+    if (i >= s.size()) {
+      FReason = "The Newick text ends inside a group";
+      return false;
+    }
+    while (i < s.size() && s[i] != ')' && s[i] != ',') {
+      const char c = s[i];
+      if (c == '\'') {
+        const size_t len = QuotedLength(s, i);
+        if (len == std::string_view::npos) {
+          FReason = "A quoted node label is not closed";
+          return false;
+        }
+        if (node >= n) FTree->SetInternalNodeLabel(node - n, std::string(s.substr(i + 1, len - 2)));
+        i += len;
+      } else if (c == ':') {
+        const size_t start = ++i;
+        while (i < s.size() && s[i] != Tab && s[i] != ',' && s[i] != ')') ++i;
+        double v;
+        const std::string_view text = s.substr(start, i - start);
+        if (!ToDouble(text, v)) {
+          FReason = fmt::format("Could not read the branch length \"{}\"", text);
+          return false;
+        }
+        if (FTree->isBLen()) FTree->SetBLen(node, v);
+      } else if (c == Tab) {
+        const size_t start = ++i;
+        while (i < s.size() && s[i] != ':' && s[i] != ',' && s[i] != ')') ++i;
+        const std::string text(s.substr(start, i - start));
+        std::string value = text;
+        if (text.find("[stddev=") != std::string::npos) {
+          std::string dev;
+          if (!TTreeList::ParseStatsAndStdDevStr(text, value, dev)) {
+            FReason = fmt::format("failed to parse bootstrap std dev from {}", text);
+            return false;
+          }
+          if (!FTree->isStatsStdDev()) FTree->SetIsStatsStdDev(true);
+          double d;
+          if (!dev.empty() && ToDouble(Trim(dev), d)) FTree->SetStatsStdDev(node, d);
+        }
+        double v;
+        if (!ToDouble(Trim(value), v)) {
+          FReason = fmt::format("Could not read the support value \"{}\"", value);
+          return false;
+        }
+        FTree->SetStats(node, v);
+        if (value.find('.') != std::string::npos && v > FList.MaxStats())
+          FList.SetMaxStats(v < 1.0 ? 1.0 : std::pow(10.0, std::ceil(std::log10(v))));
+      } else {
+        ++i;  // an unquoted label or a leftover comment
+      }
+    }
+    return true;
+  }
+
+  bool EveryTaxonPlacedOnce() {
+    std::vector<int32_t> counts(static_cast<size_t>(n), 0);
+    const TNodeData* nodes = FTree->NodeArray();
+    for (int32_t k = 0; k < n - 1; ++k)
+      for (int32_t d : {nodes[k].des1, nodes[k].des2})
+        if (d >= 0 && d < n) ++counts[static_cast<size_t>(d)];
+    for (int32_t c : counts)
+      if (c != 1) return false;
+    return FInternalSlot == n - 1;
+  }
+
+  TTreeList& FList;
+  const TStringList* FNamesList;
+  const int32_t n;
+  const bool FIsBLen;
+  std::string_view s;
+  size_t i = 0;
+  int32_t FTaxonSlot = 0;
+  int32_t FInternalSlot = 0;
+  TTreeData* FTree = nullptr;
+  std::string FReason;
+  std::vector<TFrame> FStack;
+  TNameIndex FListIndex;  // names given by the caller -> first index
+  TNameIndex FNameIndex;  // names of the first tree -> first index
+  TNameIndex FRawIndex;   // tokens as written -> taxon index
+};
+
+// Counts the taxa of the first tree: every "(" or "," outside quotes that is
+// not directly followed by "(".
+int32_t CountTaxa(std::string_view firstTree) {
+  int32_t count = 0;
+  size_t i = 0;
+  while (i < firstTree.size()) {
+    const char c = firstTree[i];
+    if (c == '\'') {
+      const size_t len = QuotedLength(firstTree, i);
+      if (len == std::string_view::npos) break;
+      i += len;
+      continue;
+    }
+    if ((c == '(' || c == ',') && !(i + 1 < firstTree.size() && firstTree[i + 1] == '(')) ++count;
+    ++i;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Looks at the first tree and decides what the values after colons are.
+static void ReconcileSupportAndLengths(TTreeList& List) {
+  if (!List.isBLen() || List.NoOfTrees() == 0) return;
+  const TTreeData& first = *List.Items(0);
+  const int32_t n = first.NoOfOTUs();
+  if (first.GetSBL() < 1e-13) {
+    List.SetIsBLen(false);
+    return;
+  }
+  // Without internal branches (two taxa) nothing can be a support value: the
+  // numbers are branch lengths.
+  if (2 * n - 3 < n) return;
+  bool allEqual = true, anySupport = false;
+  for (int32_t k = n; k <= 2 * n - 3; ++k) {
+    if (std::fabs(first.GetStats(k) - first.GetBLen(k)) > 1e-13) allEqual = false;
+    if (std::fabs(first.GetStats(k)) > 1e-13) anySupport = true;
+  }
+  // Supports written twice, as labels and as lengths. Zero internal lengths
+  // beside absent supports are real lengths, not this case.
+  if (allEqual && anySupport) {
+    if (first.GetBLen(0) > 1e-11) List.SetMaxStats(first.GetBLen(0));
+    List.SetIsBLen(false);
+    return;
+  }
+  for (int32_t k = 1; k < n; ++k)
+    if (std::fabs(first.GetBLen(k) - first.GetBLen(0)) > 1e-14) return;  // real branch lengths
+  // All taxon branches equal: a consensus text whose lengths are frequencies.
+  double c = 0.0;
+  for (int32_t t = 0; t < List.NoOfTrees(); ++t) {
+    TTreeData& tree = *List.Items(t);
+    for (int32_t k = 0; k < tree.NumBranches(); ++k) {
+      if (tree.GetStats(k) > -1e-13) {
+        tree.SetStats(k, tree.GetBLen(k));
+        if (tree.GetStats(k) > c) c = tree.GetStats(k);
+      }
+    }
+  }
+  const double b0 = first.GetBLen(0);
+  if (b0 > 1e-11)
+    List.SetMaxStats(b0);
+  else if (c < 1.00000000001)
+    List.SetMaxStats(1.0);
+  else if (c < 100.00000000001)
+    List.SetMaxStats(100.0);
+  else
+    List.SetMaxStats(0.0);
+  List.StatsName.clear();
+  List.SetIsBLen(false);
+}
+
+std::string TTreeList::StripExtraneousParens(const std::string& Data) {
+  try {
+    std::string s = Trim(Data);
+    std::vector<uint8_t> mark;
+    auto buildMarks = [&]() {
+      mark.assign(s.size(), 0);
+      // Double-quoted text first, then single-quoted text outside it.
+      for (char q : {'"', '\''}) {
+        size_t i = 0;
+        while (i < s.size()) {
+          if (s[i] == q && !mark[i]) {
+            size_t len = QuotedLength(s, i, q);
+            if (len == std::string::npos) len = s.size() - i;
+            for (size_t j = i; j < i + len; ++j) mark[j] = 1;
+            i += len;
+          } else {
+            ++i;
+          }
+        }
+      }
+    };
+    buildMarks();
+
+    int64_t open = 0, close = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (mark[i]) continue;
+      if (s[i] == '(') ++open;
+      if (s[i] == ')') ++close;
+    }
+    if (open != close) {
+      std::vector<uint8_t> drop(s.size(), 0);
+      if (close > open) {
+        // The rightmost ones go, quoted or not, until the unquoted counts agree.
+        int64_t extra = close - open;
+        for (size_t i = s.size(); i-- > 1 && extra > 0;)
+          if (s[i] == ')') {
+            drop[i] = 1;
+            if (!mark[i]) --extra;
+          }
+        ParserWarningsList().Add(
+            "Extra closing parenthesis characters - \")\" - were found in the Newick string and were removed");
+      } else {
+        int64_t extra = open - close;
+        for (size_t i = 0; i + 1 < s.size() && extra > 0; ++i)
+          if (s[i] == '(') {
+            drop[i] = 1;
+            if (!mark[i]) --extra;
+          }
+        ParserWarningsList().Add(
+            "Extra open parenthesis characters - \"(\" - were found in the Newick string and were removed");
+      }
+      std::string t;
+      t.reserve(s.size());
+      for (size_t i = 0; i < s.size(); ++i)
+        if (!drop[i]) t += s[i];
+      s.swap(t);
+      buildMarks();
+    }
+
+    // Pair the parentheses; a pair without a comma of its own encloses one
+    // item and goes, with the support value or length written after it.
+    std::vector<size_t> openStack;
+    std::vector<int64_t> commaStack;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (mark[i]) continue;
+      const char c = s[i];
+      if (c == '(') {
+        openStack.push_back(i);
+        commaStack.push_back(0);
+      } else if (c == ',') {
+        if (!commaStack.empty()) ++commaStack.back();
+        mark[i] = 1;
+      } else if (c == ')') {
+        if (openStack.empty()) return Data;
+        const size_t o = openStack.back();
+        const int64_t commas = commaStack.back();
+        openStack.pop_back();
+        commaStack.pop_back();
+        if (commas > 0) {
+          mark[o] = mark[i] = 1;
+        } else {
+          mark[o] = mark[i] = 2;
+          size_t j = i + 1;
+          while (j < s.size() && !mark[j] && (s[j] == '.' || s[j] == ':' || IsDigit(s[j]))) mark[j++] = 2;
+          i = j - 1;
+        }
+      }
+    }
+    std::string result;
+    result.reserve(s.size());
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (mark[i] != 2) continue;
+      result.append(s.data() + start, i - start);
+      start = i + 1;
+      ParserWarningsList().Add(
+          fmt::format("When removing extra parentheses, ZOVA removed the character \"{}\" at column {}", s[i],
+                      FormatCount(static_cast<int64_t>(i) + 1)));
+    }
+    result.append(s.data() + start, s.size() - start);
+    return result;
+  } catch (const std::exception&) {
+    return Data;
+  }
+}
+
+bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList* NamesList, bool ShowProgress) {
+  (void)ShowProgress;  // progress is not shown by the reader itself
+  if (NewickStr.empty())
+    throw EZovaError("The newick tree file you specified was empty.  Please check that your tree file is valid.");
+  ErrorMsg.clear();
+  const bool hasStdDev = NewickStr.find("[stddev=") != std::string::npos;
+  std::string text = RemoveChars(NewickStr, '\n', '\r');
+  std::string treeStr = StripExtraneousParens(text);
+
+  if (FindOutsideQuotes(treeStr, ';') == std::string::npos) {
+    TModalResult answer = mrNo;
+    Synchronize([&]() {
+      answer = Dialogs().MessageDlg(
+          "While reading in your newick tree file we noticed it did not terminate with a semicolon as the newick "
+          "standard requires.\nThis could indicate a corrupted file, would you like to continue?",
+          TMsgDlgType::mtWarning, {mbYes, mbNo}, 0, "Semicolon Missing");
+    });
+    if (answer != mrYes) {
+      ErrorMsg = "The Newick text does not end with a semicolon";
+      return false;
+    }
+    treeStr += ';';
+  }
+
+  Clear();
+  try {
+    treeStr = RemoveChars(treeStr, Tab, Tab);
+    treeStr = RemoveBlanksOutsideQuotes(treeStr);
+    if (const std::string reason = CheckNewickParentheses(treeStr); !reason.empty()) Fail(reason);
+    SetMaxStats(0.0);
+
+    const bool marks = HasGeneDupsOrSpeciationMarkers(treeStr);
+    std::vector<uint8_t> outside = OutsideMask(treeStr);
+    bool numericLabels = false;
+    if (!marks && !hasStdDev) {
+      if (ColonValuesOnlyAfterGroups(treeStr, outside)) {
+        for (size_t i = 0; i < treeStr.size(); ++i)
+          if (treeStr[i] == ':' && outside[i]) treeStr[i] = Tab;
+        StatsName = "Unknown";
+      } else if (HasBracketedSupports(treeStr, outside)) {
+        treeStr = RewriteBracketedSupports(treeStr, outside);
+        StatsName = "Unknown";
+      } else if (HasNumericLabels(treeStr, outside)) {
+        numericLabels = true;
+      }
+    } else if (hasStdDev && HasNumericLabels(treeStr, outside)) {
+      numericLabels = true;
+    }
+    if (numericLabels) {
+      treeStr = InsertTabsBeforeNumericLabels(treeStr, outside);
+      StatsName = "Unknown";
+    }
+    if (!hasStdDev) {
+      std::string stripped;
+      if (!RemoveComments(treeStr, stripped)) Fail("The comment brackets [ ] of the Newick text are not balanced");
+      treeStr.swap(stripped);
+    }
+
+    const size_t firstSemi = FindOutsideQuotes(treeStr, ';');
+    if (firstSemi == std::string::npos) Fail("The Newick text holds no semicolon");
+    const bool isBLen = FindOutsideQuotes(treeStr, ':') != std::string::npos;
+    SetMaxStats((treeStr.find(Tab) != std::string::npos || hasStdDev) ? 0.0 : -1.0);
+    const int32_t noOfOTUs = CountTaxa(std::string_view(treeStr).substr(0, firstSemi));
+    if (noOfOTUs <= 1) Fail("The Newick tree must hold at least two taxa");
+
+    TNewickTreeParser parser(*this, NamesList, noOfOTUs, isBLen);
+    const std::string_view all(treeStr);
+    size_t pos = 0;
+    for (;;) {
+      const size_t semi = FindOutsideQuotes(all, ';', pos);
+      if (semi == std::string_view::npos) break;
+      std::string_view one = all.substr(pos, semi - pos + 1);
+      const size_t open = FindOutsideQuotes(one, '(');
+      if (open == std::string_view::npos) Fail(fmt::format("Tree {} holds no left parenthesis", NoOfTrees() + 1));
+      one.remove_prefix(open);
+      pos = semi + 1;
+      parser.ParseTree(one);
+    }
+    if (NoOfTrees() == 0) Fail("The Newick text holds no tree");
+    ReconcileSupportAndLengths(*this);
+    if (static_cast<float>(FMaxStats) > 1e-12f) StatsName = "Branch Support";
+    return true;
+  } catch (const std::exception& e) {
+    Clear();
+    ErrorMsg = e.what();
+    return false;
+  }
+}
+
+bool TTreeList::ImportFromNewickFile(const std::string& FileName, const TStringList* NamesList, bool ShowProgress) {
+  std::error_code ec;
+  if (!std::filesystem::exists(FileName, ec)) {
+    ErrorMsg = "The Newick file does not exist: " + FileName;
+    return false;
+  }
+  std::string text;
+  {
+    std::ifstream f(FileName, std::ios::binary);
+    if (!f) throw EFileError("Cannot open the file " + FileName);
+    // The lines are joined with nothing between them.
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      text += line;
+    }
+    if (f.bad()) throw EFileError("Cannot read the file " + FileName);
+  }
+  return ImportFromNewick(text, NamesList, ShowProgress);
+}
+
+}  // namespace zova

@@ -1,0 +1,24 @@
+#pragma once
+// Helpers of the Newick writer; the writer itself is TTreeList's
+// OutputNewickTree family (newick_writer.cpp).
+
+#include <string>
+
+#include "trees/newick_export_options.h"
+
+namespace zova {
+
+class TTreeList;
+
+// The export options a tree list suggests: branch lengths when it has them,
+// support values when it has statistics, node labels when tree 0 has a
+// non-blank label, quoted node labels; everything else off.
+TNewickExportOptions GetDefaultNewickExportOptions(const TTreeList& List);
+
+// ":" and the branch length: one decimal for whole numbers (5 gives ":5.0"),
+// otherwise the shortest text that reads back as the same double.
+std::string FormatBranchLength(double v);
+// Appends the same text to Out (no allocation beyond Out's growth).
+void AppendBranchLength(std::string& Out, double v);
+
+}  // namespace zova

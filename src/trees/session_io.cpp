@@ -1,0 +1,92 @@
+#include "trees/session_io.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+#include "common/errors.h"
+
+namespace zova::session_io {
+
+namespace {
+
+void PutLE(std::ostream& F, uint64_t Bits, int Bytes) {
+  char b[8];
+  for (int i = 0; i < Bytes; ++i) b[i] = static_cast<char>((Bits >> (8 * i)) & 0xFF);
+  F.write(b, Bytes);
+  if (!F) throw EFileError("Error writing session file");
+}
+
+uint64_t GetLE(std::istream& F, int Bytes) {
+  unsigned char b[8];
+  F.read(reinterpret_cast<char*>(b), Bytes);
+  if (F.gcount() != Bytes) throw EFileError("Read beyond end of file");
+  uint64_t v = 0;
+  for (int i = 0; i < Bytes; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+void WriteInt32(std::ostream& F, int32_t Value) { PutLE(F, static_cast<uint32_t>(Value), 4); }
+void WriteDouble(std::ostream& F, double Value) { PutLE(F, std::bit_cast<uint64_t>(Value), 8); }
+void WriteBool(std::ostream& F, bool Value) { PutLE(F, Value ? 1 : 0, 1); }
+
+void WriteString(std::ostream& F, const std::string& Value) {
+  WriteInt32(F, static_cast<int32_t>(Value.size()));
+  if (!Value.empty()) {
+    F.write(Value.data(), static_cast<std::streamsize>(Value.size()));
+    if (!F) throw EFileError("Error writing session file");
+  }
+}
+
+int32_t ReadInt32(std::istream& F) { return static_cast<int32_t>(static_cast<uint32_t>(GetLE(F, 4))); }
+double ReadDouble(std::istream& F) { return std::bit_cast<double>(GetLE(F, 8)); }
+bool ReadBool(std::istream& F) { return GetLE(F, 1) != 0; }
+
+void ReadBytes(std::istream& F, char* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  F.read(Buffer, static_cast<std::streamsize>(Count));
+  if (F.gcount() != Count) throw EFileError("Read beyond end of file");
+}
+
+std::string ReadString(std::istream& F, int32_t MaxLength) {
+  const int32_t Length = ReadInt32(F);
+  CheckCount(F, "text length", Length, MaxLength, 1);
+  std::string s(static_cast<size_t>(Length), '\0');
+  ReadBytes(F, s.data(), Length);
+  return s;
+}
+
+int64_t RemainingBytes(std::istream& F) {
+  const std::streampos Here = F.tellg();
+  if (Here == std::streampos(-1)) {
+    F.clear();
+    return INT64_MAX;
+  }
+  F.seekg(0, std::ios::end);
+  const std::streampos End = F.tellg();
+  F.seekg(Here);
+  if (End == std::streampos(-1) || !F) {
+    F.clear();
+    F.seekg(Here);
+    return INT64_MAX;
+  }
+  return static_cast<int64_t>(End - Here);
+}
+
+void CheckCount(std::istream& F, const char* What, int64_t Count, int64_t Max, int64_t BytesEach) {
+  if (Count < 0 || Count > Max)
+    throw EFileError(fmt::format("Damaged session data: {} {} is outside 0..{}", What, Count, Max));
+  if (Count > 0 && BytesEach > 0) {
+    const int64_t Left = RemainingBytes(F);
+    if (Left != INT64_MAX && Count > Left / BytesEach)
+      throw EFileError(fmt::format("Damaged session data: {} {} needs more data than the file holds", What, Count));
+  }
+}
+
+}  // namespace zova::session_io

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "trees/calibration_records.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+// ((A,B)ab,(C,(D,E)de)); internal nodes: 0 = AB, 1 = DE, 2 = CDE, 3 = root.
+std::unique_ptr<TTreeList> List() {
+  auto L = std::make_unique<TTreeList>();
+  for (const char* Name : {"A", "B", "C", "D", "E"}) L->SetOTUName(L->OTUNameList().Count(), Name);
+  auto t = std::make_unique<TTreeData>(5, false, false, true);
+  const TNodeData Nodes[] = {{0, 1}, {3, 4}, {2, 6}, {5, 7}};
+  for (int i = 0; i < 4; ++i) t->SetNode(i, Nodes[i]);
+  t->SetInternalNodeLabel(0, "ab");
+  t->SetInternalNodeLabel(1, "de");
+  L->Add(std::move(t));
+  return L;
+}
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
+TEST(CalibrationNamesTest, TwoTaxaResolveIgnoringCase) {
+  auto L = List();
+  TCalibrationTime c;
+  c.NodeA = " a ";
+  c.NodeB = "b";
+  L->ResolveCalibrationTimeName(c);
+  EXPECT_EQ(c.NodeIDA, 0);
+  EXPECT_EQ(c.NodeIDB, 1);
+  EXPECT_EQ(c.NodeID, 0);
+  EXPECT_EQ(c.NodeA, "a");
+  // The derived MRCA name labels the node.
+  EXPECT_EQ(L->Items(0)->GetInternalNodeLabel(0), "a-b");
+
+  TCalibrationTime d;
+  d.NodeA = "C";
+  d.NodeB = "E";
+  d.MrcaName = "Crown";
+  L->ResolveCalibrationTimeName(d);
+  EXPECT_EQ(d.NodeID, 2);
+  EXPECT_EQ(L->Items(0)->GetInternalNodeLabel(2), "Crown");
+  EXPECT_EQ(L->FindMrca("A", "E"), 3);
+  EXPECT_EQ(L->FindMrca("A", "Z"), -1);
+
+  TCalibrationTime e;
+  e.NodeA = "C";
+  e.NodeB = "Zed";
+  EXPECT_EQ(Message([&] { L->ResolveCalibrationTimeName(e); }), "Invalid taxon name 'Zed");
+}
+
+TEST(CalibrationNamesTest, LabelsPickTheLowerNodeAndFillTheTaxa) {
+  auto L = List();
+  L->Items(0)->SetInternalNodeLabel(2, "DE");
+  TCalibrationTime c;
+  c.SetNodeName("de");
+  L->ResolveCalibrationTimeName(c);
+  EXPECT_EQ(c.NodeID, 1);
+  EXPECT_EQ(c.NodeA, "D");
+  EXPECT_EQ(c.NodeB, "E");
+  EXPECT_EQ(L->Items(0)->GetInternalNodeLabel(1), "de");
+  TCalibrationTime Missing;
+  Missing.SetNodeName("xy");
+  EXPECT_EQ(Message([&] { L->ResolveCalibrationTimeName(Missing); }),
+            "Invalid node label 'xy' provided for calibration, not found in tree file");
+}
+
+TEST(CalibrationNamesTest, FailingCalibrationIsNumbered) {
+  auto L = List();
+  TCalibrations Cals;
+  for (const char* Label : {"ab", "de", "nope"}) {
+    auto c = std::make_unique<TCalibrationTime>();
+    c->SetNodeName(Label);
+    Cals.Add(std::move(c));
+  }
+  const std::string m = Message([&] { L->ResolveCalibrationTimeNames(Cals); });
+  EXPECT_EQ(m.rfind("Error parsing calibration #3: ", 0), 0u) << m;
+  EXPECT_EQ(Cals.GetCalibration(1)->NodeID, 1);  // the earlier ones were resolved
+}
+
+TEST(CalibrationNamesTest, TipDates) {
+  auto L = List();
+  TCalibrationTime Tip(true);
+  Tip.SetNodeName("d");
+  L->ResolveCalibrationTimeName(Tip);
+  EXPECT_EQ(Tip.NodeID, 3);
+  TCalibrationTime Absent(true);
+  Absent.SetNodeName("Q");
+  EXPECT_EQ(Message([&] { L->ResolveCalibrationTimeName(Absent); }),
+            "Invalid taxon name 'Q' provided for sampling time, not found in tree file");
+  TCalibrationTime Unknown(true);
+  Unknown.NodeA = "Q";
+  EXPECT_TRUE(L->FinalizeCalibration(Unknown));
+  EXPECT_FALSE(Unknown.IsValid);
+  EXPECT_FALSE(Unknown.IsSelected);
+  EXPECT_FALSE(Unknown.NeedsMRCA);
+  TCalibrationTime Known(true);
+  Known.NodeA = "b";
+  L->FinalizeCalibration(Known);
+  EXPECT_EQ(Known.NodeID, 1);
+  EXPECT_TRUE(Known.IsValid);
+}
+
+TEST(CalibrationNamesTest, GroupsAndTheIngroupRoot) {
+  auto L = List();
+  TGroupCalibrationTime g({"C", "e", "D"});
+  g.MrcaName = "CDE";
+  L->ResolveGroupCalibrationTimeName(g);
+  EXPECT_EQ(g.NodeID, 2);
+  EXPECT_EQ(g.NodeA, "C");
+  EXPECT_EQ(g.NodeB, "E");
+  EXPECT_EQ(L->Items(0)->GetInternalNodeLabel(2), "CDE");
+  TGroupCalibrationTime Bad({"C", "Nobody"});
+  EXPECT_EQ(Message([&] { L->ResolveGroupCalibrationTimeName(Bad); }),
+            "calibration taxa names not validated properly (Nobody) should have been removed from the list as it "
+            "does not exist in the current data set ");
+
+  L->SetOutgroupMember(0, true);
+  L->SetOutgroupMember(1, true);
+  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 2);
+  TIngroupRootCalibration r;
+  L->ResolveCalibrationTimeName(r);
+  EXPECT_EQ(r.NodeID, 2);
+  EXPECT_EQ(r.NodeA, "C");
+  EXPECT_EQ(r.NodeB, "E");
+  // An outgroup inside the tree: the node next to its edge.
+  L->ClearOutgroup();
+  L->SetOutgroupMember(3, true);
+  L->SetOutgroupMember(4, true);
+  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 2);
+}
+
+TEST(CalibrationNamesTest, MrcaNames) {
+  TCalibrationTime c;
+  EXPECT_EQ(c.GetMrcaName(), "");
+  c.NodeA = "a";
+  EXPECT_EQ(c.GetMrcaName(), "");
+  c.NodeB = "b";
+  EXPECT_EQ(c.GetMrcaName(), "a-b");
+  c.NodeA = std::string(50, 'x');
+  c.NodeB = std::string(45, 'y');
+  EXPECT_EQ(c.GetMrcaName(), std::string(40, 'x') + "-" + std::string(40, 'y'));
+  c.MrcaName = "Given";
+  EXPECT_EQ(c.GetMrcaName(), "Given");
+}
+
+}  // namespace
+}  // namespace zova

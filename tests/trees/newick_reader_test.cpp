@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "common/errors.h"
+#include "platform/recording_dialogs.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+// Descendant taxon names of every internal node (node number -> sorted names).
+std::map<int32_t, std::set<std::string>> Clades(const TTreeList& list, int32_t treeIndex = 0) {
+  const TTreeData& t = *list.Items(treeIndex);
+  const int32_t n = t.NoOfOTUs();
+  std::map<int32_t, std::set<std::string>> clades;
+  // Children before parents is not guaranteed in general: resolve on demand.
+  std::vector<int32_t> order;
+  std::function<void(int32_t)> visit = [&](int32_t node) {
+    if (node < n || clades.count(node)) return;
+    const TNodeData nd = t.GetNode(node - n);
+    visit(nd.des1);
+    visit(nd.des2);
+    std::set<std::string> s;
+    for (int32_t d : {nd.des1, nd.des2}) {
+      if (d < n)
+        s.insert(list.GetOTUName(d));
+      else
+        s.insert(clades[d].begin(), clades[d].end());
+    }
+    clades[node] = s;
+  };
+  for (int32_t k = n; k < 2 * n - 1; ++k) visit(k);
+  return clades;
+}
+
+// The clade of each internal node written as "a,b,c".
+std::string CladeText(const std::set<std::string>& s) {
+  std::string out;
+  for (const auto& x : s) out += (out.empty() ? "" : ",") + x;
+  return out;
+}
+
+// Patristic distance between taxa a and b.
+double Patristic(const TTreeData& t, int32_t a, int32_t b) {
+  const int32_t n = t.NoOfOTUs();
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t i = 0; i < n - 1; ++i) {
+    parent[static_cast<size_t>(t.GetNode(i).des1)] = n + i;
+    parent[static_cast<size_t>(t.GetNode(i).des2)] = n + i;
+  }
+  std::map<int32_t, double> up;
+  double d = 0;
+  for (int32_t x = a; x >= 0; x = parent[static_cast<size_t>(x)]) {
+    up[x] = d;
+    d += t.GetBLen(x);
+  }
+  d = 0;
+  for (int32_t x = b; x >= 0; x = parent[static_cast<size_t>(x)]) {
+    if (up.count(x)) return d + up[x];
+    d += t.GetBLen(x);
+  }
+  return -1;
+}
+
+std::string Fixture(const std::string& name) { return std::string(ZOVA_TEST_DATA_DIR) + "/trees/" + name; }
+
+TEST(NewickReader, RedundantParenthesesAreRemovedWithWarnings) {
+  TTreeList a, b;
+  ASSERT_TRUE(a.ImportFromNewick("((a,b),c);"));
+  ASSERT_TRUE(b.ImportFromNewick("(((a,b),c));"));
+  EXPECT_TRUE(a.Items(0)->SameTopology(*b.Items(0)));
+  EXPECT_FALSE(a.HasParserWarnings());
+  ASSERT_TRUE(b.HasParserWarnings());
+  EXPECT_EQ(b.ParserWarnings(),
+            "When removing extra parentheses, ZOVA removed the character \"(\" at column 1\n"
+            "When removing extra parentheses, ZOVA removed the character \")\" at column 11\n");
+
+  TTreeList c;
+  ASSERT_TRUE(c.ImportFromNewick("((a:0.1,b:0.2):0.5,(e):0.3);"));
+  EXPECT_EQ(c.NoOfOTUs(), 3);
+  EXPECT_EQ(c.Items(0)->GetBLen(2), 0.0);  // e lost the :0.3 with its parentheses
+  EXPECT_EQ(c.GetOTUName(2), "e");
+}
+
+TEST(NewickReader, ExtraClosingParenthesisIsRepaired) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a,b),c));"));
+  EXPECT_EQ(list.NoOfOTUs(), 3);
+  EXPECT_NE(list.ParserWarnings().find("Extra closing parenthesis characters"), std::string::npos);
+}
+
+TEST(NewickReader, RootednessAndMultifurcations) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("(a,b,c);"));
+  EXPECT_FALSE(list.isRooted());
+  const TTreeData& t = *list.Items(0);
+  EXPECT_EQ(t.GetNode(0).des1, 0);
+  EXPECT_EQ(t.GetNode(0).des2, 1);
+  EXPECT_EQ(t.GetNode(1).des1, 3);
+  EXPECT_EQ(t.GetNode(1).des2, 2);
+  ASSERT_TRUE(list.ImportFromNewick("((a,b),c);"));
+  EXPECT_TRUE(list.isRooted());
+  ASSERT_TRUE(list.ImportFromNewick("((a,b,c,d),e);"));  // an inner multifurcation
+  EXPECT_TRUE(list.isRooted());
+  EXPECT_TRUE(IsRootedTree("((a,b),c);", nullptr));
+  EXPECT_FALSE(IsRootedTree("(a,b,c);", nullptr));
+}
+
+// The support-value rules: how numbers after groups are read.
+TEST(NewickReader, SupportValueForms) {
+  struct TCase {
+    const char* Text;
+    bool BLen;
+    double MaxStats;
+    const char* StatsName;
+    double Support;  // of the group holding a and b
+    double BLenAB;   // branch length of that group
+  } cases[] = {
+      {"((a:0.1,b:0.2):0.3,c:0.4);", true, -1.0, "", 0.0, 0.3},
+      {"((a,b)95,(c,d)80);", false, 0.0, "Unknown", 95, 0},
+      {"((a,b)0.95,c);", false, 1.0, "Branch Support", 0.95, 0},
+      {"((a,b)95.5,c);", false, 100.0, "Branch Support", 95.5, 0},
+      {"((a:0.1,b:0.2)[95]:0.3,c:0.4);", true, 0.0, "Unknown", 95, 0.3},
+      {"((a:0.1,b:0.2)95:0.3,c:0.4);", true, 0.0, "Unknown", 95, 0.3},
+      {"((a,b):95,c);", false, 0.0, "Unknown", 95, 0},
+      {"((a:100,b:100):60,c:100);", false, 100.0, "Branch Support", 60, 0},
+      {"((a,b)'lbl'95,c);", false, 0.0, "Unknown", 95, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TTreeList list;
+    ASSERT_TRUE(list.ImportFromNewick(c.Text)) << list.ErrorMsg;
+    EXPECT_EQ(list.isBLen(), c.BLen);
+    EXPECT_DOUBLE_EQ(list.MaxStats(), c.MaxStats);
+    EXPECT_EQ(list.StatsName, c.StatsName);
+    const TTreeData& t = *list.Items(0);
+    const int32_t ab = t.NoOfOTUs();  // (a,b) is the first group joined
+    EXPECT_DOUBLE_EQ(t.GetStats(ab), c.Support);
+    EXPECT_DOUBLE_EQ(t.GetBLen(ab), c.BLenAB);
+  }
+  TTreeList labelled;
+  ASSERT_TRUE(labelled.ImportFromNewick("((a,b)'lbl'95,c);"));
+  EXPECT_EQ(labelled.Items(0)->GetInternalNodeLabel(0), "lbl");
+}
+
+TEST(NewickReader, SupportStandardDeviations) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a,b)95[stddev=2.5],c);"));
+  const TTreeData& t = *list.Items(0);
+  EXPECT_EQ(t.GetStats(3), 95);
+  ASSERT_TRUE(t.isStatsStdDev());
+  EXPECT_EQ(t.GetStatsStdDev(3), 2.5);
+  EXPECT_FALSE(list.ImportFromNewick("((a,b)95[stddev=x],c);"));
+  EXPECT_EQ(list.ErrorMsg, "failed to parse bootstrap std dev from 95[stddev=x]");
+}
+
+TEST(NewickReader, QuotedLabelsAndNames) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a,b)'x',(c,d)'y')'z';"));
+  const TTreeData& t = *list.Items(0);
+  EXPECT_EQ(t.GetInternalNodeLabel(0), "x");
+  EXPECT_EQ(t.GetInternalNodeLabel(1), "y");
+  EXPECT_EQ(t.GetInternalNodeLabel(2), "z");
+  EXPECT_EQ(list.NodeLabelToID("Y"), 1);
+
+  ASSERT_TRUE(list.ImportFromNewick("('Homo  sapiens_x',Homo_sapiens,'it''s',' (odd): name ');"));
+  EXPECT_EQ(list.GetOTUName(0), "Homo  sapiens_x");
+  EXPECT_EQ(list.GetOTUName(1), "Homo sapiens");
+  EXPECT_EQ(list.GetOTUName(2), "it's");
+  EXPECT_EQ(list.GetOTUName(3), " (odd): name ");
+}
+
+TEST(NewickReader, BlanksLineBreaksTabsAndComments) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("[&R] ( (a : 0.1 [c1],\r\n b:0.2)\t:0.3 , c:0.4 ) ;"));
+  EXPECT_EQ(list.NoOfOTUs(), 3);
+  EXPECT_DOUBLE_EQ(list.Items(0)->GetBLen(3), 0.3);
+  EXPECT_FALSE(list.ImportFromNewick("((a,b),c]);"));
+  EXPECT_FALSE(list.ImportFromNewick("((a,b)[x,c);"));
+}
+
+TEST(NewickReader, TwoTaxonTreeKeepsItsBranchLengths) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("(a:0.1,b:0.2);"));
+  ASSERT_TRUE(list.isBLen());
+  EXPECT_DOUBLE_EQ(list.Items(0)->GetBLen(0), 0.1);
+  EXPECT_DOUBLE_EQ(list.Items(0)->GetBLen(1), 0.2);
+  EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+  ASSERT_TRUE(list.ImportFromNewick("(a:0.5,b:0.5);"));
+  EXPECT_TRUE(list.isBLen());
+}
+
+TEST(NewickReader, ZeroInternalLengthsAreLengths) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a:0.1,b:0.2):0.0,c:0.3);"));
+  EXPECT_TRUE(list.isBLen());
+  EXPECT_DOUBLE_EQ(list.Items(0)->GetBLen(0), 0.1);
+  EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+}
+
+TEST(NewickReader, SeveralTreesShareTheNames) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("tree1 = ((a,b),c);\n((c,a),b);\n(b,(c,a));"));
+  ASSERT_EQ(list.NoOfTrees(), 3);
+  EXPECT_EQ(list.Items(2)->Freq, 1.0);
+  EXPECT_EQ(list.Items(1)->GetNode(0).des1, 2);
+  EXPECT_EQ(list.Items(1)->GetNode(0).des2, 0);
+
+  EXPECT_FALSE(list.ImportFromNewick("((a,b),c);((a,b),x);"));
+  EXPECT_EQ(list.NoOfTrees(), 0);
+  EXPECT_EQ(list.NoOfOTUs(), 0);
+  EXPECT_NE(list.ErrorMsg.find("\"x\""), std::string::npos);
+  EXPECT_FALSE(list.ImportFromNewick("((a,b),c);((a,b),(c,d));"));
+  EXPECT_FALSE(list.ImportFromNewick("((a,b),c);(a,b);"));
+}
+
+TEST(NewickReader, NamesListGivesIndexes) {
+  TStringList names{"c", "Homo sapiens", "a", "b", "z"};
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a,Homo_sapiens),(b,c));", &names));
+  const TTreeData& t = *list.Items(0);
+  EXPECT_EQ(t.GetNode(0).des1, 2);
+  EXPECT_EQ(t.GetNode(0).des2, 1);
+  EXPECT_EQ(list.GetOTUName(1), "Homo sapiens");
+  EXPECT_FALSE(list.ImportFromNewick("((a,q),(b,c));", &names));
+  // Taxa at entries 0, 2 and 4 are not the first three entries.
+  EXPECT_FALSE(list.ImportFromNewick("((c,a),z);", &names));
+}
+
+TEST(NewickReader, DuplicateNamesAreWarned) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a,b),(a,c));"));
+  EXPECT_EQ(list.NoOfOTUs(), 4);
+  EXPECT_EQ(list.ParserWarnings(), "duplicate name found: a\n");
+}
+
+TEST(NewickReader, FailuresReportTheirReason) {
+  struct TCase {
+    const char* Text;
+    const char* Reason;
+  } cases[] = {
+      {"(a);", "The Newick tree must hold at least two taxa"},
+      {";", "The Newick tree must hold at least two taxa"},
+      {"(a,b));((a,b);", nullptr},
+      {"((a,b),c)x,d;", nullptr},
+      {"(a,b)c:0.1;", "Bad Newick string. Processing terminated early at character 6 of 11 in the Newick string"},
+      {"((a,b),c),(d,e);", nullptr},
+      {"((a:x,b),c);", "Could not read the branch length \"x\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TTreeList list;
+    EXPECT_FALSE(list.ImportFromNewick(c.Text));
+    EXPECT_EQ(list.NoOfTrees(), 0);
+    EXPECT_FALSE(list.ErrorMsg.empty());
+    if (c.Reason) {
+      EXPECT_EQ(list.ErrorMsg, c.Reason);
+    }
+  }
+  TTreeList list;
+  try {
+    list.ImportFromNewick("");
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "The newick tree file you specified was empty.  Please check that your tree file is valid.");
+  }
+}
+
+TEST(NewickReader, MissingSemicolonAsksFirst) {
+  TScopedRecordingDialogs dialogs;
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((x,y),z);"));
+  dialogs.PushReply(mrNo);
+  EXPECT_FALSE(list.ImportFromNewick("((a,b),c)"));
+  EXPECT_EQ(list.NoOfTrees(), 1);  // left as it was
+  EXPECT_EQ(list.GetOTUName(0), "x");
+  dialogs.PushReply(mrYes);
+  EXPECT_TRUE(list.ImportFromNewick("((a,b),c)"));
+  EXPECT_EQ(list.GetOTUName(0), "a");
+  const auto shown = dialogs.Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Caption, "Semicolon Missing");
+  EXPECT_TRUE(shown[0].Buttons.Contains(mbYes));
+  EXPECT_TRUE(shown[0].Buttons.Contains(mbNo));
+}
+
+TEST(NewickReader, FileReading) {
+  TTreeList list;
+  EXPECT_FALSE(list.ImportFromNewickFile(Fixture("no_such_file.nwk")));
+  const std::string path = ::testing::TempDir() + "/ta_two_lines.nwk";
+  {
+    std::ofstream f(path);
+    f << "((a:0.1,b:0.2):0.3,\r\nc:0.4);\n";
+  }
+  ASSERT_TRUE(list.ImportFromNewickFile(path));
+  EXPECT_EQ(list.NoOfOTUs(), 3);
+}
+
+// Trees written by an independent tool (R's ape), checked against the
+// distances, branch-length sums and clades that ape computed.
+class ApeFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ApeFixture, MatchesApe) {
+  const std::string base = GetParam();
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewickFile(Fixture(base + ".nwk"))) << list.ErrorMsg;
+  const TTreeData& t = *list.Items(0);
+  std::ifstream expected(Fixture(base + ".expected"));
+  std::string line;
+  int32_t distances = 0, clades = 0;
+  const auto all = Clades(list);
+  while (std::getline(expected, line)) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "ntips") {
+      int32_t n;
+      in >> n;
+      EXPECT_EQ(list.NoOfOTUs(), n);
+    } else if (key == "rooted") {
+      int32_t r;
+      in >> r;
+      EXPECT_EQ(list.isRooted(), r == 1);
+    } else if (key == "sumblen") {
+      double s;
+      in >> s;
+      EXPECT_NEAR(t.GetSBL(), s, 1e-9);
+    } else if (key == "dist") {
+      std::string a, b;
+      double d;
+      in >> a >> b >> d;
+      // ape keeps underscores; the reader reads them as blanks.
+      std::replace(a.begin(), a.end(), '_', ' ');
+      std::replace(b.begin(), b.end(), '_', ' ');
+      EXPECT_NEAR(Patristic(t, list.NodeNameToID(a), list.NodeNameToID(b)), d, 1e-12) << a << " " << b;
+      ++distances;
+    } else if (key == "clade") {
+      std::string support, tips;
+      in >> support >> tips;
+      std::replace(tips.begin(), tips.end(), '_', ' ');
+      bool found = false;
+      for (const auto& [node, names] : all) {
+        if (CladeText(names) != tips) continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(t.GetStats(node), std::stod(support)) << tips;
+      }
+      EXPECT_TRUE(found) << tips;
+      ++clades;
+    }
+  }
+  EXPECT_GT(distances, 0);
+  if (base != "ape_caterpillar_3000") {
+    EXPECT_GT(clades, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, ApeFixture,
+                         ::testing::Values("ape_rooted_200", "ape_unrooted_60", "ape_caterpillar_3000"));
+
+}  // namespace
+}  // namespace zova

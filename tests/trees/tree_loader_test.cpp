@@ -1,0 +1,98 @@
+#include "trees/tree_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+struct TLoadResult {
+  bool IsSuccess = false;
+  std::vector<std::string> Messages;
+};
+
+// Runs a loading thread to its end and collects what its handler sees.
+TLoadResult Load(TTreeList& list, const std::string& fileName) {
+  std::promise<TLoadResult> done;
+  auto* thread = new TLoadNewickTreeThread();
+  thread->FileName = fileName;
+  thread->SetTreeList(&list);
+  thread->OnTerminate = [&done](TZOVAThread* sender) {
+    auto* t = static_cast<TLoadNewickTreeThread*>(sender);
+    done.set_value(TLoadResult{t->IsSuccess, t->MessagesLog.ToVector()});
+  };
+  thread->Start();  // frees itself after the handler
+  return done.get_future().get();
+}
+
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST(TreeLoader, LoadsANewickFile) {
+  const std::string path = Temp("ta_load_ok.nwk");
+  std::ofstream(path) << "((a:0.1,b:0.2):0.3,c:0.4);\n";
+  TTreeList list;
+  const TLoadResult r = Load(list, path);
+  EXPECT_TRUE(r.IsSuccess);
+  EXPECT_TRUE(r.Messages.empty());
+  EXPECT_EQ(list.NoOfOTUs(), 3);
+}
+
+TEST(TreeLoader, FailuresCarryTheirReason) {
+  TTreeList list;
+  const std::string missing = Temp("ta_no_such_tree.nwk");
+  TLoadResult r = Load(list, missing);
+  EXPECT_FALSE(r.IsSuccess);
+  ASSERT_EQ(r.Messages.size(), 1u);
+  EXPECT_EQ(r.Messages[0], "The specified newick file does not exist: " + missing);
+
+  const std::string bad = Temp("ta_load_bad.nwk");
+  std::ofstream(bad) << "((a,b),c);((a,b),x);\n";
+  r = Load(list, bad);
+  EXPECT_FALSE(r.IsSuccess);
+  ASSERT_EQ(r.Messages.size(), 1u);
+  EXPECT_EQ(r.Messages[0], "The taxon \"x\" of tree 2 is not in the first tree");
+}
+
+TEST(TreeLoader, RecoveryFileHoldsTheNewestText) {
+  const std::string path = Temp("ta_recovery.nwk");
+  for (int round = 0; round < 5; ++round) {
+    {
+      // All writers queue on the lock and then get it in no particular order.
+      std::lock_guard<std::mutex> hold(SaveNewickCS);
+      for (int i = 0; i < 12; ++i) SaveNewickRecoveryFile("(a,b" + std::to_string(round * 100 + i) + ");", path);
+    }
+    WaitForNewickExports();
+    EXPECT_EQ(ReadAll(path), "(a,b" + std::to_string(round * 100 + 11) + ");\n");
+  }
+}
+
+TEST(TreeLoader, DeletedRecoveryFileIsNotWrittenAgain) {
+  const std::string path = Temp("ta_recovery_deleted.nwk");
+  {
+    std::lock_guard<std::mutex> hold(SaveNewickCS);
+    for (int i = 0; i < 6; ++i) SaveNewickRecoveryFile("(a,b);", path);
+  }
+  DeleteRecoveryFile(path);
+  WaitForNewickExports();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  DeleteRecoveryFile(path);  // nothing to delete: returns normally
+  SaveNewickRecoveryFile("(c,d);", path);
+  WaitForNewickExports();
+  EXPECT_EQ(ReadAll(path), "(c,d);\n");
+}
+
+}  // namespace
+}  // namespace zova
