@@ -9,6 +9,7 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/export_kinds.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 
@@ -50,27 +51,6 @@ int32_t ColumnOfLetter(char Letter) {
   if (Letter >= 'A' && Letter <= 'Z') return Letter - 'A' + 1;
   if (Letter >= 'a' && Letter <= 'z') return Letter - 'a' + 1;
   return 1;
-}
-
-std::string OutputFileTypeExtension(TOutputFileType Type) {
-  switch (Type) {
-    case ExportExelXML:
-      return ".xlsx";
-    case ExportExcel:
-      return ".xls";
-    case ExportODS:
-      return ".ods";
-    case ExportCSV:
-      return ".csv";
-    case ExportText:
-      return ".txt";
-    case ExportZova:
-      return ".zov";
-    case ExportFasta:
-      return ".fas";
-    default:
-      return "";
-  }
 }
 
 std::unique_ptr<TStringList> LinesOf(const std::string& Text) {
@@ -663,7 +643,7 @@ std::string TExcelWrite::ChangeFileExtForOutputFileType(const std::string& FileN
   const size_t slash = FileName.find_last_of('/');
   const size_t dot = FileName.find_last_of('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? FileName.substr(0, dot) : FileName) + OutputFileTypeExtension(Type);
+  return (hasExt ? FileName.substr(0, dot) : FileName) + FileExtensionForOutputFileType(Type);
 }
 
 }  // namespace zova
