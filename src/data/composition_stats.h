@@ -1,0 +1,58 @@
+#pragma once
+// Composition and frequency statistics of the active sequence data set:
+// nucleotide composition, amino-acid composition, codon usage with relative
+// synonymous codon usage, and nucleotide pair frequencies. Each report is
+// written twice at once: as text lines appended to a string list (the results
+// window) and as rows of cells in a table writer (saved as a workbook or CSV).
+// Reports count the used taxa (in the order of the taxon list) and the sites
+// in use, broken down by gene or domain.
+//
+// They run on the composition-statistics worker thread, which installs its
+// cancel check on the data set (SetCheckCancel) for the time of the call.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zova {
+
+class TD_InputSeqData;
+class TExcelWrite;
+class TStringList;
+
+// What the reports read of the sequence data explorer beyond the shared view
+// state. The explorer's view state (VS_SeqDataExplorer) implements it; without
+// it every selected site is used and no spreadsheet output is asked for.
+class ICompositionStatsExplorerState {
+ public:
+  virtual ~ICompositionStatsExplorerState() = default;
+  // The choice to use only the highlighted sites.
+  virtual bool GetUseOnlyHighlightedSites() const = 0;
+  // The highlight count text the explorer shows (such as "Conserved: 12/40").
+  virtual std::string GetHighlightCountText() const = 0;
+  // Whether results go to a spreadsheet.
+  virtual bool IsXLS() const = 0;
+};
+
+// Raises the data set's longest taxon-name length (FMaxTaxaNameLen) to the
+// length of any longer name, used or not; it is never lowered.
+void CalculateMaxTaxaNameLen(TD_InputSeqData& Data);
+
+// XL is prepared by the caller: output switched on or off and a second
+// worksheet "Info" added; worksheet 0 takes the tables, worksheet 1 the
+// header rows. The string argument is not used.
+//
+// A cancelled nucleotide report returns normally with the text written so
+// far; other failures (and a cancelled amino-acid or pair report) switch the
+// writer's output off and raise a plain error with the failure's message.
+void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused);
+void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused);
+// Fewer than two used taxa raise "You need to select at least two sequences.".
+void StatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused,
+                  bool IsDirectional);
+// Empties Results; creates its own writer ("Codon Usage", with an "Info"
+// worksheet) and hands it back through XL. Failures pass on unchanged.
+void StatCodonUsage(TD_InputSeqData& Data, TStringList& Results, std::unique_ptr<TExcelWrite>& XL,
+                    const std::string& Unused);
+
+}  // namespace zova
