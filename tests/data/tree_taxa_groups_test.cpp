@@ -28,7 +28,9 @@ class TreeTaxaGroupsTest : public ::testing::Test {
     }
   }
   std::string WriteGroupsFile(const std::string& Text) {
-    const std::string path = ::testing::TempDir() + "/groups_test.txt";
+    // One file per test: CTest runs the tests of this suite side by side.
+    const std::string path = ::testing::TempDir() + "/groups_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path) << Text;
     return path;
   }
