@@ -214,7 +214,16 @@ std::string FloatToStr(long double Value) {
 
 std::string FormatFixed(long double Value, int32_t Decimals) {
   if (!std::isfinite(Value)) return SpecialText(Value);
-  return fmt::format("{:.{}f}", Value, std::clamp(Decimals, 0, 60));
+  // std::to_chars, not fmt: fmt 9 misprints small long doubles in fixed form
+  // (0.00005 with 3 decimals came out as 0.0000500000000000000000006).
+  const int precision = std::clamp(Decimals, 0, 60);
+  char small[128];
+  auto r = std::to_chars(small, small + sizeof small, Value, std::chars_format::fixed, precision);
+  if (r.ec == std::errc()) return std::string(small, r.ptr);
+  std::string big(5100, '\0');  // room for the largest extended value in full
+  r = std::to_chars(big.data(), big.data() + big.size(), Value, std::chars_format::fixed, precision);
+  big.resize(r.ec == std::errc() ? static_cast<size_t>(r.ptr - big.data()) : 0);
+  return big;
 }
 
 std::string FormatExponent(long double Value, int32_t Digits) {

@@ -43,6 +43,12 @@ TEST(NumberFormat, FloatToStrIsShortestWithFifteenDigits) {
 TEST(NumberFormat, FixedExponentAndThousandsForms) {
   EXPECT_EQ(FormatFixed(3.14159, 2), "3.14");
   EXPECT_EQ(FormatFixed(-2.5, 0), "-2");  // halves to even, as printf does
+  // Small extended values, which fmt 9 misprinted in fixed form.
+  EXPECT_EQ(FormatFixed(0.00005L, 3), "0.000");
+  EXPECT_EQ(FormatFixed(0.00049L, 3), "0.000");
+  EXPECT_EQ(FormatFixed(1e-7L, 10), "0.0000001000");
+  EXPECT_EQ(FormatFixed(1234.56789L, 3), "1234.568");
+  EXPECT_EQ(FormatFixed(1e300L, 2).size(), 304u);
   EXPECT_EQ(FormatExponent(1.2345e-7, 3), "1.23E-007");
   EXPECT_EQ(FormatExponent(-6.02e23, 4), "-6.020E+023");
   EXPECT_EQ(FormatExponent(0, 3), "0.00E+000");
