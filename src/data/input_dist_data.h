@@ -25,7 +25,7 @@
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "data/data_services.h"
-#include "data/dist_type.h"
+#include "common/dist_type.h"
 #include "data/otu_info.h"
 
 namespace zova {
