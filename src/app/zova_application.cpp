@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "app/zova_form.h"
+#include "formats/input_options_prompt.h"
+#include "formats/install_seq_data.h"
+#include "formats/ui/input_data_options_dlg.h"
+#include "formats/ui/qt_seq_data_install_host.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_thread.h"
@@ -12,16 +16,22 @@ namespace zova {
 TZovaApplication::TZovaApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       FDialogs(std::make_unique<TQtDialogs>()),
-      FMainThread(std::make_unique<TQtMainThread>()) {
+      FMainThread(std::make_unique<TQtMainThread>()),
+      FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
+      FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()) {
   setApplicationName(QStringLiteral("ZOVA12"));
   setApplicationDisplayName(QStringLiteral("ZOVA12"));
   SetDialogs(FDialogs.get());
   SetMainThread(FMainThread.get());
+  SetInputOptionsPrompt(FInputOptionsPrompt.get());
+  SetSeqDataInstallHost(FSeqDataInstallHost.get());
 }
 
 TZovaApplication::~TZovaApplication() {
   if (&Dialogs() == FDialogs.get()) SetDialogs(nullptr);
   if (&MainThread() == FMainThread.get()) SetMainThread(nullptr);
+  if (&InputOptionsPrompt() == FInputOptionsPrompt.get()) SetInputOptionsPrompt(nullptr);
+  if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {

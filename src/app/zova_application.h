@@ -10,6 +10,8 @@ namespace zova {
 
 class TQtDialogs;
 class TQtMainThread;
+class TQtInputOptionsPrompt;
+class TQtSeqDataInstallHost;
 
 class TZovaApplication : public QApplication {
   Q_OBJECT
@@ -24,6 +26,8 @@ class TZovaApplication : public QApplication {
  private:
   std::unique_ptr<TQtDialogs> FDialogs;
   std::unique_ptr<TQtMainThread> FMainThread;
+  std::unique_ptr<TQtInputOptionsPrompt> FInputOptionsPrompt;
+  std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
 };
 
 // Creates the main window, enters the event loop and returns its exit code.

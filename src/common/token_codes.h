@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/zova_consts.h"
 
@@ -79,6 +80,19 @@ enum TSnTokenCode : uint8_t {
 ZOVA_ENUM_COUNT(TSnTokenCode, snBoolean);
 static_assert(EnumMemberCount<TSnTokenCode> == 62);
 static_assert(snDistance == 4 && snCoding == 24 && snCodingDna == 46 && snVariable == 47);
+
+// ---- Names of the codes (token_codes.cpp) ----
+
+// The lower-case text name the program shows or writes ("nucleotide",
+// "branch_length_name"); empty for the codes from snVariable on.
+std::string TokenCodeString(TSnTokenCode Code);
+// The member's own name as spelled above ("snNucleotide"); empty for a value
+// outside the enumeration.
+std::string TokenCodeToString(TSnTokenCode Code);
+// The code whose member name equals Name ignoring case ("SNPROTEIN" gives
+// snProtein); any other text, the empty one included, gives snNoToken. Keyword
+// files store member names, never the text names. Never fails.
+TSnTokenCode StringToTokenCode(std::string_view Name);
 
 // ---- Data-type captions and tokens (defined in export_kinds.cpp) ----
 
