@@ -237,8 +237,9 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
 
   if (!TrimView(AYear).empty()) {
     int32_t v = 0;
-    if (TryStrToInt(AYear, v)) {
-      Year = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+    // A value that does not fit the field is refused rather than wrapped.
+    if (TryStrToInt(AYear, v) && v >= INT16_MIN && v <= INT16_MAX) {
+      Year = static_cast<int16_t>(v);
     } else {
       result = false;
       Msg = fmt::format("failed to parse year: {}", AYear);
@@ -256,8 +257,8 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
   }
   if (!TrimView(ADay).empty()) {
     int32_t v = 0;
-    if (TryStrToInt(ADay, v)) {
-      Day = static_cast<uint8_t>(v & 0xFF);
+    if (TryStrToInt(ADay, v) && v >= 0 && v <= UINT8_MAX) {
+      Day = static_cast<uint8_t>(v);
     } else {
       result = false;
       Msg = fmt::format("failed to parse day: {}", ADay);

@@ -110,12 +110,22 @@ TEST(GeographicalInfoTest, InitFromLabelsKeepsBadItemsAndReportsTheLast) {
             "seconds past 1 pm");
 
   msg.clear();
-  EXPECT_TRUE(g.InitFromLabels("", "", "", "", "", "", "70000", "01", "300", "6:30", msg));
-  EXPECT_EQ(g.Year, static_cast<int16_t>(70000 & 0xFFFF));  // the low 16 bits
+  EXPECT_TRUE(g.InitFromLabels("", "", "", "", "", "", "2001", "01", "45", "6:30", msg));
+  EXPECT_EQ(g.Year, 2001);
   EXPECT_EQ(g.Month, January);
-  EXPECT_EQ(g.Day, 300 & 0xFF);  // the low 8 bits, no range check
+  EXPECT_EQ(g.Day, 45);  // no calendar check
   EXPECT_NEAR(g.ReferenceTime, 6.5 / 24, 1e-12);
   EXPECT_TRUE(msg.empty());
+
+  // Values that do not fit the stored field are refused, not wrapped to other dates.
+  msg.clear();
+  EXPECT_FALSE(g.InitFromLabels("", "", "", "", "", "", "70000", "", "", "", msg));
+  EXPECT_EQ(msg, "failed to parse year: 70000");
+  EXPECT_EQ(g.Year, 2001);
+  msg.clear();
+  EXPECT_FALSE(g.InitFromLabels("", "", "", "", "", "", "", "", "300", "", msg));
+  EXPECT_EQ(msg, "failed to parse day: 300");
+  EXPECT_EQ(g.Day, 45);
 }
 
 TEST(GeographicalInfoTest, ReadsCommandsBack) {
