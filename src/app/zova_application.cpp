@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "app/zova_form.h"
+#include "common/zova_thread.h"
+#include "data/input_seq_data.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "formats/ui/input_data_options_dlg.h"
@@ -25,6 +27,9 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetMainThread(FMainThread.get());
   SetInputOptionsPrompt(FInputOptionsPrompt.get());
   SetSeqDataInstallHost(FSeqDataInstallHost.get());
+  // Thread-count defaults of some analyses depend on the kind of active data.
+  SetActiveDataIsAminoOrCodingHook(
+      [] { return D_InputSeqData && (D_InputSeqData->GetIsAmino() || D_InputSeqData->GetIsCoding()); });
 }
 
 TZovaApplication::~TZovaApplication() {
