@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "common/errors.h"
 #include "data/sequence_list.h"
+#include "formats/install_seq_data.h"
 
 namespace zova {
 
@@ -46,9 +46,7 @@ void NexusBlockToSequences(const TCharactersBlock& Block, TSequenceList& Sequenc
 }
 
 bool HandNexusDataToActiveDataSet(std::unique_ptr<TNexusFile> NexusFile, bool CreateExplorers) {
-  (void)NexusFile;
-  (void)CreateExplorers;
-  throw EZovaError("Opening NEXUS files as the active data set is not available in this build");
+  return ActivateNexusData(std::move(NexusFile), nullptr, CreateExplorers);
 }
 
 }  // namespace zova

@@ -39,10 +39,10 @@ class TNexusAlignmentConverter {
 // from the block's data type.
 void NexusBlockToSequences(const TCharactersBlock& Block, TSequenceList& Sequences);
 
-// Installs the selected CHARACTERS or DATA block of a parsed NEXUS file as
-// the active data set, the data set keeping the file object. This is the
-// hand-over point to the active data set; until the installation step of the
-// data readers is connected here it raises EZovaError and installs nothing.
+// Installs the selected (else the first) CHARACTERS or DATA block of a parsed
+// NEXUS file as the active data set, the data set keeping the file object
+// (ActivateNexusData). Shows any error and returns false with the previous
+// active data set in place.
 bool HandNexusDataToActiveDataSet(std::unique_ptr<TNexusFile> NexusFile, bool CreateExplorers);
 
 }  // namespace zova

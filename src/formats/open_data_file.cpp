@@ -14,6 +14,7 @@
 #include "common/zova_switches.h"
 #include "data/data_export.h"
 #include "data/input_dist_data.h"
+#include "formats/concatenate_alignments.h"
 #include "formats/data_file_info.h"
 #include "formats/fasta_reader.h"
 #include "formats/format_convert_to_zova.h"
@@ -455,8 +456,12 @@ bool ExtensionOccursIn(const std::string& Ext, std::string_view Patterns) {
 
 bool DoOpenDataFile(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify Notification) {
   const std::string ext = ExtractFileExt(FileName);
+  std::error_code ec;
   bool result;
-  if (SameText(ext, ".zdsx"))
+  // A folder: its alignment files joined into one data set.
+  if (std::filesystem::is_directory(FileName, ec))
+    result = OpenConcatenatedAlignments(FileName, CreateExplorers);
+  else if (SameText(ext, ".zdsx"))
     result = ProcessDataSessionFile(FileName);
   else if (SameText(ext, ".zts") || SameText(ext, ".ztsx"))
     result = DataFileOpenerHost().OpenTreeFile(FileName);

@@ -170,7 +170,8 @@ std::unique_ptr<TDataFileInfo> DeriveDataDirectoryInfo(const std::string& Folder
 using TDataOpenedNotify = std::function<void(TDataFileInfo&)>;
 
 // The dispatcher; true when the file became the active data (or, for tree
-// and alignment session files, was opened by their windows).
+// and alignment session files, was opened by their windows). A folder has
+// its alignment files joined into one data set (OpenConcatenatedAlignments).
 bool DoOpenDataFile(const std::string& FileName, bool CreateExplorers = true, TDataOpenedNotify Notification = {});
 // Readers of one kind of file. Each shows its own errors and returns false
 // for them (a cancelled question ends quietly with false).

@@ -447,9 +447,5 @@ TEST(NexusAlignmentConverter, Failures) {
   }
 }
 
-TEST(NexusAlignmentConverter, HandOverToTheActiveDataSetIsNotConnectedYet) {
-  EXPECT_THROW(HandNexusDataToActiveDataSet(std::make_unique<TNexusFile>(false), false), EZovaError);
-}
-
 }  // namespace
 }  // namespace zova

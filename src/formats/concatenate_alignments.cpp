@@ -1,0 +1,588 @@
+#include "formats/concatenate_alignments.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <unordered_set>
+
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/private_files.h"
+#include "common/string_list.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
+#include "data/data_services.h"
+#include "data/domain_info.h"
+#include "data/input_seq_data.h"
+#include "data/otu_info.h"
+#include "data/sequence_list.h"
+#include "formats/data_file_info.h"
+#include "formats/fasta_parser.h"
+#include "formats/install_seq_data.h"
+#include "formats/nexus_alignment_converter.h"
+#include "formats/nexus_file.h"
+#include "formats/open_data_file.h"
+#include "formats/own_format_file.h"
+#include "formats/own_format_reader.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
+
+namespace zova {
+
+namespace {
+
+enum class TAlignmentFileKind : uint8_t { OwnFormat, Fasta, Nexus };
+
+struct TAlignmentExtension {
+  const char* Ext;
+  TAlignmentFileKind Kind;
+};
+
+constexpr std::array<TAlignmentExtension, 7> AlignmentExtensions{{
+    {".zov", TAlignmentFileKind::OwnFormat},
+    {".fas", TAlignmentFileKind::Fasta},
+    {".fasta", TAlignmentFileKind::Fasta},
+    {".fst", TAlignmentFileKind::Fasta},
+    {".fsta", TAlignmentFileKind::Fasta},
+    {".nex", TAlignmentFileKind::Nexus},
+    {".nexus", TAlignmentFileKind::Nexus},
+}};
+
+TAlignmentFileKind KindOfFile(const std::string& FileName) {
+  const std::string ext = ExtractFileExt(FileName);
+  for (const auto& e : AlignmentExtensions)
+    if (SameText(ext, e.Ext)) return e.Kind;
+  // ListAlignmentFiles lists nothing else.
+  throw EZovaError("Developer error: not an alignment file: " + FileName);
+}
+
+bool IsSequenceType(TSnTokenCode Type) { return Type == snNucleotide || Type == snProtein; }
+
+std::string DataKindText(TSnTokenCode Type) {
+  switch (Type) {
+    case snNucleotide:
+    case snCoding:
+      return "nucleotide sequences";
+    case snProtein:
+      return "protein sequences";
+    case snDistance:
+      return "a distance matrix";
+    default:
+      return "data of another kind";
+  }
+}
+
+// One alignment file as read: names normalised, identical symbols already
+// replaced by the readers.
+struct TFileAlignment {
+  TSequenceList Seqs;
+  TSnTokenCode DataType = snNoToken;
+  bool IsCoding = false;
+  char GapSym = 0;
+  char MissingSym = 0;
+  char IdenticalSym = '.';
+};
+
+void CheckSameKind(TSnTokenCode FileType, TSnTokenCode FolderType) {
+  const TSnTokenCode fileType = FileType == snCoding ? snNucleotide : FileType;
+  if (fileType != FolderType)
+    throw EZovaError(fmt::format("the file holds {}, but the alignments to join hold {}", DataKindText(fileType),
+                                 DataKindText(FolderType)));
+}
+
+// Own format: the file's "!Format" statement, else the folder's type and symbols.
+void ReadOwnFormatAlignment(const std::string& FileName, const TDataFileInfo& Info, std::function<bool()> Stop,
+                            TFileAlignment& Out) {
+  // A file of another kind is named as such before its reader trips over
+  // the format statement of, say, a distance matrix.
+  const TZovaFormatVals vals = ReadFormatValsFromZovaSeqFile(FileName);
+  if (vals.Found) CheckSameKind(MapDataTypeStringToTokenCode(vals.DataType), Info.GetDataType());
+  TLexSeq parser;
+  parser.SetKeywords(GetPrivateFile(ZKeywordsFileName, true));
+  parser.SetDataFile(FileName);
+  parser.FDataFileName = FileName;
+  parser.SetStopButton(std::move(Stop));
+  parser.ReadHeader();
+  if (!parser.FFormatSeen) {
+    parser.FDataType = Info.GetDataType();
+    parser.FDataFormat = Info.GetDataFormat();
+    parser.FMissingSym = Info.GetMissingBaseSymbol();
+    parser.FIdenticalSym = Info.GetIdenticalBaseChar();
+    parser.FGapSym = Info.GetGapSymbol();
+  }
+  // Refused before the data are read: a distance matrix does not parse as sequences.
+  CheckSameKind(parser.FDataType, Info.GetDataType());
+  parser.ReadData();
+  parser.ConstructAllSiteDomainMark();
+  Out.DataType = parser.FDataType;
+  Out.IsCoding = parser.FSiteDomainMark && parser.FSiteDomainMark->IsCoding();
+  Out.GapSym = parser.FGapSym;
+  Out.MissingSym = parser.FMissingSym;
+  for (int32_t i = 0; i < parser.FNoOfTaxa; ++i) {
+    auto seq = std::make_unique<TSequence>();
+    seq->SeqName = parser.GetTaxon(i);
+    seq->SetSeqData(std::string(parser.GetSequence(i).get(), static_cast<size_t>(parser.FNoOfSites)));
+    Out.Seqs.Add(std::move(seq));
+  }
+}
+
+// FASTA states nothing: the folder's type and symbols apply.
+void ReadFastaAlignment(const std::string& FileName, const TDataFileInfo& Info, TFileAlignment& Out) {
+  TDataFileInfo fileInfo(FileName);
+  fileInfo.Assign(Info);
+  fileInfo.SetFileName(FileName);
+  TFastaParser parser(&fileInfo, FileName);
+  parser.Parse();
+  Out.DataType = Info.GetDataType();
+  Out.IsCoding = Info.GetContainsCodingNuc();
+  Out.GapSym = Info.GetGapSymbol();
+  Out.MissingSym = Info.GetMissingBaseSymbol();
+  for (auto& seq : parser.GetSeqs()->RelinquishSequences()) Out.Seqs.Add(std::move(seq));
+}
+
+// NEXUS: the one CHARACTERS or DATA block, with its own type and symbols.
+void ReadNexusAlignment(const std::string& FileName, TFileAlignment& Out) {
+  TNexusFile file(false);
+  file.SetFilename(FileName);
+  if (!file.Parse()) throw EZovaError(file.ErrorString());
+  const int32_t blocks = file.NumCharacterBlocks();
+  if (blocks == 0) throw EZovaError("No CHARACTERS block was found in the NEXUS file");
+  if (blocks > 1)
+    throw EZovaError(
+        fmt::format("multiple sequence data blocks are not supported but {} CHARACTER/DATA blocks were found", blocks));
+  const TCharactersBlock& block = *file.GetCharacterBlock(0);
+  Out.DataType = block.FDataType;
+  Out.IsCoding = block.FContainsCodingNuc;
+  Out.GapSym = block.FGapSymbol;
+  Out.MissingSym = block.FMissingSymbol;
+  Out.IdenticalSym = block.FIdenticalSymbol;
+  NexusBlockToSequences(block, Out.Seqs);
+}
+
+// "name: message", so the user knows which file of the folder is at fault;
+// the readers' messages carry the line.
+[[noreturn]] void RaiseForFile(const std::string& FileName, const std::exception& E) {
+  throw EZovaError(fmt::format("{}: {}", ExtractFileName(FileName), E.what()));
+}
+
+// The file's own gap and missing symbols become the folder's, so that the
+// joined data speak one language.
+void MapSymbols(TSequenceList& Seqs, char FromGap, char FromMissing, char ToGap, char ToMissing) {
+  std::array<char, 256> map{};
+  for (size_t c = 0; c < map.size(); ++c) map[c] = static_cast<char>(c);
+  bool any = false;
+  if (FromGap != 0 && FromGap != ToGap) {
+    map[static_cast<unsigned char>(FromGap)] = ToGap;
+    any = true;
+  }
+  if (FromMissing != 0 && FromMissing != ToMissing) {
+    map[static_cast<unsigned char>(FromMissing)] = ToMissing;
+    any = true;
+  }
+  if (!any) return;
+  for (int32_t i = 0; i < Seqs.Count(); ++i) {
+    std::string text = Seqs[i]->GetSeqData();
+    for (char& c : text) c = map[static_cast<unsigned char>(c)];
+    Seqs[i]->SetSeqData(text);
+  }
+}
+
+// Names normalised as every reader does it; one alignment of one width with
+// each taxon once. Returns the width.
+int32_t CheckFileAlignment(TSequenceList& Seqs) {
+  if (Seqs.Count() == 0) throw EZovaError("the file holds no sequences");
+  std::unordered_set<std::string> names;
+  const int32_t width = Seqs[0]->GetNoOfSites();
+  if (width <= 0) throw EZovaError("the file holds no sites");
+  for (int32_t i = 0; i < Seqs.Count(); ++i) {
+    TSequence& seq = *Seqs[i];
+    seq.SeqName = TrimmedTaxaName(seq.SeqName);
+    if (seq.SeqName.empty()) throw EZovaError(fmt::format("sequence {} has no name", i + 1));
+    if (!names.insert(seq.SeqName).second)
+      throw EZovaError(fmt::format("the taxon \"{}\" occurs more than once", seq.SeqName));
+    if (seq.GetNoOfSites() != width)
+      throw EZovaError(fmt::format("the sequence of \"{}\" has {} sites, but the first has {}", seq.SeqName,
+                                   seq.GetNoOfSites(), width));
+  }
+  return width;
+}
+
+}  // namespace
+
+// ---- The folder ----
+
+std::unique_ptr<TStringList> ListAlignmentFiles(const std::string& Folder) {
+  TStringList extensions;
+  for (const auto& e : AlignmentExtensions) extensions.Add(std::string("*") + e.Ext);
+  std::unique_ptr<TStringList> files;
+  if (!FindAllFilesInDir(Folder, files, extensions) || !files) files = std::make_unique<TStringList>();
+  return files;
+}
+
+std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder) {
+  std::unique_ptr<TStringList> files = ListAlignmentFiles(Folder);
+  std::string firstNexus;
+  bool ownOrFasta = false;
+  for (int32_t i = 0; i < files->Count(); ++i) {
+    if (KindOfFile((*files)[i]) == TAlignmentFileKind::Nexus) {
+      if (firstNexus.empty()) firstNexus = (*files)[i];
+    } else {
+      ownOrFasta = true;
+    }
+  }
+  std::unique_ptr<TDataFileInfo> info;
+  if (ownOrFasta || firstNexus.empty()) {
+    // Also raises the no-files message for a folder without alignments.
+    info = DeriveDataDirectoryInfo(Folder);
+  } else {
+    // Only NEXUS files: the first states the type and symbols, nothing is asked.
+    TFileAlignment first;
+    try {
+      ReadNexusAlignment(firstNexus, first);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseForFile(firstNexus, e);
+    }
+    info = std::make_unique<TDataFileInfo>(firstNexus);
+    info->SetDataType(first.DataType);
+    info->SetGapSymbol(first.GapSym);
+    info->SetMissingBaseSymbol(first.MissingSym);
+    info->SetIdenticalBaseSymbol(first.IdenticalSym);
+    info->SetContainsCodingNuc(first.IsCoding);
+    info->SetUserSpecifiedSymbols(false);
+  }
+  if (!IsSequenceType(info->GetDataType())) throw EZovaError(MsgConcatenationNeedsSequences);
+  return info;
+}
+
+// ---- The thread ----
+
+TAlignConcatThread::TAlignConcatThread(const std::string& Folder, std::unique_ptr<TDataFileInfo> Info)
+    : TZOVAThread(true), FFolder(Folder), FInfo(std::move(Info)) {
+  if (!FInfo) throw EZovaError("Developer error: a concatenation needs the folder's data-file information");
+}
+
+TAlignConcatThread::~TAlignConcatThread() = default;
+
+std::unique_ptr<TSequenceList> TAlignConcatThread::TakeSequences() { return std::move(FSequences); }
+
+std::unique_ptr<TAllDomainInfo> TAlignConcatThread::TakeAllDomainInfo() { return std::move(FDomains); }
+
+bool TAlignConcatThread::CancelRequested(int32_t Percent, const std::string& StatusText) {
+  if (Terminated()) return true;
+  if (!FCheckCancel) return false;
+  bool stop = false;
+  Synchronize([&] { stop = FCheckCancel(Percent, StatusText); });
+  return stop;
+}
+
+void TAlignConcatThread::Status(const std::string& Text) {
+  if (!FUpdateStatus) return;
+  Synchronize([&] { FUpdateStatus("Status", Text); });
+}
+
+void TAlignConcatThread::ConcatenateFiles() {
+  FSequences.reset();
+  FDomains.reset();
+  FNumFiles = 0;
+  FCancelled = false;
+  std::unique_ptr<TStringList> files = ListAlignmentFiles(FFolder);
+  if (files->Count() == 0) throw EZovaError(MsgNoAlignmentFilesInFolder);
+
+  const TSnTokenCode folderType = FInfo->GetDataType();
+  if (!IsSequenceType(folderType)) throw EZovaError(MsgConcatenationNeedsSequences);
+  const char gap = FInfo->GetGapSymbol();
+  const char missing = FInfo->GetMissingBaseSymbol();
+
+  auto joined = std::make_unique<TFastSequenceList>();
+  joined->IsDNA = folderType == snNucleotide;
+  joined->IsProteinCoding = false;
+  auto domains = std::make_unique<TAllDomainInfo>();
+  const int32_t total = files->Count();
+  int64_t joinedLength = 0;
+
+  for (int32_t k = 0; k < total; ++k) {
+    const std::string& path = (*files)[k];
+    const std::string name = ExtractFileName(path);
+    const int32_t percent = static_cast<int32_t>(static_cast<int64_t>(k) * 100 / total);
+    const std::string status = fmt::format("Reading {} ({} of {})", name, k + 1, total);
+    if (CancelRequested(percent, status)) {
+      FCancelled = true;
+      throw EAbort(MsgUserCancelledOperation);
+    }
+    Status(status);
+
+    TFileAlignment file;
+    bool stopped = false;
+    try {
+      switch (KindOfFile(path)) {
+        case TAlignmentFileKind::OwnFormat: {
+          // The reader polls often; the user is asked at most every 200 ms.
+          auto last = std::chrono::steady_clock::now();
+          auto stop = [&, percent]() {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(200)) return false;
+            last = now;
+            stopped = CancelRequested(percent, status);
+            return stopped;
+          };
+          ReadOwnFormatAlignment(path, *FInfo, stop, file);
+          break;
+        }
+        case TAlignmentFileKind::Fasta:
+          ReadFastaAlignment(path, *FInfo, file);
+          break;
+        case TAlignmentFileKind::Nexus:
+          ReadNexusAlignment(path, file);
+          break;
+      }
+      CheckSameKind(file.DataType, folderType);
+      const int32_t width = CheckFileAlignment(file.Seqs);
+      if (joinedLength + width > std::numeric_limits<int32_t>::max() - 1)
+        throw EZovaError("the joined alignments would hold more sites than ZOVA can keep");
+      MapSymbols(file.Seqs, file.GapSym, file.MissingSym, gap, missing);
+      if (!joined->AppendSequences(file.Seqs, missing, false)) throw EZovaError(MsgCouldNotResolveAlignment);
+    } catch (const EAbort&) {
+      FCancelled = true;
+      throw;
+    } catch (const std::exception& e) {
+      if (stopped) {
+        FCancelled = true;
+        throw EAbort(MsgUserCancelledOperation);
+      }
+      RaiseForFile(path, e);
+    }
+
+    const int64_t after = joined->LongestSeqLength();
+
+    auto domain = std::make_unique<TDomainInfo>();
+    domain->Name = fmt::format("Data-{}", k + 1);
+    domain->GeneName = std::filesystem::path(path).stem().string();
+    domain->SetIsDomain(true);
+    domain->FromSite = static_cast<int32_t>(joinedLength);
+    domain->ToSite = static_cast<int32_t>(after - 1);
+    domain->IsCoding = file.IsCoding && folderType == snNucleotide;
+    domain->CodonStart = 0;
+    domains->Add(std::move(domain));
+    joinedLength = after;
+    ++FNumFiles;
+  }
+
+  Status("Joining sequences");
+  joined->Finalize();
+  for (int32_t i = 0; i < joined->Count(); ++i)
+    if (joined->GetItems(i)->GetNoOfSites() != joinedLength) throw EZovaError(MsgCouldNotResolveAlignment);
+  FSequences = std::move(joined);
+  FDomains = std::move(domains);
+}
+
+void TAlignConcatThread::Execute() {
+  StartExecute();
+  try {
+    ConcatenateFiles();
+    IsSuccess = true;
+  } catch (const EAbort& e) {
+    FCancelled = true;
+    IsSuccess = false;
+    Log().Add(e.what());
+  } catch (const std::exception& e) {
+    IsSuccess = false;
+    Log().Add(e.what());
+  }
+  EndExecute();
+}
+
+// ---- Installing the joined sequences ----
+
+bool SetupConcatenatedSequencesInformation(TSequenceList& Sequences, std::unique_ptr<TAllDomainInfo> Domains,
+                                           IRuntimeProgress* Progress, bool CreateExplorers,
+                                           const TDataFileInfo* Symbols) {
+  TSeqDataToInstall data;
+  TSnTokenCode type = snNoToken;
+  try {
+    const int32_t n = Sequences.Count();
+    if (n == 0) throw EZovaError("No sequences found");
+    const int32_t s = Sequences[0]->GetNoOfSites();
+    // The joined sequences share one length; a shorter one must not be read past its end.
+    for (int32_t i = 0; i < n; ++i) {
+      const TSequence& seq = *Sequences[i];
+      if (seq.GetNoOfSites() < s)
+        throw EZovaError(
+            fmt::format("The sequence of {} has {} sites; {} expected", seq.SeqName, seq.GetNoOfSites(), s));
+    }
+    type = Sequences.IsDNA ? snNucleotide : snProtein;
+    if (!Domains) Domains = std::make_unique<TAllDomainInfo>();
+    auto marks = std::make_unique<TAllSiteDomainMark>();
+    marks->SetNoOfSites(s);
+    for (int32_t i = 0; i < Domains->Count(); ++i) {
+      TDomainInfo* d = Domains->GetDomainInfo(i);
+      // Protein sites have no codons.
+      if (type == snProtein) d->IsCoding = false;
+      // A range outside the data marks only the sites that exist.
+      if (d->GetIsDomain() && d->FromSite >= 0 && d->ToSite >= d->FromSite && d->FromSite < s)
+        marks->SetDomainMarks(d->FromSite, std::min(d->ToSite, s - 1), d);
+    }
+
+    if (type == snNucleotide) {
+      if (Progress) Progress->Hide();
+      const TModalResult answer =
+          Dialogs().MessageDlg(ProteinCodingQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
+      if (answer == mrYes) {
+        for (int32_t i = 0; i < Domains->Count(); ++i) {
+          Domains->GetDomainInfo(i)->IsCoding = true;
+          Domains->GetDomainInfo(i)->CodonStart = 0;
+        }
+        data.DefaultDomainCoding = true;  // when no domain was given
+      }
+    }
+
+    // The explorer is captioned after the data file name; the data set and
+    // the main window get their own names once the data are installed.
+    data.DataFileName = ConcatenatedExplorerName;
+    data.DataType = type;
+    data.NoOfTaxa = n;
+    data.NoOfSites = s;
+    if (Symbols) {
+      data.GapSym = Symbols->GetGapSymbol();
+      data.MissingSym = Symbols->GetMissingBaseSymbol();
+      data.IdenticalSym = Symbols->GetIdenticalBaseChar();
+    }
+    data.AskProteinCoding = TProteinCodingQuestion::Never;
+    data.Domains = std::move(Domains);
+    data.SiteMarks = std::move(marks);
+    data.FirstStatus = "Setting up Sequence names";
+    data.MainWindowDescription =
+        type == snNucleotide ? "Concatenated DNA alignments" : "Concatenated protein alignments";
+    data.SetUpTaxon = [&Sequences](int32_t i, TOtuInfo& Info) {
+      Info.SetName(Sequences[i]->SeqName);
+      Info.IsOutgroupMember = false;
+    };
+    data.FillSequence = [&Sequences, s](int32_t i, char* Buffer) {
+      std::memcpy(Buffer, Sequences[i]->GetSeqData().data(), static_cast<size_t>(s));
+    };
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e);
+    return false;
+  }
+  if (!InstallSequenceData(data, Progress, CreateExplorers)) return false;
+  D_InputSeqData->SetDataFileName(ConcatenatedDataFileName);
+  DataFileOpenerHost().UpdateMainWindow(ConcatenatedMainWindowFileName, "", data.MainWindowDescription, type);
+  return true;
+}
+
+namespace {
+
+// At most Max bytes of Text, not cutting a UTF-8 character in two.
+std::string Head(const std::string& Text, size_t Max) {
+  if (Text.size() <= Max) return Text;
+  size_t cut = Max;
+  while (cut > 0 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80) --cut;
+  return Text.substr(0, cut);
+}
+
+// Errors before any thread runs: a cancelled question shows its own words.
+void ReportLaunchError(const std::exception& E) {
+  if (dynamic_cast<const EAbort*>(&E))
+    Dialogs().ShowMessage(E.what());
+  else
+    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + E.what());
+}
+
+}  // namespace
+
+bool ConcatenateFilesDone(TAlignConcatThread& Thread, IRuntimeProgress* Progress, bool CreateExplorers) {
+  if (!Thread.IsSuccess || !Thread.GetSequences()) {
+    if (Progress) Progress->Hide();
+    if (!Thread.IsCancelled())
+      ShowErrorMessage(EZovaError(std::string(MsgConcatenationFailed) + Head(Thread.GetLogMessages(), 200)));
+    return false;
+  }
+  std::unique_ptr<TSequenceList> sequences = Thread.TakeSequences();
+  const bool installed = SetupConcatenatedSequencesInformation(*sequences, Thread.TakeAllDomainInfo(), Progress,
+                                                               CreateExplorers, &Thread.GetDataFileInfo());
+  if (Progress) Progress->Hide();
+  return installed;
+}
+
+TAlignConcatThread* LaunchConcatenateAlignmentsThread(const std::string& Folder, TCheckCancelFunc CheckCancel,
+                                                      IRuntimeProgress* Progress, TConcatDoneHandler OnDone) {
+  try {
+    auto thread = std::make_unique<TAlignConcatThread>(Folder, DeriveConcatenationInfo(Folder));
+    thread->SetCheckCancel(std::move(CheckCancel));
+    if (Progress)
+      thread->SetUpdateRunStatusInfoProc([Progress](const std::string& Name, const std::string& Value) {
+        Progress->UpdateRunStatusInfo(Name, Value);
+      });
+    thread->FreeOnTerminate = true;
+    thread->OnTerminate = [Progress, Done = std::move(OnDone)](TZOVAThread* Sender) {
+      auto& t = static_cast<TAlignConcatThread&>(*Sender);
+      if (Done)
+        Done(t);
+      else
+        ConcatenateFilesDone(t, Progress);
+    };
+    if (Progress) Progress->Show();
+    TAlignConcatThread* raw = thread.get();
+    raw->Start();
+    // Running now; it frees itself when done.
+    return thread.release();
+  } catch (const std::exception& e) {
+    if (Progress) Progress->Hide();
+    ReportLaunchError(e);
+    return nullptr;
+  }
+}
+
+bool OpenConcatenatedAlignments(const std::string& Folder, bool CreateExplorers) {
+  std::unique_ptr<TDataFileInfo> info;
+  try {
+    info = DeriveConcatenationInfo(Folder);
+  } catch (const std::exception& e) {
+    ReportLaunchError(e);
+    return false;
+  }
+  std::unique_ptr<IReaderProgress> progress = CreateReaderProgress(ReaderCaption(": Concatenating Alignments"));
+  progress->UpdateRunStatusInfo("Folder", Folder);
+  progress->UpdateRunStatusInfo("Status", "Reading alignment files");
+  progress->HideAnalysisOptions();
+  progress->Show();
+  ProcessPendingEvents();
+
+  // The work of the thread, run here; the object is never started.
+  TAlignConcatThread worker(Folder, std::move(info));
+  IReaderProgress* p = progress.get();
+  worker.SetUpdateRunStatusInfoProc([p](const std::string& Name, const std::string& Value) {
+    p->UpdateRunStatusInfo(Name, Value);
+    ProcessPendingEvents();
+  });
+  worker.SetCheckCancel([p](int32_t Percent, const std::string&) {
+    p->SetProgress(Percent);
+    ProcessPendingEvents();
+    return p->GetUserCancelled();
+  });
+  try {
+    worker.ConcatenateFiles();
+  } catch (const EAbort&) {
+    // The user stopped it and knows.
+    progress->Hide();
+    return false;
+  } catch (const std::exception& e) {
+    progress->Hide();
+    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + e.what());
+    return false;
+  }
+  std::unique_ptr<TSequenceList> sequences = worker.TakeSequences();
+  const bool installed = SetupConcatenatedSequencesInformation(*sequences, worker.TakeAllDomainInfo(), progress.get(),
+                                                               CreateExplorers, &worker.GetDataFileInfo());
+  progress->Hide();
+  return installed;
+}
+
+}  // namespace zova
