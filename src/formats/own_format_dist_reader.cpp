@@ -87,6 +87,10 @@ double TLexDist::ReadCellValue() {
     } else {
       Error("Expecting a distance value, but found :" + std::string(text));
     }
+  } else if (FToken != toEOF) {
+    // A stray delimiter would otherwise count as a missing distance and shift
+    // every later value into the wrong cell.
+    Error("Expecting a distance value, but found :" + std::string(1, static_cast<char>(FToken)));
   }
   FPushedBack = false;
   NextToken();

@@ -71,6 +71,9 @@ TEST(OwnFormatDistReader, FaultyFilesNameTheProblem) {
       {"#zova\n!Title d;\n!Format DataType=Distance NSeqs=3;\n", "Invalid statement in format (in line 3)"},
       {Header + "Sideways;\n", "Sideways is not a valid option for DataFormat. (in line 3)"},
       {Header + "LowerLeft;\n#a #b #c\n1 2.5.1 3\n", "'2.5.1' is not a valid floating point value (in line 5)"},
+      // A stray delimiter among the values would shift every later value into the wrong pair.
+      {Header + "LowerLeft;\n#a #b #c\n1, 2 3\n", "Expecting a distance value, but found :, (in line 5)"},
+      {Header + "LowerLeft;\n#a #b #c\n1 ! 2 3\n", "Expecting a distance value, but found :! (in line 5)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { ReadDist(c.Text); }), c.Error) << c.Text;
 }
