@@ -66,7 +66,7 @@ bool TCharactersBlock::Validate() {
     ErrorMessage = "Characters block requires at least 8 tokens";
     return result;
   }
-  if (CleanCount() < 2 || Clean(1).Pattern != "CHARACTERS") AddError("missing CHARACTERS command");
+  if (CleanCount() < 2 || Clean(1).Pattern != FKeyword) AddError("missing " + FKeyword + " command");
   if (CleanCount() < 3 || Clean(2).Pattern != ";") AddError("missing semicolon");
   if (!HasToken("MATRIX", true)) AddError("missing MATRIX command");
   if (!HasToken("DIMENSIONS", true)) AddError("missing DIMENSIONS command");
@@ -78,18 +78,6 @@ bool TCharactersBlock::Validate() {
   } catch (const EZovaError& E) {
     AddError(E.what());
   }
-  ErrorMessage = Trim(ErrorMessage);
-  return ErrorMessage.empty();
-}
-
-bool TDataBlock::Validate() {
-  const bool result = TCharactersBlock::Validate();
-  if (Trim(ErrorMessage) == "missing CHARACTERS command") ErrorMessage.clear();
-  if (FTokens.size() <= 7) {
-    ErrorMessage = "Characters block requires at least 8 tokens";
-    return result;
-  }
-  if (CleanCount() < 2 || Clean(1).Pattern != "DATA") AddError("missing DATA command");
   ErrorMessage = Trim(ErrorMessage);
   return ErrorMessage.empty();
 }

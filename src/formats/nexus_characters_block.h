@@ -73,12 +73,15 @@ class TCharactersBlock : public TNexusBlock {
   void ParseMatrix();
 
   bool FNumTaxaGiven = false;
+
+ protected:
+  // The word after BEGIN: CHARACTERS, or DATA for the older block of the same content.
+  std::string FKeyword = "CHARACTERS";
 };
 
 class TDataBlock : public TCharactersBlock {
  public:
-  TDataBlock() = default;
-  bool Validate() override;
+  TDataBlock() { FKeyword = "DATA"; }
 };
 
 }  // namespace zova

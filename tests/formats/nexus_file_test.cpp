@@ -285,7 +285,9 @@ TEST(NexusCharacters, DataBlockWithoutTheCharactersKeyword) {
   EXPECT_TRUE(p.Ok) << p.File->ErrorString();
   p = ParseText("#NEXUS\nBEGIN DATA; DIMENSIONS NTAX=1; MATRIX\nA AC\n;\nEND;");
   EXPECT_FALSE(p.Ok);
-  EXPECT_THAT(p.File->ErrorMessage, HasSubstr("missing CHARACTERS command"));
+  // The message names the real fault, not the keyword a DATA block never has.
+  EXPECT_THAT(p.File->ErrorMessage, HasSubstr("missing NCHAR command"));
+  EXPECT_THAT(p.File->ErrorMessage, Not(HasSubstr("CHARACTERS")));
 }
 
 TEST(NexusCharacters, SetterRefusals) {
