@@ -181,6 +181,11 @@ std::string GetThreeLetterCode(char Ch) {
 bool IsUnambiguousNucleotide(char Ch) { return Codes.UnambigNuc[Byte(Ch)]; }
 bool IsUnambiguousAminoAcid(char Ch) { return Codes.UnambigAmino[Byte(Ch)]; }
 
+bool IsNucleotideLetter(char Ch) {
+  const char u = (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch;
+  return u == 'N' || InCharSet(DNABases, u);
+}
+
 bool IsUnambiguousMappedNucleotide(uint8_t Code) {
   return Code == pmBaseA || Code == pmBaseT || Code == pmBaseC || Code == pmBaseG;
 }

@@ -129,6 +129,8 @@ std::string GetThreeLetterCode(char Ch);
 // ---- Letter tests ----
 bool IsUnambiguousNucleotide(char Ch);
 bool IsUnambiguousAminoAcid(char Ch);
+// A nucleotide letter of the IUPAC code, N and U included, in either case.
+bool IsNucleotideLetter(char Ch);
 // True for the single-base parsimony sets 1, 2, 4 and 8.
 bool IsUnambiguousMappedNucleotide(uint8_t Code);
 bool IsValidSiteLabel(char Ch);

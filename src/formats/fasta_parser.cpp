@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include "common/char_codes.h"
 #include "common/char_scanner.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
@@ -55,27 +56,7 @@ std::unique_ptr<TSequenceList> TFastaParser::GetSeqs() const {
 }
 
 bool TFastaParser::IsValidNucBase(char Ch) const {
-  switch (UpperChar(Ch)) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'G':
-    case 'H':
-    case 'K':
-    case 'M':
-    case 'N':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'U':
-    case 'V':
-    case 'W':
-    case 'Y':
-      return true;
-    default:
-      return Ch == FMissingSym || Ch == FIdenticalSym || Ch == FGapSym;
-  }
+  return IsNucleotideLetter(Ch) || Ch == FMissingSym || Ch == FIdenticalSym || Ch == FGapSym;
 }
 
 bool TFastaParser::IsValidAmino(char Ch) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/char_codes.h"
 #include "common/error_handling.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -16,30 +17,6 @@ namespace {
 
 // Longest row and largest number of sites the data set can hold (32-bit site numbers).
 constexpr int64_t MaxSites = 2000000000;
-
-bool IsNucLetter(char Upper) {
-  switch (Upper) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'G':
-    case 'H':
-    case 'K':
-    case 'M':
-    case 'N':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'U':
-    case 'V':
-    case 'W':
-    case 'Y':
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -174,7 +151,7 @@ void TLexSeq::ExamineThreeSymbols(char Gap, char Missing, char Identical) {
 bool TLexSeq::IsValidBase(char Ch) const {
   if (Ch != '\0' && (Ch == FMissingSym || Ch == FGapSym || Ch == FIdenticalSym)) return true;
   const char u = UpperChar(Ch);
-  if (FDataType == snNucleotide) return IsNucLetter(u);
+  if (FDataType == snNucleotide) return IsNucleotideLetter(u);
   if (FDataType == snProtein) return u == '*' || (u >= 'A' && u <= 'Z' && u != 'J' && u != 'O' && u != 'U');
   return false;
 }
