@@ -358,8 +358,8 @@ __attribute__((noipa)) std::string CallFromB() {
 // The text names the caller's caller: two different callers of AskCaller give
 // two different addresses, one caller twice the same.
 TEST(CallStack, GetCallerStringNamesTheCallersCaller) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer's backtrace interceptor adds a frame";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's backtrace interceptor adds a frame";
 #endif
   const std::string a1 = CallFromA();
   const std::string a2 = CallFromA();
