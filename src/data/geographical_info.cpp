@@ -181,8 +181,10 @@ TOtuLabelCommand ParseOtuLabelCommandLong(std::string_view Label, int32_t Line) 
                              &result.Day,       &result.Time};
   for (size_t k = 0; k < LabelKeys.size(); ++k) *fields[k] = ParseLongLabelValue(LabelKeys[k], body);
   result.IsOutgroup = SameText(result.GroupName, "outgroup");
-  // The name is the text before the "{" without the "_" that joins them.
-  result.OtuName = open > 0 ? Trim(Label.substr(0, open - 1)) : std::string();
+  // The name is the text before the "{" without the "_" that joins them
+  // (a name written straight against the "{" keeps its last character).
+  const size_t nameEnd = open > 0 && Label[open - 1] == '_' ? open - 1 : open;
+  result.OtuName = Trim(Label.substr(0, nameEnd));
   return result;
 }
 

@@ -174,6 +174,9 @@ TEST(GeographicalInfoTest, LongLabelParserSplitsNameAndValues) {
   const TOtuLabelCommand plain = ParseOtuLabelCommandLong("  just_a_name ");
   EXPECT_EQ(plain.OtuName, "just_a_name");
   EXPECT_EQ(plain.GroupName, "");
+
+  // Without the joining "_" the name keeps its last letter.
+  EXPECT_EQ(ParseOtuLabelCommandLong("Gorilla{group=apes}").OtuName, "Gorilla");
 }
 
 // Values holding the command's own punctuation used to be cut or taken for
