@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -252,6 +253,14 @@ void TZOVAThread::Start() {
 
 int32_t TZOVAThread::WaitFor() {
   if (!FStarted.load() || FDetached) return ReturnValue;
+  // On the main thread, keep serving the worker's Synchronize calls (its
+  // OnTerminate among them) while waiting, or the two would wait on each other.
+  if (MainThread().IsMainThread()) {
+    while (!FRunDone.load()) {
+      MainThread().ProcessPendingWork();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   std::lock_guard<std::mutex> guard(FJoinLock);
   if (!FJoined) {
     pthread_join(FHandle, nullptr);
@@ -280,7 +289,11 @@ void TZOVAThread::Run() {
       if (!FatalException) FatalException = std::current_exception();
     }
   }
-  if (freeThread) delete this;
+  if (freeThread) {
+    delete this;
+    return;
+  }
+  FRunDone.store(true);
 }
 
 void TZOVAThread::Synchronize(const std::function<void()>& Work) { zova::Synchronize(Work); }

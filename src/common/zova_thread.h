@@ -80,8 +80,8 @@ class TCancellable {
 //
 // Execute's exception is kept in FatalException. When Execute returns,
 // OnTerminate runs on the main thread (Synchronize), then, with
-// FreeOnTerminate, the thread deletes itself. Do not WaitFor a thread on the
-// main thread while its OnTerminate must still run there through an event loop.
+// FreeOnTerminate, the thread deletes itself. WaitFor on the main thread keeps
+// serving the worker's Synchronize calls while it waits.
 class TZOVAThread {
  public:
   explicit TZOVAThread(bool CreateSuspended = true);
@@ -157,6 +157,7 @@ class TZOVAThread {
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};
+  std::atomic<bool> FRunDone{false};  // Run has returned, OnTerminate included
   bool FCreateSuspended;
   bool FJoined = false;
   std::mutex FJoinLock;

@@ -15,6 +15,10 @@ class IMainThread {
   // Runs Work on the main thread later; returns at once.
   virtual void Queue(std::function<void()> Work) = 0;
   virtual bool IsMainThread() const = 0;
+  // Called on the main thread while it waits for a worker: runs the work that
+  // workers are waiting on in Synchronize, and nothing else, so a wait never
+  // deadlocks against a worker that needs the main thread.
+  virtual void ProcessPendingWork() {}
 };
 
 IMainThread& MainThread();
