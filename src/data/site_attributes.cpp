@@ -86,6 +86,48 @@ void ClassifySite(const std::array<int32_t, N>& Counts, TSiteAttr& Attr, TSiteAt
     Attr.Include(Singleton);
 }
 
+// The attributes one counting pass sets, in its nucleotide or amino-acid flavour.
+struct TClassAttrs {
+  TSiteAttr Cleared;
+  TSiteAttrType Gap, Missing, Const, Var, ParsimInfo, Singleton;
+};
+
+// Counts the K unambiguous states of every site, block by block so that each
+// taxon's row is read front to back, and sets the class attributes. Code maps
+// a character to 0..K-1, K for the gap symbol or K+1 for anything else; RowOf
+// gives a taxon's row or null for a taxon that takes no part.
+template <size_t K, class TRowOf>
+void ClassifySitesByBlocks(int32_t NSites, int32_t NTaxa, int32_t Block, const std::array<uint8_t, 256>& Code,
+                           TRowOf RowOf, TPairProgress& Progress, TSiteAttrArray& Attrs, const TClassAttrs& A) {
+  std::vector<std::array<int32_t, K>> counts(static_cast<size_t>(std::min(Block, std::max(NSites, 0))));
+  std::vector<uint8_t> flags(counts.size());
+  for (int32_t b0 = 0; b0 < NSites; b0 += Block) {
+    const int32_t len = std::min(Block, NSites - b0);
+    std::fill(counts.begin(), counts.begin() + len, std::array<int32_t, K>{});
+    std::fill(flags.begin(), flags.begin() + len, 0);
+    for (int32_t t = 0; t < NTaxa; ++t) {
+      Progress.Add(len);
+      const unsigned char* row = RowOf(t);
+      if (!row) continue;
+      row += b0;
+      for (int32_t s = 0; s < len; ++s) {
+        const uint8_t c = Code[row[s]];
+        if (c < K)
+          ++counts[static_cast<size_t>(s)][c];
+        else
+          flags[static_cast<size_t>(s)] |= static_cast<uint8_t>(c == K ? 1 : 2);
+      }
+    }
+    for (int32_t s = 0; s < len; ++s) {
+      TSiteAttr& attr = Attrs[static_cast<size_t>(b0 + s)];
+      attr -= A.Cleared;
+      if (flags[static_cast<size_t>(s)] & 1) attr.Include(A.Gap);
+      if (flags[static_cast<size_t>(s)] & 2) attr.Include(A.Missing);
+      ClassifySite(counts[static_cast<size_t>(s)], attr, A.Const, A.Var, A.ParsimInfo, A.Singleton);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Codon-position types ----
@@ -208,33 +250,15 @@ void TD_InputSeqData::UpdateNucVar() {
     code[static_cast<unsigned char>(*p)] = up == 'A' ? 0 : up == 'C' ? 1 : up == 'G' ? 2 : 3;
   }
 
-  std::vector<std::array<int32_t, 4>> counts(static_cast<size_t>(std::min(NucBlock, std::max(nSites, 0))));
-  std::vector<uint8_t> flags(counts.size());
-  for (int32_t b0 = 0; b0 < nSites; b0 += NucBlock) {
-    const int32_t len = std::min(NucBlock, nSites - b0);
-    std::fill(counts.begin(), counts.begin() + len, std::array<int32_t, 4>{});
-    std::fill(flags.begin(), flags.begin() + len, 0);
-    for (int32_t t = 0; t < nTaxa; ++t) {
-      const TOtuInfo* info = FOtuInfos->GetOtuInfo(t);
-      progress.Add(len);
-      if (!info || !info->IsUsed || !info->GetSequence()) continue;
-      const unsigned char* row = reinterpret_cast<const unsigned char*>(info->GetSequence()) + b0;
-      for (int32_t s = 0; s < len; ++s) {
-        const uint8_t c = code[row[s]];
-        if (c < 4)
-          ++counts[static_cast<size_t>(s)][c];
-        else
-          flags[static_cast<size_t>(s)] |= static_cast<uint8_t>(c == 4 ? 1 : 2);
-      }
-    }
-    for (int32_t s = 0; s < len; ++s) {
-      TSiteAttr& attr = FSiteAttrArray[static_cast<size_t>(b0 + s)];
-      attr -= NucClassAttrs;
-      if (flags[static_cast<size_t>(s)] & 1) attr.Include(zovNucGap);
-      if (flags[static_cast<size_t>(s)] & 2) attr.Include(zovNucMissing);
-      ClassifySite(counts[static_cast<size_t>(s)], attr, zovNucConst, zovNucVar, zovNucParsimInfo, zovNucSingleton);
-    }
-  }
+  ClassifySitesByBlocks<4>(
+      nSites, nTaxa, NucBlock, code,
+      [this](int32_t t) -> const unsigned char* {
+        const TOtuInfo* info = FOtuInfos->GetOtuInfo(t);
+        if (!info || !info->IsUsed) return nullptr;
+        return reinterpret_cast<const unsigned char*>(info->GetSequence());
+      },
+      progress, FSiteAttrArray,
+      {NucClassAttrs, zovNucGap, zovNucMissing, zovNucConst, zovNucVar, zovNucParsimInfo, zovNucSingleton});
   // Only a finished pass is current; a stopped one runs again next time.
   FJobsPending.Exclude(svUpdateNucVar);
 }
@@ -264,36 +288,16 @@ void TD_InputSeqData::UpdateAminoVar() {
     if (IsUnambiguousAminoAcid(static_cast<char>(c)))
       code[static_cast<size_t>(c)] = static_cast<uint8_t>((c & ~0x20) - 'A');
 
-  std::vector<std::array<int32_t, 26>> counts(static_cast<size_t>(std::min(AminoBlock, std::max(nSites, 0))));
-  std::vector<uint8_t> flags(counts.size());
-  for (int32_t b0 = 0; b0 < nSites; b0 += AminoBlock) {
-    const int32_t len = std::min(AminoBlock, nSites - b0);
-    std::fill(counts.begin(), counts.begin() + len, std::array<int32_t, 26>{});
-    std::fill(flags.begin(), flags.begin() + len, 0);
-    for (int32_t t = 0; t < nTaxa; ++t) {
-      const TOtuInfo* info = FOtuInfos->GetOtuInfo(t);
-      progress.Add(len);
-      if (!info || !info->IsUsed) continue;
-      const char* letters = FIsNuc ? info->TranslatedData : info->GetSequence();
-      if (!letters) continue;
-      const unsigned char* row = reinterpret_cast<const unsigned char*>(letters) + b0;
-      for (int32_t s = 0; s < len; ++s) {
-        const uint8_t c = code[row[s]];
-        if (c < 26)
-          ++counts[static_cast<size_t>(s)][c];
-        else
-          flags[static_cast<size_t>(s)] |= static_cast<uint8_t>(c == 26 ? 1 : 2);
-      }
-    }
-    for (int32_t s = 0; s < len; ++s) {
-      TSiteAttr& attr = FSiteAttrArray[static_cast<size_t>(b0 + s)];
-      attr -= AminoClassAttrs;
-      if (flags[static_cast<size_t>(s)] & 1) attr.Include(zovAminoGap);
-      if (flags[static_cast<size_t>(s)] & 2) attr.Include(zovAminoMissing);
-      ClassifySite(counts[static_cast<size_t>(s)], attr, zovAminoConst, zovAminoVar, zovAminoParsimInfo,
-                   zovAminoSingleton);
-    }
-  }
+  ClassifySitesByBlocks<26>(
+      nSites, nTaxa, AminoBlock, code,
+      [this](int32_t t) -> const unsigned char* {
+        const TOtuInfo* info = FOtuInfos->GetOtuInfo(t);
+        if (!info || !info->IsUsed) return nullptr;
+        return reinterpret_cast<const unsigned char*>(FIsNuc ? info->TranslatedData : info->GetSequence());
+      },
+      progress, FSiteAttrArray,
+      {AminoClassAttrs, zovAminoGap, zovAminoMissing, zovAminoConst, zovAminoVar, zovAminoParsimInfo,
+       zovAminoSingleton});
   FJobsPending.Exclude(svUpdateAminoVar);
 }
 
