@@ -308,4 +308,76 @@ std::string DateToStr(TDateTime Value) { return FormatDateTime("yyyy-mm-dd", Val
 
 std::string TimeToStr(TDateTime Value) { return FormatDateTime("hh:nn:ss", Value); }
 
+namespace {
+
+// Reads 1 to MaxDigits digits at S[Pos]; false when there is none.
+bool ReadDigits(std::string_view S, size_t& Pos, size_t MaxDigits, int32_t& Value) {
+  const size_t start = Pos;
+  Value = 0;
+  while (Pos < S.size() && Pos - start < MaxDigits && S[Pos] >= '0' && S[Pos] <= '9')
+    Value = Value * 10 + (S[Pos++] - '0');
+  return Pos > start;
+}
+
+std::string_view TrimBlanks(std::string_view S) {
+  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+  return S;
+}
+
+bool ParseDate(std::string_view S, size_t& Pos, TDateTime& Value) {
+  int32_t y = 0, m = 0, d = 0;
+  if (!ReadDigits(S, Pos, 4, y) || Pos >= S.size() || S[Pos++] != '-') return false;
+  if (!ReadDigits(S, Pos, 2, m) || Pos >= S.size() || S[Pos++] != '-') return false;
+  if (!ReadDigits(S, Pos, 2, d)) return false;
+  return TryEncodeDate(y, m, d, Value);
+}
+
+bool ParseTime(std::string_view S, size_t& Pos, TDateTime& Value) {
+  int32_t h = 0, n = 0, sec = 0;
+  if (!ReadDigits(S, Pos, 2, h) || Pos >= S.size() || S[Pos++] != ':') return false;
+  if (!ReadDigits(S, Pos, 2, n)) return false;
+  if (Pos < S.size() && S[Pos] == ':') {
+    ++Pos;
+    if (!ReadDigits(S, Pos, 2, sec)) return false;
+  }
+  if (h > 23 || n > 59 || sec > 59) return false;
+  Value = EncodeTime(h, n, sec, 0);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToDate(std::string_view S, TDateTime& Value) {
+  S = TrimBlanks(S);
+  size_t pos = 0;
+  TDateTime v = 0;
+  if (!ParseDate(S, pos, v) || pos != S.size()) return false;
+  Value = v;
+  return true;
+}
+
+bool TryStrToTime(std::string_view S, TDateTime& Value) {
+  S = TrimBlanks(S);
+  size_t pos = 0;
+  TDateTime v = 0;
+  if (!ParseTime(S, pos, v) || pos != S.size()) return false;
+  Value = v;
+  return true;
+}
+
+bool TryStrToDateTime(std::string_view S, TDateTime& Value) {
+  S = TrimBlanks(S);
+  size_t pos = 0;
+  TDateTime date = 0, time = 0;
+  if (!ParseDate(S, pos, date)) return false;
+  if (pos < S.size()) {
+    if (S[pos] != ' ') return false;
+    while (pos < S.size() && S[pos] == ' ') ++pos;
+    if (!ParseTime(S, pos, time) || pos != S.size()) return false;
+  }
+  Value = ComposeDateTime(date, time);
+  return true;
+}
+
 }  // namespace zova

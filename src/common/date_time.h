@@ -60,4 +60,12 @@ std::string DateTimeToStr(TDateTime Value);
 std::string DateToStr(TDateTime Value);
 std::string TimeToStr(TDateTime Value);
 
+// Read the texts the three writers above produce: "yyyy-mm-dd", "hh:nn:ss"
+// (seconds optional) and a date, optionally followed by a blank and a time.
+// Surrounding blanks are allowed; anything else, or a date or time outside
+// the calendar, gives false.
+bool TryStrToDate(std::string_view S, TDateTime& Value);
+bool TryStrToTime(std::string_view S, TDateTime& Value);
+bool TryStrToDateTime(std::string_view S, TDateTime& Value);
+
 }  // namespace zova

@@ -87,6 +87,33 @@ TEST(DateTime, FormatPatterns) {
   EXPECT_EQ(TimeToStr(v), "15:07:09");
 }
 
+TEST(DateTime, ReadsBackItsOwnTexts) {
+  const TDateTime v = EncodeDate(1850, 12, 31) + 0;  // before 1899: the time still counts forward
+  const TDateTime t = EncodeTime(23, 59, 58, 0);
+  TDateTime r = 0;
+  ASSERT_TRUE(TryStrToDateTime(" " + DateTimeToStr(ComposeDateTime(v, t)) + " ", r));
+  EXPECT_NEAR(r, ComposeDateTime(v, t), 1e-8);
+  const struct {
+    const char* Text;
+    bool Date, Time, DateTime;
+  } cases[] = {
+      {"2024-02-29", true, false, true},
+      {"2023-02-29", false, false, false},
+      {"2024-2-5", true, false, true},
+      {"12:30", false, true, false},
+      {"24:00:00", false, false, false},
+      {"2024-02-29 12:30", false, false, true},
+      {"2024-02-29T12:30", false, false, false},
+      {"2024-02-29x", false, false, false},
+      {"", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TryStrToDate(c.Text, r), c.Date) << c.Text;
+    EXPECT_EQ(TryStrToTime(c.Text, r), c.Time) << c.Text;
+    EXPECT_EQ(TryStrToDateTime(c.Text, r), c.DateTime) << c.Text;
+  }
+}
+
 TEST(DateTime, NowIsToday) {
   const TDateTime now = Now();
   EXPECT_GT(now, EncodeDate(2024, 1, 1));
