@@ -7,6 +7,6 @@ build="${ZOVA_BUILD_DIR:-$root/build}"
 jobs="${ZOVA_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "$root/scripts/configure.sh"
 fi
 cmake --build "$build" -j "$jobs" "$@"
