@@ -14,6 +14,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "common/string_utils.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 
@@ -75,13 +76,6 @@ std::vector<std::string> SplitLines(const std::string& Text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-std::string Trim(const std::string& S) {
-  std::size_t b = 0, e = S.size();
-  while (b < e && static_cast<unsigned char>(S[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
-  return S.substr(b, e - b);
 }
 
 std::mutex gCommandLineLock;

@@ -22,30 +22,11 @@ namespace zova {
 
 namespace {
 
-bool DirExists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::is_directory(Path, ec);
-}
-
-bool FileExistsNotDir(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::exists(Path, ec) && !fs::is_directory(Path, ec);
-}
-
-bool FileOrDirExists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::exists(Path, ec);
-}
-
 // Folder and name joined with exactly one "/".
 std::string JoinPath(const std::string& Folder, const std::string& Name) {
   if (Folder.empty()) return Name;
   if (Folder.back() == '/') return Folder + Name;
   return Folder + "/" + Name;
-}
-
-std::string WithSlash(const std::string& Folder) {
-  return (!Folder.empty() && Folder.back() == '/') ? Folder : Folder + "/";
 }
 
 // The entry names of Folder in name order, without "." and "..". Throws
@@ -187,6 +168,30 @@ std::string AvailableFileName(const std::string& Folder, const std::string& File
 }
 
 }  // namespace
+
+bool DirExists(const std::string& Path) {
+  std::error_code ec;
+  return !Path.empty() && fs::is_directory(Path, ec);
+}
+
+bool FileExistsNotDir(const std::string& Path) {
+  std::error_code ec;
+  return !Path.empty() && fs::exists(Path, ec) && !fs::is_directory(Path, ec);
+}
+
+bool RegularFileExists(const std::string& Path) {
+  std::error_code ec;
+  return !Path.empty() && fs::is_regular_file(Path, ec);
+}
+
+bool FileOrDirExists(const std::string& Path) {
+  std::error_code ec;
+  return !Path.empty() && fs::exists(Path, ec);
+}
+
+std::string WithSlash(const std::string& Folder) {
+  return (!Folder.empty() && Folder.back() == '/') ? Folder : Folder + "/";
+}
 
 // ---- Path pieces ----
 

@@ -50,6 +50,19 @@ std::string ExtractFileName(const std::string& FileName);
 // The extension of the file-name part with its dot; "" when none.
 std::string ExtractFileExt(const std::string& FileName);
 
+// ---- Existence ----
+
+// Path names an existing folder (false for "" and when it cannot be checked).
+bool DirExists(const std::string& Path);
+// Path names an existing entry that is not a folder.
+bool FileExistsNotDir(const std::string& Path);
+// Path names an existing regular file (not a folder, device or pipe).
+bool RegularFileExists(const std::string& Path);
+// Path names an existing entry of any kind.
+bool FileOrDirExists(const std::string& Path);
+// Folder with one "/" at its end ("" becomes "/").
+std::string WithSlash(const std::string& Folder);
+
 // ---- Extension tests ----
 
 // The extension (with its dot) occurs anywhere in FastaFileExtensions

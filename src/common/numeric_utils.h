@@ -4,6 +4,7 @@
 // times, the CRC-32 step, the distance of two screen points and text dumps of
 // arrays for tracing.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,9 @@
 #include "common/zova_consts.h"
 
 namespace zova {
+
+// The nearest integer, halves to even (the default rounding mode).
+inline int64_t RoundEven(double Value) { return static_cast<int64_t>(std::nearbyint(Value)); }
 
 // floor(log10 x) + 1 for x >= 1, floor(log10 x) - 1 for x < 1, so no value
 // has order 0 or -1; 0 for a value that is not positive and finite.

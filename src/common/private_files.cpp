@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/version.h"
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 namespace zova {
 
 namespace {
-
-std::string WithSlash(std::string Path) {
-  if (Path.empty() || Path.back() != '/') Path += '/';
-  return Path;
-}
 
 std::string WithoutSlash(std::string Path) {
   while (Path.size() > 1 && Path.back() == '/') Path.pop_back();
@@ -43,16 +39,6 @@ std::string FolderOf(const std::string& Path) {
 std::string EnvValue(const char* Name) {
   const char* v = std::getenv(Name);
   return v ? std::string(v) : std::string();
-}
-
-bool DirExists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::is_directory(Path, ec);
-}
-
-bool FileExists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::exists(Path, ec) && !fs::is_directory(Path, ec);
 }
 
 bool ForceDirectories(const std::string& Path) {
@@ -276,26 +262,26 @@ std::string GetPrivateFile(const std::string& RelativePath, bool CopyIfMissing) 
 
   if (IsWritablePrivatePath(relPath)) {
     const std::string userPath = GetFileFromAppSupport(relPath);
-    if (!FileExists(userPath)) CopyFileFromRes(relPath, userPath, CopyIfMissing);
+    if (!FileExistsNotDir(userPath)) CopyFileFromRes(relPath, userPath, CopyIfMissing);
     return userPath;
   }
 
   const std::string bundlePath = BundlePathOf(relPath);
   if (DirExists(resourcesDir) || ForceDirectories(resourcesDir)) {
-    if (FileExists(bundlePath) || !HasEmbeddedResource(relPath)) return bundlePath;
+    if (FileExistsNotDir(bundlePath) || !HasEmbeddedResource(relPath)) return bundlePath;
     // Not shipped in the folder: the copy compiled into the executable is
     // extracted once into the per-build user folder (read-only paths never
     // share a name with writable ones there).
     const std::string extracted = GetFileFromAppSupport(relPath);
-    if (!FileExists(extracted)) CopyFileFromRes(relPath, extracted, true);
-    return FileExists(extracted) ? extracted : bundlePath;
+    if (!FileExistsNotDir(extracted)) CopyFileFromRes(relPath, extracted, true);
+    return FileExistsNotDir(extracted) ? extracted : bundlePath;
   }
 
   const std::string fallback = FallbackDir() + relPath;
   if (!ForceDirectories(FolderOf(fallback)))
     throw EZovaError("Unable to extract necessary file " + relPath +
                      " from RES file, creation of %appdata% folders, and temp folders failed");
-  if (!FileExists(fallback)) CopyFileFromRes(relPath, fallback, CopyIfMissing);
+  if (!FileExistsNotDir(fallback)) CopyFileFromRes(relPath, fallback, CopyIfMissing);
   return fallback;
 }
 
@@ -311,13 +297,13 @@ void CopyFileFromRes(const std::string& RelativePath, const std::string& Destina
     const std::string relPath = NormalizeRelativePath(RelativePath);
     const std::string source = BundlePathOf(relPath);
     std::error_code ec;
-    if (FileExists(source)) {
+    if (FileExistsNotDir(source)) {
       if (fs::equivalent(source, Destination, ec)) return;  // the same file
       CopyAtomically(source, Destination);
       return;
     }
     std::string bytes;
-    if (FindEmbedded(relPath, bytes) && !FileExists(Destination)) WriteAtomically(bytes, Destination);
+    if (FindEmbedded(relPath, bytes) && !FileExistsNotDir(Destination)) WriteAtomically(bytes, Destination);
   } catch (const std::exception&) {
     // A failed copy is silent: the caller finds no file and reports that itself.
   }

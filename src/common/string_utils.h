@@ -33,6 +33,8 @@ std::string_view TrimView(std::string_view S);
 std::string Trim(std::string_view S);
 std::string TrimLeft(std::string_view S);
 std::string TrimRight(std::string_view S);
+// "True" or "False", as the dumps and reports print a flag.
+inline std::string BoolToStr(bool Value) { return Value ? "True" : "False"; }
 inline char LowerChar(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
 inline char UpperChar(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
 std::string LowerCase(std::string_view S);

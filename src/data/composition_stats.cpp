@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
+#include "common/numeric_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "data/codons.h"
@@ -46,8 +47,6 @@ int BaseNo(char Ch) {
 }
 
 int32_t DecimalDigits(int64_t Value) { return static_cast<int32_t>(fmt::format("{}", Value).size()); }
-
-int64_t RoundEven(double Value) { return static_cast<int64_t>(std::nearbyint(Value)); }
 
 bool IsWhole(double Value) { return std::floor(Value) == Value; }
 

@@ -18,6 +18,7 @@
 #include "common/char_codes.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/numeric_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "data/codons.h"
@@ -31,9 +32,6 @@
 namespace zova {
 
 namespace {
-
-// Nearest integer, halves to even.
-int64_t RoundEven(double Value) { return static_cast<int64_t>(std::nearbyint(Value)); }
 
 // The site-label list is installed in the site marks for the time of a call.
 class TInstalledLabels {

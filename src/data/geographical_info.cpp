@@ -22,7 +22,7 @@ constexpr std::array<const char*, 13> MonthAbbreviations = {"",    "Jan", "Feb",
 
 // The platform's integer conversion: leading blanks, an optional sign and
 // decimal digits, nothing after them, within 32 bits.
-bool TryStrToInt(std::string_view Text, int32_t& Value) {
+bool TryPlatformStrToInt(std::string_view Text, int32_t& Value) {
   size_t i = 0;
   while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t')) ++i;
   bool negative = false;
@@ -79,7 +79,7 @@ bool StrRepresentsMonth(std::string_view Text, TCalendarMonth Month) {
   if (Month == NoMonth || Month > December) return false;
   if (SameText(Text, MonthNames[Month]) || SameText(Text, MonthAbbreviations[Month])) return true;
   int32_t number = 0;
-  return TryStrToInt(Text, number) && number == static_cast<int32_t>(Month);
+  return TryPlatformStrToInt(Text, number) && number == static_cast<int32_t>(Month);
 }
 
 TCalendarMonth StrToMonth(std::string_view Text, bool& IsSuccess) {
@@ -240,7 +240,7 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
   if (!TrimView(AYear).empty()) {
     int32_t v = 0;
     // A value that does not fit the field is refused rather than wrapped.
-    if (TryStrToInt(AYear, v) && v >= INT16_MIN && v <= INT16_MAX) {
+    if (TryPlatformStrToInt(AYear, v) && v >= INT16_MIN && v <= INT16_MAX) {
       Year = static_cast<int16_t>(v);
     } else {
       result = false;
@@ -259,7 +259,7 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
   }
   if (!TrimView(ADay).empty()) {
     int32_t v = 0;
-    if (TryStrToInt(ADay, v) && v >= 0 && v <= UINT8_MAX) {
+    if (TryPlatformStrToInt(ADay, v) && v >= 0 && v <= UINT8_MAX) {
       Day = static_cast<uint8_t>(v);
     } else {
       result = false;

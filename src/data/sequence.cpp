@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/error_handling.h"
+#include "common/string_utils.h"
 
 namespace zova {
 
@@ -36,8 +37,6 @@ constexpr std::array<char, 256> MakeComplements() {
   return c;
 }
 constexpr std::array<char, 256> Complements = MakeComplements();
-
-constexpr char UpCase(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch; }
 
 // The amino acid of three characters under a 64-letter code table.
 inline char CodonToAmino(const char* Table, char C1, char C2, char C3) {
@@ -172,7 +171,7 @@ void TSequence::Untranslate() {
 std::string TSequence::Reverse(int32_t From, int32_t To) const {
   const std::string_view part = SubRange(GetSeqData(), From, To);
   std::string result(part.rbegin(), part.rend());
-  for (char& c : result) c = UpCase(c);
+  for (char& c : result) c = UpperChar(c);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/error_handling.h"
+#include "common/string_utils.h"
 #include "common/zova_consts.h"
 
 namespace zova {
@@ -17,8 +18,6 @@ std::string FoldAtoZ(const std::string& S) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return r;
 }
-
-constexpr char UpCase(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch; }
 
 }  // namespace
 
@@ -134,7 +133,7 @@ bool TSequenceList::LooksLikeDNA() const {
   for (const auto& s : FItems) {
     const size_t n = std::min(static_cast<size_t>(s->GetNoOfSites()), s->RawData.size());
     for (size_t i = 0; i < n; ++i) {
-      const char c = UpCase(s->RawData[i]);
+      const char c = UpperChar(s->RawData[i]);
       if (InCharSet(DNABases, c))
         ++nucleotides;
       else if (InCharSet(AABases, c))

@@ -1,11 +1,11 @@
 #include "formats/fasta_parser.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include "common/char_codes.h"
 #include "common/char_scanner.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "formats/data_file_info.h"
@@ -13,11 +13,6 @@
 namespace zova {
 
 namespace {
-
-bool FileExists(const std::string& FileName) {
-  struct stat st {};
-  return !FileName.empty() && ::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string CharText(char Ch) { return std::string(1, Ch); }
 
@@ -79,7 +74,7 @@ bool TFastaParser::Parse() {
   FLine = 1;
   FUnknownNoOfSites = true;
   LoadSymbols();
-  if (!FileExists(FFileName)) throw EZovaError("Input data file not found: " + FFileName);
+  if (!RegularFileExists(FFileName)) throw EZovaError("Input data file not found: " + FFileName);
   FHasPushBack = false;
   try {
     FFile = std::make_unique<TCharScanner>(FFileName);

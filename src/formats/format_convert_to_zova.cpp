@@ -1,7 +1,6 @@
 #include "formats/format_convert_to_zova.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -44,11 +43,6 @@ std::string LowerExtension(const std::string& FileName) { return LowerCase(Extra
 
 bool ExtPrefixOf(std::string_view Text, std::string_view Prefix) {
   return !Prefix.empty() && Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
-}
-
-bool FileExists(const std::string& FileName) {
-  struct stat st {};
-  return !FileName.empty() && ::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -162,7 +156,7 @@ void TFormatConvertToZova::DoLoadInputData() {
 }
 
 void TFormatConvertToZova::SetInFile(const std::string& FileName) {
-  if (!FileExists(FileName)) return;
+  if (!RegularFileExists(FileName)) return;
   FFileName.clear();
   FFileType = GetInFileType(FileName);
   if (FFileType != gm_NONE) {

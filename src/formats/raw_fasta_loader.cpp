@@ -1,13 +1,13 @@
 #include "formats/raw_fasta_loader.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <mutex>
 #include <unordered_map>
 
 #include "common/char_scanner.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
@@ -22,11 +22,6 @@ using TClock = std::chrono::steady_clock;
 constexpr int32_t SlotBlock = 4096;
 constexpr size_t ResidueBlock = 10000;
 constexpr int32_t MaxNameLength = 1024;
-
-bool FileExists(const std::string& FileName) {
-  struct stat st {};
-  return !FileName.empty() && ::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // True when more than Ms milliseconds have passed (always for Ms <= 0).
 bool Elapsed(TClock::time_point Since, int32_t Ms) {
@@ -74,7 +69,7 @@ void TRawFastaLoader::ReportProgress(TClock::time_point& Last) {
 }
 
 bool TRawFastaLoader::Parse() {
-  if (!FileExists(FFileName)) {
+  if (!RegularFileExists(FFileName)) {
     FLog.Add("input fasta file not found");
     return false;
   }

@@ -12,8 +12,6 @@ namespace zova {
 
 namespace {
 
-const char* TF(bool b) { return b ? "True" : "False"; }
-
 std::string Underscored(const std::string& s) {
   std::string r = s;
   std::replace(r.begin(), r.end(), ' ', '_');
@@ -104,11 +102,11 @@ void TSimpleTreeNode::SetHasPatristicDists(bool Value) {
 std::string TSimpleTreeNode::StringDescription() const {
   if (IsOtu)
     return fmt::format("{:>8} {:>7} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:<12} {:<30} {:<20}", TempIndex,
-                       AncSpeciesIndex, Depth, NodeIndex + 1, TF(IsOutgroup), "-", "-", TF(IsOtu), TF(IsDuplication),
-                       Id, OtuName, GetSpeciesName());
+                       AncSpeciesIndex, Depth, NodeIndex + 1, BoolToStr(IsOutgroup), "-", "-", BoolToStr(IsOtu),
+                       BoolToStr(IsDuplication), Id, OtuName, GetSpeciesName());
   return fmt::format("{:>8} {:>7} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:>6} {:<12}", TempIndex, AncSpeciesIndex, Depth,
-                     NodeIndex + 1, TF(IsOutgroup), Des1 ? Des1->NodeIndex + 1 : 0, Des2 ? Des2->NodeIndex + 1 : 0,
-                     TF(IsOtu), TF(IsDuplication), Id);
+                     NodeIndex + 1, BoolToStr(IsOutgroup), Des1 ? Des1->NodeIndex + 1 : 0,
+                     Des2 ? Des2->NodeIndex + 1 : 0, BoolToStr(IsOtu), BoolToStr(IsDuplication), Id);
 }
 
 std::string TSimpleTreeNode::StringDescription2() const {

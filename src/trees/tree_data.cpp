@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/string_utils.h"
 
 namespace zova {
 
@@ -36,8 +37,6 @@ bool SetIfPresent(std::vector<double>& a, int32_t i, double v) {
   a[static_cast<size_t>(i)] = v;
   return true;
 }
-
-std::string BoolStr(bool b) { return b ? "True" : "False"; }
 
 }  // namespace
 
@@ -218,9 +217,9 @@ std::vector<std::string> TTreeData::StateToStringList(bool Brief, const std::str
   out.push_back(fmt::format("TTreeData.Value2={:.4f}", Value2));
   out.push_back(fmt::format("TTreeData.Freq={:.4f}", Freq));
   out.push_back(fmt::format("TTreeData.SBL={:.4f}", GetSBL()));
-  out.push_back("TTreeData.isBLen=" + BoolStr(isBLen()));
-  out.push_back("TTreeData.isSE=" + BoolStr(isSE()));
-  out.push_back("TTreeData.isStats=" + BoolStr(FisStats));
+  out.push_back("TTreeData.isBLen=" + BoolToStr(isBLen()));
+  out.push_back("TTreeData.isSE=" + BoolToStr(isSE()));
+  out.push_back("TTreeData.isStats=" + BoolToStr(FisStats));
   for (int32_t i = 0; i < FNoOfOTUs - 1; ++i) {
     const TNodeData& nd = FNodeArray[static_cast<size_t>(i)];
     out.push_back(fmt::format("TTreeData.Node[{}]=des1:{}, des2:{}, {}", i, nd.des1, nd.des2,
@@ -234,7 +233,7 @@ std::vector<std::string> TTreeData::StateToStringList(bool Brief, const std::str
     if (HasMeanBcl()) out.push_back(fmt::format("MeanBCL[{}]={:.4f}", k, GetMeanBcl(k)));
   }
   for (int32_t k = 0; k < FNoOfOTUs; ++k)
-    out.push_back(fmt::format("Outgroup[{}]={}", k, BoolStr(FIsOutgroupMember[static_cast<size_t>(k)] != 0)));
+    out.push_back(fmt::format("Outgroup[{}]={}", k, BoolToStr(FIsOutgroupMember[static_cast<size_t>(k)] != 0)));
   return out;
 }
 

@@ -16,8 +16,6 @@ namespace zova {
 
 namespace {
 
-std::string BoolStr(bool b) { return b ? "True" : "False"; }
-
 [[noreturn]] void ThrowIndexError(int32_t i) { throw EZovaError(fmt::format("List index out of bounds ({})", i)); }
 
 bool ParseDouble(std::string_view s, double& v) {
@@ -179,10 +177,10 @@ void TTreeList::LogErrorMsg(const std::string& Msg) { ErrorMsg = Trim(ErrorMsg +
 std::vector<std::string> TTreeList::ToStringList(bool Brief) const {
   std::vector<std::string> out;
   out.push_back("\tInfo");
-  out.push_back("[isRooted]=" + BoolStr(FisRooted));
-  out.push_back("[isBLen]=" + BoolStr(isBLen()));
-  out.push_back("[isSE]=" + BoolStr(isSE()));
-  out.push_back("[isStats]=" + BoolStr(isStats()));
+  out.push_back("[isRooted]=" + BoolToStr(FisRooted));
+  out.push_back("[isBLen]=" + BoolToStr(isBLen()));
+  out.push_back("[isSE]=" + BoolToStr(isSE()));
+  out.push_back("[isStats]=" + BoolToStr(isStats()));
   out.push_back(fmt::format("[NoOfTrees]={}", NoOfTrees()));
   out.push_back(fmt::format("[NoOfOTUs]={}", NoOfOTUs()));
   out.push_back("[ValueName]=" + ValueName);

@@ -79,7 +79,7 @@ std::vector<std::string> Join(std::vector<std::string> A, const std::vector<std:
 // ---- Nucleotide composition ----
 
 TEST_F(CompositionStatsTest, NucleotideCompositionByHand) {
-  auto data = MakeSeqData({"AACGT", "AAC-T"});
+  auto data = MakeSeqDataOf({"AACGT", "AAC-T"});
   data->Initialize();
   auto xl = MakeWriter("Nucleotide Composition");
   StatNucComposition(*data, Results, *xl, "");
@@ -120,7 +120,7 @@ TEST_F(CompositionStatsTest, CodingGroupsShowTheThreePositions) {
 }
 
 TEST_F(CompositionStatsTest, SeveralGroupsAddAnAllTableAndUnusedDomainsAreLeftOut) {
-  auto data = MakeSeqData({"AACGGTTT", "CCCCCCCC"});
+  auto data = MakeSeqDataOf({"AACGGTTT", "CCCCCCCC"});
   AddDomains(*data, {{0, 2, false, "d1"}, {6, 7, false, "off", "", 0, false}});
   data->Initialize();
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
@@ -135,7 +135,7 @@ TEST_F(CompositionStatsTest, SeveralGroupsAddAnAllTableAndUnusedDomainsAreLeftOu
 }
 
 TEST_F(CompositionStatsTest, HighlightedSitesOnlyWhenTheExplorerAsks) {
-  auto data = MakeSeqData({"AAC", "AAG"});
+  auto data = MakeSeqDataOf({"AAC", "AAG"});
   data->Initialize();
   TStatsExplorerState explorer;
   explorer.CurAttrDisp = zovVar;
@@ -151,7 +151,7 @@ TEST_F(CompositionStatsTest, HighlightedSitesOnlyWhenTheExplorerAsks) {
 }
 
 TEST_F(CompositionStatsTest, CancellingTheNucleotideReportKeepsTheTextWithoutAWorkbook) {
-  auto data = MakeSeqData({"AACGT", "AAC-T"});
+  auto data = MakeSeqDataOf({"AACGT", "AAC-T"});
   data->Initialize();
   data->SetCheckCancel([](int32_t, const std::string&) { return true; });
   auto xl = MakeWriter("Nucleotide Composition");
@@ -160,7 +160,7 @@ TEST_F(CompositionStatsTest, CancellingTheNucleotideReportKeepsTheTextWithoutAWo
   EXPECT_EQ(Lines(), CompositionHeader);
 
   // Enough work for the amino-acid report to ask.
-  auto protein = MakeSeqData({std::string(60, 'A'), std::string(60, 'C')}, false);
+  auto protein = MakeSeqDataOf({std::string(60, 'A'), std::string(60, 'C')}, false);
   protein->Initialize();
   protein->SetCheckCancel([](int32_t, const std::string&) { return true; });
   Results.Clear();
@@ -179,7 +179,7 @@ TEST_F(CompositionStatsTest, CancellingTheNucleotideReportKeepsTheTextWithoutAWo
 // ---- Amino-acid composition ----
 
 TEST_F(CompositionStatsTest, AminoAcidCompositionByHand) {
-  auto data = MakeSeqData({"ACDA", "AAAA", "XBZ*"}, false);
+  auto data = MakeSeqDataOf({"ACDA", "AAAA", "XBZ*"}, false);
   data->Initialize();
   data->GetOtuInfos()->GetOtuInfo(2)->IsUsed = false;
   auto xl = MakeWriter("Amino Acid Composition");
@@ -275,7 +275,7 @@ TEST_F(CompositionStatsTest, CodonUsageOfUnobservedFamiliesIsZero) {
 
 TEST_F(CompositionStatsTest, PairFrequenciesByHand) {
   // Pairs per site (later taxon first): site 1 AA GA GA, site 2 CC x3, site 3 GG x3, site 4 AT TT TA.
-  auto data = MakeSeqData({"ACGT", "ACGA", "GCGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGA", "GCGT"});
   data->Initialize();
   for (const bool directional : {true, false}) {
     Results.Clear();
@@ -310,7 +310,7 @@ TEST_F(CompositionStatsTest, PairFrequenciesByHand) {
 }
 
 TEST_F(CompositionStatsTest, PairFrequenciesWithoutTransversionsShowNc) {
-  auto data = MakeSeqData({"ACGT", "ACGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGT"});
   data->Initialize();
   auto xl = MakeWriter("Nuc Pair Frequencies");
   StatPairFreq(*data, Results, *xl, "", false);
@@ -320,7 +320,7 @@ TEST_F(CompositionStatsTest, PairFrequenciesWithoutTransversionsShowNc) {
 }
 
 TEST_F(CompositionStatsTest, PairFrequenciesNeedTwoSequences) {
-  auto data = MakeSeqData({"ACGT", "ACGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGT"});
   data->Initialize();
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
   auto xl = MakeWriter("Nuc Pair Frequencies");
@@ -337,7 +337,7 @@ TEST_F(CompositionStatsTest, PairFrequenciesNeedTwoSequences) {
 }
 
 TEST_F(CompositionStatsTest, CodingPairGroupsAddOneRowPerPosition) {
-  auto data = MakeSeqData({"ATGGCT", "ATGGCA"});
+  auto data = MakeSeqDataOf({"ATGGCT", "ATGGCA"});
   AddDomains(*data, {{0, 5, true, "cds", "abc"}});
   data->Initialize();
   auto xl = MakeWriter("Nuc Pair Frequencies");
@@ -352,7 +352,7 @@ TEST_F(CompositionStatsTest, CodingPairGroupsAddOneRowPerPosition) {
 }
 
 TEST_F(CompositionStatsTest, LongestTaxonNameIsNeverLowered) {
-  auto data = MakeSeqData({"A", "A"});
+  auto data = MakeSeqDataOf({"A", "A"});
   data->Initialize();
   data->GetOtuInfos()->GetOtuInfo(0)->SetName("a-rather-long-name");
   CalculateMaxTaxaNameLen(*data);

@@ -61,7 +61,7 @@ class TRecordingSummary : public IAnalysisSummarySink {
   std::vector<std::string> Messages;
 };
 
-class TRecordingProgress : public IRuntimeProgress {
+class TProgressEventRecorder : public IRuntimeProgress {
  public:
   void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
   void UpdateRunStatusInfo(const std::string&, const std::string&) override {}
@@ -116,7 +116,7 @@ class TFakeAnalysisInfo : public IDataSubsetAnalysisInfo {
   std::string Newick;
   TTreeList* Trees = nullptr;
   TRecordingSummary Summary;
-  TRecordingProgress Progress;
+  TProgressEventRecorder Progress;
   bool Transpose = false;
   bool Removed = false;
 };
@@ -146,7 +146,7 @@ TEST_F(DataSubsetsTest, AmbiguityLimitFollowsTheDeletionOption) {
 
 TEST_F(DataSubsetsTest, CompleteDeletionDropsAnyAmbiguousCharacterPairwiseKeepsIt) {
   for (const char ch : {'N', '-', '?', 'R'}) {
-    auto data = MakeSeqData({"ACG", std::string("A") + ch + "G", "ACG"});
+    auto data = MakeSeqDataOf({"ACG", std::string("A") + ch + "G", "ACG"});
     data->Initialize();
     const TPrepared complete = Dist(*data, Opts({dsoUseNuc, dsoCompleteDeletion}));
     EXPECT_EQ(complete.Sites, (TIntArray{1, 3})) << ch;
@@ -162,14 +162,14 @@ TEST_F(DataSubsetsTest, PartialDeletionKeepsSitesWithEnoughData) {
   std::vector<std::string> rows(10, std::string(6, 'A'));
   for (int site = 0; site < 6; ++site)
     for (int t = 0; t < site; ++t) rows[static_cast<size_t>(t)][static_cast<size_t>(site)] = '?';
-  auto data = MakeSeqData(rows);
+  auto data = MakeSeqDataOf(rows);
   data->Initialize();
   EXPECT_EQ(Dist(*data, Opts({dsoUseNuc, dsoPartialDeletion}), nullptr, {}, 70).Sites, (TIntArray{1, 2, 3, 4}));
   EXPECT_EQ(Dist(*data, Opts({dsoUseNuc, dsoPartialDeletion}), nullptr, {}, 100).Sites, (TIntArray{1}));
 }
 
 TEST_F(DataSubsetsTest, LettersAreUpperCasedAndDistanceCodesMapped) {
-  auto data = MakeSeqData({"acgtu", "ACGTU"});
+  auto data = MakeSeqDataOf({"acgtu", "ACGTU"});
   data->Initialize();
   const TPrepared letters = Dist(*data, Opts({dsoUseNuc, dsoPairwiseDeletion}));
   EXPECT_EQ(letters.Rows, (std::vector<std::string>{"ACGTU", "ACGTU"}));
@@ -181,7 +181,7 @@ TEST_F(DataSubsetsTest, LettersAreUpperCasedAndDistanceCodesMapped) {
 }
 
 TEST_F(DataSubsetsTest, RowsEndWithAZeroCellAndFollowTheGivenTaxonOrder) {
-  auto data = MakeSeqData({"AAAA", "CCCC", "GGGG"});
+  auto data = MakeSeqDataOf({"AAAA", "CCCC", "GGGG"});
   data->Initialize();
   TOtuInfoList taxa = {data->GetOtuInfos()->GetOtuInfo(2), data->GetOtuInfos()->GetOtuInfo(0)};
   TSeqRowList rows;
@@ -194,7 +194,7 @@ TEST_F(DataSubsetsTest, RowsEndWithAZeroCellAndFollowTheGivenTaxonOrder) {
 }
 
 TEST_F(DataSubsetsTest, RecodingReplacesLettersBeforeTheAmbiguityTest) {
-  auto data = MakeSeqData({"ACGTN", "GTACA"});
+  auto data = MakeSeqDataOf({"ACGTN", "GTACA"});
   data->Initialize();
   // Purines become A, pyrimidines C; N (in no group) becomes N.
   const TPrepared p = Dist(*data, Opts({dsoUseNuc, dsoPairwiseDeletion, dsoRecodeBases}), nullptr, "(AG|CT)");
@@ -205,7 +205,7 @@ TEST_F(DataSubsetsTest, RecodingReplacesLettersBeforeTheAmbiguityTest) {
 
 TEST_F(DataSubsetsTest, CodonPositionsAndNonCodingSitesFollowTheirOptions) {
   // Sites 0-5 coding (two codons), 6-7 independent (non-coding).
-  auto data = MakeSeqData({"ATGGCTAA", "ATGGCTAA"});
+  auto data = MakeSeqDataOf({"ATGGCTAA", "ATGGCTAA"});
   AddDomains(*data, {{0, 5, true, "gene"}});
   data->Initialize();
   EXPECT_EQ(Dist(*data, Opts({dsoUseNuc, dsoPairwiseDeletion, dsoUse1stPos, dsoUse2ndPos})).Sites,
@@ -217,7 +217,7 @@ TEST_F(DataSubsetsTest, CodonPositionsAndNonCodingSitesFollowTheirOptions) {
 }
 
 TEST_F(DataSubsetsTest, SiteLabelsChooseSitesOnlyForTheCall) {
-  auto data = MakeSeqData({"AAAA", "AAAA"});
+  auto data = MakeSeqDataOf({"AAAA", "AAAA"});
   data->Initialize();
   TAllSiteDomainMark* marks = data->GetDomainMarks();
   marks->SetSiteMark(0, 'a');
@@ -234,7 +234,7 @@ TEST_F(DataSubsetsTest, SiteLabelsChooseSitesOnlyForTheCall) {
 }
 
 TEST_F(DataSubsetsTest, NothingPassingIsNotAnErrorAndAllocatesNoRows) {
-  auto data = MakeSeqData({"ACGT", "ACGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGT"});
   AddDomains(*data, {{0, 3, false, "d", "", 0, false}});
   data->Initialize();
   const TPrepared p = Dist(*data, Opts({dsoUseNuc, dsoPairwiseDeletion}));
@@ -245,7 +245,7 @@ TEST_F(DataSubsetsTest, NothingPassingIsNotAnErrorAndAllocatesNoRows) {
 }
 
 TEST_F(DataSubsetsTest, ATaxonWithoutDataFailsWithCode4523AndLeavesNoRows) {
-  auto data = MakeSeqData({"ACGT", "ACGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGT"});
   data->Initialize();
   TOtuInfo bare;
   bare.SetName("bare");
@@ -300,7 +300,7 @@ TEST_F(DataSubsetsTest, ConvertedStopSitesDescribeOnlyTheLastPreparation) {
 }
 
 TEST_F(DataSubsetsTest, ProteinStopsAreDroppedOrConvertedBySite) {
-  auto data = MakeSeqData({"MK*A", "MKLA"}, false);
+  auto data = MakeSeqDataOf({"MK*A", "MKLA"}, false);
   data->Initialize();
   EXPECT_EQ(Dist(*data, Opts({dsoUseAmino, dsoPairwiseDeletion})).Sites, (TIntArray{1, 2, 4}));
   data->FConvertStopsToMissing = true;
@@ -402,7 +402,7 @@ TEST_F(DataSubsetsTest, AgreesWithAColumnByColumnWalkOnRandomData) {
     std::vector<std::string> rows(static_cast<size_t>(nTaxa));
     for (auto& r : rows)
       for (int s = 0; s < nSites; ++s) r += alphabet[static_cast<size_t>(pick(static_cast<int>(alphabet.size())))];
-    auto data = MakeSeqData(rows, nuc);
+    auto data = MakeSeqDataOf(rows, nuc);
     if (kind == 1) {
       const int split = 1 + pick(nSites - 1);
       AddDomains(*data, {{0, split - 1, true, "g1", "", pick(3)},
@@ -456,7 +456,7 @@ TEST_F(DataSubsetsTest, AgreesWithAColumnByColumnWalkOnRandomData) {
 
 TEST_F(DataSubsetsTest, ParsimonyCountsInformativeSitesAndConstantSteps) {
   // Column 1: A A C C T (informative); column 2: A A A C T (2 steps).
-  auto data = MakeSeqData({"AA", "AA", "CA", "CC", "TT"});
+  auto data = MakeSeqDataOf({"AA", "AA", "CA", "CC", "TT"});
   data->Initialize();
   TSeqRowList rows;
   int32_t nTaxa = 0, nSites = 0, info = -1, constant = -1;
@@ -483,7 +483,7 @@ TEST_F(DataSubsetsTest, ParsimonyCountsMatchTheColumnTestOnRandomColumns) {
     std::vector<std::string> rows(static_cast<size_t>(nTaxa));
     for (auto& r : rows)
       for (int s = 0; s < nSites; ++s) r += alphabet[rng() % alphabet.size()];
-    auto data = MakeSeqData(rows);
+    auto data = MakeSeqDataOf(rows);
     data->Initialize();
     int32_t expectedInfo = 0, expectedConst = 0;
     std::vector<char> col(static_cast<size_t>(nTaxa));
@@ -504,7 +504,7 @@ TEST_F(DataSubsetsTest, ParsimonyCountsMatchTheColumnTestOnRandomColumns) {
 }
 
 TEST_F(DataSubsetsTest, AminoAcidParsimonyMapHasFourByteCells) {
-  auto data = MakeSeqData({"MKX", "MRL", "MKL"}, false);
+  auto data = MakeSeqDataOf({"MKX", "MRL", "MKL"}, false);
   data->Initialize();
   TSeqRowList rows;
   int32_t nTaxa = 0, nSites = 0, info = 0, constant = 0;
@@ -523,7 +523,7 @@ TEST_F(DataSubsetsTest, AminoAcidParsimonyMapHasFourByteCells) {
 // ---- Likelihood preparation ----
 
 TEST_F(DataSubsetsTest, LikelihoodPreparationFillsTheDescriptor) {
-  auto data = MakeSeqData({"ACGT", "ACGA", "AC-T", "TCGT"});
+  auto data = MakeSeqDataOf({"ACGT", "ACGA", "AC-T", "TCGT"});
   data->Initialize();
   TFakeAnalysisInfo info;
   info.UseAllTaxa(*data);
@@ -550,7 +550,7 @@ TEST_F(DataSubsetsTest, EvolutionaryProbabilityPreparationConvertsStopsOnlyDurin
 }
 
 TEST_F(DataSubsetsTest, EmptySequencesAreDroppedWhenTheUserAgrees) {
-  auto data = MakeSeqData({"ACGT", "----", "ACGA", "TCGT", "TCGA"});
+  auto data = MakeSeqDataOf({"ACGT", "----", "ACGA", "TCGT", "TCGA"});
   data->Initialize();
   TTreeList trees;
   ASSERT_TRUE(trees.ImportFromNewick("((t1:1,t2:1):1,(t3:1,(t4:1,t5:1):1):1);"));
@@ -584,7 +584,7 @@ TEST_F(DataSubsetsTest, EmptySequencesAreDroppedWhenTheUserAgrees) {
 }
 
 TEST_F(DataSubsetsTest, RefusingToDropEmptySequencesAbortsTheAnalysis) {
-  auto data = MakeSeqData({"ACGT", "----", "ACGA", "TCGT"});
+  auto data = MakeSeqDataOf({"ACGT", "----", "ACGA", "TCGT"});
   data->Initialize();
   TFakeAnalysisInfo info;
   info.UseAllTaxa(*data);
@@ -600,7 +600,7 @@ TEST_F(DataSubsetsTest, RefusingToDropEmptySequencesAbortsTheAnalysis) {
 }
 
 TEST_F(DataSubsetsTest, GapCountsAndTransposition) {
-  auto data = MakeSeqData({"AC-T", "A--T", "ACGT"});
+  auto data = MakeSeqDataOf({"AC-T", "A--T", "ACGT"});
   data->Initialize();
   TFakeAnalysisInfo info;
   info.UseAllTaxa(*data);
@@ -636,7 +636,7 @@ TEST_F(DataSubsetsTest, LikelihoodCheckNeedsThreeSequencesWithDataAtOneSite) {
 }
 
 TEST_F(DataSubsetsTest, EmptyTaxaQuestionListsNineNamesAndTheRest) {
-  auto data = MakeSeqData(std::vector<std::string>(12, "A"));
+  auto data = MakeSeqDataOf(std::vector<std::string>(12, "A"));
   TIntArray indices;
   for (int i = 0; i < 12; ++i) indices.push_back(i);
   const std::string msg = TaxaWithNoDataMsg(indices, AllTaxa(*data));
@@ -650,7 +650,7 @@ TEST_F(DataSubsetsTest, EmptyTaxaQuestionListsNineNamesAndTheRest) {
 
 TEST_F(DataSubsetsTest, PartitionsFollowTheIncludedGenesAndDomains) {
   // d1: sites 0-2, d2: sites 3-6 (site 4 has a gap in t2), d3 not used.
-  auto data = MakeSeqData({"ACGTACGTA", "ACGT-CGTA"});
+  auto data = MakeSeqDataOf({"ACGTACGTA", "ACGT-CGTA"});
   AddDomains(*data, {{0, 2, false, "d1"}, {3, 6, false, "d2"}, {7, 8, false, "d3", "", 0, false}});
   data->Initialize();
   TPartitionList parts;
@@ -667,7 +667,7 @@ TEST_F(DataSubsetsTest, PartitionsFollowTheIncludedGenesAndDomains) {
 }
 
 TEST_F(DataSubsetsTest, CodonPartitionsLeaveStopColumnsOut) {
-  auto data = MakeSeqData({"ATGTAAGCTGGG", "ATGTACGCTGGA"});
+  auto data = MakeSeqDataOf({"ATGTAAGCTGGG", "ATGTACGCTGGA"});
   AddDomains(*data, {{0, 5, true, "g1"}, {6, 11, true, "g2"}});
   data->Initialize();
   TPartitionList parts;
@@ -720,9 +720,9 @@ TEST_F(DataSubsetsTest, CodonSelectionDeletionCountsEachPosition) {
 
 TEST_F(DataSubsetsTest, ProgressIsReportedAboutAHundredTimesAndClearedAfterwards) {
   std::vector<std::string> rows(300, std::string(50, 'A'));
-  auto data = MakeSeqData(rows);
+  auto data = MakeSeqDataOf(rows);
   data->Initialize();
-  TRecordingProgress progress;
+  TProgressEventRecorder progress;
   data->SetProgress(&progress);
   Dist(*data, Opts({dsoUseNuc, dsoPairwiseDeletion}));
   EXPECT_EQ(data->GetProgress(), nullptr);
@@ -733,7 +733,7 @@ TEST_F(DataSubsetsTest, ProgressIsReportedAboutAHundredTimesAndClearedAfterwards
 }
 
 TEST_F(DataSubsetsTest, VelocronPreProcessingTakesTheUsedTaxa) {
-  auto data = MakeSeqData({"A", "C", "G"});
+  auto data = MakeSeqDataOf({"A", "C", "G"});
   data->Initialize();
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
   SetActiveSeqData(std::move(data));

@@ -13,7 +13,7 @@
 namespace zova::testing_data {
 
 // Taxa t1, t2, ... holding Rows; nucleotides or amino acids.
-inline std::unique_ptr<TD_InputSeqData> MakeSeqData(const std::vector<std::string>& Rows, bool Nuc = true) {
+inline std::unique_ptr<TD_InputSeqData> MakeSeqDataOf(const std::vector<std::string>& Rows, bool Nuc = true) {
   auto data = TD_InputSeqData::CreateWithoutGUI();
   data->SetIsNuc(Nuc);
   data->SetIsAmino(!Nuc);
@@ -66,7 +66,7 @@ inline void AddDomains(TD_InputSeqData& Data, const std::vector<TDomainSpec>& Sp
 
 // Coding data: one coding domain over every site, codons from site 0.
 inline std::unique_ptr<TD_InputSeqData> MakeCodingData(const std::vector<std::string>& Rows) {
-  auto data = MakeSeqData(Rows);
+  auto data = MakeSeqDataOf(Rows);
   AddDomains(*data, {{0, data->GetNoOfSites() - 1, true, "gene"}});
   data->Initialize();
   return data;

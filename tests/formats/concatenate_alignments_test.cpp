@@ -18,6 +18,7 @@
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "formats/open_data_file.h"
+#include "formats/recording_opener_host.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -46,15 +47,6 @@ struct TCountingPrompt : IInputOptionsPrompt {
   int Asked = 0;
   bool Answer = true;
   TInputDataOptions Answers;
-};
-
-struct TOpenerHost : IDataFileOpenerHost {
-  void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t) override {
-    Opened = FileName;
-    OpenedLine = Line;
-  }
-  std::string Opened;
-  int32_t OpenedLine = -2;
 };
 
 // The joined data of concat_mixed, worked out by hand: the first file's taxa
@@ -165,7 +157,7 @@ class ConcatenateAlignmentsTest : public ::testing::Test {
   }
 
   TScopedRecordingDialogs Dialogs;
-  TOpenerHost Opener;
+  test::TRecordingOpenerHost Opener;
   TConcatInstallHost Install;
   TCountingPrompt Prompt;
 

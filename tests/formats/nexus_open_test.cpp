@@ -15,19 +15,11 @@
 #include "formats/nexus_alignment_converter.h"
 #include "formats/nexus_file.h"
 #include "formats/open_data_file.h"
+#include "formats/recording_opener_host.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
 namespace {
-
-struct TOpenerHost : IDataFileOpenerHost {
-  void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t) override {
-    Opened = FileName;
-    OpenedLine = Line;
-  }
-  std::string Opened;
-  int32_t OpenedLine = -2;
-};
 
 class NexusOpenTest : public ::testing::Test {
  protected:
@@ -64,7 +56,7 @@ class NexusOpenTest : public ::testing::Test {
   }
 
   TScopedRecordingDialogs Dialogs;
-  TOpenerHost Host;
+  test::TRecordingOpenerHost Host;
 
  private:
   IDataFileOpenerHost* FPrevious = nullptr;

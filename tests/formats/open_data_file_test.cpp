@@ -13,6 +13,7 @@
 #include "formats/data_file_info.h"
 #include "formats/formats_test_files.h"
 #include "formats/input_options_prompt.h"
+#include "formats/recording_opener_host.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -81,25 +82,6 @@ struct TScriptedPrompt : IInputOptionsPrompt {
 };
 
 // Records what the opening code asks of the windows.
-struct TRecordingHost : IDataFileOpenerHost {
-  bool OpenTreeFile(const std::string& FileName) override {
-    Trees.push_back(FileName);
-    return true;
-  }
-  bool OpenAlignmentSession(const std::string& FileName) override {
-    Alignments.push_back(FileName);
-    return true;
-  }
-  void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t) override {
-    Opened = FileName;
-    OpenedLine = Line;
-  }
-  std::vector<std::string> Trees;
-  std::vector<std::string> Alignments;
-  std::string Opened;
-  int32_t OpenedLine = -2;
-};
-
 class TOpenDataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,7 +113,7 @@ class TOpenDataFileTest : public ::testing::Test {
   }
 
   TScopedRecordingDialogs Dialogs;
-  TRecordingHost Host;
+  test::TRecordingOpenerHost Host;
   TScriptedPrompt Prompt;
 
  private:

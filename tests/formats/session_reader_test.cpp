@@ -12,17 +12,13 @@
 #include "data/input_seq_data.h"
 #include "formats/formats_test_files.h"
 #include "formats/open_data_file.h"
+#include "formats/recording_opener_host.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
 namespace {
 
 // Keeps what the reader tells the windows.
-struct TRecordingHost : IDataFileOpenerHost {
-  void SessionTestFinished() override { ++TestFinished; }
-  int TestFinished = 0;
-};
-
 class TSessionReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +95,7 @@ class TSessionReaderTest : public ::testing::Test {
     return D_InputSeqData;
   }
 
-  TRecordingHost Host;
+  test::TRecordingOpenerHost Host;
   TDefaultDataHost DataTexts;
   TScopedRecordingDialogs Dialogs;
 

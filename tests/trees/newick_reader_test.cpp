@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
+#include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -68,7 +69,7 @@ double Patristic(const TTreeData& t, int32_t a, int32_t b) {
   return -1;
 }
 
-std::string Fixture(const std::string& name) { return std::string(ZOVA_TEST_DATA_DIR) + "/trees/" + name; }
+using testing::FixturePath;
 
 TEST(NewickReader, RedundantParenthesesAreRemovedWithWarnings) {
   TTreeList a, b;
@@ -292,7 +293,7 @@ TEST(NewickReader, MissingSemicolonAsksFirst) {
 
 TEST(NewickReader, FileReading) {
   TTreeList list;
-  EXPECT_FALSE(list.ImportFromNewickFile(Fixture("no_such_file.nwk")));
+  EXPECT_FALSE(list.ImportFromNewickFile(FixturePath("no_such_file.nwk")));
   const std::string path = ::testing::TempDir() + "/ta_two_lines.nwk";
   {
     std::ofstream f(path);
@@ -309,9 +310,9 @@ class ApeFixture : public ::testing::TestWithParam<const char*> {};
 TEST_P(ApeFixture, MatchesApe) {
   const std::string base = GetParam();
   TTreeList list;
-  ASSERT_TRUE(list.ImportFromNewickFile(Fixture(base + ".nwk"))) << list.ErrorMsg;
+  ASSERT_TRUE(list.ImportFromNewickFile(FixturePath(base + ".nwk"))) << list.ErrorMsg;
   const TTreeData& t = *list.Items(0);
-  std::ifstream expected(Fixture(base + ".expected"));
+  std::ifstream expected(FixturePath(base + ".expected"));
   std::string line;
   int32_t distances = 0, clades = 0;
   const auto all = Clades(list);

@@ -8,48 +8,38 @@
 
 #include "common/errors.h"
 #include "common/zova_switches.h"
+#include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
 namespace zova {
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(ZOVA_TEST_DATA_DIR) + "/trees/" + name; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-std::unique_ptr<TTreeList> Read(const std::string& text) {
-  auto list = std::make_unique<TTreeList>();
-  EXPECT_TRUE(list->ImportFromNewick(text)) << text << ": " << list->ErrorMsg;
-  return list;
-}
+using testing::FixturePath;
+using testing::ReadFileText;
+using testing::ReadTrees;
 
 TEST(NewickWriter, RootedAndUnrootedForms) {
-  auto list = Read("((a:0.1,b:0.2):0.3,c:0.4);");
+  auto list = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);");
   EXPECT_EQ(list->OutputNewickTree(0, true, false, 0), "((a:0.1,b:0.2):0.3,c:0.4);");
   EXPECT_EQ(list->OutputNewickTree(0, false, false, 0), "((a,b),c);");
   list->SetIsRooted(false);
   EXPECT_EQ(list->OutputNewickTree(0, true, false, 0), "(a:0.1,b:0.2,c:0.7);");
 
-  auto two = Read("(a:0.1,b:0.2);");
+  auto two = ReadTrees("(a:0.1,b:0.2);");
   two->SetIsRooted(false);  // two taxa have no three-way form: written rooted
   EXPECT_EQ(two->OutputNewickTree(0, true, false, 0), "(a:0.1,b:0.2);");
 }
 
 TEST(NewickWriter, SupportValuesAndCutOff) {
-  auto list = Read("((a,b)95,(c,d)80);");
+  auto list = ReadTrees("((a,b)95,(c,d)80);");
   EXPECT_EQ(list->OutputNewickTree(0, false, true, 0), "((a,b)95,(c,d)80);");
   list->SetMaxStats(100);
   EXPECT_EQ(list->OutputNewickTree(0, false, true, 0), "((a,b)0.9500,(c,d)0.8000);");
 
-  auto lengths = Read("((a:1,b:1)40:0.5,(c:1,d:2)80:0.5);");
+  auto lengths = ReadTrees("((a:1,b:1)40:0.5,(c:1,d:2)80:0.5);");
   EXPECT_EQ(lengths->OutputNewickTree(0, true, true, 50), "(a,b,(c,d)80:0.5);");
 
-  auto unrooted = Read("((a,b)90,(c,d)30);");
+  auto unrooted = ReadTrees("((a,b)90,(c,d)30);");
   unrooted->SetIsRooted(false);
   EXPECT_EQ(unrooted->OutputNewickTree(0, false, true, 50), "(a,b,c,d);");
   EXPECT_EQ(unrooted->OutputNewickTree(0, false, true, 0), "(a,b,(c,d)30);");
@@ -83,12 +73,12 @@ TEST(NewickWriter, BranchLengthText) {
 }
 
 TEST(NewickWriter, IndexBeyondTheListRaises) {
-  auto list = Read("((a,b),c);");
+  auto list = ReadTrees("((a,b),c);");
   EXPECT_THROW(list->OutputNewickTree(1, true, true, 0), EZovaError);
 }
 
 TEST(NewickWriter, ExportKeepsTheListsNodeLabelOption) {
-  auto list = Read("((a,b),c);((a,b)'x',c);");
+  auto list = ReadTrees("((a,b),c);((a,b)'x',c);");
   ASSERT_TRUE(list->OutputNodeLabels());
   EXPECT_EQ(list->OutputNewickTree(0, false, false, 0), "((a,b),c);");
   EXPECT_TRUE(list->OutputNodeLabels());
@@ -96,7 +86,7 @@ TEST(NewickWriter, ExportKeepsTheListsNodeLabelOption) {
   const std::string path = ::testing::TempDir() + "/ta_labels.nwk";
   ASSERT_TRUE(list->ExportToNewickFile(path, false, false, TTreeDataValueSet{}, 0));
   // The suggested options take node labels from tree 0, which has none.
-  EXPECT_EQ(ReadAll(path), "((a,b),c);\n((a,b),c);\n");
+  EXPECT_EQ(ReadFileText(path), "((a,b),c);\n((a,b),c);\n");
   EXPECT_TRUE(list->OutputNodeLabels());
 
   TNewickExportOptions options = list->NewickExportOptions();
@@ -106,7 +96,7 @@ TEST(NewickWriter, ExportKeepsTheListsNodeLabelOption) {
 }
 
 TEST(NewickWriter, MarksAndDeviations) {
-  auto list = Read("((a,b)95[stddev=2.5],c);");
+  auto list = ReadTrees("((a,b)95[stddev=2.5],c);");
   TNewickExportOptions options = list->NewickExportOptions();
   options.BootstrapValues = true;
   options.BootstrapStdDev = true;
@@ -120,7 +110,7 @@ TEST(NewickWriter, MarksAndDeviations) {
 }
 
 TEST(NewickWriter, AllTreesWithValueComments) {
-  auto list = Read("((a,b),c);((a,c),b);");
+  auto list = ReadTrees("((a,b),c);((a,c),b);");
   list->Items(0)->Value = 12;
   list->Items(1)->Value = 13.5;
   list->Items(1)->Value2 = -1;
@@ -133,35 +123,35 @@ TEST(NewickWriter, AllTreesWithValueComments) {
 }
 
 TEST(NewickWriter, FileExports) {
-  auto list = Read("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
+  auto list = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
   const std::string dir = ::testing::TempDir();
   ASSERT_TRUE(list->ExportToNewickFile(dir + "/ta_all.nwk", true, false, 0, 0));
-  EXPECT_EQ(ReadAll(dir + "/ta_all.nwk"), "((a:0.1,b:0.2):0.3,c:0.4);\n((a:1.0,c:2.0):3.0,b:4.0);\n");
+  EXPECT_EQ(ReadFileText(dir + "/ta_all.nwk"), "((a:0.1,b:0.2):0.3,c:0.4);\n((a:1.0,c:2.0):3.0,b:4.0);\n");
   ASSERT_TRUE(list->ExportATreeToNewickFile(1, dir + "/ta_one.nwk", false, false, "tree x = ", 0));
-  EXPECT_EQ(ReadAll(dir + "/ta_one.nwk"), "tree x = ((a,c),b);\n");
+  EXPECT_EQ(ReadFileText(dir + "/ta_one.nwk"), "tree x = ((a,c),b);\n");
   EXPECT_FALSE(list->ExportToNewickFile(dir + "/no/such/folder/x.nwk", true, false, 0, 0));
   EXPECT_FALSE(list->ExportATreeToNewickFile(0, dir + "/no/such/folder/x.nwk", true, false, "", 0));
 
   std::string err;
   TStringList names{"p", "q", "r"};
   ASSERT_TRUE(WriteTreeToNewickFile(*list->Items(0), names, dir + "/ta_single.nwk", err, 0));
-  EXPECT_EQ(ReadAll(dir + "/ta_single.nwk"), "(p:0.1,q:0.2,r:0.7);\n");  // a bare tree is not rooted
+  EXPECT_EQ(ReadFileText(dir + "/ta_single.nwk"), "(p:0.1,q:0.2,r:0.7);\n");  // a bare tree is not rooted
   EXPECT_EQ(TreeDataToString(*list->Items(0), names), "(p:0.1,q:0.2,r:0.7);");
 }
 
 TEST(NewickWriter, StrellModeWritesLengthSums) {
-  auto list = Read("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
+  auto list = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
   const std::string path = ::testing::TempDir() + "/ta_strell.nwk";
   IsStrellAnalysis = true;
   const bool ok = list->ExportToNewickFile(path, true, false, 0, 1);
   IsStrellAnalysis = false;
   ASSERT_TRUE(ok);
-  EXPECT_EQ(ReadAll(path), "((a:0.1,b:0.2):0.3,c:0.4);\n");
-  EXPECT_EQ(ReadAll(::testing::TempDir() + "/ta_strell.txt"), "1.000000000000\n");
+  EXPECT_EQ(ReadFileText(path), "((a:0.1,b:0.2):0.3,c:0.4);\n");
+  EXPECT_EQ(ReadFileText(::testing::TempDir() + "/ta_strell.txt"), "1.000000000000\n");
 }
 
 TEST(NewickWriter, DebugOutputHandsTheTreeBack) {
-  auto source = Read("((a:0.1,b:0.2):0.3,c:0.4);");
+  auto source = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);");
   std::unique_ptr<TTreeData> tree = source->Items(0)->Clone();
   TTreeList scratch;
   EXPECT_EQ(scratch.DebugOutputNewickTree(tree, TStringList{"x", "y", "z"}), "(x:0.1,y:0.2,z:0.7);");
@@ -203,9 +193,9 @@ TEST(NewickWriter, RoundTrips) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    auto first = Read(text);
+    auto first = ReadTrees(text);
     TStringList lines = first->OutputAllNewickTrees(GetDefaultNewickExportOptions(*first), {}, 0);
-    auto second = Read(lines.Text());
+    auto second = ReadTrees(lines.Text());
     ExpectSameTrees(*first, *second);
   }
 }
@@ -214,7 +204,7 @@ class ApeRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ApeRoundTrip, WriteThenRead) {
   TTreeList first;
-  ASSERT_TRUE(first.ImportFromNewickFile(Fixture(GetParam())));
+  ASSERT_TRUE(first.ImportFromNewickFile(FixturePath(GetParam())));
   const TNewickExportOptions options = GetDefaultNewickExportOptions(first);
   const std::string text = first.OutputNewickTree(0, options, 0);
   ASSERT_FALSE(text.empty());

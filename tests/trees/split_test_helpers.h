@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the split, consensus and tree-comparison tests.
+// Helpers shared by the tree tests.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,14 @@ namespace zova::testing {
 
 inline std::string FixturePath(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/trees/" + Name; }
 
+// The whole file at Path, bytes as they are ("" when it cannot be read).
+inline std::string ReadFileText(const std::string& Path) {
+  std::ifstream F(Path, std::ios::binary);
+  std::stringstream ss;
+  ss << F.rdbuf();
+  return ss.str();
+}
+
 inline std::string ReadFixture(const std::string& Name) {
   std::ifstream F(FixturePath(Name));
   EXPECT_TRUE(F.good()) << Name;
@@ -30,7 +38,7 @@ inline std::string ReadFixture(const std::string& Name) {
 // when given.
 inline std::unique_ptr<TTreeList> ReadTrees(const std::string& Newick, const TStringList* Names = nullptr) {
   auto List = std::make_unique<TTreeList>();
-  EXPECT_TRUE(List->ImportFromNewick(Newick, Names)) << List->ErrorMsg;
+  EXPECT_TRUE(List->ImportFromNewick(Newick, Names)) << Newick << ": " << List->ErrorMsg;
   return List;
 }
 
@@ -40,6 +48,13 @@ inline std::unique_ptr<TTreeData> MakeTree(int32_t n, const std::vector<TNodeDat
   for (int32_t i = 0; i < n - 1; ++i) Tree->SetNode(i, Nodes[static_cast<size_t>(i)]);
   return Tree;
 }
+
+// ((0,1),(2,(3,4))) and the same unrooted tree rooted on taxon 0:
+// (0,(1,(2,(3,4)))). Their splits are 01|234 and 34|012.
+inline std::unique_ptr<TTreeData> Five() { return MakeTree(5, {{0, 1}, {3, 4}, {2, 6}, {5, 7}}); }
+inline std::unique_ptr<TTreeData> FiveRootedOnTaxon() { return MakeTree(5, {{3, 4}, {2, 5}, {1, 6}, {0, 7}}); }
+// One nearest-neighbour interchange away from Five: ((0,2),(1,(3,4))).
+inline std::unique_ptr<TTreeData> FiveNNI() { return MakeTree(5, {{0, 2}, {3, 4}, {1, 6}, {5, 7}}); }
 
 // Index of each label in Names.
 inline std::vector<int32_t> TaxaOf(const TTreeList& List, const std::vector<std::string>& Labels) {

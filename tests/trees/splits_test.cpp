@@ -14,15 +14,11 @@
 namespace zova {
 namespace {
 
+using testing::Five;
+using testing::FiveNNI;
+using testing::FiveRootedOnTaxon;
 using testing::MakeTree;
 using testing::SplitOf;
-
-// ((0,1),(2,(3,4))) and the same unrooted tree rooted on taxon 0:
-// (0,(1,(2,(3,4)))). Their splits are 01|234 and 34|012.
-std::unique_ptr<TTreeData> Five() { return MakeTree(5, {{0, 1}, {3, 4}, {2, 6}, {5, 7}}); }
-std::unique_ptr<TTreeData> FiveRootedOnTaxon() { return MakeTree(5, {{3, 4}, {2, 5}, {1, 6}, {0, 7}}); }
-// One nearest-neighbour interchange away: ((0,2),(1,(3,4))).
-std::unique_ptr<TTreeData> FiveNNI() { return MakeTree(5, {{0, 2}, {3, 4}, {1, 6}, {5, 7}}); }
 
 TEST(TPartitionTest, BitOperationsAndStrings) {
   TPartition a(70), b(70);

@@ -14,11 +14,10 @@
 namespace zova {
 namespace {
 
+using testing::Five;
+using testing::FiveNNI;
+using testing::FiveRootedOnTaxon;
 using testing::MakeTree;
-
-std::unique_ptr<TTreeData> Five() { return MakeTree(5, {{0, 1}, {3, 4}, {2, 6}, {5, 7}}); }
-std::unique_ptr<TTreeData> FiveRootedOnTaxon() { return MakeTree(5, {{3, 4}, {2, 5}, {1, 6}, {0, 7}}); }
-std::unique_ptr<TTreeData> FiveNNI() { return MakeTree(5, {{0, 2}, {3, 4}, {1, 6}, {5, 7}}); }
 
 std::string TempFile(const std::string& Name) {
   return (std::filesystem::temp_directory_path() / ("zova_tb_" + Name)).string();

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "split_test_helpers.h"
 
 namespace zova {
 namespace {
 
-std::unique_ptr<TTreeList> Read(const std::string& text) {
-  auto list = std::make_unique<TTreeList>();
-  EXPECT_TRUE(list->ImportFromNewick(text)) << list->ErrorMsg;
-  return list;
-}
+using testing::ReadTrees;
 
 TEST(TreeList, EmptyListProperties) {
   TTreeList list;
@@ -86,7 +83,7 @@ TEST(TreeList, ParsimonyTrees) {
 }
 
 TEST(TreeList, DeleteRemoveAndAssign) {
-  auto list = Read("((a:1,b:2):3,c:4);((a:1,c:2):3,b:4);");
+  auto list = ReadTrees("((a:1,b:2):3,c:4);((a:1,c:2):3,b:4);");
   list->Information().Add("Method=ML");
   list->SetSpeciesName(1, "Mus_musculus");
   TTreeList copy;
@@ -141,7 +138,7 @@ TEST(TreeList, TranslateOTUNames) {
 }
 
 TEST(TreeList, RemoveOTUPrunesEveryTree) {
-  auto list = Read("(((a:1,b:2)'ab':3,c:4):1,d:5);(((a:1,c:2):3,b:4):1,d:5);");
+  auto list = ReadTrees("(((a:1,b:2)'ab':3,c:4):1,d:5);(((a:1,c:2):3,b:4):1,d:5);");
   list->AssignSpeciesNames(TStringList{"sa", "sb", "sc", "sd"});
   std::string msgs;
   EXPECT_FALSE(list->RemoveOTU("q", false, msgs));
@@ -173,7 +170,7 @@ TEST(TreeList, SpeciesNames) {
 }
 
 TEST(TreeList, Outgroup) {
-  auto list = Read("((a,b),(c,d));((a,c),(b,d));");
+  auto list = ReadTrees("((a,b),(c,d));((a,c),(b,d));");
   list->SetOutgroupMembers(TStringList{"C", "d"});
   EXPECT_TRUE(list->IsOutgroupMember("c"));
   EXPECT_FALSE(list->IsOutgroupMember("a"));
@@ -210,7 +207,7 @@ TEST(TreeList, Outgroup) {
 }
 
 TEST(TreeList, NameChecksAgainstData) {
-  auto list = Read("((a,b),(c,d));");
+  auto list = ReadTrees("((a,b),(c,d));");
   TStringList missing, extra;
   EXPECT_FALSE(list->ValidateActiveDataNames(TStringList{"a", "b", "c", "e"}, missing, extra));
   ASSERT_EQ(missing.Count(), 1);
@@ -231,7 +228,7 @@ TEST(TreeList, SmallHelpers) {
   EXPECT_TRUE(TTreeList::HasGeneDupsOrSpeciationMarkers("(a,b)[Speciation];"));
   EXPECT_FALSE(TTreeList::HasGeneDupsOrSpeciationMarkers("(a,b)[speciation];"));
 
-  auto list = Read("((a,b)'x',(c,d)'Y');");
+  auto list = ReadTrees("((a,b)'x',(c,d)'Y');");
   EXPECT_EQ(list->NodeLabelToID("y"), 1);
   EXPECT_EQ(list->GetInternalNodeLblNoQuotes(0, 0), "x");
   EXPECT_EQ(list->GetInternalNodeLabelsForTree(3), nullptr);

@@ -7,6 +7,7 @@
 #include <future>
 #include <sstream>
 
+#include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -33,12 +34,7 @@ TLoadResult Load(TTreeList& list, const std::string& fileName) {
 
 std::string Temp(const std::string& name) { return ::testing::TempDir() + "/" + name; }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using testing::ReadFileText;
 
 TEST(TreeLoader, LoadsANewickFile) {
   const std::string path = Temp("ta_load_ok.nwk");
@@ -75,7 +71,7 @@ TEST(TreeLoader, RecoveryFileHoldsTheNewestText) {
       for (int i = 0; i < 12; ++i) SaveNewickRecoveryFile("(a,b" + std::to_string(round * 100 + i) + ");", path);
     }
     WaitForNewickExports();
-    EXPECT_EQ(ReadAll(path), "(a,b" + std::to_string(round * 100 + 11) + ");\n");
+    EXPECT_EQ(ReadFileText(path), "(a,b" + std::to_string(round * 100 + 11) + ");\n");
   }
 }
 
@@ -91,7 +87,7 @@ TEST(TreeLoader, DeletedRecoveryFileIsNotWrittenAgain) {
   DeleteRecoveryFile(path);  // nothing to delete: returns normally
   SaveNewickRecoveryFile("(c,d);", path);
   WaitForNewickExports();
-  EXPECT_EQ(ReadAll(path), "(c,d);\n");
+  EXPECT_EQ(ReadFileText(path), "(c,d);\n");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::unique_ptr<TTreeData> Build(int32_t n, std::initializer_list<TNodeData> nod
 }
 
 // ((0,1),((2,3),4)): 5=(0,1), 6=(2,3), 7=(6,4), 8=root(5,7).
-std::unique_ptr<TTreeData> Five() { return Build(5, {{0, 1}, {2, 3}, {6, 4}, {5, 7}}); }
+std::unique_ptr<TTreeData> FiveWithLengths() { return Build(5, {{0, 1}, {2, 3}, {6, 4}, {5, 7}}); }
 
 // Every node but the root is the child of exactly one internal node.
 void ExpectValidTopology(const TTreeData& t) {
@@ -36,7 +36,7 @@ void ExpectValidTopology(const TTreeData& t) {
 }
 
 TEST(TreeOps, RootAndAncestors) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   EXPECT_EQ(t->RootIndex(), 8);
   struct {
     int32_t a, b, expected;
@@ -62,8 +62,8 @@ TEST(TreeOps, RootAndAncestors) {
 }
 
 TEST(TreeOps, IdenticalComparesTheRootEdgeAsAWhole) {
-  auto a = Five();
-  auto b = Five();
+  auto a = FiveWithLengths();
+  auto b = FiveWithLengths();
   b->SetNode(1, 3, 2);  // same pair, other order
   a->SetBLen(5, 0.3);
   a->SetBLen(7, 0.7);
@@ -79,7 +79,7 @@ TEST(TreeOps, IdenticalComparesTheRootEdgeAsAWhole) {
 }
 
 TEST(TreeOps, AddOTUOnATipBranch) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   t->SetInternalNodeLabel(3, "root");
   t->AddOTU(2);
   ASSERT_EQ(t->NoOfOTUs(), 6);
@@ -98,7 +98,7 @@ TEST(TreeOps, AddOTUOnATipBranch) {
 }
 
 TEST(TreeOps, AddOTUAtTheRootMakesANewRoot) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   t->AddOTU(8);
   ASSERT_EQ(t->NoOfOTUs(), 6);
   EXPECT_EQ(Pair(t->GetNode(3)), std::make_pair(6, 8));  // old root renumbered 9
@@ -110,7 +110,7 @@ TEST(TreeOps, AddOTUAtTheRootMakesANewRoot) {
 }
 
 TEST(TreeOps, RemoveOTUPassesOutgroupAndLabelNote) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   t->SetInternalNodeLabel(1, "L");
   t->SetIsOutgroupMember(2, true);
   const double sibling = t->GetBLen(3) + t->GetBLen(6);
@@ -125,7 +125,7 @@ TEST(TreeOps, RemoveOTUPassesOutgroupAndLabelNote) {
   EXPECT_EQ(t->NumOutgroupMembers(), 1);
   EXPECT_EQ(t->GetInternalNodeLabel(0), "");
 
-  auto u = Five();
+  auto u = FiveWithLengths();
   u->SetInternalNodeLabel(0, "M");
   u->RemoveOTU(0, false, "", msg);
   EXPECT_EQ(msg, "Internal node label \"M\" was removed when pruning taxa from the tree");
@@ -151,7 +151,7 @@ TEST(TreeOps, RemoveOTUUnderTheRootKeepsTheRootLast) {
 }
 
 TEST(TreeOps, RemoveOutgroupMembersAndTwoTaxonFloor) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   t->SetIsOutgroupMember(0, true);
   t->SetIsOutgroupMember(1, true);
   t->RemoveOutgroupMembers();
@@ -166,7 +166,7 @@ TEST(TreeOps, RemoveOutgroupMembersAndTwoTaxonFloor) {
 }
 
 TEST(TreeOps, ResolveVelocronTimes) {
-  auto t = Five();
+  auto t = FiveWithLengths();
   TCalibrations cals;
   auto a = std::make_unique<TCalibrationTime>();
   a->NodeIDA = 2;

@@ -16,12 +16,11 @@
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 char FirstChar(const QLineEdit* Edit) {
   const QByteArray text = Edit->text().toUtf8();
@@ -101,7 +100,7 @@ void TInputDataOptionsDlg::FormCreate() {
   MissingSymEdit->setText(QStringLiteral("?"));
   GapSymEdit->setText(QStringLiteral("-"));
   IdenticalSymEdit->setText(QStringLiteral("."));
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Input Data"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Input Data"));
   DataTypeLBxClick();
 }
 

@@ -6,25 +6,20 @@
 
 #include "common/genetic_codes.h"
 #include "common/version.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
-
-namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
-
-}  // namespace
 
 bool TQtSeqDataInstallHost::ShowGeneticCodeDialog() {
   QStringList names;
   const int32_t count = GetNoOfDefaultCodeTables();
-  for (int32_t i = 0; i < count; ++i) names << Q(GetDefaultCodeTableName(i));
+  for (int32_t i = 0; i < count; ++i) names << ToQString(GetDefaultCodeTableName(i));
   if (names.isEmpty()) return false;
   const int current = FSelectedCodeTable >= 0 && FSelectedCodeTable < count ? FSelectedCodeTable : 0;
   bool ok = false;
-  const QString chosen =
-      QInputDialog::getItem(QApplication::activeWindow(), Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select Genetic Code"),
-                            QStringLiteral("Genetic code table:"), names, current, false, &ok);
+  const QString chosen = QInputDialog::getItem(QApplication::activeWindow(),
+                                               ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select Genetic Code"),
+                                               QStringLiteral("Genetic code table:"), names, current, false, &ok);
   if (!ok) return false;
   const int index = static_cast<int>(names.indexOf(chosen));
   if (index < 0) return false;

@@ -6,11 +6,10 @@
 #include <QPushButton>
 
 #include "platform/main_thread.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QMessageBox::Icon IconOf(TMsgDlgType t) {
   switch (t) {
@@ -59,8 +58,8 @@ TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
 
 void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
   RunOnUiThread([&] {
-    QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : Q(Caption), Q(Msg),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
+                    ToQString(Msg), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     return mrOk;
   });
@@ -69,7 +68,7 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
 TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                     int32_t HelpCtx, const std::string& Caption) {
   return RunOnUiThread([&] {
-    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : Q(Caption), Q(Msg),
+    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, QApplication::activeWindow());
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
@@ -89,9 +88,9 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
 
 TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) {
   return RunOnUiThread([&] {
-    QMessageBox box(QMessageBox::Question, Q(Request.Caption), Q(Request.Msg), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, ToQString(Request.Caption), ToQString(Request.Msg), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    auto* check = new QCheckBox(Q(Request.CheckText), &box);
+    auto* check = new QCheckBox(ToQString(Request.CheckText), &box);
     check->setChecked(CheckState);
     box.setCheckBox(check);
     QPushButton* yes = nullptr;
