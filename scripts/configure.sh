@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Configures the Ninja build of ZOVA in build/ (or $ZOVA_BUILD_DIR); arguments go to cmake.
+# Under CI (CI=true) the build keeps line tables only (-g1): a crash or sanitizer report
+# still names functions, files and lines, and the build is markedly faster than with
+# full debug information.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVA_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${CI:-}" = "true" ]; then
+  args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+fi
+cmake -S "$root" -B "$build" "${args[@]}" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the CI path from a clean clone: set-up (packages present), configure, build and
-# the whole test suite, on N cores and without the compiler cache, printing the wall and
-# CPU (user+sys) seconds of each step and the slowest build steps.
+# the whole test suite, as CI runs them (CI=true), on N cores and without the compiler
+# cache, printing the wall and CPU (user+sys) seconds of each step and the slowest build
+# steps.
 #
 #   scripts/time-build.sh [-c CPUS] [-r REV] [-d DIR] [-k]
 #     -c CPUS  cores to pin to with taskset (default 0,1: two cores)
@@ -9,6 +10,10 @@
 #     -d DIR   scratch folder (default a new /tmp/zova-timing-XXXXXX)
 #     -k       keep the scratch folder afterwards
 set -euo pipefail
+
+# The whole script is one function, read before it runs, so editing this file during a
+# run does not change the run.
+main() {
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cpus="0,1"
 rev="HEAD"
@@ -33,6 +38,7 @@ git -C "$dir/src" checkout -q "$commit"
 # Everything below runs on the chosen cores only; nproc (and so the scripts' job counts)
 # sees just those.
 export CCACHE_DISABLE=1
+export CI=true
 export ZOVA_BUILD_DIR="$dir/build"
 export QT_QPA_PLATFORM=offscreen
 pin=(taskset -c "$cpus")
@@ -80,3 +86,6 @@ echo "slowest build steps (s):"
 awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ZOVA_BUILD_DIR/.ninja_log" |
   sort -rn | head -n 12
 grep -E 'tests passed|Total Test time' "$dir/test.log" || true
+}
+
+main "$@"
