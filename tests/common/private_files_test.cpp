@@ -14,18 +14,15 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
+#include "common/common_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace zova {
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFileText;
+
 
 void WriteFile(const fs::path& Path, const std::string& Text) {
   fs::create_directories(Path.parent_path());
@@ -119,15 +116,15 @@ TEST_F(PrivateFiles, XdgDataHomeWhenNotOverridden) {
 TEST_F(PrivateFiles, WritableFileIsCopiedOnFirstUseAndNeverOverwritten) {
   const std::string path = GetPrivateFile("Private/Ini/Settings.ini", true);
   EXPECT_EQ(path, UserDir() + "Private/Ini/Settings.ini");
-  EXPECT_EQ(ReadAll(path), "shipped settings\n");
+  EXPECT_EQ(ReadFileText(path), "shipped settings\n");
 
   std::ofstream(path, std::ios::trunc) << "user's settings\n";
   EXPECT_EQ(GetPrivateFile("Private/Ini/Settings.ini", true), path);
-  EXPECT_EQ(ReadAll(path), "user's settings\n");
+  EXPECT_EQ(ReadFileText(path), "user's settings\n");
 
   fs::remove(path);  // deleted by the user: copied again at next use
   GetPrivateFile("Private/Ini/Settings.ini", true);
-  EXPECT_EQ(ReadAll(path), "shipped settings\n");
+  EXPECT_EQ(ReadFileText(path), "shipped settings\n");
   // No temporary files are left beside it.
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(UserDir() + "Private/Ini")) ++entries;
@@ -244,20 +241,20 @@ TEST_F(PrivateFiles, EmbeddedResourcesFillWhatTheFolderLacks) {
 
   const std::string ini = GetPrivateFile("Private/Ini/Embedded.ini", true);
   EXPECT_EQ(ini, UserDir() + "Private/Ini/Embedded.ini");
-  EXPECT_EQ(ReadAll(ini), "embedded=1\n");
+  EXPECT_EQ(ReadFileText(ini), "embedded=1\n");
   EXPECT_FALSE(fs::exists(GetPrivateFile("Private/Ini/Other.ini", true)));
 
   // A read-only file missing from the resource folder is extracted once into the user folder.
   const std::string caption = GetPrivateFile("Private/Templates/caption.htm", false);
   EXPECT_EQ(caption, UserDir() + "Private/Templates/caption.htm");
-  EXPECT_EQ(ReadAll(caption), "<p>caption</p>");
+  EXPECT_EQ(ReadFileText(caption), "<p>caption</p>");
 
   // The shipped folder wins over the embedded copy.
   EXPECT_EQ(GetPrivateFile("Private/json/clustal_dna.json", true), BundleFile("json/clustal_dna.json"));
 
   const std::string target = (FRoot / "out.bin").string();
   CopyFileFromEmbedded("Private/Templates/caption.htm", target, true);
-  EXPECT_EQ(ReadAll(target), "<p>caption</p>");
+  EXPECT_EQ(ReadFileText(target), "<p>caption</p>");
   try {
     CopyFileFromEmbedded("Private/none.txt", target, true);
     FAIL();
@@ -271,7 +268,7 @@ TEST_F(PrivateFiles, CopyFileFromResIsSilentAndRespectsItsFlag) {
   CopyFileFromRes("Private/Ini/Settings.ini", target, false);
   EXPECT_FALSE(fs::exists(target));
   CopyFileFromRes("Private/Ini/Settings.ini", target, true);
-  EXPECT_EQ(ReadAll(target), "shipped settings\n");
+  EXPECT_EQ(ReadFileText(target), "shipped settings\n");
   EXPECT_NO_THROW(CopyFileFromRes("Private/Ini/Missing.ini", (FRoot / "m.ini").string(), true));
   EXPECT_NO_THROW(CopyFileFromRes("Private/Ini/Settings.ini", (FRoot / "no" / "such" / "dir").string(), true));
   EXPECT_FALSE(fs::exists(FRoot / "m.ini"));
@@ -283,8 +280,8 @@ TEST_F(PrivateFiles, WholeFolderFromItsListFile) {
   WriteFile(FBundle / "Ini" / "Sub" / "ResMakerFileList", "Private/Ini/Sub/b.ini\r\nPrivate/Ini/Sub/\n");
   WriteFile(FBundle / "Ini" / "Sub" / "b.ini", "b\n");
   EXPECT_EQ(GetPrivateDir("Private/Ini", true), "");
-  EXPECT_EQ(ReadAll(UserDir() + "Private/Ini/a.ini"), "a\n");
-  EXPECT_EQ(ReadAll(UserDir() + "Private/Ini/Sub/b.ini"), "b\n");
+  EXPECT_EQ(ReadFileText(UserDir() + "Private/Ini/a.ini"), "a\n");
+  EXPECT_EQ(ReadFileText(UserDir() + "Private/Ini/Sub/b.ini"), "b\n");
 }
 
 TEST_F(PrivateFiles, SharedFolderAndOtherFolders) {
@@ -333,7 +330,7 @@ TEST_F(PrivateFiles, ConcurrentFirstUseCopiesOneWholeFile) {
     threads.emplace_back([&results, i] { results[i] = GetPrivateFile("Private/Ini/Big.ini", true); });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
-  EXPECT_EQ(ReadAll(results[0]), big);
+  EXPECT_EQ(ReadFileText(results[0]), big);
 }
 
 TEST(PrivateFileNames, ResourceTypeAndBaseName) {

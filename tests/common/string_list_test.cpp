@@ -8,11 +8,13 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/common_test_support.h"
 
 namespace zova {
 namespace {
 
-std::vector<std::string> Lines(const TStringList& l) { return l.ToVector(); }
+using test::Lines;
+
 using V = std::vector<std::string>;
 
 TEST(StringList, AddInsertDeleteMoveExchange) {

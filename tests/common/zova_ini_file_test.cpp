@@ -9,18 +9,16 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "common/common_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace zova {
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Lines;
+using test::ReadFileText;
+
 
 // A scratch folder per test, removed afterwards.
 class IniFile : public ::testing::Test {
@@ -43,7 +41,6 @@ class IniFile : public ::testing::Test {
   fs::path FDir;
 };
 
-std::vector<std::string> Lines(const TStringList& L) { return L.ToVector(); }
 
 TEST_F(IniFile, ParsesTrimmedSectionsKeysAndOddLines) {
   TZovaIniFile ini(Write("stray before any section\n"
@@ -64,7 +61,7 @@ TEST_F(IniFile, ParsesTrimmedSectionsKeysAndOddLines) {
   EXPECT_EQ(Lines(names), std::vector<std::string>{"Main"});
   // The stray line is lost and the entry without "=" comes back with a leading "=".
   ini.UpdateFile();
-  EXPECT_EQ(ReadAll(Path()), "[Main]\nkey=two words\na=b=c\n=no equals here\n; a comment\n");
+  EXPECT_EQ(ReadFileText(Path()), "[Main]\nkey=two words\na=b=c\n=no equals here\n; a comment\n");
 }
 
 TEST_F(IniFile, LeadingCommentBlockIsKeptWithoutBlankLine) {
@@ -74,7 +71,7 @@ TEST_F(IniFile, LeadingCommentBlockIsKeptWithoutBlankLine) {
   ini.ReadSections(names);
   EXPECT_EQ(Lines(names), (std::vector<std::string>{"A", "B"}));
   ini.WriteString("B", "z", "3");
-  EXPECT_EQ(ReadAll(path), "; first\n;second\n[A]\nx=1\n\n[B]\ny=2\nz=3\n");
+  EXPECT_EQ(ReadFileText(path), "; first\n;second\n[A]\nx=1\n\n[B]\ny=2\nz=3\n");
 
   // The caching store's text has the blank line after the comment block too.
   TZovaMemIniFile mem(path, false);
@@ -93,7 +90,7 @@ TEST_F(IniFile, LookupsIgnoreCaseAndFindTheFirst) {
   ini.ReadSections(names);
   EXPECT_EQ(Lines(names), (std::vector<std::string>{"Dup", "dup"}));
   ini.WriteString("dup", "KEY", "changed");
-  EXPECT_EQ(ReadAll(path), "[Dup]\nKey=changed\nkey=second\n\n[dup]\nother=x\n");
+  EXPECT_EQ(ReadFileText(path), "[Dup]\nKey=changed\nkey=second\n\n[dup]\nother=x\n");
   ini.SetCaseSensitive(true);
   EXPECT_EQ(ini.ReadString("Dup", "key", "?"), "second");
   EXPECT_EQ(ini.ReadString("dup", "other", "?"), "x");
@@ -200,7 +197,7 @@ TEST_F(IniFile, WritesRewriteTheFileUnlessCached) {
   std::ofstream(path, std::ios::binary) << "replaced outside";
   ini.WriteString("", "x", "y");
   ini.WriteString("S", "", "y");
-  EXPECT_EQ(ReadAll(path), "[S]\na=1\n");
+  EXPECT_EQ(ReadFileText(path), "[S]\na=1\n");
   // Values come back trimmed once written.
   ini.WriteString("S", "b", "  padded  ");
   EXPECT_EQ(ini.ReadString("S", "b", ""), "padded");
@@ -209,19 +206,19 @@ TEST_F(IniFile, WritesRewriteTheFileUnlessCached) {
   ini.WriteString("S", "c", "3");
   ini.DeleteKey("S", "a");
   EXPECT_TRUE(ini.Dirty());
-  EXPECT_EQ(ReadAll(path), "[S]\na=1\nb=  padded  \n");
+  EXPECT_EQ(ReadFileText(path), "[S]\na=1\nb=  padded  \n");
   ini.SetCacheUpdates(false);
   EXPECT_FALSE(ini.Dirty());
-  EXPECT_EQ(ReadAll(path), "[S]\nb=padded\nc=3\n");
+  EXPECT_EQ(ReadFileText(path), "[S]\nb=padded\nc=3\n");
 
   // Missing section or key: nothing happens, not even a write.
   std::ofstream(path, std::ios::binary) << "untouched";
   ini.EraseSection("Missing");
   ini.DeleteKey("S", "missing");
   ini.DeleteKey("Missing", "b");
-  EXPECT_EQ(ReadAll(path), "untouched");
+  EXPECT_EQ(ReadFileText(path), "untouched");
   ini.EraseSection("s");
-  EXPECT_EQ(ReadAll(path), "");
+  EXPECT_EQ(ReadFileText(path), "");
 }
 
 TEST_F(IniFile, CachingStoreWritesAtDestruction) {
@@ -231,7 +228,7 @@ TEST_F(IniFile, CachingStoreWritesAtDestruction) {
     mem.WriteString("S", "k", "v");
     EXPECT_FALSE(fs::exists(path));
   }
-  EXPECT_EQ(ReadAll(path), "[S]\nk=v\n");
+  EXPECT_EQ(ReadFileText(path), "[S]\nk=v\n");
   // A final write that fails is swallowed.
   const std::string unwritable = (FDir / "no_such_folder" / "x.ini").string();
   EXPECT_NO_THROW({
@@ -292,7 +289,7 @@ TEST_F(IniFile, MissingFileIsEmptyUntilWritten) {
   ini.ReadSections(names);
   EXPECT_TRUE(names.IsEmpty());
   ini.WriteString("A", "b", "c");
-  EXPECT_EQ(ReadAll(path), "[A]\nb=c\n");
+  EXPECT_EQ(ReadFileText(path), "[A]\nb=c\n");
 }
 
 TEST_F(IniFile, MemStoreClearSetStringsAndRename) {
