@@ -89,7 +89,7 @@ function(zova_use_precompiled_headers target kind)
   # GCC 12 loses the system-header mark of std::string code that comes from a precompiled
   # header and then reports its known false out-of-bounds copies in our callers.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   # Lets the compiler cache hash the precompiled header instead of preprocessing it.
   if(CCACHE_PROGRAM)
