@@ -650,7 +650,7 @@ TIntArray PrepareDataForMLAnalysis(TD_InputSeqData& Data, IDataSubsetAnalysisInf
 // ---- Partitioned preparation ----
 
 TIntArray PrepareDataForPartitionedMLAnalysis(TD_InputSeqData& Data, TDataSubsetOptions Options,
-                                              TPartitionList& Partitions, const TOtuInfoList& Taxa, int32_t& NoOfTaxa,
+                                              TDataPartitionList& Partitions, const TOtuInfoList& Taxa, int32_t& NoOfTaxa,
                                               int32_t& NoOfSites, const TStringList* Labels,
                                               const std::string& RecodeScheme, int32_t SiteCoverage) {
   NoOfTaxa = 0;

@@ -149,7 +149,7 @@ TIntArray PrepareDataForMLAnalysis(TD_InputSeqData& Data, IDataSubsetAnalysisInf
 // One partition per included gene or domain, appended to Partitions; NoOfSites
 // is the total of the partitions' site counts.
 TIntArray PrepareDataForPartitionedMLAnalysis(TD_InputSeqData& Data, TDataSubsetOptions Options,
-                                              TPartitionList& Partitions, const TOtuInfoList& Taxa, int32_t& NoOfTaxa,
+                                              TDataPartitionList& Partitions, const TOtuInfoList& Taxa, int32_t& NoOfTaxa,
                                               int32_t& NoOfSites, const TStringList* Labels,
                                               const std::string& RecodeScheme, int32_t SiteCoverage);
 // Codon-based selection tests: rows of nucleotides, three per kept codon;

@@ -99,7 +99,8 @@ class TAList {
   std::vector<std::unique_ptr<T>> FItems;
 };
 
-// The partitions of a partitioned analysis.
-using TPartitionList = TAList<TStringList>;
+// The partitions of a partitioned analysis (the split tables of trees are
+// TPartitionList, trees/splits.h).
+using TDataPartitionList = TAList<TStringList>;
 
 }  // namespace zova

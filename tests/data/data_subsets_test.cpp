@@ -653,7 +653,7 @@ TEST_F(DataSubsetsTest, PartitionsFollowTheIncludedGenesAndDomains) {
   auto data = MakeSeqDataOf({"ACGTACGTA", "ACGT-CGTA"});
   AddDomains(*data, {{0, 2, false, "d1"}, {3, 6, false, "d2"}, {7, 8, false, "d3", "", 0, false}});
   data->Initialize();
-  TPartitionList parts;
+  TDataPartitionList parts;
   int32_t nTaxa = 0, nSites = 0;
   const TIntArray sites = PrepareDataForPartitionedMLAnalysis(*data, Opts({dsoUseNuc, dsoCompleteDeletion}), parts,
                                                               AllTaxa(*data), nTaxa, nSites, nullptr, {}, 0);
@@ -670,7 +670,7 @@ TEST_F(DataSubsetsTest, CodonPartitionsLeaveStopColumnsOut) {
   auto data = MakeSeqDataOf({"ATGTAAGCTGGG", "ATGTACGCTGGA"});
   AddDomains(*data, {{0, 5, true, "g1"}, {6, 11, true, "g2"}});
   data->Initialize();
-  TPartitionList parts;
+  TDataPartitionList parts;
   int32_t nTaxa = 0, nSites = 0;
   data->FConvertStopsToMissing = true;  // partitions never convert
   PrepareDataForPartitionedMLAnalysis(*data, Opts({dsoUseAmino, dsoUseCodon, dsoPairwiseDeletion}), parts,

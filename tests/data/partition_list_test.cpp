@@ -14,7 +14,7 @@ struct TCounted {
 };
 
 TEST(PartitionListTest, FirstLastIndexOfAndRemove) {
-  TPartitionList list;
+  TDataPartitionList list;
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.Last(), nullptr);
   TStringList* a = list.Get(list.Add(std::make_unique<TStringList>(TStringList{"AC", "AG"})));
@@ -49,7 +49,7 @@ TEST(PartitionListTest, TheListFreesWhatItHolds) {
 }
 
 TEST(PartitionListTest, AssignMakesDeepCopies) {
-  TPartitionList source, copy;
+  TDataPartitionList source, copy;
   source.Add(std::make_unique<TStringList>(TStringList{"ACGT"}));
   copy.Add(std::make_unique<TStringList>());
   copy.Assign(source);
