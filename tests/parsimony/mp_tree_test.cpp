@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Y can join C at no cost or not: the site's cost depends on the tree.
         TEncodingCase{"AACY", {"A", "A", "C", "Y", "A"}, 8, 1, 0, {0, 0, 1, 0, 0}},
         TEncodingCase{"AminoAAXX", {"A", "A", "X", "X"}, 32, 0, 0, {0, 0, 0, 0}},
-        TEncodingCase{"AminoInformative", {"AW", "AW", "KL", "KY", "-Y"}, 32, 1, 1, {0, 0, 1, 0, 0}}),
+        TEncodingCase{"AminoInformative", {"AW", "AW", "KL", "KY", "--"}, 32, 1, 2, {0, 0, 1, 1, 0}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(TMPTreeEncoding, RefusesBadInput) {
