@@ -462,4 +462,11 @@ bool IsInRangeInclusive(long double Value, long double Low, long double High) {
   return Value - Low >= -1e-12L && High - Value >= -1e-12L;
 }
 
+double ExpectedBCLPrecision(double BCL, int32_t NoOfReps) {
+  if (BCL > 100.0) throw EZovaError(fmt::format("bad BCL value = {:.8f} is > 100", BCL));
+  if (NoOfReps < 1) return 0.0;
+  const double p = BCL / 100.0;
+  return std::sqrt(std::max(0.0, p * (1.0 - p)) / NoOfReps) * 100.0;
+}
+
 }  // namespace zova

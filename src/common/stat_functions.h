@@ -136,4 +136,10 @@ bool ValuesAreClose(long double a, long double b, long double RelTol, long doubl
 // Low <= Value <= High, each bound widened by 1e-12.
 bool IsInRangeInclusive(long double Value, long double Low, long double High);
 
+// The expected standard deviation (in percent) of a bootstrap confidence
+// level BCL (in percent) estimated from NoOfReps replicates: the binomial
+// sqrt(p (1 - p) / NoOfReps) x 100. Raises "bad BCL value = %.8f is > 100" for
+// a level above 100; 0 when NoOfReps < 1.
+double ExpectedBCLPrecision(double BCL, int32_t NoOfReps);
+
 }  // namespace zova
