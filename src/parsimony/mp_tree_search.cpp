@@ -136,8 +136,8 @@ void TMPTree::MakeInitialTree() {
     }
   TPartitionList Distinct(n, 10 * FNoOfInitTrees, false, false);
   for (int32_t i = 0; i < Temp.NoOfTrees() && FInitTreeList->NoOfTrees() < FNoOfInitTrees; ++i) {
-    const bool New = Distinct.AddTreeData(*Temp.Items(i), true);
-    if (i == 0 || New) FInitTreeList->Add(Temp.Remove(i--));
+    auto& Tree = *Temp.Items(i);
+    if (Distinct.AddTreeData(Tree, true)) FInitTreeList->Add(Temp.Items(i)->Clone());
   }
 }
 

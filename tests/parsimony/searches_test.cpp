@@ -1,0 +1,227 @@
+// The heuristic searches and the bootstraps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "parsim_test_data.h"
+#include "common/errors.h"
+#include "parsimony/branch_bound.h"
+#include "parsimony/cni_search.h"
+#include "parsimony/mp_bootstrap.h"
+#include "parsimony/mp_tree.h"
+#include "parsimony/pars_bootstrap.h"
+#include "trees/splits.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+using namespace test;
+
+int32_t BabLength(const std::string& Tag) {
+  std::ifstream F(ParsimFixture("bab_" + Tag + ".trees"));
+  int32_t L = 0;
+  F >> L;
+  return L;
+}
+
+// ---- SPR / TBR ----
+
+struct TMPCase {
+  const char* Name;
+  TSearchMethod Method;
+  int32_t Level;
+  int32_t InitTrees;
+};
+
+class MPSearchTest : public ::testing::TestWithParam<TMPCase> {};
+
+// Easy data (exact optimum known from phangorn::bab): every setting reaches it
+// from ten starting trees (the stride-1 stepwise tree alone sits on a local
+// optimum six steps longer that no SPR move leaves).
+TEST_P(MPSearchTest, ReachesTheOptimumOnEasyData) {
+  const auto& C = GetParam();
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TMPTree T(A.Seqs, 8);
+  T.SearchMethod = C.Method;
+  T.SearchLevel = C.Level;
+  T.SetNoOfInitTrees(C.InitTrees);
+  T.SetMaxNoOfTrees(100);
+  ASSERT_TRUE(T.SearchMPTree());
+  EXPECT_EQ(T.GetTreeLength(), BabLength("10taxa"));
+  TTreeList L;
+  T.GetTreeList(L, true);
+  ASSERT_GE(L.NoOfTrees(), 1);
+  // Every kept tree really has the reported length.
+  for (int32_t i = 0; i < L.NoOfTrees(); ++i) {
+    T.LoadTopology(*L.Items(i));
+    EXPECT_EQ(T.CountTreeLength() + T.NoOfSingletons(), T.GetTreeLength());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MPSearchTest,
+                         ::testing::Values(TMPCase{"SPR3x10", TSearchMethod::SPR, 3, 10},
+                                           TMPCase{"TBR3x10", TSearchMethod::TBR, 3, 10},
+                                           TMPCase{"SPR1x10", TSearchMethod::SPR, 1, 10},
+                                           TMPCase{"TBR5x20", TSearchMethod::TBR, 5, 20}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+// Harder data: 47 taxa x 3179 sites. Ten runs of phangorn::pratchet all end
+// at 9713 (no spread), so the search must reach 9713.
+TEST(MPSearch, LaurasiatherianReachesPratchetLength) {
+  const TAlignment A = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
+  TMPTree T(A.Seqs, 8);
+  T.SearchMethod = TSearchMethod::TBR;
+  T.SearchLevel = 5;
+  T.SetNoOfInitTrees(10);
+  ASSERT_TRUE(T.SearchMPTree());
+  EXPECT_LE(T.GetTreeLength(), 9713);
+  TTreeList L;
+  T.GetTreeList(L, true);
+  T.LoadTopology(*L.Items(0));
+  EXPECT_EQ(T.CountTreeLength() + T.NoOfSingletons(), T.GetTreeLength());
+}
+
+TEST(MPSearch, StartingTreesAreDistinctAndCapped) {
+  // Orders of four taxa give at most three trees: the six built keep three.
+  TMPTree T({"AACG", "ACCG", "CAGT", "CCGT"}, 8);
+  T.SetNoOfInitTrees(50);
+  T.MakeInitialTree();
+  EXPECT_EQ(T.NoOfInitTrees(), 6);  // n(n-1)/2
+  const auto Keys = TopologySet(T.InitTreeList());
+  EXPECT_EQ(std::set<std::vector<uint64_t>>(Keys.begin(), Keys.end()).size(), Keys.size());
+  EXPECT_LE(Keys.size(), 3u);
+}
+
+TEST(MPSearch, StopDuringTheFirstStartingTreeKeepsATree) {
+  const TAlignment A = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
+  TMPTree T(A.Seqs, 8);
+  int32_t Calls = 0;
+  T.CheckCancelFunc = [&](int32_t, const std::string&) { return ++Calls > 5; };
+  EXPECT_FALSE(T.SearchMPTree());
+  EXPECT_GE(T.GetNoOfTrees(), 1);
+  TTreeData Tree(A.Seqs.size(), false, false, false);
+  T.GetTreeData(Tree, 99);  // out of range: unchanged
+  EXPECT_EQ(Tree.GetNode(0).des1, TTreeData(A.Seqs.size(), false, false, false).GetNode(0).des1);
+}
+
+// ---- CNI searches ----
+
+TEST(CNISearch, RandomAdditionAndMiniMiniReachTheOptimum) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  for (auto Kind : {TParsimSearchKind::RandomAddition, TParsimSearchKind::MiniMini}) {
+    TPackedSearchOptions O;
+    O.Kind = Kind;
+    O.SearchLevel = 3;
+    O.NoOfInitTrees = 30;
+    O.SearchFactor = 3;
+    O.Seed = 3;
+    TTreeList Trees;
+    TPackedParsimAnalysis An(Maps.Rows(), O);
+    const auto R = An.Run(Trees, nullptr);
+    EXPECT_FALSE(R.Cancelled);
+    EXPECT_EQ(R.TreeLength, BabLength("10taxa")) << static_cast<int>(Kind);
+    ASSERT_GE(Trees.NoOfTrees(), 1);
+    const auto Keys = TopologySet(Trees);
+    EXPECT_EQ(std::set<std::vector<uint64_t>>(Keys.begin(), Keys.end()).size(), Keys.size());
+  }
+}
+
+TEST(CNISearch, InterchangesRestoreTheTreeWhenNothingIsShorter) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  TTreeList Trees;
+  TCNISearch S(Maps.Rows(), &Trees, 3);
+  // Start from an optimal tree: no interchange may be shorter and the tree must come back.
+  TBranchBoundSearch Exact(Maps.Rows(), &Trees);
+  ASSERT_TRUE(Exact.Search());
+  auto Start = Trees.Items(0)->Clone();
+  S.LoadTreeData(*Start);
+  const int32_t L = S.CountTreeLength();
+  for (int32_t j = S.NoOfOTUs(); j <= 2 * S.NoOfOTUs() - 3; ++j) {
+    EXPECT_FALSE(S.CompareDT2Trees(S.Node(j)));
+    EXPECT_FALSE(S.CompareDT4Trees(S.Node(j)));
+    EXPECT_FALSE(S.CompareDT6Trees(S.Node(j)));
+  }
+  EXPECT_EQ(S.CountTreeLength(), L);
+  TTreeData Now(S.NoOfOTUs(), false, false, false);
+  for (int32_t i = 0; i < S.NoOfOTUs() - 1; ++i)
+    Now.SetNode(i, S.Node(S.NoOfOTUs() + i)->Des1->Index, S.Node(S.NoOfOTUs() + i)->Des2->Index);
+  EXPECT_EQ(SplitKey(Now), SplitKey(*Start));
+}
+
+// ---- bootstraps ----
+
+std::vector<double> Supports(const TTreeList& L) {
+  std::vector<double> S;
+  const TTreeData& T = *L.Items(0);
+  for (int32_t i = T.NoOfOTUs(); i < 2 * T.NoOfOTUs() - 2; ++i) S.push_back(T.GetStats(i));
+  return S;
+}
+
+TEST(Bootstrap, SameSeedSameSupportsWithAnyThreadCount) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  for (auto Kind : {TParsimSearchKind::BranchBound, TParsimSearchKind::MiniMini, TParsimSearchKind::RandomAddition}) {
+    std::vector<std::vector<double>> Runs;
+    for (int32_t Threads : {1, 3}) {
+      TPackedSearchOptions O;
+      O.Kind = Kind;
+      O.SearchLevel = 1;
+      O.NoOfInitTrees = 3;
+      TBootstrapOptions B{20, Threads, 42};
+      TTreeList Trees;
+      TPartitionList Boot(A.Names.size(), 1000);
+      TPackedParsimAnalysis An(Maps.Rows(), O);
+      const auto R = An.RunBootstrap(Trees, Boot, B, nullptr);
+      EXPECT_EQ(R.RepsCompleted, 20);
+      EXPECT_NEAR(Boot.GetTotalFrequency(), 20.0, 1e-9);
+      Runs.push_back(Supports(Trees));
+    }
+    EXPECT_EQ(Runs[0], Runs[1]);
+  }
+  std::vector<std::vector<double>> Runs;
+  for (int32_t Threads : {1, 4}) {
+    TMPSearchOptions O;
+    TTreeList Trees;
+    TPartitionList Boot(A.Names.size(), 1000);
+    TMPTreeBootstrap B(Maps.Rows(), O, TBootstrapOptions{16, Threads, 9});
+    const auto R = B.Run(Trees, Boot, nullptr);
+    EXPECT_EQ(R.RepsCompleted, 16);
+    EXPECT_TRUE(Trees.Items(0)->isStatsStdDev());
+    Runs.push_back(Supports(Trees));
+  }
+  EXPECT_EQ(Runs[0], Runs[1]);
+}
+
+TEST(Bootstrap, StopCountsOnlyFinishedReplicates) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  std::atomic<bool> Stop{false};
+  int32_t Calls = 0;
+  TPackedSearchOptions O;
+  TTreeList Trees;
+  TPartitionList Boot(A.Names.size(), 1000);
+  TPackedParsimAnalysis An(Maps.Rows(), O);
+  // Stop once some replicates are done.
+  const auto R = An.RunBootstrap(Trees, Boot, TBootstrapOptions{100000, 2, 1},
+                                 [&](int32_t P, const std::string&) { return ++Calls > 3 && P >= 0; }, &Stop);
+  EXPECT_TRUE(R.Cancelled);
+  EXPECT_LT(R.RepsCompleted, 100000);
+  // Every split frequency counts finished replicates only.
+  EXPECT_NEAR(Boot.GetTotalFrequency(), R.RepsCompleted, 1e-9);
+  for (double s : Supports(Trees)) EXPECT_LE(s, R.RepsCompleted + 1e-9);
+}
+
+TEST(Bootstrap, WorkerFailureReachesTheCaller) {
+  struct TFailing : IBootstrapReplicate {
+    bool Run(TGeneralRandom&, TTreeList&, const std::function<bool()>&) override { throw EZovaError("replicate failed"); }
+  };
+  EXPECT_THROW(RunBootstrapReplicates(TBootstrapOptions{10, 3, 0},
+                                      [](int32_t) { return std::make_unique<TFailing>(); }, nullptr),
+               EZovaError);
+}
+
+}  // namespace
+}  // namespace zova
