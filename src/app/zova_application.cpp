@@ -13,6 +13,8 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_thread.h"
 
+#include "parsimony/ui/evo_paths_dlg.h"
+
 namespace zova {
 
 TZovaApplication::TZovaApplication(int& argc, char** argv)
@@ -27,6 +29,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetMainThread(FMainThread.get());
   SetInputOptionsPrompt(FInputOptionsPrompt.get());
   SetSeqDataInstallHost(FSeqDataInstallHost.get());
+  InstallQtParsimDialogs();
   // Thread-count defaults of some analyses depend on the kind of active data.
   SetActiveDataIsAminoOrCodingHook(
       [] { return D_InputSeqData && (D_InputSeqData->GetIsAmino() || D_InputSeqData->GetIsCoding()); });

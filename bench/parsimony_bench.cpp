@@ -1,0 +1,98 @@
+// Parsimony hot paths: the length of a large tree, an SPR search, the exact
+// search on 12 taxa and 100 bootstrap replicates on all cores.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "parsimony/branch_bound.h"
+#include "parsimony/mp_bootstrap.h"
+#include "parsimony/mp_tree.h"
+#include "trees/splits.h"
+#include "trees/tree_list.h"
+
+namespace {
+
+using namespace zova;
+
+std::vector<std::string> ReadFastaSeqs(const std::string& Name) {
+  std::ifstream F(std::string(ZOVA_TEST_DATA_DIR) + "/parsimony/" + Name);
+  std::vector<std::string> Seqs;
+  std::string Line;
+  while (std::getline(F, Line)) {
+    if (Line.empty()) continue;
+    if (Line[0] == '>')
+      Seqs.emplace_back();
+    else
+      Seqs.back() += Line;
+  }
+  return Seqs;
+}
+
+void BM_TreeLength1000x10000(benchmark::State& State) {
+  const int32_t n = 1000, m = 10000;
+  std::mt19937 Rng(1);
+  std::vector<std::string> Seqs(n, std::string(m, 'A'));
+  for (auto& S : Seqs)
+    for (auto& c : S) c = "ACGT"[Rng() % 4];
+  TMPTree T(Seqs, 8);
+  // A random tree: taxa joined in random order.
+  TTreeData Tree(n, false, false, false);
+  std::vector<int32_t> Free;
+  for (int32_t i = 0; i < n; ++i) Free.push_back(i);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const size_t a = Rng() % Free.size();
+    const int32_t x = Free[a];
+    Free.erase(Free.begin() + static_cast<long>(a));
+    const size_t b = Rng() % Free.size();
+    const int32_t y = Free[b];
+    Free.erase(Free.begin() + static_cast<long>(b));
+    Tree.SetNode(k, x, y);
+    Free.push_back(n + k);
+  }
+  T.LoadTopology(Tree);
+  for (auto _ : State) benchmark::DoNotOptimize(T.CountTreeLength());
+  State.counters["sites"] = T.NoOfInfoSites();
+}
+BENCHMARK(BM_TreeLength1000x10000)->Unit(benchmark::kMillisecond);
+
+void BM_SPRSearchLaurasiatherian(benchmark::State& State) {
+  const auto Seqs = ReadFastaSeqs("laurasiatherian.fasta");
+  for (auto _ : State) {
+    TMPTree T(Seqs, 8);
+    T.SearchMethod = State.range(0) ? TSearchMethod::TBR : TSearchMethod::SPR;
+    T.SetNoOfInitTrees(10);
+    T.SearchMPTree();
+    State.counters["length"] = T.GetTreeLength();
+  }
+}
+BENCHMARK(BM_SPRSearchLaurasiatherian)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BranchBound12Taxa(benchmark::State& State) {
+  const auto Seqs = ReadFastaSeqs("bab_12taxa_missing.fasta");
+  TParsimTextMaps Maps(Seqs, false);
+  for (auto _ : State) {
+    TTreeList L;
+    TBranchBoundSearch S(Maps.Rows(), &L);
+    S.Search();
+    State.counters["length"] = S.GetTreeLength();
+  }
+}
+BENCHMARK(BM_BranchBound12Taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Bootstrap100AllCores(benchmark::State& State) {
+  const auto Seqs = ReadFastaSeqs("laurasiatherian.fasta");
+  TParsimTextMaps Maps(Seqs, false);
+  const int32_t Threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : State) {
+    TTreeList L;
+    TPartitionList Boot(static_cast<int32_t>(Seqs.size()), 1000);
+    TMPTreeBootstrap B(Maps.Rows(), TMPSearchOptions{}, TBootstrapOptions{100, Threads, 1});
+    B.Run(L, Boot, nullptr);
+  }
+  State.counters["threads"] = Threads;
+}
+BENCHMARK(BM_Bootstrap100AllCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
