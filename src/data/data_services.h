@@ -15,6 +15,13 @@
 
 namespace zova {
 
+class IReportsProgress;
+class TAnalysisInfo;
+class TCancellable;
+class TProgressPanel;
+class TStringList;
+class TZOVAThread;
+
 // ---- Wait dialog: an action text and a percentage ----
 class IPleaseWait {
  public:
@@ -24,6 +31,22 @@ class IPleaseWait {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool GetVisible() const = 0;
+
+  // Defaults for waits without a window.
+  virtual void SetVisible(bool Value) {
+    if (Value)
+      Show();
+    else
+      Hide();
+  }
+  virtual void SetCaption(const std::string& /*Caption*/) {}
+  // Offers (true) or removes the Cancel button.
+  virtual void SetShowCancel(bool /*Value*/) {}
+  // True once the user pressed Cancel.
+  virtual bool GetIsCancel() const { return false; }
+  // An indeterminate bar, and a bar that advances by itself.
+  virtual void SetToMarqueeMode() {}
+  virtual void UseProgressTimer(bool /*Value*/) {}
 };
 
 // The stand-in: remembers what it was told and shows nothing.
@@ -50,7 +73,25 @@ std::unique_ptr<IPleaseWait> CreatePleaseWait(bool NoGUI);
 // Installs Factory (an empty one restores the silent stand-in); returns the previous one.
 TPleaseWaitFactory SetPleaseWaitFactory(TPleaseWaitFactory Factory);
 
-// ---- The progress window of an analysis being prepared ----
+// ---- The progress window of a running analysis ----
+// Implemented by TRuntimeProgress (the progress object of an analysis, in
+// analysis/progress). Every member but the first five has a default that
+// shows nothing, so silent stand-ins only implement those five.
+//
+// Check-cancel answers are true when the computation is to stop. Which
+// members a worker thread may call directly is the implementation's to say;
+// TRuntimeProgress takes every one of them from any thread.
+
+// The data sizes the window shows on its "Analysis Options" tab; -1 for
+// unknown.
+struct TProgressDataSizes {
+  int32_t Taxa = -1;
+  int32_t Sites = -1;
+  int32_t Groups = -1;
+  int32_t Threads = -1;
+};
+using TProgressDataSizesFunc = std::function<TProgressDataSizes()>;
+
 class IRuntimeProgress {
  public:
   virtual ~IRuntimeProgress() = default;
@@ -62,6 +103,101 @@ class IRuntimeProgress {
   virtual bool ProgressAndStatusCheckCancel(int32_t Percent, const std::string& Name, const std::string& Status) = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+
+  // ---- Check-cancel callbacks ----
+  virtual bool ProgressCheckCancel(int32_t Progress) {
+    SetProgress(Progress);
+    return GetUserCancelled();
+  }
+  // The row "Status" set to Info.
+  virtual bool ProgressAndStatusInfoCheckCancel(int32_t Progress, const std::string& Info) {
+    return ProgressAndStatusCheckCancel(Progress, "Status", Info);
+  }
+  // Appends an outside program's output line.
+  virtual bool AddCommandLineCheckCancel(const std::string& Line) {
+    AddCommandLine(Line);
+    return GetUserCancelled();
+  }
+  // True once the user pressed Stop (with no thread registered).
+  virtual bool GetUserCancelled() const { return false; }
+  // Raises or clears that flag.
+  virtual void SetStopButtonDown(bool /*Value*/) {}
+  // Stores the percentage as it is (negative values included), unthrottled.
+  virtual void UpdatePercentProgress(int32_t /*Value*/) {}
+
+  // ---- Status rows ("Run Status" tab) ----
+  virtual void AddRunStatusInfo(const std::string& Name, const std::string& Value) {
+    UpdateRunStatusInfo(Name, Value);
+  }
+  virtual void RemoveRunStatusInfo(const std::string& /*Name*/) {}
+  virtual void RemoveRunStatusInfo(const TStringList& /*Names*/) {}
+  // Name column wide enough for Text.
+  virtual void SetFixedColWidthForStr(const std::string& /*Text*/) {}
+
+  // ---- Analysis options ("Analysis Options" tab) ----
+  // A status row, as UpdateRunStatusInfo; Flag is not used.
+  virtual void AddAnalysisOptions(const std::string& Name, const std::string& Value, bool /*Flag*/) {
+    UpdateRunStatusInfo(Name, Value);
+  }
+  // Merges Name=Value lines and bare headings into the options list.
+  virtual void AddAnalysisOptions(const TStringList& /*Options*/, bool /*ShowOptions*/) {}
+  virtual void ShowAnalysisOptions() {}
+  virtual void HideAnalysisOptions() {}
+  // Copies the descriptor's data sizes to the window.
+  virtual void UpdateDataInfo() {}
+
+  // ---- The window ----
+  // Closes and releases the window; the object stays usable without it.
+  virtual void Close() { Hide(); }
+  virtual void SetVisible(bool Value) {
+    if (Value)
+      Show();
+    else
+      Hide();
+  }
+  virtual bool GetIsVisible() const { return false; }
+  // Repaints, at most once per 50 ms.
+  virtual void Refresh() {}
+  virtual void Repaint() {}
+  virtual void ProcessMessages() {}
+  virtual void SetCaption(const std::string& /*Caption*/) {}
+  virtual void SetDataFilename(const std::string& /*Name*/) {}
+  virtual void SetDataTitle(const std::string& /*Title*/) {}
+  // An indeterminate gauge for work of unknown length.
+  virtual void SetMarqueeMode(bool /*Value*/) {}
+  // A gauge that advances by itself every SetTimerInterval milliseconds.
+  virtual void SetTimerStatus(bool /*Value*/) {}
+  virtual void SetTimerInterval(int32_t /*Milliseconds*/) {}
+
+  // ---- What Stop cancels ----
+  // The worker thread that Stop terminates (not owned; null for none).
+  virtual void SetThread(TZOVAThread* /*Thread*/) {}
+  virtual TZOVAThread* GetThread() const { return nullptr; }
+  // Computations cancelled on Stop (not owned); callable from workers.
+  virtual void RegisterCancellable(TCancellable* /*Object*/) {}
+  virtual void UnregisterCancellable(TCancellable* /*Object*/) {}
+  // A sub-task bar below the gauge, owned by the progress object; null when
+  // the implementation has none.
+  virtual TProgressPanel* AddSubTask(const std::string& /*Name*/, int32_t /*Progress*/) { return nullptr; }
+
+  // ---- Outside programs' output ("Command Line Output" tab) ----
+  virtual void AddCommandLine(const std::string& /*Line*/) {}
+  virtual void SetHasCmdLineOutput(bool /*Value*/) {}
+  virtual void DisplayCommandLineTab() {}
+  virtual void SetStdOutLabelCaption(const std::string& /*Caption*/) {}
+  // Text animated in the last output line while the program runs.
+  virtual void SetAppLinkerProgressPlaceholder(const std::string& /*Text*/) {}
+
+  // ---- The analysis and the workflow ----
+  // The descriptor of the run (not owned) and how to read its data sizes.
+  virtual void SetAnalysisInfo(TAnalysisInfo* /*Info*/, TProgressDataSizesFunc /*DataSizes*/ = {}) {}
+  virtual TAnalysisInfo* GetAnalysisInfo() const { return nullptr; }
+  // A workflow step's reporter (not owned): percentages and status go there
+  // and no window is shown.
+  virtual void SetProgressDelegate(IReportsProgress* /*Delegate*/) {}
+  virtual IReportsProgress* GetProgressDelegate() const { return nullptr; }
+  // Output hook for runs without a user interface; does nothing here.
+  virtual void WriteAnalysisOptionsToStdOut() {}
 };
 
 // ---- The main window, as the data sets need it ----

@@ -92,16 +92,9 @@ IDataFileOpenerHost* SetDataFileOpenerHost(IDataFileOpenerHost* Impl);
 
 // ---- Progress windows of the readers ----
 // The progress window a reader shows while it reads: the status rows and
-// gauge of IRuntimeProgress, a marquee mode for reads of unknown length, and
-// the Stop button's state.
-class IReaderProgress : public IRuntimeProgress {
- public:
-  virtual void SetMarqueeMode(bool /*Value*/) {}
-  // The reader windows show no analysis options.
-  virtual void HideAnalysisOptions() {}
-  // True once the user confirmed Stop.
-  virtual bool GetUserCancelled() const { return false; }
-};
+// gauge of IRuntimeProgress, its marquee mode for reads of unknown length,
+// and the Stop button's state. The reader windows show no analysis options.
+class IReaderProgress : public IRuntimeProgress {};
 
 // Creates the progress window of a reader with the given caption; the user
 // interface installs a factory of real windows. The default keeps the rows

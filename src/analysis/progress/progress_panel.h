@@ -1,0 +1,80 @@
+#pragma once
+// TProgressPanel: a sub-task bar of the progress window (a label above a
+// bar) for the inner steps of a long computation, with a ready-made
+// check-cancel callback that the launcher hands to the worker thread.
+//
+// The panel keeps what the bar and label show; the window owns the widgets
+// and attaches them as an ISubTaskView, detaching when it goes. The progress
+// object owns the panels, so a callback handed to a worker stays valid when
+// the window closes. CheckCancel may be called from any thread: throttling
+// is decided on the caller's thread and only accepted updates reach the
+// window, on the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "analysis/progress/progress_rules.h"
+#include "platform/callbacks.h"
+
+namespace zova {
+
+class TViewFlusher;
+
+// The bar and label of one sub-task, drawn by the window; main thread only.
+class ISubTaskView {
+ public:
+  virtual ~ISubTaskView() = default;
+  // Shows Position on the bar and Status on the label, at once.
+  virtual void ShowSubTask(int32_t Position, const std::string& Status) = 0;
+};
+
+class TProgressPanel {
+ public:
+  // The value of AProgress that only polls the cancelled flag.
+  static constexpr int32_t PollOnly = -999;
+
+  // A bar at Position with Status on its label.
+  explicit TProgressPanel(TProgressClock Clock = {}, int32_t Position = 0, std::string Status = {});
+  ~TProgressPanel();
+  TProgressPanel(const TProgressPanel&) = delete;
+  TProgressPanel& operator=(const TProgressPanel&) = delete;
+
+  // Shows AProgress (at most 100) and AStatus (unless blank); true when the
+  // computation is to stop. -999 only polls. Within 50 ms of the last shown
+  // update a call that neither completes the step (100) nor changes the
+  // status shows nothing. Completing a step shows its status, then empties
+  // the label and puts the bar back to 0 for the next step.
+  bool CheckCancel(int32_t AProgress, const std::string& AStatus);
+  // Bound to CheckCancel; valid as long as the panel.
+  TCheckCancelFunc CheckCancelFunc;
+
+  // Raised by the window's Stop; any thread.
+  void SetCancelled(bool Value) { FCancelled.store(Value); }
+  bool GetCancelled() const { return FCancelled.load(); }
+
+  // What the bar and the label show now.
+  int32_t Position() const;
+  std::string Status() const;
+
+  // Main thread: the widgets of the panel, or null when they are gone.
+  void AttachView(ISubTaskView* View);
+
+ private:
+  void Flush();
+  std::atomic<bool> FCancelled{false};
+  TProgressClock FClock;
+  mutable std::mutex FLock;
+  int32_t FPosition = 0;
+  std::string FStatus;
+  int64_t FLastUpdateMs = FarPastMs;
+  // A completed step whose status has not reached the window yet.
+  bool FPendingCompletion = false;
+  std::string FCompletedStatus;
+  ISubTaskView* FView = nullptr;
+  std::unique_ptr<TViewFlusher> FFlusher;
+};
+
+}  // namespace zova

@@ -1,0 +1,142 @@
+// TRuntimeProgress: the registered thread, cancellables and sub-tasks, and
+// the user's Stop.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "analysis/progress/progress_panel.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/stoppable_thread.h"
+#include "common/zova_thread.h"
+#include "platform/dialogs.h"
+
+namespace zova {
+
+namespace {
+
+// From this many completed replicates on, a parsimony bootstrap may keep them.
+constexpr int32_t MinRepsToKeep = 50;
+
+}  // namespace
+
+void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
+  std::lock_guard<std::mutex> guard(FThreadLock);
+  FThread = AThread;
+}
+
+TZOVAThread* TRuntimeProgress::GetThread() const {
+  std::lock_guard<std::mutex> guard(FThreadLock);
+  return FThread;
+}
+
+void TRuntimeProgress::RegisterCancellable(TCancellable* AObject) {
+  if (!AObject) return;
+  std::lock_guard<std::recursive_mutex> guard(FCancelLock);
+  if (std::find(FCancellables.begin(), FCancellables.end(), AObject) == FCancellables.end())
+    FCancellables.push_back(AObject);
+}
+
+void TRuntimeProgress::UnregisterCancellable(TCancellable* AObject) {
+  std::lock_guard<std::recursive_mutex> guard(FCancelLock);
+  auto it = std::find(FCancellables.begin(), FCancellables.end(), AObject);
+  if (it != FCancellables.end()) FCancellables.erase(it);
+}
+
+int32_t TRuntimeProgress::CancellableCount() const {
+  std::lock_guard<std::recursive_mutex> guard(FCancelLock);
+  return static_cast<int32_t>(FCancellables.size());
+}
+
+void TRuntimeProgress::NotifyCalculationCancelled() {
+  // Held throughout, so an object cannot unregister and go away while it is
+  // being cancelled.
+  std::lock_guard<std::recursive_mutex> guard(FCancelLock);
+  while (!FCancellables.empty()) {
+    TCancellable* object = FCancellables.back();
+    object->SetCancelled(true);
+    UnregisterCancellable(object);
+  }
+}
+
+TProgressPanel* TRuntimeProgress::AddSubTask(const std::string& AName, int32_t AProgress) {
+  TProgressPanel* result = nullptr;
+  OnMainThread([&] {
+    FPanels.push_back(std::make_unique<TProgressPanel>(FClock, AProgress, AName));
+    result = FPanels.back().get();
+    if (FView) FView->AddSubTaskPanel(AName, AProgress, *result);
+  });
+  return result;
+}
+
+void TRuntimeProgress::LetRunContinue() {
+  if (FView) FView->SetStopEnabled(true);
+  SetStopButtonDown(false);
+}
+
+void TRuntimeProgress::Stop() {
+  OnMainThread([this] {
+    TZOVAThread* asked = GetThread();
+    if (!asked) {
+      SetStopButtonDown(true);
+      Hide();
+      ProcessMessages();
+      return;
+    }
+    if (FView) {
+      FView->SetStopNotice(true);
+      FView->SetStopEnabled(false);
+    }
+    int32_t reps = -1;
+    {
+      std::lock_guard<std::mutex> guard(FThreadLock);
+      if (auto* stoppable = dynamic_cast<IStoppableThread*>(FThread)) reps = stoppable->CompletedRepsOnStop();
+    }
+    const std::weak_ptr<char> alive = FAlive;
+    bool keepReps = false;
+    if (reps >= MinRepsToKeep) {
+      const TModalResult reply = Dialogs().MessageDlg(
+          fmt::format("{} reps completed. Use only completed reps for bootstrap tree construction?", reps),
+          TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+      if (alive.expired()) return;
+      if (reply != mrYes && reply != mrNo) {
+        LetRunContinue();
+        return;
+      }
+      keepReps = reply == mrYes;
+    } else {
+      const TModalResult reply =
+          Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
+      if (alive.expired()) return;
+      if (reply != mrYes) {
+        LetRunContinue();
+        return;
+      }
+    }
+    {
+      // The thread may have changed or ended while the question was open;
+      // the lock keeps it from being swapped (and freed) while it is told.
+      std::lock_guard<std::mutex> guard(FThreadLock);
+      if (FThread) {
+        auto* stoppable = dynamic_cast<IStoppableThread*>(FThread);
+        if (stoppable && keepReps && FThread == asked) stoppable->UseCompletedReps(reps);
+        if (stoppable) stoppable->TerminateAppLinkProcess();
+        FThread->Terminate();
+        if (stoppable) stoppable->SetCanceled(true);
+      }
+    }
+    for (auto& panel : FPanels) panel->SetCancelled(true);
+    NotifyCalculationCancelled();
+    Hide();
+  });
+}
+
+bool TRuntimeProgress::CloseRequestedByUser() {
+  TZOVAThread* thread = GetThread();
+  if (thread && thread->Finished()) return true;
+  // The worker may still report to this object and its window: offer Stop
+  // instead of letting the window go.
+  Stop();
+  return false;
+}
+
+}  // namespace zova

@@ -1,0 +1,627 @@
+#include "analysis/progress/ui/runtime_progress_dlg.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "analysis/progress/progress_panel.h"
+#include "analysis/progress/progress_rules.h"
+#include "analysis/progress/runtime_progress.h"
+#include "common/version.h"
+#include "platform/qt/window_tray.h"
+
+namespace zova {
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
+
+constexpr int GaugeLeft = 87;
+constexpr int GaugeTop = 10;
+constexpr int GaugeWidth = 299;
+constexpr int GaugeHeight = 20;
+constexpr int GaugePanelDesignHeight = 114;
+constexpr int ButtonRowHeight = 51;
+constexpr int StatusBarHeight = 23;
+constexpr int SubTaskBarHeight = 14;
+constexpr int SubTaskGap = 12;
+const QColor HeadingColor(31, 157, 156);
+
+void SetupGrid(QTableView* Grid, int RowHeight) {
+  Grid->horizontalHeader()->hide();
+  Grid->verticalHeader()->hide();
+  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  Grid->setSelectionMode(QAbstractItemView::NoSelection);
+  Grid->setFocusPolicy(Qt::NoFocus);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setShowGrid(true);
+  Grid->setMinimumHeight(0);
+}
+
+}  // namespace
+
+// The "Run Status" grid: row i shows line i of the owner's status list, for
+// as many rows as the window has given the grid.
+class TStatusRowsModel final : public QAbstractTableModel {
+ public:
+  TStatusRowsModel(TRuntimeProgressDlg& Dlg, TRuntimeProgress*& Owner) : FDlg(Dlg), FOwner(Owner) {}
+  int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : FDlg.StatusGridRows(); }
+  int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (Role == Qt::BackgroundRole) return Index.column() == 0 ? QApplication::palette().button() : QVariant();
+    if (Role != Qt::DisplayRole || !FOwner) return {};
+    const auto row = FOwner->StatusRow(Index.row());
+    return Q(Index.column() == 0 ? row.first : row.second);
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  void RowChanged(int Row) { emit dataChanged(index(Row, 0), index(Row, 1)); }
+
+ private:
+  TRuntimeProgressDlg& FDlg;
+  TRuntimeProgress*& FOwner;
+};
+
+// The "Analysis Options" grid over the owner's options display: headings
+// bold, centred and teal, names on the fixed colour, values on white.
+class TOptionsDisplayModel final : public QAbstractTableModel {
+ public:
+  explicit TOptionsDisplayModel(TRuntimeProgress*& Owner) : FOwner(Owner) {}
+  int rowCount(const QModelIndex& Parent = {}) const override {
+    return Parent.isValid() || !FOwner ? 0 : FOwner->OptionsDisplay().Count();
+  }
+  int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (!FOwner) return {};
+    const TAnalysisOptionsDisplay& display = FOwner->OptionsDisplay();
+    const bool heading = display.IsHeading(Index.row());
+    switch (Role) {
+      case Qt::DisplayRole:
+        return Q(display.CellText(Index.row(), Index.column()));
+      case Qt::BackgroundRole:
+        return Index.column() == 0 ? QApplication::palette().button() : QBrush(Qt::white);
+      case Qt::ForegroundRole:
+        return heading ? QBrush(HeadingColor) : QVariant();
+      case Qt::FontRole: {
+        if (!heading) return {};
+        QFont font = QApplication::font();
+        font.setBold(true);
+        return font;
+      }
+      case Qt::TextAlignmentRole:
+        return heading ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+      default:
+        return {};
+    }
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  TRuntimeProgress*& FOwner;
+};
+
+// One sub-task: a label above a bar on the gauge panel.
+class TSubTaskBar final : public ISubTaskView {
+ public:
+  TSubTaskBar(QLabel* Label, QProgressBar* Bar) : FLabel(Label), FBar(Bar) {}
+  void ShowSubTask(int32_t Position, const std::string& Status) override {
+    FBar->setValue(std::clamp(Position, 0, 100));
+    FLabel->setText(Q(Status));
+    FLabel->repaint();
+    FBar->repaint();
+  }
+
+ private:
+  QLabel* FLabel;
+  QProgressBar* FBar;
+};
+
+TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Parent)
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+      FOwner(&Owner) {
+  setObjectName(QStringLiteral("RuntimeProgressDlg"));
+  FRowHeight = std::max(22, fontMetrics().height() + 6);
+  FStatusModel = std::make_unique<TStatusRowsModel>(*this, FOwner);
+  FOptionsModel = std::make_unique<TOptionsDisplayModel>(FOwner);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  BuildGaugePanel();
+  top->addWidget(GaugePanel);
+  BuildPages();
+  top->addWidget(PageControl1, 1);
+  StatusBar1 = new QLabel(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFixedHeight(StatusBarHeight);
+  StatusBar1->setFrameShape(QFrame::StyledPanel);
+  StatusBar1->setContentsMargins(4, 0, 4, 0);
+  top->addWidget(StatusBar1);
+
+  RuntimeTimer = new QTimer(this);
+  RuntimeTimer->setInterval(1000);
+  connect(RuntimeTimer, &QTimer::timeout, this, &TRuntimeProgressDlg::RuntimeTimerTimer);
+  RuntimeTimer->start();
+  StatusUpdateTimer = new QTimer(this);
+  StatusUpdateTimer->setInterval(1000);
+  connect(StatusUpdateTimer, &QTimer::timeout, this, &TRuntimeProgressDlg::StatusUpdateTimerTimer);
+
+  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
+  SetKeepOnTop(true);
+  resize(GaugeLeft + GaugeWidth + 20, 413);
+  AjdustWindowSize();
+}
+
+TRuntimeProgressDlg::~TRuntimeProgressDlg() {
+  Shutdown();
+  if (TRuntimeProgress* owner = FOwner) {
+    FOwner = nullptr;
+    owner->DetachView();
+  }
+}
+
+void TRuntimeProgressDlg::BuildGaugePanel() {
+  GaugePanel = new QWidget(this);
+  GaugePanel->setObjectName(QStringLiteral("GaugePanel"));
+  GaugePanel->setFixedHeight(GaugePanelDesignHeight);
+  auto* layout = new QVBoxLayout(GaugePanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  ProgressScrollBox = new QScrollArea(GaugePanel);
+  ProgressScrollBox->setObjectName(QStringLiteral("ProgressScrollBox"));
+  ProgressScrollBox->setFrameShape(QFrame::NoFrame);
+  ProgressScrollBox->setWidgetResizable(true);
+  ProgressScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Panel2 = new QWidget(ProgressScrollBox);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setMinimumHeight(50);
+  GaugeRzLabel = new QLabel(QStringLiteral("Progress"), Panel2);
+  GaugeRzLabel->setObjectName(QStringLiteral("GaugeRzLabel"));
+  GaugeRzLabel->move(11, GaugeTop + (GaugeHeight - GaugeRzLabel->sizeHint().height()) / 2);
+  PercentGauge = new QProgressBar(Panel2);
+  PercentGauge->setObjectName(QStringLiteral("PercentGauge"));
+  PercentGauge->setRange(0, 100);
+  PercentGauge->setValue(0);
+  PercentGauge->setGeometry(GaugeLeft, GaugeTop, GaugeWidth, GaugeHeight);
+  ProgressScrollBox->setWidget(Panel2);
+  layout->addWidget(ProgressScrollBox, 1);
+  FNextSubTaskTop = GaugeTop + GaugeHeight + 4;
+
+  Panel1 = new QWidget(GaugePanel);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(ButtonRowHeight);
+  auto* buttons = new QHBoxLayout(Panel1);
+  buttons->setContentsMargins(8, 8, 8, 8);
+  ShowDetailsToggle = new QPushButton(QStringLiteral("Details"), Panel1);
+  ShowDetailsToggle->setObjectName(QStringLiteral("ShowDetailsToggle"));
+  ShowDetailsToggle->setCheckable(true);
+  ShowDetailsToggle->setChecked(true);
+  KeepOnTopChBox = new QCheckBox(QStringLiteral("Stay in Front"), Panel1);
+  KeepOnTopChBox->setObjectName(QStringLiteral("KeepOnTopChBox"));
+  KeepOnTopChBox->setChecked(true);
+  PauseBitBtn = new QPushButton(QStringLiteral("&Pause"), Panel1);
+  PauseBitBtn->setObjectName(QStringLiteral("PauseBitBtn"));
+  PauseBitBtn->hide();
+  StopBitBtn = new QPushButton(QStringLiteral("&Stop"), Panel1);
+  StopBitBtn->setObjectName(QStringLiteral("StopBitBtn"));
+  buttons->addWidget(ShowDetailsToggle);
+  buttons->addWidget(KeepOnTopChBox);
+  buttons->addStretch(1);
+  buttons->addWidget(PauseBitBtn);
+  buttons->addWidget(StopBitBtn);
+  layout->addWidget(Panel1);
+
+  connect(ShowDetailsToggle, &QPushButton::clicked, this, &TRuntimeProgressDlg::ShowAnalysisOptsItemClick);
+  connect(KeepOnTopChBox, &QCheckBox::toggled, this, &TRuntimeProgressDlg::KeepOnTopChBoxChange);
+  connect(StopBitBtn, &QPushButton::clicked, this, &TRuntimeProgressDlg::StopBtnClick);
+  connect(PauseBitBtn, &QPushButton::clicked, this, &TRuntimeProgressDlg::PauseBitBtnClick);
+}
+
+void TRuntimeProgressDlg::BuildPages() {
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setMinimumHeight(0);
+
+  StatusOptionsPage = new QWidget(PageControl1);
+  StatusOptionsPage->setObjectName(QStringLiteral("StatusOptionsPage"));
+  auto* statusLayout = new QVBoxLayout(StatusOptionsPage);
+  statusLayout->setContentsMargins(0, 0, 0, 0);
+  RunStatusStrGrid = new QTableView(StatusOptionsPage);
+  RunStatusStrGrid->setObjectName(QStringLiteral("RunStatusStrGrid"));
+  RunStatusStrGrid->setModel(FStatusModel.get());
+  SetupGrid(RunStatusStrGrid, FRowHeight);
+  statusLayout->addWidget(RunStatusStrGrid);
+  PageControl1->addTab(StatusOptionsPage, QStringLiteral("Run Status"));
+
+  AnalysisOptionsPage = new QWidget(PageControl1);
+  AnalysisOptionsPage->setObjectName(QStringLiteral("AnalysisOptionsPage"));
+  auto* optionsLayout = new QVBoxLayout(AnalysisOptionsPage);
+  optionsLayout->setContentsMargins(0, 0, 0, 0);
+  AnalysisOptionsDisplay = new QTableView(AnalysisOptionsPage);
+  AnalysisOptionsDisplay->setObjectName(QStringLiteral("AnalysisOptionsDisplay"));
+  AnalysisOptionsDisplay->setModel(FOptionsModel.get());
+  SetupGrid(AnalysisOptionsDisplay, FRowHeight);
+  optionsLayout->addWidget(AnalysisOptionsDisplay);
+  PageControl1->addTab(AnalysisOptionsPage, QStringLiteral("Analysis Options"));
+
+  CommandLinePage = new QWidget(PageControl1);
+  CommandLinePage->setObjectName(QStringLiteral("CommandLinePage"));
+  auto* cmdLayout = new QVBoxLayout(CommandLinePage);
+  cmdLayout->setContentsMargins(0, 0, 0, 0);
+  cmdLayout->setSpacing(0);
+  StdOutLabel = new QLabel(CommandLinePage);
+  StdOutLabel->setObjectName(QStringLiteral("StdOutLabel"));
+  StdOutLabel->setAlignment(Qt::AlignCenter);
+  StdOutLabel->setStyleSheet(QStringLiteral("font-weight: bold; background: white;"));
+  CmdLineOut = new QPlainTextEdit(CommandLinePage);
+  CmdLineOut->setObjectName(QStringLiteral("CmdLineOut"));
+  CmdLineOut->setReadOnly(true);
+  CmdLineOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+  cmdLayout->addWidget(StdOutLabel);
+  cmdLayout->addWidget(CmdLineOut, 1);
+  PageControl1->addTab(CommandLinePage, QStringLiteral("Command Line Output"));
+  PageControl1->setTabVisible(PageControl1->indexOf(CommandLinePage), false);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { AjdustWindowSize(); });
+}
+
+// ---- Window ----
+
+void TRuntimeProgressDlg::Release() {
+  FOwner = nullptr;
+  Shutdown();
+  hide();
+  deleteLater();
+}
+
+void TRuntimeProgressDlg::CloseWindow() {
+  FOwner = nullptr;
+  FClosingFromCode = true;
+  close();
+}
+
+void TRuntimeProgressDlg::Shutdown() {
+  RuntimeTimer->stop();
+  StatusUpdateTimer->stop();
+  RemoveFromTray();
+}
+
+void TRuntimeProgressDlg::ShowWindow() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void TRuntimeProgressDlg::HideWindow() { hide(); }
+
+bool TRuntimeProgressDlg::IsWindowVisible() const { return isVisible(); }
+
+void TRuntimeProgressDlg::RepaintWindow() { repaint(); }
+
+void TRuntimeProgressDlg::ProcessMessages() { QApplication::processEvents(); }
+
+void TRuntimeProgressDlg::SetCaption(const std::string& Caption) { setWindowTitle(Q(Caption)); }
+
+void TRuntimeProgressDlg::SetWidth(int32_t Width) { resize(Width, height()); }
+
+void TRuntimeProgressDlg::SetHeight(int32_t Height) { resize(width(), Height); }
+
+int32_t TRuntimeProgressDlg::GetWidth() const { return width(); }
+
+int32_t TRuntimeProgressDlg::GetHeight() const { return height(); }
+
+void TRuntimeProgressDlg::SetKeepOnTop(bool Value) {
+  if (KeepOnTopChBox->isChecked() != Value)
+    KeepOnTopChBox->setChecked(Value);  // runs KeepOnTopChBoxChange
+  else
+    KeepOnTopChBoxChange();
+}
+
+void TRuntimeProgressDlg::KeepOnTopChBoxChange() {
+  const bool onTop = KeepOnTopChBox->isChecked();
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+  const bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (shown) show();  // changing the flags hides a top-level window
+}
+
+void TRuntimeProgressDlg::SetNeedsTrayIcon(bool Value) { FNeedsTrayIcon = Value; }
+
+QString TRuntimeProgressDlg::GetHint() const { return FOwner ? Q(FOwner->GetHint()) : QString(); }
+
+void TRuntimeProgressDlg::AddToTray() {
+  if (!FNeedsTrayIcon || FInTray) return;
+  if (IWindowTray* tray = WindowTray()) {
+    tray->AddWindowToTray(this, false, [this] { return GetHint(); });
+    FInTray = true;
+  }
+}
+
+void TRuntimeProgressDlg::RemoveFromTray() {
+  if (!FInTray) return;
+  FInTray = false;
+  if (IWindowTray* tray = WindowTray()) tray->RemoveWindowFromTray(this);
+}
+
+void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (Event->spontaneous()) return;  // restored from the minimised state
+  if (FUseTimer) StatusUpdateTimer->start();
+  PageControl1->setTabVisible(PageControl1->indexOf(CommandLinePage), FHasCmdLineOutput);
+  PageControl1->setCurrentWidget(StatusOptionsPage);
+  FOptionsModel->Reset();
+  resize(GaugeLeft + GaugeWidth + 20, height());
+  AjdustWindowSize();
+  AddToTray();
+}
+
+void TRuntimeProgressDlg::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  if (Event->spontaneous()) return;  // minimised
+  StatusUpdateTimer->stop();
+  CmdLineOut->clear();
+  RemoveFromTray();
+}
+
+void TRuntimeProgressDlg::closeEvent(QCloseEvent* Event) {
+  if (!FClosingFromCode && FOwner && !FOwner->CloseRequestedByUser()) {
+    Event->ignore();
+    return;
+  }
+  Shutdown();
+  if (TRuntimeProgress* owner = FOwner) {
+    FOwner = nullptr;
+    owner->DetachView();
+  }
+  setAttribute(Qt::WA_DeleteOnClose);
+  Event->accept();
+}
+
+void TRuntimeProgressDlg::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    StopBtnClick();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
+}
+
+void TRuntimeProgressDlg::AjdustWindowSize() {
+  int height = GaugePanel->height() + StatusBar1->height() + 2;
+  if (!PageControl1->isHidden()) {
+    // The tab bar and frames; 20 px in the compact design.
+    height += std::max(20, PageControl1->tabBar()->sizeHint().height() + 4);
+    QWidget* page = PageControl1->currentWidget();
+    if (page == StatusOptionsPage)
+      height += (FGridRows + 1) * (FRowHeight + 1);
+    else if (page == AnalysisOptionsPage)
+      height += (FOptionsModel->rowCount() + 1) * FRowHeight;
+    else
+      height += std::max(CmdLineOut->height(), 4 * FRowHeight);
+  }
+  resize(width(), height);
+}
+
+// ---- Gauge ----
+
+void TRuntimeProgressDlg::ShowPercent(int32_t Percent) {
+  if (FMarqueeMode) return;
+  PercentGauge->setValue(std::clamp(Percent, 0, 100));
+  PercentGauge->update();
+}
+
+void TRuntimeProgressDlg::SetMarqueeMode(bool Value) {
+  if (FMarqueeMode == Value) return;
+  FMarqueeMode = Value;
+  if (Value) {
+    PercentGauge->setRange(0, 0);
+    StatusUpdateTimer->start();
+    return;
+  }
+  FGridRows = 1;
+  FShownNames.resize(1);
+  FStatusModel->Reset();
+  StatusUpdateTimer->stop();
+  PercentGauge->setRange(0, 100);
+  if (FOwner) PercentGauge->setValue(std::clamp(FOwner->GetPercent(), 0, 100));
+  RunStatusStrGrid->viewport()->update();
+}
+
+void TRuntimeProgressDlg::SetUseTimer(bool Value) {
+  if (FUseTimer == Value) return;
+  FUseTimer = Value;
+  if (Value)
+    StatusUpdateTimer->start();
+  else
+    StatusUpdateTimer->stop();
+}
+
+void TRuntimeProgressDlg::SetTimerInterval(int32_t Milliseconds) { StatusUpdateTimer->setInterval(Milliseconds); }
+
+void TRuntimeProgressDlg::StatusUpdateTimerTimer() {
+  if (FMarqueeMode) return;  // the indeterminate gauge moves by itself
+  PercentGauge->setValue(NextTimerGaugePosition(PercentGauge->value()));
+}
+
+// ---- Run Status ----
+
+void TRuntimeProgressDlg::StatusRowChanged(int32_t Index) {
+  if (!FOwner) return;
+  const int rows = FOwner->StatusRowCount();
+  if (Index < 0 || Index >= rows) return;
+  if (FGridRows < rows) {
+    FGridRows = rows;
+    FShownNames.resize(static_cast<size_t>(rows));
+    FStatusModel->Reset();
+    if (PageControl1->currentWidget() == StatusOptionsPage) AjdustWindowSize();
+  }
+  const std::string name = FOwner->StatusRow(Index).first;
+  if (FShownNames.size() <= static_cast<size_t>(Index)) FShownNames.resize(static_cast<size_t>(Index) + 1);
+  if (FShownNames[static_cast<size_t>(Index)] != name) {
+    FShownNames[static_cast<size_t>(Index)] = name;
+    UpdateRunStatusGridFixedColWidth(name);
+  }
+  FStatusModel->RowChanged(Index);
+}
+
+void TRuntimeProgressDlg::StatusRowsRebuilt() {
+  if (!FOwner) return;
+  const int rows = FOwner->StatusRowCount();
+  FGridRows = std::max(1, rows);
+  FShownNames.assign(static_cast<size_t>(FGridRows), {});
+  for (int i = 0; i < rows; ++i) FShownNames[static_cast<size_t>(i)] = FOwner->StatusRow(i).first;
+  FStatusModel->Reset();
+  if (PageControl1->currentWidget() == StatusOptionsPage) AjdustWindowSize();
+}
+
+void TRuntimeProgressDlg::UpdateRunStatusGridFixedColWidth(const std::string& Name) {
+  const bool longest = std::none_of(FShownNames.begin(), FShownNames.end(),
+                                    [&](const std::string& Shown) { return Shown.size() > Name.size(); });
+  if (longest) SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(Q(Name)) + 10);
+  RunStatusStrGrid->viewport()->update();
+}
+
+void TRuntimeProgressDlg::SetFixedColWidthForStr(const std::string& Text) {
+  SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(Q(Text)) + 10);
+}
+
+void TRuntimeProgressDlg::SetNameColumnWidth(int Width) { RunStatusStrGrid->setColumnWidth(0, Width); }
+
+void TRuntimeProgressDlg::RuntimeTimerTimer() {
+  if (!FOwner) return;
+  FOwner->UpdateOperationRunTime();
+  if (FPlaceholder.empty() || PageControl1->currentWidget() != CommandLinePage) return;
+  FPlaceholder = AnimatePlaceholder(FPlaceholder);
+  if (CmdLineOut->document()->isEmpty()) return;
+  QTextCursor cursor(CmdLineOut->document()->lastBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(Q(FOwner->StatusValue("Operation Run Time") + " - " + FPlaceholder));
+  update();
+}
+
+// ---- Analysis options ----
+
+void TRuntimeProgressDlg::OptionsChanged() {
+  FOptionsModel->Reset();
+  if (!FOwner || FOwner->OptionsDisplay().Count() == 0) return;
+  const int nameWidth = fontMetrics().horizontalAdvance(QLatin1Char('n')) * (FOwner->OptionsDisplay().NameWidth() + 1);
+  AnalysisOptionsDisplay->setColumnWidth(0, nameWidth);
+  SetNameColumnWidth(nameWidth);
+  if (PageControl1->currentWidget() == AnalysisOptionsPage) AjdustWindowSize();
+}
+
+void TRuntimeProgressDlg::ShowAnalysisOptions() {
+  PageControl1->show();
+  OptionsChanged();
+  if (FOptionsModel->rowCount() > 0) PageControl1->setCurrentWidget(AnalysisOptionsPage);
+  ShowDetailsToggle->setChecked(true);
+  AjdustWindowSize();
+  repaint();
+}
+
+void TRuntimeProgressDlg::HideAnalysisOptions() {
+  PageControl1->hide();
+  ShowDetailsToggle->setChecked(false);
+  AjdustWindowSize();
+  repaint();
+}
+
+void TRuntimeProgressDlg::ShowAnalysisOptsItemClick() {
+  PageControl1->setVisible(ShowDetailsToggle->isChecked());
+  AjdustWindowSize();
+  repaint();
+}
+
+// ---- Command line output ----
+
+void TRuntimeProgressDlg::AddCommandLine(const std::string& Line) { CmdLineOut->appendPlainText(Q(Line)); }
+
+void TRuntimeProgressDlg::SetHasCmdLineOutput(bool Value) { FHasCmdLineOutput = Value; }
+
+void TRuntimeProgressDlg::DisplayCommandLineTab() {
+  PageControl1->setTabVisible(PageControl1->indexOf(CommandLinePage), true);
+  PageControl1->setCurrentWidget(CommandLinePage);
+  repaint();
+}
+
+void TRuntimeProgressDlg::SetStdOutLabelCaption(const std::string& Caption) { StdOutLabel->setText(Q(Caption)); }
+
+void TRuntimeProgressDlg::SetAppLinkerProgressPlaceholder(const std::string& Text) {
+  if (FPlaceholder != Text) FPlaceholder = Text;
+}
+
+// ---- Sub-tasks ----
+
+void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progress, TProgressPanel& Panel) {
+  auto* label = new QLabel(Q(Name), Panel2);
+  label->setObjectName(QStringLiteral("SubTaskLabel%1").arg(FSubTasks.size()));
+  auto* bar = new QProgressBar(Panel2);
+  bar->setObjectName(QStringLiteral("SubTaskBar%1").arg(FSubTasks.size()));
+  bar->setRange(0, 100);
+  bar->setTextVisible(true);
+  bar->setValue(std::clamp(Progress, 0, 100));
+  const int labelHeight = label->sizeHint().height();
+  const int left = PercentGauge->x() + 30;
+  // The first bar sits 4 px below the gauge, each further one 12 px below
+  // the bar before it, so bars never overlap.
+  label->setGeometry(left, FNextSubTaskTop, PercentGauge->width() - 30, labelHeight);
+  bar->setGeometry(left, FNextSubTaskTop + std::max(SubTaskGap, labelHeight), PercentGauge->width() - 30,
+                   SubTaskBarHeight);
+  FNextSubTaskTop = bar->geometry().bottom() + 1 + SubTaskGap;
+  const int growth = SubTaskBarHeight + labelHeight + SubTaskGap;
+  Panel2->setMinimumHeight(std::max(Panel2->minimumHeight() + growth, FNextSubTaskTop));
+  label->show();
+  bar->show();
+  int gaugeHeight = std::min(GaugePanel->height() + growth, MaxGaugePanelHeight);
+  if (FSubTasks.empty()) gaugeHeight = std::min(gaugeHeight + 4, MaxGaugePanelHeight);
+  GaugePanel->setFixedHeight(gaugeHeight);
+  FSubTasks.push_back(std::make_unique<TSubTaskBar>(label, bar));
+  Panel.AttachView(FSubTasks.back().get());
+  AjdustWindowSize();
+  repaint();
+  QApplication::processEvents();
+}
+
+// ---- Stop ----
+
+void TRuntimeProgressDlg::StopBtnClick() {
+  if (FOwner) FOwner->Stop();
+}
+
+void TRuntimeProgressDlg::SetStopNotice(bool Shown) {
+  StatusBar1->setStyleSheet(Shown ? QStringLiteral("color: red;") : QString());
+  StatusBar1->setText(Shown ? QStringLiteral("Please wait while calculation threads terminate...") : QString());
+}
+
+void TRuntimeProgressDlg::SetStopEnabled(bool Enabled) { StopBitBtn->setEnabled(Enabled); }
+
+void TRuntimeProgressDlg::PauseBitBtnClick() {
+  PauseBitBtn->setText(PauseBitBtn->text() == QStringLiteral("&Pause") ? QStringLiteral("&Resume")
+                                                                        : QStringLiteral("&Pause"));
+}
+
+}  // namespace zova

@@ -1,0 +1,551 @@
+#include "analysis/progress/runtime_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/progress/progress_panel.h"
+#include "analysis/progress/stoppable_thread.h"
+#include "common/zova_thread.h"
+#include "platform/recording_dialogs.h"
+#include "platform/reports_progress.h"
+
+namespace zova {
+namespace {
+
+// A window that records what it is told and fails the test when it is used
+// after it was released or closed.
+class TFakeView final : public IRuntimeProgressView {
+ public:
+  struct TLog {
+    std::vector<int32_t> Percents;
+    std::vector<int32_t> RowsChanged;
+    std::vector<std::string> FixWidths;
+    std::vector<std::string> Lines;
+    int Rebuilt = 0;
+    int OptionsChanged = 0;
+    int Repaints = 0;
+    int Shows = 0;
+    bool Visible = false;
+    bool Gone = false;  // released or closed: must never be called again
+    bool StopEnabled = true;
+    bool StopNotice = false;
+    int SubTasks = 0;
+  };
+  explicit TFakeView(std::shared_ptr<TLog> Log) : FLog(std::move(Log)) {}
+
+  void Release() override {
+    Use();
+    FLog->Gone = true;
+    delete this;
+  }
+  void CloseWindow() override {
+    Use();
+    FLog->Gone = true;
+    delete this;
+  }
+  void ShowWindow() override {
+    Use();
+    ++FLog->Shows;
+    FLog->Visible = true;
+  }
+  void HideWindow() override { Use(), FLog->Visible = false; }
+  bool IsWindowVisible() const override { return Use(), FLog->Visible; }
+  void RepaintWindow() override { Use(), ++FLog->Repaints; }
+  void ProcessMessages() override { Use(); }
+  void SetCaption(const std::string&) override { Use(); }
+  void SetWidth(int32_t) override { Use(); }
+  void SetHeight(int32_t) override { Use(); }
+  int32_t GetWidth() const override { return Use(), 410; }
+  int32_t GetHeight() const override { return Use(), 413; }
+  void SetKeepOnTop(bool) override { Use(); }
+  void SetNeedsTrayIcon(bool) override { Use(); }
+  void ShowPercent(int32_t Percent) override { Use(), FLog->Percents.push_back(Percent); }
+  void SetMarqueeMode(bool) override { Use(); }
+  void SetUseTimer(bool) override { Use(); }
+  void SetTimerInterval(int32_t) override { Use(); }
+  void StatusRowChanged(int32_t Index) override { Use(), FLog->RowsChanged.push_back(Index); }
+  void StatusRowsRebuilt() override { Use(), ++FLog->Rebuilt; }
+  void SetFixedColWidthForStr(const std::string& Text) override { Use(), FLog->FixWidths.push_back(Text); }
+  void OptionsChanged() override { Use(), ++FLog->OptionsChanged; }
+  void ShowAnalysisOptions() override { Use(); }
+  void HideAnalysisOptions() override { Use(); }
+  void AddCommandLine(const std::string& Line) override { Use(), FLog->Lines.push_back(Line); }
+  void SetHasCmdLineOutput(bool) override { Use(); }
+  void DisplayCommandLineTab() override { Use(); }
+  void SetStdOutLabelCaption(const std::string&) override { Use(); }
+  void SetAppLinkerProgressPlaceholder(const std::string&) override { Use(); }
+  void AddSubTaskPanel(const std::string&, int32_t, TProgressPanel&) override { Use(), ++FLog->SubTasks; }
+  void SetStopNotice(bool Shown) override { Use(), FLog->StopNotice = Shown; }
+  void SetStopEnabled(bool Enabled) override { Use(), FLog->StopEnabled = Enabled; }
+
+ private:
+  void Use() const {
+    if (FLog->Gone) ADD_FAILURE() << "window used after it was released";
+  }
+  std::shared_ptr<TLog> FLog;
+};
+
+// Installs fake windows for the life of the fixture and drives a clock.
+class RuntimeProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPrevious = SetRuntimeProgressViewFactory([this](TRuntimeProgress&) {
+      Log = std::make_shared<TFakeView::TLog>();
+      return TRuntimeProgressViewPtr(new TFakeView(Log));
+    });
+  }
+  void TearDown() override { SetRuntimeProgressViewFactory(std::move(FPrevious)); }
+
+  std::unique_ptr<TRuntimeProgress> MakeProgress() {
+    return std::make_unique<TRuntimeProgress>([this] { return NowMs; });
+  }
+
+  int64_t NowMs = 1'000'000;
+  std::shared_ptr<TFakeView::TLog> Log;
+  TScopedRecordingDialogs Dialogs;
+
+ private:
+  TRuntimeProgressViewFactory FPrevious;
+};
+
+// ---- Percent throttling ----
+
+TEST_F(RuntimeProgressTest, SetProgressFollowsTheThrottle) {
+  struct TStep {
+    int64_t AfterMs;  // since the previous step
+    int32_t Value;
+    int32_t Stored;   // the percent afterwards
+  };
+  struct TCase {
+    const char* Name;
+    bool ShowFirst;
+    std::vector<TStep> Steps;
+  };
+  const TCase cases[] = {
+      {"same value twice", true, {{0, 30, 30}, {100, 30, 30}}},
+      {"above 100 is stored as 100", true, {{0, 250, 100}}},
+      {"right after Show any value passes", true, {{0, 37, 37}}},
+      {"forward within 50 ms is dropped", true, {{0, 10, 10}, {20, 20, 10}, {30, 20, 20}}},
+      {"backward within a second is dropped", true, {{0, 60, 60}, {100, 50, 60}, {1000, 50, 50}}},
+      {"from 100, 0 passes at once", true, {{0, 100, 100}, {1, 0, 0}}},
+      {"100 passes at once", true, {{0, 10, 10}, {1, 100, 100}}},
+      {"without Show the last update is far in the past", false, {{0, 45, 45}}},
+  };
+  for (const TCase& c : cases) {
+    auto progress = MakeProgress();
+    if (c.ShowFirst) progress->Show();
+    for (const TStep& step : c.Steps) {
+      NowMs += step.AfterMs;
+      progress->SetProgress(step.Value);
+      EXPECT_EQ(progress->GetPercent(), step.Stored) << c.Name;
+    }
+  }
+}
+
+TEST_F(RuntimeProgressTest, AcceptedPercentsReachTheGaugeOnly) {
+  auto progress = MakeProgress();
+  progress->Show();
+  for (int i = 0; i <= 1000; ++i) {
+    NowMs += 1;  // a tight loop: one report per millisecond
+    progress->SetProgress(i / 10);
+  }
+  // 1 s of reports, one change per 50 ms at most.
+  EXPECT_LE(Log->Percents.size(), 21u);
+  EXPECT_GE(Log->Percents.size(), 19u);
+  EXPECT_EQ(Log->Percents.back(), 100);
+}
+
+TEST_F(RuntimeProgressTest, NegativePercentSuspendsThrottledUpdates) {
+  auto progress = MakeProgress();
+  progress->Show();
+  progress->UpdatePercentProgress(-1);
+  EXPECT_EQ(progress->GetPercent(), -1);
+  NowMs += 5000;
+  progress->SetProgress(40);
+  EXPECT_FALSE(progress->ProgressAndStatusCheckCancel(50, "Status", "x"));
+  EXPECT_EQ(progress->GetPercent(), -1);
+  EXPECT_EQ(progress->StatusValue("Status"), "");
+  progress->UpdatePercentProgress(0);
+  progress->SetProgress(40);
+  EXPECT_EQ(progress->GetPercent(), 40);
+}
+
+// ---- Check-cancel callbacks and status rows ----
+
+TEST_F(RuntimeProgressTest, StatusReportWithAnUnchangedPercentLeavesTheRow) {
+  auto progress = MakeProgress();
+  progress->Show();
+  EXPECT_FALSE(progress->ProgressAndStatusCheckCancel(20, "Status", "Reading"));
+  EXPECT_EQ(progress->StatusValue("Status"), "Reading");
+  NowMs += 2000;
+  progress->SetStopButtonDown(true);
+  EXPECT_TRUE(progress->ProgressAndStatusCheckCancel(20, "Status", "Writing"));
+  EXPECT_EQ(progress->StatusValue("Status"), "Reading");
+}
+
+TEST_F(RuntimeProgressTest, ThreadRowsAreNeverThrottled) {
+  auto progress = MakeProgress();
+  progress->Show();
+  progress->ProgressAndStatusCheckCancel(60, "Status", "a");
+  NowMs += 1;
+  progress->ProgressAndStatusCheckCancel(30, "Thread 2", "replicate 7");  // backward, 1 ms later
+  EXPECT_EQ(progress->GetPercent(), 30);
+  EXPECT_EQ(progress->StatusValue("Thread 2"), "replicate 7");
+  NowMs += 1;
+  progress->ProgressAndStatusCheckCancel(31, "Status", "b");  // throttled
+  EXPECT_EQ(progress->GetPercent(), 30);
+  EXPECT_EQ(progress->StatusValue("Status"), "a");
+}
+
+TEST_F(RuntimeProgressTest, InfoReportsGoToTheStatusRow) {
+  auto progress = MakeProgress();
+  progress->Show();
+  EXPECT_FALSE(progress->ProgressAndStatusInfoCheckCancel(10, "Computing"));
+  EXPECT_EQ(progress->StatusValue("Status"), "Computing");
+  EXPECT_FALSE(progress->ProgressCheckCancel(90));
+  EXPECT_EQ(progress->GetPercent(), 10);  // within 50 ms
+  NowMs += 50;
+  progress->SetStopButtonDown(true);
+  EXPECT_TRUE(progress->ProgressCheckCancel(90));
+  EXPECT_EQ(progress->GetPercent(), 90);
+  EXPECT_TRUE(progress->AddCommandLineCheckCancel("iqtree: done"));
+  EXPECT_EQ(Log->Lines, std::vector<std::string>{"iqtree: done"});
+}
+
+TEST_F(RuntimeProgressTest, SizeRowsAndSkipUpdatesAreIgnored) {
+  auto progress = MakeProgress();
+  const int32_t rows = progress->StatusRowCount();
+  for (const char* name : {"No. of Taxa", "NO. OF SITES", "no. of seqs"}) progress->UpdateRunStatusInfo(name, "12");
+  progress->UpdateRunStatusInfo("Status", "skip-status-update");
+  EXPECT_EQ(progress->StatusRowCount(), rows);
+  progress->UpdateRunStatusInfo("Status", "Preparing");
+  EXPECT_EQ(progress->StatusValue("Status"), "Preparing");
+  progress->UpdateRunStatusInfo("Status", "skip-status-update");
+  EXPECT_EQ(progress->StatusValue("Status"), "Preparing");
+}
+
+TEST_F(RuntimeProgressTest, RowsKeepInsertionOrderAfterStartTime) {
+  auto progress = MakeProgress();
+  progress->AddRunStatusInfo("Status", "a");
+  progress->AddAnalysisOptions("Method", "NJ", true);  // a row, never an option
+  progress->UpdateRunStatusInfo("status", "b");
+  ASSERT_EQ(progress->StatusRowCount(), 3);
+  EXPECT_EQ(progress->StatusRow(0).first, "Start time");
+  EXPECT_EQ(progress->StatusRow(1), std::make_pair(std::string("Status"), std::string("b")));
+  EXPECT_EQ(progress->StatusRow(2), std::make_pair(std::string("Method"), std::string("NJ")));
+  EXPECT_EQ(progress->OptionsList().Count(), 1);
+  EXPECT_EQ(progress->OptionsList()[0], "Using the following analysis options:");
+  // The window was told about each row where it stands.
+  EXPECT_EQ(Log->RowsChanged, (std::vector<int32_t>{0, 1, 2, 1}));
+}
+
+TEST_F(RuntimeProgressTest, RemovingRowsRebuildsTheGridOnce) {
+  auto progress = MakeProgress();
+  progress->AddRunStatusInfo("A", "1");
+  progress->AddRunStatusInfo("B", "2");
+  progress->AddRunStatusInfo("C", "3");
+  progress->RemoveRunStatusInfo(TStringList{"A", "C", "missing"});
+  EXPECT_EQ(progress->StatusList().ToVector()[1], "B=2");
+  EXPECT_EQ(progress->StatusRowCount(), 2);
+  EXPECT_EQ(Log->Rebuilt, 1);
+  progress->RemoveRunStatusInfo("missing");
+  EXPECT_EQ(Log->Rebuilt, 1);
+}
+
+TEST_F(RuntimeProgressTest, NameColumnWidensOnlyForLongerNames) {
+  auto progress = MakeProgress();
+  Log->FixWidths.clear();
+  progress->AddRunStatusInfo("A much longer row name", "1");
+  progress->AddRunStatusInfo("Short", "2");
+  progress->SetFixedColWidthForStr("Start");
+  progress->SetFixedColWidthForStr("Longer than every name in the list");
+  EXPECT_EQ(Log->FixWidths, std::vector<std::string>{"Longer than every name in the list"});
+}
+
+TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
+  auto progress = MakeProgress();
+  progress->Show();
+  NowMs += 3'723'000;
+  progress->UpdateOperationRunTime();
+  EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:03");
+  progress->Hide();
+  progress->Show();  // a later show does not restart the clock
+  NowMs += 1000;
+  progress->UpdateOperationRunTime();
+  EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:04");
+  EXPECT_EQ(progress->StatusRowCount(), 2);
+}
+
+// ---- Options and data sizes ----
+
+TEST_F(RuntimeProgressTest, OptionsMergeAndDataSizesComeFromTheDescriptor) {
+  auto progress = MakeProgress();
+  int32_t taxa = 10;
+  auto* info = reinterpret_cast<TAnalysisInfo*>(&taxa);  // only its presence matters here
+  progress->SetAnalysisInfo(info, [&taxa] { return TProgressDataSizes{taxa, 2500, 0, 4}; });
+  EXPECT_EQ(progress->GetAnalysisInfo(), info);
+  progress->AddAnalysisOptions(TStringList{}, true);  // nothing
+  EXPECT_EQ(Log->OptionsChanged, 0);
+  const TStringList options{"Data Subset to Use", "Gaps/Missing Data Treatment=Complete deletion"};
+  progress->AddAnalysisOptions(options, false);
+  progress->AddAnalysisOptions(options, true);
+  taxa = 11;
+  progress->Show();
+  const std::vector<std::string> expected{"No. of Taxa=11",
+                                          "No. of Sites=2,500",
+                                          "No. of Threads=4",
+                                          "Using the following analysis options:",
+                                          "Data Subset to Use",
+                                          "Gaps/Missing Data Treatment = Complete deletion"};
+  EXPECT_EQ(progress->OptionsDisplay().Lines(), expected);
+  EXPECT_EQ(progress->OptionsList().Count(), 4);  // the heading was appended twice, the pair set once
+  EXPECT_GT(Log->OptionsChanged, 0);
+}
+
+// ---- Workflow reporter ----
+
+class TRecordingReporter final : public IReportsProgress {
+ public:
+  bool ProgressCheckCancel(int32_t Progress) override {
+    Calls.push_back("check " + std::to_string(Progress));
+    return Answer;
+  }
+  bool ProgressAndStatusCheckCancel(int32_t Progress, const std::string& AType, const std::string& AInfo) override {
+    Calls.push_back("status " + std::to_string(Progress) + " " + AType + "=" + AInfo);
+    return Answer;
+  }
+  bool ProgressAndStatusInfoCheckCancel(int32_t Progress, const std::string& AInfo) override {
+    Calls.push_back("info " + std::to_string(Progress) + " " + AInfo);
+    return Answer;
+  }
+  void UpdatePercentProgress(int32_t) override { Calls.push_back("update"); }
+  void SetProgress(int32_t Progress) override { Calls.push_back("set " + std::to_string(Progress)); }
+  bool Answer = true;
+  std::vector<std::string> Calls;
+};
+
+TEST_F(RuntimeProgressTest, WorkflowReporterGetsProgressAndNoWindowShows) {
+  auto progress = MakeProgress();
+  TRecordingReporter reporter;
+  progress->SetProgressDelegate(&reporter);
+  progress->Show();
+  EXPECT_EQ(Log->Shows, 0);
+  EXPECT_TRUE(progress->ProgressCheckCancel(5));
+  EXPECT_TRUE(progress->ProgressCheckCancel(5));  // the same percent within 50 ms: the last answer
+  NowMs += 60;
+  EXPECT_TRUE(progress->ProgressAndStatusCheckCancel(40, "Status", "fitting"));
+  EXPECT_TRUE(progress->ProgressAndStatusInfoCheckCancel(41, "more"));
+  NowMs += 60;
+  progress->SetProgress(70);
+  progress->UpdatePercentProgress(3);
+  EXPECT_EQ(reporter.Calls,
+            (std::vector<std::string>{"check 5", "status 40 Status=fitting", "info 41 more", "set 70"}));
+  EXPECT_TRUE(Log->Percents.empty() || Log->Percents.back() == 3);
+  EXPECT_EQ(progress->StatusValue("Status"), "");
+}
+
+// ---- Stop ----
+
+// A worker that waits until it is told to stop and can report completed
+// bootstrap replicates.
+class TStopTestThread final : public TZOVAThread, public IStoppableThread {
+ public:
+  TStopTestThread() : TZOVAThread(true) {}
+  int32_t CompletedRepsOnStop() const override { return Reps; }
+  void UseCompletedReps(int32_t Count) override { KeptReps = Count; }
+  bool TerminateAppLinkProcess() override {
+    Events.push_back("app link");
+    return true;
+  }
+  void SetCanceled(bool Value) override {
+    Events.push_back("terminated=" + std::to_string(Terminated()));
+    Canceled = Value;
+  }
+  int32_t Reps = -1;
+  int32_t KeptReps = -1;
+  bool Canceled = false;
+  std::vector<std::string> Events;
+};
+
+class TRecordingCancellable final : public TCancellable {
+ public:
+  TRecordingCancellable(std::vector<int>& Order, int Id, TRuntimeProgress* UnregisterFrom = nullptr)
+      : FOrder(Order), FId(Id), FProgress(UnregisterFrom) {}
+  void SetCancelled(bool Value) override {
+    if (Value) FOrder.push_back(FId);
+    if (FProgress) FProgress->UnregisterCancellable(this);  // re-entry while cancelling
+  }
+
+ private:
+  std::vector<int>& FOrder;
+  int FId;
+  TRuntimeProgress* FProgress;
+};
+
+TEST_F(RuntimeProgressTest, StopWithoutThreadRaisesTheFlagWithoutAQuestion) {
+  auto progress = MakeProgress();
+  progress->Show();
+  progress->Stop();
+  EXPECT_TRUE(progress->GetUserCancelled());
+  EXPECT_TRUE(progress->ProgressCheckCancel(3));
+  EXPECT_FALSE(Log->Visible);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
+  struct TCase {
+    int32_t Reps;
+    TModalResult Reply;
+    const char* Question;
+    bool Stopped;
+    int32_t KeptReps;
+  };
+  const TCase cases[] = {
+      {-1, mrYes, "Do you want to abort the process?", true, -1},
+      {49, mrYes, "Do you want to abort the process?", true, -1},
+      {49, mrNo, "Do you want to abort the process?", false, -1},
+      {50, mrYes, "50 reps completed. Use only completed reps for bootstrap tree construction?", true, 50},
+      {120, mrNo, "120 reps completed. Use only completed reps for bootstrap tree construction?", true, -1},
+      {120, mrCancel, "120 reps completed. Use only completed reps for bootstrap tree construction?", false, -1},
+  };
+  for (const TCase& c : cases) {
+    Dialogs.Clear();
+    auto progress = MakeProgress();
+    TStopTestThread thread;
+    thread.Reps = c.Reps;
+    progress->SetThread(&thread);
+    std::vector<int> cancelled;
+    TRecordingCancellable a(cancelled, 1), b(cancelled, 2, progress.get());
+    progress->RegisterCancellable(&a);
+    progress->RegisterCancellable(&a);
+    progress->RegisterCancellable(&b);
+    TProgressPanel* panel = progress->AddSubTask("Initializing", 0);
+    progress->Show();
+    Dialogs.PushReply(c.Reply);
+    progress->Stop();
+
+    const auto shown = Dialogs.Shown();
+    ASSERT_EQ(shown.size(), 1u) << c.Question;
+    EXPECT_EQ(shown[0].Msg, c.Question);
+    EXPECT_EQ(thread.Terminated(), c.Stopped) << c.Question;
+    EXPECT_EQ(thread.Canceled, c.Stopped);
+    EXPECT_EQ(thread.KeptReps, c.KeptReps);
+    EXPECT_EQ(panel->CheckCancel(10, "x"), c.Stopped);
+    EXPECT_EQ(Log->Visible, !c.Stopped);
+    EXPECT_TRUE(Log->StopNotice);  // stays after declining
+    EXPECT_EQ(Log->StopEnabled, !c.Stopped);
+    EXPECT_FALSE(progress->GetUserCancelled());
+    if (c.Stopped) {
+      // The outside program ends before the thread is told; the cancellables
+      // go last first, each once, and the list is emptied.
+      EXPECT_EQ(thread.Events, (std::vector<std::string>{"app link", "terminated=1"}));
+      EXPECT_EQ(cancelled, (std::vector<int>{2, 1}));
+      EXPECT_EQ(progress->CancellableCount(), 0);
+    } else {
+      EXPECT_TRUE(cancelled.empty());
+      EXPECT_EQ(progress->CancellableCount(), 2);
+    }
+  }
+}
+
+TEST_F(RuntimeProgressTest, UnregisteredCancellablesAreLeftAlone) {
+  auto progress = MakeProgress();
+  std::vector<int> cancelled;
+  TRecordingCancellable a(cancelled, 1), b(cancelled, 2);
+  progress->RegisterCancellable(&a);
+  progress->RegisterCancellable(&b);
+  progress->UnregisterCancellable(&a);
+  progress->UnregisterCancellable(&a);
+  progress->NotifyCalculationCancelled();
+  EXPECT_EQ(cancelled, std::vector<int>{2});
+}
+
+TEST_F(RuntimeProgressTest, UserCloseWhileTheThreadRunsOffersStopInstead) {
+  auto progress = MakeProgress();
+  TStopTestThread thread;
+  progress->SetThread(&thread);
+  progress->Show();
+  Dialogs.PushReply(mrNo);
+  EXPECT_FALSE(progress->CloseRequestedByUser());
+  EXPECT_FALSE(thread.Terminated());
+  EXPECT_TRUE(Log->Visible);
+  Dialogs.PushReply(mrYes);
+  EXPECT_FALSE(progress->CloseRequestedByUser());
+  EXPECT_TRUE(thread.Terminated());
+  EXPECT_TRUE(progress->HasWindow());  // hidden, still there for the worker's reports
+}
+
+TEST_F(RuntimeProgressTest, UserCloseAfterTheRunLetsTheWindowGo) {
+  auto progress = MakeProgress();
+  TStopTestThread thread;
+  thread.Start();
+  thread.WaitFor();
+  progress->SetThread(&thread);
+  EXPECT_TRUE(progress->CloseRequestedByUser());
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+// ---- The window's life ----
+
+TEST_F(RuntimeProgressTest, ClosedWindowIsNeverUsedAgain) {
+  auto progress = MakeProgress();
+  progress->Show();
+  auto log = Log;
+  progress->Close();
+  EXPECT_TRUE(log->Gone);
+  EXPECT_FALSE(progress->HasWindow());
+  // Every operation still works without the window; the fake fails on use.
+  progress->Show();
+  progress->SetProgress(50);
+  progress->AddRunStatusInfo("Status", "after close");
+  progress->UpdateRunStatusInfo("Status", "again");
+  progress->AddAnalysisOptions(TStringList{"A=1"}, true);
+  progress->AddCommandLine("line");
+  progress->SetCaption("x");
+  progress->Refresh();
+  progress->Repaint();
+  progress->Hide();
+  progress->Close();
+  EXPECT_FALSE(progress->GetIsVisible());
+  EXPECT_EQ(progress->GetWidth(), 0);
+  EXPECT_EQ(progress->StatusValue("Status"), "again");
+  progress.reset();  // no second release
+}
+
+TEST_F(RuntimeProgressTest, WindowThatGoesByItselfIsForgotten) {
+  auto progress = MakeProgress();
+  auto log = Log;
+  progress->DetachView();  // what the window does when it is freed
+  progress->SetProgress(10);
+  progress->Show();
+  EXPECT_EQ(log->Shows, 0);
+  progress.reset();
+  EXPECT_FALSE(log->Gone);  // never released: it freed itself
+}
+
+TEST_F(RuntimeProgressTest, DestroyingTheObjectReleasesItsWindowOnce) {
+  auto progress = MakeProgress();
+  auto log = Log;
+  progress.reset();
+  EXPECT_TRUE(log->Gone);
+}
+
+TEST(RuntimeProgressHeadless, WorksWithoutAWindow) {
+  TRuntimeProgress progress;
+  EXPECT_FALSE(progress.HasWindow());
+  progress.Show();
+  progress.SetProgress(30);
+  EXPECT_EQ(progress.GetPercent(), 30);
+  EXPECT_EQ(progress.AddSubTask("Initializing", 0)->CheckCancel(TProgressPanel::PollOnly, ""), false);
+  EXPECT_EQ(progress.StatusRow(0).first, "Start time");
+  EXPECT_EQ(progress.StatusRow(0).second.size(), std::string("2024-01-01 10:00:00").size());
+  progress.Stop();
+  EXPECT_TRUE(progress.GetUserCancelled());
+}
+
+}  // namespace
+}  // namespace zova
