@@ -152,6 +152,9 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
+  // The window sizes itself to its rows (AjdustWindowSize), below what the
+  // tabs would ask for.
+  top->setSizeConstraint(QLayout::SetNoConstraint);
   BuildGaugePanel();
   top->addWidget(GaugePanel);
   BuildPages();
@@ -283,6 +286,7 @@ void TRuntimeProgressDlg::BuildPages() {
   CmdLineOut->setObjectName(QStringLiteral("CmdLineOut"));
   CmdLineOut->setReadOnly(true);
   CmdLineOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+  CmdLineOut->setMinimumHeight(0);
   cmdLayout->addWidget(StdOutLabel);
   cmdLayout->addWidget(CmdLineOut, 1);
   PageControl1->addTab(CommandLinePage, QStringLiteral("Command Line Output"));

@@ -1,0 +1,361 @@
+#include "analysis/progress/ui/runtime_progress_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "analysis/progress/progress_panel.h"
+#include "analysis/progress/runtime_progress.h"
+#include "common/version.h"
+#include "common/zova_thread.h"
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+namespace {
+
+class TWorker final : public TZOVAThread {
+ public:
+  explicit TWorker(std::function<void(TWorker&)> Work) : TZOVAThread(true), FWork(std::move(Work)) {}
+
+ protected:
+  void Execute() override { FWork(*this); }
+
+ private:
+  std::function<void(TWorker&)> FWork;
+};
+
+// Runs the event loop until Done holds or 10 s pass.
+bool WaitUntil(const std::function<bool()>& Done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+void ProcessDeferredDeletes() {
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+QString Cell(QTableView* Grid, int Row, int Col) {
+  return Grid->model()->data(Grid->model()->index(Row, Col)).toString();
+}
+
+// Keeps the window that each new progress object gets.
+class RuntimeProgressDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPrevious = SetRuntimeProgressViewFactory([this](TRuntimeProgress& Owner) {
+      Dlg = new TRuntimeProgressDlg(Owner);
+      return TRuntimeProgressViewPtr(Dlg.data());
+    });
+  }
+  void TearDown() override {
+    SetRuntimeProgressViewFactory(std::move(FPrevious));
+    ProcessDeferredDeletes();
+  }
+  QPointer<TRuntimeProgressDlg> Dlg;
+  TScopedRecordingDialogs Dialogs;
+
+ private:
+  TRuntimeProgressViewFactory FPrevious;
+};
+
+TEST_F(RuntimeProgressDlgTest, ShowsStartAndRunTimeRowsAndSizesItselfToThem) {
+  TRuntimeProgress progress;
+  ASSERT_TRUE(Dlg);
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_EQ(Dlg->windowTitle().toStdString(), VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress");
+  progress.Show();
+  EXPECT_TRUE(Dlg->isVisible());
+  EXPECT_EQ(Dlg->PageControl1->currentWidget(), Dlg->StatusOptionsPage);
+  EXPECT_EQ(Dlg->width(), 87 + 299 + 20);
+  const int oneRow = Dlg->height();
+  Dlg->RuntimeTimerTimer();
+  ASSERT_EQ(Dlg->StatusGridRows(), 2);
+  EXPECT_EQ(Cell(Dlg->RunStatusStrGrid, 0, 0), "Start time");
+  EXPECT_EQ(Cell(Dlg->RunStatusStrGrid, 1, 0), "Operation Run Time");
+  EXPECT_EQ(Cell(Dlg->RunStatusStrGrid, 1, 1), "00:00:00");
+  EXPECT_GT(Dlg->height(), oneRow);
+  // Every row fits in the grid.
+  QApplication::processEvents();
+  EXPECT_GE(Dlg->RunStatusStrGrid->viewport()->height(), 2 * Dlg->RunStatusStrGrid->rowHeight(0));
+  EXPECT_EQ(Dlg->StopBitBtn->text(), "&Stop");
+  EXPECT_FALSE(Dlg->PauseBitBtn->isVisible());
+  EXPECT_TRUE(Dlg->KeepOnTopChBox->isChecked());
+  EXPECT_TRUE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  Dlg->KeepOnTopChBox->setChecked(false);
+  EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(RuntimeProgressDlgTest, LongRowNamesWidenTheNameColumnAndShortOnesDoNotNarrowIt) {
+  TRuntimeProgress progress;
+  progress.Show();
+  const std::string longName = "A rather long status row name";
+  progress.AddRunStatusInfo(longName, "1");
+  const int wide = Dlg->RunStatusStrGrid->columnWidth(0);
+  EXPECT_EQ(wide, Dlg->RunStatusStrGrid->fontMetrics().horizontalAdvance(QString::fromStdString(longName)) + 10);
+  progress.AddRunStatusInfo("Short", "2");
+  EXPECT_EQ(Dlg->RunStatusStrGrid->columnWidth(0), wide);
+}
+
+TEST_F(RuntimeProgressDlgTest, OptionsShownTwiceAddNoDuplicates) {
+  TRuntimeProgress progress;
+  const TStringList options{"Analysis", "Statistical Method=Neighbor-joining", "Test of Phylogeny=None"};
+  progress.AddAnalysisOptions(options, true);
+  progress.AddAnalysisOptions(options, true);
+  progress.Show();
+  progress.ShowAnalysisOptions();
+  EXPECT_EQ(Dlg->PageControl1->currentWidget(), Dlg->AnalysisOptionsPage);
+  EXPECT_TRUE(Dlg->ShowDetailsToggle->isChecked());
+  ASSERT_EQ(Dlg->AnalysisOptionsDisplay->model()->rowCount(), 4);
+  EXPECT_EQ(Cell(Dlg->AnalysisOptionsDisplay, 1, 0), "Analysis");
+  EXPECT_EQ(Cell(Dlg->AnalysisOptionsDisplay, 2, 1), "Neighbor-joining");
+  const QModelIndex heading = Dlg->AnalysisOptionsDisplay->model()->index(1, 0);
+  EXPECT_TRUE(heading.data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(heading.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(31, 157, 156));
+  EXPECT_EQ(progress.GetHint(), "0% Neighbor-joining");
+  progress.HideAnalysisOptions();
+  EXPECT_TRUE(Dlg->PageControl1->isHidden());
+  EXPECT_FALSE(Dlg->ShowDetailsToggle->isChecked());
+  Dlg->ShowDetailsToggle->click();
+  EXPECT_FALSE(Dlg->PageControl1->isHidden());
+}
+
+TEST_F(RuntimeProgressDlgTest, SubTaskBarsStackWithoutOverlapAndScrollPast350Pixels) {
+  TRuntimeProgress progress;
+  progress.Show();
+  std::vector<TProgressPanel*> panels;
+  for (int i = 0; i < 10; ++i) panels.push_back(progress.AddSubTask("Sub-task " + std::to_string(i), i * 10));
+  EXPECT_EQ(Dlg->GaugePanel->height(), TRuntimeProgressDlg::MaxGaugePanelHeight);
+  QApplication::processEvents();
+  EXPECT_GT(Dlg->ProgressScrollBox->verticalScrollBar()->maximum(), 0);
+  std::vector<QRect> boxes{Dlg->GaugeRzLabel->geometry(), Dlg->PercentGauge->geometry()};
+  for (int i = 0; i < 10; ++i) {
+    auto* label = Dlg->Panel2->findChild<QLabel*>(QStringLiteral("SubTaskLabel%1").arg(i));
+    auto* bar = Dlg->Panel2->findChild<QProgressBar*>(QStringLiteral("SubTaskBar%1").arg(i));
+    ASSERT_TRUE(label && bar);
+    EXPECT_EQ(label->text().toStdString(), "Sub-task " + std::to_string(i));
+    EXPECT_EQ(bar->value(), i * 10);
+    EXPECT_EQ(bar->width(), Dlg->PercentGauge->width() - 30);
+    boxes.push_back(label->geometry());
+    boxes.push_back(bar->geometry());
+  }
+  for (size_t a = 0; a < boxes.size(); ++a)
+    for (size_t b = a + 1; b < boxes.size(); ++b) EXPECT_FALSE(boxes[a].intersects(boxes[b])) << a << " " << b;
+  EXPECT_LE(boxes.back().bottom(), Dlg->Panel2->height());
+
+  // A completed step shows, then leaves the bar ready for the next one.
+  auto* bar = Dlg->Panel2->findChild<QProgressBar*>(QStringLiteral("SubTaskBar3"));
+  auto* label = Dlg->Panel2->findChild<QLabel*>(QStringLiteral("SubTaskLabel3"));
+  EXPECT_FALSE(panels[3]->CheckCancelFunc(55, "Optimizing branch lengths"));
+  EXPECT_EQ(bar->value(), 55);
+  EXPECT_EQ(label->text(), "Optimizing branch lengths");
+  EXPECT_FALSE(panels[3]->CheckCancelFunc(100, "Optimizing branch lengths"));
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(label->text(), "");
+}
+
+TEST_F(RuntimeProgressDlgTest, ReportsFromATightLoopArriveThrottled) {
+  TRuntimeProgress progress;
+  progress.Show();
+  int gaugeChanges = 0;
+  QObject::connect(Dlg->PercentGauge, &QProgressBar::valueChanged, [&gaugeChanges] { ++gaugeChanges; });
+  constexpr int Reports = 1'000'000;
+  std::atomic<int64_t> loopMs{0};
+  TWorker worker([&](TWorker&) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Reports; ++i) {
+      const int32_t percent = static_cast<int32_t>(int64_t{i} * 100 / (Reports - 1));
+      if (progress.ProgressAndStatusCheckCancel(percent, "Status", "pair " + std::to_string(i / 1000))) break;
+      progress.UpdateRunStatusInfo("Pairs done", std::to_string(i / 10000));
+    }
+    loopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  worker.Start();
+  ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  QApplication::processEvents();
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Dlg->PercentGauge->value(), 100);
+  EXPECT_EQ(progress.StatusValue("Pairs done"), "99");
+  // At most one accepted change per 50 ms reached the gauge.
+  EXPECT_GE(gaugeChanges, 1);
+  EXPECT_LE(gaugeChanges, elapsedMs / 50 + 2) << "in " << elapsedMs << " ms";
+  EXPECT_LT(loopMs.load(), 5000);
+}
+
+TEST_F(RuntimeProgressDlgTest, StopWithoutAThreadSetsTheFlagTheWorkerPolls) {
+  TRuntimeProgress progress;
+  progress.Show();
+  std::atomic<int> polls{0};
+  TWorker worker([&](TWorker&) {
+    int32_t percent = 0;
+    while (!progress.ProgressCheckCancel(percent)) {
+      percent = (percent + 1) % 100;
+      ++polls;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  worker.Start();
+  ASSERT_TRUE(WaitUntil([&] { return polls > 10; }));
+  QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  EXPECT_TRUE(progress.GetUserCancelled());
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
+  TRuntimeProgress progress;
+  progress.Show();
+  TWorker worker([&](TWorker& Self) {
+    int32_t percent = 0;
+    while (!Self.Terminated()) {
+      progress.ProgressCheckCancel(percent++ % 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  progress.SetThread(&worker);
+  worker.Start();
+  Dialogs.PushReply(mrNo);
+  QTest::keyClick(Dlg, Qt::Key_Escape);  // Escape is Stop
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg, "Do you want to abort the process?");
+  EXPECT_FALSE(worker.Terminated());
+  EXPECT_TRUE(Dlg->StopBitBtn->isEnabled());
+  EXPECT_EQ(Dlg->StatusBar1->text(), "Please wait while calculation threads terminate...");
+  Dialogs.PushReply(mrYes);
+  QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
+  progress.SetThread(nullptr);
+}
+
+TEST_F(RuntimeProgressDlgTest, WindowClosesWhenTheWorkEnds) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->Show();
+  auto* worker = new TWorker([&](TWorker&) {
+    for (int i = 0; i <= 100; ++i) progress->ProgressAndStatusCheckCancel(i, "Status", "working");
+  });
+  worker->FreeOnTerminate = true;
+  worker->OnTerminate = [&](TZOVAThread*) {
+    progress->SetThread(nullptr);
+    progress->Close();
+  };
+  progress->SetThread(worker);
+  worker->Start();
+  ASSERT_TRUE(WaitUntil([&] { return !progress->HasWindow(); }));
+  ProcessDeferredDeletes();
+  EXPECT_TRUE(Dlg.isNull());
+  progress.reset();
+}
+
+TEST_F(RuntimeProgressDlgTest, ClosingTheWindowWhileWorkRunsAsksToStopInsteadOfFreeingIt) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->Show();
+  std::atomic<bool> stop{false};
+  TWorker worker([&](TWorker& Self) {
+    int32_t percent = 0;
+    while (!Self.Terminated() && !stop) {
+      progress->ProgressAndStatusCheckCancel(percent++ % 100, "Status", "running");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  progress->SetThread(&worker);
+  worker.Start();
+
+  Dialogs.PushReply(mrNo);
+  Dlg->close();
+  ProcessDeferredDeletes();
+  ASSERT_FALSE(Dlg.isNull());
+  EXPECT_TRUE(Dlg->isVisible());
+  EXPECT_TRUE(progress->HasWindow());
+
+  Dialogs.PushReply(mrYes);
+  Dlg->close();
+  ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  ProcessDeferredDeletes();
+  ASSERT_FALSE(Dlg.isNull());  // hidden, never freed under the worker
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_TRUE(progress->HasWindow());
+  EXPECT_EQ(Dialogs.Shown().size(), 2u);
+
+  // The run is over: now the user's close lets the window go.
+  Dlg->show();
+  Dlg->close();
+  ProcessDeferredDeletes();
+  EXPECT_TRUE(Dlg.isNull());
+  EXPECT_FALSE(progress->HasWindow());
+  progress->SetThread(nullptr);
+  progress->SetProgress(50);
+  progress->Show();
+  progress.reset();
+}
+
+TEST_F(RuntimeProgressDlgTest, WindowFreedElsewhereIsForgotten) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  TProgressPanel* panel = progress->AddSubTask("Initializing", 0);
+  delete Dlg.data();
+  EXPECT_FALSE(progress->HasWindow());
+  progress->Show();
+  progress->AddRunStatusInfo("Status", "still reporting");
+  EXPECT_FALSE(panel->CheckCancelFunc(40, "step"));
+  EXPECT_EQ(panel->Position(), 40);
+  progress.reset();
+}
+
+TEST_F(RuntimeProgressDlgTest, ClosingFromCodeFreesTheWindowAndKeepsTheObject) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->Show();
+  progress->Close();
+  EXPECT_FALSE(progress->HasWindow());
+  ProcessDeferredDeletes();
+  EXPECT_TRUE(Dlg.isNull());
+  EXPECT_FALSE(progress->GetIsVisible());
+  progress->AddCommandLine("no window to take it");
+  progress.reset();
+}
+
+TEST_F(RuntimeProgressDlgTest, CommandLineOutputTab) {
+  TRuntimeProgress progress;
+  progress.SetHasCmdLineOutput(true);
+  progress.SetStdOutLabelCaption("IQ-TREE output");
+  progress.Show();
+  const int tab = Dlg->PageControl1->indexOf(Dlg->CommandLinePage);
+  EXPECT_TRUE(Dlg->PageControl1->isTabVisible(tab));
+  progress.AddCommandLine("first line");
+  progress.AddCommandLine("Running");
+  progress.DisplayCommandLineTab();
+  EXPECT_EQ(Dlg->PageControl1->currentWidget(), Dlg->CommandLinePage);
+  EXPECT_EQ(Dlg->StdOutLabel->text(), "IQ-TREE output");
+  progress.SetAppLinkerProgressPlaceholder("Running");
+  Dlg->RuntimeTimerTimer();
+  EXPECT_EQ(Dlg->CmdLineOut->toPlainText(), "first line\n00:00:00 - Running.");
+}
+
+}  // namespace
+}  // namespace zova
