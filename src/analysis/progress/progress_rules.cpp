@@ -2,11 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <chrono>
 
 namespace zova {
 
 int64_t SteadyClockMs() {
+  // Throttles work in tens of milliseconds; the coarse clock (a few ms
+  // resolution) is read several times faster, which matters in tight loops.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -175,7 +175,8 @@ void TRuntimeProgress::UpdateRunStatusInfo(const std::string& AName, const std::
     std::lock_guard<std::mutex> guard(FLock);
     const int32_t index = FStatus.IndexOfName(AName);
     if (index >= 0) {
-      if (FStatus.ValueFromIndex(index) == AValue) return;
+      const std::string& line = FStatus[index];
+      if (std::string_view(line).substr(line.find('=') + 1) == AValue) return;
       FStatus.Put(index, FStatus.Names(index) + "=" + AValue);
       NoteRowLocked(AName);
       const int64_t now = Now();
