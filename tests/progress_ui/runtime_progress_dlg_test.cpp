@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -244,7 +245,7 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
   EXPECT_EQ(Dialogs.Shown()[0].Msg, "Do you want to abort the process?");
   EXPECT_FALSE(worker.Terminated());
   EXPECT_TRUE(Dlg->StopBitBtn->isEnabled());
-  EXPECT_EQ(Dlg->StatusBar1->text(), "Please wait while calculation threads terminate...");
+  EXPECT_EQ(Dlg->StatusBar1->currentMessage(), "Please wait while calculation threads terminate...");
   Dialogs.PushReply(mrYes);
   QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));

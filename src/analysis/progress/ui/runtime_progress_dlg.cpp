@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -159,11 +160,10 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   top->addWidget(GaugePanel);
   BuildPages();
   top->addWidget(PageControl1, 1);
-  StatusBar1 = new QLabel(this);
+  StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFixedHeight(StatusBarHeight);
-  StatusBar1->setFrameShape(QFrame::StyledPanel);
-  StatusBar1->setContentsMargins(4, 0, 4, 0);
+  StatusBar1->setSizeGripEnabled(false);
   top->addWidget(StatusBar1);
 
   RuntimeTimer = new QTimer(this);
@@ -531,8 +531,13 @@ void TRuntimeProgressDlg::RuntimeTimerTimer() {
 
 void TRuntimeProgressDlg::OptionsChanged() {
   FOptionsModel->Reset();
+  AnalysisOptionsDisplay->clearSpans();
   if (!FOwner || FOwner->OptionsDisplay().Count() == 0) return;
-  const int nameWidth = fontMetrics().horizontalAdvance(QLatin1Char('n')) * (FOwner->OptionsDisplay().NameWidth() + 1);
+  // A heading is centred across the whole row, so a long one is not cut.
+  const TAnalysisOptionsDisplay& display = FOwner->OptionsDisplay();
+  for (int row = 0; row < display.Count(); ++row)
+    if (display.IsHeading(row)) AnalysisOptionsDisplay->setSpan(row, 0, 1, 2);
+  const int nameWidth = fontMetrics().horizontalAdvance(QLatin1Char('n')) * (display.NameWidth() + 1);
   AnalysisOptionsDisplay->setColumnWidth(0, nameWidth);
   SetNameColumnWidth(nameWidth);
   if (PageControl1->currentWidget() == AnalysisOptionsPage) AjdustWindowSize();
@@ -618,7 +623,10 @@ void TRuntimeProgressDlg::StopBtnClick() {
 
 void TRuntimeProgressDlg::SetStopNotice(bool Shown) {
   StatusBar1->setStyleSheet(Shown ? QStringLiteral("color: red;") : QString());
-  StatusBar1->setText(Shown ? QStringLiteral("Please wait while calculation threads terminate...") : QString());
+  if (Shown)
+    StatusBar1->showMessage(QStringLiteral("Please wait while calculation threads terminate..."));
+  else
+    StatusBar1->clearMessage();
 }
 
 void TRuntimeProgressDlg::SetStopEnabled(bool Enabled) { StopBitBtn->setEnabled(Enabled); }

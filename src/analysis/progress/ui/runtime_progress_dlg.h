@@ -26,6 +26,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -103,7 +104,7 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   QTableView* AnalysisOptionsDisplay = nullptr;
   QLabel* StdOutLabel = nullptr;
   QPlainTextEdit* CmdLineOut = nullptr;
-  QLabel* StatusBar1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
   QTimer* RuntimeTimer = nullptr;
   QTimer* StatusUpdateTimer = nullptr;
 
