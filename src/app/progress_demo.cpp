@@ -143,7 +143,8 @@ void RunProgressDemo(const std::string& FileName) {
     else if (!done->Error.empty())
       Dialogs().ShowMessage("Distance calculation failed - " + done->Error);
     else
-      Dialogs().ShowMessage(fmt::format("p-distances of {} sequences: {} pairs, mean distance {:.5f}", FormatFloatN(done->Taxa, 0),
+      Dialogs().ShowMessage(fmt::format("p-distances of {} sequences: {} pairs, mean distance {:.5f}",
+                                        FormatFloatN(done->Taxa, 0),
                                         FormatFloatN(static_cast<long double>(done->Pairs), 0), done->MeanDistance));
   };
   progress->SetThread(thread);

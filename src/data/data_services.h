@@ -126,9 +126,7 @@ class IRuntimeProgress {
   virtual void UpdatePercentProgress(int32_t /*Value*/) {}
 
   // ---- Status rows ("Run Status" tab) ----
-  virtual void AddRunStatusInfo(const std::string& Name, const std::string& Value) {
-    UpdateRunStatusInfo(Name, Value);
-  }
+  virtual void AddRunStatusInfo(const std::string& Name, const std::string& Value) { UpdateRunStatusInfo(Name, Value); }
   virtual void RemoveRunStatusInfo(const std::string& /*Name*/) {}
   virtual void RemoveRunStatusInfo(const TStringList& /*Names*/) {}
   // Name column wide enough for Text.

@@ -9,13 +9,12 @@ namespace {
 
 TEST(AnalysisOptionsMerge, HeadingsAppendAndPairsReplaceInPlace) {
   TStringList list{"Using the following analysis options:"};
-  MergeAnalysisOptions(list, TStringList{"Data Subset to Use", "Gaps/Missing Data Treatment=Complete deletion",
-                                         "Bare heading=  "});
+  MergeAnalysisOptions(
+      list, TStringList{"Data Subset to Use", "Gaps/Missing Data Treatment=Complete deletion", "Bare heading=  "});
   MergeAnalysisOptions(list, TStringList{"gaps/missing data treatment=Pairwise deletion", "Data Subset to Use"});
-  EXPECT_EQ(list.ToVector(),
-            (std::vector<std::string>{"Using the following analysis options:", "Data Subset to Use",
-                                      "gaps/missing data treatment=Pairwise deletion", "Bare heading=  ",
-                                      "Data Subset to Use"}));
+  EXPECT_EQ(list.ToVector(), (std::vector<std::string>{"Using the following analysis options:", "Data Subset to Use",
+                                                       "gaps/missing data treatment=Pairwise deletion",
+                                                       "Bare heading=  ", "Data Subset to Use"}));
 }
 
 TEST(AnalysisOptionsDisplay, LinesOfTheOptionsList) {

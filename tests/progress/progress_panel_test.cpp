@@ -47,8 +47,8 @@ TEST_F(ProgressPanelTest, ThrottledUnlessTheStatusChangesOrTheStepCompletes) {
       {0, 32, "Branch lengths", 32, "Branch lengths"},
       {50, 40, "Branch lengths", 40, "Branch lengths"},
       {1, 100, "Branch lengths", 0, ""},  // completed: the bar is made ready for the next step
-      {1, 5, "", 0, ""},                   // the empty label already shows "": dropped
-      {1, 6, "  ", 6, ""},                 // a blank status keeps the label
+      {1, 5, "", 0, ""},                  // the empty label already shows "": dropped
+      {1, 6, "  ", 6, ""},                // a blank status keeps the label
   };
   for (const TCall& c : calls) {
     NowMs += c.AfterMs;
@@ -57,9 +57,13 @@ TEST_F(ProgressPanelTest, ThrottledUnlessTheStatusChangesOrTheStepCompletes) {
     EXPECT_EQ(Panel.Status(), c.Label) << c.Progress << " " << c.Status;
   }
   // The completed step was shown before the bar was reset.
-  const std::vector<std::pair<int32_t, std::string>> shown{
-      {0, "Initializing"}, {30, "Optimizing"}, {32, "Branch lengths"}, {40, "Branch lengths"},
-      {100, "Branch lengths"}, {0, ""}, {6, ""}};
+  const std::vector<std::pair<int32_t, std::string>> shown{{0, "Initializing"},
+                                                           {30, "Optimizing"},
+                                                           {32, "Branch lengths"},
+                                                           {40, "Branch lengths"},
+                                                           {100, "Branch lengths"},
+                                                           {0, ""},
+                                                           {6, ""}};
   EXPECT_EQ(Bar.Shown, shown);
 }
 

@@ -21,9 +21,7 @@ TEST(ProgressRules, PercentChangeThrottle) {
       {60, 59, 1000, true},  // backward after a second
       {100, 0, 1, true},     // from 100 back to 0 at once
       {100, 40, 10, false},  // from 100 the 50 ms rule still holds
-      {100, 40, 60, true},
-      {0, 5, 0, false},
-      {0, 100, 0, true},
+      {100, 40, 60, true},  {0, 5, 0, false}, {0, 100, 0, true},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(PercentChangePasses(c.Stored, c.Value, c.ElapsedMs), c.Passes)
@@ -36,7 +34,7 @@ TEST(ProgressRules, RunTimeText) {
     const char* Text;
   };
   const TCase cases[] = {
-      {0, "00:00:00"},        {999, "00:00:00"},          {59'000, "00:00:59"},   {3'723'000, "01:02:03"},
+      {0, "00:00:00"},          {999, "00:00:00"},          {59'000, "00:00:59"}, {3'723'000, "01:02:03"},
       {86'400'000, "24:00:00"}, {360'000'000, "100:00:00"}, {-5'000, "00:00:00"},
   };
   for (const TCase& c : cases) EXPECT_EQ(FormatRunTime(c.Ms), c.Text) << c.Ms;

@@ -12,16 +12,16 @@ TEST(RebuildTreeProgress, PhaseProgressScalesIntoTheShareRoundingHalfToEven) {
     int32_t Overall;
   };
   const TCase cases[] = {
-      {rpDrawBranches, 50, 27},  // 7 + 20
-      {rpPaint, 100, 99},        // 79 + 20: the last phase ends at 99
-      {rpSetPosition, 25, 1},    // 1 + 0.5 -> 0
-      {rpSetPosition, 75, 3},    // 1 + 1.5 -> 2
-      {rpCreateMetafile, 50, 6}, // 4 + 1.5 -> 2
-      {rpDrawMarkers, 50, 47},   // 47 + 0.5 -> 0
-      {rpDrawNodeIds, 10, 48},   // 48 + 0.5 -> 0
-      {rpDrawNodeIds, 30, 50},   // 48 + 1.5 -> 2
-      {rpDrawNodeIds, 90, 52},   // 48 + 4.5 -> 4
-      {rpDrawScale, 0, 78},      // no change from the start: stays at the start
+      {rpDrawBranches, 50, 27},   // 7 + 20
+      {rpPaint, 100, 99},         // 79 + 20: the last phase ends at 99
+      {rpSetPosition, 25, 1},     // 1 + 0.5 -> 0
+      {rpSetPosition, 75, 3},     // 1 + 1.5 -> 2
+      {rpCreateMetafile, 50, 6},  // 4 + 1.5 -> 2
+      {rpDrawMarkers, 50, 47},    // 47 + 0.5 -> 0
+      {rpDrawNodeIds, 10, 48},    // 48 + 0.5 -> 0
+      {rpDrawNodeIds, 30, 50},    // 48 + 1.5 -> 2
+      {rpDrawNodeIds, 90, 52},    // 48 + 4.5 -> 4
+      {rpDrawScale, 0, 78},       // no change from the start: stays at the start
       {rpIdle, 60, 0},
   };
   for (const TCase& c : cases) {

@@ -118,7 +118,7 @@ TEST_F(RuntimeProgressTest, SetProgressFollowsTheThrottle) {
   struct TStep {
     int64_t AfterMs;  // since the previous step
     int32_t Value;
-    int32_t Stored;   // the percent afterwards
+    int32_t Stored;  // the percent afterwards
   };
   struct TCase {
     const char* Name;
@@ -295,12 +295,9 @@ TEST_F(RuntimeProgressTest, OptionsMergeAndDataSizesComeFromTheDescriptor) {
   progress->AddAnalysisOptions(options, true);
   taxa = 11;
   progress->Show();
-  const std::vector<std::string> expected{"No. of Taxa=11",
-                                          "No. of Sites=2,500",
-                                          "No. of Threads=4",
-                                          "Using the following analysis options:",
-                                          "Data Subset to Use",
-                                          "Gaps/Missing Data Treatment = Complete deletion"};
+  const std::vector<std::string> expected{"No. of Taxa=11",     "No. of Sites=2,500",
+                                          "No. of Threads=4",   "Using the following analysis options:",
+                                          "Data Subset to Use", "Gaps/Missing Data Treatment = Complete deletion"};
   EXPECT_EQ(progress->OptionsDisplay().Lines(), expected);
   EXPECT_EQ(progress->OptionsList().Count(), 4);  // the heading was appended twice, the pair set once
   EXPECT_GT(Log->OptionsChanged, 0);

@@ -8,7 +8,8 @@
 namespace zova {
 
 TProgressPanel::TProgressPanel(TProgressClock Clock, int32_t Position, std::string Status)
-    : CheckCancelFunc([this](int32_t AProgress, const std::string& AStatus) { return CheckCancel(AProgress, AStatus); }),
+    : CheckCancelFunc(
+          [this](int32_t AProgress, const std::string& AStatus) { return CheckCancel(AProgress, AStatus); }),
       FClock(std::move(Clock)),
       FPosition(std::min(Position, 100)),
       FStatus(std::move(Status)),

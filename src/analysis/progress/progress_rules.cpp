@@ -1,7 +1,6 @@
 #include "analysis/progress/progress_rules.h"
 
 #include <fmt/format.h>
-
 #include <time.h>
 
 #include <chrono>

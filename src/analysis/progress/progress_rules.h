@@ -20,8 +20,8 @@ inline int64_t ClockNow(const TProgressClock& Clock) { return Clock ? Clock() : 
 // through (the "last update" before anything was shown).
 inline constexpr int64_t FarPastMs = -(int64_t{1000} * 24 * 3600 * 1000);
 
-inline constexpr int64_t PercentThrottleMs = 50;    // one accepted change per 50 ms
-inline constexpr int64_t BackwardThrottleMs = 1000; // a smaller value only after a second
+inline constexpr int64_t PercentThrottleMs = 50;     // one accepted change per 50 ms
+inline constexpr int64_t BackwardThrottleMs = 1000;  // a smaller value only after a second
 inline constexpr int64_t RepaintThrottleMs = 50;
 
 // Whether a percent change from Stored to Value may show ElapsedMs after the

@@ -155,7 +155,6 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void NotifyCalculationCancelled();
   // A sub-task bar below the gauge; the panel lives as long as this object.
   TProgressPanel* AddSubTask(const std::string& AName, int32_t AProgress) override;
-  int32_t SubTaskCount() const { return static_cast<int32_t>(FPanels.size()); }
   // The window's Stop. Without a thread: raise the user-cancelled flag and
   // hide. With one: confirm (the parsimony-bootstrap question from 50
   // completed replicates on), then end an outside program, terminate the

@@ -114,8 +114,8 @@ bool TRuntimeProgress::ProgressAndStatusCheckCancel(int32_t Progress, const std:
     }
   }
   if (forward)
-    return AskDelegate(
-        [&](IReportsProgress& D) { return D.ProgressAndStatusCheckCancel(percent, AType, AInfo); }, answer);
+    return AskDelegate([&](IReportsProgress& D) { return D.ProgressAndStatusCheckCancel(percent, AType, AInfo); },
+                       answer);
   Refresh();
   FFlusher->Request();
   return answer;
@@ -123,8 +123,7 @@ bool TRuntimeProgress::ProgressAndStatusCheckCancel(int32_t Progress, const std:
 
 bool TRuntimeProgress::ProgressAndStatusInfoCheckCancel(int32_t Progress, const std::string& AInfo) {
   if (FDelegate.load())
-    return AskDelegate([&](IReportsProgress& D) { return D.ProgressAndStatusInfoCheckCancel(Progress, AInfo); },
-                       false);
+    return AskDelegate([&](IReportsProgress& D) { return D.ProgressAndStatusInfoCheckCancel(Progress, AInfo); }, false);
   return ProgressAndStatusCheckCancel(Progress, "Status", AInfo);
 }
 

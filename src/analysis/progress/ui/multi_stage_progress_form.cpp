@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/qt/qt_text.h"
+
 namespace zova {
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 constexpr int FormWidth = 619;
 constexpr int FormHeight = 251;
@@ -90,7 +90,8 @@ TMultiStageProgressForm::TMultiStageProgressForm(QWidget* Parent, TProgressClock
   GroupBox1->setGeometry(0, 0, FormWidth, OverallHeight);
   OverallProgressLabel = NewPercentLabel(GroupBox1, "OverallProgressLabel");
   OverallProgressBar = NewBar(GroupBox1, "OverallProgressBar");
-  OverallProgressGrid = NewGrid(GroupBox1, "OverallProgressGrid", {QStringLiteral("Run Time"), QStringLiteral("Status")});
+  OverallProgressGrid =
+      NewGrid(GroupBox1, "OverallProgressGrid", {QStringLiteral("Run Time"), QStringLiteral("Status")});
 
   GroupBox2 = new QGroupBox(QStringLiteral("Current Operation"), this);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -130,7 +131,7 @@ void TMultiStageProgressForm::PlaceCancelButton() {
 }
 
 void TMultiStageProgressForm::SetStatus(QTableWidget* Grid, int Row, const std::string& Text) {
-  Grid->item(Row, 1)->setText(Q(Text));
+  Grid->item(Row, 1)->setText(ToQString(Text));
 }
 
 void TMultiStageProgressForm::RestartClock() { FStartMs = ClockNow(FClock); }
@@ -140,18 +141,26 @@ void TMultiStageProgressForm::UpdateClock() {
   SetStatus(OverallProgressGrid, 0, FormatRunTime(ClockNow(FClock) - FStartMs));
 }
 
-void TMultiStageProgressForm::StartProgress(const std::string& AOverallStatus, const std::string& ACurrentStatus) {
-  OverallProgressTimer->start();
+void TMultiStageProgressForm::ResetProgress(const std::string& AOverallStatus, const std::string& ACurrentStatus) {
   FCancelled = false;
   CancelButton->setEnabled(true);
   RestartClock();
   UpdateClock();
-  OverallProgressBar->setValue(0);
-  OverallProgressLabel->setText(QStringLiteral("0%"));
-  CurrentOpProgressBar->setValue(0);
-  CurrentOpProgressLabel->setText(QStringLiteral("0%"));
+  ShowPercent(OverallProgressBar, OverallProgressLabel, 0);
+  ShowPercent(CurrentOpProgressBar, CurrentOpProgressLabel, 0);
   SetStatus(OverallProgressGrid, 1, AOverallStatus);
   SetStatus(CurrentOpProgressGrid, 0, ACurrentStatus);
+}
+
+void TMultiStageProgressForm::ShowPercent(QProgressBar* Bar, QLabel* Label, int32_t AProgress) {
+  const int32_t value = std::min(AProgress, 100);
+  Bar->setValue(std::max(value, 0));
+  Label->setText(QStringLiteral("%1%").arg(value));
+}
+
+void TMultiStageProgressForm::StartProgress(const std::string& AOverallStatus, const std::string& ACurrentStatus) {
+  OverallProgressTimer->start();
+  ResetProgress(AOverallStatus, ACurrentStatus);
   OverallProgressGrid->viewport()->repaint();
   if (!GroupBox2->isHidden()) CurrentOpProgressGrid->viewport()->repaint();
 }
@@ -159,16 +168,7 @@ void TMultiStageProgressForm::StartProgress(const std::string& AOverallStatus, c
 void TMultiStageProgressForm::StopProgress() {
   OverallProgressTimer->stop();
   MarqueeTimer->stop();
-  FCancelled = false;
-  CancelButton->setEnabled(true);
-  RestartClock();
-  UpdateClock();
-  OverallProgressBar->setValue(0);
-  OverallProgressLabel->setText(QStringLiteral("0%"));
-  CurrentOpProgressBar->setValue(0);
-  CurrentOpProgressLabel->setText(QStringLiteral("0%"));
-  SetStatus(OverallProgressGrid, 1, "Idle");
-  SetStatus(CurrentOpProgressGrid, 0, "Idle");
+  ResetProgress("Idle", "Idle");
   repaint();
 }
 
@@ -197,7 +197,6 @@ void TMultiStageProgressForm::SetToMarqueeMode() {
   OverallProgressBar->setEnabled(true);
   MarqueeTimer->start();
   OverallProgressTimer->stop();
-  FLastTickMs = ClockNow(FClock);
 }
 
 void TMultiStageProgressForm::HideCurrentOpProgress() {
@@ -211,9 +210,7 @@ void TMultiStageProgressForm::HideCurrentOpProgress() {
 
 bool TMultiStageProgressForm::UpdateOverallProgress(int32_t AProgress) {
   if (FCancelled) return false;
-  const int32_t value = std::min(AProgress, 100);
-  OverallProgressBar->setValue(std::max(value, 0));
-  OverallProgressLabel->setText(QStringLiteral("%1%").arg(value));
+  ShowPercent(OverallProgressBar, OverallProgressLabel, AProgress);
   OverallProgressBar->repaint();
   OverallProgressLabel->repaint();
   return true;
@@ -221,9 +218,7 @@ bool TMultiStageProgressForm::UpdateOverallProgress(int32_t AProgress) {
 
 bool TMultiStageProgressForm::UpdateCurrentOpProgress(int32_t AProgress) {
   if (FCancelled) return false;
-  const int32_t value = std::min(AProgress, 100);
-  CurrentOpProgressBar->setValue(std::max(value, 0));
-  CurrentOpProgressLabel->setText(QStringLiteral("%1%").arg(value));
+  ShowPercent(CurrentOpProgressBar, CurrentOpProgressLabel, AProgress);
   CurrentOpProgressBar->repaint();
   CurrentOpProgressLabel->repaint();
   return true;
@@ -253,7 +248,6 @@ void TMultiStageProgressForm::OverallProgressTimerTimer() {
 void TMultiStageProgressForm::MarqueeTimerTimer() {
   FMarqueePosition = NextMarqueePosition(FMarqueePosition);
   OverallProgressBar->setValue(FMarqueePosition);
-  FLastTickMs = ClockNow(FClock);
   UpdateClock();
   OverallProgressGrid->viewport()->update();
   OverallProgressBar->update();

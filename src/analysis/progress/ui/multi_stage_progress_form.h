@@ -40,7 +40,6 @@ class TMultiStageProgressForm final : public QDialog {
   bool UpdateCurrentOpStatus(const std::string& AStatus);
 
   bool IsCancelled() const { return FCancelled; }
-  bool IsMarqueeMode() const { return FMarqueeMode; }
   // Called with the Cancel button when the user cancels.
   std::function<void(QObject* Sender)> OnCancel;
 
@@ -66,6 +65,10 @@ class TMultiStageProgressForm final : public QDialog {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  // Not cancelled, the clock at 0, both bars at 0 with the given statuses.
+  void ResetProgress(const std::string& AOverallStatus, const std::string& ACurrentStatus);
+  // A bar at min(AProgress, 100) and its label with that number and "%".
+  static void ShowPercent(QProgressBar* Bar, QLabel* Label, int32_t AProgress);
   void RestartClock();
   void UpdateClock();
   void SetStatus(QTableWidget* Grid, int Row, const std::string& Text);
@@ -75,7 +78,6 @@ class TMultiStageProgressForm final : public QDialog {
   bool FMarqueeMode = false;
   int32_t FMarqueePosition = 0;
   int64_t FStartMs = 0;
-  int64_t FLastTickMs = 0;
   bool FCancelled = false;
 };
 

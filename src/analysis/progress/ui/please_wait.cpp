@@ -11,12 +11,11 @@
 
 #include "analysis/progress/progress_rules.h"
 #include "common/zova_switches.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 constexpr int DlgWidth = 517;
 constexpr int DlgHeight = 120;
@@ -132,12 +131,12 @@ void TPleaseWait::SetPosition(TFormPosition AValue) {
 }
 
 void TPleaseWait::SetCaption(const std::string& AValue) {
-  if (FWindow) FWindow->setWindowTitle(Q(AValue));
+  if (FWindow) FWindow->setWindowTitle(ToQString(AValue));
 }
 
 void TPleaseWait::SetAction(const std::string& AValue) {
   if (!FWindow) return;
-  FWindow->StringDispPanel->setText(Q(AValue));
+  FWindow->StringDispPanel->setText(ToQString(AValue));
   FWindow->StringDispPanel->repaint();
   QApplication::processEvents();
 }

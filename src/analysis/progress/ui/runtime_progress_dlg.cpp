@@ -27,13 +27,12 @@
 #include "analysis/progress/progress_rules.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/version.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/window_tray.h"
 
 namespace zova {
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 constexpr int GaugeLeft = 87;
 constexpr int GaugeTop = 10;
@@ -72,7 +71,7 @@ class TStatusRowsModel final : public QAbstractTableModel {
     if (Role == Qt::BackgroundRole) return Index.column() == 0 ? QApplication::palette().button() : QVariant();
     if (Role != Qt::DisplayRole || !FOwner) return {};
     const auto row = FOwner->StatusRow(Index.row());
-    return Q(Index.column() == 0 ? row.first : row.second);
+    return ToQString(Index.column() == 0 ? row.first : row.second);
   }
   void Reset() {
     beginResetModel();
@@ -100,7 +99,7 @@ class TOptionsDisplayModel final : public QAbstractTableModel {
     const bool heading = display.IsHeading(Index.row());
     switch (Role) {
       case Qt::DisplayRole:
-        return Q(display.CellText(Index.row(), Index.column()));
+        return ToQString(display.CellText(Index.row(), Index.column()));
       case Qt::BackgroundRole:
         return Index.column() == 0 ? QApplication::palette().button() : QBrush(Qt::white);
       case Qt::ForegroundRole:
@@ -132,7 +131,7 @@ class TSubTaskBar final : public ISubTaskView {
   TSubTaskBar(QLabel* Label, QProgressBar* Bar) : FLabel(Label), FBar(Bar) {}
   void ShowSubTask(int32_t Position, const std::string& Status) override {
     FBar->setValue(std::clamp(Position, 0, 100));
-    FLabel->setText(Q(Status));
+    FLabel->setText(ToQString(Status));
     FLabel->repaint();
     FBar->repaint();
   }
@@ -174,7 +173,7 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   StatusUpdateTimer->setInterval(1000);
   connect(StatusUpdateTimer, &QTimer::timeout, this, &TRuntimeProgressDlg::StatusUpdateTimerTimer);
 
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
   SetKeepOnTop(true);
   resize(GaugeLeft + GaugeWidth + 20, 413);
   AjdustWindowSize();
@@ -329,7 +328,7 @@ void TRuntimeProgressDlg::RepaintWindow() { repaint(); }
 
 void TRuntimeProgressDlg::ProcessMessages() { QApplication::processEvents(); }
 
-void TRuntimeProgressDlg::SetCaption(const std::string& Caption) { setWindowTitle(Q(Caption)); }
+void TRuntimeProgressDlg::SetCaption(const std::string& Caption) { setWindowTitle(ToQString(Caption)); }
 
 void TRuntimeProgressDlg::SetWidth(int32_t Width) { resize(Width, height()); }
 
@@ -356,7 +355,7 @@ void TRuntimeProgressDlg::KeepOnTopChBoxChange() {
 
 void TRuntimeProgressDlg::SetNeedsTrayIcon(bool Value) { FNeedsTrayIcon = Value; }
 
-QString TRuntimeProgressDlg::GetHint() const { return FOwner ? Q(FOwner->GetHint()) : QString(); }
+QString TRuntimeProgressDlg::GetHint() const { return FOwner ? ToQString(FOwner->GetHint()) : QString(); }
 
 void TRuntimeProgressDlg::AddToTray() {
   if (!FNeedsTrayIcon || FInTray) return;
@@ -505,12 +504,12 @@ void TRuntimeProgressDlg::StatusRowsRebuilt() {
 void TRuntimeProgressDlg::UpdateRunStatusGridFixedColWidth(const std::string& Name) {
   const bool longest = std::none_of(FShownNames.begin(), FShownNames.end(),
                                     [&](const std::string& Shown) { return Shown.size() > Name.size(); });
-  if (longest) SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(Q(Name)) + 10);
+  if (longest) SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(ToQString(Name)) + 10);
   RunStatusStrGrid->viewport()->update();
 }
 
 void TRuntimeProgressDlg::SetFixedColWidthForStr(const std::string& Text) {
-  SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(Q(Text)) + 10);
+  SetNameColumnWidth(RunStatusStrGrid->fontMetrics().horizontalAdvance(ToQString(Text)) + 10);
 }
 
 void TRuntimeProgressDlg::SetNameColumnWidth(int Width) { RunStatusStrGrid->setColumnWidth(0, Width); }
@@ -523,7 +522,7 @@ void TRuntimeProgressDlg::RuntimeTimerTimer() {
   if (CmdLineOut->document()->isEmpty()) return;
   QTextCursor cursor(CmdLineOut->document()->lastBlock());
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(Q(FOwner->StatusValue("Operation Run Time") + " - " + FPlaceholder));
+  cursor.insertText(ToQString(FOwner->StatusValue("Operation Run Time") + " - " + FPlaceholder));
   update();
 }
 
@@ -567,7 +566,7 @@ void TRuntimeProgressDlg::ShowAnalysisOptsItemClick() {
 
 // ---- Command line output ----
 
-void TRuntimeProgressDlg::AddCommandLine(const std::string& Line) { CmdLineOut->appendPlainText(Q(Line)); }
+void TRuntimeProgressDlg::AddCommandLine(const std::string& Line) { CmdLineOut->appendPlainText(ToQString(Line)); }
 
 void TRuntimeProgressDlg::SetHasCmdLineOutput(bool Value) { FHasCmdLineOutput = Value; }
 
@@ -577,7 +576,9 @@ void TRuntimeProgressDlg::DisplayCommandLineTab() {
   repaint();
 }
 
-void TRuntimeProgressDlg::SetStdOutLabelCaption(const std::string& Caption) { StdOutLabel->setText(Q(Caption)); }
+void TRuntimeProgressDlg::SetStdOutLabelCaption(const std::string& Caption) {
+  StdOutLabel->setText(ToQString(Caption));
+}
 
 void TRuntimeProgressDlg::SetAppLinkerProgressPlaceholder(const std::string& Text) {
   if (FPlaceholder != Text) FPlaceholder = Text;
@@ -586,7 +587,7 @@ void TRuntimeProgressDlg::SetAppLinkerProgressPlaceholder(const std::string& Tex
 // ---- Sub-tasks ----
 
 void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progress, TProgressPanel& Panel) {
-  auto* label = new QLabel(Q(Name), Panel2);
+  auto* label = new QLabel(ToQString(Name), Panel2);
   label->setObjectName(QStringLiteral("SubTaskLabel%1").arg(FSubTasks.size()));
   auto* bar = new QProgressBar(Panel2);
   bar->setObjectName(QStringLiteral("SubTaskBar%1").arg(FSubTasks.size()));
@@ -633,7 +634,7 @@ void TRuntimeProgressDlg::SetStopEnabled(bool Enabled) { StopBitBtn->setEnabled(
 
 void TRuntimeProgressDlg::PauseBitBtnClick() {
   PauseBitBtn->setText(PauseBitBtn->text() == QStringLiteral("&Pause") ? QStringLiteral("&Resume")
-                                                                        : QStringLiteral("&Pause"));
+                                                                       : QStringLiteral("&Pause"));
 }
 
 }  // namespace zova
