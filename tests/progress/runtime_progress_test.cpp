@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/stoppable_thread.h"
 #include "common/zova_thread.h"
+#include "platform/main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/reports_progress.h"
 
@@ -529,6 +535,95 @@ TEST_F(RuntimeProgressTest, DestroyingTheObjectReleasesItsWindowOnce) {
   auto log = Log;
   progress.reset();
   EXPECT_TRUE(log->Gone);
+}
+
+// A main thread that runs posted work when pumped, as an event loop does.
+class TPumpedMainThread final : public IMainThread {
+ public:
+  void Synchronize(const std::function<void()>& Work) override {
+    if (IsMainThread()) return Work();
+    bool done = false;
+    std::unique_lock<std::mutex> lock(FLock);
+    FJobs.push_back([&] {
+      Work();
+      std::lock_guard<std::mutex> guard(FLock);
+      done = true;
+      FDone.notify_all();
+    });
+    FDone.wait(lock, [&] { return done; });
+  }
+  void Queue(std::function<void()> Work) override {
+    std::lock_guard<std::mutex> guard(FLock);
+    FJobs.push_back(std::move(Work));
+  }
+  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
+  // Runs what is waiting; returns how many jobs ran.
+  int Pump() {
+    int ran = 0;
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (FJobs.empty()) return ran;
+        job = std::move(FJobs.front());
+        FJobs.pop_front();
+      }
+      job();
+      ++ran;
+    }
+  }
+
+ private:
+  std::thread::id FMain = std::this_thread::get_id();
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::deque<std::function<void()>> FJobs;
+};
+
+TEST_F(RuntimeProgressTest, WorkersReportTogetherWhileTheMainThreadShowsIt) {
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  NowMs = 0;
+  {
+    std::atomic<int64_t> clock{0};
+    TRuntimeProgress progress([&clock] { return clock.load(); });
+    progress.Show();
+    TProgressPanel* panel = progress.AddSubTask("Initializing", 0);
+    constexpr int Workers = 4;
+    constexpr int Steps = 20'000;
+    std::atomic<int> running{Workers};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w)
+      workers.emplace_back([&, w] {
+        std::vector<int> order;
+        TRecordingCancellable own(order, w);
+        for (int i = 0; i < Steps; ++i) {
+          clock += 1;
+          progress.ProgressAndStatusCheckCancel(i * 100 / Steps, "Thread " + std::to_string(w), std::to_string(i));
+          progress.ProgressCheckCancel(i * 100 / Steps);
+          progress.UpdateRunStatusInfo("Status", "step " + std::to_string(i / 100));
+          panel->CheckCancel(i % 101, "step");
+          if (i % 1000 == 0) {
+            progress.RegisterCancellable(&own);
+            progress.AddCommandLine("worker " + std::to_string(w));
+            progress.UnregisterCancellable(&own);
+            progress.Refresh();
+          }
+        }
+        --running;
+      });
+    while (running > 0) mainThread.Pump();
+    for (auto& worker : workers) worker.join();
+    mainThread.Pump();
+    EXPECT_EQ(progress.StatusValue("Status"), "step 199");
+    for (int w = 0; w < Workers; ++w)
+      EXPECT_FALSE(progress.StatusValue("Thread " + std::to_string(w)).empty());
+    EXPECT_EQ(progress.CancellableCount(), 0);
+    EXPECT_EQ(Log->Lines.size(), static_cast<size_t>(Workers * Steps / 1000));
+    // The window saw far fewer updates than there were reports.
+    EXPECT_LT(Log->RowsChanged.size(), static_cast<size_t>(Workers * Steps));
+  }
+  SetMainThread(previous);
 }
 
 TEST(RuntimeProgressHeadless, WorksWithoutAWindow) {
