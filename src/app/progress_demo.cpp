@@ -120,6 +120,9 @@ class TPDistanceDemoThread final : public TZOVAThread {
   TProgressPanel* FRow;
 };
 
+}  // namespace
+
+// Runs the demonstration on FileName (a menu action can call this).
 void RunProgressDemo(const std::string& FileName) {
   auto* progress = new TRuntimeProgress();
   progress->SetCaption(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Pairwise Distances (p-distance)");
@@ -151,8 +154,6 @@ void RunProgressDemo(const std::string& FileName) {
   progress->Show();
   thread->Start();
 }
-
-}  // namespace
 
 // Starts the demonstration once the event loop runs when the command line
 // holds "--demo-progress FILE"; false otherwise.
