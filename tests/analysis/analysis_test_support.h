@@ -2,6 +2,8 @@
 // Helpers of the analysis tests: active data sets installed for one test, and
 // a recorder that stands in for every analysis launcher.
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,26 @@ class TLauncherRecorder {
   TLauncherRecorder(const TLauncherRecorder&) = delete;
   TLauncherRecorder& operator=(const TLauncherRecorder&) = delete;
   std::vector<TCall> Calls;
+};
+
+// Bytes written by hand, field by field, as a record layout states.
+struct TBytes {
+  std::string s;
+  void I(int32_t v) {
+    for (int k = 0; k < 4; ++k) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+  }
+  void I64(int64_t v) {
+    for (int k = 0; k < 8; ++k) s += static_cast<char>((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF);
+  }
+  void D(double v) {
+    const uint64_t b = std::bit_cast<uint64_t>(v);
+    for (int k = 0; k < 8; ++k) s += static_cast<char>((b >> (8 * k)) & 0xFF);
+  }
+  void B(uint8_t v) { s += static_cast<char>(v); }
+  void S(const std::string& t) {
+    I(static_cast<int32_t>(t.size()));
+    s += t;
+  }
 };
 
 // A pack holding Types in order.

@@ -1,0 +1,25 @@
+#pragma once
+// Small additions to the session-file helpers for the records of this module
+// (option packs, the analysis descriptor and the records it holds): raw byte
+// runs and one way of reporting damage. Every failed read of a record ends in
+// EFileError with a message that begins "Damaged session data: ".
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace zova::session_records {
+
+void WriteBytes(std::ostream& F, const uint8_t* Bytes, std::size_t Count);
+void WriteByte(std::ostream& F, uint8_t Value);
+uint8_t ReadByte(std::istream& F);
+
+// Raises EFileError("Damaged session data: " + What).
+[[noreturn]] void ThrowDamaged(const std::string& What);
+// For use in a catch block around the reading of Record: passes on errors
+// that already say the data are damaged, and turns any other read error
+// (a record cut short) into "Damaged session data: <Record>: <cause>".
+[[noreturn]] void RethrowAsDamaged(const std::string& Record);
+
+}  // namespace zova::session_records
