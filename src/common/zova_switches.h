@@ -68,5 +68,6 @@ inline std::mutex TreeBoxSessionPropsCI;        // the tree-drawing control's se
 inline std::mutex CheckUpdatesCS;               // handling of update-check results
 inline std::mutex FSessionTestCriticalSection;  // the session self-tests
 inline std::mutex AlignmentSessionPropsCI;      // alignment session properties
+inline std::mutex AnalysisPrefsCriticalSection;  // the remembered analysis settings and their file
 
 }  // namespace zova

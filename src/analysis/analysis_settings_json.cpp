@@ -1,0 +1,344 @@
+// The JSON form of the typed analysis settings and the remembered-settings file.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "analysis/analysis_settings.h"
+#include "analysis/remembered_settings.h"
+#include "common/errors.h"
+#include "common/private_files.h"
+#include "common/string_utils.h"
+#include "common/zova_switches.h"
+#include "platform/dialogs.h"
+
+namespace zova {
+
+using TJson = nlohmann::ordered_json;
+
+namespace {
+
+// Parses Text; a syntax error passes on as an error with the reader's own
+// message; a text that is no object raises NotObjectMessage.
+TJson ParseObject(const std::string& Text, const char* NotObjectMessage) {
+  TJson J;
+  try {
+    J = TJson::parse(Text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw EZovaError(e.what());
+  }
+  if (!J.is_object()) throw EZovaError(NotObjectMessage);
+  return J;
+}
+
+const TJson& Required(const TJson& J, const char* Key, bool (TJson::*IsType)() const noexcept, const char* Missing) {
+  auto it = J.find(Key);
+  if (it == J.end() || !((*it).*IsType)()) throw EZovaError(Missing);
+  return *it;
+}
+
+std::string RequiredString(const TJson& J, const char* Key, const char* Missing) {
+  return Required(J, Key, &TJson::is_string, Missing).get<std::string>();
+}
+
+bool RequiredBool(const TJson& J, const char* Key, const char* Missing) {
+  return Required(J, Key, &TJson::is_boolean, Missing).get<bool>();
+}
+
+double RequiredNumber(const TJson& J, const char* Key, const char* Missing) {
+  return Required(J, Key, &TJson::is_number, Missing).get<double>();
+}
+
+// A whole number stored as a JSON number; values outside 32 bits are damage.
+int32_t RequiredInt(const TJson& J, const char* Key, const char* Missing) {
+  const double v = RequiredNumber(J, Key, Missing);
+  if (!(std::fabs(v) <= 2147483647.0)) throw EZovaError(std::string(Missing) + " (value out of range)");
+  return static_cast<int32_t>(std::llround(v));
+}
+
+bool OptionalBool(const TJson& J, const char* Key, bool Current) {
+  auto it = J.find(Key);
+  return it != J.end() && it->is_boolean() ? it->get<bool>() : Current;
+}
+
+}  // namespace
+
+// ---- Common part ----
+
+TJson TAnalysisSetting::GetJSON() const {
+  TJson J;
+  J["FName"] = FName;
+  J["FDisplayName"] = FDisplayName;
+  J["FSettingType"] = SettingTypeName(FSettingType);
+  J["FIsReadOnly"] = FIsReadOnly;
+  J["FIsApplicable"] = FIsApplicable;
+  J["FIsChecked"] = FIsChecked;
+  J["FIsOptional"] = FIsOptional;
+  J["FIndentLevel"] = FIndentLevel;
+  J["FShortCmdFlag"] = GetShortCmdFlag();
+  J["FLongCmdFlag"] = GetLongCmdFlag();
+  J["FIsAdvancedSetting"] = FIsAdvancedSetting;
+  J["FIsVisible"] = FIsVisible;
+  if (!Trim(FHint).empty()) J["FHint"] = FHint;
+  return J;
+}
+
+bool TAnalysisSetting::LoadJSON(const std::string& AJson) {
+  LoadCommonJSON(ParseObject(AJson, "failed to parse JSON data"));
+  return true;
+}
+
+void TAnalysisSetting::LoadCommonJSON(const TJson& J) {
+  const std::string Name = RequiredString(J, "FName", "missing setting name");
+  const std::string DisplayName = RequiredString(J, "FDisplayName", "missing setting display name");
+  const bool Applicable = RequiredBool(J, "FIsApplicable", "missing FIsApplicable");
+  const bool ReadOnly = RequiredBool(J, "FIsReadOnly", "missing FIsReadOnly");
+  TSettingType Type = stNone;
+  if (!TrySettingTypeFromName(RequiredString(J, "FSettingType", "missing setting type"), Type))
+    throw EZovaError("missing setting type");
+  // A setting's class fixes its type; JSON of another class cannot fill it.
+  if (Type != FSettingType) throw EZovaError("invalid setting type");
+  const std::string ShortFlag = RequiredString(J, "FShortCmdFlag", "missing short command flag");
+  const std::string LongFlag = RequiredString(J, "FLongCmdFlag", "missing long command flag");
+  const int32_t Indent = RequiredInt(J, "FIndentLevel", "missing indent level");
+
+  SetName(Name);
+  FDisplayName = DisplayName;
+  FIsApplicable = Applicable;
+  FIsReadOnly = ReadOnly;
+  FShortCmdFlag = ShortFlag;
+  FLongCmdFlag = LongFlag;
+  FIndentLevel = Indent;
+  FIsChecked = OptionalBool(J, "FIsChecked", FIsChecked);
+  FIsOptional = OptionalBool(J, "FIsOptional", FIsOptional);
+  FIsAdvancedSetting = OptionalBool(J, "FIsAdvancedSetting", FIsAdvancedSetting);
+  FIsVisible = OptionalBool(J, "FIsVisible", FIsVisible);
+  auto Hint = J.find("FHint");
+  if (Hint != J.end() && Hint->is_string()) FHint = Trim(Hint->get<std::string>());
+}
+
+// ---- Per class ----
+
+TJson TIntegerAnalysisSetting::GetJSON() const {
+  TJson J = TAnalysisSetting::GetJSON();
+  J["FValue"] = FValue;
+  J["FIncrement"] = FIncrement;
+  J["FMax"] = FMax;
+  J["FMin"] = FMin;
+  return J;
+}
+
+bool TIntegerAnalysisSetting::LoadJSON(const std::string& AJson) {
+  const TJson J = ParseObject(AJson, "failed to parse JSON data");
+  // Read everything first, so that bad input changes nothing.
+  const int32_t Value = RequiredInt(J, "FValue", "missing FValue");
+  const int32_t Increment = RequiredInt(J, "FIncrement", "missing increment");
+  const int32_t Min = RequiredInt(J, "FMin", "missing min value");
+  const int32_t Max = RequiredInt(J, "FMax", "missing max value");
+  LoadCommonJSON(J);
+  FValue = Value;
+  FIncrement = Increment;
+  FMin = Min;
+  FMax = Max;
+  return true;
+}
+
+TJson TFloatAnalysisSetting::GetJSON() const {
+  TJson J = TAnalysisSetting::GetJSON();
+  J["FIncrement"] = FIncrement;
+  J["FMax"] = FMax;
+  J["FMin"] = FMin;
+  J["FPrecision"] = FPrecision;
+  J["FValue"] = FValue;
+  return J;
+}
+
+bool TFloatAnalysisSetting::LoadJSON(const std::string& AJson) {
+  const TJson J = ParseObject(AJson, "failed to parse JSON data");
+  const double Value = RequiredNumber(J, "FValue", "missing FValue");
+  const double Increment = RequiredNumber(J, "FIncrement", "missing increment");
+  const double Min = RequiredNumber(J, "FMin", "missing min value");
+  const double Max = RequiredNumber(J, "FMax", "missing max value");
+  const int32_t Precision = RequiredInt(J, "FPrecision", "missing precision value");
+  LoadCommonJSON(J);
+  FValue = Value;
+  FIncrement = Increment;
+  FMin = Min;
+  FMax = Max;
+  FPrecision = Precision;
+  return true;
+}
+
+TJson TStringAnalysisSetting::GetJSON() const {
+  TJson J = TAnalysisSetting::GetJSON();
+  J["FStringValue"] = FStringValue;
+  return J;
+}
+
+bool TStringAnalysisSetting::LoadJSON(const std::string& AJson) {
+  const TJson J = ParseObject(AJson, "failed to parse JSON data");
+  const std::string Value = RequiredString(J, "FStringValue", "missing stringValue");
+  LoadCommonJSON(J);
+  FStringValue = Value;
+  return true;
+}
+
+TJson TPickListAnalysisSetting::GetJSON() const {
+  TJson J = TAnalysisSetting::GetJSON();
+  J["FItemIndex"] = FItemIndex;
+  J["FPickListString"] = FPickListString;
+  J["FShortCmdFlagPickList"] = FShortCmdFlagPickList;
+  J["FLongCmdFlagPickList"] = FLongCmdFlagPickList;
+  J["FValue"] = FValue;
+  J["FPickListName"] = FPickListName;
+  return J;
+}
+
+bool TPickListAnalysisSetting::LoadJSON(const std::string& AJson) {
+  const TJson J = ParseObject(AJson, "failed to parse JSON data");
+  const std::string Value = RequiredString(J, "FValue", "missing FValue");
+  const int32_t ItemIndex = RequiredInt(J, "FItemIndex", "missing item index");
+  const std::string PickList = RequiredString(J, "FPickListString", "missing picklist string");
+  auto Name = J.find("FPickListName");
+  const std::string ShortFlags = RequiredString(J, "FShortCmdFlagPickList", "missing short cmd picklist string");
+  const std::string LongFlags = RequiredString(J, "FLongCmdFlagPickList", "missing long cmd picklist string");
+  LoadCommonJSON(J);
+  FValue = Value;
+  FItemIndex = ItemIndex;
+  FPickListString = PickList;
+  if (Name != J.end() && Name->is_string()) FPickListName = Name->get<std::string>();
+  // The pick list and the short flags stay unsplit until a pick list is set.
+  FShortCmdFlagPickList = ShortFlags;
+  SetLongCmdPickList(LongFlags);
+  return true;
+}
+
+bool TMultiPickListSetting::LoadJSON(const std::string& AJson) {
+  TPickListAnalysisSetting::LoadJSON(AJson);
+  SetPickList(FPickListString);
+  return true;
+}
+
+// ---- Factory ----
+
+std::unique_ptr<TAnalysisSetting> GetSettingFromJSON(const std::string& AJson) {
+  const TJson J = ParseObject(AJson, "Failed to parse JSON file");
+  auto TypeIt = J.find("FSettingType");
+  auto IndentIt = J.find("FIndentLevel");
+  if (TypeIt == J.end() || !TypeIt->is_string() || IndentIt == J.end() || !IndentIt->is_number())
+    throw EZovaError("failed to parse JSON settings");
+  const int32_t Indent = RequiredInt(J, "FIndentLevel", "failed to parse JSON settings");
+  TSettingType Type = stNone;
+  TrySettingTypeFromName(TypeIt->get<std::string>(), Type);
+  std::unique_ptr<TAnalysisSetting> Setting;
+  switch (Type) {
+    case stInteger:
+      Setting = std::make_unique<TIntegerAnalysisSetting>(Indent);
+      break;
+    case stFloat:
+      Setting = std::make_unique<TFloatAnalysisSetting>(Indent);
+      break;
+    case stString:
+      Setting = std::make_unique<TStringAnalysisSetting>(Indent);
+      break;
+    case stPicklist:
+      Setting = std::make_unique<TPickListAnalysisSetting>(Indent, std::string());
+      break;
+    case stPickListValue:
+      Setting = std::make_unique<TPickListValueSetting>(Indent);
+      break;
+    case stMultiPickList:
+      Setting = std::make_unique<TMultiPickListSetting>(Indent, std::string());
+      break;
+    case stNone:
+      return nullptr;
+  }
+  if (!Setting->LoadJSON(AJson)) throw EZovaError("Failed to load analysis setting from JSON");
+  return Setting;
+}
+
+// ---- Remembered settings ----
+
+void TRememberedSettings::StoreOption(const TAnalysisSetting& Setting) {
+  for (auto& Item : FItems) {
+    if (Item->GetName() == Setting.GetName() && Item->GetSettingType() == Setting.GetSettingType()) {
+      Item->AssignSetting(Setting);
+      return;
+    }
+  }
+  FItems.push_back(Setting.GetClone());
+}
+
+TAnalysisSetting* TRememberedSettings::Find(const std::string& Name) const {
+  for (const auto& Item : FItems)
+    if (Item->GetName() == Name) return Item.get();
+  return nullptr;
+}
+
+std::string TRememberedSettings::ToJSONText() const {
+  TJson Root;
+  Root["numSettings"] = FItems.size();
+  for (std::size_t i = 0; i < FItems.size(); ++i) Root["settings-" + std::to_string(i)] = FItems[i]->GetJSON();
+  return Root.dump() + "\n";
+}
+
+void TRememberedSettings::LoadJSONText(const std::string& Text) {
+  TJson Root;
+  try {
+    Root = TJson::parse(Text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw EZovaError(e.what());
+  }
+  if (!Root.is_object()) throw EZovaError("the analysis settings are not a JSON object");
+  const int32_t n = RequiredInt(Root, "numSettings", "missing numSettings");
+  if (n <= 0) return;
+  TRememberedSettings Loaded;
+  for (int32_t i = 0; i < n; ++i) {
+    auto it = Root.find("settings-" + std::to_string(i));
+    if (it == Root.end() || !it->is_object()) throw EZovaError("failed to parse JSON settings");
+    std::unique_ptr<TAnalysisSetting> Setting = GetSettingFromJSON(it->dump());
+    if (!Setting) throw EZovaError("Failed to load analysis setting from JSON");
+    Loaded.StoreOption(*Setting);
+  }
+  FItems = std::move(Loaded.FItems);
+}
+
+void TRememberedSettings::SaveSettingsToFile(const std::string& Path) const {
+  std::lock_guard Guard(AnalysisPrefsCriticalSection);
+  try {
+    const std::string Text = ToJSONText();
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    if (!Out) throw EFileError("cannot write " + Path);
+    Out << Text;
+    Out.close();
+    if (!Out) throw EFileError("cannot write " + Path);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Failed to save state of analysis settings for future use: ") + e.what());
+  }
+}
+
+void TRememberedSettings::LoadSettingsFromFile(const std::string& Path) {
+  std::error_code Ignored;
+  if (!std::filesystem::is_regular_file(Path, Ignored)) return;
+  std::lock_guard Guard(AnalysisPrefsCriticalSection);
+  try {
+    std::ifstream In(Path, std::ios::binary);
+    if (!In) throw EFileError("cannot read " + Path);
+    std::stringstream Buffer;
+    Buffer << In.rdbuf();
+    const std::string Text = Buffer.str();
+    if (Trim(Text).empty()) return;
+    LoadJSONText(Text);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Failed to load saved analysis settings - restoring default settings: ") +
+                          e.what());
+    Clear();
+  }
+}
+
+std::string AnalysisSettingsFileName() { return GetPrivateFile("Private/json/AnalysisSettings.json", false); }
+
+}  // namespace zova
