@@ -18,9 +18,69 @@ std::string TCalibrationTime::GetMrcaName() const {
   return NodeA + "-" + NodeB;
 }
 
+std::string TCalibrationTime::GetCalibrationName() const {
+  if (!CalibrationName.empty()) return CalibrationName;
+  if (FIsSamplingTime && !NodeA.empty()) {
+    const std::string Name = NodeA + "-sample_time";
+    return Name.size() > 90 ? Mince(NodeA, 80) + "-sample_time" : Name;
+  }
+  if (!NodeA.empty() && !NodeB.empty()) {
+    const std::string Name = NodeA + "-" + NodeB + "-split";
+    return Name.size() > 90 ? Mince(NodeA, 40) + "-" + Mince(NodeB, 40) + "-split" : Name;
+  }
+  return {};
+}
+
+void TCalibrationTime::Assign(const TCalibrationTime& Source) {
+  if (&Source == this) return;
+  Index = Source.Index;
+  NodeID = Source.NodeID;
+  MrcaName = Source.GetMrcaName();
+  SetNodeName(Source.GetNodeName());
+  NodeIDA = Source.NodeIDA;
+  NodeIDB = Source.NodeIDB;
+  NodeA = Source.NodeA;
+  NodeB = Source.NodeB;
+  NeedsMRCA = Source.NeedsMRCA;
+  NumTaxa = Source.NumTaxa;
+  CalibrationName = Source.GetCalibrationName();
+  TreeViewFormNodeId = Source.TreeViewFormNodeId;
+  IsValid = Source.IsValid;
+  FIsSamplingTime = Source.FIsSamplingTime;
+  IsSelected = Source.IsSelected;
+  IndexBLens = Source.IndexBLens;
+  CalibrationTarget = Source.CalibrationTarget;
+  CalibrationCategory = Source.CalibrationCategory;
+  if (Source.CalibrationDensity)
+    CalibrationDensity = std::make_unique<TCalibrationDensity>(*Source.CalibrationDensity);
+  else
+    CalibrationDensity.reset();
+  MinTime = Source.MinTime;
+  MaxTime = Source.MaxTime;
+}
+
 int32_t TCalibrations::Add(std::unique_ptr<TCalibrationTime> Calibration) {
   FItems.push_back(std::move(Calibration));
   return Count() - 1;
+}
+
+void TCalibrations::Assign(const TCalibrations& Source) {
+  if (&Source == this) return;
+  Clear();
+  CalibrationsType = Source.CalibrationsType;
+  for (const auto& Item : Source.FItems) {
+    auto Copy = std::make_unique<TCalibrationTime>(false);
+    Copy->Assign(*Item);
+    FItems.push_back(std::move(Copy));
+  }
+  IsBLensOnly = Source.IsBLensOnly;
+  IsValidated = Source.IsValidated;
+}
+
+bool TCalibrations::GetUsesCalibrationDensities() const {
+  for (const auto& Item : FItems)
+    if (Item->CalibrationDensity) return true;
+  return false;
 }
 
 namespace {

@@ -8,9 +8,12 @@
 // number minus the number of taxa), a tip date by its taxon index.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "common/zova_consts.h"
 
 namespace zova {
 
@@ -19,14 +22,28 @@ class TStringList;
 
 enum TCalibrationTarget : uint8_t { ctInternalNode, ctLeafNode, ctNotSpecified };
 
+// The probability density of a calibrated time, as session files store it;
+// the divergence-time engine adds its bounds and sampling.
+struct TCalibrationDensity {
+  double Mean = 0;
+  double Lambda = 0;
+  double StdDev = 0;
+  double Offset = 0;
+  TCalibrationDensityDistribution Distribution = cddNone;
+};
+
 // One calibration (a node age or a tip date).
 class TCalibrationTime {
  public:
   // A tip date (IsSamplingTime) targets a leaf, anything else an internal node.
   explicit TCalibrationTime(bool IsSamplingTime = false);
   virtual ~TCalibrationTime() = default;
-  TCalibrationTime(const TCalibrationTime&) = default;
-  TCalibrationTime& operator=(const TCalibrationTime&) = default;
+  TCalibrationTime(const TCalibrationTime&) = delete;
+  TCalibrationTime& operator=(const TCalibrationTime&) = delete;
+
+  // Copies the record; the names go through their getters, so derived names
+  // become explicit ones.
+  void Assign(const TCalibrationTime& Source);
 
   // Node id: NodeArray index of an internal node, taxon index of a tip date;
   // -1 when unset.
@@ -40,6 +57,22 @@ class TCalibrationTime {
   std::string NodeB;
   // The MRCA name given by the user (may be empty).
   std::string MrcaName;
+  // The calibration name given by the user (may be empty).
+  std::string CalibrationName;
+  // 1-based position in the text the calibration was read from; -1 when none.
+  int32_t Index = -1;
+  // Node number in the Tree Explorer (1-based); -1 when unset.
+  int32_t TreeViewFormNodeId = -1;
+  // Node index when the analysis works on branch lengths only.
+  int32_t IndexBLens = 0;
+  // Taxa of the analysis tree, for the node-number conversions.
+  int32_t NumTaxa = 0;
+  // Minimum and maximum time; a value not above 0 means none.
+  double MinTime = -1;
+  double MaxTime = -1;
+  TCalibrationCategory CalibrationCategory = ccNone;
+  // The density of the time, when the calibration has one.
+  std::unique_ptr<TCalibrationDensity> CalibrationDensity;
 
   bool IsSamplingTime() const { return FIsSamplingTime; }
   TCalibrationTarget CalibrationTarget = ctInternalNode;
@@ -53,6 +86,18 @@ class TCalibrationTime {
   // The given MRCA name; without one and with both defining taxa set,
   // NodeA-NodeB (each part cut to 40 characters when the whole exceeds 90).
   std::string GetMrcaName() const;
+  // The given calibration name; else "<taxon>-sample_time" for a tip date and
+  // "<taxon A>-<taxon B>-split" for a calibration between two taxa.
+  std::string GetCalibrationName() const;
+
+  // ---- Session record ----
+  // Raises EFileError when a write fails.
+  void WriteToFile(std::ostream& F) const;
+  // Reads the record of a session of the given version. Raises EFileError
+  // for damaged or short data, among them a text longer than 4096 bytes
+  // ("Application Error: invalid number of characters(N) when loading
+  // calibration times").
+  void LoadFromFile(int32_t SessionVersion, std::istream& F);
 
  protected:
   bool FIsSamplingTime = false;
@@ -91,7 +136,28 @@ class TCalibrations {
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   TCalibrationTime* GetCalibration(int32_t i) const { return FItems.at(static_cast<size_t>(i)).get(); }
   int32_t Add(std::unique_ptr<TCalibrationTime> Calibration);
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    IsValidated = false;
+  }
+  // A copy of Source with plain records (never a descendant class).
+  void Assign(const TCalibrations& Source);
+
+  // ctInternalNode for divergence calibrations, ctLeafNode for tip dates.
+  TCalibrationTarget CalibrationsType = ctInternalNode;
+  bool IsValidated = false;
+  // Calibrated nodes are addressed by IndexBLens.
+  bool IsBLensOnly = false;
+  bool IsSampleTimes() const { return CalibrationsType == ctLeafNode; }
+  bool GetUsesCalibrationDensities() const;
+
+  // ---- Session block (after the count, which the caller writes) ----
+  void WriteToSessionFile(std::ostream& F) const;
+  // Reads the block of Count records into this list (replacing its content
+  // only when all of it was read). Raises EFileError for damaged or short
+  // data; a stored type other than 0 or 1 raises "Application Error: invalid
+  // calibrations type".
+  void ReadFromSessionFile(std::istream& F, int32_t SessionVersion, int32_t Count);
 
  private:
   std::vector<std::unique_ptr<TCalibrationTime>> FItems;

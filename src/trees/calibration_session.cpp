@@ -1,0 +1,150 @@
+// The calibration block of session files: the list header and one record per
+// calibration. Restored records are plain records for internal nodes; the
+// tip-date flag read from the file is kept.
+
+#include <fmt/format.h>
+
+#include <istream>
+#include <ostream>
+
+#include "common/errors.h"
+#include "trees/calibration_records.h"
+#include "trees/session_io.h"
+
+namespace zova {
+
+using namespace session_io;
+
+namespace {
+
+constexpr int32_t MaxCalibrationString = 4096;
+
+void WriteByte(std::ostream& F, uint8_t Value) {
+  const char c = static_cast<char>(Value);
+  F.write(&c, 1);
+  if (!F) throw EFileError("Error writing session file");
+}
+
+uint8_t ReadByte(std::istream& F) {
+  char c = 0;
+  ReadBytes(F, &c, 1);
+  return static_cast<uint8_t>(c);
+}
+
+std::string ReadCalibrationString(std::istream& F) {
+  const int32_t Length = ReadInt32(F);
+  if (Length < 0 || Length > MaxCalibrationString)
+    throw EFileError(
+        fmt::format("Application Error: invalid number of characters({}) when loading calibration times", Length));
+  CheckCount(F, "calibration text length", Length, MaxCalibrationString, 1);
+  std::string s(static_cast<size_t>(Length), '\0');
+  ReadBytes(F, s.data(), Length);
+  return s;
+}
+
+}  // namespace
+
+void TCalibrationTime::WriteToFile(std::ostream& F) const {
+  WriteBool(F, FIsSamplingTime);
+  WriteBool(F, IsValid);
+  WriteBool(F, IsSelected);
+  WriteInt32(F, Index);
+  WriteDouble(F, MinTime);
+  WriteDouble(F, MaxTime);
+  WriteInt32(F, NodeID);
+  WriteInt32(F, NodeIDA);
+  WriteInt32(F, NodeIDB);
+  WriteBool(F, NeedsMRCA);
+  WriteInt32(F, NumTaxa);
+  WriteInt32(F, TreeViewFormNodeId);
+  for (const std::string& s : {GetMrcaName(), GetNodeName(), NodeA, NodeB, CalibrationName}) {
+    if (s.size() > static_cast<size_t>(MaxCalibrationString))
+      throw EFileError(fmt::format("A calibration text of {} characters is too long to be stored", s.size()));
+    WriteString(F, s);
+  }
+  WriteInt32(F, CalibrationDensity ? 0 : 1);
+  if (CalibrationDensity) {
+    WriteDouble(F, CalibrationDensity->Mean);
+    WriteDouble(F, CalibrationDensity->Lambda);
+    WriteDouble(F, CalibrationDensity->StdDev);
+    WriteDouble(F, CalibrationDensity->Offset);
+    WriteByte(F, CalibrationDensity->Distribution);
+  }
+  WriteByte(F, CalibrationCategory);
+}
+
+void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
+  if (SessionVersion > 1005) FIsSamplingTime = ReadBool(F);
+  if (SessionVersion > 606) {
+    IsValid = ReadBool(F);
+    IsSelected = ReadBool(F);
+  }
+  Index = ReadInt32(F);
+  MinTime = ReadDouble(F);
+  MaxTime = ReadDouble(F);
+  NodeID = ReadInt32(F);
+  NodeIDA = ReadInt32(F);
+  NodeIDB = ReadInt32(F);
+  NeedsMRCA = ReadBool(F);
+  NumTaxa = ReadInt32(F);
+  TreeViewFormNodeId = ReadInt32(F);
+  MrcaName = ReadCalibrationString(F);
+  SetNodeName(ReadCalibrationString(F));
+  NodeA = ReadCalibrationString(F);
+  NodeB = ReadCalibrationString(F);
+  CalibrationName = ReadCalibrationString(F);
+  if (SessionVersion > 1001) {
+    const int32_t DensityFlag = ReadInt32(F);
+    if (DensityFlag != 0 && DensityFlag != 1)
+      throw EFileError(fmt::format("Damaged session data: calibration density flag {}", DensityFlag));
+    if (DensityFlag == 0) {
+      auto Density = std::make_unique<TCalibrationDensity>();
+      Density->Mean = ReadDouble(F);
+      Density->Lambda = ReadDouble(F);
+      Density->StdDev = ReadDouble(F);
+      Density->Offset = ReadDouble(F);
+      const uint8_t d = ReadByte(F);
+      if (d >= EnumMemberCount<TCalibrationDensityDistribution>)
+        throw EFileError(fmt::format("Damaged session data: calibration density distribution {}", d));
+      Density->Distribution = static_cast<TCalibrationDensityDistribution>(d);
+      CalibrationDensity = std::move(Density);
+    }
+  }
+  if (SessionVersion > 1003) {
+    const uint8_t c = ReadByte(F);
+    if (c >= EnumMemberCount<TCalibrationCategory>)
+      throw EFileError(fmt::format("Damaged session data: calibration category {}", c));
+    CalibrationCategory = static_cast<TCalibrationCategory>(c);
+  }
+}
+
+void TCalibrations::WriteToSessionFile(std::ostream& F) const {
+  WriteInt32(F, CalibrationsType);
+  WriteBool(F, IsValidated);
+  WriteBool(F, IsBLensOnly);
+  for (const auto& Item : FItems) Item->WriteToFile(F);
+}
+
+void TCalibrations::ReadFromSessionFile(std::istream& F, int32_t SessionVersion, int32_t Count) {
+  // A record holds at least its numbers and five text lengths.
+  CheckCount(F, "number of calibrations", Count, INT32_MAX, 4 + 16 + 12 + 1 + 8 + 20);
+  TCalibrations Read;
+  if (SessionVersion > 1005) {
+    const int32_t Type = ReadInt32(F);
+    if (Type != ctInternalNode && Type != ctLeafNode) throw EFileError("Application Error: invalid calibrations type");
+    Read.CalibrationsType = static_cast<TCalibrationTarget>(Type);
+    Read.IsValidated = ReadBool(F);
+    Read.IsBLensOnly = ReadBool(F);
+  }
+  for (int32_t i = 0; i < Count; ++i) {
+    auto Item = std::make_unique<TCalibrationTime>(false);
+    Item->LoadFromFile(SessionVersion, F);
+    Read.FItems.push_back(std::move(Item));
+  }
+  FItems = std::move(Read.FItems);
+  CalibrationsType = Read.CalibrationsType;
+  IsValidated = Read.IsValidated;
+  IsBLensOnly = Read.IsBLensOnly;
+}
+
+}  // namespace zova

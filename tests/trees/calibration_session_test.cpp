@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <sstream>
+
+#include "common/errors.h"
+#include "trees/calibration_records.h"
+
+namespace zova {
+namespace {
+
+struct TBytes {
+  std::string s;
+  void I(int32_t v) {
+    for (int k = 0; k < 4; ++k) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+  }
+  void D(double v) {
+    const uint64_t b = std::bit_cast<uint64_t>(v);
+    for (int k = 0; k < 8; ++k) s += static_cast<char>((b >> (8 * k)) & 0xFF);
+  }
+  void B(uint8_t v) { s += static_cast<char>(v); }
+  void S(const std::string& t) {
+    I(static_cast<int32_t>(t.size()));
+    s += t;
+  }
+};
+
+// One record laid out as the session block states, for a session of Version.
+std::string RecordBytes(int32_t Version, bool WithDensity) {
+  TBytes b;
+  if (Version > 1005) b.B(0);  // tip date
+  if (Version > 606) {
+    b.B(1);  // valid
+    b.B(0);  // selected
+  }
+  b.I(3);      // index
+  b.D(10.5);   // minimum
+  b.D(20.25);  // maximum
+  b.I(1);      // node
+  b.I(0);      // taxon A
+  b.I(4);      // taxon B
+  b.B(1);      // needs MRCA
+  b.I(5);      // taxa
+  b.I(7);      // Tree Explorer node
+  b.S("A-E");
+  b.S("root");
+  b.S("A");
+  b.S("E");
+  b.S("cal1");
+  if (Version > 1001) {
+    b.I(WithDensity ? 0 : 1);
+    if (WithDensity) {
+      b.D(15);
+      b.D(0);
+      b.D(2);
+      b.D(1);
+      b.B(cddNormal);
+    }
+  }
+  if (Version > 1003) b.B(ccDensityNormal);
+  return b.s;
+}
+
+TEST(CalibrationSessionTest, RecordLayoutAndRoundTrip) {
+  TCalibrations list;
+  auto c = std::make_unique<TCalibrationTime>(false);
+  c->IsSelected = false;
+  c->Index = 3;
+  c->MinTime = 10.5;
+  c->MaxTime = 20.25;
+  c->NodeID = 1;
+  c->NodeIDA = 0;
+  c->NodeIDB = 4;
+  c->NeedsMRCA = true;
+  c->NumTaxa = 5;
+  c->TreeViewFormNodeId = 7;
+  c->NodeA = "A";
+  c->NodeB = "E";
+  c->SetNodeName("root");
+  c->CalibrationName = "cal1";
+  c->CalibrationDensity = std::make_unique<TCalibrationDensity>(TCalibrationDensity{15, 0, 2, 1, cddNormal});
+  c->CalibrationCategory = ccDensityNormal;
+  list.Add(std::move(c));
+  list.IsValidated = true;
+  std::ostringstream out;
+  list.WriteToSessionFile(out);
+  TBytes header;
+  header.I(0);
+  header.B(1);
+  header.B(0);
+  EXPECT_EQ(out.str(), header.s + RecordBytes(1210, true));
+
+  std::istringstream in(out.str());
+  TCalibrations back;
+  back.ReadFromSessionFile(in, 1210, 1);
+  ASSERT_EQ(back.Count(), 1);
+  const TCalibrationTime& r = *back.GetCalibration(0);
+  EXPECT_EQ(r.GetMrcaName(), "A-E");
+  EXPECT_EQ(r.GetNodeName(), "root");
+  EXPECT_EQ(r.MaxTime, 20.25);
+  EXPECT_EQ(r.TreeViewFormNodeId, 7);
+  EXPECT_FALSE(r.IsSelected);
+  ASSERT_NE(r.CalibrationDensity, nullptr);
+  EXPECT_EQ(r.CalibrationDensity->StdDev, 2);
+  EXPECT_EQ(r.CalibrationCategory, ccDensityNormal);
+  EXPECT_TRUE(back.IsValidated);
+  EXPECT_TRUE(back.GetUsesCalibrationDensities());
+}
+
+TEST(CalibrationSessionTest, OlderSessionsHoldFewerFields) {
+  // 1003: a density but no category byte; 1001: neither; 606: no list header, no flags.
+  for (int32_t Version : {1003, 1001, 606}) {
+    std::istringstream in(RecordBytes(Version, true) + "X");
+    TCalibrations back;
+    back.ReadFromSessionFile(in, Version, 1);
+    const TCalibrationTime& r = *back.GetCalibration(0);
+    EXPECT_EQ(r.CalibrationCategory, ccNone) << Version;
+    EXPECT_EQ(r.CalibrationDensity != nullptr, Version > 1001) << Version;
+    EXPECT_EQ(r.IsSelected, Version <= 606) << Version;
+    EXPECT_EQ(in.get(), 'X') << Version;
+  }
+}
+
+TEST(CalibrationSessionTest, DamagedBlocksAreRefused) {
+  TBytes badType;
+  badType.I(2);
+  badType.B(0);
+  badType.B(0);
+  TBytes longText;
+  longText.I(0);
+  longText.B(0);
+  longText.B(0);
+  const std::string rec = RecordBytes(1210, false);
+  // Replace the length of the MRCA name by 5000.
+  std::string bad = rec;
+  const size_t at = 3 + 4 + 16 + 12 + 1 + 8;
+  TBytes len;
+  len.I(5000);
+  bad.replace(at, 4, len.s);
+  const std::pair<std::string, std::string> Cases[] = {
+      {badType.s + rec, "Application Error: invalid calibrations type"},
+      {longText.s + bad, "Application Error: invalid number of characters(5000) when loading calibration times"},
+  };
+  for (const auto& [bytes, message] : Cases) {
+    std::istringstream in(bytes);
+    TCalibrations back;
+    try {
+      back.ReadFromSessionFile(in, 1210, 1);
+      ADD_FAILURE() << message;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(back.Count(), 0);
+  }
+  std::istringstream shortIn(std::string(longText.s + rec).substr(0, 30));
+  TCalibrations back;
+  EXPECT_THROW(back.ReadFromSessionFile(shortIn, 1210, 1), EFileError);
+  std::istringstream many(longText.s + rec);
+  EXPECT_THROW(back.ReadFromSessionFile(many, 1210, 1000), EFileError);
+}
+
+TEST(CalibrationSessionTest, AssignMakesPlainCopies) {
+  TCalibrations list;
+  auto g = std::make_unique<TGroupCalibrationTime>(std::vector<std::string>{"A", "B"});
+  g->NodeA = "A";
+  g->NodeB = "B";
+  g->MaxTime = 3;
+  list.Add(std::move(g));
+  list.CalibrationsType = ctInternalNode;
+  list.IsBLensOnly = true;
+  TCalibrations copy;
+  copy.Assign(list);
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_EQ(dynamic_cast<TGroupCalibrationTime*>(copy.GetCalibration(0)), nullptr);
+  EXPECT_EQ(copy.GetCalibration(0)->CalibrationName, "A-B-split");
+  EXPECT_EQ(copy.GetCalibration(0)->MaxTime, 3);
+  EXPECT_TRUE(copy.IsBLensOnly);
+}
+
+}  // namespace
+}  // namespace zova
