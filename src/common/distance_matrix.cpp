@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -193,6 +194,28 @@ bool UserVarMatrixToFile(const PDistanceMatrix& D, const std::string& FileName, 
   lines.SaveToFile(FileName);
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
+}
+
+PDistanceMatrix AugmentDistanceMatrix(const PDistanceMatrix& Matrix, const std::vector<double>& NewDists) {
+  const int32_t n = static_cast<int32_t>(NewDists.size());
+  PDistanceMatrix Result(n + 1, true);
+  for (int32_t i = 0; i < n; ++i) {
+    Result[i + 1][0] = Result[0][i + 1] = NewDists[static_cast<size_t>(i)];
+    for (int32_t j = 0; j < n; ++j) Result[i + 1][j + 1] = Matrix[i][j];
+  }
+  return Result;
+}
+
+std::vector<std::string> DistanceMatrixToStrings(const PDistanceMatrix& Matrix, int32_t n) {
+  std::vector<std::string> Lines;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string Line;
+    // Rounded to three significant digits, then written with three decimals.
+    for (int32_t j = 0; j < n; ++j)
+      Line += fmt::format("[{:.3f}]", std::strtod(fmt::format("{:.2e}", Matrix[i][j]).c_str(), nullptr));
+    Lines.push_back(Line + "=");
+  }
+  return Lines;
 }
 
 }  // namespace zova

@@ -121,4 +121,13 @@ void ConvertVarToStdErrArray(std::vector<double>& Values, int32_t n);
 // afterwards; raises EFileError when it cannot be written.
 bool UserVarMatrixToFile(const PDistanceMatrix& D, const std::string& FileName, int32_t n);
 
+// A new square matrix of n + 1 taxa (n = NewDists.size()) with the new taxon
+// first: cell [0][0] 0, row and column 0 the new distances, the rest Matrix
+// (a square matrix of at least n taxa; it stays as it is).
+PDistanceMatrix AugmentDistanceMatrix(const PDistanceMatrix& Matrix, const std::vector<double>& NewDists);
+// One line per row of the first n taxa of a square matrix: "[value]" per
+// column (rounded to 3 significant digits, written with 3 decimals) and "="
+// at the end.
+std::vector<std::string> DistanceMatrixToStrings(const PDistanceMatrix& Matrix, int32_t n);
+
 }  // namespace zova

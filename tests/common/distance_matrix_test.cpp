@@ -229,3 +229,28 @@ TEST(DistanceMatrix, UserVarMatrixToFileWritesStdErrsRowByRow) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(DistanceMatrixTextTest, AugmentAndTextLines) {
+  TDistanceMatrix none(0, true);
+  TDistanceMatrix grown = AugmentDistanceMatrix(none, {});
+  ASSERT_EQ(grown.NoOfTaxa(), 1);
+  EXPECT_EQ(grown[0][0], 0);
+
+  TDistanceMatrix m(2, true);
+  m[0][1] = m[1][0] = 0.5;
+  EXPECT_EQ(DistanceMatrixToStrings(m, 2), (std::vector<std::string>{"[0.000][0.500]=", "[0.500][0.000]="}));
+  TDistanceMatrix big = AugmentDistanceMatrix(m, {0.1, 0.2});
+  EXPECT_EQ(big[1][0], 0.1);
+  EXPECT_EQ(big[0][2], 0.2);
+  EXPECT_EQ(big[2][1], 0.5);
+  // Three significant digits, then three decimals.
+  TDistanceMatrix r(1, true);
+  r[0][0] = 12.3456;
+  EXPECT_EQ(DistanceMatrixToStrings(r, 1), std::vector<std::string>{"[12.300]="});
+}
+
+}  // namespace
+}  // namespace zova
