@@ -196,6 +196,8 @@ class IRuntimeProgress {
   virtual IReportsProgress* GetProgressDelegate() const { return nullptr; }
   // Output hook for runs without a user interface; does nothing here.
   virtual void WriteAnalysisOptionsToStdOut() {}
+  // The title of the analysed data shown in the window; empty when none.
+  virtual std::string GetDataTitle() const { return {}; }
 };
 
 // ---- The main window, as the data sets need it ----
