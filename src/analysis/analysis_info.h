@@ -1,0 +1,503 @@
+#pragma once
+// TAnalysisInfo: the analysis descriptor. One object per analysis run carries
+// the run from the launcher (which creates it and asks for options) through
+// the worker thread (which reads the prepared data and writes results) to the
+// result window (which takes it over) and into tree session files. It holds
+// the kind, the linked request, the option packs and typed settings, the taxa
+// and groups, the prepared data, matrices, trees, engines, the summary and the
+// clock, little-bootstrap, model-selection and gene-duplication settings.
+//
+// Ownership: the descriptor owns its packs, settings, summary, group record,
+// trees, matrices, the records of its session data and the engines handed to
+// it; it links, without owning, the progress window, the options dialog,
+// the request (which tells it when it goes away), the prepared sequence lists
+// and the label list unless it made them itself. A descriptor still linked to
+// its request when destroyed frees the request (workflow runs).
+//
+// Engines of the modules above (the likelihood analyzer, the divergence-time
+// engine, the distance computer) are held through small interfaces declared
+// here and implemented there; modules that own such engines register copy
+// hooks so that Assign copies them.
+//
+// Not thread-safe: built on the user-interface thread, written by one worker
+// while it runs, read again on the user-interface thread.
+//
+// Files: analysis_info.cpp (construction, links, Assign), analysis_info_queries.cpp
+// (queries, setters, Strell), analysis_info_captions.cpp (caption phrases),
+// analysis_info_properties.cpp (published properties), analysis_info_session.cpp
+// (session record and diagnostic dump).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "analysis/process_pack.h"
+#include "common/analysis_kinds.h"
+#include "common/distance_matrix.h"
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+#include "data/data_subsets.h"
+#include "data/otu_info.h"
+
+namespace zova {
+
+class IAnalysisSummary;
+class IRuntimeProgress;
+class TAnalysisInfo;
+class TAnalysisSetting;
+class TCalibrations;
+class TDistPack;
+class TGroupInfo;
+class TLittleBootstrapsSummary;
+class TModelInfo;
+class TPartitionList;
+class TSequenceList;
+class TTreeData;
+class TTreeList;
+class TTreePack;
+
+// Distances of a query to each taxon (Strell).
+using TPairwiseDistances = std::vector<double>;
+
+// An engine of a module above that a descriptor owns.
+class IAnalysisEngine {
+ public:
+  virtual ~IAnalysisEngine() = default;
+};
+
+// What the descriptor reads of its likelihood analyzer.
+class IMLAnalyzerInfo : public IAnalysisEngine {
+ public:
+  // The fitted models; the first is the chosen one.
+  virtual int32_t NumFittedModels() const = 0;
+  virtual const TModelInfo* FittedModel(int32_t Index) const = 0;
+};
+
+// One taxon's record from the divergence-time service, copied per descriptor.
+class TChronoraTaxonDataBase {
+ public:
+  virtual ~TChronoraTaxonDataBase() = default;
+  virtual std::unique_ptr<TChronoraTaxonDataBase> Clone() const = 0;
+};
+
+// What the descriptor reads of the analysis-options dialog.
+class IAnalysisPrefDialog {
+ public:
+  virtual ~IAnalysisPrefDialog() = default;
+  // The chosen options as name=value lines.
+  virtual TStringList GetChosenOptionLines() const = 0;
+  virtual TVelocronVarianceMethod GetVelocronVarianceMethod() const = 0;
+  virtual double GetMaxPercentSnvDiffForIdentSeqs() const = 0;
+};
+// The program-wide options dialog, or null; new descriptors take it.
+IAnalysisPrefDialog* GetAnalysisPrefDlg();
+void SetAnalysisPrefDlg(IAnalysisPrefDialog* Dialog);
+
+// Copies what a module above keeps in descriptors (for example its engine)
+// from Source into Copy; run by TAnalysisInfo::Assign.
+using TAnalysisInfoCopyHook = std::function<void(const TAnalysisInfo& Source, TAnalysisInfo& Copy)>;
+void AddAnalysisInfoCopyHook(TAnalysisInfoCopyHook Hook);
+// The data-subset caption sentence, made by the caption module.
+using TDataSubsetCaptionFunc = std::function<std::string(const TAnalysisInfo& Info)>;
+void SetDataSubsetCaptionGenerator(TDataSubsetCaptionFunc Func);
+
+// The gene-duplication counts of a gene tree.
+struct TGeneDupsInfo {
+  bool GeneTreeRooted = false;
+  bool SpeciesTreeRooted = false;
+  bool UsedSpeciesTree = false;
+  int32_t NumConfigs = 0;
+  int32_t NumGeneDups = 0;
+  int32_t NumSpeciations = 0;
+  int32_t NumSpecies = 0;
+  int32_t GeneDupsRootIndex = -1;
+  bool GeneDupsFound() const { return NumGeneDups > 0; }
+  void Assign(const TGeneDupsInfo& Source) { *this = Source; }
+  // The 23-byte record.
+  void WriteToFile(std::ostream& F, int32_t SessionVersion) const;
+  void ReadFromFile(std::istream& F, int32_t SessionVersion);
+};
+
+// A published property's value: Boolean, whole number (enumerations by
+// member name as text), real number or text.
+using TPropertyValue = std::variant<bool, int64_t, double, std::string>;
+
+class TAnalysisInfo : public IDataSubsetAnalysisInfo {
+ public:
+  static constexpr int32_t CurrentSessionVersion = 1210;
+  static constexpr int32_t CurrentRecordVersion = 4;
+
+  TAnalysisInfo();
+  // TAnalysisInfo(), then the linked request and the kind.
+  TAnalysisInfo(TDistTreeDlgOption Operation, TProcessPack* ProcessPack);
+  ~TAnalysisInfo() override;
+  TAnalysisInfo(const TAnalysisInfo&) = delete;
+  TAnalysisInfo& operator=(const TAnalysisInfo&) = delete;
+
+  // ---- Links (analysis_info.cpp) ----
+  // Unlinks the old request, links Pack (null unlinks) and takes the
+  // completion callback of its workflow element.
+  void SetMyProcessPack(TProcessPack* Pack);
+  TProcessPack* GetMyProcessPack() const { return MyProcessPack; }
+  // Called by the request when it goes away; raises "Unexpected sender in
+  // ProcessPackFreedNotify" for another sender while a request is linked.
+  void ProcessPackFreedNotify(TProcessPack& Sender);
+  // Links the progress window (not owned) and hands it the request's
+  // workflow progress receiver.
+  void SetARP(IRuntimeProgress* Progress);
+  IRuntimeProgress* GetARP() const { return ARP; }
+  // Sets the run-status row Status to "<Progress>%" at most every 50 ms.
+  // True when the user asked to stop, so callers may use it as a cancel check.
+  bool UpdateProgress(int32_t Progress, const std::string& Status);
+  // A deep copy of Source's run data (see analysis_info.cpp); the copy owns
+  // its taxon records and has no distance computer and no progress window.
+  void Assign(const TAnalysisInfo& Source);
+
+  // ---- Kind, request and options ----
+  TDistTreeDlgOption InitialUsrOperation = dtdoPairwiseDist;
+  std::unique_ptr<TDistPack> MyDistPack;
+  std::unique_ptr<TTreePack> MyTreePack;
+  IAnalysisPrefDialog* AnalysisPrefDlg = nullptr;
+  // The typed option rows copied out of the options dialog.
+  std::vector<std::unique_ptr<TAnalysisSetting>> AnalysisSettings;
+  // The typed setting of that name; null when none.
+  TAnalysisSetting* FindAnalysisSetting(std::string_view Name) const;
+  std::unique_ptr<TStringList> OptionValues;
+  bool UsesAppLinkerOptions = false;
+  bool IsQuenbyAnalysis = false;
+  bool TransposeData = false;
+  bool CodonsTreatedAsMissingData = false;
+  TWorkflowElementFinishedCallBack WorkflowElementFinishedCallback;
+  std::unique_ptr<IAnalysisSummary> AnalysisSummary;
+  std::chrono::steady_clock::time_point LastProgressUpdate;
+  int32_t SessionVersion = CurrentSessionVersion;
+  int32_t RecordVersion = CurrentRecordVersion;
+
+  // ---- Data and data subset ----
+  std::string DataFilename;
+  int32_t NoOfSeqs = 0;
+  int32_t NoOfSites = 0;
+  int32_t NoOfStates = 0;
+  int32_t NoOfInfoSites = 0;
+  int32_t ConstContribute = 0;
+  int32_t TvWeight = 0;
+  int32_t NoOfGammaCat = 0;
+  int32_t MySiteCoverage = 0;
+  int32_t SearchFactor = 0;
+  int32_t SearchLevel = 0;
+  int32_t MaxNoOfTrees = 0;
+  TDataSubsetOptions SubsetOptions;
+  std::string RecodeScheme;
+  std::string RecodeSchemeName;
+  TStringList* MyLabelsUsed = nullptr;  // not owned
+  std::string SiteLabelsText;
+  std::vector<int32_t> SiteNumbers;
+  // Prepared sequences (not owned unless made by the descriptor itself).
+  TStringList* MySeqStrings = nullptr;
+  TStringList* MyOriSeqStrings = nullptr;
+  std::vector<std::unique_ptr<TStringList>> MyPartitionSeqs;
+  TSeqRowList MyDistSeqData;
+  TSeqRowList MySiteData;
+  std::vector<int32_t> MySiteFreqs;
+  int64_t NumSitePatterns = 0;
+  int64_t NumSitePatternsUsed = 0;
+  std::vector<int32_t> BootTable;
+  bool TaxaRemovedForLackOfData = false;
+
+  // ---- Taxa and groups ----
+  // The used taxon records in analysis order; owned when OwnsOtuInfos.
+  TOtuInfoList MyUsedOtuInfos;
+  bool OwnsOtuInfos = false;
+  TStringList MyOtuNames;
+  int32_t NoOfGps = 0;
+  std::vector<int32_t> MyGpIds;
+  int32_t MyNoOfClusters = 0;
+  std::vector<int32_t> MyClusterIds;
+  std::string EpFocalSequenceName;
+
+  // ---- Trees, matrices and engines ----
+  std::unique_ptr<TTreeList> MyOriTreeList;
+  std::unique_ptr<TTreeData> MyOriTree;
+  std::unique_ptr<TPartitionList> MyBootPartitionList;
+  // The bootstrap list holds subsampling means (a TMeanBclPartitionList).
+  bool BootPartitionListIsMeanBcl = false;
+  std::string UserTreeFile;
+  std::string MyUserNewickTree;
+  bool UserTreeIsRooted = false;
+  bool UserTreeFromEditor = false;
+  bool TaxaDroppedByUserTree = false;
+  bool TreeContainsTimes = false;
+  bool KeepUserTreeTimes = false;
+  TDistanceMatrix MyOriD;
+  TDistanceMatrix MyShowD;
+  TDistanceMatrix MyBootD;
+  std::unique_ptr<IMLAnalyzerInfo> MyMLAnalyzer;
+  std::unique_ptr<IAnalysisEngine> MyVelocronComputer;
+  std::unique_ptr<TModelInfo> ModelInfo;
+  int32_t MyInitialTreeMethod = 0;
+  long double MLSearchFilter = 0;
+  int32_t NumberOfThreads = 1;
+  int32_t NumStartingMpTrees = 1;
+  int32_t NoOfReps = 0;
+  int32_t ValidReps = 0;
+  // The distance computer of the run; Owned: freed with the descriptor.
+  void SetMyDistComputer(IAnalysisEngine* Computer, bool Owned);
+  IAnalysisEngine* GetMyDistComputer() const { return FDistComputer; }
+  int32_t NumBestFitModels() const;
+
+  // ---- Clock and divergence times ----
+  TClockType ClockType = ctUnknown;
+  TClockLevel ClockLevel = clUnknown;
+  int32_t GlobalClockType = 0;
+  bool ClockTypeSet = false;
+  bool MergeRates = false;
+  long double MaxRateRatio = 20;
+  bool UseFixedEvolutionaryRate = false;
+  double FixedEvolutionaryRate = 1.0;
+  bool PropagateConstraints = true;
+  // The calibrations or tip dates of the run (owned only when the
+  // descriptor made the list: from a session or by Assign).
+  TCalibrations* Calibrations = nullptr;
+  void SetCalibrations(std::unique_ptr<TCalibrations> List);
+  std::string CalibrationFile;
+  std::unique_ptr<TStringList> VelocronExportLines;
+  std::string LogLikelihoodWithClock;
+  std::string LogLikelihoodWithoutClock;
+  std::string MolecularClockTest;
+  std::string InvarWithClock;
+  std::string GammaWithClock;
+  std::string InvarWithoutClock;
+  std::string GammaWithoutClock;
+  std::string DegreesOfFreedom;
+  std::string FullModelName;
+  std::string CodonPositionsUsed;
+
+  // ---- Little bootstraps and subsampling ----
+  bool IsSubsampling = false;
+  double PercentSitesPerSubSample = -1;
+  int64_t MaxNumSitesPerSubSample = 0;
+  int32_t MaxNumRepsPerSubSample = 50;
+  int32_t MaxNumBootstrapSubSamples = -1;
+  int32_t NumRepsPerSubSample = 1;
+  int32_t NumSubSamples = 1;
+  int32_t NumSitesPerSubSample = 0;
+  bool UseAdaptiveRepsPerSample = false;
+  bool UseAdaptiveNumSamples = false;
+  bool UseAdaptivePercentageOfSites = false;
+  bool DoLbsDoubleCheck = false;
+  bool SkipReplicateTreeSwapping = true;
+  bool DoLbsTimeEstimation = false;
+  std::unique_ptr<TLittleBootstrapsSummary> LittleBootstrapsSummary;
+
+  // ---- Model selection ----
+  bool UseSmartFiltersForModelTest = false;
+  double ModelTestBicDelta = 20;
+  std::string PruvexCaption;
+  std::string ModelSelectionCaption;
+
+  // ---- Strell ----
+  std::string StrellTargetSequence;
+  std::string StrellTargetName;
+
+  // ---- Queries and setters (analysis_info_queries.cpp) ----
+  bool IsCodonByCodon() const { return SubsetOptions.Contains(dsoUseCodon); }
+  bool NeedsMissingDataCounted() const { return IsSubsampling && UseAdaptivePercentageOfSites; }
+  int64_t TotalNoOfSites() const { return static_cast<int64_t>(NoOfSeqs) * NoOfSites; }
+  bool IsLargeDataForML() const;
+  bool IsTimingAnalysis() const;
+  bool IsAncestralSeqsOperation() const;
+  bool IsPairwiseStyleAnalysis() const;
+  bool TreeNeedsRootedOnOutgroup(TDistTreeDlgOption Operation) const;
+  // Raises "AnalysisInfo is missing packs" without a pack, unless the
+  // descriptor is a gene-duplication or branch-length divergence-time one.
+  bool isAminoAcid() const;
+  bool IsCoding() const;
+  bool HasDistPack() const { return MyDistPack != nullptr; }
+  int32_t NoOfTaxa() const;
+  int32_t OrigNumSites() const;
+  int32_t GetMyBootReps() const { return FMyBootReps; }
+  void SetMyBootReps(int32_t Value) { FMyBootReps = Value; }
+  void SetFixedEvolutionaryRate(double Rate);
+  double GetTargetPrecisionStdDev() const { return FTargetPrecisionStdDev; }
+  // Accepts 1 or 2.5; raises "invalid target precision std dev. Must be 1 or
+  // 2.5 but got <value>" otherwise.
+  void SetTargetPrecisionStdDev(double Value);
+  std::string PercentSitesPerSubSampleStr() const;
+  bool AllLittleBootstrapParamsAreAdaptive() const;
+  bool AllLittleBootstrapParamsAreFixed() const;
+  bool CanDisplayConsensusTree() const;
+  bool IsPruvex() const { return InitialUsrOperation == dtdoMLPruvex; }
+  int32_t NumCalibrations() const;
+  bool HasCalibrations() const { return NumCalibrations() > 0; }
+  bool IsVcdt() const;
+  bool UsesCalibrationDensities() const;
+  bool IsCompleteDeletion() const { return SubsetOptions.Contains(dsoCompleteDeletion); }
+  bool IsPairwiseDeletion() const { return SubsetOptions.Contains(dsoPairwiseDeletion); }
+  bool IsPartialDeletion() const { return SubsetOptions.Contains(dsoPartialDeletion); }
+  bool HasDeletionOption() const { return IsCompleteDeletion() || IsPairwiseDeletion() || IsPartialDeletion(); }
+  int32_t SiteCoverage() const { return IsPartialDeletion() ? MySiteCoverage : -1; }
+  int32_t SiteCoverageReverse() const { return 100 - SiteCoverage(); }
+  // The group record bound to the used taxa and the tree list.
+  TGroupInfo& GroupInfo();
+  TStringList& MyGpNames();
+  void SetMyGpNames(const TStringList& List);
+  // The outgroup flags by taxon index.
+  TBoolArray GetOutgroupMembers() const;
+  // Links the used taxon records (not owned); the group record takes them.
+  void SetMyOtuInfos(const TOtuInfoList& List);
+  // Takes the tree list, binds the group record to it and copies the
+  // species names of the used taxa into it.
+  void SetMyOriTreeList(std::unique_ptr<TTreeList> List);
+  double MaxPercentSnvDiffForIdentSeqs() const;
+  TVelocronVarianceMethod VelocronVarianceMethod() const;
+  TStringList AnalysisPrefsChosen() const;
+  std::string OperatingSystem() const;
+  std::string UserTreeFileNameOnly() const;
+  // The focal sequence of the evolutionary-probability analysis; raises when
+  // it is not defined or has no prepared sequence.
+  std::string GetEPFocalSequence() const;
+  std::string DataTitle() const;
+  bool OutgroupDefined() const;
+  bool IngroupDefined() const;
+
+  // Gene duplications: every setter creates the record on demand.
+  bool IsGeneDupsTree() const { return FGeneDupsInfo != nullptr; }
+  void SetIsGeneDupsTree(bool Value);
+  void SetIsGeneDups(bool Value) { SetIsGeneDupsTree(Value); }
+  TGeneDupsInfo& GeneDupsInfo();
+  const TGeneDupsInfo* GetGeneDupsInfo() const { return FGeneDupsInfo.get(); }
+  bool GeneTreeRooted() const { return FGeneDupsInfo && FGeneDupsInfo->GeneTreeRooted; }
+  bool SpeciesTreeRooted() const { return FGeneDupsInfo && FGeneDupsInfo->SpeciesTreeRooted; }
+  bool UsedSpeciesTree() const { return FGeneDupsInfo && FGeneDupsInfo->UsedSpeciesTree; }
+  int32_t NumConfigs() const { return FGeneDupsInfo ? FGeneDupsInfo->NumConfigs : 0; }
+  int32_t NumGeneDups() const { return FGeneDupsInfo ? FGeneDupsInfo->NumGeneDups : 0; }
+  int32_t NumSpeciations() const { return FGeneDupsInfo ? FGeneDupsInfo->NumSpeciations : 0; }
+  int32_t NumSpecies() const { return FGeneDupsInfo ? FGeneDupsInfo->NumSpecies : 0; }
+  int32_t GeneDupsRootIndex() const { return FGeneDupsInfo ? FGeneDupsInfo->GeneDupsRootIndex : -1; }
+  bool GeneDupsFound() const { return FGeneDupsInfo && FGeneDupsInfo->GeneDupsFound(); }
+  void SetGeneTreeRooted(bool Value) { GeneDupsInfo().GeneTreeRooted = Value; }
+  void SetSpeciesTreeRooted(bool Value) { GeneDupsInfo().SpeciesTreeRooted = Value; }
+  void SetUsedSpeciesTree(bool Value) { GeneDupsInfo().UsedSpeciesTree = Value; }
+  void SetNumConfigs(int32_t Value) { GeneDupsInfo().NumConfigs = Value; }
+  void SetNumGeneDups(int32_t Value) { GeneDupsInfo().NumGeneDups = Value; }
+  void SetNumSpeciations(int32_t Value) { GeneDupsInfo().NumSpeciations = Value; }
+  void SetNumSpecies(int32_t Value) { GeneDupsInfo().NumSpecies = Value; }
+  void SetGeneDupsRootIndex(int32_t Value) { GeneDupsInfo().GeneDupsRootIndex = Value; }
+
+  // Per-taxon divergence-time service data: NoOfTaxa slots made on first use.
+  void SetMyChronoraTaxonData(int32_t Index, const TChronoraTaxonDataBase* Data);
+  int32_t ChronoraTaxonDataCount() const;
+  bool HasChronoraData() const { return ChronoraTaxonDataCount() > 0; }
+  const TChronoraTaxonDataBase* GetChronoraTaxonData(int32_t Index) const;
+
+  // ---- Caption phrases (analysis_info_captions.cpp) ----
+  std::string DistComputationTypeTitleCaption() const;
+  std::string DistComputationTypeShortCaption() const;
+  std::string DistUnitCaption() const;
+  std::string DistGammaParaCaption() const;
+  std::string DistHeteroPatternCaption() const;
+  std::string DisparityInfoCaption() const;
+  std::string DistModelName() const;
+  std::string MLRatesCaption() const;
+  std::string CodonPositions() const;
+  std::string SiteLabelsCaption() const { return SiteLabelsText; }
+  std::string DataSubsetSummary() const;
+  TStringList SubsetOptionsToStringList() const;
+
+  // ---- Published properties (analysis_info_properties.cpp) ----
+  // The value of the published property Name (exact name); none for a name
+  // that is not published. Reading never opens a window.
+  std::optional<TPropertyValue> GetPublishedProperty(std::string_view Name) const;
+  static const std::vector<std::string>& PublishedPropertyNames();
+
+  // ---- Session record (analysis_info_session.cpp) ----
+  // Writes the current layout (fields that need a session above 601 only
+  // when Version is above 601). Raises EFileError on a write error.
+  void WriteToFile(std::ostream& F, int32_t Version = CurrentSessionVersion) const;
+  // Reads the layout of a session of Version into this (fresh) descriptor. A
+  // damaged or short record raises EFileError ("Damaged session data: ...")
+  // and leaves the descriptor as it was.
+  void ReadFromFile(std::istream& F, int32_t Version);
+  // Diagnostic name=value lines of the whole descriptor.
+  TStringList StateToStringList(const std::string& Comment) const;
+
+  // ---- IDataSubsetAnalysisInfo ----
+  TDataSubsetOptions GetSubsetOptions() const override { return SubsetOptions; }
+  const TOtuInfoList& GetUsedOtuInfos() const override { return MyUsedOtuInfos; }
+  void DeleteUsedOtuInfo(int32_t Index) override;
+  const TStringList* GetLabelsUsed() const override { return MyLabelsUsed; }
+  std::string GetRecodeScheme() const override { return RecodeScheme; }
+  int32_t GetSiteCoverage() const override { return SiteCoverage(); }
+  TDistTreeDlgOption GetUsrOperation() const override { return InitialUsrOperation; }
+  // The linked list, or one of the descriptor's own made on first use.
+  TStringList& GetSeqStrings() override;
+  int32_t GetNoOfSeqs() const override { return NoOfSeqs; }
+  void SetNoOfSeqs(int32_t Value) override { NoOfSeqs = Value; }
+  int32_t GetNoOfSites() const override { return NoOfSites; }
+  void SetNoOfSites(int32_t Value) override { NoOfSites = Value; }
+  TStringList& GetOtuNames() override { return MyOtuNames; }
+  std::string GetUserNewickTree() const override { return MyUserNewickTree; }
+  void SetUserNewickTree(const std::string& Value) override { MyUserNewickTree = Value; }
+  TTreeList* GetOriTreeList() override { return MyOriTreeList.get(); }
+  IAnalysisSummarySink* GetAnalysisSummary() override;
+  IRuntimeProgress* GetProgress() override { return ARP; }
+  bool GetTransposeData() const override { return TransposeData; }
+  void SetTaxaRemovedForLackOfData(bool Value) override { TaxaRemovedForLackOfData = Value; }
+
+  // Hands over owned copies of taxon records; the descriptor then owns them.
+  void SetOwnedOtuInfos(std::vector<std::unique_ptr<TOtuInfo>> Records);
+
+ protected:
+  TProcessPack* MyProcessPack = nullptr;
+  IRuntimeProgress* ARP = nullptr;
+
+ private:
+  void LinkPack(TProcessPack* Pack);
+  void UnlinkPack();
+  std::unique_ptr<TGroupInfo> FGroupInfo;
+  std::unique_ptr<TGeneDupsInfo> FGeneDupsInfo;
+  std::vector<std::unique_ptr<TOtuInfo>> FOwnedOtuInfos;
+  std::unique_ptr<TStringList> FOwnedSeqStrings;
+  std::unique_ptr<TStringList> FOwnedLabelsUsed;
+  std::unique_ptr<TCalibrations> FOwnedCalibrations;
+  IAnalysisEngine* FDistComputer = nullptr;
+  std::unique_ptr<IAnalysisEngine> FOwnedDistComputer;
+  std::vector<std::unique_ptr<TChronoraTaxonDataBase>> FChronoraTaxonData;
+  bool FHasChronoraSlots = false;
+  // Outgroup flags read from a session, for when no tree list is bound yet.
+  TBoolArray FSessionOutgroupFlags;
+  int32_t FMyBootReps = 0;
+  double FTargetPrecisionStdDev = 2.5;
+};
+
+// The Strell query-placement descriptor: the query and its distances.
+class TStrellAnalysisInfo : public TAnalysisInfo {
+ public:
+  TStrellAnalysisInfo();
+  TStrellAnalysisInfo(TDistTreeDlgOption Operation, TProcessPack* ProcessPack);
+  ~TStrellAnalysisInfo() override;
+  // The query aligned with each taxon, as consecutive pairs of sequences.
+  std::unique_ptr<TSequenceList> PairWiseAlignments;
+  TPairwiseDistances TargetDistances;
+  // Reads the query file: a line with ">" names the query (text after its
+  // first character), any other line is the sequence; the last of each wins.
+  void ReadTargetData(const std::string& FileName);
+  // TargetDistances from PairWiseAlignments, by the installed computer.
+  void ComputePwDistances();
+  // MyOriD grown by the query, which becomes the last taxon of the matrix
+  // and of MyOtuNames.
+  void UpdateAugmentedMatrix();
+};
+
+using TPairwiseDistancesComputer = std::function<TPairwiseDistances(const TStrellAnalysisInfo& Info)>;
+// Installed by the distance module.
+void SetPairwiseDistancesComputer(TPairwiseDistancesComputer Computer);
+
+}  // namespace zova

@@ -1,0 +1,74 @@
+#include "analysis/little_bootstraps_summary.h"
+
+#include <istream>
+#include <ostream>
+
+#include "analysis/session_records.h"
+#include "trees/session_io.h"
+
+namespace zova {
+
+using namespace session_io;
+using namespace session_records;
+
+bool TLittleBootstrapsSummary::SubsamplingWasUsed() const {
+  return FinalNumReps > 1 || FinalNumSamples > 1 ||
+         static_cast<double>(static_cast<float>(FinalTargetPercentSitePatterns)) < 100.0 - 1e-12;
+}
+
+double TLittleBootstrapsSummary::GetActualFinalPercentPatternsUsed() const {
+  return static_cast<double>(MeanSitePatternsPerSample) / static_cast<double>(NumSitePatterns) * 100.0;
+}
+
+void TLittleBootstrapsSummary::WriteToFile(std::ostream& F) const {
+  WriteDouble(F, AvgBcl);
+  WriteDouble(F, AvgBlensMeanSqErr);
+  WriteInt32(F, AvgNumConfigsUsed);
+  WriteDouble(F, AvgPrecision_BCL95);
+  WriteInt32(F, FinalNumReps);
+  WriteInt32(F, FinalNumSamples);
+  WriteInt32(F, FinalSubsampleSize);
+  WriteDouble(F, FinalTargetPercentSitePatterns);
+  WriteBool(F, FullAlignmentWasForciblyUsed);
+  WriteBool(F, IsPartialResult);
+  WriteInt32(F, InitialNumReps);
+  WriteInt32(F, InitialNumSamples);
+  WriteInt32(F, MeanSitePatternsPerSample);
+  WriteInt32(F, NumSampleSizeIncreases);
+  WriteInt64(F, NumSitePatterns);
+  WriteInt32(F, InitialSubsampleSize);
+  WriteDouble(F, InitialTargetPercentSitePatterns);
+  WriteDouble(F, PercentBcl_95);
+  WriteInt32(F, MLAnalyzerVersion);
+}
+
+bool TLittleBootstrapsSummary::ReadFromFile(std::istream& F, int32_t SessionVersion) {
+  TLittleBootstrapsSummary Read = *this;
+  try {
+    Read.AvgBcl = ReadDouble(F);
+    Read.AvgBlensMeanSqErr = ReadDouble(F);
+    Read.AvgNumConfigsUsed = ReadInt32(F);
+    Read.AvgPrecision_BCL95 = ReadDouble(F);
+    Read.FinalNumReps = ReadInt32(F);
+    Read.FinalNumSamples = ReadInt32(F);
+    Read.FinalSubsampleSize = ReadInt32(F);
+    Read.FinalTargetPercentSitePatterns = ReadDouble(F);
+    Read.FullAlignmentWasForciblyUsed = ReadBool(F);
+    Read.IsPartialResult = ReadBool(F);
+    Read.InitialNumReps = ReadInt32(F);
+    Read.InitialNumSamples = ReadInt32(F);
+    Read.MeanSitePatternsPerSample = ReadInt32(F);
+    Read.NumSampleSizeIncreases = ReadInt32(F);
+    Read.NumSitePatterns = ReadInt64(F);
+    Read.InitialSubsampleSize = ReadInt32(F);
+    Read.InitialTargetPercentSitePatterns = ReadDouble(F);
+    Read.PercentBcl_95 = ReadDouble(F);
+    if (SessionVersion >= 1208) Read.MLAnalyzerVersion = ReadInt32(F);
+  } catch (...) {
+    RethrowAsDamaged("little-bootstraps summary");
+  }
+  *this = Read;
+  return NumSitePatterns > 0;
+}
+
+}  // namespace zova

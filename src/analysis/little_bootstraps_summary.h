@@ -1,0 +1,48 @@
+#pragma once
+// TLittleBootstrapsSummary: how a little-bootstraps run went (subsampling
+// settings after the first pass and at the end, support statistics,
+// precision, branch-length variance, partial or full-alignment results, the
+// likelihood analyzer's version). The subsampling thread fills it; the
+// analysis descriptor owns it and keeps it in session files. This unit holds
+// the record and its stored form; the subsampling module fills it.
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace zova {
+
+class TLittleBootstrapsSummary {
+ public:
+  double AvgBcl = -1.0;
+  double AvgBlensMeanSqErr = -1.0;
+  int32_t AvgNumConfigsUsed = -1;
+  double AvgPrecision_BCL95 = -1.0;
+  int32_t FinalNumReps = -1;
+  int32_t FinalNumSamples = -1;
+  int32_t FinalSubsampleSize = 0;
+  double FinalTargetPercentSitePatterns = -1.0;
+  bool FullAlignmentWasForciblyUsed = false;
+  bool IsPartialResult = false;
+  int32_t InitialNumReps = -1;
+  int32_t InitialNumSamples = -1;
+  int32_t MeanSitePatternsPerSample = 0;
+  int32_t MLAnalyzerVersion = -1;
+  int32_t NumSampleSizeIncreases = 0;
+  int64_t NumSitePatterns = -1;
+  int32_t InitialSubsampleSize = -1;
+  double InitialTargetPercentSitePatterns = -1.0;
+  double PercentBcl_95 = -1.0;
+
+  // More than one subsample or replicate, or a final size below 100 percent.
+  bool SubsamplingWasUsed() const;
+  void SetNumSitePatterns(int64_t Value) { NumSitePatterns = Value; }
+  double GetActualFinalPercentPatternsUsed() const;
+
+  // Always the 98 bytes of the newest layout.
+  void WriteToFile(std::ostream& F) const;
+  // MLAnalyzerVersion is stored from session version 1208 on. Short data
+  // raise EFileError and change nothing. True when NumSitePatterns > 0.
+  bool ReadFromFile(std::istream& F, int32_t SessionVersion);
+};
+
+}  // namespace zova

@@ -1,0 +1,348 @@
+#include "analysis/analysis_info.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "analysis/analysis_settings.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/model_info.h"
+#include "analysis/tree_pack.h"
+#include "analysis_test_support.h"
+#include "common/errors.h"
+#include "common/zova_switches.h"
+#include "data/data_services.h"
+#include "data/input_seq_data.h"
+#include "data/tree_taxa_groups.h"
+#include "trees/calibration_records.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+using test_analysis::MakePack;
+using test_analysis::TScopedActiveData;
+
+class TRecordingProgress : public IRuntimeProgress {
+ public:
+  void SetProgress(int32_t) override {}
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+    Rows.push_back(Name + "=" + Value);
+  }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return Cancelled; }
+  void Show() override {}
+  void Hide() override {}
+  bool GetUserCancelled() const override { return Cancelled; }
+  void Refresh() override { ++Refreshes; }
+  std::string GetDataTitle() const override { return "my data"; }
+  void SetProgressDelegate(IRuntimeProgress* Delegate) override { this->Delegate = Delegate; }
+  std::vector<std::string> Rows;
+  int Refreshes = 0;
+  bool Cancelled = false;
+  IRuntimeProgress* Delegate = nullptr;
+};
+
+TEST(AnalysisInfoTest, NewDescriptorDefaults) {
+  TAnalysisInfo a;
+  EXPECT_EQ(a.NumberOfThreads, 1);
+  EXPECT_EQ(a.NumStartingMpTrees, 1);
+  EXPECT_EQ(a.SessionVersion, 1210);
+  EXPECT_EQ(a.RecordVersion, 4);
+  EXPECT_EQ(a.ClockType, ctUnknown);
+  EXPECT_EQ(a.ClockLevel, clUnknown);
+  EXPECT_EQ(a.GetMyProcessPack(), nullptr);
+  EXPECT_TRUE(a.AnalysisSettings.empty());
+  EXPECT_EQ(a.NoOfTaxa(), 0);
+  EXPECT_EQ(a.SiteCoverage(), -1);
+  EXPECT_EQ(a.GeneDupsRootIndex(), -1);
+  EXPECT_FALSE(a.IsGeneDupsTree());
+  EXPECT_EQ(a.NumCalibrations(), 0);
+  EXPECT_EQ(a.MaxRateRatio, 20);
+  EXPECT_EQ(a.GetTargetPrecisionStdDev(), 2.5);
+  EXPECT_NE(a.AnalysisSummary, nullptr);
+  EXPECT_EQ(a.OperatingSystem(), "Linux");
+  EXPECT_EQ(a.MLRatesCaption(), "N/A");
+}
+
+TEST(AnalysisInfoTest, RequestLinkFollowsTheRequestsLife) {
+  auto pack = MakePack({ppInfer, ppML});
+  auto a = std::make_unique<TAnalysisInfo>(dtdoMLTree, pack.get());
+  EXPECT_EQ(a->GetMyProcessPack(), pack.get());
+  EXPECT_EQ(a->InitialUsrOperation, dtdoMLTree);
+  pack.reset();  // the request goes first
+  EXPECT_EQ(a->GetMyProcessPack(), nullptr);
+  a.reset();
+
+  auto pack2 = MakePack({ppInfer, ppML});
+  auto b = std::make_unique<TAnalysisInfo>(dtdoMLTree, pack2.get());
+  pack2->AnalysisInfo = b.get();
+  b.reset();  // the descriptor goes first: the request no longer points at it
+  EXPECT_FALSE(pack2->FreeNotify);
+  EXPECT_EQ(pack2->AnalysisInfo, nullptr);
+
+  TAnalysisInfo c(dtdoMLTree, nullptr);
+  TProcessPack other;
+  c.SetMyProcessPack(pack2.get());
+  try {
+    c.ProcessPackFreedNotify(other);
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "Unexpected sender in ProcessPackFreedNotify");
+  }
+  c.SetMyProcessPack(nullptr);
+  EXPECT_FALSE(pack2->FreeNotify);
+}
+
+struct TElement : IWorkflowElement {
+  TWorkflowElementFinishedCallBack ElementFinishedCallback() const override {
+    return [this](void*) { ++Calls; };
+  }
+  mutable int Calls = 0;
+};
+
+TEST(AnalysisInfoTest, WorkflowRequestsHandOverCallbackAndProgressReceiver) {
+  TElement element;
+  TRecordingProgress workflowProgress, window;
+  auto pack = MakePack({ppInfer, ppML});
+  pack->WorkflowElement = &element;
+  pack->IsWorkflowPack = true;
+  pack->ProgressDelegate = &workflowProgress;
+  TAnalysisInfo a(dtdoMLTree, pack.get());
+  ASSERT_TRUE(a.WorkflowElementFinishedCallback);
+  a.WorkflowElementFinishedCallback(nullptr);
+  EXPECT_EQ(element.Calls, 1);
+  a.SetARP(&window);
+  EXPECT_EQ(window.Delegate, &workflowProgress);
+  EXPECT_EQ(a.DataTitle(), "my data");
+}
+
+// A stop asked for is reported by every progress update, also between refreshes.
+TEST(AnalysisInfoTest, ProgressUpdatesReportAStop) {
+  TAnalysisInfo a;
+  EXPECT_FALSE(a.UpdateProgress(10, "Status"));  // no window
+  TRecordingProgress p;
+  a.SetARP(&p);
+  EXPECT_FALSE(a.UpdateProgress(10, "Status"));
+  EXPECT_FALSE(a.UpdateProgress(20, "Status"));  // within 50 ms: not shown
+  EXPECT_EQ(p.Rows, std::vector<std::string>{"Status=10%"});
+  EXPECT_EQ(p.Refreshes, 1);
+  p.Cancelled = true;
+  EXPECT_TRUE(a.UpdateProgress(30, "Status"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_TRUE(a.UpdateProgress(40, "Status"));
+  EXPECT_EQ(p.Rows.back(), "Status=40%");
+}
+
+TEST(AnalysisInfoTest, QueriesAndSetters) {
+  TAnalysisInfo a;
+  a.SetTargetPrecisionStdDev(1.0000000000001);
+  EXPECT_EQ(a.GetTargetPrecisionStdDev(), 1.0000000000001);
+  a.SetTargetPrecisionStdDev(2.5);
+  try {
+    a.SetTargetPrecisionStdDev(2);
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "invalid target precision std dev. Must be 1 or 2.5 but got 2.00");
+  }
+  EXPECT_EQ(a.GetTargetPrecisionStdDev(), 2.5);
+
+  try {
+    (void)a.isAminoAcid();
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "AnalysisInfo is missing packs");
+  }
+  a.InitialUsrOperation = dtdoVelocronBLens;
+  EXPECT_FALSE(a.isAminoAcid());
+
+  a.MyDistPack = std::make_unique<TDistPack>();
+  a.MyDistPack->AddType(gdAmino);
+  a.NoOfSeqs = 100;
+  a.NoOfSites = 100;
+  EXPECT_FALSE(a.IsLargeDataForML());
+  a.NoOfSites = 101;  // 10100 cells
+  EXPECT_TRUE(a.IsLargeDataForML());
+  a.MyDistPack->Clear();
+  a.MyDistPack->AddType(gdOneNuc);
+  a.NoOfSites = 500;  // 50000 cells
+  EXPECT_FALSE(a.IsLargeDataForML());
+  a.NoOfSeqs = 1;
+  a.NoOfSites = 50001;
+  EXPECT_TRUE(a.IsLargeDataForML());
+
+  a.SubsetOptions.Include(dsoPartialDeletion);
+  a.MySiteCoverage = 95;
+  EXPECT_EQ(a.SiteCoverage(), 95);
+  EXPECT_EQ(a.SiteCoverageReverse(), 5);
+  a.PercentSitesPerSubSample = 12.6;
+  EXPECT_EQ(a.PercentSitesPerSubSampleStr(), "13%");
+
+  a.SetNumGeneDups(3);
+  EXPECT_TRUE(a.IsGeneDupsTree());
+  EXPECT_TRUE(a.GeneDupsFound());
+  EXPECT_EQ(a.GeneDupsRootIndex(), -1);
+
+  a.InitialUsrOperation = dtdoEpML;
+  EXPECT_TRUE(a.TreeNeedsRootedOnOutgroup(dtdoEpML));
+  a.KeepUserTreeTimes = true;
+  EXPECT_FALSE(a.TreeNeedsRootedOnOutgroup(dtdoEpML));
+  a.UserTreeFile = "/data/trees/t.nwk";
+  EXPECT_EQ(a.UserTreeFileNameOnly(), "t.nwk");
+}
+
+TEST(AnalysisInfoTest, FocalSequenceOfEvolutionaryProbabilities) {
+  TAnalysisInfo a;
+  a.MyOtuNames.Add("a");
+  a.MyOtuNames.Add("b");
+  a.EpFocalSequenceName = "c";
+  EXPECT_THROW((void)a.GetEPFocalSequence(), EZovaError);
+  a.EpFocalSequenceName = "b";
+  EXPECT_THROW((void)a.GetEPFocalSequence(), EZovaError);
+  a.GetSeqStrings().Add("AAA");
+  a.GetSeqStrings().Add("CCC");
+  EXPECT_EQ(a.GetEPFocalSequence(), "CCC");
+  EXPECT_EQ(a.NoOfTaxa(), 2);
+  EXPECT_EQ(a.OrigNumSites(), 3);
+}
+
+struct TServiceData : TChronoraTaxonDataBase {
+  explicit TServiceData(int v) : Value(v) {}
+  std::unique_ptr<TChronoraTaxonDataBase> Clone() const override { return std::make_unique<TServiceData>(Value); }
+  int Value;
+};
+
+TEST(AnalysisInfoTest, PerTaxonServiceData) {
+  TAnalysisInfo a;
+  for (const char* n : {"a", "b", "c", "d", "e"}) a.MyOtuNames.Add(n);
+  a.SetMyChronoraTaxonData(2, nullptr);
+  EXPECT_FALSE(a.HasChronoraData());
+  TServiceData d(7);
+  a.SetMyChronoraTaxonData(4, &d);
+  EXPECT_EQ(a.ChronoraTaxonDataCount(), 1);
+  d.Value = 8;
+  EXPECT_EQ(dynamic_cast<const TServiceData*>(a.GetChronoraTaxonData(4))->Value, 7);
+  EXPECT_THROW(a.SetMyChronoraTaxonData(5, &d), EZovaError);
+  a.SetMyChronoraTaxonData(4, nullptr);
+  EXPECT_FALSE(a.HasChronoraData());
+}
+
+TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
+  int hookCalls = 0;
+  AddAnalysisInfoCopyHook([&hookCalls](const TAnalysisInfo&, TAnalysisInfo&) { ++hookCalls; });
+  TAnalysisInfo src;
+  TOtuInfo t1, t2;
+  t1.SetName("t1");
+  t2.SetName("t2");
+  src.SetMyOtuInfos({&t1, &t2});
+  src.MyOtuNames.Add("t1");
+  src.MyOtuNames.Add("t2");
+  src.NoOfSeqs = 2;
+  src.MyDistPack = std::make_unique<TDistPack>();
+  src.MyDistPack->AddType(gdOneNuc);
+  src.MyTreePack = std::make_unique<TTreePack>();
+  src.MyTreePack->AddType(ttNJ);
+  src.MyOriD = TDistanceMatrix(2, true);
+  src.MyOriD[1][0] = src.MyOriD[0][1] = 0.25;
+  src.SetCalibrations(std::make_unique<TCalibrations>());
+  src.SubsetOptions.Include(dsoUseNuc);
+  src.SetMyBootReps(100);
+  TStringList seqs{"AC", "AG"};
+  src.MySeqStrings = &seqs;
+
+  TAnalysisInfo copy;
+  copy.Assign(src);
+  EXPECT_TRUE(copy.OwnsOtuInfos);
+  ASSERT_EQ(copy.MyUsedOtuInfos.size(), 2u);
+  EXPECT_NE(copy.MyUsedOtuInfos[0], &t1);
+  EXPECT_EQ(copy.MyUsedOtuInfos[1]->GetName(), "t2");
+  EXPECT_NE(copy.MyDistPack.get(), src.MyDistPack.get());
+  EXPECT_TRUE(copy.MyDistPack->DoesContain(gdOneNuc));
+  EXPECT_TRUE(copy.MyTreePack->DoesContain(ttNJ));
+  EXPECT_EQ(copy.MyOriD[1][0], 0.25);
+  EXPECT_EQ(copy.Calibrations, nullptr);  // an empty source list gives none
+  EXPECT_TRUE(copy.SubsetOptions.Contains(dsoUseNuc));
+  EXPECT_EQ(copy.GetMyBootReps(), 100);
+  ASSERT_NE(copy.MySeqStrings, nullptr);
+  EXPECT_NE(copy.MySeqStrings, &seqs);
+  EXPECT_EQ(copy.MySeqStrings->ToVector(), seqs.ToVector());
+  EXPECT_EQ(copy.GetARP(), nullptr);
+  EXPECT_EQ(hookCalls, 1);
+
+  auto cals = std::make_unique<TCalibrations>();
+  cals->Add(std::make_unique<TCalibrationTime>());
+  src.SetCalibrations(std::move(cals));
+  TAnalysisInfo copy2;
+  copy2.Assign(src);
+  ASSERT_NE(copy2.Calibrations, nullptr);
+  EXPECT_NE(copy2.Calibrations, src.Calibrations);
+  EXPECT_EQ(copy2.NumCalibrations(), 1);
+  copy2.DeleteUsedOtuInfo(0);
+  EXPECT_EQ(copy2.MyUsedOtuInfos.size(), 1u);
+}
+
+TEST(AnalysisInfoTest, TreeListBindsGroupsAndSpecies) {
+  TAnalysisInfo a;
+  auto list = std::make_unique<TTreeList>();
+  for (const char* n : {"A", "B", "C"}) list->SetOTUName(list->OTUNameList().Count(), n);
+  auto t = std::make_unique<TTreeData>(3, false, false, false);
+  t->SetNode(0, 0, 1);
+  t->SetNode(1, 3, 2);
+  list->Add(std::move(t));
+  a.SetMyOriTreeList(std::move(list));
+  a.GroupInfo().SetIsOutgroupMember(2, true);
+  EXPECT_EQ(a.GetOutgroupMembers(), (TBoolArray{0, 0, 1}));
+  EXPECT_TRUE(a.OutgroupDefined());
+  EXPECT_TRUE(a.IngroupDefined());
+  EXPECT_EQ(a.NoOfTaxa(), 3);
+}
+
+TEST(AnalysisInfoTest, StrellQueryAndAugmentedMatrix) {
+  const auto file = std::filesystem::temp_directory_path() / "zova_strell_query.fas";
+  std::ofstream(file) << ">q1\nACGT\n";
+  TStrellAnalysisInfo s;
+  s.ReadTargetData(file.string());
+  std::filesystem::remove(file);
+  EXPECT_EQ(s.StrellTargetName, "q1");
+  EXPECT_EQ(s.StrellTargetSequence, "ACGT");
+
+  s.NoOfSeqs = 2;
+  s.MyOtuNames.Add("a");
+  s.MyOtuNames.Add("b");
+  s.MyOriD = TDistanceMatrix(2, true);
+  s.MyOriD[0][1] = s.MyOriD[1][0] = 0.5;
+  s.TargetDistances = {0.1, 0.2};
+  s.UpdateAugmentedMatrix();
+  // The query is the last taxon: distances a-q 0.1, b-q 0.2, a-b 0.5.
+  ASSERT_EQ(s.MyOriD.NoOfTaxa(), 3);
+  EXPECT_EQ(s.MyOtuNames.ToVector(), (std::vector<std::string>{"b", "a", "q1"}));
+  EXPECT_DOUBLE_EQ(s.MyOriD[2][0], 0.2);
+  EXPECT_DOUBLE_EQ(s.MyOriD[2][1], 0.1);
+  EXPECT_DOUBLE_EQ(s.MyOriD[0][1], 0.5);
+  EXPECT_THROW(s.ComputePwDistances(), EZovaError);
+}
+
+TEST(AnalysisInfoTest, PublishedProperties) {
+  TAnalysisInfo a;
+  a.NoOfSeqs = 7;
+  a.InitialUsrOperation = dtdoNJTree;
+  a.ClockType = ctLocal;
+  EXPECT_EQ(std::get<int64_t>(*a.GetPublishedProperty("NoOfSeqs")), 7);
+  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("InitialUsrOperation")), "dtdoNJTree");
+  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("ClockType")), "ctLocal");
+  EXPECT_EQ(std::get<double>(*a.GetPublishedProperty("TargetPrecisionStdDev")), 2.5);
+  EXPECT_FALSE(std::get<bool>(*a.GetPublishedProperty("isAminoAcid")));  // no packs: no error
+  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("VelocronVarianceMethod")), "vvmNone");
+  EXPECT_FALSE(a.GetPublishedProperty("NoSuchProperty").has_value());
+  EXPECT_FALSE(a.GetPublishedProperty("noofseqs").has_value());
+  const auto& names = TAnalysisInfo::PublishedPropertyNames();
+  EXPECT_GE(names.size(), 110u);
+  for (const std::string& n : names) EXPECT_TRUE(a.GetPublishedProperty(n).has_value()) << n;
+}
+
+}  // namespace
+}  // namespace zova
