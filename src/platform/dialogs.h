@@ -7,13 +7,25 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace zova {
 
 enum class TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn : uint8_t {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
 };
 
 // Bit n = button n.
@@ -52,6 +64,14 @@ struct TCheckDialogRequest {
   bool UseCloseZovaFace = false;  // the confirming button reads as closing the program
 };
 
+// A small modal form: a word-wrapped prompt above a fixed drop-down list and
+// an OK button; closing the form cancels.
+struct TChoiceRequest {
+  std::string Caption;
+  std::string Prompt;
+  std::vector<std::string> Items;
+};
+
 class IUserDialogs {
  public:
   virtual ~IUserDialogs() = default;
@@ -59,10 +79,13 @@ class IUserDialogs {
   virtual void ShowMessage(const std::string& Msg, const std::string& Caption = {}) = 0;
   // A typed dialog with the given buttons; a help context above zero lets the
   // dialog's Help button reach the help system. Returns the pressed button.
-  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                                  int32_t HelpCtx, const std::string& Caption = {}) = 0;
+  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                                  const std::string& Caption = {}) = 0;
   // Returns the pressed button; CheckState carries the check box in and out.
   virtual TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) = 0;
+  // ItemIndex carries the selected item in and out (changed only on OK).
+  // Returns mrOk or mrCancel. By default the preset item is taken.
+  virtual TModalResult ChooseItem(const TChoiceRequest& /*Request*/, int32_t& /*ItemIndex*/) { return mrOk; }
   // Opens the help page of a help context or keyword.
   virtual void ShowHelpContext(int32_t HelpContext) = 0;
   virtual void ShowContextSensitiveHelp(const std::string& Keyword) = 0;

@@ -2,9 +2,9 @@
 
 namespace zova {
 
-void TRecordingDialogs::PushReply(TModalResult Reply, bool CheckState) {
+void TRecordingDialogs::PushReply(TModalResult Reply, bool CheckState, int32_t ItemIndex) {
   std::lock_guard<std::mutex> lock(FLock);
-  FReplies.push_back({Reply, CheckState});
+  FReplies.push_back({Reply, CheckState, ItemIndex});
 }
 
 std::vector<TRecordedDialog> TRecordingDialogs::Shown() const {
@@ -65,6 +65,20 @@ TModalResult TRecordingDialogs::MessageDlgCheck(const TCheckDialogRequest& Reque
     return r.Result;
   }
   return Request.UseYesNoButtons ? mrYes : mrOk;
+}
+
+TModalResult TRecordingDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::ChooseItem;
+  d.Msg = Request.Prompt;
+  d.Caption = Request.Caption;
+  d.ChoiceRequest = Request;
+  FShown.push_back(d);
+  TReply r{};
+  if (!PopReply(r)) return mrOk;
+  if (r.Result == mrOk && r.ItemIndex >= 0) ItemIndex = r.ItemIndex;
+  return r.Result;
 }
 
 void TRecordingDialogs::ShowHelpContext(int32_t HelpContext) {

@@ -13,26 +13,29 @@
 namespace zova {
 
 struct TRecordedDialog {
-  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword } Kind = TKind::Message;
+  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword, ChooseItem } Kind = TKind::Message;
   std::string Msg;
   std::string Caption;
   TMsgDlgType DlgType = TMsgDlgType::mtInformation;
   TMsgDlgButtons Buttons;
   int32_t HelpCtx = 0;
   TCheckDialogRequest CheckRequest;
+  TChoiceRequest ChoiceRequest;
 };
 
 class TRecordingDialogs : public IUserDialogs {
  public:
-  // Replies given to the next questions, in order.
-  void PushReply(TModalResult Reply, bool CheckState = false);
+  // Replies given to the next questions, in order; ItemIndex (0 or more)
+  // answers a ChooseItem.
+  void PushReply(TModalResult Reply, bool CheckState = false, int32_t ItemIndex = -1);
   std::vector<TRecordedDialog> Shown() const;
   void Clear();
 
   void ShowMessage(const std::string& Msg, const std::string& Caption) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                          int32_t HelpCtx, const std::string& Caption) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                          const std::string& Caption) override;
   TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override;
+  TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override;
   void ShowHelpContext(int32_t HelpContext) override;
   void ShowContextSensitiveHelp(const std::string& Keyword) override;
 
@@ -40,6 +43,7 @@ class TRecordingDialogs : public IUserDialogs {
   struct TReply {
     TModalResult Result;
     bool CheckState;
+    int32_t ItemIndex;
   };
   bool PopReply(TReply& Reply);
   mutable std::mutex FLock;

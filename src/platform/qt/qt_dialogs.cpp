@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/main_thread.h"
 #include "platform/qt/qt_text.h"
@@ -13,22 +18,32 @@ namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType t) {
   switch (t) {
-    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-    case TMsgDlgType::mtError: return QMessageBox::Critical;
-    case TMsgDlgType::mtInformation: return QMessageBox::Information;
-    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
-    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
+    case TMsgDlgType::mtWarning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+      return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+      return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::mtCustom:
+      return QMessageBox::NoIcon;
   }
   return QMessageBox::NoIcon;
 }
 
 QString DefaultCaption(TMsgDlgType t) {
   switch (t) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
-    case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
-    case TMsgDlgType::mtCustom: return QApplication::applicationName();
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("Warning");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom:
+      return QApplication::applicationName();
   }
   return {};
 }
@@ -40,12 +55,18 @@ struct TButtonMap {
 };
 
 constexpr TButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbHelp, QMessageBox::Help, mrNone},        {mbClose, QMessageBox::Close, mrClose},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},
+    {mbClose, QMessageBox::Close, mrClose},
 };
 
 TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
@@ -110,7 +131,33 @@ TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, boo
   });
 }
 
-void TQtDialogs::ShowHelpContext(int32_t HelpContext) { ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext)); }
+TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {
+  return RunOnUiThread([&] {
+    QDialog dialog(QApplication::activeWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(ToQString(Request.Caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel(ToQString(Request.Prompt), &dialog);
+    prompt->setWordWrap(true);
+    prompt->setAlignment(Qt::AlignCenter);
+    layout->addWidget(prompt);
+    auto* items = new QComboBox(&dialog);
+    items->setObjectName(QStringLiteral("DataTypeComboBox"));
+    items->setEditable(false);
+    for (const std::string& item : Request.Items) items->addItem(ToQString(item));
+    if (ItemIndex >= 0 && ItemIndex < items->count()) items->setCurrentIndex(ItemIndex);
+    layout->addWidget(items);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return mrCancel;
+    ItemIndex = items->currentIndex();
+    return mrOk;
+  });
+}
+
+void TQtDialogs::ShowHelpContext(int32_t HelpContext) {
+  ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
+}
 
 void TQtDialogs::ShowContextSensitiveHelp(const std::string&) {
   // The help browser arrives with the embedded browser; until then there is no page to open.

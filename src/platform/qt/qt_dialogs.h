@@ -12,6 +12,7 @@ class TQtDialogs final : public IUserDialogs {
   TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
                           const std::string& Caption) override;
   TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override;
+  TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override;
   void ShowHelpContext(int32_t HelpContext) override;
   void ShowContextSensitiveHelp(const std::string& Keyword) override;
 };
