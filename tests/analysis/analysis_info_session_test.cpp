@@ -17,8 +17,6 @@ namespace {
 
 using test_analysis::TBytes;
 
-bool IsDamage(const EFileError& e) { return std::string(e.what()).rfind("Damaged session data: ", 0) == 0; }
-
 // A descriptor with every part of the record filled.
 std::unique_ptr<TAnalysisInfo> FullDescriptor() {
   auto a = std::make_unique<TAnalysisInfo>();
@@ -139,13 +137,7 @@ TEST(AnalysisInfoSessionTest, EveryCutOfTheRecordIsDamage) {
     TAnalysisInfo b;
     b.NoOfSeqs = 42;
     b.MyOtuNames.Add("kept");
-    std::istringstream in(bytes.substr(0, cut));
-    try {
-      b.ReadFromFile(in, 1210);
-      ADD_FAILURE() << "cut at " << cut;
-    } catch (const EFileError& e) {
-      EXPECT_TRUE(IsDamage(e)) << e.what();
-    }
+    test_analysis::ExpectDamaged(bytes.substr(0, cut), [&b](std::istream& In) { b.ReadFromFile(In, 1210); });
     EXPECT_EQ(b.NoOfSeqs, 42);
     EXPECT_EQ(b.MyOtuNames.ToVector(), std::vector<std::string>{"kept"});
     EXPECT_EQ(b.NumCalibrations(), 0);
@@ -265,14 +257,8 @@ TEST(AnalysisInfoSessionTest, ImpossibleValuesAreDamage) {
   for (const TCase& c : Cases) {
     std::string bad = bytes;
     bad.replace(c.Offset, c.Bytes.size(), c.Bytes);
-    std::istringstream in(bad);
     TAnalysisInfo b;
-    try {
-      b.ReadFromFile(in, 1210);
-      ADD_FAILURE() << c.Offset;
-    } catch (const EFileError& e) {
-      EXPECT_TRUE(IsDamage(e)) << e.what();
-    }
+    test_analysis::ExpectDamaged(bad, [&b](std::istream& In) { b.ReadFromFile(In, 1210); });
   }
   // A huge count of taxon names in a short record.
   TAnalysisInfo empty;
@@ -283,14 +269,8 @@ TEST(AnalysisInfoSessionTest, ImpossibleValuesAreDamage) {
   // the record version, 2 + 2 + 4 + 3 numbers, two counts and a number, the options.
   const size_t namesAt = 4 + 4 + 4 + 1 + 4 + 8 + 8 + 16 + 12 + 4 + 4 + 4 + 4;
   small.replace(namesAt, 4, huge.s);
-  std::istringstream in(small);
   TAnalysisInfo b;
-  try {
-    b.ReadFromFile(in, 1210);
-    ADD_FAILURE();
-  } catch (const EFileError& e) {
-    EXPECT_TRUE(IsDamage(e)) << e.what();
-  }
+  test_analysis::ExpectDamaged(small, [&b](std::istream& In) { b.ReadFromFile(In, 1210); });
 }
 
 TEST(AnalysisInfoSessionTest, DiagnosticDump) {

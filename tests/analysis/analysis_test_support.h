@@ -2,16 +2,20 @@
 // Helpers of the analysis tests: active data sets installed for one test, and
 // a recorder that stands in for every analysis launcher.
 
-#include <bit>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"
+#include "common/errors.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "trees/session_bytes.h"
 
 namespace zova::test_analysis {
 
@@ -71,25 +75,20 @@ class TLauncherRecorder {
   std::vector<TCall> Calls;
 };
 
-// Bytes written by hand, field by field, as a record layout states.
-struct TBytes {
-  std::string s;
-  void I(int32_t v) {
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+using test::TBytes;
+
+// Reads Bytes with Read(stream) and expects the refusal of damaged session
+// data ("Damaged session data: ...").
+template <typename TRead>
+void ExpectDamaged(const std::string& Bytes, TRead&& Read) {
+  std::istringstream In(Bytes);
+  try {
+    Read(In);
+    ADD_FAILURE() << "accepted " << Bytes.size() << " bytes";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Damaged session data: ", 0), 0u) << e.what();
   }
-  void I64(int64_t v) {
-    for (int k = 0; k < 8; ++k) s += static_cast<char>((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF);
-  }
-  void D(double v) {
-    const uint64_t b = std::bit_cast<uint64_t>(v);
-    for (int k = 0; k < 8; ++k) s += static_cast<char>((b >> (8 * k)) & 0xFF);
-  }
-  void B(uint8_t v) { s += static_cast<char>(v); }
-  void S(const std::string& t) {
-    I(static_cast<int32_t>(t.size()));
-    s += t;
-  }
-};
+}
 
 // A pack holding Types in order.
 inline std::unique_ptr<TProcessPack> MakePack(std::initializer_list<TProcessType> Types) {

@@ -291,13 +291,7 @@ TEST(DistPackSessionTest, DamagedRecordsAreRefusedAndChangeNothing) {
   for (const std::string& bytes : damaged) {
     TDistPack q = WithFlags({gdOneNuc});
     q.GeneticCode = "before";
-    std::istringstream in(bytes);
-    try {
-      q.ReadFromFile(in);
-      ADD_FAILURE() << bytes.size();
-    } catch (const EFileError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Damaged session data: ", 0), 0u) << e.what();
-    }
+    test_analysis::ExpectDamaged(bytes, [&q](std::istream& In) { q.ReadFromFile(In); });
     EXPECT_EQ(Flags(q), std::vector<TDistType>{gdOneNuc});
     EXPECT_EQ(q.GeneticCode, "before");
   }

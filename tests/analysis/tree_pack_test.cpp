@@ -205,13 +205,7 @@ TEST(TreePackSessionTest, DamagedRecordsAreRefusedAndChangeNothing) {
   for (const std::string& bytes : damaged) {
     TTreePack q;
     q.AddType(ttUPGMA);
-    std::istringstream in(bytes);
-    try {
-      q.ReadFromFile(in);
-      ADD_FAILURE() << bytes.size();
-    } catch (const EFileError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Damaged session data: ", 0), 0u) << e.what();
-    }
+    test_analysis::ExpectDamaged(bytes, [&q](std::istream& In) { q.ReadFromFile(In); });
     EXPECT_EQ(Flags(q), std::vector<TTreeType>{ttUPGMA});
   }
 }

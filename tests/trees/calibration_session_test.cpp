@@ -5,25 +5,12 @@
 
 #include "common/errors.h"
 #include "trees/calibration_records.h"
+#include "trees/session_bytes.h"
 
 namespace zova {
 namespace {
 
-struct TBytes {
-  std::string s;
-  void I(int32_t v) {
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
-  }
-  void D(double v) {
-    const uint64_t b = std::bit_cast<uint64_t>(v);
-    for (int k = 0; k < 8; ++k) s += static_cast<char>((b >> (8 * k)) & 0xFF);
-  }
-  void B(uint8_t v) { s += static_cast<char>(v); }
-  void S(const std::string& t) {
-    I(static_cast<int32_t>(t.size()));
-    s += t;
-  }
-};
+using test::TBytes;
 
 // One record laid out as the session block states, for a session of Version.
 std::string RecordBytes(int32_t Version, bool WithDensity) {

@@ -9,28 +9,14 @@
 
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
+#include "trees/session_bytes.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova {
 namespace {
 
-// ---- bytes written by hand, field by field, as the record layout states ----
-struct TBytes {
-  std::string s;
-  void I(int32_t v) {
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
-  }
-  void D(double v) {
-    const uint64_t b = std::bit_cast<uint64_t>(v);
-    for (int k = 0; k < 8; ++k) s += static_cast<char>((b >> (8 * k)) & 0xFF);
-  }
-  void B(bool v) { s += static_cast<char>(v ? 1 : 0); }
-  void S(const std::string& t) {
-    I(static_cast<int32_t>(t.size()));
-    s += t;
-  }
-};
+using test::TBytes;
 
 // A 4-taxon tree with every optional part, values derived from Seed.
 std::unique_ptr<TTreeData> FullTree(double Seed, bool BLen, bool SE) {
