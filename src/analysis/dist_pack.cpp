@@ -5,6 +5,7 @@
 #include <random>
 
 #include "analysis/analysis_host.h"
+#include "analysis/option_lines.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/random.h"
@@ -70,8 +71,6 @@ bool TDistPack::ContainsAny(std::initializer_list<TDistType> Members) const {
 // ---- Building from option lines ----
 
 namespace {
-
-bool Present(const TStringList& Options, const char* Name) { return Options.IndexOfName(Name) >= 0; }
 
 // Seeds of the replicates: 0 .. Below - 1.
 int32_t DrawSeed(int32_t Below) {
@@ -150,34 +149,34 @@ void TDistPack::AddOperationTypeAndScope(TDistTreeDlgOption Kind, const TStringL
       break;
   }
   for (const char* Name : {"Scope", "Test Hypothesis (HA: alternative)"})
-    if (Present(Options, Name)) AddTypeByStr(Options.Values(Name), IsCodingData);
+    if (HasOption(Options, Name)) AddTypeByStr(Options.Values(Name), IsCodingData);
   if (ContainsAny({gdCompositionDistance, gdDisparityIndex, gdDisparityIndexTest})) AddType(gdNoOfDiff);
 }
 
 void TDistPack::AddPrimaryModelType(const TStringList& Options, bool IsCodingData) {
   for (const char* Name : {"Substitutions Type", "Model/Method", "Substitutions to Include"})
-    if (Present(Options, Name)) AddTypeByStr(Options.Values(Name), IsCodingData);
+    if (HasOption(Options, Name)) AddTypeByStr(Options.Values(Name), IsCodingData);
 }
 
 void TDistPack::AddExtendedModelInfo(const TStringList& Options) {
   if (DoesContain(gdIna)) InaRValue = StrToFloatWithInvalid(Options.Values("Fixed Transition/Transversion Ratio"), -1);
-  if (Present(Options, "Rates among Sites")) {
+  if (HasOption(Options, "Rates among Sites")) {
     const std::string Rates = Options.Values("Rates among Sites");
     const bool GammaInvar = SameChoice(Rates, "Gamma Distributed With Invariant Sites (G+I)");
     if (SameChoice(Rates, "Gamma Distributed (G)") || GammaInvar) AddType(gdGamma);
     if (SameChoice(Rates, "Has Invariant Sites (I)") || GammaInvar) AddType(gdInvar);
-    if (Present(Options, "Gamma Parameter"))
+    if (HasOption(Options, "Gamma Parameter"))
       GammaParameter = StrToFloatWithInvalid(Options.Values("Gamma Parameter"), -1);
-    if (Present(Options, "No of Discrete Gamma Categories"))
+    if (HasOption(Options, "No of Discrete Gamma Categories"))
       NoOfGammaCategories = StrToIntWithInvalid(Options.Values("No of Discrete Gamma Categories"), -1);
   }
-  if (Present(Options, "Pattern among Lineages") &&
+  if (HasOption(Options, "Pattern among Lineages") &&
       SameChoice(Options.Values("Pattern among Lineages"), "Different (Heterogeneous)"))
     AddType(gdHetero);
 }
 
 void TDistPack::AddDistAnalysisPrefs(const TStringList& Options) {
-  if (Present(Options, "Variance Estimation Method")) {
+  if (HasOption(Options, "Variance Estimation Method")) {
     const std::string Method = Options.Values("Variance Estimation Method");
     if (Method == "Bootstrap method") {
       AddType(gdBootstrapVar);
@@ -186,12 +185,12 @@ void TDistPack::AddDistAnalysisPrefs(const TStringList& Options) {
     } else if (Method == "Analytical method") {
       AddType(gdAnalyticalVar);
     }
-  } else if (Present(Options, "No. of Monte Carlo Replications")) {
+  } else if (HasOption(Options, "No. of Monte Carlo Replications")) {
     AddType(gdMonteCarloTest);
     BootReps = StrToIntWithInvalid(Options.Values("No. of Monte Carlo Replications"), -1);
     RandSeed = DrawSeed(1000);
   }
-  if (Present(Options, "Genetic Code Table") && Options.Values("Genetic Code Table") != "Not Applicable")
+  if (HasOption(Options, "Genetic Code Table") && Options.Values("Genetic Code Table") != "Not Applicable")
     GeneticCode = Options.Values("Genetic Code Table");
   else
     GeneticCode = AnalysisHost().GetCodeTableName();

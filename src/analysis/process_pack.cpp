@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_kinds_text.h"
+#include "analysis/option_lines.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -157,8 +158,6 @@ bool TProcessPack::IsGettingWorkflowSettings() const { return IsWorkflowPack && 
 
 namespace {
 
-bool Present(const TStringList& Settings, const char* Name) { return Settings.IndexOfName(Name) >= 0; }
-
 // 0 to 3 for the four clock-stringency texts, -1 for any other.
 int32_t ClockStringencyLevel(const std::string& Value) {
   if (Value == "All clocks (do not merge clock rates)") return 0;
@@ -171,15 +170,15 @@ int32_t ClockStringencyLevel(const std::string& Value) {
 }  // namespace
 
 std::string TProcessPack::GetCalibrationFile() const {
-  return Present(Settings, "Calibrations File (optional)") ? Settings.Values("Calibrations File (optional)")
-                                                           : std::string();
+  return HasOption(Settings, "Calibrations File (optional)") ? Settings.Values("Calibrations File (optional)")
+                                                             : std::string();
 }
 
 TClockLevel TProcessPack::GetClockLevel() const {
   std::string Value;
-  if (Present(Settings, "Clock Stringency"))
+  if (HasOption(Settings, "Clock Stringency"))
     Value = Settings.Values("Clock Stringency");
-  else if (Present(Settings, "Clock Stringency Type"))
+  else if (HasOption(Settings, "Clock Stringency Type"))
     Value = Settings.Values("Clock Stringency Type");
   else
     return clUnknown;
@@ -199,11 +198,11 @@ TClockLevel TProcessPack::GetClockLevel() const {
 
 int32_t TProcessPack::ClockLevel() const {
   std::string Value;
-  if (Present(Settings, "Clock Type"))
+  if (HasOption(Settings, "Clock Type"))
     Value = Settings.Values("Clock Type");
-  else if (Present(Settings, "Clock Stringency"))
+  else if (HasOption(Settings, "Clock Stringency"))
     Value = Settings.Values("Clock Stringency");
-  else if (Present(Settings, "Clock Stringency Type"))
+  else if (HasOption(Settings, "Clock Stringency Type"))
     Value = Settings.Values("Clock Stringency Type");
   else
     return -1;
@@ -212,7 +211,7 @@ int32_t TProcessPack::ClockLevel() const {
 }
 
 TClockType TProcessPack::GetClockType() const {
-  if (!Present(Settings, "Clock Type")) return ctUnknown;
+  if (!HasOption(Settings, "Clock Type")) return ctUnknown;
   const std::string Value = Settings.Values("Clock Type");
   if (Value == "Global clocks") return ctGlobal;
   if (Value.empty()) return ctLocal;
@@ -226,7 +225,7 @@ int32_t TProcessPack::GetBootVarReps() const {
 }
 
 long double TProcessPack::MaxRateRatio() const {
-  if (!Present(Settings, "Max Relative Rate Ratio")) return 20.0L;
+  if (!HasOption(Settings, "Max Relative Rate Ratio")) return 20.0L;
   long double Ratio = 0;
   if (!TryStrToFloat(Settings.Values("Max Relative Rate Ratio"), Ratio))
     throw EZovaError("Invalid value for Max Relative Rate Ratio. A numeric value is required");

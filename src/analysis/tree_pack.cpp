@@ -7,6 +7,7 @@
 #include <random>
 
 #include "analysis/citation_keys.h"
+#include "analysis/option_lines.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/random.h"
@@ -69,12 +70,6 @@ constexpr std::array<const char*, EnumMemberCount<TTreeType>> TreeTypeNames = {
     "ttEpML",
     "ttPruvex",
 };
-
-bool Present(const TStringList& Options, const char* Name) { return Options.IndexOfName(Name) >= 0; }
-
-int32_t IntOption(const TStringList& Options, const char* Name) {
-  return StrToIntWithInvalid(Options.Values(Name), -1);
-}
 
 std::string TrueFalse(bool Value) { return Value ? "-1" : "0"; }
 
@@ -283,7 +278,7 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
   // Option lines. C carries the choice that the next steps look at.
   std::string C;
   for (const char* Name : {"Tree to Use", "Initial Tree for ME", "Initial Tree for ML"}) {
-    if (Present(Options, Name)) {
+    if (HasOption(Options, Name)) {
       AddType(ttUseInitialTree);
       C = Options.Values(Name);
     }
@@ -298,11 +293,11 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     AddType(ttUserTree);
   else if (C == "Make initial tree automatically (BioNJ)")
     AddType(ttBioNJ);
-  if (Present(Options, "User Tree File")) TreeFile = Options.Values("User Tree File");
-  if (Present(Options, "Initial Tree File")) TreeFile = Options.Values("Initial Tree File");
+  if (HasOption(Options, "User Tree File")) TreeFile = Options.Values("User Tree File");
+  if (HasOption(Options, "Initial Tree File")) TreeFile = Options.Values("Initial Tree File");
 
   for (const char* Name : {"ME Heuristic Method", "MP Search Method", "ML Heuristic Method"})
-    if (Present(Options, Name)) C = Options.Values(Name);
+    if (HasOption(Options, Name)) C = Options.Values(Name);
   if (C == "Nearest-Neighbor-Interchange (NNI)") {
     AddType(ttNNI);
     AddType(ttDtSearch);
@@ -330,11 +325,11 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     AddType(ttRandomAddition);
   }
 
-  if (Present(Options, "ME Search Level")) {
+  if (HasOption(Options, "ME Search Level")) {
     SearchFactor = IntOption(Options, "ME Search Level");
     MaxTrees = 1;
   }
-  if (Present(Options, "MP Search level")) {
+  if (HasOption(Options, "MP Search level")) {
     if (C == "Min-Mini Heuristic") {
       SearchFactor = IntOption(Options, "MP Search level");
     } else if (C == "Subtree-Pruning-Regrafting (SPR)" || C == "Tree-Bisection-Reconnection (TBR)" ||
@@ -345,19 +340,19 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     MaxTrees = IntOption(Options, "Max No. of Trees to Retain");
   }
 
-  if (Present(Options, "Test of Phylogeny")) C = Options.Values("Test of Phylogeny");
+  if (HasOption(Options, "Test of Phylogeny")) C = Options.Values("Test of Phylogeny");
   if (C == "Interior-branch test")
     AddType(ttCPTest);
   else if (C == "Bootstrap method" || C == "Little Bootstraps (fast)" || C == "Standard Bootstrap (slow)" ||
            C == "Adaptive Bootstrap (medium)" || C == "Adaptive Bootstrap (fast)")
     AddType(ttBootstrap);
-  if (Present(Options, "Bootstrap Replicates")) {
+  if (HasOption(Options, "Bootstrap Replicates")) {
     BootReps = IntOption(Options, "Bootstrap Replicates");
     RandSeed = std::uniform_int_distribution<int32_t>(0, 999)(GeneralRandom());
   }
   if (Options.Values("Assume Molecular Clock") == "Yes") AddType(ttClock);
   if (Options.Values("Double Optimize Branch Lengths") == "Yes (more accurate)") AddType(ttOptimizePreBLens);
-  if ((DoesContain(ttMP) || DoesContain(ttMCL)) && Present(Options, "Substitutions Type")) {
+  if ((DoesContain(ttMP) || DoesContain(ttMCL)) && HasOption(Options, "Substitutions Type")) {
     const std::string Type = Options.Values("Substitutions Type");
     if (Type == "Nucleotide")
       AddType(ttNucParsim);
