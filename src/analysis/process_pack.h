@@ -26,7 +26,7 @@
 
 namespace zova {
 
-class IRuntimeProgress;
+class IReportsProgress;
 class TAnalysisInfo;
 
 // Completion callback of a workflow element; receives the element's output.
@@ -109,7 +109,7 @@ class TProcessPack {
   // The descriptor that collected this step's options without running it.
   TAnalysisInfo* AnalysisInfo = nullptr;
   // The workflow's progress receiver, handed to the run's progress window.
-  IRuntimeProgress* ProgressDelegate = nullptr;
+  IReportsProgress* ProgressDelegate = nullptr;
   std::string TreeFileName;
   std::string CalibrationFileName;
   std::string GroupsFileName;

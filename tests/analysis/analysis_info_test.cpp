@@ -11,6 +11,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/model_info.h"
 #include "analysis/tree_pack.h"
+#include "platform/reports_progress.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
@@ -40,11 +41,20 @@ class TRecordingProgress : public IRuntimeProgress {
   bool GetUserCancelled() const override { return Cancelled; }
   void Refresh() override { ++Refreshes; }
   std::string GetDataTitle() const override { return "my data"; }
-  void SetProgressDelegate(IRuntimeProgress* Delegate) override { this->Delegate = Delegate; }
+  void SetProgressDelegate(IReportsProgress* Delegate) override { this->Delegate = Delegate; }
   std::vector<std::string> Rows;
   int Refreshes = 0;
   bool Cancelled = false;
-  IRuntimeProgress* Delegate = nullptr;
+  IReportsProgress* Delegate = nullptr;
+};
+
+class TRecordingReporter : public IReportsProgress {
+ public:
+  bool ProgressCheckCancel(int32_t) override { return false; }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  bool ProgressAndStatusInfoCheckCancel(int32_t, const std::string&) override { return false; }
+  void UpdatePercentProgress(int32_t) override {}
+  void SetProgress(int32_t) override {}
 };
 
 TEST(AnalysisInfoTest, NewDescriptorDefaults) {
@@ -107,7 +117,8 @@ struct TElement : IWorkflowElement {
 
 TEST(AnalysisInfoTest, WorkflowRequestsHandOverCallbackAndProgressReceiver) {
   TElement element;
-  TRecordingProgress workflowProgress, window;
+  TRecordingReporter workflowProgress;
+  TRecordingProgress window;
   auto pack = MakePack({ppInfer, ppML});
   pack->WorkflowElement = &element;
   pack->IsWorkflowPack = true;
