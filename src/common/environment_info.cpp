@@ -16,6 +16,7 @@
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_consts.h"
+#include "common/zova_switches.h"
 #include "common/zova_thread.h"
 
 namespace zova {
@@ -137,7 +138,7 @@ std::string GetGuidString() {
 nlohmann::ordered_json GetTechnicalInfoJSON() {
   nlohmann::ordered_json info;
   info["GUID"] = GetGuidString();
-  info["User Type"] = UserType;
+  info["User Type"] = USER_TYPE();
   info["Version"] = VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR_STR();
   info["Build"] = VER_ZOVA_BUILD();
   info["User Interface"] = USER_INTERFACE();

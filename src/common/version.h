@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/zova_consts.h"
 #include "common/zova_switches.h"
 
 namespace zova {
@@ -39,6 +40,26 @@ inline std::string VER_ZOVA_WIN_CAPTION_PREFIX() { return "Z" + std::to_string(Z
 inline std::string ZOVA_USER_DIR() { return "ZOVA" + VER_ZOVA_MAJOR_CHAR() + "_" + VER_ZOVA_BUILD() + "/"; }
 inline std::string APPLICATION_NAME() { return "zova"; }
 inline std::string USER_INTERFACE() { return "Graphical"; }
+// The word the maker's web services know this platform by.
+inline std::string OPERATING_SYSTEM() { return "linux"; }
+// The platform as the version texts name it.
+inline constexpr char ZovaPlatformName[] = "Linux";
+// "(12261022-x86_64)".
+inline std::string VER_ZOVA_TEST() { return "(" + VER_ZOVA_BUILD() + ")"; }
+// Three lines for the version label: "ZOVA version 12.1.3", "For 64-bit
+// x86-based Linux", "Build 12261022"; no line feed at the end.
+inline std::string VERSION_LABEL_CAPTION() {
+  return "ZOVA version " + VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR() + "\nFor 64-bit x86-based " + ZovaPlatformName +
+         "\nBuild " + std::to_string(BUILD_CODE());
+}
+// The product's full name, the main window's caption.
+inline std::string VER_ZOVA_CAPTION() { return "ZOVA 12: Evolutionary Genetics Workbench"; }
+
+// "alpha", "beta", "stable" or "developer".
+inline std::string ReleaseTypeString(TZovaReleaseType Value) {
+  static constexpr const char* Names[] = {"alpha", "beta", "stable", "developer"};
+  return Value <= zrtDeveloper ? Names[Value] : "";
+}
 
 // The maker's web-site address (scheme and host, no trailing slash), a setting
 // of the installation that the shell passes to SetWebsiteUrl at start-up; the

@@ -48,6 +48,7 @@ namespace {
 
 std::mutex gTextGlobalsLock;
 std::string gUserLogFile;
+std::string gUserType = "Unknown";
 std::string gWebsiteUrl = DefaultWebsiteUrl;
 
 // The heap-trace label lives in a fixed buffer so that reading it from an
@@ -57,6 +58,16 @@ char gHeapTraceLabel[HeapTraceLabelCapacity + 1] = "HeapTraceSectionLabel";
 std::size_t gHeapTraceLabelLength = std::strlen("HeapTraceSectionLabel");
 
 }  // namespace
+
+std::string USER_TYPE() {
+  std::lock_guard<std::mutex> lock(gTextGlobalsLock);
+  return gUserType;
+}
+
+void SetUserType(const std::string& Value) {
+  std::lock_guard<std::mutex> lock(gTextGlobalsLock);
+  gUserType = Value;
+}
 
 std::string UserLogFile() {
   std::lock_guard<std::mutex> lock(gTextGlobalsLock);

@@ -426,6 +426,12 @@ using TValidationMessages = TEnumSet<TValidationMessage>;
 enum TZovaReleaseType : uint8_t { zrtAlpha, zrtBeta, zrtStable, zrtDeveloper };
 ZOVA_ENUM_COUNT(TZovaReleaseType, zrtDeveloper);
 
+// How the main window works: analyses run on real data (zrmGui), or write
+// analysis-options files over template data (zrmPrototyper; zrmWorkflow is
+// the same entered from the workflow tools).
+enum TZovaRunMode : uint8_t { zrmGui, zrmPrototyper, zrmWorkflow };
+ZOVA_ENUM_COUNT(TZovaRunMode, zrmWorkflow);
+
 // Developer test mode that preloads test files and starts one analysis.
 enum TVeskDevType : uint8_t {
   vdtVelocron,
@@ -608,7 +614,6 @@ using TRebuildStatusCallback = std::function<void(TTreeRebuildPhase AStatus)>;
 // ---------------------------------------------------------------------------
 // Typed constants (fixed: never assigned at run time)
 
-inline constexpr char UserType[] = "Unknown";
 inline constexpr char DNAStr[] = "DNA";
 inline constexpr char ProteinStr[] = "Protein";
 inline constexpr char MuscleExe[] = "muscledarwin64";

@@ -17,6 +17,9 @@ namespace zova {
 inline std::atomic<bool> IsDeveloper{false};
 // Analyses write analysis-options files instead of running.
 inline std::atomic<bool> IsPrototyper{false};
+// The run mode the user asked for; IsPrototyper says whether the program
+// actually works in prototyper mode.
+inline std::atomic<TZovaRunMode> ZovaRunMode{zrmGui};
 // Session readers and windows run without user interaction (self-tests).
 inline std::atomic<bool> IsSessionTest{false};
 // The self-test reads session files of older versions.
@@ -48,6 +51,10 @@ inline std::atomic<bool> IsMapReduceFinalize{false};
 
 // Text values: read and written through these accessors, which lock.
 // When not empty, maximum-likelihood search threads append their log lines to this file.
+// The user type of the opt-in usage records; "Unknown" until read from the
+// user's settings.
+std::string USER_TYPE();
+void SetUserType(const std::string& Value);
 std::string UserLogFile();
 void SetUserLogFile(const std::string& Value);
 // Label the heap-trace hooks attach to each allocation; kept in a fixed buffer
