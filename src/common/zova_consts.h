@@ -426,6 +426,18 @@ using TValidationMessages = TEnumSet<TValidationMessage>;
 enum TZovaReleaseType : uint8_t { zrtAlpha, zrtBeta, zrtStable, zrtDeveloper };
 ZOVA_ENUM_COUNT(TZovaReleaseType, zrtDeveloper);
 
+// What a browser window is for; it decides its tools, title and tray button.
+enum TBrowserMode : uint8_t {
+  bmBrowser,
+  bmCaption,
+  bmResults,
+  bmHelpBrowser,
+  bmDefaultBrowser,
+  bmCitation,
+  bmFileViewer
+};
+ZOVA_ENUM_COUNT(TBrowserMode, bmFileViewer);
+
 // How the main window works: analyses run on real data (zrmGui), or write
 // analysis-options files over template data (zrmPrototyper; zrmWorkflow is
 // the same entered from the workflow tools).

@@ -1,0 +1,83 @@
+#include "app/shell/file_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "common/date_time.h"
+
+namespace zova {
+namespace {
+
+TEST(FileDispatch, ProcessFileRoutesByLowerCasedExtension) {
+  using enum TProcessFileRoute;
+  const struct {
+    const char* Ext;
+    TProcessFileRoute Route;
+  } cases[] = {
+      {".nwk", Newick},   {".phy", Newick},  // PHYLIP's extension reads as a tree
+      {".fas", Fasta},    {".faa", Fasta},        {".zov", OwnData},     {".zds", OwnData},  // older data sessions
+                                                                                             // match through "*.zdsx"
+      {".zdsx", OwnData}, {".ztsx", TreeSession}, {".zts", TreeSession}, {".zasx", AlignmentSession}, {".txt", Other},
+      {"", Other},        {".FAS", Other},  // callers lower-case first
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProcessFileRoute(c.Ext), c.Route) << c.Ext;
+}
+
+TEST(FileDispatch, OpenFileRoutesAndCaseRules) {
+  using enum TOpenFileRoute;
+  const struct {
+    const char* Ext;
+    TOpenFileRoute Route;
+    bool AsksFirst;
+  } cases[] = {
+      {".zov", Data, true},           {".ZOV", Data, true},
+      {".nex", Data, false},          {".NEXUS", Data, false},
+      {".tre", Newick, false},        {".phy", Newick, false},
+      {".ztsx", TreeSession, false},  {".zasx", AlignmentSession, false},
+      {".FASTA", Fasta, true},        {".fst", Fasta, true},
+      {".aln", TextEditor, false},    {".phylip", TextEditor, false},
+      {".msf", TextEditor, false},    {".TXT", TextEditor, false},
+      {".ab1", Trace, false},         {".ABI", Trace, false},
+      {".xyz", AskTextEditor, false}, {"", AskTextEditor, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenFileRoute(c.Ext), c.Route) << c.Ext;
+    EXPECT_EQ(OpenFileAsksToCloseFirst(c.Ext), c.AsksFirst) << c.Ext;
+  }
+}
+
+TEST(FileDispatch, CommandLineForms) {
+  using enum TCommandLineKind;
+  const struct {
+    std::vector<std::string> Args;
+    TCommandLineKind Kind;
+    const char* File;
+    bool SessionTest;
+  } cases[] = {
+      {{}, None, "", false},
+      {{"get_version_info", "v.txt"}, VersionInfo, "v.txt", false},
+      {{"get_version_info"}, VersionInfo, "", false},
+      {{"session_test"}, SessionTests, "", true},
+      {{"session_test", "x"}, SessionTests, "", true},
+      {{"old.zdsx", "session_test"}, LegacySessionTest, "old.zdsx", true},
+      {{"data.fas"}, OpenFile, "data.fas", false},
+      {{"data.fas", "extra", "session_test"}, OpenFile, "data.fas", false},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine parsed = ParseCommandLine(c.Args);
+    EXPECT_EQ(parsed.Kind, c.Kind) << c.Args.size();
+    EXPECT_EQ(parsed.File, c.File);
+    EXPECT_EQ(IsSessionTestCommandLine(c.Args), c.SessionTest);
+  }
+}
+
+TEST(FileDispatch, SessionLogLines) {
+  const TDateTime when = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0);
+  EXPECT_EQ(LegacySessionTestLogLine(when, "a.zdsx", true),
+            "2026/03/04 - 05:06:07 : Successful test for old session file: a.zdsx");
+  EXPECT_EQ(LegacySessionTestLogLine(when, "a.zdsx", false),
+            "2026/03/04 - 05:06:07 : FAILED test for old session file: a.zdsx");
+  EXPECT_EQ(SessionTestFailureLogLine(when, "b", "bad"), "2026/03/04 - 05:06:07 : FAILED session test for file b: bad");
+}
+
+}  // namespace
+}  // namespace zova
