@@ -18,6 +18,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython
+  # pictures of the tool bars and the window tray (freedesktop icon theme)
+  adwaita-icon-theme
 )
 
 missing=()

@@ -1,9 +1,18 @@
 #include "app/zova_application.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
+#include <filesystem>
 
+#include "app/image_form.h"
+#include "app/proto_data_type_dlg.h"
+#include "app/shell/file_dispatch.h"
+#include "app/unique_instance.h"
 #include "app/zova_form.h"
+#include "common/zova_switches.h"
 #include "common/zova_thread.h"
+#include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
@@ -31,6 +40,9 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetSeqDataInstallHost(FSeqDataInstallHost.get());
   InstallQtParsimDialogs();
   // Thread-count defaults of some analyses depend on the kind of active data.
+  // Long loops on this thread let the windows repaint.
+  SetPendingEventsPump([] { QCoreApplication::processEvents(); });
+  TImageForm::UseIconTheme();
   SetActiveDataIsAminoOrCodingHook(
       [] { return D_InputSeqData && (D_InputSeqData->GetIsAmino() || D_InputSeqData->GetIsCoding()); });
 }
@@ -40,6 +52,7 @@ TZovaApplication::~TZovaApplication() {
   if (&MainThread() == FMainThread.get()) SetMainThread(nullptr);
   if (&InputOptionsPrompt() == FInputOptionsPrompt.get()) SetInputOptionsPrompt(nullptr);
   if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
+  SetPendingEventsPump({});
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {
@@ -57,9 +70,31 @@ bool TZovaApplication::notify(QObject* Receiver, QEvent* Event) {
   return false;
 }
 
+std::vector<std::string> ProgramArguments() {
+  std::vector<std::string> args;
+  const QStringList all = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+  // A file named relative to where the program was started stays valid after
+  // the main window changes the working folder.
+  const TCommandLine c = ParseCommandLine(args);
+  const size_t fileIndex = c.Kind == TCommandLineKind::VersionInfo ? 1 : 0;
+  if (c.Kind != TCommandLineKind::None && c.Kind != TCommandLineKind::SessionTests && fileIndex < args.size() &&
+      !args[fileIndex].empty())
+    args[fileIndex] = QFileInfo(QString::fromStdString(args[fileIndex])).absoluteFilePath().toStdString();
+  return args;
+}
+
 int RunZova(TZovaApplication& App) {
+  const std::vector<std::string> args = ProgramArguments();
+  // A second launch hands its arguments to the copy already running and ends.
+  if (ParseCommandLine(args).Kind != TCommandLineKind::VersionInfo && TUniqueInstance::SendToRunningInstance(args))
+    return 0;
   try {
+    IsSessionTest = IsSessionTestCommandLine(args);
     TZovaForm form;
+    form.CommandLineArgs = args;
+    TImageForm images;
+    TProtoDataTypeDlg protoDataType(&form);
     form.show();
     return App.exec();
   } catch (const std::exception& e) {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zova {
 
@@ -30,7 +32,12 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
 };
 
-// Creates the main window, enters the event loop and returns its exit code.
+// The program's arguments without its name and Qt's own options; the file
+// argument made absolute.
+std::vector<std::string> ProgramArguments();
+// Hands the arguments to a running copy (and returns 0), or creates the main
+// window and the long-lived dialogs, enters the event loop and returns its
+// exit code.
 int RunZova(TZovaApplication& App);
 
 }  // namespace zova

@@ -1,20 +1,291 @@
+// TZovaForm: creation, showing and activation, the close query and its
+// questions, destruction.
 #include "app/zova_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <clocale>
+#include <filesystem>
+
+#include "app/image_form.h"
+#include "app/menu_renderer.h"
+#include "app/shell/active_data_rules.h"
+#include "app/unique_instance.h"
+#include "common/errors.h"
+#include "common/private_files.h"
+#include "common/version.h"
+#include "common/zova_switches.h"
+#include "platform/dialogs.h"
+#include "trees/tree_loader.h"
 
 namespace zova {
 
 TZovaForm* ZovaForm = nullptr;
 
+namespace {
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+// "Name|*.a;*.b|Name2|*.c" as Qt's ";;"-separated filter list.
+QString QtFilter(const std::string& Filter) {
+  QStringList parts = Q(Filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  return out.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+// ---- Creation ----
+
 TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   setObjectName(QStringLiteral("ZovaForm"));
-  setWindowTitle(QApplication::applicationName());
-  resize(960, 640);
   ZovaForm = this;
+  FMenuRenderer = std::make_unique<TMenuRenderer>();
+
+  ZovaRunMode = zrmGui;
+  IsPrototyper = false;
+  FDataType = snNoToken;
+
+  // Hands the file of a second launch to this copy.
+  FUniqueInstance = std::make_unique<TUniqueInstance>();
+  FUniqueInstance->OnOtherInstance = [this](const std::vector<std::string>& Args) { OnOtherInstance(Args); };
+  FUniqueInstance->Enable();
+
+  // Relative paths in dialogs start from the user's documents.
+  {
+    std::error_code ec;
+    const std::string home = GetHomeDirectory();
+    if (std::filesystem::is_directory(home, ec)) QDir::setCurrent(Q(home));
+  }
+
+  // Number texts never follow the user's locale (Qt adopted it for the C library).
+  std::setlocale(LC_NUMERIC, "C");
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBars();
+  CreateCentralPanel();
+
+  // The main-menu preferences, then the item every run has.
+  PrefMenu = &FPrefMenu;
+  FPrefMenu.OnChange = [this] { RebuildPreferencesMenu(); };
+  try {
+    LoadMainMenuPreferencesOnCreate(GetPrivateFile(PreferencesFileRelativePath, true));
+  } catch (const std::exception& e) {
+    Dialogs().MessageDlg(std::string("The preferences could not be loaded: ") + e.what(), TMsgDlgType::mtWarning,
+                         {mbOK}, 0);
+  }
+  const bool noProtoNote = CloseProtoTyperPopup();
+  UpdatePreferencesMainMenu(PrefNoPrototyperNotification, noProtoNote, PrefBoolToStr(noProtoNote));
+
+  ZovaGuiFormCreate();
+  setAcceptDrops(true);
+
+  // The readers and the data sets report here.
+  class TOpenerHost : public IDataFileOpenerHost {
+   public:
+    explicit TOpenerHost(TZovaForm& Form) : F(Form) {}
+    void UpdateMainWindow(const std::string& File, const std::string& Title, const std::string& Descr,
+                          TSnTokenCode Type) override {
+      F.UpdateMainWindow(File, Title, Descr, Type);
+    }
+    void SetActiveDataFileName(const std::string& FileName) override { F.SetActiveDataFileName(FileName); }
+    std::string GetActiveDataFileName() const override { return F.GetActiveDataFileName(); }
+    bool OpenTreeFile(const std::string& FileName) override { return F.OpenTreeFile(FileName); }
+    void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
+      F.OpenFileAndFocus(FileName, Line, Column);
+    }
+    void OpenStringList(const TStringList& Lines, const std::string& Caption) override {
+      F.OpenStringList(Lines, Caption);
+    }
+
+   private:
+    TZovaForm& F;
+  };
+  class TDataHostAdapter : public IDataHost {
+   public:
+    explicit TDataHostAdapter(TZovaForm& Form) : F(Form) {}
+    void SetExplorersDisabledForLargeData(bool Value) override { F.SetExplorersDisabledForLargeData(Value); }
+    bool GetExplorersDisabledForLargeData() const override { return F.GetExplorersDisabledForLargeData(); }
+    std::string GetDataTitle() const override { return F.GetDataTitle(); }
+    std::string GetDataDescr() const override { return F.GetDataDescr(); }
+    std::string GetDataFileName() const override { return F.GetDataFileName(); }
+
+   private:
+    TZovaForm& F;
+  };
+  FOpenerHost = std::make_unique<TOpenerHost>(*this);
+  FDataHost = std::make_unique<TDataHostAdapter>(*this);
+  SetDataFileOpenerHost(FOpenerHost.get());
+  SetDataHost(FDataHost.get());
+  SetTrayHost(this);
+
+  EnableMenusForActiveDataType();
+  EnableMenusForRunMode();
+}
+
+void TZovaForm::ZovaGuiFormCreate() {
+  setWindowTitle(Q(VER_ZOVA_CAPTION()));
+  FStatusPanel0->setText(Q("Build #" + VER_ZOVA_BUILD() + " " + ZovaPlatformName));
+  FStatusPanel1->clear();
+  resize(1180, 700);
 }
 
 TZovaForm::~TZovaForm() {
+  FClosing = true;
+  FMenuRenderer->Closing = true;
+  // Newick readers still running report to this window: let them finish first.
+  for (TZOVAThread* t : FNewickThreads) {
+    t->WaitFor();
+    delete t;
+  }
+  FNewickThreads.clear();
+  try {
+    DeleteRecoveryFile(NewickRecoveryFileName());
+  } catch (...) {
+    // A leftover recovery file is harmless.
+  }
+  if (&DataFileOpenerHost() == FOpenerHost.get()) SetDataFileOpenerHost(nullptr);
+  if (&DataHost() == FDataHost.get()) SetDataHost(nullptr);
+  SetTrayHost(nullptr);
+  if (PrefMenu == &FPrefMenu) PrefMenu = nullptr;
+  FPrefMenu.OnChange = nullptr;
   if (ZovaForm == this) ZovaForm = nullptr;
+}
+
+void TZovaForm::Queue(std::function<void()> Work) {
+  QTimer::singleShot(0, this, [Work = std::move(Work)] { Work(); });
+}
+
+std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
+  if (FileDialogHook) return FileDialogHook(Request);
+  QFileDialog dialog(this, Q(Request.Title), Q(Request.InitialDir));
+  if (Request.Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  const QStringList filters = QtFilter(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  dialog.setNameFilters(filters);
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (!Request.FileName.empty()) dialog.selectFile(Q(Request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+// ---- Showing and activation ----
+
+void TZovaForm::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (!FCommandLineHandled) {
+    // After the window is up, so that questions have a parent to show over.
+    Queue([this] { ProcessCommandLineParams(); });
+  }
+  if (ImageForm) ImageForm->UpdateImgList(this);
+}
+
+void TZovaForm::changeEvent(QEvent* Event) {
+  QMainWindow::changeEvent(Event);
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TZovaForm::FormActivate() { UpdateMenuForPinupItems(FWindowsMenuItem, this); }
+
+// ---- Closing ----
+
+void TZovaForm::closeEvent(QCloseEvent* Event) {
+  if (FormCloseQuery())
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+bool TZovaForm::FormCloseQuery() {
+  // Prototyper mode closes without questions.
+  if (IsPrototyper) {
+    try {
+      SaveMainMenuPreferencesOnDestroy();
+    } catch (...) {
+    }
+    return true;
+  }
+  if (FProgressWindowCount > 0 && !FCloseDespiteCalculations) {
+    Queue([this] { WarnUserThatCalculationsAreRunning(); });
+    return false;
+  }
+  if (HasActiveData()) {
+    try {
+      bool checked = false;
+      std::string value;
+      if (TryToGetPreferencesMainMenu(PrefExitWithoutConfirmation, checked, value) && checked) {
+        UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, true, "True");
+      } else if (!FExitConfirmed) {
+        Queue([this] { ConfirmCloseZova(false); });
+        return false;
+      }
+    } catch (...) {
+      // A damaged preference never keeps the program from closing.
+    }
+  }
+  // Editors, Tree Explorers, browsers and option dialogs close with the
+  // program; none of them exists yet in this build. The preferences are
+  // saved only once the close is certain: a cancelled save question keeps
+  // the program running with its preferences still open.
+  auto savePreferences = [] {
+    try {
+      SaveMainMenuPreferencesOnDestroy();
+    } catch (...) {
+    }
+  };
+  if (!HasActiveData()) {
+    savePreferences();
+    return true;
+  }
+  FClosing = true;
+  if (!FDataSessionHandled && (HasDataSubsetChanged() || HasDataViewChanged())) {
+    SaveSessionWithPermission();
+    return false;
+  }
+  savePreferences();
+  ClearData();
+  CleanUpTempFiles();
+  return true;
+}
+
+void TZovaForm::CleanUpTempFiles() { CleanUpTempResultFiles(GetTemp()); }
+
+void TZovaForm::ConfirmCloseZova(bool DoNotAsk) {
+  TCheckDialogRequest request;
+  request.Msg = "Are you sure you want to close ZOVA?                ";
+  request.Caption = "Closing ZOVA";
+  request.CheckText = "Do not ask me when closing ZOVA again.";
+  request.UseYesNoButtons = true;
+  bool checked = DoNotAsk;
+  if (Dialogs().MessageDlgCheck(request, checked) == mrYes) {
+    UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, checked, "True");
+    FExitConfirmed = true;
+    close();
+  } else {
+    UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, checked, "False");
+    FExitConfirmed = false;
+  }
+}
+
+void TZovaForm::WarnUserThatCalculationsAreRunning() {
+  FCloseDespiteCalculations = true;
+  if (Dialogs().MessageDlg(
+          "At least one calculation is currently running in ZOVA. Are you sure you want to close ZOVA?",
+          TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Confirm cancel calculation") == mrYes)
+    close();
 }
 
 }  // namespace zova

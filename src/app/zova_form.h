@@ -1,15 +1,304 @@
 #pragma once
-// The main window.
+// TZovaForm, the main window and the owner of the program-wide state that
+// the other windows consult: which data set is active, in which run mode the
+// program works, which calculations run. Its one instance is ZovaForm;
+// closing it ends the program.
+//
+// It is also the host the data readers report to (through an adapter it
+// installs as IDataFileOpenerHost and IDataHost) and the window tray's host
+// (ITrayHost). Questions that must not
+// open inside an event handler (a drop, a menu command, the close query) are
+// queued and run after the handler has returned.
+//
+// Definitions by topic:
+//   zova_form.cpp           creation, showing, the close query, destruction
+//   zova_form_actions.cpp   actions, menus, tool bars, menu enabling
+//   zova_form_data.cpp      the active data: accessors, questions, save, release
+//   zova_form_files.cpp     command line, file dispatch, open commands
+//   zova_form_runmode.cpp   run modes and prototype data
+//   zova_form_tray.cpp      the window tray and the Windows menus
+//   zova_form_analysis.cpp  the analysis commands
+//
+// User-interface thread only.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/file_dispatch.h"
+#include "common/main_menu_preferences.h"
+#include "common/token_codes.h"
+#include "common/zova_consts.h"
+#include "data/data_services.h"
+#include "formats/open_data_file.h"
+#include "platform/qt/zova_window_info.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace zova {
 
-class TZovaForm : public QMainWindow {
+class TMenuRenderer;
+class TUniqueInstance;
+class TTreeList;
+class TZOVAThread;
+struct TAnalysisCommand;
+
+// A file dialog request; the main window shows a Qt dialog unless a test
+// installs FileDialogHook.
+struct TFileDialogRequest {
+  std::string Title;
+  std::string Filter;  // "Name|*.a;*.b|Name|*.c"
+  std::string InitialDir;
+  std::string FileName;
+  int32_t FilterIndex = 1;  // 1-based
+  bool Save = false;        // a file to write (may not exist yet)
+};
+
+class TZovaForm : public QMainWindow, public ITrayHost {
   Q_OBJECT
  public:
+  // FormCreate: see zova_form.cpp.
   explicit TZovaForm(QWidget* Parent = nullptr);
+  // FormDestroy.
   ~TZovaForm() override;
+
+  // ---- Program-wide state ----
+  bool MultithreadedCalcIsRunning = false;
+  int32_t NumSingleThreadedMLAnalyses = 0;
+  // Replaces the file dialogs (tests); returns the chosen file or "".
+  std::function<std::string(const TFileDialogRequest&)> FileDialogHook;
+  // The file dialog (or the hook): the chosen file, "" when cancelled.
+  std::string ChooseFile(const TFileDialogRequest& Request);
+
+  // ---- Active data (zova_form_data.cpp) ----
+  const std::string& DataFileName() const { return FDataFileName; }
+  std::string GetDataTitle() const { return FDataTitle; }
+  std::string GetDataDescr() const { return FDataDescription; }
+  std::string GetDataFileName() const { return FDataFileName; }
+  TSnTokenCode DataType() const { return FDataType; }
+  void SetDataType(TSnTokenCode Value);
+  void SetDataTitle(const std::string& Value);
+  // Stores the file; outside prototyper mode its folder becomes the working
+  // folder; the status bar shows its name.
+  void SetDataFile(const std::string& FileName);
+  void AddFileNameToStatusBar(const std::string& FileName);
+  // The standard code named "Standard" until one is chosen.
+  std::string GetCodeTable();
+  std::string GetCodeTableName();
+  void SetCodeTable(const std::string& Value) { FCodeTable = Value; }
+  void SetCodeTableName(const std::string& Value) { FCodeTableName = Value; }
+
+  bool HasActiveData() const { return FDataType != snNoToken; }
+  bool HasSequenceData() const;
+  bool HasDistanceData() const;
+  bool HasMultiFileData() const { return false; }
+  bool HasNucleotideData() const;
+  bool HasAminoAcidData() const;
+  bool HasCodonData() const;
+  bool HasDataSubsetChanged() const;
+  bool HasDataViewChanged() const;
+  std::string DataTypeString() const;
+  // DataFileName without folder and extension.
+  std::string DataFileNameOnly() const;
+
+  // What the readers report (through the installed adapter).
+  void UpdateMainWindow(const std::string& FileName, const std::string& Title, const std::string& Description,
+                        TSnTokenCode ADataType);
+  void SetActiveDataFileName(const std::string& FileName) { SetDataFile(FileName); }
+  std::string GetActiveDataFileName() const { return FDataFileName; }
+  void SetExplorersDisabledForLargeData(bool Disabled);
+  bool GetExplorersDisabledForLargeData() const { return FExplorersDisabled; }
+  bool OpenTreeFile(const std::string& FileName);
+  void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
+  void OpenStringList(const TStringList& Lines, const std::string& Caption);
+
+  // Offers to close the active data before another file is opened; callers
+  // look at HasActiveData afterwards.
+  void PromptCloseCurrentlyActive();
+  // The question before another data file is read: true when the file may be
+  // read (no data, prototyper data, or the user agreed); false when the user
+  // keeps the data or a save question about them is pending.
+  bool PromptReplaceActive();
+  // Reads FileName as the new active data; the current data stay active
+  // until the new ones are read and are kept when reading fails.
+  bool OpenAsActiveData(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify OnDataReady);
+  // True when a command may go on with active data (asking for a file when
+  // none is active, or whether to reuse the active one).
+  bool AskUserToActivateDataFile(TDataOpenedNotify OnDataReady);
+  bool AskUserToKeepDataActive();
+  void GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNotify OnDataReady);
+  bool AskUserToSpecifyCodons();
+  void SaveSession(bool AskForName);
+  // Queues the save question (when the data changed); always true.
+  bool SaveSessionWithPermission();
+  void CheckSaveDataSession(const std::vector<std::string>& Question);
+  // Releases every data object; the only place that does.
+  void ClearData();
+  void CloseDataActionExecute();
+  void CloseDataBtnClick();
+  void SaveDataActionExecute();
+
+  // ---- Files (zova_form_files.cpp) ----
+  void ProcessCommandLineParams();
+  bool ProcessFile(const std::string& FileName);
+  bool OpenFile(const std::string& FileName, const std::string& Ext, TOpenFrom OpenFrom);
+  // The "Align or Analyze" question; ReplaceAgreed when the user already
+  // agreed to replace the active data for this file.
+  void HandleFastaFile(const std::string& FileName, bool ReplaceAgreed = false);
+  void LaunchNewickThread(const std::string& FileName, const std::string& Message);
+  void OnOtherInstance(const std::vector<std::string>& Parameters);
+  void FormDropFiles(const std::vector<std::string>& FileNames);
+  void OpenFileActionExecute();
+  void DataOpenAFileActionExecute();
+  void DisplayNewickTreeActionExecute();
+  void OpenTreeSessionActionExecute();
+  // The arguments handed to ProcessCommandLineParams (program name excluded);
+  // set by start-up.
+  std::vector<std::string> CommandLineArgs;
+
+  // ---- Run modes (zova_form_runmode.cpp) ----
+  void SetRunMode(TZovaRunMode Mode);
+  void SetProtoDataType(int32_t Index);
+  void EnableMenusForActiveDataType();
+  void EnableMenusForRunMode();
+  bool ProtoCoding() const { return FProtoCoding; }
+
+  // ---- Window tray (zova_form_tray.cpp) ----
+  void TrayRequest(QWidget* Form, bool Add) override;
+  void AddWindowToTray(QWidget* Form, bool ShowCloseData);
+  void RemoveWindowFromTray(QWidget* Form);
+  QToolButton* WindowButtonInTray(QWidget* Form) const;
+  bool IsTrayForm(QWidget* Form) const;
+  bool GetFormHintAndIconIndex(QWidget* Form, int32_t& Picture, std::string& Hint) const;
+  void TrayButtonClick(QObject* Sender);
+  void UpdateMenuForPinupItems(QMenu* MenuItem, QWidget* Window) override;
+  void AddDropDownToTray(QMenu* Menu, int32_t Picture, const std::string& Hint);
+  void RemoveDropDownFromTray(QMenu* Menu);
+  // A result menu whose button goes and which is freed once control is back
+  // in the event loop (its own item may be running).
+  void RemoveDropDownLater(QMenu* Menu);
+  int32_t ProgressWindowCount() const { return FProgressWindowCount; }
+
+  // ---- Actions (zova_form_actions.cpp) ----
+  // The action with this object name; nullptr when none.
+  QAction* Action(const std::string& Name) const;
+  QMenu* PreferencesPopupMenu() const { return FPreferencesMenu; }
+  // Makes a window's pop-up menu paint like the main window's menus.
+  void AddSettingsToPopupMenu(QMenu* Menu);
+  QToolBar* TrayToolbar2() const { return FTrayToolbar; }
+  QToolBar* PinupsToolbar() const { return FPinupsToolbar; }
+  QToolButton* CloseDataBtn() const { return FCloseDataBtn; }
+  QLabel* DataInfoLabel() const { return FDataInfoLabel; }
+
+  // ---- Analysis commands (zova_form_analysis.cpp) ----
+  // Runs the command of the analysis action Name; Sender is the control
+  // that started it (may be null).
+  void RunAnalysisCommand(const std::string& Name, QObject* Sender);
+  void AnalyzeLbsUserTreeActionExecute(QObject* Sender);
+
+  // ---- Closing ----
+  // The exit was confirmed, or the user was warned about running calculations.
+  bool ExitConfirmed() const { return FExitConfirmed; }
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+ private:
+  // zova_form.cpp
+  void ZovaGuiFormCreate();
+  void FormActivate();
+  bool FormCloseQuery();
+  void ConfirmCloseZova(bool DoNotAsk);
+  void WarnUserThatCalculationsAreRunning();
+  // Deletes the temporary spreadsheet results of this run.
+  void CleanUpTempFiles();
+  // Runs Work once control is back in the event loop.
+  void Queue(std::function<void()> Work);
+
+  // zova_form_actions.cpp
+  void CreateActions();
+  QAction* NewAction(const char* Name, const char* Caption, std::function<void()> Execute, const char* Hint = "",
+                     const char* ThemeIcon = "", int32_t HelpContext = 0);
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateCentralPanel();
+  void RebuildPreferencesMenu();
+  void NotAvailableYet(const std::string& What);
+  void UpdateDataInfo();
+
+  // zova_form_data.cpp
+  bool ReleaseForNewFile();
+
+  // zova_form_files.cpp
+  void OnNewickThreadDone(TZOVAThread* Sender);
+  void AddToRecentAndStatus(const std::string& FileName, bool Shown);
+  void AppendSessionLog(const std::string& Line);
+
+  // zova_form_tray.cpp
+  QToolButton* FindButtonIn(QToolBar* Bar, QWidget* Owner) const;
+  void PlaceTrayButton(QToolBar* Bar, QToolButton* Button, bool AtEnd);
+
+  // Window-lifecycle state.
+  bool FCommandLineHandled = false;
+  bool FClosing = false;
+  bool FExitConfirmed = false;
+  bool FCloseDespiteCalculations = false;
+  bool FDataSessionHandled = false;
+  std::string FNewickMessage;
+
+  // Active data.
+  std::string FDataFileName;
+  std::string FDataTitle;
+  std::string FDataDescription;
+  TSnTokenCode FDataType = snNoToken;
+  std::string FCodeTable;
+  std::string FCodeTableName;
+  bool FExplorersDisabled = false;
+  bool FProtoCoding = false;
+  // The folder and name of the last file chosen in "Choose a Data File to Analyze".
+  std::string FOpenFileDir;
+
+  // Tray.
+  QPointer<QToolButton> FDataExplorerButton;
+  int32_t FProgressWindowCount = 0;
+  std::vector<QPointer<QMenu>> FDropDownsToRemove;
+
+  // Owned helpers.
+  std::unique_ptr<IDataFileOpenerHost> FOpenerHost;
+  std::unique_ptr<IDataHost> FDataHost;
+  std::unique_ptr<TMenuRenderer> FMenuRenderer;
+  std::unique_ptr<TUniqueInstance> FUniqueInstance;
+  TPreferencesMenu FPrefMenu;
+  std::map<std::string, QAction*> FActions;
+
+  // Widgets (owned by Qt's parent chain).
+  QMenu* FPreferencesMenu = nullptr;
+  QMenu* FWindowsMenuItem = nullptr;
+  QToolBar* FToolBar1 = nullptr;
+  QToolBar* FTrayToolbar = nullptr;
+  QToolBar* FPinupsToolbar = nullptr;
+  QToolButton* FCloseDataBtn = nullptr;
+  QAction* FCloseDataBtnAction = nullptr;  // shows and hides it in its tool bar
+  QLabel* FDataInfoLabel = nullptr;
+  QLabel* FStatusPanel0 = nullptr;
+  QLabel* FStatusPanel1 = nullptr;
+  QLabel* FStatusFilePanel = nullptr;
+  // Newick loading threads still running.
+  std::vector<TZOVAThread*> FNewickThreads;
 };
 
 // The main-window instance while it exists.

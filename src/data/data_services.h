@@ -262,6 +262,11 @@ class TSeqDataExplorerState {
   int32_t CoveragePercent = 0;
   // Written by the data set: the number of taxa shown.
   int32_t NoOfTaxaDisplayed = 0;
+  // Set by the explorer when taxa, groups, genes or sites were selected
+  // differently, and when the display was rearranged; the main window asks
+  // whether to save a session before such data are released.
+  bool SubsetChanged = false;
+  bool ViewChanged = false;
 
   bool ShowsSelectedTaxaOnly() const { return DispSelTaxaItem || DispSelTaxaRestored; }
   // Position of a taxon (by Id) in the order of the taxa-and-groups dialog;
@@ -273,6 +278,9 @@ class TSeqDataExplorerState {
 class TDistDataExplorerState {
  public:
   virtual ~TDistDataExplorerState() = default;
+  // As for the sequence explorer.
+  bool SubsetChanged = false;
+  bool ViewChanged = false;
   virtual int32_t GetTaxaGpsDlgOrder(int32_t /*Id*/) const { return -1; }
 };
 

@@ -37,6 +37,12 @@ std::atomic<IUserDialogs*> gDialogs{nullptr};
 
 }  // namespace
 
+TModalResult IUserDialogs::QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                                       const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) {
+  MessageDlg(Msg, DlgType, {mbOK}, HelpCtx, Caption);
+  return Buttons.empty() ? mrCancel : Buttons.front().Result;
+}
+
 IUserDialogs& Dialogs() {
   IUserDialogs* d = gDialogs.load();
   return d ? *d : ConsoleDialogs();

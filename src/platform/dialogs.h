@@ -72,6 +72,12 @@ struct TChoiceRequest {
   std::vector<std::string> Items;
 };
 
+// One button of a question with button texts of its own.
+struct TQuestionButton {
+  std::string Caption;
+  TModalResult Result = mrNone;
+};
+
 class IUserDialogs {
  public:
   virtual ~IUserDialogs() = default;
@@ -89,6 +95,11 @@ class IUserDialogs {
   // Opens the help page of a help context or keyword.
   virtual void ShowHelpContext(int32_t HelpContext) = 0;
   virtual void ShowContextSensitiveHelp(const std::string& Keyword) = 0;
+  // A question whose buttons carry their own texts; returns the Result of the
+  // pressed button, or mrCancel when the dialog was closed otherwise. The
+  // default answers with the first button.
+  virtual TModalResult QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                                   const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx);
 };
 
 // The installed dialogs; never null (the console fallback when none is installed).

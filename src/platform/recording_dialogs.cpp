@@ -97,4 +97,20 @@ void TRecordingDialogs::ShowContextSensitiveHelp(const std::string& Keyword) {
   FShown.push_back(d);
 }
 
+TModalResult TRecordingDialogs::QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                                            const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TRecordedDialog d;
+  d.Kind = TRecordedDialog::TKind::Question;
+  d.Msg = Msg;
+  d.Caption = Caption;
+  d.DlgType = DlgType;
+  d.HelpCtx = HelpCtx;
+  for (const auto& b : Buttons) d.ButtonCaptions.push_back(b.Caption);
+  FShown.push_back(d);
+  TReply r{};
+  if (PopReply(r)) return r.Result;
+  return Buttons.empty() ? mrCancel : Buttons.front().Result;
+}
+
 }  // namespace zova

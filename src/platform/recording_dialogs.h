@@ -13,7 +13,8 @@
 namespace zova {
 
 struct TRecordedDialog {
-  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword, ChooseItem } Kind = TKind::Message;
+  enum class TKind { Message, MessageDlg, MessageDlgCheck, HelpContext, HelpKeyword, ChooseItem, Question } Kind =
+      TKind::Message;
   std::string Msg;
   std::string Caption;
   TMsgDlgType DlgType = TMsgDlgType::mtInformation;
@@ -21,6 +22,7 @@ struct TRecordedDialog {
   int32_t HelpCtx = 0;
   TCheckDialogRequest CheckRequest;
   TChoiceRequest ChoiceRequest;
+  std::vector<std::string> ButtonCaptions;  // Question only
 };
 
 class TRecordingDialogs : public IUserDialogs {
@@ -38,6 +40,9 @@ class TRecordingDialogs : public IUserDialogs {
   TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override;
   void ShowHelpContext(int32_t HelpContext) override;
   void ShowContextSensitiveHelp(const std::string& Keyword) override;
+  // Answers from the script, else with the first button.
+  TModalResult QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                           const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) override;
 
  private:
   struct TReply {

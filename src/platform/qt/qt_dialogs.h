@@ -15,6 +15,8 @@ class TQtDialogs final : public IUserDialogs {
   TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override;
   void ShowHelpContext(int32_t HelpContext) override;
   void ShowContextSensitiveHelp(const std::string& Keyword) override;
+  TModalResult QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                           const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) override;
 };
 
 }  // namespace zova

@@ -1,0 +1,419 @@
+// TZovaForm: the actions, the menus and tool bars that share them, the
+// central panel and the preferences menu.
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/image_form.h"
+#include "app/menu_renderer.h"
+#include "app/shell/menu_rules.h"
+#include "app/zova_form.h"
+#include "common/number_format.h"
+#include "common/zova_switches.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
+#include "platform/dialogs.h"
+
+namespace zova {
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+// A command whose window or engine comes with a later part of the program.
+struct TPendingCommand {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+};
+
+}  // namespace
+
+QAction* TZovaForm::NewAction(const char* Name, const char* Caption, std::function<void()> Execute, const char* Hint,
+                              const char* ThemeIcon, int32_t HelpContext) {
+  auto* a = new QAction(QString::fromUtf8(Caption), this);
+  a->setObjectName(QString::fromLatin1(Name));
+  if (*Hint) {
+    a->setStatusTip(QString::fromUtf8(Hint));
+    a->setToolTip(QString::fromUtf8(Hint));
+  }
+  if (*ThemeIcon) a->setIcon(TImageForm::ThemeIcon(ThemeIcon));
+  if (HelpContext) a->setWhatsThis(QStringLiteral("help context %1").arg(HelpContext));
+  connect(a, &QAction::triggered, this, [Execute = std::move(Execute)] {
+    // Commands catch their own errors; this is the last line of defence.
+    try {
+      Execute();
+    } catch (const std::exception& e) {
+      Dialogs().MessageDlg(std::string("An application error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK},
+                           0);
+    }
+  });
+  FActions[Name] = a;
+  return a;
+}
+
+QAction* TZovaForm::Action(const std::string& Name) const {
+  const auto it = FActions.find(Name);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+void TZovaForm::NotAvailableYet(const std::string& What) {
+  Dialogs().MessageDlg(CaptionWithoutAccelerator(What) + ": this command is not available in this build of ZOVA yet.",
+                       TMsgDlgType::mtInformation, {mbOK}, 0);
+}
+
+// One action per command; menus, tool bars and the tray share them. A new
+// command is one line here.
+void TZovaForm::CreateActions() {
+  // Files and the active data.
+  NewAction(
+      "OpenFileAction", "Open a File/Session...", [this] { OpenFileActionExecute(); },
+      "Open a data, tree or session file", "document-open", 3065)
+      ->setShortcut(QKeySequence::Open);
+  NewAction(
+      "DataOpenAFileAction", "&Open A File/Session ...", [this] { DataOpenAFileActionExecute(); },
+      "Open a data file or session for analysis", "document-open", 3065);
+  NewAction(
+      "DisplayNewickTreeAction", "Display Newick Trees", [this] { DisplayNewickTreeActionExecute(); },
+      "Display the trees of a Newick file", "applications-graphics");
+  NewAction(
+      "OpenTreeSessionAction", "Open Tree Session", [this] { OpenTreeSessionActionExecute(); },
+      "Open a saved Tree Explorer session", "document-open-recent", 3034);
+  NewAction(
+      "SaveDataAction", "Save Data Session to File...", [this] { SaveDataActionExecute(); },
+      "Save the active data and their settings as a session file", "document-save", 3066)
+      ->setShortcut(QKeySequence::Save);
+  NewAction(
+      "CloseDataAction", "Close Data", [this] { CloseDataActionExecute(); }, "Close the currently active data file",
+      "window-close", 3004);
+  NewAction(
+      "DataExitAction", "&Quit ZOVA", [this] { close(); }, "Quit ZOVA", "application-exit", 3008)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  // Run modes.
+  NewAction(
+      "AnalyzeBtn", "Analyze", [this] { SetRunMode(zrmGui); }, "Analyze data (the graphical mode)", "system-run");
+  NewAction(
+      "PrototypeBtn", "Prototype", [this] { SetRunMode(zrmPrototyper); },
+      "Prepare analysis-options files for later runs (the prototyper mode)", "document-properties");
+
+  // The analysis commands: each builds its request and hands it to the dispatcher.
+  struct TAnalysisAction {
+    const char* Name;
+    const char* Caption;
+    const char* Icon;
+    int32_t Help;
+  };
+  static const TAnalysisAction analyses[] = {
+      {"FindBestDNAAction", "Find Best DNA/Protein Models (ML)...", "applications-science", 3070},
+      {"SubstitutionMatrixAction", "Estimate Substitution Matrix (ML)...", "", 3071},
+      {"TransitionBiasAction", "Estimate Transition/Transversion Bias (ML)...", "", 3072},
+      {"MCLMatrixAction", "Compute MCL Substitution Matrix", "", 3060},
+      {"MCLBiasAction", "Compute MCL Transition/Transversion Bias", "", 3061},
+      {"PatternDisparityAction", "Compute Pattern Disparity Index", "", 3027},
+      {"CompositionDistanceAction", "Compute Composition Distances", "", 3027},
+      {"DisparityIndexAction", "Disparity Index Test of Pattern Heterogeneity", "", 3027},
+      {"PairwiseDistanceAction", "Compute Pairwise Distances...", "accessories-calculator", 3021},
+      {"OverallMeanDistanceAction", "Compute Overall Mean Distance...", "", 3022},
+      {"WithinMeanDistanceAction", "Compute Within Group Mean Distance", "", 3023},
+      {"BetweenMeanAction", "Compute Between Group Mean Distance...", "", 3024},
+      {"NetMeanAction", "Compute Net Between Group Mean Distances", "", 3025},
+      {"MeanDiversityWithinAction", "Compute Mean Diversity Within Subpopulations", "", 3026},
+      {"MeanDiversityEntireAction", "Compute Mean Diversity in Entire Population", "", 3026},
+      {"MeanDiversityInterPopAction", "Compute Mean Interpopulation Diversity", "", 3026},
+      {"CoefficientOfDifferentiationAction", "Compute Coefficient of Differentiation", "", 3026},
+      {"ConstructMLTreeAction", "Construct/Test Maximum Likelihood Tree...", "applications-graphics", 3067},
+      {"ConstructNJTreeAction", "Construct/Test Neighbor-Joining Tree...", "", 3031},
+      {"ConstructMETreeAction", "Construct/Test Minimum-Evolution Tree...", "", 3032},
+      {"ConstructUPGMATreeAction", "Construct/Test UPGMA Tree...", "", 3030},
+      {"ConstructMPTreeAction", "Construct/Test Maximum Parsimony Tree(s)", "", 3033},
+      {"AnalyzeTreeMLAction", "Analyze User Tree by Maximum Likelihood", "", 3074},
+      {"AnalyzeTreeLSAction", "Analyze User Tree by Least Squares", "", 3062},
+      {"AnalyzeTreeMPAction", "Analyze User Tree by Parsimony", "", 3075},
+      {"AncestralSeqsMLAction", "Infer Ancestral Sequences (ML)...", "", 3068},
+      {"AncestralSeqsMPAction", "Infer Ancestral Sequences (Parsimony)", "", 3069},
+      {"PredictLivingSequenceAction", "&Predict Living Sequence", "", 0},
+      {"CodonZTestAction", "Codon-based Z-test of Selection", "", 3042},
+      {"CodonFisherTestAction", "Codon-based Fisher's Exact Test of Selection", "", 3041},
+      {"TajimaNeutralityTestAction", "Tajima's Test of Neutrality", "", 3040},
+      {"GammaParameterMLAction", "Estimate Gamma Parameter for Site Rates (ML)...", "", 3073},
+      {"PositionByPositionRatesMLAction", "Estimate Position-by-Position Rates (ML)...", "", 3076},
+      {"MolecularClockTestAction", "Test Molecular - Clock ML", "", 3059},
+      {"TajimaRateTestAction", "&Tajima's Relative Rate Test", "", 3038},
+      {"SiteCoverageAction", "Compute Site Coverage", "", 0},
+      {"VimpAction", "VIMP", "", 0},
+  };
+  for (const auto& a : analyses) {
+    // The action itself is the sender, as when its menu item is clicked.
+    const std::string name = a.Name;
+    NewAction(
+        a.Name, a.Caption, [this, name] { RunAnalysisCommand(name, Action(name)); }, "", a.Icon, a.Help);
+  }
+
+  // Commands whose windows or engines are not part of this build yet.
+  static const TPendingCommand pending[] = {
+      {"ExploreDataAction", "Explore Active Data", "Show the active data in the data explorer"},
+      {"ExportDataAction", "Export Data...", "Export the active data"},
+      {"SelectTaxaGroupAction", "Select Taxa and Groups...", ""},
+      {"SelectGeneDomainAction", "Select Genes and Domains...", ""},
+      {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
+      {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
+      {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
+      {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
+      {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
+      {"OpenTextEditorAction", "&Edit a Text File", ""},
+      {"ConvertToZovaFormatAction", "&Convert File Format to ZOVA", ""},
+      {"EditTreeAction", "Edit/Draw Tree (Manually)", ""},
+      {"NucleotideCompAction", "Compute Nucleotide Composition", ""},
+      {"AminoAcidCompAction", "Compute Amino Acid Composition", ""},
+      {"CodonUsageAction", "Compute Codon Usage Bias", ""},
+      {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
+      {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},
+      {"AlignProteinMuscleAction", "MUSCLE Protein Alignment", ""},
+      {"AlignDnaClustalAction", "Clustal DNA Alignment", ""},
+      {"AlignCodonsClustalAction", "Clustal Codon Alignment", ""},
+      {"AlignProteinClustalAction", "Clustal Protein Alignment", ""},
+      {"ComputeDivizezoMLAction", "Velocron-&ML", ""},
+      {"ComputeDivizezoLSAction", "Velocron-&OLS", ""},
+      {"VelocronBlensAction", "Velocron-&Branch Lengths", ""},
+      {"RatelinkMLAction", "Ratelink - ML", ""},
+      {"RatelinkBlensAction", "Ratelink - Branch Lengths", ""},
+      {"EvolutionaryProbsAction", "&EP (Evolutionary Probability)", ""},
+      {"GenerateCalibrationsAction", "Define Calibration Constraints", ""},
+      {"SLACAction", "Codon-by-Codon Selection (Datamonkey)", ""},
+      {"GeneDupsAction", "&Find Gene Duplications", ""},
+      {"IQTREETreeInfAction", "Tree Inference", ""},
+      {"IQTREEModelSelAction", "Model Selection", ""},
+      {"TumivarAction", "Tumivar", ""},
+      {"OphrixAction", "Ophrix", ""},
+      {"ThirdPartyToolsAction", "Find Web Tools...", ""},
+      {"DiagnoseMutationAction", "Diagnose Mutation(s)", "Diagnose one or more mutations."},
+  };
+  for (const auto& p : pending) {
+    const std::string caption = p.Caption;
+    NewAction(
+        p.Name, p.Caption, [this, caption] { NotAvailableYet(caption); }, p.Hint);
+  }
+  Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
+void TZovaForm::AddSettingsToPopupMenu(QMenu* Menu) {
+  if (Menu) Menu->setStyle(FMenuRenderer.get());
+}
+
+void TZovaForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  bar->setStyle(FMenuRenderer.get());
+  auto menu = [this, bar](const char* Name, const char* Title, std::initializer_list<const char*> Items,
+                          QMenu* Parent = nullptr) {
+    QMenu* m = Parent ? Parent->addMenu(QString::fromUtf8(Title)) : bar->addMenu(QString::fromUtf8(Title));
+    m->setObjectName(QString::fromLatin1(Name));
+    AddSettingsToPopupMenu(m);
+    for (const char* item : Items) {
+      if (std::string(item) == "-")
+        m->addSeparator();
+      else
+        m->addAction(Action(item));
+    }
+    return m;
+  };
+  menu("FileMenu", "&File",
+       {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction", "-",
+        "SaveDataAction", "CloseDataAction", "-", "AnalyzeBtn", "PrototypeBtn", "-", "DataExitAction"});
+  menu("DataPopupMenu", "&Data",
+       {"ExploreDataAction", "ExportDataAction", "-", "SelectTaxaGroupAction", "SelectGeneDomainAction",
+        "SelectGeneticCodeAction", "-", "NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction",
+        "SiteCoverageAction", "-", "ConcatenateFilesAction", "OpenTextEditorAction", "ConvertToZovaFormatAction",
+        "EditTreeAction"});
+  menu("AlignPopupMenu", "&Align",
+       {"BuildAlignmentAction", "OpenAlignmentAction", "EditSequencerAction", "-", "AlignDnaMuscleAction",
+        "AlignCodonsMuscleAction", "AlignProteinMuscleAction", "AlignDnaClustalAction", "AlignCodonsClustalAction",
+        "AlignProteinClustalAction"});
+  QMenu* analysis = menu("AnalysisMenu", "A&nalysis", {});
+  menu("ModelsPopupMenu", "Models",
+       {"FindBestDNAAction", "SubstitutionMatrixAction", "TransitionBiasAction", "-", "MCLMatrixAction",
+        "MCLBiasAction", "-", "PatternDisparityAction", "CompositionDistanceAction", "DisparityIndexAction"},
+       analysis);
+  menu("DistancePopupMenu", "Distance",
+       {"PairwiseDistanceAction", "OverallMeanDistanceAction", "WithinMeanDistanceAction", "BetweenMeanAction",
+        "NetMeanAction"},
+       analysis);
+  menu("DiversityPopupMenu", "Diversity",
+       {"MeanDiversityWithinAction", "MeanDiversityEntireAction", "MeanDiversityInterPopAction",
+        "CoefficientOfDifferentiationAction"},
+       analysis);
+  menu("PhylogenyPopupMenu", "Phylogeny",
+       {"ConstructMLTreeAction", "ConstructNJTreeAction", "ConstructMETreeAction", "ConstructUPGMATreeAction",
+        "ConstructMPTreeAction", "-", "GeneDupsAction"},
+       analysis);
+  menu("UserTreePopupMenu", "User Tree", {"AnalyzeTreeMLAction", "AnalyzeTreeLSAction", "AnalyzeTreeMPAction"},
+       analysis);
+  menu("AncestorsPopupMenu", "Ancestors",
+       {"AncestralSeqsMLAction", "AncestralSeqsMPAction", "PredictLivingSequenceAction"}, analysis);
+  menu("SelectionPopupMenu", "Selection",
+       {"CodonZTestAction", "CodonFisherTestAction", "TajimaNeutralityTestAction", "-", "SLACAction"}, analysis);
+  menu("RatesPopupMenu", "Rates", {"GammaParameterMLAction", "PositionByPositionRatesMLAction"}, analysis);
+  menu("ClocksPopupMenu", "Clocks",
+       {"MolecularClockTestAction", "TajimaRateTestAction", "-", "ComputeDivizezoMLAction", "ComputeDivizezoLSAction",
+        "VelocronBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
+        "GenerateCalibrationsAction"},
+       analysis);
+  menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
+  menu("ToolsMenu", "&Tools",
+       {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction", "OphrixAction", "-",
+        "ThirdPartyToolsAction"});
+  FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
+  QMenu* help = menu("HelpMenu", "&Help", {});
+  FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
+}
+
+void TZovaForm::CreateToolBars() {
+  // The analysis families, each opening its menu.
+  FToolBar1 = addToolBar(QStringLiteral("Analyses"));
+  FToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  FToolBar1->setMovable(false);
+  FToolBar1->setIconSize(QSize(32, 32));
+  FToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  struct TFamily {
+    const char* Button;
+    const char* Caption;
+    const char* Menu;
+    const char* Icon;
+  };
+  static const TFamily families[] = {
+      {"AlignBtn", "Align", "AlignPopupMenu", "format-justify-fill"},
+      {"DataBtn", "Data", "DataPopupMenu", "document-open"},
+      {"ModelsBtn", "Models", "ModelsPopupMenu", "applications-science"},
+      {"DistanceBtn", "Distance", "DistancePopupMenu", "accessories-calculator"},
+      {"DiversityBtn", "Diversity", "DiversityPopupMenu", "applications-other"},
+      {"PhylogenyBtn", "Phylogeny", "PhylogenyPopupMenu", "applications-graphics"},
+      {"UserTreeBtn", "User Tree", "UserTreePopupMenu", "document-properties"},
+      {"AncestorsBtn", "Ancestors", "AncestorsPopupMenu", "go-up"},
+      {"SelectionBtn", "Selection", "SelectionPopupMenu", "emblem-important"},
+      {"RatesBtn", "Rates", "RatesPopupMenu", "view-sort-descending"},
+      {"ClocksBtn", "Clocks", "ClocksPopupMenu", "appointment-new"},
+      {"DiagnoseBtn", "Diagnose", "DiagnosePopupMenu", "edit-find"},
+  };
+  for (const auto& f : families) {
+    auto* b = new QToolButton(FToolBar1);
+    b->setObjectName(QString::fromLatin1(f.Button));
+    b->setText(QString::fromLatin1(f.Caption));
+    b->setIcon(TImageForm::ThemeIcon(f.Icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setMenu(findChild<QMenu*>(QString::fromLatin1(f.Menu)));
+    b->setMinimumWidth(72);
+    FToolBar1->addWidget(b);
+  }
+  FToolBar1->addSeparator();
+  FToolBar1->addAction(Action("AnalyzeBtn"));
+  FToolBar1->addAction(Action("PrototypeBtn"));
+
+  // The tray of open data windows and the pin-ups of all other windows.
+  addToolBarBreak(Qt::BottomToolBarArea);
+  FTrayToolbar = new QToolBar(QStringLiteral("Tray"), this);
+  FTrayToolbar->setObjectName(QStringLiteral("TrayToolbar2"));
+  FTrayToolbar->setMovable(false);
+  FTrayToolbar->setIconSize(QSize(47, 47));
+  addToolBar(Qt::BottomToolBarArea, FTrayToolbar);
+  FCloseDataBtn = new QToolButton(FTrayToolbar);
+  FCloseDataBtn->setObjectName(QStringLiteral("CloseDataBtn"));
+  FCloseDataBtn->setToolTip(QStringLiteral("Close the currently active data file"));
+  FCloseDataBtn->setIcon(TImageForm::ThemeIcon("window-close"));
+  connect(FCloseDataBtn, &QToolButton::clicked, this, [this] { CloseDataBtnClick(); });
+  FCloseDataBtnAction = FTrayToolbar->addWidget(FCloseDataBtn);
+  FCloseDataBtnAction->setVisible(false);
+  FPinupsToolbar = new QToolBar(QStringLiteral("Windows"), this);
+  FPinupsToolbar->setObjectName(QStringLiteral("PinupsToolbar"));
+  FPinupsToolbar->setMovable(false);
+  FPinupsToolbar->setIconSize(QSize(60, 60));
+  addToolBar(Qt::BottomToolBarArea, FPinupsToolbar);
+
+  // Status bar: the build, a message panel and the active file's name.
+  statusBar()->setObjectName(QStringLiteral("MainStatusBar"));
+  FStatusPanel0 = new QLabel(this);
+  FStatusPanel0->setMinimumWidth(275);
+  FStatusPanel1 = new QLabel(this);
+  FStatusFilePanel = new QLabel(this);
+  FStatusFilePanel->setObjectName(QStringLiteral("StatusFilePanel"));
+  statusBar()->addWidget(FStatusPanel0);
+  statusBar()->addWidget(FStatusPanel1, 1);
+  statusBar()->addPermanentWidget(FStatusFilePanel);
+}
+
+void TZovaForm::CreateCentralPanel() {
+  auto* center = new QWidget(this);
+  center->setObjectName(QStringLiteral("CenterPanel"));
+  auto* layout = new QHBoxLayout(center);
+  auto* logo = new QLabel(center);
+  logo->setObjectName(QStringLiteral("ZovaLogoImg"));
+  logo->setPixmap(TImageForm::DrawLogo(80));
+  logo->setAlignment(Qt::AlignTop);
+  layout->addWidget(logo);
+  FDataInfoLabel = new QLabel(center);
+  FDataInfoLabel->setObjectName(QStringLiteral("DataInfoLabel"));
+  FDataInfoLabel->setTextFormat(Qt::RichText);
+  FDataInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FDataInfoLabel->setWordWrap(true);
+  layout->addWidget(FDataInfoLabel, 1);
+  setCentralWidget(center);
+  UpdateDataInfo();
+}
+
+void TZovaForm::UpdateDataInfo() {
+  if (!FDataInfoLabel) return;
+  auto esc = [](const std::string& S) { return Q(S).toHtmlEscaped(); };
+  QString html;
+  if (!HasActiveData()) {
+    html = QStringLiteral(
+        "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open A File/Session</b>, or "
+        "drop one on this window. Analyses ask for a file when none is active.</p>");
+  } else {
+    html = QStringLiteral("<h3>Active data: %1</h3>").arg(esc(FDataTitle.empty() ? DataFileNameOnly() : FDataTitle));
+    html += QStringLiteral("<table cellspacing='4'>");
+    auto row = [&html](const QString& Name, const QString& Value) {
+      html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(Name, Value);
+    };
+    row(QStringLiteral("File"), esc(FDataFileName));
+    std::string kind = DataTypeString();
+    if (kind.empty() && FDataType == snTree) kind = "tree";
+    row(QStringLiteral("Data type"), esc(kind));
+    if (HasSequenceData()) {
+      row(QStringLiteral("Sequences"), Q(FormatFloatN(D_InputSeqData->GetNoOfTaxa(), 0)));
+      row(QStringLiteral("Sites"), Q(FormatFloatN(D_InputSeqData->GetNoOfSites(), 0)));
+      if (HasCodonData()) row(QStringLiteral("Genetic code"), esc(GetCodeTableName()));
+    } else if (HasDistanceData()) {
+      row(QStringLiteral("Taxa"), Q(FormatFloatN(D_InputDistData->GetNoOfTaxa(), 0)));
+    }
+    if (!FDataDescription.empty()) row(QStringLiteral("Description"), esc(FDataDescription));
+    html += QStringLiteral("</table>");
+  }
+  if (IsPrototyper) html += QStringLiteral("<p><i>Prototyper mode: analyses write analysis-options files.</i></p>");
+  FDataInfoLabel->setText(html);
+}
+
+void TZovaForm::RebuildPreferencesMenu() {
+  if (!FPreferencesMenu) return;
+  FPreferencesMenu->clear();
+  for (size_t i = 0; i < FPrefMenu.Items.size(); ++i) {
+    const TPreferenceItem& item = FPrefMenu.Items[i];
+    QAction* a = FPreferencesMenu->addAction(Q(item.Caption));
+    a->setCheckable(true);
+    a->setChecked(item.Checked);
+    a->setEnabled(item.Enabled);
+    const int32_t index = static_cast<int32_t>(i);
+    // Rebuilding inside the click would delete the action that is running.
+    connect(a, &QAction::triggered, this, [this, index] { Queue([this, index] { FPrefMenu.Toggle(index); }); });
+  }
+  if (FPrefMenu.Items.empty()) FPreferencesMenu->addAction(QStringLiteral("(no preferences yet)"))->setEnabled(false);
+}
+
+}  // namespace zova

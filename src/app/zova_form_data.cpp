@@ -1,0 +1,472 @@
+// TZovaForm: the active data. Its identity and accessors, the questions
+// asked before data are replaced or closed, saving the data session and the
+// release of every data object.
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <filesystem>
+
+#include "app/shell/active_data_rules.h"
+#include "app/zova_form.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/genetic_codes.h"
+#include "common/private_files.h"
+#include "common/zova_switches.h"
+#include "data/data_services.h"
+#include "data/data_session.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
+#include "platform/dialogs.h"
+
+namespace zova {
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+void ShowError(const std::string& Prefix, const std::exception& E) {
+  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+}
+
+}  // namespace
+
+// ---- Identity ----
+
+void TZovaForm::SetDataType(TSnTokenCode Value) {
+  if (FDataType == Value) return;
+  FDataType = Value;
+  UpdateDataInfo();
+}
+
+void TZovaForm::SetDataTitle(const std::string& Value) {
+  if (FDataTitle == Value) return;
+  FDataTitle = Value;
+  UpdateDataInfo();
+}
+
+void TZovaForm::SetDataFile(const std::string& FileName) {
+  FDataFileName = FileName;
+  if (!IsPrototyper && !FileName.empty()) SwitchDirectory(FileName);
+  AddFileNameToStatusBar(FileName);
+  UpdateDataInfo();
+}
+
+void TZovaForm::AddFileNameToStatusBar(const std::string& FileName) {
+  if (FStatusFilePanel)
+    FStatusFilePanel->setText(FileName.empty() ? QString() : Q(ExtractFileName(FileName) + "     "));
+}
+
+std::string TZovaForm::GetCodeTable() {
+  if (FCodeTableName.empty()) {
+    FCodeTableName = "Standard";
+    FCodeTable = GetStandardGeneticCode();
+  }
+  return FCodeTable;
+}
+
+std::string TZovaForm::GetCodeTableName() {
+  if (FCodeTable.empty()) {
+    FCodeTableName = "Standard";
+    FCodeTable = GetStandardGeneticCode();
+  }
+  return FCodeTableName;
+}
+
+namespace {
+TActiveDataFacts Facts(TSnTokenCode Type) {
+  TActiveDataFacts f;
+  f.HasSequenceData = D_InputSeqData != nullptr;
+  f.HasDistanceData = D_InputDistData != nullptr && Type == snDistance;
+  if (D_InputSeqData) {
+    f.IsNucleotide = D_InputSeqData->GetIsNuc();
+    f.IsAmino = D_InputSeqData->GetIsAmino();
+    f.IsCoding = D_InputSeqData->GetIsCoding();
+  }
+  return f;
+}
+}  // namespace
+
+bool TZovaForm::HasSequenceData() const { return D_InputSeqData != nullptr; }
+bool TZovaForm::HasDistanceData() const { return D_InputDistData != nullptr && FDataType == snDistance; }
+bool TZovaForm::HasNucleotideData() const { return zova::HasNucleotideData(Facts(FDataType)); }
+bool TZovaForm::HasAminoAcidData() const { return zova::HasAminoAcidData(Facts(FDataType)); }
+bool TZovaForm::HasCodonData() const { return zova::HasCodonData(Facts(FDataType)); }
+std::string TZovaForm::DataTypeString() const { return zova::DataTypeString(Facts(FDataType)); }
+
+bool TZovaForm::HasDataSubsetChanged() const {
+  if (VS_SeqDataExplorer) return VS_SeqDataExplorer->SubsetChanged;
+  if (VS_DistDataExplorer) return VS_DistDataExplorer->SubsetChanged;
+  return false;
+}
+
+bool TZovaForm::HasDataViewChanged() const {
+  if (VS_SeqDataExplorer) return VS_SeqDataExplorer->ViewChanged;
+  if (VS_DistDataExplorer) return VS_DistDataExplorer->ViewChanged;
+  return false;
+}
+
+std::string TZovaForm::DataFileNameOnly() const {
+  const std::string name = ExtractFileName(FDataFileName);
+  const std::string ext = ExtractFileExt(name);
+  return name.substr(0, name.size() - ext.size());
+}
+
+void TZovaForm::UpdateMainWindow(const std::string& FileName, const std::string& Title, const std::string& Description,
+                                 TSnTokenCode ADataType) {
+  if (!D_InputSeqData && !D_InputDistData) return;
+  FDataType = ADataType;
+  SetDataFile(FileName);
+  FDataTitle = Title;
+  FDataDescription = Description;
+  if (D_InputSeqData && ADataType == snNucleotide && D_InputSeqData->GetIsCoding()) {
+    FCodeTableName = D_InputSeqData->GetCodeName();
+    FCodeTable = D_InputSeqData->GetCodeTable();
+  }
+  UpdateDataInfo();
+  EnableMenusForActiveDataType();
+}
+
+void TZovaForm::SetExplorersDisabledForLargeData(bool Disabled) {
+  FExplorersDisabled = Disabled;
+  for (const char* name : {"NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction"})
+    if (QAction* a = Action(name)) a->setEnabled(!Disabled);
+}
+
+// The windows these calls reach come with later parts of the program; the
+// readers have already shown their message by the time they call.
+bool TZovaForm::OpenTreeFile(const std::string& /*FileName*/) {
+  NotAvailableYet("Opening tree sessions in the Tree Explorer");
+  return false;
+}
+void TZovaForm::OpenFileAndFocus(const std::string&, int32_t, int32_t) {}
+void TZovaForm::OpenStringList(const TStringList&, const std::string&) {}
+
+// ---- Questions before other data become active ----
+
+void TZovaForm::PromptCloseCurrentlyActive() {
+  try {
+    if (IsPrototyper) {
+      CloseDataActionExecute();
+    } else if (HasActiveData()) {
+      if (Dialogs().MessageDlg("A file is already activated for analysis. Would you like to use another?",
+                               TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+        CloseDataActionExecute();
+    }
+  } catch (const std::exception& e) {
+    ShowError("ZOVA application error: ", e);
+  }
+}
+
+bool TZovaForm::PromptReplaceActive() {
+  try {
+    if (!HasActiveData() || IsPrototyper) return true;
+    if (Dialogs().MessageDlg("A file is already activated for analysis. Would you like to use another?",
+                             TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+      return false;
+    if (HasDataSubsetChanged() || HasDataViewChanged()) {
+      SaveSessionWithPermission();
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ShowError("ZOVA application error: ", e);
+    return false;
+  }
+}
+
+bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify OnDataReady) {
+  // The current data step aside while the file is read.
+  std::unique_ptr<TD_InputSeqData> oldSeq(D_InputSeqData);
+  D_InputSeqData = nullptr;
+  std::unique_ptr<TD_InputDistdata> oldDist(D_InputDistData);
+  D_InputDistData = nullptr;
+  const std::string oldFile = FDataFileName, oldTitle = FDataTitle, oldDescr = FDataDescription;
+  const std::string oldCode = FCodeTable, oldCodeName = FCodeTableName;
+  const TSnTokenCode oldType = FDataType;
+  const bool oldDisabled = FExplorersDisabled;
+  auto restore = [&] {
+    if (oldSeq) SetActiveSeqData(std::move(oldSeq));
+    if (oldDist) SetActiveDistData(std::move(oldDist));
+    FDataFileName = oldFile;
+    FDataTitle = oldTitle;
+    FDataDescription = oldDescr;
+    FCodeTable = oldCode;
+    FCodeTableName = oldCodeName;
+    FDataType = oldType;
+    SetExplorersDisabledForLargeData(oldDisabled);
+    AddFileNameToStatusBar(FDataFileName);
+    EnableMenusForActiveDataType();
+    UpdateDataInfo();
+  };
+  bool ok = false;
+  try {
+    ok = DoOpenDataFile(FileName, CreateExplorers, std::move(OnDataReady)) && (D_InputSeqData || D_InputDistData);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  if (!ok) {
+    restore();
+    return false;
+  }
+  // Freeing the old data must not undo what the new data set decided.
+  const bool disabled = FExplorersDisabled;
+  oldSeq.reset();
+  oldDist.reset();
+  SetExplorersDisabledForLargeData(disabled);
+  FDataSessionHandled = false;
+  return true;
+}
+
+void TZovaForm::CloseDataActionExecute() {
+  try {
+    if (!HasActiveData()) return;
+    if (!IsPrototyper && (HasDataSubsetChanged() || HasDataViewChanged()))
+      SaveSessionWithPermission();
+    else
+      ClearData();
+  } catch (const std::exception& e) {
+    ShowError("An application error has occurred: ", e);
+  }
+}
+
+void TZovaForm::CloseDataBtnClick() {
+  try {
+    if (!HasActiveData()) return;
+    if (!IsPrototyper && (HasDataSubsetChanged() || HasDataViewChanged()))
+      SaveSessionWithPermission();
+    else
+      ClearData();
+  } catch (const std::exception& e) {
+    ShowError("Oh no! An error has occurred: ", e);
+  }
+}
+
+// Releases the active data before another file is chosen for a command.
+// Unsaved selections are offered for saving first (the question is asked
+// now, not queued, so that it still refers to the data it names); a
+// cancelled question keeps the data and ends the command.
+bool TZovaForm::ReleaseForNewFile() {
+  const std::vector<std::string> question =
+      SaveSessionQuestion(HasDataSubsetChanged(), HasDataViewChanged(), FDataFileName, IsSessionTest);
+  if (!question.empty()) {
+    std::vector<TQuestionButton> buttons = {{question[2], mrYes}, {question[3], mrNo}};
+    if (question.size() == 5) buttons.push_back({question[4], mrCancel});
+    const TModalResult answer = Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, buttons, -1);
+    if (answer == mrCancel && question.size() == 5) return false;
+    if (answer == mrYes) SaveSession(question.size() == 5);
+  }
+  ClearData();
+  return true;
+}
+
+bool TZovaForm::AskUserToActivateDataFile(TDataOpenedNotify OnDataReady) {
+  if (IsSessionTest) return true;
+  if (IsPrototyper) {
+    if (!HasActiveData()) SetProtoDataType(0);
+    return true;
+  }
+  if (!HasActiveData()) {
+    GetFileAndOpenData("zov", OnDataReady);
+    return HasActiveData();
+  }
+  bool checked = false;
+  std::string value;
+  if (TryToGetPreferencesMainMenu(PrefReuseActiveData, checked, value) && checked) {
+    if (value == "True") return true;
+  } else {
+    TCheckDialogRequest request;
+    request.Msg = ReuseActiveDataQuestion(FDataFileName);
+    request.Caption = "Use the active file?";
+    request.CheckText = "Remember to reuse currently active data.";
+    request.UseYesNoButtons = true;
+    bool check = false;
+    if (Dialogs().MessageDlgCheck(request, check) == mrYes) {
+      UpdatePreferencesMainMenu(PrefReuseActiveData, check, "True");
+      return true;
+    }
+    UpdatePreferencesMainMenu(PrefReuseActiveData, check, "False");
+  }
+  if (!ReleaseForNewFile()) return false;
+  GetFileAndOpenData("zov", OnDataReady);
+  return HasActiveData();
+}
+
+bool TZovaForm::AskUserToKeepDataActive() {
+  if (IsPrototyper) return HasActiveData();
+  if (!HasActiveData()) return true;
+  bool checked = false;
+  std::string value;
+  if (TryToGetPreferencesMainMenu(PrefReuseActiveData, checked, value) && checked) {
+    if (value == "True") return true;
+    if (!ReleaseForNewFile()) return false;
+    UpdatePreferencesMainMenu(PrefReuseActiveData, checked, "False");
+    return true;
+  }
+  TCheckDialogRequest request;
+  request.Msg = ReuseActiveDataQuestion(FDataFileName);
+  request.Caption = "Use the active file?";
+  request.CheckText = "Remember to reuse currently active data.";
+  request.UseYesNoButtons = true;
+  bool check = false;
+  // Yes, No and Cancel: the check-box dialog offers two buttons, so the
+  // third answer comes from closing it, which it reports as neither.
+  const TModalResult answer = Dialogs().MessageDlgCheck(request, check);
+  if (answer == mrYes) {
+    UpdatePreferencesMainMenu(PrefReuseActiveData, check, "True");
+    return true;
+  }
+  if (answer == mrNo) {
+    if (!ReleaseForNewFile()) return false;
+    UpdatePreferencesMainMenu(PrefReuseActiveData, check, "False");
+    return true;
+  }
+  return false;
+}
+
+void TZovaForm::GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNotify OnDataReady) {
+  try {
+    TFileDialogRequest request;
+    request.Title = "Choose a Data File to Analyze";
+    if (FOpenFileDir.empty()) {
+      request.InitialDir = GetHomeDirectory() + "ZOVA12/Examples";
+    } else {
+      request.FileName = ExtractFileName(FOpenFileDir);
+      request.InitialDir = ExtractFilePath(FOpenFileDir);
+    }
+    request.Filter = DefaultExt == "zov" ? DataFileOpenFilter() : std::string(AllFilesFilter);
+    request.FilterIndex = request.FileName.empty() ? 1 : DataFileFilterIndex(request.FileName);
+    const std::string file = ChooseFile(request);
+    if (file.empty()) return;
+    FOpenFileDir = file;
+    if (PromptReplaceActive()) OpenAsActiveData(file, true, std::move(OnDataReady));
+  } catch (const std::exception& e) {
+    ShowError("Oh no! An error has occurred: ", e);
+  }
+}
+
+// Whether and when to offer codons is open: data are made protein-coding
+// when they are read, so there is nothing to offer here.
+bool TZovaForm::AskUserToSpecifyCodons() { return HasCodonData(); }
+
+// ---- Saving ----
+
+void TZovaForm::SaveSession(bool AskForName) {
+  try {
+    if (!D_InputSeqData && !D_InputDistData) {
+      ShowErrorMessage(
+          EZovaError("Error: Neither Sequence data nor Distance data is present, can not save a file without data."));
+      return;
+    }
+    std::string file = FDataFileName;
+    if (AskForName) {
+      TFileDialogRequest request;
+      request.Title = "Save Data Session";
+      request.Filter = "ZOVA Session file|*.zdsx";
+      request.InitialDir = ExtractFilePath(FDataFileName);
+      request.FileName = DataFileNameOnly() + ".zdsx";
+      request.Save = true;
+      file = ChooseFile(request);
+      if (file.empty()) return;
+      if (ExtractFileExt(file).empty()) file += ".zdsx";
+    }
+    if (D_InputSeqData)
+      zova::SaveSession(*D_InputSeqData, file);
+    else
+      D_InputDistData->SaveSession(file);
+  } catch (const std::exception& e) {
+    ShowError("An application error has occurred: ", e);
+  }
+}
+
+void TZovaForm::SaveDataActionExecute() {
+  try {
+    SaveSession(true);
+  } catch (const std::exception& e) {
+    ShowError("An application error occurred when saving data: ", e);
+  }
+}
+
+bool TZovaForm::SaveSessionWithPermission() {
+  try {
+    const std::vector<std::string> question =
+        SaveSessionQuestion(HasDataSubsetChanged(), HasDataViewChanged(), FDataFileName, IsSessionTest);
+    if (question.empty()) return true;
+    Queue([this, question] { CheckSaveDataSession(question); });
+  } catch (const std::exception& e) {
+    ShowError("Application error: ", e);
+  }
+  return true;
+}
+
+void TZovaForm::CheckSaveDataSession(const std::vector<std::string>& Question) {
+  const std::string sizeError = SaveQuestionSizeError(Question.size());
+  if (!sizeError.empty()) {
+    Dialogs().ShowMessage(sizeError);
+    return;
+  }
+  std::vector<TQuestionButton> buttons = {{Question[2], mrYes}, {Question[3], mrNo}};
+  if (Question.size() == 4) {
+    if (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1) == mrYes)
+      SaveSession(false);
+    FDataSessionHandled = true;
+    ClearData();
+    if (FClosing) close();
+    return;
+  }
+  buttons.push_back({Question[4], mrCancel});
+  switch (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1)) {
+    case mrCancel:
+      FExitConfirmed = false;
+      FDataSessionHandled = false;
+      FClosing = false;
+      return;
+    case mrYes:
+      SaveSession(true);
+      [[fallthrough]];
+    case mrNo:
+      ClearData();
+      AddFileNameToStatusBar("");
+      FDataSessionHandled = true;
+      if (FClosing)
+        close();
+      else
+        FDataSessionHandled = false;
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- Release ----
+
+void TZovaForm::ClearData() {
+  FDataExplorerButton = nullptr;
+  FDataTitle.clear();
+  FDataDescription.clear();
+  if (!HasActiveData()) {
+    UpdateDataInfo();
+    return;
+  }
+  std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
+  wait->SetAction("Freeing used memory. Please wait...");
+  wait->Show();
+  struct THide {
+    IPleaseWait& W;
+    ~THide() { W.Hide(); }
+  } hide{*wait};
+  FDataType = snNoToken;
+  FreeActiveSeqData();
+  ProcessPendingEvents();
+  FreeActiveDistData();
+  ProcessPendingEvents();
+  AddFileNameToStatusBar("");
+  SetDataFile("");
+  FDataSessionHandled = false;
+  EnableMenusForActiveDataType();
+  UpdateDataInfo();
+}
+
+}  // namespace zova

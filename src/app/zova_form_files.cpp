@@ -1,0 +1,365 @@
+// TZovaForm: the command line, the second launch, dropped files and the open
+// commands, all ending in ProcessFile or OpenFile, which decide by the
+// file's extension where the file goes.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "app/zova_form.h"
+#include "common/date_time.h"
+#include "common/file_utils.h"
+#include "common/private_files.h"
+#include "common/string_utils.h"
+#include "common/version_info.h"
+#include "common/zova_switches.h"
+#include "platform/dialogs.h"
+#include "trees/tree_list.h"
+#include "trees/tree_loader.h"
+
+namespace zova {
+
+namespace {
+
+bool FileExists(const std::string& FileName) {
+  std::error_code ec;
+  return !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
+}
+
+void ShowError(const std::string& Prefix, const std::exception& E) {
+  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+}
+
+// A Newick file read in the background into a list of its own.
+class TNewickJob : public TLoadNewickTreeThread {
+ public:
+  TNewickJob() { SetTreeList(&List); }
+  TTreeList List;
+};
+
+}  // namespace
+
+// ---- Command line ----
+
+void TZovaForm::AppendSessionLog(const std::string& Line) {
+  // Beside the executable as the self tests expect, or in the user's folder
+  // where an installed program cannot write.
+  std::string folder = GetExecutableDir();
+  if (access(folder.c_str(), W_OK) != 0) folder = ExtractFilePath(GetFileFromAppSupport("session_test.log"));
+  std::ofstream out(folder + "session_test.log", std::ios::app);
+  out << Line << '\n';
+}
+
+void TZovaForm::ProcessCommandLineParams() {
+  if (FCommandLineHandled) return;
+  FCommandLineHandled = true;
+  const TCommandLine c = ParseCommandLine(CommandLineArgs);
+  try {
+    switch (c.Kind) {
+      case TCommandLineKind::None:
+        return;
+      case TCommandLineKind::VersionInfo: {
+        bool written = false;
+        try {
+          written = TZovaVersionInfo().VersionInfoToFile(c.File);
+        } catch (const std::exception&) {
+          written = false;
+        }
+        if (!written) Dialogs().ShowMessage("Failed to write version info to file");
+        QApplication::exit(0);
+        return;
+      }
+      case TCommandLineKind::SessionTests:
+        if (IsPrototyper) SetRunMode(zrmGui);
+        // The self tests of the new session formats come with the session
+        // writers of the alignment and tree windows.
+        AppendSessionLog(
+            SessionTestFailureLogLine(Now(), "", "the session self tests are not available in this build"));
+        QApplication::exit(500);
+        return;
+      case TCommandLineKind::OpenFile:
+        if (!FileExists(c.File)) {
+          Dialogs().MessageDlg("The file named on the command line does not exist or cannot be read: " + c.File,
+                               TMsgDlgType::mtError, {mbOK}, 0);
+          return;
+        }
+        ProcessFile(c.File);
+        return;
+      case TCommandLineKind::LegacySessionTest: {
+        IsSessionTest = true;
+        IsLegacySessionTest = true;
+        const bool ok = ProcessFile(c.File);
+        AppendSessionLog(LegacySessionTestLogLine(Now(), c.File, ok));
+        QApplication::exit(0);
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    if (IsSessionTest) {
+      AppendSessionLog(SessionTestFailureLogLine(Now(), c.File, e.what()));
+      QApplication::exit(500);
+      return;
+    }
+    ShowError("An error occurred when processing command line parameters: ", e);
+  }
+}
+
+// ---- Dispatch ----
+
+bool TZovaForm::ProcessFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  const std::string ext = LowerCase(ExtractFileExt(FileName));
+  switch (ProcessFileRoute(ext)) {
+    case TProcessFileRoute::Newick:
+      LaunchNewickThread(FileName, "");
+      return false;
+    case TProcessFileRoute::Fasta:
+      return OpenFile(FileName, ext, TOpenFrom::OOther);
+    case TProcessFileRoute::OwnData:
+      if (!PromptReplaceActive()) return false;
+      return OpenAsActiveData(FileName, true, {});
+    case TProcessFileRoute::TreeSession:
+      return OpenTreeFile(FileName);
+    case TProcessFileRoute::AlignmentSession:
+      NotAvailableYet("Opening alignment sessions");
+      return false;
+    // Nothing is opened, so the active data are not offered for closing either.
+    case TProcessFileRoute::Other:
+      return true;
+  }
+  return true;
+}
+
+void TZovaForm::AddToRecentAndStatus(const std::string& FileName, bool Shown) {
+  if (IsPrototyper) return;
+  // The recently used files list comes with its own menu later.
+  if (Shown) AddFileNameToStatusBar(FileName);
+}
+
+bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TOpenFrom OpenFrom) {
+  // The question about the active data is asked once, before anything is read.
+  bool replaceAgreed = false;
+  if (OpenFileAsksToCloseFirst(Ext)) {
+    if (!PromptReplaceActive()) return false;
+    replaceAgreed = true;
+  }
+  auto mayReplace = [&] { return replaceAgreed || PromptReplaceActive(); };
+  bool result = false;
+  bool shown = false;
+  try {
+    switch (OpenFileRoute(Ext)) {
+      case TOpenFileRoute::Data:
+        if (!mayReplace()) return false;
+        result = OpenAsActiveData(FileName, !IsPrototyper, {});
+        shown = true;
+        break;
+      case TOpenFileRoute::Newick:
+        LaunchNewickThread(FileName, "");
+        break;
+      case TOpenFileRoute::TreeSession:
+        OpenTreeFile(FileName);
+        break;
+      case TOpenFileRoute::AlignmentSession: {
+        activateWindow();
+        const TModalResult answer =
+            Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
+                                  TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
+        if (answer == 21) {
+          NotAvailableYet("The Alignment Explorer");
+        } else {
+          if (!mayReplace()) return false;
+          OpenAsActiveData(FileName, true, {});
+          shown = true;
+        }
+        break;
+      }
+      case TOpenFileRoute::Fasta:
+        if (OpenFrom == TOpenFrom::OAlign) {
+          NotAvailableYet("The Alignment Explorer");
+        } else if (OpenFrom == TOpenFrom::OActivate) {
+          if (!mayReplace()) return false;
+          result = OpenAsActiveData(FileName, true, {});
+          shown = true;
+        } else {
+          activateWindow();
+          Queue([this, FileName, replaceAgreed] { HandleFastaFile(FileName, replaceAgreed); });
+        }
+        break;
+      case TOpenFileRoute::TextEditor:
+        NotAvailableYet("The text editor");
+        break;
+      case TOpenFileRoute::Trace:
+        NotAvailableYet("The trace viewer");
+        break;
+      case TOpenFileRoute::AskTextEditor:
+        if (Dialogs().MessageDlg("Would you like to view the file in Text editor?", TMsgDlgType::mtConfirmation,
+                                 {mbYes, mbNo}, 0) == mrYes)
+          NotAvailableYet("The text editor");
+        break;
+    }
+    AddToRecentAndStatus(FileName, shown && result);
+  } catch (const std::exception& e) {
+    ShowError("Oh no! An error has occurred: ", e);
+    return false;
+  }
+  return result;
+}
+
+void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed) {
+  const TModalResult answer =
+      Dialogs().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
+                            TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
+  if (answer == 21) {
+    NotAvailableYet("The Alignment Explorer");
+  } else if (answer == 22) {
+    if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
+      AddToRecentAndStatus(FileName, true);
+  }
+}
+
+// ---- Second launch and drops ----
+
+void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  // Only an existing file is acted on; the other copy's arguments are not trusted further.
+  if (Parameters.empty() || !FileExists(Parameters[0])) return;
+  ProcessFile(Parameters[0]);
+}
+
+void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
+  try {
+    if (FileNames.empty() || !FileExists(FileNames[0])) return;
+    const std::string file = FileNames[0];
+    const std::string ext = LowerCase(ExtractFileExt(file));
+    if (ExtInList(ext, FastaExtList))
+      Queue([this, file] { HandleFastaFile(file); });
+    else
+      OpenFile(file, ext, TOpenFrom::OOther);
+  } catch (const std::exception& e) {
+    ShowError("An application error has occurred: ", e);
+  }
+}
+
+void TZovaForm::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TZovaForm::dropEvent(QDropEvent* Event) {
+  std::vector<std::string> files;
+  for (const QUrl& url : Event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  Event->acceptProposedAction();
+  // The drop must finish before any question shows.
+  Queue([this, files] { FormDropFiles(files); });
+}
+
+// ---- Open commands ----
+
+void TZovaForm::OpenFileActionExecute() {
+  if (IsPrototyper) return;
+  Queue([this] {
+    try {
+      TFileDialogRequest request;
+      request.Title = "Open a File";
+      request.Filter = "All Files|*.*|ZOVA Files|*.zov;*.zdsx;*.ztsx;*.zasx;*zds;*zts;*zas";
+      const std::string file = ChooseFile(request);
+      if (!file.empty()) OpenFile(file, LowerCase(ExtractFileExt(file)), TOpenFrom::OOther);
+    } catch (const std::exception& e) {
+      ShowError("An application error occurred when opening the data file: ", e);
+    }
+  });
+}
+
+void TZovaForm::DataOpenAFileActionExecute() {
+  try {
+    TFileDialogRequest request;
+    request.Title = "Open a File";
+    request.Filter = "All Files|*.*|ZOVA Files|*.zov";
+    const std::string file = ChooseFile(request);
+    if (file.empty()) return;
+    FOpenFileDir = file;
+    OpenFile(file, LowerCase(ExtractFileExt(file)), TOpenFrom::OOther);
+  } catch (const std::exception& e) {
+    ShowError("On no! An error occurred when opening a file: ", e);
+  }
+}
+
+void TZovaForm::DisplayNewickTreeActionExecute() {
+  try {
+    TFileDialogRequest request;
+    request.Title = "Select Newick Standard File";
+    request.Filter = NewickFilesFilter;
+    const std::string file = ChooseFile(request);
+    if (!file.empty()) LaunchNewickThread(file, "");
+  } catch (const std::exception& e) {
+    ShowError("Oh no! An error occurred when displaying a newick tree: ", e);
+  }
+}
+
+void TZovaForm::OpenTreeSessionActionExecute() {
+  try {
+    TFileDialogRequest request;
+    request.Title = "Select ZOVA Tree Session File";
+    request.Filter = TreeSessionFilesFilter;
+    std::error_code ec;
+    request.InitialDir = std::filesystem::current_path(ec).string();
+    const std::string file = ChooseFile(request);
+    if (file.empty()) return;
+    if (OpenTreeFile(file)) SwitchDirectory(file);
+  } catch (const std::exception& e) {
+    ShowError("Application error occurred when loading a tree session: ", e);
+  }
+}
+
+// ---- Newick files ----
+
+void TZovaForm::LaunchNewickThread(const std::string& FileName, const std::string& Message) {
+  try {
+    if (!FileExists(FileName)) {
+      Dialogs().ShowMessage("Oh no! The specified newick file does not exist");
+      return;
+    }
+    FNewickMessage = Message;
+    auto* job = new TNewickJob;
+    job->FileName = FileName;
+    job->OnTerminate = [this](TZOVAThread* Sender) { OnNewickThreadDone(Sender); };
+    FNewickThreads.push_back(job);
+    job->Start();
+  } catch (const std::exception& e) {
+    ShowError("Oh no! An error occurred while loading the newick tree: ", e);
+  }
+}
+
+void TZovaForm::OnNewickThreadDone(TZOVAThread* Sender) {
+  auto* job = static_cast<TNewickJob*>(Sender);
+  if (job->IsSuccess && !job->FatalException) {
+    // The trees are read; showing them needs the Tree Explorer.
+    NotAvailableYet("Displaying " + std::to_string(job->List.Count()) + " tree(s) of " +
+                    ExtractFileName(job->FileName) + " in the Tree Explorer");
+    if (job->List.HasParserWarnings())
+      Dialogs().ShowMessage("The Newick parser generated the following warnings: \n" + job->List.ParserWarnings() +
+                            "\n Please check the tree carefully.");
+    if (!FNewickMessage.empty()) Dialogs().ShowMessage(FNewickMessage);
+  } else {
+    std::string text = "Data input error: failed to load the newick tree.\n";
+    for (int32_t i = 0; i < job->MessagesLog.Count() && i < 2; ++i) text += job->MessagesLog[i] + "\n";
+    Dialogs().ShowMessage(Trim(text));
+  }
+  // The thread is done with the list only after this handler; free it from the event loop.
+  Queue([this, job] {
+    std::erase(FNewickThreads, static_cast<TZOVAThread*>(job));
+    job->WaitFor();
+    delete job;
+  });
+}
+
+}  // namespace zova

@@ -1,0 +1,419 @@
+// The main window offscreen, driven the way a user drives it: files opened
+// through the same commands the menus run, questions answered from a script.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/image_form.h"
+#include "app/proto_data_type_dlg.h"
+#include "app/unique_instance.h"
+#include "app/zova_application.h"
+#include "app/zova_form.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
+#include "common/zova_switches.h"
+#include "data/data_services.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
+#include "formats/input_options_prompt.h"
+#include "formats/install_seq_data.h"
+#include "platform/qt/zova_window_info.h"
+#include "platform/recording_dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace zova {
+namespace {
+
+const std::string Fixtures = ZOVA_TEST_DATA_DIR;
+const std::string Woodmouse = Fixtures + "/app/woodmouse.fas";
+const std::string DistFile = Fixtures + "/formats/open_dist.zov";
+const std::string DnaFile = Fixtures + "/formats/open_dna.zov";
+
+// One application, scratch user folders, scripted dialogs and silent data
+// windows; a fresh main window per test.
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv(InstanceIdEnvVar, ("test-" + std::to_string(getpid())).c_str(), 1);
+    static int argc = 1;
+    static char arg0[] = "zova";
+    static char* argv[] = {arg0, nullptr};
+    FApp = new TZovaApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete FApp;
+    FApp = nullptr;
+  }
+  void SetUp() override {
+    // Each test starts with no preferences.
+    FUserDir = fs::path(::testing::TempDir()) / ("zova_mainwin_" + std::to_string(getpid()) +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FUserDir);
+    setenv(UserDataDirEnvVar, FUserDir.c_str(), 1);
+    FPrevInstall = SetSeqDataInstallHost(&FInstallHost);
+    FPrevPrompt = SetInputOptionsPrompt(&FPrompt);
+    FForm = std::make_unique<TZovaForm>();
+    FImages = std::make_unique<TImageForm>();
+    FProto = std::make_unique<TProtoDataTypeDlg>(FForm.get());
+    FForm->show();
+    QCoreApplication::processEvents();
+    FDialogs.Clear();
+  }
+  void TearDown() override {
+    FProto.reset();
+    FImages.reset();
+    FForm.reset();
+    FreeActiveSeqData();
+    FreeActiveDistData();
+    VS_SeqDataExplorer = nullptr;
+    IsPrototyper = false;
+    ZovaRunMode = zrmGui;
+    SetSeqDataInstallHost(FPrevInstall);
+    SetInputOptionsPrompt(FPrevPrompt);
+    fs::remove_all(FUserDir);
+  }
+
+  // Opens Fasta the way File > Open A File/Session does, answering "Analyze"
+  // and "not protein-coding".
+  void OpenWoodmouse() {
+    FForm->FileDialogHook = [](const TFileDialogRequest&) { return Woodmouse; };
+    FDialogs.PushReply(22);    // Analyze
+    FDialogs.PushReply(mrNo);  // not protein-coding
+    FForm->Action("DataOpenAFileAction")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
+  }
+  bool Enabled(const char* Action) const { return FForm->Action(Action)->isEnabled(); }
+  // Saves a picture of the window when ZOVA_SCREENSHOT_DIR names a folder.
+  void Screenshot(const char* Name) const {
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      FForm->grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+  }
+
+  static inline TZovaApplication* FApp = nullptr;
+  fs::path FUserDir;
+  TScopedRecordingDialogs FDialogs;
+  ISeqDataInstallHost FInstallHost;
+  TDefaultInputOptionsPrompt FPrompt;
+  ISeqDataInstallHost* FPrevInstall = nullptr;
+  IInputOptionsPrompt* FPrevPrompt = nullptr;
+  std::unique_ptr<TZovaForm> FForm;
+  std::unique_ptr<TImageForm> FImages;
+  std::unique_ptr<TProtoDataTypeDlg> FProto;
+};
+
+TEST_F(MainWindow, OpensWoodmouseThroughTheFileMenuAndEnablesItsCommands) {
+  EXPECT_FALSE(FForm->HasActiveData());
+  // Without data every sequence command is offered: it asks for a file when run.
+  EXPECT_TRUE(Enabled("PairwiseDistanceAction"));
+  EXPECT_FALSE(Enabled("AlignDnaMuscleAction"));
+  Screenshot("main_window_empty");
+
+  OpenWoodmouse();
+  const auto shown = FDialogs.Shown();
+  ASSERT_GE(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Kind, TRecordedDialog::TKind::Question);
+  EXPECT_EQ(shown[0].Caption, "How would you like to open this fasta file?");
+  EXPECT_EQ(shown[0].ButtonCaptions, (std::vector<std::string>{"Align", "Analyze"}));
+
+  EXPECT_EQ(FForm->DataType(), snNucleotide);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 15);
+  EXPECT_EQ(D_InputSeqData->GetNoOfSites(), 965);
+  EXPECT_EQ(FForm->DataFileName(), Woodmouse);
+  EXPECT_EQ(FForm->DataTypeString(), "nucleotide");
+  EXPECT_EQ(FForm->DataFileNameOnly(), "woodmouse");
+  EXPECT_TRUE(FForm->DataInfoLabel()->text().contains(QStringLiteral("woodmouse")));
+  EXPECT_TRUE(FForm->DataInfoLabel()->text().contains(QStringLiteral("965")));
+  const struct {
+    const char* Action;
+    bool Enabled;
+  } table[] = {{"PairwiseDistanceAction", true},     {"TransitionBiasAction", true},     {"AlignDnaMuscleAction", true},
+               {"AlignProteinClustalAction", false}, {"AlignCodonsMuscleAction", false}, {"CodonZTestAction", true},
+               {"RatelinkBlensAction", false},       {"CloseDataAction", true}};
+  for (const auto& t : table) EXPECT_EQ(Enabled(t.Action), t.Enabled) << t.Action;
+  Screenshot("main_window_woodmouse");
+}
+
+TEST_F(MainWindow, UnreadableFileKeepsTheActiveData) {
+  OpenWoodmouse();
+  const std::string bad = ::testing::TempDir() + "/zova_bad_" + std::to_string(getpid()) + ".zov";
+  std::ofstream(bad) << "#zova\n!Title Broken;\n!Format DataType=DNA;\n#A ACGT\n#B AC\n";
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);  // use another file
+  EXPECT_FALSE(FForm->OpenFile(bad, ".zov", TOpenFrom::OOther));
+  // The reader's message was shown, and woodmouse is still the active data.
+  bool errorShown = false;
+  for (const auto& d : FDialogs.Shown())
+    if (d.Msg.find("A file is already activated") == std::string::npos) errorShown = true;
+  EXPECT_TRUE(errorShown);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 15);
+  EXPECT_EQ(FForm->DataFileName(), Woodmouse);
+  EXPECT_EQ(FForm->DataType(), snNucleotide);
+  fs::remove(bad);
+
+  // Answering no keeps the data without reading anything.
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);
+  EXPECT_FALSE(FForm->OpenFile(DistFile, ".zov", TOpenFrom::OOther));
+  EXPECT_EQ(FForm->DataFileName(), Woodmouse);
+}
+
+TEST_F(MainWindow, DistanceDataChangeTheEnabledCommands) {
+  ASSERT_TRUE(FForm->ProcessFile(DistFile));
+  EXPECT_TRUE(FForm->HasDistanceData());
+  EXPECT_EQ(FForm->DataTypeString(), "distances");
+  EXPECT_FALSE(Enabled("PairwiseDistanceAction"));
+  EXPECT_TRUE(Enabled("ConstructNJTreeAction"));
+  EXPECT_TRUE(Enabled("TajimaNeutralityTestAction"));
+  // Replacing distances by sequences after the question.
+  FDialogs.PushReply(mrYes);
+  ASSERT_TRUE(FForm->ProcessFile(DnaFile));
+  EXPECT_EQ(D_InputDistData, nullptr);
+  EXPECT_TRUE(Enabled("PairwiseDistanceAction"));
+  // Closing releases everything.
+  FForm->Action("CloseDataAction")->trigger();
+  EXPECT_FALSE(FForm->HasActiveData());
+  EXPECT_EQ(D_InputSeqData, nullptr);
+  EXPECT_TRUE(FForm->DataFileName().empty());
+}
+
+TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
+  OpenWoodmouse();
+  TSeqDataExplorerState explorer;
+  explorer.SubsetChanged = true;
+  VS_SeqDataExplorer = &explorer;
+  // Data active: the exit question first, then the save question.
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, false);  // exit
+  FDialogs.PushReply(mrCancel);      // save question: Cancel
+  FForm->close();
+  QTest::qWait(50);
+  EXPECT_TRUE(FForm->isVisible());
+  ASSERT_NE(D_InputSeqData, nullptr);
+  auto shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Caption, "Closing ZOVA");
+  EXPECT_EQ(shown[1].Caption, "Save Data Session?");
+  EXPECT_EQ(shown[1].ButtonCaptions, (std::vector<std::string>{"Save Session...", "Close Without Saving", "Cancel"}));
+  EXPECT_FALSE(FForm->ExitConfirmed());
+
+  // Again, this time without saving: the data go and the window closes.
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, true);  // exit, and do not ask again
+  FDialogs.PushReply(mrNo);         // close without saving
+  FForm->close();
+  QTest::qWait(50);
+  EXPECT_FALSE(FForm->isVisible());
+  EXPECT_EQ(D_InputSeqData, nullptr);
+  VS_SeqDataExplorer = nullptr;
+}
+
+TEST_F(MainWindow, ExitQuestionIsRememberedAndCalculationsWarnOnce) {
+  OpenWoodmouse();
+  // A running calculation: warned once; "no" keeps the program running.
+  struct TProgress : QWidget, ITrayWindow {
+    TTrayWindowFacts TrayFacts() const override {
+      TTrayWindowFacts f;
+      f.ClassName = "TRuntimeProgressDlg";
+      return f;
+    }
+  } dlg;
+  AddWindowToTray(&dlg);
+  EXPECT_EQ(FForm->ProgressWindowCount(), 1);
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);  // calculations warning
+  FForm->close();
+  QTest::qWait(50);
+  EXPECT_TRUE(FForm->isVisible());
+  FDialogs.PushReply(mrNo, false);  // exit question: no
+  FForm->close();
+  QTest::qWait(50);
+  auto shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Caption, "Confirm cancel calculation");
+  EXPECT_EQ(shown[1].Caption, "Closing ZOVA");
+  EXPECT_TRUE(FForm->isVisible());
+  RemoveWindowFromTray(&dlg);
+  EXPECT_EQ(FForm->ProgressWindowCount(), 0);
+
+  // "Do not ask me again" checked with yes: later closes ask nothing.
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, true);
+  FForm->close();
+  QTest::qWait(50);
+  EXPECT_FALSE(FForm->isVisible());
+  // The preferences were saved and closed with the window; the file keeps the answer.
+  std::ifstream in(GetPrivateFile(PreferencesFileRelativePath, false));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(std::string(PrefExitWithoutConfirmation) + "=True"), std::string::npos) << text.str();
+}
+
+TEST_F(MainWindow, TrayButtonsAndWindowsMenus) {
+  struct TWindow : QWidget, ITrayWindow {
+    TTrayWindowFacts Facts;
+    TTrayWindowFacts TrayFacts() const override { return Facts; }
+  };
+  TWindow tree, explorer, citation;
+  tree.Facts.ClassName = "TTreeViewForm";
+  tree.Facts.Count1 = 12;
+  tree.Facts.Text = " - NJ Tree";
+  explorer.Facts.ClassName = "TV_SeqDataExplorer";
+  explorer.Facts.Count1 = 15;
+  explorer.Facts.Count2 = 965;
+  citation.Facts.ClassName = "TZovaBrowserFrm";
+  citation.Facts.BrowserMode = bmCitation;
+
+  AddWindowToTray(&tree);
+  AddWindowToTray(&explorer);
+  AddWindowToTray(&citation);
+  QToolButton* treeButton = FForm->WindowButtonInTray(&tree);
+  ASSERT_NE(treeButton, nullptr);
+  EXPECT_EQ(treeButton->toolTip(), QStringLiteral("Tree Explorer (12 taxa)  - NJ Tree"));
+  EXPECT_EQ(treeButton->parentWidget(), FForm->PinupsToolbar());
+  QToolButton* explorerButton = FForm->WindowButtonInTray(&explorer);
+  ASSERT_NE(explorerButton, nullptr);
+  EXPECT_EQ(explorerButton->parentWidget(), FForm->TrayToolbar2());
+  EXPECT_EQ(FForm->WindowButtonInTray(&citation), nullptr);
+  // The close-data button stands right behind the data explorer.
+  const QList<QAction*> trayActions = FForm->TrayToolbar2()->actions();
+  ASSERT_GE(trayActions.size(), 2);
+  EXPECT_EQ(FForm->TrayToolbar2()->widgetForAction(trayActions[0]), explorerButton);
+  EXPECT_EQ(FForm->TrayToolbar2()->widgetForAction(trayActions[1]), FForm->CloseDataBtn());
+  EXPECT_TRUE(trayActions[1]->isVisible());
+  EXPECT_TRUE(FDialogs.Shown().empty());
+
+  // Adding again only refreshes the hint.
+  tree.Facts.Count1 = 13;
+  AddWindowToTray(&tree);
+  EXPECT_EQ(FForm->WindowButtonInTray(&tree), treeButton);
+  EXPECT_EQ(treeButton->toolTip(), QStringLiteral("Tree Explorer (13 taxa)  - NJ Tree"));
+
+  // A window's own menu lists the main window and the others, never itself.
+  QMenu menu;
+  UpdateMenuForPinupItems(&menu, &tree);
+  QStringList items;
+  for (QAction* a : menu.actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{QStringLiteral("&Main Form"),
+                                QStringLiteral("Sequence Data Explorer (15 sequences with 965 sites)")}));
+
+  // Unknown classes are reported and get nothing.
+  QWidget unknown;
+  AddWindowToTray(&unknown);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_NE(FDialogs.Shown()[0].Msg.find("could not locate the proper icon for the form: QWidget"), std::string::npos);
+
+  RemoveWindowFromTray(&explorer);
+  EXPECT_EQ(FForm->WindowButtonInTray(&explorer), nullptr);
+  EXPECT_FALSE(FForm->TrayToolbar2()->actions()[0]->isVisible());
+  // A destroyed window takes its button along.
+  {
+    TWindow shortLived;
+    shortLived.Facts.ClassName = "TEditorForm";
+    AddWindowToTray(&shortLived);
+    EXPECT_EQ(FForm->PinupsToolbar()->actions().size(), 2);
+  }
+  EXPECT_EQ(FForm->PinupsToolbar()->actions().size(), 1);
+}
+
+TEST_F(MainWindow, PrototyperModeLoadsTemplatesAndAsksNothing) {
+  // Accept the data-type question with "Pairwise Distances".
+  QTimer::singleShot(0, [] {
+    ProtoDataTypeDlg->SetItemIndex(3);
+    ProtoDataTypeDlg->accept();
+  });
+  FForm->SetRunMode(zrmPrototyper);
+  EXPECT_TRUE(IsPrototyper);
+  EXPECT_EQ(FForm->DataType(), snDistance);
+  EXPECT_TRUE(FForm->HasDistanceData());
+  EXPECT_FALSE(Enabled("TajimaNeutralityTestAction"));
+  EXPECT_FALSE(Enabled("CloseDataAction"));
+  // The tree type loads nothing and leaves only the branch-length commands.
+  FForm->SetProtoDataType(4);
+  EXPECT_EQ(FForm->DataType(), snTree);
+  EXPECT_TRUE(Enabled("RatelinkBlensAction"));
+  EXPECT_TRUE(Enabled("VelocronBlensAction"));
+  EXPECT_FALSE(Enabled("ConstructNJTreeAction"));
+  // Coding nucleotides enable the codon alignments.
+  FForm->SetProtoDataType(1);
+  EXPECT_TRUE(FForm->HasCodonData()) << FDialogs.Shown().size();
+  EXPECT_TRUE(Enabled("AlignCodonsMuscleAction"));
+  // Back to the graphical mode: the template data are released without a question.
+  FForm->SetRunMode(zrmGui);
+  EXPECT_FALSE(IsPrototyper);
+  EXPECT_FALSE(FForm->HasActiveData());
+  EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(MainWindow, CancelledPrototyperQuestionKeepsTheData) {
+  OpenWoodmouse();
+  FDialogs.Clear();
+  FDialogs.PushReply(mrCancel);
+  FForm->SetRunMode(zrmPrototyper);
+  EXPECT_FALSE(IsPrototyper);
+  EXPECT_EQ(ZovaRunMode.load(), zrmGui);
+  EXPECT_NE(D_InputSeqData, nullptr);
+}
+
+TEST_F(MainWindow, CommandLineAndSecondLaunch) {
+  // A missing file is reported, not ignored. The command line is read when
+  // the window is first shown.
+  FProto.reset();
+  FForm.reset();
+  FForm = std::make_unique<TZovaForm>();
+  FForm->CommandLineArgs = {"/no/such/file.fas"};
+  FForm->show();
+  QTest::qWait(20);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_NE(FDialogs.Shown()[0].Msg.find("/no/such/file.fas"), std::string::npos);
+  // Handled once only.
+  FForm->ProcessCommandLineParams();
+  EXPECT_EQ(FDialogs.Shown().size(), 1u);
+
+  // A second launch hands its file over the local socket.
+  FDialogs.Clear();
+  std::atomic<bool> sent{false};
+  std::thread second([&] { sent = TUniqueInstance::SendToRunningInstance({DnaFile, "ignored"}); });
+  EXPECT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
+  second.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(FForm->DataFileName(), DnaFile);
+}
+
+TEST(UniqueInstanceMessage, EncodingRoundTripsAndRefusesDamage) {
+  const std::vector<std::string> args = {"/data/woodmouse.fas", "session_test", "", "\xC3\xA9t\xC3\xA9"};
+  std::vector<std::string> back;
+  ASSERT_TRUE(TUniqueInstance::DecodeArgs(TUniqueInstance::EncodeArgs(args), back));
+  EXPECT_EQ(back, args);
+  const QByteArray good = TUniqueInstance::EncodeArgs({"a"});
+  const struct {
+    const char* Why;
+    QByteArray Message;
+  } bad[] = {
+      {"truncated", good.left(good.size() - 1)},
+      {"trailing bytes", good + "x"},
+      {"wrong magic", QByteArray("XOVA-ARGS1") + good.mid(10)},
+      {"too many arguments", QByteArray("ZOVA-ARGS1") + QByteArray("\x00\x00\x00\x11", 4)},
+      {"not UTF-8", QByteArray("ZOVA-ARGS1") + QByteArray("\x00\x00\x00\x01\x00\x00\x00\x01\xff", 9)},
+      {"NUL inside", QByteArray("ZOVA-ARGS1") + QByteArray("\x00\x00\x00\x01\x00\x00\x00\x01\x00", 9)},
+      {"huge length", QByteArray("ZOVA-ARGS1") + QByteArray("\x00\x00\x00\x01\x7f\xff\xff\xff", 8)},
+  };
+  for (const auto& b : bad) EXPECT_FALSE(TUniqueInstance::DecodeArgs(b.Message, back)) << b.Why;
+}
+
+}  // namespace
+}  // namespace zova
