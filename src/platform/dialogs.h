@@ -14,18 +14,7 @@ namespace zova {
 enum class TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn : uint8_t {
-  mbYes,
-  mbNo,
-  mbOK,
-  mbCancel,
-  mbAbort,
-  mbRetry,
-  mbIgnore,
-  mbAll,
-  mbNoToAll,
-  mbYesToAll,
-  mbHelp,
-  mbClose
+  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
 };
 
 // Bit n = button n.
@@ -85,8 +74,8 @@ class IUserDialogs {
   virtual void ShowMessage(const std::string& Msg, const std::string& Caption = {}) = 0;
   // A typed dialog with the given buttons; a help context above zero lets the
   // dialog's Help button reach the help system. Returns the pressed button.
-  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
-                                  const std::string& Caption = {}) = 0;
+  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                  int32_t HelpCtx, const std::string& Caption = {}) = 0;
   // Returns the pressed button; CheckState carries the check box in and out.
   virtual TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) = 0;
   // ItemIndex carries the selected item in and out (changed only on OK).

@@ -34,8 +34,8 @@ class TRecordingDialogs : public IUserDialogs {
   void Clear();
 
   void ShowMessage(const std::string& Msg, const std::string& Caption) override;
-  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
-                          const std::string& Caption) override;
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                          int32_t HelpCtx, const std::string& Caption) override;
   TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override;
   TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override;
   void ShowHelpContext(int32_t HelpContext) override;
