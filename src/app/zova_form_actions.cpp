@@ -10,9 +10,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
 
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
+#include "app/shell/analysis_commands.h"
 #include "app/shell/menu_rules.h"
 #include "app/zova_form.h"
 #include "common/number_format.h"
@@ -104,57 +106,56 @@ void TZovaForm::CreateActions() {
       "PrototypeBtn", "Prototype", [this] { SetRunMode(zrmPrototyper); },
       "Prepare analysis-options files for later runs (the prototyper mode)", "document-properties");
 
-  // The analysis commands: each builds its request and hands it to the dispatcher.
-  struct TAnalysisAction {
-    const char* Name;
-    const char* Caption;
+  // The analysis commands (their table is analysis_commands.cpp): each builds
+  // its request and hands it to the dispatcher.
+  struct TLook {
     const char* Icon;
     int32_t Help;
   };
-  static const TAnalysisAction analyses[] = {
-      {"FindBestDNAAction", "Find Best DNA/Protein Models (ML)...", "applications-science", 3070},
-      {"SubstitutionMatrixAction", "Estimate Substitution Matrix (ML)...", "", 3071},
-      {"TransitionBiasAction", "Estimate Transition/Transversion Bias (ML)...", "", 3072},
-      {"MCLMatrixAction", "Compute MCL Substitution Matrix", "", 3060},
-      {"MCLBiasAction", "Compute MCL Transition/Transversion Bias", "", 3061},
-      {"PatternDisparityAction", "Compute Pattern Disparity Index", "", 3027},
-      {"CompositionDistanceAction", "Compute Composition Distances", "", 3027},
-      {"DisparityIndexAction", "Disparity Index Test of Pattern Heterogeneity", "", 3027},
-      {"PairwiseDistanceAction", "Compute Pairwise Distances...", "accessories-calculator", 3021},
-      {"OverallMeanDistanceAction", "Compute Overall Mean Distance...", "", 3022},
-      {"WithinMeanDistanceAction", "Compute Within Group Mean Distance", "", 3023},
-      {"BetweenMeanAction", "Compute Between Group Mean Distance...", "", 3024},
-      {"NetMeanAction", "Compute Net Between Group Mean Distances", "", 3025},
-      {"MeanDiversityWithinAction", "Compute Mean Diversity Within Subpopulations", "", 3026},
-      {"MeanDiversityEntireAction", "Compute Mean Diversity in Entire Population", "", 3026},
-      {"MeanDiversityInterPopAction", "Compute Mean Interpopulation Diversity", "", 3026},
-      {"CoefficientOfDifferentiationAction", "Compute Coefficient of Differentiation", "", 3026},
-      {"ConstructMLTreeAction", "Construct/Test Maximum Likelihood Tree...", "applications-graphics", 3067},
-      {"ConstructNJTreeAction", "Construct/Test Neighbor-Joining Tree...", "", 3031},
-      {"ConstructMETreeAction", "Construct/Test Minimum-Evolution Tree...", "", 3032},
-      {"ConstructUPGMATreeAction", "Construct/Test UPGMA Tree...", "", 3030},
-      {"ConstructMPTreeAction", "Construct/Test Maximum Parsimony Tree(s)", "", 3033},
-      {"AnalyzeTreeMLAction", "Analyze User Tree by Maximum Likelihood", "", 3074},
-      {"AnalyzeTreeLSAction", "Analyze User Tree by Least Squares", "", 3062},
-      {"AnalyzeTreeMPAction", "Analyze User Tree by Parsimony", "", 3075},
-      {"AncestralSeqsMLAction", "Infer Ancestral Sequences (ML)...", "", 3068},
-      {"AncestralSeqsMPAction", "Infer Ancestral Sequences (Parsimony)", "", 3069},
-      {"PredictLivingSequenceAction", "&Predict Living Sequence", "", 0},
-      {"CodonZTestAction", "Codon-based Z-test of Selection", "", 3042},
-      {"CodonFisherTestAction", "Codon-based Fisher's Exact Test of Selection", "", 3041},
-      {"TajimaNeutralityTestAction", "Tajima's Test of Neutrality", "", 3040},
-      {"GammaParameterMLAction", "Estimate Gamma Parameter for Site Rates (ML)...", "", 3073},
-      {"PositionByPositionRatesMLAction", "Estimate Position-by-Position Rates (ML)...", "", 3076},
-      {"MolecularClockTestAction", "Test Molecular - Clock ML", "", 3059},
-      {"TajimaRateTestAction", "&Tajima's Relative Rate Test", "", 3038},
-      {"SiteCoverageAction", "Compute Site Coverage", "", 0},
-      {"VimpAction", "VIMP", "", 0},
+  static const std::map<std::string, TLook> looks = {
+      {"FindBestDNAAction", {"applications-science", 3070}},
+      {"SubstitutionMatrixAction", {"", 3071}},
+      {"TransitionBiasAction", {"", 3072}},
+      {"MCLMatrixAction", {"", 3060}},
+      {"MCLBiasAction", {"", 3061}},
+      {"PatternDisparityAction", {"", 3027}},
+      {"CompositionDistanceAction", {"", 3027}},
+      {"DisparityIndexAction", {"", 3027}},
+      {"PairwiseDistanceAction", {"accessories-calculator", 3021}},
+      {"OverallMeanDistanceAction", {"", 3022}},
+      {"WithinMeanDistanceAction", {"", 3023}},
+      {"BetweenMeanAction", {"", 3024}},
+      {"NetMeanAction", {"", 3025}},
+      {"MeanDiversityWithinAction", {"", 3026}},
+      {"MeanDiversityEntireAction", {"", 3026}},
+      {"MeanDiversityInterPopAction", {"", 3026}},
+      {"CoefficientOfDifferentiationAction", {"", 3026}},
+      {"ConstructMLTreeAction", {"applications-graphics", 3067}},
+      {"ConstructNJTreeAction", {"", 3031}},
+      {"ConstructMETreeAction", {"", 3032}},
+      {"ConstructUPGMATreeAction", {"", 3030}},
+      {"ConstructMPTreeAction", {"", 3033}},
+      {"AnalyzeTreeMLAction", {"", 3074}},
+      {"AnalyzeTreeLSAction", {"", 3062}},
+      {"AnalyzeTreeMPAction", {"", 3075}},
+      {"AncestralSeqsMLAction", {"", 3068}},
+      {"AncestralSeqsMPAction", {"", 3069}},
+      {"CodonZTestAction", {"", 3042}},
+      {"CodonFisherTestAction", {"", 3041}},
+      {"TajimaNeutralityTestAction", {"", 3040}},
+      {"GammaParameterMLAction", {"", 3073}},
+      {"PositionByPositionRatesMLAction", {"", 3076}},
+      {"MolecularClockTestAction", {"", 3059}},
+      {"TajimaRateTestAction", {"", 3038}},
   };
-  for (const auto& a : analyses) {
+  for (const TAnalysisCommand& c : AnalysisCommands()) {
+    if (c.Caption.empty()) continue;  // bound to no control
+    const auto look = looks.find(c.Action);
+    const std::string name = c.Action;
     // The action itself is the sender, as when its menu item is clicked.
-    const std::string name = a.Name;
     NewAction(
-        a.Name, a.Caption, [this, name] { RunAnalysisCommand(name, Action(name)); }, "", a.Icon, a.Help);
+        c.Action.c_str(), c.Caption.c_str(), [this, name] { RunAnalysisCommand(name, Action(name)); }, "",
+        look == looks.end() ? "" : look->second.Icon, look == looks.end() ? 0 : look->second.Help);
   }
 
   // Commands whose windows or engines are not part of this build yet.

@@ -19,6 +19,7 @@
 
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
+#include "app/shell/analysis_commands.h"
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
@@ -392,6 +393,41 @@ TEST_F(MainWindow, CommandLineAndSecondLaunch) {
   second.join();
   EXPECT_TRUE(sent);
   EXPECT_EQ(FForm->DataFileName(), DnaFile);
+}
+
+TEST_F(MainWindow, AnalysisCommandAsksForDataThenHandsItsRequestOver) {
+  FForm->FileDialogHook = [](const TFileDialogRequest& R) {
+    EXPECT_EQ(R.Title, "Choose a Data File to Analyze");
+    return Woodmouse;
+  };
+  FDialogs.PushReply(mrNo);  // not protein-coding
+  std::vector<TAnalysisRequest> requests;
+  const TAnalysisDispatcher previous = SetAnalysisDispatcher([&](const TAnalysisRequest& R) { requests.push_back(R); });
+  FForm->Action("PairwiseDistanceAction")->trigger();
+  ASSERT_NE(D_InputSeqData, nullptr);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].ProcessTypes, (std::vector<TProcessType>{ppDistEst, ppPairTaxa}));
+  // With data active the next command asks whether to reuse them.
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, false);
+  FForm->Action("ConstructNJTreeAction")->trigger();
+  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Would you like to use the currently active data (woodmouse.fas)?");
+  // Without the dispatcher the command says the analyses are missing.
+  SetAnalysisDispatcher({});
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, true);  // reuse, and remember
+  FForm->Action("ConstructMLTreeAction")->trigger();
+  ASSERT_EQ(FDialogs.Shown().size(), 2u);
+  EXPECT_EQ(
+      FDialogs.Shown()[1].Msg,
+      std::string("An error has occurred so that the analysis could not be completed: ") + MsgAnalysesNotInThisBuild);
+  // Remembered: no question this time.
+  FDialogs.Clear();
+  FForm->Action("ConstructMLTreeAction")->trigger();
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  SetAnalysisDispatcher(previous);
 }
 
 TEST(UniqueInstanceMessage, EncodingRoundTripsAndRefusesDamage) {
