@@ -21,6 +21,7 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_text.h"
 #include "trees/tree_loader.h"
 
 namespace zova {
@@ -29,11 +30,9 @@ TZovaForm* ZovaForm = nullptr;
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
-
 // "Name|*.a;*.b|Name2|*.c" as Qt's ";;"-separated filter list.
 QString QtFilter(const std::string& Filter) {
-  QStringList parts = Q(Filter).split(QLatin1Char('|'));
+  QStringList parts = ToQString(Filter).split(QLatin1Char('|'));
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
     out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
@@ -62,7 +61,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   {
     std::error_code ec;
     const std::string home = GetHomeDirectory();
-    if (std::filesystem::is_directory(home, ec)) QDir::setCurrent(Q(home));
+    if (std::filesystem::is_directory(home, ec)) QDir::setCurrent(ToQString(home));
   }
 
   // Number texts never follow the user's locale (Qt adopted it for the C library).
@@ -132,8 +131,8 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
 }
 
 void TZovaForm::ZovaGuiFormCreate() {
-  setWindowTitle(Q(VER_ZOVA_CAPTION()));
-  FStatusPanel0->setText(Q("Build #" + VER_ZOVA_BUILD() + " " + ZovaPlatformName));
+  setWindowTitle(ToQString(VER_ZOVA_CAPTION()));
+  FStatusPanel0->setText(ToQString("Build #" + VER_ZOVA_BUILD() + " " + ZovaPlatformName));
   FStatusPanel1->clear();
   resize(1180, 700);
 }
@@ -160,13 +159,17 @@ TZovaForm::~TZovaForm() {
   if (ZovaForm == this) ZovaForm = nullptr;
 }
 
+void TZovaForm::ShowCommandError(const std::string& Prefix, const std::exception& E) {
+  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+}
+
 void TZovaForm::Queue(std::function<void()> Work) {
   QTimer::singleShot(0, this, [Work = std::move(Work)] { Work(); });
 }
 
 std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
   if (FileDialogHook) return FileDialogHook(Request);
-  QFileDialog dialog(this, Q(Request.Title), Q(Request.InitialDir));
+  QFileDialog dialog(this, ToQString(Request.Title), ToQString(Request.InitialDir));
   if (Request.Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -177,7 +180,7 @@ std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
   dialog.setNameFilters(filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
-  if (!Request.FileName.empty()) dialog.selectFile(Q(Request.FileName));
+  if (!Request.FileName.empty()) dialog.selectFile(ToQString(Request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();
 }

@@ -226,6 +226,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void WarnUserThatCalculationsAreRunning();
   // Deletes the temporary spreadsheet results of this run.
   void CleanUpTempFiles();
+  // The one message box of a failed command: Prefix and the error's message.
+  static void ShowCommandError(const std::string& Prefix, const std::exception& E);
   // Runs Work once control is back in the event loop.
   void Queue(std::function<void()> Work);
 
@@ -242,6 +244,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
 
   // zova_form_data.cpp
   bool ReleaseForNewFile();
+  // Releases the data, or asks about saving them first when they changed.
+  void CloseActiveData(const char* ErrorPrefix);
 
   // zova_form_files.cpp
   void OnNewickThreadDone(TZOVAThread* Sender);

@@ -22,12 +22,11 @@
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 // A command whose window or engine comes with a later part of the program.
 struct TPendingCommand {
@@ -371,7 +370,7 @@ void TZovaForm::CreateCentralPanel() {
 
 void TZovaForm::UpdateDataInfo() {
   if (!FDataInfoLabel) return;
-  auto esc = [](const std::string& S) { return Q(S).toHtmlEscaped(); };
+  auto esc = [](const std::string& S) { return ToQString(S).toHtmlEscaped(); };
   QString html;
   if (!HasActiveData()) {
     html = QStringLiteral(
@@ -388,11 +387,11 @@ void TZovaForm::UpdateDataInfo() {
     if (kind.empty() && FDataType == snTree) kind = "tree";
     row(QStringLiteral("Data type"), esc(kind));
     if (HasSequenceData()) {
-      row(QStringLiteral("Sequences"), Q(FormatFloatN(D_InputSeqData->GetNoOfTaxa(), 0)));
-      row(QStringLiteral("Sites"), Q(FormatFloatN(D_InputSeqData->GetNoOfSites(), 0)));
+      row(QStringLiteral("Sequences"), ToQString(FormatFloatN(D_InputSeqData->GetNoOfTaxa(), 0)));
+      row(QStringLiteral("Sites"), ToQString(FormatFloatN(D_InputSeqData->GetNoOfSites(), 0)));
       if (HasCodonData()) row(QStringLiteral("Genetic code"), esc(GetCodeTableName()));
     } else if (HasDistanceData()) {
-      row(QStringLiteral("Taxa"), Q(FormatFloatN(D_InputDistData->GetNoOfTaxa(), 0)));
+      row(QStringLiteral("Taxa"), ToQString(FormatFloatN(D_InputDistData->GetNoOfTaxa(), 0)));
     }
     if (!FDataDescription.empty()) row(QStringLiteral("Description"), esc(FDataDescription));
     html += QStringLiteral("</table>");
@@ -406,7 +405,7 @@ void TZovaForm::RebuildPreferencesMenu() {
   FPreferencesMenu->clear();
   for (size_t i = 0; i < FPrefMenu.Items.size(); ++i) {
     const TPreferenceItem& item = FPrefMenu.Items[i];
-    QAction* a = FPreferencesMenu->addAction(Q(item.Caption));
+    QAction* a = FPreferencesMenu->addAction(ToQString(item.Caption));
     a->setCheckable(true);
     a->setChecked(item.Checked);
     a->setEnabled(item.Enabled);

@@ -19,15 +19,17 @@
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_text.h"
 
 namespace zova {
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
-
-void ShowError(const std::string& Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+// The buttons of a save question: yes, no and, with five entries, cancel.
+std::vector<TQuestionButton> SaveQuestionButtons(const std::vector<std::string>& Question) {
+  std::vector<TQuestionButton> buttons = {{Question[2], mrYes}, {Question[3], mrNo}};
+  if (Question.size() == 5) buttons.push_back({Question[4], mrCancel});
+  return buttons;
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ void TZovaForm::SetDataFile(const std::string& FileName) {
 
 void TZovaForm::AddFileNameToStatusBar(const std::string& FileName) {
   if (FStatusFilePanel)
-    FStatusFilePanel->setText(FileName.empty() ? QString() : Q(ExtractFileName(FileName) + "     "));
+    FStatusFilePanel->setText(FileName.empty() ? QString() : ToQString(ExtractFileName(FileName) + "     "));
 }
 
 std::string TZovaForm::GetCodeTable() {
@@ -155,7 +157,7 @@ void TZovaForm::PromptCloseCurrentlyActive() {
         CloseDataActionExecute();
     }
   } catch (const std::exception& e) {
-    ShowError("ZOVA application error: ", e);
+    ShowCommandError("ZOVA application error: ", e);
   }
 }
 
@@ -171,7 +173,7 @@ bool TZovaForm::PromptReplaceActive() {
     }
     return true;
   } catch (const std::exception& e) {
-    ShowError("ZOVA application error: ", e);
+    ShowCommandError("ZOVA application error: ", e);
     return false;
   }
 }
@@ -220,7 +222,7 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   return true;
 }
 
-void TZovaForm::CloseDataActionExecute() {
+void TZovaForm::CloseActiveData(const char* ErrorPrefix) {
   try {
     if (!HasActiveData()) return;
     if (!IsPrototyper && (HasDataSubsetChanged() || HasDataViewChanged()))
@@ -228,21 +230,13 @@ void TZovaForm::CloseDataActionExecute() {
     else
       ClearData();
   } catch (const std::exception& e) {
-    ShowError("An application error has occurred: ", e);
+    ShowCommandError(ErrorPrefix, e);
   }
 }
 
-void TZovaForm::CloseDataBtnClick() {
-  try {
-    if (!HasActiveData()) return;
-    if (!IsPrototyper && (HasDataSubsetChanged() || HasDataViewChanged()))
-      SaveSessionWithPermission();
-    else
-      ClearData();
-  } catch (const std::exception& e) {
-    ShowError("Oh no! An error has occurred: ", e);
-  }
-}
+void TZovaForm::CloseDataActionExecute() { CloseActiveData("An application error has occurred: "); }
+
+void TZovaForm::CloseDataBtnClick() { CloseActiveData("Oh no! An error has occurred: "); }
 
 // Releases the active data before another file is chosen for a command.
 // Unsaved selections are offered for saving first (the question is asked
@@ -252,9 +246,8 @@ bool TZovaForm::ReleaseForNewFile() {
   const std::vector<std::string> question =
       SaveSessionQuestion(HasDataSubsetChanged(), HasDataViewChanged(), FDataFileName, IsSessionTest);
   if (!question.empty()) {
-    std::vector<TQuestionButton> buttons = {{question[2], mrYes}, {question[3], mrNo}};
-    if (question.size() == 5) buttons.push_back({question[4], mrCancel});
-    const TModalResult answer = Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, buttons, -1);
+    const TModalResult answer =
+        Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, SaveQuestionButtons(question), -1);
     if (answer == mrCancel && question.size() == 5) return false;
     if (answer == mrYes) SaveSession(question.size() == 5);
   }
@@ -343,7 +336,7 @@ void TZovaForm::GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNot
     FOpenFileDir = file;
     if (PromptReplaceActive()) OpenAsActiveData(file, true, std::move(OnDataReady));
   } catch (const std::exception& e) {
-    ShowError("Oh no! An error has occurred: ", e);
+    ShowCommandError("Oh no! An error has occurred: ", e);
   }
 }
 
@@ -377,7 +370,7 @@ void TZovaForm::SaveSession(bool AskForName) {
     else
       D_InputDistData->SaveSession(file);
   } catch (const std::exception& e) {
-    ShowError("An application error has occurred: ", e);
+    ShowCommandError("An application error has occurred: ", e);
   }
 }
 
@@ -385,7 +378,7 @@ void TZovaForm::SaveDataActionExecute() {
   try {
     SaveSession(true);
   } catch (const std::exception& e) {
-    ShowError("An application error occurred when saving data: ", e);
+    ShowCommandError("An application error occurred when saving data: ", e);
   }
 }
 
@@ -396,7 +389,7 @@ bool TZovaForm::SaveSessionWithPermission() {
     if (question.empty()) return true;
     Queue([this, question] { CheckSaveDataSession(question); });
   } catch (const std::exception& e) {
-    ShowError("Application error: ", e);
+    ShowCommandError("Application error: ", e);
   }
   return true;
 }
@@ -407,7 +400,7 @@ void TZovaForm::CheckSaveDataSession(const std::vector<std::string>& Question) {
     Dialogs().ShowMessage(sizeError);
     return;
   }
-  std::vector<TQuestionButton> buttons = {{Question[2], mrYes}, {Question[3], mrNo}};
+  const std::vector<TQuestionButton> buttons = SaveQuestionButtons(Question);
   if (Question.size() == 4) {
     if (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1) == mrYes)
       SaveSession(false);
@@ -416,7 +409,6 @@ void TZovaForm::CheckSaveDataSession(const std::vector<std::string>& Question) {
     if (FClosing) close();
     return;
   }
-  buttons.push_back({Question[4], mrCancel});
   switch (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1)) {
     case mrCancel:
       FExitConfirmed = false;

@@ -33,10 +33,6 @@ bool FileExists(const std::string& FileName) {
   return !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
 }
 
-void ShowError(const std::string& Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
-}
-
 // A Newick file read in the background into a list of its own.
 class TNewickJob : public TLoadNewickTreeThread {
  public:
@@ -107,7 +103,7 @@ void TZovaForm::ProcessCommandLineParams() {
       QApplication::exit(500);
       return;
     }
-    ShowError("An error occurred when processing command line parameters: ", e);
+    ShowCommandError("An error occurred when processing command line parameters: ", e);
   }
 }
 
@@ -206,7 +202,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
     }
     AddToRecentAndStatus(FileName, shown && result);
   } catch (const std::exception& e) {
-    ShowError("Oh no! An error has occurred: ", e);
+    ShowCommandError("Oh no! An error has occurred: ", e);
     return false;
   }
   return result;
@@ -245,7 +241,7 @@ void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
     else
       OpenFile(file, ext, TOpenFrom::OOther);
   } catch (const std::exception& e) {
-    ShowError("An application error has occurred: ", e);
+    ShowCommandError("An application error has occurred: ", e);
   }
 }
 
@@ -274,7 +270,7 @@ void TZovaForm::OpenFileActionExecute() {
       const std::string file = ChooseFile(request);
       if (!file.empty()) OpenFile(file, LowerCase(ExtractFileExt(file)), TOpenFrom::OOther);
     } catch (const std::exception& e) {
-      ShowError("An application error occurred when opening the data file: ", e);
+      ShowCommandError("An application error occurred when opening the data file: ", e);
     }
   });
 }
@@ -289,7 +285,7 @@ void TZovaForm::DataOpenAFileActionExecute() {
     FOpenFileDir = file;
     OpenFile(file, LowerCase(ExtractFileExt(file)), TOpenFrom::OOther);
   } catch (const std::exception& e) {
-    ShowError("On no! An error occurred when opening a file: ", e);
+    ShowCommandError("On no! An error occurred when opening a file: ", e);
   }
 }
 
@@ -301,7 +297,7 @@ void TZovaForm::DisplayNewickTreeActionExecute() {
     const std::string file = ChooseFile(request);
     if (!file.empty()) LaunchNewickThread(file, "");
   } catch (const std::exception& e) {
-    ShowError("Oh no! An error occurred when displaying a newick tree: ", e);
+    ShowCommandError("Oh no! An error occurred when displaying a newick tree: ", e);
   }
 }
 
@@ -316,7 +312,7 @@ void TZovaForm::OpenTreeSessionActionExecute() {
     if (file.empty()) return;
     if (OpenTreeFile(file)) SwitchDirectory(file);
   } catch (const std::exception& e) {
-    ShowError("Application error occurred when loading a tree session: ", e);
+    ShowCommandError("Application error occurred when loading a tree session: ", e);
   }
 }
 
@@ -335,7 +331,7 @@ void TZovaForm::LaunchNewickThread(const std::string& FileName, const std::strin
     FNewickThreads.push_back(job);
     job->Start();
   } catch (const std::exception& e) {
-    ShowError("Oh no! An error occurred while loading the newick tree: ", e);
+    ShowCommandError("Oh no! An error occurred while loading the newick tree: ", e);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/common_test_support.h"
 #include "common/private_files.h"
 #include "common/zova_switches.h"
 #include "platform/recording_dialogs.h"
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 namespace zova {
 namespace {
 
-std::string ReadAll(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFileText;
 
 // A scratch preferences file, the menu installed as PrefMenu, recorded dialogs
 // and a scratch shared folder.
@@ -59,7 +55,7 @@ TEST_F(Preferences, FirstRunCreatesItemsThatTheNextRunLoads) {
   LoadMainMenuPreferencesOnCreate(File());
   EXPECT_TRUE(FMenu.Items.empty());
   UpdatePreferencesMainMenu(PrefNoPrototyperNotification, false, "False");
-  EXPECT_EQ(ReadAll(File()), std::string("[settings]\n") + PrefNoPrototyperNotification + "=False\n");
+  EXPECT_EQ(ReadFileText(File()), std::string("[settings]\n") + PrefNoPrototyperNotification + "=False\n");
   UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, true, "True");
   SaveMainMenuPreferencesOnDestroy();
   EXPECT_FALSE(PreferencesStoreIsOpen());
@@ -113,7 +109,7 @@ TEST_F(Preferences, SaveWritesCheckedStatesUnderCaptionsWithoutAmpersand) {
   FMenu.Items.push_back({"Same", false});
   FMenu.Items.push_back({"Same", true});
   SaveMainMenuPreferencesOnDestroy();
-  EXPECT_EQ(ReadAll(File()), "[checked]\nFast mode=True\nSame=True\n\n[settings]\nFast mode=True\nSame=True\n");
+  EXPECT_EQ(ReadFileText(File()), "[checked]\nFast mode=True\nSame=True\n\n[settings]\nFast mode=True\nSame=True\n");
 }
 
 TEST_F(Preferences, LoadedItemsReadBooleanTextsAndGetClickActions) {
@@ -149,11 +145,11 @@ TEST_F(Preferences, DamagedFileIsSetAsideWithAWarning) {
     EXPECT_TRUE(PreferencesStoreIsOpen());
     EXPECT_FALSE(fs::exists(File()));
     UpdatePreferencesMainMenu("A", true, "True");
-    EXPECT_EQ(ReadAll(File()), "[settings]\nA=True\n");
+    EXPECT_EQ(ReadFileText(File()), "[settings]\nA=True\n");
     SaveMainMenuPreferencesOnDestroy();
     fs::remove(File());
   }
-  EXPECT_EQ(ReadAll(File() + ".damaged"), std::string("[settings]\nA=\0\x01", 14));
+  EXPECT_EQ(ReadFileText(File() + ".damaged"), std::string("[settings]\nA=\0\x01", 14));
   EXPECT_TRUE(fs::exists(File() + ".damaged1"));
 }
 
@@ -194,7 +190,7 @@ TEST_F(Preferences, UserTypeAndDataCollectionFiles) {
   SetUserType("Unknown");
 
   EXPECT_FALSE(CheckIfDataCollectPrefSpecified());
-  EXPECT_EQ(ReadAll(GetZovaGlobalFile(DataCollectPrefsFileName, false)), "not specified\n");
+  EXPECT_EQ(ReadFileText(GetZovaGlobalFile(DataCollectPrefsFileName, false)), "not specified\n");
   EXPECT_FALSE(CheckIfDataCollectPrefSpecified());
   SaveDataCollectPrefs(false);
   EXPECT_TRUE(CheckIfDataCollectPrefSpecified());

@@ -142,10 +142,10 @@ TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& Item
 TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
                                      const std::vector<TQuestionButton>& Buttons, int32_t /*HelpCtx*/) {
   return RunOnUiThread([&] {
-    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : Q(Caption), Q(Msg),
+    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<QPushButton*> pushButtons;
-    for (const auto& b : Buttons) pushButtons.push_back(box.addButton(Q(b.Caption), QMessageBox::AcceptRole));
+    for (const auto& b : Buttons) pushButtons.push_back(box.addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
     // Closing the box with Escape or its frame button answers "cancelled".
     QPushButton* escape = box.addButton(QMessageBox::Cancel);
     escape->hide();
