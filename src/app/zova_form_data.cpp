@@ -25,6 +25,16 @@ namespace zova {
 
 namespace {
 
+// The question whether a command may go on with the active data.
+TCheckDialogRequest ReuseDataRequest(const std::string& DataFileName) {
+  TCheckDialogRequest request;
+  request.Msg = ReuseActiveDataQuestion(DataFileName);
+  request.Caption = "Use the active file?";
+  request.CheckText = "Remember to reuse currently active data.";
+  request.UseYesNoButtons = true;
+  return request;
+}
+
 // The buttons of a save question: yes, no and, with five entries, cancel.
 std::vector<TQuestionButton> SaveQuestionButtons(const std::vector<std::string>& Question) {
   std::vector<TQuestionButton> buttons = {{Question[2], mrYes}, {Question[3], mrNo}};
@@ -270,11 +280,7 @@ bool TZovaForm::AskUserToActivateDataFile(TDataOpenedNotify OnDataReady) {
   if (TryToGetPreferencesMainMenu(PrefReuseActiveData, checked, value) && checked) {
     if (value == "True") return true;
   } else {
-    TCheckDialogRequest request;
-    request.Msg = ReuseActiveDataQuestion(FDataFileName);
-    request.Caption = "Use the active file?";
-    request.CheckText = "Remember to reuse currently active data.";
-    request.UseYesNoButtons = true;
+    const TCheckDialogRequest request = ReuseDataRequest(FDataFileName);
     bool check = false;
     if (Dialogs().MessageDlgCheck(request, check) == mrYes) {
       UpdatePreferencesMainMenu(PrefReuseActiveData, check, "True");
@@ -298,11 +304,7 @@ bool TZovaForm::AskUserToKeepDataActive() {
     UpdatePreferencesMainMenu(PrefReuseActiveData, checked, "False");
     return true;
   }
-  TCheckDialogRequest request;
-  request.Msg = ReuseActiveDataQuestion(FDataFileName);
-  request.Caption = "Use the active file?";
-  request.CheckText = "Remember to reuse currently active data.";
-  request.UseYesNoButtons = true;
+  const TCheckDialogRequest request = ReuseDataRequest(FDataFileName);
   bool check = false;
   // Yes, No and Cancel: the check-box dialog offers two buttons, so the
   // third answer comes from closing it, which it reports as neither.
