@@ -5,6 +5,7 @@
 namespace zova {
 void RegisterEmbeddedPrivateFiles();
 bool StartProgressDemo(int argc, char** argv);
+void InstallAnalysisDispatch();
 }
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   zova::RegisterEmbeddedPrivateFiles();
   zova::TZovaApplication app(argc, argv);
   zova::InstallProgressWindows();
+  zova::InstallAnalysisDispatch();
   zova::StartProgressDemo(argc, argv);
   return zova::RunZova(app);
 }

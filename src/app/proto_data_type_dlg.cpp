@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "analysis/proto_data_type.h"
 #include "app/shell/menu_enabling.h"
 #include "common/taxon_names.h"
 

@@ -75,9 +75,5 @@ const TProtoDataType* ProtoDataTypeAt(int32_t Index) {
   return &Types[Index];
 }
 
-std::vector<std::string> ProtoDataTypeItems() {
-  return {"Nucleotide (Non-coding)", "Nucleotide (Coding)", "Protein (Amino Acid)", " Pairwise Distances (ZOVA Format)",
-          "Newick Tree w/ Branch Lengths"};
-}
 
 }  // namespace zova

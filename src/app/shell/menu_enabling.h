@@ -47,7 +47,7 @@ struct TProtoDataType {
 inline constexpr int32_t ProtoDataTypeCount = 5;
 // nullptr outside 0..4.
 const TProtoDataType* ProtoDataTypeAt(int32_t Index);
-// The items of the prototyper's data-type question, in index order.
-std::vector<std::string> ProtoDataTypeItems();
+// The items of the prototyper's data-type question are ProtoDataTypeItems()
+// (analysis/proto_data_type.h), in the same index order.
 
 }  // namespace zova

@@ -1,5 +1,7 @@
 #include "app/shell/menu_enabling.h"
 
+#include "analysis/proto_data_type.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
