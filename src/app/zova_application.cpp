@@ -19,7 +19,9 @@
 #include "formats/ui/input_data_options_dlg.h"
 #include "formats/ui/qt_seq_data_install_host.h"
 #include "platform/dialogs.h"
+#include "platform/display_info.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_display_info.h"
 #include "platform/qt/qt_main_thread.h"
 
 #include "parsimony/ui/evo_paths_dlg.h"
@@ -31,7 +33,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       FDialogs(std::make_unique<TQtDialogs>()),
       FMainThread(std::make_unique<TQtMainThread>()),
       FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
-      FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()) {
+      FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()),
+      FDisplayInfo(std::make_unique<TQtDisplayInfo>()) {
   setApplicationName(QStringLiteral("ZOVA12"));
   setApplicationDisplayName(QStringLiteral("ZOVA12"));
   SetDialogs(FDialogs.get());
@@ -39,6 +42,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetInputOptionsPrompt(FInputOptionsPrompt.get());
   SetSeqDataInstallHost(FSeqDataInstallHost.get());
   InstallQtParsimDialogs();
+  SetDisplayInfo(FDisplayInfo.get());
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -53,6 +57,7 @@ TZovaApplication::~TZovaApplication() {
   if (&InputOptionsPrompt() == FInputOptionsPrompt.get()) SetInputOptionsPrompt(nullptr);
   if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
   SetPendingEventsPump({});
+  if (&DisplayInfo() == FDisplayInfo.get()) SetDisplayInfo(nullptr);
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {

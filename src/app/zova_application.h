@@ -14,6 +14,7 @@ class TQtDialogs;
 class TQtMainThread;
 class TQtInputOptionsPrompt;
 class TQtSeqDataInstallHost;
+class TQtDisplayInfo;
 
 class TZovaApplication : public QApplication {
   Q_OBJECT
@@ -30,6 +31,7 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtMainThread> FMainThread;
   std::unique_ptr<TQtInputOptionsPrompt> FInputOptionsPrompt;
   std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
+  std::unique_ptr<TQtDisplayInfo> FDisplayInfo;
 };
 
 // The program's arguments without its name and Qt's own options; the file

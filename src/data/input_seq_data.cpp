@@ -55,6 +55,9 @@ std::string GroupKey(const std::string& Name) { return Name.size() > 255 ? Name.
 TD_InputSeqData::TD_InputSeqData(bool NoGUI) : FNoGUI(NoGUI) { FWaitDlg = CreatePleaseWait(FNoGUI); }
 
 TD_InputSeqData::~TD_InputSeqData() {
+  // Motif searches read the data freed below.
+  FMotifThreads.TerminateAll();
+  FMotifThreads.WaitForAll();
   try {
     DataHost().SetExplorersDisabledForLargeData(false);
     FGapCounts.clear();

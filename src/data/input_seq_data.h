@@ -20,9 +20,11 @@
 
 #include "common/longint_list.h"
 #include "common/zova_consts.h"
+#include "data/allele_frequency.h"
 #include "data/codons.h"
 #include "data/data_services.h"
 #include "data/domain_info.h"
+#include "data/motif_search.h"
 #include "data/otu_info.h"
 #include "data/site_attributes.h"
 
@@ -30,6 +32,7 @@ namespace zova {
 
 class TStringList;
 class TSequenceList;
+class TSeqRowList;
 
 // A group name with its number of taxa.
 class TGroupCount {
@@ -239,6 +242,89 @@ class TD_InputSeqData {
   void SiteChoiceChanged();
   void DomainsChanged();
 
+  // ---- NEXUS files for outside programs (nexus_writers.cpp) ----
+  // Appends the NEXUS text of codon-test rows (NSites bytes each) labelled
+  // with the names of Taxa (one per row, in row order) to Lines.
+  void WriteCodonMapsToNexus(TStringList& Lines, const TSeqRowList& Rows, int32_t NSites, const std::string& DataType,
+                             const TOtuInfoList& Taxa) const;
+  // Writes the NEXUS file of prepared likelihood rows for IQ-TREE: rows
+  // upper-cased, N (X for amino acids) written as the missing symbol. Raises
+  // EFileError when the file cannot be written.
+  void WriteIQTreeInputToNexus(const TStringList& Names, const TStringList& Seqs, bool IsAmino,
+                               const std::string& FileName) const;
+
+  // ---- Motif, k-mer and epitope search (motif_search.cpp, search_results_export.cpp) ----
+  // Hits are owned by the data set; SeqIndex is the taxon's taxa-list index.
+  void InitSearchResults() { FSearchResults.clear(); }
+  void AddSearchResult(std::unique_ptr<TSearchResult> Result);
+  // Raises "Out of Bounds error, accessing invalid index of FSearchResults".
+  TSearchResult* GetSearchResult(int32_t Index) const;
+  int32_t GetNumOfSearchRes() const { return static_cast<int32_t>(FSearchResults.size()); }
+  void ClearSearchResults() { FSearchResults.clear(); }
+  void ClearSearchResult() { ClearSearchResults(); }
+  // The last hit of a find-next search (not in the hit list); null before one.
+  void ReportNextLoc(std::unique_ptr<TSearchResult> Result) { FLastSearchResult = std::move(Result); }
+  const TSearchResult* GetLastSearchResult() const { return FLastSearchResult.get(); }
+  // Does Motif occur at StartSite (0-based, current view) of display row Row
+  // with at most AllowedMismatches mismatches, gaps skipped? Fails on a site
+  // excluded by the gene, domain or label choices. With Record, a hit is
+  // added. Scratch is the caller's (one per thread); the form without it
+  // makes its own, so any thread may call it.
+  bool CheckKmer(const std::string& Motif, int32_t Row, int32_t StartSite, int32_t AllowedMismatches, bool Record,
+                 TKmerScratch& Scratch);
+  bool CheckKmer(const std::string& Motif, int32_t Row, int32_t StartSite, int32_t AllowedMismatches, bool Record);
+  // Scans every shown row; returns the hits added (meaningless when Cancelled is set).
+  int32_t SearchForKmer(const std::string& Motif, int32_t AllowedMismatches, bool Record, IRuntimeProgress* Progress,
+                        int32_t StepNum, int32_t StepCount, bool PerVariant, bool& Cancelled);
+  // Adds to List every copy of Motif with 1 to Depth - Target more "."
+  // wildcards (List made sorted without duplicates when Depth is 9).
+  static void ConstructKmer(const std::string& Motif, int32_t Depth, int32_t Target, TStringList& List);
+  void BestEpitope(std::string& Msg, const std::string& Epitope, IRuntimeProgress* Progress, int32_t StepNum,
+                   int32_t StepCount, bool& Cancelled);
+  void FindEpitope(std::string& Msg, const std::string& Epitope, IRuntimeProgress* Progress, int32_t StepNum,
+                   int32_t StepCount, bool& Cancelled, int32_t AllowedMismatches);
+  void BestEpitopes(std::string& Msg, const TStringList& Epitopes, IRuntimeProgress* Progress);
+  void FindEpitopes(std::string& Msg, const TStringList& Epitopes, IRuntimeProgress* Progress,
+                    int32_t AllowedMismatches);
+  // Starts one thread per motif of 3 characters or more (Progress may be
+  // null; not owned). Threads report on the main thread.
+  bool SearchForMotifs(const TStringList& Motifs, int32_t StartRow, int32_t StartSite, bool StopAtFirst,
+                       IRuntimeProgress* Progress, bool FindNext);
+  void MotifProgressUpdate(int32_t ThreadIndex, int32_t Percent);
+  void CheckRemainingSearchThreads(bool FindNext);
+  bool GetSearchCanceled() const;
+  bool GetSearchDone() const { return FSearchDone; }
+  // Waits until the motif-search threads have ended (main thread).
+  void WaitForSearchThreads() { FMotifThreads.WaitForAll(); }
+  // Renumbers hits before the taxon at grid row From moves to grid row To (1-based).
+  void UpdateSearchResults(int32_t FromRow, int32_t ToRow);
+  // The hits by SeqIndex, then StartSite (the list does not own them).
+  std::vector<TSearchResult*> SortSearchResultsBySeqName() const;
+  // The display row showing the taxon at TaxonIndex when it is used; -1 otherwise.
+  int32_t SRIndexInVisual(int32_t TaxonIndex) const;
+  // The hit table as text lines (EXtext), CSV lines, or a workbook saved to FileName.
+  void WriteSearchResultsOnALine(TStringList& Lines, const std::string& FileName, TExportType ExportType);
+
+  // ---- Allele frequencies, identical sequences, site labels (allele_frequencies.cpp) ----
+  // Sites are those of the current view (codons while translated); the
+  // comparison sites remember which they were.
+  int32_t ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High);
+  std::unique_ptr<TStringList> GetAlleleFrequenciesAsStringList(bool UseRef, bool CountRef, double Low, double High);
+  int32_t NumAlleleComparisonSitesUsed() const { return static_cast<int32_t>(FAlleleComparisonSites.size()); }
+  const std::vector<int32_t>& GetAlleleComparisonSites() const { return FAlleleComparisonSites; }
+  const std::vector<TAlleleFrequency>& GetAlleleFrequencies() const { return FAlleleFrequencies; }
+  void ClearAlleleFrequencies() { FAlleleFrequencies.clear(); }
+  void ComputeSequenceEntropy();
+  void ClearEntropyList() { FEntropyList.clear(); }
+  // Identity of two taxa (taxa-list indices) at the comparison sites.
+  bool AreIdentical(int32_t TaxonA, int32_t TaxonB);
+  int32_t GroupIdenticalSeqs(double Low, double High);
+  void LabelSitesUsedForMinorAlleleIdentityComparisons(char Label);
+  void AddDomainsToSitesUsedFromMinorAlleleIdentityComparisons();
+  void AutoLabelSites(TSiteAttrType Attr);
+  std::string SiteAttributesToString(int64_t Site) const;
+  bool MostSparseSequenceInfo(std::string& Name, int32_t& Index, int32_t& NumSites) const;
+
   // ---- Kept for later operations ----
   std::vector<int32_t> FGapCounts;
   bool FCountGaps = false;
@@ -296,6 +382,23 @@ class TD_InputSeqData {
   // The translated buffers, one per taxon; each taxon's TranslatedData points into one.
   std::vector<std::unique_ptr<char[]>> FTranslatedBuffers;
   mutable TSeqDataExplorerState FOwnViewState;
+
+  // Search and allele-frequency state (motif_search.cpp, allele_frequencies.cpp).
+  // The character data the allele tools compare: translated buffers when the
+  // comparison sites are codons.
+  const char* AlleleDataOf(const TOtuInfo& Info) const;
+  std::unique_ptr<TSearchResult> FLastSearchResult;
+  std::vector<int32_t> FSearchThreadProgress;
+  IRuntimeProgress* FSearchProgress = nullptr;  // the given window or FOwnSearchProgress
+  std::unique_ptr<IRuntimeProgress> FOwnSearchProgress;
+  int32_t FSearchProgressShown = -1;
+  bool FSearchDone = true;
+  std::vector<TAlleleFrequency> FAlleleFrequencies;
+  std::vector<int32_t> FAlleleComparisonSites;
+  bool FAlleleSitesAreCodons = false;
+  std::vector<TShannonEntropy> FEntropyList;
+  // Declared last: destroyed first, so running searches stop while the data they read still exist.
+  TMotifSearchThreads FMotifThreads;
 };
 
 // The active sequence data set; null while none is open. Its owner (the main

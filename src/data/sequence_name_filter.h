@@ -1,0 +1,43 @@
+#pragma once
+// TSequenceNameFilter cleans the names of a freshly read sequence list, one
+// row at a time: characters an own-format name may not hold go, names longer
+// than MaxNameLength are shortened to exactly that length ("..." at the end),
+// an empty name becomes "Sequence n", and a name that a later row also has
+// gets "(2)", "(3)" ... directly after it. Only the rows
+// after the filtered one are compared, with their names as they stand then.
+//
+// The list is borrowed; the rows compared are fixed when the filter is made.
+// Rows are 0-based; the positions CheckZovaSeqName reports are 1-based.
+
+#include <cstdint>
+#include <string>
+
+namespace zova {
+
+class TSequence;
+class TSequenceList;
+
+class TSequenceNameFilter {
+ public:
+  // MaxNameLength below 4 is raised to 4.
+  TSequenceNameFilter(TSequenceList& List, int32_t MaxNameLength);
+
+  // The first row r, Start <= r < SeqCount, named Name (exactly); -1 when none.
+  int32_t CheckSeqName(const std::string& Name, int32_t Start) const;
+  // 0 for a valid name (the empty one included); 1 when the first character
+  // is not allowed; else the 1-based position of the first later character
+  // not allowed; MaxNameLength + 1 for a name that is only too long.
+  int32_t CheckZovaSeqName(const std::string& Name) const;
+  // Rewrites Seq's name; Row is its own row in the list.
+  void FilterName(TSequence& Seq, int32_t Row) const;
+
+  // Whether a character may stand first, and later, in a name.
+  static bool IsValidFirstChar(char C);
+  static bool IsValidLaterChar(char C);
+
+  int32_t MaxNameLength;
+  int32_t SeqCount;
+  TSequenceList* SeqList;
+};
+
+}  // namespace zova
