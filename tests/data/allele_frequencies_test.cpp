@@ -1,0 +1,192 @@
+// Allele frequencies, identical-sequence groups, site labels and domains for
+// the comparison sites, and auto-labelling of sites.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "data/allele_frequency.h"
+#include "data/input_seq_data.h"
+#include "seq_data_builders.h"
+
+namespace zova {
+namespace {
+
+using testing_data::MakeCodingData;
+using testing_data::MakeSeqData;
+
+std::unique_ptr<TD_InputSeqData> Ready(const std::vector<std::string>& Rows, bool Nuc = true) {
+  auto data = MakeSeqData(Rows, Nuc);
+  data->Initialize();
+  return data;
+}
+
+std::vector<std::string> Groups(const TD_InputSeqData& Data) {
+  std::vector<std::string> g;
+  for (const auto& info : Data.GetOtuInfos()->Items()) g.push_back(info->GetGpName());
+  return g;
+}
+
+TEST(AlleleFrequency, CountsMajorAndMinorAlleles) {
+  TAlleleFrequency f(false, 5, 1, true, false);
+  for (char c : std::string("AAAgN")) f.IncrementFrequency(c);
+  EXPECT_EQ(f.GetMajorAllele(), 0);  // A
+  EXPECT_EQ(f.GetMinorAllele(), 3);  // G before N: both once, the lower code wins
+  EXPECT_DOUBLE_EQ(f.MinorAllelePercentFrequency(), 0.2);
+  // Minor allele undetermined: frequency 0.
+  TAlleleFrequency n(false, 4, 1, true, false);
+  for (char c : std::string("AA--")) n.IncrementFrequency(c);
+  EXPECT_DOUBLE_EQ(n.MinorAllelePercentFrequency(), 0.0);
+  // The reference fixes the major allele; not counting it divides by one fewer.
+  TAlleleFrequency r(false, 5, 1, false, true);
+  r.SetMajorAlleleFromReferenceSequence('C');
+  for (char c : std::string("AAAC")) r.IncrementFrequency(c);
+  EXPECT_EQ(r.GetMajorAllele(), 2);
+  EXPECT_EQ(r.GetMinorAllele(), 0);
+  EXPECT_DOUBLE_EQ(r.MinorAllelePercentFrequency(), 0.75);
+}
+
+TEST(AlleleFrequencies, ComparisonSitesAreThoseInTheRange) {
+  // Site 0 constant, site 1 minor 0.25, site 2 minor 0.5, site 3 mostly N.
+  auto data = Ready({"AAGN", "AAGN", "ACCN", "AACA"});
+  EXPECT_EQ(data->ComputeAlleleFrequencies(false, true, 0.25, 0.5), 2);
+  EXPECT_EQ(data->GetAlleleComparisonSites(), (std::vector<int32_t>{1, 2}));
+  // Bounds count within 1e-12.
+  EXPECT_EQ(data->ComputeAlleleFrequencies(false, true, 0.25 + 1e-13, 0.5 - 1e-13), 2);
+  EXPECT_EQ(data->ComputeAlleleFrequencies(false, true, 0.26, 0.49), 0);
+  // N as the most frequent residue never makes a comparison site.
+  EXPECT_EQ(data->ComputeAlleleFrequencies(false, true, 0.0, 1.0), 3);
+  EXPECT_EQ(data->GetAlleleComparisonSites(), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST(AlleleFrequencies, ReferenceUsedButNotCounted) {
+  auto data = Ready({"C", "A", "A", "C"});
+  ASSERT_EQ(data->ComputeAlleleFrequencies(true, false, 0.0, 1.0), 1);
+  const TAlleleFrequency& f = data->GetAlleleFrequencies()[0];
+  EXPECT_EQ(f.GetMajorAllele(), 2);  // C, from the reference
+  EXPECT_EQ(f.Count(2), 1);          // the reference's own C is not counted
+  EXPECT_DOUBLE_EQ(f.MinorAllelePercentFrequency(), 2.0 / 3.0);
+}
+
+TEST(AlleleFrequencies, NoSelectedSequenceIsAnError) {
+  auto data = Ready({"A", "C"});
+  for (const auto& info : data->GetOtuInfos()->Items()) info->IsUsed = false;
+  try {
+    data->ComputeAlleleFrequencies(false, true, 0, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "cannot compute allele frequencies because no sequences are used");
+  }
+}
+
+TEST(AlleleFrequencies, ReportListsTheComparisonSites) {
+  auto data = Ready({"AA", "AC", "AC", "AC"});
+  auto report = data->GetAlleleFrequenciesAsStringList(true, true, 0.2, 0.8);
+  ASSERT_EQ(report->Count(), 6);
+  EXPECT_EQ((*report)[0], "Shown below are major and minor allele frequencies for all 1 sites whose minor allele is");
+  EXPECT_EQ((*report)[1], "in the specified range (20.0000% to 80.0000%)");
+  EXPECT_EQ((*report)[3], "Major alleles are assumed to be the reference sequence (t1) alleles");
+  EXPECT_EQ((*report)[5], "site 2: major allele A (0.2500), minor allele C (0.7500)");
+}
+
+TEST(AlleleFrequencies, IdenticalSequencesAreGrouped) {
+  auto data = Ready({"AAGT", "AAGT", "ACGT", "AAGT"});
+  ASSERT_EQ(data->ComputeAlleleFrequencies(false, true, 0.2, 0.3), 1);
+  EXPECT_EQ(data->GroupIdenticalSeqs(0.2, 0.3), 1);
+  EXPECT_EQ(Groups(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
+
+  auto pairs = Ready({"AC", "GT", "AC", "TT", "GT", "TT", "AG"});
+  pairs->GetOtuInfos()->GetOtuInfo(6)->SetGpName("old");
+  pairs->GetOtuInfos()->GetOtuInfo(6)->IsUsed = false;
+  ASSERT_EQ(pairs->ComputeAlleleFrequencies(false, true, 0.0, 1.0), 2);
+  EXPECT_EQ(pairs->GroupIdenticalSeqs(0.0, 1.0), 3);
+  EXPECT_EQ(Groups(*pairs), (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-3", "Group-2",
+                                                      "Group-3", ""}));
+  EXPECT_TRUE(pairs->AreIdentical(0, 2));
+  EXPECT_FALSE(pairs->AreIdentical(0, 1));
+}
+
+TEST(AlleleFrequencies, TranslatedViewComparesCodonsAndMarksTheirSites) {
+  // Rows 0 and 1 differ only at a synonymous third position (CTT/CTC, both L).
+  auto data = MakeCodingData({"ATGCTTAAA", "ATGCTCAAA", "ATGGTTAAA", "ATGCTTAAG"});
+  data->DoTranslation();
+  ASSERT_TRUE(data->IsShowingTranslation());
+  // Codon 1 (L/V) has a minor allele of 0.25; codon 2 is K in all.
+  ASSERT_EQ(data->ComputeAlleleFrequencies(false, true, 0.2, 0.3), 1);
+  EXPECT_EQ(data->GetAlleleComparisonSites(), (std::vector<int32_t>{1}));
+  EXPECT_TRUE(data->AreIdentical(0, 1));
+  EXPECT_FALSE(data->AreIdentical(0, 2));
+  EXPECT_EQ(data->GroupIdenticalSeqs(0.2, 0.3), 1);
+  EXPECT_EQ(Groups(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
+
+  data->LabelSitesUsedForMinorAlleleIdentityComparisons('m');
+  for (int32_t site = 0; site < 9; ++site)
+    EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(site), site >= 3 && site <= 5 ? 'm' : ' ') << site;
+
+  data->AddDomainsToSitesUsedFromMinorAlleleIdentityComparisons();
+  const TDomainInfo* added = data->GetAllDomainInfo()->GetDomainInfo(data->GetNoOfDomains() - 1);
+  EXPECT_EQ(added->Name, "Domain-1");
+  EXPECT_EQ(added->FromSite, 3);
+  EXPECT_EQ(added->ToSite, 5);
+  EXPECT_TRUE(added->IsCoding);
+  EXPECT_EQ(data->GetDomainMarks()->GetDomainMark(4), added);
+}
+
+TEST(AlleleFrequencies, UntranslatedDomainsAreOneSiteEach) {
+  auto data = Ready({"AAC", "AGC", "AGC"});
+  ASSERT_EQ(data->ComputeAlleleFrequencies(false, true, 0.1, 0.5), 1);
+  data->AddDomainsToSitesUsedFromMinorAlleleIdentityComparisons();
+  const TDomainInfo* added = data->GetAllDomainInfo()->GetDomainInfo(data->GetNoOfDomains() - 1);
+  EXPECT_EQ(added->FromSite, 1);
+  EXPECT_EQ(added->ToSite, 1);
+  EXPECT_FALSE(added->IsCoding);
+}
+
+TEST(AlleleFrequencies, AutoLabelsByAttribute) {
+  auto data = Ready({"AACA", "AGCA", "AGCT"});
+  data->AutoLabelSites(zovConst);
+  EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(0), 'c');
+  EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(1), ' ');
+  EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(2), 'c');
+  data->AutoLabelSites(zovVar);
+  EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(1), 'v');
+  EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(3), 'v');
+  try {
+    data->AutoLabelSites(zovGap);
+    ADD_FAILURE() << "no error";
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "unexpected site attribute");
+  }
+  EXPECT_NE(data->SiteAttributesToString(0).find("zovConst "), std::string::npos);
+  EXPECT_EQ(data->SiteAttributesToString(99), "");
+}
+
+TEST(AlleleFrequencies, TranslatedAutoLabelsMarkWholeCodons) {
+  auto data = MakeCodingData({"ATGCTTAAA", "ATGGTTAAA", "ATGCTCAAA"});
+  data->DoTranslation();
+  data->AutoLabelSites(zov4Fold);  // no degeneracy in the translated view
+  for (int32_t site = 0; site < 9; ++site) EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(site), ' ');
+  data->AutoLabelSites(zovVar);
+  std::string marks;
+  for (int32_t site = 0; site < 9; ++site) marks += data->GetDomainMarks()->GetOwnSiteMark(site);
+  EXPECT_EQ(marks, "   vvv   ");
+}
+
+TEST(AlleleFrequencies, MostSparseSequence) {
+  auto data = Ready({"ACGT", "A--T", "----"});
+  std::string name;
+  int32_t index = -1, sites = -1;
+  EXPECT_FALSE(data->MostSparseSequenceInfo(name, index, sites));
+  data->FGapCounts = {0, 2, 4};
+  data->GetOtuInfos()->GetOtuInfo(2)->IsUsed = false;
+  ASSERT_TRUE(data->MostSparseSequenceInfo(name, index, sites));
+  EXPECT_EQ(name, "t2");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(sites, 2);
+}
+
+}  // namespace
+}  // namespace zova
