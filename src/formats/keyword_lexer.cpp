@@ -194,7 +194,8 @@ void TLexBase::ReadSpecialStringToken(char Terminator) {
     const char c = GetNextChar();
     if (c == '\0') ErrorStr("Invalid String");
     if (c == Terminator || (lineEnd && (c == '\r' || c == '\n'))) break;
-    FTokenText += c;
+    // Text over several lines keeps LF line ends, whichever the file uses.
+    if (c != '\r') FTokenText += c;
   }
   FTokenKind = snString;
 }

@@ -78,7 +78,8 @@ class TLexBase {
   void CheckTokenSymbol(std::string_view Text) const;
   // Raw text from here (blanks skipped) up to Terminator, which is consumed,
   // as a string token. A line-end terminator (CR) also ends at LF, so files
-  // with either line ending read; the end of the data first raises "Invalid String".
+  // with either line ending read; text over several lines keeps LF line ends.
+  // The end of the data first raises "Invalid String".
   void ReadSpecialStringToken(char Terminator);
   // Reads "name = value": Variable the name's token code, Number its keyword
   // number; for a variable with options, Option the value's token code. A

@@ -51,7 +51,7 @@ bool TLexMutations::IsValidBase(char Ch) const {
 }
 
 std::string TLexMutations::GetSequence(int32_t Index) const {
-  if (Index != 0) Error("Index overrun in TLexMutations.");
+  if (Index != 0) throw EZovaError("Index overrun in TLexMutations.");
   return FReference;
 }
 
@@ -75,10 +75,6 @@ void TLexMutations::ReadMutationsData() {
       continue;
     }
     if (FToken != '!') Error("Unexpected symbol : " + TokenString());
-    NextToken();
-    SkipCommentsAndStrings();
-    if (!TokenSymbolIs("gene") && !TokenSymbolIs("domain"))
-      Error("All data command statements in sequence data files must begin with gene, domain or mark commands");
     ReadReferencePart();
   }
   PushBack();
@@ -98,6 +94,10 @@ void TLexMutations::ReadMutationsData() {
 }
 
 void TLexMutations::ReadReferencePart() {
+  NextToken();
+  SkipCommentsAndStrings();
+  if (!TokenSymbolIs("gene") && !TokenSymbolIs("domain"))
+    Error("All data command statements in sequence data files must begin with gene, domain or mark commands");
   ProcessReferenceCommand(true);
   ReadSequence();
 }

@@ -67,7 +67,7 @@ class TLexMutations : public TLexSeq {
  private:
   void OnFormatOption(const std::string& Variable, const std::string& Value);
   void ReadMutationsData();
-  // A gene or domain statement at the current token, and the reference characters after it.
+  // A gene or domain statement (its command word next), and the reference characters after it.
   void ReadReferencePart();
   // ProcessCommandStatement, with the information lines of a closed nucleotide gene or domain.
   void ProcessReferenceCommand(bool ReadNew);
