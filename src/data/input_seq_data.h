@@ -387,6 +387,10 @@ class TD_InputSeqData {
   // The character data the allele tools compare: translated buffers when the
   // comparison sites are codons.
   const char* AlleleDataOf(const TOtuInfo& Info) const;
+  // The matching rule of motif letters in the current view, and whether a
+  // view site may take part in a k-mer.
+  const TResidueMatchTable& KmerTable() const;
+  bool KmerSiteUsed(int64_t Site) const;
   std::unique_ptr<TSearchResult> FLastSearchResult;
   std::vector<int32_t> FSearchThreadProgress;
   IRuntimeProgress* FSearchProgress = nullptr;  // the given window or FOwnSearchProgress

@@ -152,6 +152,61 @@ void TD_InputSeqData::UpdateSearchResults(int32_t FromRow, int32_t ToRow) {
 
 // ---- The k-mer test ----
 
+namespace {
+
+// The k-mer test at Start of one sequence: gaps are skipped, a site that is
+// not used fails the test, running off the end fails it. Returns the sites
+// examined (letters consumed plus gaps), or -1 when the test fails. SiteUsed
+// answers for a site of the current view.
+template <class FSiteUsed>
+int64_t MatchKmer(const char* Seq, int64_t NSites, std::string_view Motif, int64_t Start, int32_t Allowed,
+                  const TResidueMatchTable& Table, FSiteUsed&& SiteUsed) {
+  const int64_t length = static_cast<int64_t>(Motif.size());
+  int64_t k = 0, gaps = 0;
+  int32_t mismatches = 0;
+  while (k < length) {
+    const int64_t p = Start + k + gaps;
+    if (p >= NSites) return -1;
+    if (!SiteUsed(p)) return -1;
+    const char c = Seq[p];
+    if (c == '-') {
+      ++gaps;
+      continue;
+    }
+    if (!Table.Matches(UpperChar(Motif[static_cast<size_t>(k)]), UpperChar(c)) && ++mismatches > Allowed) return -1;
+    ++k;
+  }
+  return k + gaps;
+}
+
+// The texts of a k-mer hit: the motif with "?" at each mismatch and the characters examined.
+void BuildKmerTexts(const char* Seq, std::string_view Motif, int64_t Start, int64_t Examined,
+                    const TResidueMatchTable& Table, TKmerScratch& Scratch) {
+  Scratch.Searched.clear();
+  Scratch.Matched.assign(Seq + Start, static_cast<size_t>(Examined));
+  size_t k = 0;
+  for (char c : Scratch.Matched) {
+    if (c == '-') continue;
+    const char letter = UpperChar(Motif[k++]);
+    Scratch.Searched += Table.Matches(letter, UpperChar(c)) ? letter : '?';
+  }
+}
+
+}  // namespace
+
+const TResidueMatchTable& TD_InputSeqData::KmerTable() const {
+  return FIsNuc && !IsShowingTranslation() ? TResidueMatchTable::Nucleotide() : TResidueMatchTable::Exact();
+}
+
+bool TD_InputSeqData::KmerSiteUsed(int64_t Site) const {
+  if (!FDomainMarks) return true;
+  // In the translated view a site is a codon; its use is that of its first position.
+  const bool translated = IsShowingTranslation();
+  if (translated && (!FCodonPos1 || Site >= FCodonPos1->Count())) return false;
+  const int32_t mark = translated ? FCodonPos1->Get(static_cast<int32_t>(Site)) : static_cast<int32_t>(Site);
+  return FDomainMarks->GetIsSiteUsed(mark);
+}
+
 bool TD_InputSeqData::CheckKmer(const std::string& Motif, int32_t Row, int32_t StartSite, int32_t AllowedMismatches,
                                 bool Record) {
   TKmerScratch scratch;
@@ -160,44 +215,19 @@ bool TD_InputSeqData::CheckKmer(const std::string& Motif, int32_t Row, int32_t S
 
 bool TD_InputSeqData::CheckKmer(const std::string& Motif, int32_t Row, int32_t StartSite, int32_t AllowedMismatches,
                                 bool Record, TKmerScratch& Scratch) {
-  Scratch.Searched.clear();
-  Scratch.Matched.clear();
-  if (!GetSeqUsed(Row)) return false;
+  if (!GetSeqUsed(Row) || StartSite < 0) return false;
   const char* seq = GetSequence(Row);
-  if (!seq || StartSite < 0) return false;
-  const bool translated = IsShowingTranslation();
-  const TResidueMatchTable& table =
-      FIsNuc && !translated ? TResidueMatchTable::Nucleotide() : TResidueMatchTable::Exact();
-  const int64_t length = static_cast<int64_t>(Motif.size());
-  const int64_t nSites = FNoOfSites;
-  int64_t k = 0, gaps = 0;
-  int32_t mismatches = 0;
-  while (k < length) {
-    const int64_t p = StartSite + k + gaps;
-    if (p >= nSites) break;
-    // In the translated view p is a codon; its use is that of its first position.
-    const int32_t markSite = translated && FCodonPos1 ? FCodonPos1->Get(static_cast<int32_t>(p)) : static_cast<int32_t>(p);
-    if (FDomainMarks && !FDomainMarks->GetIsSiteUsed(markSite)) return false;
-    const char c = seq[p];
-    Scratch.Matched += c;
-    if (c == '-') {
-      ++gaps;
-      continue;
-    }
-    const char letter = UpperChar(Motif[static_cast<size_t>(k)]);
-    if (table.Matches(letter, UpperChar(c))) {
-      Scratch.Searched += letter;
-    } else {
-      if (++mismatches > AllowedMismatches) return false;
-      Scratch.Searched += '?';
-    }
-    ++k;
-  }
-  if (StartSite + k + gaps > nSites || static_cast<int64_t>(Scratch.Searched.size()) < length) return false;
-  if (Record)
+  if (!seq) return false;
+  const TResidueMatchTable& table = KmerTable();
+  const int64_t examined = MatchKmer(seq, FNoOfSites, Motif, StartSite, AllowedMismatches, table,
+                                     [this](int64_t Site) { return KmerSiteUsed(Site); });
+  if (examined < 0) return false;
+  if (Record) {
+    BuildKmerTexts(seq, Motif, StartSite, examined, table, Scratch);
     AddSearchResult(std::make_unique<TSearchResult>(StartSite, FDispTaxaList->Get(Row),
-                                                    static_cast<int32_t>(StartSite + k + gaps), Motif,
+                                                    static_cast<int32_t>(StartSite + examined), Motif,
                                                     Scratch.Searched, Scratch.Matched));
+  }
   return true;
 }
 
@@ -209,6 +239,11 @@ int32_t TD_InputSeqData::SearchForKmer(const std::string& Motif, int32_t Allowed
   const int32_t length = static_cast<int32_t>(Motif.size());
   const int32_t variants = std::max(length - AllowedMismatches + 1, 1);
   const int32_t steps = std::max(StepCount, 1);
+  const TResidueMatchTable& table = KmerTable();
+  // Which sites are used is asked once per scan, not once per start.
+  std::vector<uint8_t> used(static_cast<size_t>(std::max(FNoOfSites, 0)));
+  for (int32_t s = 0; s < FNoOfSites; ++s) used[static_cast<size_t>(s)] = KmerSiteUsed(s) ? 1 : 0;
+  auto siteUsed = [&used](int64_t Site) { return used[static_cast<size_t>(Site)] != 0; };
   TKmerScratch scratch;
   int32_t overall = StepNum * 100 / steps;
   for (int32_t r = 0; r < rows; ++r) {
@@ -222,11 +257,17 @@ int32_t TD_InputSeqData::SearchForKmer(const std::string& Motif, int32_t Allowed
         return GetNumOfSearchRes() - before;
       }
     }
-    const char* seq = GetSequence(r);
+    const char* seq = GetSeqUsed(r) ? GetSequence(r) : nullptr;
     for (int32_t j = 0; seq && j <= FNoOfSites - length; ++j) {
       if (seq[j] == '-') continue;
-      if (CheckKmer(Motif, r, j, AllowedMismatches, Record, scratch) && Progress)
-        Progress->UpdateRunStatusInfo("Matches Found", std::to_string(GetNumOfSearchRes()));
+      const int64_t examined = MatchKmer(seq, FNoOfSites, Motif, j, AllowedMismatches, table, siteUsed);
+      if (examined < 0) continue;
+      if (Record) {
+        BuildKmerTexts(seq, Motif, j, examined, table, scratch);
+        AddSearchResult(std::make_unique<TSearchResult>(j, FDispTaxaList->Get(r), static_cast<int32_t>(j + examined),
+                                                        Motif, scratch.Searched, scratch.Matched));
+      }
+      if (Progress) Progress->UpdateRunStatusInfo("Matches Found", std::to_string(GetNumOfSearchRes()));
     }
     overall = (r + 1) * 100 / rows / steps + StepNum * 100 / steps;
     if (Progress) Progress->SetProgress(overall);
