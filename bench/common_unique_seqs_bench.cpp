@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_xorshift.h"
 #include "common/unique_sequence_counter.h"
 
 namespace {
@@ -25,13 +26,7 @@ struct TInput {
 const TInput& Input() {
   static const TInput input = [] {
     TInput in;
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&state] {
-      state ^= state << 13;
-      state ^= state >> 7;
-      state ^= state << 17;
-      return state;
-    };
+    bench::TXorShift next{0x9E3779B97F4A7C15ull};
     const char bases[4] = {'A', 'C', 'G', 'T'};
     in.Seqs.resize(NoOfSeqs);
     for (int32_t i = 0; i < NoOfSeqs; ++i) {

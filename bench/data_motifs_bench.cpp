@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_xorshift.h"
 #include "common/string_list.h"
 #include "data/input_seq_data.h"
 
@@ -19,13 +20,7 @@ constexpr int32_t NoOfTaxa = 1000;
 constexpr int32_t NoOfSites = 5000;
 
 std::unique_ptr<TD_InputSeqData> MakeData() {
-  uint64_t state = 0x2545F4914F6CDD1Dull;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  bench::TXorShift next{0x2545F4914F6CDD1Dull};
   const char bases[4] = {'A', 'C', 'G', 'T'};
   std::string reference(NoOfSites, 'A');
   for (char& c : reference) c = bases[next() & 3];

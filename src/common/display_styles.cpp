@@ -38,12 +38,12 @@ std::string NameOf(const std::array<std::string_view, N>& Names, size_t Ordinal,
   return std::string(Ordinal < N ? Names[Ordinal] : Other);
 }
 
-// The ordinal of S in the table ignoring case; -1 when absent.
-template <size_t N>
-int32_t OrdinalOf(const std::array<std::string_view, N>& Names, std::string_view S) {
+// The member named S in the table ignoring case; Unknown when absent.
+template <class E, size_t N>
+E FromName(const std::array<std::string_view, N>& Names, std::string_view S, E Unknown) {
   for (size_t i = 0; i < N; ++i)
-    if (SameText(Names[i], S)) return static_cast<int32_t>(i);
-  return -1;
+    if (SameText(Names[i], S)) return static_cast<E>(i);
+  return Unknown;
 }
 
 int HexValue(char C) {
@@ -67,10 +67,7 @@ TGraphicsColor ColorToRGB(TGraphicsColor Color) {
 
 std::string NodeMarkerShapeToHtmlString(TNodeMarkerShape Shape) { return NameOf(MarkerShapeNames, Shape, "None"); }
 
-TNodeMarkerShape HtmlStringToTNodeMarkerShape(std::string_view S) {
-  const int32_t i = OrdinalOf(MarkerShapeNames, S);
-  return i < 0 ? msNone : static_cast<TNodeMarkerShape>(i);
-}
+TNodeMarkerShape HtmlStringToTNodeMarkerShape(std::string_view S) { return FromName(MarkerShapeNames, S, msNone); }
 
 std::string NodeMarkerShapeToHtmlSymbol(TNodeMarkerShape Shape) {
   return NameOf(MarkerShapeSymbols, Shape, MarkerShapeSymbols[0]);
@@ -79,38 +76,27 @@ std::string NodeMarkerShapeToHtmlSymbol(TNodeMarkerShape Shape) {
 std::string BranchOptionToStr(TBranchOption Option) { return NameOf(BranchOptionNames, Option, "boFullBranch"); }
 
 TBranchOption StringToBranchOption(std::string_view S) {
-  const int32_t i = OrdinalOf(BranchOptionNames, S);
-  if (i < 0) throw EZovaError("invalid branch option string");
-  return static_cast<TBranchOption>(i);
+  constexpr auto Unknown = static_cast<TBranchOption>(0xFF);
+  const TBranchOption option = FromName(BranchOptionNames, S, Unknown);
+  if (option == Unknown) throw EZovaError("invalid branch option string");
+  return option;
 }
 
 std::string BracketStyleToString(TBracketStyle Style) { return NameOf(BracketStyleNames, Style, "brsNone"); }
 
-TBracketStyle StringToBracketStyle(std::string_view S) {
-  const int32_t i = OrdinalOf(BracketStyleNames, S);
-  return i < 0 ? brsNone : static_cast<TBracketStyle>(i);
-}
+TBracketStyle StringToBracketStyle(std::string_view S) { return FromName(BracketStyleNames, S, brsNone); }
 
 std::string GraphicAlignToString(TGraphicAlign Align) { return NameOf(GraphicAlignNames, Align, ""); }
 
-TGraphicAlign StringToGraphicAlign(std::string_view S) {
-  const int32_t i = OrdinalOf(GraphicAlignNames, S);
-  return i < 0 ? gaLeft : static_cast<TGraphicAlign>(i);
-}
+TGraphicAlign StringToGraphicAlign(std::string_view S) { return FromName(GraphicAlignNames, S, gaLeft); }
 
 std::string BrushStyleToString(TFPBrushStyle Style) { return NameOf(BrushStyleNames, Style, "bsClear"); }
 
-TFPBrushStyle StringToBrushStyle(std::string_view S) {
-  const int32_t i = OrdinalOf(BrushStyleNames, S);
-  return i < 0 ? bsClear : static_cast<TFPBrushStyle>(i);
-}
+TFPBrushStyle StringToBrushStyle(std::string_view S) { return FromName(BrushStyleNames, S, bsClear); }
 
 std::string PenStyleToHtmlLineTypeStr(TFPPenStyle Style) { return NameOf(PenStyleNames, Style, ""); }
 
-TFPPenStyle HtmlLineTypeStrToPenStyle(std::string_view S) {
-  const int32_t i = OrdinalOf(PenStyleNames, S);
-  return i < 0 ? psSolid : static_cast<TFPPenStyle>(i);
-}
+TFPPenStyle HtmlLineTypeStrToPenStyle(std::string_view S) { return FromName(PenStyleNames, S, psSolid); }
 
 // ---- Stored styles ----
 

@@ -21,24 +21,21 @@ void TCodonTranslationSelectionMap::SetAminoAcidSelection(const TSelectionRect& 
   Validate();
 }
 
+namespace {
+// The checks of one selection, in order: left, right, left against right, rows.
+void CheckSelection(const char* Name, const TSelectionRect& R, int64_t MaxRight) {
+  if (R.Left < 1) throw EZovaError(fmt::format("{}.Left={} but the min value is 1", Name, R.Left));
+  if (R.Right > MaxRight) throw EZovaError(fmt::format("{}.Right={} but the max value is {}", Name, R.Right, MaxRight));
+  if (R.Left > R.Right)
+    throw EZovaError(fmt::format("{0}.Left={1} is greater than {0}.Right={2}", Name, R.Left, R.Right));
+  if (R.Bottom < R.Top)
+    throw EZovaError(fmt::format("{0}.Bottom={1} is less than {0}.Top={2}", Name, R.Bottom, R.Top));
+}
+}  // namespace
+
 void TCodonTranslationSelectionMap::Validate() const {
-  const TSelectionRect& d = DnaSelection;
-  if (d.Left < 1) throw EZovaError(fmt::format("DnaSelection.Left={} but the min value is 1", d.Left));
-  if (d.Right > MaxDnaSites)
-    throw EZovaError(fmt::format("DnaSelection.Right={} but the max value is {}", d.Right, MaxDnaSites));
-  if (d.Left > d.Right)
-    throw EZovaError(fmt::format("DnaSelection.Left={} is greater than DnaSelection.Right={}", d.Left, d.Right));
-  if (d.Bottom < d.Top)
-    throw EZovaError(fmt::format("DnaSelection.Bottom={} is less than DnaSelection.Top={}", d.Bottom, d.Top));
-  const TSelectionRect& a = AASelection;
-  const int64_t maxCodons = (MaxDnaSites - 1) / 3 + 1;
-  if (a.Left < 1) throw EZovaError(fmt::format("AASelection.Left={} but the min value is 1", a.Left));
-  if (a.Right > maxCodons)
-    throw EZovaError(fmt::format("AASelection.Right={} but the max value is {}", a.Right, maxCodons));
-  if (a.Left > a.Right)
-    throw EZovaError(fmt::format("AASelection.Left={} is greater than AASelection.Right={}", a.Left, a.Right));
-  if (a.Bottom < a.Top)
-    throw EZovaError(fmt::format("AASelection.Bottom={} is less than AASelection.Top={}", a.Bottom, a.Top));
+  CheckSelection("DnaSelection", DnaSelection, MaxDnaSites);
+  CheckSelection("AASelection", AASelection, (MaxDnaSites - 1) / 3 + 1);
 }
 
 }  // namespace zova

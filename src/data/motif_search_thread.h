@@ -25,7 +25,7 @@ class TMotifSearchThread : public TZOVAThread {
   void Execute() override;
 
  private:
-  // Searches the rows; false when the search was cancelled.
+  // Searches the rows from the start row on; returns early when cancelled or at a first hit wanted alone.
   void SearchRows();
 
   TD_InputSeqData& FData;

@@ -4,39 +4,18 @@
 
 #include <algorithm>
 
+#include "common/taxon_names.h"
 #include "data/sequence_list.h"
 
 namespace zova {
 
-namespace {
-bool IsAsciiLetterOrDigit(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-}  // namespace
-
 TSequenceNameFilter::TSequenceNameFilter(TSequenceList& List, int32_t AMaxNameLength)
     : MaxNameLength(std::max(AMaxNameLength, 4)), SeqCount(List.Count()), SeqList(&List) {}
 
-bool TSequenceNameFilter::IsValidFirstChar(char C) { return C == '+' || C == '-' || C == '.' || IsAsciiLetterOrDigit(C); }
+bool TSequenceNameFilter::IsValidFirstChar(char C) { return IsValidTaxaNameStartChar(C); }
 
-bool TSequenceNameFilter::IsValidLaterChar(char C) {
-  switch (C) {
-    case ' ':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '=':
-    case '\\':
-    case '_':
-    case '|':
-      return true;
-    default:
-      return IsAsciiLetterOrDigit(C);
-  }
-}
+// Blanks and underscores may stand inside a name here, unlike in a cleaned taxon name.
+bool TSequenceNameFilter::IsValidLaterChar(char C) { return C == ' ' || C == '_' || IsValidTaxaNameChar(C); }
 
 int32_t TSequenceNameFilter::CheckSeqName(const std::string& Name, int32_t Start) const {
   for (int32_t r = std::max(Start, 0); r < SeqCount; ++r) {

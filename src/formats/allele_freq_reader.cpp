@@ -66,18 +66,26 @@ bool TLexAlleleFreq::TokenIsMissingSymbol() const {
   return FMissingSym != '\0' && TokenString().size() == 1 && TokenString()[0] == FMissingSym;
 }
 
-void TLexAlleleFreq::ReadFormat() {
+template <class FCheck>
+void TLexAlleleFreq::ReadAssignments(const char* Statement, FCheck&& CheckVariable) {
   NextToken();
   TSnTokenCode variable, option;
   int32_t number = 0;
   while (!TokenIsSemicolon()) {
-    if (AtEndOfFile()) ErrorStr("Unexpected end of file in the #Format statement.");
+    if (AtEndOfFile()) ErrorStr(std::string("Unexpected end of file in the ") + Statement + " statement.");
     PushBack();
     ReadAssignmentStatement(variable, option, number);
-    if (variable != snNLoci) TokenFormatVariableIs(variable);
+    CheckVariable(variable);
+    // A variable with options takes its option; a free value is told by its token's kind.
     UpdateOptions(variable, number > 0 ? option : FTokenKind);
     NextToken();
   }
+}
+
+void TLexAlleleFreq::ReadFormat() {
+  ReadAssignments("#Format", [this](TSnTokenCode Variable) {
+    if (Variable != snNLoci) TokenFormatVariableIs(Variable);
+  });
 }
 
 void TLexAlleleFreq::UpdateOptions(TSnTokenCode Variable, TSnTokenCode Value) {
@@ -139,18 +147,10 @@ void TLexAlleleFreq::ProcessCommandStatement() {
   FCurLocusIndex = -1;
   FLoci.push_back(std::make_unique<TLocusInfo>());
   FCurLocus = FLoci.back().get();
-  NextToken();
-  TSnTokenCode variable, option;
-  int32_t number = 0;
-  while (!TokenIsSemicolon()) {
-    if (AtEndOfFile()) ErrorStr("Unexpected end of file in the #Command statement.");
-    PushBack();
-    ReadAssignmentStatement(variable, option, number);
-    if (variable != snNAlleles && variable != snLocusName)
+  ReadAssignments("#Command", [this](TSnTokenCode Variable) {
+    if (Variable != snNAlleles && Variable != snLocusName)
       ErrorStr("Invalid Domain information command: " + TokenString());
-    UpdateOptions(variable, number > 0 ? option : FTokenKind);
-    NextToken();
-  }
+  });
   if (FNoOfAlleles < 1) ErrorStr("Number of alleles is not specified or locus contains less than one allele.");
   if (FCurLocus->Name.empty()) ErrorStr("Locus name missing from the Command statment.");
   if (FNoOfLoci > 0 && static_cast<int32_t>(FLoci.size()) > FNoOfLoci)

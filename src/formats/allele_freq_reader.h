@@ -53,6 +53,9 @@ class TLexAlleleFreq : public TLexBase {
 
  private:
   void LoadKeywordFiles();
+  // Reads name=value assignments up to ";", checking each variable with CheckVariable.
+  template <class FCheck>
+  void ReadAssignments(const char* Statement, FCheck&& CheckVariable);
   void ReadFormat();
   void ReadDescription();
   void UpdateOptions(TSnTokenCode Variable, TSnTokenCode Value);

@@ -23,9 +23,7 @@ using testing_data::MakeCodingData;
 using testing_data::MakeSeqData;
 
 std::unique_ptr<TD_InputSeqData> Ready(const std::vector<std::string>& Rows, bool Nuc = true) {
-  auto data = MakeSeqData(Rows, Nuc);
-  data->Initialize();
-  return data;
+  return testing_data::MakeReadySeqData(Rows, Nuc);
 }
 
 // A progress window that records rows and may ask to stop after some checks.

@@ -21,6 +21,13 @@ inline std::unique_ptr<TD_InputSeqData> MakeSeqDataOf(const std::vector<std::str
   return data;
 }
 
+// The same, initialised.
+inline std::unique_ptr<TD_InputSeqData> MakeReadySeqData(const std::vector<std::string>& Rows, bool Nuc = true) {
+  auto data = MakeSeqData(Rows, Nuc);
+  data->Initialize();
+  return data;
+}
+
 struct TDomainSpec {
   TDomainSpec(int32_t AFrom, int32_t ATo, bool ACoding, std::string AName, std::string AGene = {},
               int32_t ACodonStart = 0, bool AUsed = true)
