@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 8> PenStyleNames = {"psSolid",      "psDa
 
 // The name at the ordinal, or Other outside the table.
 template <size_t N>
-std::string NameOf(const std::array<std::string_view, N>& Names, size_t Ordinal, std::string_view Other) {
+std::string ShapeOrStyleName(const std::array<std::string_view, N>& Names, size_t Ordinal, std::string_view Other) {
   return std::string(Ordinal < N ? Names[Ordinal] : Other);
 }
 
@@ -65,15 +65,15 @@ TGraphicsColor ColorToRGB(TGraphicsColor Color) {
 
 // ---- Names ----
 
-std::string NodeMarkerShapeToHtmlString(TNodeMarkerShape Shape) { return NameOf(MarkerShapeNames, Shape, "None"); }
+std::string NodeMarkerShapeToHtmlString(TNodeMarkerShape Shape) { return ShapeOrStyleName(MarkerShapeNames, Shape, "None"); }
 
 TNodeMarkerShape HtmlStringToTNodeMarkerShape(std::string_view S) { return FromName(MarkerShapeNames, S, msNone); }
 
 std::string NodeMarkerShapeToHtmlSymbol(TNodeMarkerShape Shape) {
-  return NameOf(MarkerShapeSymbols, Shape, MarkerShapeSymbols[0]);
+  return ShapeOrStyleName(MarkerShapeSymbols, Shape, MarkerShapeSymbols[0]);
 }
 
-std::string BranchOptionToStr(TBranchOption Option) { return NameOf(BranchOptionNames, Option, "boFullBranch"); }
+std::string BranchOptionToStr(TBranchOption Option) { return ShapeOrStyleName(BranchOptionNames, Option, "boFullBranch"); }
 
 TBranchOption StringToBranchOption(std::string_view S) {
   constexpr auto Unknown = static_cast<TBranchOption>(0xFF);
@@ -82,19 +82,19 @@ TBranchOption StringToBranchOption(std::string_view S) {
   return option;
 }
 
-std::string BracketStyleToString(TBracketStyle Style) { return NameOf(BracketStyleNames, Style, "brsNone"); }
+std::string BracketStyleToString(TBracketStyle Style) { return ShapeOrStyleName(BracketStyleNames, Style, "brsNone"); }
 
 TBracketStyle StringToBracketStyle(std::string_view S) { return FromName(BracketStyleNames, S, brsNone); }
 
-std::string GraphicAlignToString(TGraphicAlign Align) { return NameOf(GraphicAlignNames, Align, ""); }
+std::string GraphicAlignToString(TGraphicAlign Align) { return ShapeOrStyleName(GraphicAlignNames, Align, ""); }
 
 TGraphicAlign StringToGraphicAlign(std::string_view S) { return FromName(GraphicAlignNames, S, gaLeft); }
 
-std::string BrushStyleToString(TFPBrushStyle Style) { return NameOf(BrushStyleNames, Style, "bsClear"); }
+std::string BrushStyleToString(TFPBrushStyle Style) { return ShapeOrStyleName(BrushStyleNames, Style, "bsClear"); }
 
 TFPBrushStyle StringToBrushStyle(std::string_view S) { return FromName(BrushStyleNames, S, bsClear); }
 
-std::string PenStyleToHtmlLineTypeStr(TFPPenStyle Style) { return NameOf(PenStyleNames, Style, ""); }
+std::string PenStyleToHtmlLineTypeStr(TFPPenStyle Style) { return ShapeOrStyleName(PenStyleNames, Style, ""); }
 
 TFPPenStyle HtmlLineTypeStrToPenStyle(std::string_view S) { return FromName(PenStyleNames, S, psSolid); }
 

@@ -23,11 +23,11 @@
 namespace zova {
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using TAlleleClock = std::chrono::steady_clock;
 
 // True once a second at most: the time of the last report is moved on.
-bool SecondPassed(TClock::time_point& Last) {
-  const TClock::time_point now = TClock::now();
+bool SecondPassed(TAlleleClock::time_point& Last) {
+  const TAlleleClock::time_point now = TAlleleClock::now();
   if (now - Last <= std::chrono::seconds(1)) return false;
   Last = now;
   return true;
@@ -57,7 +57,7 @@ const char* TD_InputSeqData::AlleleDataOf(const TOtuInfo& Info) const {
 // ---- Allele frequencies ----
 
 int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High) {
-  auto last = TClock::now();
+  auto last = TAlleleClock::now();
   const bool codons = IsShowingTranslation();
   const bool amino = FIsAmino || codons;
   const int32_t nSites = std::max(FNoOfSites, 0);
@@ -112,7 +112,7 @@ std::unique_ptr<TStringList> TD_InputSeqData::GetAlleleFrequenciesAsStringList(b
     lines->Add(fmt::format("Major alleles are assumed to be the reference sequence ({}) alleles",
                            FOtuInfos ? FOtuInfos->GetFirstUsedSequenceName() : std::string()));
   lines->Add("");
-  auto last = TClock::now();
+  auto last = TAlleleClock::now();
   for (int32_t i = 0; i < count; ++i) {
     const int32_t site = FAlleleComparisonSites[static_cast<size_t>(i)];
     if (site >= 0 && site < static_cast<int32_t>(FAlleleFrequencies.size()))
@@ -163,7 +163,7 @@ int32_t TD_InputSeqData::GroupIdenticalSeqs(double Low, double High) {
   ComputeSequenceEntropy();
   int32_t groups = 0;
   int64_t done = 0;
-  auto last = TClock::now();
+  auto last = TAlleleClock::now();
   for (int32_t j = 0; j + 1 < n; ++j) {
     TOtuInfo* first = FOtuInfos->GetOtuInfo(j);
     if (!first->IsUsed) {

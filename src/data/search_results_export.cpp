@@ -19,7 +19,7 @@ int32_t AmbiguityCount(const TSearchResult& Hit) {
   return static_cast<int32_t>(std::count(Hit.SearchedMotif.begin(), Hit.SearchedMotif.end(), '?'));
 }
 
-int32_t Width(const std::string& S) { return static_cast<int32_t>(S.size()); }
+int32_t HitTextWidth(const std::string& S) { return static_cast<int32_t>(S.size()); }
 
 }  // namespace
 
@@ -41,10 +41,10 @@ void TD_InputSeqData::WriteSearchResultsOnALine(TStringList& Lines, const std::s
     for (int32_t i = 0; i < n; ++i) {
       if (DoProgressCheckCancel(i * 100 / (2 * n), status)) return;
       const TSearchResult& hit = *hits[static_cast<size_t>(i)];
-      motifWidth = std::max(motifWidth, Width(hit.UserMotif));
-      kWidth = std::max(kWidth, Width(std::to_string(AmbiguityCount(hit))));
-      searchedWidth = std::max(searchedWidth, Width(hit.SearchedMotif));
-      matchedWidth = std::max(matchedWidth, Width(hit.MatchedText));
+      motifWidth = std::max(motifWidth, HitTextWidth(hit.UserMotif));
+      kWidth = std::max(kWidth, HitTextWidth(std::to_string(AmbiguityCount(hit))));
+      searchedWidth = std::max(searchedWidth, HitTextWidth(hit.SearchedMotif));
+      matchedWidth = std::max(matchedWidth, HitTextWidth(hit.MatchedText));
     }
     Lines.Add(PadStrToWidth("Sequence Name", nameWidth) + "  " + PadStrToWidth("User Motif", motifWidth) + "  " +
               PadStrToWidth("K (ambig)", kWidth) + "  " + PadStrToWidth("Searched Motif", searchedWidth) +

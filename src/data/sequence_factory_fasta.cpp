@@ -10,7 +10,7 @@
 namespace zova {
 namespace {
 
-constexpr std::string_view Undefined = "undefined";
+constexpr std::string_view FastaUndefined = "undefined";
 
 // Database tags of FASTA title lines, tried in this order.
 constexpr std::array<std::string_view, 13> FastaTags = {"gb",  "emb", "pir", "sp", "ref", "dbj", "prf",
@@ -71,11 +71,11 @@ std::string TSequenceFactory::PullOutSequenceName(std::string_view Title) {
 }
 
 std::string TSequenceFactory::PullOutIdNumber(std::string_view Title, std::string_view Tag) {
-  if (Title.find('|') == std::string_view::npos) return std::string(Undefined);
+  if (Title.find('|') == std::string_view::npos) return std::string(FastaUndefined);
   const TStringList pieces = TitlePieces(Title);
   for (int32_t i = 0; i + 1 < pieces.Count(); ++i)
     if (pieces[i] == Tag) return pieces[i + 1];
-  return std::string(Undefined);
+  return std::string(FastaUndefined);
 }
 
 std::unique_ptr<TSequence> TSequenceFactory::GenerateFastaSequenceObject(std::string_view Title,
@@ -83,13 +83,13 @@ std::unique_ptr<TSequence> TSequenceFactory::GenerateFastaSequenceObject(std::st
   auto seq = std::make_unique<TSequence>();
   seq->SetSeqData(Trim(Data));
   seq->SeqName = PullOutSequenceName(Title);
-  if (seq->SeqName.empty() || seq->SeqName == Undefined)
+  if (seq->SeqName.empty() || seq->SeqName == FastaUndefined)
     seq->SeqName = Title.empty() ? std::string() : std::string(Title.substr(1));
   if (BeginsWith(Title, ">gi")) {
     seq->IdNumber = PullOutIdNumber(Title, ">gi");
     seq->IdSource = "gi";
   } else {
-    seq->IdSource = std::string(Undefined);
+    seq->IdSource = std::string(FastaUndefined);
     for (std::string_view tag : FastaTags) {
       const std::string prefixed = ">" + std::string(tag);
       if (!BeginsWith(Title, prefixed)) continue;
@@ -98,7 +98,7 @@ std::unique_ptr<TSequence> TSequenceFactory::GenerateFastaSequenceObject(std::st
       break;
     }
   }
-  if (seq->IdSource == Undefined) seq->IdNumber = std::string(Undefined);
+  if (seq->IdSource == FastaUndefined) seq->IdNumber = std::string(FastaUndefined);
   return seq;
 }
 

@@ -13,14 +13,14 @@ namespace zova {
 namespace {
 
 // Data are read from the stream in blocks of this size.
-constexpr size_t ChunkSize = 4096;
+constexpr size_t LexChunkSize = 4096;
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-bool IsWordChar(char C) {
-  return IsLetter(C) || IsDigit(C) || C == '(' || C == ')' || C == '-' || C == '.' || C == '_' || C == '{' || C == '}';
+bool IsLexDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsLexLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+bool IsLexWordChar(char C) {
+  return IsLexLetter(C) || IsLexDigit(C) || C == '(' || C == ')' || C == '-' || C == '.' || C == '_' || C == '{' || C == '}';
 }
-bool IsBlank(char C) { return C >= 1 && C <= 32; }
+bool IsLexBlank(char C) { return C >= 1 && C <= 32; }
 
 }  // namespace
 
@@ -61,8 +61,8 @@ void TLexBase::Unwind() {
 bool TLexBase::Fill() {
   if (FCursor < FBuffer.size()) return true;
   if (!FStream) return false;
-  FBuffer.resize(ChunkSize);
-  FStream->read(FBuffer.data(), static_cast<std::streamsize>(ChunkSize));
+  FBuffer.resize(LexChunkSize);
+  FStream->read(FBuffer.data(), static_cast<std::streamsize>(LexChunkSize));
   FBuffer.resize(static_cast<size_t>(FStream->gcount()));
   FCursor = 0;
   return !FBuffer.empty();
@@ -84,7 +84,7 @@ char TLexBase::GetNextChar() {
 }
 
 void TLexBase::SkipBlanks() {
-  while (IsBlank(PeekNextChar())) GetNextChar();
+  while (IsLexBlank(PeekNextChar())) GetNextChar();
 }
 
 // ---- Tokens ----
@@ -133,11 +133,11 @@ TSnTokenCode TLexBase::NextToken() {
       const bool valid = c == '+' || c == '-' || c == '0' || c == '1' || c == FMissingSym;
       return FTokenKind = valid ? snBase : snInvalidBase;
     }
-    if (c == '-' && !IsDigit(PeekNextChar())) {
+    if (c == '-' && !IsLexDigit(PeekNextChar())) {
       FLastChar = c;
       return FTokenKind = snJustChar;
     }
-    if (c == '-' || IsDigit(c) || IsLetter(c)) {
+    if (c == '-' || IsLexDigit(c) || IsLexLetter(c)) {
       ReadNumberOrWord(c);
       return FTokenKind;
     }
@@ -147,25 +147,25 @@ TSnTokenCode TLexBase::NextToken() {
 }
 
 void TLexBase::ReadNumberOrWord(char First) {
-  if (IsLetter(First)) {
-    while (IsWordChar(PeekNextChar())) FTokenText += GetNextChar();
+  if (IsLexLetter(First)) {
+    while (IsLexWordChar(PeekNextChar())) FTokenText += GetNextChar();
     FTokenKind = snSymbol;
     return;
   }
-  while (IsDigit(PeekNextChar())) FTokenText += GetNextChar();
+  while (IsLexDigit(PeekNextChar())) FTokenText += GetNextChar();
   FTokenKind = snInteger;
   if (PeekNextChar() == '.') {
     FTokenText += GetNextChar();
-    if (IsDigit(PeekNextChar())) {
-      while (IsDigit(PeekNextChar())) FTokenText += GetNextChar();
+    if (IsLexDigit(PeekNextChar())) {
+      while (IsLexDigit(PeekNextChar())) FTokenText += GetNextChar();
       FTokenKind = snFloat;
     } else {
       FTokenKind = snSymbol;  // "3." goes on as a word
     }
   }
   // A number followed directly by a letter continues as a word.
-  if (FTokenKind == snSymbol || IsLetter(PeekNextChar())) {
-    while (IsWordChar(PeekNextChar())) FTokenText += GetNextChar();
+  if (FTokenKind == snSymbol || IsLexLetter(PeekNextChar())) {
+    while (IsLexWordChar(PeekNextChar())) FTokenText += GetNextChar();
     FTokenKind = snSymbol;
   }
 }
@@ -296,7 +296,7 @@ bool TLexBase::IsValidBase(char Ch) const {
   if (Ch != '\0' && (Ch == FMissingSym || Ch == FGapSym || Ch == FIdenticalSym)) return true;
   const char u = UpperChar(Ch);
   if (FDataType == snNucleotide) return std::string_view("ABCDGHKMNRSTUVWY").find(u) != std::string_view::npos;
-  if (FDataType == snProtein) return IsLetter(u) && u != 'J' && u != 'O' && u != 'U';
+  if (FDataType == snProtein) return IsLexLetter(u) && u != 'J' && u != 'O' && u != 'U';
   return false;
 }
 

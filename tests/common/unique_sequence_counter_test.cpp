@@ -11,7 +11,7 @@
 namespace zova {
 namespace {
 
-std::vector<const char*> Pointers(const std::vector<std::string>& Seqs) {
+std::vector<const char*> SequencePointers(const std::vector<std::string>& Seqs) {
   std::vector<const char*> p;
   for (const auto& s : Seqs) p.push_back(s.c_str());
   return p;
@@ -24,13 +24,13 @@ TEST(UniqueSequenceCounter, FnvHashKnownValues) {
   // "a": (basis ^ 0x61) * prime mod 2^64, worked by hand.
   EXPECT_EQ(TUniqueSequenceCounter::FnvHash("a", 1), 0xAF63DC4C8601EC8CULL);
   const std::vector<std::string> seqs = {"abcdef"};
-  TUniqueSequenceCounter counter(Pointers(seqs), 3);
+  TUniqueSequenceCounter counter(SequencePointers(seqs), 3);
   EXPECT_EQ(counter.GetHashForSequence(seqs[0].c_str()), 0xE71FA2190541574BULL);
 }
 
 TEST(UniqueSequenceCounter, CountsDistinctSequencesPerGroup) {
   const std::vector<std::string> seqs = {"ACGT", "ACGT", "ACGA", "ACGT", "TTTT", "ACGTxx", "ACGTyy"};
-  TUniqueSequenceCounter counter(Pointers(seqs), 4);
+  TUniqueSequenceCounter counter(SequencePointers(seqs), 4);
   // Groups in order of first appearance: 0 = {0,1,2}, 1 = {3,4}, 2 = {5,6}.
   counter.Initialize({0, 0, 0, 1, 1, 2, 2});
   EXPECT_EQ(counter.NumUniqueSeqsInGroup(0), 2);
@@ -41,7 +41,7 @@ TEST(UniqueSequenceCounter, CountsDistinctSequencesPerGroup) {
 
 TEST(UniqueSequenceCounter, SingleSequenceGroupAndUninitialisedUse) {
   const std::vector<std::string> seqs = {"A"};
-  TUniqueSequenceCounter counter(Pointers(seqs), 1);
+  TUniqueSequenceCounter counter(SequencePointers(seqs), 1);
   try {
     counter.NumUniqueSeqsInGroup(0);
     ADD_FAILURE() << "no error before Initialize";
@@ -61,7 +61,7 @@ class TCollidingCounter : public TUniqueSequenceCounter {
 
 TEST(UniqueSequenceCounter, EqualHashesOfDifferentSequencesStillCountTwice) {
   const std::vector<std::string> seqs = {"AAAA", "CCCC", "AAAA", "GGGG"};
-  TCollidingCounter counter(Pointers(seqs), 4);
+  TCollidingCounter counter(SequencePointers(seqs), 4);
   counter.Initialize({0, 0, 0, 0});
   EXPECT_EQ(counter.NumUniqueSeqsInGroup(0), 3);
 }

@@ -15,14 +15,13 @@
 namespace zova {
 namespace {
 
-using testing_data::MakeCodingData;
-using testing_data::MakeSeqData;
+using testing_data::MakeSeqDataOf;
 
-std::unique_ptr<TD_InputSeqData> Ready(const std::vector<std::string>& Rows, bool Nuc = true) {
+std::unique_ptr<TD_InputSeqData> AlleleData(const std::vector<std::string>& Rows, bool Nuc = true) {
   return testing_data::MakeReadySeqData(Rows, Nuc);
 }
 
-std::vector<std::string> Groups(const TD_InputSeqData& Data) {
+std::vector<std::string> GroupNamesOf(const TD_InputSeqData& Data) {
   std::vector<std::string> g;
   for (const auto& info : Data.GetOtuInfos()->Items()) g.push_back(info->GetGpName());
   return g;
@@ -49,7 +48,7 @@ TEST(AlleleFrequency, CountsMajorAndMinorAlleles) {
 
 TEST(AlleleFrequencies, ComparisonSitesAreThoseInTheRange) {
   // Site 0 constant, site 1 minor 0.25, site 2 minor 0.5, site 3 mostly N.
-  auto data = Ready({"AAGN", "AAGN", "ACCN", "AACA"});
+  auto data = AlleleData({"AAGN", "AAGN", "ACCN", "AACA"});
   EXPECT_EQ(data->ComputeAlleleFrequencies(false, true, 0.25, 0.5), 2);
   EXPECT_EQ(data->GetAlleleComparisonSites(), (std::vector<int32_t>{1, 2}));
   // Bounds count within 1e-12.
@@ -61,7 +60,7 @@ TEST(AlleleFrequencies, ComparisonSitesAreThoseInTheRange) {
 }
 
 TEST(AlleleFrequencies, ReferenceUsedButNotCounted) {
-  auto data = Ready({"C", "A", "A", "C"});
+  auto data = AlleleData({"C", "A", "A", "C"});
   ASSERT_EQ(data->ComputeAlleleFrequencies(true, false, 0.0, 1.0), 1);
   const TAlleleFrequency& f = data->GetAlleleFrequencies()[0];
   EXPECT_EQ(f.GetMajorAllele(), 2);  // C, from the reference
@@ -70,7 +69,7 @@ TEST(AlleleFrequencies, ReferenceUsedButNotCounted) {
 }
 
 TEST(AlleleFrequencies, NoSelectedSequenceIsAnError) {
-  auto data = Ready({"A", "C"});
+  auto data = AlleleData({"A", "C"});
   for (const auto& info : data->GetOtuInfos()->Items()) info->IsUsed = false;
   try {
     data->ComputeAlleleFrequencies(false, true, 0, 1);
@@ -81,7 +80,7 @@ TEST(AlleleFrequencies, NoSelectedSequenceIsAnError) {
 }
 
 TEST(AlleleFrequencies, ReportListsTheComparisonSites) {
-  auto data = Ready({"AA", "AC", "AC", "AC"});
+  auto data = AlleleData({"AA", "AC", "AC", "AC"});
   auto report = data->GetAlleleFrequenciesAsStringList(true, true, 0.2, 0.8);
   ASSERT_EQ(report->Count(), 6);
   EXPECT_EQ((*report)[0], "Shown below are major and minor allele frequencies for all 1 sites whose minor allele is");
@@ -91,17 +90,17 @@ TEST(AlleleFrequencies, ReportListsTheComparisonSites) {
 }
 
 TEST(AlleleFrequencies, IdenticalSequencesAreGrouped) {
-  auto data = Ready({"AAGT", "AAGT", "ACGT", "AAGT"});
+  auto data = AlleleData({"AAGT", "AAGT", "ACGT", "AAGT"});
   ASSERT_EQ(data->ComputeAlleleFrequencies(false, true, 0.2, 0.3), 1);
   EXPECT_EQ(data->GroupIdenticalSeqs(0.2, 0.3), 1);
-  EXPECT_EQ(Groups(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
+  EXPECT_EQ(GroupNamesOf(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
 
-  auto pairs = Ready({"AC", "GT", "AC", "TT", "GT", "TT", "AG"});
+  auto pairs = AlleleData({"AC", "GT", "AC", "TT", "GT", "TT", "AG"});
   pairs->GetOtuInfos()->GetOtuInfo(6)->SetGpName("old");
   pairs->GetOtuInfos()->GetOtuInfo(6)->IsUsed = false;
   ASSERT_EQ(pairs->ComputeAlleleFrequencies(false, true, 0.0, 1.0), 2);
   EXPECT_EQ(pairs->GroupIdenticalSeqs(0.0, 1.0), 3);
-  EXPECT_EQ(Groups(*pairs), (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-3", "Group-2",
+  EXPECT_EQ(GroupNamesOf(*pairs), (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-3", "Group-2",
                                                       "Group-3", ""}));
   EXPECT_TRUE(pairs->AreIdentical(0, 2));
   EXPECT_FALSE(pairs->AreIdentical(0, 1));
@@ -109,7 +108,7 @@ TEST(AlleleFrequencies, IdenticalSequencesAreGrouped) {
 
 TEST(AlleleFrequencies, TranslatedViewComparesCodonsAndMarksTheirSites) {
   // Rows 0 and 1 differ only at a synonymous third position (CTT/CTC, both L).
-  auto data = MakeCodingData({"ATGCTTAAA", "ATGCTCAAA", "ATGGTTAAA", "ATGCTTAAG"});
+  auto data = testing_data::MakeCodingData({"ATGCTTAAA", "ATGCTCAAA", "ATGGTTAAA", "ATGCTTAAG"});
   data->DoTranslation();
   ASSERT_TRUE(data->IsShowingTranslation());
   // Codon 1 (L/V) has a minor allele of 0.25; codon 2 is K in all.
@@ -118,7 +117,7 @@ TEST(AlleleFrequencies, TranslatedViewComparesCodonsAndMarksTheirSites) {
   EXPECT_TRUE(data->AreIdentical(0, 1));
   EXPECT_FALSE(data->AreIdentical(0, 2));
   EXPECT_EQ(data->GroupIdenticalSeqs(0.2, 0.3), 1);
-  EXPECT_EQ(Groups(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
+  EXPECT_EQ(GroupNamesOf(*data), (std::vector<std::string>{"Group-1", "Group-1", "", "Group-1"}));
 
   data->LabelSitesUsedForMinorAlleleIdentityComparisons('m');
   for (int32_t site = 0; site < 9; ++site)
@@ -134,7 +133,7 @@ TEST(AlleleFrequencies, TranslatedViewComparesCodonsAndMarksTheirSites) {
 }
 
 TEST(AlleleFrequencies, UntranslatedDomainsAreOneSiteEach) {
-  auto data = Ready({"AAC", "AGC", "AGC"});
+  auto data = AlleleData({"AAC", "AGC", "AGC"});
   ASSERT_EQ(data->ComputeAlleleFrequencies(false, true, 0.1, 0.5), 1);
   data->AddDomainsToSitesUsedFromMinorAlleleIdentityComparisons();
   const TDomainInfo* added = data->GetAllDomainInfo()->GetDomainInfo(data->GetNoOfDomains() - 1);
@@ -144,7 +143,7 @@ TEST(AlleleFrequencies, UntranslatedDomainsAreOneSiteEach) {
 }
 
 TEST(AlleleFrequencies, AutoLabelsByAttribute) {
-  auto data = Ready({"AACA", "AGCA", "AGCT"});
+  auto data = AlleleData({"AACA", "AGCA", "AGCT"});
   data->AutoLabelSites(zovConst);
   EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(0), 'c');
   EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(1), ' ');
@@ -163,7 +162,7 @@ TEST(AlleleFrequencies, AutoLabelsByAttribute) {
 }
 
 TEST(AlleleFrequencies, TranslatedAutoLabelsMarkWholeCodons) {
-  auto data = MakeCodingData({"ATGCTTAAA", "ATGGTTAAA", "ATGCTCAAA"});
+  auto data = testing_data::MakeCodingData({"ATGCTTAAA", "ATGGTTAAA", "ATGCTCAAA"});
   data->DoTranslation();
   data->AutoLabelSites(zov4Fold);  // no degeneracy in the translated view
   for (int32_t site = 0; site < 9; ++site) EXPECT_EQ(data->GetDomainMarks()->GetOwnSiteMark(site), ' ');
@@ -174,7 +173,7 @@ TEST(AlleleFrequencies, TranslatedAutoLabelsMarkWholeCodons) {
 }
 
 TEST(AlleleFrequencies, MostSparseSequence) {
-  auto data = Ready({"ACGT", "A--T", "----"});
+  auto data = AlleleData({"ACGT", "A--T", "----"});
   std::string name;
   int32_t index = -1, sites = -1;
   EXPECT_FALSE(data->MostSparseSequenceInfo(name, index, sites));

@@ -19,15 +19,14 @@ namespace zova {
 namespace {
 
 using testing_data::AddDomains;
-using testing_data::MakeCodingData;
-using testing_data::MakeSeqData;
+using testing_data::MakeSeqDataOf;
 
-std::unique_ptr<TD_InputSeqData> Ready(const std::vector<std::string>& Rows, bool Nuc = true) {
+std::unique_ptr<TD_InputSeqData> MotifData(const std::vector<std::string>& Rows, bool Nuc = true) {
   return testing_data::MakeReadySeqData(Rows, Nuc);
 }
 
 // A progress window that records rows and may ask to stop after some checks.
-class TFakeProgress : public IRuntimeProgress {
+class TMotifProgress : public IRuntimeProgress {
  public:
   void SetProgress(int32_t Percent) override { LastPercent = Percent; }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override { Rows[Name] = Value; }
@@ -48,7 +47,7 @@ class TFakeProgress : public IRuntimeProgress {
 // ---- The k-mer test ----
 
 TEST(MotifSearch, KmerMatchesByTheIupacTableOneWay) {
-  auto data = Ready({"ACGT", "acTT", "AC-G", "ACAT", "ACRT", "ACTT", "AGTT"});
+  auto data = MotifData({"ACGT", "acTT", "AC-G", "ACAT", "ACRT", "ACTT", "AGTT"});
   struct TCase {
     const char* Motif;
     int32_t Row;
@@ -65,7 +64,7 @@ TEST(MotifSearch, KmerMatchesByTheIupacTableOneWay) {
 }
 
 TEST(MotifSearch, RecordedHitDescribesWhatWasExamined) {
-  auto data = Ready({"TTAC-GTT", "ACTTAAAA"});
+  auto data = MotifData({"TTAC-GTT", "ACTTAAAA"});
   ASSERT_TRUE(data->CheckKmer("ACN", 0, 2, 0, true));
   ASSERT_TRUE(data->CheckKmer("ACGT", 1, 0, 1, true));
   ASSERT_EQ(data->GetNumOfSearchRes(), 2);
@@ -87,29 +86,29 @@ TEST(MotifSearch, RecordedHitDescribesWhatWasExamined) {
 }
 
 TEST(MotifSearch, KmerStopsAtTheEndAndAtExcludedSites) {
-  auto data = MakeSeqData({"GGGACGT"});
+  auto data = MakeSeqDataOf({"GGGACGT"});
   AddDomains(*data, {{0, 3, false, "used"}, {4, 6, false, "off", "", 0, false}});
   data->Initialize();
   EXPECT_TRUE(data->CheckKmer("GGGA", 0, 0, 0, false));
   EXPECT_FALSE(data->CheckKmer("ACG", 0, 3, 3, false));  // crosses the excluded domain
-  auto whole = Ready({"GGGACGT"});
+  auto whole = MotifData({"GGGACGT"});
   EXPECT_TRUE(whole->CheckKmer("CGT", 0, 4, 0, false));   // last possible start
   EXPECT_FALSE(whole->CheckKmer("CGTA", 0, 4, 2, false));  // runs off the end
 }
 
 TEST(MotifSearch, AminoAcidsAndTranslatedViewsMatchLetterByLetter) {
-  auto protein = Ready({"MKNV", "MKAV"}, false);
+  auto protein = MotifData({"MKNV", "MKAV"}, false);
   EXPECT_TRUE(protein->CheckKmer("KN", 0, 1, 0, false));
   EXPECT_FALSE(protein->CheckKmer("KN", 1, 1, 0, false));
   // ATG AAT GTT translates to MNV; in the translated view "N" is the amino acid.
-  auto coding = MakeCodingData({"ATGAATGTT", "ATGAAAGTT"});
+  auto coding = testing_data::MakeCodingData({"ATGAATGTT", "ATGAAAGTT"});
   coding->DoTranslation();
   EXPECT_TRUE(coding->CheckKmer("MN", 0, 0, 0, false));
   EXPECT_FALSE(coding->CheckKmer("MN", 1, 0, 0, false));
 }
 
 TEST(MotifSearch, UnselectedRowsAreNotSearched) {
-  auto data = Ready({"ACGT", "ACGT"});
+  auto data = MotifData({"ACGT", "ACGT"});
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
   EXPECT_FALSE(data->CheckKmer("ACG", 1, 0, 0, false));
   EXPECT_EQ(data->SRIndexInVisual(1), -1);
@@ -119,8 +118,8 @@ TEST(MotifSearch, UnselectedRowsAreNotSearched) {
 // ---- Scans and epitopes ----
 
 TEST(MotifSearch, ScanCountsEveryHitAndSkipsGapStarts) {
-  auto data = Ready({"ACGACG", "-CGACG", "TTTTTT"});
-  TFakeProgress progress;
+  auto data = MotifData({"ACGACG", "-CGACG", "TTTTTT"});
+  TMotifProgress progress;
   bool cancelled = false;
   EXPECT_EQ(data->SearchForKmer("CG", 0, true, &progress, 0, 1, false, cancelled), 4);
   EXPECT_FALSE(cancelled);
@@ -135,7 +134,7 @@ TEST(MotifSearch, ScanCountsEveryHitAndSkipsGapStarts) {
 }
 
 TEST(MotifSearch, BestEpitopeTriesMoreMismatchesUntilAHit) {
-  auto data = Ready({"AAAAAAAAGG"});
+  auto data = MotifData({"AAAAAAAAGG"});
   std::string msg;
   bool cancelled = false;
   // CCCAA needs 3 mismatches: tries 0, 1 and 2 only, finds nothing.
@@ -153,14 +152,14 @@ TEST(MotifSearch, BestEpitopeTriesMoreMismatchesUntilAHit) {
 }
 
 TEST(MotifSearch, EpitopeListsAskWhetherToKeepHitsWhenStopped) {
-  auto data = Ready({"ACGTACGT", "ACGTACGT"});
+  auto data = MotifData({"ACGTACGT", "ACGTACGT"});
   TScopedRecordingDialogs dialogs;
   std::string msg;
   data->FindEpitopes(msg, TStringList{"ACG", "CGT"}, nullptr, 0);
   EXPECT_EQ(msg, "8 matches were found.");
 
   data->ClearSearchResults();
-  TFakeProgress progress;
+  TMotifProgress progress;
   progress.StopAfter = 1;  // the first row is searched, then Stop is pressed
   dialogs.PushReply(mrNo);
   data->FindEpitopes(msg, TStringList{"ACG", "CGT"}, &progress, 0);
@@ -169,7 +168,7 @@ TEST(MotifSearch, EpitopeListsAskWhetherToKeepHitsWhenStopped) {
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, "Would you like to keep the search results found so far?");
 
-  TFakeProgress again;
+  TMotifProgress again;
   again.StopAfter = 1;
   dialogs.PushReply(mrYes);
   data->BestEpitopes(msg, TStringList{"ACG", "CGT"}, &again);
@@ -189,13 +188,13 @@ TEST(MotifSearch, WildcardVariants) {
 
 // ---- Threads ----
 
-class TRecordingHooks : public ISeqExplorerSearchHooks {
+class TMotifSearchHooksRecorder : public ISeqExplorerSearchHooks {
  public:
-  TRecordingHooks() : FPrevious(SetSeqExplorerSearchHooks(this)) {}
-  ~TRecordingHooks() override { SetSeqExplorerSearchHooks(FPrevious); }
+  TMotifSearchHooksRecorder() : FPrevious(SetSeqExplorerSearchHooks(this)) {}
+  ~TMotifSearchHooksRecorder() override { SetSeqExplorerSearchHooks(FPrevious); }
   std::unique_ptr<IRuntimeProgress> CreateSearchProgress() override {
     ++ProgressWindows;
-    return std::make_unique<TFakeProgress>();
+    return std::make_unique<TMotifProgress>();
   }
   void RefreshDataGrid() override { ++Refreshes; }
   void JumpTo(int32_t Row, int32_t Site) override {
@@ -210,8 +209,8 @@ class TRecordingHooks : public ISeqExplorerSearchHooks {
 };
 
 TEST(MotifSearch, ThreadsSearchEveryMotifAndReportTheEnd) {
-  auto data = Ready({"ACGTTTACG", "GGGGGGGGG", "TTACGTTTT"});
-  TRecordingHooks hooks;
+  auto data = MotifData({"ACGTTTACG", "GGGGGGGGG", "TTACGTTTT"});
+  TMotifSearchHooksRecorder hooks;
   ASSERT_TRUE(data->SearchForMotifs(TStringList{"ACG", "GGGG", "AC"}, 0, 0, false, nullptr, false));
   data->WaitForSearchThreads();
   EXPECT_TRUE(data->GetSearchDone());
@@ -232,8 +231,8 @@ TEST(MotifSearch, ThreadsSearchEveryMotifAndReportTheEnd) {
 }
 
 TEST(MotifSearch, FindNextJumpsToTheFirstHitAfterTheStart) {
-  auto data = Ready({"ACGTTTACG", "TTACGTTTT"});
-  TRecordingHooks hooks;
+  auto data = MotifData({"ACGTTTACG", "TTACGTTTT"});
+  TMotifSearchHooksRecorder hooks;
   data->SearchForMotifs(TStringList{"ACG"}, 0, 1, true, nullptr, true);
   data->WaitForSearchThreads();
   ASSERT_NE(data->GetLastSearchResult(), nullptr);
@@ -243,7 +242,7 @@ TEST(MotifSearch, FindNextJumpsToTheFirstHitAfterTheStart) {
 }
 
 TEST(MotifSearch, HitsNameTheirTaxaWhenOnlySelectedTaxaAreShown) {
-  auto data = Ready({"TTTT", "ACGT", "TTTT", "ACGA"});
+  auto data = MotifData({"TTTT", "ACGT", "TTTT", "ACGA"});
   data->GetOtuInfos()->GetOtuInfo(0)->IsUsed = false;
   data->GetOtuInfos()->GetOtuInfo(2)->IsUsed = false;
   data->ViewState().DispSelTaxaItem = true;
@@ -266,7 +265,7 @@ TEST(MotifSearch, HitsNameTheirTaxaWhenOnlySelectedTaxaAreShown) {
 // ---- The hit list ----
 
 TEST(MotifSearch, MovingARowRenumbersItsHits) {
-  auto data = Ready({"A", "A", "A", "A", "A"});
+  auto data = MotifData({"A", "A", "A", "A", "A"});
   for (int32_t taxon = 0; taxon < 5; ++taxon)
     data->AddSearchResult(std::make_unique<TSearchResult>(0, taxon, 1, "A", "A", "A"));
   data->UpdateSearchResults(5, 2);
@@ -280,7 +279,7 @@ TEST(MotifSearch, MovingARowRenumbersItsHits) {
 }
 
 TEST(MotifSearch, TextExportLinesUpColumns) {
-  auto data = Ready({"ACGT", "ACTT"});
+  auto data = MotifData({"ACGT", "ACTT"});
   TStringList none;
   data->WriteSearchResultsOnALine(none, "", EXtext);
   ASSERT_EQ(none.Count(), 2);

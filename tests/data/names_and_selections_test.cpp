@@ -17,7 +17,7 @@ namespace zova {
 namespace {
 
 // Filters every row from the first on, as the FASTA loader does, and returns the names.
-std::vector<std::string> FilterAll(const std::vector<std::string>& Names, int32_t MaxLength = 1024) {
+std::vector<std::string> FilterAllNames(const std::vector<std::string>& Names, int32_t MaxLength = 1024) {
   TSequenceList list;
   for (const auto& n : Names) {
     auto s = std::make_unique<TSequence>();
@@ -47,16 +47,16 @@ TEST(SequenceNameFilter, CleansNamesRowByRow) {
       {{"dup", "dup", "dup(2)"}, {"dup(3)", "dup", "dup(2)"}},
       {{"a|b/c:d=e\\f*g+h(i).j"}, {"a|b/c:d=e\\f*g+h(i).j"}},
   };
-  for (const TCase& c : cases) EXPECT_EQ(FilterAll(c.In), c.Out);
+  for (const TCase& c : cases) EXPECT_EQ(FilterAllNames(c.In), c.Out);
 }
 
 TEST(SequenceNameFilter, LongNamesAreCutToTheLimit) {
   const std::string exact(1024, 'x');
-  EXPECT_EQ(FilterAll({exact})[0], exact);
+  EXPECT_EQ(FilterAllNames({exact})[0], exact);
   const std::string longName = std::string(1021, 'a') + "bcdefghij";
-  EXPECT_EQ(FilterAll({longName})[0], std::string(1021, 'a') + "...");
+  EXPECT_EQ(FilterAllNames({longName})[0], std::string(1021, 'a') + "...");
   // A repeated long name keeps the limit with its suffix.
-  const std::vector<std::string> twice = FilterAll({exact, exact});
+  const std::vector<std::string> twice = FilterAllNames({exact, exact});
   EXPECT_EQ(twice[0], std::string(1021, 'x') + "(2)");
   EXPECT_EQ(twice[1], exact);
 }
@@ -75,7 +75,7 @@ TEST(SequenceNameFilter, CheckZovaSeqNamePositions) {
 
 // ---- Taxa-name search ----
 
-TNodeDisplayInfoList Nodes(const std::vector<std::string>& Names) {
+TNodeDisplayInfoList DisplayNodes(const std::vector<std::string>& Names) {
   TNodeDisplayInfoList nodes;
   for (size_t i = 0; i < Names.size(); ++i)
     nodes.push_back(std::make_unique<TNodeDisplayInfo>(Names[i], static_cast<int32_t>(10 + i), static_cast<int32_t>(i + 1)));
@@ -83,7 +83,7 @@ TNodeDisplayInfoList Nodes(const std::vector<std::string>& Names) {
 }
 
 TEST(TaxaNamesSearch, PrefixAndSubstringSearchesStepForward) {
-  const TNodeDisplayInfoList nodes = Nodes({"Pan_homo", "Homo_sapiens", "Gorilla", "homology"});
+  const TNodeDisplayInfoList nodes = DisplayNodes({"Pan_homo", "Homo_sapiens", "Gorilla", "homology"});
   TTaxaNamesSearch search;
   EXPECT_EQ(search.NewSearch("hom", nodes, true), 2);
   EXPECT_EQ(search.CurrentNodeIndex, 11);
@@ -105,7 +105,7 @@ TEST(TaxaNamesSearch, PrefixAndSubstringSearchesStepForward) {
 }
 
 TEST(TaxaNamesSearch, EmptyQueryFindsNothingAndKeepsTheMatchNumber) {
-  const TNodeDisplayInfoList nodes = Nodes({"a", "b"});
+  const TNodeDisplayInfoList nodes = DisplayNodes({"a", "b"});
   TTaxaNamesSearch search;
   EXPECT_EQ(search.CurrentMatchNo, -1);
   search.NewSearch("a", nodes, true);
@@ -117,7 +117,7 @@ TEST(TaxaNamesSearch, EmptyQueryFindsNothingAndKeepsTheMatchNumber) {
 }
 
 TEST(TaxaNamesSearch, CsvLines) {
-  TNodeDisplayInfoList nodes = Nodes({"x y"});
+  TNodeDisplayInfoList nodes = DisplayNodes({"x y"});
   nodes[0]->IsMatch = true;
   auto lines = NodeDisplayInfoListToStringList(&nodes);
   ASSERT_EQ(lines->Count(), 2);

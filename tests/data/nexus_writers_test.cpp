@@ -24,14 +24,14 @@ namespace {
 
 std::string NexusFixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/data/nexus/" + Name; }
 
-std::string ReadFile(const std::string& Name) {
+std::string ReadNexusFile(const std::string& Name) {
   std::ifstream in(Name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-std::string TempFile(const std::string& Name) {
+std::string NexusTempFile(const std::string& Name) {
   return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + Name)).string();
 }
 
@@ -55,7 +55,7 @@ const std::vector<TNexusCase> NexusCases = {
 };
 
 TEST(NexusWriters, IQTreeInputMatchesTheCheckedFixtures) {
-  auto data = testing_data::MakeSeqData({"ACGT"});
+  auto data = testing_data::MakeSeqDataOf({"ACGT"});
   for (const TNexusCase& c : NexusCases) {
     SCOPED_TRACE(c.Fixture);
     TStringList names, seqs;
@@ -63,9 +63,9 @@ TEST(NexusWriters, IQTreeInputMatchesTheCheckedFixtures) {
       names.Add(HardNames[i]);
       seqs.Add(c.Seqs[i]);
     }
-    const std::string file = TempFile(c.Fixture);
+    const std::string file = NexusTempFile(c.Fixture);
     data->WriteIQTreeInputToNexus(names, seqs, c.IsAmino, file);
-    EXPECT_EQ(ReadFile(file), ReadFile(NexusFixture(c.Fixture)));
+    EXPECT_EQ(ReadNexusFile(file), ReadNexusFile(NexusFixture(c.Fixture)));
     std::filesystem::remove(file);
   }
 }
@@ -89,10 +89,10 @@ TEST(NexusWriters, OutsideReadersSeeTheIntendedNamesAndRows) {
 }
 
 TEST(NexusWriters, LayoutAndSymbols) {
-  auto data = testing_data::MakeSeqData({"ACGT"});
+  auto data = testing_data::MakeSeqDataOf({"ACGT"});
   data->SetMissSym('x');
   data->SetGapSym('~');
-  const std::string file = TempFile("layout.nex");
+  const std::string file = NexusTempFile("layout.nex");
   data->WriteIQTreeInputToNexus(TStringList{"A", "B", "C"}, TStringList{"acgn", "ACGT", "AC-T"}, false, file);
   std::vector<std::string> lines;
   std::ifstream in(file);
@@ -124,7 +124,7 @@ TEST(NexusWriters, LayoutAndSymbols) {
 }
 
 TEST(NexusWriters, CodonRowsKeepTheirBytesAndTheStoredMissingSymbol) {
-  auto data = testing_data::MakeSeqData({"ACGTAC", "ACGTTT"});
+  auto data = testing_data::MakeSeqDataOf({"ACGTAC", "ACGTTT"});
   data->SetMissSym('n');
   TSeqRowList rows;
   for (const char* text : {"ACGnnn\0", "TTTAAA\0"}) {
@@ -152,10 +152,10 @@ TEST(NexusWriters, QuotesAreDoubledInsideNames) {
 }
 
 TEST(NexusWriters, NoTaxaWritesZeroCharacters) {
-  auto data = testing_data::MakeSeqData({"ACGT"});
-  const std::string file = TempFile("empty.nex");
+  auto data = testing_data::MakeSeqDataOf({"ACGT"});
+  const std::string file = NexusTempFile("empty.nex");
   data->WriteIQTreeInputToNexus(TStringList{}, TStringList{}, true, file);
-  const std::string text = ReadFile(file);
+  const std::string text = ReadNexusFile(file);
   std::filesystem::remove(file);
   EXPECT_NE(text.find("DIMENSIONS NTAX=0;"), std::string::npos);
   EXPECT_NE(text.find("DIMENSIONS NCHAR=0;"), std::string::npos);

@@ -23,7 +23,7 @@ inline std::unique_ptr<TD_InputSeqData> MakeSeqDataOf(const std::vector<std::str
 
 // The same, initialised.
 inline std::unique_ptr<TD_InputSeqData> MakeReadySeqData(const std::vector<std::string>& Rows, bool Nuc = true) {
-  auto data = MakeSeqData(Rows, Nuc);
+  auto data = MakeSeqDataOf(Rows, Nuc);
   data->Initialize();
   return data;
 }

@@ -14,25 +14,25 @@
 namespace zova {
 namespace {
 
-std::string GenbankFixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/data/genbank/" + Name; }
+std::string GenbankFixturePath(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/data/genbank/" + Name; }
 
 // The lines of a record as the web import hands them over: trimmed, blank ones left out.
-TStringList RecordLines(const std::string& File) {
+TStringList GenbankRecordLines(const std::string& File) {
   TStringList lines;
-  std::ifstream in(GenbankFixture(File));
+  std::ifstream in(GenbankFixturePath(File));
   for (std::string line; std::getline(in, line);)
     if (!Trim(line).empty()) lines.Add(Trim(line));
   return lines;
 }
 
-TStringList LinesOf(const std::vector<std::string>& Lines) {
+TStringList GenbankLinesOf(const std::vector<std::string>& Lines) {
   TStringList list;
   for (const auto& l : Lines) list.Add(l);
   return list;
 }
 
-nlohmann::json Expected() {
-  std::ifstream in(GenbankFixture("expected.json"));
+nlohmann::json GenbankExpected() {
+  std::ifstream in(GenbankFixturePath("expected.json"));
   return nlohmann::json::parse(in);
 }
 
@@ -40,9 +40,9 @@ nlohmann::json Expected() {
 
 TEST(SequenceFactoryGenbank, RecordsReadAsBiopythonReadsThem) {
   TSequenceFactory factory;
-  for (const auto& rec : Expected()) {
+  for (const auto& rec : GenbankExpected()) {
     SCOPED_TRACE(rec["file"].get<std::string>());
-    const TStringList lines = RecordLines(rec["file"]);
+    const TStringList lines = GenbankRecordLines(rec["file"]);
     ASSERT_TRUE(factory.ValidateGenbank(lines));
     auto seq = factory.GenerateGenbankSequenceObject(lines);
     EXPECT_EQ(seq->Accession, rec["accession"]);
@@ -57,9 +57,9 @@ TEST(SequenceFactoryGenbank, RecordsReadAsBiopythonReadsThem) {
 
 TEST(SequenceFactoryGenbank, EachCodingRegionEqualsBiopythonExtract) {
   TSequenceFactory factory;
-  for (const auto& rec : Expected()) {
+  for (const auto& rec : GenbankExpected()) {
     if (rec["cds"].empty()) continue;
-    const TStringList lines = RecordLines(rec["file"]);
+    const TStringList lines = GenbankRecordLines(rec["file"]);
     const TCdsArray regions = factory.GetCDSsForData(lines);
     ASSERT_EQ(regions.size(), rec["cds"].size()) << rec["file"];
     for (size_t i = 0; i < regions.size(); ++i) {
@@ -77,7 +77,7 @@ TEST(SequenceFactoryGenbank, EachCodingRegionEqualsBiopythonExtract) {
 
 TEST(SequenceFactoryGenbank, LocationWithMoreRangesThanAFixedTableKeepsThemAll) {
   TSequenceFactory factory;
-  const TCdsArray regions = factory.GetCDSsForData(RecordLines("ZV000003.gb"));
+  const TCdsArray regions = factory.GetCDSsForData(GenbankRecordLines("ZV000003.gb"));
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(regions[0].NumRanges, 120);
   EXPECT_EQ(regions[0].Ranges.back(), (TCdsRange{716, 718, false}));
@@ -85,7 +85,7 @@ TEST(SequenceFactoryGenbank, LocationWithMoreRangesThanAFixedTableKeepsThemAll) 
 
 TEST(SequenceFactoryGenbank, RecordWithoutCodingRegionsGivesTheFullSequence) {
   TSequenceFactory factory;
-  const TStringList lines = RecordLines("ZV000002.gb");
+  const TStringList lines = GenbankRecordLines("ZV000002.gb");
   EXPECT_FALSE(factory.CheckHasCDSs(lines));
   const TCdsArray regions = factory.GetCDSsForData(lines);
   ASSERT_EQ(regions.size(), 1u);
@@ -94,14 +94,14 @@ TEST(SequenceFactoryGenbank, RecordWithoutCodingRegionsGivesTheFullSequence) {
   EXPECT_EQ(regions[0].NumRanges, 0);
   ASSERT_EQ(regions[0].Ranges.size(), 1u);
   EXPECT_EQ(regions[0].Ranges[0], (TCdsRange{1, 730, false}));
-  EXPECT_TRUE(factory.CheckHasCDSs(RecordLines("ZV000001.gb")));
+  EXPECT_TRUE(factory.CheckHasCDSs(GenbankRecordLines("ZV000001.gb")));
 }
 
 TEST(SequenceFactoryGenbank, SeveralRegionsAreJoinedWithGapsAndTheirGenesListed) {
   TSequenceFactory factory;
-  const TStringList lines = RecordLines("ZV000001.gb");
+  const TStringList lines = GenbankRecordLines("ZV000001.gb");
   TCdsArray regions = factory.GetCDSsForData(lines);
-  const auto expected = Expected()[0]["cds"];
+  const auto expected = GenbankExpected()[0]["cds"];
   regions[2].Gene.clear();  // an empty gene is not listed
   TSequence seq;
   ASSERT_TRUE(factory.ExtractAllGenbankData(lines, {regions[0], regions[2], regions[3]}, seq));
@@ -113,7 +113,7 @@ TEST(SequenceFactoryGenbank, SeveralRegionsAreJoinedWithGapsAndTheirGenesListed)
 
 TEST(SequenceFactoryGenbank, RegionCoveringAllDataChangesNothing) {
   TSequenceFactory factory;
-  const TStringList lines = RecordLines("ZV000002.gb");
+  const TStringList lines = GenbankRecordLines("ZV000002.gb");
   TCds whole;
   whole.Gene = "w";
   whole.Ranges = {{1, 730, false}};
@@ -164,19 +164,19 @@ TEST(SequenceFactoryGenbank, UnreadableLocationsAreRefusedByName) {
 
 // ---- Features, definition and data on small records ----
 
-TStringList SmallRecord(const std::vector<std::string>& Features, const std::vector<std::string>& Data = {"1 acgtacgtac"}) {
+TStringList SmallGenbankRecord(const std::vector<std::string>& Features, const std::vector<std::string>& Data = {"1 acgtacgtac"}) {
   std::vector<std::string> lines = {"LOCUS x", "DEFINITION  A small record", "ACCESSION   AB000001",
                                     "FEATURES Location/Qualifiers"};
   lines.insert(lines.end(), Features.begin(), Features.end());
   lines.push_back("ORIGIN");
   lines.insert(lines.end(), Data.begin(), Data.end());
   lines.push_back("//");
-  return LinesOf(lines);
+  return GenbankLinesOf(lines);
 }
 
 TEST(SequenceFactoryGenbank, GeneValuesAccumulateOverGeneFeatures) {
   TSequenceFactory factory;
-  const TStringList lines = SmallRecord({"gene 1..3", "/gene=\"a\"", "gene 4..6", "/gene=\"b\"", "gene 7..9",
+  const TStringList lines = SmallGenbankRecord({"gene 1..3", "/gene=\"a\"", "gene 4..6", "/gene=\"b\"", "gene 7..9",
                                          "/gene=\"b\"", "/allele=\"x2\"", "gene 1..2", "/gene=\"a\""});
   TSequence seq;
   ASSERT_TRUE(factory.ExtractAllGenbankData(lines, seq));
@@ -188,7 +188,7 @@ TEST(SequenceFactoryGenbank, GeneValuesAccumulateOverGeneFeatures) {
 
 TEST(SequenceFactoryGenbank, SourceQualifiersStopAtALineMentioningAGene) {
   TSequenceFactory factory;
-  const TStringList lines = SmallRecord({"source 1..10", "/organism=\"Mus musculus\"", "/isolate=\"i1\"",
+  const TStringList lines = SmallGenbankRecord({"source 1..10", "/organism=\"Mus musculus\"", "/isolate=\"i1\"",
                                          "/note=\"near gene x\" /host=\"cow\"", "/host=\"goat\""});
   TSequence seq;
   seq.SubSpecies = "kept";
@@ -202,17 +202,17 @@ TEST(SequenceFactoryGenbank, SourceQualifiersStopAtALineMentioningAGene) {
 TEST(SequenceFactoryGenbank, GapLinesBecomeRunsOfN) {
   TSequenceFactory factory;
   TSequence seq;
-  const int32_t stop = factory.ExtractSequenceData(SmallRecord({}, {"1 acgt", "[gap 5 bp]", "11 tt"}), seq);
+  const int32_t stop = factory.ExtractSequenceData(SmallGenbankRecord({}, {"1 acgt", "[gap 5 bp]", "11 tt"}), seq);
   EXPECT_EQ(seq.GetSeqData(), "ACGTNNNNNTT");
   EXPECT_EQ(stop, 8);  // the "//" line
   TSequence bad;
-  EXPECT_THROW(factory.ExtractSequenceData(SmallRecord({}, {"[gap unknown]"}), bad), EConvertError);
+  EXPECT_THROW(factory.ExtractSequenceData(SmallGenbankRecord({}, {"[gap unknown]"}), bad), EConvertError);
 }
 
 TEST(SequenceFactoryGenbank, MissingPartsStopTheRecordEarly) {
   TSequenceFactory factory;
   TSequence noDefinition;
-  EXPECT_FALSE(factory.ExtractAllGenbankData(LinesOf({"ACCESSION   AB1", "FEATURES x", "ORIGIN", "1 acgt", "//"}),
+  EXPECT_FALSE(factory.ExtractAllGenbankData(GenbankLinesOf({"ACCESSION   AB1", "FEATURES x", "ORIGIN", "1 acgt", "//"}),
                                              noDefinition));
   EXPECT_EQ(noDefinition.Accession, "AB1");
   EXPECT_EQ(noDefinition.GetSeqData(), "");
@@ -221,7 +221,7 @@ TEST(SequenceFactoryGenbank, MissingPartsStopTheRecordEarly) {
   region.Ranges = {{1, 2, false}};
   region.NumRanges = 1;
   try {
-    factory.ExtractAllGenbankData(LinesOf({"DEFINITION  d", "FEATURES x", "//"}), {region}, noOrigin);
+    factory.ExtractAllGenbankData(GenbankLinesOf({"DEFINITION  d", "FEATURES x", "//"}), {region}, noOrigin);
     ADD_FAILURE() << "no error without ORIGIN";
   } catch (const EZovaError& e) {
     EXPECT_STREQ(e.what(), "failed to find sequence data ORIGIN in Genbank result");
@@ -230,14 +230,14 @@ TEST(SequenceFactoryGenbank, MissingPartsStopTheRecordEarly) {
 
 TEST(SequenceFactoryGenbank, ValidationAndHeaderHelpers) {
   TSequenceFactory factory;
-  EXPECT_FALSE(factory.ValidateGenbank(LinesOf({"ORIGIN", "//"})));
-  EXPECT_FALSE(factory.ValidateGenbank(LinesOf({"//", "ORIGIN", "1 acgt"})));
-  EXPECT_TRUE(factory.ValidateGenbank(LinesOf({"LOCUS", "ORIGIN", "1 acgt", "//"})));
+  EXPECT_FALSE(factory.ValidateGenbank(GenbankLinesOf({"ORIGIN", "//"})));
+  EXPECT_FALSE(factory.ValidateGenbank(GenbankLinesOf({"//", "ORIGIN", "1 acgt"})));
+  EXPECT_TRUE(factory.ValidateGenbank(GenbankLinesOf({"LOCUS", "ORIGIN", "1 acgt", "//"})));
   EXPECT_EQ(TSequenceFactory::ExtractVersion("VERSION     AB1.1  GI:12345"), "12345");
   EXPECT_EQ(TSequenceFactory::ExtractVersion("  123 rest"), "123");
   EXPECT_TRUE(TSequenceFactory::IsBoundary("journal x"));
   EXPECT_FALSE(TSequenceFactory::IsBoundary("complete cds."));
-  EXPECT_EQ(TSequenceFactory::FindGenbankAccessionNum(LinesOf({"LOCUS", "ACCESSION   X12345 Y1"})), "X12345 Y1");
+  EXPECT_EQ(TSequenceFactory::FindGenbankAccessionNum(GenbankLinesOf({"LOCUS", "ACCESSION   X12345 Y1"})), "X12345 Y1");
 }
 
 // ---- FASTA ----
@@ -274,16 +274,16 @@ TEST(SequenceFactoryFasta, Validation) {
   EXPECT_FALSE(TSequenceFactory::ValidateSequenceData("acgo"));
   EXPECT_TRUE(TSequenceFactory::ValidateFastaSequenceId("text >x"));
 
-  TStringList lines = LinesOf({">a", "ACGT", "", "External LINK to somewhere", ">b", "MKV*"});
+  TStringList lines = GenbankLinesOf({">a", "ACGT", "", "External LINK to somewhere", ">b", "MKV*"});
   EXPECT_TRUE(TSequenceFactory::ValidateFasta(lines));
   EXPECT_EQ(lines.Count(), 5);  // the link line is gone
-  TStringList bad = LinesOf({">a", "AC GT"});
+  TStringList bad = GenbankLinesOf({">a", "AC GT"});
   EXPECT_FALSE(TSequenceFactory::ValidateFasta(bad));
 
-  EXPECT_TRUE(TSequenceFactory::ValidateMessyFasta(LinesOf({"Some page text 1 2", ">a", "ACGT", "more text"})));
-  EXPECT_FALSE(TSequenceFactory::ValidateMessyFasta(LinesOf({">a", "AC GT"})));
-  EXPECT_FALSE(TSequenceFactory::ValidateMessyFasta(LinesOf({"no records here"})));
-  EXPECT_TRUE(TSequenceFactory::ValidateMessyFasta(LinesOf({">a", ">b"})));
+  EXPECT_TRUE(TSequenceFactory::ValidateMessyFasta(GenbankLinesOf({"Some page text 1 2", ">a", "ACGT", "more text"})));
+  EXPECT_FALSE(TSequenceFactory::ValidateMessyFasta(GenbankLinesOf({">a", "AC GT"})));
+  EXPECT_FALSE(TSequenceFactory::ValidateMessyFasta(GenbankLinesOf({"no records here"})));
+  EXPECT_TRUE(TSequenceFactory::ValidateMessyFasta(GenbankLinesOf({">a", ">b"})));
 }
 
 TEST(SequenceFactory, ReverseComplementCoversEveryIupacCode) {

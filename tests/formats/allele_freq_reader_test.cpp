@@ -17,7 +17,7 @@
 namespace zova {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& Fn) {
+std::string AlleleErrorOf(const std::function<void()>& Fn) {
   try {
     Fn();
   } catch (const std::exception& e) {
@@ -26,7 +26,7 @@ std::string ErrorOf(const std::function<void()>& Fn) {
   return {};
 }
 
-std::string ParseError(const std::string& Message, int32_t Line) {
+std::string LexerParseError(const std::string& Message, int32_t Line) {
   return "Error while parsing data or file: " + Message + " - Line " + std::to_string(Line);
 }
 
@@ -42,7 +42,7 @@ void LoadShippedKeywords(TLexBase& Lexer) {
 
 // ---- The lexer ----
 
-std::vector<std::pair<TSnTokenCode, std::string>> Tokens(const std::string& Text) {
+std::vector<std::pair<TSnTokenCode, std::string>> LexTokens(const std::string& Text) {
   TLexBase lexer;
   lexer.SetText(Text);
   std::vector<std::pair<TSnTokenCode, std::string>> out;
@@ -56,21 +56,21 @@ std::vector<std::pair<TSnTokenCode, std::string>> Tokens(const std::string& Text
 
 TEST(KeywordLexer, TokensOfTheCommandStyle) {
   using T = std::vector<std::pair<TSnTokenCode, std::string>>;
-  EXPECT_EQ(Tokens("NAlleles=3"), (T{{snSymbol, "NAlleles"}, {snSymbol, "="}, {snInteger, "3"}}));
-  EXPECT_EQ(Tokens("-2.5 12abc - ; x.y_z(1)"),
+  EXPECT_EQ(LexTokens("NAlleles=3"), (T{{snSymbol, "NAlleles"}, {snSymbol, "="}, {snInteger, "3"}}));
+  EXPECT_EQ(LexTokens("-2.5 12abc - ; x.y_z(1)"),
             (T{{snFloat, "-2.5"}, {snSymbol, "12abc"}, {snJustChar, "-"}, {snJustChar, ";"}, {snSymbol, "x.y_z(1)"}}));
-  EXPECT_EQ(Tokens("[a [b] c] #x [!y"), (T{{snSymbol, "#"}, {snSymbol, "x"}, {snCommand, "[!"}, {snSymbol, "y"}}));
-  EXPECT_EQ(Tokens("a []b c"), (T{{snSymbol, "a"}, {snSymbol, "c"}}));
+  EXPECT_EQ(LexTokens("[a [b] c] #x [!y"), (T{{snSymbol, "#"}, {snSymbol, "x"}, {snCommand, "[!"}, {snSymbol, "y"}}));
+  EXPECT_EQ(LexTokens("a []b c"), (T{{snSymbol, "a"}, {snSymbol, "c"}}));
 }
 
 TEST(KeywordLexer, FaultsNameTheLine) {
-  EXPECT_EQ(ErrorOf([] { Tokens("a\nb\n[open [nested]\nnever closed"); }), ParseError("Comment never ended.", 4));
+  EXPECT_EQ(AlleleErrorOf([] { LexTokens("a\nb\n[open [nested]\nnever closed"); }), LexerParseError("Comment never ended.", 4));
   TLexBase lexer;
   lexer.SetText("  no terminator here");
-  EXPECT_EQ(ErrorOf([&] { lexer.ReadSpecialStringToken(';'); }), ParseError("Invalid String", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.ReadSpecialStringToken(';'); }), LexerParseError("Invalid String", 1));
   lexer.SetText("x");
   lexer.NextToken();
-  EXPECT_EQ(ErrorOf([&] { lexer.CheckTokenSymbol("y"); }), ParseError("Symbol Expected: y", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.CheckTokenSymbol("y"); }), LexerParseError("Symbol Expected: y", 1));
 }
 
 TEST(KeywordLexer, LinesLongerThanAnyWindowRead) {
@@ -106,17 +106,17 @@ TEST(KeywordLexer, AssignmentsCheckedAgainstTheKeywordLists) {
   lexer.ReadAssignmentStatement(variable, option, number);
   EXPECT_EQ(variable, snMissing);
   EXPECT_EQ(lexer.TokenString(), "?");
-  EXPECT_EQ(ErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
-            ParseError("[NLoci] is not a valid option for datatype.", 1));
-  EXPECT_EQ(ErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
-            ParseError("An assignment statement needed.", 1));
-  EXPECT_EQ(ErrorOf([&] { lexer.TokenFormatVariableIs(snNAlleles); }),
-            ParseError("Invalid type specifier in the #Format statement.", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
+            LexerParseError("[NLoci] is not a valid option for datatype.", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
+            LexerParseError("An assignment statement needed.", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.TokenFormatVariableIs(snNAlleles); }),
+            LexerParseError("Invalid type specifier in the #Format statement.", 1));
   EXPECT_TRUE(lexer.TokenFormatVariableIs(snMissing));
 
   TLexBase bad;
   bad.LoadStringToToken(TStringList{"x=-1"});
-  EXPECT_EQ(ErrorOf([&] { bad.ProcessStringToTokenList(); }), "String to token list is invalid");
+  EXPECT_EQ(AlleleErrorOf([&] { bad.ProcessStringToTokenList(); }), "String to token list is invalid");
 }
 
 TEST(KeywordLexer, OptionNumbersMustPair) {
@@ -127,8 +127,8 @@ TEST(KeywordLexer, OptionNumbersMustPair) {
   lexer.SetText("colour=red");
   TSnTokenCode variable, option;
   int32_t number = 0;
-  EXPECT_EQ(ErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
-            ParseError("[red] is not a valid option for colour.", 1));
+  EXPECT_EQ(AlleleErrorOf([&] { lexer.ReadAssignmentStatement(variable, option, number); }),
+            LexerParseError("[red] is not a valid option for colour.", 1));
 }
 
 TEST(KeywordLexer, BasesByDataType) {
@@ -227,7 +227,7 @@ TEST_F(AlleleFreqReader, FrequenciesNotSummingToOneAreConfirmed) {
   EXPECT_FALSE(r->FFormatRead);
   EXPECT_EQ(r->FNoOfLoci, 1);
   Dialogs.PushReply(mrNo);
-  EXPECT_EQ(ErrorOf([&] { Read(text); }), ParseError("User aborted operation", 5));
+  EXPECT_EQ(AlleleErrorOf([&] { Read(text); }), LexerParseError("User aborted operation", 5));
 }
 
 TEST_F(AlleleFreqReader, GenotypeFrequenciesByLowerTriangle) {
@@ -280,15 +280,15 @@ TEST_F(AlleleFreqReader, FaultsAreNamed) {
        "Invalid type specifier in the #Format statement.", 3},
       {"#ZOVA\n#Titel t\n", "Symbol Expected: Title", 2},
   };
-  for (const TCase& c : cases) EXPECT_EQ(ErrorOf([&] { Read(c.Text); }), ParseError(c.Message, c.Line)) << c.Text;
+  for (const TCase& c : cases) EXPECT_EQ(AlleleErrorOf([&] { Read(c.Text); }), LexerParseError(c.Message, c.Line)) << c.Text;
 }
 
 TEST_F(AlleleFreqReader, PopulationCountsMustAgreeAcrossLoci) {
   const std::string text =
       "#ZOVA\n#Title t\n#Command LocusName=A NAlleles=1;\nx #\nP n=1 1 #\nQ n=1 1\n"
       "#Command LocusName=B NAlleles=1;\ny #\nP n=1 1\n";
-  EXPECT_EQ(ErrorOf([&] { Read(text); }),
-            ParseError("Expecting 2 populations, but found 1 populations.  Please check data file.", 10));
+  EXPECT_EQ(AlleleErrorOf([&] { Read(text); }),
+            LexerParseError("Expecting 2 populations, but found 1 populations.  Please check data file.", 10));
 }
 
 }  // namespace

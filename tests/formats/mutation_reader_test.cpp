@@ -23,10 +23,10 @@ std::unique_ptr<TLexMutations> ReadMutations(const std::string& Text) {
   return r;
 }
 
-const std::string Header = "#zova\n!Title Mutations;\n!Format DataType=DNA;\n";
+const std::string MutationHeader = "#zova\n!Title Mutations;\n!Format DataType=DNA;\n";
 
 TEST(MutationReader, ReferenceGenesAndMutations) {
-  auto r = ReadMutations(Header +
+  auto r = ReadMutations(MutationHeader +
                          "!Gene=g1 Property=Coding CodonStart=2;\nACGTAC [note] GT\n"
                          "!Domain=spacer Property=Noncoding;\nTTT\n"
                          "#snp site=3 change=T;\n"
@@ -84,19 +84,19 @@ TEST(MutationReader, FaultsNameTheLine) {
     std::string Message;
   };
   const std::vector<TCase> cases = {
-      {Header + ref, "Unexpected end of file in the reference sequence (in line 6)"},
-      {Header + ref + "#snp site=5 change=A;\n", "Invalid site no: 5 (in line 6)"},
-      {Header + ref + "#snp site=0 change=A;\n", "Invalid site no: 0 (in line 6)"},
-      {Header + ref + "#snp site=2 change=AX;\n", "Invalid base found: AX (in line 6)"},
-      {Header + ref + "#snp site=2 length=1;\n", "Invalid entry (in line 6)"},
-      {Header + ref + "#deletion site=2 length=0;\n", "Zero length insertions/deletions are not allowed (in line 6)"},
-      {Header + ref + "#inversion site=2;\n", "Unknown directive : inversion (in line 6)"},
-      {Header + ref + "#snp site=2 change=A\n#snp site=3 change=C;\n",
+      {MutationHeader + ref, "Unexpected end of file in the reference sequence (in line 6)"},
+      {MutationHeader + ref + "#snp site=5 change=A;\n", "Invalid site no: 5 (in line 6)"},
+      {MutationHeader + ref + "#snp site=0 change=A;\n", "Invalid site no: 0 (in line 6)"},
+      {MutationHeader + ref + "#snp site=2 change=AX;\n", "Invalid base found: AX (in line 6)"},
+      {MutationHeader + ref + "#snp site=2 length=1;\n", "Invalid entry (in line 6)"},
+      {MutationHeader + ref + "#deletion site=2 length=0;\n", "Zero length insertions/deletions are not allowed (in line 6)"},
+      {MutationHeader + ref + "#inversion site=2;\n", "Unknown directive : inversion (in line 6)"},
+      {MutationHeader + ref + "#snp site=2 change=A\n#snp site=3 change=C;\n",
        " all mutation statements should end with a semicolon. (in line 7)"},
-      {Header + "!Gene=g;\nAC.T\n#snp site=1 change=A;\n", "Invalid base :. (in line 5)"},
-      {Header + "!Gene=g;\nACxT\n#snp site=1 change=A;\n", "Invalid base found: x (in line 5)"},
-      {Header + "!Gene=g;\n#snp site=1 change=A;\n", "Reference sequence is of length zero. (in line 5)"},
-      {Header + "!Label=g;\nACGT\n", "All data command statements in sequence data files must begin with gene, "
+      {MutationHeader + "!Gene=g;\nAC.T\n#snp site=1 change=A;\n", "Invalid base :. (in line 5)"},
+      {MutationHeader + "!Gene=g;\nACxT\n#snp site=1 change=A;\n", "Invalid base found: x (in line 5)"},
+      {MutationHeader + "!Gene=g;\n#snp site=1 change=A;\n", "Reference sequence is of length zero. (in line 5)"},
+      {MutationHeader + "!Label=g;\nACGT\n", "All data command statements in sequence data files must begin with gene, "
                                      "domain or mark commands (in line 4)"},
       {"#zova\n!Title t;\n!Format DataType=DNA NSeqs=1;\n", "Invalid statement in format (in line 3)"},
       {"#zova\n!Title t;\n!Format DataType=DNA MatchChar=.;\n", "Invalid statement in format (in line 3)"},
