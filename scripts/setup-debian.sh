@@ -10,7 +10,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # facilities
-  libfmt-dev nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
+  libfmt-dev nlohmann-json3-dev libpugixml-dev libboost-dev libeigen3-dev zlib1g-dev
   libssl-dev libzip-dev libcurl4-openssl-dev libxlsxwriter-dev
   # a second locale, so tests can prove number texts ignore it
   locales

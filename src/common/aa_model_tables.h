@@ -1,0 +1,63 @@
+#pragma once
+// The published empirical amino-acid replacement tables (Dayhoff, JTT,
+// mtREV24, cpREV, rtREV, WAG, LG) with their default equilibrium
+// frequencies: data only, shared by the distance and the likelihood modules,
+// which build their rate matrices from them.
+//
+// State order: rows, columns and frequencies follow the likelihood engine's
+// amino-acid order A R N D C Q E G H I L K M F P S T W Y V (state 0 to 19,
+// AAModelStateOrder); a module with another residue order maps its states
+// through that string.
+//
+// Every table is the full 20 x 20 square (row i, column j; diagonal 0) in one
+// of the forms of TAAModelTableForm; with f the table's default frequencies
+// the exchangeability is S_ij = T_ij / (f_i f_j) for counts, T_ij / f_j for
+// column-scaled tables and T_ij for direct ones. The frequencies are kept as
+// published: their sums differ from 1 by the rounding of the publication
+// (Dayhoff 1.0001, WAG 0.9999999, LG 1.000001).
+//
+// Constant data; safe to read from any thread.
+
+#include <array>
+
+namespace zova {
+
+inline constexpr char AAModelStateOrder[] = "ARNDCQEGHILKMFPSTWYV";
+inline constexpr int AAModelNoOfStates = 20;
+
+using TAAMatrix = std::array<std::array<long double, AAModelNoOfStates>, AAModelNoOfStates>;
+using TAAFrequencies = std::array<long double, AAModelNoOfStates>;
+
+enum class TAAModelTableForm {
+  Counts,        // accepted point mutations: S_ij = T_ij / (f_i f_j)
+  ColumnScaled,  // rates with the frequencies folded into the columns: S_ij = T_ij / f_j
+  Direct         // exchangeabilities: S_ij = T_ij
+};
+
+extern const TAAMatrix DayhoffMatrix;
+extern const TAAFrequencies DayhoffFreq;
+extern const TAAMatrix JTTMatrix;
+extern const TAAFrequencies JTTFreq;
+extern const TAAMatrix mtREV24Matrix;
+extern const TAAFrequencies mtREV24Freq;
+extern const TAAMatrix cpREVMatrix;
+extern const TAAFrequencies cpREVFreq;
+extern const TAAMatrix rtREVMatrix;
+extern const TAAFrequencies rtREVFreq;
+extern const TAAMatrix WAGMatrix;
+extern const TAAFrequencies WAGFreq;
+extern const TAAMatrix LGMatrix;
+extern const TAAFrequencies LGFreq;
+
+// One table with its short model name and form.
+struct TAAModelTable {
+  const char* Name;  // "Dayhoff", "JTT", "mtREV24", "cpREV", "rtREV", "WAG", "LG"
+  TAAModelTableForm Form;
+  const TAAMatrix* Table;
+  const TAAFrequencies* Freq;
+};
+
+// The seven tables in the order above.
+const std::array<TAAModelTable, 7>& AAModelTables();
+
+}  // namespace zova
