@@ -587,15 +587,14 @@ using TArrayOfPChar = std::vector<char*>;
 using PArrayOfPChar = TArrayOfPChar;
 using TArrayOfPointer = std::vector<void*>;
 using TpArrayOfPointer = TArrayOfPointer;
-// Rows of integers or extended values; rows may differ in length.
+// Rows of integers; rows may differ in length. (Square matrices of extended
+// values are TMatrixOfExtended, likelihood/matrix_functions.h.)
 using TArrayOfInt2D = std::vector<std::vector<int32_t>>;
 using PArrayOfInt2D = TArrayOfInt2D;
 using TMatrixOfInt = std::vector<std::vector<int32_t>>;
 using PMatrixOfInt = TMatrixOfInt;
 using TArrayOfLongint2D = std::vector<std::vector<int32_t>>;
 using PArrayOfLongint2D = TArrayOfLongint2D;
-using TMatrixOfExtended = std::vector<std::vector<long double>>;
-using PMatrixOfExtended = TMatrixOfExtended;
 
 // Exactly 65,536 entries, indexed 0..65535.
 inline constexpr std::size_t OLSStatusArrayLength = 65536;

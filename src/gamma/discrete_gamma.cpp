@@ -103,8 +103,7 @@ struct TFitTerms {
   long double Curvature = 0.0L;
 };
 
-TFitTerms FitTerms(const TCategorySplines& S, int32_t n, std::span<const long double> Rates, int32_t s,
-                   long double u) {
+TFitTerms FitTerms(const TCategorySplines& S, int32_t n, std::span<const long double> Rates, int32_t s, long double u) {
   TFitTerms F;
   for (int32_t j = 0; j < n; ++j) {
     const long double a = S.A(j, s), b = S.B(j, s), c = S.C(j, s), d = S.D(j, s);
@@ -127,7 +126,8 @@ void GenerateDiscreteGammaRates(long double Shape, int32_t n, std::span<long dou
   if (n <= 0) return;
   TGammaBinRates Bins;
   InterpolateBinRates(Shape, Bins);
-  IntegrateCategories(n, [&](int32_t k) { return Bins[static_cast<size_t>(k)]; }, Rates.data());
+  IntegrateCategories(
+      n, [&](int32_t k) { return Bins[static_cast<size_t>(k)]; }, Rates.data());
   for (int32_t j = 0; j < n; ++j) Rates[static_cast<size_t>(j)] *= n;
 }
 

@@ -28,7 +28,7 @@ inline constexpr long double GammaMinGridShape = 0.04L;
 using TGammaBinRates = std::array<long double, GammaNoOfBins>;
 
 struct TGammaRateTable {
-  std::array<long double, GammaGridSize> GammaX{};                            // ln(shape j)
+  std::array<long double, GammaGridSize> GammaX{};                             // ln(shape j)
   std::array<std::array<long double, GammaGridSize>, GammaNoOfBins> GammaY{};  // [bin][shape]
   std::array<std::array<long double, GammaGridSize>, GammaNoOfBins> GammaYSpline{};
 };

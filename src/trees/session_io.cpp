@@ -33,6 +33,7 @@ uint64_t GetLE(std::istream& F, int Bytes) {
 }  // namespace
 
 void WriteInt32(std::ostream& F, int32_t Value) { PutLE(F, static_cast<uint32_t>(Value), 4); }
+void WriteInt64(std::ostream& F, int64_t Value) { PutLE(F, static_cast<uint64_t>(Value), 8); }
 void WriteDouble(std::ostream& F, double Value) { PutLE(F, std::bit_cast<uint64_t>(Value), 8); }
 void WriteBool(std::ostream& F, bool Value) { PutLE(F, Value ? 1 : 0, 1); }
 
@@ -45,6 +46,7 @@ void WriteString(std::ostream& F, const std::string& Value) {
 }
 
 int32_t ReadInt32(std::istream& F) { return static_cast<int32_t>(static_cast<uint32_t>(GetLE(F, 4))); }
+int64_t ReadInt64(std::istream& F) { return static_cast<int64_t>(GetLE(F, 8)); }
 double ReadDouble(std::istream& F) { return std::bit_cast<double>(GetLE(F, 8)); }
 bool ReadBool(std::istream& F) { return GetLE(F, 1) != 0; }
 

@@ -11,12 +11,14 @@
 namespace zova::session_io {
 
 void WriteInt32(std::ostream& F, int32_t Value);
+void WriteInt64(std::ostream& F, int64_t Value);
 void WriteDouble(std::ostream& F, double Value);
 void WriteBool(std::ostream& F, bool Value);
 // int32 length followed by the bytes (none for an empty text).
 void WriteString(std::ostream& F, const std::string& Value);
 
 int32_t ReadInt32(std::istream& F);
+int64_t ReadInt64(std::istream& F);
 double ReadDouble(std::istream& F);
 bool ReadBool(std::istream& F);
 // Raises EFileError when the stored length is negative or above MaxLength.

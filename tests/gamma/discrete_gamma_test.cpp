@@ -2,6 +2,8 @@
 // checked against phangorn::discrete.gamma (fixture made once by
 // tests/fixtures/gamma/make_rates.R) and against closed forms.
 
+#include "gamma/discrete_gamma.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "gamma/discrete_gamma.h"
 #include "gamma/gamma_rate_table.h"
 
 namespace zova {
@@ -174,8 +175,7 @@ TEST(DiscreteGammaRates, EqualExactCategoryMeansAtGridShapes) {
     std::vector<long double> Rates(c.k);
     GenerateDiscreteGammaRates(c.Shape, c.k, Rates);
     for (int32_t j = 0; j < c.k; ++j)
-      EXPECT_NEAR(static_cast<double>(Rates[j]), static_cast<double>(c.Rates[j]),
-                  1e-8 * std::max(1.0L, c.Rates[j]))
+      EXPECT_NEAR(static_cast<double>(Rates[j]), static_cast<double>(c.Rates[j]), 1e-8 * std::max(1.0L, c.Rates[j]))
           << "shape " << static_cast<double>(c.Shape) << " k " << c.k << " category " << j;
     ++Checked;
   }
@@ -274,7 +274,8 @@ TEST(FitGammaRates, RecoversGeneratedShapesToFiveDigits) {
       std::vector<long double> Rates(n);
       GenerateDiscreteGammaRates(Shape, n, Rates);
       const long double Fitted = FitGammaRates(n, Rates);
-      EXPECT_NEAR(static_cast<double>(Fitted / Shape), 1.0, 5e-5) << "n " << n << " shape " << static_cast<double>(Shape);
+      EXPECT_NEAR(static_cast<double>(Fitted / Shape), 1.0, 5e-5)
+          << "n " << n << " shape " << static_cast<double>(Shape);
       ++Fits;
     }
   }

@@ -12,7 +12,6 @@
 // Usage: make_gamma_table <output.cpp>
 
 #include <boost/math/special_functions/gamma.hpp>
-
 #include <cmath>
 #include <cstdio>
 

@@ -1,0 +1,148 @@
+#pragma once
+// TGammaRateVariationModel: rate variation among sites for the substitution
+// models. Rates follow a gamma distribution of mean 1 and shape FGamma cut
+// into NoOfRates equal-probability categories (rates from the discrete-gamma
+// table), optionally mixed with a proportion of invariant sites (+G, +I,
+// +G+I). A site is invariant with probability Invar; otherwise its rate is one
+// of the category rates, each with probability 1/NoOfRates. Every concrete
+// model derives from this class, and the rest of the system holds models by
+// this type.
+//
+// The class estimates a starting shape from the sequences by the method of
+// moments, improves shape and invariant proportion on a likelihood tree with
+// guarded Newton steps, fills the rate-variation part of a TModelInfo, stores
+// itself as a binary block, and estimates maximum-likelihood distances of
+// sequence pairs from their site-pair tables (gamma_model_distances.cpp).
+//
+// Shapes from estimates and steps stay within [0.04, 200]; SetGamma stores any
+// value (and then unfixes the shape when it is outside). With one category
+// the gamma part is absent. Threads: as TSubstitutionModel.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "likelihood/substitution_model.h"
+
+namespace zova {
+
+class TModelInfo;
+
+inline constexpr long double MinGammaShape = 0.04L;
+inline constexpr long double MaxGammaShape = 200.0L;
+
+// The binary block written by WriteToFile.
+inline constexpr int32_t GammaModelBlockVersion = 2;
+
+class TGammaRateVariationModel : public TSubstitutionModel {
+ public:
+  // A shape above 1e-12 is fixed (not optimised); 0 asks for estimation.
+  // Rates stay 1 until they are generated.
+  TGammaRateVariationModel(long double Gamma, bool UseInvar, int32_t NoOfRates);
+  // The same with a number of threads for distance matrices: the processor
+  // count when the request reaches it, 1 for requests below 2, else the request.
+  TGammaRateVariationModel(long double Gamma, bool UseInvar, int32_t NoOfRates, int32_t NoOfThreads);
+
+  // ---- Copy, names, model-fit record ----
+  // Copies the parameters, site counts and arrays of Source (the weight
+  // table reference is shared); not the cancel flag or the progress callback.
+  virtual void Assign(const TGammaRateVariationModel& Source);
+  virtual std::string GetName() const { return "Gamma Rate Variation Model"; }
+  // GetName(), then " + G" with gamma categories and " + I" with +I.
+  virtual std::string GetDescription() const;
+  // The rate-variation part of the record (nothing for null): clears rates,
+  // frequencies, matrix, data type, LnL and parameter count; copies shape,
+  // invariant proportion, site counts and category rates; ModelName becomes
+  // "+G+I", "+G" or "+I" and FullName " (+G+I)", " (+G)" or " (+I)" (both left
+  // as they are without gamma and +I).
+  virtual void GetInfo(TModelInfo* MI) const;
+
+  // ---- Shape ----
+  long double Gamma() const { return FGamma; }
+  bool FixedGamma() const { return FFixedGamma; }
+  long double InitialGamma() const { return FInitialGamma; }
+  long double GammaNoInvar() const { return FGammaNoInvar; }
+  int32_t NoOfThreads() const { return FNoOfThreads; }
+  // Stores Value and regenerates the rates (nothing with one category); a
+  // value outside [0.04, 200] unfixes the shape.
+  void SetGamma(long double Value);
+  void GenerateDiscreteGamma();
+  // The shape whose discrete rates best match the current ones, within
+  // [0.04, 200]; then the rates are regenerated.
+  void FitGammaToRates();
+  // Moment estimate of the shape from the neighbour-chain statistics of
+  // GetParamsFromSeqs (variance = mean + mean^2 / shape), within [0.04, 200];
+  // 200 without overdispersion. Nothing with one category. Raises EZovaError
+  // when N1 is 0 (no site compared among three or more sequences).
+  void InitGamma(long double Sum1, long double Sum2, int64_t N1, int64_t N2);
+  void InitGammaParamFromSeqs(const TStringList& Seqs);
+  void SetParamsFromSeqs(const TStringList& Seqs) override;
+  // Back to the initial estimate, or a first estimate when the parameters
+  // were never taken from sequences.
+  void InitGammaParameter(const TStringList& Seqs);
+
+  // ---- Optimisation on a tree ----
+  // One guarded Newton step on the shape (nothing with one category or a
+  // fixed shape); a step that lowers the likelihood is undone.
+  void IterateGammaParameter(ILikelihoodTree& Tree);
+  // Rounds of gamma and invariant steps until a round gains less than
+  // DeltaL or MaxIter rounds are done; CheckCancel only reports.
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+
+  // ---- Continuous-gamma probabilities and distances ----
+  // P for distance b averaged over a continuous gamma of shape FGamma.
+  virtual void ComputeProbWithGamma(PMatrixOfExtended& P, long double b) = 0;
+  // Composite log likelihood of the site-pair table N (NoOfStates square,
+  // N[x][y] = weighted sites with x in the first and y in the second
+  // sequence) at distance d; the gamma form when UseGamma and shape > 0.001.
+  virtual long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double d);
+  // The distance maximising CompositeLikelihood by guarded Newton steps; 0
+  // for fewer than 10 sites or no difference.
+  virtual long double ComputeDistance(const PMatrixOfExtended& N, bool UseGamma);
+  // Distances of the pairs numbered FromPair..ToPair ((1,0), (2,0), (2,1),
+  // (3,0), ...) into both triangles of D; a pair with fewer than 10 weighted
+  // comparable sites gets -1 and makes the result false.
+  bool ComputeDistMatrixCustom(const TStringList& Seqs, PDistanceMatrix& D, bool UseGamma, int32_t FromPair,
+                               int32_t ToPair);
+  // Fills N with the weighted site pairs of sequences i and j over the used
+  // sites (SetSiteCover must have run); true when at least 10 were counted.
+  bool CountSitePairs(const TStringList& Seqs, int32_t i, int32_t j, PMatrixOfExtended& N) const;
+
+  // ---- Binary block ----
+  virtual void WriteToFile(std::ostream& F) const;
+  // Reads a block of version 2 or earlier (10-byte values when IsExtended,
+  // else 8-byte doubles). False, with the model unchanged, for a short file,
+  // a count outside its range or states that do not fit the model.
+  virtual bool ReadFromFile(std::istream& F, bool IsExtended);
+
+ protected:
+  // The stored items of the block, parsed before anything is changed.
+  struct TGammaBlock {
+    long double DeltaL = 0.0L;
+    int32_t MaxIter = 0;
+    TSeqDataType DataType = TSeqDataType::DNA;
+    PArrayOfExtended Rates;
+    PArrayOfExtended Freqs;
+    bool UseInvar = false;
+    long double Invar = 0.0L;
+    bool FixedGamma = false;
+    long double Gamma = 0.0L;
+    int32_t NoOfConstSites = 0;
+    int64_t NoOfSamples = 0;
+    int64_t NoOfCommonSites = 0;
+  };
+  // Raises EFileError naming the damaged item.
+  void ReadGammaBlock(std::istream& F, bool IsExtended, TGammaBlock& B) const;
+  void ApplyGammaBlock(TGammaBlock&& B);
+
+  int32_t FNoOfThreads = 1;
+  bool FFixedGamma = false;
+  long double FInitialGamma = 0.0L;
+  long double FGamma = 0.0L;
+  long double FGammaNoInvar = 0.0L;
+
+ private:
+  void RatesFor(long double Shape);
+};
+
+}  // namespace zova

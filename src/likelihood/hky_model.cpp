@@ -1,0 +1,291 @@
+#include "likelihood/hky_model.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "common/errors.h"
+#include "common/extended_io.h"
+#include "common/string_list.h"
+#include "likelihood/likelihood_tree_link.h"
+#include "likelihood/model_info.h"
+#include "trees/session_io.h"
+
+namespace zova {
+
+namespace {
+
+namespace sio = session_io;
+
+constexpr int32_t A = 0, T = 1, C = 2, G = 3;
+
+bool IsTransversion(int32_t i, int32_t j) { return i != j && (i == A || i == G) != (j == A || j == G); }
+
+}  // namespace
+
+THKYModel::THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates)
+    : TGammaRateVariationModel(Gamma, UseInvar, NoOfRates) {
+  FSeqDataType = TSeqDataType::DNA;
+  SetNoOfStates(4);
+}
+
+void THKYModel::Assign(const TGammaRateVariationModel& Source) {
+  TGammaRateVariationModel::Assign(Source);
+  if (const auto* Hky = dynamic_cast<const THKYModel*>(&Source)) {
+    FreqA = Hky->FreqA;
+    FreqT = Hky->FreqT;
+    FreqC = Hky->FreqC;
+    FreqG = Hky->FreqG;
+    FreqR = Hky->FreqR;
+    FreqY = Hky->FreqY;
+    Kappa = Hky->Kappa;
+  }
+}
+
+void THKYModel::SetFreqs(long double FA, long double FT, long double FC, long double FG) {
+  FFreq = {FA, FT, FC, FG};
+  TakeFreqsFromBase();
+}
+
+void THKYModel::TakeFreqsFromBase() {
+  FreqA = FFreq[A];
+  FreqT = FFreq[T];
+  FreqC = FFreq[C];
+  FreqG = FFreq[G];
+  FreqR = FreqA + FreqG;
+  FreqY = FreqT + FreqC;
+}
+
+template <class TDecay>
+void THKYModel::FillProb(PMatrixOfExtended& P, long double Len, long double K, TDecay Decay) const {
+  const long double X = (FreqA * FreqG + FreqC * FreqT) * K + FreqR * FreqY;
+  const long double e1 = Decay(2.0L * Len / (4.0L * X));
+  const long double eR = Decay(2.0L * Len * (K * FreqR + FreqY) / (4.0L * X));
+  const long double eY = Decay(2.0L * Len * (K * FreqY + FreqR) / (4.0L * X));
+  const long double fR = (FreqY * e1 + FreqR - eR) / FreqR;
+  const long double fY = (FreqR * e1 + FreqY - eY) / FreqY;
+  const long double g = 1.0L - e1;
+  const long double Pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t j = 0; j < 4; ++j) P[i][j] = IsTransversion(i, j) ? g * Pi[j] : 0.0L;
+  P[A][G] = fR * FreqG;
+  P[G][A] = fR * FreqA;
+  P[T][C] = fY * FreqC;
+  P[C][T] = fY * FreqT;
+  for (int32_t i = 0; i < 4; ++i) {
+    long double Off = 0.0L;
+    for (int32_t j = 0; j < 4; ++j)
+      if (j != i) Off += P[i][j];
+    P[i][i] = 1.0L - Off;
+  }
+}
+
+void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
+  FillProb(P, Len, Kappa, [](long double y) { return std::exp(-y); });
+}
+
+void THKYModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
+  const long double a = FGamma;
+  FillProb(P, Len, Kappa, [a](long double y) { return std::exp(a * std::log(a / (a + y))); });
+}
+
+long double THKYModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
+  if (FScratch.Order() != 4) FScratch.Resize(4);
+  PMatrixOfExtended& P = FScratch;
+  const long double Len = D / (1.0L - FInvar);
+  if (UseGamma && FGamma > 0.001L)
+    ComputeProbWithGamma(P, Len);
+  else
+    ComputeProb(P, Len);
+  const long double Var = 1.0L - FInvar;
+  const auto& Pi = FFreq;
+  long double L = 0.0L;
+  const long double pS = (Pi[A] * P[A][G] + Pi[G] * P[G][A] + Pi[T] * P[T][C] + Pi[C] * P[C][T]) * Var;
+  const long double nS = N[A][G] + N[G][A] + N[T][C] + N[C][T];
+  if (pS > 0.0L && nS > 0.0L) L += nS * std::log(pS);
+  long double pV = 0.0L, nV = 0.0L, p0 = 0.0L, n0 = 0.0L;
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t j = 0; j < 4; ++j)
+      if (IsTransversion(i, j)) {
+        pV += Pi[static_cast<size_t>(i)] * P[i][j];
+        nV += N[i][j];
+      }
+    p0 += Pi[static_cast<size_t>(i)] * P[i][i];
+    n0 += N[i][i];
+  }
+  pV *= Var;
+  p0 = p0 * Var + FInvar;
+  if (pV > 0.0L && nV > 0.0L) L += nV * std::log(pV);
+  if (p0 > 0.0L && n0 > 0.0L) L += n0 * std::log(p0);
+  return L;
+}
+
+void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
+  const int32_t n = Seqs.Count();
+  PArrayOfLongint3D Pairs;
+  CreateArrayOfLongint3D(Pairs, n, 4);
+  long double Sum1 = 0.0L, Sum2 = 0.0L;
+  int64_t N1 = 0, N2 = 0;
+  GetParamsFromSeqs(Seqs, &Pairs, Sum1, Sum2, N1, N2);
+  InitGamma(Sum1, Sum2, N1, N2);
+  TakeFreqsFromBase();
+
+  std::vector<PMatrixOfExtended> M(static_cast<size_t>(n), PMatrixOfExtended(4));
+  for (size_t k = 0; k < M.size(); ++k)
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j) M[k][i][j] = Pairs[k][static_cast<size_t>(i)][static_cast<size_t>(j)];
+
+  // Moment estimate of kappa from the transition and transversion proportions.
+  Kappa = 0.0L;
+  long double V = 0.0L;
+  for (const PMatrixOfExtended& m : M) {
+    long double P1 = m[A][G] + m[G][A];
+    long double P2 = m[T][C] + m[C][T];
+    long double Q = 0.0L, Total = P1 + P2;
+    for (int32_t i = 0; i < 4; ++i) {
+      Total += m[i][i];
+      for (int32_t j = 0; j < 4; ++j)
+        if (IsTransversion(i, j)) Q += m[i][j];
+    }
+    Total += Q;
+    if (Total == 0.0L) continue;
+    P1 /= Total;
+    P2 /= Total;
+    Q /= Total;
+    if (!(FreqA * FreqG > 0.0L) || !(FreqT * FreqC > 0.0L)) continue;
+    const long double w1 = FreqR * P1 / (2.0L * FreqA * FreqG) + Q / (2.0L * FreqR);
+    const long double w2 = FreqY * P2 / (2.0L * FreqT * FreqC) + Q / (2.0L * FreqY);
+    const long double z = Q / (2.0L * FreqR * FreqY);
+    if (!(w1 < 1.0L) || !(w2 < 1.0L) || !(z < 1.0L)) continue;
+    const long double a1 = -(std::log(1.0L - w1) - FreqY * std::log(1.0L - z)) / (2.0L * FreqR);
+    const long double a2 = -(std::log(1.0L - w2) - FreqR * std::log(1.0L - z)) / (2.0L * FreqY);
+    if (a1 > 0.0L) Kappa += a1;
+    if (a2 > 0.0L) Kappa += a2;
+    V += -std::log(1.0L - z);
+  }
+  Kappa = V > 0.0L ? Kappa / V : 1.0L;
+
+  // Refinement on the summed composite likelihoods with the distances held.
+  std::vector<long double> D(M.size());
+  for (size_t k = 0; k < M.size(); ++k) D[k] = ComputeDistance(M[k], true);
+  auto SumCL = [&] {
+    long double L = 0.0L;
+    for (size_t k = 0; k < M.size(); ++k) L += CompositeLikelihood(M[k], true, D[k]);
+    return L;
+  };
+  long double L = SumCL();
+  if (Kappa > 1e-12L) {
+    for (int32_t It = 0; It < FMaxIter; ++It) {
+      const long double L0 = L;
+      const long double K0 = Kappa;
+      const long double h = K0 / 1000.0L;
+      Kappa = K0 + h;
+      const long double Lp = SumCL();
+      Kappa = K0 - h;
+      const long double Lm = SumCL();
+      Kappa = K0;
+      const long double d1 = (Lp - Lm) / (2.0L * h);
+      const long double d2 = (Lp - 2.0L * L0 + Lm) / (h * h);
+      if (std::fabs(d2) > 0.0L) {
+        const long double s = d1 / d2;
+        Kappa = s > K0 / 2.0L ? K0 / 2.0L : (s < -K0 ? 2.0L * K0 : K0 - s);
+      }
+      L = SumCL();
+      if (L < L0) {
+        Kappa = K0;
+        L = L0;
+      }
+      if (std::fabs(L - L0) < FDeltaL) break;
+    }
+  }
+  FParamsInitialized = true;
+}
+
+void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  static const std::string Status = "Optimizing parameters";
+  long double h = Kappa / 1000.0L;
+  if (Kappa > 1e-12L) {
+    int32_t It = 0;
+    long double L0;
+    do {
+      ++It;
+      L0 = Tree.LogLikelihood();
+      const long double K0 = Kappa;
+      // Trial ratios go through the tree's matrices only; the stored
+      // likelihood is untouched until a step is decided.
+      Kappa = K0 + h;
+      Tree.ResetProb();
+      const long double Lp = Tree.ResetL1();
+      Kappa = K0 - h;
+      Tree.ResetProb();
+      const long double Lm = Tree.ResetL1();
+      Kappa = K0;
+      const long double d1 = (Lp - Lm) / (2.0L * h);
+      const long double d2 = (Lp - 2.0L * L0 + Lm) / (h * h);
+      long double s = 0.0L, se = 0.0L;
+      if (std::fabs(d2) > 0.0L) {
+        s = d1 / d2;
+        se = std::sqrt(std::fabs(1.0L / d2));
+      }
+      if (3.0L * se > std::fabs(s)) Kappa = s > Kappa / 2.0L ? Kappa / 2.0L : (s < -Kappa ? 2.0L * Kappa : Kappa - s);
+      Tree.ResetProb();
+      Tree.SetLogLikelihood(Tree.ResetL1());
+      if (Tree.LogLikelihood() < L0) {
+        Kappa = K0;
+        Tree.ResetProb();
+        Tree.SetLogLikelihood(Tree.ResetL1());
+      } else if (std::fabs(s) > 0.0L && h > std::fabs(s) / 2.0L) {
+        h = std::fabs(s) / 2.0L;
+      }
+      if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
+    } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
+    if (CheckCancel) CheckCancel(100, Status);
+  }
+  TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+}
+
+void THKYModel::GetInfo(TModelInfo* MI) const {
+  if (!MI) return;
+  TGammaRateVariationModel::GetInfo(MI);
+  MI->Freq[A] = static_cast<double>(FreqA);
+  MI->Freq[T] = static_cast<double>(FreqT);
+  MI->Freq[C] = static_cast<double>(FreqC);
+  MI->Freq[G] = static_cast<double>(FreqG);
+  MI->DataType = "DNA";
+  MI->ModelName = "HKY" + MI->ModelName;
+  MI->FullName = "Hasegawa-Kishino-Yano (1985) model" + MI->FullName;
+  MI->NoOfParams = 4;
+  MI->NoOfSamples = static_cast<uint64_t>(FNoOfSamples);
+  const long double Pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t j = 0; j < 4; ++j)
+      if (i != j)
+        MI->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+            static_cast<double>(IsTransversion(i, j) ? Pi[j] : Kappa * Pi[j]);
+  MI->R = static_cast<double>(Kappa * (FreqA * FreqG + FreqC * FreqT) /
+                              (FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC));
+}
+
+void THKYModel::WriteToFile(std::ostream& F) const {
+  TGammaRateVariationModel::WriteToFile(F);
+  sio::WriteInt32(F, HKYModelBlockVersion);
+  WriteExtended(F, Kappa);
+}
+
+bool THKYModel::ReadFromFile(std::istream& F, bool IsExtended) {
+  try {
+    TGammaBlock B;
+    ReadGammaBlock(F, IsExtended, B);
+    sio::ReadInt32(F);  // block version; only version 1 exists
+    long double K = 0.0L;
+    BlockReadExtendedType(F, K, IsExtended);
+    ApplyGammaBlock(std::move(B));
+    Kappa = K;
+    TakeFreqsFromBase();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace zova

@@ -1,0 +1,84 @@
+#pragma once
+// THKYModel: the Hasegawa-Kishino-Yano (1985) nucleotide model: four
+// equilibrium frequencies and one transition/transversion rate ratio kappa,
+// with the gamma categories and invariant sites of its base. The rate from i
+// to j is kappa pi_j for a transition (A<->G, C<->T) and pi_j for a
+// transversion, scaled by 1 / (2 X), X = (piA piG + piC piT) kappa + piR piY,
+// so that branch lengths are expected substitutions per site. Transition
+// probabilities have a closed form (no eigen decomposition). The Tamura
+// 3-parameter, Kimura 2-parameter and Jukes-Cantor models are this model with
+// constrained frequencies and kappa.
+//
+// States A 0, T 1, C 2, G 3. FreqA..FreqG always equal the base's frequency
+// array; frequencies are stored as given, never renormalised. Threads: as the
+// base (one thread per model object).
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "likelihood/gamma_model.h"
+
+namespace zova {
+
+inline constexpr int32_t HKYModelBlockVersion = 1;
+
+class THKYModel : public TGammaRateVariationModel {
+ public:
+  // A fresh model is the Jukes-Cantor process: frequencies 0.25, kappa 1.
+  THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates);
+
+  void Assign(const TGammaRateVariationModel& Source) override;
+  std::string GetName() const override { return "HKY"; }
+  // The base's record, then "HKY" and "Hasegawa-Kishino-Yano (1985) model" in
+  // front of the suffixes, "DNA", 4 parameters, the frequencies, the unscaled
+  // rates (kappa pi_j or pi_j; diagonal not written) and the Ts/Tv ratio R.
+  void GetInfo(TModelInfo* MI) const override;
+
+  // Frequencies of A, T, C, G, stored as given.
+  void SetFreqs(long double A, long double T, long double C, long double G);
+  void SetParams(long double NewKappa) { Kappa = NewKappa; }
+  long double GetKappa() const { return Kappa; }
+  long double GetFreqA() const { return FreqA; }
+  long double GetFreqT() const { return FreqT; }
+  long double GetFreqC() const { return FreqC; }
+  long double GetFreqG() const { return FreqG; }
+
+  // Frequencies, gamma start, invariant proportion (the base's estimates) and
+  // a starting kappa: a moment estimate over the neighbour-pair tables,
+  // refined by Newton steps on their summed composite likelihoods.
+  void SetParamsFromSeqs(const TStringList& Seqs) override;
+
+  // Closed form for branch length T; T = 0 gives the identity. A zero purine
+  // or pyrimidine frequency gives non-finite entries.
+  void ComputeProb(PMatrixOfExtended& P, long double T) override;
+  // The same averaged over a continuous gamma of the model's shape.
+  void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
+  // Composite log likelihood of a 4 x 4 pair table from three classes:
+  // transitions, transversions and identical pairs.
+  long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;
+
+  // Guarded Newton steps on kappa (trial values through the tree's ResetProb),
+  // then the base's shape and invariant steps.
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+
+  void WriteToFile(std::ostream& F) const override;
+  bool ReadFromFile(std::istream& F, bool IsExtended) override;
+
+ protected:
+  // Copies the base's frequency array into FreqA..FreqG, FreqR, FreqY.
+  void TakeFreqsFromBase();
+  // P for branch length T and ratio K; Decay(y) is exp(-y), or its gamma mean.
+  template <class TDecay>
+  void FillProb(PMatrixOfExtended& P, long double T, long double K, TDecay Decay) const;
+
+  long double FreqA = 0.25L;
+  long double FreqT = 0.25L;
+  long double FreqC = 0.25L;
+  long double FreqG = 0.25L;
+  long double Kappa = 1.0L;
+  long double FreqR = 0.5L;
+  long double FreqY = 0.5L;
+};
+
+}  // namespace zova

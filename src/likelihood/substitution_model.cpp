@@ -1,0 +1,381 @@
+#include "likelihood/substitution_model.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "gamma/discrete_gamma.h"
+#include "likelihood/likelihood_tree_link.h"
+
+namespace zova {
+
+namespace {
+
+using TCodeTable = std::array<int8_t, 256>;
+
+constexpr TCodeTable MakeCodeTable(const char* States) {
+  TCodeTable t{};
+  for (auto& c : t) c = static_cast<int8_t>(SiteCodeOther);
+  t[static_cast<unsigned char>('-')] = static_cast<int8_t>(SiteCodeGap);
+  for (int i = 0; States[i]; ++i) {
+    t[static_cast<unsigned char>(States[i])] = static_cast<int8_t>(i);
+    t[static_cast<unsigned char>(States[i] - 'A' + 'a')] = static_cast<int8_t>(i);
+  }
+  return t;
+}
+
+constexpr TCodeTable NucCodes = [] {
+  TCodeTable t = MakeCodeTable("ATCG");
+  t[static_cast<unsigned char>('U')] = 1;
+  t[static_cast<unsigned char>('u')] = 1;
+  return t;
+}();
+constexpr TCodeTable AminoCodes = MakeCodeTable("ARNDCQEGHILKMFPSTWYV");
+
+const TCodeTable& Codes(TSeqDataType DataType) { return DataType == TSeqDataType::DNA ? NucCodes : AminoCodes; }
+
+// Code of site i (1-based) of S; a site beyond the end holds no residue.
+inline int32_t CodeAt(const TCodeTable& T, const std::string& S, int64_t i) {
+  return static_cast<size_t>(i) <= S.size() ? T[static_cast<unsigned char>(S[static_cast<size_t>(i - 1)])]
+                                            : SiteCodeOther;
+}
+
+int64_t SiteCount(const TStringList& Seqs) { return Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+int32_t SeqCharCode(TSeqDataType DataType, char C) { return Codes(DataType)[static_cast<unsigned char>(C)]; }
+
+void CreateArrayOfLongint3D(PArrayOfLongint3D& A, int32_t Blocks, int32_t Size) {
+  const size_t s = static_cast<size_t>(std::max(Size, 0));
+  A.assign(static_cast<size_t>(std::max(Blocks, 0)), std::vector<std::vector<int32_t>>(s, std::vector<int32_t>(s, 0)));
+}
+
+void DestroyArrayOfLongint3D(PArrayOfLongint3D& A, int32_t /*Blocks*/, int32_t /*Size*/) { A.clear(); }
+
+TSubstitutionModel::TSubstitutionModel(bool UseInvar, int32_t NoOfRates) : FUseInvar(UseInvar) {
+  if (NoOfRates > MaxGammaCategories)
+    throw EZovaError(
+        fmt::format("The number of rate categories ({}) must not exceed {}", NoOfRates, MaxGammaCategories));
+  FNoOfRates = NoOfRates > 0 ? NoOfRates : 1;
+  FRate.assign(static_cast<size_t>(FNoOfRates), 1.0L);
+}
+
+void TSubstitutionModel::SetNoOfStates(int32_t n) {
+  FNoOfStates = n;
+  FFreq.assign(static_cast<size_t>(n), 1.0L / n);
+}
+
+void TSubstitutionModel::ComputeProbFlat(double* P, long double b) {
+  if (FScratch.Order() != FNoOfStates) FScratch.Resize(FNoOfStates);
+  ComputeProb(FScratch, b);
+  const size_t n = static_cast<size_t>(FNoOfStates);
+  const long double* s = FScratch.Data();
+  for (size_t i = 0; i < n * n; ++i) P[i] = static_cast<double>(s[i]);
+}
+
+void TSubstitutionModel::ComputeProbOfNode(std::span<double> Prob, long double b) {
+  const size_t Block = static_cast<size_t>(FNoOfStates) * static_cast<size_t>(FNoOfStates);
+  if (Prob.size() < Block * static_cast<size_t>(FNoOfRates))
+    throw EZovaError(fmt::format("Developer error: room for {} transition matrices of {} states is needed", FNoOfRates,
+                                 FNoOfStates));
+  for (int32_t k = 0; k < FNoOfRates; ++k)
+    ComputeProbFlat(Prob.data() + Block * static_cast<size_t>(k), b * FRate[static_cast<size_t>(k)] / (1.0L - FInvar));
+}
+
+void TSubstitutionModel::CheckBootTable(int64_t NoOfSites) const {
+  if (FBootTable && static_cast<int64_t>(FBootTable->size()) < NoOfSites + 1)
+    throw EZovaError(fmt::format("The site-weight table holds {} sites, but the sequences have {}",
+                                 static_cast<int64_t>(FBootTable->size()) - 1, NoOfSites));
+}
+
+// ---- Site coverage ----
+
+void TSubstitutionModel::SetSiteCover(const TStringList& Seqs) {
+  static const std::string Status = "Setting site coverage";
+  Progress(1, Status);
+  const int64_t L = SiteCount(Seqs);
+  const int32_t n = Seqs.Count();
+  FSiteCover.assign(static_cast<size_t>(L) + 1, 0);
+  const TCodeTable& T = Codes(FSeqDataType);
+  for (int32_t j = 0; j < n; ++j) {
+    Progress(n > 1 ? static_cast<int32_t>(std::lround(100.0 * j / (n - 1))) : 100, Status);
+    const std::string& s = Seqs[j];
+    const int64_t Len = std::min<int64_t>(L, static_cast<int64_t>(s.size()));
+    for (int64_t k = 1; k <= Len; ++k)
+      if (T[static_cast<unsigned char>(s[static_cast<size_t>(k - 1)])] >= 0) ++FSiteCover[static_cast<size_t>(k)];
+  }
+  Progress(100, Status);
+}
+
+int32_t TSubstitutionModel::OptimumSiteCoverage(const TStringList& Seqs) {
+  SetSiteCover(Seqs);
+  const int32_t n = Seqs.Count();
+  const int64_t L = SiteCount(Seqs);
+  std::vector<int64_t> h(static_cast<size_t>(n) + 1, 0);
+  for (int64_t k = 1; k <= L; ++k) ++h[static_cast<size_t>(FSiteCover[static_cast<size_t>(k)])];
+  for (int32_t c = n - 1; c >= 0; --c) h[static_cast<size_t>(c)] += h[static_cast<size_t>(c) + 1];
+  int32_t Result = 0;
+  int64_t Best = 0;
+  for (int32_t c = 1; c <= n; ++c) {
+    if (2 * h[static_cast<size_t>(c)] < L) break;
+    if (c * h[static_cast<size_t>(c)] >= Best) {
+      Best = c * h[static_cast<size_t>(c)];
+      Result = c;
+    }
+  }
+  return Result;
+}
+
+int32_t TSubstitutionModel::EffectiveNoOfSites(const TStringList& Seqs) {
+  SetSiteCover(Seqs);
+  int32_t Count = 0;
+  for (size_t k = 1; k < FSiteCover.size(); ++k)
+    if (FSiteCover[k] >= FSiteCoverage) ++Count;
+  return Count;
+}
+
+double TSubstitutionModel::SeqCoverageRate(const TStringList& Seqs) {
+  SetSiteCover(Seqs);
+  double Cover = 0.0;
+  int64_t Sites = 0;
+  for (size_t k = 1; k < FSiteCover.size(); ++k)
+    if (FSiteCover[k] >= FSiteCoverage) {
+      Cover += FSiteCover[k];
+      ++Sites;
+    }
+  if (Sites == 0 || Seqs.Count() == 0) return 0.0;
+  return (Cover / static_cast<double>(Sites)) / Seqs.Count();
+}
+
+// ---- Starting values ----
+
+void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>& Order) const {
+  const int32_t n = Seqs.Count();
+  const int64_t L = SiteCount(Seqs);
+  Order.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
+  // Differences over sites where neither has "-" or "?"; counting stops once
+  // a candidate can no longer beat the best so far.
+  auto Differences = [&](const std::string& a, const std::string& b, int64_t Limit) {
+    int64_t d = 0;
+    const int64_t Len = std::min<int64_t>({L, static_cast<int64_t>(a.size()), static_cast<int64_t>(b.size())});
+    for (int64_t k = 0; k < Len && d < Limit; ++k) {
+      const char x = a[static_cast<size_t>(k)], y = b[static_cast<size_t>(k)];
+      if (x == '-' || x == '?' || y == '-' || y == '?') continue;
+      if (x != y && Upper(x) != Upper(y)) ++d;
+    }
+    return d;
+  };
+  for (int32_t p = 0; p + 1 < n; ++p) {
+    const std::string& Ref = Seqs[Order[static_cast<size_t>(p)]];
+    int32_t BestQ = p + 1;
+    int64_t Best = Differences(Ref, Seqs[Order[static_cast<size_t>(BestQ)]], INT64_MAX);
+    for (int32_t q = p + 2; q < n && Best > 0; ++q) {
+      const int64_t d = Differences(Ref, Seqs[Order[static_cast<size_t>(q)]], Best);
+      if (d < Best) {
+        Best = d;
+        BestQ = q;
+      }
+    }
+    std::swap(Order[static_cast<size_t>(p + 1)], Order[static_cast<size_t>(BestQ)]);
+  }
+}
+
+void TSubstitutionModel::SetParamsFromSeqs(const TStringList& Seqs) {
+  long double Sum1 = 0.0L, Sum2 = 0.0L;
+  int64_t N1 = 0, N2 = 0;
+  GetParamsFromSeqs(Seqs, nullptr, Sum1, Sum2, N1, N2);
+}
+
+void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
+                                           long double& Sum2, int64_t& N1, int64_t& N2) {
+  FSiteCoverage = OptimumSiteCoverage(Seqs);
+  const int32_t n = Seqs.Count();
+  const int64_t L = SiteCount(Seqs);
+  if (L <= 0) throw EZovaError("The sequences have no sites from which to estimate the model's parameters");
+  CheckBootTable(L);
+  FSiteState.assign(static_cast<size_t>(L) + 1, SiteCodeOther);
+  FNoOfSites = L;
+  if (FOrigNoOfSites == 0) FOrigNoOfSites = L;
+  SetNoOfStates(FSeqDataType == TSeqDataType::DNA ? 4 : 20);
+  std::fill(FFreq.begin(), FFreq.end(), 0.0L);
+  if (NumPairs && (static_cast<int32_t>(NumPairs->size()) < n))
+    throw EZovaError("Developer error: the neighbour-pair tables need one block per sequence");
+
+  std::vector<int32_t> Order;
+  SortSeqs(Seqs, Order);
+
+  FNoOfSamples = 0;
+  FNoOfCommonSites = 0;
+  FNoOfConstSites = 0;
+  FNoOfGapSites = 0;
+  Progress(0, "Setting model parameters");
+
+  long double S = 0.0L;
+  N1 = N2 = 0;
+  Sum1 = Sum2 = 0.0L;
+  const TCodeTable& T = Codes(FSeqDataType);
+  std::vector<int32_t> Code(static_cast<size_t>(n));
+  std::vector<int32_t> NextState(static_cast<size_t>(n));
+  const long double Correction = FSeqDataType == TSeqDataType::DNA ? 4.0L / 3.0L : 20.0L / 19.0L;
+
+  for (int64_t i = 1; i <= L; ++i) {
+    if (FSiteCover[static_cast<size_t>(i)] < FSiteCoverage) continue;
+    const int32_t w = SiteWeight(static_cast<int32_t>(i));
+    if (FBootTable && w == 0) continue;
+    CheckAbort();
+
+    for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, Seqs[Order[static_cast<size_t>(p)]], i);
+    // The neighbour of chain position p is the next position holding a state
+    // (for the last position, the first one holding a state).
+    int32_t Next = -1;
+    for (int32_t p = n - 1; p >= 0; --p) {
+      NextState[static_cast<size_t>(p)] = Next;
+      if (Code[static_cast<size_t>(p)] >= 0) Next = p;
+    }
+    const int32_t FirstState = Next;
+
+    int32_t s = SiteCodeOther;
+    int64_t m = 0, k = 0;
+    bool Clean = true;
+    for (int32_t p = 0; p < n; ++p) {
+      const int32_t c = Code[static_cast<size_t>(p)];
+      if (c == SiteCodeOther) Clean = false;
+      if (c != s) {
+        if (s == SiteCodeGap || s == SiteCodeOther)
+          s = c;
+        else if (s >= 0 && c >= 0)
+          s = SiteCodeVariable;
+      }
+      if (c < 0) continue;
+      FNoOfSamples += w;
+      FFreq[static_cast<size_t>(c)] += w;
+      const int32_t q = (p == n - 1) ? FirstState : NextState[static_cast<size_t>(p)];
+      if (q < 0) continue;
+      const int32_t t = Code[static_cast<size_t>(q)];
+      ++m;
+      if (t != c) ++k;
+      if (NumPairs) (*NumPairs)[static_cast<size_t>(p)][static_cast<size_t>(c)][static_cast<size_t>(t)] += w;
+    }
+    FSiteState[static_cast<size_t>(i)] = s;
+    if (Clean) FNoOfCommonSites += w;
+    if (s >= 0)
+      FNoOfConstSites += w;
+    else if (s == SiteCodeGap)
+      ++FNoOfGapSites;
+    if (m < 3) continue;
+    N1 += w;
+    if (k == 0) {
+      N2 += w;
+      continue;
+    }
+    long double pc = static_cast<long double>(k) / m * Correction;
+    if (pc >= 1.0L) pc = static_cast<long double>(m - 1) / m;
+    const long double d = -std::log(1.0L - pc);
+    const long double x = m * d;  // substitutions along the neighbour chain
+    S += std::exp(-x) * w;
+    Sum1 += x * w;
+    Sum2 += x * x * w;
+  }
+
+  long double Total = 0.0L;
+  for (long double f : FFreq) Total += f;
+  if (!(Total > 0.0L))
+    throw EZovaError(
+        FSeqDataType == TSeqDataType::DNA
+            ? "The sequences hold no unambiguous nucleotide at the sites used, so no base frequencies can be estimated"
+            : "The sequences hold no unambiguous amino acid at the sites used, so no frequencies can be estimated");
+  for (long double& f : FFreq) f /= Total;
+
+  if (FUseInvar) {
+    if (N1 == N2)
+      throw EZovaError(
+          "Cannot estimate the proportion of invariant sites: no site compared among three or more sequences shows a "
+          "difference");
+    const long double c = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+    FInvar = c - S / static_cast<long double>(N1 - N2);
+    if (FInvar < 0.0L)
+      FInvar = 0.0L;
+    else if (FInvar > c)
+      FInvar = c;
+  } else {
+    FInvar = 0.0L;
+  }
+}
+
+void TSubstitutionModel::IterateInvarParameter(ILikelihoodTree& Tree) {
+  if (!FUseInvar || FNoOfConstSites == 0) return;
+  long double L0 = Tree.LogLikelihood();
+  if (FInvar < 1e-9L) {
+    FInvar = 1e-9L;
+    Tree.ResetProb();
+    L0 = Tree.ResetL1();
+  }
+  const long double p0 = FInvar;
+  const long double h = p0 / 1000.0L;
+  FInvar = p0 + h;
+  Tree.ResetProb();
+  const long double L1 = Tree.ResetL1();
+  FInvar = p0 - h;
+  Tree.ResetProb();
+  const long double L2 = Tree.ResetL1();
+  const long double d1 = (L1 - L2) / h * 0.5L;
+  const long double d2 = ((L1 - L0) - (L0 - L2)) / h / h;
+  long double p = std::fabs(d2) > 0.0L ? p0 - d1 / d2 : p0;
+  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+  if (p < 0.0L) p = 0.0L;
+  if (p > MaxInvar) p = MaxInvar;
+  FInvar = p;
+  Tree.ResetProb();
+  Tree.SetLogLikelihood(Tree.ResetL1());
+  if (Tree.LogLikelihood() < L0) {
+    FInvar = p0;
+    Tree.ResetProb();
+    Tree.SetLogLikelihood(Tree.ResetL1());
+  }
+}
+
+// ---- p-distances ----
+
+bool TSubstitutionModel::ComputePDistanceMatrix(const TStringList& Seqs, PDistanceMatrix& D) {
+  static const std::string Status = "Computing distance matrix";
+  const int32_t n = Seqs.Count();
+  if (!D.Assigned() || D.NoOfTaxa() < n || !D.IsSquare())
+    throw EZovaError("Developer error: the p-distance matrix must be square and hold every sequence");
+  const int64_t PairsTotal = static_cast<int64_t>(n) * (n - 1) / 2;
+  Progress(0, Status);
+  SetSiteCover(Seqs);
+  const int64_t L = SiteCount(Seqs);
+  CheckBootTable(L);
+  const TCodeTable& T = Codes(FSeqDataType);
+  bool AllEnough = true;
+  for (int32_t i = 1; i < n; ++i) {
+    if (PairsTotal > 0) Progress(static_cast<int32_t>(std::lround(100.0 * (i * (i - 1) / 2) / PairsTotal)), Status);
+    const std::string& a = Seqs[i];
+    for (int32_t j = 0; j < i; ++j) {
+      const std::string& b = Seqs[j];
+      int64_t Diff = 0, Compared = 0;
+      for (int64_t k = 1; k <= L; ++k) {
+        const int32_t w = SiteWeight(static_cast<int32_t>(k));
+        if (FBootTable && w == 0) continue;
+        if (FSiteCover[static_cast<size_t>(k)] < FSiteCoverage) continue;
+        const int32_t x = CodeAt(T, a, k), y = CodeAt(T, b, k);
+        if (x < 0 || y < 0) continue;
+        Compared += w;
+        if (x != y) Diff += w;
+      }
+      D[i][j] = Compared > 0 ? static_cast<double>(Diff) / static_cast<double>(Compared) : -1.0;
+      D[j][i] = D[i][j];
+      AllEnough = AllEnough && Compared >= 10;
+    }
+  }
+  return AllEnough;
+}
+
+}  // namespace zova

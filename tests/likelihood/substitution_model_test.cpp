@@ -1,0 +1,226 @@
+// The model base: site coverage, the neighbour chain, starting values from
+// sequences (worked by hand below), p-distances, branch matrices and the
+// invariant-proportion step.
+
+#include "likelihood/substitution_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/test_models.h"
+
+namespace zova {
+namespace {
+
+// Chain order 0, 1, 2, 3. Cover: sites 1-4 by all four, site 5 by three (N),
+// site 6 by one; the threshold is 4, so sites 5 and 6 are not used.
+// Site 1 AAAA is constant (4 pairs, no difference); sites 2 (CCTT), 3 (GGGC)
+// and 4 (TAAA) each have 4 neighbour pairs of which 2 differ:
+// p' = 2/4 * 4/3 = 2/3, d = ln 3, X = 4 ln 3, exp(-X) = 1/81.
+const TStringList HandAlignment{"ACGTA-", "ACGAA-", "ATGAN-", "ATCAAG"};
+
+TEST(SubstitutionModel, StartingValuesByHand) {
+  THKYModel m(0.0L, true, 4);
+  long double Sum1 = 0, Sum2 = 0;
+  int64_t N1 = 0, N2 = 0;
+  PArrayOfLongint3D Pairs;
+  CreateArrayOfLongint3D(Pairs, 4, 4);
+  m.GetParamsFromSeqs(HandAlignment, &Pairs, Sum1, Sum2, N1, N2);
+  EXPECT_EQ(m.SiteCoverage(), 4);
+  EXPECT_EQ(m.NoOfSites(), 6);
+  EXPECT_EQ(m.NoOfSamples(), 16);
+  EXPECT_EQ(m.NoOfConstSites(), 1);
+  EXPECT_EQ(m.NoOfCommonSites(), 4);
+  EXPECT_EQ(m.NoOfGapSites(), 0);
+  EXPECT_EQ(m.SiteState(), (std::vector<int32_t>{SiteCodeOther, 0, -1, -1, -1, SiteCodeOther, SiteCodeOther}));
+  // A 7, T 3, C 3, G 3 of 16 residues, in the order A T C G.
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(0)), 7.0 / 16, 1e-18);
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(1)), 3.0 / 16, 1e-18);
+  EXPECT_EQ(N1, 4);
+  EXPECT_EQ(N2, 1);
+  const long double X = 4.0L * std::log(3.0L);
+  EXPECT_NEAR(static_cast<double>(Sum1), static_cast<double>(3 * X), 1e-15);
+  EXPECT_NEAR(static_cast<double>(Sum2), static_cast<double>(3 * X * X), 1e-14);
+  // Invariant start: 1/6 constant fraction (of all 6 sites) - (3/81) / (4 - 1).
+  EXPECT_NEAR(static_cast<double>(m.Invar()), 1.0 / 6 - (3.0 / 81) / 3, 1e-15);
+  // Neighbour pairs by chain position: position 3 pairs with position 0.
+  EXPECT_EQ(Pairs[0][0][0], 1);  // site 1: A then A
+  EXPECT_EQ(Pairs[1][2][1], 1);  // site 2: C (position 1) then T (position 2)
+  EXPECT_EQ(Pairs[3][1][2], 1);  // site 2: T (position 3) then C (position 0)
+  EXPECT_EQ(Pairs[3][0][1], 1);  // site 4: A (position 3) then T (position 0)
+
+  THKYModel NoInvar(0.0L, false, 1);
+  NoInvar.GetParamsFromSeqs(HandAlignment, nullptr, Sum1, Sum2, N1, N2);
+  EXPECT_EQ(NoInvar.Invar(), 0.0L);
+}
+
+TEST(SubstitutionModel, SiteWeightsCountEverywhere) {
+  // Weight 3 on site 2 and 0 on site 4 equals an alignment with site 2
+  // written three times and site 4 left out.
+  const PArrayOfInt Weights{0, 1, 3, 1, 0, 1, 1};
+  THKYModel w(0.0L, false, 1);
+  w.SetBootTable(&Weights);
+  long double S1 = 0, S2 = 0;
+  int64_t N1 = 0, N2 = 0;
+  w.GetParamsFromSeqs(HandAlignment, nullptr, S1, S2, N1, N2);
+  const TStringList Expanded{"ACCCGA-", "ACCCGA-", "ATTTGN-", "ATTTCAG"};
+  THKYModel e(0.0L, false, 1);
+  long double E1 = 0, E2 = 0;
+  int64_t M1 = 0, M2 = 0;
+  e.GetParamsFromSeqs(Expanded, nullptr, E1, E2, M1, M2);
+  EXPECT_EQ(w.NoOfSamples(), e.NoOfSamples());
+  EXPECT_EQ(w.NoOfConstSites(), e.NoOfConstSites());
+  EXPECT_EQ(w.NoOfCommonSites(), e.NoOfCommonSites());
+  EXPECT_EQ(N1, M1);
+  EXPECT_NEAR(static_cast<double>(S1), static_cast<double>(E1), 1e-15);
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(static_cast<double>(w.GetFreq(i)), static_cast<double>(e.GetFreq(i)), 1e-18);
+
+  PDistanceMatrix D(4, true);
+  w.ComputePDistanceMatrix(HandAlignment, D);
+  // Sequences 0 and 1 differ at site 4 only, which weighs 0.
+  EXPECT_EQ(D[1][0], 0.0);
+
+  const PArrayOfInt Short{0, 1, 1};
+  THKYModel s(0.0L, false, 1);
+  s.SetBootTable(&Short);
+  EXPECT_THROW(s.GetParamsFromSeqs(HandAlignment, nullptr, S1, S2, N1, N2), EZovaError);
+}
+
+TEST(SubstitutionModel, CoverageThreshold) {
+  // Cover 4, 0, 0, 2: levels 1 and 2 are reached by 2 of 4 sites (2 x 2 >= 4;
+  // the tie goes to 2), level 3 by one site only, so the threshold is 2 and
+  // sites 2 and 3 are not used. Site 4 (A, -, A, -) is constant.
+  THKYModel m(0.0L, false, 1);
+  long double S1, S2;
+  int64_t N1, N2;
+  m.GetParamsFromSeqs(TStringList{"AN-A", "C-N-", "GN-A", "T-N-"}, nullptr, S1, S2, N1, N2);
+  EXPECT_EQ(m.SiteCoverage(), 2);
+  EXPECT_EQ(m.SiteState()[1], SiteCodeVariable);
+  EXPECT_EQ(m.SiteState()[4], 0);
+  EXPECT_EQ(m.NoOfConstSites(), 1);
+  EXPECT_EQ(m.NoOfSamples(), 6);
+
+  THKYModel Full(0.0L, false, 1);
+  EXPECT_EQ(Full.OptimumSiteCoverage(TStringList{"ACGT", "ACGA", "TTGA"}), 3);  // no gaps: every sequence
+  EXPECT_EQ(Full.EffectiveNoOfSites(TStringList{"ACGT", "ACGA", "TTGA"}), 4);   // threshold 0 before any estimate
+  EXPECT_NEAR(Full.SeqCoverageRate(TStringList{"AC-T", "AC-A", "TTGA"}), (3 + 3 + 1 + 3) / 4.0 / 3.0, 1e-15);
+  EXPECT_EQ(Full.OptimumSiteCoverage(TStringList{"A---", "A---"}), 0);  // fewer than half of the sites hold residues
+}
+
+TEST(SubstitutionModel, GapSitesFollowTheLastCharacterInChainOrder) {
+  // Only site 1 holds residues, so the threshold is 0 and every site is used.
+  // Chain order 0, 1, 2, 3. Site 2 (N, N, -, -) ends on a gap: a gap site;
+  // site 3 (-, -, ?, N) ends on N: not; site 4 (all gaps) is a gap site.
+  const TStringList Seqs{"AN--?", "AN--?", "A-?-?", "A-N-?"};
+  THKYModel m(0.0L, false, 1);
+  long double S1, S2;
+  int64_t N1, N2;
+  m.GetParamsFromSeqs(Seqs, nullptr, S1, S2, N1, N2);
+  ASSERT_EQ(m.SiteCoverage(), 0);
+  EXPECT_EQ(m.SiteState(),
+            (std::vector<int32_t>{SiteCodeOther, 0, SiteCodeGap, SiteCodeOther, SiteCodeGap, SiteCodeOther}));
+  EXPECT_EQ(m.NoOfGapSites(), 2);
+  EXPECT_EQ(m.NoOfConstSites(), 1);
+  EXPECT_EQ(m.NoOfCommonSites(), 2);  // sites 1 and 4 hold no N or ?
+  EXPECT_EQ(N1, 1);
+  EXPECT_EQ(N2, 1);
+}
+
+TEST(SubstitutionModel, ChainOrder) {
+  THKYModel m(0.0L, false, 1);
+  std::vector<int32_t> Order;
+  m.SortSeqs(TStringList{"AAAAAA", "CCCCCC", "AAAAAC", "CCCCCA"}, Order);
+  EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
+  // Gaps and "?" are skipped and case is ignored ("a-?t" is 0 from "ACGT");
+  // then "TTTT" and "acgA" are both 1 from "a-?t", and the tie keeps the first.
+  m.SortSeqs(TStringList{"ACGT", "TTTT", "a-?t", "acgA"}, Order);
+  EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
+}
+
+TEST(SubstitutionModel, DataWithoutAnEstimateRaise) {
+  long double S1, S2;
+  int64_t N1, N2;
+  THKYModel NoResidue(0.0L, false, 1);
+  EXPECT_THROW(NoResidue.GetParamsFromSeqs(TStringList{"NN-", "N-?", "RYN"}, nullptr, S1, S2, N1, N2), EZovaError);
+  THKYModel NoSites(0.0L, false, 1);
+  EXPECT_THROW(NoSites.GetParamsFromSeqs(TStringList{"", ""}, nullptr, S1, S2, N1, N2), EZovaError);
+  // +I needs a site where three or more compared sequences differ (N1 > N2).
+  THKYModel Invar(0.0L, true, 1);
+  try {
+    Invar.GetParamsFromSeqs(TStringList{"ACGT", "ACGT", "ACGT"}, nullptr, S1, S2, N1, N2);
+    FAIL() << "identical sequences give no invariant estimate";
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("invariant"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SubstitutionModel, CancelStopsTheParameterPass) {
+  THKYModel m(0.0L, false, 1);
+  m.SetCancelled(true);
+  long double S1, S2;
+  int64_t N1, N2;
+  EXPECT_THROW(m.GetParamsFromSeqs(HandAlignment, nullptr, S1, S2, N1, N2), EAbort);
+}
+
+TEST(SubstitutionModel, PDistances) {
+  THKYModel m(0.0L, false, 1);
+  // 12 sites; U counts as T; "-" and N are not comparable.
+  const TStringList Seqs{"ACGTACGTACGT", "ACGUACGAACGA", "------------", "acgtacgtNNNN"};
+  PDistanceMatrix D(4, true);
+  EXPECT_FALSE(m.ComputePDistanceMatrix(Seqs, D));  // sequence 2 compares nowhere, 3 at 8 sites only
+  EXPECT_NEAR(D[1][0], 2.0 / 12, 1e-15);
+  EXPECT_EQ(D[0][1], D[1][0]);
+  EXPECT_EQ(D[2][0], -1.0);
+  EXPECT_EQ(D[0][2], -1.0);
+  EXPECT_EQ(D[3][0], 0.0);
+  EXPECT_NEAR(D[3][1], 1.0 / 8, 1e-15);
+  EXPECT_TRUE(m.ComputePDistanceMatrix(TStringList{"ACGTACGTACGT", "ACGTACGTACGA"}, D));
+  PDistanceMatrix Small(1, true);
+  EXPECT_THROW(m.ComputePDistanceMatrix(Seqs, Small), EZovaError);
+}
+
+TEST(SubstitutionModel, ProteinStatesFollowTheEngineOrder) {
+  test::TEqualRatesProteinModel m(0.0L, false, 1);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::Protein, 'A'), 0);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::Protein, 'r'), 1);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::Protein, 'V'), 19);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::Protein, 'B'), SiteCodeOther);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::Protein, 'U'), SiteCodeOther);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::DNA, 'u'), 1);
+  EXPECT_EQ(SeqCharCode(TSeqDataType::DNA, '-'), SiteCodeGap);
+  long double S1, S2;
+  int64_t N1, N2;
+  m.GetParamsFromSeqs(TStringList{"ARNDV", "ARNDV", "RRNDY"}, nullptr, S1, S2, N1, N2);
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(1)), 4.0 / 15, 1e-18);   // R
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(18)), 1.0 / 15, 1e-18);  // Y
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(19)), 2.0 / 15, 1e-18);  // V
+}
+
+TEST(SubstitutionModel, BranchMatricesPerCategory) {
+  THKYModel m(0.5L, true, 4);
+  m.SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+  m.SetParams(3.0L);
+  m.SetGamma(0.5L);
+  m.SetInvar(0.2L);
+  std::vector<double> Prob(4 * 16);
+  m.ComputeProbOfNode(Prob, 0.3L);
+  PMatrixOfExtended P(4);
+  for (int32_t k = 0; k < 4; ++k) {
+    m.ComputeProb(P, 0.3L * m.GetRate(k) / (1.0L - 0.2L));
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j)
+        EXPECT_EQ(Prob[static_cast<size_t>(k * 16 + i * 4 + j)], static_cast<double>(P[i][j]));
+  }
+  EXPECT_EQ(m.GetRate(-1), 0.0L);
+  EXPECT_EQ(m.GetRate(4), 0.0L);
+  std::vector<double> TooSmall(16);
+  EXPECT_THROW(m.ComputeProbOfNode(TooSmall, 0.1L), EZovaError);
+}
+
+}  // namespace
+}  // namespace zova
