@@ -172,12 +172,9 @@ void TGammaRateVariationModel::IterateGammaParameter(ILikelihoodTree& Tree) {
   const long double L0 = Tree.LogLikelihood();
   const long double g0 = FGamma;
   const long double h = g0 / 1000.0L;
-  RatesFor(g0 + h);
-  Tree.ResetProb();
-  const long double L1 = Tree.ResetL1();
-  RatesFor(g0 - h);
-  Tree.ResetProb();
-  const long double L2 = Tree.ResetL1();
+  // Trial rates go into FRate; the shape itself changes once the step is decided.
+  const long double L1 = ProbeLikelihood(Tree, [&] { RatesFor(g0 + h); });
+  const long double L2 = ProbeLikelihood(Tree, [&] { RatesFor(g0 - h); });
   const long double d1 = (L1 - L2) / h * 0.5L;
   const long double d2 = ((L1 - L0) - (L0 - L2)) / h / h;
   long double Step = 0.0L, s = 0.0L;
@@ -193,14 +190,10 @@ void TGammaRateVariationModel::IterateGammaParameter(ILikelihoodTree& Tree) {
   if (Step > 3.0L * s) Step = 3.0L * s;
   FGamma = LimitShape(g0 + Step);
   RatesFor(FGamma);
-  Tree.ResetProb();
-  Tree.SetLogLikelihood(Tree.ResetL1());
-  if (Tree.LogLikelihood() < L0) {
+  KeepUnlessWorse(Tree, L0, [&] {
     FGamma = g0;
     RatesFor(g0);
-    Tree.ResetProb();
-    Tree.SetLogLikelihood(Tree.ResetL1());
-  }
+  });
 }
 
 void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {

@@ -131,6 +131,10 @@ class TGammaRateVariationModel : public TSubstitutionModel {
     int64_t NoOfSamples = 0;
     int64_t NoOfCommonSites = 0;
   };
+  // The transition matrix of a sequence pair at distance d (taken at
+  // d / (1 - Invar)), averaged over a continuous gamma when UseGamma and the
+  // shape exceeds 0.001; it lives in the model's scratch.
+  const PMatrixOfExtended& PairProbabilities(bool UseGamma, long double d);
   // Raises EFileError naming the damaged item.
   void ReadGammaBlock(std::istream& F, bool IsExtended, TGammaBlock& B) const;
   void ApplyGammaBlock(TGammaBlock&& B);

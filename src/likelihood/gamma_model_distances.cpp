@@ -11,15 +11,19 @@
 
 namespace zova {
 
-long double TGammaRateVariationModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double d) {
-  const int32_t n = FNoOfStates;
-  if (FScratch.Order() != n) FScratch.Resize(n);
-  PMatrixOfExtended& P = FScratch;
+const PMatrixOfExtended& TGammaRateVariationModel::PairProbabilities(bool UseGamma, long double d) {
+  if (FScratch.Order() != FNoOfStates) FScratch.Resize(FNoOfStates);
   const long double b = d / (1.0L - FInvar);
   if (UseGamma && FGamma > 0.001L)
-    ComputeProbWithGamma(P, b);
+    ComputeProbWithGamma(FScratch, b);
   else
-    ComputeProb(P, b);
+    ComputeProb(FScratch, b);
+  return FScratch;
+}
+
+long double TGammaRateVariationModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double d) {
+  const int32_t n = FNoOfStates;
+  const PMatrixOfExtended& P = PairProbabilities(UseGamma, d);
   long double L = 0.0L;
   for (int32_t i = 0; i < n; ++i) {
     const long double f = FFreq[static_cast<size_t>(i)];

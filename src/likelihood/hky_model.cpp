@@ -90,13 +90,7 @@ void THKYModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
 }
 
 long double THKYModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
-  if (FScratch.Order() != 4) FScratch.Resize(4);
-  PMatrixOfExtended& P = FScratch;
-  const long double Len = D / (1.0L - FInvar);
-  if (UseGamma && FGamma > 0.001L)
-    ComputeProbWithGamma(P, Len);
-  else
-    ComputeProb(P, Len);
+  const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
   const long double Var = 1.0L - FInvar;
   const auto& Pi = FFreq;
   long double L = 0.0L;
@@ -213,12 +207,8 @@ void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc
       const long double K0 = Kappa;
       // Trial ratios go through the tree's matrices only; the stored
       // likelihood is untouched until a step is decided.
-      Kappa = K0 + h;
-      Tree.ResetProb();
-      const long double Lp = Tree.ResetL1();
-      Kappa = K0 - h;
-      Tree.ResetProb();
-      const long double Lm = Tree.ResetL1();
+      const long double Lp = ProbeLikelihood(Tree, [&] { Kappa = K0 + h; });
+      const long double Lm = ProbeLikelihood(Tree, [&] { Kappa = K0 - h; });
       Kappa = K0;
       const long double d1 = (Lp - Lm) / (2.0L * h);
       const long double d2 = (Lp - 2.0L * L0 + Lm) / (h * h);
@@ -228,15 +218,12 @@ void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc
         se = std::sqrt(std::fabs(1.0L / d2));
       }
       if (3.0L * se > std::fabs(s)) Kappa = s > Kappa / 2.0L ? Kappa / 2.0L : (s < -Kappa ? 2.0L * Kappa : Kappa - s);
-      Tree.ResetProb();
-      Tree.SetLogLikelihood(Tree.ResetL1());
-      if (Tree.LogLikelihood() < L0) {
+      bool Kept = true;
+      KeepUnlessWorse(Tree, L0, [&] {
         Kappa = K0;
-        Tree.ResetProb();
-        Tree.SetLogLikelihood(Tree.ResetL1());
-      } else if (std::fabs(s) > 0.0L && h > std::fabs(s) / 2.0L) {
-        h = std::fabs(s) / 2.0L;
-      }
+        Kept = false;
+      });
+      if (Kept && std::fabs(s) > 0.0L && h > std::fabs(s) / 2.0L) h = std::fabs(s) / 2.0L;
       if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
     } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
     if (CheckCancel) CheckCancel(100, Status);

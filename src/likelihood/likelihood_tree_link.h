@@ -19,4 +19,26 @@ class ILikelihoodTree {
   virtual long double ResetL1() = 0;
 };
 
+// The log likelihood after Set() has changed a model parameter, through the
+// tree's matrices and conditional likelihoods; the stored value is untouched.
+template <class TSet>
+long double ProbeLikelihood(ILikelihoodTree& Tree, TSet&& Set) {
+  Set();
+  Tree.ResetProb();
+  return Tree.ResetL1();
+}
+
+// Stores the likelihood of the current parameters; when it falls below L0,
+// Restore() puts the previous parameters back and theirs is stored again.
+template <class TRestore>
+void KeepUnlessWorse(ILikelihoodTree& Tree, long double L0, TRestore&& Restore) {
+  Tree.ResetProb();
+  Tree.SetLogLikelihood(Tree.ResetL1());
+  if (Tree.LogLikelihood() < L0) {
+    Restore();
+    Tree.ResetProb();
+    Tree.SetLogLikelihood(Tree.ResetL1());
+  }
+}
+
 }  // namespace zova

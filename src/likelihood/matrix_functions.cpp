@@ -325,20 +325,20 @@ void TEigenSystem::TransitionMatrix(double t, double* Work, double* P) const {
 void EigenTransitionMatrix(int32_t n, const double* U, const double* L, const double* UInv, double t, double* Work,
                            double* P) {
   const size_t N = static_cast<size_t>(n);
-  double* E = Work + N * N;  // exp(L t), then U diag(E) in Work
+  double* __restrict E = Work + N * N;  // exp(L t); U diag(E) goes to Work
   for (size_t k = 0; k < N; ++k) E[k] = std::exp(L[k] * t);
   for (size_t i = 0; i < N; ++i) {
-    const double* u = U + i * N;
-    double* w = Work + i * N;
+    const double* __restrict u = U + i * N;
+    double* __restrict w = Work + i * N;
     for (size_t k = 0; k < N; ++k) w[k] = u[k] * E[k];
   }
   for (size_t i = 0; i < N; ++i) {
-    const double* w = Work + i * N;
-    double* p = P + i * N;
+    const double* __restrict w = Work + i * N;
+    double* __restrict p = P + i * N;
     for (size_t j = 0; j < N; ++j) p[j] = 0.0;
     for (size_t k = 0; k < N; ++k) {
       const double wk = w[k];
-      const double* v = UInv + k * N;
+      const double* __restrict v = UInv + k * N;
       for (size_t j = 0; j < N; ++j) p[j] += wk * v[j];
     }
   }

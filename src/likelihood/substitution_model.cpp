@@ -312,19 +312,11 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
 void TSubstitutionModel::IterateInvarParameter(ILikelihoodTree& Tree) {
   if (!FUseInvar || FNoOfConstSites == 0) return;
   long double L0 = Tree.LogLikelihood();
-  if (FInvar < 1e-9L) {
-    FInvar = 1e-9L;
-    Tree.ResetProb();
-    L0 = Tree.ResetL1();
-  }
+  if (FInvar < 1e-9L) L0 = ProbeLikelihood(Tree, [&] { FInvar = 1e-9L; });
   const long double p0 = FInvar;
   const long double h = p0 / 1000.0L;
-  FInvar = p0 + h;
-  Tree.ResetProb();
-  const long double L1 = Tree.ResetL1();
-  FInvar = p0 - h;
-  Tree.ResetProb();
-  const long double L2 = Tree.ResetL1();
+  const long double L1 = ProbeLikelihood(Tree, [&] { FInvar = p0 + h; });
+  const long double L2 = ProbeLikelihood(Tree, [&] { FInvar = p0 - h; });
   const long double d1 = (L1 - L2) / h * 0.5L;
   const long double d2 = ((L1 - L0) - (L0 - L2)) / h / h;
   long double p = std::fabs(d2) > 0.0L ? p0 - d1 / d2 : p0;
@@ -332,13 +324,7 @@ void TSubstitutionModel::IterateInvarParameter(ILikelihoodTree& Tree) {
   if (p < 0.0L) p = 0.0L;
   if (p > MaxInvar) p = MaxInvar;
   FInvar = p;
-  Tree.ResetProb();
-  Tree.SetLogLikelihood(Tree.ResetL1());
-  if (Tree.LogLikelihood() < L0) {
-    FInvar = p0;
-    Tree.ResetProb();
-    Tree.SetLogLikelihood(Tree.ResetL1());
-  }
+  KeepUnlessWorse(Tree, L0, [&] { FInvar = p0; });
 }
 
 // ---- p-distances ----

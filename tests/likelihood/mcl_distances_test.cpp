@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "likelihood/distance_fixtures.h"
+#include "likelihood/hky_model.h"
 
 namespace zova {
 namespace {
@@ -174,6 +175,71 @@ TEST(MCLDistances, ImpossibleOptionsRaise) {
   EXPECT_THROW(HKYMCLDistance(Seqs, D, -2.0L, nullptr), EZovaError);
   PDistanceMatrix Small(1, true);
   EXPECT_THROW(K2MCLDistance(Seqs, Small, 2.0L, nullptr), EZovaError);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Over a grid of observed proportions, each pair's distance maximises its own
+// composite likelihood, found here by a golden-section search on the class
+// expectations of the HKY closed form (equal frequencies: K2), or is missing
+// exactly when the likelihood still rises at the end of the search range.
+TEST(MCLDistances, EveryPairSitsAtItsOwnMaximum) {
+  THKYModel Model(0.0L, false, 1);
+  Model.SetParams(2.0L);
+  PMatrixOfExtended P(4);
+  const int32_t A = 0, T = 1, C = 2, G = 3;
+  auto PairLnL = [&](long double d, double o1, double o2, double oq) {
+    Model.ComputeProb(P, d);
+    const long double e1 = 0.25L * (P[A][G] + P[G][A]), e2 = 0.25L * (P[T][C] + P[C][T]);
+    long double eq = 0;
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j)
+        if (i != j && (i == A || i == G) != (j == A || j == G)) eq += 0.25L * P[i][j];
+    long double L = (1 - o1 - o2 - oq) * std::log(1 - e1 - e2 - eq);
+    if (o1 > 0) L += o1 * std::log(e1);
+    if (o2 > 0) L += o2 * std::log(e2);
+    if (oq > 0) L += oq * std::log(eq);
+    return L;
+  };
+  int32_t Estimated = 0, Missing = 0;
+  for (int32_t n1 : {1, 10, 40, 80}) {
+    for (int32_t n2 : {0, 5, 30, 90}) {
+      for (int32_t nq : {2, 20, 60, 120, 190, 200}) {
+        // 400 sites, 100 of each base; A -> G, T -> C and C/G -> A/T changes.
+        std::string s0, s1;
+        for (int32_t k = 0; k < 100; ++k) {
+          s0 += "ATCG";
+          s1 += std::string(1, k < n1 ? 'G' : 'A') + (k < n2 ? 'C' : 'T') + (k < nq / 2 ? 'A' : 'C') +
+                (k < nq - nq / 2 ? 'T' : 'G');
+        }
+        PDistanceMatrix D(2, true);
+        K2MCLDistance(TStringList{s0, s1}, D, 2.0L, nullptr);
+        const double o1 = n1 / 400.0, o2 = n2 / 400.0, oq = nq / 400.0;
+        long double lo = 1e-9L, hi = 20.0L;
+        for (int32_t it = 0; it < 200; ++it) {
+          const long double m1 = lo + (hi - lo) * 0.381966L, m2 = hi - (hi - lo) * 0.381966L;
+          if (PairLnL(m1, o1, o2, oq) < PairLnL(m2, o1, o2, oq))
+            lo = m1;
+          else
+            hi = m2;
+        }
+        const long double Best = (lo + hi) / 2;
+        if (Best > 19.0L) {
+          EXPECT_TRUE(IsInvalidDist(D[1][0])) << n1 << " " << n2 << " " << nq << " got " << D[1][0];
+          ++Missing;
+        } else {
+          EXPECT_NEAR(D[1][0], static_cast<double>(Best), 1e-6 * std::max(1.0L, Best)) << n1 << " " << n2 << " " << nq;
+          ++Estimated;
+        }
+      }
+    }
+  }
+  EXPECT_GT(Estimated, 60);
+  EXPECT_GT(Missing, 0);
 }
 
 }  // namespace
