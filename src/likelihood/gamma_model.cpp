@@ -130,6 +130,13 @@ void TGammaRateVariationModel::FitGammaToRates() {
 
 void TGammaRateVariationModel::InitGamma(long double Sum1, long double Sum2, int64_t N1, int64_t /*N2*/) {
   if (FNoOfRates == 1) return;
+  if (N1 <= 0 && FFixedGamma) {
+    // A given shape needs no estimate.
+    FInitialGamma = FGamma;
+    FGammaNoInvar = FGamma;
+    GenerateDiscreteGamma();
+    return;
+  }
   if (N1 <= 0)
     throw EZovaError("Cannot estimate the gamma shape parameter: no site is compared among three or more sequences");
   const long double Mean = Sum1 / N1;

@@ -72,8 +72,9 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   void FitGammaToRates();
   // Moment estimate of the shape from the neighbour-chain statistics of
   // GetParamsFromSeqs (variance = mean + mean^2 / shape), within [0.04, 200];
-  // 200 without overdispersion. Nothing with one category. Raises EZovaError
-  // when N1 is 0 (no site compared among three or more sequences).
+  // 200 without overdispersion. Nothing with one category. When N1 is 0 (no
+  // site compared among three or more sequences) a fixed shape is kept and
+  // an estimated one raises EZovaError.
   void InitGamma(long double Sum1, long double Sum2, int64_t N1, int64_t N2);
   void InitGammaParamFromSeqs(const TStringList& Seqs);
   void SetParamsFromSeqs(const TStringList& Seqs) override;

@@ -88,8 +88,17 @@ TEST(GammaModel, MomentEstimateOfTheShape) {
   EXPECT_EQ(Low.Gamma(), 0.04L);
   EXPECT_EQ(Low.InitialGamma(), 0.04L);
 
+  // Two sequences never give a site with three neighbour pairs: an estimated
+  // shape has nothing to go on, a given one is kept.
   THKYModel NoSite(0.0L, false, 4);
-  EXPECT_THROW(NoSite.InitGamma(0, 0, 0, 0), EZovaError);
+  EXPECT_THROW(NoSite.SetParamsFromSeqs(TStringList{"ACGTACGTAC", "ACGAACGTCC"}), EZovaError);
+  THKYModel Given(0.7L, false, 4);
+  Given.SetParamsFromSeqs(TStringList{"ACGTACGTAC", "ACGAACGTCC"});
+  EXPECT_EQ(Given.Gamma(), 0.7L);
+  EXPECT_EQ(Given.InitialGamma(), 0.7L);
+  std::vector<long double> Rates(4);
+  GenerateDiscreteGammaRates(0.7L, 4, Rates);
+  EXPECT_EQ(Given.Rates(), PArrayOfExtended(Rates.begin(), Rates.end()));
 }
 
 // The gamma shape and invariant proportion on the two sequences of the pair
