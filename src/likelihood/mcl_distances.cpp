@@ -44,7 +44,7 @@ constexpr std::array<int8_t, 256> BaseCodes = [] {
   return t;
 }();
 
-constexpr int32_t A = 0, T = 1, C = 2, G = 3;
+constexpr int32_t BaseA = 0, BaseT = 1, BaseC = 2, BaseG = 3;
 
 // Pair proportions and observed base frequencies (the bases of both
 // sequences at each pair's compared sites). False for fewer than two
@@ -99,15 +99,16 @@ bool CountTN93PairwiseDifferences(const TStringList& Seqs, const PArrayOfInt* Si
         auto Cell = [&](int32_t x, int32_t y) { return static_cast<double>(Table[static_cast<size_t>(x * 4 + y)]); };
         const double t = static_cast<double>(Total);
         p.Comparable = true;
-        p.P1 = (Cell(A, G) + Cell(G, A)) / t;
-        p.P2 = (Cell(C, T) + Cell(T, C)) / t;
-        p.Q =
-            (Cell(A, T) + Cell(T, A) + Cell(A, C) + Cell(C, A) + Cell(T, G) + Cell(G, T) + Cell(C, G) + Cell(G, C)) / t;
+        p.P1 = (Cell(BaseA, BaseG) + Cell(BaseG, BaseA)) / t;
+        p.P2 = (Cell(BaseC, BaseT) + Cell(BaseT, BaseC)) / t;
+        p.Q = (Cell(BaseA, BaseT) + Cell(BaseT, BaseA) + Cell(BaseA, BaseC) + Cell(BaseC, BaseA) + Cell(BaseT, BaseG) +
+               Cell(BaseG, BaseT) + Cell(BaseC, BaseG) + Cell(BaseG, BaseC)) /
+              t;
       }
       Pairs.push_back(p);
     }
   const double All = Sums[0] + Sums[1] + Sums[2] + Sums[3];
-  if (All > 0.0) Freqs = {Sums[A] / All, Sums[T] / All, Sums[C] / All, Sums[G] / All};
+  if (All > 0.0) Freqs = {Sums[BaseA] / All, Sums[BaseT] / All, Sums[BaseC] / All, Sums[BaseG] / All};
   return Result;
 }
 
