@@ -13,7 +13,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
 #include "analysis/little_bootstraps_summary.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"

@@ -6,7 +6,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "common/export_kinds.h"
 #include "common/number_format.h"
 

@@ -11,7 +11,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
 #include "analysis/little_bootstraps_summary.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "analysis/session_records.h"
 #include "analysis/tree_pack.h"
 #include "common/export_kinds.h"

@@ -28,20 +28,6 @@ uint8_t ReadByte(std::istream& F) {
   return static_cast<uint8_t>(c);
 }
 
-void WriteInt64(std::ostream& F, int64_t Value) {
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>((static_cast<uint64_t>(Value) >> (8 * i)) & 0xFF);
-  WriteBytes(F, b, 8);
-}
-
-int64_t ReadInt64(std::istream& F) {
-  unsigned char b[8];
-  session_io::ReadBytes(F, reinterpret_cast<char*>(b), 8);
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
-  return static_cast<int64_t>(v);
-}
-
 void WriteIntArray(std::ostream& F, const std::vector<int32_t>& Values) {
   session_io::WriteInt32(F, static_cast<int32_t>(Values.size()));
   for (int32_t v : Values) session_io::WriteInt32(F, v);

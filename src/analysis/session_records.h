@@ -15,8 +15,6 @@ namespace zova::session_records {
 void WriteBytes(std::ostream& F, const uint8_t* Bytes, std::size_t Count);
 void WriteByte(std::ostream& F, uint8_t Value);
 uint8_t ReadByte(std::istream& F);
-void WriteInt64(std::ostream& F, int64_t Value);
-int64_t ReadInt64(std::istream& F);
 // A 32-bit count followed by that many 32-bit values; a count outside
 // 0..MaxCount or beyond what the stream holds is damage.
 void WriteIntArray(std::ostream& F, const std::vector<int32_t>& Values);

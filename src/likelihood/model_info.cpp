@@ -27,6 +27,7 @@ namespace sio = session_io;
 constexpr char NucLetters[] = "ATCG";
 constexpr char AminoLetters[] = "ARNDCQEGHILKMFPSTWYV";
 constexpr int32_t LabelWidth = 40;
+constexpr char DamagePrefix[] = "Damaged session data: ";
 
 std::string Line(const std::string& Label, const std::string& Value) {
   return MakePrettyString(Label, LabelWidth) + "= " + Value;
@@ -96,33 +97,34 @@ void TModelInfo::WriteToFile(std::ostream& F) const {
 }
 
 bool TModelInfo::ReadFromFile(std::istream& F, int32_t /*SessionVersion*/) {
-  ReadText(F, ModelName);
-  ReadText(F, FullName);
-  ReadText(F, DataType);
-  NoOfParams = sio::ReadInt32(F);
-  NoOfSamples = static_cast<uint64_t>(sio::ReadInt64(F));
-  LnL = sio::ReadDouble(F);
-  AICc = sio::ReadDouble(F);
-  BIC = sio::ReadDouble(F);
-  Gamma = sio::ReadDouble(F);
-  Invar = sio::ReadDouble(F);
-  NoOfSites = sio::ReadInt32(F);
-  NoOfCommonSites = sio::ReadInt32(F);
-  NoOfInvarSites = sio::ReadInt32(F);
-  NoOfGapSites = sio::ReadInt32(F);
-  SiteCoverage = sio::ReadInt32(F);
-  UseInvar = sio::ReadBool(F);
-  R = sio::ReadDouble(F);
-  const int32_t Rates = sio::ReadInt32(F);
-  if (Rates < 0 || Rates > ModelInfoMaxRates)
-    throw EFileError(fmt::format("Damaged model record: {} rate categories (at most {})", Rates, ModelInfoMaxRates));
-  NoOfRates = Rates;
-  // The fixed arrays: 20 rates, 20 frequencies, 400 matrix entries.
-  sio::CheckCount(F, "model record values", 440, 440, 8);
-  for (double& v : Rate) v = sio::ReadDouble(F);
-  for (double& v : Freq) v = sio::ReadDouble(F);
-  for (auto& Row : Matrix)
-    for (double& v : Row) v = sio::ReadDouble(F);
+  TModelInfo Read = *this;
+  try {
+    ReadText(F, Read.ModelName);
+    ReadText(F, Read.FullName);
+    ReadText(F, Read.DataType);
+    Read.NoOfParams = sio::ReadInt32(F);
+    Read.NoOfSamples = static_cast<uint64_t>(sio::ReadInt64(F));
+    for (double* v : {&Read.LnL, &Read.AICc, &Read.BIC, &Read.Gamma, &Read.Invar}) *v = sio::ReadDouble(F);
+    for (int32_t* v :
+         {&Read.NoOfSites, &Read.NoOfCommonSites, &Read.NoOfInvarSites, &Read.NoOfGapSites, &Read.SiteCoverage})
+      *v = sio::ReadInt32(F);
+    Read.UseInvar = sio::ReadBool(F);
+    Read.R = sio::ReadDouble(F);
+    Read.NoOfRates = sio::ReadInt32(F);
+    if (Read.NoOfRates < 0 || Read.NoOfRates > ModelInfoMaxRates)
+      throw EFileError(fmt::format("{} rate categories (at most {})", Read.NoOfRates, ModelInfoMaxRates));
+    // The fixed arrays: 20 rates, 20 frequencies, 400 matrix entries.
+    sio::CheckCount(F, "model record values", 440, 440, 8);
+    for (double& v : Read.Rate) v = sio::ReadDouble(F);
+    for (double& v : Read.Freq) v = sio::ReadDouble(F);
+    for (auto& Row : Read.Matrix)
+      for (double& v : Row) v = sio::ReadDouble(F);
+  } catch (const EFileError& E) {
+    const std::string Msg = E.what();
+    if (Msg.rfind(DamagePrefix, 0) == 0) throw;
+    throw EFileError(DamagePrefix + std::string("model record: ") + Msg);
+  }
+  *this = std::move(Read);
   return true;
 }
 

@@ -59,11 +59,11 @@ class TModelInfo {
   // The binary block: strings as an int32 length and the bytes, integers
   // little-endian, doubles as 8 bytes, the flag as one byte; no version.
   void WriteToFile(std::ostream& F) const;
-  // Reads the block (the session version is not consulted); a stored string
-  // length of 0 or less leaves that field as it was. Raises EFileError when
-  // the file ends early, a string would be longer than the file or
-  // MaxModelInfoText, or NoOfRates lies outside 0..20; the fields read so far
-  // then keep their new values. True when the whole block was read.
+  // Reads the block (the session version is not consulted); a stored text
+  // length of 0 or less leaves that field as it was. A short or damaged block
+  // (a text longer than the file or MaxModelInfoText, NoOfRates outside
+  // 0..20) raises EFileError beginning "Damaged session data: " and changes
+  // nothing. True when the block was read.
   bool ReadFromFile(std::istream& F, int32_t SessionVersion);
 
   // Character i of "ATCG" for "DNA", of "ARNDCQEGHILKMFPSTWYV" otherwise;

@@ -2,7 +2,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "analysis_test_support.h"
 
 namespace zova {

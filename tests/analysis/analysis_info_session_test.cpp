@@ -4,7 +4,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/little_bootstraps_summary.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
 #include "data/tree_taxa_groups.h"

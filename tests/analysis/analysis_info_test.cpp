@@ -9,7 +9,7 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
-#include "analysis/model_info.h"
+#include "likelihood/model_info.h"
 #include "analysis/tree_pack.h"
 #include "platform/reports_progress.h"
 #include "analysis_test_support.h"

@@ -250,7 +250,15 @@ TEST(ModelInfo, DamagedBlocksRaiseAndEmptyTextsKeepTheField) {
   const std::string Full = LayoutOf(m).Bytes();
   std::istringstream In2(Full.substr(0, Full.size() - 3));
   TModelInfo r;
-  EXPECT_THROW(r.ReadFromFile(In2, 1), EFileError);
+  r.ModelName = "before";
+  try {
+    r.ReadFromFile(In2, 1);
+    FAIL() << "a short block must not read";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Damaged session data: model record", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(r.ModelName, "before");  // nothing changed
+  EXPECT_EQ(r.NoOfParams, 0);
   // A text length far beyond the file is refused before anything is allocated.
   test::TBlockBytes Huge;
   Huge.I32(2000000000);
