@@ -1,0 +1,457 @@
+// TNucDist: packing, pair counting, the dispatch by model and the simple
+// measures (differences, p-distance, Jukes-Cantor, Tajima-Nei, LogDet,
+// embryo measures, test of randomness, composition hooks).
+
+#include "distance/nuc_dist.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/dist_pack.h"
+
+namespace zova {
+
+TNucDist::TNucDist() : FKernel(NucPairCountKernel()) {}
+
+std::unique_ptr<TSeqDistBase> TNucDist::CreateWorkerCopy() const {
+  auto copy = std::make_unique<TNucDist>();
+  copy->Assign(*this);
+  return copy;
+}
+
+void TNucDist::PrepareSiteData() {
+  FIterateLen = ComputeIterateLen();
+  // Re-packed in place between passes; the workers only read it during one.
+  auto packed = std::make_shared<TPackedNucSeqs>();
+  packed->Pack(FSequences.data(), FNoOfSeqs, FIterateLen, HasFreqTable() ? &FFreqTable : nullptr);
+  FPacked = std::move(packed);
+}
+
+void TNucDist::ShareSiteDataWith(TSeqDistBase& Worker) const {
+  TSeqDistBase::ShareSiteDataWith(Worker);
+  static_cast<TNucDist&>(Worker).FPacked = FPacked;
+}
+
+bool TNucDist::CountPair(int32_t i, int32_t j) {
+  if (!FPacked) PrepareSiteData();
+  const TPackedNucSeqs& packed = *FPacked;
+  if (packed.HasBadCode(i) || packed.HasBadCode(j)) return false;
+  TNucPairCells cells;
+  FKernel(packed.Row(i), packed.Row(j), packed.NoOfWords(), cells);
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y) FPairCounts[x][y] = cells[x][y];
+  if (FDistModel == gdTestRandom)
+    for (int c = 0; c < 5; ++c) FBaseCounts[c] = packed.CodeCount(i, c) + packed.CodeCount(j, c);
+  return true;
+}
+
+TNucDist::TPairStats TNucDist::PairStats() const {
+  TPairStats s;
+  const auto& N = FPairCounts;
+  long double diag = 0;
+  for (int x = 0; x < 4; ++x) {
+    diag += N[x][x];
+    for (int y = 0; y < 4; ++y) {
+      s.L += N[x][y];
+      s.f1[x] += N[x][y];
+      s.f2[y] += N[x][y];
+    }
+  }
+  s.nd = s.L - diag;
+  if (s.L > 0) {
+    for (int x = 0; x < 4; ++x) {
+      s.f1[x] /= s.L;
+      s.f2[x] /= s.L;
+    }
+    s.P1 = (N[gdBaseA][gdBaseG] + N[gdBaseG][gdBaseA]) / s.L;
+    s.P2 = (N[gdBaseT][gdBaseC] + N[gdBaseC][gdBaseT]) / s.L;
+    s.Q = (N[gdBaseA][gdBaseT] + N[gdBaseT][gdBaseA] + N[gdBaseA][gdBaseC] + N[gdBaseC][gdBaseA] +
+           N[gdBaseG][gdBaseT] + N[gdBaseT][gdBaseG] + N[gdBaseG][gdBaseC] + N[gdBaseC][gdBaseG]) /
+          s.L;
+  }
+  return s;
+}
+
+long double TNucDist::GetBaseFreq(int32_t Base, long double L) const {
+  long double count = 0;
+  for (int y = 0; y < 4; ++y) count += FPairCounts[Base][y] + FPairCounts[y][Base];
+  return count / (2 * L);
+}
+
+void TNucDist::SetPairError(int32_t Code, const char* Msg) {
+  FErrorCode = Code;
+  FErrorMessage = Msg;
+}
+
+void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
+  FErrorCode = 0;
+  FErrorMessage.clear();
+  FCurD = InvalidDistValue;
+  FIterateLen = ComputeIterateLen();
+  if (!CountPair(i, j)) {
+    SetPairError(1, "Improperly reading in FSequences.");
+    return;
+  }
+  const TPairStats s = PairStats();
+  if (FDistComponent == gdCommonSites) {
+    FCurD = static_cast<double>(s.L);
+    return;
+  }
+  if (s.L < 1)
+    SetErrorStatus(HC_NoCommonSites, "No common sites were found for the sequence pair (" + std::to_string(i + 1) + "," +
+                                         std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
+  const uint8_t* seq1 = FSequences[static_cast<size_t>(i)];
+  const uint8_t* seq2 = FSequences[static_cast<size_t>(j)];
+  const int32_t nd = static_cast<int32_t>(s.nd);
+  const int32_t L = static_cast<int32_t>(s.L);
+  switch (FDistModel) {
+    case gdNoOfDiff:
+      if (FDistPack->DoesContain(gdDisparityIndexTest))
+        ComputeDisparityIndexTest(nd, L, seq1, seq2);
+      else if (FDistPack->DoesContain(gdDisparityIndex))
+        ComputeDisparityIndex(nd, L, seq1, seq2);
+      else if (FDistPack->DoesContain(gdCompositionDistance))
+        ComputeCompDist(nd, L, seq1, seq2);
+      else
+        ComputeNoOfDiff(s);
+      break;
+    case gdPropDist:
+      ComputePDist(s);
+      break;
+    case gdJukesCantor:
+      FIsGamma ? ComputeJCGammaDist(s) : ComputeJCDist(s);
+      break;
+    case gdTajimaNei:
+      if (FIsHetero)
+        FIsGamma ? ComputeTjmNeiGammaHeteroDist(s) : ComputeTjmNeiHeteroDist(s);
+      else
+        FIsGamma ? ComputeTjmNeiGammaDist(s) : ComputeTjmNeiDist(s);
+      break;
+    case gdKimura2para:
+      FIsGamma ? ComputeKimuraGammaDist(s) : ComputeKimuraDist(s);
+      break;
+    case gdTamura:
+      if (FIsHetero)
+        FIsGamma ? ComputeTamuraGammaHeteroDist(s) : ComputeTamuraHeteroDist(s);
+      else
+        FIsGamma ? ComputeTamuraGammaDist(s) : ComputeTamuraDist(s);
+      break;
+    case gdTamuraNei:
+      if (FIsHetero)
+        FIsGamma ? ComputeTamNeiGammaHeteroDist(s) : ComputeTamNeiHeteroDist(s);
+      else
+        FIsGamma ? ComputeTamNeiGammaDist(s) : ComputeTamNeiDist(s);
+      break;
+    case gdLogDet:
+      ComputeTamKumLogDetDist(s);
+      break;
+    case gdEmbryoWhole:
+    case gdEmbryoExpression:
+    case gdEmbryoWtd:
+      ComputeEmbryoDist(s);
+      break;
+    case gdTestRandom:
+      ComputeTestRandom(s);
+      break;
+    case gdAlleleFreqDist:
+      ComputeCompDist(nd, L, seq1, seq2);
+      break;
+    default:
+      break;  // gdMCL and others: nothing here
+  }
+  if (FErrorCode > 0) {
+    FCurD = InvalidDistValue;
+    SetErrorStatus(FErrorCode, FErrorMessage);
+  }
+}
+
+// ---- Differences and p-distance ----
+
+void TNucDist::ComputePDist(const TPairStats& s) {
+  const long double P = s.P(), Q = s.Q, L = s.L;
+  const bool var = FVarType == gdAnalyticalVar;
+  if (IsWholeDistance()) {
+    FCurD = static_cast<double>(P + Q);
+    if (var) FCurV = static_cast<double>((1 - P - Q) * (P + Q) / L);
+  } else if (FDistComponent == gdNucTsOnly) {
+    FCurD = static_cast<double>(P);
+    if (var) FCurV = static_cast<double>((1 - P) * P / L);
+  } else if (FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(Q);
+    if (var) FCurV = static_cast<double>((1 - Q) * Q / L);
+  } else if (FDistComponent == gdNucRatioTsTv) {
+    if (Q <= 0) {
+      SetPairError(HC_Unexpected_Error, "Transition/transversion ratio could not be computed: no transversions.");
+      return;
+    }
+    FCurD = static_cast<double>(P / Q);
+    if (var) FCurV = static_cast<double>(DeltaVar({1 / Q, P, -P / (Q * Q), Q, L}));
+  }
+}
+
+void TNucDist::ComputeNoOfDiff(const TPairStats& s) {
+  ComputePDist(s);
+  if (FErrorCode > 0) return;
+  if (IsWholeDistance() || FDistComponent == gdNucTsOnly || FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(FCurD * s.L);
+    if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(FCurV * s.L * s.L);
+  }
+}
+
+// ---- Jukes-Cantor ----
+
+void TNucDist::ComputeJCDist(const TPairStats& s) {
+  const long double p = s.nd / s.L;
+  if (p > 0.74L) {
+    SetPairError(HC_JukesCantorFailed, "Jukes-Cantor distance incalculable.");
+    return;
+  }
+  const long double w = 1 - p / 0.75L;
+  FCurD = static_cast<double>(-0.75L * std::log(w));
+  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(p * (1 - p) / (w * w * s.L));
+}
+
+void TNucDist::ComputeJCGammaDist(const TPairStats& s) {
+  const long double p = s.nd / s.L;
+  if (p > 0.74L) {
+    SetPairError(HC_JukesCantorFailed, "Jukes-Cantor distance incalculable.");
+    return;
+  }
+  const long double a = FGammaPara;
+  const long double w = 1 - p / 0.75L;
+  FCurD = static_cast<double>(0.75L * a * (std::pow(w, -1 / a) - 1));
+  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / s.L);
+}
+
+// ---- Tajima-Nei ----
+
+void TNucDist::ComputeTjmNeiDist(const TPairStats& s) {
+  if (s.nd == 0) {
+    FCurD = 0;
+    FCurV = 0;
+    return;
+  }
+  const long double L = s.L;
+  const long double p = s.nd / L;
+  std::array<long double, 4> g{};
+  for (int x = 0; x < 4; ++x) g[x] = GetBaseFreq(x, L);
+  long double h = -1;
+  if (g[0] > 0 && g[1] > 0 && g[2] > 0 && g[3] > 0) {
+    h = 0;
+    for (int x = 0; x < 4; ++x)
+      for (int y = x + 1; y < 4; ++y) {
+        const long double f = (FPairCounts[x][y] + FPairCounts[y][x]) / L;
+        h += f * f / (2 * g[x] * g[y]);
+      }
+  }
+  long double b = (1 - (g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[3] * g[3])) / 2;
+  if (h > 0) b += p * p / (2 * h);
+  if (p / b > 0.99L) {
+    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
+    return;
+  }
+  const long double w = 1 - p / b;
+  FCurD = static_cast<double>(-b * std::log(w));
+  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(p * (1 - p) / (w * w * L));
+}
+
+void TNucDist::ComputeTjmNeiGammaDist(const TPairStats& s) {
+  if (s.nd == 0) {
+    FCurD = 0;
+    FCurV = 0;
+    return;
+  }
+  const long double L = s.L;
+  const long double p = s.nd / L;
+  long double sumSq = 0;
+  for (int x = 0; x < 4; ++x) {
+    const long double g = GetBaseFreq(x, L);
+    sumSq += g * g;
+  }
+  const long double b = 1 - sumSq;
+  if (p / b > 0.99L) {
+    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
+    return;
+  }
+  const long double a = FGammaPara;
+  const long double w = 1 - p / b;
+  FCurD = static_cast<double>(a * b * (std::pow(w, -1 / a) - 1));
+  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / L);
+}
+
+namespace {
+// H and b of the heterogeneous Tajima-Nei distance; false when H is above 0.99.
+bool TajimaNeiHeteroTerms(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double p,
+                          long double& H, long double& b) {
+  long double cross = 0, sumSq = 0;
+  for (int x = 0; x < 4; ++x) {
+    cross += f1[x] * f2[x];
+    const long double m = (f1[x] + f2[x]) / 2;
+    sumSq += m * m;
+  }
+  H = p / (1 - cross);
+  b = 1 - sumSq;
+  return H <= 0.99L;
+}
+}  // namespace
+
+void TNucDist::ComputeTjmNeiHeteroDist(const TPairStats& s) {
+  if (s.nd == 0) {
+    FCurD = 0;
+    FCurV = 0;
+    return;
+  }
+  long double H, b;
+  if (!TajimaNeiHeteroTerms(s.f1, s.f2, s.nd / s.L, H, b)) {
+    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
+    return;
+  }
+  FCurD = static_cast<double>(-b * std::log(1 - H));
+}
+
+void TNucDist::ComputeTjmNeiGammaHeteroDist(const TPairStats& s) {
+  if (s.nd == 0) {
+    FCurD = 0;
+    FCurV = 0;
+    return;
+  }
+  long double H, b;
+  if (!TajimaNeiHeteroTerms(s.f1, s.f2, s.nd / s.L, H, b)) {
+    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
+    return;
+  }
+  const long double a = FGammaPara;
+  FCurD = static_cast<double>(a * b * (std::pow(1 - H, -1 / a) - 1));
+}
+
+// ---- LogDet (Tamura-Kumar) ----
+
+namespace {
+// Determinant by Crout's LU decomposition with implicit row scaling and
+// partial pivoting (ties to the later row); a row without an entry of at
+// least 1e-15 gives 0, an exactly zero pivot is taken as 1e-15.
+long double CroutDeterminant4(std::array<std::array<long double, 4>, 4> a) {
+  constexpr long double Tiny = 1e-15L;
+  std::array<long double, 4> scale{};
+  for (int i = 0; i < 4; ++i) {
+    long double big = 0;
+    for (int j = 0; j < 4; ++j) big = std::max(big, std::fabs(a[i][j]));
+    if (big < Tiny) return 0;
+    scale[i] = 1 / big;
+  }
+  long double sign = 1;
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < j; ++i) {
+      long double sum = a[i][j];
+      for (int k = 0; k < i; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+    }
+    long double big = 0;
+    int imax = j;
+    for (int i = j; i < 4; ++i) {
+      long double sum = a[i][j];
+      for (int k = 0; k < j; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+      const long double merit = scale[i] * std::fabs(sum);
+      if (merit >= big) {
+        big = merit;
+        imax = i;
+      }
+    }
+    if (j != imax) {
+      std::swap(a[imax], a[j]);
+      sign = -sign;
+      scale[imax] = scale[j];
+    }
+    if (a[j][j] == 0) a[j][j] = Tiny;
+    if (j != 3) {
+      const long double inv = 1 / a[j][j];
+      for (int i = j + 1; i < 4; ++i) a[i][j] *= inv;
+    }
+  }
+  long double det = sign;
+  for (int j = 0; j < 4; ++j) det *= a[j][j];
+  return det;
+}
+}  // namespace
+
+void TNucDist::ComputeTamKumLogDetDist(const TPairStats& s) {
+  std::array<std::array<long double, 4>, 4> F{}, Pi{};
+  long double sumM2 = 0;
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) F[x][y] = FPairCounts[x][y] / s.L;
+    Pi[x][x] = s.f1[x] * s.f2[x];
+    const long double m = (s.f1[x] + s.f2[x]) / 2;
+    sumM2 += m * m;
+  }
+  const long double detF = CroutDeterminant4(F);
+  const long double detPi = CroutDeterminant4(Pi);
+  if (detF < 1e-15L || detPi < 1e-15L) {
+    SetPairError(HC_LogDetFailed, "LogDet distance could not be computed");
+    return;
+  }
+  FCurD = static_cast<double>((1 - sumM2) / 3 * (0.5L * std::log(detPi) - std::log(detF)));
+}
+
+// ---- Embryo measures and the test of randomness ----
+
+void TNucDist::ComputeEmbryoDist(const TPairStats& s) {
+  const long double nAA = FPairCounts[gdBaseA][gdBaseA], nTT = FPairCounts[gdBaseT][gdBaseT];
+  const long double sw = FPairCounts[gdBaseA][gdBaseT] + FPairCounts[gdBaseT][gdBaseA];
+  const long double wholeDenominator = sw + nAA + nTT;
+  const long double whole = wholeDenominator > 0 ? sw / wholeDenominator : 0;
+  const long double expression = s.L == nTT ? 0 : sw / (s.L - nTT);
+  if (FDistModel == gdEmbryoWhole)
+    FCurD = static_cast<double>(whole);
+  else if (FDistModel == gdEmbryoExpression)
+    FCurD = static_cast<double>(expression);
+  else
+    FCurD = static_cast<double>((whole + expression) / 2);
+}
+
+void TNucDist::ComputeTestRandom(const TPairStats& s) {
+  long double nb = 0;
+  for (int x = 0; x < 4; ++x) nb += FBaseCounts[x];
+  long double expected = 0;
+  if (nb > 0)
+    for (int x = 0; x < 4; ++x) {
+      const long double f = FBaseCounts[x] / nb;
+      expected += f * f;
+    }
+  FCurD = static_cast<double>((s.L - s.nd) / s.L - expected);
+}
+
+// ---- Composition hooks ----
+
+void TNucDist::ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
+  FCurD = 0;
+  FCurV = 0;
+  if (nd != 0) FCurD = CompositionDistance(L, 4, Seq1, Seq2, gdBaseN) / L;
+}
+
+void TNucDist::ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
+  FCurD = 0;
+  FCurV = 0;
+  if (nd == 0) return;
+  ComputeCompDist(nd, L, Seq1, Seq2);
+  FCurD = (FCurD * L - nd) / L;
+  if (FCurD < 0) FCurD = 0;
+  FCurV = 0;
+}
+
+void TNucDist::ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
+  FCurD = 0;
+  FCurV = 0;
+  if (HasFreqTable()) {
+    SetPairError(HC_Unexpected_Error, "Disparity Index Test cannot have FreqTable non-nil.");
+    return;
+  }
+  if (nd == 0) {
+    FCurD = 1;
+    return;
+  }
+  const double observed = CompositionDistance(L, 4, Seq1, Seq2, gdBaseN) - nd;
+  MonteCarloDisparityIndexTest(nd, L, 4, Seq1, Seq2, observed, gdBaseN);
+}
+
+}  // namespace zova

@@ -1,0 +1,341 @@
+// TNucDist: Kimura 2-parameter, Tamura 3-parameter and Tamura-Nei distances,
+// uniform or gamma rates, homogeneous or heterogeneous patterns.
+
+#include <cmath>
+
+#include "distance/nuc_dist.h"
+
+namespace zova {
+
+namespace {
+constexpr long double MinLogArgument = 0.01L;
+constexpr const char* KimuraFailed = "Kimura (1980) distance incalculable.";
+constexpr const char* TamuraGcFailed = "G+C content is 0% or 100% for a given pair.";
+constexpr const char* TamuraFailed = "Tamura-distance incalculable for some pairs.";
+constexpr const char* TamNeiFailed = "Tamura-Nei distance could not be computed";
+}  // namespace
+
+// ---- Kimura 2-parameter ----
+
+void TNucDist::ComputeKimuraDist(const TPairStats& s) {
+  const long double P = s.P(), Q = s.Q, L = s.L;
+  const long double w1 = 1 - 2 * P - Q, w2 = 1 - 2 * Q;
+  if (w1 < MinLogArgument || w2 < MinLogArgument) {
+    SetPairError(HC_Kimura2ParaFailed, KimuraFailed);
+    return;
+  }
+  const bool var = FVarType == gdAnalyticalVar;
+  const long double l1 = std::log(w1), l2 = std::log(w2);
+  if (IsWholeDistance()) {
+    FCurD = static_cast<double>(-l1 / 2 - l2 / 4);
+    if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P, (1 / w1 + 1 / w2) / 2, Q, L}));
+  } else if (FDistComponent == gdNucTsOnly) {
+    FCurD = static_cast<double>(-l1 / 2 + l2 / 4);
+    if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P, (1 / w1 - 1 / w2) / 2, Q, L}));
+  } else if (FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(-l2 / 2);
+    if (var) FCurV = static_cast<double>(Q * (1 - Q) / (w2 * w2 * L));
+  } else if (FDistComponent == gdNucRatioTsTv) {
+    if (l2 == 0) {  // no transversions: the ratio has no value
+      SetPairError(HC_Kimura2ParaFailed, KimuraFailed);
+      return;
+    }
+    FCurD = static_cast<double>(l1 / l2 - 0.5L);
+    if (var) {
+      const long double c1 = -2 / (w1 * l2);
+      const long double c2 = 2 * l1 / (w2 * l2 * l2) - 1 / (w1 * l2);
+      FCurV = static_cast<double>(DeltaVar({c1, P, c2, Q, L}));
+    }
+  }
+}
+
+void TNucDist::ComputeKimuraGammaDist(const TPairStats& s) {
+  const long double P = s.P(), Q = s.Q, L = s.L, a = FGammaPara;
+  const long double w1 = 1 - 2 * P - Q, w2 = 1 - 2 * Q;
+  if (w1 < MinLogArgument || w2 < MinLogArgument) {
+    SetPairError(HC_Kimura2ParaFailed, KimuraFailed);
+    return;
+  }
+  const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a);
+  if (!std::isfinite(X1) || !std::isfinite(X2)) {
+    SetPairError(HC_Kimura2ParaFailed, "Kimura (1980) distance incalculable. Please check your option parameters.");
+    return;
+  }
+  const bool var = FVarType == gdAnalyticalVar;
+  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  if (IsWholeDistance()) {
+    FCurD = static_cast<double>(a / 2 * (X1 + X2 / 2 - 1.5L));
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 + Z2) / 2, Q, L}));
+  } else if (FDistComponent == gdNucTsOnly) {
+    FCurD = static_cast<double>(a / 2 * (X1 - X2 / 2 - 0.5L));
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 - Z2) / 2, Q, L}));
+  } else if (FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(a / 2 * (X2 - 1));
+    if (var) FCurV = static_cast<double>(Q * (1 - Q) * Z2 * Z2 / L);
+  } else if (FDistComponent == gdNucRatioTsTv) {
+    if (X2 == 1) {
+      SetPairError(HC_Kimura2ParaFailed, KimuraFailed);
+      return;
+    }
+    FCurD = static_cast<double>((X1 - 1) / (X2 - 1) - 0.5L);
+    if (var) {
+      const long double c1 = 2 * Z1 / (a * (X2 - 1));
+      const long double c2 = (Z1 * (X2 - 1) - 2 * Z2 * (X1 - 1)) / (a * (X2 - 1) * (X2 - 1));
+      FCurV = static_cast<double>(DeltaVar({c1, P, c2, Q, L}));
+    }
+  }
+}
+
+// ---- Tamura 3-parameter ----
+
+void TNucDist::ComputeTamuraDist(const TPairStats& s) {
+  const long double theta = GetBaseFreq(gdBaseG, s.L) + GetBaseFreq(gdBaseC, s.L);
+  const long double h = 2 * theta * (1 - theta);
+  if (h <= 0) {
+    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
+    return;
+  }
+  TamuraFromH(s, h, 1 - s.P() / h - s.Q, 1 - 2 * s.Q, false, false);
+}
+
+void TNucDist::ComputeTamuraGammaDist(const TPairStats& s) {
+  const long double theta = GetBaseFreq(gdBaseG, s.L) + GetBaseFreq(gdBaseC, s.L);
+  const long double h = 2 * theta * (1 - theta);
+  if (h <= 0) {
+    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
+    return;
+  }
+  TamuraFromH(s, h, 1 - s.P() / h - s.Q, 1 - 2 * s.Q, true, false);
+}
+
+namespace {
+// h and the first logarithm's argument of the heterogeneous Tamura distance.
+bool TamuraHeteroTerms(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double P,
+                       long double Q, long double& h, long double& w1) {
+  const long double t1 = f1[gdBaseC] + f1[gdBaseG];
+  const long double t2 = f2[gdBaseC] + f2[gdBaseG];
+  h = (1 - (t1 + t2) / 2) * (t1 + t2);
+  if (h <= 0) return false;
+  w1 = 1 - P / (t1 * (1 - t2) + t2 * (1 - t1)) - Q;
+  return true;
+}
+}  // namespace
+
+void TNucDist::ComputeTamuraHeteroDist(const TPairStats& s) {
+  long double h, w1;
+  if (!TamuraHeteroTerms(s.f1, s.f2, s.P(), s.Q, h, w1)) {
+    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
+    return;
+  }
+  TamuraFromH(s, h, w1, 1 - 2 * s.Q, false, true);
+}
+
+void TNucDist::ComputeTamuraGammaHeteroDist(const TPairStats& s) {
+  long double h, w1;
+  if (!TamuraHeteroTerms(s.f1, s.f2, s.P(), s.Q, h, w1)) {
+    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
+    return;
+  }
+  TamuraFromH(s, h, w1, 1 - 2 * s.Q, true, true);
+}
+
+void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Gamma,
+                           bool Hetero) {
+  if (w1 < MinLogArgument || w2 < MinLogArgument) {
+    SetPairError(HC_Tamura3ParaFailed, TamuraFailed);
+    return;
+  }
+  const long double P = s.P(), Q = s.Q, L = s.L;
+  const bool var = FVarType == gdAnalyticalVar && !Hetero;
+  if (!Gamma) {
+    const long double l1 = std::log(w1), l2 = std::log(w2);
+    if (IsWholeDistance()) {
+      FCurD = static_cast<double>(-h * l1 - (1 - h) / 2 * l2);
+      if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P, (1 / w1 - 1 / w2) * h + 1 / w2, Q, L}));
+    } else if (FDistComponent == gdNucTsOnly) {
+      FCurD = static_cast<double>(-h * l1 + h / 2 * l2);
+      if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P, (1 / w1 - 1 / w2) * h, Q, L}));
+    } else if (FDistComponent == gdNucTvOnly) {
+      FCurD = static_cast<double>(-l2 / 2);
+      if (var) FCurV = static_cast<double>(Q * (1 - Q) / (w2 * w2 * L));
+    } else if (FDistComponent == gdNucRatioTsTv) {
+      if (l2 == 0) {
+        SetPairError(HC_Tamura3ParaFailed, TamuraFailed);
+        return;
+      }
+      FCurD = static_cast<double>(2 * h * l1 / l2 - h);
+      if (var) {
+        const long double c1 = -2 / (w1 * l2);
+        const long double c2 = h * (c1 + 4 * l1 / (w2 * l2 * l2));
+        FCurV = static_cast<double>(DeltaVar({c1, P, c2, Q, L}));
+      }
+    }
+    return;
+  }
+  const long double a = FGammaPara;
+  const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a);
+  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  if (IsWholeDistance()) {
+    FCurD = static_cast<double>(a / 2 * (2 * h * X1 + (1 - h) * X2 - h - 1));
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 - Z2) * h + Z2, Q, L}));
+  } else if (FDistComponent == gdNucTsOnly) {
+    FCurD = static_cast<double>(a / 2 * (2 * h * X1 - h * X2 - h));
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 - Z2) * h, Q, L}));
+  } else if (FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(a / 2 * (X2 - 1));
+    if (var) FCurV = static_cast<double>(Q * (1 - Q) * Z2 * Z2 / L);
+  } else if (FDistComponent == gdNucRatioTsTv) {
+    if (X2 == 1) {
+      SetPairError(HC_Tamura3ParaFailed, TamuraFailed);
+      return;
+    }
+    const long double R = 2 * h * (X1 - 1) / (X2 - 1) - h;
+    FCurD = static_cast<double>(R);
+    if (var) {
+      const long double c1 = 2 * Z1 / (a * (X2 - 1));
+      const long double c2 = 2 * ((Z1 - Z2) * h - R * Z2) / (a * (X2 - 1));
+      FCurV = static_cast<double>(DeltaVar({c1, P, c2, Q, L}));
+    }
+  }
+}
+
+// ---- Tamura-Nei ----
+
+void TNucDist::ComputeTamNeiDist(const TPairStats& s) {
+  TamNeiFromFreqs(s, GetBaseFreq(gdBaseA, s.L), GetBaseFreq(gdBaseT, s.L), GetBaseFreq(gdBaseC, s.L),
+                  GetBaseFreq(gdBaseG, s.L), 0, 0, 0, false, false);
+}
+
+void TNucDist::ComputeTamNeiGammaDist(const TPairStats& s) {
+  TamNeiFromFreqs(s, GetBaseFreq(gdBaseA, s.L), GetBaseFreq(gdBaseT, s.L), GetBaseFreq(gdBaseC, s.L),
+                  GetBaseFreq(gdBaseG, s.L), 0, 0, 0, true, false);
+}
+
+namespace {
+// The three logarithms' arguments of the heterogeneous Tamura-Nei distance;
+// false when a denominator is 0.
+bool TamNeiHeteroArguments(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double P1,
+                           long double P2, long double Q, long double& w1, long double& w2, long double& w3) {
+  const long double R1 = f1[gdBaseA] + f1[gdBaseG], Y1 = f1[gdBaseT] + f1[gdBaseC];
+  const long double R2 = f2[gdBaseA] + f2[gdBaseG], Y2 = f2[gdBaseT] + f2[gdBaseC];
+  const long double Rm = (R1 + R2) / 2, Ym = (Y1 + Y2) / 2;
+  const long double ag = f2[gdBaseA] * f1[gdBaseG] + f1[gdBaseA] * f2[gdBaseG];
+  const long double tc = f2[gdBaseT] * f1[gdBaseC] + f1[gdBaseT] * f2[gdBaseC];
+  const long double ry = R2 * Y1 + R1 * Y2;
+  if (Rm <= 0 || Ym <= 0 || ag <= 0 || tc <= 0 || ry <= 0) return false;
+  w1 = 1 - P1 * Rm / ag - Q / (2 * Rm);
+  w2 = 1 - P2 * Ym / tc - Q / (2 * Ym);
+  w3 = 1 - Q / ry;
+  return true;
+}
+}  // namespace
+
+void TNucDist::ComputeTamNeiHeteroDist(const TPairStats& s) {
+  long double w1, w2, w3;
+  if (!TamNeiHeteroArguments(s.f1, s.f2, s.P1, s.P2, s.Q, w1, w2, w3)) {
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    return;
+  }
+  TamNeiFromFreqs(s, (s.f1[0] + s.f2[0]) / 2, (s.f1[1] + s.f2[1]) / 2, (s.f1[2] + s.f2[2]) / 2,
+                  (s.f1[3] + s.f2[3]) / 2, w1, w2, w3, false, true);
+}
+
+void TNucDist::ComputeTamNeiGammaHeteroDist(const TPairStats& s) {
+  long double w1, w2, w3;
+  if (!TamNeiHeteroArguments(s.f1, s.f2, s.P1, s.P2, s.Q, w1, w2, w3)) {
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    return;
+  }
+  TamNeiFromFreqs(s, (s.f1[0] + s.f2[0]) / 2, (s.f1[1] + s.f2[1]) / 2, (s.f1[2] + s.f2[2]) / 2,
+                  (s.f1[3] + s.f2[3]) / 2, w1, w2, w3, true, true);
+}
+
+void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double gT, long double gC, long double gG,
+                               long double w1, long double w2, long double w3, bool Gamma, bool Hetero) {
+  const long double gR = gA + gG, gY = gT + gC;
+  // A pair without purines or pyrimidines, or without one of the bases,
+  // leaves a denominator of 0.
+  if (gR <= 0 || gY <= 0) {
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    return;
+  }
+  const long double kA = 2 * gA * gG / gR, kY = 2 * gT * gC / gY;
+  const long double RY = gR * gY;
+  const long double k3 = 2 * (RY - gA * gG * gY / gR - gT * gC * gR / gY);
+  if (kA <= 0 || kY <= 0) {
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    return;
+  }
+  const long double P1 = s.P1, P2 = s.P2, Q = s.Q, L = s.L;
+  if (!Hetero) {
+    w1 = 1 - P1 / kA - Q / (2 * gR);
+    w2 = 1 - P2 / kY - Q / (2 * gY);
+    w3 = 1 - Q / (2 * RY);
+  }
+  if (w1 < MinLogArgument || w2 < MinLogArgument || w3 < MinLogArgument) {
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    return;
+  }
+  const bool var = FVarType == gdAnalyticalVar && !Hetero;
+  if (!Gamma) {
+    const long double l1 = std::log(w1), l2 = std::log(w2), l3 = std::log(w3);
+    const long double d = -kA * l1 - kY * l2 - k3 * l3;
+    long double sv = -kA * l1 - kY * l2 - (k3 - 2 * RY) * l3;
+    long double vv = -2 * RY * l3;
+    const long double e1 = kA / (2 * gR * w1) + kY / (2 * gY * w2);
+    const long double cs = e1 + (k3 - 2 * RY) / (2 * RY * w3);
+    if (IsWholeDistance()) {
+      FCurD = static_cast<double>(d);
+      if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P1, 1 / w2, P2, e1 + k3 / (2 * RY * w3), Q, L}));
+    } else if (FDistComponent == gdNucTsOnly) {
+      FCurD = static_cast<double>(sv);
+      if (var) FCurV = static_cast<double>(DeltaVar({1 / w1, P1, 1 / w2, P2, cs, Q, L}));
+    } else if (FDistComponent == gdNucTvOnly) {
+      FCurD = static_cast<double>(vv);
+      if (var) FCurV = static_cast<double>(Q * (1 - Q) / (w3 * w3 * L));
+    } else if (FDistComponent == gdNucRatioTsTv) {
+      if (!Hetero) {
+        sv = std::max<long double>(sv, 0);
+        vv = std::max<long double>(vv, 0);
+      }
+      if (vv == 0 && (sv != 0 || Hetero)) {  // transitions without transversions: no ratio
+        SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+        return;
+      }
+      const long double R = sv != 0 ? sv / vv : 0;
+      FCurD = static_cast<double>(R);
+      if (var && vv > 0)
+        FCurV = static_cast<double>(DeltaVar({1 / (w1 * vv), P1, 1 / (w2 * vv), P2, (cs - R / w3) / vv, Q, L}));
+    }
+    return;
+  }
+  const long double a = FGammaPara;
+  const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a), X3 = std::pow(w3, -1 / a);
+  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1), Z3 = std::pow(w3, -1 / a - 1);
+  const long double k4 = 2 * (RY + gA * gG + gT * gC);
+  const long double d = a * (kA * X1 + kY * X2 + k3 * X3 - k4);
+  const long double sv = a * (kA * X1 + kY * X2 + (k3 - 2 * RY) * X3 - (k4 - 2 * RY));
+  const long double vv = 2 * a * RY * (X3 - 1);
+  const long double e1 = kA * Z1 / (2 * gR) + kY * Z2 / (2 * gY);
+  const long double cs = e1 + (k3 - 2 * RY) * Z3 / (2 * RY);
+  if (IsWholeDistance()) {
+    FCurD = static_cast<double>(d);
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P1, Z2, P2, e1 + k3 * Z3 / (2 * RY), Q, L}));
+  } else if (FDistComponent == gdNucTsOnly) {
+    FCurD = static_cast<double>(sv);
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1, P1, Z2, P2, cs, Q, L}));
+  } else if (FDistComponent == gdNucTvOnly) {
+    FCurD = static_cast<double>(vv);
+    if (var) FCurV = static_cast<double>(Q * (1 - Q) * Z3 * Z3 / L);
+  } else if (FDistComponent == gdNucRatioTsTv) {
+    if (vv == 0) {
+      SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+      return;
+    }
+    const long double R = sv / vv;
+    FCurD = static_cast<double>(R);
+    if (var) FCurV = static_cast<double>(DeltaVar({Z1 / vv, P1, Z2 / vv, P2, (cs - R * Z3) / vv, Q, L}));
+  }
+}
+
+}  // namespace zova
