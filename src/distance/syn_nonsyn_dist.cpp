@@ -235,8 +235,10 @@ void TSynNonsynDist::StoreCombination(const TCorrected& First, const TCorrected&
 
 void TSynNonsynDist::FisherTest(long double S, long double N, long double Sd, long double Nd, bool SynAbove) {
   // The test on whole numbers: sites and synonymous differences rounded up,
-  // nonsynonymous differences down.
-  const long double sR = std::ceil(S), nR = S + N - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
+  // nonsynonymous differences down. S + N is a whole number of sites that the
+  // sums of fractional sites leave a hair below or above it, so it is rounded
+  // before the nonsynonymous sites are taken from it.
+  const long double sR = std::ceil(S), nR = std::round(S + N) - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
   if (SynAbove) {
     FCurD = 1;
     return;
@@ -353,7 +355,7 @@ void TSynNonsynDist::InaAnalysis(int32_t i, int32_t j) {
   if (test != gdNone) {
     if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(Sd / S) || SetPNMoreThan1Err(Nd / N)) return;
     if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
-      const long double sR = std::ceil(S), nR = S + N - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
+      const long double sR = std::ceil(S), nR = std::round(S + N) - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
       FisherTest(S, N, Sd, Nd, !(ndR / nR >= sdR / sR));
     } else if (test == gdZSelectionTest) {
       const bool purifying = FDistComponent == gdPurifySelTest;
