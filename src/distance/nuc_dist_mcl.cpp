@@ -339,7 +339,10 @@ bool TMclEstimator::Run(PDistanceMatrix& D) {
   long double ll = LogLikelihood();
   if (static_cast<float>(ll) < -1e-12f) {
     if (FRate.Gamma || FHetero) Status("Iterating distances");
-    const long double tolerance = std::pow(10.0L, std::floor(std::log10(-ll)) - 8);
+    // The gain that ends the iteration, relative to the likelihood's size. A
+    // looser limit (1e-8) leaves the distances up to 1e-4 short of the
+    // maximum, since the alternating steps converge only linearly.
+    const long double tolerance = std::pow(10.0L, std::floor(std::log10(-ll)) - 14);
     for (int32_t iteration = 0; iteration <= 1000; ++iteration) {
       if (FShowProgress) FOwner.UpdateProgress(0);
       UpdateB();
