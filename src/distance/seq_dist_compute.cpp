@@ -37,10 +37,12 @@ bool TSeqDistBase::ComputeDistances() {
   AllocateMatrices();
   if (FVarType == gdBootstrapVar) RunBootstrapPhase();
 
-  // The main pass, on the data as given.
+  // The main pass, on the data as given; after the replicates the gauge
+  // stays where they left it.
   FProgressCounter = 0;
   InitializeUserD();
-  ComputeAllPairs([this](int32_t i, int32_t j, double D, double) { FPairDistMat[i][j] = D; }, true);
+  ComputeAllPairs([this](int32_t i, int32_t j, double D, double) { FPairDistMat[i][j] = D; },
+                  FVarType != gdBootstrapVar);
   FillDxMatrixFromPairD();
   CopyCurDToProxyD(false);
   FEndTime = Now();
