@@ -59,7 +59,7 @@ TEST(TSimpleTreeNodeTest, SpeciesNamesAndIds) {
   EXPECT_FALSE(n.GetHasPatristicDists());
   n.SetHasPatristicDists(true);
   EXPECT_FALSE(n.GetHasPatristicDists());  // exists but holds nothing
-  n.PatristicDistances->Add(0.5);
+  n.PatristicDistances->Add(std::make_unique<TPatristicDist>());
   EXPECT_TRUE(n.GetHasPatristicDists());
   n.SetHasPatristicDists(false);
   EXPECT_EQ(n.PatristicDistances, nullptr);
@@ -99,7 +99,7 @@ TEST(TSimpleTreeNodeTest, CloneLinksOnlyToTheTarget) {
   Source.Nodes[6]->SetSpeciesName("Mus");
   Source.Nodes[6]->Stats = 77;
   Source.Nodes[6]->SetHasPatristicDists(true);
-  Source.Nodes[6]->PatristicDistances->Add(1.25);
+  Source.Nodes[6]->PatristicDistances->Add(std::make_unique<TPatristicDist>());
   Source.Nodes[2]->SpeciesNamesList.Add("b");
   Source.Nodes[2]->SpeciesNamesList.Add("a");
   CloneTreeNodeArray(Source.Nodes, Target.Nodes);
