@@ -19,11 +19,19 @@ std::unique_ptr<TSeqDistBase> TNucDist::CreateWorkerCopy() const {
   return copy;
 }
 
-void TNucDist::PrepareSiteData() {
+void TNucDist::PrepareSiteData() { PackSequences(true); }
+
+void TNucDist::PackSequences(bool OnWorkers) {
   FIterateLen = ComputeIterateLen();
-  // Re-packed in place between passes; the workers only read it during one.
   auto packed = std::make_shared<TPackedNucSeqs>();
-  packed->Pack(FSequences.data(), FNoOfSeqs, FIterateLen, HasFreqTable() ? &FFreqTable : nullptr);
+  packed->Prepare(FNoOfSeqs, FIterateLen, HasFreqTable() ? &FFreqTable : nullptr);
+  const auto packRows = [&](int64_t Begin, int64_t End) {
+    for (int64_t i = Begin; i < End; ++i) packed->PackRow(static_cast<int32_t>(i), FSequences[static_cast<size_t>(i)]);
+  };
+  if (OnWorkers)
+    ParallelBlocks(FNoOfSeqs, 16, packRows);
+  else
+    packRows(0, FNoOfSeqs);
   FPacked = std::move(packed);
 }
 
@@ -33,7 +41,7 @@ void TNucDist::ShareSiteDataWith(TSeqDistBase& Worker) const {
 }
 
 bool TNucDist::CountPair(int32_t i, int32_t j) {
-  if (!FPacked) PrepareSiteData();
+  if (!FPacked) PackSequences(false);  // a pair asked for outside a computation
   const TPackedNucSeqs& packed = *FPacked;
   if (packed.HasBadCode(i) || packed.HasBadCode(j)) return false;
   TNucPairCells cells;

@@ -52,6 +52,7 @@ class TNucDist : public TSeqDistBase {
   void ShareSiteDataWith(TSeqDistBase& Worker) const override;
 
  private:
+  void PackSequences(bool OnWorkers);
   // Counts the pair into FPairCounts; false for a code outside 0..4.
   bool CountPair(int32_t i, int32_t j);
   void SetPairError(int32_t Code, const char* Msg);

@@ -2,7 +2,11 @@
 
 #include "distance/pair_counts.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+
+#include "common/char_codes.h"
 
 namespace zova {
 
@@ -84,42 +88,71 @@ TNucPairCountKernel NucPairCountKernel() {
   return kernel;
 }
 
-void TPackedNucSeqs::Pack(const uint8_t* const* Seqs, int32_t NoOfSeqs, int32_t NoOfSites,
-                          const std::vector<int32_t>* Weights) {
-  const bool identity = !Weights;
-  const int64_t length = PackedSiteOrder(NoOfSites, Weights, FSiteOrder);
-  FNoOfWords = static_cast<int32_t>((length + 63) / 64);
-  const size_t rowWords = 4 * static_cast<size_t>(FNoOfWords);
-  FBits.assign(rowWords * static_cast<size_t>(NoOfSeqs), 0);
+void TPackedNucSeqs::Prepare(int32_t NoOfSeqs, int32_t NoOfSites, const std::vector<int32_t>* Weights) {
+  FIdentity = !Weights;
+  FNoOfSites = NoOfSites;
+  FLength = PackedSiteOrder(NoOfSites, Weights, FSiteOrder);
+  FNoOfWords = static_cast<int32_t>((FLength + 63) / 64);
+  FBits.assign(4 * static_cast<size_t>(FNoOfWords) * static_cast<size_t>(NoOfSeqs), 0);
   FBadCode.assign(static_cast<size_t>(NoOfSeqs), 0);
   FCodeCounts.assign(static_cast<size_t>(NoOfSeqs), {0, 0, 0, 0, 0});
+}
 
-  for (int32_t i = 0; i < NoOfSeqs; ++i) {
-    const uint8_t* seq = Seqs[i];
-    uint64_t* row = FBits.data() + rowWords * static_cast<size_t>(i);
-    std::array<int32_t, 5>& counts = FCodeCounts[static_cast<size_t>(i)];
-    uint8_t bad = 0;
-    for (int32_t k = 0; k < NoOfSites; ++k) {
-      const uint8_t code = seq[k];
-      if (code > 4) {
-        bad = 1;
-        continue;
-      }
-      ++counts[code];
-    }
-    FBadCode[static_cast<size_t>(i)] = bad;
-    if (identity) {
-      for (int32_t k = 0; k < NoOfSites; ++k) {
-        const uint8_t code = seq[k];
-        if (code < 4) row[4 * static_cast<size_t>(k >> 6) + code] |= uint64_t{1} << (k & 63);
-      }
-    } else {
-      for (int64_t t = 0; t < length; ++t) {
-        const uint8_t code = seq[FSiteOrder[static_cast<size_t>(t)]];
-        if (code < 4) row[4 * static_cast<size_t>(t >> 6) + code] |= uint64_t{1} << (t & 63);
-      }
-    }
+void TPackedNucSeqs::PackRow(int32_t i, const uint8_t* Seq) {
+  std::array<int32_t, 6> counts{};  // codes 0..4, and 5 for any code above
+  for (int32_t k = 0; k < FNoOfSites; ++k) ++counts[std::min<uint8_t>(Seq[k], 5)];
+  FBadCode[static_cast<size_t>(i)] = counts[5] > 0;
+  std::copy_n(counts.begin(), 5, FCodeCounts[static_cast<size_t>(i)].begin());
+
+  uint64_t* row = FBits.data() + 4 * static_cast<size_t>(FNoOfWords) * static_cast<size_t>(i);
+  if (FIdentity) {
+    PackIdentityRow(Seq, row);
+    return;
   }
+  const int32_t* order = FSiteOrder.data();
+  for (int64_t t = 0; t < FLength; ++t) {
+    const uint8_t code = Seq[order[t]];
+    if (code < 4) row[4 * static_cast<size_t>(t >> 6) + code] |= uint64_t{1} << (t & 63);
+  }
+}
+
+namespace {
+constexpr uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t HighBits = 0x8080808080808080ULL;
+
+// Bit k set when byte k of Bytes equals Code (eight sites at once).
+inline uint64_t EqualByteBits(uint64_t Bytes, uint8_t Code) {
+  const uint64_t t = Bytes ^ (0x0101010101010101ULL * Code);
+  const uint64_t nonZero = (((t & LowSevenBits) + LowSevenBits) | t) & HighBits;
+  const uint64_t zero = ~nonZero & HighBits;
+  // Gathers the eight flag bits into the top byte, byte k to bit 56 + k.
+  return ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+}
+}  // namespace
+
+void TPackedNucSeqs::PackIdentityRow(const uint8_t* Seq, uint64_t* Row) const {
+  for (int32_t w = 0; w < FNoOfWords; ++w) {
+    const int64_t first = 64 * static_cast<int64_t>(w);
+    const int64_t count = std::min<int64_t>(64, FLength - first);
+    uint64_t planes[4] = {0, 0, 0, 0};
+    int64_t b = 0;
+    for (; b + 8 <= count; b += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, Seq + first + b, 8);
+      for (uint8_t x = 0; x < 4; ++x) planes[x] |= EqualByteBits(bytes, x) << b;
+    }
+    for (; b < count; ++b) {
+      const uint8_t code = Seq[first + b];
+      if (code < 4) planes[code] |= uint64_t{1} << b;
+    }
+    for (int x = 0; x < 4; ++x) Row[4 * static_cast<size_t>(w) + static_cast<size_t>(x)] = planes[x];
+  }
+}
+
+void TPackedNucSeqs::Pack(const uint8_t* const* Seqs, int32_t NoOfSeqs, int32_t NoOfSites,
+                          const std::vector<int32_t>* Weights) {
+  Prepare(NoOfSeqs, NoOfSites, Weights);
+  for (int32_t i = 0; i < NoOfSeqs; ++i) PackRow(i, Seqs[i]);
 }
 
 }  // namespace zova

@@ -41,15 +41,26 @@ class TPackedNucSeqs {
   // sequence, whether a code above 4 occurs and how often each code 0..4
   // occurs (unweighted).
   void Pack(const uint8_t* const* Seqs, int32_t NoOfSeqs, int32_t NoOfSites, const std::vector<int32_t>* Weights);
+  // The same in two steps, so that rows can be packed on several threads:
+  // Prepare once, then PackRow for every sequence (each row on one thread).
+  void Prepare(int32_t NoOfSeqs, int32_t NoOfSites, const std::vector<int32_t>* Weights);
+  void PackRow(int32_t i, const uint8_t* Seq);
 
   int32_t NoOfWords() const { return FNoOfWords; }
-  const uint64_t* Row(int32_t i) const { return FBits.data() + static_cast<std::size_t>(i) * 4 * static_cast<std::size_t>(FNoOfWords); }
+  const uint64_t* Row(int32_t i) const {
+    return FBits.data() + static_cast<std::size_t>(i) * 4 * static_cast<std::size_t>(FNoOfWords);
+  }
   bool HasBadCode(int32_t i) const { return FBadCode[static_cast<std::size_t>(i)] != 0; }
   // Unweighted occurrences of code c (0..4) in sequence i.
   int32_t CodeCount(int32_t i, int32_t c) const { return FCodeCounts[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]; }
 
  private:
+  void PackIdentityRow(const uint8_t* Seq, uint64_t* Row) const;
+
   int32_t FNoOfWords = 0;
+  int32_t FNoOfSites = 0;
+  int64_t FLength = 0;
+  bool FIdentity = true;
   std::vector<uint64_t> FBits;
   std::vector<uint8_t> FBadCode;
   std::vector<std::array<int32_t, 5>> FCodeCounts;
