@@ -96,16 +96,17 @@ void TAminoDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
                                          std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
   const long double p = static_cast<long double>(nd) / L;
 
+  // The composition measures record their own failures and raise nothing.
   if (FDistPack->DoesContain(gdDisparityIndexTest)) {
-    ComputeDisparityIndexTest(nd, L, seq1, seq2);
+    ComputeDisparityIndexTest(nd, L, seq1, seq2, 20, gdResiX);
     return;
   }
   if (FDistPack->DoesContain(gdDisparityIndex)) {
-    ComputeDisparityIndex(nd, L, seq1, seq2);
+    ComputeDisparityIndex(nd, L, seq1, seq2, 20, gdResiX);
     return;
   }
   if (FDistPack->DoesContain(gdCompositionDistance) || FDistPack->DoesContain(gdAlleleFreqDist)) {
-    ComputeCompDist(nd, L, seq1, seq2);
+    ComputeCompDist(nd, L, seq1, seq2, 20, gdResiX);
     return;
   }
   int32_t code = 0;
@@ -251,40 +252,6 @@ double TAminoDist::ComputeMatrixDist(const TAminoPairMatrix& F, int32_t /*L*/) {
   // A run-away estimate is no distance.
   if (diverged) return InvalidDistValue;
   return static_cast<double>(0.01L * t);
-}
-
-// ---- Composition hooks ----
-
-void TAminoDist::ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  FCurD = 0;
-  FCurV = 0;
-  if (nd != 0) FCurD = CompositionDistance(L, 20, Seq1, Seq2, gdResiX) / L;
-}
-
-void TAminoDist::ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  FCurD = 0;
-  FCurV = 0;
-  if (nd == 0) return;
-  const double d = (CompositionDistance(L, 20, Seq1, Seq2, gdResiX) - nd) / L;
-  FCurD = d < 0 ? 0 : d;
-}
-
-void TAminoDist::ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  if (HasFreqTable()) {
-    // A resampled pair has no test; recorded, not raised, and no value.
-    FErrorCode = HC_Unexpected_Error;
-    FErrorMessage = "Disparity Index Test cannot have FreqTable non-nil.";
-    FCurD = InvalidDistValue;
-    return;
-  }
-  FCurD = 0;
-  FCurV = 0;
-  if (nd == 0) {
-    FCurD = 1;
-    return;
-  }
-  const double observed = CompositionDistance(L, 20, Seq1, Seq2, gdResiX) - nd;
-  MonteCarloDisparityIndexTest(nd, L, 20, Seq1, Seq2, observed, gdResiX);
 }
 
 }  // namespace zova

@@ -53,9 +53,6 @@ class TAminoDist : public TSeqDistBase {
   void ShareSiteDataWith(TSeqDistBase& Worker) const override;
 
  private:
-  void ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
-  void ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
-  void ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
   // The model distance of the pair; false with the failure code in Code.
   bool ComputeModelDistance(long double p, int32_t L, int32_t& Code);
 

@@ -71,6 +71,40 @@ double TSeqDistBase::CompositionDistance(int32_t /*NoOfSites*/, int32_t NoOfStat
   }
 }
 
+void TSeqDistBase::ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2, int32_t NoOfStates,
+                                   uint8_t MissingCode) {
+  FCurD = 0;
+  FCurV = 0;
+  if (nd != 0) FCurD = CompositionDistance(L, NoOfStates, Seq1, Seq2, MissingCode) / L;
+}
+
+void TSeqDistBase::ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2,
+                                         int32_t NoOfStates, uint8_t MissingCode) {
+  FCurD = 0;
+  FCurV = 0;
+  if (nd == 0) return;
+  const double d = (CompositionDistance(L, NoOfStates, Seq1, Seq2, MissingCode) - nd) / L;
+  FCurD = d < 0 ? 0 : d;
+}
+
+void TSeqDistBase::ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2,
+                                             int32_t NoOfStates, uint8_t MissingCode) {
+  FCurD = 0;
+  FCurV = 0;
+  if (HasFreqTable()) {
+    FErrorCode = HC_Unexpected_Error;
+    FErrorMessage = "Disparity Index Test cannot have FreqTable non-nil.";
+    FCurD = InvalidDistValue;
+    return;
+  }
+  if (nd == 0) {
+    FCurD = 1;
+    return;
+  }
+  const double observed = CompositionDistance(L, NoOfStates, Seq1, Seq2, MissingCode) - nd;
+  MonteCarloDisparityIndexTest(nd, L, NoOfStates, Seq1, Seq2, observed, MissingCode);
+}
+
 void TSeqDistBase::MonteCarloDisparityIndexTest(int32_t nd, int32_t NoOfSites, int32_t NoOfStates,
                                                 const uint8_t* Seq1, const uint8_t* Seq2, double ObservedID,
                                                 uint8_t MissingCode) {

@@ -115,11 +115,11 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   switch (FDistModel) {
     case gdNoOfDiff:
       if (FDistPack->DoesContain(gdDisparityIndexTest))
-        ComputeDisparityIndexTest(nd, L, seq1, seq2);
+        ComputeDisparityIndexTest(nd, L, seq1, seq2, 4, gdBaseN);
       else if (FDistPack->DoesContain(gdDisparityIndex))
-        ComputeDisparityIndex(nd, L, seq1, seq2);
+        ComputeDisparityIndex(nd, L, seq1, seq2, 4, gdBaseN);
       else if (FDistPack->DoesContain(gdCompositionDistance))
-        ComputeCompDist(nd, L, seq1, seq2);
+        ComputeCompDist(nd, L, seq1, seq2, 4, gdBaseN);
       else
         ComputeNoOfDiff(s);
       break;
@@ -127,11 +127,11 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
       ComputePDist(s);
       break;
     case gdJukesCantor:
-      FIsGamma ? ComputeJCGammaDist(s) : ComputeJCDist(s);
+      ComputeJCDist(s);
       break;
     case gdTajimaNei:
       if (FIsHetero)
-        FIsGamma ? ComputeTjmNeiGammaHeteroDist(s) : ComputeTjmNeiHeteroDist(s);
+        ComputeTjmNeiHeteroDist(s);
       else
         FIsGamma ? ComputeTjmNeiGammaDist(s) : ComputeTjmNeiDist(s);
       break;
@@ -139,16 +139,10 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
       FIsGamma ? ComputeKimuraGammaDist(s) : ComputeKimuraDist(s);
       break;
     case gdTamura:
-      if (FIsHetero)
-        FIsGamma ? ComputeTamuraGammaHeteroDist(s) : ComputeTamuraHeteroDist(s);
-      else
-        FIsGamma ? ComputeTamuraGammaDist(s) : ComputeTamuraDist(s);
+      FIsHetero ? ComputeTamuraHeteroDist(s) : ComputeTamuraDist(s);
       break;
     case gdTamuraNei:
-      if (FIsHetero)
-        FIsGamma ? ComputeTamNeiGammaHeteroDist(s) : ComputeTamNeiHeteroDist(s);
-      else
-        FIsGamma ? ComputeTamNeiGammaDist(s) : ComputeTamNeiDist(s);
+      FIsHetero ? ComputeTamNeiHeteroDist(s) : ComputeTamNeiDist(s);
       break;
     case gdLogDet:
       ComputeTamKumLogDetDist(s);
@@ -162,7 +156,7 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
       ComputeTestRandom(s);
       break;
     case gdAlleleFreqDist:
-      ComputeCompDist(nd, L, seq1, seq2);
+      ComputeCompDist(nd, L, seq1, seq2, 4, gdBaseN);
       break;
     default:
       break;  // gdMCL and others: nothing here
@@ -215,20 +209,15 @@ void TNucDist::ComputeJCDist(const TPairStats& s) {
     return;
   }
   const long double w = 1 - p / 0.75L;
-  FCurD = static_cast<double>(-0.75L * std::log(w));
-  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(p * (1 - p) / (w * w * s.L));
-}
-
-void TNucDist::ComputeJCGammaDist(const TPairStats& s) {
-  const long double p = s.nd / s.L;
-  if (p > 0.74L) {
-    SetPairError(HC_JukesCantorFailed, "Jukes-Cantor distance incalculable.");
+  const bool var = FVarType == gdAnalyticalVar;
+  if (!FIsGamma) {
+    FCurD = static_cast<double>(-0.75L * std::log(w));
+    if (var) FCurV = static_cast<double>(p * (1 - p) / (w * w * s.L));
     return;
   }
   const long double a = FGammaPara;
-  const long double w = 1 - p / 0.75L;
   FCurD = static_cast<double>(0.75L * a * (std::pow(w, -1 / a) - 1));
-  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / s.L);
+  if (var) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / s.L);
 }
 
 // ---- Tajima-Nei ----
@@ -287,49 +276,25 @@ void TNucDist::ComputeTjmNeiGammaDist(const TPairStats& s) {
   if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / L);
 }
 
-namespace {
-// H and b of the heterogeneous Tajima-Nei distance; false when H is above 0.99.
-bool TajimaNeiHeteroTerms(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double p,
-                          long double& H, long double& b) {
-  long double cross = 0, sumSq = 0;
-  for (int x = 0; x < 4; ++x) {
-    cross += f1[x] * f2[x];
-    const long double m = (f1[x] + f2[x]) / 2;
-    sumSq += m * m;
-  }
-  H = p / (1 - cross);
-  b = 1 - sumSq;
-  return H <= 0.99L;
-}
-}  // namespace
-
 void TNucDist::ComputeTjmNeiHeteroDist(const TPairStats& s) {
   if (s.nd == 0) {
     FCurD = 0;
     FCurV = 0;
     return;
   }
-  long double H, b;
-  if (!TajimaNeiHeteroTerms(s.f1, s.f2, s.nd / s.L, H, b)) {
-    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
-    return;
+  long double cross = 0, sumSq = 0;
+  for (int x = 0; x < 4; ++x) {
+    cross += s.f1[x] * s.f2[x];
+    const long double m = (s.f1[x] + s.f2[x]) / 2;
+    sumSq += m * m;
   }
-  FCurD = static_cast<double>(-b * std::log(1 - H));
-}
-
-void TNucDist::ComputeTjmNeiGammaHeteroDist(const TPairStats& s) {
-  if (s.nd == 0) {
-    FCurD = 0;
-    FCurV = 0;
-    return;
-  }
-  long double H, b;
-  if (!TajimaNeiHeteroTerms(s.f1, s.f2, s.nd / s.L, H, b)) {
+  const long double H = s.nd / s.L / (1 - cross), b = 1 - sumSq;
+  if (H > 0.99L) {
     SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
     return;
   }
   const long double a = FGammaPara;
-  FCurD = static_cast<double>(a * b * (std::pow(1 - H, -1 / a) - 1));
+  FCurD = static_cast<double>(FIsGamma ? a * b * (std::pow(1 - H, -1 / a) - 1) : -b * std::log(1 - H));
 }
 
 // ---- LogDet (Tamura-Kumar) ----
@@ -427,39 +392,6 @@ void TNucDist::ComputeTestRandom(const TPairStats& s) {
       expected += f * f;
     }
   FCurD = static_cast<double>((s.L - s.nd) / s.L - expected);
-}
-
-// ---- Composition hooks ----
-
-void TNucDist::ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  FCurD = 0;
-  FCurV = 0;
-  if (nd != 0) FCurD = CompositionDistance(L, 4, Seq1, Seq2, gdBaseN) / L;
-}
-
-void TNucDist::ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  FCurD = 0;
-  FCurV = 0;
-  if (nd == 0) return;
-  ComputeCompDist(nd, L, Seq1, Seq2);
-  FCurD = (FCurD * L - nd) / L;
-  if (FCurD < 0) FCurD = 0;
-  FCurV = 0;
-}
-
-void TNucDist::ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2) {
-  FCurD = 0;
-  FCurV = 0;
-  if (HasFreqTable()) {
-    SetPairError(HC_Unexpected_Error, "Disparity Index Test cannot have FreqTable non-nil.");
-    return;
-  }
-  if (nd == 0) {
-    FCurD = 1;
-    return;
-  }
-  const double observed = CompositionDistance(L, 4, Seq1, Seq2, gdBaseN) - nd;
-  MonteCarloDisparityIndexTest(nd, L, 4, Seq1, Seq2, observed, gdBaseN);
 }
 
 }  // namespace zova

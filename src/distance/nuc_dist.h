@@ -70,34 +70,27 @@ class TNucDist : public TSeqDistBase {
   // ---- nuc_dist.cpp ----
   void ComputeNoOfDiff(const TPairStats& s);
   void ComputePDist(const TPairStats& s);
+  // Uniform or gamma rates by FIsGamma where the two forms share their steps.
   void ComputeJCDist(const TPairStats& s);
-  void ComputeJCGammaDist(const TPairStats& s);
   void ComputeTjmNeiDist(const TPairStats& s);
   void ComputeTjmNeiGammaDist(const TPairStats& s);
   void ComputeTjmNeiHeteroDist(const TPairStats& s);
-  void ComputeTjmNeiGammaHeteroDist(const TPairStats& s);
   void ComputeTamKumLogDetDist(const TPairStats& s);
   void ComputeEmbryoDist(const TPairStats& s);
   void ComputeTestRandom(const TPairStats& s);
-  void ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
-  void ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
-  void ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2);
 
   // ---- nuc_dist_models.cpp ----
   void ComputeKimuraDist(const TPairStats& s);
   void ComputeKimuraGammaDist(const TPairStats& s);
   void ComputeTamuraDist(const TPairStats& s);
-  void ComputeTamuraGammaDist(const TPairStats& s);
   void ComputeTamuraHeteroDist(const TPairStats& s);
-  void ComputeTamuraGammaHeteroDist(const TPairStats& s);
   void ComputeTamNeiDist(const TPairStats& s);
-  void ComputeTamNeiGammaDist(const TPairStats& s);
   void ComputeTamNeiHeteroDist(const TPairStats& s);
-  void ComputeTamNeiGammaHeteroDist(const TPairStats& s);
-  // Shared steps of the Tamura and Tamura-Nei variants.
-  void TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Gamma, bool Hetero);
+  // Shared steps of the Tamura and Tamura-Nei variants (gamma by FIsGamma;
+  // the heterogeneous ones give their w's and compute no variance).
+  void TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Hetero);
   void TamNeiFromFreqs(const TPairStats& s, long double gA, long double gT, long double gC, long double gG,
-                       long double w1, long double w2, long double w3, bool Gamma, bool Hetero);
+                       long double w1, long double w2, long double w3, bool Hetero);
 
   // ---- nuc_dist_mcl.cpp ----
   friend class TMclEstimator;

@@ -95,59 +95,29 @@ void TNucDist::ComputeTamuraDist(const TPairStats& s) {
     SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
     return;
   }
-  TamuraFromH(s, h, 1 - s.P() / h - s.Q, 1 - 2 * s.Q, false, false);
+  TamuraFromH(s, h, 1 - s.P() / h - s.Q, 1 - 2 * s.Q, false);
 }
 
-void TNucDist::ComputeTamuraGammaDist(const TPairStats& s) {
-  const long double theta = GetBaseFreq(gdBaseG, s.L) + GetBaseFreq(gdBaseC, s.L);
-  const long double h = 2 * theta * (1 - theta);
+void TNucDist::ComputeTamuraHeteroDist(const TPairStats& s) {
+  // The G+C contents of the two sequences.
+  const long double t1 = s.f1[gdBaseC] + s.f1[gdBaseG];
+  const long double t2 = s.f2[gdBaseC] + s.f2[gdBaseG];
+  const long double h = (1 - (t1 + t2) / 2) * (t1 + t2);
   if (h <= 0) {
     SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
     return;
   }
-  TamuraFromH(s, h, 1 - s.P() / h - s.Q, 1 - 2 * s.Q, true, false);
+  TamuraFromH(s, h, 1 - s.P() / (t1 * (1 - t2) + t2 * (1 - t1)) - s.Q, 1 - 2 * s.Q, true);
 }
 
-namespace {
-// h and the first logarithm's argument of the heterogeneous Tamura distance.
-bool TamuraHeteroTerms(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double P,
-                       long double Q, long double& h, long double& w1) {
-  const long double t1 = f1[gdBaseC] + f1[gdBaseG];
-  const long double t2 = f2[gdBaseC] + f2[gdBaseG];
-  h = (1 - (t1 + t2) / 2) * (t1 + t2);
-  if (h <= 0) return false;
-  w1 = 1 - P / (t1 * (1 - t2) + t2 * (1 - t1)) - Q;
-  return true;
-}
-}  // namespace
-
-void TNucDist::ComputeTamuraHeteroDist(const TPairStats& s) {
-  long double h, w1;
-  if (!TamuraHeteroTerms(s.f1, s.f2, s.P(), s.Q, h, w1)) {
-    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
-    return;
-  }
-  TamuraFromH(s, h, w1, 1 - 2 * s.Q, false, true);
-}
-
-void TNucDist::ComputeTamuraGammaHeteroDist(const TPairStats& s) {
-  long double h, w1;
-  if (!TamuraHeteroTerms(s.f1, s.f2, s.P(), s.Q, h, w1)) {
-    SetPairError(HC_Tamura3ParaFailed, TamuraGcFailed);
-    return;
-  }
-  TamuraFromH(s, h, w1, 1 - 2 * s.Q, true, true);
-}
-
-void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Gamma,
-                           bool Hetero) {
+void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Hetero) {
   if (w1 < MinLogArgument || w2 < MinLogArgument) {
     SetPairError(HC_Tamura3ParaFailed, TamuraFailed);
     return;
   }
   const long double P = s.P(), Q = s.Q, L = s.L;
   const bool var = FVarType == gdAnalyticalVar && !Hetero;
-  if (!Gamma) {
+  if (!FIsGamma) {
     const long double l1 = std::log(w1), l2 = std::log(w2);
     if (IsWholeDistance()) {
       FCurD = static_cast<double>(-h * l1 - (1 - h) / 2 * l2);
@@ -203,55 +173,32 @@ void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, l
 
 void TNucDist::ComputeTamNeiDist(const TPairStats& s) {
   TamNeiFromFreqs(s, GetBaseFreq(gdBaseA, s.L), GetBaseFreq(gdBaseT, s.L), GetBaseFreq(gdBaseC, s.L),
-                  GetBaseFreq(gdBaseG, s.L), 0, 0, 0, false, false);
+                  GetBaseFreq(gdBaseG, s.L), 0, 0, 0, false);
 }
 
-void TNucDist::ComputeTamNeiGammaDist(const TPairStats& s) {
-  TamNeiFromFreqs(s, GetBaseFreq(gdBaseA, s.L), GetBaseFreq(gdBaseT, s.L), GetBaseFreq(gdBaseC, s.L),
-                  GetBaseFreq(gdBaseG, s.L), 0, 0, 0, true, false);
-}
-
-namespace {
-// The three logarithms' arguments of the heterogeneous Tamura-Nei distance;
-// false when a denominator is 0.
-bool TamNeiHeteroArguments(const std::array<long double, 4>& f1, const std::array<long double, 4>& f2, long double P1,
-                           long double P2, long double Q, long double& w1, long double& w2, long double& w3) {
+void TNucDist::ComputeTamNeiHeteroDist(const TPairStats& s) {
+  const auto& f1 = s.f1;
+  const auto& f2 = s.f2;
   const long double R1 = f1[gdBaseA] + f1[gdBaseG], Y1 = f1[gdBaseT] + f1[gdBaseC];
   const long double R2 = f2[gdBaseA] + f2[gdBaseG], Y2 = f2[gdBaseT] + f2[gdBaseC];
   const long double Rm = (R1 + R2) / 2, Ym = (Y1 + Y2) / 2;
   const long double ag = f2[gdBaseA] * f1[gdBaseG] + f1[gdBaseA] * f2[gdBaseG];
   const long double tc = f2[gdBaseT] * f1[gdBaseC] + f1[gdBaseT] * f2[gdBaseC];
   const long double ry = R2 * Y1 + R1 * Y2;
-  if (Rm <= 0 || Ym <= 0 || ag <= 0 || tc <= 0 || ry <= 0) return false;
-  w1 = 1 - P1 * Rm / ag - Q / (2 * Rm);
-  w2 = 1 - P2 * Ym / tc - Q / (2 * Ym);
-  w3 = 1 - Q / ry;
-  return true;
-}
-}  // namespace
-
-void TNucDist::ComputeTamNeiHeteroDist(const TPairStats& s) {
-  long double w1, w2, w3;
-  if (!TamNeiHeteroArguments(s.f1, s.f2, s.P1, s.P2, s.Q, w1, w2, w3)) {
+  // Without purines, pyrimidines or one of the bases a denominator is 0.
+  if (Rm <= 0 || Ym <= 0 || ag <= 0 || tc <= 0 || ry <= 0) {
     SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
     return;
   }
-  TamNeiFromFreqs(s, (s.f1[0] + s.f2[0]) / 2, (s.f1[1] + s.f2[1]) / 2, (s.f1[2] + s.f2[2]) / 2,
-                  (s.f1[3] + s.f2[3]) / 2, w1, w2, w3, false, true);
-}
-
-void TNucDist::ComputeTamNeiGammaHeteroDist(const TPairStats& s) {
-  long double w1, w2, w3;
-  if (!TamNeiHeteroArguments(s.f1, s.f2, s.P1, s.P2, s.Q, w1, w2, w3)) {
-    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
-    return;
-  }
-  TamNeiFromFreqs(s, (s.f1[0] + s.f2[0]) / 2, (s.f1[1] + s.f2[1]) / 2, (s.f1[2] + s.f2[2]) / 2,
-                  (s.f1[3] + s.f2[3]) / 2, w1, w2, w3, true, true);
+  const long double w1 = 1 - s.P1 * Rm / ag - s.Q / (2 * Rm);
+  const long double w2 = 1 - s.P2 * Ym / tc - s.Q / (2 * Ym);
+  const long double w3 = 1 - s.Q / ry;
+  TamNeiFromFreqs(s, (f1[0] + f2[0]) / 2, (f1[1] + f2[1]) / 2, (f1[2] + f2[2]) / 2, (f1[3] + f2[3]) / 2, w1, w2, w3,
+                  true);
 }
 
 void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double gT, long double gC, long double gG,
-                               long double w1, long double w2, long double w3, bool Gamma, bool Hetero) {
+                               long double w1, long double w2, long double w3, bool Hetero) {
   const long double gR = gA + gG, gY = gT + gC;
   // A pair without purines or pyrimidines, or without one of the bases,
   // leaves a denominator of 0.
@@ -277,7 +224,7 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
     return;
   }
   const bool var = FVarType == gdAnalyticalVar && !Hetero;
-  if (!Gamma) {
+  if (!FIsGamma) {
     const long double l1 = std::log(w1), l2 = std::log(w2), l3 = std::log(w3);
     const long double d = -kA * l1 - kY * l2 - k3 * l3;
     long double sv = -kA * l1 - kY * l2 - (k3 - 2 * RY) * l3;

@@ -1,6 +1,7 @@
 // Packing of nucleotide sequences and the choice of the pair-count kernel.
 
 #include "distance/pair_counts.h"
+#include "distance/pair_counts_loops.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,31 +16,7 @@ void CountNucPairCellsPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t
 void CountNucPairCellsAvx2(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountAminoPairPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts);
 
-void CountNucPairCellsPortable(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells) {
-  int64_t c[4][4] = {};
-  for (int32_t w = 0; w < NoOfWords; ++w) {
-    const uint64_t* a = RowA + 4 * static_cast<size_t>(w);
-    const uint64_t* b = RowB + 4 * static_cast<size_t>(w);
-    for (int x = 0; x < 4; ++x)
-      for (int y = 0; y < 4; ++y) c[x][y] += std::popcount(a[x] & b[y]);
-  }
-  for (int x = 0; x < 4; ++x)
-    for (int y = 0; y < 4; ++y) Cells[x][y] = static_cast<int32_t>(c[x][y]);
-}
 
-void CountAminoPairPortable(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts) {
-  int64_t L = 0, nd = 0;
-  for (int32_t w = 0; w < NoOfWords; ++w) {
-    const uint64_t* a = RowA + 6 * static_cast<size_t>(w);
-    const uint64_t* b = RowB + 6 * static_cast<size_t>(w);
-    const uint64_t both = a[5] & b[5];
-    const uint64_t diff = (a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4]);
-    L += std::popcount(both);
-    nd += std::popcount(both & diff);
-  }
-  Counts.L = static_cast<int32_t>(L);
-  Counts.nd = static_cast<int32_t>(nd);
-}
 
 TAminoPairCountKernel AminoPairCountKernel() {
   static const TAminoPairCountKernel kernel = [] {
@@ -76,6 +53,14 @@ void TPackedAminoSeqs::Pack(const uint8_t* const* Seqs, int32_t NoOfSeqs, int32_
       word[5] |= bit;
     }
   }
+}
+
+void CountNucPairCellsPortable(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells) {
+  pair_count_loops::NucCells(RowA, RowB, NoOfWords, Cells);
+}
+
+void CountAminoPairPortable(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts) {
+  pair_count_loops::AminoCounts(RowA, RowB, NoOfWords, Counts);
 }
 
 TNucPairCountKernel NucPairCountKernel() {

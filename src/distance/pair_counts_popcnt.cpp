@@ -1,34 +1,16 @@
 // The pair-count kernels with the processor's popcount instruction (this file
 // is compiled with -mpopcnt and used only where the processor has it).
 
-#include "distance/pair_counts.h"
+#include "distance/pair_counts_loops.h"
 
 namespace zova {
 
 void CountNucPairCellsPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells) {
-  int64_t c[4][4] = {};
-  for (int32_t w = 0; w < NoOfWords; ++w) {
-    const uint64_t* a = RowA + 4 * static_cast<size_t>(w);
-    const uint64_t* b = RowB + 4 * static_cast<size_t>(w);
-    for (int x = 0; x < 4; ++x)
-      for (int y = 0; y < 4; ++y) c[x][y] += __builtin_popcountll(a[x] & b[y]);
-  }
-  for (int x = 0; x < 4; ++x)
-    for (int y = 0; y < 4; ++y) Cells[x][y] = static_cast<int32_t>(c[x][y]);
+  pair_count_loops::NucCells(RowA, RowB, NoOfWords, Cells);
 }
 
 void CountAminoPairPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts) {
-  int64_t L = 0, nd = 0;
-  for (int32_t w = 0; w < NoOfWords; ++w) {
-    const uint64_t* a = RowA + 6 * static_cast<size_t>(w);
-    const uint64_t* b = RowB + 6 * static_cast<size_t>(w);
-    const uint64_t both = a[5] & b[5];
-    const uint64_t diff = (a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4]);
-    L += __builtin_popcountll(both);
-    nd += __builtin_popcountll(both & diff);
-  }
-  Counts.L = static_cast<int32_t>(L);
-  Counts.nd = static_cast<int32_t>(nd);
+  pair_count_loops::AminoCounts(RowA, RowB, NoOfWords, Counts);
 }
 
 }  // namespace zova

@@ -340,7 +340,8 @@ void TSeqDistBase::ForEachPair(const std::function<void(int32_t Worker, TSeqDist
     throw;
   }
   RecordWorkerFailures();
-  if (stoppedByUser) RaiseUserStop();
+  // A stop asked while the other workers took the last rows still counts.
+  if (stoppedByUser || CheckAbort()) RaiseUserStop();
 }
 
 void TSeqDistBase::ParallelBlocks(int64_t Count, int64_t BlockSize,

@@ -156,6 +156,17 @@ class TSeqDistBase {
   void MonteCarloDisparityIndexTest(int32_t nd, int32_t NoOfSites, int32_t NoOfStates, const uint8_t* Seq1,
                                     const uint8_t* Seq2, double ObservedID, uint8_t MissingCode);
 
+  // The three composition measures of a pair with nd differences in L
+  // compared sites, for NoOfStates states and the code MissingCode of a
+  // state not compared; each sets FCurD and FCurV. The test records 4523 and
+  // leaves FCurD invalid on resampled sites (it has no meaning there).
+  void ComputeCompDist(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2, int32_t NoOfStates,
+                       uint8_t MissingCode);
+  void ComputeDisparityIndex(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2, int32_t NoOfStates,
+                             uint8_t MissingCode);
+  void ComputeDisparityIndexTest(int32_t nd, int32_t L, const uint8_t* Seq1, const uint8_t* Seq2, int32_t NoOfStates,
+                                 uint8_t MissingCode);
+
   // The own generator of stream Stream of a computation seeded with Seed.
   static TZovaRandom DerivedGenerator(int32_t Seed, uint64_t Stream);
 
@@ -280,6 +291,8 @@ class TSeqDistBase {
   // seq_dist_compute.cpp
   bool ComputeFastExclusivePairwiseDistances();
   bool ComputeFastExclusivePairwiseDistancesSE();
+  // Replicate count, zeroed sums and counters, progress per replicate.
+  void BeginBootstrap();
   void RunBootstrapPhase();
   void RunSimultaneousBootstrap();
   void ResampleSites(int32_t Replicate);

@@ -73,15 +73,19 @@ void TSeqDistBase::ResampleSites(int32_t Replicate) {
   for (int32_t k = 0; k < FNoOfSites; ++k) ++FFreqTable[static_cast<size_t>(rng.URan(FNoOfSites))];
 }
 
-void TSeqDistBase::RunBootstrapPhase() {
+void TSeqDistBase::BeginBootstrap() {
   FNoOfBootReps = FDistPack->BootReps;
-  const int32_t B = FNoOfBootReps;
   InitializeUserD();
   InitializeUserV();
   InitializeDReps();
-  FProgressIncrement = B / 100.0;
+  FProgressIncrement = FNoOfBootReps / 100.0;
   FProgressCounter = 0;
   FCurProgress = 0;
+}
+
+void TSeqDistBase::RunBootstrapPhase() {
+  BeginBootstrap();
+  const int32_t B = FNoOfBootReps;
   for (int32_t r = 1; r <= B; ++r) {
     ResampleSites(r);
     ComputeAllPairs([this](int32_t i, int32_t j, double D, double) { FPairDistMat[i][j] = D; }, false);
@@ -121,14 +125,8 @@ bool TSeqDistBase::ComputeFastExclusivePairwiseDistancesSE() {
 }
 
 void TSeqDistBase::RunSimultaneousBootstrap() {
-  FNoOfBootReps = FDistPack->BootReps;
+  BeginBootstrap();
   const int32_t B = FNoOfBootReps;
-  InitializeUserD();
-  InitializeUserV();
-  InitializeDReps();
-  FProgressIncrement = B / 100.0;
-  FProgressCounter = 0;
-  FCurProgress = 0;
   std::array<long double, 6> sum{}, sumSq{};
   for (int32_t r = 1; r <= B; ++r) {
     ResampleSites(r);

@@ -4,6 +4,7 @@
 // class by Kimura's formula and combine the classes into Ks and Ka.
 
 #include <cmath>
+#include <tuple>
 
 #include "distance/syn_nonsyn_dist.h"
 
@@ -21,6 +22,33 @@ long double PblCovariance(const TDegenClass& c, long double Sites) {
   const long double a = 1 / (1 - 2 * c.P - c.Q), b = 1 / (1 - 2 * c.Q), cc = (a - b) / 2;
   return (2 * a * c.P - (1 - c.Q) * cc) * b * c.Q / Sites;
 }
+
+using TPosCounts = TSynNonsynDist::TPosCounts;
+
+bool IsComplexPosition(const TPosCounts& Classes1, const TPosCounts& Classes2, int32_t p) {
+  return TSynNonsynDist::ComplexDegen(Classes1[static_cast<size_t>(p)]) ||
+         TSynNonsynDist::ComplexDegen(Classes2[static_cast<size_t>(p)]);
+}
+
+// The four tallies of a pathway routine, zeroed on creation; Add takes
+// Times the counts of one sub-pathway at one position.
+struct TPathwayTally {
+  TPosCounts &TsSyn, &TsNonsyn, &TvSyn, &TvNonsyn;
+  TPosCounts a{}, b{}, c{}, d{};  // the sub-pathway's counts
+  TPathwayTally(TPosCounts& W, TPosCounts& X, TPosCounts& Y, TPosCounts& Z) : TsSyn(W), TsNonsyn(X), TvSyn(Y), TvNonsyn(Z) {
+    TsSyn.fill(0);
+    TsNonsyn.fill(0);
+    TvSyn.fill(0);
+    TvNonsyn.fill(0);
+  }
+  void Add(int32_t p, int32_t Times) {
+    const size_t q = static_cast<size_t>(p);
+    TsSyn[q] += Times * a[q];
+    TsNonsyn[q] += Times * b[q];
+    TvSyn[q] += Times * c[q];
+    TvNonsyn[q] += Times * d[q];
+  }
+};
 
 }  // namespace
 
@@ -44,21 +72,7 @@ int32_t TSynNonsynDist::GetOnePathwayCounts(uint8_t FromCodon, uint8_t ToCodon, 
 int32_t TSynNonsynDist::GetTwoPathwayCounts(uint8_t Codon1, uint8_t Codon2, const std::array<int32_t, 2>& Positions,
                                             const TPosCounts& Classes1, const TPosCounts& Classes2, TPosCounts& TsSyn,
                                             TPosCounts& TsNonsyn, TPosCounts& TvSyn, TPosCounts& TvNonsyn) const {
-  TsSyn.fill(0);
-  TsNonsyn.fill(0);
-  TvSyn.fill(0);
-  TvNonsyn.fill(0);
-  const auto complexAt = [&](int32_t p) {
-    return ComplexDegen(Classes1[static_cast<size_t>(p)]) || ComplexDegen(Classes2[static_cast<size_t>(p)]);
-  };
-  TPosCounts a, b, c, d;
-  const auto addAt = [&](int32_t p, int32_t Times) {
-    const size_t q = static_cast<size_t>(p);
-    TsSyn[q] += Times * a[q];
-    TsNonsyn[q] += Times * b[q];
-    TvSyn[q] += Times * c[q];
-    TvNonsyn[q] += Times * d[q];
-  };
+  TPathwayTally tally(TsSyn, TsNonsyn, TvSyn, TvNonsyn);
   int32_t K = 0;
   for (int order = 0; order < 2; ++order) {
     const int32_t first = Positions[static_cast<size_t>(order)];
@@ -66,13 +80,10 @@ int32_t TSynNonsynDist::GetTwoPathwayCounts(uint8_t Codon1, uint8_t Codon2, cons
     const uint8_t m = FCodonInfo->MutateTo(Codon1, Codon2, first);
     if (IsStopCodon(m)) continue;
     ++K;
-    if (complexAt(first)) {
-      GetOnePathwayCounts(Codon1, m, first, Classes1, Classes2, a, b, c, d);
-      addAt(first, 1);
-    }
-    if (complexAt(second)) {
-      GetOnePathwayCounts(m, Codon2, second, Classes1, Classes2, a, b, c, d);
-      addAt(second, 1);
+    for (const auto& [from, to, p] : {std::tuple{Codon1, m, first}, std::tuple{m, Codon2, second}}) {
+      if (!IsComplexPosition(Classes1, Classes2, p)) continue;
+      GetOnePathwayCounts(from, to, p, Classes1, Classes2, tally.a, tally.b, tally.c, tally.d);
+      tally.Add(p, 1);
     }
   }
   return K;
@@ -81,21 +92,7 @@ int32_t TSynNonsynDist::GetTwoPathwayCounts(uint8_t Codon1, uint8_t Codon2, cons
 int32_t TSynNonsynDist::GetThreePathwayCounts(uint8_t Codon1, uint8_t Codon2, const TPosCounts& Classes1,
                                               const TPosCounts& Classes2, TPosCounts& TsSyn, TPosCounts& TsNonsyn,
                                               TPosCounts& TvSyn, TPosCounts& TvNonsyn) const {
-  TsSyn.fill(0);
-  TsNonsyn.fill(0);
-  TvSyn.fill(0);
-  TvNonsyn.fill(0);
-  const auto complexAt = [&](int32_t p) {
-    return ComplexDegen(Classes1[static_cast<size_t>(p)]) || ComplexDegen(Classes2[static_cast<size_t>(p)]);
-  };
-  TPosCounts a, b, c, d;
-  const auto addAt = [&](int32_t p, int32_t Times) {
-    const size_t q = static_cast<size_t>(p);
-    TsSyn[q] += Times * a[q];
-    TsNonsyn[q] += Times * b[q];
-    TvSyn[q] += Times * c[q];
-    TvNonsyn[q] += Times * d[q];
-  };
+  TPathwayTally tally(TsSyn, TsNonsyn, TvSyn, TvNonsyn);
   int32_t K = 0;
   for (int32_t e = 0; e < 3; ++e) {
     const uint8_t m = FCodonInfo->MutateTo(Codon1, Codon2, e);
@@ -103,14 +100,14 @@ int32_t TSynNonsynDist::GetThreePathwayCounts(uint8_t Codon1, uint8_t Codon2, co
     const std::array<int32_t, 2> others = e == 0 ? std::array<int32_t, 2>{1, 2}
                                          : e == 1 ? std::array<int32_t, 2>{0, 2}
                                                   : std::array<int32_t, 2>{0, 1};
-    const int32_t t = GetTwoPathwayCounts(m, Codon2, others, Classes1, Classes2, a, b, c, d);
+    const int32_t t = GetTwoPathwayCounts(m, Codon2, others, Classes1, Classes2, tally.a, tally.b, tally.c, tally.d);
     if (t == 0) continue;
     K += t;
     for (int32_t p : others)
-      if (complexAt(p)) addAt(p, 1);
-    if (complexAt(e)) {
-      GetOnePathwayCounts(Codon1, m, e, Classes1, Classes2, a, b, c, d);
-      addAt(e, t);
+      if (IsComplexPosition(Classes1, Classes2, p)) tally.Add(p, 1);
+    if (IsComplexPosition(Classes1, Classes2, e)) {
+      GetOnePathwayCounts(Codon1, m, e, Classes1, Classes2, tally.a, tally.b, tally.c, tally.d);
+      tally.Add(e, t);
     }
   }
   return K;

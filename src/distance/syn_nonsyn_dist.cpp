@@ -275,54 +275,8 @@ void TSynNonsynDist::NeiGojoboriAnalysis(int32_t i, int32_t j) {
   N /= 2;
   const long double pS = S > 0 ? Sd / S : 10;
   const long double pN = N > 0 ? Nd / N : 10;
-
-  const TDistType test = FDistPack->GetSelectionTestType();
-  if (test != gdNone) {
-    if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(pS) || SetPNMoreThan1Err(pN)) return;
-    if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
-      FisherTest(S, N, Sd, Nd, pS > pN);
-    } else if (test == gdZSelectionTest) {
-      const bool purifying = FDistComponent == gdPurifySelTest;
-      const TCorrected dS = CorrectProportion(pS, S);
-      if (FErrorCode > 0) return;
-      const TCorrected dN = CorrectProportion(pN, N);
-      if (FErrorCode > 0) return;
-      StoreCombination(purifying ? dS : dN, purifying ? dN : dS, false);
-    }
-    return;
-  }
-  switch (FDistComponent) {
-    case gdSynOnly:
-      if (SetTooSmallSErr(S) || SetPSMoreThan1Err(pS)) return;
-      StoreSingle(CorrectProportion(pS, S));
-      break;
-    case gdNonsynOnly:
-      if (SetTooSmallNErr(N) || SetPNMoreThan1Err(pN)) return;
-      StoreSingle(CorrectProportion(pN, N));
-      break;
-    case gdRatioSynNonsyn:
-    case gdRatioNonsynSyn:
-    case gdDiffSynNonsyn:
-    case gdDiffNonsynSyn: {
-      if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(pS) || SetPNMoreThan1Err(pN)) return;
-      const TCorrected dS = CorrectProportion(pS, S);
-      if (FErrorCode > 0) return;
-      const TCorrected dN = CorrectProportion(pN, N);
-      if (FErrorCode > 0) return;
-      const bool synFirst = FDistComponent == gdRatioSynNonsyn || FDistComponent == gdDiffSynNonsyn;
-      const bool ratio = FDistComponent == gdRatioSynNonsyn || FDistComponent == gdRatioNonsynSyn;
-      StoreCombination(synFirst ? dS : dN, synFirst ? dN : dS, ratio);
-      break;
-    }
-    case gdNoOfSynSites:
-      FCurD = static_cast<double>(S);
-      break;
-    case gdNoOfNonsynSites:
-      FCurD = static_cast<double>(N);
-      break;
-    default:
-      break;
-  }
+  FinishPair(S, N, Sd, Nd, pS, pN, true, pS > pN, [&] { return CorrectProportion(pS, S); },
+             [&] { return CorrectProportion(pN, N); });
 }
 
 // ---- Ina ----
@@ -350,40 +304,51 @@ void TSynNonsynDist::InaAnalysis(int32_t i, int32_t j) {
   S /= 2;
   N /= 2;
   const long double Sd = TsS + TvS, Nd = TsN + TvN;
+  const long double pS = S > 0 ? Sd / S : 10;
+  const long double pN = N > 0 ? Nd / N : 10;
+  // The Fisher test runs when the rounded nonsynonymous proportion is not the smaller.
+  const long double sR = std::ceil(S), nR = std::round(S + N) - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
+  FinishPair(S, N, Sd, Nd, pS, pN, false, !(ndR / nR >= sdR / sR), [&] { return CorrectTriple(TsS, TvS, S); },
+             [&] { return CorrectTriple(TsN, TvN, N); });
+}
 
+template <class TSyn, class TNonsyn>
+void TSynNonsynDist::FinishPair(long double S, long double N, long double Sd, long double Nd, long double pS,
+                                long double pN, bool CheckCombinedProportions, bool SynAbove, TSyn Syn,
+                                TNonsyn Nonsyn) {
   const TDistType test = FDistPack->GetSelectionTestType();
   if (test != gdNone) {
-    if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(Sd / S) || SetPNMoreThan1Err(Nd / N)) return;
+    if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(pS) || SetPNMoreThan1Err(pN)) return;
     if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
-      const long double sR = std::ceil(S), nR = std::round(S + N) - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
-      FisherTest(S, N, Sd, Nd, !(ndR / nR >= sdR / sR));
+      FisherTest(S, N, Sd, Nd, SynAbove);
     } else if (test == gdZSelectionTest) {
+      const TCorrected dS = Syn();
+      if (FErrorCode > 0) return;
+      const TCorrected dN = Nonsyn();
+      if (FErrorCode > 0) return;
       const bool purifying = FDistComponent == gdPurifySelTest;
-      const TCorrected dS = CorrectTriple(TsS, TvS, S);
-      if (FErrorCode > 0) return;
-      const TCorrected dN = CorrectTriple(TsN, TvN, N);
-      if (FErrorCode > 0) return;
       StoreCombination(purifying ? dS : dN, purifying ? dN : dS, false);
     }
     return;
   }
   switch (FDistComponent) {
     case gdSynOnly:
-      if (SetTooSmallSErr(S) || SetPSMoreThan1Err(Sd / S)) return;
-      StoreSingle(CorrectTriple(TsS, TvS, S));
+      if (SetTooSmallSErr(S) || SetPSMoreThan1Err(pS)) return;
+      StoreSingle(Syn());
       break;
     case gdNonsynOnly:
-      if (SetTooSmallNErr(N) || SetPNMoreThan1Err(Nd / N)) return;
-      StoreSingle(CorrectTriple(TsN, TvN, N));
+      if (SetTooSmallNErr(N) || SetPNMoreThan1Err(pN)) return;
+      StoreSingle(Nonsyn());
       break;
     case gdRatioSynNonsyn:
     case gdRatioNonsynSyn:
     case gdDiffSynNonsyn:
     case gdDiffNonsynSyn: {
       if (SetTooSmallSErr(S) || SetTooSmallNErr(N)) return;
-      const TCorrected dS = CorrectTriple(TsS, TvS, S);
+      if (CheckCombinedProportions && (SetPSMoreThan1Err(pS) || SetPNMoreThan1Err(pN))) return;
+      const TCorrected dS = Syn();
       if (FErrorCode > 0) return;
-      const TCorrected dN = CorrectTriple(TsN, TvN, N);
+      const TCorrected dN = Nonsyn();
       if (FErrorCode > 0) return;
       const bool synFirst = FDistComponent == gdRatioSynNonsyn || FDistComponent == gdDiffSynNonsyn;
       const bool ratio = FDistComponent == gdRatioSynNonsyn || FDistComponent == gdRatioNonsynSyn;

@@ -87,6 +87,14 @@ class TSynNonsynDist : public TSeqDistBase {
   void StoreCombination(const TCorrected& First, const TCorrected& Second, bool Ratio);
   void SetPairError(int32_t Code, const char* Msg);
   void FisherTest(long double S, long double N, long double Sd, long double Nd, bool SynAbove);
+  // The selection test or the component of a pair from its sites (S, N),
+  // differences (Sd, Nd) and proportions; Syn() and Nonsyn() give the
+  // corrected synonymous and nonsynonymous distances. CheckCombinedProportions:
+  // ratios and differences also refuse proportions above 1; SynAbove: the
+  // Fisher test gives 1 without computing.
+  template <class TSyn, class TNonsyn>
+  void FinishPair(long double S, long double N, long double Sd, long double Nd, long double pS, long double pN,
+                  bool CheckCombinedProportions, bool SynAbove, TSyn Syn, TNonsyn Nonsyn);
   int32_t Redundancy(uint8_t Codon, int32_t Pos) const { return FRedundancy[Codon][static_cast<size_t>(Pos)]; }
   bool IsStopCodon(uint8_t Codon) const { return FCodonInfo->GetAminoAcid(Codon) == '*'; }
 

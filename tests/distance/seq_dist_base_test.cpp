@@ -363,19 +363,22 @@ TEST(SeqDistStops, AStopEndsTheComputationAsAStop) {
                                         MakePack({gdOneNuc, gdPairwise, gdKimura2para, gdBootstrapVar}),
                                         MakePack({gdOneNuc, gdOverallMean, gdKimura2para}),
                                         MakePack({gdOneNuc, gdPairwise, gdMCL})};
-  for (const TDistPack& pack : packs) {
-    // The abort check answers yes after a few rows.
-    TNucDist computer;
-    int32_t polls = 0;
-    computer.FOnCheckAbort = [&] { return ++polls > 3; };
-    TPairwiseRun run;
-    double overall = 0, overallVar = 0;
-    computer.FOverallMeanDist = &overall;
-    computer.FOverallMeanVar = &overallVar;
-    EXPECT_THROW(run.Run(computer, pack, seqs, 2), EAbort) << pack.GetName();
-    EXPECT_EQ(computer.FErrorCode, HC_User_Stopped) << pack.GetName();
-    EXPECT_EQ(computer.FErrorMessage, "User stopped the computation");
-  }
+  for (const TDistPack& pack : packs)
+    for (int32_t threads : {1, 3}) {
+      // On one thread the abort check answers yes after a few rows; with
+      // several the other workers may take every row meanwhile, so it says
+      // yes at once (the last poll comes after the pass).
+      TNucDist computer;
+      int32_t polls = 0;
+      computer.FOnCheckAbort = [&] { return ++polls > (threads == 1 ? 3 : 0); };
+      TPairwiseRun run;
+      double overall = 0, overallVar = 0;
+      computer.FOverallMeanDist = &overall;
+      computer.FOverallMeanVar = &overallVar;
+      EXPECT_THROW(run.Run(computer, pack, seqs, threads), EAbort) << pack.GetName() << threads;
+      EXPECT_EQ(computer.FErrorCode, HC_User_Stopped) << pack.GetName();
+      EXPECT_EQ(computer.FErrorMessage, "User stopped the computation");
+    }
   // The cancel callback, and a progress window whose Stop was pressed.
   TNucDist byCallback;
   byCallback.FOnCheckCancel = [](int32_t, const std::string&) { return true; };
