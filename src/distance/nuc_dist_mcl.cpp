@@ -7,7 +7,10 @@
 //
 // Pairs are numbered k = i(i - 1)/2 + j. The per-pair work runs on the worker
 // threads in fixed blocks whose partial sums are added in block order, so the
-// estimate is the same for any number of threads.
+// estimate is the same for any number of threads. Expected proportions and
+// their derivatives are computed in double (the x87 power function would
+// make the estimate several times slower); the sums over pairs, the rate
+// ratios and the likelihood are kept in extended precision.
 
 #include <cmath>
 #include <string>
@@ -32,41 +35,41 @@ struct TMclPair {
 // E1 = c1 (a1 + b1 F(2b) - F(x1 b)), x1 = 2 (R k1 + Y);
 // E2 = c2 (a2 + b2 F(2b) - F(x2 b)), x2 = 2 (Y k2 + R); EQ = cQ (1 - F(2b)).
 struct TMclCoefs {
-  long double c1 = 0, a1 = 0, b1 = 0, c2 = 0, a2 = 0, b2 = 0, cQ = 0, R = 0, Y = 0;
+  double c1 = 0, a1 = 0, b1 = 0, c2 = 0, a2 = 0, b2 = 0, cQ = 0, R = 0, Y = 0;
   // Products of the pair's (or overall) frequencies for the distance.
-  long double AG = 0, TC = 0, RY = 0;
+  double AG = 0, TC = 0, RY = 0;
 };
 
 // Expected proportions of one pair and their derivatives.
 struct TMclExpected {
-  long double E[3] = {};    // E1, E2, EQ
-  long double Eb[3] = {};   // d/db
-  long double Ebb[3] = {};  // d2/db2
-  long double E1k = 0, E1kk = 0, E2k = 0, E2kk = 0;
+  double E[3] = {};    // E1, E2, EQ
+  double Eb[3] = {};   // d/db
+  double Ebb[3] = {};  // d2/db2
+  double E1k = 0, E1kk = 0, E2k = 0, E2kk = 0;
 };
 
 // F, F' and F'' (by u) of F(u) = exp(-u) or (1 + u/a)^-a.
 struct TMclRateFunc {
   bool Gamma = false;
-  long double a = 1;
-  void Eval(long double u, long double& F, long double& F1, long double& F2) const {
+  double a = 1;
+  void Eval(double u, double& F, double& F1, double& F2) const {
     if (!Gamma) {
       F = std::exp(-u);
       F1 = -F;
       F2 = F;
       return;
     }
-    const long double t = 1 + u / a;
-    F = std::pow(t, -a);
+    const double t = 1 + u / a;
+    F = std::exp(-a * std::log1p(u / a));
     F1 = -F / t;
     F2 = (a + 1) / a * F / (t * t);
   }
 };
 
-TMclExpected Expected(const TMclCoefs& c, const TMclRateFunc& f, long double b, long double k1, long double k2) {
+TMclExpected Expected(const TMclCoefs& c, const TMclRateFunc& f, double b, double k1, double k2) {
   TMclExpected e;
-  const long double x1 = 2 * (c.R * k1 + c.Y), x2 = 2 * (c.Y * k2 + c.R);
-  long double F0, F0d, F0dd, F1, F1d, F1dd, F2, F2d, F2dd;
+  const double x1 = 2 * (c.R * k1 + c.Y), x2 = 2 * (c.Y * k2 + c.R);
+  double F0, F0d, F0dd, F1, F1d, F1dd, F2, F2d, F2dd;
   f.Eval(2 * b, F0, F0d, F0dd);
   f.Eval(x1 * b, F1, F1d, F1dd);
   f.Eval(x2 * b, F2, F2d, F2dd);
@@ -79,7 +82,7 @@ TMclExpected Expected(const TMclCoefs& c, const TMclRateFunc& f, long double b, 
   e.E[2] = c.cQ * (1 - F0);
   e.Eb[2] = -2 * c.cQ * F0d;
   e.Ebb[2] = -4 * c.cQ * F0dd;
-  const long double s1 = 2 * c.R * b, s2 = 2 * c.Y * b;
+  const double s1 = 2 * c.R * b, s2 = 2 * c.Y * b;
   e.E1k = -c.c1 * s1 * F1d;
   e.E1kk = -c.c1 * s1 * s1 * F1dd;
   e.E2k = -c.c2 * s2 * F2d;
@@ -88,25 +91,25 @@ TMclExpected Expected(const TMclCoefs& c, const TMclRateFunc& f, long double b, 
 }
 
 // The pair's term of the composite log likelihood.
-long double PairLogLikelihood(const TMclPair& p, const TMclExpected& e) {
-  const long double o[3] = {p.P1, p.P2, p.Q};
-  long double ll = 0, sumPos = 0;
+double PairLogLikelihood(const TMclPair& p, const TMclExpected& e) {
+  const double o[3] = {p.P1, p.P2, p.Q};
+  double ll = 0, sumPos = 0;
   for (int k = 0; k < 3; ++k)
     if (e.E[k] > 0) {
       if (o[k] > 0) ll += o[k] * std::log(e.E[k]);
       sumPos += e.E[k];
     }
-  const long double same = 1 - p.p();
-  const long double E0 = 1 - sumPos;
+  const double same = 1 - p.p();
+  const double E0 = 1 - sumPos;
   ll += E0 > 0 ? (same > 0 ? same * std::log(E0) : 0) : same;
   return ll;
 }
 
 // First and second derivatives of the pair's term by b.
-void PairDerivativesByB(const TMclPair& p, const TMclExpected& e, long double& d1, long double& d2) {
-  const long double o[3] = {p.P1, p.P2, p.Q};
+void PairDerivativesByB(const TMclPair& p, const TMclExpected& e, double& d1, double& d2) {
+  const double o[3] = {p.P1, p.P2, p.Q};
   d1 = d2 = 0;
-  long double sumPos = 0, e0d1 = 0, e0d2 = 0;
+  double sumPos = 0, e0d1 = 0, e0d2 = 0;
   for (int k = 0; k < 3; ++k) {
     if (e.E[k] <= 0) continue;
     sumPos += e.E[k];
@@ -116,8 +119,8 @@ void PairDerivativesByB(const TMclPair& p, const TMclExpected& e, long double& d
     d1 += o[k] * e.Eb[k] / e.E[k];
     d2 += o[k] * (e.Ebb[k] - e.Eb[k] * e.Eb[k] / e.E[k]) / e.E[k];
   }
-  const long double E0 = 1 - sumPos;
-  const long double same = 1 - p.p();
+  const double E0 = 1 - sumPos;
+  const double same = 1 - p.p();
   if (E0 > 0) {
     d1 += same * e0d1 / E0;
     d2 += same * (e0d2 - e0d1 * e0d1 / E0) / E0;
@@ -246,7 +249,7 @@ void TMclEstimator::UpdateB() {
       TMclPair& p = FPairs[static_cast<size_t>(k)];
       if (p.b <= 1e-12) return;
       const TMclCoefs c = Coefs(i, j);
-      long double d1, d2;
+      double d1, d2;
       PairDerivativesByB(p, Expected(c, FRate, p.b, FK1, FK2), d1, d2);
       if (std::fabs(d2) <= 1e-12L) return;
       const long double step = d1 / d2;
@@ -255,7 +258,7 @@ void TMclEstimator::UpdateB() {
       if (!FHetero && DistanceScale(c, FK1, FK2) * bNew > 1) {
         // A large jump on a flat likelihood is kept only when it stays within
         // the parameter's standard error.
-        long double n1, n2;
+        double n1, n2;
         PairDerivativesByB(p, Expected(c, FRate, bNew, FK1, FK2), n1, n2);
         if (std::fabs(n2) <= 1e-12L) return;
         const auto se = [&](long double x) { return std::sqrt(std::fabs(1 / (x * noOfSites))); };
