@@ -60,6 +60,33 @@ TEST(MclEstimate, TwoSequencesGiveThePairwiseTamuraNeiDistance) {
   }
 }
 
+TEST(MclEstimate, BootstrapVariancesAndParameters) {
+  std::vector<std::string> texts;
+  for (const auto& r : ReadFasta("mcl_seqs.fasta")) texts.push_back(r.second);
+  const TCodedSeqs seqs = CodeNucleotides(texts);
+  TDistPack pack = MakePack({gdOneNuc, gdPairwise, gdMCL, gdBootstrapVar});
+  pack.BootReps = 30;
+  pack.RandSeed = 5;
+  TNucDist a, b, plain;
+  TPairwiseRun ra, rb, rplain;
+  ra.Run(a, pack, seqs, 1);
+  rb.Run(b, pack, seqs, 4);
+  rplain.Run(plain, MakePack({gdOneNuc, gdPairwise, gdMCL}), seqs, 1);
+  for (int i = 1; i < 6; ++i)
+    for (int j = 0; j < i; ++j) {
+      EXPECT_EQ(ra.D[i][j], rplain.D[i][j]);  // the estimate of the data as given
+      EXPECT_EQ(ra.V[i][j], rb.V[i][j]);
+      // A standard error well below the distance.
+      EXPECT_GT(ra.V[i][j], 0);
+      EXPECT_LT(std::sqrt(ra.V[i][j]), 0.2 * ra.D[i][j]);
+    }
+  // The replicates' mean rate ratios lie near the data's.
+  EXPECT_NEAR(a.FSimParamMean[0], plain.FK1, 0.5);
+  EXPECT_NEAR(a.FSimParamMean[1], plain.FK2, 0.5);
+  EXPECT_GT(a.FSimParamVar[0], 0);
+  EXPECT_NEAR(a.FSimParamMean[2], plain.FGA, 0.01);
+}
+
 TEST(MclEstimate, EdgeCases) {
   // Identical sequences with purines and pyrimidines: every distance 0.
   {
