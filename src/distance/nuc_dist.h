@@ -29,6 +29,10 @@
 
 namespace zova {
 
+namespace mcl_detail {
+class TMclEstimator;
+}
+
 class TNucDist : public TSeqDistBase {
  public:
   TNucDist();
@@ -93,7 +97,7 @@ class TNucDist : public TSeqDistBase {
                        long double w1, long double w2, long double w3, bool Hetero);
 
   // ---- nuc_dist_mcl.cpp ----
-  friend class TMclEstimator;
+  friend class mcl_detail::TMclEstimator;
 
   std::shared_ptr<const TPackedNucSeqs> FPacked;
   TNucPairCountKernel FKernel;

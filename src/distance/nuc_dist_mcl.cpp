@@ -20,7 +20,8 @@
 
 namespace zova {
 
-namespace {
+// Named (not anonymous) because the estimator class below holds these types.
+namespace mcl_detail {
 
 constexpr int64_t MclBlock = 2048;
 
@@ -126,8 +127,6 @@ void PairDerivativesByB(const TMclPair& p, const TMclExpected& e, double& d1, do
     d2 += same * (e0d2 - e0d1 * e0d1 / E0) / E0;
   }
 }
-
-}  // namespace
 
 // The estimation over all pairs; lives for one call of DoSimultaneousAnalysis.
 class TMclEstimator {
@@ -383,6 +382,8 @@ bool TMclEstimator::Run(PDistanceMatrix& D) {
   return true;
 }
 
+}  // namespace mcl_detail
+
 void TNucDist::DoSimultaneousAnalysis(PDistanceMatrix& D, bool IsMainEstimate) {
   FErrorCode = 0;
   FErrorMessage.clear();
@@ -390,7 +391,7 @@ void TNucDist::DoSimultaneousAnalysis(PDistanceMatrix& D, bool IsMainEstimate) {
   if (showProgress) UpdateProgress(0, "Status", FIsHetero ? "Computing TN hetero distances" : "Computing TN distances");
   const int32_t n = FNoOfSeqs;
   FSeqBaseFreqs.assign(static_cast<size_t>(n), {0, 0, 0, 0});
-  std::vector<TMclPair> pairs(static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2);
+  std::vector<mcl_detail::TMclPair> pairs(static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2);
   const bool commonSites = FDistComponent == gdCommonSites;
 
   // The pair pass: counts, proportions and each sequence's frequencies (those
@@ -414,7 +415,7 @@ void TNucDist::DoSimultaneousAnalysis(PDistanceMatrix& D, bool IsMainEstimate) {
             throw EDistComputationError("No common sites found for the sequence pair (" + std::to_string(i + 1) + "," +
                                             std::to_string(j + 1) + ")." + NoCommonSitesExplanation,
                                         HC_NoCommonSites);
-          TMclPair& p = pairs[static_cast<size_t>(i) * (i - 1) / 2 + static_cast<size_t>(j)];
+          mcl_detail::TMclPair& p = pairs[static_cast<size_t>(i) * (i - 1) / 2 + static_cast<size_t>(j)];
           p.P1 = static_cast<double>((N[gdBaseA][gdBaseG] + N[gdBaseG][gdBaseA]) / L);
           p.P2 = static_cast<double>((N[gdBaseT][gdBaseC] + N[gdBaseC][gdBaseT]) / L);
           p.Q = static_cast<double>((N[gdBaseA][gdBaseT] + N[gdBaseT][gdBaseA] + N[gdBaseA][gdBaseC] +
@@ -444,7 +445,7 @@ void TNucDist::DoSimultaneousAnalysis(PDistanceMatrix& D, bool IsMainEstimate) {
   FGG = static_cast<double>(mean[gdBaseG] / n);
   if (FDistModel != gdTamuraNei && FDistModel != gdMCL) return;
 
-  TMclEstimator estimator(*this, pairs, FIsHetero, FIsGamma, showProgress);
+  mcl_detail::TMclEstimator estimator(*this, pairs, FIsHetero, FIsGamma, showProgress);
   if (!estimator.Run(D)) {
     FCurD = InvalidDistValue;
     RaiseUserStop();
