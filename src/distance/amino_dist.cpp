@@ -97,17 +97,19 @@ void TAminoDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   const long double p = static_cast<long double>(nd) / L;
 
   // The composition measures record their own failures and raise nothing.
-  if (FDistPack->DoesContain(gdDisparityIndexTest)) {
-    ComputeDisparityIndexTest(nd, L, seq1, seq2, 20, gdResiX);
-    return;
-  }
-  if (FDistPack->DoesContain(gdDisparityIndex)) {
-    ComputeDisparityIndex(nd, L, seq1, seq2, 20, gdResiX);
-    return;
-  }
-  if (FDistPack->DoesContain(gdCompositionDistance) || FDistPack->DoesContain(gdAlleleFreqDist)) {
-    ComputeCompDist(nd, L, seq1, seq2, 20, gdResiX);
-    return;
+  switch (FCompositionMeasure) {
+    case gdDisparityIndexTest:
+      ComputeDisparityIndexTest(nd, L, seq1, seq2, 20, gdResiX);
+      return;
+    case gdDisparityIndex:
+      ComputeDisparityIndex(nd, L, seq1, seq2, 20, gdResiX);
+      return;
+    case gdCompositionDistance:
+    case gdAlleleFreqDist:
+      ComputeCompDist(nd, L, seq1, seq2, 20, gdResiX);
+      return;
+    default:
+      break;
   }
   int32_t code = 0;
   if (!ComputeModelDistance(p, L, code)) {

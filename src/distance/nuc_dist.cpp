@@ -114,11 +114,11 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   const int32_t L = static_cast<int32_t>(s.L);
   switch (FDistModel) {
     case gdNoOfDiff:
-      if (FDistPack->DoesContain(gdDisparityIndexTest))
+      if (FCompositionMeasure == gdDisparityIndexTest)
         ComputeDisparityIndexTest(nd, L, seq1, seq2, 4, gdBaseN);
-      else if (FDistPack->DoesContain(gdDisparityIndex))
+      else if (FCompositionMeasure == gdDisparityIndex)
         ComputeDisparityIndex(nd, L, seq1, seq2, 4, gdBaseN);
-      else if (FDistPack->DoesContain(gdCompositionDistance))
+      else if (FCompositionMeasure == gdCompositionDistance)
         ComputeCompDist(nd, L, seq1, seq2, 4, gdBaseN);
       else
         ComputeNoOfDiff(s);

@@ -43,6 +43,8 @@ void TSeqDistBase::Assign(const TSeqDistBase& Source) {
   FVarType = Source.FVarType;
   FIsGamma = Source.FIsGamma;
   FIsHetero = Source.FIsHetero;
+  FCompositionMeasure = Source.FCompositionMeasure;
+  FSelectionTest = Source.FSelectionTest;
   FGammaPara = Source.FGammaPara;
   FInvGammaPara = Source.FInvGammaPara;
   FIterateLen = Source.FIterateLen;
@@ -79,6 +81,13 @@ void TSeqDistBase::SetDistPack(const TDistPack& Pack) {
     FInvGammaPara = 1.0 / FGammaPara;
   }
   FIsHetero = Pack.DoesContain(gdHetero);
+  FCompositionMeasure = gdNone;
+  for (TDistType m : {gdDisparityIndexTest, gdDisparityIndex, gdCompositionDistance, gdAlleleFreqDist})
+    if (Pack.DoesContain(m)) {
+      FCompositionMeasure = m;
+      break;
+    }
+  FSelectionTest = Pack.GetSelectionTestType();
 }
 
 void TSeqDistBase::SetRunTimeProgress(IRuntimeProgress* Progress) {

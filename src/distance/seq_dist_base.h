@@ -210,6 +210,11 @@ class TSeqDistBase {
   double FGammaPara = -1;
   double FInvGammaPara = -1;
   int32_t FNoOfBootReps = 0;
+  // The composition measure asked for (gdDisparityIndexTest, gdDisparityIndex,
+  // gdCompositionDistance, gdAlleleFreqDist in that order), else gdNone; the
+  // codon-based selection test, else gdNone.
+  TDistType FCompositionMeasure = gdNone;
+  TDistType FSelectionTest = gdNone;
 
   // ---- Results of the last pair and of the simultaneous estimate ----
   double FCurD = InvalidDistValue;

@@ -316,7 +316,7 @@ template <class TSyn, class TNonsyn>
 void TSynNonsynDist::FinishPair(long double S, long double N, long double Sd, long double Nd, long double pS,
                                 long double pN, bool CheckCombinedProportions, bool SynAbove, TSyn Syn,
                                 TNonsyn Nonsyn) {
-  const TDistType test = FDistPack->GetSelectionTestType();
+  const TDistType test = FSelectionTest;
   if (test != gdNone) {
     if (SetTooSmallSErr(S) || SetTooSmallNErr(N) || SetPSMoreThan1Err(pS) || SetPNMoreThan1Err(pN)) return;
     if (test == gdExactTest || test == gdMcdonaldKreitmanTest) {
