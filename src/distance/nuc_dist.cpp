@@ -130,10 +130,7 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
       ComputeJCDist(s);
       break;
     case gdTajimaNei:
-      if (FIsHetero)
-        ComputeTjmNeiHeteroDist(s);
-      else
-        FIsGamma ? ComputeTjmNeiGammaDist(s) : ComputeTjmNeiDist(s);
+      FIsHetero ? ComputeTjmNeiHeteroDist(s) : ComputeTjmNeiDist(s);
       break;
     case gdKimura2para:
       FIsGamma ? ComputeKimuraGammaDist(s) : ComputeKimuraDist(s);
@@ -232,48 +229,36 @@ void TNucDist::ComputeTjmNeiDist(const TPairStats& s) {
   const long double p = s.nd / L;
   std::array<long double, 4> g{};
   for (int x = 0; x < 4; ++x) g[x] = GetBaseFreq(x, L);
-  long double h = -1;
-  if (g[0] > 0 && g[1] > 0 && g[2] > 0 && g[3] > 0) {
-    h = 0;
-    for (int x = 0; x < 4; ++x)
-      for (int y = x + 1; y < 4; ++y) {
-        const long double f = (FPairCounts[x][y] + FPairCounts[y][x]) / L;
-        h += f * f / (2 * g[x] * g[y]);
-      }
+  const long double sumSq = g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[3] * g[3];
+  long double b = 1 - sumSq;
+  if (!FIsGamma) {
+    // The uniform form halves b and adds the pair term of the base pairs.
+    long double h = -1;
+    if (g[0] > 0 && g[1] > 0 && g[2] > 0 && g[3] > 0) {
+      h = 0;
+      for (int x = 0; x < 4; ++x)
+        for (int y = x + 1; y < 4; ++y) {
+          const long double f = (FPairCounts[x][y] + FPairCounts[y][x]) / L;
+          h += f * f / (2 * g[x] * g[y]);
+        }
+    }
+    b /= 2;
+    if (h > 0) b += p * p / (2 * h);
   }
-  long double b = (1 - (g[0] * g[0] + g[1] * g[1] + g[2] * g[2] + g[3] * g[3])) / 2;
-  if (h > 0) b += p * p / (2 * h);
   if (p / b > 0.99L) {
     SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
     return;
   }
   const long double w = 1 - p / b;
-  FCurD = static_cast<double>(-b * std::log(w));
-  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(p * (1 - p) / (w * w * L));
-}
-
-void TNucDist::ComputeTjmNeiGammaDist(const TPairStats& s) {
-  if (s.nd == 0) {
-    FCurD = 0;
-    FCurV = 0;
-    return;
-  }
-  const long double L = s.L;
-  const long double p = s.nd / L;
-  long double sumSq = 0;
-  for (int x = 0; x < 4; ++x) {
-    const long double g = GetBaseFreq(x, L);
-    sumSq += g * g;
-  }
-  const long double b = 1 - sumSq;
-  if (p / b > 0.99L) {
-    SetPairError(HC_TajimaNeiFailed, "Tajima-Nei distance incalculable.");
+  const bool var = FVarType == gdAnalyticalVar;
+  if (!FIsGamma) {
+    FCurD = static_cast<double>(-b * std::log(w));
+    if (var) FCurV = static_cast<double>(p * (1 - p) / (w * w * L));
     return;
   }
   const long double a = FGammaPara;
-  const long double w = 1 - p / b;
   FCurD = static_cast<double>(a * b * (std::pow(w, -1 / a) - 1));
-  if (FVarType == gdAnalyticalVar) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / L);
+  if (var) FCurV = static_cast<double>(std::pow(w, -2 * (1 / a + 1)) * p * (1 - p) / L);
 }
 
 void TNucDist::ComputeTjmNeiHeteroDist(const TPairStats& s) {

@@ -77,7 +77,6 @@ class TNucDist : public TSeqDistBase {
   // Uniform or gamma rates by FIsGamma where the two forms share their steps.
   void ComputeJCDist(const TPairStats& s);
   void ComputeTjmNeiDist(const TPairStats& s);
-  void ComputeTjmNeiGammaDist(const TPairStats& s);
   void ComputeTjmNeiHeteroDist(const TPairStats& s);
   void ComputeTamKumLogDetDist(const TPairStats& s);
   void ComputeEmbryoDist(const TPairStats& s);

@@ -135,31 +135,9 @@ bool TSynNonsynDist::SetK2FailedErr(long double a, long double b) {
 // ---- Corrections and results ----
 
 TSynNonsynDist::TCorrected TSynNonsynDist::CorrectProportion(long double p, long double n) {
-  TCorrected r;
-  switch (FDistCorrection) {
-    case gdNoOfDiff:
-      r.d = p * n;
-      break;
-    case gdPropDist:
-      r.d = p;
-      break;
-    case gdJukesCantor:
-      if (SetJCFailedErr(p)) return r;
-      r.d = -0.75L * std::log(1 - 4 * p / 3);
-      break;
-    default:
-      return r;  // no such correction for this method: no value
-  }
-  r.Valid = true;
-  if (FVarType == gdAnalyticalVar) {
-    if (FDistCorrection == gdNoOfDiff)
-      r.v = p * (1 - p) * n;
-    else if (FDistCorrection == gdPropDist)
-      r.v = p * (1 - p) / n;
-    else
-      r.v = p * (1 - p) / ((1 - 4 * p / 3) * (1 - 4 * p / 3) * n);
-  }
-  return r;
+  // Kimura's correction needs transitions and transversions apart.
+  if (FDistCorrection == gdKimura2para) return {};
+  return CorrectTriple(p * n, 0, n);
 }
 
 TSynNonsynDist::TCorrected TSynNonsynDist::CorrectTriple(long double Ts, long double Tv, long double L) {

@@ -12,21 +12,13 @@
 namespace zova::test_distance {
 namespace {
 
-struct TAminoResult {
-  double D = InvalidDistValue, V = InvalidDistValue;
-  int32_t Code = 0;
-  std::string Message;
-};
 
-TAminoResult AminoPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
+TPairOutcome AminoPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
                        double Gamma = 0) {
   TDistPack pack = MakePack({gdAmino, gdPairwise}, Gamma);
   for (TDistType t : Flags) pack.AddType(t);
   TAminoDist computer;
-  computer.FRaiseOnInvalidDist = false;
-  TPairwiseRun run;
-  run.Run(computer, pack, CodeAminoAcids({A, B}));
-  return {run.D[1][0], run.V[1][0], computer.FErrorCode, computer.FErrorMessage};
+  return ComputePair(computer, pack, CodeAminoAcids({A, B}));
 }
 
 const std::string A20 = "ACDEFGHIKLMNPQRSTVWY";
@@ -90,13 +82,13 @@ TEST(AminoDist, FailuresGiveTheirCodes) {
             "Some pairwise distances could not be estimated. For example, between sequences 2 and 1.");
   EXPECT_EQ(AminoPair(a, b, {gdEqualInput}).Code, HC_EqualInputFailed);
   // Only X on one side: no common site.
-  const TAminoResult none = AminoPair("ACDE", "XXBZ", {gdPoisson});
+  const TPairOutcome none = AminoPair("ACDE", "XXBZ", {gdPoisson});
   EXPECT_EQ(none.Code, HC_NoCommonSites);
   EXPECT_EQ(none.Message.rfind("No common sites were found for the sequence pair (2,1).", 0), 0u);
   EXPECT_EQ(AminoPair("ACDE", "XXBZ", {gdPoisson, gdCommonSites}).D, 0.0);
   // An estimate that runs away (every site different, strongly varying
   // rates) is no distance.
-  const TAminoResult runaway = AminoPair(std::string(20, 'A'), std::string(20, 'C'), {gdJones, gdGamma}, 0.3);
+  const TPairOutcome runaway = AminoPair(std::string(20, 'A'), std::string(20, 'C'), {gdJones, gdGamma}, 0.3);
   EXPECT_EQ(runaway.D, InvalidDistValue);
   EXPECT_EQ(runaway.Code, HC_Unexpected_Error);
 }

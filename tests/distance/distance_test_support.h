@@ -136,4 +136,20 @@ struct TPairwiseRun {
   }
 };
 
+// Distance and variance of a two-sequence computation that does not stop at
+// a failed pair; a failure leaves the invalid value and the computer's code.
+struct TPairOutcome {
+  double D = InvalidDistValue, V = InvalidDistValue;
+  int32_t Code = 0;
+  std::string Message;
+};
+
+template <class TComputer>
+TPairOutcome ComputePair(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs) {
+  Computer.FRaiseOnInvalidDist = false;
+  TPairwiseRun run;
+  run.Run(Computer, Pack, Seqs);
+  return {run.D[1][0], run.V[1][0], Computer.FErrorCode, Computer.FErrorMessage};
+}
+
 }  // namespace zova::test_distance

@@ -13,26 +13,14 @@
 namespace zova::test_distance {
 namespace {
 
-// Distance and variance of one pair; a failure leaves the invalid value and
-// the computer's error code.
-struct TPairResult {
-  double D = InvalidDistValue, V = InvalidDistValue;
-  int32_t Code = 0;
-  std::string Message;
-};
 
-TPairResult NucPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
+TPairOutcome NucPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
                     double Gamma = 0, const std::vector<int32_t>& Weights = {}) {
   TDistPack pack = MakePack({gdOneNuc, gdPairwise}, Gamma);
   for (TDistType t : Flags) pack.AddType(t);
-  const TCodedSeqs seqs = CodeNucleotides({A, B});
   TNucDist computer;
-  computer.FRaiseOnInvalidDist = false;
   computer.FFreqTable = Weights;
-  TPairwiseRun run;
-  run.Run(computer, pack, seqs);
-  TPairResult r{run.D[1][0], run.V[1][0], computer.FErrorCode, computer.FErrorMessage};
-  return r;
+  return ComputePair(computer, pack, CodeNucleotides({A, B}));
 }
 
 // Texts of Sites sites with Diffs[k] sites of substitution k (x -> y) and
@@ -81,7 +69,7 @@ TEST(NucDist, PublishedFormulasOfModelsApeLacks) {
 TEST(NucDist, IdenticalSequences) {
   const std::string s = "ACGTTGCAACGTAGCT";
   for (TDistType model : {gdPropDist, gdJukesCantor, gdKimura2para, gdTamura, gdTamuraNei, gdTajimaNei}) {
-    const TPairResult r = NucPair(s, s, {model, gdAnalyticalVar});
+    const TPairOutcome r = NucPair(s, s, {model, gdAnalyticalVar});
     EXPECT_EQ(r.D, 0.0) << DistTypeName(model);
     EXPECT_EQ(r.V, 0.0) << DistTypeName(model);
   }
@@ -89,7 +77,7 @@ TEST(NucDist, IdenticalSequences) {
 }
 
 TEST(NucDist, NoComparableSite) {
-  const TPairResult r = NucPair("ACGT", "-N?R", {gdPropDist});
+  const TPairOutcome r = NucPair("ACGT", "-N?R", {gdPropDist});
   EXPECT_EQ(r.D, InvalidDistValue);
   EXPECT_EQ(r.Code, HC_NoCommonSites);
   EXPECT_EQ(r.Message, std::string("No common sites were found for the sequence pair (2,1).") + NoCommonSitesExplanation);
@@ -101,7 +89,7 @@ TEST(NucDist, IncalculableDistancesGiveTheirCodes) {
   const auto [a74, b74] = PairWith(100, {{"AC", 74}});
   const auto [a75, b75] = PairWith(100, {{"AC", 75}});
   EXPECT_NEAR(NucPair(a74, b74, {gdJukesCantor}).D, -0.75 * std::log(1 - 0.74 / 0.75), 1e-12);
-  const TPairResult jc = NucPair(a75, b75, {gdJukesCantor});
+  const TPairOutcome jc = NucPair(a75, b75, {gdJukesCantor});
   EXPECT_EQ(jc.D, InvalidDistValue);
   EXPECT_EQ(jc.Code, HC_JukesCantorFailed);
   EXPECT_EQ(jc.Message, "Jukes-Cantor distance incalculable.");
@@ -110,15 +98,15 @@ TEST(NucDist, IncalculableDistancesGiveTheirCodes) {
   const auto [ak, bk] = PairWith(100, {{"AG", 48}, {"AC", 3}});
   EXPECT_NEAR(NucPair(ak, bk, {gdKimura2para}).D, -0.5 * std::log(0.01) - 0.25 * std::log(0.94), 1e-10);
   const auto [ak2, bk2] = PairWith(1000, {{"AG", 480}, {"AC", 31}});
-  const TPairResult k2 = NucPair(ak2, bk2, {gdKimura2para});
+  const TPairOutcome k2 = NucPair(ak2, bk2, {gdKimura2para});
   EXPECT_EQ(k2.Code, HC_Kimura2ParaFailed);
   EXPECT_EQ(k2.Message, "Kimura (1980) distance incalculable.");
 
-  const TPairResult t92 = NucPair("AATTATAT", "ATTAATTT", {gdTamura});
+  const TPairOutcome t92 = NucPair("AATTATAT", "ATTAATTT", {gdTamura});
   EXPECT_EQ(t92.Code, HC_Tamura3ParaFailed);
   EXPECT_EQ(t92.Message, "G+C content is 0% or 100% for a given pair.");
 
-  const TPairResult logDet = NucPair("AACCGGTT", "AACCGGAA", {gdLogDet});
+  const TPairOutcome logDet = NucPair("AACCGGTT", "AACCGGAA", {gdLogDet});
   EXPECT_EQ(logDet.Code, HC_LogDetFailed);
   EXPECT_EQ(logDet.Message, "LogDet distance could not be computed");
 
@@ -158,7 +146,7 @@ TEST(NucDist, ZeroDenominatorsGiveMissingDistances) {
   }
   // A pair without any G: Tamura-Nei's purine factor is 0.
   for (bool hetero : {false, true}) {
-    const TPairResult r = hetero ? NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei, gdHetero})
+    const TPairOutcome r = hetero ? NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei, gdHetero})
                                  : NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei});
     EXPECT_EQ(r.D, InvalidDistValue);
     EXPECT_EQ(r.Code, HC_TamuraNeiFailed);
@@ -174,7 +162,7 @@ TEST(NucDist, KimuraAndTamuraAgreeWhereTheModelsMeet) {
       std::initializer_list<TDistType> t = {gdTamura, component, gdAnalyticalVar};
       std::initializer_list<TDistType> kg = {gdKimura2para, component, gdAnalyticalVar, gdGamma};
       std::initializer_list<TDistType> tg = {gdTamura, component, gdAnalyticalVar, gdGamma};
-      const TPairResult kr = NucPair(a, b, gamma ? kg : k, 0.7), tr = NucPair(a, b, gamma ? tg : t, 0.7);
+      const TPairOutcome kr = NucPair(a, b, gamma ? kg : k, 0.7), tr = NucPair(a, b, gamma ? tg : t, 0.7);
       EXPECT_NEAR(kr.D, tr.D, 1e-12) << DistTypeName(component) << gamma;
       EXPECT_NEAR(kr.V, tr.V, 1e-14) << DistTypeName(component) << gamma;
     }
@@ -190,8 +178,8 @@ TEST(NucDist, HeterogeneousVariantsOfEqualCompositionsAreTheHomogeneousOnes) {
   const std::string a = "AACCGGTTAGCTAGCTTTGGCCAA", b = "CAACGGTTAGCTAGCTTTGGCCAA";
   for (TDistType model : {gdTamura, gdTamuraNei})
     for (bool gamma : {false, true}) {
-      const TPairResult homo = gamma ? NucPair(a, b, {model, gdGamma}, 2) : NucPair(a, b, {model});
-      const TPairResult het = gamma ? NucPair(a, b, {model, gdHetero, gdGamma}, 2) : NucPair(a, b, {model, gdHetero});
+      const TPairOutcome homo = gamma ? NucPair(a, b, {model, gdGamma}, 2) : NucPair(a, b, {model});
+      const TPairOutcome het = gamma ? NucPair(a, b, {model, gdHetero, gdGamma}, 2) : NucPair(a, b, {model, gdHetero});
       EXPECT_NEAR(homo.D, het.D, 1e-12) << DistTypeName(model) << gamma;
     }
   // The heterogeneous variants define no variance.
@@ -292,7 +280,7 @@ TEST(NucDist, DisparityIndexTest) {
   EXPECT_NEAR(one.V[1][0], 30.0 / 30.0, 1e-15);
   EXPECT_LT(one.D[1][0], 0.5);
   // The test has no meaning on resampled sites.
-  const TPairResult r =
+  const TPairOutcome r =
       NucPair("AAAAAAAACC", "AAAAACCCCC", {gdNoOfDiff, gdDisparityIndexTest}, 0, std::vector<int32_t>(10, 1));
   EXPECT_EQ(r.Code, HC_Unexpected_Error);
   EXPECT_EQ(r.Message, "Disparity Index Test cannot have FreqTable non-nil.");

@@ -12,11 +12,6 @@
 namespace zova::test_distance {
 namespace {
 
-struct TCodonResult {
-  double D = InvalidDistValue, V = InvalidDistValue;
-  int32_t Code = 0;
-  std::string Message;
-};
 
 std::string Repeat(const std::string& Codon, int n) {
   std::string s;
@@ -24,17 +19,14 @@ std::string Repeat(const std::string& Codon, int n) {
   return s;
 }
 
-TCodonResult CodonPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
+TPairOutcome CodonPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
                        double InaR = -1) {
   TDistPack pack = MakePack({gdSynNonSyn, gdPairwise});
   for (TDistType t : Flags) pack.AddType(t);
   pack.InaRValue = InaR;
   TSynNonsynDist computer;
   computer.SetCodeTable(GetStandardGeneticCode());
-  computer.FRaiseOnInvalidDist = false;
-  TPairwiseRun run;
-  run.Run(computer, pack, CodeCodons({A, B}));
-  return {run.D[1][0], run.V[1][0], computer.FErrorCode, computer.FErrorMessage};
+  return ComputePair(computer, pack, CodeCodons({A, B}));
 }
 
 // ATT (Ile) against ATC at two of eight codons: one synonymous transition.
@@ -87,11 +79,11 @@ TEST(SynNonsyn, ZTestInputsAreTheDifferenceAndSumOfVariances) {
   const double pS = std::stod(row.at("Sd")) / S, pN = std::stod(row.at("Nd")) / N;
   const auto jcVar = [](double p, double n) { return p * (1 - p) / ((1 - 4 * p / 3) * (1 - 4 * p / 3) * n); };
   const double dS = std::stod(row.at("dS")), dN = std::stod(row.at("dN"));
-  const TCodonResult pos = CodonPair(texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPosSelTest,
+  const TPairOutcome pos = CodonPair(texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPosSelTest,
                                                           gdAnalyticalVar});
   EXPECT_NEAR(pos.D, dN - dS, 1e-12);
   EXPECT_NEAR(pos.V, jcVar(pS, S) + jcVar(pN, N), 1e-14);
-  const TCodonResult purifying = CodonPair(
+  const TPairOutcome purifying = CodonPair(
       texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPurifySelTest, gdAnalyticalVar});
   EXPECT_NEAR(purifying.D, dS - dN, 1e-12);
   // The Fisher test gives 1 when the synonymous proportion is the larger.
@@ -102,23 +94,23 @@ TEST(SynNonsyn, FailuresAndZeroDenominators) {
   // Identical sequences: no differences.
   EXPECT_EQ(CodonPair(Ile8, Ile8, {gdNeiGojobori, gdJukesCantor, gdSynOnly}).D, 0.0);
   // Only ambiguous codons on one side: no sites.
-  const TCodonResult none = CodonPair(Ile8, Repeat("NNN", 8), {gdNeiGojobori, gdJukesCantor, gdSynOnly});
+  const TPairOutcome none = CodonPair(Ile8, Repeat("NNN", 8), {gdNeiGojobori, gdJukesCantor, gdSynOnly});
   EXPECT_EQ(none.Code, HC_NoCommonSites);
   EXPECT_EQ(none.Message, "Less than 1 total synonymous sites");
   // Methionine and tryptophan have no degenerate position: the synonymous
   // combinations have no sites to divide by.
   for (TDistType method : {gdLWL, gdPBL, gdComeronKumar}) {
-    const TCodonResult r = CodonPair("ATGTGGATGTGG", "ATGTGGATGTGG", {method, gdSynOnly});
+    const TPairOutcome r = CodonPair("ATGTGGATGTGG", "ATGTGGATGTGG", {method, gdSynOnly});
     EXPECT_EQ(r.D, InvalidDistValue) << DistTypeName(method);
     EXPECT_EQ(r.Code, HC_NoCommonSites) << DistTypeName(method);
   }
   // A ratio over a distance of 0.
-  const TCodonResult ratio = CodonPair(Ile8, Ile8Ts, {gdNeiGojobori, gdPropDist, gdRatioSynNonsyn});
+  const TPairOutcome ratio = CodonPair(Ile8, Ile8Ts, {gdNeiGojobori, gdPropDist, gdRatioSynNonsyn});
   EXPECT_EQ(ratio.D, InvalidDistValue);
   EXPECT_EQ(ratio.Code, HC_Unexpected_Error);
   EXPECT_EQ(CodonPair(Ile8, Ile8Ts, {gdNeiGojobori, gdPropDist, gdRatioNonsynSyn}).D, 0.0);
   // Jukes-Cantor beyond 0.74 and Kimura at its bound.
-  const TCodonResult jc = CodonPair(Repeat("CTT", 4), Repeat("CTC", 3) + "CTT", {gdNeiGojobori, gdJukesCantor, gdSynOnly});
+  const TPairOutcome jc = CodonPair(Repeat("CTT", 4), Repeat("CTC", 3) + "CTT", {gdNeiGojobori, gdJukesCantor, gdSynOnly});
   EXPECT_EQ(jc.Code, HC_JukesCantorFailed);
   EXPECT_EQ(jc.Message, "Jukes-Cantor (1969) correction failed.");
   // A bad code table.
