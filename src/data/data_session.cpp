@@ -3,93 +3,48 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "common/environment_info.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
 
 namespace zova {
 
-// ---- Output ----
+// ---- Primitives ----
 
-void TSessionWriter::Write(const void* Bytes, size_t Count) {
-  if (FBuffer) {
-    FBuffer->append(static_cast<const char*>(Bytes), Count);
-    return;
-  }
-  FOut->write(static_cast<const char*>(Bytes), static_cast<std::streamsize>(Count));
-  if (!*FOut) throw EFileError("the file could not be written");
-}
+using namespace session_io;
 
-void TSessionWriter::Overwrite(int64_t Offset, const void* Bytes, size_t Count) {
-  if (FBuffer) {
-    if (Offset < 0 || static_cast<size_t>(Offset) + Count > FBuffer->size())
-      throw EFileError("write outside the data written");
-    std::memcpy(FBuffer->data() + Offset, Bytes, Count);
-    return;
-  }
-  const auto end = FOut->tellp();
-  FOut->seekp(Offset);
-  FOut->write(static_cast<const char*>(Bytes), static_cast<std::streamsize>(Count));
-  FOut->seekp(end);
-  if (!*FOut) throw EFileError("the file could not be written");
-}
-
-int64_t TSessionWriter::Position() const {
-  if (FBuffer) return static_cast<int64_t>(FBuffer->size());
-  return static_cast<int64_t>(FOut->tellp());
-}
-
-namespace {
-
-void PutInt32(TSessionWriter& Stream, int32_t Value, int32_t Size = 4) {
-  const uint32_t v = static_cast<uint32_t>(Value);
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 24)};
-  Stream.Write(bytes, static_cast<size_t>(std::clamp(Size, 0, 4)));
-}
-
-}  // namespace
-
-void WriteStringToFile(TSessionWriter& Stream, std::string_view S) {
+void WriteStringToFile(std::ostream& Stream, std::string_view S) {
   const std::string_view text = S.substr(0, std::min(S.find('\0'), S.size()));
   try {
-    PutInt32(Stream, static_cast<int32_t>(text.size()));
-    if (!text.empty()) Stream.Write(text.data(), text.size());
+    WriteString(Stream, text);
   } catch (const std::exception& E) {
     throw EFileError(fmt::format("Unable to write string \"{}\" to file {}", text, E.what()));
   }
 }
 
-void WriteIntToFile(TSessionWriter& Stream, int32_t Value, int32_t Size) {
+void WriteIntToFile(std::ostream& Stream, int32_t Value, int32_t Size) {
   try {
-    PutInt32(Stream, Value, Size);
+    const uint32_t v = static_cast<uint32_t>(Value);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 24)};
+    WriteBytes(Stream, bytes, static_cast<size_t>(std::clamp(Size, 0, 4)));
   } catch (const std::exception& E) {
     throw EFileError(fmt::format("Unable to write integer \"{}\" of size {} to file {}", Value, Size, E.what()));
   }
 }
 
-void WriteBooleanToFile(TSessionWriter& Stream, bool Value) {
-  const uint8_t b = Value ? 1 : 0;
-  Stream.Write(&b, 1);
-}
-
-void WriteDoubleToFile(TSessionWriter& Stream, double Value) {
-  uint64_t v = 0;
-  std::memcpy(&v, &Value, sizeof v);
-  uint8_t bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
-  Stream.Write(bytes, 8);
-}
-
-void WriteLongintListToFile(TSessionWriter& Stream, const TLongintList* List) {
+void WriteLongintListToFile(std::ostream& Stream, const TLongintList* List) {
   const int32_t n = List ? List->Count() : 0;
   WriteIntToFile(Stream, n);
   for (int32_t i = 0; i < n; ++i) WriteIntToFile(Stream, List->Get(i));
@@ -129,73 +84,19 @@ std::string EncodeCommaList(const std::vector<std::string>& Items) {
   return text;
 }
 
-void WriteCommaListToFile(TSessionWriter& Stream, const std::vector<std::string>& Items) {
+void WriteCommaListToFile(std::ostream& Stream, const std::vector<std::string>& Items) {
   WriteStringToFile(Stream, EncodeCommaList(Items));
 }
 
-// ---- Input ----
+bool ReadBooleanFromFile(std::istream& Stream) { return ReadByte(Stream) == 1; }
 
-TSessionReader::TSessionReader(std::istream& In) : FIn(In) {
-  const std::streampos start = In.tellg();
-  In.seekg(0, std::ios::end);
-  const std::streampos end = In.tellg();
-  In.seekg(start);
-  if (start < 0 || end < 0 || !In) throw EFileError("The data session file cannot be read");
-  FSize = static_cast<int64_t>(end - start);
-}
-
-void TSessionReader::Read(void* Bytes, size_t Count) {
-  if (static_cast<int64_t>(Count) > Remaining())
-    throw EFileError(fmt::format(
-        "The data session file is damaged: it ends at byte {} where {} more bytes were expected", FSize, Count));
-  FIn.read(static_cast<char*>(Bytes), static_cast<std::streamsize>(Count));
-  if (FIn.gcount() != static_cast<std::streamsize>(Count)) throw EFileError("The data session file could not be read");
-  FPosition += static_cast<int64_t>(Count);
-}
-
-void TSessionReader::Skip(int64_t Count) {
-  CheckCount("skipped block", Count, 1);
-  FIn.seekg(Count, std::ios::cur);
-  if (!FIn) throw EFileError("The data session file could not be read");
-  FPosition += Count;
-}
-
-void TSessionReader::CheckCount(const char* What, int64_t Count, int64_t BytesEach) const {
-  if (Count < 0 || (BytesEach > 0 && Count > Remaining() / BytesEach))
-    throw EFileError(
-        fmt::format("The data session file is damaged: the {} count {} does not fit in the file", What, Count));
-}
-
-int32_t ReadIntFromFile(TSessionReader& Stream) {
-  uint8_t b[4];
-  Stream.Read(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-}
-
-bool ReadBooleanFromFile(TSessionReader& Stream) {
-  uint8_t b = 0;
-  Stream.Read(&b, 1);
-  return b == 1;
-}
-
-double ReadDoubleFromFile(TSessionReader& Stream) {
-  uint8_t b[8];
-  Stream.Read(b, 8);
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
-  double d = 0;
-  std::memcpy(&d, &v, sizeof d);
-  return d;
-}
-
-std::string ReadStringFromFile(TSessionReader& Stream) {
+std::string ReadStringFromFile(std::istream& Stream) {
   try {
-    const int32_t n = ReadIntFromFile(Stream);
+    const int32_t n = ReadInt32(Stream);
     if (n <= 0) return {};
-    Stream.CheckCount("string length", n, 1);
+    CheckCount(Stream, "string length", n, INT32_MAX, 1);
     std::string s(static_cast<size_t>(n), '\0');
-    Stream.Read(s.data(), s.size());
+    ReadBytes(Stream, s.data(), n);
     const size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
     return s;
@@ -204,12 +105,12 @@ std::string ReadStringFromFile(TSessionReader& Stream) {
   }
 }
 
-void ReadLongintListFromFile(TSessionReader& Stream, TLongintList& List) {
-  const int32_t n = ReadIntFromFile(Stream);
-  Stream.CheckCount("number list", n, 4);
+void ReadLongintListFromFile(std::istream& Stream, TLongintList& List) {
+  const int32_t n = ReadInt32(Stream);
+  CheckCount(Stream, "number list", n, INT32_MAX, 4);
   List.Clear();
   List.SetCapacity(n);
-  for (int32_t i = 0; i < n; ++i) List.Add(ReadIntFromFile(Stream));
+  for (int32_t i = 0; i < n; ++i) List.Add(ReadInt32(Stream));
 }
 
 std::vector<std::string> DecodeCommaList(std::string_view Text) {
@@ -236,7 +137,7 @@ std::vector<std::string> DecodeCommaList(std::string_view Text) {
   return items;
 }
 
-std::vector<std::string> ReadCommaListFromFile(TSessionReader& Stream) {
+std::vector<std::string> ReadCommaListFromFile(std::istream& Stream) {
   return DecodeCommaList(ReadStringFromFile(Stream));
 }
 
@@ -272,7 +173,7 @@ void FillTaxon(TOtuInfo& Info, const std::string& Name, const std::string& Group
 
 }  // namespace
 
-void WriteOtuInfosToFile(TSessionWriter& Stream, const TAllOtuInfo& Infos, TOtuDataType DataType) {
+void WriteOtuInfosToFile(std::ostream& Stream, const TAllOtuInfo& Infos, TOtuDataType DataType) {
   if (DataType != DataDist) throw EZovaError("Only distance data are stored with the taxa record");
   const int32_t n = Infos.GetNoOfOtus();
   if (n < 1) throw EZovaError("There are no taxa to save");
@@ -291,7 +192,7 @@ void WriteOtuInfosToFile(TSessionWriter& Stream, const TAllOtuInfo& Infos, TOtuD
   WriteCommaListToFile(Stream, populations);
   WriteCommaListToFile(Stream, labels);
   for (int32_t i = 0; i < n; ++i) WriteIntToFile(Stream, Infos.GetOtuInfo(i)->Id);
-  for (int32_t i = 0; i < n; ++i) WriteBooleanToFile(Stream, Infos.GetOtuInfo(i)->IsUsed);
+  for (int32_t i = 0; i < n; ++i) WriteBool(Stream, Infos.GetOtuInfo(i)->IsUsed);
   // Each row goes out in one write, its values little-endian.
   std::vector<uint8_t> bytes(static_cast<size_t>(n) * 8);
   for (int32_t i = 0; i < n; ++i) {
@@ -304,11 +205,11 @@ void WriteOtuInfosToFile(TSessionWriter& Stream, const TAllOtuInfo& Infos, TOtuD
       for (int b = 0; b < 8; ++b)
         bytes[static_cast<size_t>(k) * 8 + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
     }
-    Stream.Write(bytes.data(), bytes.size());
+    WriteBytes(Stream, bytes.data(), bytes.size());
   }
 }
 
-void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDataType DataType, int32_t Version,
+void RestoreOtuInfosFromFile(std::istream& Stream, TAllOtuInfo& Infos, TOtuDataType DataType, int32_t Version,
                              std::vector<PArrayOfDouble>& Rows) {
   const std::vector<std::string> names = ReadCommaListFromFile(Stream);
   const std::vector<std::string> groups = ReadCommaListFromFile(Stream);
@@ -320,7 +221,7 @@ void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDat
   if (Version > 1011) labels = ReadCommaListFromFile(Stream);
   const int32_t n = static_cast<int32_t>(names.size());
   // Ids and flags, then the rows, must still be in the file.
-  Stream.CheckCount("taxa", n, DataType == DataDist ? 5 + 8 * static_cast<int64_t>(n) : 5);
+  CheckCount(Stream, "taxa", n, INT64_MAX, DataType == DataDist ? 5 + 8 * static_cast<int64_t>(n) : 5);
   Infos.SetNoOfOtus(n);
   for (int32_t i = 0; i < n; ++i) {
     auto info = std::make_unique<TOtuInfo>();
@@ -332,7 +233,7 @@ void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDat
   }
   std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t id = ReadIntFromFile(Stream);
+    const int32_t id = ReadInt32(Stream);
     if (id < 0 || id >= n || seen[static_cast<size_t>(id)])
       throw EFileError(fmt::format("The data session file is damaged: taxon {} has the input position {}", i + 1, id));
     seen[static_cast<size_t>(id)] = 1;
@@ -345,7 +246,7 @@ void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDat
   std::vector<uint8_t> bytes(static_cast<size_t>(n) * 8);
   for (int32_t i = 0; i < n; ++i) {
     PArrayOfDouble row = NewDistArray(n);
-    Stream.Read(bytes.data(), bytes.size());
+    ReadBytes(Stream, bytes.data(), bytes.size());
     for (int32_t k = 0; k < n; ++k) {
       uint64_t v = 0;
       for (int b = 0; b < 8; ++b)
@@ -359,25 +260,25 @@ void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDat
 
 // ---- Domain records ----
 
-void WriteDomainInfoToFile(TSessionWriter& Stream, const TDomainInfo& Info) {
+void WriteDomainInfoToFile(std::ostream& Stream, const TDomainInfo& Info) {
   WriteStringToFile(Stream, Info.Name);
   WriteStringToFile(Stream, Info.GeneName);
-  WriteBooleanToFile(Stream, Info.IsGene);
-  WriteBooleanToFile(Stream, Info.IsCoding);
+  WriteBool(Stream, Info.IsGene);
+  WriteBool(Stream, Info.IsCoding);
   WriteIntToFile(Stream, Info.CodonStart);
   WriteIntToFile(Stream, Info.FromSite);
   WriteIntToFile(Stream, Info.ToSite);
-  WriteBooleanToFile(Stream, Info.IsUsed);
+  WriteBool(Stream, Info.IsUsed);
 }
 
-void RestoreDomainInfoFromFile(TSessionReader& Stream, TDomainInfo& Info) {
+void RestoreDomainInfoFromFile(std::istream& Stream, TDomainInfo& Info) {
   Info.Name = ReadStringFromFile(Stream);
   Info.GeneName = ReadStringFromFile(Stream);
   Info.IsGene = ReadBooleanFromFile(Stream);
   Info.IsCoding = ReadBooleanFromFile(Stream);
-  Info.CodonStart = ReadIntFromFile(Stream);
-  Info.FromSite = ReadIntFromFile(Stream);
-  Info.ToSite = ReadIntFromFile(Stream);
+  Info.CodonStart = ReadInt32(Stream);
+  Info.FromSite = ReadInt32(Stream);
+  Info.ToSite = ReadInt32(Stream);
   Info.IsUsed = ReadBooleanFromFile(Stream);
   if (Info.CodonStart < 0 || Info.CodonStart > 2)
     throw EFileError(
@@ -389,7 +290,7 @@ namespace {
 constexpr int64_t MinDomainRecordSize = 4 + 4 + 1 + 1 + 4 + 4 + 4 + 1;
 }  // namespace
 
-void WriteAllDomainInfoToFile(TSessionWriter& Stream, const TAllDomainInfo& Infos) {
+void WriteAllDomainInfoToFile(std::ostream& Stream, const TAllDomainInfo& Infos) {
   const auto& items = Infos.DomainInfos();
   int32_t count = 0;
   while (count < static_cast<int32_t>(items.size()) && items[static_cast<size_t>(count)]) ++count;
@@ -397,9 +298,9 @@ void WriteAllDomainInfoToFile(TSessionWriter& Stream, const TAllDomainInfo& Info
   for (int32_t i = 0; i < count; ++i) WriteDomainInfoToFile(Stream, *items[static_cast<size_t>(i)]);
 }
 
-void RestoreAllDomainInfoFromFile(TSessionReader& Stream, TAllDomainInfo& Infos) {
-  const int32_t count = ReadIntFromFile(Stream);
-  Stream.CheckCount("gene and domain", count, MinDomainRecordSize);
+void RestoreAllDomainInfoFromFile(std::istream& Stream, TAllDomainInfo& Infos) {
+  const int32_t count = ReadInt32(Stream);
+  CheckCount(Stream, "gene and domain", count, INT64_MAX, MinDomainRecordSize);
   for (int32_t i = 0; i < count; ++i) {
     auto info = std::make_unique<TDomainInfo>();
     RestoreDomainInfoFromFile(Stream, *info);
@@ -426,7 +327,7 @@ char LabelAt(const TAllSiteDomainMark& Marks, int32_t Site) {
 
 }  // namespace
 
-void WriteSiteDomainMarkToFile(TSessionWriter& Stream, const TAllSiteDomainMark& Marks) {
+void WriteSiteDomainMarkToFile(std::ostream& Stream, const TAllSiteDomainMark& Marks) {
   const int32_t m = Marks.GetNoOfSites();
   WriteIntToFile(Stream, Marks.GetNoOfDomains());
   for (int32_t s = 0; s < m; ++s) {
@@ -461,17 +362,17 @@ void WriteSiteDomainMarkToFile(TSessionWriter& Stream, const TAllSiteDomainMark&
     if (c != ' ' && c != '\0') addType(c);
   }
   WriteStringToFile(Stream, labels);
-  WriteBooleanToFile(Stream, Marks.IsDirty);
-  WriteBooleanToFile(Stream, Marks.UseIndependentSites);
+  WriteBool(Stream, Marks.IsDirty);
+  WriteBool(Stream, Marks.UseIndependentSites);
   WriteIntToFile(Stream, Marks.LabelledSiteCount);
   WriteCommaListToFile(Stream, typeList);
 }
 
-TSiteMarkSectionInfo RestoreSiteDomainMarkSection(TSessionReader& Stream, int32_t M, TAllSiteDomainMark& Marks,
+TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t M, TAllSiteDomainMark& Marks,
                                                   TAllDomainInfo& Domains) {
   TSiteMarkSectionInfo info;
-  info.RunCount = ReadIntFromFile(Stream);
-  Stream.CheckCount("gene and domain run", info.RunCount, MinDomainRecordSize);
+  info.RunCount = ReadInt32(Stream);
+  CheckCount(Stream, "gene and domain run", info.RunCount, INT64_MAX, MinDomainRecordSize);
   Marks.SetNoOfSites(M);
   std::vector<TDomainInfo*> restored;
   for (int32_t r = 0; r < info.RunCount; ++r) {
@@ -509,7 +410,7 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(TSessionReader& Stream, int32_
   const std::string labels = ReadStringFromFile(Stream);
   const bool isDirty = ReadBooleanFromFile(Stream);
   Marks.UseIndependentSites = ReadBooleanFromFile(Stream);
-  info.LabelledSiteCount = ReadIntFromFile(Stream);
+  info.LabelledSiteCount = ReadInt32(Stream);
   info.IsDirty = isDirty;
   const std::vector<std::string> types = ReadCommaListFromFile(Stream);
   // The label types in their stored order, before the labels add theirs.
@@ -529,18 +430,25 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(TSessionReader& Stream, int32_
 
 // ---- Writing sessions ----
 
-namespace {
-
-void WriteMagic(TSessionWriter& Stream, const char* Magic) { Stream.Write(Magic, 4); }
-
-void WriteHeader(TSessionWriter& Stream, int32_t Kind) {
-  WriteMagic(Stream, SessionPlaceholderMagic);
+void WriteDataSessionHeader(std::ostream& Stream, int32_t Kind) {
+  WriteBytes(Stream, SessionPlaceholderMagic, 4);
   WriteIntToFile(Stream, DataSessionVersion);
   WriteIntToFile(Stream, VerifiedTargetPlatform());
   WriteIntToFile(Stream, Kind);
   WriteStringToFile(Stream, DataHost().GetDataTitle());
   WriteStringToFile(Stream, DataHost().GetDataDescr());
 }
+
+void FinishDataSession(std::ostream& Stream) {
+  WriteBytes(Stream, SessionMagic, 4);
+  const std::streampos end = Stream.tellp();
+  Stream.seekp(0);
+  WriteBytes(Stream, SessionMagic, 4);
+  Stream.seekp(end);
+  if (!Stream) throw EFileError("the file could not be written");
+}
+
+namespace {
 
 uint32_t LowAttrBits(const TSiteAttr& Attr) {
   const auto& raw = Attr.Raw();
@@ -576,8 +484,9 @@ std::array<bool, SessionViewFlagCount> SeqExplorerViewFlags(const TSeqExplorerVi
 }
 
 void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, std::string& Buffer) {
-  TSessionWriter w(Buffer);
-  WriteHeader(w, SessionKindSequences);
+  // Written into Buffer's own storage, so room reserved there is used.
+  std::ostringstream w(std::move(Buffer));
+  WriteDataSessionHeader(w, SessionKindSequences);
 
   const TAllOtuInfo* taxa = Data.GetOtuInfos();
   const int32_t n = taxa ? taxa->GetNoOfOtus() : 0;
@@ -586,10 +495,10 @@ void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, st
   const int32_t m = marks ? marks->GetNoOfSites() : 0;
 
   WriteIntToFile(w, 0);
-  WriteBooleanToFile(w, Data.GetIsNuc());
-  WriteBooleanToFile(w, Data.GetIsCoding());
-  WriteBooleanToFile(w, Data.GetIsAmino());
-  WriteBooleanToFile(w, View.DispTranslated);
+  WriteBool(w, Data.GetIsNuc());
+  WriteBool(w, Data.GetIsCoding());
+  WriteBool(w, Data.GetIsAmino());
+  WriteBool(w, View.DispTranslated);
   std::vector<std::string> names, groups;
   for (int32_t i = 0; i < n; ++i) {
     names.push_back(taxa->GetOtuInfo(i)->GetName());
@@ -607,18 +516,18 @@ void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, st
     const TOtuInfo& info = *taxa->GetOtuInfo(i);
     const char* seq = info.GetSequence();
     if (!seq && m > 0) throw EZovaError(fmt::format("Taxon {} has no sequence data", info.GetName()));
-    if (m > 0) w.Write(seq, static_cast<size_t>(m));
+    if (m > 0) WriteBytes(w, seq, static_cast<size_t>(m));
   }
   const char symbols[3] = {Data.GetGapSym(), Data.GetMissSym(), Data.GetIdenSym()};
-  w.Write(symbols, 3);
+  WriteBytes(w, symbols, 3);
   if (Data.GetIsNuc() && Data.GetIsCoding()) {
     WriteLongintListToFile(w, Data.GetCodonPos1());
     WriteLongintListToFile(w, Data.GetCodonPos2());
     WriteLongintListToFile(w, Data.GetCodonPos3());
   }
   WriteLongintListToFile(w, Data.GetDispTaxaList());
-  for (int32_t i = 0; i < n; ++i) WriteBooleanToFile(w, taxa->GetOtuInfo(i)->IsUsed);
-  for (int32_t i = 0; i < n; ++i) WriteBooleanToFile(w, taxa->GetOtuInfo(i)->IsHidden);
+  for (int32_t i = 0; i < n; ++i) WriteBool(w, taxa->GetOtuInfo(i)->IsUsed);
+  for (int32_t i = 0; i < n; ++i) WriteBool(w, taxa->GetOtuInfo(i)->IsHidden);
   for (int32_t i = 0; i < n; ++i) WriteStringToFile(w, LabelOf(*taxa->GetOtuInfo(i)));
   for (int32_t s = 0; s < m; ++s) {
     uint32_t bits = 0;
@@ -648,15 +557,15 @@ void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, st
     }
   WriteIntToFile(w, statusSite);
   WriteIntToFile(w, View.HighlightColor);
-  for (bool flag : SeqExplorerViewFlags(View)) WriteBooleanToFile(w, flag);
+  for (bool flag : SeqExplorerViewFlags(View)) WriteBool(w, flag);
   WriteStringToFile(w, View.FontName);
   WriteIntToFile(w, View.FontCharset);
   WriteIntToFile(w, View.FontColor);
   WriteIntToFile(w, View.FontSize);
-  WriteBooleanToFile(w, View.FontBold);
-  WriteBooleanToFile(w, View.FontItalic);
-  WriteBooleanToFile(w, View.FontUnderline);
-  WriteBooleanToFile(w, View.FontStrikeOut);
+  WriteBool(w, View.FontBold);
+  WriteBool(w, View.FontItalic);
+  WriteBool(w, View.FontUnderline);
+  WriteBool(w, View.FontStrikeOut);
   WriteIntToFile(w, static_cast<int32_t>(Data.FSearchResults.size()));
   for (const auto& hit : Data.FSearchResults) {
     WriteIntToFile(w, hit->StartSite);
@@ -672,9 +581,9 @@ void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, st
   WriteIntToFile(w, std::max(View.GridCol, 1));
   WriteIntToFile(w, 1);
   const uint8_t jobs = Data.GetJobsPending().Raw()[0];
-  w.Write(&jobs, 1);
-  WriteMagic(w, SessionMagic);
-  w.Overwrite(0, SessionMagic, 4);
+  WriteBytes(w, &jobs, 1);
+  FinishDataSession(w);
+  Buffer = std::move(w).str();
 }
 
 bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqExplorerView* View) {
@@ -707,16 +616,16 @@ bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqE
 
 // ---- Reading sessions ----
 
-TDataSessionHeader ReadDataSessionHeader(TSessionReader& Stream) {
+TDataSessionHeader ReadDataSessionHeader(std::istream& Stream) {
   TDataSessionHeader header;
   char magic[4] = {0, 0, 0, 0};
-  if (Stream.Remaining() < 4) throw EZovaError(MsgNotASessionFile);
-  Stream.Read(magic, 4);
+  if (RemainingBytes(Stream) < 4) throw EZovaError(MsgNotASessionFile);
+  ReadBytes(Stream, magic, 4);
   if (std::memcmp(magic, SessionPlaceholderMagic, 4) == 0) throw EZovaError(MsgSessionNotFullySaved);
   if (std::memcmp(magic, SessionMagic, 4) != 0) throw EZovaError(MsgNotASessionFile);
-  header.Version = ReadIntFromFile(Stream);
-  if (header.Version > 1000) header.Platform = ReadIntFromFile(Stream);
-  header.Kind = ReadIntFromFile(Stream);
+  header.Version = ReadInt32(Stream);
+  if (header.Version > 1000) header.Platform = ReadInt32(Stream);
+  header.Kind = ReadInt32(Stream);
   header.Title = ReadStringFromFile(Stream);
   header.Description = ReadStringFromFile(Stream);
   if (header.Kind != SessionKindSequences && header.Kind != SessionKindDistances)
@@ -724,19 +633,19 @@ TDataSessionHeader ReadDataSessionHeader(TSessionReader& Stream) {
   return header;
 }
 
-void ReadDataSessionEnd(TSessionReader& Stream) {
+void ReadDataSessionEnd(std::istream& Stream) {
   char magic[4] = {0, 0, 0, 0};
-  if (Stream.Remaining() < 4) throw EZovaError(MsgMissingEndMarker);
-  Stream.Read(magic, 4);
+  if (RemainingBytes(Stream) < 4) throw EZovaError(MsgMissingEndMarker);
+  ReadBytes(Stream, magic, 4);
   if (std::memcmp(magic, SessionMagic, 4) != 0) throw EZovaError(MsgMissingEndMarker);
 }
 
-std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Stream, int32_t Version,
+std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Stream, int32_t Version,
                                                              const TSequenceBufferAllocator& Allocate) {
   auto image = std::make_unique<TSeqDataSessionImage>();
   TSeqDataSessionImage& im = *image;
-  const int32_t reserved = ReadIntFromFile(Stream);
-  if (reserved > 0) Stream.Skip(reserved);
+  const int32_t reserved = ReadInt32(Stream);
+  if (reserved > 0) SkipBytes(Stream, reserved);
   im.IsNuc = ReadBooleanFromFile(Stream);
   im.IsCoding = ReadBooleanFromFile(Stream);
   im.IsAmino = ReadBooleanFromFile(Stream);
@@ -744,20 +653,20 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
   const std::vector<std::string> names = ReadCommaListFromFile(Stream);
   const std::vector<std::string> groups = ReadCommaListFromFile(Stream);
   const int32_t n = static_cast<int32_t>(names.size());
-  im.NoOfSites = ReadIntFromFile(Stream);
-  im.NoOfSitesUsed = ReadIntFromFile(Stream);
-  const int32_t m = ReadIntFromFile(Stream);
+  im.NoOfSites = ReadInt32(Stream);
+  im.NoOfSitesUsed = ReadInt32(Stream);
+  const int32_t m = ReadInt32(Stream);
   if (m < 0) throw EFileError(fmt::format("The data session file is damaged: it has {} sites", m));
   im.NoOfMarkedSites = m;
-  const int32_t counts = ReadIntFromFile(Stream);
-  Stream.CheckCount("attribute", counts, 4);
+  const int32_t counts = ReadInt32(Stream);
+  CheckCount(Stream, "attribute", counts, INT64_MAX, 4);
   for (size_t a = 0; a < im.AttrCounts.size(); ++a)
-    im.AttrCounts[a] = static_cast<int32_t>(a) < counts ? ReadIntFromFile(Stream) : 0;
+    im.AttrCounts[a] = static_cast<int32_t>(a) < counts ? ReadInt32(Stream) : 0;
   if (counts > static_cast<int32_t>(im.AttrCounts.size()))
-    Stream.Skip(4 * static_cast<int64_t>(counts - static_cast<int32_t>(im.AttrCounts.size())));
+    SkipBytes(Stream, 4 * static_cast<int64_t>(counts - static_cast<int32_t>(im.AttrCounts.size())));
 
   // The character data, n rows of m bytes, before any buffer is made.
-  Stream.CheckCount("character", static_cast<int64_t>(n) * m, 1);
+  CheckCount(Stream, "character", static_cast<int64_t>(n) * m, INT64_MAX, 1);
   std::vector<char*> rows(static_cast<size_t>(n), nullptr);
   for (int32_t i = 0; i < n; ++i) {
     const size_t bytes = static_cast<size_t>(m) + 1;
@@ -768,12 +677,12 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
       im.OwnedCharData.push_back(std::make_unique<char[]>(bytes));
       buffer = im.OwnedCharData.back().get();
     }
-    if (m > 0) Stream.Read(buffer, static_cast<size_t>(m));
+    if (m > 0) ReadBytes(Stream, buffer, static_cast<size_t>(m));
     buffer[m] = '\0';
     rows[static_cast<size_t>(i)] = buffer;
   }
   char symbols[3];
-  Stream.Read(symbols, 3);
+  ReadBytes(Stream, symbols, 3);
   im.GapSym = symbols[0];
   im.MissSym = symbols[1];
   im.IdenSym = symbols[2];
@@ -796,7 +705,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
   for (auto& h : hidden) h = ReadBooleanFromFile(Stream);
   std::vector<std::string> labels;
   if (Version >= 1012) {
-    Stream.CheckCount("taxon label", n, 4);
+    CheckCount(Stream, "taxon label", n, INT64_MAX, 4);
     for (int32_t i = 0; i < n; ++i) labels.push_back(ReadStringFromFile(Stream));
   }
   im.OtuInfos = std::make_unique<TAllOtuInfo>();
@@ -813,15 +722,15 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
   }
   im.OtuInfos->IsDirty = false;
 
-  Stream.CheckCount("site attribute", m, 4);
+  CheckCount(Stream, "site attribute", m, INT64_MAX, 4);
   im.SiteAttrs.resize(static_cast<size_t>(m));
   for (int32_t s = 0; s < m; ++s) {
-    const uint32_t bits = static_cast<uint32_t>(ReadIntFromFile(Stream));
+    const uint32_t bits = static_cast<uint32_t>(ReadInt32(Stream));
     std::array<uint8_t, TSiteAttr::ByteSize> raw{};
     for (int b = 0; b < 4; ++b) raw[static_cast<size_t>(b)] = static_cast<uint8_t>(bits >> (8 * b));
     im.SiteAttrs[static_cast<size_t>(s)] = TSiteAttr::FromRaw(raw, 32);
   }
-  im.NoOfCodonSitesUsed = ReadIntFromFile(Stream);
+  im.NoOfCodonSitesUsed = ReadInt32(Stream);
   im.DomainInfos = std::make_unique<TAllDomainInfo>();
   im.DomainMarks = std::make_unique<TAllSiteDomainMark>();
   im.SiteMarkInfo = RestoreSiteDomainMarkSection(Stream, m, *im.DomainMarks, *im.DomainInfos);
@@ -830,25 +739,25 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
   if (!im.CodeTable.empty() && im.CodeTable.size() != 64)
     throw EFileError(
         fmt::format("The data session file is damaged: its genetic code has {} letters", im.CodeTable.size()));
-  im.StatusBarDomainSite = ReadIntFromFile(Stream);
+  im.StatusBarDomainSite = ReadInt32(Stream);
   if (im.StatusBarDomainSite < 0 || im.StatusBarDomainSite >= std::max(m, 1)) im.StatusBarDomainSite = 0;
-  im.HighlightColor = ReadIntFromFile(Stream);
+  im.HighlightColor = ReadInt32(Stream);
   for (size_t f = 0; f < im.ViewFlags.size(); ++f) {
     if (f == 9 && Version < 1013) continue;  // flag 10 arrived with version 1013
     im.ViewFlags[f] = ReadBooleanFromFile(Stream);
   }
   im.FontName = ReadStringFromFile(Stream);
-  im.FontCharset = ReadIntFromFile(Stream);
-  im.FontColor = ReadIntFromFile(Stream);
-  im.FontSize = ReadIntFromFile(Stream);
+  im.FontCharset = ReadInt32(Stream);
+  im.FontColor = ReadInt32(Stream);
+  im.FontSize = ReadInt32(Stream);
   for (bool& style : im.FontStyles) style = ReadBooleanFromFile(Stream);
-  const int32_t hits = ReadIntFromFile(Stream);
-  Stream.CheckCount("motif hit", hits, 24);
+  const int32_t hits = ReadInt32(Stream);
+  CheckCount(Stream, "motif hit", hits, INT64_MAX, 24);
   for (int32_t h = 0; h < hits; ++h) {
     auto hit = std::make_unique<TSearchResult>();
-    hit->StartSite = ReadIntFromFile(Stream);
-    hit->SeqIndex = ReadIntFromFile(Stream);
-    hit->EndSite = ReadIntFromFile(Stream);
+    hit->StartSite = ReadInt32(Stream);
+    hit->SeqIndex = ReadInt32(Stream);
+    hit->EndSite = ReadInt32(Stream);
     hit->UserMotif = ReadStringFromFile(Stream);
     hit->SearchedMotif = ReadStringFromFile(Stream);
     hit->MatchedText = ReadStringFromFile(Stream);
@@ -856,20 +765,20 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Str
   }
   im.MotifQuery = ReadStringFromFile(Stream);
   im.NameQuery = ReadStringFromFile(Stream);
-  im.GridRow = ReadIntFromFile(Stream);
-  im.GridCol = ReadIntFromFile(Stream);
-  const int32_t jobsLength = ReadIntFromFile(Stream);
-  Stream.CheckCount("pending jobs", jobsLength, 1);
+  im.GridRow = ReadInt32(Stream);
+  im.GridCol = ReadInt32(Stream);
+  const int32_t jobsLength = ReadInt32(Stream);
+  CheckCount(Stream, "pending jobs", jobsLength, INT64_MAX, 1);
   if (jobsLength > 0) {
     uint8_t jobs = 0;
-    Stream.Read(&jobs, 1);
+    ReadBytes(Stream, &jobs, 1);
     im.JobsPending = TToJobsPending::FromRaw(&jobs, EnumMemberCount<TToDoSvType>);
-    Stream.Skip(jobsLength - 1);
+    SkipBytes(Stream, jobsLength - 1);
   }
   return image;
 }
 
-TDistDataSession ReadDistDataSessionBody(TSessionReader& Stream, int32_t Version) {
+TDistDataSession ReadDistDataSessionBody(std::istream& Stream, int32_t Version) {
   TDistDataSession session;
   auto infos = std::make_unique<TAllOtuInfo>();
   std::vector<PArrayOfDouble> rows;
@@ -883,12 +792,12 @@ TDistDataSession ReadDistDataSessionBody(TSessionReader& Stream, int32_t Version
   TDistExplorerView& view = session.View;
   view.DispSelTaxaItem = ReadBooleanFromFile(Stream);
   view.DispGpNamesItem = ReadBooleanFromFile(Stream);
-  view.DecimalPlaces = ReadIntFromFile(Stream);
-  view.IntegerPartWidth = ReadIntFromFile(Stream);
+  view.DecimalPlaces = ReadInt32(Stream);
+  view.IntegerPartWidth = ReadInt32(Stream);
   view.FontName = ReadStringFromFile(Stream);
-  view.FontCharset = ReadIntFromFile(Stream);
-  view.FontSize = ReadIntFromFile(Stream);
-  ReadIntFromFile(Stream);  // reserved
+  view.FontCharset = ReadInt32(Stream);
+  view.FontSize = ReadInt32(Stream);
+  ReadInt32(Stream);  // reserved
   session.Data->ComputeMaximumDistance();
   return session;
 }
@@ -896,15 +805,14 @@ TDistDataSession ReadDistDataSessionBody(TSessionReader& Stream, int32_t Version
 TDataSessionContents ReadDataSessionFile(const std::string& FileName, const TSequenceBufferAllocator& Allocate) {
   std::ifstream in(FileName, std::ios::binary);
   if (!in) throw EFileError("Unable to open the data session file \"" + FileName + "\"");
-  TSessionReader stream(in);
   TDataSessionContents contents;
-  contents.Header = ReadDataSessionHeader(stream);
+  contents.Header = ReadDataSessionHeader(in);
   if (contents.Header.Kind == SessionKindSequences) {
-    contents.Sequences = ReadSeqDataSessionBody(stream, contents.Header.Version, Allocate);
+    contents.Sequences = ReadSeqDataSessionBody(in, contents.Header.Version, Allocate);
   } else {
-    contents.Distances = std::make_unique<TDistDataSession>(ReadDistDataSessionBody(stream, contents.Header.Version));
+    contents.Distances = std::make_unique<TDistDataSession>(ReadDistDataSessionBody(in, contents.Header.Version));
   }
-  ReadDataSessionEnd(stream);
+  ReadDataSessionEnd(in);
   return contents;
 }
 

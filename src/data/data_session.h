@@ -76,68 +76,33 @@ inline constexpr char MsgMissingEndMarker[] = "Data integrity marker at the end 
 inline constexpr char MsgDistanceSessionNotForAlignment[] =
     "This is a distance file, it contains no sequences and can not be open for alignment.";
 
-// ---- Output ----
-// Bytes appended to a memory buffer or written to a file stream. A failed
-// write raises EFileError.
-class TSessionWriter {
- public:
-  explicit TSessionWriter(std::string& Buffer) : FBuffer(&Buffer) {}
-  explicit TSessionWriter(std::ostream& Out) : FOut(&Out) {}
-  void Write(const void* Bytes, size_t Count);
-  // Overwrites bytes already written at Offset (the placeholder magic).
-  void Overwrite(int64_t Offset, const void* Bytes, size_t Count);
-  int64_t Position() const;
-
- private:
-  std::string* FBuffer = nullptr;
-  std::ostream* FOut = nullptr;
-};
+// ---- Primitives ----
+// Built on the common session primitives (common/session_io.h), which the
+// other fields are written and read with directly; every read past the end
+// or count beyond what the stream holds raises "Damaged session data: ...".
+// The session streams are seekable and start at position 0.
 
 // Count, then the bytes of S up to its first NUL. Raises "Unable to write
 // string "S" to file " + reason on failure.
-void WriteStringToFile(TSessionWriter& Stream, std::string_view S);
+void WriteStringToFile(std::ostream& Stream, std::string_view S);
 // Size (always 4) bytes of Value, little-endian. Raises "Unable to write
 // integer "V" of size N to file " + reason.
-void WriteIntToFile(TSessionWriter& Stream, int32_t Value, int32_t Size = 4);
-void WriteBooleanToFile(TSessionWriter& Stream, bool Value);
-void WriteDoubleToFile(TSessionWriter& Stream, double Value);
+void WriteIntToFile(std::ostream& Stream, int32_t Value, int32_t Size = 4);
 // Count and values; no list writes a count of 0.
-void WriteLongintListToFile(TSessionWriter& Stream, const TLongintList* List);
+void WriteLongintListToFile(std::ostream& Stream, const TLongintList* List);
 // One string of the items joined by "," (escaped form when needed, see above).
-void WriteCommaListToFile(TSessionWriter& Stream, const std::vector<std::string>& Items);
+void WriteCommaListToFile(std::ostream& Stream, const std::vector<std::string>& Items);
 std::string EncodeCommaList(const std::vector<std::string>& Items);
-
-// ---- Input ----
-// Reads a session from a seekable stream whose size it learns at the start;
-// every read past the end raises EFileError naming the file as damaged.
-class TSessionReader {
- public:
-  explicit TSessionReader(std::istream& In);
-  void Read(void* Bytes, size_t Count);
-  void Skip(int64_t Count);
-  int64_t Position() const { return FPosition; }
-  int64_t Remaining() const { return FSize - FPosition; }
-  // Raises a damaged-file error unless 0 <= Count and Count * BytesEach bytes
-  // remain (What names the item in the message).
-  void CheckCount(const char* What, int64_t Count, int64_t BytesEach) const;
-
- private:
-  std::istream& FIn;
-  int64_t FSize = 0;
-  int64_t FPosition = 0;
-};
 
 // A count of 0 or below gives ""; the text ends at its first NUL. Raises
 // "Unable to read string from file Error: " + reason.
-std::string ReadStringFromFile(TSessionReader& Stream);
+std::string ReadStringFromFile(std::istream& Stream);
 // True only for the byte 1.
-bool ReadBooleanFromFile(TSessionReader& Stream);
-int32_t ReadIntFromFile(TSessionReader& Stream);
-double ReadDoubleFromFile(TSessionReader& Stream);
-void ReadLongintListFromFile(TSessionReader& Stream, TLongintList& List);
+bool ReadBooleanFromFile(std::istream& Stream);
+void ReadLongintListFromFile(std::istream& Stream, TLongintList& List);
 // Cuts at every "," keeping empty items ("" gives one empty item); undoes
 // the escaped form.
-std::vector<std::string> ReadCommaListFromFile(TSessionReader& Stream);
+std::vector<std::string> ReadCommaListFromFile(std::istream& Stream);
 std::vector<std::string> DecodeCommaList(std::string_view Text);
 
 // ---- Record writers and their readers ----
@@ -145,21 +110,21 @@ std::vector<std::string> DecodeCommaList(std::string_view Text);
 // The taxa record (names, groups, species, populations, labels, Ids, selected
 // flags, then for DataDist every taxon's row of n distances indexed by Id).
 // Only DataDist has a layout.
-void WriteOtuInfosToFile(TSessionWriter& Stream, const TAllOtuInfo& Infos, TOtuDataType DataType);
+void WriteOtuInfosToFile(std::ostream& Stream, const TAllOtuInfo& Infos, TOtuDataType DataType);
 // Fills the empty list Infos from a taxa record of the given version and, for
 // DataDist, hands the distance rows (in list order) to Rows. Raises for an
 // Id outside 0 .. n - 1 or a repeated Id; Infos keeps what was read so far.
-void RestoreOtuInfosFromFile(TSessionReader& Stream, TAllOtuInfo& Infos, TOtuDataType DataType, int32_t Version,
+void RestoreOtuInfosFromFile(std::istream& Stream, TAllOtuInfo& Infos, TOtuDataType DataType, int32_t Version,
                              std::vector<PArrayOfDouble>& Rows);
 
 // One domain record: name, gene name, gene flag, coding flag, codon start,
 // first and last site, used flag.
-void WriteDomainInfoToFile(TSessionWriter& Stream, const TDomainInfo& Info);
-void RestoreDomainInfoFromFile(TSessionReader& Stream, TDomainInfo& Info);
+void WriteDomainInfoToFile(std::ostream& Stream, const TDomainInfo& Info);
+void RestoreDomainInfoFromFile(std::istream& Stream, TDomainInfo& Info);
 // A count and that many records; the count stops at the first empty slot.
-void WriteAllDomainInfoToFile(TSessionWriter& Stream, const TAllDomainInfo& Infos);
+void WriteAllDomainInfoToFile(std::ostream& Stream, const TAllDomainInfo& Infos);
 // Appends a new record for each stored one.
-void RestoreAllDomainInfoFromFile(TSessionReader& Stream, TAllDomainInfo& Infos);
+void RestoreAllDomainInfoFromFile(std::istream& Stream, TAllDomainInfo& Infos);
 
 // The genes, domains and site labels section: the run count, one record per
 // run of sites owned by one record (written at the run's first site, with the
@@ -167,7 +132,7 @@ void RestoreAllDomainInfoFromFile(TSessionReader& Stream, TAllDomainInfo& Infos)
 // site), the label text (each site's label, an override before its own, a
 // blank for none), the changed flag, the use-sites-outside-genes flag, the
 // labelled-site count and the label types as a comma list.
-void WriteSiteDomainMarkToFile(TSessionWriter& Stream, const TAllSiteDomainMark& Marks);
+void WriteSiteDomainMarkToFile(std::ostream& Stream, const TAllSiteDomainMark& Marks);
 
 // What the section stored besides the marks.
 struct TSiteMarkSectionInfo {
@@ -180,10 +145,16 @@ struct TSiteMarkSectionInfo {
 // record equal to an earlier one (same names, flags and codon frame) is the
 // same record again, so a gene split by other records comes back as one.
 // Marks.IsDirty ends cleared. Raises for a site range outside the table.
-TSiteMarkSectionInfo RestoreSiteDomainMarkSection(TSessionReader& Stream, int32_t M, TAllSiteDomainMark& Marks,
+TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t M, TAllSiteDomainMark& Marks,
                                                   TAllDomainInfo& Domains);
 
 // ---- Writing sessions ----
+
+// The placeholder magic and the header of the given kind (title and
+// description from the data host).
+void WriteDataSessionHeader(std::ostream& Stream, int32_t Kind);
+// The end marker, then "#ZDS" over the placeholder at the stream's start.
+void FinishDataSession(std::ostream& Stream);
 
 // Writes the active sequence data set Data and the explorer's state View (the
 // installed explorer's when View is null) as a kind-1 session, built in
@@ -209,9 +180,9 @@ struct TDataSessionHeader {
 // refused with their messages, as EZovaError), the version, the platform
 // code (skipped) and the kind, title and description. An unknown kind is
 // refused with MsgUnknownSessionKind.
-TDataSessionHeader ReadDataSessionHeader(TSessionReader& Stream);
+TDataSessionHeader ReadDataSessionHeader(std::istream& Stream);
 // Raises MsgMissingEndMarker unless the next 4 bytes are "#ZDS".
-void ReadDataSessionEnd(TSessionReader& Stream);
+void ReadDataSessionEnd(std::istream& Stream);
 
 // Everything a kind-1 body holds, as read. The taxa carry their names,
 // groups (a group "outgroup" in any case marks an outgroup member), labels,
@@ -268,7 +239,7 @@ using TSequenceBufferAllocator = std::function<char*(size_t Bytes)>;
 // Reads a kind-1 body written by the given version. Each taxon's M
 // characters go into a buffer of M + 1 bytes from Allocate (or owned by the
 // image when Allocate is empty).
-std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(TSessionReader& Stream, int32_t Version,
+std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Stream, int32_t Version,
                                                              const TSequenceBufferAllocator& Allocate = {});
 
 // A kind-2 body as read: the data set with its taxa, rows and display order
@@ -277,7 +248,7 @@ struct TDistDataSession {
   std::unique_ptr<TD_InputDistdata> Data;
   TDistExplorerView View;
 };
-TDistDataSession ReadDistDataSessionBody(TSessionReader& Stream, int32_t Version);
+TDistDataSession ReadDistDataSessionBody(std::istream& Stream, int32_t Version);
 
 // A whole file: header, the body of its kind, end marker.
 struct TDataSessionContents {

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "common/environment_info.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/session_io.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "common/version.h"
@@ -658,26 +658,20 @@ void TD_InputDistdata::SaveSession(const std::string& FileName) const {
     if (!FOtuInfos) throw EZovaError("There are no taxa to save");
     std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
     if (!out) throw EFileError("Unable to create file \"" + FileName + "\"");
-    TSessionWriter w(out);
-    w.Write(SessionPlaceholderMagic, 4);
-    WriteIntToFile(w, DataSessionVersion);
-    WriteIntToFile(w, VerifiedTargetPlatform());
-    WriteIntToFile(w, SessionKindDistances);
-    WriteStringToFile(w, DataHost().GetDataTitle());
-    WriteStringToFile(w, DataHost().GetDataDescr());
+    std::ostream& w = out;
+    WriteDataSessionHeader(w, SessionKindDistances);
     WriteOtuInfosToFile(w, *FOtuInfos, DataDist);
     WriteLongintListToFile(w, FDispTaxaList.get());
     const TDistExplorerView& view = ViewState();
-    WriteBooleanToFile(w, view.DispSelTaxaItem);
-    WriteBooleanToFile(w, view.DispGpNamesItem);
+    session_io::WriteBool(w, view.DispSelTaxaItem);
+    session_io::WriteBool(w, view.DispGpNamesItem);
     WriteIntToFile(w, view.DecimalPlaces);
     WriteIntToFile(w, view.IntegerPartWidth);
     WriteStringToFile(w, view.FontName);
     WriteIntToFile(w, view.FontCharset);
     WriteIntToFile(w, view.FontSize);
     WriteIntToFile(w, 0);
-    w.Write(SessionMagic, 4);
-    w.Overwrite(0, SessionMagic, 4);
+    FinishDataSession(w);
     out.close();
     if (out.fail()) throw EFileError("the file could not be written");
   } catch (const std::exception& E) {

@@ -20,8 +20,9 @@ namespace zova {
 
 namespace {
 
-void UpdateSessionProgress(const TSessionReader& Stream, IRuntimeProgress& Progress, int64_t Size) {
-  if (Size > 0) Progress.SetProgress(static_cast<int32_t>(Stream.Position() * 100 / Size));
+void UpdateSessionProgress(std::istream& Stream, IRuntimeProgress& Progress, int64_t Size) {
+  const int64_t position = static_cast<int64_t>(Stream.tellg());
+  if (Size > 0 && position >= 0) Progress.SetProgress(static_cast<int32_t>(position * 100 / Size));
   ProcessPendingEvents();
 }
 
@@ -40,7 +41,7 @@ struct TRestoredSeqSession {
   std::unique_ptr<TSeqExplorerView> View;
 };
 
-TRestoredSeqSession RestoreSequenceSession(TSessionReader& Stream, int32_t Version, IRuntimeProgress& Progress,
+TRestoredSeqSession RestoreSequenceSession(std::istream& Stream, int32_t Version, IRuntimeProgress& Progress,
                                            const std::string& FileName, int64_t Size) {
   TRestoredSeqSession session;
   Progress.UpdateRunStatusInfo("Status", "Reading data from saved session");
@@ -102,8 +103,7 @@ bool ProcessDataSessionFile(const std::string& FileName) {
     progress->Show();
     ProcessPendingEvents();
 
-    std::istringstream in(bytes);
-    TSessionReader stream(in);
+    std::istringstream stream(bytes);
     const int64_t size = static_cast<int64_t>(bytes.size());
     const TDataSessionHeader header = ReadDataSessionHeader(stream);
     if (header.IsOlderVersion()) {

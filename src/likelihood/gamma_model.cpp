@@ -8,11 +8,11 @@
 
 #include "common/errors.h"
 #include "common/extended_io.h"
+#include "common/session_io.h"
 #include "common/string_list.h"
 #include "gamma/discrete_gamma.h"
 #include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
-#include "trees/session_io.h"
 
 namespace zova {
 
@@ -248,17 +248,17 @@ void TGammaRateVariationModel::ReadGammaBlock(std::istream& F, bool IsExtended, 
   B.MaxIter = sio::ReadInt32(F);
   uint8_t Type = 0;
   sio::ReadBytes(F, reinterpret_cast<char*>(&Type), 1);
-  if (Type > 1) throw EFileError(fmt::format("Damaged model data: data type {}", Type));
+  if (Type > 1) sio::RaiseDamaged(fmt::format("data type {}", Type));
   B.DataType = static_cast<TSeqDataType>(Type);
   const int32_t Rates = sio::ReadInt32(F);
   sio::CheckCount(F, "number of rate categories", Rates, MaxGammaCategories, RealSize);
-  if (Rates < 1) throw EFileError("Damaged model data: no rate category");
+  if (Rates < 1) sio::RaiseDamaged("no rate category");
   B.Rates.resize(static_cast<size_t>(Rates));
   for (long double& r : B.Rates) r = ReadReal();
   const int32_t States = sio::ReadInt32(F);
   const int32_t Expected = B.DataType == TSeqDataType::DNA ? 4 : 20;
   if (States != Expected || (FNoOfStates > 0 && States != FNoOfStates))
-    throw EFileError(fmt::format("Damaged model data: {} states do not fit this model", States));
+    sio::RaiseDamaged(fmt::format("{} states do not fit this model", States));
   sio::CheckCount(F, "number of states", States, 20, RealSize);
   B.Freqs.resize(static_cast<size_t>(States));
   for (long double& f : B.Freqs) f = ReadReal();

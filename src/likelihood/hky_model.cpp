@@ -6,10 +6,10 @@
 
 #include "common/errors.h"
 #include "common/extended_io.h"
+#include "common/session_io.h"
 #include "common/string_list.h"
 #include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
-#include "trees/session_io.h"
 
 namespace zova {
 

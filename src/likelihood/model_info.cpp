@@ -8,15 +8,17 @@
 #include <filesystem>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "common/char_codes.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/session_io.h"
 #include "common/string_builder.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
-#include "trees/session_io.h"
 
 namespace zova {
 
@@ -27,7 +29,6 @@ namespace sio = session_io;
 constexpr char NucLetters[] = "ATCG";
 constexpr char AminoLetters[] = "ARNDCQEGHILKMFPSTWYV";
 constexpr int32_t LabelWidth = 40;
-constexpr char DamagePrefix[] = "Damaged session data: ";
 
 std::string Line(const std::string& Label, const std::string& Value) {
   return MakePrettyString(Label, LabelWidth) + "= " + Value;
@@ -120,9 +121,10 @@ bool TModelInfo::ReadFromFile(std::istream& F, int32_t /*SessionVersion*/) {
     for (auto& Row : Read.Matrix)
       for (double& v : Row) v = sio::ReadDouble(F);
   } catch (const EFileError& E) {
-    const std::string Msg = E.what();
-    if (Msg.rfind(DamagePrefix, 0) == 0) throw;
-    throw EFileError(DamagePrefix + std::string("model record: ") + Msg);
+    // Every report names the record: "Damaged session data: model record: ...".
+    std::string_view Msg = E.what();
+    if (Msg.starts_with(MsgDamagedSessionData)) Msg.remove_prefix(std::string_view(MsgDamagedSessionData).size());
+    sio::RaiseDamaged("model record: " + std::string(Msg));
   }
   *this = std::move(Read);
   return true;

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "common/string_utils.h"
-#include "trees/session_io.h"
 
 namespace zova {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "common/taxon_names.h"
 #include "platform/dialogs.h"
-#include "trees/session_io.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -102,8 +102,7 @@ void TTreeData::ReadFromFile(std::istream& F, int32_t SessionVersion) {
     const int32_t d2 = ReadInt32(F);
     // Descendants index the tree's arrays: a value outside them is damage.
     if (d1 < 0 || d1 > 2 * n - 2 || d2 < 0 || d2 > 2 * n - 2)
-      throw EFileError(fmt::format("Damaged session data: node {} of a tree of {} taxa has descendants {} and {}",
-                                   n + i, n, d1, d2));
+      RaiseDamaged(fmt::format("node {} of a tree of {} taxa has descendants {} and {}", n + i, n, d1, d2));
     FNodeArray[static_cast<size_t>(i)] = TNodeData{d1, d2};
   }
   if (SessionVersion > 1201) SetIsBLen(ReadBool(F));
@@ -204,7 +203,7 @@ void TTreeList::ReadFromFile(std::istream& F, int32_t SessionVersion) {
     const int32_t T = ReadInt32(F);
     const int32_t n = ReadInt32(F);
     CheckCount(F, "number of taxa", n, MaxTaxa, 4);
-    if (T != 0 && n < 2) throw EFileError(fmt::format("Damaged session data: {} trees over {} taxa", T, n));
+    if (T != 0 && n < 2) RaiseDamaged(fmt::format("{} trees over {} taxa", T, n));
     // Each tree record holds at least its three scores and its node array.
     CheckCount(F, "number of trees", T, INT32_MAX, 24 + 8 * static_cast<int64_t>(std::max(n - 1, 0)));
     for (int32_t i = 0; i < n; ++i) {

@@ -9,6 +9,7 @@
 #include "common/environment_info.h"
 #include "common/errors.h"
 #include "common/genetic_codes.h"
+#include "common/session_io.h"
 #include "data/data_writers_test_support.h"
 #include "data/input_seq_data.h"
 #include "platform/recording_dialogs.h"
@@ -264,25 +265,25 @@ TEST_F(DataSessionTest, SessionBufferHoldsTheLayoutFieldByField) {
   std::string buffer;
   WriteSeqDataSession(*data, view, buffer);
   std::istringstream in(buffer);
-  TSessionReader r(in);
+  std::istream& r = in;
   const TDataSessionHeader h = ReadDataSessionHeader(r);
   EXPECT_EQ(h.Kind, 1);
-  EXPECT_EQ(ReadIntFromFile(r), 0);       // reserved
-  EXPECT_TRUE(ReadBooleanFromFile(r));    // nucleotide
-  EXPECT_FALSE(ReadBooleanFromFile(r));   // coding
-  EXPECT_FALSE(ReadBooleanFromFile(r));   // amino
-  EXPECT_FALSE(ReadBooleanFromFile(r));   // translated
-  EXPECT_EQ(ReadStringFromFile(r), "x");  // one name, no comma
-  EXPECT_EQ(ReadStringFromFile(r), "");   // one empty group
-  EXPECT_EQ(ReadIntFromFile(r), 3);       // sites
-  ReadIntFromFile(r);                     // used sites
-  EXPECT_EQ(ReadIntFromFile(r), 3);       // M
-  EXPECT_EQ(ReadIntFromFile(r), 36);      // attribute counts
-  r.Skip(36 * 4);
+  EXPECT_EQ(session_io::ReadInt32(r), 0);   // reserved
+  EXPECT_TRUE(ReadBooleanFromFile(r));      // nucleotide
+  EXPECT_FALSE(ReadBooleanFromFile(r));     // coding
+  EXPECT_FALSE(ReadBooleanFromFile(r));     // amino
+  EXPECT_FALSE(ReadBooleanFromFile(r));     // translated
+  EXPECT_EQ(ReadStringFromFile(r), "x");    // one name, no comma
+  EXPECT_EQ(ReadStringFromFile(r), "");     // one empty group
+  EXPECT_EQ(session_io::ReadInt32(r), 3);   // sites
+  session_io::ReadInt32(r);                 // used sites
+  EXPECT_EQ(session_io::ReadInt32(r), 3);   // M
+  EXPECT_EQ(session_io::ReadInt32(r), 36);  // attribute counts
+  session_io::SkipBytes(r, 36 * 4);
   char chars[3];
-  r.Read(chars, 3);
+  session_io::ReadBytes(r, chars, 3);
   EXPECT_EQ(std::string(chars, 3), "ACG");
-  r.Read(chars, 3);
+  session_io::ReadBytes(r, chars, 3);
   EXPECT_EQ(std::string(chars, 3), "-?.");
   TLongintList disp;  // no codon positions for non-coding data
   ReadLongintListFromFile(r, disp);
@@ -290,8 +291,8 @@ TEST_F(DataSessionTest, SessionBufferHoldsTheLayoutFieldByField) {
   EXPECT_TRUE(ReadBooleanFromFile(r));
   EXPECT_FALSE(ReadBooleanFromFile(r));
   EXPECT_EQ(ReadStringFromFile(r), NoGeographicalInfo);
-  r.Skip(3 * 4 + 4);                        // site attributes, codon used-site count
-  EXPECT_EQ(ReadIntFromFile(r), 0);         // no runs
+  session_io::SkipBytes(r, 3 * 4 + 4);      // site attributes, codon used-site count
+  EXPECT_EQ(session_io::ReadInt32(r), 0);   // no runs
   EXPECT_EQ(ReadStringFromFile(r), "   ");  // no labels
 }
 
@@ -310,7 +311,7 @@ TEST_F(DataSessionTest, ReadersRefuseUnfinishedForeignAndDamagedFiles) {
   WriteSeqDataSession(*data, view, good);
   auto read = [](const std::string& Bytes) {
     std::istringstream in(Bytes);
-    TSessionReader r(in);
+    std::istream& r = in;
     const TDataSessionHeader h = ReadDataSessionHeader(r);
     ReadSeqDataSessionBody(r, h.Version);
     ReadDataSessionEnd(r);
@@ -492,7 +493,7 @@ TEST_F(DataSessionTest, OldDistanceSessionAndBadPositions) {
   const int32_t bad = 3;
   std::memcpy(bytes.data() + ids, &bad, 4);
   std::istringstream in(bytes);
-  TSessionReader r(in);
+  std::istream& r = in;
   const TDataSessionHeader h = ReadDataSessionHeader(r);
   try {
     ReadDistDataSessionBody(r, h.Version);
@@ -535,11 +536,10 @@ TEST(DataSessionRecords, DomainListsStopAtTheFirstEmptySlot) {
     infos.Add(std::move(d));
   }
   infos.SetDomainInfo(2, nullptr);
-  std::string buffer;
-  TSessionWriter w(buffer);
+  std::ostringstream w;
   WriteAllDomainInfoToFile(w, infos);
-  std::istringstream in(buffer);
-  TSessionReader r(in);
+  std::istringstream in(w.str());
+  std::istream& r = in;
   TAllDomainInfo back;
   RestoreAllDomainInfoFromFile(r, back);
   ASSERT_EQ(back.GetNoOfDomains(), 2);
@@ -552,14 +552,13 @@ TEST(DataSessionRecords, DomainListsStopAtTheFirstEmptySlot) {
   EXPECT_EQ(d.FromSite, 3);
   EXPECT_EQ(d.ToSite, 8);
   EXPECT_FALSE(d.IsUsed);
-  EXPECT_EQ(r.Remaining(), 0);
+  EXPECT_EQ(session_io::RemainingBytes(r), 0);
 }
 
 TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) {
   // The gene G (sites 0-29) is stored with its whole range once for each
   // of its runs, X (10-19) between them.
-  std::string buffer;
-  TSessionWriter w(buffer);
+  std::ostringstream w;
   WriteIntToFile(w, 3);
   TDomainInfo g;
   g.Name = "G";
@@ -574,12 +573,12 @@ TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) 
   WriteDomainInfoToFile(w, x);
   WriteDomainInfoToFile(w, g);
   WriteStringToFile(w, std::string(30, ' '));
-  WriteBooleanToFile(w, false);
-  WriteBooleanToFile(w, true);
+  session_io::WriteBool(w, false);
+  session_io::WriteBool(w, true);
   WriteIntToFile(w, 0);
   WriteStringToFile(w, "");
-  std::istringstream in(buffer);
-  TSessionReader r(in);
+  std::istringstream in(w.str());
+  std::istream& r = in;
   TAllSiteDomainMark marks;
   TAllDomainInfo infos;
   RestoreSiteDomainMarkSection(r, 30, marks, infos);
@@ -588,23 +587,21 @@ TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) 
   EXPECT_EQ(marks.GetDomainMark(15)->Name, "X");
   EXPECT_EQ(marks.GetDomainMark(25), marks.GetDomainMark(5));
   // This writer stores the runs: 0-9, 10-19, 20-29.
-  std::string again;
-  TSessionWriter w2(again);
+  std::ostringstream w2;
   WriteSiteDomainMarkToFile(w2, marks);
-  std::istringstream in2(again);
-  TSessionReader r2(in2);
-  EXPECT_EQ(ReadIntFromFile(r2), 3);
+  std::istringstream in2(w2.str());
+  std::istream& r2 = in2;
+  EXPECT_EQ(session_io::ReadInt32(r2), 3);
   TDomainInfo first;
   RestoreDomainInfoFromFile(r2, first);
   EXPECT_EQ(first.ToSite, 9);
 
   // A range outside the table is refused.
-  std::string bad;
-  TSessionWriter w3(bad);
+  std::ostringstream w3;
   WriteIntToFile(w3, 1);
   WriteDomainInfoToFile(w3, g);
-  std::istringstream in3(bad);
-  TSessionReader r3(in3);
+  std::istringstream in3(w3.str());
+  std::istream& r3 = in3;
   TAllSiteDomainMark small;
   TAllDomainInfo none;
   EXPECT_THROW(RestoreSiteDomainMarkSection(r3, 20, small, none), EFileError);

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <random>
+#include <sstream>
 
+#include "common/session_io.h"
 #include "common/zova_switches.h"
 #include "data/data_export.h"
 #include "data/data_session.h"
@@ -218,16 +220,15 @@ TEST_F(TSessionReaderTest, DamagedFilesAreRefusedWithTheirReasonAndTheActiveData
 // A version-1011 session written field by field: no taxon labels, no
 // labelled-sites flag, 30 attribute counters.
 std::string OldSessionBytes() {
-  std::string bytes;
-  TSessionWriter w(bytes);
-  w.Write("#ZDS", 4);
+  std::ostringstream w;
+  session_io::WriteBytes(w, "#ZDS", 4);
   WriteIntToFile(w, 1011);
   WriteIntToFile(w, 4);
   WriteIntToFile(w, 1);
   WriteStringToFile(w, "Old title");
   WriteStringToFile(w, "");
   WriteIntToFile(w, 0);  // reserved block
-  for (bool flag : {true, false, false, false}) WriteBooleanToFile(w, flag);
+  for (bool flag : {true, false, false, false}) session_io::WriteBool(w, flag);
   WriteStringToFile(w, "a,b");
   WriteStringToFile(w, "OUTGROUP,");
   WriteIntToFile(w, 4);
@@ -235,39 +236,39 @@ std::string OldSessionBytes() {
   WriteIntToFile(w, 4);
   WriteIntToFile(w, 30);
   for (int i = 0; i < 30; ++i) WriteIntToFile(w, i);
-  w.Write("ACGTACGA", 8);
-  w.Write("-?.", 3);
+  session_io::WriteBytes(w, "ACGTACGA", 8);
+  session_io::WriteBytes(w, "-?.", 3);
   WriteIntToFile(w, 2);  // display order
   WriteIntToFile(w, 0);
   WriteIntToFile(w, 1);
-  for (bool flag : {true, true, false, false}) WriteBooleanToFile(w, flag);  // used, hidden
+  for (bool flag : {true, true, false, false}) session_io::WriteBool(w, flag);  // used, hidden
   for (int s = 0; s < 4; ++s) WriteIntToFile(w, 0);
   WriteIntToFile(w, 0);  // codon used sites
   WriteIntToFile(w, 0);  // no genes or domains
   WriteStringToFile(w, "    ");
-  WriteBooleanToFile(w, false);
-  WriteBooleanToFile(w, true);
+  session_io::WriteBool(w, false);
+  session_io::WriteBool(w, true);
   WriteIntToFile(w, 0);
   WriteStringToFile(w, "");
   WriteStringToFile(w, "");  // code table name
   WriteStringToFile(w, "");  // code table
   WriteIntToFile(w, 0);
   WriteIntToFile(w, 65535);
-  for (int f = 0; f < 21; ++f) WriteBooleanToFile(w, f == 0);
+  for (int f = 0; f < 21; ++f) session_io::WriteBool(w, f == 0);
   WriteStringToFile(w, "Courier");
   WriteIntToFile(w, 0);
   WriteIntToFile(w, 0);
   WriteIntToFile(w, 10);
-  for (int f = 0; f < 4; ++f) WriteBooleanToFile(w, false);
+  for (int f = 0; f < 4; ++f) session_io::WriteBool(w, false);
   WriteIntToFile(w, 0);  // motif hits
   WriteStringToFile(w, "");
   WriteStringToFile(w, "");
   WriteIntToFile(w, 1);
   WriteIntToFile(w, 1);
   WriteIntToFile(w, 1);
-  w.Write("\0", 1);
-  w.Write("#ZDS", 4);
-  return bytes;
+  session_io::WriteBytes(w, "\0", 1);
+  session_io::WriteBytes(w, "#ZDS", 4);
+  return w.str();
 }
 
 TEST_F(TSessionReaderTest, OlderVersionsAreReadAfterAWarning) {
