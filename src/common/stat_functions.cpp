@@ -264,8 +264,9 @@ double ChiSqObsExpForSingleList(const TSingleList& Observed, const TSingleList& 
 
 double ChiSqTwoBinsForSingleList(const TSingleList& First, const TSingleList& Second, int32_t n, double* ChiSq) {
   if (n < 0 || n > First.Count() || n > Second.Count()) Report("Error in ChiSqTwoBinsForSingleList function");
-  // Degrees of freedom as for the array form: bins - 1, less the empty bins.
-  int32_t df = n - 1;
+  // Unlike the array form this one starts from n, not n - 1: stored results
+  // and their captions were computed so.
+  int32_t df = n;
   double sum = 0;
   for (int32_t i = 0; i < n; ++i) {
     const float r = First[i];

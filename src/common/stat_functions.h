@@ -75,7 +75,8 @@ double ChiSqTwoBins(std::span<const double> First, std::span<const double> Secon
 // exceeds either list ("Error in ChiSqObsExpForSingleList function", "Error
 // in ChiSqTwoBinsForSingleList function"); the first also for an expected
 // value not above 0 ("Expected value is 0 in ChiSqObsExpForSingleList
-// function").
+// function"). The two-bin form starts from n degrees of freedom, not n - 1
+// as the array form does.
 double ChiSqObsExpForSingleList(const TSingleList& Observed, const TSingleList& Expected, int32_t n,
                                 double* ChiSq = nullptr);
 double ChiSqTwoBinsForSingleList(const TSingleList& First, const TSingleList& Second, int32_t n,

@@ -175,8 +175,16 @@ TEST(StatFunctions, ChiSquareOverSingleListsAgreesWithArrayForms) {
 
   for (float v : {10.f, 20.f, 0.f, 5.f}) r.Add(v);
   for (float v : {12.f, 15.f, 0.f, 9.f}) s.Add(v);
-  // Same degrees of freedom as the array form: pchisq(2.03896..., 2, lower.tail = FALSE)
-  ExpectNearRel(ChiSqTwoBinsForSingleList(r, s, 4, &chi), 0.36078231088342477, RelTol, "single two bins");
+  // Four bins less the empty one, without the array form's - 1:
+  // pchisq(2.0389610389610389, 3, lower.tail = FALSE) in R.
+  ExpectNearRel(ChiSqTwoBinsForSingleList(r, s, 4, &chi), 0.5643597009977942, RelTol, "single two bins");
+  EXPECT_NEAR(chi, 2.0389610389610389, 1e-6);
+  // Only empty bins leave no degree of freedom, which counts as one; one
+  // more empty bin than bins is impossible, so -1 never arises here.
+  TSingleList e1, e2;
+  e1.Add(0);
+  e2.Add(0);
+  EXPECT_NEAR(ChiSqTwoBinsForSingleList(e1, e2, 1, &chi), 1.0, 1e-6);
   EXPECT_EQ(ErrorOf([&] { ChiSqTwoBinsForSingleList(r, s, 5); }), "Error in ChiSqTwoBinsForSingleList function");
 }
 
