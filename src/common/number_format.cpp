@@ -65,15 +65,15 @@ TDecimal Decompose(long double Value, int32_t Digits) {
 
 long double Pow10(int32_t k) { return std::pow(10.0L, static_cast<long double>(k)); }
 
-// Validates S as a number under the given separators and hands back the text
-// with "." as decimal point and no "+" sign, ready for from_chars.
+// Validates S as a number under the given separators (a sign, digits with an
+// optional fraction, an optional exponent; no "nan" or "inf") and hands back
+// the text with "." as decimal point and no "+" sign, ready for from_chars.
 bool NormalizeNumberText(std::string_view S, char DecimalSeparator, char ThousandSeparator, std::string& Out,
-                         int32_t& EffectiveExponent, bool& Special) {
+                         int32_t& EffectiveExponent) {
   if (ThousandSeparator != DecimalSeparator && S.find(ThousandSeparator) != std::string_view::npos) return false;
   if (DecimalSeparator != '.' && S.find('.') != std::string_view::npos) return false;
   const std::string_view t = TrimView(S);
   Out.clear();
-  Special = false;
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
@@ -81,12 +81,6 @@ bool NormalizeNumberText(std::string_view S, char DecimalSeparator, char Thousan
     ++i;
   }
   if (negative) Out += '-';
-  const std::string_view rest = t.substr(i);
-  if (SameText(rest, "NAN") || SameText(rest, "INF") || SameText(rest, "INFINITY")) {
-    Out += LowerCase(rest);
-    Special = true;
-    return true;
-  }
   int32_t intDigits = 0;
   int32_t fracDigits = 0;
   int32_t firstNonZero = std::numeric_limits<int32_t>::min();  // position relative to the point
@@ -136,16 +130,7 @@ template <class T>
 bool TryParse(std::string_view S, T& Value, char DecimalSeparator, char ThousandSeparator) {
   std::string text;
   int32_t effExp = 0;
-  bool special = false;
-  if (!NormalizeNumberText(S, DecimalSeparator, ThousandSeparator, text, effExp, special)) return false;
-  if (special) {
-    const bool neg = text[0] == '-';
-    if (text.find("nan") != std::string::npos)
-      Value = std::numeric_limits<T>::quiet_NaN();
-    else
-      Value = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-    return true;
-  }
+  if (!NormalizeNumberText(S, DecimalSeparator, ThousandSeparator, text, effExp)) return false;
   T v{};
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ptr != text.data() + text.size()) return false;

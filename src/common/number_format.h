@@ -39,7 +39,7 @@ struct TFloatN {
 inline TFloatN FloatN(long double Value, int32_t Decimals) { return {Value, Decimals}; }
 
 // Reads a whole number text (trimmed): optional sign, digits with an optional
-// fraction, optional exponent; "NAN" and "INF" with an optional sign. A text
+// fraction, optional exponent; nothing else ("NAN", "INF" are no numbers). A text
 // holding ThousandSeparator is refused (unless it equals DecimalSeparator);
 // with a DecimalSeparator other than ".", a text holding "." is refused.
 bool TryStrToFloat(std::string_view S, long double& Value, char DecimalSeparator = '.', char ThousandSeparator = ',');

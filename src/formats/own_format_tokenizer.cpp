@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <sstream>
 
@@ -395,9 +394,7 @@ bool TTokenizer::TokenSymbolIsFloat(std::string_view S) {
 long double TTokenizer::TokenFloat() {
   const std::string_view s = TokenView();
   double v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-    Error(fmt::format("'{}' is not a valid floating point value", s));
+  if (!TryStrToFloat(s, v)) Error(fmt::format("'{}' is not a valid floating point value", s));
   return v;
 }
 

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_set>
 
 #include "common/errors.h"
+#include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 
@@ -17,14 +17,6 @@ namespace zova {
 namespace {
 
 [[noreturn]] void ThrowIndexError(int32_t i) { throw EZovaError(fmt::format("List index out of bounds ({})", i)); }
-
-bool ParseDouble(std::string_view s, double& v) {
-  s = TrimView(s);
-  if (s.empty()) return false;
-  if (s.front() == '+') s.remove_prefix(1);
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && ptr == s.data() + s.size();
-}
 
 }  // namespace
 
@@ -549,7 +541,7 @@ bool TTreeList::ParseStatsAndStdDevStr(const std::string& Text, std::string& Sta
   if (eq == std::string::npos || close == std::string::npos || close < eq) return false;
   StdDev = Text.substr(eq + 1, close - eq - 1);
   double a = 0, b = 0;
-  return ParseDouble(Stats, a) && ParseDouble(StdDev, b);
+  return TryStrToFloat(Stats, a) && TryStrToFloat(StdDev, b);
 }
 
 // ---- conveniences over one tree ----

@@ -150,11 +150,13 @@ TEST(NumberFormat, TryStrToFloatGrammar) {
     double value;
   };
   const Case cases[] = {
-      {"1.5", true, 1.5},  {" -2.25 ", true, -2.25}, {"+3", true, 3},       {".5", true, 0.5},   {"5.", true, 5},
-      {"1e3", true, 1000}, {"1.5E-2", true, 0.015},  {"-1e+2", true, -100}, {"", false, 0},      {"-", false, 0},
-      {".", false, 0},     {"e5", false, 0},         {"1e", false, 0},      {"1,5", false, 0},   {"1.2.3", false, 0},
-      {"12abc", false, 0}, {"+-1", false, 0},        {"1 000", false, 0},   {"1e400", false, 0}, {"1e-400", true, 0},
-      {"0x10", false, 0},
+      {"1.5", true, 1.5}, {" -2.25 ", true, -2.25}, {"+3", true, 3},         {".5", true, 0.5},
+      {"5.", true, 5},    {"1e3", true, 1000},      {"1.5E-2", true, 0.015}, {"-1e+2", true, -100},
+      {"", false, 0},     {"-", false, 0},          {".", false, 0},         {"e5", false, 0},
+      {"1e", false, 0},   {"1,5", false, 0},        {"1.2.3", false, 0},     {"12abc", false, 0},
+      {"+-1", false, 0},  {"1 000", false, 0},      {"1e400", false, 0},     {"1e-400", true, 0},
+      {"0x10", false, 0}, {"nan", false, 0},        {"NAN", false, 0},       {"inf", false, 0},
+      {"-INF", false, 0}, {"+infinity", false, 0},  {"Infinity", false, 0},
   };
   for (const auto& c : cases) {
     double v = -99;
@@ -164,10 +166,6 @@ TEST(NumberFormat, TryStrToFloatGrammar) {
     }
   }
   double v = 0;
-  EXPECT_TRUE(TryStrToFloat("NAN", v));
-  EXPECT_TRUE(std::isnan(v));
-  EXPECT_TRUE(TryStrToFloat("-INF", v));
-  EXPECT_TRUE(std::isinf(v) && v < 0);
   // A decimal comma: "." is refused, and the grouping character only when it differs.
   EXPECT_TRUE(TryStrToFloat("1,5", v, ',', '.'));
   EXPECT_DOUBLE_EQ(v, 1.5);
@@ -201,6 +199,12 @@ TEST(NumberFormat, LenientParsingAcceptsEitherSeparator) {
       {"1e3", "1000"}, {" -0,125 ", "-0.125"}, {"1.234.567", "1234567"}, {"3", "3"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeFloatString(in), out) << in;
+  // Words for the special values are no numbers under any of the attempts.
+  for (const char* word : {"inf", "-Infinity", "NaN"}) {
+    EXPECT_THROW(NormalizeFloatString(word), EConvertError) << word;
+    EXPECT_THROW(StringToFloatRegardlessOfLocale(word), EConvertError) << word;
+    EXPECT_EQ(StrToFloatWithInvalid(word, -1), -1) << word;
+  }
   try {
     NormalizeFloatString("abc");
     ADD_FAILURE();

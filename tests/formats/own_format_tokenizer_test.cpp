@@ -164,7 +164,7 @@ TEST(OwnFormatTokenizer, CheckDataTypeReadsOnlyTheHeader) {
 }
 
 TEST(OwnFormatTokenizer, NumbersConvertOrNameTheTextAndLine) {
-  auto t = Tokenizer("12 -3.5 1.2.3\n.");
+  auto t = Tokenizer("12 -3.5 1.2.3\n. inf");
   t->NextToken();
   EXPECT_EQ(t->TokenAsInt(), 12);
   t->NextToken();
@@ -173,6 +173,8 @@ TEST(OwnFormatTokenizer, NumbersConvertOrNameTheTextAndLine) {
   EXPECT_EQ(ErrorOf([&] { t->TokenFloat(); }), "'1.2.3' is not a valid floating point value (in line 1)");
   t->NextToken();
   EXPECT_EQ(ErrorOf([&] { t->TokenInt(); }), "'.' is not a valid integer value (in line 2)");
+  t->NextToken();
+  EXPECT_EQ(ErrorOf([&] { t->TokenAsFloat(); }), "'inf' is not a valid floating point value (in line 2)");
   EXPECT_TRUE(TTokenizer::TokenSymbolIsFloat("-0.5"));
   EXPECT_TRUE(TTokenizer::TokenSymbolIsFloat(""));
   EXPECT_FALSE(TTokenizer::TokenSymbolIsFloat("1e5"));
