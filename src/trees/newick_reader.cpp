@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,14 +43,6 @@ class ENewickImportFailure : public EZovaError {
 std::string FormatCount(int64_t v) { return FormatFloatN(static_cast<long double>(v), 0); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Parses a whole text as a number with "." as decimal separator.
-bool ToDouble(std::string_view s, double& v) {
-  if (s.empty()) return false;
-  if (s.front() == '+') s.remove_prefix(1);
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && ptr == s.data() + s.size();
-}
 
 // Length of the quoted text starting at s[i] (a quote), through its closing
 // quote; doubled quotes inside belong to the text. npos when unterminated.
@@ -525,7 +516,7 @@ class TNewickTreeParser {
         while (i < s.size() && s[i] != Tab && s[i] != ',' && s[i] != ')') ++i;
         double v;
         const std::string_view text = s.substr(start, i - start);
-        if (!ToDouble(text, v)) {
+        if (!TryStrToFloat(text, v)) {
           FReason = fmt::format("Could not read the branch length \"{}\"", text);
           return false;
         }
@@ -543,10 +534,10 @@ class TNewickTreeParser {
           }
           if (!FTree->isStatsStdDev()) FTree->SetIsStatsStdDev(true);
           double d;
-          if (!dev.empty() && ToDouble(Trim(dev), d)) FTree->SetStatsStdDev(node, d);
+          if (!dev.empty() && TryStrToFloat(Trim(dev), d)) FTree->SetStatsStdDev(node, d);
         }
         double v;
-        if (!ToDouble(Trim(value), v)) {
+        if (!TryStrToFloat(Trim(value), v)) {
           FReason = fmt::format("Could not read the support value \"{}\"", value);
           return false;
         }
@@ -608,7 +599,7 @@ int32_t CountTaxa(std::string_view firstTree) {
 
 }  // namespace
 
-// Looks at the first tree and decides what the values after colons are.
+// Decides whether the values after colons also stand for support values.
 static void ReconcileSupportAndLengths(TTreeList& List) {
   if (!List.isBLen() || List.NoOfTrees() == 0) return;
   const TTreeData& first = *List.Items(0);
@@ -617,45 +608,30 @@ static void ReconcileSupportAndLengths(TTreeList& List) {
     List.SetIsBLen(false);
     return;
   }
-  // Without internal branches (two taxa) nothing can be a support value: the
-  // numbers are branch lengths.
-  if (2 * n - 3 < n) return;
-  bool allEqual = true, anySupport = false;
-  for (int32_t k = n; k <= 2 * n - 3; ++k) {
-    if (std::fabs(first.GetStats(k) - first.GetBLen(k)) > 1e-13) allEqual = false;
-    if (std::fabs(first.GetStats(k)) > 1e-13) anySupport = true;
-  }
-  // Supports written twice, as labels and as lengths. Zero internal lengths
-  // beside absent supports are real lengths, not this case.
-  if (allEqual && anySupport) {
-    if (first.GetBLen(0) > 1e-11) List.SetMaxStats(first.GetBLen(0));
-    List.SetIsBLen(false);
-    return;
-  }
-  for (int32_t k = 1; k < n; ++k)
-    if (std::fabs(first.GetBLen(k) - first.GetBLen(0)) > 1e-14) return;  // real branch lengths
-  // All taxon branches equal: a consensus text whose lengths are frequencies.
-  double c = 0.0;
+  // Numbers after colons are branch lengths. Only a text that holds no
+  // support value of its own and reads like a consensus of frequencies (every
+  // taxon branch at one full value, every group at or below it, some group
+  // below it) also lends them as supports; the lengths stay in every case.
+  if (List.MaxStats() > -1e-13 || n < 3) return;
+  const double full = first.GetBLen(0);
+  if (full <= 1e-11) return;
+  bool partial = false;
   for (int32_t t = 0; t < List.NoOfTrees(); ++t) {
-    TTreeData& tree = *List.Items(t);
-    for (int32_t k = 0; k < tree.NumBranches(); ++k) {
-      if (tree.GetStats(k) > -1e-13) {
-        tree.SetStats(k, tree.GetBLen(k));
-        if (tree.GetStats(k) > c) c = tree.GetStats(k);
-      }
+    const TTreeData& tree = *List.Items(t);
+    for (int32_t k = 0; k < n; ++k)
+      if (std::fabs(tree.GetBLen(k) - full) > 1e-14) return;
+    for (int32_t k = n; k < tree.NumBranches(); ++k) {
+      if (tree.GetBLen(k) > full + 1e-14) return;
+      if (tree.GetBLen(k) < full - 1e-14) partial = true;
     }
   }
-  const double b0 = first.GetBLen(0);
-  if (b0 > 1e-11)
-    List.SetMaxStats(b0);
-  else if (c < 1.00000000001)
-    List.SetMaxStats(1.0);
-  else if (c < 100.00000000001)
-    List.SetMaxStats(100.0);
-  else
-    List.SetMaxStats(0.0);
+  if (!partial) return;
+  for (int32_t t = 0; t < List.NoOfTrees(); ++t) {
+    TTreeData& tree = *List.Items(t);
+    for (int32_t k = 0; k < tree.NumBranches(); ++k) tree.SetStats(k, tree.GetBLen(k));
+  }
+  List.SetMaxStats(full);
   List.StatsName.clear();
-  List.SetIsBLen(false);
 }
 
 std::string TTreeList::StripExtraneousParens(const std::string& Data) {

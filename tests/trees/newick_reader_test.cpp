@@ -130,7 +130,8 @@ TEST(NewickReader, SupportValueForms) {
       {"((a:0.1,b:0.2)[95]:0.3,c:0.4);", true, 0.0, "Unknown", 95, 0.3},
       {"((a:0.1,b:0.2)95:0.3,c:0.4);", true, 0.0, "Unknown", 95, 0.3},
       {"((a,b):95,c);", false, 0.0, "Unknown", 95, 0},
-      {"((a:100,b:100):60,c:100);", false, 100.0, "Branch Support", 60, 0},
+      // Frequencies written as lengths: lent as supports, kept as lengths.
+      {"((a:100,b:100):60,c:100);", true, 100.0, "Branch Support", 60, 60},
       {"((a,b)'lbl'95,c);", false, 0.0, "Unknown", 95, 0},
   };
   for (const auto& c : cases) {
@@ -197,6 +198,28 @@ TEST(NewickReader, TwoTaxonTreeKeepsItsBranchLengths) {
   EXPECT_TRUE(list.isBLen());
 }
 
+TEST(NewickReader, EqualTaxonBranchesKeepTheirLengths) {
+  TTreeList list;
+  // Groups longer than the taxon branches cannot be frequencies.
+  const std::string text = "((a:0.5,b:0.5):0.2,(c:0.5,d:0.5):0.7);";
+  ASSERT_TRUE(list.ImportFromNewick(text)) << list.ErrorMsg;
+  ASSERT_TRUE(list.isBLen());
+  EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+  EXPECT_EQ(list.OutputNewickTree(0, true, false, 0.0), text);
+  // Support values of its own: the lengths are lengths, the supports stay.
+  ASSERT_TRUE(list.ImportFromNewick("((a:0.5,b:0.5)95:0.2,(c:0.5,d:0.5)80:1.4);"));
+  ASSERT_TRUE(list.isBLen());
+  const TTreeData& t = *list.Items(0);
+  EXPECT_DOUBLE_EQ(t.GetStats(4), 95);
+  EXPECT_DOUBLE_EQ(t.GetStats(5), 80);
+  EXPECT_DOUBLE_EQ(t.GetBLen(4), 0.2);
+  EXPECT_DOUBLE_EQ(t.GetBLen(5), 1.4);
+  // Unit lengths everywhere hold no frequency of a partial group.
+  ASSERT_TRUE(list.ImportFromNewick("((a:1,b:1):1,(c:1,d:1):1);"));
+  EXPECT_TRUE(list.isBLen());
+  EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+}
+
 TEST(NewickReader, ZeroInternalLengthsAreLengths) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick("((a:0.1,b:0.2):0.0,c:0.3);"));
@@ -253,6 +276,7 @@ TEST(NewickReader, FailuresReportTheirReason) {
       {"(a,b)c:0.1;", "Bad Newick string. Processing terminated early at character 6 of 11 in the Newick string"},
       {"((a,b),c),(d,e);", nullptr},
       {"((a:x,b),c);", "Could not read the branch length \"x\""},
+      {"((a:inf,b:1):1,c:1);", "Could not read the branch length \"inf\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -303,8 +327,8 @@ TEST(NewickReader, FileReading) {
   EXPECT_EQ(list.NoOfOTUs(), 3);
 }
 
-// Trees written by an independent tool (R's ape), checked against the
-// distances, branch-length sums and clades that ape computed.
+// Trees written by independent tools (R's ape, DendroPy), checked against the
+// distances, branch-length sums and clades that those tools computed.
 class ApeFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ApeFixture, MatchesApe) {
@@ -356,13 +380,17 @@ TEST_P(ApeFixture, MatchesApe) {
     }
   }
   EXPECT_GT(distances, 0);
-  if (base != "ape_caterpillar_3000") {
+  if (base == "ape_rooted_200" || base == "ape_unrooted_60" || base == "ape_equal_tips_support_4") {
     EXPECT_GT(clades, 0);
   }
 }
 
+// The ones whose taxon branches all have one length come from ape and from
+// DendroPy (make_ape_fixtures.R, make_dendropy_fixtures.py).
 INSTANTIATE_TEST_SUITE_P(Trees, ApeFixture,
-                         ::testing::Values("ape_rooted_200", "ape_unrooted_60", "ape_caterpillar_3000"));
+                         ::testing::Values("ape_rooted_200", "ape_unrooted_60", "ape_caterpillar_3000",
+                                           "ape_equal_tips_4", "ape_unit_lengths_16", "ape_equal_tips_support_4",
+                                           "dendropy_equal_tips_8", "dendropy_ultrametric_8"));
 
 }  // namespace
 }  // namespace zova
