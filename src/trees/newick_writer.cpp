@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ class TNewickTreeWriter {
         if (FWriteBLen) AppendBranchLength(out, L);
       } else {
         WriteChildren(d1 - n);
-        if (FTree.GetStats(d2) + 1e-12 >= FCutOff) {
+        if (IsShownAtCutOff(FTree.GetStats(d2), FCutOff, FList.MaxStats())) {
           out += ",(";
           WriteChildren(d2 - n);
           out += ')';
@@ -125,7 +126,9 @@ class TNewickTreeWriter {
     return -1;
   }
 
-  bool Show(int32_t c) const { return FTree.GetStats(c) + 1e-12 >= FCutOff || FTree.HasMeanBcl(); }
+  bool Show(int32_t c) const {
+    return IsShownAtCutOff(FTree.GetStats(c), FCutOff, FList.MaxStats()) || FTree.HasMeanBcl();
+  }
 
   void AppendLabel(int32_t node) {
     if (!FOptions.NodeLabels || node < n) return;
@@ -251,6 +254,12 @@ std::string FormatBranchLength(double v) {
   std::string s;
   AppendBranchLength(s, v);
   return s;
+}
+
+bool IsShownAtCutOff(double Support, double CutOff, double MaxSupport) {
+  const double tolerance = 1e-12 * std::max(1.0, std::fabs(MaxSupport));
+  if (MaxSupport > 1e-12 && std::fabs(CutOff - 0.5 * MaxSupport) <= tolerance) return Support - CutOff > tolerance;
+  return Support + 1e-12 >= CutOff;
 }
 
 std::string TTreeList::OutputNewickTree(int32_t TreeIndex, bool BLen, bool Stats, double CutOff) {

@@ -21,4 +21,11 @@ std::string FormatBranchLength(double v);
 // Appends the same text to Out (no allocation beyond Out's growth).
 void AppendBranchLength(std::string& Out, double v);
 
+// Whether a group of the given support stays a group under a condensing
+// cut-off (same unit as the support; MaxSupport is the list's MaxStats). A
+// group at the cut-off stays, except at half the full support (a positive
+// MaxSupport): a majority needs more than half, so of two conflicting groups
+// each in half the trees neither is kept.
+bool IsShownAtCutOff(double Support, double CutOff, double MaxSupport);
+
 }  // namespace zova

@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "split_test_helpers.h"
+#include "trees/newick_writer.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -201,6 +202,93 @@ TEST_P(MajorityFixture, MajoritySplitsMatchApe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ApeTrees, MajorityFixture, ::testing::Values("a", "b", "c"));
+
+// The consensus of a table as the display shows it: supports moved to the
+// nodes' own entries, MaxStats the number of trees, condensed at CutOff.
+std::string CondensedConsensus(const TTreeList& Trees, double CutOff) {
+  const int32_t n = Trees.NoOfOTUs();
+  TPartitionList Table(n, 0);
+  Table.AddTreeList(Trees, false);
+  auto Cons = std::make_unique<TTreeData>(n, false, false, true);
+  Table.GetConsensus(*Cons);
+  for (int32_t k = n - 2; k >= 0; --k) Cons->SetStats(n + k, Cons->GetStats(k));
+  for (int32_t k = 0; k < n; ++k) Cons->SetStats(k, 0);
+  TTreeList List;
+  for (int32_t i = 0; i < n; ++i) List.SetOTUName(i, Trees.GetOTUName(i));
+  List.Add(std::move(Cons));
+  List.SetMaxStats(Trees.NoOfTrees());
+  return List.OutputNewickTree(0, false, true, CutOff * Trees.NoOfTrees());
+}
+
+// Normal-form splits of the groups of a multifurcating Newick text.
+std::set<std::string> GroupSplits(const std::string& Newick, const TTreeList& Names) {
+  const int32_t n = Names.NoOfOTUs();
+  std::set<std::string> Result;
+  std::vector<std::vector<int32_t>> Open;
+  std::string Name;
+  auto EndName = [&] {
+    if (Name.empty()) return;
+    const int32_t t = Names.NodeNameToID(Name);
+    EXPECT_GE(t, 0) << Name;
+    for (auto& g : Open) g.push_back(t);
+    Name.clear();
+  };
+  bool InValue = false;
+  for (char c : Newick) {
+    if (c == '(') {
+      Open.emplace_back();
+      InValue = false;
+    } else if (c == ',' || c == ')' || c == ';') {
+      EndName();
+      InValue = false;
+      if (c == ')') {
+        const std::vector<int32_t> g = Open.back();
+        Open.pop_back();
+        if (static_cast<int32_t>(g.size()) >= 2 && static_cast<int32_t>(g.size()) <= n - 2)
+          Result.insert(SplitOf(n, g).GetPartitionString());
+        InValue = true;  // a support value may follow
+      }
+    } else if (!InValue) {
+      Name += c;
+    }
+  }
+  return Result;
+}
+
+TEST(ConsensusTest, HalfOfTheTreesIsNoMajority) {
+  // (a,b) and (a,c) each in two of four trees, (d,e) in all four.
+  auto Trees = testing::ReadTrees("((a,b),c,(d,e));((a,b),c,(d,e));((a,c),b,(d,e));((a,c),b,(d,e));");
+  const std::string DE = SplitOf(5, {3, 4}).GetPartitionString();
+  const std::string AB = SplitOf(5, {0, 1}).GetPartitionString();
+  const std::string Half = CondensedConsensus(*Trees, 0.5);
+  EXPECT_EQ(GroupSplits(Half, *Trees), std::set<std::string>{DE}) << Half;
+  EXPECT_EQ(Half.find("0.5000"), std::string::npos) << Half;
+  // Above one half a cut-off keeps what reaches it.
+  auto More = testing::ReadTrees("((a,b),c,(d,e));((a,b),c,(d,e));((a,b),c,(d,e));((a,c),b,(d,e));");
+  EXPECT_EQ(GroupSplits(CondensedConsensus(*More, 0.75), *More), (std::set<std::string>{AB, DE}));
+  EXPECT_EQ(GroupSplits(CondensedConsensus(*More, 0.8), *More), std::set<std::string>{DE});
+  // Raw counts (no full support known) keep the plain rule.
+  EXPECT_TRUE(IsShownAtCutOff(2, 2, 0));
+  EXPECT_FALSE(IsShownAtCutOff(50, 50, 100));
+  EXPECT_TRUE(IsShownAtCutOff(50.5, 50, 100));
+  EXPECT_TRUE(IsShownAtCutOff(0.6, 0.6, 1));
+}
+
+// The majority-rule tree (cut-off 50 %) of 100 bootstrap trees has exactly
+// the groups of ape's consensus(p = 0.5) (consensus_make_fixtures.R).
+class BootstrapMajority : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BootstrapMajority, GroupsMatchApe) {
+  const std::string Tag = GetParam();
+  auto Trees = testing::ReadTrees(testing::ReadFixture("bootstrap_trees_" + Tag + ".nwk"));
+  ASSERT_EQ(Trees->NoOfTrees(), 100);
+  std::set<std::string> Ape;
+  for (const auto& c : testing::ReadClades("bootstrap_majority_" + Tag + ".txt", *Trees, false)) Ape.insert(c.Split);
+  EXPECT_EQ(GroupSplits(CondensedConsensus(*Trees, 0.5), *Trees), Ape);
+}
+
+// "half": 50 copies each of two trees one move apart.
+INSTANTIATE_TEST_SUITE_P(ApeTrees, BootstrapMajority, ::testing::Values("nj", "half"));
 
 }  // namespace
 }  // namespace zova
