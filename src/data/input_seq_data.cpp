@@ -20,16 +20,16 @@ namespace zova {
 
 TD_InputSeqData* D_InputSeqData = nullptr;
 
+// The explorers' large-data switch follows the set that is active after a
+// change; a set that is not active never touches it.
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data) {
-  FreeActiveSeqData();
+  std::unique_ptr<TD_InputSeqData> previous(D_InputSeqData);
   D_InputSeqData = Data.release();
+  previous.reset();
+  DataHost().SetExplorersDisabledForLargeData(D_InputSeqData && D_InputSeqData->GetExplorersDisabled());
 }
 
-void FreeActiveSeqData() {
-  TD_InputSeqData* data = D_InputSeqData;
-  D_InputSeqData = nullptr;
-  delete data;
-}
+void FreeActiveSeqData() { SetActiveSeqData(nullptr); }
 
 namespace {
 
@@ -59,7 +59,11 @@ TD_InputSeqData::~TD_InputSeqData() {
   FMotifThreads.TerminateAll();
   FMotifThreads.WaitForAll();
   try {
-    DataHost().SetExplorersDisabledForLargeData(false);
+    // Destroyed while still installed: no data remain.
+    if (D_InputSeqData == this) {
+      D_InputSeqData = nullptr;
+      DataHost().SetExplorersDisabledForLargeData(false);
+    }
     FGapCounts.clear();
     FSiteAttrArray.clear();
     FNexusFile.reset();
@@ -92,6 +96,11 @@ TD_InputSeqData::~TD_InputSeqData() {
 }
 
 void TD_InputSeqData::ClearSequenceDataAndNames() { FSeqData.clear(); }
+
+void TD_InputSeqData::SetExplorersDisabled(bool Value) {
+  FExplorersDisabled = Value;
+  if (D_InputSeqData == this) DataHost().SetExplorersDisabledForLargeData(Value);
+}
 
 void TD_InputSeqData::SetNexusFile(std::unique_ptr<IDataSourceFile> File) {
   if (File.get() != FNexusFile.get()) FNexusFile = std::move(File);
@@ -149,7 +158,7 @@ void TD_InputSeqData::Initialize() {
   if (FOtuInfos && FOtuInfos->GetNoOfOtus() != FNoOfTaxa)
     throw EZovaError(fmt::format("The data set has {} taxon records for {} taxa", FOtuInfos->GetNoOfOtus(), FNoOfTaxa));
   const int64_t bases = static_cast<int64_t>(FNoOfSites) * static_cast<int64_t>(FNoOfTaxa);
-  DataHost().SetExplorersDisabledForLargeData(bases > 2000000000LL && !IsDeveloper.load());
+  SetExplorersDisabled(bases > 2000000000LL && !IsDeveloper.load());
 
   FComputeAll = false;
   FSiteAttrArray.assign(static_cast<size_t>(FNoOfSites), TSiteAttr{});

@@ -105,6 +105,12 @@ class TD_InputSeqData {
   void SetUseUnlabeledSites(bool Value);
   void SortBy(const std::string& /*Name*/) {}
   void ClearComputedStatsCache() { FComputedAttrCounts.Clear(); }
+  // Whether this set is too large for the data explorers (Initialize judges
+  // it; an installer may decide otherwise). The main window's switch follows
+  // the set that is active: it is set here while this set is active, and by
+  // SetActiveSeqData when the set becomes active.
+  void SetExplorersDisabled(bool Value);
+  bool GetExplorersDisabled() const { return FExplorersDisabled; }
 
   // ---- Filling (readers) ----
   // A zero-filled character buffer of Bytes bytes, owned by the data set.
@@ -345,6 +351,7 @@ class TD_InputSeqData {
   void AttributesChanging() { FComputedAttrCounts.Clear(); }
 
   bool FInWorkerThread = false;
+  bool FExplorersDisabled = false;
   bool FComputeAll = false;
   TSiteAttr FComputedAttrCounts;
   std::unique_ptr<IPleaseWait> FWaitDlg;
@@ -408,7 +415,8 @@ class TD_InputSeqData {
 // The active sequence data set; null while none is open. Its owner (the main
 // window) frees it through FreeActiveSeqData.
 extern TD_InputSeqData* D_InputSeqData;
-// Frees the active data set (if any) and installs Data.
+// Installs Data (may be null) and frees the set it replaces; the explorers'
+// large-data switch then follows Data (enabled without data).
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data);
 void FreeActiveSeqData();
 

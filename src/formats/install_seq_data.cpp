@@ -212,7 +212,6 @@ bool InstallSequenceData(TSeqDataToInstall& Data, IRuntimeProgress* Progress, bo
       const std::string typeText = MapTokenCodeToDataTypeString(first && first->IsCoding ? snCoding : t);
       host.ShowLargeDataInfo(LargeDataInfoText(typeText, n, s));
     }
-    DataHost().SetExplorersDisabledForLargeData(large);
 
     data->SetIsNuc(isNuc);
     data->SetIsAmino(t == snProtein);
@@ -252,8 +251,9 @@ bool InstallSequenceData(TSeqDataToInstall& Data, IRuntimeProgress* Progress, bo
     data->SetAllDomainInfo(std::move(domains));
     data->SetDomainMarks(std::move(marks));
     data->Initialize();
-    // Initialize judges the size without the prototyper mode; this decision stands.
-    DataHost().SetExplorersDisabledForLargeData(large);
+    // Initialize judges the size without the prototyper mode; this decision
+    // stands, and reaches the main window once the set is active.
+    data->SetExplorersDisabled(large);
     SetGauge(Progress, 80);
 
     // Only a complete data set replaces the active one.

@@ -76,6 +76,16 @@ class InputSeqDataTest : public ::testing::Test {
   IDataHost* FPrevious = nullptr;
 };
 
+// A set of 50,000 taxa without character data, initialised.
+std::unique_ptr<TD_InputSeqData> SizedData(int32_t Sites) {
+  auto data = TD_InputSeqData::CreateWithoutGUI();
+  data->SetIsNuc(true);
+  data->SetNoOfSites(Sites);
+  data->SetNoOfTaxa(50000);
+  data->Initialize();
+  return data;
+}
+
 TEST_F(InputSeqDataTest, LargeDataDisablesTheExplorersOutsideDeveloperMode) {
   struct TCase {
     int32_t Sites;
@@ -84,16 +94,49 @@ TEST_F(InputSeqDataTest, LargeDataDisablesTheExplorersOutsideDeveloperMode) {
   };
   for (const TCase& c : {TCase{40000, false, false}, TCase{40001, false, true}, TCase{40001, true, false}}) {
     IsDeveloper = c.Developer;
-    auto data = TD_InputSeqData::CreateWithoutGUI();
-    data->SetIsNuc(true);
-    data->SetNoOfSites(c.Sites);
-    data->SetNoOfTaxa(50000);
-    data->Initialize();
-    EXPECT_EQ(Host.GetExplorersDisabledForLargeData(), c.Disabled) << c.Sites << " " << c.Developer;
+    auto data = SizedData(c.Sites);
+    EXPECT_EQ(data->GetExplorersDisabled(), c.Disabled) << c.Sites << " " << c.Developer;
     EXPECT_EQ(data->GetTotalNumBases(), int64_t{c.Sites} * 50000);
-    data.reset();
+    SetActiveSeqData(std::move(data));
+    EXPECT_EQ(Host.GetExplorersDisabledForLargeData(), c.Disabled) << c.Sites << " " << c.Developer;
+    FreeActiveSeqData();
     EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());  // enabled again when the data close
   }
+}
+
+TEST_F(InputSeqDataTest, TheLargeDataSwitchFollowsTheActiveSetInEveryOrder) {
+  constexpr int32_t Small = 10, Large = 40001;
+  // A large set is active throughout: sets built and dropped beside it (a
+  // failed open, a session that could not be read) leave its switch alone.
+  SetActiveSeqData(SizedData(Large));
+  for (int32_t sites : {Small, Large}) {
+    auto other = SizedData(sites);
+    other->SetExplorersDisabled(false);
+    other.reset();
+    EXPECT_TRUE(Host.GetExplorersDisabledForLargeData()) << sites;
+  }
+  // Opening small data over it: the old set goes, the new one's switch counts.
+  SetActiveSeqData(SizedData(Small));
+  EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());
+  // A large set built beside small data and dropped leaves it enabled.
+  SizedData(Large).reset();
+  EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());
+  // Large over small, then an installer's own decision on the active set.
+  SetActiveSeqData(SizedData(Large));
+  EXPECT_TRUE(Host.GetExplorersDisabledForLargeData());
+  D_InputSeqData->SetExplorersDisabled(false);
+  EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());
+  // A set initialised after it became active decides at once.
+  auto late = TD_InputSeqData::CreateWithoutGUI();
+  late->SetIsNuc(true);
+  late->SetNoOfSites(Large);
+  late->SetNoOfTaxa(50000);
+  SetActiveSeqData(std::move(late));
+  EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());
+  D_InputSeqData->Initialize();
+  EXPECT_TRUE(Host.GetExplorersDisabledForLargeData());
+  FreeActiveSeqData();
+  EXPECT_FALSE(Host.GetExplorersDisabledForLargeData());
 }
 
 TEST_F(InputSeqDataTest, CodonsToAminoAcids) {

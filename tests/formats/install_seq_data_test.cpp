@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "common/error_handling.h"
+#include "common/errors.h"
 #include "common/genetic_codes.h"
 #include "common/zova_switches.h"
+#include "data/data_services.h"
 #include "data/domain_info.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
@@ -39,11 +41,13 @@ class TRecordingInstallHost : public ISeqDataInstallHost {
   void ShowLargeDataInfo(const std::string&) override { Calls.push_back("LargeDataInfo"); }
   bool ShowGeneticCodeDialog() override {
     Calls.push_back("GeneticCodeDialog");
+    if (CodeDialogFails) throw EZovaError("the genetic-code dialog failed");
     return CodeDialogAnswer;
   }
 
   std::vector<std::string> Calls;
   bool CodeDialogAnswer = true;
+  bool CodeDialogFails = false;
 
  private:
   ISeqDataInstallHost* FPrevious;
@@ -191,6 +195,26 @@ TEST_F(InstallSeqDataTest, AFailedInstallationLeavesTheActiveDataAlone) {
   ASSERT_FALSE(Dialogs.Shown().empty());
   EXPECT_EQ(Dialogs.Shown().back().Msg, "cannot read taxon 2");
   EXPECT_EQ(Host.Calls, (std::vector<std::string>{"Free"}));
+}
+
+TEST_F(InstallSeqDataTest, TheLargeDataSwitchStaysWithTheDataThatRemainActive) {
+  auto large = TD_InputSeqData::CreateWithoutGUI();
+  large->SetIsNuc(true);
+  large->SetNoOfSites(40001);
+  large->SetNoOfTaxa(50000);
+  large->Initialize();
+  SetActiveSeqData(std::move(large));
+  ASSERT_TRUE(DataHost().GetExplorersDisabledForLargeData());
+  const std::string coding = "#zova !Title t; !Format DataType=DNA;\n!Gene=g property=coding;\n#a ATGAAA\n#b ATGAAG\n";
+  // Small data that fail after their size was judged leave the large set and its switch.
+  Host.CodeDialogFails = true;
+  EXPECT_FALSE(Install(coding));
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 50000);
+  EXPECT_TRUE(DataHost().GetExplorersDisabledForLargeData());
+  // Opened over it, they switch the explorers on.
+  Host.CodeDialogFails = false;
+  ASSERT_TRUE(Install(coding));
+  EXPECT_FALSE(DataHost().GetExplorersDisabledForLargeData());
 }
 
 TEST_F(InstallSeqDataTest, FastaDataAreInstalledFromTheReadersBuffers) {

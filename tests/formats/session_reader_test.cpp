@@ -168,6 +168,30 @@ TEST_F(TSessionReaderTest, DistanceSessionRoundTrip) {
   EXPECT_NE(Host.DistView, nullptr);
 }
 
+TEST_F(TSessionReaderTest, TheLargeDataSwitchStaysWithTheDataThatRemainActive) {
+  const std::string good = test::ReadFileBytes(WriteSeqSession("small.zdsx"));
+  auto installLarge = [] {
+    auto large = std::make_unique<TD_InputSeqData>();
+    large->SetIsNuc(true);
+    large->SetNoOfSites(40001);
+    large->SetNoOfTaxa(50000);
+    large->Initialize();
+    SetActiveSeqData(std::move(large));
+  };
+  installLarge();
+  ASSERT_TRUE(DataTexts.GetExplorersDisabledForLargeData());
+  // A session read whole but refused at its end marker: the large set stays, switch and all.
+  std::string noEnd = good;
+  noEnd.back() = 'X';
+  EXPECT_FALSE(ProcessDataSessionFile(test::WriteScratch("noend.zdsx", noEnd)));
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 50000);
+  EXPECT_TRUE(DataTexts.GetExplorersDisabledForLargeData());
+  // Restored over it, the small data switch the explorers on.
+  EXPECT_TRUE(ProcessDataSessionFile(test::WriteScratch("small.zdsx", good)));
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  EXPECT_FALSE(DataTexts.GetExplorersDisabledForLargeData());
+}
+
 TEST_F(TSessionReaderTest, DamagedFilesAreRefusedWithTheirReasonAndTheActiveDataStay) {
   const std::string good = test::ReadFileBytes(WriteSeqSession("good.zdsx"));
   struct TCase {
