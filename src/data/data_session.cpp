@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "common/environment_info.h"
@@ -155,18 +157,20 @@ const std::string& ItemOr(const std::vector<std::string>& Items, size_t Index) {
   return Index < Items.size() ? Items[Index] : empty;
 }
 
-// Sets the name, group and labels of a restored taxon.
+// Sets the name, group and labels of a restored taxon: the group list first,
+// then the label command, which comes later in the file and so decides a
+// group it names; one that names none leaves the listed group.
 void FillTaxon(TOtuInfo& Info, const std::string& Name, const std::string& Group, const std::string& Label) {
   Info.SetName(Name);
+  Info.SetGpName(Group);
   if (!Label.empty() && Label != NoGeographicalInfo) {
     try {
       Info.GeographicalInfo->InitFromZovaFileCommandString(Label);
     } catch (const std::exception& E) {
       throw EFileError(fmt::format("The labels of taxon {} cannot be read: {}", Name, E.what()));
     }
+    if (Info.GetGpName().empty()) Info.SetGpName(Group);
   }
-  // The group list is the record of the group; a label that names none leaves it.
-  if (!Group.empty() || Info.GetGpName().empty()) Info.SetGpName(Group);
   Info.RsvGpName = Info.GetGpName();
   Info.IsOutgroupMember = SameText(Info.GetGpName(), "outgroup");
 }
@@ -235,7 +239,7 @@ void RestoreOtuInfosFromFile(std::istream& Stream, TAllOtuInfo& Infos, TOtuDataT
   for (int32_t i = 0; i < n; ++i) {
     const int32_t id = ReadInt32(Stream);
     if (id < 0 || id >= n || seen[static_cast<size_t>(id)])
-      throw EFileError(fmt::format("The data session file is damaged: taxon {} has the input position {}", i + 1, id));
+      RaiseDamaged(fmt::format("taxon {} has the input position {}", i + 1, id));
     seen[static_cast<size_t>(id)] = 1;
     Infos.GetOtuInfo(i)->Id = id;
   }
@@ -281,8 +285,7 @@ void RestoreDomainInfoFromFile(std::istream& Stream, TDomainInfo& Info) {
   Info.ToSite = ReadInt32(Stream);
   Info.IsUsed = ReadBooleanFromFile(Stream);
   if (Info.CodonStart < 0 || Info.CodonStart > 2)
-    throw EFileError(
-        fmt::format("The data session file is damaged: {} has the codon start {}", Info.Name, Info.CodonStart + 1));
+    RaiseDamaged(fmt::format("{} has the codon start {}", Info.Name, Info.CodonStart + 1));
 }
 
 namespace {
@@ -325,31 +328,123 @@ char LabelAt(const TAllSiteDomainMark& Marks, int32_t Site) {
   return Marks.GetOwnSiteMark(Site);
 }
 
-}  // namespace
+bool SameStoredRecord(const TDomainInfo& A, const TDomainInfo& B) {
+  return A.Name == B.Name && A.GeneName == B.GeneName && A.IsGene == B.IsGene && A.IsCoding == B.IsCoding &&
+         A.CodonStart == B.CodonStart && A.FromSite == B.FromSite && A.ToSite == B.ToSite && A.IsUsed == B.IsUsed;
+}
 
-void WriteSiteDomainMarkToFile(std::ostream& Stream, const TAllSiteDomainMark& Marks) {
+// The entry written for Record over First..Last: the codon start keeps the
+// frame the record gives the sites from First on.
+std::unique_ptr<TDomainInfo> StoredEntry(const TDomainInfo& Record, int32_t First, int32_t Last) {
+  auto entry = std::make_unique<TDomainInfo>();
+  entry->Assign(Record);
+  entry->FromSite = First;
+  entry->ToSite = Last;
+  if (Record.IsCoding) {
+    const int32_t index = CodonIndex(Record, First);
+    entry->CodonStart = index < 0 ? Record.CodonStart : (3 - index) % 3;
+  }
+  return entry;
+}
+
+// Marks sites from the entries of the section as every reader of it does:
+// an entry equal in every field to an earlier one is the same record written
+// again for another of its runs and takes the sites of its range that no
+// record holds yet; any other entry is a record of its own over its range.
+class TEntryMarker {
+ public:
+  explicit TEntryMarker(int32_t M) : FOwner(static_cast<size_t>(M), -1) {}
+  void Add(const TDomainInfo& Entry) {
+    const auto first = FOwner.begin() + Entry.FromSite, last = FOwner.begin() + Entry.ToSite + 1;
+    for (size_t r = 0; r < FRecords.size(); ++r)
+      if (SameStoredRecord(*FRecords[r], Entry)) {
+        std::replace(first, last, -1, static_cast<int32_t>(r));
+        return;
+      }
+    FRecords.push_back(std::make_unique<TDomainInfo>());
+    FRecords.back()->Assign(Entry);
+    std::fill(first, last, static_cast<int32_t>(FRecords.size() - 1));
+  }
+  // The record of each site (an index into Records), -1 for none.
+  const std::vector<int32_t>& Owners() const { return FOwner; }
+  const std::vector<std::unique_ptr<TDomainInfo>>& Records() const { return FRecords; }
+  // Hands the records over (the marker is done with).
+  std::vector<std::unique_ptr<TDomainInfo>> TakeRecords() { return std::move(FRecords); }
+
+ private:
+  std::vector<int32_t> FOwner;
+  std::vector<std::unique_ptr<TDomainInfo>> FRecords;
+};
+
+// One entry per run of sites owned by one record, in site order. A record
+// with several runs is written with the span of its runs in every entry, so
+// that a reader knows them as one record and distinct records that share a
+// name stay distinct; where that form would not give back every site as it
+// is (sites of no record inside the span, runs of records interleaved), the
+// record is written run by run and comes back as one record per run.
+std::vector<std::unique_ptr<TDomainInfo>> SiteMarkEntries(const TAllSiteDomainMark& Marks) {
   const int32_t m = Marks.GetNoOfSites();
-  WriteIntToFile(Stream, Marks.GetNoOfDomains());
+  struct TRun {
+    const TDomainInfo* Record;
+    int32_t First, Last;
+  };
+  std::vector<TRun> runs;
+  std::map<const TDomainInfo*, std::pair<int32_t, int32_t>> span;  // of records with several runs
+  std::map<const TDomainInfo*, int32_t> runCount;
   for (int32_t s = 0; s < m; ++s) {
     const TDomainInfo* mark = Marks.GetDomainMark(s);
     if (!mark || (s > 0 && Marks.GetDomainMark(s - 1) == mark)) continue;
     int32_t last = s;
     while (last + 1 < m && Marks.GetDomainMark(last + 1) == mark) ++last;
-    // The record as this run sees it: a reader marks exactly the stored
-    // range, so the range is the run's, and the codon start keeps the frame
-    // the record gives the run's sites.
-    TDomainInfo run;
-    run.Assign(*mark);
-    run.FromSite = s;
-    run.ToSite = last;
-    if (mark->IsCoding) {
-      const int32_t index = CodonIndex(*mark, s);
-      run.CodonStart = index < 0 ? mark->CodonStart : (3 - index) % 3;
-    }
-    WriteDomainInfoToFile(Stream, run);
+    runs.push_back({mark, s, last});
+    if (++runCount[mark] == 1)
+      span[mark] = {s, last};
+    else
+      span[mark].second = last;
   }
+  std::set<const TDomainInfo*> spanned;
+  for (const auto& [record, count] : runCount)
+    if (count > 1) spanned.insert(record);
+  for (;;) {
+    std::vector<std::unique_ptr<TDomainInfo>> entries;
+    std::vector<const TDomainInfo*> origin;
+    for (const TRun& run : runs) {
+      const bool whole = spanned.contains(run.Record);
+      const auto [first, last] = whole ? span[run.Record] : std::pair{run.First, run.Last};
+      entries.push_back(StoredEntry(*run.Record, first, last));
+      origin.push_back(run.Record);
+    }
+    TEntryMarker marker(m);
+    std::vector<const TDomainInfo*> recordOrigin;
+    for (size_t e = 0; e < entries.size(); ++e) {
+      const size_t before = marker.Records().size();
+      marker.Add(*entries[e]);
+      if (marker.Records().size() > before) recordOrigin.push_back(origin[e]);
+    }
+    std::set<const TDomainInfo*> wrong;
+    for (int32_t s = 0; s < m; ++s) {
+      const TDomainInfo* mark = Marks.GetDomainMark(s);
+      const int32_t owner = marker.Owners()[static_cast<size_t>(s)];
+      const TDomainInfo* got = owner < 0 ? nullptr : recordOrigin[static_cast<size_t>(owner)];
+      if (got == mark &&
+          (!mark || marker.Records()[static_cast<size_t>(owner)]->GetCodonSiteAttr(s) == mark->GetCodonSiteAttr(s)))
+        continue;
+      for (const TDomainInfo* record : {mark, got})
+        if (spanned.contains(record)) wrong.insert(record);
+    }
+    if (wrong.empty()) return entries;
+    for (const TDomainInfo* record : wrong) spanned.erase(record);
+  }
+}
+
+}  // namespace
+
+void WriteSiteDomainMarkToFile(std::ostream& Stream, const TAllSiteDomainMark& Marks) {
+  const int32_t m = Marks.GetNoOfSites();
+  const auto entries = SiteMarkEntries(Marks);
+  WriteIntToFile(Stream, static_cast<int32_t>(entries.size()));
+  for (const auto& entry : entries) WriteDomainInfoToFile(Stream, *entry);
   std::string labels(static_cast<size_t>(m), ' ');
-  std::string types;
   std::vector<std::string> typeList;
   auto addType = [&typeList](char c) {
     const std::string t(1, c);
@@ -374,39 +469,20 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t 
   info.RunCount = ReadInt32(Stream);
   CheckCount(Stream, "gene and domain run", info.RunCount, INT64_MAX, MinDomainRecordSize);
   Marks.SetNoOfSites(M);
-  std::vector<TDomainInfo*> restored;
+  TEntryMarker marker(M);
   for (int32_t r = 0; r < info.RunCount; ++r) {
-    TDomainInfo run;
-    RestoreDomainInfoFromFile(Stream, run);
-    if (run.FromSite < 0 || run.ToSite < run.FromSite || run.ToSite >= M)
-      throw EFileError(fmt::format(
-          "The data session file is damaged: the gene or domain \"{}\" covers sites {} to {} of a table of {} sites",
-          run.Name, run.FromSite + 1, run.ToSite + 1, M));
-    TDomainInfo* target = nullptr;
-    for (TDomainInfo* candidate : restored) {
-      if (candidate->Name == run.Name && candidate->GeneName == run.GeneName && candidate->IsGene == run.IsGene &&
-          candidate->IsCoding == run.IsCoding && candidate->IsUsed == run.IsUsed &&
-          (!run.IsCoding || CodonIndex(*candidate, run.FromSite) == CodonIndex(run, run.FromSite))) {
-        target = candidate;
-        break;
-      }
-    }
-    if (target) {
-      // The same record again: this writer stores each run of it; older
-      // writers stored its whole range once per run, over the records
-      // between its runs, so only sites no record holds yet are its.
-      target->FromSite = std::min(target->FromSite, run.FromSite);
-      target->ToSite = std::max(target->ToSite, run.ToSite);
-      for (int32_t s = run.FromSite; s <= run.ToSite; ++s)
-        if (!Marks.GetDomainMark(s)) Marks.SetDomainMark(s, target);
-    } else {
-      auto record = std::make_unique<TDomainInfo>();
-      record->Assign(run);
-      target = Domains.Add(std::move(record));
-      restored.push_back(target);
-      Marks.SetDomainMarks(run.FromSite, run.ToSite, target);
-    }
+    TDomainInfo entry;
+    RestoreDomainInfoFromFile(Stream, entry);
+    if (entry.FromSite < 0 || entry.ToSite < entry.FromSite || entry.ToSite >= M)
+      RaiseDamaged(fmt::format("the gene or domain \"{}\" covers sites {} to {} of a table of {} sites", entry.Name,
+                               entry.FromSite + 1, entry.ToSite + 1, M));
+    marker.Add(entry);
   }
+  std::vector<TDomainInfo*> records;
+  for (auto& record : marker.TakeRecords()) records.push_back(Domains.Add(std::move(record)));
+  for (int32_t s = 0; s < M; ++s)
+    if (const int32_t owner = marker.Owners()[static_cast<size_t>(s)]; owner >= 0)
+      Marks.SetDomainMark(s, records[static_cast<size_t>(owner)]);
   const std::string labels = ReadStringFromFile(Stream);
   const bool isDirty = ReadBooleanFromFile(Stream);
   Marks.UseIndependentSites = ReadBooleanFromFile(Stream);
@@ -566,14 +642,15 @@ void WriteSeqDataSession(TD_InputSeqData& Data, const TSeqExplorerView& View, st
   WriteBool(w, View.FontItalic);
   WriteBool(w, View.FontUnderline);
   WriteBool(w, View.FontStrikeOut);
-  WriteIntToFile(w, static_cast<int32_t>(Data.FSearchResults.size()));
-  for (const auto& hit : Data.FSearchResults) {
-    WriteIntToFile(w, hit->StartSite);
-    WriteIntToFile(w, hit->SeqIndex);
-    WriteIntToFile(w, hit->EndSite);
-    WriteStringToFile(w, hit->UserMotif);
-    WriteStringToFile(w, hit->SearchedMotif);
-    WriteStringToFile(w, hit->MatchedText);
+  WriteIntToFile(w, Data.GetNumOfSearchRes());
+  for (int32_t h = 0; h < Data.GetNumOfSearchRes(); ++h) {
+    const TSearchResult& hit = *Data.GetSearchResult(h);
+    WriteIntToFile(w, hit.StartSite);
+    WriteIntToFile(w, hit.SeqIndex);
+    WriteIntToFile(w, hit.EndSite);
+    WriteStringToFile(w, hit.UserMotif);
+    WriteStringToFile(w, hit.SearchedMotif);
+    WriteStringToFile(w, hit.MatchedText);
   }
   WriteStringToFile(w, View.MotifQuery);
   WriteStringToFile(w, View.NameQuery);
@@ -612,6 +689,32 @@ bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqE
     show(std::string("Unable to write file, please try again : ") + E.what());
   }
   return false;
+}
+
+// ---- Restoring the per-site state of a session ----
+
+void TD_InputSeqData::RestoreSessionSiteState(const TSeqDataSessionImage& Image) {
+  if (Image.SiteAttrs.size() != FSiteAttrArray.size()) return;
+  for (size_t s = 0; s < FSiteAttrArray.size(); ++s) FSiteAttrArray[s] = Image.SiteAttrs[s];
+  FAttrCounts = Image.AttrCounts;
+  FComputedAttrCounts.Clear();
+  FNoOfSitesUsed = Image.NoOfSitesUsed;
+  FNoOfCodonSitesUsed = Image.NoOfCodonSitesUsed;
+  FJobsPending = Image.JobsPending;
+  const bool coding = FIsNuc && FIsCoding;
+  const bool evenLists =
+      Image.CodonPos1.Count() == Image.CodonPos2.Count() && Image.CodonPos1.Count() == Image.CodonPos3.Count();
+  if (coding && Image.HasCodonPositions && evenLists && FCodonPos1) {
+    *FCodonPos1 = Image.CodonPos1;
+    *FCodonPos2 = Image.CodonPos2;
+    *FCodonPos3 = Image.CodonPos3;
+  } else if (coding) {
+    FJobsPending.Include(svUpdateCodonStarts);
+  }
+  // Not in the file: the translated buffers and the codon degeneracy members.
+  if (coding) FJobsPending += TToJobsPending{svUpdateAASeq, svUpdateDegeneracy};
+  // Saved translated, the summary members speak of codons; restored untranslated.
+  if (Image.Translated) FJobsPending.Include(svUpdateBasicCounts);
 }
 
 // ---- Reading sessions ----
@@ -656,7 +759,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
   im.NoOfSites = ReadInt32(Stream);
   im.NoOfSitesUsed = ReadInt32(Stream);
   const int32_t m = ReadInt32(Stream);
-  if (m < 0) throw EFileError(fmt::format("The data session file is damaged: it has {} sites", m));
+  if (m < 0) RaiseDamaged(fmt::format("{} sites", m));
   im.NoOfMarkedSites = m;
   const int32_t counts = ReadInt32(Stream);
   CheckCount(Stream, "attribute", counts, INT64_MAX, 4);
@@ -693,13 +796,11 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
     ReadLongintListFromFile(Stream, im.CodonPos3);
     for (const TLongintList* list : {&im.CodonPos1, &im.CodonPos2, &im.CodonPos3})
       for (int32_t v : list->Values())
-        if (v < 0 || v >= m)
-          throw EFileError(fmt::format("The data session file is damaged: codon position at site {} of {}", v + 1, m));
+        if (v < 0 || v >= m) RaiseDamaged(fmt::format("codon position at site {} of {}", v + 1, m));
   }
   ReadLongintListFromFile(Stream, im.DispTaxaList);
   for (int32_t v : im.DispTaxaList.Values())
-    if (v >= n)
-      throw EFileError(fmt::format("The data session file is damaged: display row of taxon {} of {}", v + 1, n));
+    if (v >= n) RaiseDamaged(fmt::format("display row of taxon {} of {}", v + 1, n));
   std::vector<uint8_t> used(static_cast<size_t>(n)), hidden(static_cast<size_t>(n));
   for (auto& u : used) u = ReadBooleanFromFile(Stream);
   for (auto& h : hidden) h = ReadBooleanFromFile(Stream);
@@ -737,8 +838,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
   im.CodeName = ReadStringFromFile(Stream);
   im.CodeTable = ReadStringFromFile(Stream);
   if (!im.CodeTable.empty() && im.CodeTable.size() != 64)
-    throw EFileError(
-        fmt::format("The data session file is damaged: its genetic code has {} letters", im.CodeTable.size()));
+    RaiseDamaged(fmt::format("a genetic code of {} letters", im.CodeTable.size()));
   im.StatusBarDomainSite = ReadInt32(Stream);
   if (im.StatusBarDomainSite < 0 || im.StatusBarDomainSite >= std::max(m, 1)) im.StatusBarDomainSite = 0;
   im.HighlightColor = ReadInt32(Stream);

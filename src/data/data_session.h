@@ -127,11 +127,16 @@ void WriteAllDomainInfoToFile(std::ostream& Stream, const TAllDomainInfo& Infos)
 void RestoreAllDomainInfoFromFile(std::istream& Stream, TAllDomainInfo& Infos);
 
 // The genes, domains and site labels section: the run count, one record per
-// run of sites owned by one record (written at the run's first site, with the
-// run's first and last site and the codon start as seen from the run's first
-// site), the label text (each site's label, an override before its own, a
-// blank for none), the changed flag, the use-sites-outside-genes flag, the
-// labelled-site count and the label types as a comma list.
+// run of sites owned by one record (written at the run's first site; the
+// range is the run's, or for a record of several runs the span from its
+// first to its last site in every one of its entries, so that a reader knows
+// them as one record; the codon start keeps the frame the record gives the
+// sites from the range's start on), the label text (each site's label, an
+// override before its own, a blank for none), the changed flag, the
+// use-sites-outside-genes flag, the labelled-site count and the label types
+// as a comma list. Where the span would not give back every site as it is
+// (sites of no record, or interleaved runs, inside the span), a record of
+// several runs is written run by run.
 void WriteSiteDomainMarkToFile(std::ostream& Stream, const TAllSiteDomainMark& Marks);
 
 // What the section stored besides the marks.
@@ -141,10 +146,11 @@ struct TSiteMarkSectionInfo {
   int32_t LabelledSiteCount = 0;
 };
 // Reads the section for a table of M sites into Marks (which must have no
-// sites yet) and Domains: each stored record marks its first to last site; a
-// record equal to an earlier one (same names, flags and codon frame) is the
-// same record again, so a gene split by other records comes back as one.
-// Marks.IsDirty ends cleared. Raises for a site range outside the table.
+// sites yet) and Domains: a record equal in every field to an earlier one is
+// that record written again for another of its runs (this writer's span form
+// and older writers' whole ranges) and takes only the sites of its range that
+// no record holds yet; every other record is a record of its own, marking its
+// range. Marks.IsDirty ends cleared. Raises for a site range outside the table.
 TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t M, TAllSiteDomainMark& Marks,
                                                   TAllDomainInfo& Domains);
 

@@ -33,6 +33,7 @@ namespace zova {
 class TStringList;
 class TSequenceList;
 class TSeqRowList;
+struct TSeqDataSessionImage;
 
 // A group name with its number of taxa.
 class TGroupCount {
@@ -331,13 +332,24 @@ class TD_InputSeqData {
   std::string SiteAttributesToString(int64_t Site) const;
   bool MostSparseSequenceInfo(std::string& Name, int32_t& Index, int32_t& NumSites) const;
 
+  // ---- Restoring a data session (data_session.cpp) ----
+  // After Initialize: installs the per-site state the session stored (the
+  // attribute sets, members 0 to 31; the attribute counts; the used-site
+  // counts; the codon-position lists of coding data; the pending jobs), so
+  // the data set is as it was saved. What a session cannot hold is made
+  // pending again: the translated buffers and the degeneracy members above
+  // 31 of coding data, and the summary members of a set saved while shown
+  // translated (it is restored untranslated). State that does not fit the
+  // data set (other site counts, uneven codon lists) is left as Initialize
+  // computed it.
+  void RestoreSessionSiteState(const TSeqDataSessionImage& Image);
+
   // ---- Kept for later operations ----
   std::vector<int32_t> FGapCounts;
   bool FCountGaps = false;
   std::vector<int32_t> FIncludedSites;  // 1-based input sites of the last prepared analysis
   bool FConvertStopsToMissing = false;
   TLongintList FStopCodonSites;
-  TSearchResults FSearchResults;
   int32_t FMaxTaxaNameLen = 0;
 
  private:
@@ -398,6 +410,7 @@ class TD_InputSeqData {
   // view site may take part in a k-mer.
   const TResidueMatchTable& KmerTable() const;
   bool KmerSiteUsed(int64_t Site) const;
+  TSearchResults FSearchResults;
   std::unique_ptr<TSearchResult> FLastSearchResult;
   std::vector<int32_t> FSearchThreadProgress;
   IRuntimeProgress* FSearchProgress = nullptr;  // the given window or FOwnSearchProgress

@@ -70,7 +70,7 @@ TRestoredSeqSession RestoreSequenceSession(std::istream& Stream, int32_t Version
   data.SetAllDomainInfo(std::move(image->DomainInfos));
   data.SetCodeName(image->CodeName);
   if (!image->CodeTable.empty()) data.SetCodeTable(image->CodeTable);
-  data.FSearchResults = std::move(image->SearchResults);
+  for (auto& hit : image->SearchResults) data.AddSearchResult(std::move(hit));
 
   // The display order follows the show-only-selected choice; the translated
   // view is the explorer's to rebuild when it takes the view state over.
@@ -82,6 +82,7 @@ TRestoredSeqSession RestoreSequenceSession(std::istream& Stream, int32_t Version
 
   Progress.UpdateRunStatusInfo("Status", "Preparing visual");
   data.Initialize();
+  data.RestoreSessionSiteState(*image);
   if (data.GetDomainMarks()) data.GetDomainMarks()->IsDirty = false;
   if (data.GetOtuInfos()) data.GetOtuInfos()->IsDirty = false;
   UpdateSessionProgress(Stream, Progress, Size);

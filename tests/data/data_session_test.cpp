@@ -89,8 +89,8 @@ std::unique_ptr<TD_InputSeqData> RichData() {
   marks.UseIndependentSites = false;
   data->ViewState().CurAttrDisp = zovVar;
   data->UpdateSiteAttrArray(true);
-  data->FSearchResults.push_back(std::make_unique<TSearchResult>(2, 1, 5, "gaa", "GAA", "GAA"));
-  data->FSearchResults.push_back(std::make_unique<TSearchResult>(9, 3, 12, "g,g", "GGG", "GGA"));
+  data->AddSearchResult(std::make_unique<TSearchResult>(2, 1, 5, "gaa", "GAA", "GAA"));
+  data->AddSearchResult(std::make_unique<TSearchResult>(9, 3, 12, "g,g", "GGG", "GGA"));
   return data;
 }
 
@@ -237,7 +237,7 @@ TEST_F(DataSessionTest, SequenceSessionRoundTripKeepsEveryField) {
   EXPECT_EQ(im.FontStyles, (std::array<bool, 4>{false, true, false, true}));
   ASSERT_EQ(im.SearchResults.size(), 2u);
   for (size_t h = 0; h < 2; ++h) {
-    const TSearchResult& a = *data->FSearchResults[h];
+    const TSearchResult& a = *data->GetSearchResult(static_cast<int32_t>(h));
     const TSearchResult& b = *im.SearchResults[h];
     EXPECT_EQ(std::tie(b.StartSite, b.SeqIndex, b.EndSite, b.UserMotif, b.SearchedMotif, b.MatchedText),
               std::tie(a.StartSite, a.SeqIndex, a.EndSite, a.UserMotif, a.SearchedMotif, a.MatchedText));
@@ -586,15 +586,10 @@ TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) 
   EXPECT_EQ(marks.GetDomainMark(5)->Name, "G");
   EXPECT_EQ(marks.GetDomainMark(15)->Name, "X");
   EXPECT_EQ(marks.GetDomainMark(25), marks.GetDomainMark(5));
-  // This writer stores the runs: 0-9, 10-19, 20-29.
+  // This writer stores the three runs the same way: G with its span twice.
   std::ostringstream w2;
   WriteSiteDomainMarkToFile(w2, marks);
-  std::istringstream in2(w2.str());
-  std::istream& r2 = in2;
-  EXPECT_EQ(session_io::ReadInt32(r2), 3);
-  TDomainInfo first;
-  RestoreDomainInfoFromFile(r2, first);
-  EXPECT_EQ(first.ToSite, 9);
+  EXPECT_EQ(w2.str(), w.str());
 
   // A range outside the table is refused.
   std::ostringstream w3;
@@ -605,6 +600,104 @@ TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) 
   TAllSiteDomainMark small;
   TAllDomainInfo none;
   EXPECT_THROW(RestoreSiteDomainMarkSection(r3, 20, small, none), EFileError);
+}
+
+// Genes and domains as a table of sites: "-" for a site of no record, else
+// the name of its record and, when records share a name, which of them.
+std::string DomainLayout(const TAllSiteDomainMark& Marks) {
+  std::vector<const TDomainInfo*> seen;
+  std::string out;
+  for (int32_t s = 0; s < Marks.GetNoOfSites(); ++s) {
+    const TDomainInfo* d = Marks.GetDomainMark(s);
+    if (!d) {
+      out += " -";
+      continue;
+    }
+    auto it = std::find(seen.begin(), seen.end(), d);
+    if (it == seen.end()) it = seen.insert(seen.end(), d);
+    int32_t sameName = 0;
+    for (auto k = seen.begin(); k != it; ++k) sameName += (*k)->Name == d->Name;
+    out += " " + d->Name + (sameName ? std::to_string(sameName + 1) : "");
+  }
+  return out;
+}
+
+TEST_F(DataSessionTest, DistinctRecordsOfOneNameStayDistinctAndSplitOnesStayOne) {
+  const std::string rows = "ATGAAACCCGGGTTTAAA";
+  struct TCase {
+    const char* Name;
+    std::vector<test::TDomainDef> Domains;
+    int32_t Records;  // read back
+    const char* Layout;
+  };
+  const TCase cases[] = {
+      // Three records, two of them "exon".
+      {"exon intron exon",
+       {{"exon", 0, 3, true}, {"intron", 4, 7}, {"exon", 8, 11, true, 2}},
+       3,
+       " exon exon exon exon intron intron intron intron exon2 exon2 exon2 exon2 - - - - - -"},
+      // One gene split by a domain inside it: one record again, its span kept.
+      {"gene around a domain",
+       {{"G", 0, 11, true, 0, "G", true}, {"D", 4, 7, false, 0, "G"}},
+       2,
+       " G G G G D D D D G G G G - - - - - -"},
+      // Sites of no record inside a record's span: each run comes back on its own.
+      {"record with a gap", {{"A", 0, 3}, {"B", 8, 11}, {"A", 12, 15}}, 3, " A A A A - - - - B B B B A2 A2 A2 A2 - -"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto data = MakeSeqData({{"x", rows}, {"y", rows}}, true, c.Domains, true);
+    if (std::string(c.Name) == "record with a gap") {
+      // Make the two "A" runs one record whose span holds unowned sites.
+      TAllSiteDomainMark& marks = *data->GetDomainMarks();
+      marks.SetDomainMarks(12, 15, marks.GetDomainMark(0));
+      marks.GetDomainMark(0)->ToSite = 15;
+    }
+    std::string buffer;
+    WriteSeqDataSession(*data, TSeqExplorerView(), buffer);
+    std::istringstream in(buffer);
+    const TDataSessionHeader h = ReadDataSessionHeader(in);
+    const auto im = ReadSeqDataSessionBody(in, h.Version);
+    EXPECT_EQ(im->DomainInfos->GetNoOfDomains(), c.Records);
+    EXPECT_EQ(DomainLayout(*im->DomainMarks), c.Layout);
+    for (int32_t s = 0; s < data->GetNoOfSites(); ++s) {
+      const TDomainInfo* a = data->GetDomainMarks()->GetDomainMark(s);
+      const TDomainInfo* b = im->DomainMarks->GetDomainMark(s);
+      if (a && b) {
+        EXPECT_EQ(b->GetCodonSiteAttr(s), a->GetCodonSiteAttr(s)) << s;
+      }
+    }
+    if (std::string(c.Name) != "record with a gap") {
+      // Each record comes back with its own range.
+      for (const auto& d : im->DomainInfos->DomainInfos()) {
+        int32_t first = -1, last = -1;
+        for (int32_t s = 0; s < data->GetNoOfSites(); ++s)
+          if (im->DomainMarks->GetDomainMark(s) == d.get()) {
+            if (first < 0) first = s;
+            last = s;
+          }
+        EXPECT_EQ(d->FromSite, first) << d->Name;
+        EXPECT_EQ(d->ToSite, last) << d->Name;
+      }
+    }
+  }
+}
+
+TEST_F(DataSessionTest, ALabelCommandDecidesTheGroupItNames) {
+  auto data = MakeSeqData({{"x", "ACGT", "AAAA"}, {"y", "ACGA", "CCCC"}});
+  data->GetOtuInfos()->GetOtuInfo(0)->SetCountry("Peru");
+  std::string buffer;
+  WriteSeqDataSession(*data, TSeqExplorerView(), buffer);
+  // The group list says BBBB, the label command group=AAAA.
+  const size_t at = buffer.find("AAAA");
+  ASSERT_LT(at, buffer.find("group=AAAA"));
+  buffer.replace(at, 4, "BBBB");
+  std::istringstream in(buffer);
+  const TDataSessionHeader h = ReadDataSessionHeader(in);
+  const auto im = ReadSeqDataSessionBody(in, h.Version);
+  EXPECT_EQ(im->OtuInfos->GetOtuInfo(0)->GetGpName(), "AAAA");
+  EXPECT_EQ(im->OtuInfos->GetOtuInfo(0)->GetCountry(), "Peru");
+  EXPECT_EQ(im->OtuInfos->GetOtuInfo(1)->GetGpName(), "CCCC");
 }
 
 }  // namespace

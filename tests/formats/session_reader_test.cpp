@@ -147,6 +147,38 @@ TEST_F(TSessionReaderTest, SequenceSessionRoundTrip) {
   EXPECT_EQ(Host.SeqView->GridRow, 3);
 }
 
+TEST_F(TSessionReaderTest, ASessionSavedRestoredAndSavedAgainIsTheSameFile) {
+  DataTexts.DataTitle = "Primates";
+  auto data = MakeSeqData();
+  // Some attributes computed, others pending: codon positions and the
+  // variable sites are current; translation, degeneracy and the amino-acid
+  // classes wait.
+  data->UpdateAACodonStarts();
+  data->ViewState().CurAttrDisp = zovVar;
+  data->UpdateSiteAttrArray(false);
+  ASSERT_GT(data->GetCodonPos1()->Count(), 0);
+  ASSERT_TRUE(data->GetJobsPending().Contains(svUpdateAASeq));
+  ASSERT_GT(data->CountAttrSites(zovVar), 0);
+  data->GetDomainMarks()->IsDirty = false;  // a restored table is never dirty
+  TSeqExplorerView view;
+  view.HighlightVariable = true;
+  view.CurAttrDisp = zovVar;
+  view.FontName = "Mono";
+  view.StatusBarDomain = data->GetDomainMark(0);
+  std::string first;
+  WriteSeqDataSession(*data, view, first);
+  data.reset();
+
+  ASSERT_TRUE(ProcessDataSessionFile(test::WriteScratch("first.zdsx", first)));
+  ASSERT_NE(Host.SeqView, nullptr);
+  const TD_InputSeqData& restored = *D_InputSeqData;
+  EXPECT_GT(restored.CountAttrSites(zovVar), 0);
+  EXPECT_EQ(restored.GetCodonPos3()->Count(), 2);
+  std::string second;
+  WriteSeqDataSession(*D_InputSeqData, *Host.SeqView, second);
+  EXPECT_EQ(second, first);
+}
+
 TEST_F(TSessionReaderTest, DistanceSessionRoundTrip) {
   DataTexts.DataTitle = "Distances";
   {
