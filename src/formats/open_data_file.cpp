@@ -36,27 +36,13 @@ bool IDataFileOpenerHost::OpenAlignmentSession(const std::string& /*FileName*/) 
   throw EZovaError(MsgAlignmentEditorUnavailable);
 }
 
-void IDataFileOpenerHost::OpenFileAndFocus(const std::string& /*FileName*/, int32_t /*Line*/, int32_t /*Column*/) {}
-
-void IDataFileOpenerHost::OpenStringList(const TStringList& /*Lines*/, const std::string& /*Caption*/) {}
-
-void IDataFileOpenerHost::UpdateMainWindow(const std::string& ADataFile, const std::string& Title,
-                                           const std::string& Description, TSnTokenCode ADataType) {
+void TDefaultDataFileOpenerHost::UpdateMainWindow(const std::string& ADataFile, const std::string& Title,
+                                                  const std::string& Description, TSnTokenCode ADataType) {
   DataFile = ADataFile;
   DataTitle = Title;
   DataDescription = Description;
   DataType = ADataType;
 }
-
-void IDataFileOpenerHost::SetActiveDataFileName(const std::string& FileName) { ActiveDataFileName = FileName; }
-
-std::string IDataFileOpenerHost::GetActiveDataFileName() const { return ActiveDataFileName; }
-
-void IDataFileOpenerHost::SeqExplorerRestored(std::unique_ptr<TSeqExplorerView> View) { SeqView = std::move(View); }
-
-void IDataFileOpenerHost::DistExplorerRestored(std::unique_ptr<TDistExplorerView> View) { DistView = std::move(View); }
-
-void IDataFileOpenerHost::SessionTestFinished() {}
 
 namespace {
 
@@ -71,7 +57,7 @@ IDataFileOpenerHost*& InstalledHost() {
 }
 
 IDataFileOpenerHost& DefaultHost() {
-  static IDataFileOpenerHost host;
+  static TDefaultDataFileOpenerHost host;
   return host;
 }
 

@@ -46,6 +46,8 @@ inline constexpr char MsgTreeWindowsUnavailable[] = "Opening tree files is not a
 inline constexpr char ReadingInputDataFileCaption[] = ": Reading Input Data File";
 
 // ---- The windows the data-opening steps reach ----
+// Every step has a default that needs no window: trees and alignment
+// sessions are reported as not available, everything else is ignored.
 class IDataFileOpenerHost {
  public:
   virtual ~IDataFileOpenerHost() = default;
@@ -60,22 +62,46 @@ class IDataFileOpenerHost {
   virtual bool OpenAlignmentSession(const std::string& FileName);
   // Shows a faulty data file in the text editor with the caret at the
   // 0-based line and column (a negative line means the first).
-  virtual void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
+  virtual void OpenFileAndFocus(const std::string& /*FileName*/, int32_t /*Line*/, int32_t /*Column*/) {}
   // Shows faulty text held in memory in a new page of the text editor.
-  virtual void OpenStringList(const TStringList& Lines, const std::string& Caption);
+  virtual void OpenStringList(const TStringList& /*Lines*/, const std::string& /*Caption*/) {}
   // The main window's data texts; empty texts and snNucleotide clear them.
-  virtual void UpdateMainWindow(const std::string& DataFile, const std::string& Title, const std::string& Description,
-                                TSnTokenCode DataType);
-  virtual void SetActiveDataFileName(const std::string& FileName);
-  virtual std::string GetActiveDataFileName() const;
+  virtual void UpdateMainWindow(const std::string& /*DataFile*/, const std::string& /*Title*/,
+                                const std::string& /*Description*/, TSnTokenCode /*DataType*/) {}
+  virtual void SetActiveDataFileName(const std::string& /*FileName*/) {}
+  virtual std::string GetActiveDataFileName() const { return {}; }
   // The explorer state restored from a data session, for the data explorer
   // to show (the explorer takes it over).
-  virtual void SeqExplorerRestored(std::unique_ptr<TSeqExplorerView> View);
-  virtual void DistExplorerRestored(std::unique_ptr<TDistExplorerView> View);
+  virtual void SeqExplorerRestored(std::unique_ptr<TSeqExplorerView> /*View*/) {}
+  virtual void DistExplorerRestored(std::unique_ptr<TDistExplorerView> /*View*/) {}
   // The session self-test has read its file (after success or failure).
-  virtual void SessionTestFinished();
+  virtual void SessionTestFinished() {}
 
-  // What the default keeps.
+  // ---- The windows of distance data read from the own format ----
+  // Before the data set is built: the taxa-and-groups dialog (TaxaGpsDlg),
+  // the distance explorer's view state (VS_DistDataExplorer) and window
+  // (V_DistDataExplorer, with the given caption).
+  virtual void CreateDistTaxaGpsDlg() {}
+  virtual void CreateDistDataExplorerViewState() {}
+  virtual void CreateDistDataExplorer(const std::string& /*Caption*/) {}
+  // Once the new data set is active: initialises the view state, the
+  // dialog and the window, in that order.
+  virtual void InitializeDistDataExplorer() {}
+  // After a failed installation: frees the window and the dialog.
+  virtual void FreeDistDataExplorers() {}
+};
+
+// The host installed while the user interface has none: it keeps what it is
+// told, for command-line runs and tests.
+class TDefaultDataFileOpenerHost : public IDataFileOpenerHost {
+ public:
+  void UpdateMainWindow(const std::string& ADataFile, const std::string& Title, const std::string& Description,
+                        TSnTokenCode ADataType) override;
+  void SetActiveDataFileName(const std::string& FileName) override { ActiveDataFileName = FileName; }
+  std::string GetActiveDataFileName() const override { return ActiveDataFileName; }
+  void SeqExplorerRestored(std::unique_ptr<TSeqExplorerView> View) override { SeqView = std::move(View); }
+  void DistExplorerRestored(std::unique_ptr<TDistExplorerView> View) override { DistView = std::move(View); }
+
   std::string ActiveDataFileName;
   std::string DataFile;
   std::string DataTitle;
@@ -85,7 +111,7 @@ class IDataFileOpenerHost {
   std::unique_ptr<TDistExplorerView> DistView;
 };
 
-// The installed host; never null (a default that keeps what it is told).
+// The installed host; never null (a TDefaultDataFileOpenerHost until one is installed).
 IDataFileOpenerHost& DataFileOpenerHost();
 // Installs Impl (not owned; null restores the default); returns the previous one.
 IDataFileOpenerHost* SetDataFileOpenerHost(IDataFileOpenerHost* Impl);

@@ -6,6 +6,7 @@
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_dist_data.h"
 #include "data/otu_info.h"
@@ -140,6 +141,8 @@ bool ReadSequenceFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCod
 // ---- Distances ----
 
 void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress) {
+  IDataFileOpenerHost& host = DataFileOpenerHost();
+  bool active = false;
   try {
     const int32_t n = Parser.FNoOfTaxa;
     if (n < 0) throw EZovaError("Invalid number of taxa: " + std::to_string(n));
@@ -160,17 +163,25 @@ void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress) {
       rows.push_back(std::move(row));
       infos->SetOtuInfo(i, std::move(info));
     }
+    host.CreateDistTaxaGpsDlg();
     if (Progress) Progress->UpdateRunStatusInfo("Current", "Organizing distance information");
+    host.CreateDistDataExplorerViewState();
+    host.CreateDistDataExplorer(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer (" +
+                                ExtractFileName(Parser.FDataFileName) + ")");
     auto data = std::make_unique<TD_InputDistdata>();
     data->SetOtuInfos(std::move(infos), std::move(rows));
     data->Initialize();
     if (data->GetOtuInfos()) data->GetOtuInfos()->IsDirty = false;
     // Only a complete data set replaces the active one.
     SetActiveDistData(std::move(data));
-    DataFileOpenerHost().UpdateMainWindow(Parser.FDataFileName, Parser.FTitle, Parser.FDescription, Parser.FDataType);
+    active = true;
+    host.InitializeDistDataExplorer();
+    host.UpdateMainWindow(Parser.FDataFileName, Parser.FTitle, Parser.FDescription, Parser.FDataType);
   } catch (...) {
     if (Progress) Progress->Hide();
-    DataFileOpenerHost().UpdateMainWindow({}, {}, {}, snNucleotide);
+    if (active) FreeActiveDistData();
+    host.FreeDistDataExplorers();
+    host.UpdateMainWindow({}, {}, {}, snNucleotide);
     throw;
   }
 }

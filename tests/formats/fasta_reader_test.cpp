@@ -211,7 +211,7 @@ TEST_F(TFastaOpenTest, ProcessInputFastaFileInstallsTheData) {
 }
 
 TEST_F(TFastaOpenTest, AFaultyFileIsShownAtItsLineAndLeavesTheActiveDataAlone) {
-  struct THost : IDataFileOpenerHost {
+  struct THost : TDefaultDataFileOpenerHost {
     void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
       Opened = FileName;
       OpenedLine = Line;

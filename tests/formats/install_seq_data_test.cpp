@@ -55,7 +55,11 @@ class TRecordingInstallHost : public ISeqDataInstallHost {
 
 class InstallSeqDataTest : public ::testing::Test {
  protected:
-  void TearDown() override { FreeActiveSeqData(); }
+  void SetUp() override { FPreviousOpener = SetDataFileOpenerHost(&Opener); }
+  void TearDown() override {
+    FreeActiveSeqData();
+    SetDataFileOpenerHost(FPreviousOpener);
+  }
 
   // Reads Text and installs it.
   bool Install(const std::string& Text, bool CreateExplorers = true, TSnTokenCode GivenType = snNoToken) {
@@ -69,7 +73,11 @@ class InstallSeqDataTest : public ::testing::Test {
 
   TScopedRecordingDialogs Dialogs;
   TRecordingInstallHost Host;
+  TDefaultDataFileOpenerHost Opener;
   TSilentReaderProgress Progress;
+
+ private:
+  IDataFileOpenerHost* FPreviousOpener = nullptr;
 };
 
 TEST_F(InstallSeqDataTest, OwnFormatDataBecomeTheActiveDataSet) {
@@ -116,8 +124,8 @@ TEST_F(InstallSeqDataTest, OwnFormatDataBecomeTheActiveDataSet) {
   EXPECT_EQ(Host.Calls, (std::vector<std::string>{"TaxaGpsDlg", "GeneDomainDlg", "ViewState",
                                                   "Explorer Z12: Sequence Data Explorer (apes.zov)", "InitExplorer",
                                                   "InitViewState"}));
-  EXPECT_EQ(DataFileOpenerHost().DataTitle, "Apes");
-  EXPECT_EQ(DataFileOpenerHost().DataDescription, "Four apes");
+  EXPECT_EQ(Opener.DataTitle, "Apes");
+  EXPECT_EQ(Opener.DataDescription, "Four apes");
   EXPECT_EQ(Progress.LastPercent, 100);
   EXPECT_TRUE(Dialogs.Shown().empty());  // a format statement: no question
 }
@@ -238,7 +246,7 @@ TEST_F(InstallSeqDataTest, FastaDataAreInstalledFromTheReadersBuffers) {
   EXPECT_EQ(std::string(D_InputSeqData->GetOtuInfos()->GetOtuInfo(1)->GetSequence()), "ACGTTC");
   EXPECT_EQ(D_InputSeqData->GetOtuInfos()->GetOtuInfo(1)->GetGpName(), "");
   EXPECT_EQ(alignment.Sequences[0], nullptr);  // handed over
-  EXPECT_EQ(DataFileOpenerHost().DataTitle, "fasta file");
+  EXPECT_EQ(Opener.DataTitle, "fasta file");
   EXPECT_EQ(Host.Calls, std::vector<std::string>{});  // no explorer, no view state
 }
 

@@ -125,8 +125,10 @@ TEST_F(NexusOpenTest, AFaultyNexusFileIsShownAtItsLineAndChangesNothing) {
     int32_t Line;  // -1: the reader knows none
   };
   const TCase cases[] = {
-      {Copy("concat_bad_nexus/b_broken.nex", "broken.nex"), "Line 7, Column 5 - error when parsing the MATRIX command: the sequence of taxon Pan_paniscus has 3 "
-                                                        "characters but NCHAR is 4", 7},
+      {Copy("concat_bad_nexus/b_broken.nex", "broken.nex"),
+       "Line 7, Column 5 - error when parsing the MATRIX command: the sequence of taxon Pan_paniscus has 3 "
+       "characters but NCHAR is 4",
+       7},
       {test::WriteScratch("nexus_open/taxa_only.nex",
                           "#NEXUS\nBEGIN TAXA;\n DIMENSIONS NTAX=2;\n TAXLABELS a b;\nEND;\n"),
        "No CHARACTERS block was found in the NEXUS file", -1},

@@ -15,7 +15,7 @@
 namespace zova {
 namespace {
 
-struct TEditorHost : IDataFileOpenerHost {
+struct TEditorHost : TDefaultDataFileOpenerHost {
   void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
     Opened = FileName;
     OpenedLine = Line;
@@ -25,6 +25,16 @@ struct TEditorHost : IDataFileOpenerHost {
     ShownLines = Lines.Count();
     ShownCaption = Caption;
   }
+  void CreateDistTaxaGpsDlg() override { Windows.push_back("TaxaGpsDlg"); }
+  void CreateDistDataExplorerViewState() override { Windows.push_back("ViewState"); }
+  void CreateDistDataExplorer(const std::string& Caption) override { Windows.push_back("Explorer " + Caption); }
+  void InitializeDistDataExplorer() override {
+    Windows.push_back(D_InputDistData ? "Initialize over the data" : "Initialize without data");
+    if (FailInitialize) throw EZovaError("the explorer could not be shown");
+  }
+  void FreeDistDataExplorers() override { Windows.push_back("Free"); }
+  std::vector<std::string> Windows;
+  bool FailInitialize = false;
   std::string Opened;
   int32_t OpenedLine = -2;
   int32_t OpenedColumn = -2;
@@ -111,6 +121,19 @@ TEST_F(TOwnFormatFileTest, ALowerTriangleBecomesTheFullSquare) {
   EXPECT_EQ(data.GetTaxaName(2), "C");
   EXPECT_EQ(Host.DataTitle, "Distances");
   EXPECT_EQ(Host.DataType, snDistance);
+  // The explorer, its view state and the taxa-and-groups dialog, initialised
+  // once the data set is active.
+  EXPECT_EQ(Host.Windows,
+            (std::vector<std::string>{"TaxaGpsDlg", "ViewState", "Explorer Z12: Distance Data Explorer (open_dist.zov)",
+                                      "Initialize over the data"}));
+}
+
+TEST_F(TOwnFormatFileTest, AnExplorerThatFailsTakesTheDistanceDataWithIt) {
+  Host.FailInitialize = true;
+  EXPECT_THROW(ReadDistFile(test::FixturePath("open_dist.zov"), true, snDistance, snLowerMatrix), EZovaError);
+  EXPECT_EQ(D_InputDistData, nullptr);
+  EXPECT_EQ(Host.Windows.back(), "Free");
+  EXPECT_EQ(Host.DataTitle, "");
 }
 
 TEST_F(TOwnFormatFileTest, TextInLinesIsReadAndFaultyTextIsShownAsSequenceData) {

@@ -10,7 +10,7 @@
 
 namespace zova::test {
 
-struct TRecordingOpenerHost : IDataFileOpenerHost {
+struct TRecordingOpenerHost : TDefaultDataFileOpenerHost {
   bool OpenTreeFile(const std::string& FileName) override {
     Trees.push_back(FileName);
     return true;
