@@ -29,15 +29,32 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# Root installs directly, another user through sudo; without either nothing
+# can be installed here, which is said plainly.
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+can_install=true
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+  command -v sudo >/dev/null 2>&1 || can_install=false
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$can_install" = false ]; then
+    echo "ZOVA set-up: these Debian packages are missing: ${missing[*]}" >&2
+    echo "This user is not root and sudo is not installed, so they cannot be installed from here." >&2
+    echo "As root, run:  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  if [ "$can_install" = true ]; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  else
+    echo "ZOVA set-up: the de_DE.UTF-8 locale is missing (a test reads numbers under it); as root, run:" >&2
+    echo "  localedef -i de_DE -f UTF-8 de_DE.UTF-8" >&2
+  fi
 fi
