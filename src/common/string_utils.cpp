@@ -224,6 +224,25 @@ std::string StripGaps(std::string_view S) {
   return r;
 }
 
+std::string ReadableChar(char Ch) {
+  switch (Ch) {
+    case '\n':
+      return "line feed";
+    case '\r':
+      return "carriage return";
+    case '\t':
+      return "tab";
+    case ' ':
+      return "blank";
+    default:
+      break;
+  }
+  const auto code = static_cast<unsigned char>(Ch);
+  // A lone byte of a multi-byte letter is no more readable than a control code.
+  if (code < 32 || code >= 127) return fmt::format("character code {}", code);
+  return std::string(1, Ch);
+}
+
 std::string RemoveLineEndings(std::string_view S) {
   std::string r(S);
   std::replace(r.begin(), r.end(), '\n', ' ');

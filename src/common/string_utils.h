@@ -69,6 +69,10 @@ std::string StripSpaces(std::string_view S);
 std::string StripGaps(std::string_view S);
 // Every LF becomes a blank; CR stays.
 std::string RemoveLineEndings(std::string_view S);
+// A character as a message can show it: itself when visible, else its name
+// ("line feed", "carriage return", "tab", "blank") or "character code N"
+// (control codes and bytes above 126).
+std::string ReadableChar(char Ch);
 // Trims every line and deletes the lines left empty.
 void MinimizeCaptionWhiteSpace(TStringList& List);
 std::string CleanupZovaCaptionText(std::string_view S);

@@ -12,12 +12,6 @@
 
 namespace zova {
 
-namespace {
-
-std::string CharText(char Ch) { return std::string(1, Ch); }
-
-}  // namespace
-
 TFastaParser::TFastaParser(const TDataFileInfo* DataFileInfo, const std::string& FileName)
     : FDataFileInfo(DataFileInfo), FFileName(FileName) {
   LoadSymbols();
@@ -92,8 +86,15 @@ bool TFastaParser::Parse() {
 
 void TFastaParser::ReadGreaterThan() {
   char c = 0;
-  if (!ReadChar(c)) throw EZovaError("Fasta parse error.  Expected '>', but found .");
-  if (c != '>') throw EZovaError("Fasta parse error.  Expected '>', but found " + CharText(c) + ".");
+  bool got = ReadChar(c);
+  // Blank lines before the first record are skipped.
+  bool prevCR = false;
+  for (; got && (c == '\n' || c == '\r' || c == ' ' || c == '\t'); got = ReadChar(c)) {
+    if (c == '\r' || (c == '\n' && !prevCR)) ++FLine;
+    prevCR = c == '\r';
+  }
+  if (!got) throw EZovaError("Fasta parse error.  Expected '>', but found the end of the file.");
+  if (c != '>') throw EZovaError("Fasta parse error.  Expected '>', but found " + ReadableChar(c) + ".");
 }
 
 void TFastaParser::ReadName() {
@@ -146,7 +147,7 @@ bool TFastaParser::ReadSequence() {
     if (!FUnknownNoOfSites) {
       if (static_cast<int32_t>(text.size()) >= FNoOfSites) {
         if (c != '>')
-          throw EZovaError("Fasta parse error.  Expected '>', but found " + CharText(c) +
+          throw EZovaError("Fasta parse error.  Expected '>', but found " + ReadableChar(c) +
                            ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
       } else if (c == '>') {
         throw EZovaError(
@@ -163,9 +164,9 @@ bool TFastaParser::ReadSequence() {
     }
     if (FIsNucleotide) {
       if (!IsValidNucBase(c))
-        throw EZovaError("Invalid base found.  Expecting a nucleotide base, but found '" + CharText(c) + "' ");
+        throw EZovaError("Invalid base found.  Expecting a nucleotide base, but found '" + ReadableChar(c) + "' ");
     } else if (!IsValidAmino(c)) {
-      throw EZovaError("Invalid Amino found.  Expecting an amino acid, but found '" + CharText(c) + "' ");
+      throw EZovaError("Invalid Amino found.  Expecting an amino acid, but found '" + ReadableChar(c) + "' ");
     }
     text += c;
   }

@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "data/data_services.h"
 #include "formats/data_file_info.h"
@@ -113,15 +114,19 @@ bool TFastaAlignmentReader::IsValidFastaAmino(char Ch) const {
 
 void TFastaAlignmentReader::InvalidSymbol(char Ch) const {
   if (FDataType == snNucleotide)
-    FastaError(std::string("Invalid base found.  Expecting a nucleotide base, but found '") + Ch + "' ");
-  FastaError(std::string("Invalid Amino found.  Expecting an amino acid, but found '") + Ch + "' ");
+    FastaError("Invalid base found.  Expecting a nucleotide base, but found '" + ReadableChar(Ch) + "' ");
+  FastaError("Invalid Amino found.  Expecting an amino acid, but found '" + ReadableChar(Ch) + "' ");
 }
 
 void TFastaAlignmentReader::ExpectFastaStart() {
   char ch = '\0';
-  const bool got = FInput->Read(ch);
+  bool got = FInput->Read(ch);
+  // Blank lines before the first record are skipped.
+  for (; got && (ch == '\n' || ch == '\r' || ch == ' ' || ch == '\t'); got = FInput->Read(ch))
+    if (ch == '\n') ++FLine;
   if (!got || ch != '>')
-    FastaError(std::string("Fasta parse error.  Expected '>', but found ") + (got ? std::string(1, ch) : "") +
+    FastaError(std::string("Fasta parse error.  Expected '>', but found ") +
+               (got ? ReadableChar(ch) : std::string("the end of the file")) +
                ".  Make sure your file is aligned before analysis, all sequences must be the same length.");
 }
 
@@ -200,7 +205,7 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
           FastaError(
               "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths.");
       } else if (ch != '>') {
-        FastaError(std::string("Fasta parse error.  Expected '>', but found ") + ch +
+        FastaError("Fasta parse error.  Expected '>', but found " + ReadableChar(ch) +
                    ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
       }
     }

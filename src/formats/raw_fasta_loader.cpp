@@ -82,11 +82,15 @@ bool TRawFastaLoader::Parse() {
     FCount = 0;
     FLine = 1;
     char c = 0;
-    if (!ReadChar(c) || c != '>')
+    bool got = ReadChar(c);
+    // Blank lines before the first record are skipped.
+    for (; got && (c == '\n' || c == '\r' || c == ' ' || c == '\t'); got = ReadChar(c))
+      if (c == '\n') ++FLine;
+    if (!got || c != '>')
       throw EZovaError(
           fmt::format("Fasta parse error.  Expected '>', but found {}. Please make sure that your FASTA file is "
                       "formatted correctly.",
-                      FScanner->HasNext() ? std::string(1, c) : std::string()));
+                      got ? ReadableChar(c) : std::string("the end of the file")));
     auto last = TClock::now();
     do {
       ReportProgress(last);

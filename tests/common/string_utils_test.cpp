@@ -83,6 +83,16 @@ TEST(StringUtils, WhiteSpaceHelpers) {
   EXPECT_EQ(StripGaps("A-C--G"), "ACG");
   EXPECT_EQ(RemoveLineEndings("a\r\nb\nc"), "a\r b c");
   EXPECT_EQ(CaptionToText(" &File & more "), "File & more");
+  const std::pair<char, const char*> chars[] = {{'\n', "line feed"},
+                                                {'\r', "carriage return"},
+                                                {'\t', "tab"},
+                                                {' ', "blank"},
+                                                {'\x0c', "character code 12"},
+                                                {'\x7f', "character code 127"},
+                                                {'\xef', "character code 239"},
+                                                {'A', "A"},
+                                                {'>', ">"}};
+  for (const auto& [c, text] : chars) EXPECT_EQ(ReadableChar(c), text) << int(c);
 }
 
 TEST(StringUtils, CaptionCleanups) {

@@ -60,7 +60,10 @@ TEST(FastaParser, Faults) {
     std::string Message;
   };
   const std::vector<TCase> cases = {
-      {"blank first line", "\n>a\nACGT\n", "Fasta parse error.  Expected '>', but found \n. On line: 1"},
+      {"no record after blank lines", "\n\t\r\nx\n", "Fasta parse error.  Expected '>', but found x. On line: 3"},
+      {"invisible first character", "\x01>a\nACGT\n",
+       "Fasta parse error.  Expected '>', but found character code 1. On line: 1"},
+      {"only blank lines", "\n \n", "Fasta parse error.  Expected '>', but found the end of the file. On line: 3"},
       {"missing name", ">\nACGT\n", "Fasta parse error.  Expected a aName to follow '>', but none found On line: 1"},
       {"longer second", ">a\nACGTACGTAC\n>b\nACGTACGTACG\n",
        "Fasta parse error.  Expected '>', but found G.  Sequences are different lengths, check that they have been "
@@ -72,11 +75,19 @@ TEST(FastaParser, Faults) {
        "line: 5"},
       {"identical symbol first", ">a\nAC.T\n",
        "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
-      {"tab in data", ">a\nAC\tT\n", "Invalid base found.  Expecting a nucleotide base, but found '\t'  On line: 2"},
+      {"tab in data", ">a\nAC\tT\n", "Invalid base found.  Expecting a nucleotide base, but found 'tab'  On line: 2"},
       {"empty sequence", ">a\n\n>b\nAC\n",
        "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseError(c.Text, info), c.Message) << c.Name;
+}
+
+TEST(FastaParser, BlankLinesBeforeTheFirstRecordAreSkipped) {
+  const TDataFileInfo info = NucleotideInfo();
+  TFastaParser* p = nullptr;
+  ASSERT_EQ(ParseError("\r\n \n\n>a\nACGT\n>b\nACGA\n", info, &p), "");
+  ASSERT_EQ(p->NumSeqs(), 2);
+  EXPECT_EQ(p->GetSequence(1)->GetSeqData(), "ACGA");
 }
 
 TEST(FastaParser, IdenticalSymbolTakesTheFirstSequencesBase) {

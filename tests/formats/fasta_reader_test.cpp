@@ -59,12 +59,12 @@ TEST(FastaReader, FaultsNameTheirLine) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"\n>a\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
-       "sequences must be the same length. On line: 1"},
+      {"\n \r\n\x0c>a\nACGT\n", snNucleotide,
+       "Fasta parse error.  Expected '>', but found character code 12.  Make sure your file is aligned before "
+       "analysis, all sequences must be the same length. On line: 3"},
       {">a\nACGX\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
       {">a\nACGT\n>b\nACJT\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 4"},
-      {">a\nAC\tGT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found '\t'  On line: 2"},
+      {">a\nAC\tGT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'tab'  On line: 2"},
       {">a\nAC.T\n", snNucleotide,
        "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
       {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
@@ -81,8 +81,8 @@ TEST(FastaReader, FaultsNameTheirLine) {
        "FastA data parsing error.  Expected a sequence, but none found. On line: 5"},
       {">a\nACGT\n>", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 4"},
       {"", snNucleotide,
-       "Fasta parse error.  Expected '>', but found .  Make sure your file is aligned before analysis, all "
-       "sequences must be the same length. On line: 1"},
+       "Fasta parse error.  Expected '>', but found the end of the file.  Make sure your file is aligned before "
+       "analysis, all sequences must be the same length. On line: 1"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -90,6 +90,15 @@ TEST(FastaReader, FaultsNameTheirLine) {
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Error, c.Message);
   }
+}
+
+TEST(FastaReader, BlankLinesBeforeTheFirstRecordAreSkipped) {
+  const TReadOutcome r = ReadText("\n\r\n  \t\n>a\nACGT\n>b\nACGA\n");
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Alignment.Names[0], "a");
+  EXPECT_EQ(Seq(r.Alignment, 1), "ACGA");
+  // Lines still count from the top of the file.
+  EXPECT_NE(ReadText("\n\n>a\nACGX\n").Error.find("On line: 4"), std::string::npos);
 }
 
 TEST(FastaReader, SymbolSetsOfTheDataTypes) {

@@ -55,7 +55,11 @@ TEST(RawFastaLoader, Faults) {
   bool ok = true;
   auto l = Load("\xEF\xBB\xBF>a\nAC\n", ok);
   EXPECT_FALSE(ok);
-  EXPECT_THAT(l->GetLogText(), HasSubstr("Fasta parse error.  Expected '>', but found "));
+  EXPECT_THAT(l->GetLogText(), HasSubstr("Fasta parse error.  Expected '>', but found character code 239."));
+  // Blank lines before the first record are skipped.
+  l = Load("\n  \r\n>a\nAC\n>b\nAG\n", ok);
+  ASSERT_TRUE(ok) << l->GetLogText();
+  EXPECT_EQ(l->FSeqs->GetItems(1)->GetSeqData(), "AG");
   l = Load(">a\r\nAC\r\n>b\r\n\r\n>c\r\nAC\r\n", ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(l->GetLogText(), "Fasta data parsing error.  Expected a sequence, but none found. On line: 5");
