@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -14,9 +15,8 @@ namespace {
 class CharScannerTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& content) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("zova_char_scanner_" + std::to_string(++FCount) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const auto path = test::ScratchDir() / ("zova_char_scanner_" + std::to_string(++FCount) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::ofstream out(path, std::ios::binary);
     out << content;
     FPaths.push_back(path);

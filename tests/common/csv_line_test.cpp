@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -50,7 +51,7 @@ TEST(CsvLine, MalformedQuotesKeepTheirText) {
 }
 
 TEST(CsvLine, ParserReadsFileLineByLine) {
-  const auto path = std::filesystem::temp_directory_path() / "zova_csv_line_test.csv";
+  const auto path = test::ScratchDir() / "zova_csv_line_test.csv";
   {
     std::ofstream out(path, std::ios::binary);
     out << "name,value\r\n\"Homo sapiens\",1.5\r\n\r\nMus,\"2,5\"\n";

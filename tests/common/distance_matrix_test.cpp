@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -211,7 +212,7 @@ TEST(DistanceMatrix, VariancesBecomeStandardErrors) {
 }
 
 TEST(DistanceMatrix, UserVarMatrixToFileWritesStdErrsRowByRow) {
-  const fs::path file = fs::temp_directory_path() / "zova_uservar_test.txt";
+  const fs::path file = test::ScratchDir() / "zova_uservar_test.txt";
   PDistanceMatrix d = NewDistMatrix(3, false);
   d[1][0] = 0.25;
   d[2][0] = -3;

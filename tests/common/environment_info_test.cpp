@@ -13,6 +13,7 @@
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 class ScratchUserData {
  public:
   ScratchUserData() {
-    FDir = fs::temp_directory_path() / ("zova_env_info_test_" + std::to_string(::getpid()));
+    FDir = test::ScratchDir() / ("zova_env_info_test_" + std::to_string(::getpid()));
     fs::create_directories(FDir);
     if (const char* old = std::getenv(UserDataDirEnvVar)) FOld = old;
     ::setenv(UserDataDirEnvVar, FDir.c_str(), 1);
@@ -103,7 +104,7 @@ TEST(EnvironmentInfo, TechnicalInfoRecord) {
 }
 
 TEST(EnvironmentInfo, DownloadGoesThroughTheInstalledClient) {
-  const fs::path target = fs::temp_directory_path() / "zova_download_test.txt";
+  const fs::path target = test::ScratchDir() / "zova_download_test.txt";
   fs::remove(target);
   THttpGetFunc previous = SetHttpGetFunc({});
   EXPECT_EQ(DownloadURL("https://example.org/x", target.string()), "");

@@ -10,6 +10,7 @@
 #include "common/token_codes.h"
 #include "common/version.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -233,7 +234,7 @@ TEST(ExportKinds, NewickWellFormedness) {
   }
 
   // A file's lines are joined without separators.
-  const fs::path file = fs::temp_directory_path() / "zova_newick_check_test.nwk";
+  const fs::path file = test::ScratchDir() / "zova_newick_check_test.nwk";
   {
     std::ofstream out(file);
     out << "((a,\n b),\r\n(c,d));\n";
@@ -268,7 +269,7 @@ TEST(ExportKinds, SmallHelpers) {
   EXPECT_EQ(UpperFileExtension("/data.d/README"), "");
   EXPECT_EQ(UpperFileExtension("plain"), "");
 
-  const fs::path groups = fs::temp_directory_path() / "zova_groups_test.txt";
+  const fs::path groups = test::ScratchDir() / "zova_groups_test.txt";
   {
     std::ofstream out(groups);
     out << "Human=Primates\nChicken = OutGroup\n";

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -254,7 +255,7 @@ TEST(ExtendedList, CsvTextWithNumberFormats) {
 }
 
 TEST(ExtendedList, SaveToFileWritesEightDecimalsPerLine) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zova_extended_list_test";
+  const std::filesystem::path dir = test::ScratchDir() / "zova_extended_list_test";
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "values.txt").string();
   EXPECT_TRUE(Make({1.5L, -2, 1.0L / 3}).SaveToFile(file));

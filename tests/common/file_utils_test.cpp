@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ namespace {
 class FileUtils : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = (fs::temp_directory_path() / ("zova_file_utils_test_" + std::to_string(getpid()))).string();
+    FDir = (test::ScratchDir() / ("zova_file_utils_test_" + std::to_string(getpid()))).string();
     fs::remove_all(FDir);
     fs::create_directories(FDir);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/private_files.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -57,7 +58,7 @@ std::string ShippedTablesFile() { return std::string(ZOVA_SOURCE_DIR) + "/Privat
 class TempDir {
  public:
   TempDir() {
-    FPath = fs::temp_directory_path() / ("zova_gc_" + std::to_string(::getpid()) + "_" + std::to_string(Counter()++));
+    FPath = test::ScratchDir() / ("zova_gc_" + std::to_string(::getpid()) + "_" + std::to_string(Counter()++));
     fs::create_directories(FPath);
   }
   ~TempDir() {

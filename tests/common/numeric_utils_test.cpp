@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -126,7 +127,7 @@ TEST(NumericUtils, DistanceFormula) {
 }
 
 TEST(NumericUtils, DumpsToFilesAndStrings) {
-  const fs::path dir = fs::temp_directory_path();
+  const fs::path dir = test::ScratchDir();
   const std::string boot = (dir / "zova_boot_table_test.txt").string();
   const PArrayOfInt table{5, 3, 9, 1, 100};
   ASSERT_TRUE(SortAndDumpBootTableToFile(table, 3, boot));

@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/common_test_support.h"
 #include "common/errors.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
-#include "common/common_test_support.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,6 @@ namespace zova {
 namespace {
 
 using test::ReadFileText;
-
 
 void WriteFile(const fs::path& Path, const std::string& Text) {
   fs::create_directories(Path.parent_path());
@@ -55,7 +55,7 @@ class TScopedEnv {
 class PrivateFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::temp_directory_path() / Concat("zova_private_files_test_", getpid());
+    FRoot = test::ScratchDir() / Concat("zova_private_files_test_", getpid());
     fs::remove_all(FRoot);
     FBundle = FRoot / "install" / "Private";
     FUserData = FRoot / "userdata";

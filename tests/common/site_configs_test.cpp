@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -146,7 +147,7 @@ TEST(SiteConfigs, ExpandsResampledAlignments) {
   EXPECT_THROW(ExpandBootAlignmentToFullSeqData(PArrayOfInt{0, 2, 2, 0}, 3, 3, patterns), EZovaError);
   EXPECT_THROW(ExpandBootAlignmentToFullSeqData(PArrayOfInt{0, 1, 1, 1, 1}, 4, 4, patterns), EZovaError);
 
-  const fs::path file = fs::temp_directory_path() / "zova_boot_expand_test.fas";
+  const fs::path file = test::ScratchDir() / "zova_boot_expand_test.fas";
   ASSERT_TRUE(ExpandBootAlignmentToFasta(counts, 3, 4, patterns, Aln({"first", "second"}), file.string()));
   TStringList lines;
   lines.LoadFromFile(file.string());

@@ -7,8 +7,9 @@
 #include <memory>
 #include <sstream>
 
-#include "common/errors.h"
 #include "common/common_test_support.h"
+#include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -240,7 +241,7 @@ TEST(StringList, LinksAreNotOwnedAndTypesAreChecked) {
 }
 
 TEST(StringList, FileRoundTripAndMissingFileKeepsContent) {
-  const auto path = std::filesystem::temp_directory_path() / "zova_string_list_test.txt";
+  const auto path = test::ScratchDir() / "zova_string_list_test.txt";
   TStringList l{"first", "", "last line"};
   l.SaveToFile(path.string());
   TStringList back;

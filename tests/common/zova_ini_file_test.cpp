@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/common_test_support.h"
 #include "common/date_time.h"
 #include "common/errors.h"
-#include "common/common_test_support.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,12 @@ namespace {
 using test::Lines;
 using test::ReadFileText;
 
-
 // A scratch folder per test, removed afterwards.
 class IniFile : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = fs::path(::testing::TempDir()) / (std::string("zova_ini_") + info->name() + "_" + std::to_string(getpid()));
+    FDir = test::ScratchDir() / (std::string("zova_ini_") + info->name());
     fs::remove_all(FDir);
     fs::create_directories(FDir);
   }
@@ -40,7 +40,6 @@ class IniFile : public ::testing::Test {
 
   fs::path FDir;
 };
-
 
 TEST_F(IniFile, ParsesTrimmedSectionsKeysAndOddLines) {
   TZovaIniFile ini(Write("stray before any section\n"

@@ -19,6 +19,7 @@
 #include "common/zova_switches.h"
 #include "platform/analysis_summary_sink.h"
 #include "platform/main_thread.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -303,8 +304,7 @@ TEST(ProcessFigures, MemoryLog) {
   const std::string text = GetProcessMemoryLogText();
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(after load \[\d+\.\d\d \]\nafter search \[\d+\.\d\d \]\n)")))
       << text;
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("zova_memlog_" + std::to_string(getpid()) + ".txt")).string();
+  const std::string file = (test::ScratchDir() / ("zova_memlog_" + std::to_string(getpid()) + ".txt")).string();
   WriteProcessMemoryLog(file);
   std::ifstream in(file);
   std::stringstream s;

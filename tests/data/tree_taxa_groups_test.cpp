@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -28,8 +29,8 @@ class TreeTaxaGroupsTest : public ::testing::Test {
     }
   }
   std::string WriteGroupsFile(const std::string& Text) {
-    // One file per test: CTest runs the tests of this suite side by side.
-    const std::string path = ::testing::TempDir() + "/groups_" +
+    // One file per test (the scratch folder is the process's own).
+    const std::string path = test::ScratchDir().string() + "/groups_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path) << Text;
     return path;
@@ -68,7 +69,7 @@ TEST_F(TreeTaxaGroupsTest, GroupsFileWithAnUnknownTaxonIsRefusedPartWay) {
     EXPECT_TRUE(TreeFlag("Chicken"));
     EXPECT_FALSE(TreeFlag("Frog"));
   }
-  EXPECT_THROW(groups.SetTreeOutgroupFromGroupsFile(::testing::TempDir() + "/no/such/groups.txt"), EFileError);
+  EXPECT_THROW(groups.SetTreeOutgroupFromGroupsFile(test::ScratchDir().string() + "/no/such/groups.txt"), EFileError);
 }
 
 TEST_F(TreeTaxaGroupsTest, RecordsAloneAnswerByIndexAndName) {

@@ -1,6 +1,6 @@
 #pragma once
-// Scratch files for the format tests: a private folder per test process,
-// removed at exit, and the path of the committed fixtures.
+// Scratch files for the format tests (in the process's own scratch folder,
+// scratch_dir.h) and the path of the committed fixtures.
 
 #include <unistd.h>
 
@@ -10,23 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace zova::test {
+#include "scratch_dir.h"
 
-inline std::filesystem::path ScratchDir() {
-  struct TDir {
-    std::filesystem::path Path;
-    TDir() {
-      Path = std::filesystem::temp_directory_path() / ("zova_formats_test_" + std::to_string(::getpid()));
-      std::filesystem::create_directories(Path);
-    }
-    ~TDir() {
-      std::error_code ec;
-      std::filesystem::remove_all(Path, ec);
-    }
-  };
-  static TDir Dir;
-  return Dir.Path;
-}
+namespace zova::test {
 
 // Writes Text (bytes as given) to a scratch file and returns its path.
 inline std::string WriteScratch(const std::string& Name, const std::string& Text) {

@@ -207,9 +207,8 @@ TEST(FormatsFuzz, MutatedFixturesEndInAResultOrAClearError) {
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       EXPECT_LT(ms, 5000) << context << " took too long";
       if (::testing::Test::HasFailure()) {
-        // Keep the input that failed for a look.
-        std::ofstream(fs::temp_directory_path() / ("zova_fuzz_failed_" + std::to_string(i) + "_" + name),
-                      std::ios::binary)
+        // Keep the input that failed for a look, in the test's working folder.
+        std::ofstream(fs::current_path() / ("zova_fuzz_failed_" + std::to_string(i) + "_" + name), std::ios::binary)
             << text;
         FAIL() << "failing input: " << context;
       }

@@ -13,12 +13,13 @@
 #include "formats/own_format_reader.h"
 #include "formats/own_format_test_support.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
 
 using own_format_test::KeywordFile;
-using own_format_test::TScratchDir;
+using test::TTempDir;
 
 struct TTaxon {
   std::string Name;
@@ -101,7 +102,7 @@ TEST(OwnFormatRoundTrip, TheReaderReadsWhatTheExportWrites) {
   const std::string labels = "a__b_____________________________c____*";
   auto data = MakeData(taxa, domains, labels);
 
-  TScratchDir dir;
+  TTempDir dir;
   const std::string file = dir / "roundtrip.zov";
   for (const bool interleaved : {true, false}) {
     for (const bool identical : {true, false}) {

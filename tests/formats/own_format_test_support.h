@@ -56,26 +56,6 @@ std::string ErrorOf(F&& Fn) {
   return {};
 }
 
-// A folder removed again at the end of the test.
-class TScratchDir {
- public:
-  TScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = std::filesystem::temp_directory_path() /
-            ("zova_own_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(FPath);
-    std::filesystem::create_directories(FPath);
-  }
-  ~TScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  std::string operator/(const std::string& Name) const { return (FPath / Name).string(); }
-
- private:
-  std::filesystem::path FPath;
-};
-
 inline void WriteFile(const std::string& Path, const std::string& Text) {
   std::ofstream out(Path, std::ios::binary);
   out << Text;

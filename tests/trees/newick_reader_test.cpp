@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 #include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
@@ -318,7 +319,7 @@ TEST(NewickReader, MissingSemicolonAsksFirst) {
 TEST(NewickReader, FileReading) {
   TTreeList list;
   EXPECT_FALSE(list.ImportFromNewickFile(FixturePath("no_such_file.nwk")));
-  const std::string path = ::testing::TempDir() + "/ta_two_lines.nwk";
+  const std::string path = test::ScratchDir().string() + "/ta_two_lines.nwk";
   {
     std::ofstream f(path);
     f << "((a:0.1,b:0.2):0.3,\r\nc:0.4);\n";

@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "common/zova_switches.h"
+#include "scratch_dir.h"
 #include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
@@ -83,7 +84,7 @@ TEST(NewickWriter, ExportKeepsTheListsNodeLabelOption) {
   EXPECT_EQ(list->OutputNewickTree(0, false, false, 0), "((a,b),c);");
   EXPECT_TRUE(list->OutputNodeLabels());
   EXPECT_EQ(list->OutputNewickTree(1, false, false, 0), "((a,b)'x',c);");
-  const std::string path = ::testing::TempDir() + "/ta_labels.nwk";
+  const std::string path = test::ScratchDir().string() + "/ta_labels.nwk";
   ASSERT_TRUE(list->ExportToNewickFile(path, false, false, TTreeDataValueSet{}, 0));
   // The suggested options take node labels from tree 0, which has none.
   EXPECT_EQ(ReadFileText(path), "((a,b),c);\n((a,b),c);\n");
@@ -124,7 +125,7 @@ TEST(NewickWriter, AllTreesWithValueComments) {
 
 TEST(NewickWriter, FileExports) {
   auto list = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = test::ScratchDir().string();
   ASSERT_TRUE(list->ExportToNewickFile(dir + "/ta_all.nwk", true, false, 0, 0));
   EXPECT_EQ(ReadFileText(dir + "/ta_all.nwk"), "((a:0.1,b:0.2):0.3,c:0.4);\n((a:1.0,c:2.0):3.0,b:4.0);\n");
   ASSERT_TRUE(list->ExportATreeToNewickFile(1, dir + "/ta_one.nwk", false, false, "tree x = ", 0));
@@ -141,13 +142,13 @@ TEST(NewickWriter, FileExports) {
 
 TEST(NewickWriter, StrellModeWritesLengthSums) {
   auto list = ReadTrees("((a:0.1,b:0.2):0.3,c:0.4);((a:1,c:2):3,b:4);");
-  const std::string path = ::testing::TempDir() + "/ta_strell.nwk";
+  const std::string path = test::ScratchDir().string() + "/ta_strell.nwk";
   IsStrellAnalysis = true;
   const bool ok = list->ExportToNewickFile(path, true, false, 0, 1);
   IsStrellAnalysis = false;
   ASSERT_TRUE(ok);
   EXPECT_EQ(ReadFileText(path), "((a:0.1,b:0.2):0.3,c:0.4);\n");
-  EXPECT_EQ(ReadFileText(::testing::TempDir() + "/ta_strell.txt"), "1.000000000000\n");
+  EXPECT_EQ(ReadFileText(test::ScratchDir().string() + "/ta_strell.txt"), "1.000000000000\n");
 }
 
 TEST(NewickWriter, DebugOutputHandsTheTreeBack) {

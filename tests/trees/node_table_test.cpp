@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "scratch_dir.h"
+
 namespace zova {
 namespace {
 
@@ -33,7 +35,7 @@ TEST(NodeTable, SupportColumnsAndWideNames) {
   EXPECT_EQ(lines[5].substr(101), "     5\t     1\t     2\t       95.000000\t");
   EXPECT_EQ(lines[1].substr(101), "     1\t     -\t     -\t               -\t");
 
-  const std::string path = ::testing::TempDir() + "/ta_node_table.txt";
+  const std::string path = test::ScratchDir().string() + "/ta_node_table.txt";
   ASSERT_TRUE(table.ExportTreeTabular(0, path, true));
   std::ifstream f(path);
   int count = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 #include "split_test_helpers.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -19,9 +20,7 @@ using testing::FiveNNI;
 using testing::FiveRootedOnTaxon;
 using testing::MakeTree;
 
-std::string TempFile(const std::string& Name) {
-  return (std::filesystem::temp_directory_path() / ("zova_tb_" + Name)).string();
-}
+std::string TempFile(const std::string& Name) { return (test::ScratchDir() / ("zova_tb_" + Name)).string(); }
 
 TEST(TTreeSplitTest, MatchesEitherOrientation) {
   TTreeSplit s;

@@ -7,6 +7,7 @@
 #include <future>
 #include <sstream>
 
+#include "scratch_dir.h"
 #include "split_test_helpers.h"
 #include "trees/tree_list.h"
 
@@ -32,7 +33,7 @@ TLoadResult Load(TTreeList& list, const std::string& fileName) {
   return done.get_future().get();
 }
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+std::string Temp(const std::string& name) { return test::ScratchDir().string() + "/" + name; }
 
 using testing::ReadFileText;
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "scratch_dir.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -40,7 +41,7 @@ class TFakeAnalysis : public IUserTreeAnalysisInfo {
 };
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = test::ScratchDir().string() + "/" + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -108,7 +109,7 @@ TEST(UserTreeLoader, FailuresAccumulate) {
   EXPECT_EQ(loader.GetMsg(), first +
                                  "Oh no! An error has occurred: Failed to load the tree file. Please check that the "
                                  "file is formatted correctly and taxa names match those in the sequence data\n");
-  TGuiTreeLoader missing(Choose(::testing::TempDir() + "/ta_missing_user_tree.nwk"));
+  TGuiTreeLoader missing(Choose(test::ScratchDir().string() + "/ta_missing_user_tree.nwk"));
   EXPECT_FALSE(missing.LoadTree(info, ""));
   EXPECT_EQ(missing.GetMsg(), "Oh no! An error has occurred: The specified tree file does not exist\n");
 }
