@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 
 namespace zova {
 
@@ -34,8 +35,7 @@ void StoreLE64(uint64_t v, uint8_t* p) {
 }
 
 void ReadExact(std::istream& In, uint8_t* Out, size_t Count) {
-  In.read(reinterpret_cast<char*>(Out), static_cast<std::streamsize>(Count));
-  if (static_cast<size_t>(In.gcount()) != Count) throw EFileError("Read beyond end of file");
+  session_io::ReadBytes(In, Out, static_cast<int64_t>(Count));
 }
 
 }  // namespace
