@@ -1,11 +1,19 @@
 // xlsx through libxlsxwriter. The library formats numbers with the C
 // library's printf, so the writing thread runs in the "C" numeric locale
-// while it works.
+// while it works. It writes 16 significant digits, which do not always read
+// back as the same double (0.30000000000000004 would become 0.3): the cells
+// whose values need more get their exact text written into the finished
+// file's sheets afterwards.
 
 #include <locale.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +77,99 @@ void ApplyFont(lxw_format* f, const TSheetFont& font) {
   if (IsSheetColor(font.Color)) format_set_font_color(f, ToLxwColor(font.Color));
 }
 
+// Whether the library's 16-digit text of Value reads back as another double.
+bool NeedsExactText(double Value) {
+  if (!std::isfinite(Value)) return false;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.16G", Value);
+  return std::strtod(text, nullptr) != Value;
+}
+
+// "A1"-style reference of a 0-based cell.
+std::string CellReference(uint32_t Row, uint32_t Col) {
+  std::string letters;
+  for (uint64_t c = uint64_t{Col} + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(uint64_t{Row} + 1);
+}
+
+// A cell whose value gets its exact text: its reference and that text.
+struct TExactNumber {
+  std::string Reference;
+  std::string Text;
+};
+
+// Puts the exact texts into sheet Sheet (1-based, as the library numbers its
+// parts) of the finished file. Cells are in row order, as the library wrote them.
+bool WriteExactNumbers(zip_t* Archive, size_t Sheet, const std::vector<TExactNumber>& Cells,
+                       std::vector<std::unique_ptr<std::string>>& Parts, std::string& Error) {
+  const std::string name = "xl/worksheets/sheet" + std::to_string(Sheet) + ".xml";
+  const zip_int64_t index = zip_name_locate(Archive, name.c_str(), 0);
+  zip_stat_t stat;
+  zip_file_t* file = index < 0 || zip_stat_index(Archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0
+                         ? nullptr
+                         : zip_fopen_index(Archive, static_cast<zip_uint64_t>(index), 0);
+  if (!file) {
+    Error = "The xlsx file lacks its worksheet " + name;
+    return false;
+  }
+  std::string xml(static_cast<size_t>(stat.size), '\0');
+  const zip_int64_t read = zip_fread(file, xml.data(), stat.size);
+  zip_fclose(file);
+  if (read != static_cast<zip_int64_t>(stat.size)) {
+    Error = "Cannot read back the worksheet " + name + " of the xlsx file";
+    return false;
+  }
+  std::string out;
+  out.reserve(xml.size() + Cells.size() * 4);
+  size_t at = 0;
+  for (const TExactNumber& cell : Cells) {
+    const size_t start = xml.find("<c r=\"" + cell.Reference + "\"", at);
+    const size_t open = start == std::string::npos ? start : xml.find("<v>", start);
+    const size_t close = open == std::string::npos ? open : xml.find("</v>", open);
+    if (close == std::string::npos || xml.find("</c>", start) < open) {
+      Error = "Cannot find cell " + cell.Reference + " in the worksheet " + name + " of the xlsx file";
+      return false;
+    }
+    out.append(xml, at, open + 3 - at);
+    out += cell.Text;
+    at = close;
+  }
+  out.append(xml, at, std::string::npos);
+  Parts.push_back(std::make_unique<std::string>(std::move(out)));
+  zip_source_t* source = zip_source_buffer(Archive, Parts.back()->data(), Parts.back()->size(), 0);
+  if (!source || zip_file_replace(Archive, static_cast<zip_uint64_t>(index), source, 0) < 0) {
+    if (source) zip_source_free(source);
+    Error = std::string("Cannot rewrite the worksheet ") + name + " of the xlsx file: " + zip_strerror(Archive);
+    return false;
+  }
+  return true;
+}
+
+// Rewrites the finished file at Path with the exact texts of its sheets.
+bool WriteExactNumbers(const std::string& Path, const std::vector<std::vector<TExactNumber>>& Sheets,
+                       std::string& Error) {
+  int code = 0;
+  zip_t* archive = zip_open(Path.c_str(), 0, &code);
+  if (!archive) {
+    Error = "Cannot open the written xlsx file \"" + Path + "\" again";
+    return false;
+  }
+  // The new sheet texts must live until the archive is written.
+  std::vector<std::unique_ptr<std::string>> parts;
+  for (size_t s = 0; s < Sheets.size(); ++s)
+    if (!Sheets[s].empty() && !WriteExactNumbers(archive, s + 1, Sheets[s], parts, Error)) {
+      zip_discard(archive);
+      return false;
+    }
+  if (zip_close(archive) < 0) {
+    Error = std::string("Cannot rewrite the xlsx file: ") + zip_strerror(archive);
+    zip_discard(archive);
+    return false;
+  }
+  return true;
+}
+
 class TXlsxWriter {
  public:
   TXlsxWriter(const TWorkbook& Book, const std::string& Path) : FBook(Book), FPath(Path) {}
@@ -85,8 +186,12 @@ class TXlsxWriter {
       return false;
     }
     FRunFormats.assign(FBook.GetFontCount(), nullptr);
-    for (size_t i = 0; i < FBook.GetWorksheetCount(); ++i)
-      if (!WriteSheet(*FBook.GetWorksheetByIndex(i), Error)) return false;
+    FExact.assign(FBook.GetWorksheetCount(), {});
+    bool exact = false;
+    for (size_t i = 0; i < FBook.GetWorksheetCount(); ++i) {
+      if (!WriteSheet(*FBook.GetWorksheetByIndex(i), FExact[i], Error)) return false;
+      exact = exact || !FExact[i].empty();
+    }
     lxw_workbook* wb = FWorkbook;
     FWorkbook = nullptr;
     const lxw_error err = workbook_close(wb);
@@ -94,7 +199,7 @@ class TXlsxWriter {
       Error = std::string("Writing the xlsx file failed: ") + lxw_strerror(err);
       return false;
     }
-    return true;
+    return !exact || WriteExactNumbers(FPath, FExact, Error);
   }
 
  private:
@@ -208,7 +313,7 @@ class TXlsxWriter {
     return Check(worksheet_write_string(ws, r, c, text.c_str(), format), Sheet, r, c, Error);
   }
 
-  bool WriteSheet(const TWorksheet& Sheet, std::string& Error) {
+  bool WriteSheet(const TWorksheet& Sheet, std::vector<TExactNumber>& Exact, std::string& Error) {
     lxw_worksheet* ws = workbook_add_worksheet(FWorkbook, Sheet.Name().c_str());
     if (!ws) {
       Error = "Cannot add the worksheet \"" + Sheet.Name() + "\" to the xlsx file";
@@ -236,6 +341,8 @@ class TXlsxWriter {
           case TCellContent::ccNumber:
             if (!Check(worksheet_write_number(ws, r, col, cell.Number, Format(cell.FormatIndex)), Sheet, r, c, Error))
               return false;
+            if (NeedsExactText(cell.Number))
+              Exact.push_back({CellReference(r, c), NumberText(cell.Number, TNumberFormatKind::nfGeneral, 0)});
             break;
           case TCellContent::ccText:
             if (!WriteText(ws, Sheet, r, c, cell, Error)) return false;
@@ -256,6 +363,7 @@ class TXlsxWriter {
   lxw_workbook* FWorkbook = nullptr;
   std::unordered_map<uint64_t, lxw_format*> FFormats;
   std::vector<lxw_format*> FRunFormats;
+  std::vector<std::vector<TExactNumber>> FExact;  // per sheet
 };
 
 }  // namespace

@@ -255,6 +255,39 @@ TEST_P(WorkbookFormatTest, UnusualValuesGiveAReadableFile) {
   EXPECT_EQ((*FindCell(sheet, 0, 4))["v"], 0.0);
 }
 
+// Every stored number reads back as the same double, also where 16
+// significant digits do not hold it.
+TEST_P(WorkbookFormatTest, NumbersReadBackExactly) {
+  const TFormatCase& fc = GetParam();
+  TTempDir dir;
+  TWorkbook book;
+  const double values[] = {0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 123456.78901234567, -9.87654321098765e-30, 4.9e-324,
+                           1e300 / 7, 0.5,       42};
+  // Cells A1 .. A9 and A10 .. in a second sheet, so a reference is never
+  // taken for the start of a longer one.
+  TWorksheet& first = book.AddWorksheet("Exact");
+  TWorksheet& second = book.AddWorksheet("More");
+  for (uint32_t i = 0; i < std::size(values); ++i) {
+    first.WriteNumber(i, 0, values[i]);
+    first.WriteNumber(i + 9, 0, -values[i]);
+    second.WriteNumber(0, i + 25, values[i], TNumberFormatKind::nfFixed, 2);
+  }
+  const std::string file = dir / (std::string("exact.") + fc.Kind);
+  std::string error;
+  ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
+  const json got = ReadWithIndependentReader(fc.Kind, file);
+  for (uint32_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(values[i]);
+    const json* a = FindCell(got["sheets"][0], static_cast<int>(i), 0);
+    const json* b = FindCell(got["sheets"][0], static_cast<int>(i + 9), 0);
+    const json* c = FindCell(got["sheets"][1], 0, static_cast<int>(i + 25));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ((*a)["v"].get<double>(), values[i]);
+    EXPECT_EQ((*b)["v"].get<double>(), -values[i]);
+    EXPECT_EQ((*c)["v"].get<double>(), values[i]);
+  }
+}
+
 TEST_P(WorkbookFormatTest, EmptyWorksheetsReadBack) {
   const TFormatCase& fc = GetParam();
   TTempDir dir;
