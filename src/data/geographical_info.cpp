@@ -8,6 +8,7 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "common/number_format.h"
 #include "common/string_utils.h"
 
 namespace zova {
@@ -19,30 +20,6 @@ constexpr std::array<const char*, 13> MonthNames = {"",        "January",  "Febr
                                                     "October", "November", "December"};
 constexpr std::array<const char*, 13> MonthAbbreviations = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The platform's integer conversion: leading blanks, an optional sign and
-// decimal digits, nothing after them, within 32 bits.
-bool TryPlatformStrToInt(std::string_view Text, int32_t& Value) {
-  size_t i = 0;
-  while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) {
-    negative = Text[i] == '-';
-    ++i;
-  }
-  if (i >= Text.size()) return false;
-  int64_t v = 0;
-  for (; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-    if (v > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return false;
-  Value = static_cast<int32_t>(v);
-  return true;
-}
 
 bool IsLabelSpecial(char C) { return C == '|' || C == '}' || C == '=' || C == '\\'; }
 
@@ -79,7 +56,7 @@ bool StrRepresentsMonth(std::string_view Text, TCalendarMonth Month) {
   if (Month == NoMonth || Month > December) return false;
   if (SameText(Text, MonthNames[Month]) || SameText(Text, MonthAbbreviations[Month])) return true;
   int32_t number = 0;
-  return TryPlatformStrToInt(Text, number) && number == static_cast<int32_t>(Month);
+  return TryStrToInt(Text, number) && number == static_cast<int32_t>(Month);
 }
 
 TCalendarMonth StrToMonth(std::string_view Text, bool& IsSuccess) {
@@ -240,7 +217,7 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
   if (!TrimView(AYear).empty()) {
     int32_t v = 0;
     // A value that does not fit the field is refused rather than wrapped.
-    if (TryPlatformStrToInt(AYear, v) && v >= INT16_MIN && v <= INT16_MAX) {
+    if (TryStrToInt(AYear, v) && v >= INT16_MIN && v <= INT16_MAX) {
       Year = static_cast<int16_t>(v);
     } else {
       result = false;
@@ -259,7 +236,7 @@ bool TGeographicalInfo::InitFromLabels(const std::string& Group, const std::stri
   }
   if (!TrimView(ADay).empty()) {
     int32_t v = 0;
-    if (TryPlatformStrToInt(ADay, v) && v >= 0 && v <= UINT8_MAX) {
+    if (TryStrToInt(ADay, v) && v >= 0 && v <= UINT8_MAX) {
       Day = static_cast<uint8_t>(v);
     } else {
       result = false;

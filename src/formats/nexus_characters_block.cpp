@@ -317,14 +317,14 @@ std::unique_ptr<TStringList> TCharactersBlock::GetZovaSequenceAlignmentFileStrin
 std::unique_ptr<TStringList> TCharactersBlock::DebugWriteData() {
   auto list = TNexusBlock::DebugWriteData();
   auto row = [&](const char* name, const std::string& value) { list->Add(fmt::format("{:<40} = {}", name, value)); };
-  row("FContainsCodingNuc", FContainsCodingNuc ? "True" : "False");
+  row("FContainsCodingNuc", BoolToStr(FContainsCodingNuc));
   row("FDataType", TokenCodeToString(FDataType));
   row("FGapSymbol", std::string(1, FGapSymbol));
   row("FIdenticalSymbol", std::string(1, FIdenticalSymbol));
-  row("FIsInterleaved", FIsInterleaved ? "True" : "False");
+  row("FIsInterleaved", BoolToStr(FIsInterleaved));
   row("FMissingSymbol", std::string(1, FMissingSymbol));
   row("FNumSites", std::to_string(FNumSites));
-  row("FHasNewTaxa", FHasNewTaxa ? "True" : "False");
+  row("FHasNewTaxa", BoolToStr(FHasNewTaxa));
   for (int32_t i = 0; i < FSeqNames.Count() && i < FSequences.Count(); ++i)
     list->Add(fmt::format("{:<40} {}", FSeqNames[i], FSequences[i]));
   return list;

@@ -154,7 +154,7 @@ std::unique_ptr<TStringList> TTreeBlock::Write() {
 
 std::unique_ptr<TStringList> TTreeBlock::DebugWriteData() {
   auto list = TNexusBlock::DebugWriteData();
-  list->Add(fmt::format("{:<40} = {}", "HAS_TRANSLATION", FHasTranslation ? "True" : "False"));
+  list->Add(fmt::format("{:<40} = {}", "HAS_TRANSLATION", BoolToStr(FHasTranslation)));
   list->Add(fmt::format("{:<40} = {}", "NUM_TREES", GetNumTrees()));
   if (FTranslation)
     for (int32_t i = 0; i < FTranslation->Count(); ++i)

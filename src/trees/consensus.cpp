@@ -309,10 +309,9 @@ std::string TPartitionList::ToInfoString(bool Short) const {
   s += fmt::format("[MaxStats]{:.4f}\n[TotalFrequency]{:.4f}\n", GetMaxStats(), GetTotalFrequency());
   for (const auto& P : FPartitions) s += P->DescString(Short);
   for (const auto& T : FTopologies) s += T->DescString();
-  s +=
-      fmt::format("[isRooted] {}\n[isBLen] {}\n[NoOfOTUs] {}\n[NoOfTrees] {}\n[MaxNoOfTrees] {}\n[NoOfPartitions] {}\n",
-                  FisRooted ? "True" : "False", GetIsBLen() ? "True" : "False", FNoOfOTUs, NoOfTrees(), FMaxNoOfTrees,
-                  NoOfPartitions());
+  s += fmt::format(
+      "[isRooted] {}\n[isBLen] {}\n[NoOfOTUs] {}\n[NoOfTrees] {}\n[MaxNoOfTrees] {}\n[NoOfPartitions] {}\n",
+      BoolToStr(FisRooted), BoolToStr(GetIsBLen()), FNoOfOTUs, NoOfTrees(), FMaxNoOfTrees, NoOfPartitions());
   return s;
 }
 

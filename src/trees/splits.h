@@ -224,8 +224,6 @@ class TPartitionList {
   // The stored split with this partition string or its complement; nullptr
   // when neither is stored or the string is not a split over n taxa.
   TPartition* GetPartitionByHashLookup(const std::string& PartitionString);
-  // Splits are always hashed; kept for the callers that name it.
-  void InitHashLookup() {}
   // Index of the stored split equal to Split or its complement; -1 when absent.
   int32_t PartitionIndex(const TPartition& Split) const;
   // For each working split of the tree, in slot order, the stored split's

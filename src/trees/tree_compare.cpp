@@ -11,6 +11,7 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "common/string_utils.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -45,9 +46,8 @@ bool TTreeSplit::Matches(const std::string& PartitionString) {
 }
 
 std::string TTreeSplit::DebugStrings() const {
-  return fmt::format("{:>8} {:>8} {:>10} {:>10} {:>10} {} {}", branch, isOtu ? "True" : "False", ancestor,
-                     isDes1 ? "True" : "False", isDes2 ? "True" : "False", "clade1: " + clade1.ToCsvString(),
-                     "clade2: " + clade2.ToCsvString());
+  return fmt::format("{:>8} {:>8} {:>10} {:>10} {:>10} {} {}", branch, BoolToStr(isOtu), ancestor, BoolToStr(isDes1),
+                     BoolToStr(isDes2), "clade1: " + clade1.ToCsvString(), "clade2: " + clade2.ToCsvString());
 }
 
 std::string TTreeSplit::DebugHeaderString() {

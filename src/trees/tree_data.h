@@ -122,7 +122,6 @@ class TTreeData {
 
   // --- internal node labels (i = NodeArray index 0..n-2) ---
   const std::string& GetInternalNodeLabel(int32_t i) const { return FInternalNodeLbls[i]; }
-  const std::string& InternalNodeLbl(int32_t i) const { return FInternalNodeLbls[i]; }
   void SetInternalNodeLabel(int32_t i, const std::string& s) { FInternalNodeLbls[i] = s; }
   // The label list itself, still owned by the tree.
   const std::vector<std::string>& GetInternalNodeLabels() const { return FInternalNodeLbls; }

@@ -17,6 +17,7 @@
 namespace zova {
 
 class TCalibrations;
+class TDistanceMatrix;
 class TCalibrationTime;
 
 // Taxon name and outgroup flag of one taxon of a tree.
@@ -39,7 +40,6 @@ class TTreeList {
   // parser warnings and ErrorMsg remain.
   virtual void Clear();
   int32_t NoOfTrees() const { return static_cast<int32_t>(FTrees.size()); }
-  int32_t Count() const { return NoOfTrees(); }
   // Tree i (raises an index error out of range).
   TTreeData* Items(int32_t i) const;
   TTreeData* operator[](int32_t i) const { return Items(i); }
@@ -85,8 +85,8 @@ class TTreeList {
   std::string ValueName;
   std::string Value2Name;
   std::string StatsName;
-  // Handed over by the display set-up; not owned.
-  double** DistanceMatrix = nullptr;
+  // Handed over by the display set-up; not owned (the list neither frees nor copies it).
+  const TDistanceMatrix* DistanceMatrix = nullptr;
 
   // ---- information lines (name=value) ----
   TStringList& Information() { return FInformation; }
@@ -108,7 +108,6 @@ class TTreeList {
   const TStringList& OTUNameList() const { return FOTUNames; }
   // Empty beyond the list.
   std::string GetOTUName(int32_t i) const;
-  std::string OTUName(int32_t i) const { return GetOTUName(i); }
   // Appends empty names until entry i exists, then sets it.
   void SetOTUName(int32_t i, const std::string& Name);
   // Overwrites the held names in place when there are any, else copies List.
