@@ -16,10 +16,10 @@
 #include "analysis/tree_pack.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
+#include "common/session_io.h"
 #include "data/data_services.h"
 #include "data/tree_taxa_groups.h"
 #include "trees/calibration_records.h"
-#include "trees/session_io.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -53,7 +53,7 @@ TStringList ReadLines(std::istream& F, const char* What) {
 template <typename E>
 E ReadEnum(std::istream& F, const char* What) {
   const uint8_t v = ReadByte(F);
-  if (v >= EnumMemberCount<E>) ThrowDamaged(fmt::format("{} {} is no known value", What, v));
+  if (v >= EnumMemberCount<E>) RaiseDamaged(fmt::format("{} {} is no known value", What, v));
   return static_cast<E>(v);
 }
 
@@ -167,7 +167,7 @@ void TAnalysisInfo::ReadFromFile(std::istream& F, int32_t Version) {
       Read.InitialUsrOperation = ReadEnum<TDistTreeDlgOption>(F, "analysis kind");
       Read.MySiteCoverage = ReadInt32(F);
       const int32_t n = ReadInt32(F);
-      if (n < 0) ThrowDamaged(fmt::format("number of calibrations {} is negative", n));
+      if (n < 0) RaiseDamaged(fmt::format("number of calibrations {} is negative", n));
       if (n > 0) {
         auto List = std::make_unique<TCalibrations>();
         List->ReadFromSessionFile(F, Version, n);
@@ -178,11 +178,11 @@ void TAnalysisInfo::ReadFromFile(std::istream& F, int32_t Version) {
       Read.VelocronExportLines = std::make_unique<TStringList>(ReadLines(F, "number of export lines"));
     Read.RecordVersion = ReadInt32(F);
     if (Read.RecordVersion < 1 || Read.RecordVersion > CurrentRecordVersion)
-      ThrowDamaged(fmt::format("descriptor record of unknown layout {}", Read.RecordVersion));
+      RaiseDamaged(fmt::format("descriptor record of unknown layout {}", Read.RecordVersion));
     Read.NoOfSeqs = ReadInt32(F);
     Read.NoOfSites = ReadInt32(F);
     if (Read.NoOfSeqs < 0 || Read.NoOfSites < 0)
-      ThrowDamaged(fmt::format("{} taxa and {} sites", Read.NoOfSeqs, Read.NoOfSites));
+      RaiseDamaged(fmt::format("{} taxa and {} sites", Read.NoOfSeqs, Read.NoOfSites));
     ReadInt32(F);
     ReadInt32(F);
     for (int32_t* v : {&Read.NoOfStates, &Read.NoOfInfoSites, &Read.ConstContribute, &Read.TvWeight, &Read.SearchFactor,

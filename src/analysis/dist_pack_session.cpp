@@ -8,7 +8,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/session_records.h"
 #include "common/errors.h"
-#include "trees/session_io.h"
+#include "common/session_io.h"
 
 namespace zova {
 
@@ -36,11 +36,11 @@ void TDistPack::ReadFromFile(std::istream& F) {
   try {
     const int32_t Version = ReadInt32(F);
     if (Version < 1 || Version > SessionRecordVersion)
-      ThrowDamaged(fmt::format("distance option record of unknown version {}", Version));
+      RaiseDamaged(fmt::format("distance option record of unknown version {}", Version));
     for (int32_t i = 0; i < MaxDistTypes; ++i) {
       const uint8_t t = ReadByte(F);
       if (t >= EnumMemberCount<TDistType>)
-        ThrowDamaged(fmt::format("distance option {} in slot {} is no known option", t, i));
+        RaiseDamaged(fmt::format("distance option {} in slot {} is no known option", t, i));
       Read.DistType[static_cast<size_t>(i)] = static_cast<TDistType>(t);
     }
     Read.GammaParameter = ReadDouble(F);
@@ -49,7 +49,7 @@ void TDistPack::ReadFromFile(std::istream& F) {
     Read.RandSeed = ReadInt32(F);
     Read.Where = ReadInt32(F);
     if (Read.Where < 0 || Read.Where > MaxDistTypes)
-      ThrowDamaged(fmt::format("distance option count {} is outside 0..{}", Read.Where, MaxDistTypes));
+      RaiseDamaged(fmt::format("distance option count {} is outside 0..{}", Read.Where, MaxDistTypes));
     if (Version > 1) Read.GeneticCode = ReadString(F, MaxGeneticCodeLength);
   } catch (...) {
     RethrowAsDamaged("distance option record");

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "analysis/session_records.h"
-#include "trees/session_io.h"
+#include "common/session_io.h"
 
 namespace zova {
 

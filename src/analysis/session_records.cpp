@@ -5,28 +5,10 @@
 #include <ostream>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "common/string_utils.h"
-#include "trees/session_io.h"
 
 namespace zova::session_records {
-
-namespace {
-constexpr char DamagePrefix[] = "Damaged session data: ";
-}  // namespace
-
-void WriteBytes(std::ostream& F, const uint8_t* Bytes, std::size_t Count) {
-  if (Count == 0) return;
-  F.write(reinterpret_cast<const char*>(Bytes), static_cast<std::streamsize>(Count));
-  if (!F) throw EFileError("Error writing session file");
-}
-
-void WriteByte(std::ostream& F, uint8_t Value) { WriteBytes(F, &Value, 1); }
-
-uint8_t ReadByte(std::istream& F) {
-  char c = 0;
-  session_io::ReadBytes(F, &c, 1);
-  return static_cast<uint8_t>(c);
-}
 
 void WriteIntArray(std::ostream& F, const std::vector<int32_t>& Values) {
   session_io::WriteInt32(F, static_cast<int32_t>(Values.size()));
@@ -41,16 +23,14 @@ std::vector<int32_t> ReadIntArray(std::istream& F, const char* What, int32_t Max
   return Values;
 }
 
-void ThrowDamaged(const std::string& What) { throw EFileError(DamagePrefix + What); }
-
 void RethrowAsDamaged(const std::string& Record) {
   try {
     throw;
   } catch (const EFileError& E) {
-    if (BeginsWith(E.what(), DamagePrefix)) throw;
-    ThrowDamaged(Record + ": " + E.what());
+    if (BeginsWith(E.what(), MsgDamagedSessionData)) throw;
+    session_io::RaiseDamaged(Record + ": " + E.what());
   } catch (const std::bad_alloc&) {
-    ThrowDamaged(Record + ": a count is too large to hold");
+    session_io::RaiseDamaged(Record + ": a count is too large to hold");
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "analysis/session_records.h"
 #include "analysis/tree_pack.h"
-#include "trees/session_io.h"
+#include "common/session_io.h"
 
 namespace zova {
 
@@ -36,13 +36,13 @@ void TTreePack::ReadFromFile(std::istream& F) {
   try {
     const int32_t Version = ReadInt32(F);
     if (Version < 1 || Version > SessionRecordVersion)
-      ThrowDamaged(fmt::format("tree option record of unknown version {}", Version));
+      RaiseDamaged(fmt::format("tree option record of unknown version {}", Version));
     // Records before version 3 stored only the first 11 slots.
     const int32_t Stored = Version >= 3 ? MaxTreeTypes : 11;
     for (int32_t i = 0; i < Stored; ++i) {
       const uint8_t t = ReadByte(F);
       if (t >= EnumMemberCount<TTreeType>)
-        ThrowDamaged(fmt::format("tree option {} in slot {} is no known option", t, i));
+        RaiseDamaged(fmt::format("tree option {} in slot {} is no known option", t, i));
       Read.TreeType[static_cast<size_t>(i)] = static_cast<TTreeType>(t);
     }
     Read.BootReps = ReadInt32(F);
@@ -55,7 +55,7 @@ void TTreePack::ReadFromFile(std::istream& F) {
     Read.TvWeight = ReadInt32(F);
     Read.Where = ReadInt32(F);
     if (Read.Where < 0 || Read.Where > MaxTreeTypes)
-      ThrowDamaged(fmt::format("tree option count {} is outside 0..{}", Read.Where, MaxTreeTypes));
+      RaiseDamaged(fmt::format("tree option count {} is outside 0..{}", Read.Where, MaxTreeTypes));
     if (Version > 1) Read.FMLInitialTreesMethod = ReadInt32(F);
   } catch (...) {
     RethrowAsDamaged("tree option record");

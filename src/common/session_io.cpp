@@ -40,6 +40,7 @@ void WriteInt32(std::ostream& F, int32_t Value) { PutLE(F, static_cast<uint32_t>
 void WriteInt64(std::ostream& F, int64_t Value) { PutLE(F, static_cast<uint64_t>(Value), 8); }
 void WriteDouble(std::ostream& F, double Value) { PutLE(F, std::bit_cast<uint64_t>(Value), 8); }
 void WriteBool(std::ostream& F, bool Value) { PutLE(F, Value ? 1 : 0, 1); }
+void WriteByte(std::ostream& F, uint8_t Value) { PutLE(F, Value, 1); }
 void WriteBytes(std::ostream& F, const void* Bytes, size_t Count) {
   if (Count > 0) Put(F, Bytes, Count);
 }

@@ -28,6 +28,7 @@ void WriteInt32(std::ostream& F, int32_t Value);
 void WriteInt64(std::ostream& F, int64_t Value);
 void WriteDouble(std::ostream& F, double Value);
 void WriteBool(std::ostream& F, bool Value);
+void WriteByte(std::ostream& F, uint8_t Value);
 void WriteBytes(std::ostream& F, const void* Bytes, size_t Count);
 // int32 length followed by the bytes (none for an empty text).
 void WriteString(std::ostream& F, std::string_view Value);

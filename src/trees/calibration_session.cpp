@@ -8,8 +8,8 @@
 #include <ostream>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "trees/calibration_records.h"
-#include "trees/session_io.h"
 
 namespace zova {
 
@@ -18,18 +18,6 @@ using namespace session_io;
 namespace {
 
 constexpr int32_t MaxCalibrationString = 4096;
-
-void WriteByte(std::ostream& F, uint8_t Value) {
-  const char c = static_cast<char>(Value);
-  F.write(&c, 1);
-  if (!F) throw EFileError("Error writing session file");
-}
-
-uint8_t ReadByte(std::istream& F) {
-  char c = 0;
-  ReadBytes(F, &c, 1);
-  return static_cast<uint8_t>(c);
-}
 
 std::string ReadCalibrationString(std::istream& F) {
   const int32_t Length = ReadInt32(F);
@@ -95,8 +83,7 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
   CalibrationName = ReadCalibrationString(F);
   if (SessionVersion > 1001) {
     const int32_t DensityFlag = ReadInt32(F);
-    if (DensityFlag != 0 && DensityFlag != 1)
-      throw EFileError(fmt::format("Damaged session data: calibration density flag {}", DensityFlag));
+    if (DensityFlag != 0 && DensityFlag != 1) RaiseDamaged(fmt::format("calibration density flag {}", DensityFlag));
     if (DensityFlag == 0) {
       auto Density = std::make_unique<TCalibrationDensity>();
       Density->Mean = ReadDouble(F);
@@ -105,15 +92,14 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
       Density->Offset = ReadDouble(F);
       const uint8_t d = ReadByte(F);
       if (d >= EnumMemberCount<TCalibrationDensityDistribution>)
-        throw EFileError(fmt::format("Damaged session data: calibration density distribution {}", d));
+        RaiseDamaged(fmt::format("calibration density distribution {}", d));
       Density->Distribution = static_cast<TCalibrationDensityDistribution>(d);
       CalibrationDensity = std::move(Density);
     }
   }
   if (SessionVersion > 1003) {
     const uint8_t c = ReadByte(F);
-    if (c >= EnumMemberCount<TCalibrationCategory>)
-      throw EFileError(fmt::format("Damaged session data: calibration category {}", c));
+    if (c >= EnumMemberCount<TCalibrationCategory>) RaiseDamaged(fmt::format("calibration category {}", c));
     CalibrationCategory = static_cast<TCalibrationCategory>(c);
   }
 }
