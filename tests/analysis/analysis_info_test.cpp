@@ -11,13 +11,14 @@
 #include "analysis/dist_pack.h"
 #include "likelihood/model_info.h"
 #include "analysis/tree_pack.h"
-#include "platform/reports_progress.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "data/tree_taxa_groups.h"
+#include "platform/reports_progress.h"
+#include "scratch_dir.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -313,7 +314,7 @@ TEST(AnalysisInfoTest, TreeListBindsGroupsAndSpecies) {
 }
 
 TEST(AnalysisInfoTest, StrellQueryAndAugmentedMatrix) {
-  const auto file = std::filesystem::temp_directory_path() / "zova_strell_query.fas";
+  const auto file = test::ScratchDir() / "zova_strell_query.fas";
   std::ofstream(file) << ">q1\nACGT\n";
   TStrellAnalysisInfo s;
   s.ReadTargetData(file.string());

@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -133,7 +134,7 @@ TEST(SettingJsonTest, BadJsonIsRefused) {
 class RememberedSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Path = (std::filesystem::temp_directory_path() /
+    Path = (test::ScratchDir() /
             ("zova_settings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json"))
                .string();
     std::filesystem::remove(Path);

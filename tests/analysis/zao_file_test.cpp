@@ -9,6 +9,7 @@
 #include "analysis/process_pack.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -50,7 +51,7 @@ TEST(ZaoFileTest, PackTextRoundTrips) {
   EXPECT_EQ(back.Settings.Values("Model/Method"), "p-distance");
   EXPECT_EQ(back.Settings.Values("gapSymbol"), "-");
 
-  const auto file = std::filesystem::temp_directory_path() / "zova_pack_round_trip.zao";
+  const auto file = test::ScratchDir() / "zova_pack_round_trip.zao";
   pack->SaveToFile(file.string());
   TProcessPack fromFile;
   EXPECT_TRUE(ParseAnalysisPreferencesFile(file.string(), fromFile, coding));

@@ -33,6 +33,7 @@
 #include "formats/install_seq_data.h"
 #include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +62,8 @@ class MainWindow : public ::testing::Test {
   }
   void SetUp() override {
     // Each test starts with no preferences.
-    FUserDir = fs::path(::testing::TempDir()) / ("zova_mainwin_" + std::to_string(getpid()) +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FUserDir = test::ScratchDir() / ("zova_mainwin_" + std::to_string(getpid()) +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(FUserDir);
     setenv(UserDataDirEnvVar, FUserDir.c_str(), 1);
     FPrevInstall = SetSeqDataInstallHost(&FInstallHost);
@@ -150,7 +151,7 @@ TEST_F(MainWindow, OpensWoodmouseThroughTheFileMenuAndEnablesItsCommands) {
 
 TEST_F(MainWindow, UnreadableFileKeepsTheActiveData) {
   OpenWoodmouse();
-  const std::string bad = ::testing::TempDir() + "/zova_bad_" + std::to_string(getpid()) + ".zov";
+  const std::string bad = test::ScratchDir().string() + "/zova_bad_" + std::to_string(getpid()) + ".zov";
   std::ofstream(bad) << "#zova\n!Title Broken;\n!Format DataType=DNA;\n#A ACGT\n#B AC\n";
   FDialogs.Clear();
   FDialogs.PushReply(mrYes);  // use another file

@@ -12,6 +12,7 @@
 #include "common/private_files.h"
 #include "common/zova_switches.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = fs::path(::testing::TempDir()) / (std::string("zova_prefs_") + info->name() + std::to_string(getpid()));
+    FDir = test::ScratchDir() / (std::string("zova_prefs_") + info->name() + std::to_string(getpid()));
     fs::remove_all(FDir);
     fs::create_directories(FDir);
     FOldUserDir = std::getenv(UserDataDirEnvVar) ? std::getenv(UserDataDirEnvVar) : "";

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -36,7 +37,7 @@ TEST(VersionTexts, BuildAndDeveloperForms) {
   EXPECT_EQ(BUILD_CODE(), 12261022);
   EXPECT_EQ(VER_ZOVA_TEST(), "(12261022-x86_64)");
   EXPECT_EQ(VERSION_LABEL_CAPTION(), "ZOVA version 12.1.3\nFor 64-bit x86-based Linux\nBuild 12261022");
-  const std::string dir = ::testing::TempDir() + "/zova_version_record.txt";
+  const std::string dir = test::ScratchDir().string() + "/zova_version_record.txt";
   IsDeveloper = true;
   EXPECT_EQ(VER_ZOVA_BUILD(), "12261022-x86_64-DEVELOPER");
   EXPECT_EQ(ZOVA_USER_DIR(), "ZOVA12_12261022-x86_64-DEVELOPER/");
@@ -50,7 +51,7 @@ TEST(VersionTexts, BuildAndDeveloperForms) {
   EXPECT_EQ(s.str(), "12\n1\n3\n12261022\nstable\nLinux\nx86_64\n");
   EXPECT_EQ(running.VersionInfoString(), "version 12.1.3 for Linux - x86_64");
   std::filesystem::remove(dir);
-  EXPECT_THROW(running.VersionInfoToFile(::testing::TempDir() + "/no/such/folder/v.txt"), EFileError);
+  EXPECT_THROW(running.VersionInfoToFile(test::ScratchDir().string() + "/no/such/folder/v.txt"), EFileError);
 }
 
 std::string Release(int Build, const std::string& Os, const std::string& Type, const std::string& Arch = "64") {

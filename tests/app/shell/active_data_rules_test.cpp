@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratch_dir.h"
+
 namespace zova {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(ActiveDataRules, OpenDialogFilter) {
 
 TEST(ActiveDataRules, TemporaryResultsUpToTheFirstGap) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("zova_tmpresults" + std::to_string(getpid()));
+  const fs::path dir = test::ScratchDir() / ("zova_tmpresults" + std::to_string(getpid()));
   fs::create_directories(dir);
   for (const char* name : {"ZOVA-result0.xls", "ZOVA-result2.xls", "ZOVA-result0.xlsx", "ZOVA-result1.xlsx"})
     std::ofstream(dir / name) << "x";
