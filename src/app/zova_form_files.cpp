@@ -339,7 +339,7 @@ void TZovaForm::OnNewickThreadDone(TZOVAThread* Sender) {
   auto* job = static_cast<TNewickJob*>(Sender);
   if (job->IsSuccess && !job->FatalException) {
     // The trees are read; showing them needs the Tree Explorer.
-    NotAvailableYet("Displaying " + std::to_string(job->List.Count()) + " tree(s) of " +
+    NotAvailableYet("Displaying " + std::to_string(job->List.NoOfTrees()) + " tree(s) of " +
                     ExtractFileName(job->FileName) + " in the Tree Explorer");
     if (job->List.HasParserWarnings())
       Dialogs().ShowMessage("The Newick parser generated the following warnings: \n" + job->List.ParserWarnings() +
