@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -382,15 +383,20 @@ bool TD_InputSeqData::SearchForMotifs(const TStringList& Motifs, int32_t StartRo
   FSearchProgressShown = -1;
   FSearchDone = false;
   if (Progress) Progress->UpdateRunStatusInfo("Status", "Searching all motifs simultaneously");
-  for (int32_t i = 0; i < Motifs.Count(); ++i) {
-    if (Motifs[i].size() < 3) continue;
-    FSearchThreadProgress.push_back(0);
-    const int32_t index = static_cast<int32_t>(FSearchThreadProgress.size()) - 1;
-    FMotifThreads.Start(
-        std::make_unique<TMotifSearchThread>(*this, Motifs[i], StartRow, StartSite, StopAtFirst, index, FindNext));
-  }
+  std::vector<int32_t> searched;
+  for (int32_t i = 0; i < Motifs.Count(); ++i)
+    if (Motifs[i].size() >= 3) searched.push_back(i);
   // Without a thread no end report will come.
-  if (FSearchThreadProgress.empty()) FSearchDone = true;
+  if (searched.empty()) {
+    FSearchDone = true;
+    return true;
+  }
+  // Every thread is listed before the first starts: a thread that ends at
+  // once must not find itself the last one and report the end of the search.
+  FSearchThreadProgress.assign(searched.size(), 0);
+  for (size_t t = 0; t < searched.size(); ++t)
+    FMotifThreads.Start(std::make_unique<TMotifSearchThread>(*this, Motifs[searched[t]], StartRow, StartSite,
+                                                             StopAtFirst, static_cast<int32_t>(t), FindNext));
   return true;
 }
 
