@@ -1,9 +1,7 @@
 #include "common/diagnostic_dumps.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,18 +9,14 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
 
 class DiagnosticDumps : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FDir = std::filesystem::temp_directory_path() / ("zova_dumps_" + std::to_string(getpid()));
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-  std::string File(const std::string& Name) const { return (FDir / Name).string(); }
+  std::string File(const std::string& Name) const { return FDir / Name; }
   static std::string Read(const std::string& Name) {
     std::ifstream in(Name, std::ios::binary);
     std::stringstream s;
@@ -32,7 +26,7 @@ class DiagnosticDumps : public ::testing::Test {
   TScopedRecordingDialogs Dialogs;
 
  private:
-  std::filesystem::path FDir;
+  test::TTempDir FDir;
 };
 
 TEST_F(DiagnosticDumps, ArraysOfNumbers) {

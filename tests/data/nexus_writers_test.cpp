@@ -4,7 +4,6 @@
 // readers.json records what those programs found.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
 #include "data/nexus_writers.h"
+#include "scratch_dir.h"
 #include "seq_data_builders.h"
 
 namespace zova {
@@ -32,7 +32,7 @@ std::string ReadNexusFile(const std::string& Name) {
 }
 
 std::string NexusTempFile(const std::string& Name) {
-  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + Name)).string();
+  return test::ScratchPath(Name);
 }
 
 // Names that need quoting: blanks, quotes and NEXUS punctuation.

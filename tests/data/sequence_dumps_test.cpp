@@ -1,7 +1,6 @@
 #include "data/sequence_dumps.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,13 +8,13 @@
 
 #include "data/sequence_list.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
 
 TEST(SequenceDumps, ListAppendsOneLinePerSequence) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("zova_seqdump_" + std::to_string(getpid()) + ".txt")).string();
+  const std::string file = test::ScratchPath("sequence_list_dump.txt");
   TSequenceList list;
   for (const auto& [name, data] : {std::pair<std::string, std::string>{"a", "AC-T"}, {"b c", "GG"}}) {
     auto seq = std::make_unique<TSequence>();

@@ -13,6 +13,7 @@
 #include "formats/allele_freq_reader.h"
 #include "formats/keyword_lexer.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -151,7 +152,7 @@ TEST(KeywordLexer, BasesByDataType) {
 class AlleleFreqReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = std::filesystem::temp_directory_path() / ("zova_allele_" + std::to_string(getpid()));
+    FDir = FScratch.Path() / "user";
     if (const char* old = std::getenv(UserDataDirEnvVar)) FOld = old;
     ::setenv(UserDataDirEnvVar, FDir.c_str(), 1);
   }
@@ -160,7 +161,6 @@ class AlleleFreqReader : public ::testing::Test {
       ::setenv(UserDataDirEnvVar, FOld->c_str(), 1);
     else
       ::unsetenv(UserDataDirEnvVar);
-    std::filesystem::remove_all(FDir);
   }
   static std::unique_ptr<TLexAlleleFreq> Read(const std::string& Text) {
     auto r = std::make_unique<TLexAlleleFreq>();
@@ -172,6 +172,7 @@ class AlleleFreqReader : public ::testing::Test {
   TScopedRecordingDialogs Dialogs;
 
  private:
+  test::TTempDir FScratch;
   std::filesystem::path FDir;
   std::optional<std::string> FOld;
 };
