@@ -8,7 +8,7 @@
 namespace zova {
 
 std::string TNodeDisplayInfo::CsvString() const {
-  return fmt::format("{},{},{},{}", OrderOfAppearance, NodeIndex, TaxonName, IsMatch ? "True" : "False");
+  return fmt::format("{},{},{},{}", OrderOfAppearance, NodeIndex, TaxonName, BoolToStr(IsMatch));
 }
 
 std::unique_ptr<TStringList> NodeDisplayInfoListToStringList(const TNodeDisplayInfoList* List) {
