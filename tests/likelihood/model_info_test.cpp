@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "likelihood/block_bytes.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -287,9 +287,8 @@ TEST(ModelInfo, KeyValueTextAndFiles) {
   EXPECT_EQ(L[8], "r(AT)=0.125");  // nucleotide letters whatever the data type
   EXPECT_EQ(L[19], "r(GC)=0");
 
-  const auto Dir = std::filesystem::temp_directory_path() / "zova_model_info_test";
-  std::filesystem::create_directories(Dir);
-  const std::string A = (Dir / "a.txt").string(), B = (Dir / "b.txt").string(), C = (Dir / "c.txt").string();
+  const test::TTempDir Dir;
+  const std::string A = Dir / "a.txt", B = Dir / "b.txt", C = Dir / "c.txt";
   const TModelInfo m = HkyRecord();
   EXPECT_TRUE(m.SaveToFile(A));
   ModelInfoToFile(m, B, 17);
@@ -302,7 +301,6 @@ TEST(ModelInfo, KeyValueTextAndFiles) {
   EXPECT_EQ(b[0], "NumTreesExplored=17");
   EXPECT_EQ(c[0], "[ modelInfo ]");
   EXPECT_EQ(b[1], a[0]);
-  std::filesystem::remove_all(Dir);
 }
 
 }  // namespace
