@@ -153,7 +153,7 @@ std::unique_ptr<TStringList> TModelInfo::ToStringList(int32_t ParamsOffset) cons
     List->Add(Line("No. of gap sites", FormatFloatN(NoOfGapSites, 0)));
     List->Add(Line("Site coverage", FormatFloatN(SiteCoverage, 0)));
   }
-  List->Add(Line("Use invar", UseInvar ? "True" : "False"));
+  List->Add(Line("Use invar", BoolToStr(UseInvar)));
   const bool NoInvar = Invar <= 0.001 || std::fabs(Invar - 0.001) < 1e-12;
   List->Add(Line("Invar", NoInvar ? "n/a" : fmt::format("{:.5f}", Invar)));
   const bool NoGamma = static_cast<float>(Gamma) <= static_cast<float>(1e-12);
