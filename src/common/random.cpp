@@ -159,6 +159,12 @@ TGeneralRandom& GeneralRandom() {
   return rng;
 }
 
+TGeneralRandom ReplicateRandom(uint64_t Seed, int32_t Rep) {
+  std::seed_seq Seq{static_cast<uint32_t>(Seed), static_cast<uint32_t>(Seed >> 32), static_cast<uint32_t>(Rep),
+                    0x5eedu};
+  return TGeneralRandom(Seq);
+}
+
 void Resample(TIntArray& Counts, int32_t n) { Resample(Counts, n, GeneralRandom()); }
 
 void Resample(TIntArray& Counts, int32_t n, TGeneralRandom& Rng) {

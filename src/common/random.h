@@ -63,6 +63,10 @@ using TGeneralRandom = std::mt19937_64;
 // This thread's general generator.
 TGeneralRandom& GeneralRandom();
 
+// The generator of bootstrap replicate Rep of a run seeded with Seed: the
+// same replicate draws the same numbers whichever worker computes it.
+TGeneralRandom ReplicateRandom(uint64_t Seed, int32_t Rep);
+
 // Sets Counts[0 .. n-1] to the bootstrap counts of n sites (they sum to n);
 // Counts grows to n entries when shorter.
 void Resample(TIntArray& Counts, int32_t n);

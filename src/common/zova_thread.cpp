@@ -109,6 +109,16 @@ double GetCurrentProcessMemoryMB() { return BytesToMiB(GetCurrentProcessMemoryBy
 
 double GetPeakWorkingSetSizeMB() { return BytesToMiB(GetPeakProcessMemoryBytes()); }
 
+int32_t BootstrapThreadCount(int32_t MaxThreads, int32_t MemPercent, double ThreadMemSize) {
+  int32_t n = std::max(1, MaxThreads);
+  int64_t Free = 0;
+  if (ThreadMemSize > 0 && GetAvailablePhysicalMemory(Free)) {
+    const double M = std::trunc(static_cast<double>(Free) * MemPercent / 100.0);
+    if (M >= 1 && M < n * ThreadMemSize) n = std::max(1, static_cast<int32_t>(M / ThreadMemSize));
+  }
+  return n;
+}
+
 int32_t GetNoOfProcessors() {
   const int32_t forced = gProcessorsOverride.load();
   if (forced > 0) return forced;

@@ -40,6 +40,11 @@ int32_t GetNoOfProcessors();
 // Tests replace the processor count; 0 restores the real one.
 void SetNoOfProcessorsOverride(int32_t Count);
 
+// The number of bootstrap worker threads: MaxThreads, but no more than
+// MemPercent percent of the free physical memory holds at ThreadMemSize bytes
+// each; never below 1 (also when the free memory cannot be asked).
+int32_t BootstrapThreadCount(int32_t MaxThreads, int32_t MemPercent, double ThreadMemSize);
+
 // Whether the active sequence data are amino-acid or protein-coding
 // nucleotide data; installed by the data module (false when none is installed).
 using TActiveDataIsAminoOrCodingFunc = std::function<bool()>;

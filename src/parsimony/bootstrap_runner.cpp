@@ -10,22 +10,6 @@
 
 namespace zova {
 
-TGeneralRandom ReplicateRandom(uint64_t Seed, int32_t Rep) {
-  std::seed_seq Seq{static_cast<uint32_t>(Seed), static_cast<uint32_t>(Seed >> 32), static_cast<uint32_t>(Rep),
-                    0x5eedu};
-  return TGeneralRandom(Seq);
-}
-
-int32_t BootstrapThreadCount(int32_t MaxThreads, int32_t MemPercent, double ThreadMemSize) {
-  int32_t n = std::max(1, MaxThreads);
-  int64_t Free = 0;
-  if (ThreadMemSize > 0 && GetAvailablePhysicalMemory(Free)) {
-    const double M = std::trunc(static_cast<double>(Free) * MemPercent / 100.0);
-    if (M >= 1 && M < n * ThreadMemSize) n = std::max(1, static_cast<int32_t>(M / ThreadMemSize));
-  }
-  return n;
-}
-
 TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TReplicateFactory& Factory,
                                      const TCheckCancelFunc& CheckCancel, const std::atomic<bool>* Stop) {
   const int32_t Reps = std::max(0, Options.NoOfBootReps);

@@ -51,17 +51,10 @@ struct TBootstrapRun {
   bool Cancelled = false;
 };
 
-// The generator of replicate Rep under Seed.
-TGeneralRandom ReplicateRandom(uint64_t Seed, int32_t Rep);
-
 using TReplicateFactory = std::function<std::unique_ptr<IBootstrapReplicate>(int32_t WorkerIndex)>;
 
 // CheckCancel receives the percentage of replicates finished and "Bootstrapping".
 TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TReplicateFactory& Factory,
                                      const TCheckCancelFunc& CheckCancel, const std::atomic<bool>* Stop = nullptr);
-
-// The number of bootstrap threads: MaxThreads, but no more than MemPercent
-// percent of the free memory holds at ThreadMemSize bytes each; at least 1.
-int32_t BootstrapThreadCount(int32_t MaxThreads, int32_t MemPercent, double ThreadMemSize);
 
 }  // namespace zova
