@@ -107,6 +107,10 @@ double TBootstrapCustomTreeThread::EstimateThreadMemSize() const {
   return 8.0 * (n + 1) * (n + 6);
 }
 
+void TBootstrapCustomTreeThread::InitNoOfThreads() {
+  FNoOfThreads = BootstrapThreadCount(GetNoOfProcessors() - 1, FMemPercent, EstimateThreadMemSize());
+}
+
 void TBootstrapCustomTreeThread::SetNoOfThreads(int32_t Count) {
   if (Started()) return;
   int32_t n = std::max(1, Count);
@@ -282,7 +286,7 @@ TBootstrapUPGMAThread::TBootstrapUPGMAThread(TTreeData* Tree, PDistanceMatrix* D
     : TBootstrapCustomTreeThread(Tree, D, 50) {
   SetStatus("Searching UPGMA Tree");
   SetTreeComputer(std::make_unique<TUPGMATreeComputer>(FTree, FD));
-  SetNoOfThreads(GetNoOfProcessors() - 1);
+  InitNoOfThreads();
 }
 
 std::unique_ptr<TTreeComputer> TBootstrapUPGMAThread::NewWorkerComputer(TTreeData* Tree, PDistanceMatrix* D,
@@ -293,7 +297,7 @@ std::unique_ptr<TTreeComputer> TBootstrapUPGMAThread::NewWorkerComputer(TTreeDat
 TBootstrapNJThread::TBootstrapNJThread(TTreeData* Tree, PDistanceMatrix* D) : TBootstrapCustomTreeThread(Tree, D, 50) {
   SetStatus("Searching NJ Tree");
   SetTreeComputer(std::make_unique<TNJTreeComputer>(FTree, FD));
-  SetNoOfThreads(GetNoOfProcessors() - 1);
+  InitNoOfThreads();
 }
 
 std::unique_ptr<TTreeComputer> TBootstrapNJThread::NewWorkerComputer(TTreeData* Tree, PDistanceMatrix* D,
@@ -306,7 +310,7 @@ TBootstrapMEThread::TBootstrapMEThread(TTreeList* List, PDistanceMatrix* D)
   FTreeList = List;
   SetStatus("Searching ME Tree");
   SetTreeComputer(std::make_unique<TMETreeComputer>(List, D));
-  SetNoOfThreads(GetNoOfProcessors() - 1);
+  InitNoOfThreads();
 }
 
 std::unique_ptr<TTreeComputer> TBootstrapMEThread::NewWorkerComputer(TTreeData* Tree, PDistanceMatrix* D,

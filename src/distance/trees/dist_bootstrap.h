@@ -145,6 +145,9 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   // deviations in the tree); the interior-branch test has none.
   virtual void OnBootstrapDone();
   virtual void DoOnBootstrapProgress();
+  // One fewer than the processors, within the memory share (subclass
+  // constructors, once the tree computer is known).
+  void InitNoOfThreads();
   // Support standard deviations of the tree's internal branches.
   void ComputeBclStdDev();
   bool HasDoneHandler = true;
