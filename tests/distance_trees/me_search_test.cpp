@@ -33,7 +33,7 @@ TEST_P(MinimumEvolutionVsApe, ReachesFastMELengthOrShorter) {
   list.Add(std::make_unique<TTreeData>(n, true, false, false));
   TMETreeComputer computer(&list, &c.D);
   computer.MakeTree();
-  ASSERT_EQ(1, list.Count());
+  ASSERT_EQ(1, list.NoOfTrees());
   const TTreeData& best = *list.Items(0);
   const double length = SumOfLengths(best);
   EXPECT_NEAR(length, best.Value, 1e-9 * std::max(1.0, length));
@@ -96,11 +96,11 @@ TEST(MinimumEvolution, AlternativeTreesAreSortedAndBounded) {
   computer.MaxNoOfTrees = 10;
   computer.Threshold = 0.05;
   computer.MakeTree();
-  ASSERT_GE(list.Count(), 2);
-  ASSERT_LE(list.Count(), 10);
+  ASSERT_GE(list.NoOfTrees(), 2);
+  ASSERT_LE(list.NoOfTrees(), 10);
   const double best = list.Items(0)->Value;
   EXPECT_LE(best, c.FastMEOLSLength + 1e-9);
-  for (int32_t i = 1; i < list.Count(); ++i) {
+  for (int32_t i = 1; i < list.NoOfTrees(); ++i) {
     EXPECT_LE(list.Items(i - 1)->Value, list.Items(i)->Value);
     EXPECT_LE(list.Items(i)->Value, best * 1.05 + 1e-12);
     // The value of a kept tree is its OLS length.
@@ -120,8 +120,8 @@ TEST(MinimumEvolution, LastTaxonIsPlacedOnEveryBranch) {
   MakeNJTree(*list.Items(0), D, false);
   TMETreeComputer computer(&list, &D);
   computer.SearchLastOTUPosition();
-  ASSERT_EQ(2 * n - 5, list.Count());
-  for (int32_t i = 1; i < list.Count(); ++i) EXPECT_LE(list.Items(i - 1)->Value, list.Items(i)->Value);
+  ASSERT_EQ(2 * n - 5, list.NoOfTrees());
+  for (int32_t i = 1; i < list.NoOfTrees(); ++i) EXPECT_LE(list.Items(i - 1)->Value, list.Items(i)->Value);
   ExpectSameSplits(SplitsOf(*generating), SplitsOf(*list.Items(0)), 1e-9);
 }
 
@@ -138,7 +138,7 @@ TEST(MinimumEvolution, StopKeepsTheBestTreeSoFar) {
   };
   computer.MakeTree();
   EXPECT_EQ(5, calls);
-  ASSERT_EQ(1, list.Count());
+  ASSERT_EQ(1, list.NoOfTrees());
   auto t = list.Items(0)->Clone();
   EXPECT_NEAR(list.Items(0)->Value, FastOLSBranchLength(*t, c.D), 1e-8);
 }

@@ -199,7 +199,7 @@ TEST(DistanceTreeThreads, METhreadsWorkOnTheListsFirstTree) {
   EXPECT_EQ(1, me.MaxNoOfTrees());
   me.Start();
   EXPECT_EQ(0, me.WaitFor());
-  ASSERT_EQ(1, list.Count());
+  ASSERT_EQ(1, list.NoOfTrees());
   ExpectSameSplits(SplitsOf(*generating), SplitsOf(*list.Items(0)), 1e-9);
 
   // The OLS thread keeps the topology it is given.

@@ -168,7 +168,7 @@ TCustomTreeSearchThread::~TCustomTreeSearchThread() = default;
 
 TTreeData* TCustomTreeSearchThread::Tree() const {
   if (!FTreeList) return FTree;
-  return FTreeList->Count() > 0 ? FTreeList->Items(0) : nullptr;
+  return FTreeList->NoOfTrees() > 0 ? FTreeList->Items(0) : nullptr;
 }
 
 void TCustomTreeSearchThread::SetTreeComputer(std::unique_ptr<TTreeComputer> Computer) {
