@@ -10,17 +10,14 @@
 #include "common/string_list.h"
 #include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
+#include "likelihood/model_steps.h"
+#include "likelihood/nucleotide_pairs.h"
+#include "likelihood/tn93_model.h"
 
 namespace zova {
 
 namespace {
-
 namespace sio = session_io;
-
-constexpr int32_t A = 0, T = 1, C = 2, G = 3;
-
-bool IsTransversion(int32_t i, int32_t j) { return i != j && (i == A || i == G) != (j == A || j == G); }
-
 }  // namespace
 
 THKYModel::THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates)
@@ -48,6 +45,7 @@ void THKYModel::SetFreqs(long double FA, long double FT, long double FC, long do
 }
 
 void THKYModel::TakeFreqsFromBase() {
+  using namespace nuc;
   FreqA = FFreq[A];
   FreqT = FFreq[T];
   FreqC = FFreq[C];
@@ -58,26 +56,7 @@ void THKYModel::TakeFreqsFromBase() {
 
 template <class TDecay>
 void THKYModel::FillProb(PMatrixOfExtended& P, long double Len, long double K, TDecay Decay) const {
-  const long double X = (FreqA * FreqG + FreqC * FreqT) * K + FreqR * FreqY;
-  const long double e1 = Decay(2.0L * Len / (4.0L * X));
-  const long double eR = Decay(2.0L * Len * (K * FreqR + FreqY) / (4.0L * X));
-  const long double eY = Decay(2.0L * Len * (K * FreqY + FreqR) / (4.0L * X));
-  const long double fR = (FreqY * e1 + FreqR - eR) / FreqR;
-  const long double fY = (FreqR * e1 + FreqY - eY) / FreqY;
-  const long double g = 1.0L - e1;
-  const long double Pi[4] = {FreqA, FreqT, FreqC, FreqG};
-  for (int32_t i = 0; i < 4; ++i)
-    for (int32_t j = 0; j < 4; ++j) P[i][j] = IsTransversion(i, j) ? g * Pi[j] : 0.0L;
-  P[A][G] = fR * FreqG;
-  P[G][A] = fR * FreqA;
-  P[T][C] = fY * FreqC;
-  P[C][T] = fY * FreqT;
-  for (int32_t i = 0; i < 4; ++i) {
-    long double Off = 0.0L;
-    for (int32_t j = 0; j < 4; ++j)
-      if (j != i) Off += P[i][j];
-    P[i][i] = 1.0L - Off;
-  }
+  FillTamuraNeiProb(P, Len, {FreqA, FreqT, FreqC, FreqG}, K, K, Decay);
 }
 
 void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
@@ -90,6 +69,7 @@ void THKYModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
 }
 
 long double THKYModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
+  using namespace nuc;
   const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
   const long double Var = 1.0L - FInvar;
   const auto& Pi = FFreq;
@@ -115,19 +95,9 @@ long double THKYModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseG
 }
 
 void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
-  const int32_t n = Seqs.Count();
-  PArrayOfLongint3D Pairs;
-  CreateArrayOfLongint3D(Pairs, n, 4);
-  long double Sum1 = 0.0L, Sum2 = 0.0L;
-  int64_t N1 = 0, N2 = 0;
-  GetParamsFromSeqs(Seqs, &Pairs, Sum1, Sum2, N1, N2);
-  InitGamma(Sum1, Sum2, N1, N2);
+  using namespace nuc;
+  const std::vector<PMatrixOfExtended> M = NeighbourPairTables(*this, Seqs);
   TakeFreqsFromBase();
-
-  std::vector<PMatrixOfExtended> M(static_cast<size_t>(n), PMatrixOfExtended(4));
-  for (size_t k = 0; k < M.size(); ++k)
-    for (int32_t i = 0; i < 4; ++i)
-      for (int32_t j = 0; j < 4; ++j) M[k][i][j] = Pairs[k][static_cast<size_t>(i)][static_cast<size_t>(j)];
 
   // Moment estimate of kappa from the transition and transversion proportions.
   Kappa = 0.0L;
@@ -158,8 +128,12 @@ void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
     V += -std::log(1.0L - z);
   }
   Kappa = V > 0.0L ? Kappa / V : 1.0L;
+  RefineKappa(M);
+  FParamsInitialized = true;
+}
 
-  // Refinement on the summed composite likelihoods with the distances held.
+void THKYModel::RefineKappa(const std::vector<PMatrixOfExtended>& M) {
+  // Newton steps on the summed composite likelihoods with the distances held.
   std::vector<long double> D(M.size());
   for (size_t k = 0; k < M.size(); ++k) D[k] = ComputeDistance(M[k], true);
   auto SumCL = [&] {
@@ -168,31 +142,12 @@ void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
     return L;
   };
   long double L = SumCL();
-  if (Kappa > 1e-12L) {
-    for (int32_t It = 0; It < FMaxIter; ++It) {
-      const long double L0 = L;
-      const long double K0 = Kappa;
-      const long double h = K0 / 1000.0L;
-      Kappa = K0 + h;
-      const long double Lp = SumCL();
-      Kappa = K0 - h;
-      const long double Lm = SumCL();
-      Kappa = K0;
-      const long double d1 = (Lp - Lm) / (2.0L * h);
-      const long double d2 = (Lp - 2.0L * L0 + Lm) / (h * h);
-      if (std::fabs(d2) > 0.0L) {
-        const long double s = d1 / d2;
-        Kappa = s > K0 / 2.0L ? K0 / 2.0L : (s < -K0 ? 2.0L * K0 : K0 - s);
-      }
-      L = SumCL();
-      if (L < L0) {
-        Kappa = K0;
-        L = L0;
-      }
-      if (std::fabs(L - L0) < FDeltaL) break;
-    }
+  if (!(Kappa > 1e-12L)) return;
+  for (int32_t It = 0; It < FMaxIter; ++It) {
+    const long double L0 = L;
+    RefineRatioOnSum(Kappa, L, SumCL);
+    if (std::fabs(L - L0) < FDeltaL) break;
   }
-  FParamsInitialized = true;
 }
 
 void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
@@ -204,26 +159,9 @@ void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc
     do {
       ++It;
       L0 = Tree.LogLikelihood();
-      const long double K0 = Kappa;
       // Trial ratios go through the tree's matrices only; the stored
       // likelihood is untouched until a step is decided.
-      const long double Lp = ProbeLikelihood(Tree, [&] { Kappa = K0 + h; });
-      const long double Lm = ProbeLikelihood(Tree, [&] { Kappa = K0 - h; });
-      Kappa = K0;
-      const long double d1 = (Lp - Lm) / (2.0L * h);
-      const long double d2 = (Lp - 2.0L * L0 + Lm) / (h * h);
-      long double s = 0.0L, se = 0.0L;
-      if (std::fabs(d2) > 0.0L) {
-        s = d1 / d2;
-        se = std::sqrt(std::fabs(1.0L / d2));
-      }
-      if (3.0L * se > std::fabs(s)) Kappa = s > Kappa / 2.0L ? Kappa / 2.0L : (s < -Kappa ? 2.0L * Kappa : Kappa - s);
-      bool Kept = true;
-      KeepUnlessWorse(Tree, L0, [&] {
-        Kappa = K0;
-        Kept = false;
-      });
-      if (Kept && std::fabs(s) > 0.0L && h > std::fabs(s) / 2.0L) h = std::fabs(s) / 2.0L;
+      GuardedRatioStep(Tree, Kappa, h);
       if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
     } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
     if (CheckCancel) CheckCancel(100, Status);
@@ -232,6 +170,7 @@ void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc
 }
 
 void THKYModel::GetInfo(TModelInfo* MI) const {
+  using namespace nuc;
   if (!MI) return;
   TGammaRateVariationModel::GetInfo(MI);
   MI->Freq[A] = static_cast<double>(FreqA);
@@ -251,6 +190,15 @@ void THKYModel::GetInfo(TModelInfo* MI) const {
             static_cast<double>(IsTransversion(i, j) ? Pi[j] : Kappa * Pi[j]);
   MI->R = static_cast<double>(Kappa * (FreqA * FreqG + FreqC * FreqT) /
                               (FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC));
+}
+
+void THKYModel::GetConstrainedInfo(TModelInfo* MI, const char* ShortName, const char* Description,
+                                   int32_t NoOfParams) const {
+  if (!MI) return;
+  THKYModel::GetInfo(MI);
+  MI->NoOfParams = NoOfParams;
+  MI->ModelName = ShortName + MI->ModelName.substr(3);
+  MI->FullName = Description + MI->FullName.substr(28);
 }
 
 void THKYModel::WriteToFile(std::ostream& F) const {

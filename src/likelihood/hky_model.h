@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "likelihood/gamma_model.h"
 
@@ -68,6 +69,13 @@ class THKYModel : public TGammaRateVariationModel {
  protected:
   // Copies the base's frequency array into FreqA..FreqG, FreqR, FreqY.
   void TakeFreqsFromBase();
+  // Newton steps on kappa over the summed composite likelihoods of the tables
+  // at their distances under the starting kappa (nothing when kappa is not
+  // above 1e-12); a step that lowers the sum is undone and ends the steps.
+  void RefineKappa(const std::vector<PMatrixOfExtended>& M);
+  // The HKY record of a constrained model: "HKY" and the 28 characters of
+  // "Hasegawa-Kishino-Yano (1985)" give way to ShortName and Description.
+  void GetConstrainedInfo(TModelInfo* MI, const char* ShortName, const char* Description, int32_t NoOfParams) const;
   // P for branch length T and ratio K; Decay(y) is exp(-y), or its gamma mean.
   template <class TDecay>
   void FillProb(PMatrixOfExtended& P, long double T, long double K, TDecay Decay) const;

@@ -1,6 +1,7 @@
 #pragma once
-// Reader of tests/fixtures/likelihood/expm_cases.txt (made by make_expm.R):
-// rate matrices with their eigenvalues and R's expm(Q t).
+// Reader of tests/fixtures/likelihood/expm_cases.txt (made by make_expm.R)
+// and model_expm_cases.txt (make_model_expm.R): rate matrices with their
+// eigenvalues and R's expm(Q t).
 
 #include <fstream>
 #include <map>
@@ -29,9 +30,9 @@ struct TExpmCase {
   }
 };
 
-inline std::map<std::string, TExpmCase> ReadExpmCases() {
+inline std::map<std::string, TExpmCase> ReadExpmCases(const std::string& File = "expm_cases.txt") {
   std::map<std::string, TExpmCase> Cases;
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/expm_cases.txt");
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/" + File);
   std::string Line;
   TExpmCase* Cur = nullptr;
   auto Values = [](std::istringstream& s) {

@@ -1,0 +1,57 @@
+#include "likelihood/jc_model.h"
+
+#include <cmath>
+
+#include "likelihood/likelihood_tree_link.h"
+#include "likelihood/model_info.h"
+
+namespace zova {
+
+void TJCModel::GetInfo(TModelInfo* MI) const { GetConstrainedInfo(MI, "JC", "Jukes-Cantor (1969)", 0); }
+
+void TJCModel::SetParamsFromSeqs(const TStringList& Seqs) {
+  InitGammaParamFromSeqs(Seqs);
+  Kappa = 1.0L;
+  SetFreqs(0.25L, 0.25L, 0.25L, 0.25L);
+  FParamsInitialized = true;
+}
+
+void TJCModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  static const std::string Status = "Optimizing JC parameters";
+  int32_t It = 0;
+  long double L0;
+  do {
+    ++It;
+    L0 = Tree.LogLikelihood();
+    IterateGammaParameter(Tree);
+    IterateInvarParameter(Tree);
+    if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
+  } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
+  FParamsInitialized = true;
+  if (CheckCancel) CheckCancel(100, Status);
+}
+
+long double TJCModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
+  const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
+  long double pSame = 0.0L, pDiff = 0.0L, nSame = 0.0L, nDiff = 0.0L;
+  for (int32_t i = 0; i < 4; ++i) {
+    const long double f = GetFreq(i);
+    for (int32_t j = 0; j < 4; ++j) {
+      if (i == j) {
+        pSame += f * P[i][i];
+        nSame += N[i][i];
+      } else {
+        pDiff += f * P[i][j];
+        nDiff += N[i][j];
+      }
+    }
+  }
+  pSame = FInvar + (1.0L - FInvar) * pSame;
+  pDiff *= 1.0L - FInvar;
+  long double L = 0.0L;
+  if (pSame > 0.0L && nSame > 0.0L) L += nSame * std::log(pSame);
+  if (pDiff > 0.0L && nDiff > 0.0L) L += nDiff * std::log(pDiff);
+  return L;
+}
+
+}  // namespace zova

@@ -1,0 +1,232 @@
+#include "likelihood/tn93_model.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "common/extended_io.h"
+#include "common/string_list.h"
+#include "likelihood/model_info.h"
+#include "likelihood/model_steps.h"
+#include "common/session_io.h"
+
+namespace zova {
+
+std::vector<PMatrixOfExtended> NeighbourPairTables(TGammaRateVariationModel& Model, const TStringList& Seqs) {
+  const int32_t n = Seqs.Count();
+  PArrayOfLongint3D Pairs;
+  CreateArrayOfLongint3D(Pairs, n, 4);
+  long double Sum1 = 0.0L, Sum2 = 0.0L;
+  int64_t N1 = 0, N2 = 0;
+  Model.GetParamsFromSeqs(Seqs, &Pairs, Sum1, Sum2, N1, N2);
+  Model.InitGamma(Sum1, Sum2, N1, N2);
+  std::vector<PMatrixOfExtended> M(static_cast<size_t>(n), PMatrixOfExtended(4));
+  for (size_t k = 0; k < M.size(); ++k)
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j) M[k][i][j] = Pairs[k][static_cast<size_t>(i)][static_cast<size_t>(j)];
+  return M;
+}
+
+TTN93Model::TTN93Model(long double Gamma, bool UseInvar, int32_t NoOfRates)
+    : TGammaRateVariationModel(Gamma, UseInvar, NoOfRates) {
+  FSeqDataType = TSeqDataType::DNA;
+  SetNoOfStates(4);
+}
+
+void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
+  TGammaRateVariationModel::Assign(Source);
+  if (const auto* Tn = dynamic_cast<const TTN93Model*>(&Source)) {
+    FreqA = Tn->FreqA;
+    FreqT = Tn->FreqT;
+    FreqC = Tn->FreqC;
+    FreqG = Tn->FreqG;
+    FreqR = Tn->FreqR;
+    FreqY = Tn->FreqY;
+    KappaR = Tn->KappaR;
+    KappaY = Tn->KappaY;
+  }
+}
+
+void TTN93Model::SetFreqs(long double FA, long double FT, long double FC, long double FG) {
+  FFreq = {FA, FT, FC, FG};
+  TakeFreqsFromBase();
+}
+
+void TTN93Model::TakeFreqsFromBase() {
+  using namespace nuc;
+  FreqA = FFreq[A];
+  FreqT = FFreq[T];
+  FreqC = FFreq[C];
+  FreqG = FFreq[G];
+  FreqR = FreqA + FreqG;
+  FreqY = FreqT + FreqC;
+}
+
+long double TTN93Model::PatternBias() const {
+  auto Sq = [](long double x) { return (0.25L - x) * (0.25L - x); };
+  return (Sq(FreqA) + Sq(FreqG)) * KappaR + (Sq(FreqT) + Sq(FreqC)) * KappaY;
+}
+
+void TTN93Model::ComputeProb(PMatrixOfExtended& P, long double Len) {
+  FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [](long double y) { return std::exp(-y); });
+}
+
+void TTN93Model::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
+  const long double a = FGamma;
+  FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [a](long double y) { return std::exp(a * std::log(a / (a + y))); });
+}
+
+long double TTN93Model::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
+  using namespace nuc;
+  const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
+  const long double Var = 1.0L - FInvar;
+  const auto& f = FFreq;
+  long double L = 0.0L;
+  auto Add = [&L](long double p, long double n) {
+    if (p > 0.0L && n > 0.0L) L += n * std::log(p);
+  };
+  Add((f[A] * P[A][G] + f[G] * P[G][A]) * Var, N[G][A] + N[A][G]);
+  Add((f[T] * P[T][C] + f[C] * P[C][T]) * Var, N[C][T] + N[T][C]);
+  long double pV = 0.0L, nV = 0.0L, p0 = 0.0L, n0 = 0.0L;
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t j = 0; j < 4; ++j)
+      if (IsTransversion(i, j)) {
+        pV += f[static_cast<size_t>(i)] * P[i][j];
+        nV += N[i][j];
+      }
+    p0 += f[static_cast<size_t>(i)] * P[i][i];
+    n0 += N[i][i];
+  }
+  Add(pV * Var, nV);
+  Add(p0 * Var + FInvar, n0);
+  return L;
+}
+
+void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
+  using namespace nuc;
+  const std::vector<PMatrixOfExtended> M = NeighbourPairTables(*this, Seqs);
+  TakeFreqsFromBase();
+  const bool PurinesSeen = FreqA * FreqG > 0.0L;
+  const bool PyrimidinesSeen = FreqT * FreqC > 0.0L;
+
+  // Moment estimates from the proportions of the two transition kinds and
+  // of transversions in every table.
+  KappaR = KappaY = 0.0L;
+  long double V = 0.0L;
+  for (const PMatrixOfExtended& m : M) {
+    long double P1 = m[A][G] + m[G][A];
+    long double P2 = m[T][C] + m[C][T];
+    long double Q = 0.0L, Total = P1 + P2;
+    for (int32_t i = 0; i < 4; ++i) {
+      Total += m[i][i];
+      for (int32_t j = 0; j < 4; ++j)
+        if (IsTransversion(i, j)) Q += m[i][j];
+    }
+    Total += Q;
+    if (Total < 1e-12L) continue;
+    P1 /= Total;
+    P2 /= Total;
+    Q /= Total;
+    if (!PurinesSeen || !PyrimidinesSeen) continue;
+    const long double w1 = FreqR * P1 / (2.0L * FreqA * FreqG) + Q / (2.0L * FreqR);
+    const long double w2 = FreqY * P2 / (2.0L * FreqT * FreqC) + Q / (2.0L * FreqY);
+    const long double z = Q / (2.0L * FreqR * FreqY);
+    if (!(w1 < 1.0L) || !(w2 < 1.0L) || !(z < 1.0L)) continue;
+    const long double aR = -(std::log(1.0L - w1) - FreqY * std::log(1.0L - z)) / FreqR;
+    const long double aY = -(std::log(1.0L - w2) - FreqR * std::log(1.0L - z)) / FreqY;
+    if (aR > 0.0L) KappaR += aR;
+    if (aY > 0.0L) KappaY += aY;
+    V -= std::log(1.0L - z);
+  }
+  if (V > 0.0L) {
+    KappaR /= V;
+    KappaY /= V;
+  } else {
+    KappaR = KappaY = 1.0L;
+  }
+
+  // Newton steps on both ratios over the summed composite likelihoods, with
+  // the distances of the starting ratios held.
+  std::vector<long double> D(M.size());
+  for (size_t k = 0; k < M.size(); ++k) D[k] = ComputeDistance(M[k], true);
+  auto SumCL = [&] {
+    long double L = 0.0L;
+    for (size_t k = 0; k < M.size(); ++k) L += CompositeLikelihood(M[k], true, D[k]);
+    return L;
+  };
+  long double L = SumCL();
+  for (int32_t It = 0; It < FMaxIter; ++It) {
+    const long double LStart = L;
+    if (PurinesSeen && KappaR > 1e-12L) RefineRatioOnSum(KappaR, L, SumCL);
+    if (PyrimidinesSeen && KappaY > 1e-12L) RefineRatioOnSum(KappaY, L, SumCL);
+    if (std::fabs(L - LStart) < FDeltaL) break;
+  }
+  FParamsInitialized = true;
+}
+
+void TTN93Model::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  static const std::string Status = "Optimizing parameters";
+  long double hR = KappaR / 1000.0L;
+  long double hY = KappaY / 1000.0L;
+  int32_t It = 0;
+  long double LStart;
+  do {
+    ++It;
+    LStart = Tree.LogLikelihood();
+    if (FreqA * FreqG > 0.0L && KappaR > 1e-12L) GuardedRatioStep(Tree, KappaR, hR);
+    if (FreqT * FreqC > 0.0L && KappaY > 1e-12L) GuardedRatioStep(Tree, KappaY, hY);
+    if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
+  } while (!(std::fabs(Tree.LogLikelihood() - LStart) < FDeltaL || It >= FMaxIter));
+  if (CheckCancel) CheckCancel(100, Status);
+  TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+}
+
+void TTN93Model::GetInfo(TModelInfo* MI) const {
+  using namespace nuc;
+  if (!MI) return;
+  TGammaRateVariationModel::GetInfo(MI);
+  const std::array<long double, 4> p = Pi();
+  for (size_t i = 0; i < 4; ++i) MI->Freq[i] = static_cast<double>(p[i]);
+  MI->DataType = "DNA";
+  MI->ModelName = "TN93" + MI->ModelName;
+  MI->FullName = "Tamura-Nei (1993) model" + MI->FullName;
+  MI->NoOfParams = 5;
+  MI->NoOfSamples = static_cast<uint64_t>(FNoOfSamples);
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      long double r = p[static_cast<size_t>(j)];
+      if (IsPurine(i) && IsPurine(j)) r *= KappaR;
+      if (!IsPurine(i) && !IsPurine(j)) r *= KappaY;
+      MI->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(r);
+    }
+  MI->R = static_cast<double>((FreqG * FreqA * KappaR + FreqC * FreqT * KappaY) /
+                              (FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC));
+}
+
+void TTN93Model::WriteToFile(std::ostream& F) const {
+  TGammaRateVariationModel::WriteToFile(F);
+  session_io::WriteInt32(F, TN93ModelBlockVersion);
+  WriteExtended(F, KappaR);
+  WriteExtended(F, KappaY);
+}
+
+bool TTN93Model::ReadFromFile(std::istream& F, bool IsExtended) {
+  try {
+    TGammaBlock B;
+    ReadGammaBlock(F, IsExtended, B);
+    session_io::ReadInt32(F);  // block version; only version 1 exists
+    long double KR = 0.0L, KY = 0.0L;
+    BlockReadExtendedType(F, KR, IsExtended);
+    BlockReadExtendedType(F, KY, IsExtended);
+    ApplyGammaBlock(std::move(B));
+    KappaR = KR;
+    KappaY = KY;
+    TakeFreqsFromBase();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace zova
