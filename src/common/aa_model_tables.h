@@ -48,6 +48,10 @@ extern const TAAMatrix WAGMatrix;
 extern const TAAFrequencies WAGFreq;
 extern const TAAMatrix LGMatrix;
 extern const TAAFrequencies LGFreq;
+// The Poisson (equal-rates) model: 1 for every pair of different amino
+// acids, frequencies 0.05 each; an exchangeability table (direct form).
+extern const TAAMatrix PoissonMatrix;
+extern const TAAFrequencies PoissonFreq;
 
 // One table with its short model name and form.
 struct TAAModelTable {
@@ -57,7 +61,7 @@ struct TAAModelTable {
   const TAAFrequencies* Freq;
 };
 
-// The seven tables in the order above.
+// The seven published tables in the order above (without Poisson).
 const std::array<TAAModelTable, 7>& AAModelTables();
 
 }  // namespace zova
