@@ -63,6 +63,8 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   long double InitialGamma() const { return FInitialGamma; }
   long double GammaNoInvar() const { return FGammaNoInvar; }
   int32_t NoOfThreads() const { return FNoOfThreads; }
+  // The threads of a distance matrix (1 for a value below 2).
+  void SetNoOfThreads(int32_t Value) { FNoOfThreads = Value < 2 ? 1 : Value; }
   // Stores Value and regenerates the rates (nothing with one category); a
   // value outside [0.04, 200] unfixes the shape.
   void SetGamma(long double Value);
