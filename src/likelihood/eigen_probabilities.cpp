@@ -1,26 +1,30 @@
 #include "likelihood/eigen_probabilities.h"
 
+#include <array>
 #include <cmath>
+
+#include "common/errors.h"
 
 namespace zova {
 
 void EigenProbabilities(const TEigenSystem& E, const long double* Decay, long double Floor, PMatrixOfExtended& P) {
   const int32_t n = E.Order();
+  if (n > MaxEigenProbabilityStates) throw EZovaError("Developer error: too many states for the transition matrix");
   const PMatrixOfExtended& U = E.Vectors();
   const PMatrixOfExtended& V = E.InvVectors();
+  // Each entry is summed in a register: x87 values cost a slow store per
+  // update when accumulated in memory.
+  std::array<long double, MaxEigenProbabilityStates> w{};
   for (int32_t i = 0; i < n; ++i) {
     const long double* u = U[i];
+    for (int32_t m = 0; m < n; ++m) w[static_cast<size_t>(m)] = u[m] * Decay[m];
     long double* p = P[i];
-    for (int32_t j = 0; j < n; ++j) p[j] = 0.0L;
-    for (int32_t m = 0; m < n; ++m) {
-      const long double w = u[m] * Decay[m];
-      const long double* v = V[m];
-      for (int32_t j = 0; j < n; ++j) p[j] += w * v[j];
-    }
     long double Off = 0.0L;
     for (int32_t j = 0; j < n; ++j) {
       if (j == i) continue;
-      if (p[j] < Floor) p[j] = 0.0L;
+      long double s = 0.0L;
+      for (int32_t m = 0; m < n; ++m) s += w[static_cast<size_t>(m)] * V[m][j];
+      p[j] = s < Floor ? 0.0L : s;
       Off += p[j];
     }
     p[i] = 1.0L - Off;

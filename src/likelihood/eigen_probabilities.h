@@ -12,9 +12,11 @@
 
 namespace zova {
 
+inline constexpr int32_t MaxEigenProbabilityStates = 20;
+
 // P := U diag(Decay) U^-1; entries below Floor (negative round-off, or tiny
 // values) become 0 and every diagonal entry is then 1 minus the rest of its
-// row, so rows sum to 1.
+// row, so rows sum to 1. At most MaxEigenProbabilityStates states.
 void EigenProbabilities(const TEigenSystem& E, const long double* Decay, long double Floor, PMatrixOfExtended& P);
 
 // True when Pi (all above 0) balances Q (Pi_i Q_ij = Pi_j Q_ji within

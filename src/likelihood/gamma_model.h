@@ -104,7 +104,8 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   virtual long double ComputeDistance(const PMatrixOfExtended& N, bool UseGamma);
   // Distances of the pairs numbered FromPair..ToPair ((1,0), (2,0), (2,1),
   // (3,0), ...) into both triangles of D; a pair with fewer than 10 weighted
-  // comparable sites gets -1 and makes the result false.
+  // comparable sites gets -1 and makes the result false. A cancelled model
+  // raises EAbort before its next pair.
   bool ComputeDistMatrixCustom(const TStringList& Seqs, PDistanceMatrix& D, bool UseGamma, int32_t FromPair,
                                int32_t ToPair);
   // Fills N with the weighted site pairs of sequences i and j over the used

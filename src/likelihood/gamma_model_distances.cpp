@@ -129,6 +129,7 @@ bool TGammaRateVariationModel::ComputeDistMatrixCustom(const TStringList& Seqs, 
   for (int32_t i = 1; i < n && Pair <= ToPair; ++i)
     for (int32_t j = 0; j < i && Pair <= ToPair; ++j, ++Pair) {
       if (Pair < FromPair) continue;
+      CheckAbort();
       if (CountSitePairs(Seqs, i, j, N)) {
         D[i][j] = static_cast<double>(ComputeDistance(N, UseGamma));
       } else {

@@ -1,0 +1,1 @@
+zova_bench(likelihood_model_classes SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/likelihood_model_classes_bench.cpp DEPS zova_likelihood)
