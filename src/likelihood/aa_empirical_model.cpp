@@ -10,7 +10,7 @@
 #include "common/string_list.h"
 #include "likelihood/eigen_probabilities.h"
 #include "likelihood/model_info.h"
-#include "trees/session_io.h"
+#include "common/session_io.h"
 
 namespace zova {
 

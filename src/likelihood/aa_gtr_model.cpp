@@ -7,7 +7,7 @@
 
 #include "common/extended_io.h"
 #include "likelihood/model_steps.h"
-#include "trees/session_io.h"
+#include "common/session_io.h"
 
 namespace zova {
 
