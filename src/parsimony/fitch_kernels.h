@@ -34,6 +34,10 @@ struct TFitchKernels {
                   int32_t NoOfWPlanes);
   // Number of real sites (all sites, unweighted) at which A and B share no state.
   int64_t (*Disjoint)(const uint64_t* A, const uint64_t* B, int32_t NoOfBlocks);
+  // The weighted steps of Fitch(A, B) at the sites of Mask only (one word per
+  // block); those sites are also ORed into Hits (one word per block).
+  int64_t (*CountIn)(const uint64_t* A, const uint64_t* B, const uint64_t* Mask, uint64_t* Hits, int32_t NoOfBlocks,
+                     const uint64_t* W, int32_t NoOfWPlanes);
 };
 
 // P must be 4 or 20; anything else raises EZovaError.

@@ -96,7 +96,27 @@ int64_t DisjointT(const uint64_t* __restrict A, const uint64_t* __restrict B, in
 }
 
 template <int P>
+int64_t CountInT(const uint64_t* __restrict A, const uint64_t* __restrict B, const uint64_t* __restrict Mask,
+                 uint64_t* __restrict Hits, int32_t NB, const uint64_t* W, int32_t K) {
+  int64_t Steps = 0;
+  for (int32_t b = 0; b < NB; ++b) {
+    const uint64_t m = Mask[b];
+    if (!m) continue;
+    const uint64_t* a = A + static_cast<int64_t>(b) * P;
+    const uint64_t* c = B + static_cast<int64_t>(b) * P;
+    uint64_t Any = 0;
+    for (int p = 0; p < P; ++p) Any |= a[p] & c[p];
+    const uint64_t Miss = ~Any & m;
+    if (Miss) {
+      Hits[b] |= Miss;
+      Steps += WeightedCount(Miss, W, K, NB, b);
+    }
+  }
+  return Steps;
+}
+
+template <int P>
 const zova::TFitchKernels& KernelTable() {
-  static const zova::TFitchKernels Table{&FitchT<P>, &CountT<P>, &JoinT<P>, &DisjointT<P>};
+  static const zova::TFitchKernels Table{&FitchT<P>, &CountT<P>, &JoinT<P>, &DisjointT<P>, &CountInT<P>};
   return Table;
 }

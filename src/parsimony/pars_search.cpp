@@ -214,7 +214,7 @@ void TParsimSearch::SelectFurthestSequence() {
   SwapPositions(2, bk);
 }
 
-void TParsimSearch::SetSCD() {
+void TParsimSearch::SetSCD(std::vector<uint64_t>* NoNewStateSites) {
   // For each site the states that the taxa after position l hold alone
   // (unambiguous codes) and that no taxon up to l may hold (their sets, missing
   // data left out): each costs at least one more step however the remaining
@@ -226,7 +226,11 @@ void TParsimSearch::SetSCD() {
   const size_t P = static_cast<size_t>(FP);
   std::vector<uint64_t> Prefix(static_cast<size_t>(n) * P);
   std::vector<uint64_t> After(P);
+  if (NoNewStateSites) NoNewStateSites->assign(static_cast<size_t>(n) * FNoOfBlocks, 0);
   for (int32_t b = 0; b < FNoOfBlocks; ++b) {
+    // Padding beyond the last counted site is never a counted site.
+    const int32_t Tail = FNoOfInfoSites - 64 * b;
+    const uint64_t Real = Tail >= 64 ? ~uint64_t{0} : (uint64_t{1} << Tail) - 1;
     // Union of the non-missing sets of positions 0..l.
     for (int32_t l = 0; l < n; ++l) {
       const uint64_t* s = Pos(l)->States + static_cast<size_t>(b) * P;
@@ -240,8 +244,10 @@ void TParsimSearch::SetSCD() {
     std::fill(After.begin(), After.end(), 0);
     for (int32_t l = n - 1; l >= 0; --l) {
       int64_t Add = 0;
+      uint64_t AnyNew = 0;
       for (size_t p = 0; p < P; ++p) {
         const uint64_t New = After[p] & ~Prefix[static_cast<size_t>(l) * P + p];
+        AnyNew |= New;
         if (!New) continue;
         if (FW.NoOfPlanes() == 0) {
           Add += __builtin_popcountll(New);
@@ -251,6 +257,7 @@ void TParsimSearch::SetSCD() {
         }
       }
       FSCD[static_cast<size_t>(l)] += static_cast<int32_t>(Add);
+      if (NoNewStateSites) (*NoNewStateSites)[static_cast<size_t>(l) * FNoOfBlocks + b] = Real & ~AnyNew;
       // Single states of the taxon at l join the states to come.
       const uint64_t* s = Pos(l)->States + static_cast<size_t>(b) * P;
       uint64_t One = 0, Two = 0;
@@ -337,7 +344,7 @@ void TParsimSearch::LoadTreeData(const TTreeData& Tree) {
     throw EZovaError("The tree has " + std::to_string(Tree.NoOfOTUs()) + " taxa; the data have " + std::to_string(n));
   std::vector<int32_t> Scratch;
   ValidateNodeArray(Tree.NodeArray(), n, Scratch);
-  for (int32_t i = 0; i < n; ++i) FPos[static_cast<size_t>(i)] = Node(i);
+  ResetPositions();
   Root()->Anc = Root()->Sib = nullptr;
   for (int32_t i = 0; i < n - 1; ++i) {
     const TNodeData d = Tree.GetNode(i);
@@ -351,26 +358,39 @@ void TParsimSearch::LoadTreeData(const TTreeData& Tree) {
   }
 }
 
-void TParsimSearch::StoreTree(bool Renew) {
+void TParsimSearch::ResetPositions() {
+  for (int32_t i = 0; i < FNoOfOTUs; ++i) FPos[static_cast<size_t>(i)] = &FNodes[static_cast<size_t>(i)];
+}
+
+std::unique_ptr<TTreeData> TParsimSearch::CurrentTreeData(int32_t Length) const {
   const int32_t n = FNoOfOTUs;
+  auto Tree = std::make_unique<TTreeData>(n, false, false, false);
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TParsNode& x = FNodes[static_cast<size_t>(n + i)];
+    Tree->SetNode(i, x.Des1->Index, x.Des2->Index);
+  }
+  Tree->Freq = 1.0;
+  Tree->Value = Length + FNoOfSingletons;
+  return Tree;
+}
+
+void TParsimSearch::StoreTree(bool Renew, int32_t Length) {
   if (Renew) {
-    FMinTreeLength = Root()->Length;
+    FMinTreeLength = Length;
     FTreeList->DeleteAll();
   }
-  auto Tree = std::make_unique<TTreeData>(n, false, false, false);
-  for (int32_t i = 0; i < n - 1; ++i) Tree->SetNode(i, Node(n + i)->Des1->Index, Node(n + i)->Des2->Index);
-  Tree->Freq = 1.0;
-  Tree->Value = GetTreeLength();
-  FTreeList->AddParsimonyTree(std::move(Tree));
+  FTreeList->AddParsimonyTree(CurrentTreeData(FMinTreeLength));
   ReportProgress(Progress);
 }
 
 void TParsimSearch::SaveParsimonyTree() {
   if (MaxNoOfTrees > 0 && FTreeList->NoOfTrees() >= MaxNoOfTrees) return;
-  StoreTree(false);
+  StoreTree(false, FMinTreeLength);
 }
 
-void TParsimSearch::RenewParsimonyTree() { StoreTree(true); }
+void TParsimSearch::RenewParsimonyTree() { StoreTree(true, Root()->Length); }
+
+void TParsimSearch::RenewParsimonyTree(int32_t Length) { StoreTree(true, Length); }
 
 bool TParsimSearch::ReportProgress(int32_t Percent) {
   Progress = Percent;

@@ -91,7 +91,10 @@ class TParsimSearch {
   int32_t CountTreeLength();
   void SelectFurthestSequence();
   // SCD[l]: a lower bound of the steps that the taxa after position l add.
-  void SetSCD();
+  // NoNewStateSites, when given, receives per position l (NoOfBlocks words
+  // from l * NoOfBlocks) the counted sites at which those taxa bring no state
+  // that SCD counts.
+  void SetSCD(std::vector<uint64_t>* NoNewStateSites = nullptr);
   const std::vector<int32_t>& SCD() const { return FSCD; }
   // The tree of positions 0, 1, 2.
   void InitTree();
@@ -103,6 +106,8 @@ class TParsimSearch {
   void SaveParsimonyTree();
   // MinTreeLength := the root's Length; the list is emptied; the tree stored.
   void RenewParsimonyTree();
+  // The same with the length of the tree in the nodes given.
+  void RenewParsimonyTree(int32_t Length);
   // MinTreeLength + NoOfSingletons; 0 while no tree was found.
   int32_t GetTreeLength() const { return FMinTreeLength != 0 ? FMinTreeLength + FNoOfSingletons : 0; }
   int32_t MinTreeLength() const { return FMinTreeLength; }
@@ -132,7 +137,18 @@ class TParsimSearch {
   // Stepwise addition by the best (Mini) or worst (Maxi) candidate; Bounds,
   // when given, receives the best length of each step.
   int32_t StepwiseAddition(bool MostExpensiveFirst, std::vector<int32_t>* StepBest);
-  void StoreTree(bool Renew);
+  // Renew: MinTreeLength := Length and the list emptied first.
+  void StoreTree(bool Renew, int32_t Length);
+  // The tree in the nodes as a node array, Value Length + NoOfSingletons, Freq 1.
+  std::unique_ptr<TTreeData> CurrentTreeData(int32_t Length) const;
+  // Every taxon back at the position of its own number.
+  void ResetPositions();
+  const TParsimMapRows& Rows() const { return FRows; }
+  const TFitchKernels& Kernels() const { return *FKernels; }
+  // Blocks of 64 counted sites, and words per state set (blocks x planes).
+  int32_t NoOfBlocks() const { return FNoOfBlocks; }
+  int32_t SetWords() const { return FNoOfBlocks * FP; }
+  const TWeightPlanes& WeightPlanes() const { return FW; }
 
   int32_t FMinTreeLength = 0;
   bool FStopped = false;
