@@ -69,43 +69,58 @@ void TBranchBoundSearch::PrepareScratch() {
   const auto NB = static_cast<size_t>(NoOfBlocks());
   FWords = static_cast<size_t>(SetWords());
   FUp.assign((2 * n - 1) * FWords, 0);
-  FEdge.assign((2 * n - 1) * FWords, 0);
+  FEdge.assign(2 * n * FWords, 0);
+  FOps.resize(4 * n);
   FAvail.assign(NB, 0);
   FHits.assign(NB, 0);
-  FBest.assign(NB, 0);
   FCost.assign(n * 2 * n, 0);
+  FMiss.assign(n * 2 * n * NB, 0);
+  FBound.assign(n * 2 * n, 0);
+  FAllSites.assign(NB, 0);
+  for (size_t b = 0; b < NB; ++b) {
+    const int64_t Tail = NoOfInfoSites() - 64 * static_cast<int64_t>(b);
+    FAllSites[b] = Tail >= 64 ? ~uint64_t{0} : (uint64_t{1} << Tail) - 1;
+  }
   FOrder.assign(n * 2 * n, 0);
+  // The taxon order is fixed from here on.
+  FPosOf.assign(n, 0);
+  for (int32_t p = 0; p < FNoOfOTUs; ++p) FPosOf[static_cast<size_t>(Pos(p)->Index)] = p;
 }
 
-void TBranchBoundSearch::UpPass(TParsNode* v, const uint64_t* Up) {
-  const TWeightPlanes& W = WeightPlanes();
-  const int32_t NB = NoOfBlocks();
-  Kernels().Fitch(EdgeSets(v), v->States, Up, NB, W.Planes(), W.NoOfPlanes());
-  if (v->Index < FNoOfOTUs) return;
+void TBranchBoundSearch::EmitUpPass(TParsNode* v, const uint64_t* Up, int32_t d) {
+  // Branch k of the tree of positions 0..d: above position k+1 for k < d,
+  // else above internal node n+k-d (the trial order of Branch()).
+  const int32_t n = FNoOfOTUs;
+  const int32_t k = v->Index < n ? FPosOf[static_cast<size_t>(v->Index)] - 1 : d + v->Index - n;
+  FOps[FNoOfOps++] = {FEdge.data() + static_cast<size_t>(k) * FWords, v->States, Up};
+  if (v->Index < n) return;
   TParsNode* c1 = v->Des1;
   TParsNode* c2 = v->Des2;
-  Kernels().Fitch(UpSets(c1), c2->States, Up, NB, W.Planes(), W.NoOfPlanes());
-  UpPass(c1, UpSets(c1));
-  Kernels().Fitch(UpSets(c2), c1->States, Up, NB, W.Planes(), W.NoOfPlanes());
-  UpPass(c2, UpSets(c2));
+  FOps[FNoOfOps++] = {UpSets(c1), c2->States, Up};
+  EmitUpPass(c1, UpSets(c1), d);
+  FOps[FNoOfOps++] = {UpSets(c2), c1->States, Up};
+  EmitUpPass(c2, UpSets(c2), d);
 }
 
-int64_t TBranchBoundSearch::PlacementBound(int32_t d, int64_t Limit) {
+int64_t TBranchBoundSearch::ExtensionBound(int32_t d, int32_t k, int64_t Limit) {
+  // Position d+1 on branch k costs its steps at the sites of its miss mask;
+  // the taxa after it are placed on this tree over other sites where they
+  // bring no new state: there the extended tree counts as this one, and a
+  // taxon added later never lowers the length over a set of sites.
   const int32_t n = FNoOfOTUs;
+  const int32_t Next = d + 1;
   const auto NB = static_cast<size_t>(NoOfBlocks());
-  const int32_t K = NoOfBranches(d + 1);
+  const int32_t K = NoOfBranches(Next);
   const TWeightPlanes& W = WeightPlanes();
-  const TFitchKernels& F = Kernels();
-  std::copy_n(FNoNew.begin() + static_cast<std::ptrdiff_t>(d) * static_cast<std::ptrdiff_t>(NB), NB, FAvail.begin());
+  const uint64_t* NoNew = FNoNew.data() + static_cast<size_t>(Next) * NB;
+  const uint64_t* MissX = FMiss.data() + static_cast<size_t>(k) * NB;
+  for (size_t b = 0; b < NB; ++b) FAvail[b] = NoNew[b] & ~MissX[b];
   int64_t Sum = 0;
-  for (int32_t t = d + 1; t < n; ++t) {
-    const uint64_t* X = Pos(t)->States;
-    // Over the sites where some branch costs a step, the cheapest branch.
+  for (int32_t t = Next + 1; t < n; ++t) {
     std::fill(FHits.begin(), FHits.end(), 0);
-    int64_t Min = INT64_MAX;
-    for (int32_t k = 0; k < K; ++k)
-      Min = std::min(Min, F.CountIn(X, EdgeSets(Branch(d + 1, k)), FAvail.data(), FHits.data(),
-                                    static_cast<int32_t>(NB), W.Planes(), W.NoOfPlanes()));
+    const uint64_t* Miss = FMiss.data() + static_cast<size_t>(t - Next) * static_cast<size_t>(K) * NB;
+    const int64_t Min = Kernels().MinMaskedCount(Miss, K, FAvail.data(), FHits.data(), static_cast<int32_t>(NB),
+                                                 W.Planes(), W.NoOfPlanes());
     if (Min <= 0) continue;
     Sum += Min;
     if (Sum > Limit) return Sum;
@@ -123,18 +138,23 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
   if (++NoOfVisits % 10000 == 0) ReportProgress(static_cast<int32_t>(FDepth5 * 100 / 105));
   // Only the branches whose lower side changed since the last count are counted again.
   CountTreeLength();
-  UpPass(Root()->Des2, Pos(0)->States);
+  FNoOfOps = 0;
+  EmitUpPass(Root()->Des2, Pos(0)->States, d);
+  Kernels().SetsList(FOps.data(), FNoOfOps, NB);
   const TWeightPlanes& W = WeightPlanes();
   TParsNode* X = Pos(Next);
   TParsNode* Q = Node(n + Next - 2);
   int32_t* Cost = FCost.data() + static_cast<size_t>(d) * n2;
-  auto CountCosts = [&] {
-    for (int32_t k = 0; k < K; ++k)
-      Cost[k] = static_cast<int32_t>(
-          Kernels().Count(X->States, EdgeSets(Branch(Next, k)), NB, W.Planes(), W.NoOfPlanes()));
-  };
+  // Where each taxon to come shares no state with each branch (the next
+  // taxon's masks first); a step of the next taxon at every such site.
+  for (int32_t t = Next; t < n; ++t)
+    Kernels().MissMasks(Pos(t)->States, FEdge.data(), K,
+                        FMiss.data() + static_cast<size_t>(t - Next) * static_cast<size_t>(K) * NB, NB);
+  for (int32_t k = 0; k < K; ++k)
+    Cost[k] = static_cast<int32_t>(Kernels().MinMaskedCount(FMiss.data() + static_cast<size_t>(k) * NB, 1,
+                                                            FAllSites.data(), FHits.data(), NB, W.Planes(),
+                                                            W.NoOfPlanes()));
   if (Next == n - 1) {
-    CountCosts();
     // The complete trees: their lengths are known without building them.
     for (int32_t k = 0; k < K; ++k) {
       const int32_t T = L + Cost[k];
@@ -151,21 +171,25 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
     }
     return;
   }
-  const int32_t Scd = SCD()[static_cast<size_t>(d)];
-  if (L + Scd + PlacementBound(d, static_cast<int64_t>(FMinTreeLength) - L - Scd) > FMinTreeLength) return;
-  CountCosts();
-  // Cheapest branches first: short trees come early and lower the bound.
+  // The bound of each extended tree, from this tree's branch sets (they are
+  // overwritten once the first extension is searched).
+  const int32_t ScdNext = SCD()[static_cast<size_t>(Next)];
+  int32_t* Bound = FBound.data() + static_cast<size_t>(d) * n2;
+  for (int32_t k = 0; k < K; ++k) {
+    const int64_t Base = static_cast<int64_t>(L) + Cost[k] + ScdNext;
+    Bound[k] = Base > FMinTreeLength ? INT32_MAX : static_cast<int32_t>(Base + ExtensionBound(d, k, FMinTreeLength - Base));
+  }
+  // Cheapest first: short trees come early and lower the upper bound.
   int32_t* Order = FOrder.data() + static_cast<size_t>(d) * n2;
   for (int32_t k = 0; k < K; ++k) {
     int32_t j = k;
-    for (; j > 0 && Cost[Order[j - 1]] > Cost[k]; --j) Order[j] = Order[j - 1];
+    for (; j > 0 && Bound[Order[j - 1]] > Bound[k]; --j) Order[j] = Order[j - 1];
     Order[j] = k;
   }
-  const int32_t ScdNext = SCD()[static_cast<size_t>(Next)];
   for (int32_t j = 0; j < K; ++j) {
     const int32_t k = Order[j];
     const int64_t Mark = FDepth5;
-    if (L + Cost[k] + ScdNext <= FMinTreeLength) {
+    if (Bound[k] <= FMinTreeLength) {
       InsertNode(Q, X, Branch(Next, k));
       SearchBranchBound(Next, L + Cost[k]);
       RemoveNode(X);

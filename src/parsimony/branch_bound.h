@@ -41,20 +41,29 @@ class TBranchBoundSearch : public TParsimSearch {
   void PrepareScratch();
   // The tree of positions 0..d, of length L, extended by position d+1.
   void SearchBranchBound(int32_t d, int32_t L);
-  void UpPass(TParsNode* v, const uint64_t* Up);
-  // Lower bound of the steps that positions d+1..n-1 add at the sites SCD
-  // leaves out; stops adding once Limit is passed.
-  int64_t PlacementBound(int32_t d, int64_t Limit);
-  uint64_t* EdgeSets(const TParsNode* v) { return FEdge.data() + static_cast<size_t>(v->Index) * FWords; }
+  // Appends to FOps the joins that give the sets above v's branch (Up) to
+  // every branch below it, and each branch's own sets (FEdge, by branch
+  // number in the tree of positions 0..d).
+  void EmitUpPass(TParsNode* v, const uint64_t* Up, int32_t d);
+  // Lower bound of the steps that positions d+2..n-1 add to the tree with
+  // position d+1 on branch k, from this tree's branch sets; stops adding once
+  // Limit is passed.
+  int64_t ExtensionBound(int32_t d, int32_t k, int64_t Limit);
   uint64_t* UpSets(const TParsNode* v) { return FUp.data() + static_cast<size_t>(v->Index) * FWords; }
 
   int64_t FDepth5 = 0;  // partial trees of six taxa handled
   size_t FWords = 0;    // words per state set
   std::vector<uint64_t> FUp;        // per node: the sets of the tree above its branch
-  std::vector<uint64_t> FEdge;      // per node: the Fitch sets of its branch
+  std::vector<uint64_t> FEdge;      // per branch, in trial order: its Fitch sets
+  std::vector<TFitchOp> FOps;       // the joins of the up pass
+  int32_t FNoOfOps = 0;
+  std::vector<int32_t> FPosOf;      // per taxon: its position
   std::vector<uint64_t> FNoNew;     // per position: sites where the taxa after it bring no new state
-  std::vector<uint64_t> FAvail, FHits, FBest;
+  std::vector<uint64_t> FMiss;  // per taxon to come and branch: sites where they share no state
+  std::vector<uint64_t> FAvail, FHits;
   std::vector<int32_t> FCost;   // per depth: cost of the next taxon on each branch
+  std::vector<int32_t> FBound;  // per depth: lower bound of each extended tree
+  std::vector<uint64_t> FAllSites;  // every counted site
   std::vector<int32_t> FOrder;  // per depth: branches in trial order
 };
 

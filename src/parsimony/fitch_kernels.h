@@ -21,6 +21,13 @@
 
 namespace zova {
 
+// One step of an operation list: Out := the Fitch sets of A and B.
+struct TFitchOp {
+  uint64_t* Out;
+  const uint64_t* A;
+  const uint64_t* B;
+};
+
 struct TFitchKernels {
   // Out := the Fitch set of A and B at every site (the intersection when it is
   // not empty, else the union); returns the weighted number of unions.
@@ -34,10 +41,17 @@ struct TFitchKernels {
                   int32_t NoOfWPlanes);
   // Number of real sites (all sites, unweighted) at which A and B share no state.
   int64_t (*Disjoint)(const uint64_t* A, const uint64_t* B, int32_t NoOfBlocks);
-  // The weighted steps of Fitch(A, B) at the sites of Mask only (one word per
-  // block); those sites are also ORed into Hits (one word per block).
-  int64_t (*CountIn)(const uint64_t* A, const uint64_t* B, const uint64_t* Mask, uint64_t* Hits, int32_t NoOfBlocks,
-                     const uint64_t* W, int32_t NoOfWPlanes);
+  // Out := the Fitch sets of A and B for each operation in turn, without
+  // counting; an operation may read what an earlier one wrote.
+  void (*SetsList)(const TFitchOp* Ops, int32_t NoOfOps, int32_t NoOfBlocks);
+  // Out[j NoOfBlocks + b] := the sites of block b where A and S_j share no
+  // state, for the NoOfSets sets S_j stored one after the other in Sets.
+  void (*MissMasks)(const uint64_t* A, const uint64_t* Sets, int32_t NoOfSets, uint64_t* Out, int32_t NoOfBlocks);
+  // The fewest weighted sites of Miss_j AND Mask among NoOfSets masks Miss_j
+  // (NoOfBlocks words each, one after the other); the sites of every
+  // Miss_j AND Mask are ORed into Hits. 0 when NoOfSets is 0.
+  int64_t (*MinMaskedCount)(const uint64_t* Miss, int32_t NoOfSets, const uint64_t* Mask, uint64_t* Hits,
+                            int32_t NoOfBlocks, const uint64_t* W, int32_t NoOfWPlanes);
 };
 
 // P must be 4 or 20; anything else raises EZovaError.

@@ -96,27 +96,58 @@ int64_t DisjointT(const uint64_t* __restrict A, const uint64_t* __restrict B, in
 }
 
 template <int P>
-int64_t CountInT(const uint64_t* __restrict A, const uint64_t* __restrict B, const uint64_t* __restrict Mask,
-                 uint64_t* __restrict Hits, int32_t NB, const uint64_t* W, int32_t K) {
-  int64_t Steps = 0;
-  for (int32_t b = 0; b < NB; ++b) {
-    const uint64_t m = Mask[b];
-    if (!m) continue;
-    const uint64_t* a = A + static_cast<int64_t>(b) * P;
-    const uint64_t* c = B + static_cast<int64_t>(b) * P;
-    uint64_t Any = 0;
-    for (int p = 0; p < P; ++p) Any |= a[p] & c[p];
-    const uint64_t Miss = ~Any & m;
-    if (Miss) {
-      Hits[b] |= Miss;
-      Steps += WeightedCount(Miss, W, K, NB, b);
+void SetsListT(const zova::TFitchOp* Ops, int32_t NoOfOps, int32_t NB) {
+  for (int32_t i = 0; i < NoOfOps; ++i) {
+    const uint64_t* __restrict A = Ops[i].A;
+    const uint64_t* __restrict B = Ops[i].B;
+    uint64_t* __restrict Out = Ops[i].Out;
+    for (int32_t b = 0; b < NB; ++b) {
+      const uint64_t* a = A + static_cast<int64_t>(b) * P;
+      const uint64_t* c = B + static_cast<int64_t>(b) * P;
+      uint64_t* o = Out + static_cast<int64_t>(b) * P;
+      uint64_t Any = 0;
+      for (int p = 0; p < P; ++p) Any |= a[p] & c[p];
+      const uint64_t Miss = ~Any;
+      for (int p = 0; p < P; ++p) o[p] = (a[p] & c[p]) | ((a[p] | c[p]) & Miss);
     }
   }
-  return Steps;
+}
+
+template <int P>
+void MissMasksT(const uint64_t* __restrict A, const uint64_t* __restrict Sets, int32_t NoOfSets,
+                uint64_t* __restrict Out, int32_t NB) {
+  const int64_t Stride = static_cast<int64_t>(NB) * P;
+  for (int32_t j = 0; j < NoOfSets; ++j) {
+    const uint64_t* S = Sets + j * Stride;
+    for (int32_t b = 0; b < NB; ++b) {
+      const uint64_t* a = A + static_cast<int64_t>(b) * P;
+      const uint64_t* c = S + static_cast<int64_t>(b) * P;
+      uint64_t Any = 0;
+      for (int p = 0; p < P; ++p) Any |= a[p] & c[p];
+      Out[static_cast<int64_t>(j) * NB + b] = ~Any;
+    }
+  }
+}
+
+inline int64_t MinMaskedCountImpl(const uint64_t* __restrict Miss, int32_t NoOfSets, const uint64_t* __restrict Mask,
+                                  uint64_t* __restrict Hits, int32_t NB, const uint64_t* W, int32_t K) {
+  int64_t Min = NoOfSets > 0 ? INT64_MAX : 0;
+  for (int32_t j = 0; j < NoOfSets; ++j) {
+    const uint64_t* m = Miss + static_cast<int64_t>(j) * NB;
+    int64_t Steps = 0;
+    for (int32_t b = 0; b < NB; ++b) {
+      const uint64_t x = m[b] & Mask[b];
+      Hits[b] |= x;
+      Steps += WeightedCount(x, W, K, NB, b);
+    }
+    if (Steps < Min) Min = Steps;
+  }
+  return Min;
 }
 
 template <int P>
 const zova::TFitchKernels& KernelTable() {
-  static const zova::TFitchKernels Table{&FitchT<P>, &CountT<P>, &JoinT<P>, &DisjointT<P>, &CountInT<P>};
+  static const zova::TFitchKernels Table{&FitchT<P>, &CountT<P>, &JoinT<P>, &DisjointT<P>,
+                                                &SetsListT<P>, &MissMasksT<P>, &MinMaskedCountImpl};
   return Table;
 }
