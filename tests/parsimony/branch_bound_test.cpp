@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "common/char_codes.h"
@@ -76,6 +78,52 @@ TEST(BranchBound, EqualsExhaustiveSearchWithMissingAndAmbiguousData) {
     if (S.NoOfInfoSites() == 0) continue;
     ASSERT_TRUE(S.Search());
     EXPECT_EQ(S.GetTreeLength(), Best) << "case " << Case;
+    EXPECT_EQ(TopologySet(Found), TopologySet(Optimal)) << "case " << Case;
+  }
+}
+
+// Site weights (a bootstrap replicate, zeros included) act as repeated
+// columns: the weighted search finds the length and the trees of the data
+// with each informative column repeated by its weight, found exhaustively.
+TEST(BranchBound, WeightsActAsRepeatedColumns) {
+  std::mt19937 Rng(3);
+  for (int32_t Case = 0; Case < 10; ++Case) {
+    const int32_t n = 8, m = 40;
+    std::vector<std::string> Seqs(static_cast<size_t>(n), std::string(m, 'A'));
+    for (auto& S : Seqs)
+      for (auto& c : S) c = "ACGT"[Rng() % 4];
+    // The informative columns, in order: two states each seen twice or more.
+    std::vector<int32_t> Info;
+    for (int32_t s = 0; s < m; ++s) {
+      std::map<char, int32_t> Seen;
+      for (const auto& S : Seqs) ++Seen[S[static_cast<size_t>(s)]];
+      if (std::count_if(Seen.begin(), Seen.end(), [](const auto& e) { return e.second >= 2; }) >= 2) Info.push_back(s);
+    }
+    TNucMaps Maps(Seqs);
+    TTreeList Found;
+    TBranchBoundSearch S(Maps.Rows(), &Found);
+    ASSERT_EQ(S.NoOfInfoSites(), static_cast<int32_t>(Info.size()));
+    // Draws with replacement, as a bootstrap replicate makes them.
+    std::vector<int32_t> W(Info.size(), 0);
+    for (size_t k = 0; k < Info.size(); ++k) ++W[Rng() % Info.size()];
+    S.SetSiteWeights(W);
+    std::vector<std::vector<uint8_t>> Sets(static_cast<size_t>(n));
+    for (size_t k = 0; k < Info.size(); ++k)
+      for (int32_t r = 0; r < W[k]; ++r)
+        for (int32_t t = 0; t < n; ++t)
+          Sets[static_cast<size_t>(t)].push_back(NucToParsimMap(Seqs[static_cast<size_t>(t)][static_cast<size_t>(Info[k])]));
+    int32_t Best = INT32_MAX;
+    TTreeList Optimal;
+    for (auto& T : AllTrees(n)) {
+      const int32_t L = NaiveFitchLength(*T, Sets);
+      if (L < Best) {
+        Best = L;
+        Optimal.DeleteAll();
+      }
+      if (L == Best) Optimal.Add(std::move(T));
+    }
+    ASSERT_TRUE(S.Search());
+    EXPECT_EQ(S.MinTreeLength(), Best) << "case " << Case;
     EXPECT_EQ(TopologySet(Found), TopologySet(Optimal)) << "case " << Case;
   }
 }
