@@ -1,5 +1,5 @@
 // Parsimony hot paths: the length of a large tree, an SPR search, the exact
-// search on 12 taxa and 100 bootstrap replicates on all cores.
+// search on 12 and 14 taxa and 100 bootstrap replicates on all cores.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -69,17 +69,25 @@ void BM_SPRSearchLaurasiatherian(benchmark::State& State) {
 }
 BENCHMARK(BM_SPRSearchLaurasiatherian)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_BranchBound12Taxa(benchmark::State& State) {
-  const auto Seqs = ReadFastaSeqs("bab_12taxa_missing.fasta");
+// The exact search on Laurasiatherian subsets with blocks of missing data
+// (the fixtures of the tests): 12 taxa x 400 sites, 14 taxa x 300 sites.
+// Measured once on one core for comparison: about 0.9 s and 4.4 s here;
+// phangorn::bab 2.11.1 126 s and 675 s; PHYLIP dnapenny 3.697 unfinished
+// after 900 s on 12 taxa, and on 14 taxa it stops at its default limit of
+// 10 million trees after 96 s with a tree one step longer than the optimum.
+void BM_BranchBound(benchmark::State& State) {
+  const auto Seqs = ReadFastaSeqs(State.range(0) == 12 ? "bab_12taxa_missing.fasta" : "bab_14taxa_missing.fasta");
   TParsimTextMaps Maps(Seqs, false);
   for (auto _ : State) {
     TTreeList L;
     TBranchBoundSearch S(Maps.Rows(), &L);
     S.Search();
     State.counters["length"] = S.GetTreeLength();
+    State.counters["trees"] = L.NoOfTrees();
+    State.counters["visits"] = static_cast<double>(S.NoOfVisits);
   }
 }
-BENCHMARK(BM_BranchBound12Taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BranchBound)->Arg(12)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Bootstrap100AllCores(benchmark::State& State) {
   const auto Seqs = ReadFastaSeqs("laurasiatherian.fasta");
