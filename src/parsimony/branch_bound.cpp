@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-
 #include "common/errors.h"
 #include "parsimony/cni_search.h"
 #include "trees/tree_list.h"
@@ -151,9 +150,8 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
     Kernels().MissMasks(Pos(t)->States, FEdge.data(), K,
                         FMiss.data() + static_cast<size_t>(t - Next) * static_cast<size_t>(K) * NB, NB);
   for (int32_t k = 0; k < K; ++k)
-    Cost[k] = static_cast<int32_t>(Kernels().MinMaskedCount(FMiss.data() + static_cast<size_t>(k) * NB, 1,
-                                                            FAllSites.data(), FHits.data(), NB, W.Planes(),
-                                                            W.NoOfPlanes()));
+    Cost[k] = static_cast<int32_t>(Kernels().MinMaskedCount(
+        FMiss.data() + static_cast<size_t>(k) * NB, 1, FAllSites.data(), FHits.data(), NB, W.Planes(), W.NoOfPlanes()));
   if (Next == n - 1) {
     // The complete trees: their lengths are known without building them.
     for (int32_t k = 0; k < K; ++k) {
@@ -177,7 +175,8 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
   int32_t* Bound = FBound.data() + static_cast<size_t>(d) * n2;
   for (int32_t k = 0; k < K; ++k) {
     const int64_t Base = static_cast<int64_t>(L) + Cost[k] + ScdNext;
-    Bound[k] = Base > FMinTreeLength ? INT32_MAX : static_cast<int32_t>(Base + ExtensionBound(d, k, FMinTreeLength - Base));
+    Bound[k] =
+        Base > FMinTreeLength ? INT32_MAX : static_cast<int32_t>(Base + ExtensionBound(d, k, FMinTreeLength - Base));
   }
   // Cheapest first: short trees come early and lower the upper bound.
   int32_t* Order = FOrder.data() + static_cast<size_t>(d) * n2;

@@ -19,7 +19,8 @@ inline int PopCount64(uint64_t x) {
 inline int64_t WeightedCount(uint64_t Mask, const uint64_t* W, int32_t K, int32_t NB, int32_t b) {
   if (K == 0) return PopCount64(Mask);
   int64_t s = 0;
-  for (int32_t k = 0; k < K; ++k) s += static_cast<int64_t>(PopCount64(Mask & W[static_cast<int64_t>(k) * NB + b])) << k;
+  for (int32_t k = 0; k < K; ++k)
+    s += static_cast<int64_t>(PopCount64(Mask & W[static_cast<int64_t>(k) * NB + b])) << k;
   return s;
 }
 
@@ -147,7 +148,7 @@ inline int64_t MinMaskedCountImpl(const uint64_t* __restrict Miss, int32_t NoOfS
 
 template <int P>
 const zova::TFitchKernels& KernelTable() {
-  static const zova::TFitchKernels Table{&FitchT<P>, &CountT<P>, &JoinT<P>, &DisjointT<P>,
-                                                &SetsListT<P>, &MissMasksT<P>, &MinMaskedCountImpl};
+  static const zova::TFitchKernels Table{&FitchT<P>,    &CountT<P>,     &JoinT<P>,          &DisjointT<P>,
+                                         &SetsListT<P>, &MissMasksT<P>, &MinMaskedCountImpl};
   return Table;
 }

@@ -176,7 +176,8 @@ void TParsimSearch::SelectFurthestSequence() {
     int64_t d = 0;
     for (int32_t k = 0; k < FNoOfBlocks; ++k) {
       uint64_t x = 0;
-      for (int32_t p = 0; p < FP; ++p) x |= a->States[static_cast<size_t>(k) * FP + p] ^ b->States[static_cast<size_t>(k) * FP + p];
+      for (int32_t p = 0; p < FP; ++p)
+        x |= a->States[static_cast<size_t>(k) * FP + p] ^ b->States[static_cast<size_t>(k) * FP + p];
       d += __builtin_popcountll(x);
     }
     return d;
@@ -253,7 +254,9 @@ void TParsimSearch::SetSCD(std::vector<uint64_t>* NoNewStateSites) {
           Add += __builtin_popcountll(New);
         } else {
           for (int32_t k = 0; k < FW.NoOfPlanes(); ++k)
-            Add += static_cast<int64_t>(__builtin_popcountll(New & FW.Planes()[static_cast<size_t>(k) * FNoOfBlocks + b])) << k;
+            Add +=
+                static_cast<int64_t>(__builtin_popcountll(New & FW.Planes()[static_cast<size_t>(k) * FNoOfBlocks + b]))
+                << k;
         }
       }
       FSCD[static_cast<size_t>(l)] += static_cast<int32_t>(Add);

@@ -111,7 +111,8 @@ TEST(BranchBound, WeightsActAsRepeatedColumns) {
     for (size_t k = 0; k < Info.size(); ++k)
       for (int32_t r = 0; r < W[k]; ++r)
         for (int32_t t = 0; t < n; ++t)
-          Sets[static_cast<size_t>(t)].push_back(NucToParsimMap(Seqs[static_cast<size_t>(t)][static_cast<size_t>(Info[k])]));
+          Sets[static_cast<size_t>(t)].push_back(
+              NucToParsimMap(Seqs[static_cast<size_t>(t)][static_cast<size_t>(Info[k])]));
     int32_t Best = INT32_MAX;
     TTreeList Optimal;
     for (auto& T : AllTrees(n)) {
@@ -169,7 +170,8 @@ TEST(BranchBound, StopKeepsTheTreesFound) {
 // The tally of one site holds every distinct code, however many.
 TEST(PackedSearchEncoding, SiteWithManyDistinctCodes) {
   // Site 0: fifteen taxa with eleven different codes (A C G T R Y M K S W and a repeated A).
-  std::vector<std::string> Seqs{"AA", "AA", "CA", "GA", "TA", "RC", "YC", "MC", "KC", "SC", "WG", "AG", "CG", "GG", "TG"};
+  std::vector<std::string> Seqs{"AA", "AA", "CA", "GA", "TA", "RC", "YC", "MC",
+                                "KC", "SC", "WG", "AG", "CG", "GG", "TG"};
   TNucMaps Maps(Seqs);
   TBranchBoundSearch S(Maps.Rows(), nullptr);
   EXPECT_EQ(S.NoOfInfoSites(), 2);

@@ -53,7 +53,8 @@ TEST_P(FitchKernelsTest, AgreeWithPerSiteCounts) {
     // SetsList: a chain where the second join reads what the first wrote.
     auto In = D.RandomSets(3);
     std::vector<uint64_t> Out(static_cast<size_t>(2 * W1));
-    const TFitchOp Ops[2] = {{Out.data(), In.data(), In.data() + W1}, {Out.data() + W1, Out.data(), In.data() + 2 * W1}};
+    const TFitchOp Ops[2] = {{Out.data(), In.data(), In.data() + W1},
+                             {Out.data() + W1, Out.data(), In.data() + 2 * W1}};
     F.SetsList(Ops, 2, NB);
     for (int32_t s = 0; s < D.Sites; ++s) {
       const uint32_t a = D.At(In.data(), s), b = D.At(In.data() + W1, s), c = D.At(In.data() + 2 * W1, s);
@@ -70,7 +71,8 @@ TEST_P(FitchKernelsTest, AgreeWithPerSiteCounts) {
     std::vector<uint64_t> Mask(static_cast<size_t>(NB));
     for (auto& m : Mask) m = D.Rng() | D.Rng();
     std::vector<uint64_t> Hits(static_cast<size_t>(NB), 0);
-    const int64_t Min = F.MinMaskedCount(Miss.data(), K, Mask.data(), Hits.data(), NB, Planes.Planes(), Planes.NoOfPlanes());
+    const int64_t Min =
+        F.MinMaskedCount(Miss.data(), K, Mask.data(), Hits.data(), NB, Planes.Planes(), Planes.NoOfPlanes());
     int64_t Expected = INT64_MAX;
     std::vector<bool> Union(static_cast<size_t>(NB * 64), false);
     for (int32_t j = 0; j < K; ++j) {
