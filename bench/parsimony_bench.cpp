@@ -57,6 +57,9 @@ void BM_TreeLength1000x10000(benchmark::State& State) {
 }
 BENCHMARK(BM_TreeLength1000x10000)->Unit(benchmark::kMillisecond);
 
+// 47 taxa x 3179 sites, ten random-addition starts: length 9713 in about
+// 17 ms (SPR) here; measured once for comparison, PHYLIP dnapars 3.697 9713
+// in 10.9 s and phangorn::pratchet 2.11.1 9713 in 21 to 30 s.
 void BM_SPRSearchLaurasiatherian(benchmark::State& State) {
   const auto Seqs = ReadFastaSeqs("laurasiatherian.fasta");
   for (auto _ : State) {
