@@ -5,6 +5,7 @@
 // main window installs its own host; until then a stand-in answers from the
 // active data sets, so the engine runs headless.
 
+#include <cstdint>
 #include <string>
 
 #include "common/token_codes.h"
@@ -21,6 +22,10 @@ class IAnalysisHost {
   virtual bool GetIsCodingData() const = 0;
   // Name of the active genetic code table ("Standard" when none was chosen).
   virtual std::string GetCodeTableName() const = 0;
+  // Running likelihood analyses that hold the single-thread restriction.
+  virtual int32_t NumSingleThreadedMLAnalyses() const { return 0; }
+  // A multithreaded calculation (a bootstrap) is running.
+  virtual bool MultithreadedCalcIsRunning() const { return false; }
 };
 
 // The stand-in: sequence data give snNucleotide or snProtein, distance data

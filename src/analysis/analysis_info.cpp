@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "analysis/analysis_settings.h"
@@ -32,7 +33,6 @@ namespace zova {
 namespace {
 
 std::mutex HooksLock;
-IAnalysisPrefDialog* InstalledPrefDlg = nullptr;
 
 std::vector<TAnalysisInfoCopyHook>& CopyHooks() {
   static std::vector<TAnalysisInfoCopyHook> Hooks;
@@ -42,16 +42,6 @@ std::vector<TAnalysisInfoCopyHook>& CopyHooks() {
 constexpr std::chrono::milliseconds ProgressInterval{50};
 
 }  // namespace
-
-IAnalysisPrefDialog* GetAnalysisPrefDlg() {
-  std::lock_guard Guard(HooksLock);
-  return InstalledPrefDlg;
-}
-
-void SetAnalysisPrefDlg(IAnalysisPrefDialog* Dialog) {
-  std::lock_guard Guard(HooksLock);
-  InstalledPrefDlg = Dialog;
-}
 
 void AddAnalysisInfoCopyHook(TAnalysisInfoCopyHook Hook) {
   std::lock_guard Guard(HooksLock);
@@ -79,6 +69,10 @@ TAnalysisInfo::~TAnalysisInfo() {
   // The request belongs to whoever made it; the descriptor only stops
   // listening to it.
   UnlinkPack();
+  if (!FPrunedTreeFile.empty()) {
+    std::error_code Ignored;
+    std::filesystem::remove(FPrunedTreeFile, Ignored);
+  }
 }
 
 void TAnalysisInfo::UnlinkPack() {
@@ -126,8 +120,11 @@ bool TAnalysisInfo::UpdateProgress(int32_t Progress, const std::string& Status) 
 }
 
 TAnalysisSetting* TAnalysisInfo::FindAnalysisSetting(std::string_view Name) const {
+  // Settings are keyed on the first 255 characters of their names.
+  constexpr std::size_t KeyLength = 255;
+  const std::string_view Key = Name.substr(0, KeyLength);
   for (const auto& s : AnalysisSettings)
-    if (s && s->GetName() == Name) return s.get();
+    if (s && std::string_view(s->GetName()).substr(0, KeyLength) == Key) return s.get();
   return nullptr;
 }
 
@@ -221,6 +218,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   DegreesOfFreedom = Source.DegreesOfFreedom;
   IsQuenbyAnalysis = Source.IsQuenbyAnalysis;
   if (Source.OptionValues) OptionValues = CopyList(Source.OptionValues.get());
+  FChosenOptionStrings = Source.FChosenOptionStrings;
   StrellTargetSequence = Source.StrellTargetSequence;
   StrellTargetName = Source.StrellTargetName;
   SiteLabelsText = Source.SiteLabelsText;

@@ -25,7 +25,9 @@
 // Files: analysis_info.cpp (construction, links, Assign), analysis_info_queries.cpp
 // (queries, setters, Strell), analysis_info_captions.cpp (caption phrases),
 // analysis_info_properties.cpp (published properties), analysis_info_session.cpp
-// (session record and diagnostic dump).
+// (session record and diagnostic dump), analysis_info_options.cpp (getting
+// and finalising the options), analysis_info_taxa.cpp (taxa, groups,
+// outgroup), analysis_info_user_tree.cpp (the user tree).
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/analysis_pref_dialog.h"
 #include "analysis/process_pack.h"
 #include "common/analysis_kinds.h"
 #include "common/distance_matrix.h"
@@ -51,6 +54,7 @@ namespace zova {
 class IAnalysisSummary;
 class IRuntimeProgress;
 class TAnalysisInfo;
+class TAnalysisPrefs;
 class TAnalysisSetting;
 class TCalibrations;
 class TDistPack;
@@ -62,6 +66,8 @@ class TSequenceList;
 class TTreeData;
 class TTreeList;
 class TTreePack;
+struct TOutgroupNameValuePair;
+enum TTreeType : uint8_t;
 
 // Distances of a query to each taxon (Strell).
 using TPairwiseDistances = std::vector<double>;
@@ -87,18 +93,24 @@ class TChronoraTaxonDataBase {
   virtual std::unique_ptr<TChronoraTaxonDataBase> Clone() const = 0;
 };
 
-// What the descriptor reads of the analysis-options dialog.
-class IAnalysisPrefDialog {
- public:
-  virtual ~IAnalysisPrefDialog() = default;
-  // The chosen options as name=value lines.
-  virtual TStringList GetChosenOptionLines() const = 0;
-  virtual TVelocronVarianceMethod GetVelocronVarianceMethod() const = 0;
-  virtual double GetMaxPercentSnvDiffForIdentSeqs() const = 0;
-};
-// The program-wide options dialog, or null; new descriptors take it.
-IAnalysisPrefDialog* GetAnalysisPrefDlg();
-void SetAnalysisPrefDlg(IAnalysisPrefDialog* Dialog);
+// The built-in reference species tree of gene-duplication analyses
+// (divergence times in millions of years).
+inline constexpr char UCSC46SpeciesTree[] =
+    "(((((((((((((((((Human:6.39,Chimp:6.39):2.32,Gorilla:8.71):7.53,Orangutan:16.24):13.36,(Rhesus:13.2,Baboon:13.2):"
+    "16.4):14.6,Marmoset:44.2):26.9,Tarsier:71.1):6.4,(Mouse_Lemur:69.22,Bushbaby:69.22):8.28)Primates:11.6,Tree_"
+    "Shrew:89.1):1.9,(((((Mouse:36.95,Rat:36.95):41.95,Kangaroo_Rat:78.9):3.9,Guinea_Pig:82.8):2.34,Squirrel:85.14):"
+    "1.26,(Rabbit:39.6,Pika:39.6):46.8):4.6):6.4,(((Alpaca:67.3,(Dolphin:59.1,Cow:59.1):8.2):17.3,((Horse:82.5,(Cat:"
+    "52.9,Dog:52.9):29.6):1.7,(Microbat:62.0,Megabat:62.0):22.2):0.4):2.6,(Hedgehog:66.2,Shrew:66.2):21.0):10.2):7.3,"
+    "(((Elephant:61.1,Rock_Hyrax:61.1):16.7,Tenrec:77.8):25.5,(Armadillo:70.5,Sloth:70.5):32.8):1.4):71.4,(Opossum:"
+    "70.6,Wallaby:70.6):105.5):44.1,Platypus:220.2)Mammals:104.3,((Chicken:97.3,Zebra_Finch:97.3):177.6,Lizard:274.9)"
+    ":49.6):36.5,X_tropicalis:361):94,(((Tetraodon:44.1,Fugu:44.1):79.8,(Stickleback:62,Medaka:62):61.9):183.1,"
+    "Zebrafish:307.0):148):153,Lamprey:608);";
+
+// The tumour clone analysis's own options dialog, installed by its module:
+// mrOk goes on, mrRetry asks again, anything else stops.
+using TTumivarOptionsPrompt = std::function<TModalResult()>;
+// Installs Prompt (empty removes it); returns the previous one.
+TTumivarOptionsPrompt SetTumivarOptionsPrompt(TTumivarOptionsPrompt Prompt);
 
 // Copies what a module above keeps in descriptors (for example its engine)
 // from Source into Copy; run by TAnalysisInfo::Assign.
@@ -428,6 +440,124 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo {
   // Diagnostic name=value lines of the whole descriptor.
   TStringList StateToStringList(const std::string& Comment) const;
 
+  // ---- Getting and finalising the options (analysis_info_options.cpp) ----
+  // Asks for the options of the run (the options dialog, or the settings of
+  // a workflow step) and finalises the run settings. False when the launcher
+  // is to stop: the user cancelled, or the options of a workflow step were
+  // only collected. Errors of the taxon set-up and of the data checks pass
+  // to the launcher.
+  bool GetAnalysisOptions(TDistTreeDlgOption Operation);
+  // The same with the given dialog (the program-wide one when null).
+  bool DoGetAnalysisOptions(TDistTreeDlgOption Operation, IAnalysisPrefDialog* Dialog);
+  // The options of the analysis and of an outside program: true only when
+  // the dialog stored both (Save Settings).
+  bool GetZovaAndAppLinkerOptions(TDistTreeDlgOption Operation);
+  // The options road of the tumour clone analysis (its own dialog first).
+  bool GetTumivarOptions(TDistTreeDlgOption Operation);
+  void InitAnalysisPrefsDlg(TDistTreeDlgOption Operation);
+  // Raises code 4505 "Codon-based tests Of selection require coding
+  // sequences." for a codon-based selection test without coding data.
+  void CheckCodonBasedTestCorrectData(TDistTreeDlgOption Operation) const;
+  void ConstructDistPack(TDistTreeDlgOption Operation, const TStringList& Settings);
+  void ConstructTreePack(TDistTreeDlgOption Operation, const TStringList& Settings);
+  void SetupDeletionOption();
+  void UpdateClockSettings(TDistTreeDlgOption Operation);
+  // Switches the dialog's kind to its subsampling kind when the user chose
+  // the fast method; true for the six subsampling kinds.
+  bool CheckIfSubsamplingSelected();
+  bool CheckSwitchToSubsamplingOperation();
+  void AddChosenOptionsToRuntimeProgress(const TStringList& Options);
+  void SetupSiteLabelTypeOptions();
+  void FetchSiteLabelTypeOptions();
+  void AddCodonPositionSubsets();
+  void FinalizeDistSubsetOptions(TDistTreeDlgOption Operation);
+  void FinalizeMPSubsetOptions(TDistTreeDlgOption Operation);
+  void FinalizeMLOptions();
+  void FinalizeMLThreadAndInitialTreeOptions(TDistTreeDlgOption Operation);
+  void FinalizeIQTreeSubsetOptions();
+  void FinalizeCodonOmegaOptions();
+  // The subset options every distance and every parsimony analysis adds.
+  void AddDistanceSubsets();
+  void AddParsimonySubsets();
+  bool HasSiteLabelTypes() const;
+  bool IsIncludeOnlyLabelledSites() const;
+  bool IsIncludeOnlyUnlabelledSites() const;
+  bool IsRecodeBases() const;
+  // The dialog's rules and state; null without a dialog.
+  TAnalysisPrefs* Prefs() const;
+  void SetUseSmartFiltersForModelTest(bool Value) { UseSmartFiltersForModelTest = Value; }
+  // The chosen options as the dialog listed them when the run was accepted.
+  const TStringList& ChosenOptionStrings() const { return FChosenOptionStrings; }
+
+  // Typed settings by name (names are compared on their first 255 characters).
+  bool HasSetting(std::string_view Name) const { return FindAnalysisSetting(Name) != nullptr; }
+  bool HasFloatSetting(std::string_view Name) const;
+  bool HasIntegerSetting(std::string_view Name) const;
+  // A string or a pick-list setting.
+  bool HasStringSetting(std::string_view Name) const;
+  // Raise "The setting named "<name>" was not found in TAnalysisInfo", or a
+  // message naming the expected type, instead of answering.
+  double GetFloatSetting(std::string_view Name) const;
+  int32_t GetIntegerSetting(std::string_view Name) const;
+  std::string GetStringSetting(std::string_view Name) const;
+  void ClearAnalysisSettings() { AnalysisSettings.clear(); }
+  // The value of Name in OptionValues; empty without it.
+  std::string GetOptionValue(const std::string& Name) const;
+  // The current value of the dialog's pick-list row; empty without a dialog.
+  std::string GetPickListSettingValue(const std::string& Name) const;
+  // "Number of Threads" of OptionValues, else the processors less one (at least 1).
+  int32_t NumThreadsToUseCC() const;
+
+  // ---- Taxa, groups and outgroup (analysis_info_taxa.cpp) ----
+  // Takes the selected taxa (only grouped ones for group analyses), numbers
+  // the groups and checks there are enough taxa and groups for Operation.
+  void SetupUsedOtuInfos(TDistTreeDlgOption Operation);
+  void SetupOutgroupMembers();
+  void SetupOutgroupMembers(const TOtuInfoList& List);
+  void SetupGroupIds();
+  // Marks the outgroup taxa named in a groups file; true when any was marked.
+  bool LoadGroupAndOutgroupInfo(const std::string& FileName, const TStringList& Names);
+  bool GetMyOutgroupMembers(int32_t Index) const;
+  void SetMyOutgroupMembers(int32_t Index, bool Value);
+  TBoolArray MyOutgroupMembersArray() const { return GetOutgroupMembers(); }
+  void CountIngroupAndOutgroupNodes(int32_t& Ingroup, int32_t& Outgroup) const;
+  bool TransferTreeOutgroupInfoToOtuInfos(int32_t TreeIndex);
+  bool TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgroupNameValuePair>& Pairs);
+  void UpdateTreeListOutgroupMembersFromOtuInfos();
+  // Appends the taxa chosen as Taxon A, Taxon B and Outgroup.
+  void FillThreeOutInfos(TOtuInfoList& List) const;
+  void GetThreeTaxa(int32_t& A, int32_t& B, int32_t& Outgroup) const;
+  TStringList GetOtuNamesList() const { return MyOtuNames; }
+  TStringList GetUsedOtuNames() const;
+  void SetupOtuNamesFromTreeList();
+  bool AllOtusHaveSpName() const;
+  bool AtLeastOneOtuHasSpName() const;
+  TStringList AllSpeciesNamesToStringList() const;
+  TStringList UniqueSpeciesNamesToStringList() const;
+  bool UpdateSpNamesInTreeList();
+  TStringList SequencesToStringList() const;
+  // The prepared sequences become the original ones; Seqs the new ones.
+  void AddSubsampleSeqs(const TStringList& Seqs);
+  bool SeqStringsToZovaFile(const std::string& FileName, const std::string& Title, const std::string& DataType) const;
+  // Writes Seqs named by Names in the program's own sequence format.
+  static bool DoSeqStringsToZovaFile(const TStringList* Seqs, const TStringList& Names, const std::string& FileName,
+                                     const std::string& Title, const std::string& DataType);
+  // Expands a resampled alignment of site-pattern counts (see
+  // ExpandBootAlignmentToFullSeqData) and writes it as DoSeqStringsToZovaFile does.
+  static bool ExpandLbsBootAlignmentToZovaFile(const std::vector<int32_t>& Counts, int32_t NumPatterns,
+                                               int32_t NumSites, const TStringList& Seqs, const TStringList& Names,
+                                               const std::string& FileName, const std::string& DataType);
+
+  // ---- The user tree (analysis_info_user_tree.cpp) ----
+  // Reads and checks the user's tree file against the taxa of the analysis,
+  // prunes tree taxa the data lack, and asks the user how to resolve a tree
+  // that lacks data taxa or is not Newick. False when the user cancelled.
+  bool GetUserTreeInput(TDistTreeDlgOption Operation, const std::string& TreeFile, IRuntimeProgress* Progress,
+                        TStringList* Names, TTreeType Replacement, bool NoAutomaticTree);
+  // The strict check of a divergence-time tree; errors are shown, false.
+  bool GetVelocronUserTreeInput(const std::string& TreeFile, const TOtuInfoList& OtuInfos);
+  bool GetUCSC_46_SpeciesTree();
+
   // ---- IDataSubsetAnalysisInfo ----
   TDataSubsetOptions GetSubsetOptions() const override { return SubsetOptions; }
   const TOtuInfoList& GetUsedOtuInfos() const override { return MyUsedOtuInfos; }
@@ -466,6 +596,12 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo {
   std::vector<std::unique_ptr<TOtuInfo>> FOwnedOtuInfos;
   std::unique_ptr<TStringList> FOwnedSeqStrings;
   std::unique_ptr<TStringList> FOwnedLabelsUsed;
+  std::unique_ptr<TStringList> FOwnedOriSeqStrings;
+  // The private options dialog of a workflow step collecting its settings.
+  std::unique_ptr<IAnalysisPrefDialog> FPrivatePrefDlg;
+  TStringList FChosenOptionStrings;
+  // The temporary file of a pruned user tree; removed with the descriptor.
+  std::string FPrunedTreeFile;
   std::unique_ptr<TCalibrations> FOwnedCalibrations;
   IAnalysisEngine* FDistComputer = nullptr;
   std::unique_ptr<IAnalysisEngine> FOwnedDistComputer;

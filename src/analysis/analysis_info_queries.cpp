@@ -228,16 +228,14 @@ void TAnalysisInfo::SetMyOriTreeList(std::unique_ptr<TTreeList> List) {
 // ---- Values read from the options dialog ----
 
 double TAnalysisInfo::MaxPercentSnvDiffForIdentSeqs() const {
-  return AnalysisPrefDlg ? AnalysisPrefDlg->GetMaxPercentSnvDiffForIdentSeqs() : 0.0;
+  // The run's own setting: the dialog may serve another analysis by now.
+  if (HasFloatSetting("% SNVs for Identical sequences")) return GetFloatSetting("% SNVs for Identical sequences");
+  return 0.0;
 }
 
-TVelocronVarianceMethod TAnalysisInfo::VelocronVarianceMethod() const {
-  return AnalysisPrefDlg ? AnalysisPrefDlg->GetVelocronVarianceMethod() : vvmNone;
-}
+TVelocronVarianceMethod TAnalysisInfo::VelocronVarianceMethod() const { return vvmNone; }
 
-TStringList TAnalysisInfo::AnalysisPrefsChosen() const {
-  return AnalysisPrefDlg ? AnalysisPrefDlg->GetChosenOptionLines() : TStringList();
-}
+TStringList TAnalysisInfo::AnalysisPrefsChosen() const { return FChosenOptionStrings; }
 
 std::string TAnalysisInfo::OperatingSystem() const { return GetOperatingSystem(); }
 

@@ -284,6 +284,7 @@ class TPickListAnalysisSetting : public TAnalysisSetting {
   bool ValidatePickList() const;
   const std::string& GetPickListString() const { return FPickListString; }
   const std::string& GetPickListName() const { return FPickListName; }
+  void SetPickListName(const std::string& Value) { FPickListName = Value; }
   const std::string& GetValue() const { return FValue; }
   void Assign(const TPickListAnalysisSetting& Source);
   void AssignValues(const TPickListAnalysisSetting& Source);

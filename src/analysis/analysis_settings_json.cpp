@@ -10,6 +10,7 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/remembered_settings.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
@@ -262,20 +263,36 @@ std::unique_ptr<TAnalysisSetting> GetSettingFromJSON(const std::string& AJson) {
 
 // ---- Remembered settings ----
 
-void TRememberedSettings::StoreOption(const TAnalysisSetting& Setting) {
-  for (auto& Item : FItems) {
-    if (Item->GetName() == Setting.GetName() && Item->GetSettingType() == Setting.GetSettingType()) {
-      Item->AssignSetting(Setting);
-      return;
+bool TRememberedSettings::StoreOption(const TAnalysisSetting& Setting) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+    if ((*it)->GetName() != Setting.GetName()) continue;
+    if ((*it)->GetSettingType() == Setting.GetSettingType()) {
+      (*it)->AssignSetting(Setting);
+      return false;
     }
+    // A caption whose type changed is replaced, never held twice.
+    FItems.erase(it);
+    FItems.push_back(Setting.GetClone());
+    return true;
   }
   FItems.push_back(Setting.GetClone());
+  return false;
 }
 
-TAnalysisSetting* TRememberedSettings::Find(const std::string& Name) const {
+TAnalysisSetting* TRememberedSettings::Find(const std::string& Name, TSettingType Type) const {
   for (const auto& Item : FItems)
-    if (Item->GetName() == Name) return Item.get();
+    if (Item->GetName() == Name && (Type == stNone || Item->GetSettingType() == Type)) return Item.get();
   return nullptr;
+}
+
+bool TRememberedSettings::Remove(const std::string& Name) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+    if ((*it)->GetName() == Name) {
+      FItems.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string TRememberedSettings::ToJSONText() const {
@@ -333,9 +350,14 @@ void TRememberedSettings::LoadSettingsFromFile(const std::string& Path) {
     if (Trim(Text).empty()) return;
     LoadJSONText(Text);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to load saved analysis settings - restoring default settings: ") +
-                          e.what());
     Clear();
+    std::string Error;
+    const std::string Aside = MoveFileAside(Path, Error);
+    const std::string Where = Aside.empty() ? " (the file could not be moved aside: " + Error + ")"
+                                            : " (the damaged file was moved to " + Aside + ")";
+    Dialogs().MessageDlg(
+        std::string("Failed to load saved analysis settings - restoring default settings: ") + e.what() + Where,
+        TMsgDlgType::mtWarning, {mbOK}, 0);
   }
 }
 

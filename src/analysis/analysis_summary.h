@@ -23,6 +23,8 @@ class IAnalysisSummary : public IAnalysisSummarySink {
   virtual void SetNumSites(int32_t Value) = 0;
   // One line of the chosen options.
   virtual void AddOptionString(const std::string& Line) = 0;
+  // When the run started (a date-time).
+  virtual void SetStartTime(double /*Value*/) {}
 };
 
 class TBasicAnalysisSummary : public IAnalysisSummary {
@@ -36,11 +38,13 @@ class TBasicAnalysisSummary : public IAnalysisSummary {
     CalculatedValues.push_back(Name + "=" + Value);
   }
   void AddMessage(const std::string& Text) override;
+  void SetStartTime(double Value) override { StartTime = Value; }
 
   std::string AnalysisName;
   std::string DataFileName;
   int32_t NumTaxa = 0;
   int32_t NumSites = 0;
+  double StartTime = 0;
   std::vector<std::string> Options;
   std::vector<std::string> CalculatedValues;
   std::vector<std::string> Messages;

@@ -81,6 +81,12 @@ class TDistPack {
   // Adds the flags one chosen text stands for; true when the text is one of
   // the method and component texts.
   bool AddTypeByStr(const std::string& Text, bool IsCodingData);
+  // The first two steps of ConstructPack: the kind and scope, then the kind
+  // of data and the model ("Substitutions Type", "Model/Method",
+  // "Substitutions to Include"). The options dialog runs them alone to learn
+  // what the chosen model can do before the other rows follow it.
+  void AddOperationTypeAndScope(TDistTreeDlgOption Kind, const TStringList& Options, bool IsCodingData);
+  void AddPrimaryModelType(const TStringList& Options, bool IsCodingData);
 
   // ---- Getters: the first contained member in the order of preference ----
   TDistType GetBasicAnalysisType() const;
@@ -130,8 +136,6 @@ class TDistPack {
  private:
   TDistType FirstContained(std::initializer_list<TDistType> Members) const;
   bool ContainsAny(std::initializer_list<TDistType> Members) const;
-  void AddOperationTypeAndScope(TDistTreeDlgOption Kind, const TStringList& Options, bool IsCodingData);
-  void AddPrimaryModelType(const TStringList& Options, bool IsCodingData);
   void AddExtendedModelInfo(const TStringList& Options);
   void AddDistAnalysisPrefs(const TStringList& Options);
 };

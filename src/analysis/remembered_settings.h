@@ -7,7 +7,9 @@
 // reloads it when it is created and after Cancel. Both file operations hold
 // AnalysisPrefsCriticalSection for their whole run and report failures to the
 // user instead of raising: a failed save changes nothing, a failed load
-// empties the store so that the dialog falls back to its defaults.
+// empties the store so that the dialog falls back to its defaults and moves
+// the damaged file aside (AnalysisSettings.json.damaged), so the next save
+// does not overwrite what the user may want to look at.
 
 #include <memory>
 #include <string>
@@ -19,11 +21,15 @@ namespace zova {
 
 class TRememberedSettings {
  public:
-  // Keeps a copy: assigned into a remembered setting of the same name and
-  // class, else added as a clone.
-  void StoreOption(const TAnalysisSetting& Setting);
-  // The remembered setting of that name; null when none.
-  TAnalysisSetting* Find(const std::string& Name) const;
+  // Keeps a copy: assigned into the remembered setting of that name when it
+  // is of the same type; otherwise a setting of that name (of another type)
+  // is replaced by a clone appended at the end, so a name is held once.
+  // True when an entry was removed on the way.
+  bool StoreOption(const TAnalysisSetting& Setting);
+  // The remembered setting of that name (and type, unless stNone); null when none.
+  TAnalysisSetting* Find(const std::string& Name, TSettingType Type = stNone) const;
+  // Removes the first setting of that name; false when there is none.
+  bool Remove(const std::string& Name);
   void Clear() { FItems.clear(); }
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   const std::vector<std::unique_ptr<TAnalysisSetting>>& Items() const { return FItems; }

@@ -507,4 +507,17 @@ bool EndsWith(const std::string& S, const std::string& Suffix) {
   return S.compare(S.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
 }
 
+std::string MoveFileAside(const std::string& FileName, std::string& Error) {
+  std::error_code ec;
+  std::string aside = FileName + ".damaged";
+  for (int n = 1; std::filesystem::exists(aside, ec) && n < 1000; ++n) aside = FileName + ".damaged" + std::to_string(n);
+  std::filesystem::rename(FileName, aside, ec);
+  if (ec) {
+    Error = ec.message();
+    return {};
+  }
+  Error.clear();
+  return aside;
+}
+
 }  // namespace zova

@@ -160,6 +160,10 @@ bool DirectoryExistsCreate(const std::string& Folder);
 bool SwitchDirectory(const std::string& Path);
 // Save dialogs start in the folder they are given.
 inline std::string ChangeInitialDirectorySaveDialogForMac(const std::string& Folder) { return Folder; }
+// Moves a damaged file out of the way, to FileName + ".damaged" (or
+// ".damaged1", ".damaged2", ... when taken). Answers the new name; empty,
+// with Error set, when the file stays where it is.
+std::string MoveFileAside(const std::string& FileName, std::string& Error);
 // The last characters of S equal Suffix exactly; an empty Suffix gives true.
 bool EndsWith(const std::string& S, const std::string& Suffix);
 

@@ -72,15 +72,12 @@ std::string DamageOf(const std::string& FileName) {
 
 // Moves a damaged preferences file out of the way; false when it stays.
 bool SetAside(const std::string& FileName, const std::string& Why) {
-  std::error_code ec;
-  std::string aside = FileName + ".damaged";
-  for (int n = 1; std::filesystem::exists(aside, ec) && n < 1000; ++n)
-    aside = FileName + ".damaged" + std::to_string(n);
-  std::filesystem::rename(FileName, aside, ec);
-  if (ec) {
+  std::string error;
+  const std::string aside = MoveFileAside(FileName, error);
+  if (aside.empty()) {
     Dialogs().MessageDlg(fmt::format("The preferences file \"{}\" cannot be used because {}, and it could not be "
                                      "moved aside: {}. Preferences will not be saved in this session.",
-                                     FileName, Why, ec.message()),
+                                     FileName, Why, error),
                          TMsgDlgType::mtWarning, {mbOK}, 0);
     return false;
   }
