@@ -2,8 +2,14 @@
 // each command's request becomes a process pack handed to PerformAnalysis,
 // and the descriptors learn the active data type from the main window, which
 // also knows the type chosen in the prototyper run mode.
+#include <fmt/format.h>
+
 #include "analysis/analysis_host.h"
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"
+#include "platform/dialogs.h"
 #include "app/shell/analysis_commands.h"
 #include "app/zova_form.h"
 
@@ -31,6 +37,27 @@ class TMainWindowAnalysisHost : public IAnalysisHost {
 
 TMainWindowAnalysisHost MainWindowAnalysisHost;
 
+// A family whose computation is not installed yet still asks for its
+// options, so every command reaches the options dialog; after OK the run
+// stops with a note. Installed launchers replace these.
+void OptionsOnlyLauncher(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  TAnalysisInfo info(Kind, &Pack);
+  if (!info.GetAnalysisOptions(Kind)) return;
+  Dialogs().MessageDlg(fmt::format("The options of \"{}\" were accepted, but this version of ZOVA cannot run the "
+                                   "analysis yet.",
+                                   OperationTypeString(Kind)),
+                       TMsgDlgType::mtInformation, {mbOK}, 0);
+}
+
+void InstallOptionsOnlyLaunchers() {
+  for (size_t i = 0; i < EnumMemberCount<TAnalysisLauncher>; ++i) {
+    const auto launcher = static_cast<TAnalysisLauncher>(i);
+    // Alignment has no options dialog; the tumour analysis has one of its own.
+    if (launcher == alAlignSequences || launcher == alTumivar || HasLauncher(launcher)) continue;
+    RegisterLauncher(launcher, OptionsOnlyLauncher);
+  }
+}
+
 }  // namespace
 
 void InstallAnalysisDispatch() {
@@ -42,6 +69,7 @@ void InstallAnalysisDispatch() {
     pack.CommonName = Request.CommonName;
     pack.PerformAnalysis();
   });
+  InstallOptionsOnlyLaunchers();
 }
 
 }  // namespace zova

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "analysis/ui/analysis_pref_dlg.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/file_dispatch.h"
@@ -100,6 +101,7 @@ int RunZova(TZovaApplication& App) {
     form.CommandLineArgs = args;
     TImageForm images;
     TProtoDataTypeDlg protoDataType(&form);
+    TQtAnalysisPrefDialogs analysisPrefs(&form);
     form.show();
     return App.exec();
   } catch (const std::exception& e) {

@@ -28,19 +28,6 @@ namespace zova {
 
 TZovaForm* ZovaForm = nullptr;
 
-namespace {
-
-// "Name|*.a;*.b|Name2|*.c" as Qt's ";;"-separated filter list.
-QString QtFilter(const std::string& Filter) {
-  QStringList parts = ToQString(Filter).split(QLatin1Char('|'));
-  QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
-  return out.join(QStringLiteral(";;"));
-}
-
-}  // namespace
-
 // ---- Creation ----
 
 TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
@@ -176,7 +163,7 @@ std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
   } else {
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
-  const QStringList filters = QtFilter(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  const QStringList filters = QtFileFilter(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[Request.FilterIndex - 1]);

@@ -216,6 +216,17 @@ TEST_F(RememberedSettingsTest, DamagedFilesRestoreTheDefaults) {
     ASSERT_EQ(shown.size(), 1u) << text;
     EXPECT_EQ(shown[0].Msg.rfind("Failed to load saved analysis settings - restoring default settings: ", 0), 0u);
     EXPECT_NE(shown[0].Msg.find(cause), std::string::npos) << shown[0].Msg;
+    EXPECT_EQ(shown[0].DlgType, TMsgDlgType::mtWarning);
+    // The damaged file is set aside with its content, so the next save keeps it.
+    EXPECT_FALSE(std::filesystem::exists(Path)) << text;
+    const std::string marker = " (the damaged file was moved to ";
+    const size_t at = shown[0].Msg.find(marker);
+    ASSERT_NE(at, std::string::npos) << shown[0].Msg;
+    const std::string aside = shown[0].Msg.substr(at + marker.size(), shown[0].Msg.size() - at - marker.size() - 1);
+    std::ifstream in(aside);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, text);
+    std::filesystem::remove(aside);
   }
 }
 
