@@ -17,7 +17,7 @@ std::vector<TTreeType> Flags(const TTreePack& p) {
   return std::vector<TTreeType>(p.TreeType.begin(), p.TreeType.begin() + p.Where);
 }
 
-TTreePack Build(TDistTreeDlgOption Kind, std::initializer_list<std::string> Lines) {
+TTreePack BuildTreePack(TDistTreeDlgOption Kind, std::initializer_list<std::string> Lines) {
   TStringList options;
   for (const std::string& l : Lines) options.Add(l);
   TTreePack p;
@@ -34,7 +34,7 @@ TEST(TreePackTest, MemberNamesFollowTheStoredOrder) {
 }
 
 TEST(TreePackTest, LikelihoodTreeOptions) {
-  TTreePack p = Build(dtdoMLTree, {"ML Heuristic Method=Nearest-Neighbor-Interchange (NNI)",
+  TTreePack p = BuildTreePack(dtdoMLTree, {"ML Heuristic Method=Nearest-Neighbor-Interchange (NNI)",
                                    "Initial Tree for ML=Make initial tree automatically (BioNJ)",
                                    "Test of Phylogeny=Bootstrap method", "Bootstrap Replicates=500"});
   EXPECT_EQ(Flags(p),
@@ -49,16 +49,16 @@ TEST(TreePackTest, LikelihoodTreeOptions) {
 
 TEST(TreePackTest, KindsWithoutTreeOptionsLeaveThePackEmpty) {
   for (TDistTreeDlgOption k : {dtdoPairwiseDist, dtdoVelocronBLens, dtdoLbsGamma, dtdoDisparityIndex})
-    EXPECT_EQ(Build(k, {"Test of Phylogeny=Bootstrap method"}).Where, 0) << static_cast<int>(k);
+    EXPECT_EQ(BuildTreePack(k, {"Test of Phylogeny=Bootstrap method"}).Where, 0) << static_cast<int>(k);
 }
 
 TEST(TreePackTest, KindFlagsAndParsimonyOptions) {
-  EXPECT_EQ(Flags(Build(dtdoVIMP, {})),
+  EXPECT_EQ(Flags(BuildTreePack(dtdoVIMP, {})),
             (std::vector<TTreeType>{ttML, ttInferTree, ttML, ttGamma, ttAncState, ttPredictLivingSeq}));
-  EXPECT_EQ(Flags(Build(dtdoMLInferAncSeqQuenby, {})), (std::vector<TTreeType>{ttML, ttAncState, ttUserTree}));
-  EXPECT_EQ(Flags(Build(dtdoSiteCoverage, {})), (std::vector<TTreeType>{ttUserTree}));
+  EXPECT_EQ(Flags(BuildTreePack(dtdoMLInferAncSeqQuenby, {})), (std::vector<TTreeType>{ttML, ttAncState, ttUserTree}));
+  EXPECT_EQ(Flags(BuildTreePack(dtdoSiteCoverage, {})), (std::vector<TTreeType>{ttUserTree}));
 
-  TTreePack mp = Build(dtdoMPTree, {"MP Search Method=Subtree-Pruning-Regrafting (SPR)", "MP Search level=3",
+  TTreePack mp = BuildTreePack(dtdoMPTree, {"MP Search Method=Subtree-Pruning-Regrafting (SPR)", "MP Search level=3",
                                     "No. of Initial Trees (random addition)=10", "Max No. of Trees to Retain=100",
                                     "Substitutions Type=Nucleotide"});
   EXPECT_EQ(Flags(mp), (std::vector<TTreeType>{ttMP, ttInferTree, ttSPR, ttDtSearch, ttNucParsim}));
@@ -67,7 +67,7 @@ TEST(TreePackTest, KindFlagsAndParsimonyOptions) {
   EXPECT_EQ(mp.MaxTrees, 100);
   EXPECT_EQ(mp.GetMPSearchName(), "SPR");
 
-  TTreePack mm = Build(dtdoMPTree, {"MP Search Method=Min-Mini Heuristic", "MP Search level=2"});
+  TTreePack mm = BuildTreePack(dtdoMPTree, {"MP Search Method=Min-Mini Heuristic", "MP Search level=2"});
   EXPECT_EQ(mm.SearchFactor, 2);
   EXPECT_EQ(mm.MaxTrees, -1);  // no "Max No. of Trees to Retain"
   EXPECT_EQ(mm.GetSearchName(), "Min-Mini");
@@ -75,7 +75,7 @@ TEST(TreePackTest, KindFlagsAndParsimonyOptions) {
   EXPECT_EQ(mm.GetMPInitialTreesMethod(), "Min-Mini");
   EXPECT_EQ(mp.GetMPInitialTreesMethod(), "???");
 
-  TTreePack ut = Build(dtdoOLSComputeUserTreeBLens,
+  TTreePack ut = BuildTreePack(dtdoOLSComputeUserTreeBLens,
                        {"Tree to Use=Use tree from file", "User Tree File=a.nwk", "Initial Tree File=b.nwk"});
   EXPECT_EQ(Flags(ut), (std::vector<TTreeType>{ttUseOLS, ttBLens, ttUseInitialTree, ttUserTree}));
   EXPECT_EQ(ut.TreeFile, "b.nwk");
@@ -128,7 +128,7 @@ TEST(TreePackTest, StartTreeMethodAndTestAttributes) {
 }
 
 TEST(TreePackTest, StateList) {
-  TTreePack p = Build(dtdoNJTree, {});
+  TTreePack p = BuildTreePack(dtdoNJTree, {});
   p.SearchFactor = 12.34567;
   const TStringList lines = p.StateToStringList("c");
   EXPECT_EQ(lines[0], "c");
