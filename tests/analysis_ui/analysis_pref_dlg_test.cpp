@@ -1,0 +1,204 @@
+#include "analysis/ui/analysis_pref_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
+#include "analysis/tree_pack.h"
+#include "common/zova_switches.h"
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+namespace {
+
+class AnalysisPrefDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Path = (std::filesystem::temp_directory_path() /
+            ("zova_prefdlg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json"))
+               .string();
+    std::filesystem::remove(Path);
+    IsPrototyper = false;
+    ZovaRunMode = zrmGui;
+    Dlg = std::make_unique<TAnalysisPrefDlg>(nullptr, Path);
+  }
+  void TearDown() override {
+    Dlg.reset();
+    std::filesystem::remove(Path);
+  }
+  void Setup(TDistTreeDlgOption Kind, bool Coding = false) {
+    TAnalysisPrefs& p = Dlg->Prefs();
+    p.SetOperation(Kind);
+    p.SetIsNuc(true);
+    p.SetIsCoding(Coding);
+    p.SetNumSites(1000);
+  }
+  // Runs Script inside the modal loop and answers the dialog's result.
+  TModalResult Run(std::function<void()> Script) {
+    QTimer::singleShot(0, Dlg.get(), [this, Script] {
+      QApplication::processEvents();
+      Script();
+      // A script that leaves the window open is followed by Cancel.
+      if (Dlg->isVisible()) Dlg->CancelAction->trigger();
+    });
+    return Dlg->ShowModal();
+  }
+  int Rows() const { return Dlg->OptionsChosenGrid->model()->rowCount(); }
+  std::string Value(const std::string& Caption) const {
+    const int row = Dlg->ModelRowOf(Caption);
+    if (row < 0) return "<not shown>";
+    return Dlg->OptionsChosenGrid->model()->index(row, 1).data().toString().toStdString();
+  }
+  // Picks Item in the grid's pick-list editor of Caption, as a user does.
+  void Pick(const std::string& Caption, const QString& Item) {
+    const int row = Dlg->ModelRowOf(Caption);
+    ASSERT_GE(row, 0) << Caption;
+    QTableView* grid = Dlg->OptionsChosenGrid;
+    const QModelIndex index = grid->model()->index(row, 1);
+    // Standing on the cell opens its editor.
+    grid->setCurrentIndex(index);
+    if (!grid->indexWidget(index)) grid->edit(index);
+    auto* box = qobject_cast<QComboBox*>(grid->indexWidget(index));
+    ASSERT_NE(box, nullptr) << Caption;
+    const int item = box->findText(Item);
+    ASSERT_GE(item, 0) << Item.toStdString();
+    box->setCurrentIndex(item);
+    emit box->activated(item);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::string Path;
+  std::unique_ptr<TAnalysisPrefDlg> Dlg;
+  TScopedRecordingDialogs Dialogs;
+};
+
+TEST_F(AnalysisPrefDlgTest, DistanceKindModelChoiceAndOk) {
+  Setup(dtdoPairwiseDist);
+  const TModalResult r = Run([&] {
+    EXPECT_EQ(Dlg->windowTitle().toStdString(), "Z12: Analysis Preferences");
+    EXPECT_EQ(Rows(), Dlg->Prefs().GridRowCount() - 1);
+    EXPECT_EQ(Dlg->OptionsChosenGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Option"));
+    EXPECT_EQ(Value("Model/Method"), "Maximum Composite Likelihood");
+    EXPECT_EQ(Dlg->OkButton->defaultAction(), Dlg->OkAction);
+    Pick("Model/Method", QStringLiteral("p-distance"));
+    EXPECT_EQ(Value("Model/Method"), "p-distance");
+    // The variance rows follow: a bootstrap makes the replicates a grid row.
+    EXPECT_EQ(Value("Bootstrap Replicates"), "<not shown>");
+    Pick("Variance Estimation Method", QStringLiteral("Bootstrap method"));
+    EXPECT_EQ(Value("Bootstrap Replicates"), "500");
+    Dlg->OkAction->trigger();
+  });
+  EXPECT_EQ(r, mrOk);
+  EXPECT_TRUE(Dlg->Prefs().GetDistPack().DoesContain(gdPropDist));
+  EXPECT_EQ(Dlg->Prefs().GetBootVarReps(), 500);
+  EXPECT_TRUE(std::filesystem::exists(Path));
+}
+
+TEST_F(AnalysisPrefDlgTest, ParsimonySearchMethodTakesRowsOutOfTheGrid) {
+  Setup(dtdoMPTree);
+  Run([&] {
+    Pick("MP Search Method", QStringLiteral("Subtree-Pruning-Regrafting (SPR)"));
+    const int before = Rows();
+    ASSERT_NE(Value("MP Search level"), "<not shown>");
+    Pick("MP Search Method", QStringLiteral("Max-mini Branch-&-bound"));
+    EXPECT_EQ(Value("MP Search level"), "<not shown>");
+    EXPECT_EQ(Value("No. of Initial Trees (random addition)"), "<not shown>");
+    EXPECT_EQ(Rows(), before - 2);
+    Dlg->OkAction->trigger();
+  });
+  EXPECT_TRUE(Dlg->Prefs().GetTreePack().DoesContain(ttMP));
+}
+
+TEST_F(AnalysisPrefDlgTest, LikelihoodOkRefusesAMissingTreeFileAndStaysOpen) {
+  Setup(dtdoMLTree);
+  const TModalResult r = Run([&] {
+    Pick("Rates among Sites", QStringLiteral("Uniform Rates"));
+    EXPECT_EQ(Value("Gamma Parameter"), "<not shown>");
+    Pick("Initial Tree for ML", QStringLiteral("Use tree from file"));
+    Dlg->OkAction->trigger();
+    EXPECT_TRUE(Dlg->isVisible());
+    ASSERT_FALSE(Dialogs.Shown().empty());
+    EXPECT_EQ(Dialogs.Shown().back().Msg, "You must specify a tree file in order to continue.");
+    Dlg->CancelAction->trigger();
+  });
+  EXPECT_EQ(r, mrCancel);
+}
+
+TEST_F(AnalysisPrefDlgTest, PanelsSitOnTheirRows) {
+  Setup(dtdoPairwiseDist, true);
+  Run([&] {
+    const int row = Dlg->ModelRowOf("Select Codon Positions");
+    ASSERT_GE(row, 0);
+    QWidget* panel = Dlg->OptionsChosenGrid->indexWidget(Dlg->OptionsChosenGrid->model()->index(row, 1));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("SelectCodonPosPanel"));
+    // The panel's cell has no editor of its own.
+    EXPECT_FALSE(Dlg->OptionsChosenGrid->model()->index(row, 1).flags() & Qt::ItemIsEditable);
+    for (const char* name : {"Pos1ChkBx", "Pos2ChkBx", "Pos3ChkBx"}) panel->findChild<QCheckBox*>(name)->click();
+    auto* last = panel->findChild<QCheckBox*>(QStringLiteral("NoncodingChkBx"));
+    last->click();
+    EXPECT_TRUE(last->isChecked());
+    EXPECT_EQ(Dialogs.Shown().back().Msg, "Please select at least one type of position.");
+    Dlg->OkAction->trigger();
+  });
+  EXPECT_TRUE(Dlg->Prefs().GetIncludeCodonPos().Contains(zovNoncoding));
+  EXPECT_FALSE(Dlg->Prefs().GetIncludeCodonPos().Contains(zov1stSite));
+}
+
+TEST_F(AnalysisPrefDlgTest, HiddenWindowLaysNothingOut) {
+  Setup(dtdoMPTree);
+  Dlg->Prefs().InitSettings();
+  const int32_t passes = Dlg->LayoutPasses();
+  for (int i = 0; i < 5; ++i) {
+    Dlg->ApplyPickListChoice(1, 0);
+    Dlg->RefreshGrid();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->LayoutPasses(), passes);
+  Dlg->show();
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->LayoutPasses(), passes + 1);
+  EXPECT_EQ(Rows(), Dlg->Prefs().GridRowCount() - 1);
+  Dlg->hide();
+}
+
+TEST_F(AnalysisPrefDlgTest, PrototyperModeSavesSettingsAndShowsTheDataPage) {
+  IsPrototyper = true;
+  ZovaRunMode = zrmPrototyper;
+  Setup(dtdoNJTree);
+  TProcessPack pack;
+  pack.IsWorkflowPack = true;
+  Dlg->Prefs().SetProcessPack(&pack);
+  const TModalResult r = Run([&] {
+    EXPECT_EQ(Dlg->OkButton->defaultAction(), Dlg->SaveSettingsAction);
+    EXPECT_GE(Dlg->OptionsPageControl->indexOf(Dlg->DataSettingsPage), 0);
+    Dlg->OkButton->click();
+  });
+  EXPECT_EQ(r, mrCancel);
+  EXPECT_FALSE(pack.Settings.IsEmpty());
+  Dlg->Prefs().SetProcessPack(nullptr);
+  IsPrototyper = false;
+  ZovaRunMode = zrmGui;
+}
+
+}  // namespace
+}  // namespace zova
+
+int main(int argc, char** argv) {
+  QApplication App(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
