@@ -235,6 +235,9 @@ void TAnalysisPrefDelegate::paint(QPainter* Painter, const QStyleOptionViewItem&
   const int32_t row = TAnalysisPrefDlg::GridRow(Index);
   const TAnalysisSetting* r = FPrefs.ShownRow(row);
   QStyleOptionViewItem opt(Option);
+  // Cells keep their own colours; the open editor shows where the user is.
+  opt.state &= ~QStyle::State_Selected;
+  opt.state &= ~QStyle::State_HasFocus;
   // Room for the arrow at the right end of indented captions.
   const bool arrow = r && Index.column() == 0 && r->GetIndentLevel() > 0;
   if (arrow) opt.rect.adjust(0, 0, -20, 0);
