@@ -8,6 +8,7 @@
 #include <random>
 
 #include "analysis/analysis_prefs.h"
+#include "analysis/process_pack.h"
 #include "analysis/dist_pack.h"
 #include "common/errors.h"
 #include "common/genetic_codes.h"
@@ -112,35 +113,11 @@ int32_t TAnalysisPrefs::GetInitialTreeMethod() const {
   return 4;
 }
 
-namespace {
-
-// 0 .. 3 for the four clock texts, -1 for any other.
-int32_t ClockTextLevel(const std::string& V) {
-  if (V == "All clocks (do not merge clock rates)") return 0;
-  if (V == "Many clocks (merge clock rates on 1 StdError)") return 1;
-  if (V == "Few clocks (merge clock rates on 2 StdErrors)") return 2;
-  if (V == "Fewer clocks (merge clock rates on 3 StdErrors)") return 3;
-  return -1;
-}
-
-}  // namespace
-
 TClockLevel TAnalysisPrefs::GetClockLevel() const {
   const TAnalysisSetting* Row = CurrentOption("Clock Stringency");
   if (!Row) Row = CurrentOption("Clock Stringency Type");
   if (!Row) return clUnknown;
-  switch (ClockTextLevel(Row->GetStringValue())) {
-    case 0:
-      return clNoStdErr;
-    case 1:
-      return clOneStdErr;
-    case 2:
-      return clTwoStdErr;
-    case 3:
-      return clThreeStdErr;
-    default:
-      return clUnknown;
-  }
+  return ClockLevelOfText(Row->GetStringValue());
 }
 
 TClockType TAnalysisPrefs::GetClockTestType() const {
@@ -159,7 +136,7 @@ int32_t TAnalysisPrefs::GetClockType() const {
   if (!Row) return -1;
   const std::string V = Row->GetStringValue();
   if (V == "Global clocks") return 0;
-  return ClockTextLevel(V);
+  return ClockStringencyLevel(V);
 }
 
 long double TAnalysisPrefs::GetMaxRateRatio() const {

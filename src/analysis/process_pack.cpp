@@ -156,9 +156,6 @@ bool TProcessPack::IsGettingWorkflowSettings() const { return IsWorkflowPack && 
 
 // ---- Typed getters ----
 
-namespace {
-
-// 0 to 3 for the four clock-stringency texts, -1 for any other.
 int32_t ClockStringencyLevel(const std::string& Value) {
   if (Value == "All clocks (do not merge clock rates)") return 0;
   if (Value == "Many clocks (merge clock rates on 1 StdError)") return 1;
@@ -167,7 +164,20 @@ int32_t ClockStringencyLevel(const std::string& Value) {
   return -1;
 }
 
-}  // namespace
+TClockLevel ClockLevelOfText(const std::string& Value) {
+  switch (ClockStringencyLevel(Value)) {
+    case 0:
+      return clNoStdErr;
+    case 1:
+      return clOneStdErr;
+    case 2:
+      return clTwoStdErr;
+    case 3:
+      return clThreeStdErr;
+    default:
+      return clUnknown;
+  }
+}
 
 std::string TProcessPack::GetCalibrationFile() const {
   return HasOption(Settings, "Calibrations File (optional)") ? Settings.Values("Calibrations File (optional)")
@@ -182,18 +192,7 @@ TClockLevel TProcessPack::GetClockLevel() const {
     Value = Settings.Values("Clock Stringency Type");
   else
     return clUnknown;
-  switch (ClockStringencyLevel(Value)) {
-    case 0:
-      return clNoStdErr;
-    case 1:
-      return clOneStdErr;
-    case 2:
-      return clTwoStdErr;
-    case 3:
-      return clThreeStdErr;
-    default:
-      return clUnknown;
-  }
+  return ClockLevelOfText(Value);
 }
 
 int32_t TProcessPack::ClockLevel() const {

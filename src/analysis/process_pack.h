@@ -39,6 +39,12 @@ class IWorkflowElement {
   virtual TWorkflowElementFinishedCallBack ElementFinishedCallback() const = 0;
 };
 
+// 0 to 3 for the four clock-stringency texts ("All clocks (do not merge clock
+// rates)" .. "Fewer clocks (merge clock rates on 3 StdErrors)"), -1 for any other.
+int32_t ClockStringencyLevel(const std::string& Value);
+// The clock level of those texts; clUnknown for any other.
+TClockLevel ClockLevelOfText(const std::string& Value);
+
 class TProcessPack {
  public:
   static constexpr int32_t MaxProcessTypes = 21;

@@ -104,6 +104,22 @@ TEST_F(AnalysisOptionsTest, DistanceTreeOptionsBecomeTheRunSettings) {
   EXPECT_EQ(again.GetStringSetting("Model/Method"), "Maximum Composite Likelihood");
 }
 
+TEST_F(AnalysisOptionsTest, TaxonSetUpOnManyTaxaPumpsNoEvents) {
+  FreeActiveSeqData();
+  auto d = TD_InputSeqData::CreateWithoutGUI();
+  d->SetIsNuc(true);
+  for (int i = 0; i < 1500; ++i) d->AddTaxon("t" + std::to_string(i), "ACGTACGTAC", i < 10 ? "Outgroup" : "");
+  SetActiveSeqData(std::move(d));
+  int pumped = 0;
+  SetPendingEventsPump([&] { ++pumped; });
+  TAnalysisInfo info(dtdoNJTree, nullptr);
+  ASSERT_TRUE(info.GetAnalysisOptions(dtdoNJTree));
+  info.SetupOutgroupMembers();
+  SetPendingEventsPump({});
+  EXPECT_EQ(pumped, 0);
+  EXPECT_EQ(info.MyUsedOtuInfos.size(), 1500u);
+}
+
 TEST_F(AnalysisOptionsTest, ParsimonyAndCancelAndRetry) {
   UseData(false);
   TAnalysisInfo mp(dtdoMPTree, nullptr);
