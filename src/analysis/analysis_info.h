@@ -500,7 +500,7 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo {
   double GetFloatSetting(std::string_view Name) const;
   int32_t GetIntegerSetting(std::string_view Name) const;
   std::string GetStringSetting(std::string_view Name) const;
-  void ClearAnalysisSettings() { AnalysisSettings.clear(); }
+  void ClearAnalysisSettings();
   // The value of Name in OptionValues; empty without it.
   std::string GetOptionValue(const std::string& Name) const;
   // The current value of the dialog's pick-list row; empty without a dialog.

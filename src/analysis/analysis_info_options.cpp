@@ -86,6 +86,8 @@ TTumivarOptionsPrompt SetTumivarOptionsPrompt(TTumivarOptionsPrompt Prompt) {
   return Prompt;
 }
 
+void TAnalysisInfo::ClearAnalysisSettings() { AnalysisSettings.clear(); }
+
 TAnalysisPrefs* TAnalysisInfo::Prefs() const { return AnalysisPrefDlg ? &AnalysisPrefDlg->Prefs() : nullptr; }
 
 // ---- Getting the options ----

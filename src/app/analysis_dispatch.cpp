@@ -6,7 +6,6 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_info.h"
-#include "analysis/analysis_settings.h"
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"

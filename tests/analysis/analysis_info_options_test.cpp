@@ -162,7 +162,7 @@ TEST_F(AnalysisOptionsTest, ReferenceSpeciesTreeIsAnUltrametricTreeOf46Species) 
     for (int32_t child : {t.NodeArray()[i].des1, t.NodeArray()[i].des2})
       depth[static_cast<size_t>(child)] = depth[static_cast<size_t>(node)] + t.GetBLen(child);
   }
-  for (int32_t tip = 0; tip < n; ++tip) EXPECT_NEAR(depth[static_cast<size_t>(tip)], 608.0, 1e-9) << trees.OTUName(tip);
+  for (int32_t tip = 0; tip < n; ++tip) EXPECT_NEAR(depth[static_cast<size_t>(tip)], 608.0, 1e-9) << trees.GetOTUName(tip);
   // The reader shows underscores of names as blanks.
   EXPECT_GE(trees.OTUNameList().IndexOf("X tropicalis"), 0);
 }
