@@ -1,6 +1,7 @@
 #include "parsimony/bootstrap_runner.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@ TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TRe
   std::atomic<int32_t> Finished{0};
   std::atomic<bool> Halt{false};
   std::vector<std::exception_ptr> Errors(static_cast<size_t>(Threads));
+  if (Options.RepsDone) Options.RepsDone->store(0);
   auto ShouldStop = [&] { return Halt.load(std::memory_order_relaxed) || (Stop && Stop->load()); };
 
   // The caller's progress check, at most every 100 ms.
@@ -46,6 +48,7 @@ TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TRe
         if (!Search->Run(Rng, *Trees, StopFn) || StopFn()) break;
         Run.Replicates[static_cast<size_t>(Rep - 1)] = std::move(Trees);
         Finished.fetch_add(1);
+        if (Options.RepsDone) Options.RepsDone->fetch_add(1);
       }
     } catch (...) {
       Errors[static_cast<size_t>(Worker)] = std::current_exception();
@@ -53,18 +56,26 @@ TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TRe
     }
   };
 
-  std::atomic<int32_t> Active{Threads - 1};
+  std::mutex ActiveLock;
+  std::condition_variable WorkerEnded;
+  int32_t Active = Threads - 1;
   std::vector<std::thread> Pool;
   for (int32_t w = 1; w < Threads; ++w)
     Pool.emplace_back([&, w] {
       Work(w, ShouldStop);
-      Active.fetch_sub(1);
+      std::lock_guard<std::mutex> Guard(ActiveLock);
+      --Active;
+      WorkerEnded.notify_one();
     });
   Work(0, Poll);
-  // Worker 0 ran out of replicates: keep the caller's check alive while the others finish.
-  while (Active.load() > 0) {
+  // Worker 0 ran out of replicates: sleep until the others end, waking now
+  // and then for the caller's check (never called with the lock held).
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> Guard(ActiveLock);
+      if (WorkerEnded.wait_for(Guard, std::chrono::milliseconds(100), [&] { return Active == 0; })) break;
+    }
     Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   for (auto& t : Pool) t.join();
   for (auto& e : Errors)

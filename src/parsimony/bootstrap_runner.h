@@ -42,6 +42,9 @@ struct TBootstrapOptions {
   int32_t NoOfBootReps = 100;
   int32_t NoOfThreads = 1;
   uint64_t Seed = 0;
+  // When given: set to 0 as the replicates start, then raised as each one
+  // finishes (read by progress displays on other threads).
+  std::atomic<int32_t>* RepsDone = nullptr;
 };
 
 struct TBootstrapRun {

@@ -79,8 +79,14 @@ void WriteSupports(TTreeList& TreeList, TPartitionList& BootPartitions) {
 
 TMPTreeBootstrap::TMPTreeBootstrap(const TParsimMapRows& SeqData, const TMPSearchOptions& Search,
                                    const TBootstrapOptions& Boot)
-    : FRows(SeqData), FSearch(Search), FBoot(Boot) {
+    : FRows(SeqData) {
   FEngine = std::make_unique<TMPTree>(SeqData, SeqData.NoOfSites(), SeqData.NoOfBits());
+  SetOptions(Search, Boot);
+}
+
+void TMPTreeBootstrap::SetOptions(const TMPSearchOptions& Search, const TBootstrapOptions& Boot) {
+  FSearch = Search;
+  FBoot = Boot;
   FEngine->SearchLevel = Search.SearchLevel;
   FEngine->SearchMethod = Search.SearchMethod;
   FEngine->SetMaxNoOfTrees(Search.MaxNoOfTrees);

@@ -48,6 +48,8 @@ class TMPTreeBootstrap {
   // TreeList receives the trees of the given data with supports; BootPartitions the replicates' splits.
   TMPBootstrapResult Run(TTreeList& TreeList, TPartitionList& BootPartitions, const TCheckCancelFunc& CheckCancel,
                          const std::atomic<bool>* Stop = nullptr);
+  // New settings for the next Run; the search settings also go to the engine.
+  void SetOptions(const TMPSearchOptions& Search, const TBootstrapOptions& Boot);
   // The engine of the search on the given data.
   TMPTree& Engine() { return *FEngine; }
 

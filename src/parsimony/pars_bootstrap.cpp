@@ -60,15 +60,23 @@ TPackedParsimAnalysis::TPackedParsimAnalysis(const TParsimMapRows& Rows, const T
 
 TPackedSearchResult TPackedParsimAnalysis::Run(TTreeList& TreeList, const TCheckCancelFunc& CheckCancel,
                                                const std::atomic<bool>* Stop) {
-  TPackedSearchResult R;
   auto S = CreatePackedSearch(FSearch, FRows, &TreeList);
+  return RunSearch(*S, CheckCancel, Stop);
+}
+
+TPackedSearchResult TPackedParsimAnalysis::RunSearch(TParsimSearch& S, const TCheckCancelFunc& CheckCancel,
+                                                     const std::atomic<bool>* Stop) const {
+  TPackedSearchResult R;
   TGeneralRandom Rng = ReplicateRandom(FSearch.Seed, 0);
-  S->Random = &Rng;
-  S->CheckCancelFunc = CheckCancel;
-  if (Stop) S->Terminated = [Stop] { return Stop->load(); };
-  R.Cancelled = !S->Search();
-  R.NoOfTreesExamined = S->NoOfTreesExamined;
-  R.TreeLength = S->GetTreeLength();
+  S.Random = &Rng;
+  S.CheckCancelFunc = CheckCancel;
+  if (Stop) S.Terminated = [Stop] { return Stop->load(); };
+  R.Cancelled = !S.Search();
+  S.Random = nullptr;
+  S.CheckCancelFunc = nullptr;
+  S.Terminated = nullptr;
+  R.NoOfTreesExamined = S.NoOfTreesExamined;
+  R.TreeLength = S.GetTreeLength();
   return R;
 }
 
@@ -78,6 +86,16 @@ TPackedSearchResult TPackedParsimAnalysis::RunBootstrap(TTreeList& TreeList, TPa
                                                         const std::atomic<bool>* Stop) {
   TPackedSearchResult R = Run(TreeList, CheckCancel, Stop);
   if (R.Cancelled) return R;
+  const TPackedSearchResult B = Bootstrap(TreeList, BootPartitions, Boot, CheckCancel, Stop);
+  R.RepsCompleted = B.RepsCompleted;
+  R.Cancelled = B.Cancelled;
+  return R;
+}
+
+TPackedSearchResult TPackedParsimAnalysis::Bootstrap(TTreeList& TreeList, TPartitionList& BootPartitions,
+                                                     const TBootstrapOptions& Boot, const TCheckCancelFunc& CheckCancel,
+                                                     const std::atomic<bool>* Stop) const {
+  TPackedSearchResult R;
   TTreeList Shown;
   while (TreeList.NoOfTrees() > 0) Shown.Add(TreeList.Remove(0));
   const TParsimMapRows& Rows = FRows;

@@ -27,11 +27,11 @@ enum class TParsimSearchKind : uint8_t { BranchBound, MiniMini, RandomAddition }
 
 struct TPackedSearchOptions {
   TParsimSearchKind Kind = TParsimSearchKind::BranchBound;
-  int32_t MaxNoOfTrees = 0;   // 0: no limit
-  int32_t SearchLevel = 1;    // interchange distance 2 x level
-  int32_t SearchFactor = 0;   // min-mini
-  int32_t NoOfInitTrees = 10; // random-addition trees
-  uint64_t Seed = 0;          // random addition on the given data
+  int32_t MaxNoOfTrees = 0;    // 0: no limit
+  int32_t SearchLevel = 1;     // interchange distance 2 x level
+  int32_t SearchFactor = 0;    // min-mini
+  int32_t NoOfInitTrees = 10;  // random-addition trees
+  uint64_t Seed = 0;           // random addition on the given data
 };
 
 // A search engine of the chosen kind over the rows (TreeList null: its own list).
@@ -52,7 +52,15 @@ class TPackedParsimAnalysis {
   // The search on the given data into TreeList.
   TPackedSearchResult Run(TTreeList& TreeList, const TCheckCancelFunc& CheckCancel,
                           const std::atomic<bool>* Stop = nullptr);
-  // The same, then the bootstrap.
+  // The search S (of these options' kind) on the given data, into S's tree list.
+  TPackedSearchResult RunSearch(TParsimSearch& S, const TCheckCancelFunc& CheckCancel,
+                                const std::atomic<bool>* Stop = nullptr) const;
+  // The bootstrap of the trees of the given data already in TreeList: their
+  // supports (replicate frequencies) and the replicates' splits in
+  // BootPartitions. The result carries the replicate count and the stop.
+  TPackedSearchResult Bootstrap(TTreeList& TreeList, TPartitionList& BootPartitions, const TBootstrapOptions& Boot,
+                                const TCheckCancelFunc& CheckCancel, const std::atomic<bool>* Stop = nullptr) const;
+  // The search on the given data, then the bootstrap.
   TPackedSearchResult RunBootstrap(TTreeList& TreeList, TPartitionList& BootPartitions, const TBootstrapOptions& Boot,
                                    const TCheckCancelFunc& CheckCancel, const std::atomic<bool>* Stop = nullptr);
 

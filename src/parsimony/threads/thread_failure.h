@@ -1,0 +1,27 @@
+#pragma once
+// The failure record of the parsimony search threads, read by their
+// completion handler: two texts, both "none" after a normal end.
+// "EOutOfMemory" with the message when memory ran out; "HandledException"
+// and "Already taken care of." for any other failure (already logged).
+// Written by the worker before it ends; read only after it has ended.
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace zova {
+
+struct TThreadFailure {
+  std::string ExceptionName = "none";
+  std::string ExceptionMessage = "none";
+
+  // Runs Body; records what escapes from it. With Rethrow, a failure other
+  // than running out of memory is raised again as an EZovaError with the
+  // caught message, so the thread ends with it.
+  void Guard(const std::function<void()>& Body, bool Rethrow);
+  // Runs a search body whose errors the thread base logs: running out of
+  // memory is recorded here as well before it is raised again.
+  void NoteOutOfMemory(const std::function<void()>& Body);
+};
+
+}  // namespace zova

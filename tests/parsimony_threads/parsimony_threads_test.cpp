@@ -1,0 +1,241 @@
+// The parsimony search threads: the same trees as the engines called
+// directly, bootstrap supports independent of the thread count, and a stop
+// that reports a cancelled run over the replicates that finished.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/data_services.h"
+#include "parsimony/parsim_test_data.h"
+#include "parsimony/threads/mp_search_thread.h"
+#include "parsimony/threads/pars_search_thread.h"
+#include "trees/splits.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+using namespace test;
+
+// Records the rows and percentages reaching the progress window.
+class TParsimProgressRecorder : public IRuntimeProgress {
+ public:
+  void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdatePercentProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+    Rows[Name] = Value;
+    if (OnRow) OnRow(Name, Value);
+  }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  std::map<std::string, std::string> Rows;
+  std::vector<int32_t> Percents;
+  std::function<void(const std::string&, const std::string&)> OnRow;
+};
+
+std::set<std::vector<uint64_t>> Topologies(const TTreeList& L) {
+  std::set<std::vector<uint64_t>> S;
+  for (int32_t i = 0; i < L.NoOfTrees(); ++i) S.insert(SplitKey(*L.Items(i)));
+  return S;
+}
+
+int32_t FixtureLength(const std::string& Tag) {
+  std::ifstream F(ParsimFixture("bab_" + Tag + ".trees"));
+  int32_t L = 0;
+  F >> L;
+  return L;
+}
+
+TEST(ParsimonySearchThreads, FindTheTreesOfTheEngineCalledDirectly) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  const int32_t Optimum = FixtureLength("10taxa");
+
+  // SPR/TBR: the engine directly, then the thread with the same settings.
+  TMPTree Direct(Maps.Rows(), Maps.Rows().NoOfSites(), Maps.Rows().NoOfBits());
+  Direct.SearchMethod = TSearchMethod::TBR;
+  Direct.SetNoOfInitTrees(10);
+  Direct.SetMaxNoOfTrees(100);
+  ASSERT_TRUE(Direct.SearchMPTree());
+  TTreeList DirectTrees;
+  Direct.GetTreeList(DirectTrees, true);
+
+  TTreeList Trees;
+  TParsimProgressRecorder Progress;
+  TMPTreeSearchThread T(&Trees, Maps.Rows());
+  T.FreeOnTerminate = false;
+  T.SetSearchMethod(TSearchMethod::TBR);
+  T.SetNoOfInitTrees(10);
+  T.SetMaxNoOfTrees(100);
+  T.SetProgressDlg(&Progress);
+  T.Start();
+  EXPECT_EQ(0, T.WaitFor());
+  EXPECT_TRUE(T.IsSuccess);
+  EXPECT_FALSE(T.Canceled());
+  EXPECT_EQ(Optimum, T.GetTreeLength());
+  EXPECT_EQ(Direct.GetTreeLength(), T.GetTreeLength());
+  EXPECT_EQ(Topologies(DirectTrees), Topologies(Trees));
+  EXPECT_EQ("none", T.ExceptionName());
+  EXPECT_EQ("none", T.ExceptionMessage());
+  EXPECT_EQ(std::to_string(Optimum), Progress.Rows["Tree Length"]);
+
+  // Branch-and-bound: every most parsimonious tree, as the analysis finds them.
+  TTreeList BBDirect;
+  TPackedParsimAnalysis(Maps.Rows(), TPackedSearchOptions{}).Run(BBDirect, nullptr);
+  TTreeList BBTrees;
+  TBranchBoundSearchThread BB(&BBTrees, Maps.Rows());
+  BB.FreeOnTerminate = false;
+  BB.SetProgressDlg(&Progress);
+  BB.Start();
+  EXPECT_EQ(0, BB.WaitFor());
+  EXPECT_EQ(Optimum, BB.GetTreeLength());
+  EXPECT_EQ(Topologies(BBDirect), Topologies(BBTrees));
+  EXPECT_EQ(Progress.Rows["Parsimony Trees"], std::to_string(BBTrees.NoOfTrees()));
+}
+
+// Eight taxa; taxa 0, 1 and 2 share a state at a third of the sites that no
+// other taxon has, so their clade is in the tree of every replicate.
+std::vector<std::string> CladeAlignment() {
+  const char* Bases = "ACGT";
+  std::vector<std::string> Seqs(8);
+  uint32_t x = 12345;
+  for (int32_t s = 0; s < 90; ++s)
+    for (int32_t t = 0; t < 8; ++t) {
+      x = x * 1103515245u + 12345u;
+      const char Noise = Bases[(x >> 16) % 4];
+      Seqs[static_cast<size_t>(t)] += s < 30 ? (t < 3 ? 'G' : 'A') : Noise;
+    }
+  return Seqs;
+}
+
+// The supports of the first tree, and the support of the clade {0, 1, 2}.
+struct TSupports {
+  std::vector<double> Stats;
+  double Clade = -1;
+};
+
+TSupports SupportsOf(const TTreeData& T) {
+  TSupports S;
+  const int32_t n = T.NoOfOTUs();
+  std::vector<uint64_t> Below(static_cast<size_t>(2 * n - 1), 0);
+  for (int32_t t = 0; t < n; ++t) Below[static_cast<size_t>(t)] = uint64_t{1} << t;
+  for (int32_t pass = 0; pass < n; ++pass)
+    for (int32_t i = 0; i < n - 1; ++i)
+      Below[static_cast<size_t>(n + i)] =
+          Below[static_cast<size_t>(T.GetNode(i).des1)] | Below[static_cast<size_t>(T.GetNode(i).des2)];
+  const uint64_t All = (uint64_t{1} << n) - 1;
+  for (int32_t i = n; i <= 2 * n - 3; ++i) {
+    S.Stats.push_back(T.GetStats(i));
+    const uint64_t b = Below[static_cast<size_t>(i)];
+    if (b == 0b111 || b == (All & ~uint64_t{0b111})) S.Clade = T.GetStats(i);
+  }
+  return S;
+}
+
+enum class TBootKind { MP, BranchBound, MiniMini };
+
+struct TBootRun {
+  TSupports Supports;
+  int32_t Completed = 0;
+  bool Canceled = false;
+  int32_t ReturnValue = -1;
+  double Total = 0;
+};
+
+TBootRun RunBootstrapThread(TBootKind Kind, const TParsimMapRows& Rows, int32_t Reps, int32_t Threads, uint64_t Seed,
+                            std::function<void(TTreeSearchThread&, TParsimProgressRecorder&)> Prepare = {}) {
+  TTreeList Trees;
+  TPartitionList Boot(Rows.NoOfTaxa(), 1000);
+  TParsimProgressRecorder Progress;
+  std::unique_ptr<TTreeSearchThread> T;
+  std::function<int32_t()> Completed;
+  if (Kind == TBootKind::MP) {
+    auto* M = new TBootstrapMPTreeSearchThread(&Trees, Rows, Threads, 50);
+    M->SetNoOfThreads(Threads);
+    M->NoOfBootReps = Reps;
+    M->BootPartitions = &Boot;
+    M->Seed = Seed;
+    M->SetNoOfInitTrees(3);
+    Completed = [M] { return M->RepsCompleted(); };
+    T.reset(M);
+  } else {
+    TBootstrapParsimSearchThread* P;
+    if (Kind == TBootKind::BranchBound)
+      P = new TBootstrapBranchBoundSearchThread(&Trees, Rows, Reps, 50);
+    else
+      P = new TBootstrapMiniMini_CNISearchThread(&Trees, Rows, 1, 0, Reps, 50);
+    P->SetNoOfThreads(Threads);
+    P->BootPartitions = &Boot;
+    P->Seed = Seed;
+    Completed = [P] { return P->RepsCompleted(); };
+    T.reset(P);
+  }
+  T->FreeOnTerminate = false;
+  T->SetProgressDlg(&Progress);
+  if (Prepare) Prepare(*T, Progress);
+  T->Start();
+  TBootRun R;
+  R.ReturnValue = T->WaitFor();
+  R.Canceled = T->Canceled();
+  R.Completed = Completed();
+  R.Total = Boot.GetTotalFrequency();
+  if (Trees.NoOfTrees() > 0) R.Supports = SupportsOf(*Trees.Items(0));
+  return R;
+}
+
+TEST(ParsimonyBootstrapThreads, ASeedGivesTheSameSupportsWithAnyThreadCount) {
+  TNucMaps Maps(CladeAlignment());
+  const int32_t R = 24;
+  for (TBootKind Kind : {TBootKind::MP, TBootKind::BranchBound, TBootKind::MiniMini}) {
+    SCOPED_TRACE(static_cast<int>(Kind));
+    const TBootRun One = RunBootstrapThread(Kind, Maps.Rows(), R, 1, 77);
+    const TBootRun Three = RunBootstrapThread(Kind, Maps.Rows(), R, 3, 77);
+    for (const TBootRun* Run : {&One, &Three}) {
+      EXPECT_EQ(0, Run->ReturnValue);
+      EXPECT_FALSE(Run->Canceled);
+      EXPECT_EQ(R, Run->Completed);
+      EXPECT_NEAR(R, Run->Total, 1e-9);
+      // The clade in every replicate has the support of all of them.
+      EXPECT_DOUBLE_EQ(R, Run->Supports.Clade);
+    }
+    ASSERT_FALSE(One.Supports.Stats.empty());
+    EXPECT_EQ(One.Supports.Stats, Three.Supports.Stats);
+  }
+}
+
+TEST(ParsimonyBootstrapThreads, AStopReportsACancelledRunOverTheFinishedReplicates) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  const int32_t R = 100000;
+  for (TBootKind Kind : {TBootKind::MP, TBootKind::BranchBound}) {
+    SCOPED_TRACE(static_cast<int>(Kind));
+    std::string LastRow;
+    const TBootRun Run =
+        RunBootstrapThread(Kind, Maps.Rows(), R, 3, 5, [&LastRow](TTreeSearchThread& T, TParsimProgressRecorder& P) {
+          P.OnRow = [&T, &LastRow](const std::string& Name, const std::string& Value) {
+            if (Name != "Bootstrap Rep #") return;
+            LastRow = Value;
+            if (std::stoi(Value) >= 3) T.Terminate();
+          };
+        });
+    EXPECT_EQ(1, Run.ReturnValue);
+    EXPECT_TRUE(Run.Canceled);
+    EXPECT_GE(Run.Completed, 3);
+    EXPECT_LT(Run.Completed, R);
+    EXPECT_NE(std::string::npos, LastRow.find(" of 100000"));
+    // Supports count the replicates that finished, not those asked for.
+    EXPECT_NEAR(Run.Completed, Run.Total, 1e-9);
+    ASSERT_FALSE(Run.Supports.Stats.empty());
+    for (double s : Run.Supports.Stats) EXPECT_LE(s, Run.Completed + 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace zova
