@@ -95,16 +95,7 @@ void TBootstrapMPTreeSearchThread::Search() {
   TPartitionList Scratch(Engine.NoOfSeqs(), 0);
   TPartitionList& Partitions = BootPartitions ? *BootPartitions : Scratch;
   auto Check = [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); };
-  // Cleared on every way out, so that another bootstrap may start.
-  struct TMultiThreadedFlag {
-    explicit TMultiThreadedFlag(bool On) : FOn(On) {
-      if (FOn) MultiThreadedCalcRunning.store(true);
-    }
-    ~TMultiThreadedFlag() {
-      if (FOn) MultiThreadedCalcRunning.store(false);
-    }
-    bool FOn;
-  } Flag(FNoOfThreads >= 2);
+  const TMultiThreadedRunFlag Flag(FNoOfThreads >= 2);
   Failure.NoteOutOfMemory([&] { FBootstrap->Run(TreeList(), Partitions, Check); });
   SetRemainingTimeText("00:00:00");
   SetStatus("Finalizing...");

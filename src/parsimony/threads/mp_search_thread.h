@@ -29,7 +29,7 @@
 
 #include "distance/trees/tree_search_thread.h"
 #include "parsimony/mp_tree.h"
-#include "parsimony/threads/thread_failure.h"
+#include "parsimony/threads/parsim_thread_support.h"
 
 namespace zova {
 

@@ -105,16 +105,7 @@ void TBootstrapParsimSearchThread::Search() {
   if (Terminated()) return;
   TPartitionList Scratch(Engine().NoOfOTUs(), 0);
   TPartitionList& Partitions = BootPartitions ? *BootPartitions : Scratch;
-  // Cleared on every way out, so that another bootstrap may start.
-  struct TMultiThreadedGuard {
-    explicit TMultiThreadedGuard(bool On) : FOn(On) {
-      if (FOn) MultiThreadedCalcRunning.store(true);
-    }
-    ~TMultiThreadedGuard() {
-      if (FOn) MultiThreadedCalcRunning.store(false);
-    }
-    bool FOn;
-  } Flag(FNoOfThreads >= 2);
+  const TMultiThreadedRunFlag Flag(FNoOfThreads >= 2);
   const TBootstrapOptions Boot{NoOfBootReps, FNoOfThreads, UsedSeed(), &FRepsDone};
   Failure.NoteOutOfMemory([&] {
     Analysis().Bootstrap(TreeList(), Partitions, Boot,

@@ -35,7 +35,7 @@
 #include "distance/trees/tree_search_thread.h"
 #include "parsimony/pars_bootstrap.h"
 #include "parsimony/pars_search.h"
-#include "parsimony/threads/thread_failure.h"
+#include "parsimony/threads/parsim_thread_support.h"
 
 namespace zova {
 

@@ -1,10 +1,12 @@
 #pragma once
-// The failure record of the parsimony search threads, read by their
+// Shared pieces of the parsimony search threads. TThreadFailure: the failure
+// record, read by their
 // completion handler: two texts, both "none" after a normal end.
 // "EOutOfMemory" with the message when memory ran out; "HandledException"
 // and "Already taken care of." for any other failure (already logged).
 // Written by the worker before it ends; read only after it has ended.
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <string>
@@ -22,6 +24,19 @@ struct TThreadFailure {
   // Runs a search body whose errors the thread base logs: running out of
   // memory is recorded here as well before it is raised again.
   void NoteOutOfMemory(const std::function<void()>& Body);
+};
+
+// Raises the flag that a multithreaded bootstrap runs (MultiThreadedCalcRunning)
+// for its lifetime when On, so that it is cleared on every way out.
+class TMultiThreadedRunFlag {
+ public:
+  explicit TMultiThreadedRunFlag(bool On);
+  ~TMultiThreadedRunFlag();
+  TMultiThreadedRunFlag(const TMultiThreadedRunFlag&) = delete;
+  TMultiThreadedRunFlag& operator=(const TMultiThreadedRunFlag&) = delete;
+
+ private:
+  bool FOn;
 };
 
 }  // namespace zova

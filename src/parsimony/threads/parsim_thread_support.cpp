@@ -1,8 +1,9 @@
-#include "parsimony/threads/thread_failure.h"
+#include "parsimony/threads/parsim_thread_support.h"
 
 #include <new>
 
 #include "common/errors.h"
+#include "distance/trees/tree_search_thread.h"
 
 namespace zova {
 
@@ -27,6 +28,14 @@ void TThreadFailure::NoteOutOfMemory(const std::function<void()>& Body) {
     ExceptionMessage = e.what();
     throw;
   }
+}
+
+TMultiThreadedRunFlag::TMultiThreadedRunFlag(bool On) : FOn(On) {
+  if (FOn) MultiThreadedCalcRunning.store(true);
+}
+
+TMultiThreadedRunFlag::~TMultiThreadedRunFlag() {
+  if (FOn) MultiThreadedCalcRunning.store(false);
 }
 
 }  // namespace zova
