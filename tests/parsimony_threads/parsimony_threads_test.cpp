@@ -6,11 +6,13 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
-#include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
 #include "data/data_services.h"
 #include "parsimony/parsim_test_data.h"
 #include "parsimony/threads/mp_search_thread.h"
@@ -139,7 +141,7 @@ TSupports SupportsOf(const TTreeData& T) {
   return S;
 }
 
-enum class TBootKind { MP, BranchBound, MiniMini };
+enum class TBootKind { MP, BranchBound, MiniMini, RandomAddition };
 
 struct TBootRun {
   TSupports Supports;
@@ -169,8 +171,10 @@ TBootRun RunBootstrapThread(TBootKind Kind, const TParsimMapRows& Rows, int32_t 
     TBootstrapParsimSearchThread* P;
     if (Kind == TBootKind::BranchBound)
       P = new TBootstrapBranchBoundSearchThread(&Trees, Rows, Reps, 50);
-    else
+    else if (Kind == TBootKind::MiniMini)
       P = new TBootstrapMiniMini_CNISearchThread(&Trees, Rows, 1, 0, Reps, 50);
+    else
+      P = new TBootstrapRBA_CNISearchThread(&Trees, Rows, 1, 3, Reps);
     P->SetNoOfThreads(Threads);
     P->BootPartitions = &Boot;
     P->Seed = Seed;
@@ -193,7 +197,7 @@ TBootRun RunBootstrapThread(TBootKind Kind, const TParsimMapRows& Rows, int32_t 
 TEST(ParsimonyBootstrapThreads, ASeedGivesTheSameSupportsWithAnyThreadCount) {
   TNucMaps Maps(CladeAlignment());
   const int32_t R = 24;
-  for (TBootKind Kind : {TBootKind::MP, TBootKind::BranchBound, TBootKind::MiniMini}) {
+  for (TBootKind Kind : {TBootKind::MP, TBootKind::BranchBound, TBootKind::MiniMini, TBootKind::RandomAddition}) {
     SCOPED_TRACE(static_cast<int>(Kind));
     const TBootRun One = RunBootstrapThread(Kind, Maps.Rows(), R, 1, 77);
     const TBootRun Three = RunBootstrapThread(Kind, Maps.Rows(), R, 3, 77);
@@ -235,6 +239,40 @@ TEST(ParsimonyBootstrapThreads, AStopReportsACancelledRunOverTheFinishedReplicat
     ASSERT_FALSE(Run.Supports.Stats.empty());
     for (double s : Run.Supports.Stats) EXPECT_LE(s, Run.Completed + 1e-9);
   }
+}
+
+TEST(ParsimonyThreadFailure, RecordsWhatTheCompletionHandlerReads) {
+  struct TCase {
+    std::function<void()> Body;
+    bool Rethrow;
+    const char* Name;
+    const char* Message;
+    bool Raised;
+  };
+  const TCase Cases[] = {
+      {[] {}, true, "none", "none", false},
+      {[] { throw std::bad_alloc(); }, true, "EOutOfMemory", "std::bad_alloc", false},
+      {[] { throw std::runtime_error("bad tree"); }, true, "HandledException", "Already taken care of.", true},
+      {[] { throw std::runtime_error("bad tree"); }, false, "HandledException", "Already taken care of.", false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TThreadFailure F;
+    bool Raised = false;
+    try {
+      F.Guard(C.Body, C.Rethrow);
+    } catch (const EZovaError& e) {
+      Raised = true;
+      EXPECT_STREQ("bad tree", e.what());
+    }
+    EXPECT_EQ(C.Raised, Raised);
+    EXPECT_EQ(C.Name, F.ExceptionName);
+    EXPECT_EQ(C.Message, F.ExceptionMessage);
+  }
+  // Out of memory inside a search is noted, then left to the thread base.
+  TThreadFailure F;
+  EXPECT_THROW(F.NoteOutOfMemory([] { throw std::bad_alloc(); }), std::bad_alloc);
+  EXPECT_EQ("EOutOfMemory", F.ExceptionName);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 // Failures: errors of the search are logged by the thread base (IsSuccess
 // false); the completion handler also reads ExceptionName/ExceptionMessage.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
 #pragma once
-// Shared pieces of the parsimony search threads. TThreadFailure: the failure
-// record, read by their
-// completion handler: two texts, both "none" after a normal end.
-// "EOutOfMemory" with the message when memory ran out; "HandledException"
-// and "Already taken care of." for any other failure (already logged).
-// Written by the worker before it ends; read only after it has ended.
+// Shared pieces of the parsimony search threads.
+//
+// TThreadFailure is the failure record their completion handler reads: two
+// texts, both "none" after a normal end; "EOutOfMemory" with the message when
+// memory ran out; "HandledException" and "Already taken care of." for any
+// other failure (already logged). Written by the worker before it ends; read
+// only after it has ended.
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <string>
