@@ -85,6 +85,7 @@ class TSubstitutionModel : public TCancellable {
   // everywhere. Not owned; must outlive its use. A table shorter than the
   // sequences raises EZovaError when it is used.
   void SetBootTable(const PArrayOfInt* p) { FBootTable = p; }
+  const PArrayOfInt* BootTable() const { return FBootTable; }
   long double GetFreq(int32_t i) const { return FFreq[static_cast<size_t>(i)]; }
   // 0 outside 0 .. NoOfRates - 1.
   long double GetRate(int32_t i) const { return (i < 0 || i >= FNoOfRates) ? 0.0L : FRate[static_cast<size_t>(i)]; }

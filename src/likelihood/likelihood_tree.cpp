@@ -1,0 +1,261 @@
+// TMLTree: construction, tree records, Initialize and the memory estimate.
+
+#include "likelihood/likelihood_tree.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "common/string_list.h"
+#include "common/zova_switches.h"
+#include "likelihood/ml_worker_pool.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+
+TMLTree::TMLTree(const TStringList& Seqs, const TTreeData& Tree, TGammaRateVariationModel& Model,
+                 bool NeedsRootedOnOutgroup_) {
+  DoConstruction(Seqs.Count() > 0 ? static_cast<int32_t>(Seqs[0].size()) : 0, Seqs, Tree, Model,
+                 NeedsRootedOnOutgroup_);
+  deltaLDigits = 8;
+}
+
+TMLTree::TMLTree(TConstructTag, int32_t OrigNoOfSites_, const TStringList& Seqs, const TTreeData& Tree,
+                 TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup_) {
+  DoConstruction(OrigNoOfSites_, Seqs, Tree, Model, NeedsRootedOnOutgroup_);
+  deltaLDigits = 0;
+}
+
+std::unique_ptr<TMLTree> TMLTree::CreateWithCompressedData(int32_t OrigNoOfSites_, const TStringList& Seqs,
+                                                           const TTreeData& Tree, TGammaRateVariationModel& Model,
+                                                           bool NeedsRootedOnOutgroup_) {
+  return std::unique_ptr<TMLTree>(new TMLTree(TConstructTag{}, OrigNoOfSites_, Seqs, Tree, Model, NeedsRootedOnOutgroup_));
+}
+
+TMLTree::~TMLTree() = default;
+
+void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, const TTreeData& Tree,
+                             TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup_) {
+  if (Seqs.Count() < 2) throw EZovaError("A likelihood tree needs at least two sequences");
+  const size_t L = Seqs[0].size();
+  if (L == 0) throw EZovaError("A likelihood tree needs at least one site");
+  for (int32_t i = 1; i < Seqs.Count(); ++i)
+    if (Seqs[i].size() != L)
+      throw EZovaError(fmt::format("Sequence {} has {} sites, but the first has {}", i + 1, Seqs[i].size(), L));
+  if (Tree.NoOfOTUs() != Seqs.Count())
+    throw EZovaError(
+        fmt::format("The tree has {} taxa, but there are {} sequences", Tree.NoOfOTUs(), Seqs.Count()));
+  const bool DNA = Model.SeqDataType() == TSeqDataType::DNA;
+  if (Model.NoOfStates() != (DNA ? 4 : 20))
+    throw EZovaError(fmt::format("Developer error: a model of {} states cannot score {} data", Model.NoOfStates(),
+                                 DNA ? "nucleotide" : "amino-acid"));
+
+  InitialLogLikelihood = 0.0L;
+  NeedsRootedOnOutgroup = NeedsRootedOnOutgroup_;
+  InWorkerThread = false;
+  FCancelled.store(false);
+  FSeqs = &Seqs;
+  NoOfSeqs = Seqs.Count();
+  NoOfSites = static_cast<int32_t>(L);
+  OrigNoOfSites = OrigNoOfSites_;
+  FModel = &Model;
+  MaxIter = 5;
+  NoOfThreads = GetNoOfProcessors();
+
+  const int32_t n = NoOfSeqs;
+  Node.resize(static_cast<size_t>(2 * n));
+  for (int32_t i = 0; i < 2 * n - 1; ++i)
+    Node[static_cast<size_t>(i)] = std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model.NoOfRates(),
+                                                                 Model.NoOfStates(), OrigNoOfSites);
+  InitOTUConfig();
+  InitNodeData(Tree);
+  if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
+  Initialized = false;
+  SubTaskCheckCancel = nullptr;
+}
+
+void TMLTree::SetLogLikelihood(long double Value) {
+  if (Value > 0.0L)
+    throw EZovaError(fmt::format("log likelihood cannot be a positive value but got {:.3e}", static_cast<double>(Value)));
+  FLogLikelihood = Value;
+}
+
+void TMLTree::ResetNodes() {
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) {
+    TMLTreeNode& v = *Node[static_cast<size_t>(i)];
+    v.size = i < NoOfSeqs ? 1 : 0;
+    v.depth = 0;
+    v.blen = 0.0L;
+    v.anc = v.des1 = v.des2 = nullptr;
+    v.flag = false;
+    v.outgroup = false;
+  }
+}
+
+void TMLTree::InitNodeData(const TTreeData& Tree) {
+  ResetNodes();
+  const int32_t n = NoOfSeqs;
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeData d = Tree.GetNode(i);
+    if (d.des1 < 0 || d.des1 >= 2 * n - 1 || d.des2 < 0 || d.des2 >= 2 * n - 1 || d.des1 == d.des2)
+      throw EZovaError(fmt::format("The tree's internal node {} has an invalid child", n + i));
+    TMLTreeNode* v = Node[static_cast<size_t>(n + i)].get();
+    v->des1 = Node[static_cast<size_t>(d.des1)].get();
+    v->des2 = Node[static_cast<size_t>(d.des2)].get();
+    if (v->des1->anc || v->des2->anc) throw EZovaError("The tree's nodes do not form a tree: a node has two parents");
+    v->des1->anc = v;
+    v->des2->anc = v;
+    v->DataCoverage = Tree.GetDataCoverage(i);
+    for (TMLTreeNode* c : {v->des1, v->des2}) {
+      const long double b = Tree.isBLen() ? Tree.GetBLen(c->index) : 0.0;
+      c->blen = b < 0.0L ? 0.0L : b;
+      if (Tree.isSE()) c->SetASE(Tree.GetSE(c->index));
+      c->FixBLen = false;
+    }
+    v->stats = Tree.GetStats(i);
+  }
+  for (int32_t j = 0; j < n; ++j) Node[static_cast<size_t>(j)]->outgroup = Tree.IsOutgroupMember(j);
+  Root = nullptr;
+  for (int32_t i = 0; i < 2 * n - 1; ++i)
+    if (!Node[static_cast<size_t>(i)]->anc) {
+      if (Root) throw EZovaError("The tree's nodes do not form a tree: it has two roots");
+      Root = Node[static_cast<size_t>(i)].get();
+    }
+  if (!Root || Root->OTU()) throw EZovaError("The tree's nodes do not form a tree: no internal node is the root");
+  OrigRootDes1 = Root->des1->index;
+  OrigRootDes2 = Root->des2->index;
+
+  int32_t Longest = 0;
+  long double Max = 0.0L;
+  for (int32_t j = 0; j < n; ++j)
+    if (Node[static_cast<size_t>(j)]->blen > Max) {
+      Max = Node[static_cast<size_t>(j)]->blen;
+      Longest = j;
+    }
+  Node[static_cast<size_t>(Longest)]->flag = true;
+  ChangeRoot(Node[static_cast<size_t>(Longest)].get());
+  SetSizeDepth();
+  Initialized = false;
+}
+
+void TMLTree::SetBLens(const TTreeData& Tree) {
+  const int32_t n = NoOfSeqs;
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeData d = Tree.GetNode(i);
+    TMLTreeNode* v = Node[static_cast<size_t>(n + i)].get();
+    const int32_t In[2] = {d.des1, d.des2};
+    TMLTreeNode* Kids[2] = {v->des1, v->des2};
+    for (int k = 0; k < 2; ++k) {
+      const long double b = Tree.GetBLen(In[k]);
+      Kids[k]->blen = b < 0.0L ? 0.0L : b;
+      if (Tree.isSE()) Kids[k]->SetASE(Tree.GetSE(In[k]));
+      Kids[k]->FixBLen = false;
+    }
+  }
+  TMLTreeNode* r = Node[static_cast<size_t>(2 * n - 2)].get();
+  r->des2->blen += r->des1->blen;
+  r->des1->blen = 0.0L;
+  r->des2->SetASE(r->des1->GetASE() + r->des2->GetASE());
+  r->des1->SetASE(0.0L);
+  ResetProb();
+  SetLogLikelihood(ResetL1());
+}
+
+void TMLTree::SetDataCoverage(const TTreeData& Tree) {
+  for (int32_t i = 0; i < NoOfSeqs - 1; ++i)
+    Node[static_cast<size_t>(NoOfSeqs + i)]->DataCoverage = Tree.GetDataCoverage(i);
+}
+
+void TMLTree::SetSizeDepth() {
+  // Post-order without recursion depth limits: children before parents.
+  std::vector<TMLTreeNode*> Order;
+  Order.reserve(static_cast<size_t>(2 * NoOfSeqs));
+  std::vector<TMLTreeNode*> Stack{Root};
+  while (!Stack.empty()) {
+    TMLTreeNode* v = Stack.back();
+    Stack.pop_back();
+    if (v->OTU()) continue;
+    Order.push_back(v);
+    Stack.push_back(v->des1);
+    Stack.push_back(v->des2);
+  }
+  for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+    TMLTreeNode* v = *It;
+    v->size = v->des1->size + v->des2->size;
+    v->depth = 1 + std::max(v->des1->depth, v->des2->depth);
+  }
+}
+
+bool TMLTree::GetTreeData(TTreeData& Tree) const {
+  Tree.SetIsBLen(true);
+  Tree.SetIsSE(true);
+  const int32_t n = NoOfSeqs;
+  for (int32_t i = n; i < 2 * n - 1; ++i) {
+    const TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
+    Tree.SetNode(i - n, v->des1->index, v->des2->index);
+    Tree.SetDataCoverage(i - n, v->DataCoverage);
+    for (const TMLTreeNode* c : {v->des1, v->des2}) {
+      Tree.SetBLen(c->index, static_cast<double>(c->blen));
+      Tree.SetSE(c->index, static_cast<double>(c->GetASE()));
+    }
+  }
+  Tree.SetValue(static_cast<double>(FLogLikelihood));
+  for (int32_t j = 0; j < n; ++j) Tree.SetIsOutgroupMember(j, Node[static_cast<size_t>(j)]->outgroup);
+  return true;
+}
+
+int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k) {
+  return 4072 + 16 * static_cast<int64_t>(s) + 28 * static_cast<int64_t>(k);
+}
+
+int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k) {
+  return std::llround(2.2 * (23332.0 + 8.0 * s + 14.0 * k));
+}
+
+int64_t TMLTree::GetApproximateSizeInBytes() const {
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) Sum += Node[static_cast<size_t>(i)]->GetApproximateSizeInBytes();
+  Sum += static_cast<int64_t>(NoOfSeqs) * OrigNoOfSites + 213;
+  Sum += FModel->SeqDataType() == TSeqDataType::Protein
+             ? GetApproximateSizeOfProteinModelInBytes(OrigNoOfSites, FModel->NoOfRates())
+             : GetApproximateSizeOfDNAModelInBytes(OrigNoOfSites, FModel->NoOfRates());
+  return Sum;
+}
+
+void TMLTree::ResetProbOfNode(TMLTreeNode* v) {
+  if (v == Root) return;
+  FModel->ComputeProbOfNode(v->Prob, v->blen);
+}
+
+void TMLTree::ResetProb() {
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) ResetProbOfNode(Node[static_cast<size_t>(i)].get());
+}
+
+void TMLTree::InitRateParams() {
+  TGammaRateVariationModel& M = *FModel;
+  if (M.NoOfRates() <= 1 || !M.UseInvar()) return;
+  const long double Gamma0 = M.Gamma(), Invar0 = M.Invar();
+  M.SetGamma(M.GammaNoInvar());
+  M.SetInvar(0.0L);
+  ResetProb();
+  const long double L = ResetL1();
+  if (L < FLogLikelihood) {
+    M.SetGamma(Gamma0);
+    M.SetInvar(Invar0);
+    ResetProb();
+    SetLogLikelihood(ResetL1());
+  } else {
+    SetLogLikelihood(L);
+  }
+}
+
+void TMLTree::Initialize(bool ParamsFromSeqs, bool SiteConfigs) {
+  if (SiteConfigs) InitSiteConfig();
+  if (ParamsFromSeqs && !FModel->ParamsInitialized()) FModel->SetParamsFromSeqs(*FSeqs);
+  ResetProb();
+  SetLogLikelihood(ResetL1());
+  if (IsDeveloper.load()) InitialLogLikelihood = FLogLikelihood;
+  Initialized = true;
+}
+
+}  // namespace zova

@@ -1,0 +1,261 @@
+#pragma once
+// TMLTree: the likelihood tree. A fixed rooted bifurcating topology over n
+// aligned sequences with branch lengths and one substitution model; it
+// compresses sites into configurations per node, computes conditional
+// likelihoods and the log likelihood, optimises branch lengths and (through
+// the model) model parameters, reroots, and answers per-site questions (rate
+// categories, ancestral states).
+//
+// Nodes: Node[0 .. n-1] are the tips in sequence order, Node[n .. 2n-2] the
+// internal nodes; Node[2n-1] stays null. Sites are numbered from 1.
+// Ownership: the tree owns its nodes and ConfCount / ConfWeight; it does not
+// own Seqs or Model (the caller frees them after the tree). A copy made by
+// Assign owns its own copies of both.
+//
+// Numerics: model parameters and branch lengths are long double; the
+// conditional likelihoods are double with per-configuration scaling by 2^256
+// (see cond_likelihood_kernels.h). A configuration whose likelihood is
+// exactly 0 (for instance conflicting tips joined by branches of length 0)
+// counts as an underflow.
+//
+// Threads: one coordinating thread at a time. With NoOfThreads > 1 the
+// site-configuration build and, during optimisation, the conditional
+// likelihoods of a node are split over worker threads that the tree starts
+// itself; a worker's failure is rethrown on the coordinating thread.
+// SetCancelled may come from any thread; the next CheckAbort raises EAbort.
+//
+// Definitions by topic: likelihood_tree.cpp (construction, tree records,
+// Initialize, memory), site_configs.cpp (configurations), cond_likelihood.cpp
+// (conditional likelihoods and their pool), likelihood_tree_optimize.cpp (log
+// likelihood and optimisation), ml_reroot.cpp (rerooting),
+// likelihood_tree_sites.cpp (site rates and ancestral states),
+// likelihood_tree_copy.cpp (copy and state dumps).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/zova_thread.h"
+#include "likelihood/cond_likelihood_kernels.h"
+#include "likelihood/gamma_model.h"
+#include "likelihood/likelihood_tree_link.h"
+#include "likelihood/ml_tree_node.h"
+#include "platform/callbacks.h"
+
+namespace zova {
+
+class TStringList;
+class TTreeData;
+class TComputeL0L1Thread;
+
+// One state of an ancestral or expected state distribution.
+struct TAncStateRec {
+  std::string Name;
+  double Prob = 0.0;
+};
+using TAncStateRecArray = std::vector<TAncStateRec>;
+using TAncStateRecArrayArray = std::vector<TAncStateRecArray>;
+using TAncStateRecArrayArrayArray = std::vector<TAncStateRecArrayArray>;
+
+// For each record its name and probability as "%s=%.2f ", concatenated.
+std::string AncStatesStr(const TAncStateRecArray& States);
+
+// Model memory estimates: 4072 + 16 s + 28 k and 2.2 x (23332 + 8 s + 14 k).
+int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
+int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);
+
+// How the rows of one node's table are split: T threads take part; workers
+// 1 .. T-1 get Share rows each, the coordinator the Rest after them.
+struct TRowSplit {
+  int32_t Threads = 1;
+  int32_t Share = 0;
+  int32_t Rest = 0;
+};
+// T = min(ceil(C x R / 5) for upper, ceil(C x R / 10) for lower tables, NoOfThreads).
+TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0);
+
+class TMLTree : public TCancellable, public ILikelihoodTree {
+ public:
+  // ---- Construction (likelihood_tree.cpp) ----
+  // Builds the nodes over Seqs (one string per taxon, equal lengths) in the
+  // topology of Tree (same taxon order), roots on the longest tip branch,
+  // codes the tips, and takes the model's parameters from the sequences when
+  // it has none yet. Raises EZovaError for no sequences, unequal lengths, a
+  // tree of another size or a model of another data type; nothing leaks.
+  TMLTree(const TStringList& Seqs, const TTreeData& Tree, TGammaRateVariationModel& Model,
+          bool NeedsRootedOnOutgroup = false);
+  // For sequences of one column per site pattern: OrigNoOfSites is the full
+  // data set's site count; the model's site weights give each column's count.
+  static std::unique_ptr<TMLTree> CreateWithCompressedData(int32_t OrigNoOfSites, const TStringList& Seqs,
+                                                           const TTreeData& Tree, TGammaRateVariationModel& Model,
+                                                           bool NeedsRootedOnOutgroup = false);
+  ~TMLTree() override;
+  TMLTree(const TMLTree&) = delete;
+  TMLTree& operator=(const TMLTree&) = delete;
+
+  void SetCancelled(bool Value) override { FCancelled.store(Value, std::memory_order_relaxed); }
+  bool Cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
+
+  // ILikelihoodTree: the stored log likelihood; a positive value raises
+  // "log likelihood cannot be a positive value but got %.3e".
+  long double LogLikelihood() const override { return FLogLikelihood; }
+  void SetLogLikelihood(long double Value) override;
+  void ResetProb() override;
+  // Recomputes every internal node's L1 bottom-up and returns the log
+  // likelihood without storing it.
+  long double ResetL1() override;
+
+  TGammaRateVariationModel& Model() const { return *FModel; }
+  const TStringList& Seqs() const { return *FSeqs; }
+  int32_t GetNoOfThreads() const { return NoOfThreads; }
+  int32_t GetNoOfConfs() const { return Root->NoOfConfs1; }
+
+  void ResetNodes();
+  void InitNodeData(const TTreeData& Tree);
+  // Branch lengths and errors of a tree of the same topology and numbering;
+  // the last internal node's two branches become one on its second child.
+  void SetBLens(const TTreeData& Tree);
+  void SetDataCoverage(const TTreeData& Tree);
+  void SetSizeDepth();
+  // Writes topology, lengths, errors, coverage, lnL and outgroup flags.
+  bool GetTreeData(TTreeData& Tree) const;
+  int64_t GetApproximateSizeInBytes() const;
+  void ResetProbOfNode(TMLTreeNode* Node);
+  // Tries the shape without +I (and FInvar 0) when it fits better.
+  void InitRateParams();
+  void Initialize(bool ParamsFromSeqs, bool SiteConfigs);
+
+  // ---- Site configurations (site_configs.cpp) ----
+  void InitOTUConfig();
+  void InitSiteConfig();
+  // Lower then upper configurations of all internal nodes (threaded), then
+  // ConfCount and ConfWeight.
+  void ResetSiteConfig();
+  void ResetSiteConfig1OfNodeFast(TMLTreeNode* Node, bool AllocTables);
+  void ResetSiteConfig0OfNodeFast(TMLTreeNode* Node);
+  void ResetGOfNode(TMLTreeNode* Node);
+
+  // ---- Conditional likelihoods (cond_likelihood.cpp) ----
+  // False when a computed configuration's likelihood is 0 in every state.
+  bool ComputeL1OfNodeRange(TMLTreeNode* Node, int32_t First, int32_t Last);
+  bool ComputeL0OfNodeRange(TMLTreeNode* Node, int32_t First, int32_t Last);
+  bool ComputeL1OfNode(TMLTreeNode* Node);
+  bool ComputeL0OfNode(TMLTreeNode* Node);
+  // Starts the node-table workers (NoOfThreads > 1) for one optimisation
+  // step; StopL0L1Thread joins them. A guard object pairs the two.
+  void StartL0L1Thread();
+  void StopL0L1Thread();
+
+  // ---- Log likelihood and optimisation (likelihood_tree_optimize.cpp) ----
+  long double ComputeLogLikelihood();
+  long double ComputeLogLikelihoodOfNode(TMLTreeNode* Node) { return ComputeLogLikelihoodOfNodeWithModel(Node, *FModel); }
+  long double ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* Node, TGammaRateVariationModel& M);
+  void ResetL0();
+  void ResetL0OfNode(TMLTreeNode* Node);
+  long double IterateBLenOfNode(TMLTreeNode* Node, long double lnL, long double delta);
+  long double IterateBLenOfNodeWithModel(TMLTreeNode* Node, TGammaRateVariationModel& M, long double lnL,
+                                         long double delta);
+  bool FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
+  void OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
+  void IterateAllBLens();
+  long double IterateTreeSize();
+  void OptimizeTreeSize();
+  void OptimizeParameters();
+  // The full fit; false when CheckCancel asked to stop.
+  bool Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot);
+  void SubTaskProgress(int32_t Progress, const std::string& Status);
+  void CheckAbort() const {
+    if (Cancelled()) throw EAbort();
+  }
+
+  // ---- Rerooting (ml_reroot.cpp) ----
+  void ChangeRoot(TMLTreeNode* X);
+  void ChangeRootWithBalancedBLens(TMLTreeNode* X);
+  void ChangeRootByOutgroup();
+  void ChangeRootOnMidPoint();
+  int32_t FlagOutgroupNodes();
+  bool HasOutgroupInClade(const TMLTreeNode* X) const;
+  void SetNeedsRootedOnOutgroup(bool Value) { NeedsRootedOnOutgroup = Value; }
+
+  // ---- Site rates and ancestral states (likelihood_tree_sites.cpp) ----
+  void ResetL0L1OfSite(int32_t Site, bool AllNodes);
+  // Prob holds at least NoOfRates + 1 values; Prob[NoOfRates] is the
+  // invariant class.
+  bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>& Prob);
+  int32_t GetMLRateCategoryAtSite(int32_t Site);
+  long double GetMLRateAtSite(int32_t Site);
+  bool GetAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States);
+  bool GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States);
+
+  // ---- Copy and dumps (likelihood_tree_copy.cpp) ----
+  // Makes this tree (built over the same sequences) a copy of Source, with
+  // its own copy of the sequences and of the model (of the model's class).
+  void Assign(const TMLTree& Source);
+  std::string DebugHeaderString() const;
+  std::unique_ptr<TStringList> DebugStrings() const;
+  bool ExportDebugStrings(const std::string&) const { return false; }
+  std::string DescString() const;
+  std::unique_ptr<TStringList> StateToStringList(const std::string& Comment) const;
+  bool StateToFile(const std::string& FileName, const std::string& Comment) const;
+
+  // ---- Fields ----
+  long double InitialLogLikelihood = 0.0L;
+  bool NeedsRootedOnOutgroup = false;
+  int32_t OrigNoOfSites = 0;
+  int32_t NoOfSeqs = 0;
+  int32_t NoOfSites = 0;
+  int32_t NoOfThreads = 1;
+  int32_t deltaLDigits = 8;
+  int32_t MaxIter = 5;
+  long double deltaL = 0.0L;
+  bool Initialized = false;
+  bool InWorkerThread = false;
+  std::vector<int32_t> ConfCount;
+  std::vector<int32_t> ConfWeight;
+  // Per root configuration: the states every tip allows (bit k = state k),
+  // for the invariant-site term, and whether every tip holds a gap.
+  std::vector<uint32_t> ConfInvMask;
+  std::vector<char> ConfAllGap;
+  int32_t OrigRootDes1 = -1, OrigRootDes2 = -1;
+  TCheckCancelFunc SubTaskCheckCancel;
+  TMLTreeNode* Root = nullptr;
+  std::vector<std::unique_ptr<TMLTreeNode>> Node;  // 2n entries, the last null
+  long double StateProb[20] = {};
+
+ private:
+  struct TConstructTag {};
+  TMLTree(TConstructTag, int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
+          TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
+  void DoConstruction(int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
+                      TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
+  // One node's table job (cond_likelihood.cpp): PrepareJob fills the
+  // inputs (tip partials included) on the posting thread; RunJobRange
+  // computes rows and may run on several threads at once.
+  void PrepareJob(TMLTreeNode* Node, bool IsL0);
+  bool RunJobRange(int32_t First, int32_t Last);
+  long double SiteLogLikelihood(int32_t Conf, int32_t Site, double S, int32_t Scale, TGammaRateVariationModel& M);
+  void PassA(TMLTreeNode* v, long double delta);
+  void PassB(TMLTreeNode* v, long double delta);
+
+  const TStringList* FSeqs = nullptr;
+  TGammaRateVariationModel* FModel = nullptr;
+  std::unique_ptr<TStringList> FOwnSeqs;                  // a copy's sequences
+  std::unique_ptr<TGammaRateVariationModel> FOwnModel;  // a copy's model
+  long double FLogLikelihood = 0.0L;
+  std::atomic<bool> FCancelled{false};
+  std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
+  // The node job being computed; the tip partials of its two sides are kept
+  // between jobs so that no computation allocates.
+  struct TNodeJob {
+    TMLTreeNode* Node = nullptr;
+    bool IsL0 = false;
+    clv::TChildSide A, B;
+  } FJob;
+  std::vector<double> FTipPart1, FTipPart2;
+
+  friend class TComputeL0L1Thread;
+};
+
+}  // namespace zova

@@ -1,0 +1,509 @@
+// TMLTree: the log likelihood, recomputation of the conditional likelihoods,
+// branch-length steps and passes, the tree size, and the full fit.
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <cmath>
+
+#include "likelihood/cond_likelihood_kernels.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/ml_worker_pool.h"
+
+namespace zova {
+
+namespace {
+
+// Log likelihood of a configuration whose likelihood is not positive, per site.
+constexpr long double ZeroSitePenalty = 706.0L;
+
+// The node-table pool for one optimisation step, stopped on every exit.
+class TL0L1ThreadScope {
+ public:
+  explicit TL0L1ThreadScope(TMLTree& Tree) : FTree(Tree) { FTree.StartL0L1Thread(); }
+  ~TL0L1ThreadScope() { FTree.StopL0L1Thread(); }
+  TL0L1ThreadScope(const TL0L1ThreadScope&) = delete;
+  TL0L1ThreadScope& operator=(const TL0L1ThreadScope&) = delete;
+
+ private:
+  TMLTree& FTree;
+};
+
+void InternalPostOrder(TMLTreeNode* Root, std::vector<TMLTreeNode*>& Out) {
+  Out.clear();
+  std::vector<TMLTreeNode*> Stack{Root};
+  while (!Stack.empty()) {
+    TMLTreeNode* v = Stack.back();
+    Stack.pop_back();
+    if (v->OTU()) continue;
+    Out.push_back(v);
+    Stack.push_back(v->des2);
+    Stack.push_back(v->des1);
+  }
+  std::reverse(Out.begin(), Out.end());
+}
+
+void FillFreqs(const TGammaRateVariationModel& M, double* f) {
+  for (int32_t k = 0; k < M.NoOfStates(); ++k) f[k] = static_cast<double>(M.GetFreq(k));
+}
+
+double RowSum(int32_t S, int32_t R, const double* f, const double* U, const double* D) {
+  return S == 4 ? clv::WeightedRowSum<4>(R, f, U, D) : clv::WeightedRowSum<20>(R, f, U, D);
+}
+
+}  // namespace
+
+long double TMLTree::SiteLogLikelihood(int32_t Conf, int32_t /*Site*/, double S, int32_t Scale,
+                                       TGammaRateVariationModel& M) {
+  const long double w = M.BootTable() ? ConfWeight[static_cast<size_t>(Conf)] : ConfCount[static_cast<size_t>(Conf)];
+  const long double Variable = static_cast<long double>(S) / M.NoOfRates() * (1.0L - M.Invar());
+  // An invariant site shows one state at every tip that has data: any
+  // state all tips allow.
+  long double Invariant = 0.0L;
+  if (M.UseInvar() && M.Invar() > 0.0L) {
+    long double f = 0.0L;
+    for (uint32_t Mask = ConfInvMask[static_cast<size_t>(Conf)]; Mask; Mask &= Mask - 1)
+      f += M.GetFreq(std::countr_zero(Mask));
+    Invariant = f * M.Invar();
+  }
+  if (Invariant > 0.0L) {
+    const long double p = std::ldexp(Variable, -clv::ScaleExponent * Scale) + Invariant;
+    if (p > 0.0L) return w * std::log(p);
+  } else if (Variable > 0.0L) {
+    return w * (std::log(Variable) - Scale * clv::LnScaleFactor);
+  }
+  // A configuration the model cannot produce: its weight's worth of penalty.
+  return -ZeroSitePenalty * w;
+}
+
+long double TMLTree::ComputeLogLikelihood() {
+  TGammaRateVariationModel& M = *FModel;
+  double f[20];
+  FillFreqs(M, f);
+  const int32_t R = Root->NoOfRates, S = Root->NoOfStates, C = GetNoOfConfs();
+  CheckAbort();
+  long double Sum = 0.0L;
+  for (int32_t i = 1; i <= C; ++i)
+    Sum += SiteLogLikelihood(i, Root->site1[static_cast<size_t>(i)], RowSum(S, R, f, nullptr, Root->L1Row(i)),
+                             Root->Scale1[static_cast<size_t>(i)], M);
+  CheckAbort();
+  return Sum;
+}
+
+long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M) {
+  if (!v->HasL0()) return 0.0L;
+  double f[20];
+  FillFreqs(M, f);
+  const int32_t R = v->NoOfRates, S = v->NoOfStates, C = GetNoOfConfs();
+  const bool Whole = !v->anc || v->OTU();
+  const int32_t* Conf0 = v->conf0().data();
+  const int32_t* Conf1 = v->conf1.data();
+  const int32_t* RootSite = Root->site1.data();
+  CheckAbort();
+  long double Sum = 0.0L;
+  for (int32_t i = 1; i <= C; ++i) {
+    const int32_t s = RootSite[i];
+    const int32_t u = Conf0[s], l = Conf1[s];
+    const int32_t Scale = (v->OTU() ? 0 : v->Scale1[static_cast<size_t>(l)]) + (Whole ? 0 : v->Scale0[static_cast<size_t>(u)]);
+    const double p = RowSum(S, R, f, Whole ? nullptr : v->L0Row(u), v->L1Row(l));
+    Sum += SiteLogLikelihood(i, s, p, Scale, M);
+  }
+  CheckAbort();
+  return Sum;
+}
+
+long double TMLTree::ResetL1() {
+  std::vector<TMLTreeNode*> Order;
+  InternalPostOrder(Root, Order);
+  for (TMLTreeNode* v : Order) {
+    if (ComputeL1OfNode(v)) continue;
+    if (v->des1->blen < 1e-12L && v->des2->blen < 1e-12L) {
+      // Two branches of length 0 joining conflicting data: give them a
+      // minimal length so that the data become possible.
+      const long double b = 0.5 / static_cast<double>(OrigNoOfSites);
+      v->des1->blen = b;
+      v->des2->blen = b;
+      ResetProbOfNode(v->des1);
+      ResetProbOfNode(v->des2);
+      ComputeL1OfNode(v);
+    }
+  }
+  CheckAbort();
+  const long double L = ComputeLogLikelihood();
+  CheckAbort();
+  return L;
+}
+
+void TMLTree::ResetL0() {
+  std::vector<TMLTreeNode*> Stack;
+  for (TMLTreeNode* c : {Root->des1, Root->des2}) Stack.push_back(c);
+  while (!Stack.empty()) {
+    TMLTreeNode* v = Stack.back();
+    Stack.pop_back();
+    if (v->OTU()) continue;
+    ComputeL0OfNode(v);
+    Stack.push_back(v->des2);
+    Stack.push_back(v->des1);
+  }
+}
+
+void TMLTree::ResetL0OfNode(TMLTreeNode* v) {
+  if (v->anc && !v->anc->HasL0()) ResetL0OfNode(v->anc);
+  if (!v->HasL0()) ComputeL0OfNode(v);
+}
+
+long double TMLTree::IterateBLenOfNode(TMLTreeNode* v, long double lnL, long double delta) {
+  if (v->FixBLen) return lnL;
+  TMLTreeNode* a = v->anc;
+  auto Evaluate = [&] {
+    ComputeL1OfNode(a);
+    return ComputeLogLikelihoodOfNode(a);
+  };
+  auto Set = [&](long double b) {
+    v->blen = b;
+    FModel->ComputeProbOfNode(v->Prob, b);
+  };
+  const long double L0 = Evaluate();
+  const long double m = 1.0 / static_cast<double>(OrigNoOfSites) / (2.0 * NoOfSeqs - 3.0);
+  const long double b0 = v->blen, V0 = v->vb;
+  long double d = b0 >= m ? delta * b0 : delta * m;
+  if (!(d > 1e-8L)) d = 1e-8L;
+  Set(b0 + d);
+  const long double L1 = Evaluate();
+  CheckAbort();
+  Set(b0 + d / 2);
+  const long double L2 = Evaluate();
+  CheckAbort();
+  const long double s = (L1 - L2) - (L2 - L0);
+  long double b = b0;
+  if (std::fabs(s) > 0.0L) {
+    const long double t = 0.25L * d * (L1 - L0) / s;
+    if (b0 < t)
+      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);
+    else if (t > 0.5L * b0)
+      b = 0.5L * b0;
+    else {
+      b = b0 - t;
+      if (delta > 5e-5L && s < 0.0L) v->vb = -d * d / s;
+    }
+  }
+  Set(b);
+  long double L = Evaluate();
+  CheckAbort();
+  if (L < L0) {
+    v->blen = b0;
+    v->vb = V0;
+    Set(b0);
+    L = Evaluate();
+    CheckAbort();
+  }
+  return L;
+}
+
+long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL,
+                                                long double delta) {
+  if (v->FixBLen) return lnL;
+  TMLTreeNode* a = v->anc;
+  bool NoUnderflow = true;
+  auto Evaluate = [&] {
+    NoUnderflow = ComputeL1OfNode(a);
+    return ComputeLogLikelihoodOfNodeWithModel(a, M);
+  };
+  auto Set = [&](long double b) {
+    v->blen = b;
+    M.ComputeProbOfNode(v->Prob, b);
+  };
+  const long double L0 = lnL;
+  const long double m = 1.0 / static_cast<double>(v->OrigNoOfSites) / (2.0 * v->NoOfSeqs - 3.0);
+  const long double b0 = v->blen, V0 = v->vb;
+  long double d = b0 >= m ? delta * b0 : delta * m;
+  if (!(d > 1e-8L)) d = 1e-8L;
+  Set(b0 + d);
+  const long double L1 = Evaluate();
+  CheckAbort();
+  Set(b0 + d / 2);
+  const long double L2 = Evaluate();
+  CheckAbort();
+  const long double s = (L1 - L2) - (L2 - L0);
+  long double b = b0;
+  if (std::fabs(s) > 0.0L) {
+    const long double t = 0.25L * d * (L1 - L0) / s;
+    if (b0 < t)
+      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);
+    else {
+      b = b0 - t;
+      if (delta > 5e-5L && s < 0.0L) v->vb = -d * d / s;
+    }
+  }
+  Set(b);
+  long double L = Evaluate();
+  CheckAbort();
+  if (!NoUnderflow && b < m) {
+    v->blen = m;
+    v->vb = 0.0L;
+    Set(m);
+    L = Evaluate();
+    CheckAbort();
+  }
+  if (L < L0) {
+    v->blen = b0;
+    v->vb = V0;
+    Set(b0);
+    L = Evaluate();
+    CheckAbort();
+  }
+  return L;
+}
+
+void TMLTree::PassA(TMLTreeNode* v, long double delta) {
+  if (!v->OTU()) {
+    ComputeL0OfNode(v);
+    const bool First1 = v->des1->blen > v->des2->blen;
+    PassA(First1 ? v->des1 : v->des2, delta);
+    PassA(First1 ? v->des2 : v->des1, delta);
+  }
+  if (!v->FixBLen) SetLogLikelihood(IterateBLenOfNode(v, FLogLikelihood, delta));
+  if (!v->OTU()) v->DeallocNodeMem0();
+}
+
+void TMLTree::PassB(TMLTreeNode* v, long double delta) {
+  if (!v->FixBLen) SetLogLikelihood(IterateBLenOfNode(v, FLogLikelihood, delta));
+  if (!v->OTU()) {
+    ComputeL0OfNode(v);
+    const bool First1 = v->des1->blen > v->des2->blen;
+    PassB(First1 ? v->des1 : v->des2, delta);
+    PassB(First1 ? v->des2 : v->des1, delta);
+    v->DeallocNodeMem0();
+  }
+}
+
+bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress,
+                                       const std::string& Status) {
+  const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
+  std::vector<long double> KeptB(N), KeptV(N);
+  const long double delta = 0.001L;
+  int32_t Pass = 0;
+  bool Result = true;
+  long double Gain = 0.0L;
+  do {
+    if (CheckCancel && CheckCancel(Progress, Status)) {
+      Result = false;
+      break;
+    }
+    SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * Pass / MaxIter)), "Optimizing branch lengths");
+    for (size_t i = 0; i < N; ++i) {
+      KeptB[i] = Node[i]->blen;
+      KeptV[i] = Node[i]->vb;
+    }
+    const long double Prev = FLogLikelihood;
+    PassA(Root->des1, delta);
+    CheckAbort();
+    PassA(Root->des2, delta);
+    CheckAbort();
+    PassB(Root->des1, delta);
+    CheckAbort();
+    PassB(Root->des2, delta);
+    CheckAbort();
+    if (FLogLikelihood < Prev) {
+      for (size_t i = 0; i < N; ++i) {
+        Node[i]->blen = KeptB[i];
+        Node[i]->vb = KeptV[i];
+      }
+      ResetProb();
+      SetLogLikelihood(ResetL1());
+      Gain = 0.0L;
+    } else {
+      Gain = std::fabs(FLogLikelihood - Prev);
+    }
+    ++Pass;
+    if (CheckCancel && CheckCancel(Progress, Status)) {
+      Result = false;
+      break;
+    }
+  } while (!(Gain < deltaL || Pass == MaxIter));
+  SubTaskProgress(100, "Optimizing branch lengths");
+  return Result;
+}
+
+void TMLTree::OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status) {
+  TL0L1ThreadScope Pool(*this);
+  SubTaskProgress(0, "Optimizing branch lengths");
+  if (!CheckCancel || !CheckCancel(Progress, Status)) FinalizeOptimizeAllBLens(CheckCancel, Progress, Status);
+  SubTaskProgress(100, "Optimizing branch lengths");
+}
+
+void TMLTree::IterateAllBLens() {
+  const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
+  std::vector<long double> Kept(N), Proposal(N);
+  int32_t Iteration = 0;
+  for (;;) {
+    for (size_t i = 0; i < N; ++i) Kept[i] = Proposal[i] = Node[i]->blen;
+    const long double Prev = FLogLikelihood;
+    auto Propose = [&](TMLTreeNode* c) {
+      TMLTreeNode* a = c->anc;
+      if (a == Root && c->blen < c->GetSisterNode()->blen) return c->blen;
+      TMLTreeNode Child(c->index, c->OTU(), NoOfSeqs, NoOfSites, c->NoOfRates, c->NoOfStates, OrigNoOfSites);
+      TMLTreeNode Parent(a->index, false, NoOfSeqs, NoOfSites, a->NoOfRates, a->NoOfStates, OrigNoOfSites);
+      Child.Assign(*c);
+      Parent.Assign(*a);
+      Child.anc = &Parent;
+      (a->des1 == c ? Parent.des1 : Parent.des2) = &Child;
+      // The trial offset is 0.001 of the branch (or of the minimum length):
+      // IterateBLenOfNode scales delta by that length itself.
+      const long double L = IterateBLenOfNode(&Child, FLogLikelihood, 0.001L);
+      return L > FLogLikelihood ? Child.blen : c->blen;
+    };
+    auto Walk = [&](auto&& Self, TMLTreeNode* v) -> void {
+      ResetL0OfNode(v);
+      if (!v->des1->OTU()) Self(Self, v->des1);
+      if (!v->des2->OTU()) Self(Self, v->des2);
+      Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
+      Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
+      if (v != Root) v->DeallocNodeMem0();
+    };
+    Walk(Walk, Root);
+    for (size_t i = 0; i < N; ++i)
+      if (Node[i].get() != Root) Node[i]->blen = Proposal[i];
+    ResetProb();
+    SetLogLikelihood(ResetL1());
+    if (FLogLikelihood < Prev) {
+      for (size_t i = 0; i < N; ++i)
+        if (Node[i].get() != Root) Node[i]->blen = Kept[i];
+      ResetProb();
+      SetLogLikelihood(ResetL1());
+    }
+    ++Iteration;
+    if (FLogLikelihood - Prev < deltaL || Iteration == MaxIter) break;
+  }
+}
+
+long double TMLTree::IterateTreeSize() {
+  const long double L0 = FLogLikelihood, e = deltaL;
+  const int32_t N = 2 * NoOfSeqs - 1;
+  auto Scale = [&](long double x) {
+    for (int32_t i = 0; i < N; ++i) Node[static_cast<size_t>(i)]->blen *= x;
+    ResetProb();
+  };
+  Scale(1 + e);
+  const long double L1 = ResetL1();
+  Scale((1 - e) / (1 + e));
+  const long double L2 = ResetL1();
+  const long double g = (L1 - L2) / e * 0.5L;
+  const long double h = ((L1 - L0) - (L0 - L2)) / e / e;
+  long double f = std::fabs(h) > 0.0L ? 1 - g / h : 1.0L;
+  Scale(f / (1 - e));
+  SetLogLikelihood(ResetL1());
+  if (FLogLikelihood < L0) {
+    Scale(1 / f);
+    SetLogLikelihood(ResetL1());
+    f = 1.0L;
+  }
+  return f;
+}
+
+void TMLTree::OptimizeTreeSize() {
+  long double Total = 1.0L;
+  int32_t Iteration = 0;
+  long double Prev;
+  do {
+    Prev = FLogLikelihood;
+    Total *= IterateTreeSize();
+    CheckAbort();
+    ++Iteration;
+  } while (!(deltaL > std::fabs(FLogLikelihood - Prev) || Iteration >= MaxIter));
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) Node[static_cast<size_t>(i)]->vb *= Total * Total;
+}
+
+void TMLTree::OptimizeParameters() {
+  TL0L1ThreadScope Pool(*this);
+  FModel->OptimizeParameters(*this, InWorkerThread ? TCheckCancelFunc() : SubTaskCheckCancel);
+}
+
+bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot) {
+  if (CheckCancel && CheckCancel(0, Status)) return false;
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) Node[static_cast<size_t>(i)]->FixBLen = false;
+  (Root->des1->blen <= Root->des2->blen ? Root->des1 : Root->des2)->FixBLen = true;
+  if (CheckCancel && CheckCancel(2, Status)) return false;
+  bool Result = true;
+  CheckAbort();
+  deltaL = -FLogLikelihood / std::pow(10.0L, deltaLDigits);
+  if (deltaL > 1.0L) deltaL = 1.0L;
+  if (deltaL < 1e-4L) deltaL = 1e-4L;
+  InitRateParams();
+
+  int32_t j = 0, Limit = 2 * MaxIter, p = 2;
+  long double Gain1 = 0.0L;
+  for (;;) {
+    const long double Prev = FLogLikelihood;
+    SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * j / Limit)), "Optimizing branch lengths");
+    OptimizeAllBLens(CheckCancel, p, Status);
+    auto StopAsked = [&](double Fraction) {
+      if (!CheckCancel) return false;
+      p = static_cast<int32_t>(std::lround(Fraction * 100.0 / Limit));
+      if (!CheckCancel(p, Status)) return false;
+      CheckCancel(p, "Canceling tree optimization");
+      return true;
+    };
+    if (StopAsked(j + 0.5)) {
+      Result = false;
+      break;
+    }
+    SubTaskProgress(0, "Optimizing parameters");
+    OptimizeParameters();
+    if (StopAsked(j + 1.0)) {
+      Result = false;
+      break;
+    }
+    ++j;
+    if (j == 2 * MaxIter - 1) Gain1 = FLogLikelihood - Prev;
+    if (j >= 2 * MaxIter) {
+      const long double Gain = FLogLikelihood - Prev;
+      const long double Drop = Gain1 - Gain;
+      // Extrapolate the shrinking gains geometrically; gains that do not
+      // shrink give no estimate, and the iterations end.
+      if (!(Drop > 0.0L) || !std::isfinite(static_cast<double>(Gain / Drop)))
+        Limit = j;
+      else
+        Limit = j + static_cast<int32_t>(std::ceil(std::min(Gain / Drop, 1e6L)));
+      Gain1 = Gain;
+    }
+    if (2 * deltaL > std::fabs(FLogLikelihood - Prev) || j >= Limit) break;
+  }
+
+  std::vector<TMLTreeNode*> Order;
+  InternalPostOrder(Root, Order);
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) {
+    TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
+    if (v == Root || v->anc == Root) continue;
+    if (v->vb < 0.0L || v->blen < 2 * std::sqrt(v->vb)) v->vb = v->blen * v->blen * 0.25L;
+  }
+  CheckAbort();
+  if (RestoreRoot) {
+    int32_t m = -1;
+    const int32_t d1 = Root->des1->index;
+    if (d1 == OrigRootDes1 || d1 == OrigRootDes2)
+      m = d1;
+    else if (Node[static_cast<size_t>(OrigRootDes1)]->anc == Node[static_cast<size_t>(OrigRootDes2)].get())
+      m = OrigRootDes1;
+    else if (Node[static_cast<size_t>(OrigRootDes2)]->anc == Node[static_cast<size_t>(OrigRootDes1)].get())
+      m = OrigRootDes2;
+    if (m >= 0) {
+      ChangeRootWithBalancedBLens(Node[static_cast<size_t>(m)].get());
+      if (!Initialized) Initialize(false, true);
+    }
+  } else if (0.5 * NoOfSeqs > static_cast<double>(Root->des1->size)) {
+    std::swap(Root->des1, Root->des2);
+  }
+  SubTaskProgress(0, "Preparing tree display");
+  return Result;
+}
+
+void TMLTree::SubTaskProgress(int32_t Progress, const std::string& Status) {
+  if (SubTaskCheckCancel) {
+    const bool Answer = InWorkerThread ? false : SubTaskCheckCancel(Progress, Status);
+    if (Progress < 100) SetCancelled(Answer);
+  }
+  CheckAbort();
+}
+
+}  // namespace zova

@@ -1,0 +1,204 @@
+#include "likelihood/ml_worker_pool.h"
+
+#include <algorithm>
+
+#include "likelihood/likelihood_tree.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZOVA_CPU_RELAX() _mm_pause()
+#else
+#define ZOVA_CPU_RELAX() std::this_thread::yield()
+#endif
+
+namespace zova {
+
+namespace {
+// Polls before a thread sleeps on its condition variable: about the time
+// between two node jobs of a branch step.
+constexpr int32_t PoolSpinRounds = 4000;
+}  // namespace
+
+void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
+                 const std::function<bool(const TMLTreeNode*)>& Ready,
+                 const std::function<void(TMLTreeNode*)>& Work, std::vector<char>& Done) {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<char> Taken(Nodes.size(), 0);
+  size_t Finished = 0;
+  std::exception_ptr Error;
+
+  auto Body = [&] {
+    std::unique_lock<std::mutex> Guard(Lock);
+    for (;;) {
+      if (Error || Finished == Nodes.size()) return;
+      size_t Pick = Nodes.size();
+      for (size_t i = 0; i < Nodes.size(); ++i)
+        if (!Taken[i] && Ready(Nodes[i])) {
+          Pick = i;
+          break;
+        }
+      if (Pick == Nodes.size()) {
+        Changed.wait(Guard);
+        continue;
+      }
+      Taken[Pick] = 1;
+      Guard.unlock();
+      std::exception_ptr Failure;
+      try {
+        Work(Nodes[Pick]);
+      } catch (...) {
+        Failure = std::current_exception();
+      }
+      Guard.lock();
+      if (Failure) {
+        if (!Error) Error = Failure;
+      } else {
+        Done[static_cast<size_t>(Nodes[Pick]->index)] = 1;
+        ++Finished;
+      }
+      Changed.notify_all();
+    }
+  };
+
+  const int32_t T = std::clamp<int32_t>(NoOfThreads, 1, std::max<int32_t>(1, static_cast<int32_t>(Nodes.size())));
+  std::vector<std::thread> Helpers;
+  Helpers.reserve(static_cast<size_t>(T - 1));
+  try {
+    for (int32_t i = 1; i < T; ++i) Helpers.emplace_back(Body);
+  } catch (...) {
+    // Fewer helpers than asked: the pass still completes with those that started.
+  }
+  Body();
+  for (std::thread& t : Helpers) t.join();
+  if (Error) std::rethrow_exception(Error);
+}
+
+TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree) : FTree(Tree) {
+  const int32_t T = std::max(1, Tree.NoOfThreads);
+  FSlots.resize(static_cast<size_t>(T));
+  FWorkers.reserve(static_cast<size_t>(T - 1));
+  try {
+    for (int32_t i = 1; i < T; ++i) FWorkers.emplace_back([this, i] { WorkerLoop(i); });
+  } catch (...) {
+    Terminate();
+    throw;
+  }
+}
+
+TComputeL0L1Thread::~TComputeL0L1Thread() { Terminate(); }
+
+void TComputeL0L1Thread::Terminate() {
+  {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FStop.store(true);
+    FGeneration.fetch_add(1);
+  }
+  FWake.notify_all();
+  for (std::thread& t : FWorkers)
+    if (t.joinable()) t.join();
+  FWorkers.clear();
+}
+
+void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
+  uint64_t Seen = 0;
+  TSlot& Slot = FSlots[static_cast<size_t>(Index)];
+  for (;;) {
+    int32_t Spin = 0;
+    while (FGeneration.load(std::memory_order_acquire) == Seen && Spin < PoolSpinRounds) {
+      ZOVA_CPU_RELAX();
+      ++Spin;
+    }
+    if (FGeneration.load(std::memory_order_acquire) == Seen) {
+      std::unique_lock<std::mutex> Guard(FLock);
+      FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_acquire) != Seen; });
+    }
+    Seen = FGeneration.load(std::memory_order_acquire);
+    if (FStop.load()) return;
+    if (!Slot.Active) continue;
+    try {
+      Slot.NoUnderflow = FTree.RunJobRange(Slot.FirstConf, Slot.LastConf);
+    } catch (...) {
+      Slot.Error = std::current_exception();
+      Slot.NoUnderflow = false;
+    }
+    Slot.Active = false;
+    if (FPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard<std::mutex> Guard(FLock);
+      FDone.notify_one();
+    }
+  }
+}
+
+void TComputeL0L1Thread::WaitForWorkers() {
+  int32_t Spin = 0;
+  while (FPending.load(std::memory_order_acquire) > 0 && Spin < PoolSpinRounds) {
+    ZOVA_CPU_RELAX();
+    ++Spin;
+  }
+  if (FPending.load(std::memory_order_acquire) > 0) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    FDone.wait(Guard, [&] { return FPending.load(std::memory_order_acquire) == 0; });
+  }
+}
+
+bool TComputeL0L1Thread::Run(TMLTreeNode* Node, bool IsL0, int32_t NoOfConfs) {
+  FTree.PrepareJob(Node, IsL0);
+  const TRowSplit Split = SplitConfRows(NoOfConfs, Node->NoOfRates, NoOfThreads(), IsL0);
+  int32_t Posted = 0;
+  if (Split.Share > 0) {
+    for (int32_t i = 1; i < Split.Threads; ++i) {
+      TSlot& s = FSlots[static_cast<size_t>(i)];
+      s.Node = Node;
+      s.IsL0 = IsL0;
+      s.FirstConf = (i - 1) * Split.Share + 1;
+      s.LastConf = i * Split.Share;
+      s.NoUnderflow = true;
+      s.Error = nullptr;
+      s.Active = true;
+      ++Posted;
+    }
+    FPending.store(Posted, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> Guard(FLock);
+      FGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+    FWake.notify_all();
+  }
+  bool Ok = true;
+  std::exception_ptr Own;
+  if (Split.Rest > 0) {
+    const int32_t First = (Split.Threads - 1) * Split.Share + 1;
+    try {
+      Ok = FTree.RunJobRange(First, First + Split.Rest - 1);
+    } catch (...) {
+      Own = std::current_exception();
+    }
+  }
+  if (Posted > 0) WaitForWorkers();
+  if (Own) std::rethrow_exception(Own);
+  for (int32_t i = 1; i <= Posted; ++i) {
+    TSlot& s = FSlots[static_cast<size_t>(i)];
+    if (s.Error) std::rethrow_exception(s.Error);
+    Ok = Ok && s.NoUnderflow;
+  }
+  return Ok;
+}
+
+TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0) {
+  TRowSplit s;
+  const int64_t Work = static_cast<int64_t>(NoOfConfs) * std::max(NoOfRates, 1);
+  const int64_t Per = IsL0 ? 5 : 10;
+  s.Threads = static_cast<int32_t>(std::min<int64_t>((Work + Per - 1) / Per, std::max(NoOfThreads, 1)));
+  if (s.Threads <= 1) {
+    s.Threads = std::max(s.Threads, 1);
+    s.Share = 0;
+    s.Rest = NoOfConfs;
+  } else {
+    s.Share = NoOfConfs / (s.Threads - 1);
+    s.Rest = NoOfConfs % (s.Threads - 1);
+  }
+  return s;
+}
+
+}  // namespace zova

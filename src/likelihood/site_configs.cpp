@@ -1,0 +1,275 @@
+// TMLTree: site-configuration compression. A lower configuration of a node
+// is a distinct pair (first child's lower configuration, second child's); an
+// upper configuration a distinct pair (parent's upper configuration,
+// sister's lower one). Pairs are keyed as one 64-bit integer in an
+// open-addressing table; numbers follow the first site showing each pair.
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cctype>
+
+#include "common/string_list.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/ml_worker_pool.h"
+
+namespace zova {
+
+namespace {
+
+// Nucleotide tip codes 1..16 and their state sets over A T C G.
+constexpr int32_t NucTipCodes = 16;
+constexpr int32_t AminoTipCodes = 22;
+constexpr uint8_t NucCodeMask[NucTipCodes + 1] = {0,   0b0001, 0b0010, 0b0100, 0b1000, 0b1001, 0b0110, 0b0101, 0b1010,
+                                                  0b0011, 0b1100, 0b1110, 0b1101, 0b1011, 0b0111, 0b1111, 0b1111};
+
+std::array<uint8_t, 256> MakeTipNucCodes() {
+  std::array<uint8_t, 256> T{};
+  T.fill(16);
+  const char* Letters = "ATCGRYMKWSBVDH-";
+  for (int i = 0; Letters[i]; ++i) T[static_cast<unsigned char>(Letters[i])] = static_cast<uint8_t>(i + 1);
+  T[static_cast<unsigned char>('U')] = 2;
+  return T;
+}
+
+std::array<uint8_t, 256> MakeTipAminoCodes() {
+  std::array<uint8_t, 256> T{};
+  T.fill(22);
+  const char* Letters = "ARNDCQEGHILKMFPSTWYV";
+  for (int i = 0; Letters[i]; ++i) T[static_cast<unsigned char>(Letters[i])] = static_cast<uint8_t>(i + 1);
+  T[static_cast<unsigned char>('-')] = 21;
+  return T;
+}
+
+const std::array<uint8_t, 256> TipNucCodes = MakeTipNucCodes();
+const std::array<uint8_t, 256> TipAminoCodes = MakeTipAminoCodes();
+
+// Configuration numbers of pairs, for one node at a time; the scratch of a
+// thread is reused from node to node.
+class TPairNumbers {
+ public:
+  void Reset(int32_t NoOfSites) {
+    size_t Cap = 16;
+    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) Cap <<= 1;
+    FKeys.assign(Cap, Empty);
+    FValues.resize(Cap);
+    FMask = Cap - 1;
+    FCount = 0;
+  }
+  // The number of the pair, a new one (Count() + 1) when unseen; IsNew says which.
+  int32_t Find(uint32_t a, uint32_t b, bool& IsNew) {
+    const uint64_t Key = (static_cast<uint64_t>(a) << 32) | b;
+    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20) & FMask;
+    while (FKeys[h] != Empty) {
+      if (FKeys[h] == Key) {
+        IsNew = false;
+        return FValues[h];
+      }
+      h = (h + 1) & FMask;
+    }
+    FKeys[h] = Key;
+    FValues[h] = ++FCount;
+    IsNew = true;
+    return FCount;
+  }
+
+ private:
+  static constexpr uint64_t Empty = ~0ull;
+  std::vector<uint64_t> FKeys;
+  std::vector<int32_t> FValues;
+  size_t FMask = 0;
+  int32_t FCount = 0;
+};
+
+thread_local TPairNumbers ConfPairs;
+thread_local std::vector<int32_t> ConfRep;
+
+}  // namespace
+
+void TMLTree::InitOTUConfig() {
+  const int32_t n = NoOfSeqs;
+  const bool DNA = FModel->SeqDataType() == TSeqDataType::DNA;
+  const auto& Codes = DNA ? TipNucCodes : TipAminoCodes;
+  const int32_t Gap = DNA ? 15 : 21;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = static_cast<int32_t>(std::lround(100.0 * i / n));
+    if (p % 10 == 0) SubTaskProgress(p, "Initializing site configuration");
+    TMLTreeNode& Tip = *Node[static_cast<size_t>(i)];
+    Tip.InitOTUMem();
+    Tip.conf1[0] = 0;
+    const std::string& s = (*FSeqs)[i];
+    for (int32_t j = NoOfSites; j >= 1; --j) {
+      const unsigned char ch =
+          static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(s[static_cast<size_t>(j - 1)])));
+      const int32_t c = Codes[ch];
+      Tip.conf1[static_cast<size_t>(j)] = c;
+      Tip.site1[static_cast<size_t>(c)] = j;
+      Tip.g1[static_cast<size_t>(j)] = c == Gap ? GapSetGap : GapSetResidue;
+    }
+    const int32_t S = Tip.NoOfStates, R = Tip.NoOfRates;
+    for (int32_t c = 1; c <= Tip.NoOfConfs1; ++c) {
+      double* Row = Tip.L1Row(c);
+      for (int32_t k = 0; k < S; ++k) {
+        const bool On = DNA ? ((NucCodeMask[c] >> k) & 1) != 0 : (c > 20 || c == k + 1);
+        for (int32_t r = 0; r < R; ++r) Row[r * S + k] = On ? 1.0 : 0.0;
+      }
+    }
+  }
+  SubTaskProgress(100, "Initializing site configuration");
+}
+
+void TMLTree::InitSiteConfig() {
+  for (int32_t i = NoOfSeqs; i < 2 * NoOfSeqs - 1; ++i) {
+    TMLTreeNode& v = *Node[static_cast<size_t>(i)];
+    v.flag = false;
+    std::fill(v.conf0().begin(), v.conf0().end(), 0);
+    std::fill(v.conf1.begin(), v.conf1.end(), 0);
+  }
+  ResetSiteConfig();
+}
+
+void TMLTree::ResetSiteConfig() {
+  const int32_t n = NoOfSeqs;
+  std::vector<TMLTreeNode*> Inner;
+  for (int32_t i = n; i < 2 * n - 1; ++i) Inner.push_back(Node[static_cast<size_t>(i)].get());
+  std::vector<char> Done(static_cast<size_t>(2 * n), 0);
+  auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
+  try {
+    RunNodePass(
+        NoOfThreads, Inner, [&](const TMLTreeNode* v) { return IsDone(v->des1) && IsDone(v->des2); },
+        [&](TMLTreeNode* v) { ResetSiteConfig1OfNodeFast(v, false); }, Done);
+    std::fill(Done.begin(), Done.end(), 0);
+    RunNodePass(
+        NoOfThreads, Inner, [&](const TMLTreeNode* v) { return v == Root || IsDone(v->anc); },
+        [&](TMLTreeNode* v) { ResetSiteConfig0OfNodeFast(v); }, Done);
+  } catch (const EAbort&) {
+    throw;  // a user stop stays a user stop
+  } catch (const std::exception& e) {
+    throw EZovaError(std::string("Error in TMLTree.ResetSiteConfig: ") + e.what());
+  }
+  for (TMLTreeNode* v : Inner) v->flag = true;
+
+  const int32_t C = GetNoOfConfs();
+  ConfCount.assign(static_cast<size_t>(C) + 1, 0);
+  ConfWeight.assign(static_cast<size_t>(C) + 1, 0);
+  const std::vector<int32_t>& RootConf = Root->conf1;
+  for (int32_t s = 1; s <= NoOfSites; ++s) ++ConfCount[static_cast<size_t>(RootConf[static_cast<size_t>(s)])];
+  if (const PArrayOfInt* W = FModel->BootTable()) {
+    if (static_cast<int64_t>(W->size()) < static_cast<int64_t>(NoOfSites) + 1)
+      throw EZovaError(fmt::format("The site-weight table holds {} sites, but the sequences have {}",
+                                   static_cast<int64_t>(W->size()) - 1, NoOfSites));
+    for (int32_t s = 1; s <= NoOfSites; ++s)
+      ConfWeight[static_cast<size_t>(RootConf[static_cast<size_t>(s)])] += (*W)[static_cast<size_t>(s)];
+  }
+  // The states each root configuration allows at every tip: an invariant
+  // site may be in any of them (missing data and ambiguities included).
+  const bool DNA = FModel->SeqDataType() == TSeqDataType::DNA;
+  const int32_t GapCode = DNA ? 15 : 21;
+  ConfInvMask.assign(static_cast<size_t>(C) + 1, 0);
+  ConfAllGap.assign(static_cast<size_t>(C) + 1, 0);
+  for (int32_t i = 1; i <= C; ++i) {
+    const int32_t s = Root->site1[static_cast<size_t>(i)];
+    uint32_t Mask = ~0u;
+    bool AllGap = true;
+    for (int32_t t = 0; t < n; ++t) {
+      const int32_t Code = Node[static_cast<size_t>(t)]->conf1[static_cast<size_t>(s)];
+      Mask &= DNA ? NucCodeMask[Code] : (Code > 20 ? 0xFFFFFu : 1u << (Code - 1));
+      AllGap = AllGap && Code == GapCode;
+    }
+    ConfInvMask[static_cast<size_t>(i)] = Mask & (DNA ? 0xFu : 0xFFFFFu);
+    ConfAllGap[static_cast<size_t>(i)] = AllGap ? 1 : 0;
+  }
+  SubTaskProgress(100, "Iterating site configuration");
+}
+
+void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
+  if (v->OTU()) return;
+  CheckAbort();
+  TPairNumbers& Pairs = ConfPairs;
+  Pairs.Reset(NoOfSites);
+  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  const int32_t* a = v->des1->conf1.data();
+  const int32_t* b = v->des2->conf1.data();
+  int32_t* Out = v->conf1.data();
+  for (int32_t s = 1; s <= NoOfSites; ++s) {
+    bool IsNew;
+    const int32_t k = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
+    Out[s] = k;
+    if (IsNew) ConfRep[static_cast<size_t>(k)] = s;
+  }
+  int32_t k = 0;
+  for (int32_t s = 1; s <= NoOfSites; ++s) k = std::max(k, Out[s]);
+  if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
+  v->NoOfConfs1 = k;
+  if (k > 0 && AllocTables) v->AllocNodeMem1();
+  v->site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
+  v->site1[0] = 0;
+  CheckAbort();
+}
+
+void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
+  if (v->OTU()) return;
+  CheckAbort();
+  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  int32_t k = 0;
+  std::vector<int32_t>& Out = v->conf0();
+  if (v == Root) {
+    k = v->NoOfConfs1;
+    std::copy(v->site1.begin(), v->site1.begin() + k + 1, ConfRep.begin());
+    Out = v->conf1;
+  } else if (v->anc == Root) {
+    const TMLTreeNode* t = v->GetSisterNode();
+    k = t->NoOfConfs1;
+    std::copy(t->site1.begin(), t->site1.begin() + k + 1, ConfRep.begin());
+    Out = t->conf1;
+  } else {
+    TPairNumbers& Pairs = ConfPairs;
+    Pairs.Reset(NoOfSites);
+    const int32_t* a = v->anc->conf0().data();
+    const int32_t* b = v->GetSisterNode()->conf1.data();
+    // The side is part of the key of the Part's text keys; numbers are per
+    // node, so the pair alone decides.
+    for (int32_t s = 1; s <= NoOfSites; ++s) {
+      bool IsNew;
+      const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
+      Out[static_cast<size_t>(s)] = c;
+      if (IsNew) ConfRep[static_cast<size_t>(c)] = s;
+      k = std::max(k, c);
+    }
+  }
+  v->DeallocNodeMem0();
+  v->site0.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
+  v->site0[0] = 0;
+  v->NoOfConfs0 = k;
+  if (v == Root) {
+    v->AllocNodeMem0();
+    const int32_t n = v->NoOfRates * v->NoOfStates;
+    for (int32_t j = 1; j <= v->NoOfConfs0; ++j) std::fill(v->L0Row(j), v->L0Row(j) + n, 1.0);
+  }
+  ResetGOfNode(v);
+  CheckAbort();
+}
+
+void TMLTree::ResetGOfNode(TMLTreeNode* v) {
+  CheckAbort();
+  if (v->OTU()) return;
+  const std::vector<uint8_t>& d1 = v->des1->g();
+  const std::vector<uint8_t>& d2 = v->des2->g();
+  if (v == Root) {
+    v->g1 = d1;
+    v->g2() = d2;
+    return;
+  }
+  const std::vector<uint8_t>& u = v->anc->des1 == v ? v->anc->g2() : v->anc->g1;
+  auto Fitch = [](uint8_t x, uint8_t y) {
+    const uint8_t a = x & y;
+    return a ? a : static_cast<uint8_t>(x | y);
+  };
+  std::vector<uint8_t>& o2 = v->g2();
+  for (int32_t s = 1; s <= NoOfSites; ++s) {
+    v->g1[static_cast<size_t>(s)] = Fitch(d1[static_cast<size_t>(s)], u[static_cast<size_t>(s)]);
+    o2[static_cast<size_t>(s)] = Fitch(d2[static_cast<size_t>(s)], u[static_cast<size_t>(s)]);
+  }
+}
+
+}  // namespace zova

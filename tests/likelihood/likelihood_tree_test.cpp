@@ -1,0 +1,363 @@
+// The likelihood tree: log likelihoods against phangorn on public data, the
+// configurations and kernels against per-site pruning, threads, and the
+// guarded corner cases of the log likelihood.
+
+#include "likelihood/likelihood_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "common/errors.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/ml_worker_pool.h"
+#include "likelihood/naive_pruning.h"
+#include "likelihood/tree_fixtures.h"
+#include "trees/tree_data.h"
+
+namespace zova::test {
+
+// A random rooted tree over n taxa with lengths in [Lo, Hi].
+std::unique_ptr<TTreeData> RandomTree(int32_t n, uint32_t Seed, double Lo = 0.02, double Hi = 0.3) {
+  std::mt19937 Rng(Seed);
+  auto t = std::make_unique<TTreeData>(n, true, false, false);
+  std::vector<int32_t> Active(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) Active[static_cast<size_t>(i)] = i;
+  std::uniform_real_distribution<double> Len(Lo, Hi);
+  for (int32_t i = 0; i < n - 1; ++i) {
+    std::uniform_int_distribution<size_t> Pick(0, Active.size() - 1);
+    const size_t a = Pick(Rng);
+    const int32_t x = Active[a];
+    Active.erase(Active.begin() + static_cast<std::ptrdiff_t>(a));
+    std::uniform_int_distribution<size_t> Pick2(0, Active.size() - 1);
+    const size_t b = Pick2(Rng);
+    const int32_t y = Active[b];
+    Active[b] = n + i;
+    t->SetNode(i, x, y);
+    t->SetBLen(x, Len(Rng));
+    t->SetBLen(y, Len(Rng));
+  }
+  return t;
+}
+
+TStringList RandomSeqs(int32_t n, int32_t L, uint32_t Seed, const std::string& Alphabet, double Ambiguous = 0.0) {
+  std::mt19937 Rng(Seed);
+  std::uniform_int_distribution<size_t> Pick(0, Alphabet.size() - 1);
+  std::uniform_real_distribution<double> U(0, 1);
+  std::string Root(static_cast<size_t>(L), 'A');
+  for (char& c : Root) c = Alphabet[Pick(Rng)];
+  TStringList Seqs;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string s = Root;
+    for (char& c : s) {
+      if (U(Rng) < 0.3) c = Alphabet[Pick(Rng)];
+      if (U(Rng) < Ambiguous) c = "-N?RY"[Pick(Rng) % 5];
+    }
+    Seqs.Add(s);
+  }
+  return Seqs;
+}
+
+// ---- Agreement with phangorn on public data ----
+
+std::unique_ptr<TGammaRateVariationModel> DnaModel(const TDnaCase& c, const TStringList& Seqs) {
+  const bool Hky = c.Model == "JC" || c.Model == "K80" || c.Model == "HKY";
+  std::vector<std::vector<double>> Exch;
+  std::vector<double> Freq;
+  DnaProcess(c, Exch, Freq);
+  std::unique_ptr<TGammaRateVariationModel> M;
+  const long double Shape = c.k > 1 ? c.Shape : 0.0;
+  if (Hky) {
+    auto h = std::make_unique<THKYModel>(Shape, c.Inv > 0, c.k);
+    h->SetParamsFromSeqs(Seqs);
+    h->SetFreqs(Freq[0], Freq[1], Freq[2], Freq[3]);
+    h->SetParams(c.q[1] / c.q[0]);
+    M = std::move(h);
+  } else {
+    auto r = std::make_unique<TReversibleTestModel>(4, Shape, c.Inv > 0, c.k);
+    r->SetParamsFromSeqs(Seqs);
+    r->SetProcess(Exch, Freq);
+    M = std::move(r);
+  }
+  if (c.k > 1) M->SetGamma(c.Shape);
+  M->SetInvar(c.Inv);
+  return M;
+}
+
+TEST(LikelihoodTreePhangorn, NucleotideModelsOnFixedTrees) {
+  for (const std::string Dataset : {"woodmouse", "laurasiatherian"}) {
+    const TAlignment a = ReadFasta(Dataset + ".fasta");
+    const auto Tree = ReadTree(Dataset + ".nwk", a.Names);
+    int32_t Count = 0;
+    for (const TDnaCase& c : ReadDnaCases()) {
+      if (c.Dataset != Dataset) continue;
+      ++Count;
+      auto M = DnaModel(c, a.Seqs);
+      TMLTree T(a.Seqs, *Tree, *M);
+      T.NoOfThreads = Count % 2 ? 1 : 3;
+      T.Initialize(false, true);
+      EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), c.LnL, 1e-6 * std::fabs(c.LnL))
+          << Dataset << " " << c.Model << " " << c.Rates;
+    }
+    EXPECT_EQ(Count, 20);
+  }
+}
+
+TEST(LikelihoodTreePhangorn, AminoAcidModelsOnFixedTree) {
+  const TAlignment a = ReadFasta("chloroplast.fasta");
+  const auto Tree = ReadTree("chloroplast.nwk", a.Names);
+  const auto Cases = ReadAminoCases();
+  ASSERT_EQ(Cases.size(), 16u);
+  for (const TAminoCase& c : Cases) {
+    std::vector<std::vector<double>> Exch;
+    AminoProcess(c, Exch);
+    TReversibleTestModel M(20, c.k > 1 ? c.Shape : 0.0, false, c.k);
+    M.SetParamsFromSeqs(a.Seqs);
+    M.SetProcess(Exch, c.bf);
+    if (c.k > 1) M.SetGamma(c.Shape);
+    TMLTree T(a.Seqs, *Tree, M);
+    T.Initialize(false, true);
+    EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), c.LnL, 1e-6 * std::fabs(c.LnL))
+        << c.Model << (c.PlusF ? "+F" : "") << " k=" << c.k;
+  }
+}
+
+// ---- Configurations and kernels against per-site pruning ----
+
+TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
+  struct TCase {
+    int32_t n, L, States, Rates;
+    bool Invar;
+    double Ambiguous;
+  };
+  const TCase Cases[] = {{9, 120, 4, 4, true, 0.1}, {12, 60, 20, 3, false, 0.05}, {2, 30, 4, 1, false, 0.0}};
+  uint32_t Seed = 7;
+  for (const TCase& c : Cases) {
+    const auto Tree = RandomTree(c.n, ++Seed);
+    const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, c.States == 4 ? "ACGT" : "ARNDCQEGHILKMFPSTWYV", c.Ambiguous);
+    std::unique_ptr<TGammaRateVariationModel> M;
+    if (c.States == 4) {
+      auto h = std::make_unique<THKYModel>(0.7, c.Invar, c.Rates);
+      h->SetParamsFromSeqs(Seqs);
+      h->SetParams(2.7);
+      M = std::move(h);
+    } else {
+      // A reversible process of random exchangeabilities at the data's
+      // frequencies (the node-level likelihoods rely on reversibility).
+      auto r = std::make_unique<TReversibleTestModel>(20, 0.5, c.Invar, c.Rates);
+      r->SetParamsFromSeqs(Seqs);
+      std::mt19937 Rng(Seed);
+      std::uniform_real_distribution<double> U(0.2, 3.0);
+      std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 0.0));
+      for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < i; ++j) Exch[i][j] = Exch[j][i] = U(Rng);
+      std::vector<double> Freq(20);
+      for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
+      r->SetProcess(Exch, Freq);
+      r->SetGamma(0.5);
+      M = std::move(r);
+    }
+    if (c.Invar) M->SetInvar(0.2);
+    for (int32_t Threads : {1, 4}) {
+      TMLTree T(Seqs, *Tree, *M);
+      T.NoOfThreads = Threads;
+      T.Initialize(false, true);
+      const long double Naive = NaiveLogLikelihood(T);
+      EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), static_cast<double>(Naive), 1e-9 * std::fabs(Naive))
+          << "n=" << c.n << " states=" << c.States << " threads=" << Threads;
+      // The log likelihood at any node (from its upper and lower tables)
+      // equals the one at the root.
+      T.ResetL0();
+      for (int32_t i = c.n; i < 2 * c.n - 1; ++i) {
+        TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+        if (v == T.Root) continue;
+        EXPECT_NEAR(static_cast<double>(T.ComputeLogLikelihoodOfNode(v)), static_cast<double>(Naive),
+                    1e-9 * std::fabs(Naive));
+      }
+    }
+  }
+}
+
+// One column over many taxa: its likelihood (below 1e-308) is the
+// product of the children's terms, held by rescaling, never their sum.
+TEST(LikelihoodTreeKernels, OneColumnThatUnderflowsIsStillMultiplied) {
+  const int32_t n = 1500;
+  const auto Tree = RandomTree(n, 99, 0.5, 1.5);
+  const TStringList Seqs = RandomSeqs(n, 1, 5, "ACGT");
+  THKYModel M(0.0, false, 1);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M);
+  T.NoOfThreads = 1;
+  T.Initialize(false, true);
+  const long double Naive = NaiveLogLikelihood(T);
+  ASSERT_LT(Naive, -700.0L);  // below double's range as a plain likelihood
+  EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), static_cast<double>(Naive), 1e-9 * std::fabs(Naive));
+}
+
+TEST(LikelihoodTreeKernels, RowSplitsFollowTheShares) {
+  struct TCase {
+    int32_t C, R, Threads;
+    bool IsL0;
+    int32_t T, Share, Rest;
+  };
+  const TCase Cases[] = {
+      {1, 4, 8, false, 1, 0, 1},     // a small node stays with the coordinator
+      {10, 8, 8, false, 8, 1, 3},    // seven single rows, the coordinator three
+      {1000, 4, 6, false, 6, 200, 0},
+      {3, 1, 8, true, 1, 0, 3},      // ceil(3 / 5) = 1
+      {7, 1, 8, true, 2, 7, 0},
+  };
+  for (const TCase& c : Cases) {
+    const TRowSplit s = SplitConfRows(c.C, c.R, c.Threads, c.IsL0);
+    EXPECT_EQ(s.Threads, c.T) << c.C;
+    EXPECT_EQ(s.Share, c.Share) << c.C;
+    EXPECT_EQ(s.Rest, c.Rest) << c.C;
+  }
+}
+
+// ---- Site configurations ----
+
+TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches) {
+  // Tips 0 and 1 form a clade (node 4). Sites 2, 3 and 6 show gaps at both
+  // of its tips and share its configuration; above it site 3 differs (G, T)
+  // while the all-gap sites 2 and 6 still share one. "u" is T and "n" is N.
+  TStringList Seqs{"A--TA-", "A--Au-", "G-GGG-", "T-TTn-"};
+  TTreeData Tree(4, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetNode(1, 4, 2);
+  Tree.SetNode(2, 5, 3);
+  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1 + 0.01 * i);
+  THKYModel M(0.0, false, 1);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, Tree, M);
+  T.NoOfThreads = 2;
+  T.Initialize(false, true);
+  const TMLTreeNode& Tip1 = *T.Node[1];
+  EXPECT_EQ(Tip1.conf1[5], 2);   // "u" codes like T
+  EXPECT_EQ(T.Node[3]->conf1[5], 16);  // "n" codes like N
+  EXPECT_EQ(Tip1.site1[2], 5);   // lowest site with the code
+  const TMLTreeNode& Clade = *T.Node[4];
+  const std::vector<int32_t> Expected{0, 1, 2, 2, 3, 4, 2};
+  for (int32_t s = 1; s <= 6; ++s) EXPECT_EQ(Clade.conf1[static_cast<size_t>(s)], Expected[static_cast<size_t>(s)]);
+  EXPECT_EQ(Clade.site1[2], 2);  // the first site with the pair
+  for (int32_t i = 5; i <= 6; ++i) {
+    EXPECT_EQ(T.Node[static_cast<size_t>(i)]->conf1[2], T.Node[static_cast<size_t>(i)]->conf1[6]);
+    EXPECT_NE(T.Node[static_cast<size_t>(i)]->conf1[2], T.Node[static_cast<size_t>(i)]->conf1[3]);
+  }
+  int32_t Sum = 0;
+  for (size_t i = 1; i < T.ConfCount.size(); ++i) {
+    Sum += T.ConfCount[i];
+    EXPECT_EQ(T.ConfWeight[i], 0);
+  }
+  EXPECT_EQ(Sum, 6);
+  EXPECT_EQ(T.GetNoOfConfs(), 5);
+}
+
+TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {
+  std::vector<TMLTreeNode> Dummy;
+  std::vector<std::unique_ptr<TMLTreeNode>> Nodes;
+  std::vector<TMLTreeNode*> List;
+  for (int32_t i = 0; i < 20; ++i) {
+    Nodes.push_back(std::make_unique<TMLTreeNode>(i, false, 2, 1, 1, 4, 1));
+    List.push_back(Nodes.back().get());
+  }
+  std::vector<char> Done(20, 0);
+  std::atomic<int32_t> Ran{0};
+  EXPECT_THROW(RunNodePass(
+                   4, List, [&](const TMLTreeNode* v) { return v->index < 3 || Done[static_cast<size_t>(v->index - 3)]; },
+                   [&](TMLTreeNode* v) {
+                     ++Ran;
+                     if (v->index == 5) throw EZovaError("broken node");
+                   },
+                   Done),
+               EZovaError);
+  EXPECT_LT(Ran.load(), 20);
+}
+
+// ---- The log likelihood's guarded cases ----
+
+// A site the model cannot produce (a state of frequency 0 at every tip)
+// costs 706 per site it stands for: its weight under a weight table.
+TEST(LikelihoodTreeLogLikelihood, ImpossibleSitePenaltyUsesTheSiteWeight) {
+  TStringList Seqs{"GACTA", "GATTA", "GACCA", "GTCTA"};
+  TTreeData Tree(4, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetNode(1, 2, 3);
+  Tree.SetNode(2, 4, 5);
+  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1);
+  auto Score = [&](const PArrayOfInt& Weights) {
+    THKYModel M(0.0, false, 1);
+    M.SetBootTable(&Weights);
+    M.SetParamsFromSeqs(Seqs);
+    M.SetFreqs(0.4, 0.3, 0.3, 0.0);
+    M.SetParams(2.0);
+    TMLTree T(Seqs, Tree, M);
+    T.Initialize(false, true);
+    return T.LogLikelihood();
+  };
+  const PArrayOfInt With{0, 3, 1, 2, 1, 1};
+  const PArrayOfInt Without{0, 0, 1, 2, 1, 1};
+  EXPECT_NEAR(static_cast<double>(Score(With) - Score(Without)), -706.0 * 3, 1e-9);
+}
+
+TEST(LikelihoodTreeLogLikelihood, PositiveValuesAreRefused) {
+  TStringList Seqs{"ACGT", "ACGA"};
+  TTreeData Tree(2, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetBLen(0, 0.1);
+  Tree.SetBLen(1, 0.1);
+  THKYModel M(0.0, false, 1);
+  TMLTree T(Seqs, Tree, M);
+  EXPECT_NO_THROW(T.SetLogLikelihood(0.0L));
+  try {
+    T.SetLogLikelihood(1e-10L);
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "log likelihood cannot be a positive value but got 1.000e-10");
+  }
+  EXPECT_EQ(T.Root->index, 2);
+  EXPECT_TRUE(T.Root->des1->OTU() && T.Root->des2->OTU());
+}
+
+TEST(LikelihoodTreeConstruction, BadInputIsRefused) {
+  THKYModel M(0.0, false, 1);
+  TTreeData Tree(3, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetNode(1, 3, 2);
+  EXPECT_THROW(TMLTree(TStringList{"ACG", "AC", "ACG"}, Tree, M), EZovaError);
+  EXPECT_THROW(TMLTree(TStringList{"ACG", "ACG"}, Tree, M), EZovaError);
+  TTreeData Loop(3, true, false, false);
+  Loop.SetNode(0, 0, 1);
+  Loop.SetNode(1, 0, 2);
+  EXPECT_THROW(TMLTree(TStringList{"ACG", "ACG", "ACG"}, Loop, M), EZovaError);
+}
+
+TEST(LikelihoodTreeConstruction, RecordsRoundTripAndEstimates) {
+  const auto Tree = RandomTree(7, 3);
+  Tree->SetBLen(4, -0.2);
+  Tree->SetIsSE(true);
+  for (int i = 0; i < 12; ++i) Tree->SetSE(i, 0.01 * i);
+  Tree->SetIsOutgroupMember(2, true);
+  Tree->SetDataCoverage(3, 0.75);
+  const TStringList Seqs = RandomSeqs(7, 40, 4, "ACGT");
+  THKYModel M(0.0, false, 4);
+  TMLTree T(Seqs, *Tree, M);
+  EXPECT_EQ(T.Node[4]->blen, 0.0L);  // a negative length becomes 0
+  TTreeData Out(7, true, true, false);
+  ASSERT_TRUE(T.GetTreeData(Out));
+  TMLTree Back(Seqs, Out, M);
+  for (int32_t i = 0; i < 13; ++i) {
+    EXPECT_NEAR(static_cast<double>(Back.Node[static_cast<size_t>(i)]->blen),
+                static_cast<double>(T.Node[static_cast<size_t>(i)]->blen), 1e-15);
+    EXPECT_NEAR(static_cast<double>(Back.Node[static_cast<size_t>(i)]->GetASE()),
+                static_cast<double>(T.Node[static_cast<size_t>(i)]->GetASE()), 1e-12);
+  }
+  EXPECT_TRUE(Back.Node[2]->outgroup);
+  EXPECT_EQ(Back.Node[10]->DataCoverage, 0.75);
+  EXPECT_EQ(GetApproximateSizeOfDNAModelInBytes(1000, 4), 20184);
+  EXPECT_EQ(GetApproximateSizeOfProteinModelInBytes(1000, 4), 69054);
+  EXPECT_GT(T.GetApproximateSizeInBytes(), 0);
+}
+
+}  // namespace zova::test
