@@ -76,6 +76,11 @@ struct TRowSplit {
 // T = min(ceil(C x R / 5) for upper, ceil(C x R / 10) for lower tables, NoOfThreads).
 TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0);
 
+// The iteration limit of the fit after iteration j from its last two gains:
+// j + ceil(Gain / (Gain1 - Gain)) (geometric extrapolation of shrinking
+// gains); j itself, ending the iterations, when the gains do not shrink.
+int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gain);
+
 class TMLTree : public TCancellable, public ILikelihoodTree {
  public:
   // ---- Construction (likelihood_tree.cpp) ----

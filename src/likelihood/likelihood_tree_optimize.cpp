@@ -419,6 +419,14 @@ void TMLTree::OptimizeParameters() {
   FModel->OptimizeParameters(*this, InWorkerThread ? TCheckCancelFunc() : SubTaskCheckCancel);
 }
 
+int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gain) {
+  const long double Drop = Gain1 - Gain;
+  if (!(Drop > 0.0L)) return j;
+  const long double More = Gain / Drop;
+  if (!std::isfinite(static_cast<double>(More)) || More <= 0.0L) return j;
+  return j + static_cast<int32_t>(std::ceil(std::min(More, 1e6L)));
+}
+
 bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot) {
   if (CheckCancel && CheckCancel(0, Status)) return false;
   for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) Node[static_cast<size_t>(i)]->FixBLen = false;
@@ -458,13 +466,7 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
     if (j == 2 * MaxIter - 1) Gain1 = FLogLikelihood - Prev;
     if (j >= 2 * MaxIter) {
       const long double Gain = FLogLikelihood - Prev;
-      const long double Drop = Gain1 - Gain;
-      // Extrapolate the shrinking gains geometrically; gains that do not
-      // shrink give no estimate, and the iterations end.
-      if (!(Drop > 0.0L) || !std::isfinite(static_cast<double>(Gain / Drop)))
-        Limit = j;
-      else
-        Limit = j + static_cast<int32_t>(std::ceil(std::min(Gain / Drop, 1e6L)));
+      Limit = ExtrapolatedIterationLimit(j, Gain1, Gain);
       Gain1 = Gain;
     }
     if (2 * deltaL > std::fabs(FLogLikelihood - Prev) || j >= Limit) break;
