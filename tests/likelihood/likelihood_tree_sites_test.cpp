@@ -1,0 +1,187 @@
+// Per-site questions: marginal ancestral states against phangorn, the most
+// probable rate category against IQ-TREE, category posteriors against
+// per-site pruning, and the undefined answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "likelihood/hky_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/naive_pruning.h"
+#include "likelihood/tree_fixtures.h"
+
+namespace zova::test {
+
+namespace {
+
+using TTipSet = std::set<std::string>;
+
+TTipSet CladeNames(const TMLTreeNode* v, const TStringList& Names) {
+  if (v->OTU()) return {Names[v->index]};
+  TTipSet a = CladeNames(v->des1, Names), b = CladeNames(v->des2, Names);
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+// phangorn's marginal reconstruction (HKY+G4, shape 0.64) on woodmouse. A
+// node of phangorn's rooting is matched to the vertex of ours that has the
+// complement of its tip set as one of its three neighbouring subtrees.
+TEST(LikelihoodTreeSites, MarginalAncestralStatesEqualPhangorn) {
+  const TAlignment a = ReadFasta("woodmouse.fasta");
+  const auto Tree = ReadTree("woodmouse.nwk", a.Names);
+  THKYModel M(0.64, false, 4);
+  M.SetParamsFromSeqs(a.Seqs);
+  M.SetFreqs(0.3, 0.35, 0.2, 0.15);  // A T C G
+  M.SetParams(4.0);
+  M.SetGamma(0.64);
+  TMLTree T(a.Seqs, *Tree, M);
+  T.Initialize(false, true);
+
+  TTipSet All;
+  for (int32_t i = 0; i < a.Names.Count(); ++i) All.insert(a.Names[i]);
+  std::ifstream In(TreeFixturePath("woodmouse_anc.txt"));
+  std::string Line;
+  int32_t Node = -1, Matched = 0, Checked = 0;
+  TAncStateRecArray States(4);
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream s(Line);
+    if (Line.rfind("node ", 0) == 0) {
+      std::string Tips;
+      s >> Tips >> Tips;
+      TTipSet S;
+      std::stringstream t(Tips);
+      std::string Name;
+      while (std::getline(t, Name, ',')) S.insert(Name);
+      TTipSet Rest;
+      std::set_difference(All.begin(), All.end(), S.begin(), S.end(), std::inserter(Rest, Rest.end()));
+      Node = -1;
+      for (int32_t i = T.NoOfSeqs; i < 2 * T.NoOfSeqs - 1 && !Rest.empty(); ++i) {
+        const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+        if (v == T.Root) continue;
+        TTipSet Up;
+        const TTipSet Own = CladeNames(v, a.Names);
+        std::set_difference(All.begin(), All.end(), Own.begin(), Own.end(), std::inserter(Up, Up.end()));
+        if (CladeNames(v->des1, a.Names) == Rest || CladeNames(v->des2, a.Names) == Rest || Up == Rest) Node = i;
+      }
+      if (Node >= 0) ++Matched;
+      continue;
+    }
+    if (Node < 0) continue;  // phangorn's root vertex
+    int32_t Site;
+    double p[4];  // A C G T
+    s >> Site >> p[0] >> p[1] >> p[2] >> p[3];
+    ASSERT_TRUE(T.GetAncStateProb(Node, Site, States));
+    const double Ours[4] = {States[0].Prob, States[2].Prob, States[3].Prob, States[1].Prob};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(Ours[k], p[k], 1e-6) << "node " << Node << " site " << Site;
+    ++Checked;
+  }
+  EXPECT_EQ(Matched, 12);  // 13 vertices, phangorn's root aside
+  EXPECT_EQ(Checked, 12 * 81);
+  EXPECT_EQ(States[0].Name, "A");
+  EXPECT_EQ(States[1].Name, "T");
+}
+
+// IQ-TREE's most probable category per site (--rate) with its fitted
+// HKY+G4 parameters and branch lengths on Laurasiatherian.
+TEST(LikelihoodTreeSites, MostProbableRateCategoryEqualsIqTree) {
+  const TAlignment a = ReadFasta("laurasiatherian.fasta");
+  const auto Tree = ReadTree("laurasiatherian_hky_g4.treefile", a.Names);
+  THKYModel M(0.3446, false, 4);
+  M.SetParamsFromSeqs(a.Seqs);
+  M.SetFreqs(0.3322, 0.2647, 0.1991, 0.2041);
+  M.SetParams(7.0364);
+  M.SetGamma(0.3446);
+  TMLTree T(a.Seqs, *Tree, M);
+  T.Initialize(false, true);
+  std::ifstream In(TreeFixturePath("laurasiatherian_hky_g4.rate"));
+  std::string Line;
+  std::getline(In, Line);
+  int32_t Sites = 0, Same = 0;
+  while (std::getline(In, Line)) {
+    std::istringstream s(Line);
+    int32_t Site, Cat;
+    double Rate;
+    s >> Site >> Rate >> Cat;
+    ++Sites;
+    if (T.GetMLRateCategoryAtSite(Site) + 1 == Cat) ++Same;
+  }
+  EXPECT_EQ(Sites, 3179);
+  EXPECT_EQ(Same, Sites);
+}
+
+// Category posteriors are the site's likelihoods per category (state
+// frequencies included), and the invariant class competes with them.
+TEST(LikelihoodTreeSites, CategoryPosteriorsFollowTheSiteLikelihoods) {
+  TStringList Seqs{"ACGTTAGCAAA-", "ACGATAGCAAA-", "ATGTTCGCAAA-", "GCGTTAGGAAA-", "GCGTCAGGAAN-"};
+  TTreeData Tree(5, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetNode(1, 2, 3);
+  Tree.SetNode(2, 5, 6);
+  Tree.SetNode(3, 7, 4);
+  const double B[8] = {0.1, 0.2, 0.05, 0.3, 0.4, 0.08, 0.11, 0.2};
+  for (int i = 0; i < 8; ++i) Tree.SetBLen(i, B[i]);
+  for (bool Invar : {false, true}) {
+    THKYModel M(0.5, Invar, 4);
+    M.SetParamsFromSeqs(Seqs);
+    M.SetFreqs(0.1, 0.2, 0.3, 0.4);
+    M.SetParams(3.0);
+    M.SetGamma(0.5);
+    if (Invar) M.SetInvar(0.3);
+    TMLTree T(Seqs, Tree, M);
+    T.Initialize(false, true);
+    for (int32_t Site = 1; Site <= 11; ++Site) {
+      std::vector<long double> Prob(5, 0.0L);
+      ASSERT_TRUE(T.GetProbOfRateCategoryAtSite(Site, Prob));
+      const std::vector<long double> L = NaiveCategoryLikelihoods(T, Site);
+      long double Sum = 0.0L;
+      for (long double x : L) Sum += x;
+      const long double Site_ = NaiveSiteLikelihood(T, Site);
+      const long double PInv = Invar ? 1.0L - Sum / 4 * 0.7L / Site_ : 0.0L;
+      EXPECT_NEAR(static_cast<double>(Prob[4]), static_cast<double>(PInv), 1e-12) << Site;
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(static_cast<double>(Prob[static_cast<size_t>(c)]), static_cast<double>((1 - PInv) * L[static_cast<size_t>(c)] / Sum), 1e-12)
+            << "site " << Site << " category " << c;
+    }
+    // The gap-only column has no answer.
+    std::vector<long double> Prob(5, 0.5L);
+    EXPECT_FALSE(T.GetProbOfRateCategoryAtSite(12, Prob));
+    EXPECT_EQ(Prob[0], 0.0L);
+  }
+}
+
+TEST(LikelihoodTreeSites, UndefinedAndObservedStates) {
+  TStringList Seqs{"AC-", "AG-", "TGN", "TG-"};
+  TTreeData Tree(4, true, false, false);
+  Tree.SetNode(0, 0, 1);
+  Tree.SetNode(1, 2, 3);
+  Tree.SetNode(2, 4, 5);
+  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1 + 0.02 * i);
+  THKYModel M(0.0, false, 1);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, Tree, M);
+  T.Initialize(false, true);
+  TAncStateRecArray States(4, TAncStateRec{"x", 0.7});
+  EXPECT_FALSE(T.GetAncStateProb(T.Root->index, 1, States));  // the root: records untouched
+  EXPECT_EQ(States[0].Prob, 0.7);
+  EXPECT_TRUE(T.GetAncStateProb(0, 1, States));  // an observed A
+  EXPECT_NEAR(States[0].Prob, 1.0, 1e-15);
+  EXPECT_EQ(States[0].Name, "A");
+  EXPECT_FALSE(T.GetAncStateProb(4, 3, States));  // gaps all around node 4
+  // A tip without data at the site is predicted from the rest of the tree.
+  EXPECT_TRUE(T.GetExpectedStateProb(2, 3, States));
+  double Sum = 0;
+  for (const TAncStateRec& r : States) Sum += r.Prob;
+  EXPECT_NEAR(Sum, 1.0, 1e-12);
+  EXPECT_EQ(AncStatesStr({{"A", 0.25}, {"T", 0.755}}), "A=0.25 T=0.76 ");
+  // Ties go to the lower category.
+  EXPECT_EQ(T.GetMLRateCategoryAtSite(1), 0);
+}
+
+}  // namespace zova::test
