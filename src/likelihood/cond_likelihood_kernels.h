@@ -139,3 +139,55 @@ inline double WeightedRowSum(int32_t R, const double* f, const double* U, const 
 }
 
 }  // namespace zova::clv
+
+namespace zova::clv {
+
+// The inputs of a log likelihood summed over the root configurations
+// i = 1 .. C, evaluated at one node: site RootSite[i] has upper row
+// Conf0[site] (L0 null: no upper factor) and lower row Conf1[site].
+struct TLogLikelihoodInput {
+  int32_t R = 1, Stride = 0, C = 0;
+  const int32_t* RootSite = nullptr;
+  const int32_t* Conf0 = nullptr;
+  const int32_t* Conf1 = nullptr;
+  const double* L0 = nullptr;
+  const int32_t* Scale0 = nullptr;
+  const double* L1 = nullptr;
+  const int32_t* Scale1 = nullptr;  // null: no scaling (tip rows)
+  const double* Freq = nullptr;
+  const int32_t* Weight = nullptr;  // per configuration
+  const double* InvTerm = nullptr;  // per configuration: the invariant class's likelihood; null without +I
+  double VarFactor = 1.0;           // (1 - invariant proportion) / R
+  double ZeroPenalty = 706.0;       // per unit of weight, for a likelihood that is not positive
+};
+
+template <int S>
+double LogLikelihoodSum(const TLogLikelihoodInput& In) {
+  double Sum = 0.0;
+  const size_t Stride = static_cast<size_t>(In.Stride);
+  for (int32_t i = 1; i <= In.C; ++i) {
+    const int32_t s = In.RootSite[i];
+    const int32_t l = In.Conf1[s];
+    const double* D = In.L1 + static_cast<size_t>(l) * Stride;
+    int32_t Scale = In.Scale1 ? In.Scale1[l] : 0;
+    const double* U = nullptr;
+    if (In.L0) {
+      const int32_t u = In.Conf0[s];
+      U = In.L0 + static_cast<size_t>(u) * Stride;
+      Scale += In.Scale0[u];
+    }
+    const double p = WeightedRowSum<S>(In.R, In.Freq, U, D) * In.VarFactor;
+    const double w = In.Weight[i];
+    if (In.InvTerm) {
+      const double q = std::ldexp(p, -ScaleExponent * Scale) + In.InvTerm[i];
+      Sum += q > 0.0 ? w * std::log(q) : -In.ZeroPenalty * w;
+    } else if (p > 0.0) {
+      Sum += w * (std::log(p) - Scale * static_cast<double>(LnScaleFactor));
+    } else {
+      Sum -= In.ZeroPenalty * w;
+    }
+  }
+  return Sum;
+}
+
+}  // namespace zova::clv

@@ -240,7 +240,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // computes rows and may run on several threads at once.
   void PrepareJob(TMLTreeNode* Node, bool IsL0);
   bool RunJobRange(int32_t First, int32_t Last);
-  long double SiteLogLikelihood(int32_t Conf, int32_t Site, double S, int32_t Scale, TGammaRateVariationModel& M);
+  // The parts of a log-likelihood sum that do not depend on the node.
+  clv::TLogLikelihoodInput LogLikelihoodInput(TGammaRateVariationModel& M);
   void PassA(TMLTreeNode* v, long double delta);
   void PassB(TMLTreeNode* v, long double delta);
 
@@ -259,6 +260,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TChildSide A, B;
   } FJob;
   std::vector<double> FTipPart1, FTipPart2;
+  std::vector<double> FFreqD = std::vector<double>(20, 0.0);
+  std::vector<double> FInvTerm;
 
   friend class TComputeL0L1Thread;
 };

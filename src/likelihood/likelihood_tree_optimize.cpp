@@ -43,71 +43,58 @@ void InternalPostOrder(TMLTreeNode* Root, std::vector<TMLTreeNode*>& Out) {
   std::reverse(Out.begin(), Out.end());
 }
 
-void FillFreqs(const TGammaRateVariationModel& M, double* f) {
-  for (int32_t k = 0; k < M.NoOfStates(); ++k) f[k] = static_cast<double>(M.GetFreq(k));
-}
-
-double RowSum(int32_t S, int32_t R, const double* f, const double* U, const double* D) {
-  return S == 4 ? clv::WeightedRowSum<4>(R, f, U, D) : clv::WeightedRowSum<20>(R, f, U, D);
-}
-
 }  // namespace
 
-long double TMLTree::SiteLogLikelihood(int32_t Conf, int32_t /*Site*/, double S, int32_t Scale,
-                                       TGammaRateVariationModel& M) {
-  const long double w = M.BootTable() ? ConfWeight[static_cast<size_t>(Conf)] : ConfCount[static_cast<size_t>(Conf)];
-  const long double Variable = static_cast<long double>(S) / M.NoOfRates() * (1.0L - M.Invar());
-  // An invariant site shows one state at every tip that has data: any
-  // state all tips allow.
-  long double Invariant = 0.0L;
+clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TGammaRateVariationModel& M) {
+  clv::TLogLikelihoodInput In;
+  In.R = M.NoOfRates();
+  In.Stride = ClvStride(In.R, M.NoOfStates());
+  In.C = GetNoOfConfs();
+  In.RootSite = Root->site1.data();
+  for (int32_t k = 0; k < M.NoOfStates(); ++k) FFreqD[static_cast<size_t>(k)] = static_cast<double>(M.GetFreq(k));
+  In.Freq = FFreqD.data();
+  In.Weight = M.BootTable() ? ConfWeight.data() : ConfCount.data();
+  In.VarFactor = static_cast<double>((1.0L - M.Invar()) / In.R);
+  In.ZeroPenalty = static_cast<double>(ZeroSitePenalty);
+  // An invariant site shows one state at every tip that has data: any state
+  // all tips allow.
   if (M.UseInvar() && M.Invar() > 0.0L) {
-    long double f = 0.0L;
-    for (uint32_t Mask = ConfInvMask[static_cast<size_t>(Conf)]; Mask; Mask &= Mask - 1)
-      f += M.GetFreq(std::countr_zero(Mask));
-    Invariant = f * M.Invar();
+    FInvTerm.resize(static_cast<size_t>(In.C) + 1);
+    for (int32_t i = 1; i <= In.C; ++i) {
+      long double f = 0.0L;
+      for (uint32_t Mask = ConfInvMask[static_cast<size_t>(i)]; Mask; Mask &= Mask - 1)
+        f += M.GetFreq(std::countr_zero(Mask));
+      FInvTerm[static_cast<size_t>(i)] = static_cast<double>(f * M.Invar());
+    }
+    In.InvTerm = FInvTerm.data();
   }
-  if (Invariant > 0.0L) {
-    const long double p = std::ldexp(Variable, -clv::ScaleExponent * Scale) + Invariant;
-    if (p > 0.0L) return w * std::log(p);
-  } else if (Variable > 0.0L) {
-    return w * (std::log(Variable) - Scale * clv::LnScaleFactor);
-  }
-  // A configuration the model cannot produce: its weight's worth of penalty.
-  return -ZeroSitePenalty * w;
+  return In;
 }
 
 long double TMLTree::ComputeLogLikelihood() {
-  TGammaRateVariationModel& M = *FModel;
-  double f[20];
-  FillFreqs(M, f);
-  const int32_t R = Root->NoOfRates, S = Root->NoOfStates, C = GetNoOfConfs();
+  clv::TLogLikelihoodInput In = LogLikelihoodInput(*FModel);
+  In.Conf1 = Root->conf1.data();
+  In.L1 = Root->L1.data();
+  In.Scale1 = Root->Scale1.data();
   CheckAbort();
-  long double Sum = 0.0L;
-  for (int32_t i = 1; i <= C; ++i)
-    Sum += SiteLogLikelihood(i, Root->site1[static_cast<size_t>(i)], RowSum(S, R, f, nullptr, Root->L1Row(i)),
-                             Root->Scale1[static_cast<size_t>(i)], M);
+  const double Sum = Root->NoOfStates == 4 ? clv::LogLikelihoodSum<4>(In) : clv::LogLikelihoodSum<20>(In);
   CheckAbort();
   return Sum;
 }
 
 long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M) {
   if (!v->HasL0()) return 0.0L;
-  double f[20];
-  FillFreqs(M, f);
-  const int32_t R = v->NoOfRates, S = v->NoOfStates, C = GetNoOfConfs();
-  const bool Whole = !v->anc || v->OTU();
-  const int32_t* Conf0 = v->conf0().data();
-  const int32_t* Conf1 = v->conf1.data();
-  const int32_t* RootSite = Root->site1.data();
-  CheckAbort();
-  long double Sum = 0.0L;
-  for (int32_t i = 1; i <= C; ++i) {
-    const int32_t s = RootSite[i];
-    const int32_t u = Conf0[s], l = Conf1[s];
-    const int32_t Scale = (v->OTU() ? 0 : v->Scale1[static_cast<size_t>(l)]) + (Whole ? 0 : v->Scale0[static_cast<size_t>(u)]);
-    const double p = RowSum(S, R, f, Whole ? nullptr : v->L0Row(u), v->L1Row(l));
-    Sum += SiteLogLikelihood(i, s, p, Scale, M);
+  clv::TLogLikelihoodInput In = LogLikelihoodInput(M);
+  In.Conf1 = v->conf1.data();
+  In.L1 = v->L1.data();
+  In.Scale1 = v->OTU() ? nullptr : v->Scale1.data();
+  if (v->anc && !v->OTU()) {
+    In.Conf0 = v->conf0().data();
+    In.L0 = v->L0.data();
+    In.Scale0 = v->Scale0.data();
   }
+  CheckAbort();
+  const double Sum = v->NoOfStates == 4 ? clv::LogLikelihoodSum<4>(In) : clv::LogLikelihoodSum<20>(In);
   CheckAbort();
   return Sum;
 }

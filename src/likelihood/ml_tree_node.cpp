@@ -40,14 +40,16 @@ TMLTreeNode::~TMLTreeNode() {
 void TMLTreeNode::AllocNodeMem0() {
   if (NoOfConfs0 <= 0) return;
   std::lock_guard<std::mutex> Lock(NodeCriticalSection);
-  L0.assign(static_cast<size_t>(NoOfConfs0 + 1) * static_cast<size_t>(Stride()), 0.0);
+  L0.clear();
+  L0.resize(static_cast<size_t>(NoOfConfs0 + 1) * static_cast<size_t>(Stride()));
   Scale0.assign(static_cast<size_t>(NoOfConfs0) + 1, 0);
 }
 
 void TMLTreeNode::AllocNodeMem1() {
   if (NoOfConfs1 <= 0) return;
   std::lock_guard<std::mutex> Lock(NodeCriticalSection);
-  L1.assign(static_cast<size_t>(NoOfConfs1 + 1) * static_cast<size_t>(Stride()), 0.0);
+  L1.clear();
+  L1.resize(static_cast<size_t>(NoOfConfs1 + 1) * static_cast<size_t>(Stride()));
   Scale1.assign(static_cast<size_t>(NoOfConfs1) + 1, 0);
 }
 

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zova {
@@ -49,6 +50,16 @@ struct TAlignedAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+  // Rows are written before they are read: growing a table leaves them
+  // uninitialised instead of zeroing them.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const TAlignedAllocator<U>&) const {
     return true;
@@ -127,8 +138,9 @@ class TMLTreeNode {
   double* ProbOf(int32_t c) { return Prob.data() + static_cast<size_t>(c) * NoOfStates * NoOfStates; }
   const double* ProbOf(int32_t c) const { return Prob.data() + static_cast<size_t>(c) * NoOfStates * NoOfStates; }
 
-  // Zero-filled tables of NoOfConfs0 / NoOfConfs1 + 1 rows (nothing when the
-  // count is 0) and the release of them; counts are kept.
+  // Tables of NoOfConfs0 / NoOfConfs1 + 1 rows (nothing when the count is
+  // 0), left unfilled: every row a configuration refers to is computed
+  // before it is read. The release frees them; counts are kept.
   void AllocNodeMem0();
   void AllocNodeMem1();
   void DeallocNodeMem0();
