@@ -1,7 +1,8 @@
 // The likelihood tree's hot paths: the full recomputation of the lower
 // conditional likelihoods, and the fixed-topology fit (branch lengths and
 // HKY+G4 parameters) on Laurasiatherian (47 x 3,179) and on a generated
-// alignment of 200 taxa x 10,000 sites, on one thread and on six.
+// alignment of 200 taxa x 10,000 sites, on one thread and on every
+// processor the process may use (argument 0).
 // ZOVA_BENCH_DUMP=<folder> writes the generated alignment and its tree
 // (gen200.fasta, gen200.nwk) for running other programs on the same input.
 
@@ -105,7 +106,8 @@ const TInput& Generated() {
 }
 
 void Fit(benchmark::State& State, const TInput& In) {
-  const int32_t Threads = static_cast<int32_t>(State.range(0));
+  // 0: every processor this process may use.
+  const int32_t Threads = State.range(0) > 0 ? static_cast<int32_t>(State.range(0)) : GetNoOfProcessors();
   long double L = 0.0L;
   for (auto _ : State) {
     THKYModel M(0.0, false, 4);
@@ -116,14 +118,15 @@ void Fit(benchmark::State& State, const TInput& In) {
     L = T.LogLikelihood();
   }
   State.counters["lnL"] = static_cast<double>(L);
+  State.counters["threads"] = Threads;
   State.counters["peakMiB"] = GetPeakWorkingSetSizeMB();
 }
 
 void BM_FitLaurasiatherianHKYG4(benchmark::State& State) { Fit(State, Laurasiatherian()); }
-BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_Fit200x10000HKYG4(benchmark::State& State) { Fit(State, Generated()); }
-BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ResetL1(benchmark::State& State) {
   const TInput& In = State.range(0) == 0 ? Laurasiatherian() : Generated();

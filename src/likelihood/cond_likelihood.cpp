@@ -11,6 +11,9 @@ namespace zova {
 
 namespace {
 
+// Root configurations per block of a log-likelihood sum.
+constexpr int32_t LnLBlock = 64;
+
 // Per-thread scratch of the kernels (two rows), grown once.
 thread_local TAlignedDoubles KernelBuf;
 
@@ -47,6 +50,7 @@ clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart) {
 }  // namespace
 
 void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
+  FJob.Sum = nullptr;
   FJob.Node = v;
   FJob.IsL0 = IsL0;
   if (IsL0) {
@@ -59,6 +63,17 @@ void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
 }
 
 bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
+  if (FJob.Sum) {
+    // Blocks of root configurations, each summed on its own so that the
+    // total does not depend on how blocks are shared among threads.
+    const clv::TLogLikelihoodInput& In = *FJob.Sum;
+    for (int32_t b = First; b <= Last; ++b) {
+      const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, In.C);
+      FBlockSums[static_cast<size_t>(b)] =
+          FJob.States == 4 ? clv::LogLikelihoodSum<4>(In, i0, i1) : clv::LogLikelihoodSum<20>(In, i0, i1);
+    }
+    return true;
+  }
   TMLTreeNode* v = FJob.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   double* Buf = KernelScratch(Stride);
@@ -97,12 +112,17 @@ bool TMLTree::ComputeL0OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) 
   return RunJobRange(First, Last);
 }
 
+bool TMLTree::RunJob(const TRowSplit& Split, int32_t NoOfItems) {
+  if (L0L1Thread && Split.Threads > 1) return L0L1Thread->Run(Split);
+  return RunJobRange(1, NoOfItems);
+}
+
 bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
-  if (L0L1Thread) return L0L1Thread->Run(v, false, v->NoOfConfs1);
-  return ComputeL1OfNodeRange(v, 1, v->NoOfConfs1);
+  PrepareJob(v, false);
+  return RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
 }
 
 bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
@@ -110,8 +130,24 @@ bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
   if (v != Root && !v->anc->HasL0()) return true;
   if (!v->HasL0()) v->AllocNodeMem0();
   if (v->NoOfConfs0 <= 0) return true;
-  if (L0L1Thread) return L0L1Thread->Run(v, true, v->NoOfConfs0);
-  return ComputeL0OfNodeRange(v, 1, v->NoOfConfs0);
+  PrepareJob(v, true);
+  return RunJob(SplitConfRows(v->NoOfConfs0, v->NoOfRates, NoOfThreads, true), v->NoOfConfs0);
+}
+
+long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States) {
+  const int32_t Blocks = (In.C + LnLBlock - 1) / LnLBlock;
+  if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  FJob.Sum = &In;
+  FJob.States = States;
+  TRowSplit Split;
+  Split.Threads = std::max(1, std::min(Blocks, L0L1Thread ? L0L1Thread->NoOfThreads() : 1));
+  Split.Share = Blocks / Split.Threads;
+  Split.Rest = Blocks - (Split.Threads - 1) * Split.Share;
+  RunJob(Split, Blocks);
+  FJob.Sum = nullptr;
+  long double Sum = 0.0L;
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
+  return Sum;
 }
 
 void TMLTree::StartL0L1Thread() {

@@ -161,11 +161,12 @@ struct TLogLikelihoodInput {
   double ZeroPenalty = 706.0;       // per unit of weight, for a likelihood that is not positive
 };
 
+// The sum over configurations First..Last.
 template <int S>
-double LogLikelihoodSum(const TLogLikelihoodInput& In) {
+double LogLikelihoodSum(const TLogLikelihoodInput& In, int32_t First, int32_t Last) {
   double Sum = 0.0;
   const size_t Stride = static_cast<size_t>(In.Stride);
-  for (int32_t i = 1; i <= In.C; ++i) {
+  for (int32_t i = First; i <= Last; ++i) {
     const int32_t s = In.RootSite[i];
     const int32_t l = In.Conf1[s];
     const double* D = In.L1 + static_cast<size_t>(l) * Stride;

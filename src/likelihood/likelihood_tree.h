@@ -67,7 +67,8 @@ int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
 int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);
 
 // How the rows of one node's table are split: T threads take part; workers
-// 1 .. T-1 get Share rows each, the coordinator the Rest after them.
+// 1 .. T-1 get Share = C div T rows each, the posting thread the Rest after
+// them (C - (T-1) x Share).
 struct TRowSplit {
   int32_t Threads = 1;
   int32_t Share = 0;
@@ -235,13 +236,20 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
           TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
   void DoConstruction(int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
                       TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
-  // One node's table job (cond_likelihood.cpp): PrepareJob fills the
-  // inputs (tip partials included) on the posting thread; RunJobRange
-  // computes rows and may run on several threads at once.
+  // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
+  // likelihood sum. PrepareJob fills the inputs (tip partials included) on
+  // the posting thread; RunJobRange computes items First..Last and may run
+  // on several threads at once; RunJob spreads items 1..n over the pool.
   void PrepareJob(TMLTreeNode* Node, bool IsL0);
   bool RunJobRange(int32_t First, int32_t Last);
+  bool RunJob(const TRowSplit& Split, int32_t NoOfItems);
+  long double SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States);
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TGammaRateVariationModel& M);
+  long double BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy, long double delta);
+  // The node's state weights sum over categories of freq x L0 x L1 (a tip:
+  // freq x L1) of the current site; returns their sum.
+  long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
   void PassA(TMLTreeNode* v, long double delta);
   void PassB(TMLTreeNode* v, long double delta);
 
@@ -258,7 +266,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     TMLTreeNode* Node = nullptr;
     bool IsL0 = false;
     clv::TChildSide A, B;
+    const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
+    int32_t States = 4;
   } FJob;
+  std::vector<double> FBlockSums;
   std::vector<double> FTipPart1, FTipPart2;
   std::vector<double> FFreqD = std::vector<double>(20, 0.0);
   std::vector<double> FInvTerm;

@@ -77,7 +77,7 @@ long double TMLTree::ComputeLogLikelihood() {
   In.L1 = Root->L1.data();
   In.Scale1 = Root->Scale1.data();
   CheckAbort();
-  const double Sum = Root->NoOfStates == 4 ? clv::LogLikelihoodSum<4>(In) : clv::LogLikelihoodSum<20>(In);
+  const long double Sum = SumLogLikelihood(In, Root->NoOfStates);
   CheckAbort();
   return Sum;
 }
@@ -94,7 +94,7 @@ long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaR
     In.Scale0 = v->Scale0.data();
   }
   CheckAbort();
-  const double Sum = v->NoOfStates == 4 ? clv::LogLikelihoodSum<4>(In) : clv::LogLikelihoodSum<20>(In);
+  const long double Sum = SumLogLikelihood(In, v->NoOfStates);
   CheckAbort();
   return Sum;
 }
@@ -141,103 +141,66 @@ void TMLTree::ResetL0OfNode(TMLTreeNode* v) {
 
 long double TMLTree::IterateBLenOfNode(TMLTreeNode* v, long double lnL, long double delta) {
   if (v->FixBLen) return lnL;
-  TMLTreeNode* a = v->anc;
-  auto Evaluate = [&] {
-    ComputeL1OfNode(a);
-    return ComputeLogLikelihoodOfNode(a);
-  };
-  auto Set = [&](long double b) {
-    v->blen = b;
-    FModel->ComputeProbOfNode(v->Prob, b);
-  };
-  const long double L0 = Evaluate();
-  const long double m = 1.0 / static_cast<double>(OrigNoOfSites) / (2.0 * NoOfSeqs - 3.0);
-  const long double b0 = v->blen, V0 = v->vb;
-  long double d = b0 >= m ? delta * b0 : delta * m;
-  if (!(d > 1e-8L)) d = 1e-8L;
-  Set(b0 + d);
-  const long double L1 = Evaluate();
-  CheckAbort();
-  Set(b0 + d / 2);
-  const long double L2 = Evaluate();
-  CheckAbort();
-  const long double s = (L1 - L2) - (L2 - L0);
-  long double b = b0;
-  if (std::fabs(s) > 0.0L) {
-    const long double t = 0.25L * d * (L1 - L0) / s;
-    if (b0 < t)
-      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);
-    else if (t > 0.5L * b0)
-      b = 0.5L * b0;
-    else {
-      b = b0 - t;
-      if (delta > 5e-5L && s < 0.0L) v->vb = -d * d / s;
-    }
-  }
-  Set(b);
-  long double L = Evaluate();
-  CheckAbort();
-  if (L < L0) {
-    v->blen = b0;
-    v->vb = V0;
-    Set(b0);
-    L = Evaluate();
-    CheckAbort();
-  }
-  return L;
+  return BLenStep(v, *FModel, lnL, false, delta);
 }
 
 long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL,
                                                 long double delta) {
   if (v->FixBLen) return lnL;
+  return BLenStep(v, M, lnL, true, delta);
+}
+
+// One Newton step on v's branch from the log likelihoods at b0, b0 + d and
+// b0 + d/2, evaluated at v's parent. The step on a private copy (OnCopy)
+// trusts the given lnL, has no halving rule, and lifts a too-short branch of
+// an underflowing parent to the minimum length.
+long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
+                              long double delta) {
   TMLTreeNode* a = v->anc;
   bool NoUnderflow = true;
   auto Evaluate = [&] {
     NoUnderflow = ComputeL1OfNode(a);
-    return ComputeLogLikelihoodOfNodeWithModel(a, M);
+    const long double L = ComputeLogLikelihoodOfNodeWithModel(a, M);
+    CheckAbort();
+    return L;
   };
   auto Set = [&](long double b) {
     v->blen = b;
     M.ComputeProbOfNode(v->Prob, b);
   };
-  const long double L0 = lnL;
+  const long double L0 = OnCopy ? lnL : Evaluate();
   const long double m = 1.0 / static_cast<double>(v->OrigNoOfSites) / (2.0 * v->NoOfSeqs - 3.0);
   const long double b0 = v->blen, V0 = v->vb;
   long double d = b0 >= m ? delta * b0 : delta * m;
   if (!(d > 1e-8L)) d = 1e-8L;
   Set(b0 + d);
   const long double L1 = Evaluate();
-  CheckAbort();
   Set(b0 + d / 2);
   const long double L2 = Evaluate();
-  CheckAbort();
   const long double s = (L1 - L2) - (L2 - L0);
   long double b = b0;
   if (std::fabs(s) > 0.0L) {
     const long double t = 0.25L * d * (L1 - L0) / s;
-    if (b0 < t)
+    if (b0 < t) {
       b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);
-    else {
+    } else if (!OnCopy && t > 0.5L * b0) {
+      b = 0.5L * b0;  // a step never removes more than half the length
+    } else {
       b = b0 - t;
       if (delta > 5e-5L && s < 0.0L) v->vb = -d * d / s;
     }
   }
   Set(b);
   long double L = Evaluate();
-  CheckAbort();
-  if (!NoUnderflow && b < m) {
-    v->blen = m;
+  if (OnCopy && !NoUnderflow && b < m) {
     v->vb = 0.0L;
     Set(m);
     L = Evaluate();
-    CheckAbort();
   }
   if (L < L0) {
-    v->blen = b0;
     v->vb = V0;
     Set(b0);
     L = Evaluate();
-    CheckAbort();
   }
   return L;
 }

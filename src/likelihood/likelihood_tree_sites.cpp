@@ -149,43 +149,55 @@ long double TMLTree::GetMLRateAtSite(int32_t Site) {
   return i == FModel->NoOfRates() ? 0.0L : FModel->GetRate(i);
 }
 
+long double TMLTree::NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const {
+  const TGammaRateVariationModel& M = *FModel;
+  const int32_t R = M.NoOfRates(), S = M.NoOfStates();
+  long double Sum = 0.0L;
+  for (int32_t k = 0; k < S; ++k) {
+    long double p = 0.0L;
+    if (X->OTU() && !TipFromAbove)
+      p = X->SiteL1[static_cast<size_t>(k)];
+    else if (X->OTU())
+      for (int32_t c = 0; c < R; ++c) p += X->SiteL0[static_cast<size_t>(c * S + k)];
+    else
+      for (int32_t c = 0; c < R; ++c)
+        p += X->SiteL0[static_cast<size_t>(c * S + k)] * X->SiteL1[static_cast<size_t>(c * S + k)];
+    Out[k] = M.GetFreq(k) * p;
+    Sum += Out[k];
+  }
+  // The weights are of rescaled vectors, so any positive sum is an answer.
+  for (int32_t k = 0; k < S; ++k) Out[k] = Sum > 0.0L ? Out[k] / Sum : 0.0L;
+  return Sum;
+}
+
+namespace {
+
+// The gap sets of an internal node and its two sides, combined: a gap (2)
+// means no residue around the node at the site.
+bool NodeHasData(const TMLTreeNode* X, int32_t Site) {
+  const size_t s = static_cast<size_t>(Site);
+  const uint8_t a = X->g()[s] & X->g1[s] & X->g2()[s];
+  const uint8_t v = a ? a : static_cast<uint8_t>(X->g()[s] | X->g1[s] | X->g2()[s]);
+  return v != GapSetGap;
+}
+
+float RawTipSum(const TMLTreeNode* X, int32_t S) {
+  float Raw = 0.0f;
+  for (int32_t k = 0; k < S; ++k) Raw += static_cast<float>(X->SiteL1[static_cast<size_t>(k)]);
+  return Raw;
+}
+
+}  // namespace
+
 bool TMLTree::GetAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States) {
   std::fill(std::begin(StateProb), std::end(StateProb), 0.0L);
   TMLTreeNode* X = Node[static_cast<size_t>(NodeIndex)].get();
   if (X == Root) return false;
   ResetL0L1OfSite(Site, false);
-  TGammaRateVariationModel& M = *FModel;
-  const int32_t R = M.NoOfRates(), S = M.NoOfStates();
-  bool Result = false;
-  long double Sum = 0.0L;
-  if (X->OTU()) {
-    long double Raw = 0.0L;
-    for (int32_t k = 0; k < S; ++k) {
-      StateProb[k] = M.GetFreq(k) * X->SiteL1[static_cast<size_t>(k)];
-      Sum += StateProb[k];
-      Raw += X->SiteL1[static_cast<size_t>(k)];
-    }
-    if (Sum > 0.0L)
-      for (int32_t k = 0; k < S; ++k) StateProb[k] /= Sum;
-    Result = Raw < S;
-  } else {
-    for (int32_t k = 0; k < S; ++k) {
-      long double p = 0.0L;
-      for (int32_t c = 0; c < R; ++c)
-        p += X->SiteL0[static_cast<size_t>(c * S + k)] * X->SiteL1[static_cast<size_t>(c * S + k)];
-      StateProb[k] = M.GetFreq(k) * p;
-      Sum += StateProb[k];
-    }
-    if (Sum > 0.0L)
-      for (int32_t k = 0; k < S; ++k) StateProb[k] /= Sum;
-    else
-      std::fill(std::begin(StateProb), std::end(StateProb), 0.0L);
-    const uint8_t a = X->g()[static_cast<size_t>(Site)] & X->g1[static_cast<size_t>(Site)] & X->g2()[static_cast<size_t>(Site)];
-    const uint8_t v = a ? a : static_cast<uint8_t>(X->g()[static_cast<size_t>(Site)] | X->g1[static_cast<size_t>(Site)] |
-                                                   X->g2()[static_cast<size_t>(Site)]);
-    Result = v != GapSetGap;
-  }
-  FillStates(M.SeqDataType(), Result, StateProb, States);
+  NodeStateWeights(X, false, StateProb);
+  const int32_t S = FModel->NoOfStates();
+  const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, Site);
+  FillStates(FModel->SeqDataType(), Result, StateProb, States);
   return Result;
 }
 
@@ -194,43 +206,10 @@ bool TMLTree::GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRec
   TMLTreeNode* X = Node[static_cast<size_t>(NodeIndex)].get();
   if (X == Root) return false;
   ResetL0L1OfSite(Site, true);
-  TGammaRateVariationModel& M = *FModel;
-  const int32_t R = M.NoOfRates(), S = M.NoOfStates();
-  bool Result = false;
-  long double Sum = 0.0L;
-  if (X->OTU()) {
-    for (int32_t k = 0; k < S; ++k) {
-      long double p = 0.0L;
-      for (int32_t c = 0; c < R; ++c) p += X->SiteL0[static_cast<size_t>(c * S + k)];
-      Buffer[k] = M.GetFreq(k) * p;
-      Sum += Buffer[k];
-    }
-    if (Sum > 0.0L)
-      for (int32_t k = 0; k < S; ++k) Buffer[k] /= Sum;
-    else
-      std::fill(std::begin(Buffer), std::end(Buffer), 0.0L);
-    float Raw = 0.0f;
-    for (int32_t k = 0; k < S; ++k) Raw += static_cast<float>(X->SiteL1[static_cast<size_t>(k)]);
-    Result = !(Raw - static_cast<float>(S) > 1e-12f);
-  } else {
-    for (int32_t k = 0; k < S; ++k) {
-      long double p = 0.0L;
-      for (int32_t c = 0; c < R; ++c)
-        p += X->SiteL0[static_cast<size_t>(c * S + k)] * X->SiteL1[static_cast<size_t>(c * S + k)];
-      Buffer[k] = M.GetFreq(k) * p;
-      Sum += Buffer[k];
-    }
-    // The vectors are rescaled, so any positive sum is a real answer.
-    if (Sum > 0.0L)
-      for (int32_t k = 0; k < S; ++k) Buffer[k] /= Sum;
-    else
-      std::fill(std::begin(Buffer), std::end(Buffer), 0.0L);
-    const uint8_t a = X->g()[static_cast<size_t>(Site)] & X->g1[static_cast<size_t>(Site)] & X->g2()[static_cast<size_t>(Site)];
-    const uint8_t v = a ? a : static_cast<uint8_t>(X->g()[static_cast<size_t>(Site)] | X->g1[static_cast<size_t>(Site)] |
-                                                   X->g2()[static_cast<size_t>(Site)]);
-    Result = v != GapSetGap;
-  }
-  FillStates(M.SeqDataType(), Result, Buffer, States);
+  NodeStateWeights(X, true, Buffer);
+  const int32_t S = FModel->NoOfStates();
+  const bool Result = X->OTU() ? !(RawTipSum(X, S) - static_cast<float>(S) > 1e-12f) : NodeHasData(X, Site);
+  FillStates(FModel->SeqDataType(), Result, Buffer, States);
   return Result;
 }
 

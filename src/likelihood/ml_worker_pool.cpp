@@ -14,9 +14,25 @@
 namespace zova {
 
 namespace {
-// Polls before a thread sleeps on its condition variable: about the time
+// Polls before a thread sleeps on its condition variable: a few
+// microseconds of pauses, then a few yields (which cost nothing on an idle
+// core and give the processor away on a busy machine), covering the gap
 // between two node jobs of a branch step.
-constexpr int32_t PoolSpinRounds = 4000;
+constexpr int32_t PoolSpinRounds = 1000;
+constexpr int32_t PoolYieldRounds = 50;
+
+template <class TDone>
+bool SpinUntil(TDone Done) {
+  for (int32_t i = 0; i < PoolSpinRounds; ++i) {
+    if (Done()) return true;
+    ZOVA_CPU_RELAX();
+  }
+  for (int32_t i = 0; i < PoolYieldRounds; ++i) {
+    if (Done()) return true;
+    std::this_thread::yield();
+  }
+  return Done();
+}
 }  // namespace
 
 void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
@@ -104,12 +120,7 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   uint64_t Seen = 0;
   TSlot& Slot = FSlots[static_cast<size_t>(Index)];
   for (;;) {
-    int32_t Spin = 0;
-    while (FGeneration.load(std::memory_order_acquire) == Seen && Spin < PoolSpinRounds) {
-      ZOVA_CPU_RELAX();
-      ++Spin;
-    }
-    if (FGeneration.load(std::memory_order_acquire) == Seen) {
+    if (!SpinUntil([&] { return FGeneration.load(std::memory_order_acquire) != Seen; })) {
       std::unique_lock<std::mutex> Guard(FLock);
       FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_acquire) != Seen; });
     }
@@ -131,26 +142,17 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
 }
 
 void TComputeL0L1Thread::WaitForWorkers() {
-  int32_t Spin = 0;
-  while (FPending.load(std::memory_order_acquire) > 0 && Spin < PoolSpinRounds) {
-    ZOVA_CPU_RELAX();
-    ++Spin;
-  }
-  if (FPending.load(std::memory_order_acquire) > 0) {
+  if (!SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; })) {
     std::unique_lock<std::mutex> Guard(FLock);
     FDone.wait(Guard, [&] { return FPending.load(std::memory_order_acquire) == 0; });
   }
 }
 
-bool TComputeL0L1Thread::Run(TMLTreeNode* Node, bool IsL0, int32_t NoOfConfs) {
-  FTree.PrepareJob(Node, IsL0);
-  const TRowSplit Split = SplitConfRows(NoOfConfs, Node->NoOfRates, NoOfThreads(), IsL0);
+bool TComputeL0L1Thread::Run(const TRowSplit& Split) {
   int32_t Posted = 0;
   if (Split.Share > 0) {
     for (int32_t i = 1; i < Split.Threads; ++i) {
       TSlot& s = FSlots[static_cast<size_t>(i)];
-      s.Node = Node;
-      s.IsL0 = IsL0;
       s.FirstConf = (i - 1) * Split.Share + 1;
       s.LastConf = i * Split.Share;
       s.NoUnderflow = true;
@@ -195,8 +197,10 @@ TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThread
     s.Share = 0;
     s.Rest = NoOfConfs;
   } else {
-    s.Share = NoOfConfs / (s.Threads - 1);
-    s.Rest = NoOfConfs % (s.Threads - 1);
+    // The posting thread is one of the T: it takes the rows after the
+    // workers' equal shares, so that it works alongside them.
+    s.Share = NoOfConfs / s.Threads;
+    s.Rest = NoOfConfs - (s.Threads - 1) * s.Share;
   }
   return s;
 }

@@ -29,6 +29,7 @@ namespace zova {
 
 class TMLTree;
 class TMLTreeNode;
+struct TRowSplit;
 
 // Nodes: the nodes of the pass. Ready(v) is asked under the pass's lock and
 // may read the Done flags of other nodes, kept in the vector given to it.
@@ -46,16 +47,15 @@ class TComputeL0L1Thread {
   TComputeL0L1Thread& operator=(const TComputeL0L1Thread&) = delete;
 
   int32_t NoOfThreads() const { return static_cast<int32_t>(FWorkers.size()) + 1; }
-  // Computes rows 1 .. NoOfConfs of Node's L0 or L1 table over the threads;
-  // false on an underflow. Rethrows a worker's exception.
-  bool Run(TMLTreeNode* Node, bool IsL0, int32_t NoOfConfs);
+  // Runs the tree's prepared job (TMLTree::RunJobRange) over items
+  // 1 .. Threads x ... as split; false when a range reports an underflow.
+  // Rethrows a worker's exception once every worker has finished.
+  bool Run(const TRowSplit& Split);
   // Stops and joins the workers (also done by the destructor).
   void Terminate();
 
  private:
   struct alignas(64) TSlot {
-    TMLTreeNode* Node = nullptr;
-    bool IsL0 = false;
     int32_t FirstConf = 0, LastConf = 0;
     bool Active = false;
     bool NoUnderflow = true;

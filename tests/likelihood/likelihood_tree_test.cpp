@@ -204,9 +204,9 @@ TEST(LikelihoodTreeKernels, RowSplitsFollowTheShares) {
   const TCase Cases[] = {
       {1, 4, 8, false, 1, 0, 1},     // a small node stays with the coordinator
       {10, 8, 8, false, 8, 1, 3},    // seven single rows, the coordinator three
-      {1000, 4, 6, false, 6, 200, 0},
+      {1000, 4, 6, false, 6, 166, 170},  // the posting thread works alongside
       {3, 1, 8, true, 1, 0, 3},      // ceil(3 / 5) = 1
-      {7, 1, 8, true, 2, 7, 0},
+      {7, 1, 8, true, 2, 3, 4},
   };
   for (const TCase& c : Cases) {
     const TRowSplit s = SplitConfRows(c.C, c.R, c.Threads, c.IsL0);
