@@ -22,11 +22,15 @@ double* KernelScratch(int32_t Stride) {
   return KernelBuf.data();
 }
 
-// The side of a child (or of the sister, for an upper table).
-clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart) {
+// The side of a child (or of the sister, for an upper table); Fixed holds
+// its partials when they were computed ahead.
+clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart, const double* Fixed) {
   clv::TChildSide Side;
   Side.Conf = c->conf1.data();
-  if (c->OTU()) {
+  if (Fixed && !c->OTU()) {
+    Side.Rows = Fixed;
+    Side.Scale = c->Scale1.data();
+  } else if (c->OTU()) {
     // P x tip vector once per tip code instead of once per configuration.
     const int32_t S = c->NoOfStates, R = c->NoOfRates, Stride = c->Stride();
     const size_t Need = static_cast<size_t>(c->NoOfConfs1 + 1) * static_cast<size_t>(Stride);
@@ -51,15 +55,48 @@ clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart) {
 
 void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
   FJob.Sum = nullptr;
+  FJob.Partials = false;
   FJob.Node = v;
   FJob.IsL0 = IsL0;
+  auto FixedOf = [this](const TMLTreeNode* c) { return c == FFixedChild ? FFixedPart.data() : nullptr; };
   if (IsL0) {
     if (v == Root || v->OTU()) return;
-    FJob.A = SideOf(v->GetSisterNode(), FTipPart1);
+    FJob.A = SideOf(v->GetSisterNode(), FTipPart1, nullptr);
   } else {
-    FJob.A = SideOf(v->des1, FTipPart1);
-    FJob.B = SideOf(v->des2, FTipPart2);
+    FJob.A = SideOf(v->des1, FTipPart1, FixedOf(v->des1));
+    FJob.B = SideOf(v->des2, FTipPart2, FixedOf(v->des2));
   }
+}
+
+void TMLTree::FixSisterPartials(TMLTreeNode* Sister) {
+  FFixedChild = nullptr;
+  if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
+  const size_t Need = static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride());
+  if (FFixedPart.size() < Need) FFixedPart.resize(Need);
+  FJob.Sum = nullptr;
+  FJob.Partials = true;
+  FJob.Node = Sister;
+  RunJob(SplitConfRows(Sister->NoOfConfs1, Sister->NoOfRates, NoOfThreads, false), Sister->NoOfConfs1);
+  FJob.Partials = false;
+  FFixedChild = Sister;
+}
+
+void TMLTree::AcquireL0(TMLTreeNode* v) {
+  if (FSpareL0.empty()) {
+    v->AllocNodeMem0();
+    return;
+  }
+  std::swap(v->L0, FSpareL0.back());
+  FSpareL0.pop_back();
+  v->L0.resize(static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride()));
+  v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
+}
+
+void TMLTree::ReleaseL0(TMLTreeNode* v) {
+  if (!v->HasL0()) return;
+  FSpareL0.push_back(std::move(v->L0));
+  FSpareL0.back().clear();
+  v->L0 = TAlignedDoubles();
 }
 
 bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
@@ -76,6 +113,16 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
   }
   TMLTreeNode* v = FJob.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
+  if (FJob.Partials) {
+    for (int32_t j = First; j <= Last; ++j) {
+      double* Out = FFixedPart.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride);
+      if (v->NoOfStates == 4)
+        clv::Partial<4>(R, v->Prob.data(), v->L1Row(j), Out);
+      else
+        clv::Partial<20>(R, v->Prob.data(), v->L1Row(j), Out);
+    }
+    return true;
+  }
   double* Buf = KernelScratch(Stride);
   if (!FJob.IsL0) {
     if (v->NoOfStates == 4)
@@ -113,7 +160,7 @@ bool TMLTree::ComputeL0OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) 
 }
 
 bool TMLTree::RunJob(const TRowSplit& Split, int32_t NoOfItems) {
-  if (L0L1Thread && Split.Threads > 1) return L0L1Thread->Run(Split);
+  if (L0L1Thread && Split.Threads > 1) return L0L1Thread->Run(NoOfItems, Split.Threads);
   return RunJobRange(1, NoOfItems);
 }
 
@@ -128,7 +175,7 @@ bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) v->AllocNodeMem0();
+  if (!v->HasL0()) AcquireL0(v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(v, true);
   return RunJob(SplitConfRows(v->NoOfConfs0, v->NoOfRates, NoOfThreads, true), v->NoOfConfs0);

@@ -250,6 +250,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The node's state weights sum over categories of freq x L0 x L1 (a tip:
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
+  // Upper tables live only while a walk is below their node; their storage
+  // goes back to a spare list and is taken again by the next node.
+  void AcquireL0(TMLTreeNode* v);
+  void ReleaseL0(TMLTreeNode* v);
+  // While one child's branch is stepped, its sister's partials (P x L1 per
+  // configuration) stay the same: FixSisterPartials computes them once and
+  // the parent's lower rows read them until ClearFixedPartials.
+  void FixSisterPartials(TMLTreeNode* Sister);
+  void ClearFixedPartials() { FFixedChild = nullptr; }
   void PassA(TMLTreeNode* v, long double delta);
   void PassB(TMLTreeNode* v, long double delta);
 
@@ -267,9 +276,13 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     bool IsL0 = false;
     clv::TChildSide A, B;
     const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
+    bool Partials = false;                          // set for the partials of FFixedChild
     int32_t States = 4;
   } FJob;
   std::vector<double> FBlockSums;
+  std::vector<TAlignedDoubles> FSpareL0;
+  TMLTreeNode* FFixedChild = nullptr;
+  TAlignedDoubles FFixedPart;
   std::vector<double> FTipPart1, FTipPart2;
   std::vector<double> FFreqD = std::vector<double>(20, 0.0);
   std::vector<double> FInvTerm;

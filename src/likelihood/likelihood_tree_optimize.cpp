@@ -158,6 +158,11 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
                               long double delta) {
   TMLTreeNode* a = v->anc;
   bool NoUnderflow = true;
+  struct TFixedScope {
+    TMLTree& T;
+    ~TFixedScope() { T.ClearFixedPartials(); }
+  } Fixed{*this};
+  FixSisterPartials(a->des1 == v ? a->des2 : a->des1);
   auto Evaluate = [&] {
     NoUnderflow = ComputeL1OfNode(a);
     const long double L = ComputeLogLikelihoodOfNodeWithModel(a, M);
@@ -213,7 +218,7 @@ void TMLTree::PassA(TMLTreeNode* v, long double delta) {
     PassA(First1 ? v->des2 : v->des1, delta);
   }
   if (!v->FixBLen) SetLogLikelihood(IterateBLenOfNode(v, FLogLikelihood, delta));
-  if (!v->OTU()) v->DeallocNodeMem0();
+  if (!v->OTU()) ReleaseL0(v);
 }
 
 void TMLTree::PassB(TMLTreeNode* v, long double delta) {
@@ -223,7 +228,7 @@ void TMLTree::PassB(TMLTreeNode* v, long double delta) {
     const bool First1 = v->des1->blen > v->des2->blen;
     PassB(First1 ? v->des1 : v->des2, delta);
     PassB(First1 ? v->des2 : v->des1, delta);
-    v->DeallocNodeMem0();
+    ReleaseL0(v);
   }
 }
 
@@ -309,7 +314,7 @@ void TMLTree::IterateAllBLens() {
       if (!v->des2->OTU()) Self(Self, v->des2);
       Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
       Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
-      if (v != Root) v->DeallocNodeMem0();
+      if (v != Root) ReleaseL0(v);
     };
     Walk(Walk, Root);
     for (size_t i = 0; i < N; ++i)

@@ -92,7 +92,6 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
 
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree) : FTree(Tree) {
   const int32_t T = std::max(1, Tree.NoOfThreads);
-  FSlots.resize(static_cast<size_t>(T));
   FWorkers.reserve(static_cast<size_t>(T - 1));
   try {
     for (int32_t i = 1; i < T; ++i) FWorkers.emplace_back([this, i] { WorkerLoop(i); });
@@ -116,9 +115,24 @@ void TComputeL0L1Thread::Terminate() {
   FWorkers.clear();
 }
 
+void TComputeL0L1Thread::TakeChunks() {
+  for (;;) {
+    const int32_t First = FNext.fetch_add(FChunk, std::memory_order_relaxed);
+    if (First > FLastItem) return;
+    const int32_t Last = std::min(First + FChunk - 1, FLastItem);
+    try {
+      if (!FTree.RunJobRange(First, Last)) FNoUnderflow.store(false, std::memory_order_relaxed);
+    } catch (...) {
+      std::lock_guard<std::mutex> Guard(FLock);
+      if (!FError) FError = std::current_exception();
+      FNext.store(FLastItem + 1);  // the others stop taking work
+      return;
+    }
+  }
+}
+
 void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   uint64_t Seen = 0;
-  TSlot& Slot = FSlots[static_cast<size_t>(Index)];
   for (;;) {
     if (!SpinUntil([&] { return FGeneration.load(std::memory_order_acquire) != Seen; })) {
       std::unique_lock<std::mutex> Guard(FLock);
@@ -126,14 +140,8 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
     }
     Seen = FGeneration.load(std::memory_order_acquire);
     if (FStop.load()) return;
-    if (!Slot.Active) continue;
-    try {
-      Slot.NoUnderflow = FTree.RunJobRange(Slot.FirstConf, Slot.LastConf);
-    } catch (...) {
-      Slot.Error = std::current_exception();
-      Slot.NoUnderflow = false;
-    }
-    Slot.Active = false;
+    if (Index >= FParticipants) continue;
+    TakeChunks();
     if (FPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> Guard(FLock);
       FDone.notify_one();
@@ -141,50 +149,32 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   }
 }
 
-void TComputeL0L1Thread::WaitForWorkers() {
-  if (!SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; })) {
-    std::unique_lock<std::mutex> Guard(FLock);
-    FDone.wait(Guard, [&] { return FPending.load(std::memory_order_acquire) == 0; });
-  }
-}
-
-bool TComputeL0L1Thread::Run(const TRowSplit& Split) {
-  int32_t Posted = 0;
-  if (Split.Share > 0) {
-    for (int32_t i = 1; i < Split.Threads; ++i) {
-      TSlot& s = FSlots[static_cast<size_t>(i)];
-      s.FirstConf = (i - 1) * Split.Share + 1;
-      s.LastConf = i * Split.Share;
-      s.NoUnderflow = true;
-      s.Error = nullptr;
-      s.Active = true;
-      ++Posted;
-    }
-    FPending.store(Posted, std::memory_order_release);
+bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
+  Threads = std::clamp(Threads, 1, NoOfThreads());
+  FLastItem = NoOfItems;
+  // Chunks of a few per thread: a thread that is late (a busy machine) leaves
+  // its share to the others instead of holding up the job.
+  FChunk = std::max(1, NoOfItems / (4 * Threads));
+  FNext.store(1, std::memory_order_relaxed);
+  FNoUnderflow.store(true, std::memory_order_relaxed);
+  FError = nullptr;
+  FParticipants = Threads;
+  if (Threads > 1) {
+    FPending.store(Threads - 1, std::memory_order_release);
     {
       std::lock_guard<std::mutex> Guard(FLock);
       FGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
     FWake.notify_all();
   }
-  bool Ok = true;
-  std::exception_ptr Own;
-  if (Split.Rest > 0) {
-    const int32_t First = (Split.Threads - 1) * Split.Share + 1;
-    try {
-      Ok = FTree.RunJobRange(First, First + Split.Rest - 1);
-    } catch (...) {
-      Own = std::current_exception();
-    }
+  TakeChunks();
+  if (Threads > 1 &&
+      !SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; })) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    FDone.wait(Guard, [&] { return FPending.load(std::memory_order_acquire) == 0; });
   }
-  if (Posted > 0) WaitForWorkers();
-  if (Own) std::rethrow_exception(Own);
-  for (int32_t i = 1; i <= Posted; ++i) {
-    TSlot& s = FSlots[static_cast<size_t>(i)];
-    if (s.Error) std::rethrow_exception(s.Error);
-    Ok = Ok && s.NoUnderflow;
-  }
-  return Ok;
+  if (FError) std::rethrow_exception(FError);
+  return FNoUnderflow.load(std::memory_order_relaxed);
 }
 
 TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0) {

@@ -8,12 +8,13 @@
 // threads are joined and the first exception is rethrown to the caller.
 //
 // TComputeL0L1Thread: the pool that computes one node's conditional-likelihood
-// rows in ranges (the split of SplitConfRows). It lives for one optimisation
-// step; the posting thread computes the remainder itself and waits for the
-// others. Workers spin briefly for the next job (jobs follow each other within
+// rows (or blocks of a log-likelihood sum) in configuration ranges; how many
+// threads take part is SplitConfRows's count. It lives for one optimisation
+// step; the posting thread works alongside the workers and waits for them.
+// Workers spin briefly for the next job (jobs follow each other within
 // microseconds during branch optimisation), then sleep on a condition
 // variable; the poster waits the same way. A worker's exception is handed to
-// the poster, which rethrows it after every worker of the job has finished,
+// the poster, which rethrows it after every worker of the job has stopped,
 // so nobody waits for a failed thread.
 
 #include <atomic>
@@ -29,7 +30,6 @@ namespace zova {
 
 class TMLTree;
 class TMLTreeNode;
-struct TRowSplit;
 
 // Nodes: the nodes of the pass. Ready(v) is asked under the pass's lock and
 // may read the Done flags of other nodes, kept in the vector given to it.
@@ -48,30 +48,30 @@ class TComputeL0L1Thread {
 
   int32_t NoOfThreads() const { return static_cast<int32_t>(FWorkers.size()) + 1; }
   // Runs the tree's prepared job (TMLTree::RunJobRange) over items
-  // 1 .. Threads x ... as split; false when a range reports an underflow.
-  // Rethrows a worker's exception once every worker has finished.
-  bool Run(const TRowSplit& Split);
+  // 1 .. NoOfItems on Threads threads, the caller included, which take
+  // consecutive ranges as they become free; false when a range reports an
+  // underflow. Rethrows the first exception once every thread has stopped.
+  bool Run(int32_t NoOfItems, int32_t Threads);
   // Stops and joins the workers (also done by the destructor).
   void Terminate();
 
  private:
-  struct alignas(64) TSlot {
-    int32_t FirstConf = 0, LastConf = 0;
-    bool Active = false;
-    bool NoUnderflow = true;
-    std::exception_ptr Error;
-  };
   void WorkerLoop(int32_t Index);
-  void WaitForWorkers();
+  void TakeChunks();
 
   TMLTree& FTree;
   std::vector<std::thread> FWorkers;
-  std::vector<TSlot> FSlots;  // 1 .. NoOfThreads - 1; slot 0 unused
   std::mutex FLock;
   std::condition_variable FWake, FDone;
   std::atomic<uint64_t> FGeneration{0};
   std::atomic<int32_t> FPending{0};
   std::atomic<bool> FStop{false};
+  // The job: items FNext.. FLastItem in chunks of FChunk; FParticipants
+  // threads (workers 1 .. FParticipants - 1 and the caller) take part.
+  std::atomic<int32_t> FNext{1};
+  int32_t FLastItem = 0, FChunk = 1, FParticipants = 1;
+  std::atomic<bool> FNoUnderflow{true};
+  std::exception_ptr FError;
 };
 
 }  // namespace zova
