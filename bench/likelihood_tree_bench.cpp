@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -118,6 +119,7 @@ void Fit(benchmark::State& State, const TInput& In) {
     L = T.LogLikelihood();
   }
   State.counters["lnL"] = static_cast<double>(L);
+  std::fprintf(stderr, "fit threads=%d lnL=%.4f\n", Threads, static_cast<double>(L));
   State.counters["threads"] = Threads;
   State.counters["peakMiB"] = GetPeakWorkingSetSizeMB();
 }

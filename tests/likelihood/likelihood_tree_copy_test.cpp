@@ -34,11 +34,14 @@ TEST(LikelihoodTreeCopy, CopyIsIndependentAndComputes) {
   EXPECT_EQ(Copy.Root->index, Source->Root->index);
   EXPECT_EQ(Copy.Root->des1->index, Source->Root->des1->index);
   EXPECT_NE(Copy.Root->des1, Source->Root->des1);
-  for (const auto& v : Copy.Node)
-    if (v) {
-      for (const TMLTreeNode* p : {v->anc, v->des1, v->des2})
-        if (p) EXPECT_EQ(p, Copy.Node[static_cast<size_t>(p->index)].get());
+  for (const auto& v : Copy.Node) {
+    if (!v) continue;
+    for (const TMLTreeNode* p : {v->anc, v->des1, v->des2}) {
+      if (p) {
+        EXPECT_EQ(p, Copy.Node[static_cast<size_t>(p->index)].get());
+      }
     }
+  }
   const auto* Hky = dynamic_cast<const THKYModel*>(&Copy.Model());
   ASSERT_NE(Hky, nullptr);
   EXPECT_EQ(Hky->GetKappa(), 7.5L);
@@ -56,11 +59,8 @@ TEST(LikelihoodTreeCopy, CopyIsIndependentAndComputes) {
 
 TEST(LikelihoodTreeCopy, StateDumps) {
   TStringList Seqs{"ACGT", "ACGA", "ACTT", "GCTT"};
-  TTreeData Tree(4, true, false, false);
-  Tree.SetNode(0, 0, 1);
-  Tree.SetNode(1, 2, 3);
-  Tree.SetNode(2, 4, 5);
-  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1 * (i + 1));
+  const auto TreeP = FourTaxaTree([](int i) { return 0.1 * (i + 1); });
+  const TTreeData& Tree = *TreeP;
   THKYModel M(0.0, false, 1);
   TMLTree T(Seqs, Tree, M);
   const std::string H = T.DebugHeaderString();

@@ -158,11 +158,8 @@ TEST(LikelihoodTreeSites, CategoryPosteriorsFollowTheSiteLikelihoods) {
 
 TEST(LikelihoodTreeSites, UndefinedAndObservedStates) {
   TStringList Seqs{"AC-", "AG-", "TGN", "TG-"};
-  TTreeData Tree(4, true, false, false);
-  Tree.SetNode(0, 0, 1);
-  Tree.SetNode(1, 2, 3);
-  Tree.SetNode(2, 4, 5);
-  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1 + 0.02 * i);
+  const auto TreeP = FourTaxaTree([](int i) { return 0.1 + 0.02 * i; });
+  const TTreeData& Tree = *TreeP;
   THKYModel M(0.0, false, 1);
   M.SetParamsFromSeqs(Seqs);
   TMLTree T(Seqs, Tree, M);

@@ -281,11 +281,8 @@ TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {
 // costs 706 per site it stands for: its weight under a weight table.
 TEST(LikelihoodTreeLogLikelihood, ImpossibleSitePenaltyUsesTheSiteWeight) {
   TStringList Seqs{"GACTA", "GATTA", "GACCA", "GTCTA"};
-  TTreeData Tree(4, true, false, false);
-  Tree.SetNode(0, 0, 1);
-  Tree.SetNode(1, 2, 3);
-  Tree.SetNode(2, 4, 5);
-  for (int i = 0; i < 6; ++i) Tree.SetBLen(i, 0.1);
+  const auto TreeP = FourTaxaTree([](int) { return 0.1; });
+  const TTreeData& Tree = *TreeP;
   auto Score = [&](const PArrayOfInt& Weights) {
     THKYModel M(0.0, false, 1);
     M.SetBootTable(&Weights);

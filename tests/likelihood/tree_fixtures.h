@@ -60,6 +60,17 @@ inline std::unique_ptr<TTreeData> ReadTree(const std::string& Name, const TStrin
   return List[0]->Clone();
 }
 
+// ((0,1),(2,3)) with branch k of length Len(k).
+template <class TLen>
+std::unique_ptr<TTreeData> FourTaxaTree(TLen Len) {
+  auto t = std::make_unique<TTreeData>(4, true, false, false);
+  t->SetNode(0, 0, 1);
+  t->SetNode(1, 2, 3);
+  t->SetNode(2, 4, 5);
+  for (int i = 0; i < 6; ++i) t->SetBLen(i, Len(i));
+  return t;
+}
+
 struct TDnaCase {
   std::string Dataset, Model, Rates;
   double bf[4];  // A C G T
