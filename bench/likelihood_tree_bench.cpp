@@ -110,17 +110,20 @@ void Fit(benchmark::State& State, const TInput& In) {
   // 0: every processor this process may use.
   const int32_t Threads = State.range(0) > 0 ? static_cast<int32_t>(State.range(0)) : GetNoOfProcessors();
   long double L = 0.0L;
+  double Estimate = 0.0;
   for (auto _ : State) {
     THKYModel M(0.0, false, 4);
     TMLTree T(In.Data.Seqs, *In.Tree, M);
     T.NoOfThreads = Threads;
     T.Initialize(true, true);
+    Estimate = static_cast<double>(T.GetApproximateSizeInBytes()) / (1 << 20);
     T.Optimize(nullptr, "", true);
     L = T.LogLikelihood();
   }
   State.counters["lnL"] = static_cast<double>(L);
   std::fprintf(stderr, "fit threads=%d lnL=%.4f\n", Threads, static_cast<double>(L));
   State.counters["threads"] = Threads;
+  State.counters["estimateMiB"] = Estimate;
   State.counters["peakMiB"] = GetPeakWorkingSetSizeMB();
 }
 
