@@ -107,7 +107,7 @@ void TComputeL0L1Thread::Terminate() {
   {
     std::lock_guard<std::mutex> Guard(FLock);
     FStop.store(true);
-    FGeneration.fetch_add(1);
+    FGeneration.fetch_add(1ull << ParticipantBits);
   }
   FWake.notify_all();
   for (std::thread& t : FWorkers)
@@ -138,9 +138,11 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
       std::unique_lock<std::mutex> Guard(FLock);
       FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_acquire) != Seen; });
     }
+    // The job's number and its number of threads come in one word, so a
+    // thread that wakes late never reads the next job's count.
     Seen = FGeneration.load(std::memory_order_acquire);
     if (FStop.load()) return;
-    if (Index >= FParticipants) continue;
+    if (Index >= static_cast<int32_t>(Seen & ParticipantMask)) continue;
     TakeChunks();
     if (FPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       std::lock_guard<std::mutex> Guard(FLock);
@@ -150,7 +152,7 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
 }
 
 bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
-  Threads = std::clamp(Threads, 1, NoOfThreads());
+  Threads = std::clamp(Threads, 1, std::min(NoOfThreads(), static_cast<int32_t>(ParticipantMask)));
   FLastItem = NoOfItems;
   // Chunks of a few per thread: a thread that is late (a busy machine) leaves
   // its share to the others instead of holding up the job.
@@ -158,12 +160,12 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
   FNext.store(1, std::memory_order_relaxed);
   FNoUnderflow.store(true, std::memory_order_relaxed);
   FError = nullptr;
-  FParticipants = Threads;
   if (Threads > 1) {
     FPending.store(Threads - 1, std::memory_order_release);
     {
       std::lock_guard<std::mutex> Guard(FLock);
-      FGeneration.fetch_add(1, std::memory_order_acq_rel);
+      const uint64_t Next = ((FGeneration.load() >> ParticipantBits) + 1) << ParticipantBits;
+      FGeneration.store(Next | static_cast<uint64_t>(Threads), std::memory_order_release);
     }
     FWake.notify_all();
   }

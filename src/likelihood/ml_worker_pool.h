@@ -63,13 +63,16 @@ class TComputeL0L1Thread {
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
   std::condition_variable FWake, FDone;
+  // Job number << ParticipantBits | threads taking part (workers 1 .. n-1
+  // and the caller).
+  static constexpr int ParticipantBits = 8;
+  static constexpr uint64_t ParticipantMask = (1u << ParticipantBits) - 1;
   std::atomic<uint64_t> FGeneration{0};
   std::atomic<int32_t> FPending{0};
   std::atomic<bool> FStop{false};
-  // The job: items FNext.. FLastItem in chunks of FChunk; FParticipants
-  // threads (workers 1 .. FParticipants - 1 and the caller) take part.
+  // The job: items FNext.. FLastItem in chunks of FChunk.
   std::atomic<int32_t> FNext{1};
-  int32_t FLastItem = 0, FChunk = 1, FParticipants = 1;
+  int32_t FLastItem = 0, FChunk = 1;
   std::atomic<bool> FNoUnderflow{true};
   std::exception_ptr FError;
 };

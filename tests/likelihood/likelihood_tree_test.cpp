@@ -216,6 +216,25 @@ TEST(LikelihoodTreeKernels, RowSplitsFollowTheShares) {
   }
 }
 
+// Jobs of every size in quick succession, with a changing number of
+// threads taking part: every job finishes and the tables equal those of one
+// thread (a late thread must never act on the next job's count).
+TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
+  const auto Tree = RandomTree(40, 17);
+  const TStringList Seqs = RandomSeqs(40, 300, 18, "ACGT", 0.05);
+  THKYModel M(0.5, false, 4);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M);
+  T.NoOfThreads = 16;  // more threads than processors: some are always late
+  T.Initialize(false, true);
+  const long double L = T.LogLikelihood();
+  T.StartL0L1Thread();
+  for (int32_t Round = 0; Round < 300; ++Round)
+    for (int32_t i = 40; i < 79; ++i) T.ComputeL1OfNode(T.Node[static_cast<size_t>(i)].get());
+  EXPECT_EQ(T.ResetL1(), L);
+  T.StopL0L1Thread();
+}
+
 // ---- Site configurations ----
 
 TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches) {
