@@ -5,24 +5,12 @@
 #include <filesystem>
 
 #include "common/string_list.h"
-#include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/model_factory.h"
 
 namespace zova {
 
 namespace {
-
-// A model of the source's own class with all its parameters.
-std::unique_ptr<TGammaRateVariationModel> CopyTreeModel(const TGammaRateVariationModel& Source) {
-  std::unique_ptr<TGammaRateVariationModel> Copy;
-  if (dynamic_cast<const THKYModel*>(&Source))
-    Copy = std::make_unique<THKYModel>(Source.Gamma(), Source.UseInvar(), Source.NoOfRates());
-  else
-    throw EZovaError(fmt::format("Developer error: the likelihood tree cannot copy a model of type {}",
-                                 Source.GetName()));
-  Copy->Assign(Source);
-  return Copy;
-}
 
 std::string FixedText(long double x) { return fmt::format("{:.5f}", static_cast<double>(x)); }
 
@@ -30,7 +18,10 @@ std::string FixedText(long double x) { return fmt::format("{:.5f}", static_cast<
 
 void TMLTree::Assign(const TMLTree& Source) {
   auto Seqs = std::make_unique<TStringList>(*Source.FSeqs);
-  auto Model = CopyTreeModel(*Source.FModel);
+  // A model of the source's own class with all its parameters, so that the
+  // copy computes as its source does.
+  auto Model = CopyModel(Source.FModel);
+  if (!Model) throw EZovaError("Developer error: the likelihood tree's model could not be copied");
   FOwnSeqs = std::move(Seqs);
   FSeqs = FOwnSeqs.get();
   FOwnModel = std::move(Model);

@@ -44,6 +44,7 @@ TEST(LikelihoodTreeCopy, CopyIsIndependentAndComputes) {
   }
   const auto* Hky = dynamic_cast<const THKYModel*>(&Copy.Model());
   ASSERT_NE(Hky, nullptr);
+  EXPECT_EQ(Hky->GetName(), "HKY");
   EXPECT_EQ(Hky->GetKappa(), 7.5L);
   EXPECT_EQ(Hky->Invar(), static_cast<long double>(0.4));
   EXPECT_EQ(Copy.LogLikelihood(), L);
