@@ -157,9 +157,10 @@ void CheckRealEmpiricalAminoCase(const TAminoCase& c, const TAlignment& a, const
   auto M = RealEmpiricalAminoModel(c);
   ASSERT_TRUE(M) << What;
   M->SetParamsFromSeqs(a.Seqs);
-  if (c.PlusF)
+  if (c.PlusF) {
     for (int32_t i = 0; i < 20; ++i)
       EXPECT_NEAR(static_cast<double>(M->GetFreq(i)), c.bf[static_cast<size_t>(i)], 1e-11) << What << " state " << i;
+  }
   SetFixtureRates(*M, c.k, c.Shape, c.Inv);
   ExpectPhangornLnL(a.Seqs, Tree, *M, c.LnL, Threads, What);
 }
