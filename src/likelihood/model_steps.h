@@ -42,19 +42,18 @@ inline long double LimitedRatioStep(long double K, long double s) {
 }
 
 // One guarded Newton step of the rate ratio K (a model field that the tree's
-// matrices read) on the tree: a step beyond three standard errors is not
-// taken, one that lowers the stored likelihood is undone; after a kept step
-// the probe size h shrinks to half the step when it is larger.
+// matrices read) on the tree: the step is at most a halving or a doubling,
+// and one that lowers the stored likelihood is undone; after a kept step the
+// probe size h shrinks to half the step when it is larger. A step is taken
+// however many standard errors it spans: on long alignments the curvature is
+// so sharp that a start a few hundredths away is many errors off, and
+// refusing such steps left the ratio where it started.
 inline void GuardedRatioStep(ILikelihoodTree& Tree, long double& K, long double& h) {
   const long double L0 = Tree.LogLikelihood();
   const long double K0 = K;
   const TNewtonDerivatives D = ProbeNewton(Tree, L0, K0, h, [&](long double v) { K = v; });
-  long double s = 0.0L, se = 0.0L;
-  if (std::fabs(D.d2) > 0.0L) {
-    s = D.d1 / D.d2;
-    se = std::sqrt(std::fabs(1.0L / D.d2));
-  }
-  if (3.0L * se > std::fabs(s)) K = LimitedRatioStep(K, s);
+  const long double s = D.Step();
+  if (s != 0.0L) K = LimitedRatioStep(K, s);
   bool Kept = true;
   KeepUnlessWorse(Tree, L0, [&] {
     K = K0;

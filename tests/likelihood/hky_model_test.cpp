@@ -130,39 +130,45 @@ TEST(HKYModel, StartingKappa) {
 
 TEST(HKYModel, KappaStepsReachTheMaximum) {
   const test::TPairFixture f = test::ReadPairFixture();
-  PMatrixOfExtended N(4);
+  PMatrixOfExtended N1(4);
   for (size_t k = 0; k < f.Seq1.size(); ++k)
-    N[SeqCharCode(TSeqDataType::DNA, f.Seq1[k])][SeqCharCode(TSeqDataType::DNA, f.Seq2[k])] += 1;
-  THKYModel m(0.6L, false, 4);  // shape fixed: the scan runs over kappa only
-  m.SetGamma(0.6L);
-  m.SetFreqs(0.3L, 0.25L, 0.2L, 0.25L);
-  // A start within a few standard errors, as the estimate from the sequences
-  // gives: steps beyond three standard errors are not taken.
-  m.SetParams(2.2L);
-  test::TPairTree Tree(m, N, 0.35L);
-  int32_t Last = -1;
-  m.OptimizeParameters(Tree, [&](int32_t p, const std::string& Status) {
-    if (Status == "Optimizing parameters") Last = p;
-    return false;
-  });
-  EXPECT_EQ(Last, 100);
-  long double Best = -1e300L;
-  THKYModel Scan(0.6L, false, 4);
-  Scan.Assign(m);
-  test::TPairTree ScanTree(Scan, N, 0.35L);
-  for (int32_t k = 0; k <= 2000; ++k) {
-    Scan.SetParams(0.5L + 9.5L * k / 2000);
-    ScanTree.ResetProb();
-    Best = std::max(Best, ScanTree.ResetL1());
+    N1[SeqCharCode(TSeqDataType::DNA, f.Seq1[k])][SeqCharCode(TSeqDataType::DNA, f.Seq2[k])] += 1;
+  // A start near the estimate from the sequences, and a start far off on
+  // counts a thousand times larger: there the curvature makes the distance
+  // to the maximum hundreds of standard errors, and the ratio must still move.
+  for (const auto& [Scale, Start] : {std::pair{1.0L, 2.2L}, std::pair{1000.0L, 1.0L}}) {
+    PMatrixOfExtended N(4);
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j) N[i][j] = N1[i][j] * Scale;
+    THKYModel m(0.6L, false, 4);  // shape fixed: the scan runs over kappa only
+    m.SetGamma(0.6L);
+    m.SetFreqs(0.3L, 0.25L, 0.2L, 0.25L);
+    m.SetParams(Start);
+    test::TPairTree Tree(m, N, 0.35L);
+    int32_t Last = -1;
+    m.OptimizeParameters(Tree, [&](int32_t p, const std::string& Status) {
+      if (Status == "Optimizing parameters") Last = p;
+      return false;
+    });
+    EXPECT_EQ(Last, 100);
+    long double Best = -1e300L;
+    THKYModel Scan(0.6L, false, 4);
+    Scan.Assign(m);
+    test::TPairTree ScanTree(Scan, N, 0.35L);
+    for (int32_t k = 0; k <= 2000; ++k) {
+      Scan.SetParams(0.5L + 9.5L * k / 2000);
+      ScanTree.ResetProb();
+      Best = std::max(Best, ScanTree.ResetL1());
+    }
+    EXPECT_GE(static_cast<double>(Tree.LogLikelihood()), static_cast<double>(Best) - 1e-4 * Scale) << Scale;
+    EXPECT_EQ(m.Gamma(), 0.6L);
   }
-  EXPECT_GE(static_cast<double>(Tree.LogLikelihood()), static_cast<double>(Best) - 1e-4);
-  EXPECT_EQ(m.Gamma(), 0.6L);
 
   // Kappa of 0 is left alone; only the rate parameters are optimised.
   THKYModel Zero(0.6L, false, 4);
   Zero.SetGamma(0.6L);
   Zero.SetParams(0.0L);
-  test::TPairTree ZeroTree(Zero, N, 0.35L);
+  test::TPairTree ZeroTree(Zero, N1, 0.35L);
   Zero.OptimizeParameters(ZeroTree, nullptr);
   EXPECT_EQ(Zero.GetKappa(), 0.0L);
 }
