@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "common/errors.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
+#include "likelihood/tn93_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
 
@@ -39,13 +45,14 @@ std::vector<TFitCase> ReadFitCases() {
 struct TFitted {
   TAlignment Data;
   std::unique_ptr<TTreeData> Tree;
-  std::unique_ptr<THKYModel> Model;
+  std::unique_ptr<TGammaRateVariationModel> Model;
   std::unique_ptr<TMLTree> T;
 };
 
 // Base counts over every site, as IQ-TREE takes its empirical frequencies
 // (the model's own estimate leaves out sites of low coverage).
-void SetCountedFreqs(const TStringList& Seqs, THKYModel& M) {
+// Returned in the classes' order A T C G.
+std::array<double, 4> CountedFreqs(const TStringList& Seqs) {
   double n[4] = {0, 0, 0, 0};
   for (const std::string& s : Seqs)
     for (char c : s) {
@@ -53,31 +60,70 @@ void SetCountedFreqs(const TStringList& Seqs, THKYModel& M) {
       if (k != std::string::npos) ++n[k];
     }
   const double t = n[0] + n[1] + n[2] + n[3];
-  M.SetFreqs(n[0] / t, n[1] / t, n[2] / t, n[3] / t);
+  return {n[0] / t, n[1] / t, n[2] / t, n[3] / t};
 }
 
-TFitted Build(const std::string& Dataset, bool Gamma, bool Invar, int32_t Threads) {
+// The program's class for an IQ-TREE model name, started from the data: the
+// nucleotide classes with IQ-TREE's counted frequencies, the protein classes
+// with their own table's frequencies or (+F) the data's.
+std::unique_ptr<TGammaRateVariationModel> FitModel(const std::string& Name, const TStringList& Seqs) {
+  const bool Invar = Name.find("+I") != std::string::npos;
+  const int32_t k = Name.find("+G4") != std::string::npos ? 4 : 1;
+  const std::string Base = Name.substr(0, Name.find('+'));
+  const bool PlusF = Name.find("+F") != std::string::npos;
+  std::unique_ptr<TGammaRateVariationModel> M;
+  if (Base == "WAG") M = std::make_unique<TWAGModel>(0.0, Invar, PlusF, k);
+  if (Base == "LG") M = std::make_unique<TLGModel>(0.0, Invar, PlusF, k);
+  if (M) {
+    M->SetParamsFromSeqs(Seqs);
+    return M;
+  }
+  const std::array<double, 4> f = CountedFreqs(Seqs);
+  if (Base == "HKY") {
+    auto m = std::make_unique<THKYModel>(0.0, Invar, k);
+    m->SetParamsFromSeqs(Seqs);
+    m->SetFreqs(f[0], f[1], f[2], f[3]);
+    M = std::move(m);
+  } else if (Base == "TN") {
+    auto m = std::make_unique<TTN93Model>(0.0, Invar, k);
+    m->SetParamsFromSeqs(Seqs);
+    m->SetFreqs(f[0], f[1], f[2], f[3]);
+    M = std::move(m);
+  } else if (Base == "GTR") {
+    auto m = std::make_unique<TGTRModel>(0.0, Invar, k);
+    m->SetParamsFromSeqs(Seqs);
+    m->SetFreqs(f[0], f[1], f[2], f[3]);
+    M = std::move(m);
+  }
+  return M;
+}
+
+TFitted Build(const std::string& Dataset, const std::string& ModelName, int32_t Threads) {
   TFitted f;
   f.Data = ReadFasta(Dataset + ".fasta");
   f.Tree = ReadTree(Dataset + ".nwk", f.Data.Names);
-  f.Model = std::make_unique<THKYModel>(0.0, Invar, Gamma ? 4 : 1);
-  f.Model->SetParamsFromSeqs(f.Data.Seqs);
-  SetCountedFreqs(f.Data.Seqs, *f.Model);
+  f.Model = FitModel(ModelName, f.Data.Seqs);
+  if (!f.Model) throw std::runtime_error("no class for " + ModelName);
   f.T = std::make_unique<TMLTree>(f.Data.Seqs, *f.Tree, *f.Model);
   f.T->NoOfThreads = Threads;
   f.T->Initialize(true, true);
   return f;
 }
 
+TFitted Build(const std::string& Dataset, bool Gamma, bool Invar, int32_t Threads) {
+  return Build(Dataset, std::string("HKY") + (Invar ? "+I" : "") + (Gamma ? "+G4" : ""), Threads);
+}
+
 }  // namespace
 
-// HKY with gamma (and invariant sites) fitted on the fixed topologies reaches
-// IQ-TREE's optimum. (Woodmouse's HKY+G4 optimum lies at a gamma shape of 0.02,
-// below the program's shape range, so it is compared with +I+G4 only.)
+// HKY, TN93 and GTR with gamma (and invariant sites), and the empirical
+// protein classes with gamma, fitted on the fixed topologies reach IQ-TREE's
+// optimum. (Woodmouse's HKY+G4 optimum lies at a gamma shape of 0.02, below
+// the program's shape range, so it is compared with +I+G4 only.)
 TEST(LikelihoodTreeFit, ReachesIqTreeOnFixedTopologies) {
   for (const TFitCase& c : ReadFitCases()) {
     if (c.Model == "JC" || (c.Dataset == "woodmouse" && c.Model == "HKY+G4")) continue;
-    TFitted f = Build(c.Dataset, true, c.Model == "HKY+I+G4", 4);
+    TFitted f = Build(c.Dataset, c.Model, 4);
     EXPECT_TRUE(f.T->Optimize(nullptr, "", true));
     // Woodmouse under +I+G4 has many branches near 0 and a flat ridge of
     // shape against invariant proportion: the fit stops about 0.55 below
