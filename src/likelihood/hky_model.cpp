@@ -29,12 +29,7 @@ THKYModel::THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates)
 void THKYModel::Assign(const TGammaRateVariationModel& Source) {
   TGammaRateVariationModel::Assign(Source);
   if (const auto* Hky = dynamic_cast<const THKYModel*>(&Source)) {
-    FreqA = Hky->FreqA;
-    FreqT = Hky->FreqT;
-    FreqC = Hky->FreqC;
-    FreqG = Hky->FreqG;
-    FreqR = Hky->FreqR;
-    FreqY = Hky->FreqY;
+    static_cast<TNucleotideFreqs&>(*this) = *Hky;
     Kappa = Hky->Kappa;
   }
 }
@@ -44,15 +39,7 @@ void THKYModel::SetFreqs(long double FA, long double FT, long double FC, long do
   TakeFreqsFromBase();
 }
 
-void THKYModel::TakeFreqsFromBase() {
-  using namespace nuc;
-  FreqA = FFreq[A];
-  FreqT = FFreq[T];
-  FreqC = FFreq[C];
-  FreqG = FFreq[G];
-  FreqR = FreqA + FreqG;
-  FreqY = FreqT + FreqC;
-}
+void THKYModel::TakeFreqsFromBase() { TakeFreqs(FFreq); }
 
 template <class TDecay>
 void THKYModel::FillProb(PMatrixOfExtended& P, long double Len, long double K, TDecay Decay) const {

@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "likelihood/gamma_model.h"
+#include "likelihood/nucleotide_pairs.h"
 
 namespace zova {
 
 inline constexpr int32_t HKYModelBlockVersion = 1;
 
-class THKYModel : public TGammaRateVariationModel {
+class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
  public:
   // A fresh model is the Jukes-Cantor process: frequencies 0.25, kappa 1.
   THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates);
@@ -80,13 +81,7 @@ class THKYModel : public TGammaRateVariationModel {
   template <class TDecay>
   void FillProb(PMatrixOfExtended& P, long double T, long double K, TDecay Decay) const;
 
-  long double FreqA = 0.25L;
-  long double FreqT = 0.25L;
-  long double FreqC = 0.25L;
-  long double FreqG = 0.25L;
   long double Kappa = 1.0L;
-  long double FreqR = 0.5L;
-  long double FreqY = 0.5L;
 };
 
 }  // namespace zova

@@ -13,3 +13,30 @@ inline constexpr bool IsPurine(int32_t i) { return i == A || i == G; }
 inline constexpr bool IsTransversion(int32_t i, int32_t j) { return i != j && IsPurine(i) != IsPurine(j); }
 
 }  // namespace zova::nuc
+
+namespace zova {
+
+// The four equilibrium frequencies of a closed-form nucleotide model as named
+// fields, with the purine and pyrimidine sums; the models keep them equal to
+// their frequency array.
+struct TNucleotideFreqs {
+  long double FreqA = 0.25L;
+  long double FreqT = 0.25L;
+  long double FreqC = 0.25L;
+  long double FreqG = 0.25L;
+  long double FreqR = 0.5L;
+  long double FreqY = 0.5L;
+
+  // Takes A, T, C, G from F (the models' state order) and forms the sums.
+  template <class TFreqs>
+  void TakeFreqs(const TFreqs& F) {
+    FreqA = F[nuc::A];
+    FreqT = F[nuc::T];
+    FreqC = F[nuc::C];
+    FreqG = F[nuc::G];
+    FreqR = FreqA + FreqG;
+    FreqY = FreqT + FreqC;
+  }
+};
+
+}  // namespace zova

@@ -36,12 +36,7 @@ TTN93Model::TTN93Model(long double Gamma, bool UseInvar, int32_t NoOfRates)
 void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
   TGammaRateVariationModel::Assign(Source);
   if (const auto* Tn = dynamic_cast<const TTN93Model*>(&Source)) {
-    FreqA = Tn->FreqA;
-    FreqT = Tn->FreqT;
-    FreqC = Tn->FreqC;
-    FreqG = Tn->FreqG;
-    FreqR = Tn->FreqR;
-    FreqY = Tn->FreqY;
+    static_cast<TNucleotideFreqs&>(*this) = *Tn;
     KappaR = Tn->KappaR;
     KappaY = Tn->KappaY;
   }
@@ -52,15 +47,7 @@ void TTN93Model::SetFreqs(long double FA, long double FT, long double FC, long d
   TakeFreqsFromBase();
 }
 
-void TTN93Model::TakeFreqsFromBase() {
-  using namespace nuc;
-  FreqA = FFreq[A];
-  FreqT = FFreq[T];
-  FreqC = FFreq[C];
-  FreqG = FFreq[G];
-  FreqR = FreqA + FreqG;
-  FreqY = FreqT + FreqC;
-}
+void TTN93Model::TakeFreqsFromBase() { TakeFreqs(FFreq); }
 
 long double TTN93Model::PatternBias() const {
   auto Sq = [](long double x) { return (0.25L - x) * (0.25L - x); };

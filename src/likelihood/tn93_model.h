@@ -63,7 +63,7 @@ void FillTamuraNeiProb(PMatrixOfExtended& P, long double Len, const std::array<l
 // matrices (rows and columns A, T, C, G).
 std::vector<PMatrixOfExtended> NeighbourPairTables(TGammaRateVariationModel& Model, const TStringList& Seqs);
 
-class TTN93Model : public TGammaRateVariationModel {
+class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
  public:
   // A fresh model is the Jukes-Cantor process: frequencies 0.25, ratios 1.
   TTN93Model(long double Gamma, bool UseInvar, int32_t NoOfRates);
@@ -107,9 +107,8 @@ class TTN93Model : public TGammaRateVariationModel {
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;
 
   // Guarded Newton steps on kappa_R, then kappa_Y (trial values through the
-  // tree's matrices; a step beyond three standard errors is not taken, one
-  // that lowers the likelihood is undone), then the base's shape and
-  // invariant steps. CheckCancel only reports.
+  // tree's matrices; a step that lowers the likelihood is undone), then the
+  // base's shape and invariant steps. CheckCancel only reports.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
 
   void WriteToFile(std::ostream& F) const override;
@@ -122,14 +121,8 @@ class TTN93Model : public TGammaRateVariationModel {
   // One guarded Newton step of the ratio K on the tree; h is its step size.
   void KappaStage(ILikelihoodTree& Tree, long double& K, long double& h);
 
-  long double FreqA = 0.25L;
-  long double FreqT = 0.25L;
-  long double FreqC = 0.25L;
-  long double FreqG = 0.25L;
   long double KappaR = 1.0L;
   long double KappaY = 1.0L;
-  long double FreqR = 0.5L;
-  long double FreqY = 0.5L;
 };
 
 }  // namespace zova
