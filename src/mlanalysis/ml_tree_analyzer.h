@@ -1,0 +1,240 @@
+#pragma once
+// TMLTreeAnalyzer: the one object of a maximum-likelihood analysis. It holds
+// the aligned sequences, the substitution model, the current tree (InitTree)
+// and the likelihood tree (MLTree) built from them, the results of model
+// tests, the copies kept while a clock tree is made and the settings of the
+// tree search. Its core builds and fits the likelihood tree (Initialize,
+// Optimize, OptimizeBLens, OptimizeParams) and reports the fit
+// (GetLogLikelihood, GetModelInfo). Further groups of operations (start
+// trees, tree search, model tests, ancestral states, session block) are
+// declared in their own commented sections below and defined in their own
+// files.
+//
+// Indexing: tips 0 .. n-1 in the order of the sequences, internal nodes
+// n .. 2n-2; sites from 1.
+//
+// Ownership: the analyzer owns Seqs, Model, InitTree, MLTree, NonClockTree,
+// NonClockModel and ModelInfoList; MLTree refers to Seqs, InitTree and Model
+// and is always freed first. SeqNames, ProgressDlg and BootTable are links.
+// The worker thread that makes an analyzer hands it to the analysis
+// descriptor, which owns it from then on; threads never free it.
+//
+// Threads: used by one worker at a time; after the worker ends, the
+// user-interface thread. SetCancelled may come from any thread (atomic flag).
+// The random generator belongs to this analysis alone, seeded with
+// RandomSeed, never from the clock.
+//
+// Failure: a cancelled analysis raises EAbort at the next CheckAbort; errors
+// of the likelihood tree and the model pass through unchanged. Every
+// computing operation does nothing while InitTree is null.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "common/date_time.h"
+#include "common/dist_type.h"
+#include "common/zova_consts.h"
+#include "common/zova_thread.h"
+#include "likelihood/gamma_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/model_info.h"
+#include "mlanalysis/model_info_list.h"
+#include "platform/callbacks.h"
+
+namespace zova {
+
+class IRuntimeProgress;
+class TStringList;
+class TTreeData;
+
+// The default search filter: 1 + 1e-12, so a node whose filter value is
+// exactly 1 still passes.
+inline constexpr long double DefaultMLSearchFilter = 1.000000000001L;
+inline constexpr int32_t DefaultMLRandomSeed = 7777;
+inline constexpr int32_t MLAnalyzerBlockVersion = 4;
+
+// Fit criteria of a model with k free parameters and N observed characters.
+// AICc = -2 lnL + 2k + 2k(k+1) / (N - k - 1); not a number when N <= k + 1,
+// where the correction has no meaning. BIC = k ln(N) - 2 lnL; not a number
+// for N < 1.
+double ModelAICc(long double LnL, int64_t k, int64_t N);
+double ModelBIC(long double LnL, int64_t k, int64_t N);
+// Whether a record's AICc could be computed (the display shows "n/a" else).
+bool AICcIsDefined(const TModelInfo& Info);
+
+class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
+ public:
+  // ---- Construction and copying (ml_tree_analyzer.cpp) ----
+  // Takes ownership of all three (Tree may be null). A given tree gets
+  // branch lengths and makes the analysis a user-tree one; given sequences
+  // size SamplingTimes to one 0 each.
+  TMLTreeAnalyzer(std::unique_ptr<TStringList> ASeqs, std::unique_ptr<TTreeData> Tree,
+                  std::unique_ptr<TGammaRateVariationModel> AModel);
+  ~TMLTreeAnalyzer() override;
+  TMLTreeAnalyzer(const TMLTreeAnalyzer&) = delete;
+  TMLTreeAnalyzer& operator=(const TMLTreeAnalyzer&) = delete;
+  // Makes this analyzer an independent copy of Source: its data, trees,
+  // model (of the source model's own class with all its parameters), the
+  // likelihood tree, the model results and the search settings. Not copied:
+  // callbacks, progress window, Version, IsDoingTreeSearch, resample and
+  // little-bootstrap settings, RandomSeed, scratch, InitBLenMethod, times.
+  void Assign(const TMLTreeAnalyzer& Source);
+
+  // ---- Data and settings (ml_tree_analyzer.cpp) ----
+  TStringList* GetSeqs() const { return Seqs.get(); }
+  TGammaRateVariationModel* GetModel() const { return Model.get(); }
+  int32_t GetNoOfSeqs() const;
+  bool GetIsInitialTree() const { return InitTree != nullptr; }
+  bool GetIsUserSuppliedTree() const { return FIsUserSuppliedTree; }
+  // LbsNoOfSites for a little-bootstrap replicate, else the length of the
+  // first sequence (0 without sequences).
+  int32_t GetNoOfSites() const;
+  int32_t GetNoOfThreadsToUse() const { return FNoOfThreadsToUse; }
+  // The smaller of Value and the processor count; 0 or below is stored as
+  // given. An existing likelihood tree takes the value at once.
+  void SetNoOfThreadsToUse(int32_t Value);
+  // The likelihood tree's iteration limit and gain threshold; 0 (and no
+  // effect) without a likelihood tree.
+  int32_t GetMaxIter() const;
+  void SetMaxIter(int32_t Value);
+  long double GetDeltaL() const;
+  // The model's site-weight table (null without a model or table).
+  const PArrayOfInt* GetFreqTable() const;
+  void SetFreqTable(const PArrayOfInt* Value);
+  // Distinct site configurations of the likelihood tree, or GetNoOfSites().
+  int32_t GetNoOfConfs() const;
+  // The likelihood tree's first log likelihood; raises without one.
+  long double GetDevInitialLogLikelihood() const;
+  void SetIsDoingTreeSearch(bool Value);
+  void SetNeedsRootByOutgroup(bool Value) { NeedsRootByOutgroup = Value; }
+  void SetIsLittleBootstrap(bool Value, int64_t NoOfSites) {
+    IsLittleBootstrap = Value;
+    LbsNoOfSites = NoOfSites;
+  }
+  // Takes Tree when it has GetNoOfSeqs() taxa: it becomes InitTree, gets
+  // least-squares branch lengths and is loaded into an existing likelihood
+  // tree. Returns false and leaves Tree with the caller otherwise.
+  bool SetTreeData(std::unique_ptr<TTreeData>& Tree);
+  // Copies the likelihood tree (topology, lengths, errors, coverage, lnL)
+  // into Tree; nothing without a likelihood tree.
+  void GetTreeData(TTreeData& Tree) const;
+  // The Newick text of the time tree of the last clock tree; raises
+  // EZovaError when no clock tree was made.
+  std::string ChronoraToNewickString(const TStringList& Names, bool Option) const;
+  // Withdrawn: always raises.
+  [[noreturn]] void GetModelForInitialTree() const;
+
+  // This analysis's own generator, for random addition orders of the start
+  // trees; ReseedRandom starts it again from RandomSeed.
+  std::mt19937& Random() { return FRandom; }
+  void ReseedRandom() { FRandom.seed(static_cast<std::mt19937::result_type>(RandomSeed)); }
+
+  // ---- Cancellation (ml_tree_analyzer.cpp) ----
+  // Sets IsCancelled and the likelihood tree's flag.
+  void SetCancelled(bool Value) override;
+  // Sets IsCancelled only.
+  void CancelSearch() { IsCancelled.store(true); }
+  // While not cancelled, asks SubTaskCheckCancel(-999, "") and keeps its
+  // answer; raises EAbort when cancelled.
+  void CheckAbort();
+
+  // ---- Fitting and results (ml_analyzer_fit.cpp) ----
+  // Builds the likelihood tree for InitTree when there is none and
+  // initialises it from least-squares branch lengths.
+  void Initialize();
+  // Branch lengths and parameters together until convergence.
+  void Optimize();
+  // Branch lengths only; drops the non-clock copies, which no longer match.
+  void OptimizeBLens();
+  // Model parameters only.
+  void OptimizeParams();
+  // The likelihood tree's log likelihood; 0 without InitTree or MLTree.
+  long double GetLogLikelihood() const;
+  // The fit record of the current model and tree: description, lnL, k =
+  // 2n-3 branch lengths + the model's own parameters (+1 gamma, +1 invariant
+  // sites, +19 for amino-acid +F), AICc and BIC over the model's observed
+  // characters, and the rate matrix normalised to off-diagonal sum 1 with
+  // rows summing to 0. Raises without a model.
+  void GetModelInfo(TModelInfo& Info) const;
+  // Records of ModelInfoList whose BIC is above 0 (1e-12 tolerance).
+  int32_t NumModelsEvaluated() const;
+  // Removes the records whose BIC is not above 0, last to first; they are
+  // freed with FreeThem, else handed back in list order.
+  std::vector<std::unique_ptr<TModelInfo>> ClearUnevaluatedModels(bool FreeThem);
+
+  // IMLAnalyzerInfo: the fitted models of the model tests.
+  int32_t NumFittedModels() const override;
+  const TModelInfo* FittedModel(int32_t Index) const override;
+
+  // ---- Branch lengths of a given topology (ml_analyzer_blens.cpp) ----
+  // Method 1 approximate parsimony lengths, 2 least squares on the model's
+  // p-distances (other values leave the lengths); then builds or reloads
+  // the likelihood tree (not initialised). Nothing without InitTree.
+  void ComputeInitialBLens(int32_t Method);
+  // The same methods applied to the likelihood tree's own topology (0: the
+  // method used last); the likelihood tree takes the new lengths. Nothing
+  // without a likelihood tree.
+  void InitializeBLens(int32_t Method);
+
+  // ---- Fields ----
+  const TStringList* SeqNames = nullptr;  // taxon names; a link (owned only after Assign)
+  std::string OptimizeMessage = "Optimizing tree";
+  TCheckCancelFunc CheckCancel;
+  TCheckCancelFunc SubTaskCheckCancel;
+  TSendMessageProc RemoveRunStatusProc;
+  IRuntimeProgress* ProgressDlg = nullptr;
+  std::unique_ptr<TTreeData> InitTree;
+  std::unique_ptr<TMLTree> MLTree;
+  std::unique_ptr<TStringList> Seqs;
+  std::unique_ptr<TModelInfoList> ModelInfoList;
+  std::unique_ptr<TTreeData> NonClockTree;
+  std::unique_ptr<TGammaRateVariationModel> NonClockModel;
+  long double SearchFilter = DefaultMLSearchFilter;
+  int32_t InitialTreeOption = 4;
+  ArrayOfExtended SamplingTimes;
+  TDistType InitialTreeDistType = gdNone;
+  int32_t Version = MLAnalyzerBlockVersion;
+  bool IsDoingTreeSearch = true;
+  bool UsesBootTable = false;
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  bool NeedsRootByOutgroup = false;
+  bool RootOptimizedTree = false;
+  int32_t FNoOfThreadsToUse = 1;
+  int32_t FNoOfRates = 5;
+  int32_t BootTableNoOfSites = 0;
+  int32_t FSearchLevel = 2;
+  int32_t NoOfInfoSites = 0;
+  bool FIsGlobalClock = false;
+  int32_t FGlobalClockLevel = 2;
+  int32_t NoOfClockOTUs = 0;
+  bool FIsUserSuppliedTree = false;
+  std::atomic<bool> IsCancelled{false};
+  bool IsLittleBootstrap = false;
+  int64_t LbsNoOfSites = 0;
+  int32_t RandomSeed = DefaultMLRandomSeed;
+  std::vector<TAncStateRec*> AncStateSortList;  // scratch of the ancestral-state queries
+  TAncStateRecArray AncStateRecs;
+  int32_t InitBLenMethod = 0;
+  TRunStatusProc RunStatusProc;
+  const PArrayOfInt* BootTable = nullptr;
+  TDateTime StartTime = 0;
+  TDateTime EndTime = 0;
+
+ private:
+  // Builds the likelihood tree over Seqs, InitTree and Model (site patterns
+  // with weights for resamples and little-bootstrap replicates).
+  std::unique_ptr<TMLTree> NewMLTree() const;
+  // The least-squares or parsimony lengths of Tree (the two methods of
+  // ComputeInitialBLens).
+  void ApplyInitialBLens(TTreeData& Tree, int32_t Method);
+
+  std::unique_ptr<TStringList> FOwnedSeqNames;  // the names a copy made by Assign keeps
+  std::mt19937 FRandom{static_cast<std::mt19937::result_type>(DefaultMLRandomSeed)};
+};
+
+}  // namespace zova
