@@ -50,8 +50,19 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
   // copied analysis goes on fitting the same model.
   Model = CopyModel(Source.Model.get());
   if (Source.MLTree && Seqs && InitTree && Model) {
+    // The copy's likelihood tree computes with the copy's own model (not a
+    // second private copy that GetModelInfo would never see): it takes the
+    // source tree's current topology and branch lengths and recomputes its
+    // site patterns and likelihoods from them.
     MLTree = NewMLTree();
-    MLTree->Assign(*Source.MLTree);
+    TTreeData current(Source.GetNoOfSeqs(), true, true, false);
+    Source.MLTree->GetTreeData(current);
+    MLTree->InitNodeData(current);
+    MLTree->NeedsRootedOnOutgroup = Source.MLTree->NeedsRootedOnOutgroup;
+    MLTree->MaxIter = Source.MLTree->MaxIter;
+    MLTree->deltaL = Source.MLTree->deltaL;
+    MLTree->Initialize(false, true);
+    MLTree->InitialLogLikelihood = Source.MLTree->InitialLogLikelihood;
   }
 
   ModelInfoList = std::make_unique<TModelInfoList>();

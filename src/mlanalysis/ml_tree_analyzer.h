@@ -80,7 +80,9 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   TMLTreeAnalyzer& operator=(const TMLTreeAnalyzer&) = delete;
   // Makes this analyzer an independent copy of Source: its data, trees,
   // model (of the source model's own class with all its parameters), the
-  // likelihood tree, the model results and the search settings. Not copied:
+  // likelihood tree (recomputed over the copied model from the source's
+  // topology and branch lengths, so the same log likelihood), the model
+  // results and the search settings. Not copied:
   // callbacks, progress window, Version, IsDoingTreeSearch, resample and
   // little-bootstrap settings, RandomSeed, scratch, InitBLenMethod, times.
   void Assign(const TMLTreeAnalyzer& Source);
