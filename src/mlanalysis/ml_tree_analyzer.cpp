@@ -12,6 +12,23 @@
 
 namespace zova {
 
+namespace {
+
+// A copied analysis descriptor gets its own copy of the analyzer. Registered
+// with this file, which every program that makes analyzers links.
+const bool CopyHookInstalled = [] {
+  AddAnalysisInfoCopyHook([](const TAnalysisInfo& Source, TAnalysisInfo& Copy) {
+    const auto* analyzer = dynamic_cast<const TMLTreeAnalyzer*>(Source.MyMLAnalyzer.get());
+    if (!analyzer) return;
+    auto copy = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
+    copy->Assign(*analyzer);
+    Copy.MyMLAnalyzer = std::move(copy);
+  });
+  return true;
+}();
+
+}  // namespace
+
 TMLTreeAnalyzer::TMLTreeAnalyzer(std::unique_ptr<TStringList> ASeqs, std::unique_ptr<TTreeData> Tree,
                                  std::unique_ptr<TGammaRateVariationModel> AModel)
     : InitTree(std::move(Tree)),

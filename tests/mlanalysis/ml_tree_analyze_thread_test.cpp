@@ -109,6 +109,14 @@ TEST(MLTreeAnalyzeThread, UserTreeAnalysisMatchesIqTreeAndHandsTheAnalyzerToTheD
   EXPECT_TRUE(run.Progress.HasRow("Status=Optimizing tree"));
   EXPECT_TRUE(run.Progress.HasRow("Log Likelihood=-54,2"));  // two decimals with separators
   EXPECT_TRUE(run.SummaryHas("ML Tree Analysis Execution Time="));
+
+  // A copied descriptor carries its own analyzer with the same fit.
+  TAnalysisInfo copy;
+  copy.Assign(run.Info);
+  auto* copied = dynamic_cast<TMLTreeAnalyzer*>(copy.MyMLAnalyzer.get());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, a);
+  EXPECT_NEAR(static_cast<double>(copied->GetLogLikelihood()), static_cast<double>(a->GetLogLikelihood()), 1e-6);
 }
 
 TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {

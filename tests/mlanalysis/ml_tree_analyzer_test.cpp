@@ -200,6 +200,33 @@ TEST(MLTreeAnalyzer, SetTreeDataTakesOnlyATreeOfTheSameSize) {
   EXPECT_THROW(a->GetModelForInitialTree(), EZovaError);
 }
 
+TEST(MLTreeAnalyzer, InitialBranchLengthsByParsimonyOrLeastSquares) {
+  auto a = TenTaxaAnalyzer(std::make_unique<THKYModel>(0.0L, false, 1));
+  a->InitializeBLens(0);  // no likelihood tree yet: nothing
+  EXPECT_EQ(a->InitBLenMethod, 0);
+  struct Case {
+    int32_t Method, Expected;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 2}, Case{7, 2}}) {
+    a->ComputeInitialBLens(c.Method);
+    EXPECT_EQ(a->InitBLenMethod, c.Expected) << c.Method;
+    ASSERT_NE(a->MLTree, nullptr);
+    EXPECT_GT(a->InitTree->GetSBL(), 0.0) << c.Method;
+    for (int32_t i = 0; i < a->InitTree->NumBranches(); ++i) EXPECT_GE(a->InitTree->GetBLen(i), 0.0);
+  }
+  // Parsimony lengths count changes per site: t9 differs from t1 only by a
+  // gap and an N, so its branch has no change; t10's has two (T at site 1,
+  // G at site 23) of 40 sites.
+  a->ComputeInitialBLens(1);
+  EXPECT_DOUBLE_EQ(a->InitTree->GetBLen(8), 0.0);
+  EXPECT_DOUBLE_EQ(a->InitTree->GetBLen(9), 2.0 / 40.0);
+  // Repeating the last method on the likelihood tree's own topology.
+  a->InitializeBLens(0);
+  TTreeData now(10, true, false, false);
+  a->GetTreeData(now);
+  EXPECT_NEAR(now.GetSBL(), a->InitTree->GetSBL(), 1e-9);
+}
+
 TEST(MLTreeAnalyzer, CopyKeepsTheModelClassParametersAndFitIndependently) {
   auto source = TenTaxaAnalyzer(std::make_unique<THKYModel>(0.0L, true, 4));
   source->Optimize();
