@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the ML analysis tests: the public alignments and trees of
-// tests/fixtures/likelihood/tree (with IQ-TREE 2 fits on fixed topologies in
-// iqtree_fits.txt, made by make_iqtree_fixtures.sh there), a progress
-// recorder and small hand-made data.
+// tests/fixtures/likelihood/tree (read by the likelihood tests' helpers; the
+// IQ-TREE 2 fits on fixed topologies in iqtree_fits.txt are made by
+// make_iqtree_fixtures.sh there), a progress recorder and small hand-made data.
 
 #include <fstream>
 #include <functional>
@@ -15,46 +15,21 @@
 
 #include "common/string_list.h"
 #include "data/data_services.h"
+#include "likelihood/tree_fixtures.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova::mltest {
 
-inline std::string FixturePath(const std::string& Name) {
-  return std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/" + Name;
-}
+using test::ReadFasta;
+using test::TAlignment;
 
 inline std::string ReadText(const std::string& Name) {
-  std::ifstream In(FixturePath(Name));
+  std::ifstream In(test::TreeFixturePath(Name));
   if (!In) throw std::runtime_error("missing fixture " + Name);
   std::stringstream s;
   s << In.rdbuf();
   return s.str();
-}
-
-struct TAlignment {
-  TStringList Names;
-  TStringList Seqs;
-};
-
-inline TAlignment ReadFasta(const std::string& Name) {
-  std::istringstream In(ReadText(Name));
-  TAlignment a;
-  std::string line, seq;
-  bool any = false;
-  while (std::getline(In, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '>') {
-      if (any) a.Seqs.Add(seq);
-      a.Names.Add(line.substr(1));
-      seq.clear();
-      any = true;
-    } else {
-      seq += line;
-    }
-  }
-  if (any) a.Seqs.Add(seq);
-  return a;
 }
 
 // IQ-TREE's optimised log likelihood of Dataset under Model on the fixed tree.
