@@ -113,7 +113,8 @@ void TMLTreeAnalyzer::GetModelInfo(TModelInfo& Info) const {
   if (sum == 0.0L) return;  // nothing to normalise (a model that set no rates)
   for (int32_t i = 0; i < m; ++i) {
     auto& row = Info.Matrix[static_cast<size_t>(i)];
-    for (int32_t j = 0; j < m; ++j) row[static_cast<size_t>(j)] = static_cast<double>(row[static_cast<size_t>(j)] / sum);
+    for (int32_t j = 0; j < m; ++j)
+      row[static_cast<size_t>(j)] = static_cast<double>(row[static_cast<size_t>(j)] / sum);
   }
   for (int32_t i = 0; i < m; ++i) {
     auto& row = Info.Matrix[static_cast<size_t>(i)];

@@ -95,8 +95,8 @@ bool TMLTreeAnalyzeThread::Initialize() {
   }
   // The analyzer keeps its own copy of the prepared sequences: the list
   // belongs to the data subset, which may be shared with other analyses.
-  auto owned = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(*info.MySeqStrings),
-                                                 std::move(userTree), std::move(model));
+  auto owned = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(*info.MySeqStrings), std::move(userTree),
+                                                 std::move(model));
   TMLTreeAnalyzer* analyzer = owned.get();
   // The descriptor owns the analyzer from here on, also when a later step fails.
   info.MyMLAnalyzer = std::move(owned);

@@ -87,7 +87,8 @@ void TMLTreeThread::DoOnProgress() {
 void TMLTreeThread::SynchronizeErrorMessage(const std::exception& E) {
   MsgCaption = ExceptionClassName(E);
   MsgText = E.what();
-  Synchronize([this] { Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", MsgCaption, MsgText)); });
+  Synchronize(
+      [this] { Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", MsgCaption, MsgText)); });
 }
 
 void TMLTreeThread::SynchronizeAbortMessage(const std::string& Msg) {

@@ -1,8 +1,8 @@
 #include "mlanalysis/model_info_list.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "common/errors.h"
 
@@ -88,10 +88,11 @@ std::string TModelInfoList::ModelNames() const {
 }
 
 void TModelInfoList::Sort(const std::function<bool(const TModelInfo&, const TModelInfo&)>& Less) {
-  std::sort(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TModelInfo>& a, const std::unique_ptr<TModelInfo>& b) {
-    if (!a || !b) return a && !b;
-    return Less(*a, *b);
-  });
+  std::sort(FItems.begin(), FItems.end(),
+            [&](const std::unique_ptr<TModelInfo>& a, const std::unique_ptr<TModelInfo>& b) {
+              if (!a || !b) return a && !b;
+              return Less(*a, *b);
+            });
 }
 
 }  // namespace zova

@@ -128,8 +128,7 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     std::vector<std::string> Log;
   };
   const std::vector<Case> cases = {
-      {"unreadable tree", "((t1,t2),(t3", true, false,
-       {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
+      {"unreadable tree", "((t1,t2),(t3", true, false, {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
       {"no user tree", mltest::TenTaxaNewick(), false, false, {}},
       {"global clock", mltest::TenTaxaNewick(), true, true, {}},
   };
@@ -206,7 +205,8 @@ TEST(MLTreeAnalyzeThread, OutgroupOfTheGroupListIsMarkedForAncestralAnalyses) {
 TEST(MLTreeAnalyzeThread, EvolutionaryProbabilitiesKeepTheUserTree) {
   // With the user's times kept the tree is not rooted on the outgroup, and
   // the descriptor's list keeps the user's tree with its own lengths.
-  TUserTreeRun run = TenTaxaRun(dtdoEpML, "((((t1:1,t2:1):1,t3:2):1,(t4:1.5,t5:1.5):1.5):1,((t6:1,t7:1):2,(t8:2,(t9:1,t10:1):1):1):1);");
+  TUserTreeRun run = TenTaxaRun(
+      dtdoEpML, "((((t1:1,t2:1):1,t3:2):1,(t4:1.5,t5:1.5):1.5):1,((t6:1,t7:1):2,(t8:2,(t9:1,t10:1):1):1):1);");
   run.Info.KeepUserTreeTimes = true;
   TMLTreeAnalyzeThread& t = run.Run();
   ASSERT_TRUE(t.IsSuccess) << t.GetLogText();

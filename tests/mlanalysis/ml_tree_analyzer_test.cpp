@@ -22,7 +22,8 @@ using mltest::TenTaxaDna;
 using mltest::TenTaxaNames;
 using mltest::TenTaxaNewick;
 
-std::unique_ptr<TMLTreeAnalyzer> TenTaxaAnalyzer(std::unique_ptr<TGammaRateVariationModel> Model, bool WithTree = true) {
+std::unique_ptr<TMLTreeAnalyzer> TenTaxaAnalyzer(std::unique_ptr<TGammaRateVariationModel> Model,
+                                                 bool WithTree = true) {
   auto seqs = std::make_unique<TStringList>(TenTaxaDna());
   std::unique_ptr<TTreeData> tree;
   if (WithTree) tree = mltest::ReadTree(TenTaxaNewick(), TenTaxaNames());
@@ -272,7 +273,8 @@ TEST(MLTreeAnalyzer, FixedTreeFitReachesIqTree) {
   // must agree closely.
   mltest::TAlignment data = mltest::ReadFasta("laurasiatherian.fasta");
   auto tree = mltest::ReadTree(mltest::ReadText("laurasiatherian.nwk"), data.Names);
-  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), std::move(tree), std::make_unique<TJCModel>(0.0L, false, 1));
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), std::move(tree),
+                    std::make_unique<TJCModel>(0.0L, false, 1));
   a.SetNoOfThreadsToUse(4);
   a.Optimize();
   EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), mltest::IqTreeLnL("laurasiatherian", "JC"), 0.05);
