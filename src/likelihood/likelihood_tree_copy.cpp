@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "common/string_list.h"
 #include "likelihood/likelihood_tree.h"
@@ -34,6 +36,18 @@ void TMLTree::Assign(const TMLTree& Source) {
   // The copy computes likelihoods as its source does.
   ConfCount = Source.ConfCount;
   ConfWeight = Source.ConfWeight;
+  // The invariant-site term reads these per configuration: a copy made over
+  // other data must not index past its own.
+  ConfInvMask = Source.ConfInvMask;
+  ConfAllGap = Source.ConfAllGap;
+  OrigNoOfSites = Source.OrigNoOfSites;
+  OrigRootDes1 = Source.OrigRootDes1;
+  OrigRootDes2 = Source.OrigRootDes2;
+  InitialLogLikelihood = Source.InitialLogLikelihood;
+  NeedsRootedOnOutgroup = Source.NeedsRootedOnOutgroup;
+  MaxIter = Source.MaxIter;
+  deltaL = Source.deltaL;
+  std::copy(std::begin(Source.StateProb), std::end(Source.StateProb), std::begin(StateProb));
 
   std::vector<std::unique_ptr<TMLTreeNode>> Nodes(Source.Node.size());
   for (size_t i = 0; i < Source.Node.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "common/string_list.h"
@@ -56,6 +58,38 @@ TEST(LikelihoodTreeCopy, CopyIsIndependentAndComputes) {
   Source.reset();
   M.reset();
   EXPECT_NEAR(static_cast<double>(Copy.LogLikelihood()), static_cast<double>(L), 1e-9);
+}
+
+// A copy made into a tree built over other data (fewer distinct columns)
+// takes the source's per-configuration tables too, so its +I term reads the
+// source's columns and gives the source's likelihood.
+TEST(LikelihoodTreeCopy, CopyOverOtherDataKeepsTheInvariantTables) {
+  const TAlignment a = ReadFasta("woodmouse.fasta");
+  const auto Tree = ReadTree("woodmouse.nwk", a.Names);
+  THKYModel M(0.0, true, 4);
+  TMLTree Source(a.Seqs, *Tree, M);
+  Source.NoOfThreads = 1;
+  Source.Initialize(true, true);
+  M.SetParams(5.0);
+  M.SetGamma(0.7);
+  M.SetInvar(0.3);
+  Source.ResetProb();
+  Source.SetLogLikelihood(Source.ResetL1());
+  const long double L = Source.LogLikelihood();
+
+  TStringList Flat;
+  for (int32_t i = 0; i < a.Seqs.Count(); ++i) {
+    std::string Seq = a.Seqs[i];
+    std::fill(Seq.begin(), Seq.begin() + static_cast<std::ptrdiff_t>(Seq.size() / 2), 'A');
+    Flat.Add(Seq);
+  }
+  THKYModel Other(0.0, true, 4);
+  TMLTree Copy(Flat, *Tree, Other);
+  Copy.NoOfThreads = 1;
+  Copy.Assign(Source);
+  EXPECT_EQ(Copy.ConfInvMask, Source.ConfInvMask);
+  Copy.ResetProb();
+  EXPECT_NEAR(static_cast<double>(Copy.ResetL1()), static_cast<double>(L), 1e-9);
 }
 
 TEST(LikelihoodTreeCopy, StateDumps) {
