@@ -9,6 +9,7 @@
 // Pure functions over the records they are given; re-entrant.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@ class TStringList;
 // Decimals of the "Name=Prob" lines.
 inline constexpr int32_t AncStateDecimals = 6;
 inline constexpr int32_t ExpectedStateDecimals = 10;
+
+// The most probable sequence of one internal node (-1 and empty when unset).
+struct TAncestralSeq {
+  int32_t NodeIndex = -1;
+  std::string Seq;
+};
+using TAncestralSeqArray = std::vector<TAncestralSeq>;
+
+// Receives the expected state probabilities of one site (from 1) of one tip.
+using TTipStateProbsSink = std::function<void(int32_t Tip, int32_t Site, const TAncStateRecArray& Probs)>;
 
 using TAncStateRecCompare = int (*)(const TAncStateRec* A, const TAncStateRec* B);
 

@@ -39,9 +39,6 @@
 
 namespace zova {
 
-// Block version of a new analyzer (the block's first field).
-inline constexpr int32_t MLSessionBlockVersion = 4;
-
 inline constexpr char MsgFailedToReadModelType[] = "failed to read model type";
 inline constexpr char MsgFailedToReadMLModelData[] = "failed to read ML model data";
 
@@ -70,7 +67,7 @@ struct TVelocronSessionValues {
 // The analyzer's settings in the block. The two flags are absent in blocks
 // of older session versions; the analyzer then keeps its own.
 struct TMLSessionSettings {
-  int32_t Version = MLSessionBlockVersion;
+  int32_t Version = 0;  // the block's first field
   std::optional<bool> NeedsRootByOutgroup;
   std::optional<bool> IsLittleBootstrap;
   int32_t FNoOfRates = 5;

@@ -43,6 +43,8 @@
 #include "likelihood/gamma_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/model_info.h"
+#include "mlanalysis/ml_ancestral_states.h"
+#include "mlanalysis/ml_session_block.h"
 #include "mlanalysis/model_info_list.h"
 #include "platform/callbacks.h"
 
@@ -182,6 +184,75 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // method used last); the likelihood tree takes the new lengths. Nothing
   // without a likelihood tree.
   void InitializeBLens(int32_t Method);
+
+  // ---- Ancestral states and site rates (ml_analyzer_ancestral.cpp) ----
+  // Node indices are the likelihood tree's (tips 0 .. n-1, internal nodes
+  // n .. 2n-2), sites 1 .. GetNoOfSites(). Every query but GetRate,
+  // InitAncStateEst and MapNodeIndexToTreeDataIndex needs the likelihood
+  // tree and raises EZovaError without one. The answer false (the root, an
+  // unknown tip, a site without data, an index outside the tree) still fills
+  // the records with the state names and probability 0, except at the root,
+  // for which nothing is defined. Each query recomputes the site's
+  // conditional likelihoods: one query at a time per analyzer.
+  // Posterior of each gamma category, then of the invariant class; Probs is
+  // grown to NoOfRates + 1 entries when shorter.
+  bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>& Probs);
+  // The most probable class (the lower on ties); NoOfRates means invariant.
+  int32_t GetMLRateCategoryAtSite(int32_t Site);
+  // The mean rate of that class (0 for the invariant class).
+  long double GetMLRateAtSite(int32_t Site);
+  // The model's mean rate of a category (0 outside them or without a model).
+  long double GetRate(int32_t Category) const;
+  // Called once the likelihood tree has been rebuilt; nothing to prepare.
+  void InitAncStateEst() {}
+  // Marginal posteriors in the likelihood tree's state order.
+  bool GetAncStateProbNotSorted(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
+  // "Name=Prob" lines (6 decimals), most probable first.
+  bool GetAncStateProb(int32_t NodeIndex, int32_t Site, TStringList& List);
+  // The records most probable first into Probs[0 ..], which must hold the
+  // model's number of states (not resized). Each index is taken as its lower
+  // four bytes.
+  bool GetAncStateProb(int64_t NodeIndex, int64_t Site, TAncStateRecArray& Probs);
+  // The records in alphabetical state order; Probs must hold them all.
+  bool GetAncStateProbAlphabetical(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
+  // Expected state probabilities as lines (10 decimals), most probable first.
+  bool GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TStringList& List);
+  // The same as 4 or 20 records in alphabetical order (all 0 on false).
+  TAncStateRecArray GetExpectedStateProb(int32_t NodeIndex, int32_t Site);
+  // The lines sorted by state name; true whenever there are lines.
+  bool GetExpectedStateProbAlphabetical(int32_t NodeIndex, int32_t Site, TStringList& List);
+  // One alphabetical record array per site, entry 0 for site 1.
+  TAncStateRecArrayArray GetExpectedStateProbArray(int32_t NodeIndex);
+  // The most probable sequence of every internal node: entry k for node
+  // n + k ("-" where there is no answer, so all "-" for the root); the last
+  // entry keeps node index -1 and an empty sequence.
+  TAncestralSeqArray GetAllAncSeqs();
+  // Hands the expected probabilities (A, C, G, T) of every site of every tip
+  // to Update. Nucleotide data only: raises "Application Error: invalid
+  // data type specified for GetAllAncStates" otherwise.
+  void GetLivingSeqsExpectProbs(const TTipStateProbsSink& Update);
+  // Position in TTreeData's numbering: internal node k gives k - n, tip k
+  // gives k + n - 1. Needs only the sequences.
+  int32_t MapNodeIndexToTreeDataIndex(int32_t NodeIndex) const;
+  // "parent_of_%d_and_%d" with the 1-based numbers of the two descendants;
+  // empty for a tip.
+  std::string CoordsName(int32_t NodeIndex) const;
+
+  // ---- Session block and state dump (ml_analyzer_session.cpp) ----
+  // Appends the block (layout in ml_session_block.h). Raises EZovaError,
+  // writing nothing, without a likelihood tree or for a model class that a
+  // reader could not make again.
+  void WriteToFile(std::ostream& F) const;
+  // Reads a block and replaces the sequences, model, likelihood tree (built
+  // and computed, no optimisation; the stored log likelihood replaces the
+  // computed one), initial tree, sampling times, clock values and the
+  // stored settings. OutgroupFlags (one per taxon, or empty) mark the
+  // outgroup. Returns true; a damaged block raises and changes nothing.
+  bool ReadFromFile(std::istream& F, int32_t SessionVersion, bool RealsAreExtended, const TBoolArray& OutgroupFlags);
+  // The developer dump of the analyzer, one item per line.
+  std::unique_ptr<TStringList> StateToStringList(const std::string& Comment) const;
+  // The clock-tree values that sessions store with the likelihood tree.
+  TVelocronSessionValues ClockSessionValues;
 
   // ---- Fields ----
   const TStringList* SeqNames = nullptr;  // taxon names; a link (owned only after Assign)
