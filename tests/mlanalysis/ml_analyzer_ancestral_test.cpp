@@ -1,0 +1,256 @@
+// The analyzer's per-site queries: marginal ancestral states against
+// phangorn, the most probable rate class against IQ-TREE, and the answers,
+// orders and names the displays and exporters rely on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+#include <set>
+#include <sstream>
+
+#include "common/errors.h"
+#include "likelihood/aa_empirical_model.h"
+#include "mlanalysis/ml_analyzer_fixtures.h"
+
+namespace zova::test {
+namespace {
+
+using TTipSet = std::set<std::string>;
+
+TTipSet Clade(const TMLTreeNode* v, const TStringList& Names) {
+  if (v->OTU()) return {Names[v->index]};
+  TTipSet a = Clade(v->des1, Names), b = Clade(v->des2, Names);
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+// Our internal node that has phangorn's clade Tips (rooted elsewhere) as
+// one of its three neighbouring subtrees' complement; -1 for none.
+int32_t NodeOfClade(const TMLTree& T, const TStringList& Names, const TTipSet& Tips) {
+  TTipSet All;
+  for (int32_t i = 0; i < Names.Count(); ++i) All.insert(Names[i]);
+  TTipSet Rest;
+  std::set_difference(All.begin(), All.end(), Tips.begin(), Tips.end(), std::inserter(Rest, Rest.end()));
+  for (int32_t i = T.NoOfSeqs; i < 2 * T.NoOfSeqs - 1; ++i) {
+    const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+    if (v == T.Root) continue;
+    const TTipSet Own = Clade(v, Names);
+    TTipSet Up;
+    std::set_difference(All.begin(), All.end(), Own.begin(), Own.end(), std::inserter(Up, Up.end()));
+    if (Clade(v->des1, Names) == Rest || Clade(v->des2, Names) == Rest || Up == Rest) return i;
+  }
+  return -1;
+}
+
+// phangorn's ancestral.pml(type = "marginal") with HKY+G4 on woodmouse: the
+// alphabetical records equal its columns A C G T to 1e-6, and the most
+// probable sequences carry its most probable states.
+TEST(MLAnalyzerAncestral, MarginalStatesAndSequencesEqualPhangorn) {
+  auto a = WoodmouseAnalyzer();
+  const TAlignment Data = ReadFasta("woodmouse.fasta");
+  const TAncestralSeqArray Seqs = a->GetAllAncSeqs();
+  std::ifstream In(TreeFixturePath("woodmouse_anc.txt"));
+  std::string Line;
+  int32_t Node = -1, Checked = 0, CharsChecked = 0;
+  TAncStateRecArray Alpha(4), Sorted(4);
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream s(Line);
+    if (Line.rfind("node ", 0) == 0) {
+      std::string Tips, Name;
+      s >> Tips >> Tips;
+      TTipSet Set;
+      std::stringstream t(Tips);
+      while (std::getline(t, Name, ',')) Set.insert(Name);
+      Node = NodeOfClade(*a->MLTree, Data.Names, Set);
+      continue;
+    }
+    if (Node < 0) continue;  // phangorn's root
+    int32_t Site;
+    double p[4];  // A C G T
+    s >> Site >> p[0] >> p[1] >> p[2] >> p[3];
+    ASSERT_TRUE(a->GetAncStateProbAlphabetical(Node, Site, Alpha));
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(Alpha[static_cast<size_t>(k)].Name, std::string(1, "ACGT"[k]));
+      EXPECT_NEAR(Alpha[static_cast<size_t>(k)].Prob, p[k], 1e-6) << "node " << Node << " site " << Site;
+    }
+    ASSERT_TRUE(a->GetAncStateProb(int64_t{Node}, int64_t{Site}, Sorted));
+    const int Best = static_cast<int>(std::max_element(p, p + 4) - p);
+    EXPECT_EQ(Sorted[0].Name, std::string(1, "ACGT"[Best]));
+    EXPECT_NEAR(Sorted[0].Prob, p[Best], 1e-6);
+    if (p[Best] > 0.5) {
+      EXPECT_EQ(Seqs[static_cast<size_t>(Node - a->GetNoOfSeqs())].Seq[static_cast<size_t>(Site - 1)], "ACGT"[Best]);
+      ++CharsChecked;
+    }
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 12 * 81);
+  EXPECT_GT(CharsChecked, 12 * 70);
+  EXPECT_TRUE(a->AncStateSortList.empty());
+}
+
+// IQ-TREE 2's --rate with its fitted HKY+G4 on Laurasiatherian: the same
+// most probable category at every site, and that category's mean rate.
+TEST(MLAnalyzerAncestral, MostProbableRateClassEqualsIqTree) {
+  const TAlignment Data = ReadFasta("laurasiatherian.fasta");
+  const auto Tree = ReadTree("laurasiatherian_hky_g4.treefile", Data.Names);
+  auto M = std::make_unique<THKYModel>(0.3446, false, 4);
+  M->SetParamsFromSeqs(Data.Seqs);
+  M->SetFreqs(0.3322, 0.2647, 0.1991, 0.2041);
+  M->SetParams(7.0364);
+  M->SetGamma(0.3446);
+  auto a = FixedAnalyzer(Data.Seqs, *Tree, std::move(M));
+  std::ifstream In(TreeFixturePath("laurasiatherian_hky_g4.rate"));
+  std::string Line;
+  std::getline(In, Line);
+  int32_t Sites = 0, Same = 0, SameRate = 0;
+  while (std::getline(In, Line)) {
+    std::istringstream s(Line);
+    int32_t Site, Cat;
+    double Rate, CatRate;
+    s >> Site >> Rate >> Cat >> CatRate;
+    ++Sites;
+    if (a->GetMLRateCategoryAtSite(Site) + 1 == Cat) ++Same;
+    if (std::fabs(static_cast<double>(a->GetMLRateAtSite(Site)) - CatRate) < 1e-4) ++SameRate;
+  }
+  EXPECT_EQ(Sites, 3179);
+  EXPECT_EQ(Same, Sites);
+  EXPECT_EQ(SameRate, Sites);
+  std::vector<long double> Probs;
+  ASSERT_TRUE(a->GetProbOfRateCategoryAtSite(1, Probs));
+  ASSERT_EQ(Probs.size(), 5u);
+  EXPECT_NEAR(static_cast<double>(std::accumulate(Probs.begin(), Probs.end(), 0.0L)), 1.0, 1e-12);
+  EXPECT_EQ(a->GetRate(4), 0.0L);
+}
+
+TEST(MLAnalyzerAncestral, TipsRootAndUndefinedAnswers) {
+  auto a = SmallAnalyzer();
+  const int32_t Root = a->MLTree->Root->index;
+  TStringList List;
+
+  // A known tip: probability 1 for its own base.
+  EXPECT_TRUE(a->GetAncStateProb(2, 2, List));
+  EXPECT_EQ(List[0], "G=1.000000");
+  // An unknown tip: no answer, every state at 0 (the tie order C, G, A, T).
+  EXPECT_FALSE(a->GetAncStateProb(4, 2, List));
+  EXPECT_EQ(List.ToVector(), (std::vector<std::string>{"C=0.000000", "G=0.000000", "A=0.000000", "T=0.000000"}));
+  // An ambiguous tip (R): the frequencies of A and G, normalised.
+  TAncStateRecArray Alpha(4);
+  EXPECT_TRUE(a->GetAncStateProbAlphabetical(4, 3, Alpha));
+  EXPECT_NEAR(Alpha[0].Prob, 0.5, 1e-12);
+  EXPECT_NEAR(Alpha[2].Prob, 0.5, 1e-12);
+  EXPECT_EQ(Alpha[1].Prob + Alpha[3].Prob, 0.0);
+  // The root and indices outside the tree have no answer.
+  EXPECT_FALSE(a->GetAncStateProb(Root, 1, List));
+  for (auto [Node, Site] : {std::pair{9, 1}, std::pair{-1, 1}, std::pair{5, 0}, std::pair{5, 7}}) {
+    EXPECT_FALSE(a->GetAncStateProbAlphabetical(Node, Site, Alpha)) << Node << " " << Site;
+    EXPECT_EQ(Alpha[0].Name + Alpha[1].Name + Alpha[2].Name + Alpha[3].Name, "ACGT");
+    EXPECT_EQ(Alpha[0].Prob + Alpha[1].Prob + Alpha[2].Prob + Alpha[3].Prob, 0.0);
+  }
+
+  // Expected states of the unknown tip: what the rest of the tree predicts,
+  // the same whatever the tip itself shows.
+  const TAncStateRecArray Unknown = a->GetExpectedStateProb(4, 2);
+  ASSERT_EQ(Unknown.size(), 4u);
+  EXPECT_EQ(Unknown[0].Name + Unknown[1].Name + Unknown[2].Name + Unknown[3].Name, "ACGT");
+  double Sum = 0;
+  for (const TAncStateRec& r : Unknown) Sum += r.Prob;
+  EXPECT_NEAR(Sum, 1.0, 1e-12);
+  EXPECT_GT(Unknown[1].Prob, 0.5);  // every other taxon has C
+  TStringList Seqs = SmallSeqs();
+  Seqs.Put(4, "TAGAAG");
+  auto b = FixedAnalyzer(Seqs, *SmallTree(), std::make_unique<TJCModel>(0.0L, false, 1));
+  const TAncStateRecArray Known = b->GetExpectedStateProb(4, 2);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(Known[static_cast<size_t>(k)].Prob, Unknown[static_cast<size_t>(k)].Prob, 1e-12);
+
+  EXPECT_TRUE(a->GetExpectedStateProbAlphabetical(4, 2, List));
+  ASSERT_EQ(List.Count(), 4);
+  EXPECT_EQ(List.Names(0) + List.Names(1) + List.Names(2) + List.Names(3), "ACGT");
+  EXPECT_EQ(List[1].size(), std::string("C=0.0000000000").size());
+  EXPECT_FALSE(a->GetExpectedStateProb(Root, 2, List));
+  // The root's records have no answer: probabilities 0.
+  for (const TAncStateRec& r : a->GetExpectedStateProb(Root, 2)) EXPECT_EQ(r.Prob, 0.0);
+  EXPECT_TRUE(a->AncStateSortList.empty());
+}
+
+TEST(MLAnalyzerAncestral, SortedRecordsTakeTheLowFourBytesOfEachIndex) {
+  auto a = SmallAnalyzer();
+  const int32_t Node = a->MLTree->Root->index == 5 ? 6 : 5;
+  TStringList List;
+  ASSERT_TRUE(a->GetAncStateProb(Node, 3, List));
+  TAncStateRecArray Recs(6, TAncStateRec{"x", 9.0});
+  ASSERT_TRUE(a->GetAncStateProb((int64_t{1} << 32) + Node, (int64_t{3} << 32) + 3, Recs));
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(AncStateLine(Recs[static_cast<size_t>(i)], 6), List[i]);
+  EXPECT_EQ(Recs[4].Name, "x");  // beyond the states: left as given
+}
+
+TEST(MLAnalyzerAncestral, SequencesArraysAndNames) {
+  auto a = SmallAnalyzer();
+  const int32_t Root = a->MLTree->Root->index;
+
+  const TAncestralSeqArray Seqs = a->GetAllAncSeqs();
+  ASSERT_EQ(Seqs.size(), 5u);
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(Seqs[static_cast<size_t>(k)].NodeIndex, 5 + k);
+    EXPECT_EQ(Seqs[static_cast<size_t>(k)].Seq.size(), 6u);
+  }
+  EXPECT_EQ(Seqs[4].NodeIndex, -1);
+  EXPECT_TRUE(Seqs[4].Seq.empty());
+  EXPECT_EQ(Seqs[static_cast<size_t>(Root - 5)].Seq, "------");
+  // The node joining taxa 0 and 1, where the other taxa mostly agree.
+  const int32_t Pair = a->MLTree->Node[0]->anc->index;
+  EXPECT_EQ(Seqs[static_cast<size_t>(Pair - 5)].Seq.substr(0, 3), "ACG");
+
+  const TAncStateRecArrayArray Rows = a->GetExpectedStateProbArray(Pair);
+  ASSERT_EQ(Rows.size(), 6u);
+  EXPECT_EQ(Rows[5][0].Name, "A");
+  EXPECT_EQ(Rows[5][3].Name, "T");
+
+  const struct {
+    int32_t Node, TreeData;
+  } Map[] = {{0, 4}, {4, 8}, {5, 0}, {8, 3}};
+  for (const auto& m : Map) EXPECT_EQ(a->MapNodeIndexToTreeDataIndex(m.Node), m.TreeData);
+
+  const TMLTreeNode* v = a->MLTree->Node[static_cast<size_t>(Pair)].get();
+  EXPECT_EQ(a->CoordsName(Pair), "parent_of_" + std::to_string(v->des1->index + 1) + "_and_" +
+                                      std::to_string(v->des2->index + 1));
+  EXPECT_EQ(a->CoordsName(3), "");
+}
+
+TEST(MLAnalyzerAncestral, LivingSequencesNucleotidesOnly) {
+  auto a = SmallAnalyzer();
+  int32_t Calls = 0;
+  a->GetLivingSeqsExpectProbs([&](int32_t Tip, int32_t Site, const TAncStateRecArray& Probs) {
+    ++Calls;
+    ASSERT_EQ(Probs.size(), 4u);
+    EXPECT_EQ(Probs[2].Name, "G");
+    if (Tip == 4 && Site == 2) { EXPECT_GT(Probs[1].Prob, 0.5); }
+  });
+  EXPECT_EQ(Calls, 5 * 6);
+
+  TStringList Protein{"ARND", "ARNE", "ARQD", "AKND"};
+  auto Tree = std::make_unique<TTreeData>(4, true, false, false);
+  Tree->SetNode(0, 0, 1);
+  Tree->SetNode(1, 2, 3);
+  Tree->SetNode(2, 4, 5);
+  for (int i = 0; i < 6; ++i) Tree->SetBLen(i, 0.1 + 0.01 * i);
+  auto M = std::make_unique<TJTTModel>(0.0L, false, false, 1);
+  M->SetParamsFromSeqs(Protein);
+  auto p = FixedAnalyzer(Protein, *Tree, std::move(M));
+  try {
+    p->GetLivingSeqsExpectProbs([](int32_t, int32_t, const TAncStateRecArray&) {});
+    ADD_FAILURE() << "protein data accepted";
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "Application Error: invalid data type specified for GetAllAncStates");
+  }
+  // Amino-acid records come alphabetically, 20 of them.
+  const TAncStateRecArray Aa = p->GetExpectedStateProb(0, 1);
+  std::string Names;
+  for (const TAncStateRec& r : Aa) Names += r.Name;
+  EXPECT_EQ(Names, "ACDEFGHIKLMNPQRSTVWY");
+}
+
+}  // namespace
+}  // namespace zova::test
