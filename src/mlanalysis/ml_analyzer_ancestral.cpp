@@ -11,30 +11,30 @@ namespace zova {
 
 namespace {
 
-constexpr char NucStates[] = "ATCG";
-constexpr char AminoStates[] = "ARNDCQEGHILKMFPSTWYV";
+constexpr char AncNucStateNames[] = "ATCG";
+constexpr char AncAminoStateNames[] = "ARNDCQEGHILKMFPSTWYV";
 
-TMLTree& TreeOf(const TMLTreeAnalyzer& a, const char* What) {
+TMLTree& AncTreeOf(const TMLTreeAnalyzer& a, const char* What) {
   if (!a.MLTree) throw EZovaError(fmt::format("Developer error: {} needs a likelihood tree", What));
   return *a.MLTree;
 }
 
-int32_t StatesOf(const TMLTree& T) { return T.Model().SeqDataType() == TSeqDataType::Protein ? 20 : 4; }
+int32_t AncStatesOf(const TMLTree& T) { return T.Model().SeqDataType() == TSeqDataType::Protein ? 20 : 4; }
 
-bool IsNodeOf(const TMLTree& T, int32_t NodeIndex) { return NodeIndex >= 0 && NodeIndex < 2 * T.NoOfSeqs - 1; }
-bool IsSiteOf(const TMLTree& T, int32_t Site) { return Site >= 1 && Site <= T.NoOfSites; }
+bool IsAncNodeOf(const TMLTree& T, int32_t NodeIndex) { return NodeIndex >= 0 && NodeIndex < 2 * T.NoOfSeqs - 1; }
+bool IsAncSiteOf(const TMLTree& T, int32_t Site) { return Site >= 1 && Site <= T.NoOfSites; }
 
 // The records of a question the tree cannot be asked (an index outside it):
 // the state names with probability 0.
-void NoAnswer(int32_t States, TAncStateRecArray& Recs) {
+void FillNoAncAnswer(int32_t States, TAncStateRecArray& Recs) {
   if (Recs.size() < static_cast<size_t>(States)) Recs.resize(static_cast<size_t>(States));
-  const char* Names = States == 20 ? AminoStates : NucStates;
+  const char* Names = States == 20 ? AncAminoStateNames : AncNucStateNames;
   for (int32_t k = 0; k < States; ++k) Recs[static_cast<size_t>(k)] = {std::string(1, Names[k]), 0.0};
 }
 
-bool ExpectedStates(TMLTree& T, int32_t NodeIndex, int32_t Site, TAncStateRecArray& Recs) {
-  if (IsNodeOf(T, NodeIndex) && IsSiteOf(T, Site)) return T.GetExpectedStateProb(NodeIndex, Site, Recs);
-  NoAnswer(StatesOf(T), Recs);
+bool AskExpectedStates(TMLTree& T, int32_t NodeIndex, int32_t Site, TAncStateRecArray& Recs) {
+  if (IsAncNodeOf(T, NodeIndex) && IsAncSiteOf(T, Site)) return T.GetExpectedStateProb(NodeIndex, Site, Recs);
+  FillNoAncAnswer(AncStatesOf(T), Recs);
   return false;
 }
 
@@ -55,8 +55,8 @@ class TSortListGuard {
 // ---- Site rates ----
 
 bool TMLTreeAnalyzer::GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>& Probs) {
-  TMLTree& T = TreeOf(*this, "GetProbOfRateCategoryAtSite");
-  if (IsSiteOf(T, Site)) return T.GetProbOfRateCategoryAtSite(Site, Probs);
+  TMLTree& T = AncTreeOf(*this, "GetProbOfRateCategoryAtSite");
+  if (IsAncSiteOf(T, Site)) return T.GetProbOfRateCategoryAtSite(Site, Probs);
   const size_t Classes = static_cast<size_t>(T.Model().NoOfRates()) + 1;
   if (Probs.size() < Classes) Probs.resize(Classes);
   std::fill(Probs.begin(), Probs.begin() + static_cast<std::ptrdiff_t>(Classes), 0.0L);
@@ -64,8 +64,8 @@ bool TMLTreeAnalyzer::GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long
 }
 
 int32_t TMLTreeAnalyzer::GetMLRateCategoryAtSite(int32_t Site) {
-  TMLTree& T = TreeOf(*this, "GetMLRateCategoryAtSite");
-  return IsSiteOf(T, Site) ? T.GetMLRateCategoryAtSite(Site) : 0;
+  TMLTree& T = AncTreeOf(*this, "GetMLRateCategoryAtSite");
+  return IsAncSiteOf(T, Site) ? T.GetMLRateCategoryAtSite(Site) : 0;
 }
 
 long double TMLTreeAnalyzer::GetMLRateAtSite(int32_t Site) {
@@ -78,22 +78,22 @@ long double TMLTreeAnalyzer::GetRate(int32_t Category) const { return Model ? Mo
 // ---- Ancestral states ----
 
 bool TMLTreeAnalyzer::GetAncStateProbNotSorted(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) {
-  TMLTree& T = TreeOf(*this, "GetAncStateProb");
-  if (IsNodeOf(T, NodeIndex) && IsSiteOf(T, Site)) return T.GetAncStateProb(NodeIndex, Site, Probs);
-  NoAnswer(StatesOf(T), Probs);
+  TMLTree& T = AncTreeOf(*this, "GetAncStateProb");
+  if (IsAncNodeOf(T, NodeIndex) && IsAncSiteOf(T, Site)) return T.GetAncStateProb(NodeIndex, Site, Probs);
+  FillNoAncAnswer(AncStatesOf(T), Probs);
   return false;
 }
 
 bool TMLTreeAnalyzer::GetAncStateProb(int32_t NodeIndex, int32_t Site, TStringList& List) {
   List.Clear();
-  TAncStateRecArray Recs(static_cast<size_t>(StatesOf(TreeOf(*this, "GetAncStateProb"))));
+  TAncStateRecArray Recs(static_cast<size_t>(AncStatesOf(AncTreeOf(*this, "GetAncStateProb"))));
   const bool Result = GetAncStateProbNotSorted(NodeIndex, Site, Recs);
   AddAncStateLinesByProb(Recs, AncStateDecimals, List);
   return Result;
 }
 
 bool TMLTreeAnalyzer::GetAncStateProb(int64_t NodeIndex, int64_t Site, TAncStateRecArray& Probs) {
-  const size_t S = static_cast<size_t>(StatesOf(TreeOf(*this, "GetAncStateProb")));
+  const size_t S = static_cast<size_t>(AncStatesOf(AncTreeOf(*this, "GetAncStateProb")));
   TSortListGuard Guard(AncStateSortList);
   if (AncStateRecs.size() != S) AncStateRecs.resize(S);
   const bool Result =
@@ -107,12 +107,13 @@ bool TMLTreeAnalyzer::GetAncStateProb(int64_t NodeIndex, int64_t Site, TAncState
 }
 
 bool TMLTreeAnalyzer::GetAncStateProbAlphabetical(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) {
-  const int32_t S = StatesOf(TreeOf(*this, "GetAncStateProb"));
+  const int32_t S = AncStatesOf(AncTreeOf(*this, "GetAncStateProb"));
   TAncStateRecArray Recs(20);
   const bool Result = GetAncStateProbNotSorted(NodeIndex, Site, Recs);
   const std::span<const int32_t> Order = AlphabeticalStateOrder(S);
   if (Probs.size() < static_cast<size_t>(S)) Probs.resize(static_cast<size_t>(S));
-  for (int32_t i = 0; i < S; ++i) Probs[static_cast<size_t>(i)] = Recs[static_cast<size_t>(Order[static_cast<size_t>(i)])];
+  for (int32_t i = 0; i < S; ++i)
+    Probs[static_cast<size_t>(i)] = Recs[static_cast<size_t>(Order[static_cast<size_t>(i)])];
   return Result;
 }
 
@@ -120,17 +121,17 @@ bool TMLTreeAnalyzer::GetAncStateProbAlphabetical(int32_t NodeIndex, int32_t Sit
 
 bool TMLTreeAnalyzer::GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TStringList& List) {
   List.Clear();
-  TMLTree& T = TreeOf(*this, "GetExpectedStateProb");
-  TAncStateRecArray Recs(static_cast<size_t>(StatesOf(T)));
-  const bool Result = ExpectedStates(T, NodeIndex, Site, Recs);
+  TMLTree& T = AncTreeOf(*this, "GetExpectedStateProb");
+  TAncStateRecArray Recs(static_cast<size_t>(AncStatesOf(T)));
+  const bool Result = AskExpectedStates(T, NodeIndex, Site, Recs);
   AddAncStateLinesByProb(Recs, ExpectedStateDecimals, List);
   return Result;
 }
 
 TAncStateRecArray TMLTreeAnalyzer::GetExpectedStateProb(int32_t NodeIndex, int32_t Site) {
-  TMLTree& T = TreeOf(*this, "GetExpectedStateProb");
-  TAncStateRecArray Result(static_cast<size_t>(StatesOf(T)));
-  if (!ExpectedStates(T, NodeIndex, Site, Result))
+  TMLTree& T = AncTreeOf(*this, "GetExpectedStateProb");
+  TAncStateRecArray Result(static_cast<size_t>(AncStatesOf(T)));
+  if (!AskExpectedStates(T, NodeIndex, Site, Result))
     for (TAncStateRec& r : Result) r.Prob = 0.0;
   TSortListGuard Guard(AncStateSortList);
   for (TAncStateRec& r : Result) AncStateSortList.push_back(&r);
@@ -157,11 +158,11 @@ TAncStateRecArrayArray TMLTreeAnalyzer::GetExpectedStateProbArray(int32_t NodeIn
 // ---- Sequences and tips ----
 
 TAncestralSeqArray TMLTreeAnalyzer::GetAllAncSeqs() {
-  TMLTree& T = TreeOf(*this, "GetAllAncSeqs");
+  TMLTree& T = AncTreeOf(*this, "GetAllAncSeqs");
   const int32_t n = GetNoOfSeqs();
   const int32_t m = GetNoOfSites();
   TAncestralSeqArray Result(static_cast<size_t>(n));
-  TAncStateRecArray Recs(static_cast<size_t>(StatesOf(T)));
+  TAncStateRecArray Recs(static_cast<size_t>(AncStatesOf(T)));
   std::vector<TAncStateRec*> Order;
   Order.reserve(Recs.size());
   for (int32_t i = n; i <= 2 * n - 2; ++i) {
@@ -180,8 +181,8 @@ TAncestralSeqArray TMLTreeAnalyzer::GetAllAncSeqs() {
 }
 
 void TMLTreeAnalyzer::GetLivingSeqsExpectProbs(const TTipStateProbsSink& Update) {
-  TMLTree& T = TreeOf(*this, "GetLivingSeqsExpectProbs");
-  if (StatesOf(T) != 4) throw EZovaError("Application Error: invalid data type specified for GetAllAncStates");
+  TMLTree& T = AncTreeOf(*this, "GetLivingSeqsExpectProbs");
+  if (AncStatesOf(T) != 4) throw EZovaError("Application Error: invalid data type specified for GetAllAncStates");
   for (int32_t i = 0; i < T.NoOfSeqs; ++i) {
     if (T.Node[static_cast<size_t>(i)].get() == T.Root) continue;
     for (int32_t j = 1; j <= T.NoOfSites; ++j) Update(i, j, GetExpectedStateProb(i, j));
@@ -196,8 +197,8 @@ int32_t TMLTreeAnalyzer::MapNodeIndexToTreeDataIndex(int32_t NodeIndex) const {
 }
 
 std::string TMLTreeAnalyzer::CoordsName(int32_t NodeIndex) const {
-  const TMLTree& T = TreeOf(*this, "CoordsName");
-  if (!IsNodeOf(T, NodeIndex)) return {};
+  const TMLTree& T = AncTreeOf(*this, "CoordsName");
+  if (!IsAncNodeOf(T, NodeIndex)) return {};
   const TMLTreeNode* v = T.Node[static_cast<size_t>(NodeIndex)].get();
   if (!v->des1 || !v->des2) return {};
   return fmt::format("parent_of_{}_and_{}", v->des1->index + 1, v->des2->index + 1);

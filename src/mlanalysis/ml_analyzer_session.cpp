@@ -83,7 +83,9 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
 std::unique_ptr<TStringList> TMLTreeAnalyzer::StateToStringList(const std::string& Comment) const {
   auto List = std::make_unique<TStringList>();
   const std::string Separator = "\n";
-  auto Line = [&](const std::string& Name, const std::string& Value) { List->Add("TMLTreeAnalyzer." + Name + "=" + Value); };
+  auto Line = [&](const std::string& Name, const std::string& Value) {
+    List->Add("TMLTreeAnalyzer." + Name + "=" + Value);
+  };
   List->Add("TMLTreeAnalyzer=MyName");
   if (!Comment.empty()) Line("Comment", Comment);
   Line("InitialTreeOption", std::to_string(InitialTreeOption));

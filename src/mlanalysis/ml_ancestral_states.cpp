@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t NucAlphabetical[4] = {0, 2, 3, 1};
 constexpr int32_t AminoAlphabetical[20] = {0, 4, 3, 6, 13, 7, 8, 9, 11, 10, 12, 2, 14, 5, 1, 15, 16, 19, 17, 18};
 
-void QuickSort(std::vector<TAncStateRec*>& a, int32_t lo, int32_t hi, TAncStateRecCompare Compare) {
+void QuickSortAncStates(std::vector<TAncStateRec*>& a, int32_t lo, int32_t hi, TAncStateRecCompare Compare) {
   while (lo < hi) {
     const TAncStateRec* Pivot = a[static_cast<size_t>((lo + hi) / 2)];
     int32_t i = lo, j = hi;
@@ -28,10 +28,10 @@ void QuickSort(std::vector<TAncStateRec*>& a, int32_t lo, int32_t hi, TAncStateR
     } while (i <= j);
     // Recurse into the smaller part, loop over the larger.
     if (j - lo < hi - i) {
-      if (lo < j) QuickSort(a, lo, j, Compare);
+      if (lo < j) QuickSortAncStates(a, lo, j, Compare);
       lo = i;
     } else {
-      if (i < hi) QuickSort(a, i, hi, Compare);
+      if (i < hi) QuickSortAncStates(a, i, hi, Compare);
       hi = j;
     }
   }
@@ -51,7 +51,7 @@ int CompareAncStateRecsByName(const TAncStateRec* A, const TAncStateRec* B) {
 }
 
 void SortAncStateRecs(std::vector<TAncStateRec*>& Items, TAncStateRecCompare Compare) {
-  if (Items.size() > 1) QuickSort(Items, 0, static_cast<int32_t>(Items.size()) - 1, Compare);
+  if (Items.size() > 1) QuickSortAncStates(Items, 0, static_cast<int32_t>(Items.size()) - 1, Compare);
 }
 
 std::span<const int32_t> AlphabeticalStateOrder(int32_t NoOfStates) {

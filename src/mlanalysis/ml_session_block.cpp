@@ -21,7 +21,7 @@ namespace {
 // Tree records of more taxa than this are taken as damage.
 constexpr int32_t MaxBlockTaxa = 1 << 26;
 
-long double ReadReal(std::istream& F, bool IsExtended) {
+long double ReadBlockReal(std::istream& F, bool IsExtended) {
   long double v = 0.0L;
   BlockReadExtendedType(F, v, IsExtended);
   return v;
@@ -29,15 +29,16 @@ long double ReadReal(std::istream& F, bool IsExtended) {
 
 // The Velocron node setters refuse what is not a finite number; a block
 // holding one is refused the same way.
-void CheckNodeValue(long double Value, const char* Field, int32_t Index) {
+void CheckVelocronNodeValue(long double Value, const char* Field, int32_t Index) {
   if (std::isfinite(Value)) return;
   const bool Rate = std::string_view(Field) == "rate";
   throw EZovaError(fmt::format("{} for node {} is not a valid {} (probably division by zero)", Field, Index,
                                Rate ? "number" : "value"));
 }
 
-void CheckOutBlock(const TMLSessionBlockOut& B) {
-  if (!B.Seqs || !B.Model || !B.Tree) throw EZovaError("Developer error: an ML session block needs its data, model and tree");
+void CheckBlockToWrite(const TMLSessionBlockOut& B) {
+  if (!B.Seqs || !B.Model || !B.Tree)
+    throw EZovaError("Developer error: an ML session block needs its data, model and tree");
   if (ModelTypeCode(*B.Model) == 0)
     throw EZovaError("The model " + B.Model->GetName() + " cannot be stored in a tree session");
   const int32_t n = B.Seqs->Count();
@@ -56,7 +57,7 @@ void CheckOutBlock(const TMLSessionBlockOut& B) {
     throw EZovaError(fmt::format("Developer error: {} sampling times for {} taxa", B.SamplingTimes.size(), n));
 }
 
-void ReadSettings(std::istream& F, int32_t V, bool Ext, TMLSessionSettings& S) {
+void ReadBlockSettings(std::istream& F, int32_t V, bool Ext, TMLSessionSettings& S) {
   S.Version = sio::ReadInt32(F);
   if (V > 1004) S.NeedsRootByOutgroup = sio::ReadBool(F);
   if (V >= 1207) S.IsLittleBootstrap = sio::ReadBool(F);
@@ -66,7 +67,7 @@ void ReadSettings(std::istream& F, int32_t V, bool Ext, TMLSessionSettings& S) {
   S.FIsGlobalClock = sio::ReadBool(F);
   S.FGlobalClockLevel = sio::ReadInt32(F);
   S.NoOfClockOTUs = sio::ReadInt32(F);
-  ReadReal(F, Ext);  // reserved
+  ReadBlockReal(F, Ext);  // reserved
 }
 
 void ReadClockNodes(std::istream& F, bool Ext, int32_t Version, std::vector<TVelocronNodeValues>& Nodes) {
@@ -76,28 +77,28 @@ void ReadClockNodes(std::istream& F, bool Ext, int32_t Version, std::vector<TVel
   Nodes.resize(static_cast<size_t>(N));
   for (int32_t i = 0; i < N; ++i) {
     TVelocronNodeValues& v = Nodes[static_cast<size_t>(i)];
-    v.rate = ReadReal(F, Ext);
-    v.vh = ReadReal(F, Ext);
-    v.vb = ReadReal(F, Ext);
-    v.vr = ReadReal(F, Ext);
-    CheckNodeValue(v.rate, "rate", i);
-    CheckNodeValue(v.vh, "Vh", i);
-    CheckNodeValue(v.vb, "vb", i);
-    CheckNodeValue(v.vr, "vr", i);
+    v.rate = ReadBlockReal(F, Ext);
+    v.vh = ReadBlockReal(F, Ext);
+    v.vb = ReadBlockReal(F, Ext);
+    v.vr = ReadBlockReal(F, Ext);
+    CheckVelocronNodeValue(v.rate, "rate", i);
+    CheckVelocronNodeValue(v.vh, "Vh", i);
+    CheckVelocronNodeValue(v.vb, "vb", i);
+    CheckVelocronNodeValue(v.vr, "vr", i);
     if (!Full) continue;
-    v.height = ReadReal(F, Ext);
-    v.maxh = ReadReal(F, Ext);
-    v.minh = ReadReal(F, Ext);
-    CheckNodeValue(v.height, "height", i);
-    CheckNodeValue(v.maxh, "maxh", i);
-    CheckNodeValue(v.minh, "minh", i);
+    v.height = ReadBlockReal(F, Ext);
+    v.maxh = ReadBlockReal(F, Ext);
+    v.minh = ReadBlockReal(F, Ext);
+    CheckVelocronNodeValue(v.height, "height", i);
+    CheckVelocronNodeValue(v.maxh, "maxh", i);
+    CheckVelocronNodeValue(v.minh, "minh", i);
   }
 }
 
 // n sequences of m bytes each, kept whole: a zero byte is a character of
 // the sequence like any other (cutting there would leave sequences of
 // unequal lengths).
-void ReadSequences(std::istream& F, TStringList& Seqs) {
+void ReadBlockSequences(std::istream& F, TStringList& Seqs) {
   const int32_t n = sio::ReadInt32(F);
   const int32_t m = sio::ReadInt32(F);
   sio::CheckCount(F, "number of sequences", n, MaxBlockTaxa, 0);
@@ -116,7 +117,7 @@ void ReadSequences(std::istream& F, TStringList& Seqs) {
 // The model of the stored class. It first takes what only the sequences
 // give (site coverage, observed characters), then its stored block, so that
 // every stored parameter is used as saved.
-std::unique_ptr<TGammaRateVariationModel> ReadModel(std::istream& F, bool Ext, const TStringList& Seqs) {
+std::unique_ptr<TGammaRateVariationModel> ReadBlockModel(std::istream& F, bool Ext, const TStringList& Seqs) {
   auto Model = CreateModelOfTypeCode(sio::ReadInt32(F));
   if (!Model) throw EFileError(MsgFailedToReadModelType);
   Model->SetParamsFromSeqs(Seqs);
@@ -158,7 +159,7 @@ void CheckTreeRecordIsATree(const TTreeData& Tree) {
 }
 
 void WriteMLSessionBlock(std::ostream& F, const TMLSessionBlockOut& B) {
-  CheckOutBlock(B);
+  CheckBlockToWrite(B);
   const TMLSessionSettings& S = B.Settings;
   const TStringList& Seqs = *B.Seqs;
   const int32_t n = Seqs.Count();
@@ -208,14 +209,14 @@ void WriteMLSessionBlock(std::ostream& F, const TMLSessionBlockOut& B) {
 TMLSessionBlock ReadMLSessionBlock(std::istream& F, int32_t V, bool Ext) {
   const int64_t RealSize = Ext ? 10 : 8;
   TMLSessionBlock B;
-  ReadSettings(F, V, Ext, B.Settings);
+  ReadBlockSettings(F, V, Ext, B.Settings);
   if (V >= 602) ReadClockNodes(F, Ext, B.Settings.Version, B.Clock.Nodes);
-  ReadSequences(F, B.Seqs);
+  ReadBlockSequences(F, B.Seqs);
   const int32_t n = B.Seqs.Count();
   if (!B.Clock.Nodes.empty() && B.Clock.Nodes.size() != static_cast<size_t>(2 * n - 1))
     sio::RaiseDamaged(fmt::format("{} Velocron nodes for {} taxa", B.Clock.Nodes.size(), n));
 
-  B.Model = ReadModel(F, Ext, B.Seqs);
+  B.Model = ReadBlockModel(F, Ext, B.Seqs);
 
   // Older tree records carry no presence flags: these presets decide.
   B.Tree = std::make_unique<TTreeData>(n, true, true, false);
@@ -235,14 +236,14 @@ TMLSessionBlock ReadMLSessionBlock(std::istream& F, int32_t V, bool Ext) {
     sio::CheckCount(F, "sampling times", Count, n, RealSize);
     if (Count != 0 && Count != n) sio::RaiseDamaged(fmt::format("{} sampling times for {} taxa", Count, n));
     std::vector<long double> Times(static_cast<size_t>(Count));
-    for (long double& t : Times) t = ReadReal(F, Ext);
+    for (long double& t : Times) t = ReadBlockReal(F, Ext);
     B.SamplingTimes = std::move(Times);
   }
-  if (V >= 605) B.LogLikelihood = ReadReal(F, Ext);
-  B.Clock.FTimeFactor = ReadReal(F, Ext);
-  B.Clock.FLatestTime = ReadReal(F, Ext);
-  B.Clock.FMaxTimeFactor = ReadReal(F, Ext);
-  B.Clock.FMinTimeFactor = ReadReal(F, Ext);
+  if (V >= 605) B.LogLikelihood = ReadBlockReal(F, Ext);
+  B.Clock.FTimeFactor = ReadBlockReal(F, Ext);
+  B.Clock.FLatestTime = ReadBlockReal(F, Ext);
+  B.Clock.FMaxTimeFactor = ReadBlockReal(F, Ext);
+  B.Clock.FMinTimeFactor = ReadBlockReal(F, Ext);
   return B;
 }
 

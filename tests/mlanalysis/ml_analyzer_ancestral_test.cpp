@@ -17,29 +17,29 @@
 namespace zova::test {
 namespace {
 
-using TTipSet = std::set<std::string>;
+using TAncTipSet = std::set<std::string>;
 
-TTipSet Clade(const TMLTreeNode* v, const TStringList& Names) {
+TAncTipSet AncClade(const TMLTreeNode* v, const TStringList& Names) {
   if (v->OTU()) return {Names[v->index]};
-  TTipSet a = Clade(v->des1, Names), b = Clade(v->des2, Names);
+  TAncTipSet a = AncClade(v->des1, Names), b = AncClade(v->des2, Names);
   a.insert(b.begin(), b.end());
   return a;
 }
 
 // Our internal node that has phangorn's clade Tips (rooted elsewhere) as
 // one of its three neighbouring subtrees' complement; -1 for none.
-int32_t NodeOfClade(const TMLTree& T, const TStringList& Names, const TTipSet& Tips) {
-  TTipSet All;
+int32_t AncNodeOfClade(const TMLTree& T, const TStringList& Names, const TAncTipSet& Tips) {
+  TAncTipSet All;
   for (int32_t i = 0; i < Names.Count(); ++i) All.insert(Names[i]);
-  TTipSet Rest;
+  TAncTipSet Rest;
   std::set_difference(All.begin(), All.end(), Tips.begin(), Tips.end(), std::inserter(Rest, Rest.end()));
   for (int32_t i = T.NoOfSeqs; i < 2 * T.NoOfSeqs - 1; ++i) {
     const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
     if (v == T.Root) continue;
-    const TTipSet Own = Clade(v, Names);
-    TTipSet Up;
+    const TAncTipSet Own = AncClade(v, Names);
+    TAncTipSet Up;
     std::set_difference(All.begin(), All.end(), Own.begin(), Own.end(), std::inserter(Up, Up.end()));
-    if (Clade(v->des1, Names) == Rest || Clade(v->des2, Names) == Rest || Up == Rest) return i;
+    if (AncClade(v->des1, Names) == Rest || AncClade(v->des2, Names) == Rest || Up == Rest) return i;
   }
   return -1;
 }
@@ -61,10 +61,10 @@ TEST(MLAnalyzerAncestral, MarginalStatesAndSequencesEqualPhangorn) {
     if (Line.rfind("node ", 0) == 0) {
       std::string Tips, Name;
       s >> Tips >> Tips;
-      TTipSet Set;
+      TAncTipSet Set;
       std::stringstream t(Tips);
       while (std::getline(t, Name, ',')) Set.insert(Name);
-      Node = NodeOfClade(*a->MLTree, Data.Names, Set);
+      Node = AncNodeOfClade(*a->MLTree, Data.Names, Set);
       continue;
     }
     if (Node < 0) continue;  // phangorn's root
@@ -163,7 +163,8 @@ TEST(MLAnalyzerAncestral, TipsRootAndUndefinedAnswers) {
   Seqs.Put(4, "TAGAAG");
   auto b = FixedAnalyzer(Seqs, *SmallTree(), std::make_unique<TJCModel>(0.0L, false, 1));
   const TAncStateRecArray Known = b->GetExpectedStateProb(4, 2);
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(Known[static_cast<size_t>(k)].Prob, Unknown[static_cast<size_t>(k)].Prob, 1e-12);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(Known[static_cast<size_t>(k)].Prob, Unknown[static_cast<size_t>(k)].Prob, 1e-12);
 
   EXPECT_TRUE(a->GetExpectedStateProbAlphabetical(4, 2, List));
   ASSERT_EQ(List.Count(), 4);
@@ -208,14 +209,12 @@ TEST(MLAnalyzerAncestral, SequencesArraysAndNames) {
   EXPECT_EQ(Rows[5][0].Name, "A");
   EXPECT_EQ(Rows[5][3].Name, "T");
 
-  const struct {
-    int32_t Node, TreeData;
-  } Map[] = {{0, 4}, {4, 8}, {5, 0}, {8, 3}};
+  const struct { int32_t Node, TreeData; } Map[] = {{0, 4}, {4, 8}, {5, 0}, {8, 3}};
   for (const auto& m : Map) EXPECT_EQ(a->MapNodeIndexToTreeDataIndex(m.Node), m.TreeData);
 
   const TMLTreeNode* v = a->MLTree->Node[static_cast<size_t>(Pair)].get();
-  EXPECT_EQ(a->CoordsName(Pair), "parent_of_" + std::to_string(v->des1->index + 1) + "_and_" +
-                                      std::to_string(v->des2->index + 1));
+  EXPECT_EQ(a->CoordsName(Pair),
+            "parent_of_" + std::to_string(v->des1->index + 1) + "_and_" + std::to_string(v->des2->index + 1));
   EXPECT_EQ(a->CoordsName(3), "");
 }
 
@@ -226,7 +225,9 @@ TEST(MLAnalyzerAncestral, LivingSequencesNucleotidesOnly) {
     ++Calls;
     ASSERT_EQ(Probs.size(), 4u);
     EXPECT_EQ(Probs[2].Name, "G");
-    if (Tip == 4 && Site == 2) { EXPECT_GT(Probs[1].Prob, 0.5); }
+    if (Tip == 4 && Site == 2) {
+      EXPECT_GT(Probs[1].Prob, 0.5);
+    }
   });
   EXPECT_EQ(Calls, 5 * 6);
 

@@ -14,14 +14,14 @@
 namespace zova::test {
 namespace {
 
-std::string Saved(const TMLTreeAnalyzer& a) {
+std::string SavedMLBlock(const TMLTreeAnalyzer& a) {
   std::ostringstream F;
   a.WriteToFile(F);
   return F.str();
 }
 
-std::unique_ptr<TMLTreeAnalyzer> Reopened(const std::string& Bytes, int32_t V = 1210, bool Ext = true,
-                                          const TBoolArray& Outgroup = {}) {
+std::unique_ptr<TMLTreeAnalyzer> ReopenedAnalyzer(const std::string& Bytes, int32_t V = 1210, bool Ext = true,
+                                                  const TBoolArray& Outgroup = {}) {
   auto b = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
   std::istringstream F(Bytes);
   EXPECT_TRUE(b->ReadFromFile(F, V, Ext, Outgroup));
@@ -46,8 +46,8 @@ TEST(MLAnalyzerSession, SavedAnalysisReopensTheSame) {
   const long double Computed = a->MLTree->ComputeLogLikelihood();
   a->MLTree->SetLogLikelihood(-1234.5L);  // a stored value wins over the recomputed one
 
-  const std::string Bytes = Saved(*a);
-  auto b = Reopened(Bytes);
+  const std::string Bytes = SavedMLBlock(*a);
+  auto b = ReopenedAnalyzer(Bytes);
 
   EXPECT_EQ(b->Version, 4);
   EXPECT_EQ(b->FNoOfRates, 3);
@@ -79,7 +79,7 @@ TEST(MLAnalyzerSession, SavedAnalysisReopensTheSame) {
       EXPECT_EQ(a->GetAncStateProbAlphabetical(Node, Site, Pa), b->GetAncStateProbAlphabetical(Node, Site, Pb));
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(Pa[k].Prob, Pb[k].Prob, 1e-12) << Node << " " << Site;
     }
-  EXPECT_EQ(Saved(*b), Bytes);
+  EXPECT_EQ(SavedMLBlock(*b), Bytes);
 }
 
 TEST(MLAnalyzerSession, OlderLayoutsKeepWhatTheyLack) {
@@ -87,14 +87,14 @@ TEST(MLAnalyzerSession, OlderLayoutsKeepWhatTheyLack) {
     int32_t V;
     bool Ext;
     bool RootFlagRead, LbsFlagRead, LnLRead;
-  } Cases[] = {{1004, true, false, false, true}, {1005, true, true, false, true}, {1206, false, true, false, true},
+  } Cases[] = {{1004, true, false, false, true}, {1005, true, true, false, true},  {1206, false, true, false, true},
                {1207, true, true, true, true},   {604, true, false, false, false}, {605, false, false, false, true}};
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.V);
     TBlockSpec s;
     s.V = c.V;
     s.Ext = c.Ext;
-    auto b = Reopened(MakeBlock(s), c.V, c.Ext);
+    auto b = ReopenedAnalyzer(MakeBlock(s), c.V, c.Ext);
     EXPECT_EQ(b->NeedsRootByOutgroup, c.RootFlagRead);
     EXPECT_EQ(b->IsLittleBootstrap, c.LbsFlagRead);
     if (c.LnLRead)
@@ -109,9 +109,9 @@ TEST(MLAnalyzerSession, OlderLayoutsKeepWhatTheyLack) {
   // its own layout and reads back.
   TBlockSpec s;
   s.Version = 1;
-  auto b = Reopened(MakeBlock(s));
+  auto b = ReopenedAnalyzer(MakeBlock(s));
   EXPECT_TRUE(b->SamplingTimes.empty());
-  std::istringstream F(Saved(*b));
+  std::istringstream F(SavedMLBlock(*b));
   const TMLSessionBlock Again = ReadMLSessionBlock(F, 1210, true);
   EXPECT_EQ(Again.Settings.Version, 1);
   EXPECT_FALSE(Again.SamplingTimes.has_value());
@@ -153,11 +153,11 @@ TEST(MLAnalyzerSession, DamagedBlockChangesNothing) {
 TEST(MLAnalyzerSession, OutgroupFlagsMarkTheTaxa) {
   const std::string Bytes = MakeBlock(TBlockSpec{});
   // More flags than taxa: the extra ones are ignored.
-  auto b = Reopened(Bytes, 1210, true, TBoolArray{0, 1, 1, 1, 1});
+  auto b = ReopenedAnalyzer(Bytes, 1210, true, TBoolArray{0, 1, 1, 1, 1});
   EXPECT_FALSE(b->MLTree->Node[0]->outgroup);
   EXPECT_TRUE(b->MLTree->Node[1]->outgroup);
   // Without flags the tree's own stay (taxon 0 in the stored record).
-  auto c = Reopened(Bytes);
+  auto c = ReopenedAnalyzer(Bytes);
   EXPECT_TRUE(c->MLTree->Node[0]->outgroup);
   EXPECT_FALSE(c->MLTree->Node[1]->outgroup);
 }
@@ -186,21 +186,20 @@ TEST(MLAnalyzerSession, OnlyWhatCanBeReopenedIsSaved) {
 TEST(MLAnalyzerSession, StateDump) {
   TMLTreeAnalyzer a(nullptr, nullptr, nullptr);
   const auto Lines = a.StateToStringList("")->ToVector();
-  const std::vector<std::string> Expected = {
-      "TMLTreeAnalyzer=MyName",
-      "TMLTreeAnalyzer.InitialTreeOption=4",
-      "TMLTreeAnalyzer.FNoOfThreadsToUse=" + std::to_string(a.FNoOfThreadsToUse),
-      "TMLTreeAnalyzer.FNoOfRates=5",
-      "TMLTreeAnalyzer.FSearchLevel=2",
-      "TMLTreeAnalyzer.FGlobalClockLevel=2",
-      "TMLTreeAnalyzer.SearchFilter=1.00000",
-      "TMLTreeAnalyzer.FIsGlobalClock=False",
-      "TMLTreeAnalyzer.FIsUserSuppliedTree=False",
-      "TMLTreeAnalyzer.OptimizeMessage=Optimizing tree",
-      "TMLTreeAnalyzer.InitTree=nil",
-      "TMLTreeAnalyzer.NonClockTree=nil",
-      "TMLTreeAnalyzer.MLTree=nil",
-      "TMLTreeAnalyzer.ModelInfoList=nil"};
+  const std::vector<std::string> Expected = {"TMLTreeAnalyzer=MyName",
+                                             "TMLTreeAnalyzer.InitialTreeOption=4",
+                                             "TMLTreeAnalyzer.FNoOfThreadsToUse=" + std::to_string(a.FNoOfThreadsToUse),
+                                             "TMLTreeAnalyzer.FNoOfRates=5",
+                                             "TMLTreeAnalyzer.FSearchLevel=2",
+                                             "TMLTreeAnalyzer.FGlobalClockLevel=2",
+                                             "TMLTreeAnalyzer.SearchFilter=1.00000",
+                                             "TMLTreeAnalyzer.FIsGlobalClock=False",
+                                             "TMLTreeAnalyzer.FIsUserSuppliedTree=False",
+                                             "TMLTreeAnalyzer.OptimizeMessage=Optimizing tree",
+                                             "TMLTreeAnalyzer.InitTree=nil",
+                                             "TMLTreeAnalyzer.NonClockTree=nil",
+                                             "TMLTreeAnalyzer.MLTree=nil",
+                                             "TMLTreeAnalyzer.ModelInfoList=nil"};
   EXPECT_EQ(Lines, Expected);
 
   auto w = SmallAnalyzer();

@@ -2,6 +2,8 @@
 // state is reported as most probable), the alphabetical permutations and
 // the "Name=Prob" lines.
 
+#include "mlanalysis/ml_ancestral_states.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,16 +11,15 @@
 #include <vector>
 
 #include "common/string_list.h"
-#include "mlanalysis/ml_ancestral_states.h"
 
 namespace zova::test {
 namespace {
 
-std::vector<TAncStateRec> Nucleotides(double A, double T, double C, double G) {
+std::vector<TAncStateRec> NucStateRecs(double A, double T, double C, double G) {
   return {{"A", A}, {"T", T}, {"C", C}, {"G", G}};
 }
 
-std::string SortedNames(std::vector<TAncStateRec> Recs, TAncStateRecCompare Compare) {
+std::string SortedStateNames(std::vector<TAncStateRec> Recs, TAncStateRecCompare Compare) {
   std::vector<TAncStateRec*> p;
   for (TAncStateRec& r : Recs) p.push_back(&r);
   SortAncStateRecs(p, Compare);
@@ -33,20 +34,20 @@ TEST(AncestralStateOrder, TiesComeOutAsTheQuicksortLeavesThem) {
     std::vector<TAncStateRec> Recs;
     const char* Order;
   } Cases[] = {
-      {Nucleotides(0, 0, 0, 0), "CGAT"},
-      {Nucleotides(0.25, 0.25, 0.25, 0.25), "CGAT"},
-      {Nucleotides(0.4, 0.4, 0.1, 0.1), "TAGC"},
-      {Nucleotides(0.1, 0.4, 0.4, 0.1), "CTGA"},
-      {Nucleotides(0.1, 0.4, 0.3, 0.2), "TCGA"},
-      {Nucleotides(0.7, 0.1, 0.05, 0.15), "AGTC"},
+      {NucStateRecs(0, 0, 0, 0), "CGAT"},
+      {NucStateRecs(0.25, 0.25, 0.25, 0.25), "CGAT"},
+      {NucStateRecs(0.4, 0.4, 0.1, 0.1), "TAGC"},
+      {NucStateRecs(0.1, 0.4, 0.4, 0.1), "CTGA"},
+      {NucStateRecs(0.1, 0.4, 0.3, 0.2), "TCGA"},
+      {NucStateRecs(0.7, 0.1, 0.05, 0.15), "AGTC"},
       // A NaN compares equal to everything and must not derail the sort.
-      {Nucleotides(NaN, 0.5, 0.2, 0.3), "TGCA"},
+      {NucStateRecs(NaN, 0.5, 0.2, 0.3), "TGCA"},
   };
-  for (const auto& c : Cases) EXPECT_EQ(SortedNames(c.Recs, CompareAncStateRecsByProb), c.Order);
+  for (const auto& c : Cases) EXPECT_EQ(SortedStateNames(c.Recs, CompareAncStateRecsByProb), c.Order);
 
   std::vector<TAncStateRec> Amino;
   for (char c : std::string("ARNDCQEGHILKMFPSTWYV")) Amino.push_back({std::string(1, c), 0.05});
-  EXPECT_EQ(SortedNames(Amino, CompareAncStateRecsByName), "ACDEFGHIKLMNPQRSTVWY");
+  EXPECT_EQ(SortedStateNames(Amino, CompareAncStateRecsByName), "ACDEFGHIKLMNPQRSTVWY");
 }
 
 TEST(AncestralStateOrder, AlphabeticalPermutationsOfTheTreeOrder) {
@@ -64,11 +65,11 @@ TEST(AncestralStateOrder, AlphabeticalPermutationsOfTheTreeOrder) {
 
 TEST(AncestralStateOrder, LinesMostProbableFirstWithFixedDecimals) {
   TStringList List{"stale"};
-  auto Recs = Nucleotides(0, 0, 0, 0);
+  auto Recs = NucStateRecs(0, 0, 0, 0);
   AddAncStateLinesByProb(Recs, AncStateDecimals, List);
   EXPECT_EQ(List.ToVector(), (std::vector<std::string>{"C=0.000000", "G=0.000000", "A=0.000000", "T=0.000000"}));
 
-  Recs = Nucleotides(0.125, 0.5, 0.3, 0.075);
+  Recs = NucStateRecs(0.125, 0.5, 0.3, 0.075);
   AddAncStateLinesByProb(Recs, ExpectedStateDecimals, List);
   EXPECT_EQ(List.ToVector(),
             (std::vector<std::string>{"T=0.5000000000", "C=0.3000000000", "A=0.1250000000", "G=0.0750000000"}));

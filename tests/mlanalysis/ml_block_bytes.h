@@ -74,11 +74,11 @@ inline void TreeRecord(TBlockBytes& b, int32_t V, bool SE) {
 }
 
 inline void HKYModelBlock(TBlockBytes& b, bool Ext) {
-  b.I32(2);  // gamma block version
+  b.I32(2);                    // gamma block version
   Real(b, 0.0009765625, Ext);  // DeltaL
-  b.I32(5);     // MaxIter
-  b.Byte(0);    // nucleotides
-  b.I32(4);     // rate categories
+  b.I32(5);                    // MaxIter
+  b.Byte(0);                   // nucleotides
+  b.I32(4);                    // rate categories
   for (double r : {0.0625, 0.25, 1.0, 2.6875}) Real(b, r, Ext);
   b.I32(4);
   for (double f : {0.25, 0.125, 0.375, 0.25}) Real(b, f, Ext);  // A T C G

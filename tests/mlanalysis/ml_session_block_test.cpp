@@ -2,6 +2,8 @@
 // block version read field by field, the writer's bytes against the same
 // layout, and damaged blocks refused with their messages.
 
+#include "mlanalysis/ml_session_block.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,19 +13,18 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/test_models.h"
 #include "mlanalysis/ml_block_bytes.h"
-#include "mlanalysis/ml_session_block.h"
 
 namespace zova::test {
 namespace {
 
-TMLSessionBlock Parse(const std::string& Bytes, int32_t V, bool Ext, bool* AtEnd = nullptr) {
+TMLSessionBlock ParseMLBlock(const std::string& Bytes, int32_t V, bool Ext, bool* AtEnd = nullptr) {
   std::istringstream F(Bytes);
   TMLSessionBlock B = ReadMLSessionBlock(F, V, Ext);
   if (AtEnd) *AtEnd = F.peek() == std::char_traits<char>::eof();
   return B;
 }
 
-struct TVersionCase {
+struct TMLBlockVersionCase {
   int32_t V;
   int32_t Version;
   bool Ext;
@@ -31,24 +32,26 @@ struct TVersionCase {
 
 // Which fields each session version and block version carry.
 TEST(MLSessionBlock, ReadsEveryLayoutFieldByField) {
-  const TVersionCase Cases[] = {{1210, 4, true},  {1210, 4, false}, {1210, 1, true}, {1210, 2, true},
-                                {1210, 3, false}, {1004, 4, true},  {1005, 4, true}, {1206, 4, true},
-                                {1207, 4, true},  {604, 3, false},  {605, 4, true},  {607, 4, true},
-                                {608, 4, true},   {601, 4, true},   {602, 4, true}};
-  for (const TVersionCase& c : Cases) {
+  const TMLBlockVersionCase Cases[] = {{1210, 4, true},  {1210, 4, false}, {1210, 1, true}, {1210, 2, true},
+                                       {1210, 3, false}, {1004, 4, true},  {1005, 4, true}, {1206, 4, true},
+                                       {1207, 4, true},  {604, 3, false},  {605, 4, true},  {607, 4, true},
+                                       {608, 4, true},   {601, 4, true},   {602, 4, true}};
+  for (const TMLBlockVersionCase& c : Cases) {
     SCOPED_TRACE(testing::Message() << "V " << c.V << " version " << c.Version << " ext " << c.Ext);
     TBlockSpec s;
     s.V = c.V;
     s.Version = c.Version;
     s.Ext = c.Ext;
     bool AtEnd = false;
-    const TMLSessionBlock B = Parse(MakeBlock(s), c.V, c.Ext, &AtEnd);
+    const TMLSessionBlock B = ParseMLBlock(MakeBlock(s), c.V, c.Ext, &AtEnd);
     EXPECT_TRUE(AtEnd);
 
     EXPECT_EQ(B.Settings.Version, c.Version);
     EXPECT_EQ(B.Settings.NeedsRootByOutgroup.has_value(), c.V > 1004);
     EXPECT_EQ(B.Settings.IsLittleBootstrap.has_value(), c.V >= 1207);
-    if (c.V > 1004) { EXPECT_TRUE(*B.Settings.NeedsRootByOutgroup); }
+    if (c.V > 1004) {
+      EXPECT_TRUE(*B.Settings.NeedsRootByOutgroup);
+    }
     EXPECT_EQ(B.Settings.FNoOfRates, 3);
     EXPECT_EQ(B.Settings.FSearchLevel, 5);
     EXPECT_TRUE(B.Settings.FIsGlobalClock);
@@ -88,12 +91,18 @@ TEST(MLSessionBlock, ReadsEveryLayoutFieldByField) {
     ASSERT_NE(B.InitTree, nullptr);
     EXPECT_EQ(B.InitTree->isSE(), c.V >= 608);
     EXPECT_EQ(B.InitTree->GetBLen(3), 0.0625);
-    if (B.InitTree->isSE()) { EXPECT_EQ(B.InitTree->GetSE(0), 0.0078125); }
+    if (B.InitTree->isSE()) {
+      EXPECT_EQ(B.InitTree->GetSE(0), 0.0078125);
+    }
 
     ASSERT_EQ(B.SamplingTimes.has_value(), c.Version >= 2);
-    if (B.SamplingTimes) { EXPECT_EQ(*B.SamplingTimes, (std::vector<long double>{0.0L, 0.25L, 0.5L})); }
+    if (B.SamplingTimes) {
+      EXPECT_EQ(*B.SamplingTimes, (std::vector<long double>{0.0L, 0.25L, 0.5L}));
+    }
     ASSERT_EQ(B.LogLikelihood.has_value(), c.V >= 605);
-    if (B.LogLikelihood) { EXPECT_EQ(*B.LogLikelihood, -40.5L); }
+    if (B.LogLikelihood) {
+      EXPECT_EQ(*B.LogLikelihood, -40.5L);
+    }
   }
 }
 
@@ -103,7 +112,7 @@ TEST(MLSessionBlock, OptionalPartsMayBeAbsent) {
   s.SamplingCount = 0;
   s.NoOfVelocronNodes = 0;
   bool AtEnd = false;
-  const TMLSessionBlock B = Parse(MakeBlock(s), 1210, true, &AtEnd);
+  const TMLSessionBlock B = ParseMLBlock(MakeBlock(s), 1210, true, &AtEnd);
   EXPECT_TRUE(AtEnd);
   EXPECT_EQ(B.InitTree, nullptr);
   EXPECT_TRUE(B.Clock.Nodes.empty());
@@ -116,7 +125,7 @@ TEST(MLSessionBlock, OptionalPartsMayBeAbsent) {
 TEST(MLSessionBlock, ZeroByteInASequenceIsKept) {
   TBlockSpec s;
   s.Seqs[1] = std::string("ACG\0TGCC", 8);
-  const TMLSessionBlock B = Parse(MakeBlock(s), 1210, true);
+  const TMLSessionBlock B = ParseMLBlock(MakeBlock(s), 1210, true);
   ASSERT_EQ(B.Seqs[1].size(), 8u);
   EXPECT_EQ(B.Seqs[1], std::string("ACG\0TGCC", 8));
 }
@@ -128,7 +137,7 @@ TEST(MLSessionBlock, WriterFollowsTheLayout) {
     TBlockSpec s;
     s.Version = Version;
     const std::string Bytes = MakeBlock(s);
-    const TMLSessionBlock B = Parse(Bytes, 1210, true);
+    const TMLSessionBlock B = ParseMLBlock(Bytes, 1210, true);
     TMLSessionBlockOut Out;
     Out.Settings = B.Settings;
     Out.Clock = &B.Clock;
@@ -145,7 +154,7 @@ TEST(MLSessionBlock, WriterFollowsTheLayout) {
 }
 
 TEST(MLSessionBlock, WriterRefusesWhatCouldNotBeReadBack) {
-  const TMLSessionBlock B = Parse(MakeBlock(TBlockSpec{}), 1210, true);
+  const TMLSessionBlock B = ParseMLBlock(MakeBlock(TBlockSpec{}), 1210, true);
   TEqualRatesProteinModel Uncoded(0.0L, false, 1);
   TStringList Ragged{"ACGT", "ACG", "ACGT"};
   const std::vector<long double> TwoTimes{0.0L, 1.0L};
@@ -179,9 +188,7 @@ TEST(MLSessionBlock, WriterRefusesWhatCouldNotBeReadBack) {
 }
 
 // Offset of the model type code in a default block (V 1210, version 4).
-size_t ModelCodeOffset() {
-  return 4 + 1 + 1 + 4 * 3 + 1 + 4 * 2 + 10 + 4 + 5 * 7 * 10 + 8 + 3 * 8;
-}
+size_t MLBlockModelCodeOffset() { return 4 + 1 + 1 + 4 * 3 + 1 + 4 * 2 + 10 + 4 + 5 * 7 * 10 + 8 + 3 * 8; }
 
 TEST(MLSessionBlock, DamagedBlocksAreRefused) {
   const std::string Good = MakeBlock(TBlockSpec{});
@@ -200,7 +207,7 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
     Edit(s);
     return MakeBlock(s);
   };
-  const size_t Code = ModelCodeOffset();
+  const size_t Code = MLBlockModelCodeOffset();
   ASSERT_EQ(Good.substr(Code, 4), std::string("\x04\0\0\0", 4));
   const size_t StatesCount = Code + 4 + 4 + 10 + 4 + 1 + 4 + 4 * 10;
   const size_t SeqCounts = Code - 8 - 24;
@@ -224,7 +231,8 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
       {"huge sequence count", Patched(SeqCounts, std::string("\xff\xff\xff\x0f", 4)), "Damaged session data"},
       {"huge site count", Patched(SeqCounts + 4, std::string("\xff\xff\xff\x0f", 4)), "Damaged session data"},
       {"one sequence", Patched(SeqCounts, std::string("\x01\0\0\0", 4)), "Damaged session data"},
-      {"Velocron nodes not 2n - 1", Spec([](TBlockSpec& s) { s.NoOfVelocronNodes = 4; }), "4 Velocron nodes for 3 taxa"},
+      {"Velocron nodes not 2n - 1", Spec([](TBlockSpec& s) { s.NoOfVelocronNodes = 4; }),
+       "4 Velocron nodes for 3 taxa"},
       {"sampling times not n", Spec([](TBlockSpec& s) { s.SamplingCount = 2; }), "2 sampling times for 3 taxa"},
       {"initial-tree flag 2", Spec([](TBlockSpec& s) { s.InitTreeFlag = 2; }), "initial-tree flag 2"},
       {"infinite node rate", Patched(FirstNodeRate, std::string("\0\0\0\0\0\0\0\x80\xff\x7f", 10)),
@@ -233,13 +241,13 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
        "height for node 0 is not a valid value"},
       // Node 4 names itself and node 3 as its children.
       {"tree with a cycle", Patched(TreeNodes + 8, std::string("\x03\0\0\0\x04\0\0\0", 8)), "not a tree"},
-          // Nodes 3 and 4 each other's child: node 2 has no parent.
+      // Nodes 3 and 4 each other's child: node 2 has no parent.
       {"tree not connected", Patched(TreeNodes, std::string("\x04\0\0\0\x01\0\0\0\x03\0\0\0\x00\0\0\0", 16)),
        "does not connect all its nodes"},
   };
   for (const TCase& c : Cases) {
     try {
-      Parse(c.Bytes, 1210, true);
+      ParseMLBlock(c.Bytes, 1210, true);
       ADD_FAILURE() << c.What << ": read";
     } catch (const EZovaError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.What << ": " << e.what();
