@@ -70,29 +70,31 @@ void ReadBlockSettings(std::istream& F, int32_t V, bool Ext, TMLSessionSettings&
   ReadBlockReal(F, Ext);  // reserved
 }
 
+// The node values in file order with the names the node setters report;
+// the last three only from block version 3.
+struct TVelocronNodeField {
+  long double TVelocronNodeValues::*Value;
+  const char* Name;
+};
+constexpr TVelocronNodeField VelocronNodeFields[7] = {
+    {&TVelocronNodeValues::rate, "rate"},     {&TVelocronNodeValues::vh, "Vh"},
+    {&TVelocronNodeValues::vb, "vb"},         {&TVelocronNodeValues::vr, "vr"},
+    {&TVelocronNodeValues::height, "height"}, {&TVelocronNodeValues::maxh, "maxh"},
+    {&TVelocronNodeValues::minh, "minh"}};
+constexpr size_t VelocronNodeFieldCount(int32_t Version) { return Version >= 3 ? 7 : 4; }
+
 void ReadClockNodes(std::istream& F, bool Ext, int32_t Version, std::vector<TVelocronNodeValues>& Nodes) {
   const int32_t N = sio::ReadInt32(F);
-  const bool Full = Version >= 3;
-  sio::CheckCount(F, "Velocron nodes", N, 2 * static_cast<int64_t>(MaxBlockTaxa) - 1, (Full ? 7 : 4) * (Ext ? 10 : 8));
+  const size_t Fields = VelocronNodeFieldCount(Version);
+  sio::CheckCount(F, "Velocron nodes", N, 2 * static_cast<int64_t>(MaxBlockTaxa) - 1,
+                  static_cast<int64_t>(Fields) * (Ext ? 10 : 8));
   Nodes.resize(static_cast<size_t>(N));
-  for (int32_t i = 0; i < N; ++i) {
-    TVelocronNodeValues& v = Nodes[static_cast<size_t>(i)];
-    v.rate = ReadBlockReal(F, Ext);
-    v.vh = ReadBlockReal(F, Ext);
-    v.vb = ReadBlockReal(F, Ext);
-    v.vr = ReadBlockReal(F, Ext);
-    CheckVelocronNodeValue(v.rate, "rate", i);
-    CheckVelocronNodeValue(v.vh, "Vh", i);
-    CheckVelocronNodeValue(v.vb, "vb", i);
-    CheckVelocronNodeValue(v.vr, "vr", i);
-    if (!Full) continue;
-    v.height = ReadBlockReal(F, Ext);
-    v.maxh = ReadBlockReal(F, Ext);
-    v.minh = ReadBlockReal(F, Ext);
-    CheckVelocronNodeValue(v.height, "height", i);
-    CheckVelocronNodeValue(v.maxh, "maxh", i);
-    CheckVelocronNodeValue(v.minh, "minh", i);
-  }
+  for (int32_t i = 0; i < N; ++i)
+    for (size_t k = 0; k < Fields; ++k) {
+      long double& v = Nodes[static_cast<size_t>(i)].*VelocronNodeFields[k].Value;
+      v = ReadBlockReal(F, Ext);
+      CheckVelocronNodeValue(v, VelocronNodeFields[k].Name, i);
+    }
 }
 
 // n sequences of m bytes each, kept whole: a zero byte is a character of
@@ -179,11 +181,8 @@ void WriteMLSessionBlock(std::ostream& F, const TMLSessionBlockOut& B) {
   WriteExtended(F, 0.0L);
 
   sio::WriteInt32(F, static_cast<int32_t>(C.Nodes.size()));
-  for (const TVelocronNodeValues& v : C.Nodes) {
-    for (long double x : {v.rate, v.vh, v.vb, v.vr}) WriteExtended(F, x);
-    if (S.Version >= 3)
-      for (long double x : {v.height, v.maxh, v.minh}) WriteExtended(F, x);
-  }
+  for (const TVelocronNodeValues& v : C.Nodes)
+    for (size_t k = 0; k < VelocronNodeFieldCount(S.Version); ++k) WriteExtended(F, v.*VelocronNodeFields[k].Value);
 
   sio::WriteInt32(F, n);
   sio::WriteInt32(F, m);

@@ -12,26 +12,12 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/naive_pruning.h"
+#include "likelihood/phangorn_nodes.h"
 #include "likelihood/tree_fixtures.h"
 
 namespace zova::test {
 
-namespace {
-
-using TTipSet = std::set<std::string>;
-
-TTipSet CladeNames(const TMLTreeNode* v, const TStringList& Names) {
-  if (v->OTU()) return {Names[v->index]};
-  TTipSet a = CladeNames(v->des1, Names), b = CladeNames(v->des2, Names);
-  a.insert(b.begin(), b.end());
-  return a;
-}
-
-}  // namespace
-
-// phangorn's marginal reconstruction (HKY+G4, shape 0.64) on woodmouse. A
-// node of phangorn's rooting is matched to the vertex of ours that has the
-// complement of its tip set as one of its three neighbouring subtrees.
+// phangorn's marginal reconstruction (HKY+G4, shape 0.64) on woodmouse.
 TEST(LikelihoodTreeSites, MarginalAncestralStatesEqualPhangorn) {
   const TAlignment a = ReadFasta("woodmouse.fasta");
   const auto Tree = ReadTree("woodmouse.nwk", a.Names);
@@ -43,47 +29,16 @@ TEST(LikelihoodTreeSites, MarginalAncestralStatesEqualPhangorn) {
   TMLTree T(a.Seqs, *Tree, M);
   T.Initialize(false, true);
 
-  TTipSet All;
-  for (int32_t i = 0; i < a.Names.Count(); ++i) All.insert(a.Names[i]);
-  std::ifstream In(TreeFixturePath("woodmouse_anc.txt"));
-  std::string Line;
-  int32_t Node = -1, Matched = 0, Checked = 0;
+  int32_t Matched = 0;
+  const std::vector<TPhangornAncRow> Rows = ReadPhangornAncestralStates(T, a.Names, Matched);
   TAncStateRecArray States(4);
-  while (std::getline(In, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::istringstream s(Line);
-    if (Line.rfind("node ", 0) == 0) {
-      std::string Tips;
-      s >> Tips >> Tips;
-      TTipSet S;
-      std::stringstream t(Tips);
-      std::string Name;
-      while (std::getline(t, Name, ',')) S.insert(Name);
-      TTipSet Rest;
-      std::set_difference(All.begin(), All.end(), S.begin(), S.end(), std::inserter(Rest, Rest.end()));
-      Node = -1;
-      for (int32_t i = T.NoOfSeqs; i < 2 * T.NoOfSeqs - 1 && !Rest.empty(); ++i) {
-        const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
-        if (v == T.Root) continue;
-        TTipSet Up;
-        const TTipSet Own = CladeNames(v, a.Names);
-        std::set_difference(All.begin(), All.end(), Own.begin(), Own.end(), std::inserter(Up, Up.end()));
-        if (CladeNames(v->des1, a.Names) == Rest || CladeNames(v->des2, a.Names) == Rest || Up == Rest) Node = i;
-      }
-      if (Node >= 0) ++Matched;
-      continue;
-    }
-    if (Node < 0) continue;  // phangorn's root vertex
-    int32_t Site;
-    double p[4];  // A C G T
-    s >> Site >> p[0] >> p[1] >> p[2] >> p[3];
-    ASSERT_TRUE(T.GetAncStateProb(Node, Site, States));
+  for (const TPhangornAncRow& r : Rows) {
+    ASSERT_TRUE(T.GetAncStateProb(r.Node, r.Site, States));
     const double Ours[4] = {States[0].Prob, States[2].Prob, States[3].Prob, States[1].Prob};
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(Ours[k], p[k], 1e-6) << "node " << Node << " site " << Site;
-    ++Checked;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(Ours[k], r.p[k], 1e-6) << "node " << r.Node << " site " << r.Site;
   }
   EXPECT_EQ(Matched, 12);  // 13 vertices, phangorn's root aside
-  EXPECT_EQ(Checked, 12 * 81);
+  EXPECT_EQ(Rows.size(), 12u * 81);
   EXPECT_EQ(States[0].Name, "A");
   EXPECT_EQ(States[1].Name, "T");
 }
@@ -146,7 +101,8 @@ TEST(LikelihoodTreeSites, CategoryPosteriorsFollowTheSiteLikelihoods) {
       const long double PInv = Invar ? 1.0L - Sum / 4 * 0.7L / Site_ : 0.0L;
       EXPECT_NEAR(static_cast<double>(Prob[4]), static_cast<double>(PInv), 1e-12) << Site;
       for (int c = 0; c < 4; ++c)
-        EXPECT_NEAR(static_cast<double>(Prob[static_cast<size_t>(c)]), static_cast<double>((1 - PInv) * L[static_cast<size_t>(c)] / Sum), 1e-12)
+        EXPECT_NEAR(static_cast<double>(Prob[static_cast<size_t>(c)]),
+                    static_cast<double>((1 - PInv) * L[static_cast<size_t>(c)] / Sum), 1e-12)
             << "site " << Site << " category " << c;
     }
     // The gap-only column has no answer.

@@ -7,42 +7,15 @@
 #include <algorithm>
 #include <fstream>
 #include <numeric>
-#include <set>
 #include <sstream>
 
 #include "common/errors.h"
 #include "likelihood/aa_empirical_model.h"
+#include "likelihood/phangorn_nodes.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 
 namespace zova::test {
 namespace {
-
-using TAncTipSet = std::set<std::string>;
-
-TAncTipSet AncClade(const TMLTreeNode* v, const TStringList& Names) {
-  if (v->OTU()) return {Names[v->index]};
-  TAncTipSet a = AncClade(v->des1, Names), b = AncClade(v->des2, Names);
-  a.insert(b.begin(), b.end());
-  return a;
-}
-
-// Our internal node that has phangorn's clade Tips (rooted elsewhere) as
-// one of its three neighbouring subtrees' complement; -1 for none.
-int32_t AncNodeOfClade(const TMLTree& T, const TStringList& Names, const TAncTipSet& Tips) {
-  TAncTipSet All;
-  for (int32_t i = 0; i < Names.Count(); ++i) All.insert(Names[i]);
-  TAncTipSet Rest;
-  std::set_difference(All.begin(), All.end(), Tips.begin(), Tips.end(), std::inserter(Rest, Rest.end()));
-  for (int32_t i = T.NoOfSeqs; i < 2 * T.NoOfSeqs - 1; ++i) {
-    const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
-    if (v == T.Root) continue;
-    const TAncTipSet Own = AncClade(v, Names);
-    TAncTipSet Up;
-    std::set_difference(All.begin(), All.end(), Own.begin(), Own.end(), std::inserter(Up, Up.end()));
-    if (AncClade(v->des1, Names) == Rest || AncClade(v->des2, Names) == Rest || Up == Rest) return i;
-  }
-  return -1;
-}
 
 // phangorn's ancestral.pml(type = "marginal") with HKY+G4 on woodmouse: the
 // alphabetical records equal its columns A C G T to 1e-6, and the most
@@ -51,42 +24,27 @@ TEST(MLAnalyzerAncestral, MarginalStatesAndSequencesEqualPhangorn) {
   auto a = WoodmouseAnalyzer();
   const TAlignment Data = ReadFasta("woodmouse.fasta");
   const TAncestralSeqArray Seqs = a->GetAllAncSeqs();
-  std::ifstream In(TreeFixturePath("woodmouse_anc.txt"));
-  std::string Line;
-  int32_t Node = -1, Checked = 0, CharsChecked = 0;
+  int32_t Matched = 0, CharsChecked = 0;
+  const std::vector<TPhangornAncRow> Rows = ReadPhangornAncestralStates(*a->MLTree, Data.Names, Matched);
   TAncStateRecArray Alpha(4), Sorted(4);
-  while (std::getline(In, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::istringstream s(Line);
-    if (Line.rfind("node ", 0) == 0) {
-      std::string Tips, Name;
-      s >> Tips >> Tips;
-      TAncTipSet Set;
-      std::stringstream t(Tips);
-      while (std::getline(t, Name, ',')) Set.insert(Name);
-      Node = AncNodeOfClade(*a->MLTree, Data.Names, Set);
-      continue;
-    }
-    if (Node < 0) continue;  // phangorn's root
-    int32_t Site;
-    double p[4];  // A C G T
-    s >> Site >> p[0] >> p[1] >> p[2] >> p[3];
-    ASSERT_TRUE(a->GetAncStateProbAlphabetical(Node, Site, Alpha));
+  for (const TPhangornAncRow& r : Rows) {
+    ASSERT_TRUE(a->GetAncStateProbAlphabetical(r.Node, r.Site, Alpha));
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(Alpha[static_cast<size_t>(k)].Name, std::string(1, "ACGT"[k]));
-      EXPECT_NEAR(Alpha[static_cast<size_t>(k)].Prob, p[k], 1e-6) << "node " << Node << " site " << Site;
+      EXPECT_NEAR(Alpha[static_cast<size_t>(k)].Prob, r.p[k], 1e-6) << "node " << r.Node << " site " << r.Site;
     }
-    ASSERT_TRUE(a->GetAncStateProb(int64_t{Node}, int64_t{Site}, Sorted));
-    const int Best = static_cast<int>(std::max_element(p, p + 4) - p);
+    ASSERT_TRUE(a->GetAncStateProb(int64_t{r.Node}, int64_t{r.Site}, Sorted));
+    const int Best = static_cast<int>(std::max_element(r.p, r.p + 4) - r.p);
     EXPECT_EQ(Sorted[0].Name, std::string(1, "ACGT"[Best]));
-    EXPECT_NEAR(Sorted[0].Prob, p[Best], 1e-6);
-    if (p[Best] > 0.5) {
-      EXPECT_EQ(Seqs[static_cast<size_t>(Node - a->GetNoOfSeqs())].Seq[static_cast<size_t>(Site - 1)], "ACGT"[Best]);
+    EXPECT_NEAR(Sorted[0].Prob, r.p[Best], 1e-6);
+    if (r.p[Best] > 0.5) {
+      EXPECT_EQ(Seqs[static_cast<size_t>(r.Node - a->GetNoOfSeqs())].Seq[static_cast<size_t>(r.Site - 1)],
+                "ACGT"[Best]);
       ++CharsChecked;
     }
-    ++Checked;
   }
-  EXPECT_EQ(Checked, 12 * 81);
+  EXPECT_EQ(Matched, 12);
+  EXPECT_EQ(Rows.size(), 12u * 81);
   EXPECT_GT(CharsChecked, 12 * 70);
   EXPECT_TRUE(a->AncStateSortList.empty());
 }
