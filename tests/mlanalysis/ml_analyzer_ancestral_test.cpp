@@ -176,6 +176,23 @@ TEST(MLAnalyzerAncestral, SequencesArraysAndNames) {
   EXPECT_EQ(a->CoordsName(3), "");
 }
 
+// Node numbers need only the sequences; the queries need the likelihood
+// tree and say so rather than reading through a missing one.
+TEST(MLAnalyzerAncestral, WithoutALikelihoodTree) {
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(SmallSeqs()), nullptr, nullptr);
+  EXPECT_EQ(a.MapNodeIndexToTreeDataIndex(5), 0);
+  EXPECT_EQ(a.MapNodeIndexToTreeDataIndex(0), 4);
+  TStringList List;
+  TAncStateRecArray Recs(4);
+  EXPECT_THROW(a.GetAncStateProb(5, 1, List), EZovaError);
+  EXPECT_THROW(a.GetAncStateProb(int64_t{5}, int64_t{1}, Recs), EZovaError);
+  EXPECT_THROW(a.GetAllAncSeqs(), EZovaError);
+  EXPECT_THROW(a.GetMLRateCategoryAtSite(1), EZovaError);
+  EXPECT_EQ(a.GetRate(0), 0.0L);
+  TMLTreeAnalyzer NoSites(nullptr, nullptr, nullptr);
+  EXPECT_TRUE(NoSites.GetExpectedStateProbArray(0).empty());
+}
+
 TEST(MLAnalyzerAncestral, LivingSequencesNucleotidesOnly) {
   auto a = SmallAnalyzer();
   int32_t Calls = 0;
