@@ -228,6 +228,7 @@ TMLSessionBlock ReadMLSessionBlock(std::istream& F, int32_t V, bool Ext) {
     const bool SE = V >= 608 ? sio::ReadBool(F) : false;
     B.InitTree = std::make_unique<TTreeData>(n, B.Tree->isBLen(), SE, B.Tree->isStats());
     B.InitTree->ReadFromFile(F, V);
+    CheckTreeRecordIsATree(*B.InitTree);
   }
 
   if (B.Settings.Version >= 2) {

@@ -241,6 +241,9 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
        "height for node 0 is not a valid value"},
       // Node 4 names itself and node 3 as its children.
       {"tree with a cycle", Patched(TreeNodes + 8, std::string("\x03\0\0\0\x04\0\0\0", 8)), "not a tree"},
+      // The same in the initial tree, 149 bytes of tree record and its two
+      // flags further on.
+      {"initial tree with a cycle", Patched(TreeNodes + 154 + 8, std::string("\x03\0\0\0\x04\0\0\0", 8)), "not a tree"},
       // Nodes 3 and 4 each other's child: node 2 has no parent.
       {"tree not connected", Patched(TreeNodes, std::string("\x04\0\0\0\x01\0\0\0\x03\0\0\0\x00\0\0\0", 16)),
        "does not connect all its nodes"},
