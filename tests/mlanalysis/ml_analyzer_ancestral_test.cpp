@@ -129,6 +129,7 @@ TEST(MLAnalyzerAncestral, TipsRootAndUndefinedAnswers) {
   EXPECT_EQ(List.Names(0) + List.Names(1) + List.Names(2) + List.Names(3), "ACGT");
   EXPECT_EQ(List[1].size(), std::string("C=0.0000000000").size());
   EXPECT_FALSE(a->GetExpectedStateProb(Root, 2, List));
+  EXPECT_TRUE(a->GetExpectedStateProbAlphabetical(Root, 2, List));  // lines, though no answer
   // The root's records have no answer: probabilities 0.
   for (const TAncStateRec& r : a->GetExpectedStateProb(Root, 2)) EXPECT_EQ(r.Prob, 0.0);
   EXPECT_TRUE(a->AncStateSortList.empty());
