@@ -66,6 +66,9 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
   Version = B.Settings.Version;
   if (B.Settings.NeedsRootByOutgroup) NeedsRootByOutgroup = *B.Settings.NeedsRootByOutgroup;
   if (B.Settings.IsLittleBootstrap) IsLittleBootstrap = *B.Settings.IsLittleBootstrap;
+  // The replicate's site count is not stored; its sequences hold exactly the
+  // sites it was fitted on, so the site loops keep working after a reopen.
+  if (IsLittleBootstrap && Seqs && Seqs->Count() > 0) LbsNoOfSites = static_cast<int64_t>((*Seqs)[0].size());
   FNoOfRates = B.Settings.FNoOfRates;
   FSearchLevel = B.Settings.FSearchLevel;
   FIsGlobalClock = B.Settings.FIsGlobalClock;

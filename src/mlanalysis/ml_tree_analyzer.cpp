@@ -92,6 +92,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
   SearchFilter = Source.SearchFilter;
   InitialTreeOption = Source.InitialTreeOption;
   if (!Source.SamplingTimes.empty()) SamplingTimes = Source.SamplingTimes;
+  ClockSessionValues = Source.ClockSessionValues;
 
   FNoOfThreadsToUse = Source.FNoOfThreadsToUse;
   FNoOfRates = Source.FNoOfRates;

@@ -80,6 +80,13 @@ TEST(MLAnalyzerSession, SavedAnalysisReopensTheSame) {
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(Pa[k].Prob, Pb[k].Prob, 1e-12) << Node << " " << Site;
     }
   EXPECT_EQ(SavedMLBlock(*b), Bytes);
+
+  // A copy keeps the clock values too.
+  TMLTreeAnalyzer c(nullptr, nullptr, nullptr);
+  c.Assign(*b);
+  ASSERT_EQ(c.ClockSessionValues.Nodes.size(), static_cast<size_t>(2 * n - 1));
+  EXPECT_EQ(c.ClockSessionValues.Nodes[9].minh, 4.5L);
+  EXPECT_EQ(c.ClockSessionValues.FLatestTime, 2020.25L);
 }
 
 TEST(MLAnalyzerSession, OlderLayoutsKeepWhatTheyLack) {
@@ -97,6 +104,8 @@ TEST(MLAnalyzerSession, OlderLayoutsKeepWhatTheyLack) {
     auto b = ReopenedAnalyzer(MakeBlock(s), c.V, c.Ext);
     EXPECT_EQ(b->NeedsRootByOutgroup, c.RootFlagRead);
     EXPECT_EQ(b->IsLittleBootstrap, c.LbsFlagRead);
+    // A reopened replicate still counts the sites it was fitted on.
+    EXPECT_EQ(b->GetNoOfSites(), static_cast<int32_t>((*b->Seqs)[0].size()));
     if (c.LnLRead)
       EXPECT_EQ(b->GetLogLikelihood(), -40.5L);
     else
