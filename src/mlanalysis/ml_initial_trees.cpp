@@ -211,7 +211,7 @@ int32_t ChooseParsimonyTopology(TMPTree& Engine, const TPartitionList& List, TTr
   return Best;
 }
 
-// ---- Distance start trees and least squares ----
+// ---- Distance start trees ----
 
 PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStringList& Seqs) {
   const int32_t n = Seqs.Count();
@@ -235,13 +235,6 @@ void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, 
     default:
       throw EZovaError("Developer error: no distance start tree for the initial-tree option " + std::to_string(Option));
   }
-}
-
-void SetLeastSquaresBLens(TTreeData& Tree, PDistanceMatrix& D) {
-  Tree.SetIsBLen(true);
-  FastOLSBranchLength(Tree, D);
-  for (int32_t i = 0; i < Tree.NumBranches(); ++i)
-    if (Tree.GetBLen(i) < 0.0) Tree.SetBLen(i, 0.0);
 }
 
 // ---- Multiple parsimony start trees ----

@@ -3,8 +3,7 @@
 // analyzer: the seeded random addition orders, the ten parallel
 // random-addition parsimony searches (TInitMPTreeSearchThread, itself search
 // 0, with TInitMPTreeSearchChildThread for the others), the choice among
-// their topologies, distance start trees on p-distances, least-squares branch
-// lengths, and the Robinson-Foulds coalescence test and log lines of the
+// their topologies, distance start trees on p-distances, and the Robinson-Foulds coalescence test and log lines of the
 // multiple parsimony start trees. TMLTreeAnalyzer's start-tree operations
 // (ml_analyzer_initial_trees.cpp, ml_analyzer_parsimony_trees.cpp) put them
 // together.
@@ -167,7 +166,7 @@ class TInitMPTreeSearchThread : public TInitMPTreeSearchChildThread {
 // unchanged) when List holds no topology.
 int32_t ChooseParsimonyTopology(TMPTree& Engine, const TPartitionList& List, TTreeData& Holder);
 
-// ---- Distance start trees and least squares ----
+// ---- Distance start trees ----
 
 // p-distances of Model (its coverage rule and site weights) among Seqs into a
 // new square matrix; invalid cells are repaired when some pair has fewer
@@ -177,10 +176,6 @@ PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStr
 // The start tree of a distance option into Tree: 0 neighbor-joining, 1 BioNJ,
 // 2 minimum evolution; raises EZovaError for other codes. D keeps its values.
 void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder);
-
-// Ordinary least-squares branch lengths of Tree's topology, negative ones set
-// to exactly 0. Gives Tree a branch-length array when it has none.
-void SetLeastSquaresBLens(TTreeData& Tree, PDistanceMatrix& D);
 
 // ---- Multiple parsimony start trees ----
 

@@ -53,6 +53,7 @@ namespace zova {
 class IRuntimeProgress;
 class TStringList;
 class TTreeData;
+class TTreeList;
 
 // The default search filter: 1 + 1e-12, so a node whose filter value is
 // exactly 1 still passes.
@@ -253,6 +254,42 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   std::unique_ptr<TStringList> StateToStringList(const std::string& Comment) const;
   // The clock-tree values that sessions store with the likelihood tree.
   TVelocronSessionValues ClockSessionValues;
+
+  // ---- Start trees (ml_analyzer_initial_trees.cpp, ml_analyzer_parsimony_trees.cpp) ----
+  // Makes the start tree InitTree (created when absent, then overwritten) for
+  // an initial-tree option: 0 neighbor-joining, 1 BioNJ, 2 minimum evolution
+  // (each on p-distances of a copy of the model, with its site weights; pairs
+  // scanned in random order on a resample), 3 the best of ten parallel
+  // random-addition parsimony searches whose orders come from Random()
+  // reseeded with RandomSeed, 4 the NJ or the parsimony tree, whichever has
+  // the higher log likelihood after branch-length optimisation (NJ on a tie).
+  // Sets NoOfInfoSites, InitBLenMethod and, for distance trees,
+  // InitialTreeDistType; leaves MLTree alone. Raises EZovaError for 5 (a user
+  // tree), 6 (MakeParsimonyTrees makes those) and unknown codes before
+  // anything changes; a search's failure passes through; a cancelled
+  // analysis stops the searches and raises EAbort.
+  void MakeInitialTree(int32_t Option);
+  // A new neighbor-joining tree over all sequences on the p-distances of a
+  // throw-away TN93 (IsNucleotide) or JTT model without site weights, pairs
+  // scanned in index order; for model selection and little-bootstrap
+  // parameters. Owned by the caller.
+  std::unique_ptr<TTreeData> MakeNJTreeForModelTestOrLBSParamsEstimation(bool IsNucleotide) const;
+  // Distinct parsimony trees for the multi-start search, appended to Trees
+  // (TMPMLTreeData with approximate parsimony lengths, SumOfBranchLengths,
+  // TreeLength and InitialLogLikelihood): ten-start SPR searches one after
+  // another, duplicates discarded, until NumTrees are found, the mean
+  // Robinson-Foulds distance has stopped changing, max(2 NumTrees, 100)
+  // searches were made or NumTrees duplicates were met. Each step is logged
+  // with a time stamp in Log. Returns "<k> random order MP trees were
+  // generated.". Refuses a model with site weights; SubTaskCheckCancel
+  // answering true raises EAbort ("user cancelled"), the trees found so far
+  // staying in Trees. NumTrees below 1 makes no tree.
+  std::string MakeParsimonyTrees(int32_t NumTrees, TTreeList& Trees, TStringList& Log);
+  // The number of parsimony-informative sites of Seqs: NoOfInfoSites, counted
+  // first when no start tree has counted it (an analyzer made with a tree),
+  // so the choice between parsimony and least-squares branch lengths sees
+  // the real number.
+  int32_t GetNoOfInfoSites();
 
   // ---- Fields ----
   const TStringList* SeqNames = nullptr;  // taxon names; a link (owned only after Assign)

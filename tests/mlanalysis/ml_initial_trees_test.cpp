@@ -23,15 +23,7 @@ namespace zova {
 namespace {
 
 using mlinit_test::ColumnAlignment;
-
-// A tree over four taxa from the root's two children, each a taxon pair.
-std::unique_ptr<TTreeData> Quartet(int32_t a, int32_t b, int32_t c, int32_t d) {
-  auto T = std::make_unique<TTreeData>(4, true, false, false);
-  T->SetNode(0, a, b);
-  T->SetNode(1, c, d);
-  T->SetNode(2, 4, 5);
-  return T;
-}
+using mlinit_test::Quartet;
 
 TEST(AdditionOrders, CombineTwoDrawsIntoOne63BitIntegerPerIndex) {
   // The first two outputs of MT19937 seeded with 5489 are 3499211612 and
@@ -219,7 +211,7 @@ TEST(ChooseParsimonyTopology, AnEmptyListLeavesTheHolderAlone) {
 // ---- Distance start trees on p-distances, against ape ----
 
 TEST(DistanceStartTree, NJAndBioNJOnPDistancesMatchApe) {
-  for (const auto& Case : mlinit_test::LoadStartTreeCases()) {
+  for (const auto& Case : mlinit_test::LoadStartTreeCases("complete")) {
     SCOPED_TRACE(Case.Name);
     const int32_t n = Case.Data.Seqs.Count();
     auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
@@ -235,7 +227,7 @@ TEST(DistanceStartTree, NJAndBioNJOnPDistancesMatchApe) {
 }
 
 TEST(DistanceStartTree, MinimumEvolutionGivesAFullTreeNoLongerThanNJ) {
-  const auto Cases = mlinit_test::LoadStartTreeCases();
+  const auto Cases = mlinit_test::LoadStartTreeCases("complete");
   const auto& Case = Cases.back();
   const int32_t n = Case.Data.Seqs.Count();
   auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
@@ -244,9 +236,7 @@ TEST(DistanceStartTree, MinimumEvolutionGivesAFullTreeNoLongerThanNJ) {
   MakeDistanceStartTree(2, ME, D, false);
   MakeDistanceStartTree(0, NJ, D, false);
   EXPECT_EQ(ME.RootIndex(), 2 * n - 2);
-  SetLeastSquaresBLens(NJ, D);
-  SetLeastSquaresBLens(ME, D);
-  EXPECT_LE(ME.GetSBL(), NJ.GetSBL() + 1e-12);
+  EXPECT_LE(FastOLSBranchLength(ME, D), FastOLSBranchLength(NJ, D) + 1e-12);
   EXPECT_THROW(MakeDistanceStartTree(3, ME, D, false), EZovaError);
 }
 
@@ -260,26 +250,6 @@ TEST(DistanceStartTree, PairsWithoutCommonSitesAreRepairedBeforeTheTree) {
   TTreeData Tree(4, true, false, false);
   MakeDistanceStartTree(0, Tree, D, false);
   EXPECT_EQ(Tree.RootIndex(), 6);
-}
-
-TEST(SetLeastSquaresBLens, SetsNegativeLengthsToExactlyZero) {
-  // Taxa 0 and 1 are far apart but each close to 2 and 3: the OLS fit of
-  // ((0,1),(2,3)) needs a negative internal branch.
-  PDistanceMatrix D = CreateDistanceMatrix(4);
-  const double d[4][4] = {{0, 1.0, 0.2, 0.2}, {1.0, 0, 0.2, 0.2}, {0.2, 0.2, 0, 0.3}, {0.2, 0.2, 0.3, 0}};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) D[i][j] = d[i][j];
-  auto Free = Quartet(0, 1, 2, 3);
-  FastOLSBranchLength(*Free, D);
-  ASSERT_TRUE(Free->HasNegativeBranchLengths());
-  auto Tree = Quartet(0, 1, 2, 3);
-  SetLeastSquaresBLens(*Tree, D);
-  for (int32_t i = 0; i < Tree->NumBranches(); ++i) {
-    if (Free->GetBLen(i) < 0)
-      EXPECT_EQ(Tree->GetBLen(i), 0.0) << i;
-    else
-      EXPECT_DOUBLE_EQ(Tree->GetBLen(i), Free->GetBLen(i)) << i;
-  }
 }
 
 // ---- Coalescence of the multiple start trees ----

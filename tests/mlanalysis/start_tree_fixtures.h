@@ -23,11 +23,15 @@ using dtrees_test::TSplitLengths;
 
 struct TStartTreeCase {
   std::string Name;
+  // "complete" (sites with missing data left out for every pair, as a model
+  // fitted to the data does), "pairwise" (left out per pair) or "protein".
+  std::string Distance;
   test::TAlignment Data;  // the first NoOfTaxa sequences of the fixture alignment
   TSplitLengths NJ, BioNJ;
 };
 
-inline std::vector<TStartTreeCase> LoadStartTreeCases() {
+// The cases of one distance kind.
+inline std::vector<TStartTreeCase> LoadStartTreeCases(const std::string& Distance) {
   std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/start_trees.txt");
   EXPECT_TRUE(In.good());
   std::vector<TStartTreeCase> Cases;
@@ -37,19 +41,22 @@ inline std::vector<TStartTreeCase> LoadStartTreeCases() {
       TStartTreeCase c;
       std::string File;
       int32_t n = 0;
-      In >> c.Name >> File >> n;
+      In >> c.Name >> File >> n >> c.Distance;
       const test::TAlignment All = test::ReadFasta(File);
       for (int32_t i = 0; i < n; ++i) {
         c.Data.Names.Add(All.Names[i]);
         c.Data.Seqs.Add(All.Seqs[i]);
       }
       Cases.push_back(std::move(c));
+    } else if (Cases.empty()) {
+      continue;
     } else if (Word == "nj" || Word == "bionj") {
       int32_t k = 0;
       In >> k;
       (Word == "nj" ? Cases.back().NJ : Cases.back().BioNJ) = dtrees_test::ReadSplits(In, k);
     }
   }
+  std::erase_if(Cases, [&](const TStartTreeCase& c) { return c.Distance != Distance; });
   return Cases;
 }
 
@@ -76,6 +83,15 @@ inline TStringList ColumnAlignment(const std::vector<std::string>& Patterns, con
     for (int32_t c = 0; c < Copies[k]; ++c)
       for (size_t t = 0; t < n; ++t) Rows[t] += Patterns[k][t];
   return TStringList(Rows);
+}
+
+// A tree over four taxa whose root joins the pairs (a, b) and (c, d).
+inline std::unique_ptr<TTreeData> Quartet(int32_t a, int32_t b, int32_t c, int32_t d) {
+  auto T = std::make_unique<TTreeData>(4, true, false, false);
+  T->SetNode(0, a, b);
+  T->SetNode(1, c, d);
+  T->SetNode(2, 4, 5);
+  return T;
 }
 
 }  // namespace zova::mlinit_test

@@ -1,0 +1,160 @@
+// TMLTreeAnalyzer: the start tree of an analysis (distance trees on
+// p-distances, the best of ten parallel parsimony searches, or the better of
+// the two by log likelihood), the fixed NJ tree of model selection, and the
+// count of informative sites.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/model_factory.h"
+#include "likelihood/tn93_model.h"
+#include "mlanalysis/ml_initial_trees.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/mp_tree.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+
+namespace {
+
+constexpr int32_t NoOfInitMPSearches = 10;
+
+// Status reports of the start-tree steps: their answers are not acted on.
+void ReportStatus(const TCheckCancelFunc& Func, int32_t Progress, const std::string& Status) {
+  if (Func) Func(Progress, Status);
+}
+
+int32_t ParsimonyStateWidth(const TGammaRateVariationModel& Model) {
+  return Model.SeqDataType() == TSeqDataType::Protein ? 32 : 8;
+}
+
+// Branch-length optimisation of one candidate on the comparison tree; the
+// candidate takes the optimised lengths and the log likelihood is returned.
+long double OptimizedLogLikelihood(TMLTree& Tree, TTreeData& Candidate) {
+  Tree.Initialize(false, true);
+  Tree.OptimizeAllBLens(nullptr, 0, "Optimizing initial tree");
+  const long double LnL = Tree.LogLikelihood();
+  Tree.GetTreeData(Candidate);
+  return LnL;
+}
+
+}  // namespace
+
+void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
+  if (Option == 5)
+    throw EZovaError("Developer error: should not generate an initial tree when the user has already provided one");
+  if (Option == 6)
+    throw EZovaError(
+        "Developer error: call to wrong initial trees procedure - use the MakeParsimonyTrees function instead");
+  if (Option < 0 || Option > 6)
+    throw EZovaError("Developer error: unknown initial tree option " + std::to_string(Option));
+  if (!Seqs || !Model) throw EZovaError("Developer error: an initial tree needs sequences and a model");
+
+  ReportStatus(CheckCancel, 0, "Preparing initial tree");
+  const int32_t n = GetNoOfSeqs();
+  if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, true, false);
+  const std::vector<std::string> SeqRows = Seqs->ToVector();
+  const int32_t StateWidth = ParsimonyStateWidth(*Model);
+  TMPTree Engine(SeqRows, StateWidth);
+  NoOfInfoSites = Engine.NoOfInfoSites();
+
+  std::unique_ptr<TTreeData> MPCandidate;
+  if (Option == 3 || Option == 4) {
+    ReportStatus(CheckCancel, 0, "Making initial MP trees");
+    TPartitionList Topologies(n, NoOfInitMPSearches, false, false);
+    // The same data give the same start tree: the orders come from this
+    // analysis's generator, started again from its seed.
+    ReseedRandom();
+    TAdditionOrders Orders = DrawAdditionOrders(Random(), n, NoOfInitMPSearches);
+    {
+      TInitMPTreeSearchThread Coordinator(Topologies, SeqRows, StateWidth, NoOfInitMPSearches);
+      Coordinator.ProgressCallback = SubTaskCheckCancel;
+      Coordinator.StopRequested = [this] { return IsCancelled.load(); };
+      Coordinator.AdditionOrders = std::move(Orders);
+      Coordinator.Start();
+      Coordinator.WaitFor();
+      if (!Coordinator.IsSuccess) {
+        if (Coordinator.Error) std::rethrow_exception(Coordinator.Error);
+        throw EZovaError(Coordinator.ErrorMessage);
+      }
+    }
+    MPCandidate = std::make_unique<TTreeData>(n, true, true, false);
+    if (ChooseParsimonyTopology(Engine, Topologies, *MPCandidate) < 0)
+      throw EZovaError("No parsimony tree was found to start the analysis from");
+    InitBLenMethod = 1;
+    if (Option == 3) {
+      InitTree->Assign(*MPCandidate);
+      ReportStatus(SubTaskCheckCancel, 0, "Optimizing...");
+      return;
+    }
+  }
+
+  // The distance candidate: NJ for options 0 and 4, BioNJ for 1, minimum evolution for 2.
+  ReportStatus(CheckCancel, Option == 4 ? 10 : 0, "Making initial NJ tree");
+  ReportStatus(SubTaskCheckCancel, 0, "Making NJ tree...");
+  std::unique_ptr<TGammaRateVariationModel> ModelCopy = CopyModel(Model.get());
+  ModelCopy->SetNoOfThreads(GetNoOfThreadsToUse());
+  ModelCopy->SetBootTable(Model->BootTable());
+  InitialTreeDistType =
+      (ModelCopy->SeqCoverageRate(*Seqs) < 0.95 || ModelCopy->EffectiveNoOfSites(*Seqs) < 500) ? gdPropDist : gdNone;
+  auto DistanceTree = std::make_unique<TTreeData>(n, true, true, false);
+  {
+    PDistanceMatrix D = ComputeCorrectedPDistances(*ModelCopy, *Seqs);
+    // On a resample, ties between pairs are broken at random.
+    MakeDistanceStartTree(Option == 4 ? 0 : Option, *DistanceTree, D, Model->BootTable() != nullptr);
+  }
+  InitBLenMethod = 2;
+  ReportStatus(SubTaskCheckCancel, 0, "Optimizing...");
+  if (Option != 4) {
+    InitTree->Assign(*DistanceTree);
+    ReportStatus(CheckCancel, 10, "Making initial NJ tree");
+    return;
+  }
+
+  // Option 4: both candidates get optimised branch lengths (the model stays
+  // as it is) and the higher log likelihood wins.
+  ReportStatus(CheckCancel, 10, "Comparing NJ and MP for initial tree");
+  TMLTree Comparison(*Seqs, *MPCandidate, *ModelCopy, NeedsRootByOutgroup);
+  Comparison.NoOfThreads = GetNoOfThreadsToUse();
+  Comparison.MaxIter = 5;
+  const long double MPLnL = OptimizedLogLikelihood(Comparison, *MPCandidate);
+  ReportStatus(CheckCancel, 15, "Comparing NJ and MP for initial tree");
+  Comparison.InitNodeData(*DistanceTree);
+  const long double NJLnL = OptimizedLogLikelihood(Comparison, *DistanceTree);
+  if (MPLnL > NJLnL) {
+    InitTree->Assign(*MPCandidate);
+    InitBLenMethod = 1;
+  } else {
+    InitTree->Assign(*DistanceTree);
+    InitBLenMethod = 2;
+  }
+  ReportStatus(CheckCancel, 20, "Comparing NJ and MP for initial tree");
+}
+
+std::unique_ptr<TTreeData> TMLTreeAnalyzer::MakeNJTreeForModelTestOrLBSParamsEstimation(bool IsNucleotide) const {
+  if (!Seqs) throw EZovaError("Developer error: a neighbor-joining tree needs sequences");
+  // Only its p-distances are used: one category, no invariant sites, no weights.
+  std::unique_ptr<TGammaRateVariationModel> DistModel;
+  if (IsNucleotide)
+    DistModel = std::make_unique<TTN93Model>(0.0L, false, 1);
+  else
+    DistModel = std::make_unique<TJTTModel>(0.0L, false, false, 1);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*DistModel, *Seqs);
+  auto Tree = std::make_unique<TTreeData>(Seqs->Count(), true, false, false);
+  MakeDistanceStartTree(0, *Tree, D, false);
+  return Tree;
+}
+
+int32_t TMLTreeAnalyzer::GetNoOfInfoSites() {
+  if (NoOfInfoSites == 0 && Seqs && Model && Seqs->Count() >= 3)
+    NoOfInfoSites = TMPTree(Seqs->ToVector(), ParsimonyStateWidth(*Model)).NoOfInfoSites();
+  return NoOfInfoSites;
+}
+
+}  // namespace zova

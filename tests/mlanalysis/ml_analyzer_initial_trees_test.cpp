@@ -1,0 +1,362 @@
+// The analyzer's start trees: distance trees against ape, the seeded
+// parsimony start tree, the choice between the two, the fixed NJ tree of
+// model selection, first branch lengths and the informative-site count.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "distance/trees/tree_est_func.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/model_factory.h"
+#include "mlanalysis/ml_initial_trees.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/start_tree_fixtures.h"
+#include "parsimony/mp_tree.h"
+#include "trees/tree_compare.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+namespace {
+
+using dtrees_test::ExpectSameSplits;
+using dtrees_test::SplitsOf;
+using mlinit_test::LoadStartTreeCases;
+
+std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const TStringList& Seqs, std::unique_ptr<TTreeData> Tree = nullptr,
+                                              bool Protein = false) {
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  if (Protein) {
+    Model = std::make_unique<TJTTModel>(0.0L, false, false, 1);
+    Model->SetParamsFromSeqs(Seqs);
+  } else {
+    Model = mlinit_test::FittedTN93(Seqs);
+  }
+  auto A = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Seqs), std::move(Tree), std::move(Model));
+  A->SetNoOfThreadsToUse(2);
+  return A;
+}
+
+// Every node but the root hangs below exactly one internal node, the root last.
+bool IsCompleteTree(const TTreeData& T) {
+  const int32_t n = T.NoOfOTUs();
+  std::vector<int32_t> Seen(static_cast<size_t>(2 * n - 1), 0);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const TNodeData d = T.GetNode(k);
+    if (d.des1 < 0 || d.des2 < 0 || d.des1 >= 2 * n - 1 || d.des2 >= 2 * n - 1) return false;
+    ++Seen[static_cast<size_t>(d.des1)];
+    ++Seen[static_cast<size_t>(d.des2)];
+  }
+  for (int32_t x = 0; x < 2 * n - 2; ++x)
+    if (Seen[static_cast<size_t>(x)] != 1) return false;
+  return T.RootIndex() == 2 * n - 2;
+}
+
+// The first Sites columns of the first n sequences of a likelihood fixture.
+TStringList Slice(const std::string& File, int32_t n, size_t Sites) {
+  const test::TAlignment All = test::ReadFasta(File);
+  std::vector<std::string> Rows;
+  for (int32_t i = 0; i < n; ++i) Rows.push_back(All.Seqs[i].substr(0, Sites));
+  return TStringList(Rows);
+}
+
+// Log likelihood of Tree's topology after branch-length optimisation, on a
+// copy of Analyzer's model (the comparison of the NJ and parsimony candidates).
+long double OptimizedLnL(const TMLTreeAnalyzer& Analyzer, const TTreeData& Tree) {
+  auto M = CopyModel(Analyzer.Model.get());
+  TMLTree L(*Analyzer.Seqs, Tree, *M, false);
+  L.MaxIter = 5;
+  L.Initialize(false, true);
+  L.OptimizeAllBLens(nullptr, 0, "");
+  return L.LogLikelihood();
+}
+
+// ---- Options that make no tree here ----
+
+TEST(MakeInitialTree, RefusesUserTreeAndMultipleTreeOptionsWithoutChangingAnything) {
+  const struct {
+    int32_t Option;
+    const char* Message;
+  } Cases[] = {
+      {5, "Developer error: should not generate an initial tree when the user has already provided one"},
+      {6, "Developer error: call to wrong initial trees procedure - use the MakeParsimonyTrees function instead"},
+      {7, "Developer error: unknown initial tree option 7"},
+      {-1, "Developer error: unknown initial tree option -1"},
+  };
+  const TStringList Seqs = Slice("woodmouse.fasta", 15, 965);
+  for (const auto& c : Cases) {
+    auto A = MakeAnalyzer(Seqs);
+    try {
+      A->MakeInitialTree(c.Option);
+      ADD_FAILURE() << "no error for option " << c.Option;
+    } catch (const EZovaError& E) {
+      EXPECT_STREQ(E.what(), c.Message);
+    }
+    EXPECT_EQ(A->InitTree, nullptr);
+    EXPECT_EQ(A->NoOfInfoSites, 0);
+    EXPECT_EQ(A->InitBLenMethod, 0);
+  }
+}
+
+// ---- Distance start trees ----
+
+TEST(MakeInitialTree, NeighborJoiningOnPDistancesMatchesApe) {
+  for (const auto& Case : LoadStartTreeCases("complete")) {
+    SCOPED_TRACE(Case.Name);
+    auto A = MakeAnalyzer(Case.Data.Seqs);
+    std::vector<std::string> Reports;
+    A->CheckCancel = [&](int32_t Progress, const std::string& Status) {
+      Reports.push_back(std::to_string(Progress) + " " + Status);
+      return true;  // status only: not acted on
+    };
+    A->MakeInitialTree(0);
+    ASSERT_NE(A->InitTree, nullptr);
+    ExpectSameSplits(Case.NJ, SplitsOf(*A->InitTree), 1e-12);
+    EXPECT_EQ(A->InitBLenMethod, 2);
+    EXPECT_EQ(A->MLTree, nullptr);
+    EXPECT_EQ(Reports,
+              (std::vector<std::string>{"0 Preparing initial tree", "0 Making initial NJ tree", "10 Making initial NJ tree"}));
+  }
+}
+
+TEST(MakeInitialTree, BioNJAndMinimumEvolutionOptionsBuildTheirTrees) {
+  const auto Cases = LoadStartTreeCases("complete");
+  const auto& Case = Cases.back();
+  const int32_t n = Case.Data.Seqs.Count();
+  auto BioNJ = MakeAnalyzer(Case.Data.Seqs);
+  BioNJ->MakeInitialTree(1);
+  ASSERT_TRUE(IsCompleteTree(*BioNJ->InitTree));
+  // ape's BioNJ works in single precision.
+  ExpectSameSplits(Case.BioNJ, SplitsOf(*BioNJ->InitTree), 2e-4);
+  EXPECT_EQ(BioNJ->InitBLenMethod, 2);
+  EXPECT_EQ(BioNJ->NoOfInfoSites, 1049);
+
+  auto ME = MakeAnalyzer(Case.Data.Seqs);
+  ME->MakeInitialTree(2);
+  ASSERT_TRUE(IsCompleteTree(*ME->InitTree));
+  EXPECT_EQ(ME->InitBLenMethod, 2);
+  // The analysis goes on from it.
+  ME->Initialize();
+  EXPECT_LT(ME->GetLogLikelihood(), 0.0L);
+  // Its OLS length is no longer than that of the NJ tree it starts from.
+  auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs);
+  TTreeData NJ(n, true, false, false);
+  MakeNJTree(NJ, D, false);
+  auto MECopy = ME->InitTree->Clone();
+  EXPECT_LE(FastOLSBranchLength(*MECopy, D), FastOLSBranchLength(NJ, D) + 1e-12);
+}
+
+TEST(MakeInitialTree, RecordsProportionDistancesForFewSitesOrLowCoverage) {
+  // 20 taxa without missing data; in the last two cases taxa 0.. k-1 lose the
+  // second half of 600 sites: coverage (300 x 20 + 300 x (20 - k)) / 12000.
+  auto Blank = [](TStringList Seqs, int32_t k) {
+    std::vector<std::string> Rows = Seqs.ToVector();
+    for (int32_t i = 0; i < k; ++i) Rows[static_cast<size_t>(i)].replace(300, 300, std::string(300, '?'));
+    return TStringList(Rows);
+  };
+  const struct {
+    const char* Name;
+    TStringList Seqs;
+    TDistType Expected;
+  } Cases[] = {
+      {"499 sites", Slice("laurasiatherian.fasta", 20, 499), gdPropDist},
+      {"500 sites", Slice("laurasiatherian.fasta", 20, 500), gdNone},
+      {"coverage exactly 0.95", Blank(Slice("laurasiatherian.fasta", 20, 600), 2), gdNone},
+      {"coverage 0.925", Blank(Slice("laurasiatherian.fasta", 20, 600), 3), gdPropDist},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    auto A = MakeAnalyzer(c.Seqs);
+    A->InitialTreeDistType = c.Expected == gdNone ? gdPropDist : gdNone;
+    A->MakeInitialTree(0);
+    EXPECT_EQ(A->InitialTreeDistType, c.Expected);
+    EXPECT_TRUE(IsCompleteTree(*A->InitTree));
+  }
+}
+
+// ---- The parsimony start tree ----
+
+TEST(MakeInitialTree, ParsimonyTreeRepeatsForTheSeedAndKeepsApproximateLengths) {
+  const TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
+  auto First = MakeAnalyzer(Seqs);
+  std::vector<std::string> SubTask;
+  First->SubTaskCheckCancel = [&](int32_t Progress, const std::string& Status) {
+    SubTask.push_back(std::to_string(Progress) + " " + Status);
+    return false;
+  };
+  First->MakeInitialTree(3);
+  ASSERT_TRUE(IsCompleteTree(*First->InitTree));
+  EXPECT_EQ(First->InitBLenMethod, 1);
+  EXPECT_EQ(First->NoOfInfoSites, 1049);
+  std::vector<std::string> Expected;
+  for (int32_t k = 1; k <= 10; ++k) Expected.push_back(std::to_string(10 * k) + " Making MP trees...");
+  Expected.push_back("0 Optimizing...");
+  EXPECT_EQ(SubTask, Expected);
+
+  // The lengths are the engine's approximate parsimony lengths of that topology.
+  TMPTree Engine(Seqs.ToVector(), 8);
+  auto Approx = First->InitTree->Clone();
+  Engine.ComputeApproxBLens(*Approx);
+  ExpectSameSplits(SplitsOf(*Approx), SplitsOf(*First->InitTree), 1e-15);
+
+  // The generator is started again from the seed: earlier draws do not matter.
+  auto Second = MakeAnalyzer(Seqs);
+  for (int i = 0; i < 17; ++i) Second->Random()();
+  Second->MakeInitialTree(3);
+  ExpectSameSplits(SplitsOf(*First->InitTree), SplitsOf(*Second->InitTree), 0.0);
+}
+
+TEST(MakeInitialTree, ACancelledAnalysisStopsTheSearchesWithAnAbort) {
+  auto A = MakeAnalyzer(Slice("woodmouse.fasta", 15, 965));
+  A->SetCancelled(true);
+  EXPECT_THROW(A->MakeInitialTree(3), EAbort);
+  EXPECT_EQ(A->InitBLenMethod, 0);
+}
+
+// ---- The better of the two ----
+
+TEST(MakeInitialTree, DefaultOptionKeepsTheCandidateWithTheHigherLikelihood) {
+  for (const auto& Case : LoadStartTreeCases("complete")) {
+    SCOPED_TRACE(Case.Name);
+    auto NJ = MakeAnalyzer(Case.Data.Seqs);
+    NJ->MakeInitialTree(0);
+    auto MP = MakeAnalyzer(Case.Data.Seqs);
+    MP->MakeInitialTree(3);
+    const long double NJLnL = OptimizedLnL(*NJ, *NJ->InitTree);
+    const long double MPLnL = OptimizedLnL(*MP, *MP->InitTree);
+    const bool MPWins = MPLnL > NJLnL;
+    const TTreeData& Winner = MPWins ? *MP->InitTree : *NJ->InitTree;
+
+    auto A = MakeAnalyzer(Case.Data.Seqs);
+    A->MakeInitialTree(4);
+    EXPECT_EQ(A->InitBLenMethod, MPWins ? 1 : 2);
+    EXPECT_EQ(A->InitialTreeDistType, gdNone);
+    TRobinsonFouldsMetric RF;
+    EXPECT_EQ(RF.Compute_RF_Distance(*A->InitTree, Winner), 0.0);
+    // The start tree carries the optimised lengths: its log likelihood as it
+    // stands is the winner's optimum.
+    auto M = CopyModel(A->Model.get());
+    TMLTree L(*A->Seqs, *A->InitTree, *M, false);
+    L.Initialize(false, true);
+    EXPECT_NEAR(static_cast<double>(L.LogLikelihood()), static_cast<double>(std::max(NJLnL, MPLnL)), 1e-6);
+  }
+}
+
+// ---- The fixed NJ tree of model selection ----
+
+TEST(MakeNJTreeForModelTest, UsesUnweightedPDistancesOfAThrowAwayModel) {
+  for (const char* Kind : {"pairwise", "protein"}) {
+    for (const auto& Case : LoadStartTreeCases(Kind)) {
+      SCOPED_TRACE(Case.Name);
+      const bool Nucleotide = std::string(Kind) != "protein";
+      auto A = MakeAnalyzer(Case.Data.Seqs, nullptr, !Nucleotide);
+      // The analyzer's own weights do not reach the throw-away model.
+      PArrayOfInt Weights(static_cast<size_t>(A->GetNoOfSites()) + 1, 3);
+      Weights[1] = 0;
+      A->SetFreqTable(&Weights);
+      std::unique_ptr<TTreeData> Tree = A->MakeNJTreeForModelTestOrLBSParamsEstimation(Nucleotide);
+      ASSERT_EQ(Tree->NoOfOTUs(), Case.Data.Seqs.Count());
+      ExpectSameSplits(Case.NJ, SplitsOf(*Tree), 1e-12);
+      EXPECT_EQ(A->InitTree, nullptr);
+    }
+  }
+}
+
+// ---- First branch lengths of a given topology ----
+
+class InitialBLens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Seqs = Slice("laurasiatherian.fasta", 20, 3179);
+    // A caterpillar that the data contradict, so that least squares wants
+    // negative lengths.
+    Tree = std::make_unique<TTreeData>(20, true, false, false);
+    Tree->SetNode(0, 0, 19);
+    for (int32_t k = 1; k < 19; ++k) Tree->SetNode(k, 19 + k, k);
+  }
+  TStringList Seqs;
+  std::unique_ptr<TTreeData> Tree;
+};
+
+TEST_F(InitialBLens, LeastSquaresLengthsBelowZeroBecomeZero) {
+  auto Model = mlinit_test::FittedTN93(Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Seqs);
+  auto Free = Tree->Clone();
+  FastOLSBranchLength(*Free, D);
+  ASSERT_TRUE(Free->HasNegativeBranchLengths());
+
+  auto A = MakeAnalyzer(Seqs, Tree->Clone());
+  A->ComputeInitialBLens(2);
+  EXPECT_EQ(A->InitBLenMethod, 2);
+  ASSERT_NE(A->MLTree, nullptr);
+  for (int32_t i = 0; i < Free->NumBranches(); ++i) {
+    if (Free->GetBLen(i) < 0)
+      EXPECT_EQ(A->InitTree->GetBLen(i), 0.0) << i;
+    else
+      EXPECT_DOUBLE_EQ(A->InitTree->GetBLen(i), Free->GetBLen(i)) << i;
+  }
+}
+
+TEST_F(InitialBLens, ParsimonyLengthsAndTheRepeatOfTheLastMethod) {
+  TMPTree Engine(Seqs.ToVector(), 8);
+  auto Approx = Tree->Clone();
+  Engine.ComputeApproxBLens(*Approx);
+
+  auto A = MakeAnalyzer(Seqs, Tree->Clone());
+  A->InitializeBLens(0);  // no likelihood tree yet: nothing
+  EXPECT_EQ(A->MLTree, nullptr);
+  A->ComputeInitialBLens(1);
+  EXPECT_EQ(A->InitBLenMethod, 1);
+  ExpectSameSplits(SplitsOf(*Approx), SplitsOf(*A->InitTree), 1e-15);
+
+  // Least squares on the likelihood tree, then method 0 repeats it.
+  A->InitializeBLens(2);
+  EXPECT_EQ(A->InitBLenMethod, 2);
+  TTreeData AfterLS(20, true, false, false);
+  A->GetTreeData(AfterLS);
+  A->InitializeBLens(1);
+  A->InitializeBLens(0);
+  TTreeData AfterRepeat(20, true, false, false);
+  A->GetTreeData(AfterRepeat);
+  EXPECT_EQ(A->InitBLenMethod, 1);
+  ExpectSameSplits(SplitsOf(*Approx), SplitsOf(AfterRepeat), 1e-15);
+  EXPECT_NE(SplitsOf(AfterLS), SplitsOf(AfterRepeat));
+}
+
+TEST(InitialBLensWithoutTrees, DoNothing) {
+  auto A = MakeAnalyzer(Slice("woodmouse.fasta", 15, 965));
+  A->ComputeInitialBLens(2);
+  A->InitializeBLens(2);
+  EXPECT_EQ(A->MLTree, nullptr);
+  EXPECT_EQ(A->InitTree, nullptr);
+  EXPECT_EQ(A->InitBLenMethod, 0);
+}
+
+// ---- Informative sites of an analysis that starts from a tree ----
+
+TEST(GetNoOfInfoSites, CountsTheSitesWhenNoStartTreeDid) {
+  const struct {
+    const char* File;
+    int32_t n;
+    int32_t Expected;  // counted independently: two bases each in two or more taxa
+  } Cases[] = {{"woodmouse.fasta", 15, 22}, {"laurasiatherian.fasta", 20, 1049}};
+  for (const auto& c : Cases) {
+    const TStringList Seqs = Slice(c.File, c.n, 100000);
+    auto Tree = std::make_unique<TTreeData>(c.n, true, false, false);
+    Tree->SetNode(0, 0, 1);
+    for (int32_t k = 1; k < c.n - 1; ++k) Tree->SetNode(k, c.n + k - 1, k + 1);
+    auto A = MakeAnalyzer(Seqs, std::move(Tree));
+    EXPECT_EQ(A->NoOfInfoSites, 0);
+    EXPECT_EQ(A->GetNoOfInfoSites(), c.Expected) << c.File;
+    EXPECT_EQ(A->NoOfInfoSites, c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace zova
