@@ -127,7 +127,8 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   ReportStatus(CheckCancel, 15, "Comparing NJ and MP for initial tree");
   Comparison.InitNodeData(*DistanceTree);
   const long double NJLnL = OptimizedLogLikelihood(Comparison, *DistanceTree);
-  if (MPLnL > NJLnL) {
+  // Log likelihoods within 1e-12 of each other are equal: NJ keeps a tie.
+  if (MPLnL - NJLnL > 1e-12L) {
     InitTree->Assign(*MPCandidate);
     InitBLenMethod = 1;
   } else {

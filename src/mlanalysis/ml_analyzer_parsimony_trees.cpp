@@ -117,15 +117,15 @@ std::string TMLTreeAnalyzer::MakeParsimonyTrees(int32_t NumTrees, TTreeList& Tre
   if (Trees.NoOfTrees() > 0) {
     TMLTree Evaluator(*Seqs, *Trees.Items(0), *Model, false);
     Evaluator.NoOfThreads = GetNoOfThreadsToUse();
-    Evaluator.SubTaskCheckCancel = SubTaskCheckCancel;
     for (int32_t i = 0; i < Trees.NoOfTrees(); ++i) {
       if (RunStatusProc)
         RunStatusProc(InitialTreesRow, fmt::format("Analyzing Initial Parsimony Trees ({}/{})", i + 1, NumTrees));
-      auto& Tree = static_cast<TMPMLTreeData&>(*Trees.Items(i));
-      Evaluator.InitNodeData(Tree);
+      auto* Tree = dynamic_cast<TMPMLTreeData*>(Trees.Items(i));
+      if (!Tree) throw EZovaError("Developer error: parsimony start trees must be search trees");
+      Evaluator.InitNodeData(*Tree);
       Evaluator.Initialize(false, true);
       Evaluator.OptimizeAllBLens(nullptr, 0, "");
-      Tree.SetInitialLogLikelihood(Evaluator.LogLikelihood());
+      Tree->SetInitialLogLikelihood(Evaluator.LogLikelihood());
       CheckUserCancel(PercentOf(i + 1, Trees.NoOfTrees()), "Analyzing Initial Parsimony Trees");
     }
   }

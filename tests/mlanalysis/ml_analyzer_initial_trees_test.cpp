@@ -24,23 +24,11 @@
 namespace zova {
 namespace {
 
+using mlinit_test::MakeAnalyzer;
+
 using dtrees_test::ExpectSameSplits;
 using dtrees_test::SplitsOf;
 using mlinit_test::LoadStartTreeCases;
-
-std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const TStringList& Seqs, std::unique_ptr<TTreeData> Tree = nullptr,
-                                              bool Protein = false) {
-  std::unique_ptr<TGammaRateVariationModel> Model;
-  if (Protein) {
-    Model = std::make_unique<TJTTModel>(0.0L, false, false, 1);
-    Model->SetParamsFromSeqs(Seqs);
-  } else {
-    Model = mlinit_test::FittedTN93(Seqs);
-  }
-  auto A = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Seqs), std::move(Tree), std::move(Model));
-  A->SetNoOfThreadsToUse(2);
-  return A;
-}
 
 // Every node but the root hangs below exactly one internal node, the root last.
 bool IsCompleteTree(const TTreeData& T) {
@@ -230,7 +218,7 @@ TEST(MakeInitialTree, DefaultOptionKeepsTheCandidateWithTheHigherLikelihood) {
     MP->MakeInitialTree(3);
     const long double NJLnL = OptimizedLnL(*NJ, *NJ->InitTree);
     const long double MPLnL = OptimizedLnL(*MP, *MP->InitTree);
-    const bool MPWins = MPLnL > NJLnL;
+    const bool MPWins = MPLnL - NJLnL > 1e-12L;
     const TTreeData& Winner = MPWins ? *MP->InitTree : *NJ->InitTree;
 
     auto A = MakeAnalyzer(Case.Data.Seqs);

@@ -14,8 +14,10 @@
 
 #include "common/string_list.h"
 #include "distance_trees/dtrees_test_support.h"
+#include "likelihood/aa_empirical_model.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood/tree_fixtures.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 
 namespace zova::mlinit_test {
 
@@ -28,6 +30,7 @@ struct TStartTreeCase {
   std::string Distance;
   test::TAlignment Data;  // the first NoOfTaxa sequences of the fixture alignment
   TSplitLengths NJ, BioNJ;
+  int32_t Parsimony = 0;  // length of the most parsimonious tree (nucleotide cases)
 };
 
 // The cases of one distance kind.
@@ -54,6 +57,8 @@ inline std::vector<TStartTreeCase> LoadStartTreeCases(const std::string& Distanc
       int32_t k = 0;
       In >> k;
       (Word == "nj" ? Cases.back().NJ : Cases.back().BioNJ) = dtrees_test::ReadSplits(In, k);
+    } else if (Word == "parsimony") {
+      In >> Cases.back().Parsimony;
     }
   }
   std::erase_if(Cases, [&](const TStartTreeCase& c) { return c.Distance != Distance; });
@@ -72,6 +77,22 @@ inline std::unique_ptr<TGammaRateVariationModel> FittedTN93(const TStringList& S
   auto M = std::make_unique<TTN93Model>(0.0L, false, 1);
   M->SetParamsFromSeqs(Seqs);
   return M;
+}
+
+// An analyzer over a copy of Seqs without a tree (unless given) and with a
+// fitted TN93 model (JTT for Protein), on two threads.
+inline std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const TStringList& Seqs, std::unique_ptr<TTreeData> Tree = nullptr,
+                                                     bool Protein = false) {
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  if (Protein) {
+    Model = std::make_unique<TJTTModel>(0.0L, false, false, 1);
+    Model->SetParamsFromSeqs(Seqs);
+  } else {
+    Model = FittedTN93(Seqs);
+  }
+  auto A = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(Seqs), std::move(Tree), std::move(Model));
+  A->SetNoOfThreadsToUse(2);
+  return A;
 }
 
 // Sequences made of site columns: column c of Pattern gives each taxon's base.
