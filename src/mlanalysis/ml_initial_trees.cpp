@@ -83,20 +83,28 @@ void TInitMPTreeSearchChildThread::RunSearch() {
     FMPTree->GetTreeData(*FTree, 0);
     FParent->AddMPTree(*FTree);
   } catch (...) {
-    Error = std::current_exception();
-    IsSuccess = false;
-    try {
-      std::rethrow_exception(Error);
-    } catch (const std::exception& E) {
-      ErrorMessage = E.what();
-    } catch (...) {
-      ErrorMessage = "Unknown error in a parsimony start-tree search";
-    }
+    RecordFailure(std::current_exception());
   }
+  MarkDone();
+  FParent->NotifyDone();
+}
+
+void TInitMPTreeSearchChildThread::RecordFailure(std::exception_ptr Failure) {
+  Error = std::move(Failure);
+  IsSuccess = false;
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& E) {
+    ErrorMessage = E.what();
+  } catch (...) {
+    ErrorMessage = "Unknown error in a parsimony start-tree search";
+  }
+}
+
+void TInitMPTreeSearchChildThread::MarkDone() {
   // Released on every path: its absence marks the search as done.
   FMPTree.reset();
   FDone.store(true, std::memory_order_release);
-  FParent->NotifyDone();
 }
 
 // ---- The coordinator ----
@@ -159,17 +167,8 @@ void TInitMPTreeSearchThread::Execute() {
     RunSearch();
   } catch (...) {
     // A search that could not be started: the coordinator fails with it.
-    Error = std::current_exception();
-    IsSuccess = false;
-    try {
-      std::rethrow_exception(Error);
-    } catch (const std::exception& E) {
-      ErrorMessage = E.what();
-    } catch (...) {
-      ErrorMessage = "Unknown error while starting the parsimony start-tree searches";
-    }
-    FMPTree.reset();
-    FDone.store(true, std::memory_order_release);
+    RecordFailure(std::current_exception());
+    MarkDone();
   }
   // Nobody may outlive the list and the lock they deliver to.
   {

@@ -97,6 +97,10 @@ class TInitMPTreeSearchChildThread {
   // Runs the search with the order of ThreadIndex, delivers the tree to the
   // parent and marks the search done; failures are recorded, never thrown.
   void RunSearch();
+  // Keeps the exception and its message; the search has failed.
+  void RecordFailure(std::exception_ptr Failure);
+  // Releases the searcher and publishes the done mark.
+  void MarkDone();
   void Join();
 
   TInitMPTreeSearchThread* FParent;
