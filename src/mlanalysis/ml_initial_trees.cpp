@@ -134,9 +134,9 @@ void TInitMPTreeSearchThread::Start() {
 
 void TInitMPTreeSearchThread::WaitFor() { Join(); }
 
-void TInitMPTreeSearchThread::AddMPTree(const TTreeData& Tree) {
+void TInitMPTreeSearchThread::AddMPTree(const TTreeData&) {
+  // The tree itself stays with its search until all are done (see Execute).
   std::lock_guard<std::mutex> Guard(FListLock);
-  FPartitionList.Add(Tree.NodeArray(), 0.0);
   ++FNoOfTreesAdded;
   // Under the lock, so the relay to the user interface is never entered twice at once.
   if (ProgressCallback) ProgressCallback(FNoOfTreesAdded * 10, "Making MP trees...");
@@ -174,6 +174,14 @@ void TInitMPTreeSearchThread::Execute() {
   {
     std::unique_lock<std::mutex> Lock(FDoneLock);
     FDoneSignal.wait(Lock, [this] { return CheckChildThreadDone(); });
+  }
+  // The topologies enter the list in the order of the searches, not of
+  // their delivery: ties between equally good topologies are then broken
+  // the same way on every run, so the same data give the same start tree.
+  {
+    std::lock_guard<std::mutex> Guard(FListLock);
+    for (const TInitMPTreeSearchChildThread* Child : FChildren)
+      if (Child && Child->IsSuccess) FPartitionList.Add(Child->Tree().NodeArray(), 0.0);
   }
   if (!IsSuccess) return;
   for (int32_t i = 1; i < FNoOfThreads; ++i) {

@@ -13,8 +13,8 @@
 // [0, i] for position i of the taxa in data order, applied from n-1 down to 1.
 //
 // Threads: the search pair shares the sequences and the orders read-only;
-// each search owns its engine and its tree; the list of delivered topologies
-// is changed only under the coordinator's lock. The coordinator waits until
+// each search owns its engine and its tree; the list of topologies is filled
+// by the coordinator, in search order, after every search is done. The coordinator waits until
 // every search it started is done before it ends, whatever happened. Failures
 // are kept as exceptions and rethrown by the caller (RethrowFailure).
 
@@ -141,7 +141,9 @@ class TInitMPTreeSearchThread : public TInitMPTreeSearchChildThread {
   // Waits until the coordinator has ended (every search done).
   void WaitFor();
 
-  // Called by every search, from its own thread, with its tree.
+  // Called by every search, from its own thread, with its tree: counts it
+  // and reports progress. The coordinator enters the delivered topologies
+  // into the list once every search is done, in the order of the searches.
   void AddMPTree(const TTreeData& Tree);
   // Wakes the coordinator when a search is done.
   void NotifyDone();

@@ -200,6 +200,19 @@ TEST(MakeInitialTree, ParsimonyTreeRepeatsForTheSeedAndKeepsApproximateLengths) 
   ExpectSameSplits(SplitsOf(*First->InitTree), SplitsOf(*Second->InitTree), 0.0);
 }
 
+TEST(MakeInitialTree, ParsimonyTreeDoesNotDependOnWhichSearchEndsFirst) {
+  // Few informative sites: several searches end in topologies of equal
+  // score, and the searches finish in a different order on every run.
+  const TStringList Seqs = Slice("woodmouse.fasta", 15, 965);
+  auto First = MakeAnalyzer(Seqs);
+  First->MakeInitialTree(3);
+  for (int Run = 0; Run < 6; ++Run) {
+    auto Again = MakeAnalyzer(Seqs);
+    Again->MakeInitialTree(3);
+    ExpectSameSplits(SplitsOf(*First->InitTree), SplitsOf(*Again->InitTree), 0.0);
+  }
+}
+
 TEST(MakeInitialTree, ACancelledAnalysisStopsTheSearchesWithAnAbort) {
   auto A = MakeAnalyzer(Slice("woodmouse.fasta", 15, 965));
   A->SetCancelled(true);
