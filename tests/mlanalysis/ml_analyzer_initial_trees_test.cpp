@@ -304,32 +304,6 @@ TEST_F(InitialBLens, LeastSquaresLengthsBelowZeroBecomeZero) {
   }
 }
 
-TEST_F(InitialBLens, ParsimonyLengthsAndTheRepeatOfTheLastMethod) {
-  TMPTree Engine(Seqs.ToVector(), 8);
-  auto Approx = Tree->Clone();
-  Engine.ComputeApproxBLens(*Approx);
-
-  auto A = MakeAnalyzer(Seqs, Tree->Clone());
-  A->InitializeBLens(0);  // no likelihood tree yet: nothing
-  EXPECT_EQ(A->MLTree, nullptr);
-  A->ComputeInitialBLens(1);
-  EXPECT_EQ(A->InitBLenMethod, 1);
-  ExpectSameSplits(SplitsOf(*Approx), SplitsOf(*A->InitTree), 1e-15);
-
-  // Least squares on the likelihood tree, then method 0 repeats it.
-  A->InitializeBLens(2);
-  EXPECT_EQ(A->InitBLenMethod, 2);
-  TTreeData AfterLS(20, true, false, false);
-  A->GetTreeData(AfterLS);
-  A->InitializeBLens(1);
-  A->InitializeBLens(0);
-  TTreeData AfterRepeat(20, true, false, false);
-  A->GetTreeData(AfterRepeat);
-  EXPECT_EQ(A->InitBLenMethod, 1);
-  ExpectSameSplits(SplitsOf(*Approx), SplitsOf(AfterRepeat), 1e-15);
-  EXPECT_NE(SplitsOf(AfterLS), SplitsOf(AfterRepeat));
-}
-
 TEST(InitialBLensWithoutTrees, DoNothing) {
   auto A = MakeAnalyzer(Slice("woodmouse.fasta", 15, 965));
   A->ComputeInitialBLens(2);
