@@ -140,6 +140,24 @@ TEST(MakeInitialTree, BioNJAndMinimumEvolutionOptionsBuildTheirTrees) {
   EXPECT_LE(FastOLSBranchLength(*MECopy, D), FastOLSBranchLength(NJ, D) + 1e-12);
 }
 
+TEST(MakeInitialTree, AResampleWeighsTheSitesOfTheDistances) {
+  // Site weights 0, 1, 2, 0, 1, 2, ... give the tree of the alignment in
+  // which every site is repeated that many times.
+  const TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
+  PArrayOfInt Weights(3180, 0);
+  std::vector<std::string> Expanded(20);
+  for (int32_t Site = 1; Site <= 3179; ++Site) {
+    Weights[static_cast<size_t>(Site)] = Site % 3;
+    for (int32_t i = 0; i < 20; ++i) Expanded[static_cast<size_t>(i)].append(Site % 3, Seqs[i][Site - 1]);
+  }
+  auto Weighted = MakeAnalyzer(Seqs);
+  Weighted->SetFreqTable(&Weights);
+  Weighted->MakeInitialTree(0);
+  auto Plain = MakeAnalyzer(TStringList(Expanded));
+  Plain->MakeInitialTree(0);
+  ExpectSameSplits(SplitsOf(*Plain->InitTree), SplitsOf(*Weighted->InitTree), 1e-12);
+}
+
 TEST(MakeInitialTree, RecordsProportionDistancesForFewSitesOrLowCoverage) {
   // 20 taxa without missing data; in the last two cases taxa 0.. k-1 lose the
   // second half of 600 sites: coverage (300 x 20 + 300 x (20 - k)) / 12000.
