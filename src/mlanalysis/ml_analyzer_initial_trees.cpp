@@ -59,7 +59,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   ReportStatus(CheckCancel, 0, "Preparing initial tree");
   const int32_t n = GetNoOfSeqs();
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, true, false);
-  const std::vector<std::string> SeqRows = Seqs->ToVector();
+  std::vector<std::string> SeqRows = Seqs->ToVector();
   const int32_t StateWidth = ParsimonyStateWidth(*Model);
   TMPTree Engine(SeqRows, StateWidth);
   NoOfInfoSites = Engine.NoOfInfoSites();
@@ -73,7 +73,8 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
     ReseedRandom();
     TAdditionOrders Orders = DrawAdditionOrders(Random(), n, NoOfInitMPSearches);
     {
-      TInitMPTreeSearchThread Coordinator(Topologies, SeqRows, StateWidth, NoOfInitMPSearches);
+      // The searches share this copy of the sequences; nothing else needs it.
+      TInitMPTreeSearchThread Coordinator(Topologies, std::move(SeqRows), StateWidth, NoOfInitMPSearches);
       Coordinator.ProgressCallback = SubTaskCheckCancel;
       Coordinator.StopRequested = [this] { return IsCancelled.load(); };
       Coordinator.AdditionOrders = std::move(Orders);

@@ -1,14 +1,14 @@
 // TMLTreeAnalyzer: the distinct parsimony start trees of the multi-start
 // search, each with its log likelihood after branch-length optimisation.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -108,7 +108,8 @@ std::string TMLTreeAnalyzer::MakeParsimonyTrees(int32_t NumTrees, TTreeList& Tre
       AddLog(fmt::format("terminating generation of MP trees because the max({}) number of attemps have been made",
                          MaxSearches));
     else if (Duplicates == NumTrees)
-      AddLog(fmt::format("terminating generation of MP trees because {} searches produced identical trees", Duplicates));
+      AddLog(
+          fmt::format("terminating generation of MP trees because {} searches produced identical trees", Duplicates));
   }
   if (Duplicates > 0) AddLog(fmt::format("{} non-unique parsimony tree(s) were discarded", Duplicates));
 

@@ -26,7 +26,8 @@ int32_t UniformIndex(std::mt19937& Rng, int32_t Max) {
 }
 
 TAdditionOrders DrawAdditionOrders(std::mt19937& Rng, int32_t NoOfTaxa, int32_t Count) {
-  TAdditionOrders Orders(static_cast<size_t>(std::max(Count, 0)), std::vector<int32_t>(static_cast<size_t>(NoOfTaxa), 0));
+  TAdditionOrders Orders(static_cast<size_t>(std::max(Count, 0)),
+                         std::vector<int32_t>(static_cast<size_t>(NoOfTaxa), 0));
   for (auto& Order : Orders)
     for (int32_t i = NoOfTaxa - 1; i >= 1; --i) Order[static_cast<size_t>(i)] = UniformIndex(Rng, i);
   return Orders;
@@ -159,7 +160,8 @@ void TInitMPTreeSearchThread::Execute() {
   FChildren[0] = this;
   try {
     if (static_cast<int32_t>(AdditionOrders.size()) < FNoOfThreads)
-      throw EZovaError("Developer error: " + std::to_string(FNoOfThreads) + " parsimony searches need as many addition orders");
+      throw EZovaError("Developer error: " + std::to_string(FNoOfThreads) +
+                       " parsimony searches need as many addition orders");
     for (int32_t i = 1; i < FNoOfThreads; ++i) {
       FOwnedChildren.push_back(std::make_unique<TInitMPTreeSearchChildThread>(this, i, FSeqs, FStateWidth));
       FChildren[static_cast<size_t>(i)] = FOwnedChildren.back().get();

@@ -107,8 +107,8 @@ TEST(MakeInitialTree, NeighborJoiningOnPDistancesMatchesApe) {
     ExpectSameSplits(Case.NJ, SplitsOf(*A->InitTree), 1e-12);
     EXPECT_EQ(A->InitBLenMethod, 2);
     EXPECT_EQ(A->MLTree, nullptr);
-    EXPECT_EQ(Reports,
-              (std::vector<std::string>{"0 Preparing initial tree", "0 Making initial NJ tree", "10 Making initial NJ tree"}));
+    EXPECT_EQ(Reports, (std::vector<std::string>{"0 Preparing initial tree", "0 Making initial NJ tree",
+                                                 "10 Making initial NJ tree"}));
   }
 }
 
@@ -253,7 +253,16 @@ TEST(MakeInitialTree, DefaultOptionKeepsTheCandidateWithTheHigherLikelihood) {
     const TTreeData& Winner = MPWins ? *MP->InitTree : *NJ->InitTree;
 
     auto A = MakeAnalyzer(Case.Data.Seqs);
+    std::vector<std::string> Reports;
+    A->CheckCancel = [&](int32_t Progress, const std::string& Status) {
+      Reports.push_back(std::to_string(Progress) + " " + Status);
+      return false;
+    };
     A->MakeInitialTree(4);
+    EXPECT_EQ(Reports, (std::vector<std::string>{"0 Preparing initial tree", "0 Making initial MP trees",
+                                                 "10 Making initial NJ tree", "10 Comparing NJ and MP for initial tree",
+                                                 "15 Comparing NJ and MP for initial tree",
+                                                 "20 Comparing NJ and MP for initial tree"}));
     EXPECT_EQ(A->InitBLenMethod, MPWins ? 1 : 2);
     EXPECT_EQ(A->InitialTreeDistType, gdNone);
     TRobinsonFouldsMetric RF;

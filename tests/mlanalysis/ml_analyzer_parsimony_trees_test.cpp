@@ -46,7 +46,9 @@ struct TRecorder {
   int32_t StopAfter = 1;
 
   void Attach(TMLTreeAnalyzer& A) {
-    A.RunStatusProc = [this](const std::string& Name, const std::string& Value) { Rows.push_back(Name + ": " + Value); };
+    A.RunStatusProc = [this](const std::string& Name, const std::string& Value) {
+      Rows.push_back(Name + ": " + Value);
+    };
     A.RemoveRunStatusProc = [this](const std::string& Name) { Removed.push_back(Name); };
     A.SubTaskCheckCancel = [this](int32_t Percent, const std::string& Status) {
       Progress.push_back(std::to_string(Percent) + " " + Status);
@@ -66,7 +68,8 @@ TEST(MakeParsimonyTrees, RefusesBootstrapData) {
     A->MakeParsimonyTrees(3, Trees, Log);
     ADD_FAILURE() << "no error";
   } catch (const EZovaError& E) {
-    EXPECT_STREQ(E.what(), "developer error: TMLTreeAnalyzer.MakeParsimonyTrees is not intended for bootstrap analyses");
+    EXPECT_STREQ(E.what(),
+                 "developer error: TMLTreeAnalyzer.MakeParsimonyTrees is not intended for bootstrap analyses");
   }
   EXPECT_EQ(Trees.NoOfTrees(), 0);
   EXPECT_EQ(Log.Count(), 0);
@@ -86,15 +89,16 @@ TEST(MakeParsimonyTrees, OneTreeSoughtGivesOneEvaluatedTree) {
 
   std::vector<std::string> Lines = Messages(Log);
   // A search that keeps several equally parsimonious trees contributes one.
-  std::erase_if(Lines, [](const std::string& s) { return s.find("Selecting one tree at random") != std::string::npos; });
+  std::erase_if(Lines,
+                [](const std::string& s) { return s.find("Selecting one tree at random") != std::string::npos; });
   EXPECT_EQ(Lines, (std::vector<std::string>{"attempting to find 1 MP start trees",
                                              "maximum number of MP searches to try is 100", "adding MP tree #1",
                                              "completed generation of 1 MP trees"}));
   EXPECT_EQ(R.Rows, (std::vector<std::string>{"Initial Trees: 1 trees found and 0 duplicates discarded",
                                               "Initial Trees: Analyzing Initial Parsimony Trees (1/1)"}));
   EXPECT_EQ(R.Removed, (std::vector<std::string>{"Initial Trees"}));
-  EXPECT_EQ(R.Progress, (std::vector<std::string>{"100 Making Initial Parsimony Trees",
-                                                  "100 Analyzing Initial Parsimony Trees"}));
+  EXPECT_EQ(R.Progress,
+            (std::vector<std::string>{"100 Making Initial Parsimony Trees", "100 Analyzing Initial Parsimony Trees"}));
 
   const TMPMLTreeData& T = Item(Trees, 0);
   EXPECT_EQ(T.TreeLength(), Case.Parsimony);  // phangorn's most parsimonious length
@@ -119,9 +123,9 @@ TEST(MakeParsimonyTrees, StopsAfterAsManyDuplicatesAsTreesSought) {
   EXPECT_EQ(A->MakeParsimonyTrees(3, Trees, Log), "1 random order MP trees were generated.");
   EXPECT_EQ(Trees.NoOfTrees(), 1);
   EXPECT_EQ(Messages(Log),
-            (std::vector<std::string>{"attempting to find 3 MP start trees", "maximum number of MP searches to try is 100",
-                                      "adding MP tree #1", "skipping duplicate tree", "skipping duplicate tree",
-                                      "skipping duplicate tree",
+            (std::vector<std::string>{"attempting to find 3 MP start trees",
+                                      "maximum number of MP searches to try is 100", "adding MP tree #1",
+                                      "skipping duplicate tree", "skipping duplicate tree", "skipping duplicate tree",
                                       "terminating generation of MP trees because 3 searches produced identical trees",
                                       "3 non-unique parsimony tree(s) were discarded"}));
   ASSERT_FALSE(R.Rows.empty());

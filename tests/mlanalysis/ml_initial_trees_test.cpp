@@ -271,12 +271,9 @@ TEST(RFHistoryHasCoalesced, NeedsThreeEqualMeansInARow) {
     std::vector<double> History;
     bool Coalesced;
   } Cases[] = {
-      {{}, false},
-      {{2, 2}, false},
-      {{2, 2, 2}, true},
-      {{1, 2, 2 + 1e-13, 2}, true},
-      {{2, 2, 2.5}, false},
-      {{2, 2 + 2e-12, 2}, false},
+      {{}, false},          {{2, 2}, false},
+      {{2, 2, 2}, true},    {{1, 2, 2 + 1e-13, 2}, true},
+      {{2, 2, 2.5}, false}, {{2, 2 + 2e-12, 2}, false},
       {{4, 3, 3, 3}, true},
   };
   for (const auto& c : Cases) EXPECT_EQ(RFHistoryHasCoalesced(c.History), c.Coalesced) << c.History.size();
