@@ -218,6 +218,20 @@ TEST(MakeInitialTree, ParsimonyTreeRepeatsForTheSeedAndKeepsApproximateLengths) 
   ExpectSameSplits(SplitsOf(*First->InitTree), SplitsOf(*Second->InitTree), 0.0);
 }
 
+TEST(MakeInitialTree, TheOrdersAreTheFirstDrawsFromTheAnalysisSeed) {
+  const TStringList Seqs = Slice("woodmouse.fasta", 15, 965);
+  for (int32_t Seed : {7777, 4242}) {
+    auto A = MakeAnalyzer(Seqs);
+    if (Seed != 7777) A->RandomSeed = Seed;
+    A->Random()();
+    A->MakeInitialTree(3);
+    // Ten orders of 15 taxa were drawn right after reseeding, and nothing else.
+    std::mt19937 Reference(static_cast<std::mt19937::result_type>(Seed));
+    DrawAdditionOrders(Reference, 15, 10);
+    EXPECT_EQ(A->Random()(), Reference()) << Seed;
+  }
+}
+
 TEST(MakeInitialTree, ParsimonyTreeDoesNotDependOnWhichSearchEndsFirst) {
   // Few informative sites: several searches end in topologies of equal
   // score, and the searches finish in a different order on every run.
