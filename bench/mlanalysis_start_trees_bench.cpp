@@ -5,10 +5,10 @@
 // with their log likelihoods.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <random>
 
+#include "../tests/likelihood/tree_fixtures.h"
 #include "common/string_list.h"
 #include "likelihood/tn93_model.h"
 #include "mlanalysis/ml_initial_trees.h"
@@ -20,19 +20,7 @@ namespace {
 
 using namespace zova;
 
-std::vector<std::string> Laurasiatherian() {
-  std::ifstream F(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/laurasiatherian.fasta");
-  std::vector<std::string> Seqs;
-  std::string Line;
-  while (std::getline(F, Line)) {
-    if (Line.empty()) continue;
-    if (Line[0] == '>')
-      Seqs.emplace_back();
-    else
-      Seqs.back() += Line;
-  }
-  return Seqs;
-}
+std::vector<std::string> Laurasiatherian() { return test::ReadFasta("laurasiatherian.fasta").Seqs.ToVector(); }
 
 std::unique_ptr<TMLTreeAnalyzer> Analyzer(const std::vector<std::string>& Rows) {
   auto Seqs = std::make_unique<TStringList>(Rows);
