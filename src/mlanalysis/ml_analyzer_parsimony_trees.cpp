@@ -72,6 +72,7 @@ std::string TMLTreeAnalyzer::MakeParsimonyTrees(int32_t NumTrees, TTreeList& Tre
 
     auto Tree = std::make_unique<TMPMLTreeData>(n);
     const int32_t Kept = Engine.GetNoOfTrees();
+    if (Kept < 1) throw EZovaError("The parsimony search for a start tree kept no tree");
     int32_t Pick = 0;
     if (Kept > 1) {
       AddLog(fmt::format("MP search found {} trees. Selecting one tree at random", Kept));
