@@ -142,7 +142,9 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     EXPECT_FALSE(t.Canceled()) << c.Name;
     EXPECT_EQ(t.ReturnValue, 1) << c.Name;
     ASSERT_EQ(t.Log().Count(), 2) << c.Name;  // class name, then message
-    if (!c.Log.empty()) EXPECT_EQ(run.LogLines(), c.Log) << c.Name;
+    if (!c.Log.empty()) {
+      EXPECT_EQ(run.LogLines(), c.Log) << c.Name;
+    }
   }
 }
 
