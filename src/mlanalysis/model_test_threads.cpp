@@ -1,0 +1,366 @@
+#include "mlanalysis/model_test_threads.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "data/data_services.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "mlanalysis/model_fit_record.h"
+#include "mlanalysis/model_info_list.h"
+#include "platform/main_thread.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+
+namespace {
+
+constexpr auto PoolPollInterval = std::chrono::milliseconds(100);
+
+// The registration of one object with the progress window for the time of a fit.
+class TCancellableRegistration {
+ public:
+  TCancellableRegistration(IRuntimeProgress* Progress, TCancellable* Object) : FProgress(Progress), FObject(Object) {
+    if (FProgress && FObject) FProgress->RegisterCancellable(FObject);
+  }
+  ~TCancellableRegistration() {
+    if (FProgress && FObject) FProgress->UnregisterCancellable(FObject);
+  }
+  TCancellableRegistration(const TCancellableRegistration&) = delete;
+  TCancellableRegistration& operator=(const TCancellableRegistration&) = delete;
+
+ private:
+  IRuntimeProgress* FProgress;
+  TCancellable* FObject;
+};
+
+std::optional<int64_t> FreePhysicalMemory() {
+  int64_t Bytes = 0;
+  if (!GetAvailablePhysicalMemory(Bytes)) return std::nullopt;
+  return Bytes;
+}
+
+}  // namespace
+
+int32_t PlanModelTestThreads(int32_t Requested, long double SizePerThread, int32_t NoOfModels, int64_t ModelSize,
+                             int32_t MaxPercentRam, std::optional<int64_t> Available) {
+  int32_t n = std::max(1, Requested);
+  if (!Available || SizePerThread <= 0.0L) return n;
+  const long double Needed = std::trunc(n * SizePerThread);
+  const long double Budget = std::trunc(static_cast<long double>(*Available) * MaxPercentRam / 100.0L) -
+                             static_cast<long double>(NoOfModels) * static_cast<long double>(ModelSize);
+  if (Needed > Budget) n = static_cast<int32_t>(std::max(1.0L, std::trunc(Budget / SizePerThread)));
+  return n;
+}
+
+// ---- TTestModelsChildThread ----
+
+TTestModelsChildThread::TTestModelsChildThread(TTestModelsThread* AParent, int32_t AThreadIndex,
+                                               const TStringList& ASeqData, const TTreeData& Tree, bool AUsesBootTable,
+                                               int32_t ABootTableNoOfSites)
+    : TZOVAThread(true),
+      UsesBootTable(AUsesBootTable),
+      BootTableNoOfSites(ABootTableNoOfSites),
+      ThreadIndex(AThreadIndex),
+      Parent(AParent),
+      TreeData(Tree.Clone()),
+      SeqData(&ASeqData) {}
+
+TTestModelsChildThread::~TTestModelsChildThread() {
+  if (Started()) {
+    Terminate();
+    WaitFor();
+  }
+}
+
+bool TTestModelsChildThread::CheckCancelProxy(int32_t, const std::string&) { return Cancelled.load(); }
+
+int64_t TTestModelsChildThread::GetApproximateSizeInBytes(const TTreeData& Tree, int32_t& NoOfSites, int32_t& NoOfRates,
+                                                          bool IsAminoAcid) const {
+  const int32_t n = SeqData->Count();
+  const int64_t L = n > 0 ? static_cast<int64_t>((*SeqData)[0].size()) : 0;
+  NoOfSites = static_cast<int32_t>(L);
+  NoOfRates = 0;
+  long double Size =
+      8.0L + static_cast<long double>(L) * n + static_cast<long double>(Tree.GetApproximateSizeInBytes()) + 37.0L;
+  // One probe of the largest kind of candidate stands for all of them.
+  TDayhoffModel Probe(0.0L, true, true, 5);
+  Probe.SetParamsFromSeqs(*SeqData);
+  NoOfSites = static_cast<int32_t>(Probe.NoOfSites());
+  NoOfRates = Probe.NoOfRates();
+  std::unique_ptr<TMLTree> ProbeTree =
+      UsesBootTable
+          ? TMLTree::CreateWithCompressedData(static_cast<int32_t>(Probe.OrigNoOfSites()), *SeqData, Tree, Probe)
+          : std::make_unique<TMLTree>(*SeqData, Tree, Probe);
+  Size += static_cast<long double>(ProbeTree->GetApproximateSizeInBytes());
+  return static_cast<int64_t>(std::llround(Size * (IsAminoAcid ? 2.1L : 1.1L)));
+}
+
+void TTestModelsChildThread::Execute() {
+  try {
+    TestModels();
+  } catch (...) {
+    RecordFailure(std::current_exception());
+  }
+  // Always announce the end, also after a failure, so the pool never waits
+  // for a worker that has gone.
+  Done.store(true);
+  Parent->NotifyChildThreadDone(ThreadIndex);
+}
+
+void TTestModelsChildThread::RecordFailure(std::exception_ptr Error) {
+  IsSuccess = false;
+  try {
+    std::rethrow_exception(Error);
+  } catch (const EAbort& E) {
+    Cancelled.store(true);
+    Log().Add(E.what());
+  } catch (const std::exception& E) {
+    Log().Add(E.what());
+  } catch (...) {
+    Log().Add("unknown error");
+  }
+}
+
+void TTestModelsChildThread::TestModels() {
+  while (true) {
+    if (Terminated() || Cancelled.load()) {
+      Done.store(true);
+      IsSuccess = false;
+      return;
+    }
+    int32_t Index = -1;
+    TGammaRateVariationModel* Candidate = nullptr;
+    {
+      std::lock_guard<std::mutex> Guard(Parent->FModelSelectionCS);
+      Index = Parent->GetModelIndex(ThreadIndex);
+      if (Index >= 0) Candidate = Parent->FModels[static_cast<size_t>(Index)];
+    }
+    if (!Candidate) return;
+    if (!FitCandidate(Index, *Candidate)) return;
+  }
+}
+
+bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationModel& Candidate) {
+  // Registered only while it is fitted: a candidate that the caller keeps
+  // may be freed after the run, when the progress window must not know it.
+  TCancellableRegistration ModelReg(ProgressDlg, &Candidate);
+  if (UsesBootTable) Candidate.SetOrigNoOfSites(BootTableNoOfSites);
+  if (Terminated()) Cancelled.store(true);
+  if (Cancelled.load()) return false;
+  Candidate.SetParamsFromSeqs(*SeqData);
+  try {
+    std::unique_ptr<TMLTree> Tree =
+        UsesBootTable ? TMLTree::CreateWithCompressedData(static_cast<int32_t>(Candidate.OrigNoOfSites()), *SeqData,
+                                                          *TreeData, Candidate)
+                      : std::make_unique<TMLTree>(*SeqData, *TreeData, Candidate);
+    TCancellableRegistration TreeReg(ProgressDlg, Tree.get());
+    Tree->NoOfThreads = 1;
+    Tree->InWorkerThread = true;
+    Tree->Initialize(true, true);
+    const bool Finished = Tree->Optimize(
+        [this](int32_t Progress, const std::string& Status) { return CheckCancelProxy(Progress, Status); }, "", false);
+    if (Finished) {
+      GetModelInfoFromMLTree(*Parent->ModelInfoList[Index], *Tree);
+      return true;
+    }
+    Cancelled.store(true);
+    Parent->Cancelled.store(true);
+    Parent->Terminate();
+    Terminate();
+    return false;
+  } catch (const EAbort&) {
+    Terminate();
+    Cancelled.store(true);
+    Parent->Cancelled.store(true);
+    Parent->Terminate();
+    return false;
+  }
+}
+
+// ---- TTestModelsThread ----
+
+TTestModelsThread::TTestModelsThread(const TStringList& ASeqData, const TTreeData& Tree, TModelInfoList& AModelInfoList,
+                                     int32_t ANumModels, int32_t ANumThreads, bool AIsAminoAcid, bool AUsesBootTable,
+                                     int32_t ABootTableNoOfSites, int32_t AMaxPercentRam)
+    : TTestModelsChildThread(this, 0, ASeqData, Tree, AUsesBootTable, ABootTableNoOfSites),
+      MaxPercentRam(AMaxPercentRam),
+      IsAminoAcid(AIsAminoAcid),
+      ModelInfoList(AModelInfoList) {
+  if (ANumModels < 1) throw EZovaError("Model selection needs at least one candidate model");
+  SizePerThread = static_cast<long double>(GetApproximateSizeInBytes(Tree, FNoOfSites, FNoOfRates, IsAminoAcid));
+  ModelInfoList.DeleteAll();
+  for (int32_t i = 0; i < ANumModels; ++i) ModelInfoList.Add(std::make_unique<TModelInfo>());
+  NumModels = ANumModels;
+  const int64_t ModelSize = IsAminoAcid ? GetApproximateSizeOfProteinModelInBytes(FNoOfSites, FNoOfRates)
+                                        : GetApproximateSizeOfDNAModelInBytes(FNoOfSites, FNoOfRates);
+  NumThreads = PlanModelTestThreads(std::min(ANumThreads, ANumModels), SizePerThread, NumModels, ModelSize,
+                                    MaxPercentRam, FreePhysicalMemory());
+  LastModelIndex = -1;
+  FChildren.assign(static_cast<size_t>(NumThreads), nullptr);
+  FModels.assign(static_cast<size_t>(NumModels), nullptr);
+}
+
+TTestModelsThread::~TTestModelsThread() {
+  // The thread body uses the members below: end it before they go.
+  if (Started()) {
+    Terminate();
+    WaitFor();
+  }
+  FWorkers.clear();
+  if (ProgressDlg)
+    for (auto& M : FOwnedModels)
+      if (M) ProgressDlg->UnregisterCancellable(M.get());
+}
+
+void TTestModelsThread::SetModels(std::vector<std::unique_ptr<TGammaRateVariationModel>> Owned) {
+  if (static_cast<int32_t>(Owned.size()) != NumModels)
+    throw EZovaError(fmt::format("Expected {} candidate models but got {}", NumModels, Owned.size()));
+  FOwnedModels = std::move(Owned);
+  for (size_t i = 0; i < FOwnedModels.size(); ++i) FModels[i] = FOwnedModels[i].get();
+}
+
+void TTestModelsThread::SetModels(const TGammaRateVariationModelArray& Borrowed) {
+  if (static_cast<int32_t>(Borrowed.size()) != NumModels)
+    throw EZovaError(fmt::format("Expected {} candidate models but got {}", NumModels, Borrowed.size()));
+  FOwnedModels.clear();
+  FModels = Borrowed;
+}
+
+void TTestModelsThread::ReleaseModels() {
+  std::fill(FModels.begin(), FModels.end(), nullptr);
+  FOwnedModels.clear();
+}
+
+int32_t TTestModelsThread::GetModelIndex(int32_t AThreadIndex) {
+  ++LastModelIndex;
+  int32_t Result = -1;
+  if (LastModelIndex < NumModels) {
+    Result = LastModelIndex;
+    ReportingThreadIndex = AThreadIndex;
+    const TGammaRateVariationModel* M = FModels[static_cast<size_t>(Result)];
+    CurrentModelName = M ? M->GetDescription() : std::string();
+    const auto* P = dynamic_cast<const TProteinMatrixModel*>(M);
+    if (P && P->UseFreq() && !CurrentModelName.ends_with("+F")) CurrentModelName += " + F";
+    if (Terminated()) Result = -1;
+  }
+  if (ProgressCallback) Synchronize([this] { UpdateProgress(); });
+  return Result;
+}
+
+int32_t TTestModelsThread::NumThreadsWorking() const {
+  int32_t n = Done.load() ? 0 : 1;
+  for (size_t i = 1; i < FChildren.size(); ++i)
+    if (FChildren[i] && !FChildren[i]->Done.load()) ++n;
+  return n;
+}
+
+void TTestModelsThread::UpdateProgress() {
+  if (Terminated()) return;
+  double Percent = std::trunc(static_cast<double>(LastModelIndex - NumThreadsWorking()) / NumModels * 100.0);
+  if (Percent < 0) Percent = std::trunc(static_cast<double>(LastModelIndex) / NumModels * 100.0);
+  if (!ProgressCallback) return;
+  const size_t Row = static_cast<size_t>(ReportingThreadIndex);
+  const bool RowDone = Row < FChildren.size() && FChildren[Row] && FChildren[Row]->Done.load();
+  const std::string Text = RowDone ? std::string("Done") : CurrentModelName;
+  if (ProgressCallback(static_cast<int32_t>(Percent), fmt::format("Thread-{}", ReportingThreadIndex + 1), Text))
+    Terminate();
+}
+
+void TTestModelsThread::NotifyChildThreadDone(int32_t AThreadIndex) {
+  std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+  ReportingThreadIndex = AThreadIndex;
+  CurrentModelName = "Done";
+  if (ProgressCallback) Synchronize([this] { UpdateProgress(); });
+  if (AThreadIndex > 0 && static_cast<size_t>(AThreadIndex) < FChildren.size())
+    FChildren[static_cast<size_t>(AThreadIndex)] = nullptr;
+  FWorkerDone.notify_all();
+}
+
+bool TTestModelsThread::CheckChildThreadDone() const {
+  bool AllDone = true;
+  for (const auto& W : FWorkers) {
+    if (!W->Started()) continue;
+    if (!W->Done.load()) {
+      AllDone = false;
+      continue;
+    }
+    if (!W->IsSuccess && !W->Cancelled.load())
+      throw EZovaError(
+          fmt::format("TTestModelsChildThread #{} failed with message: {}", W->ThreadIndex, W->GetLogText()));
+  }
+  return AllDone;
+}
+
+void TTestModelsThread::SetNoOfThreads(int32_t Value) {
+  if (!FChildren.empty() && FChildren.back()) return;  // the workers exist already
+  NumThreads = std::max(1, std::min(Value, NumModels));
+  const std::optional<int64_t> Free = FreePhysicalMemory();
+  if (!Free)
+    NumThreads = 1;
+  else if (*Free < NumThreads * SizePerThread)
+    NumThreads = static_cast<int32_t>(std::max(1.0L, std::trunc(*Free / SizePerThread)));
+  FChildren.assign(static_cast<size_t>(NumThreads), nullptr);
+}
+
+void TTestModelsThread::WaitForWorkers(std::unique_lock<std::mutex>& Lock) {
+  auto AllDone = [this] {
+    return std::all_of(FWorkers.begin(), FWorkers.end(), [](const auto& W) { return !W->Started() || W->Done.load(); });
+  };
+  while (!AllDone()) FWorkerDone.wait(Lock);
+}
+
+void TTestModelsThread::Execute() {
+  try {
+    {
+      std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+      FChildren[0] = this;
+      for (int32_t i = 1; i < NumThreads; ++i) {
+        FWorkers.push_back(
+            std::make_unique<TTestModelsChildThread>(this, i, *SeqData, *TreeData, UsesBootTable, BootTableNoOfSites));
+        FWorkers.back()->ProgressDlg = ProgressDlg;
+        FChildren[static_cast<size_t>(i)] = FWorkers.back().get();
+      }
+    }
+    for (auto& W : FWorkers) W->Start();
+    TestModels();
+    std::unique_lock<std::mutex> Lock(FModelSelectionCS);
+    // Woken by every worker's end; the timeout notices a Stop, which only
+    // raises the terminated flag.
+    while (!Terminated() && !CheckChildThreadDone()) FWorkerDone.wait_for(Lock, PoolPollInterval);
+  } catch (const EAbort& E) {
+    IsSuccess = false;
+    Cancelled.store(true);
+    Log().Add(E.what());
+  } catch (const std::exception& E) {
+    IsSuccess = false;
+    Log().Add(E.what());
+  }
+  const bool Stopped = Terminated();
+  for (auto& W : FWorkers) {
+    W->Terminate();
+    // A stopped run need not finish the fits in progress.
+    if (Stopped) W->Cancelled.store(true);
+  }
+  {
+    std::unique_lock<std::mutex> Lock(FModelSelectionCS);
+    WaitForWorkers(Lock);
+  }
+  for (auto& W : FWorkers)
+    if (W->Cancelled.load() && !Stopped) Cancelled.store(true);
+  if (Stopped) {
+    ReturnValue = 1;
+    IsSuccess = false;
+    Cancelled.store(true);
+  } else {
+    ReturnValue = 0;
+  }
+  FWorkers.clear();  // joins them
+}
+
+}  // namespace zova

@@ -1,0 +1,184 @@
+#pragma once
+// The model-selection worker pool: fits a list of candidate models by
+// maximum likelihood on one fixed tree, several candidates at a time, and
+// writes one TModelInfo per candidate at the candidate's index of a
+// TModelInfoList.
+//
+// TTestModelsThread is the pool and itself worker 0; it starts
+// NumThreads - 1 further TTestModelsChildThread workers. Every worker takes
+// the next untested candidate under ModelSelectionCS (candidates go out
+// strictly in index order, each once), builds a single-threaded TMLTree for
+// it over its own copy of the tree, optimises branch lengths and model
+// parameters and fills the candidate's record. The pool sizes itself from the
+// memory one worker needs and the free physical memory.
+//
+// Ownership: the pool owns its extra workers and, when given as owned, the
+// candidates; each worker owns its tree copy. The sequences, the result list
+// and the progress object belong to the creator and must outlive the pool.
+//
+// Threads: the creator starts the pool and waits for it (WaitFor). Children
+// slots (the progress rows) are written and read only with ModelSelectionCS
+// held; a worker that leaves clears its own slot under the lock, and the pool
+// frees workers through its own list after joining them. Progress rows are
+// reported through the main-thread call while the reporting worker holds
+// the lock, so hand-outs and their rows are serialised. Workers signal their
+// end on a condition variable; the pool also wakes every 100 ms to notice a
+// terminate request from the progress window.
+//
+// Failure: a worker's error ends that worker and is raised in the pool as
+// "TTestModelsChildThread #%d failed with message: %s"; the pool records
+// failures in its Log and ends with IsSuccess false. A cancellation (Stop,
+// the progress callback answering true, a cancelled fit) ends the run with
+// Cancelled set or ReturnValue 1. Whatever happens, the pool waits for every
+// worker it started before it ends. Records of candidates not fitted keep the
+// values of a new record.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/zova_thread.h"
+#include "mlanalysis/model_candidates.h"
+
+namespace zova {
+
+class IRuntimeProgress;
+class TModelInfoList;
+class TStringList;
+class TTreeData;
+class TTestModelsThread;
+
+// Progress percent, row name, row text; true asks the run to stop.
+using TProgressAndStatusCheckCancel =
+    std::function<bool(int32_t Progress, const std::string& Name, const std::string& Text)>;
+
+// The share of the free memory a model-selection run may plan to use.
+inline constexpr int32_t ModelSelectionMaxPercentRam = 50;
+
+// The number of workers that fit in memory: Requested (already capped by the
+// candidate count), lowered when Requested x SizePerThread exceeds
+// trunc(Available x MaxPercentRam / 100) - NoOfModels x ModelSize, but never
+// below 1. Without a reading of the free memory (Available empty) Requested
+// stands.
+int32_t PlanModelTestThreads(int32_t Requested, long double SizePerThread, int32_t NoOfModels, int64_t ModelSize,
+                             int32_t MaxPercentRam, std::optional<int64_t> Available);
+
+class TTestModelsChildThread : public TZOVAThread {
+ public:
+  // A suspended worker with its own copy of Tree. SeqData is shared and must
+  // outlive the worker.
+  TTestModelsChildThread(TTestModelsThread* Parent, int32_t ThreadIndex, const TStringList& SeqData,
+                         const TTreeData& Tree, bool UsesBootTable, int32_t BootTableNoOfSites);
+  // Joins the thread when it runs.
+  ~TTestModelsChildThread() override;
+
+  // The fitting loop (pool and workers alike).
+  void TestModels();
+  // The likelihood tree's check-cancel callback: the Cancelled flag.
+  bool CheckCancelProxy(int32_t Progress, const std::string& Status);
+  // The memory estimate of one worker over SeqData and Tree (a probe
+  // Dayhoff+G5+I+F tree), with a margin of 2.1 for amino-acid data and 1.1
+  // otherwise. NoOfSites and NoOfRates receive the probe's figures.
+  int64_t GetApproximateSizeInBytes(const TTreeData& Tree, int32_t& NoOfSites, int32_t& NoOfRates,
+                                    bool IsAminoAcid) const;
+
+  const bool UsesBootTable;
+  const int32_t BootTableNoOfSites;
+  const int32_t ThreadIndex;
+  TTestModelsThread* const Parent;
+  // Set once the worker has left its fitting loop; moves one way.
+  std::atomic<bool> Done{false};
+  std::unique_ptr<TTreeData> TreeData;
+  const TStringList* const SeqData;
+  std::atomic<bool> Cancelled{false};
+  IRuntimeProgress* ProgressDlg = nullptr;  // not owned
+
+ protected:
+  void Execute() override;
+  // Records a failure that ended the worker (EAbort counts as a cancellation).
+  void RecordFailure(std::exception_ptr Error);
+
+ private:
+  // Fits candidate Index; false when the run is to stop.
+  bool FitCandidate(int32_t Index, TGammaRateVariationModel& Candidate);
+};
+
+class TTestModelsThread : public TTestModelsChildThread {
+ public:
+  // A suspended pool over NumModels candidates of the given data type (which
+  // decides the memory estimate): resets ModelInfoList to NumModels new
+  // records and sizes NumThreads from the memory. The caller then sets the
+  // candidates, ProgressDlg and ProgressCallback and starts it. Raises
+  // EZovaError for NumModels below 1.
+  TTestModelsThread(const TStringList& SeqData, const TTreeData& Tree, TModelInfoList& ModelInfoList, int32_t NumModels,
+                    int32_t NumThreads, bool IsAminoAcid, bool UsesBootTable, int32_t BootTableNoOfSites,
+                    int32_t MaxPercentRam);
+  ~TTestModelsThread() override;
+
+  // The candidates, NumModels of them, index for index: owned by the pool,
+  // or (second form) kept by the caller, which must keep them alive until the
+  // pool is freed. Raises EZovaError for a list of another length.
+  void SetModels(std::vector<std::unique_ptr<TGammaRateVariationModel>> Owned);
+  void SetModels(const TGammaRateVariationModelArray& Borrowed);
+  const TGammaRateVariationModelArray& Models() const { return FModels; }
+  // Forgets the candidates without freeing the ones the caller keeps.
+  void ReleaseModels();
+
+  // The next candidate for worker ThreadIndex, or -1 when none is left or the
+  // pool was terminated; reports the hand-out row. Call with
+  // ModelSelectionCS held.
+  int32_t GetModelIndex(int32_t ThreadIndex);
+  // Workers (the pool included) whose Done is not set; with the lock held.
+  int32_t NumThreadsWorking() const;
+  // Reports one progress row (through the main-thread call); with the lock held.
+  void UpdateProgress();
+  // A worker announces its end: its row shows "Done", its slot is cleared,
+  // the pool wakes. Takes the lock.
+  void NotifyChildThreadDone(int32_t ThreadIndex);
+  // True when every started extra worker has Done set; raises the failure of
+  // the first failed worker in index order.
+  bool CheckChildThreadDone() const;
+  // Before the workers exist: min(Value, NumModels), lowered by the free
+  // memory (1 when it cannot be read).
+  void SetNoOfThreads(int32_t Value);
+
+  std::mutex& ModelSelectionCS() { return FModelSelectionCS; }
+  // The row slots (index 0 is the pool); read them with the lock held.
+  const std::vector<TTestModelsChildThread*>& Children() const { return FChildren; }
+
+  const int32_t MaxPercentRam;
+  const bool IsAminoAcid;
+  std::string CurrentModelName;
+  int32_t NumModels = 0;
+  int32_t NumThreads = 1;
+  TModelInfoList& ModelInfoList;
+  int32_t LastModelIndex = -1;
+  long double SizePerThread = 0.0L;
+  int32_t ReportingThreadIndex = 0;
+  TProgressAndStatusCheckCancel ProgressCallback;
+
+ protected:
+  void Execute() override;
+
+ private:
+  friend class TTestModelsChildThread;
+  // Waits (lock held through Lock) until every started worker has Done set.
+  void WaitForWorkers(std::unique_lock<std::mutex>& Lock);
+
+  std::mutex FModelSelectionCS;
+  std::condition_variable FWorkerDone;
+  std::vector<TTestModelsChildThread*> FChildren;
+  std::vector<std::unique_ptr<TTestModelsChildThread>> FWorkers;
+  TGammaRateVariationModelArray FModels;
+  std::vector<std::unique_ptr<TGammaRateVariationModel>> FOwnedModels;
+  int32_t FNoOfSites = 0;
+  int32_t FNoOfRates = 0;
+};
+
+}  // namespace zova

@@ -1,0 +1,274 @@
+// The model-selection worker pool: results by index on any number of
+// threads, hand-out order and progress rows, memory sizing, and how failures
+// and cancellations end a run.
+
+#include "mlanalysis/model_test_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "common/errors.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/model_info.h"
+#include "mlanalysis/ml_test_data.h"
+#include "mlanalysis/model_candidates.h"
+#include "mlanalysis/model_info_list.h"
+
+namespace zova {
+namespace {
+
+using mltest::LoadData;
+using mltest::TData;
+using mltest::TRecordingProgress;
+
+struct TRun {
+  TModelInfoList Results;
+  int32_t ReturnValue = -1;
+  bool IsSuccess = false, Cancelled = false;
+  int32_t NumThreads = 0;
+  std::string Log;
+};
+
+// Runs Models through a pool on Data; Prepare may adjust the pool first.
+void RunPool(TRun& Run, const TData& Data, std::vector<std::unique_ptr<TGammaRateVariationModel>> Models,
+             int32_t Threads, bool IsAminoAcid, const std::function<void(TTestModelsThread&)>& Prepare = {}) {
+  const int32_t n = static_cast<int32_t>(Models.size());
+  TTestModelsThread Pool(Data.Aln.Seqs, *Data.Tree, Run.Results, n, Threads, IsAminoAcid, false, 0,
+                         ModelSelectionMaxPercentRam);
+  Pool.SetModels(std::move(Models));
+  if (Prepare) Prepare(Pool);
+  Run.NumThreads = Pool.NumThreads;
+  Pool.Start();
+  Run.ReturnValue = Pool.WaitFor();
+  Run.IsSuccess = Pool.IsSuccess;
+  Run.Cancelled = Pool.Cancelled.load();
+  Run.Log = Pool.GetLogText();
+}
+
+TEST(ModelTestPool, ResultsLandAtTheirCandidatesIndexOnAnyNumberOfThreads) {
+  const TData Data = LoadData("woodmouse");
+  TRun One, Four;
+  RunPool(One, Data, MakeDNACandidateModels(4), 1, false);
+  std::vector<std::string> Rows;
+  std::mutex RowLock;
+  RunPool(Four, Data, MakeDNACandidateModels(4), 4, false, [&](TTestModelsThread& Pool) {
+    Pool.ProgressCallback = [&](int32_t, const std::string& Name, const std::string& Text) {
+      std::lock_guard<std::mutex> Guard(RowLock);
+      Rows.push_back(Name + "=" + Text);
+      return false;
+    };
+  });
+  ASSERT_TRUE(One.IsSuccess) << One.Log;
+  ASSERT_TRUE(Four.IsSuccess) << Four.Log;
+  EXPECT_EQ(One.NumThreads, 1);
+  EXPECT_EQ(Four.NumThreads, 4);
+  EXPECT_EQ(Four.ReturnValue, 0);
+  ASSERT_EQ(Four.Results.Count(), 24);
+  EXPECT_EQ(Four.Results[5]->ModelName, "TN93+I");
+  EXPECT_EQ(Four.Results[23]->ModelName, "JC+G+I");
+  // IQ-TREE 2 on the same tree: JC -1857.1717 (JC has no free frequencies);
+  // the likelihood tree's fit on Woodmouse, with many branches near 0, ends
+  // about 0.6 below it.
+  EXPECT_NEAR(Four.Results[20]->LnL, -1857.1717, 0.7);
+  for (int32_t i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(One.Results[i]->ModelName, Four.Results[i]->ModelName);
+    // Each fit runs on one thread over its own tree copy: the same numbers.
+    EXPECT_EQ(One.Results[i]->LnL, Four.Results[i]->LnL);
+    EXPECT_LT(Four.Results[i]->LnL, 0.0);
+    EXPECT_GT(Four.Results[i]->BIC, 0.0);
+  }
+  // The richer model of a nested pair never fits worse.
+  EXPECT_GE(Four.Results[0]->LnL, Four.Results[8]->LnL - 1e-3);    // GTR vs HKY
+  EXPECT_GE(Four.Results[11]->LnL, Four.Results[10]->LnL - 1e-3);  // HKY+G+I vs HKY+G
+
+  // Hand-out rows name the candidates strictly in index order; every extra
+  // worker's row ends with "Done".
+  std::vector<std::string> Handed;
+  for (const std::string& r : Rows)
+    if (!r.ends_with("=Done")) Handed.push_back(r.substr(r.find('=') + 1));
+  auto Candidates = MakeDNACandidateModels(4);
+  ASSERT_GE(Handed.size(), 24u);
+  for (size_t i = 0; i < 24; ++i) EXPECT_EQ(Handed[i], Candidates[i]->GetDescription());
+  for (const char* Row : {"Thread-2=Done", "Thread-3=Done", "Thread-4=Done"})
+    EXPECT_NE(std::find(Rows.begin(), Rows.end(), Row), Rows.end()) << Row;
+  EXPECT_EQ(std::find(Rows.begin(), Rows.end(), "Thread-5=Done"), Rows.end());
+}
+
+TEST(ModelTestPool, ThreadCountFollowsCandidatesAndRequest) {
+  const TData Data = LoadData("woodmouse");
+  struct TCase {
+    int32_t Models, Requested, Expected;
+  } Cases[] = {{3, 8, 3}, {4, 1, 1}, {1, 4, 1}};
+  for (const TCase& c : Cases) {
+    auto All = MakeDNACandidateModels(4);
+    All.resize(static_cast<size_t>(c.Models));
+    TRun Run;
+    std::vector<std::string> Names;
+    RunPool(Run, Data, std::move(All), c.Requested, false, [&](TTestModelsThread& Pool) {
+      Pool.ProgressCallback = [&](int32_t, const std::string& Name, const std::string&) {
+        Names.push_back(Name);
+        return false;
+      };
+    });
+    EXPECT_EQ(Run.NumThreads, c.Expected) << c.Models << " " << c.Requested;
+    EXPECT_TRUE(Run.IsSuccess) << Run.Log;
+    if (c.Expected == 1) {  // the pool fits everything itself: one row
+      for (const std::string& n : Names) EXPECT_EQ(n, "Thread-1");
+    }
+  }
+}
+
+// While a progress row is reported the reporting worker holds the lock, so
+// no slot may change meanwhile, even as the other workers finish.
+TEST(ModelTestPool, SlotsChangeOnlyUnderTheLock) {
+  const TData Data = LoadData("woodmouse");
+  std::atomic<int32_t> Changed{0}, Reports{0};
+  TTestModelsThread* PoolPtr = nullptr;
+  TRun Run;
+  auto Models = MakeDNACandidateModels(1);
+  Models.resize(8);
+  RunPool(Run, Data, std::move(Models), 8, false, [&](TTestModelsThread& Pool) {
+    PoolPtr = &Pool;
+    Pool.ProgressCallback = [&](int32_t, const std::string&, const std::string&) {
+      const std::vector<TTestModelsChildThread*> Before = PoolPtr->Children();
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      if (PoolPtr->Children() != Before) ++Changed;
+      ++Reports;
+      return false;
+    };
+  });
+  EXPECT_TRUE(Run.IsSuccess) << Run.Log;
+  EXPECT_GT(Reports.load(), 8);
+  EXPECT_EQ(Changed.load(), 0);
+}
+
+TEST(ModelTestPool, MemoryPlanKeepsWithinTheBudgetAndAboveOne) {
+  const int64_t MiB = 1 << 20;
+  struct TCase {
+    int32_t Requested;
+    long double SizePerThread;
+    int32_t Models;
+    int64_t ModelSize;
+    std::optional<int64_t> Available;
+    int32_t Expected;
+  } Cases[] = {
+      // Budget = 50% of 1000 MiB - 10 x 10 MiB = 400 MiB: 8 x 100 needs more, 4 fit.
+      {8, 100.0L * MiB, 10, 10 * MiB, 1000 * MiB, 4},
+      // 4 x 100 = 400 is not above the budget.
+      {4, 100.0L * MiB, 10, 10 * MiB, 1000 * MiB, 4},
+      // Nothing left after the models: still one worker.
+      {8, 100.0L * MiB, 64, 10 * MiB, 1000 * MiB, 1},
+      // A budget smaller than one worker: one.
+      {8, 500.0L * MiB, 1, 0, 1000 * MiB, 1},
+      // Free memory unknown: the request stands.
+      {6, 100.0L * MiB, 10, 10 * MiB, std::nullopt, 6},
+  };
+  for (const TCase& c : Cases)
+    EXPECT_EQ(PlanModelTestThreads(c.Requested, c.SizePerThread, c.Models, c.ModelSize, 50, c.Available), c.Expected)
+        << c.Requested << " " << c.Models;
+}
+
+// The amino-acid margin and model estimate follow the data, not the length
+// of the candidate list (a stage of eight protein candidates, a long list of
+// nucleotide ones).
+TEST(ModelTestPool, SizingFollowsTheDataType) {
+  const TData Protein = LoadData("sim_wag_g");
+  TModelInfoList Results;
+  TTestModelsThread Few(Protein.Aln.Seqs, *Protein.Tree, Results, 8, 2, true, false, 0, 50);
+  TTestModelsThread Many(Protein.Aln.Seqs, *Protein.Tree, Results, 30, 2, false, false, 0, 50);
+  // The same probe estimate with a margin of 2.1 against 1.1.
+  EXPECT_NEAR(static_cast<double>(Few.SizePerThread / Many.SizePerThread), 2.1 / 1.1, 1e-6);
+  EXPECT_EQ(Results.Count(), 30);  // the later pool reset the list
+}
+
+// A candidate whose start from the data can be slowed down or made to fail.
+class TScriptedModel : public THKYModel {
+ public:
+  TScriptedModel(bool Fails, int32_t DelayMs) : THKYModel(0.0L, false, 1), FFails(Fails), FDelayMs(DelayMs) {}
+  void SetParamsFromSeqs(const TStringList& Seqs) override {
+    if (FFails) throw EZovaError("cannot fit this candidate");
+    std::this_thread::sleep_for(std::chrono::milliseconds(FDelayMs));
+    THKYModel::SetParamsFromSeqs(Seqs);
+    Finished.store(true);
+  }
+  std::atomic<bool> Finished{false};
+
+ private:
+  bool FFails;
+  int32_t FDelayMs;
+};
+
+TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
+  const TData Data = LoadData("woodmouse");
+  std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+  auto Slow = std::make_unique<TScriptedModel>(false, 400);
+  TScriptedModel* SlowPtr = Slow.get();
+  Models.push_back(std::move(Slow));
+  Models.push_back(std::make_unique<TScriptedModel>(true, 0));
+  for (int i = 0; i < 4; ++i) Models.push_back(std::make_unique<TScriptedModel>(false, 0));
+  TRun Run;
+  RunPool(Run, Data, std::move(Models), 2, false);
+  EXPECT_FALSE(Run.IsSuccess);
+  EXPECT_FALSE(Run.Cancelled);
+  EXPECT_EQ(Run.ReturnValue, 0);
+  EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
+  // The slow fit that was running when the other failed has finished.
+  EXPECT_TRUE(SlowPtr->Finished.load());
+  EXPECT_EQ(Run.Results[1]->ModelName, "");  // the failed one keeps a new record
+}
+
+TEST(ModelTestPool, ProgressAnswerStopsTheRunAndKeepsTheFitsMade) {
+  const TData Data = LoadData("woodmouse");
+  TRun Run;
+  int32_t Calls = 0;
+  RunPool(Run, Data, MakeDNACandidateModels(4), 2, false, [&](TTestModelsThread& Pool) {
+    Pool.ProgressCallback = [&](int32_t, const std::string&, const std::string&) { return ++Calls == 6; };
+  });
+  EXPECT_EQ(Run.ReturnValue, 1);
+  EXPECT_TRUE(Run.Cancelled);
+  EXPECT_FALSE(Run.IsSuccess);
+  int32_t Fitted = 0;
+  for (int32_t i = 0; i < 24; ++i) {
+    const TModelInfo& MI = *Run.Results[i];
+    if (MI.LnL < 0) {
+      ++Fitted;
+      EXPECT_FALSE(MI.ModelName.empty());
+    } else {
+      EXPECT_EQ(MI.BIC, 0.0);  // never fitted: a new record
+    }
+  }
+  EXPECT_GE(Fitted, 1);
+  EXPECT_LT(Fitted, 24);
+}
+
+// Stop in the progress window terminates the pool and cancels what is
+// registered; afterwards nothing of the run is left registered.
+TEST(ModelTestPool, StopCancelsTheFitsInProgress) {
+  const TData Data = LoadData("laurasiatherian");
+  TRecordingProgress Progress;
+  TModelInfoList Results;
+  TTestModelsThread Pool(Data.Aln.Seqs, *Data.Tree, Results, 24, 3, false, false, 0, 50);
+  Pool.SetModels(MakeDNACandidateModels(4));
+  Pool.ProgressDlg = &Progress;
+  Progress.SetThread(&Pool);
+  Pool.Start();
+  while (Progress.Registrations < 4) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto Start = std::chrono::steady_clock::now();
+  Progress.Stop();
+  EXPECT_EQ(Pool.WaitFor(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  EXPECT_TRUE(Pool.Cancelled.load());
+  EXPECT_FALSE(Pool.IsSuccess);
+  EXPECT_EQ(Progress.RegisteredCount(), 0u);
+  EXPECT_EQ(Results.Count(), 24);
+  EXPECT_EQ(Results[23]->BIC, 0.0);
+}
+
+}  // namespace
+}  // namespace zova
