@@ -23,13 +23,15 @@ struct TData {
 };
 
 // Name: "woodmouse", "laurasiatherian" (likelihood fixtures) or
-// "sim_hky_g", "sim_wag_g" (simulated on sim_tree.nwk).
+// "sim_hky_g" (simulated on sim_tree.nwk), "sim_wag_g" (on sim_aa_tree.nwk).
 inline TData LoadData(const std::string& Name) {
   const bool Simulated = Name.starts_with("sim_");
   const std::string Prefix = Simulated ? "../../mlanalysis/" : "";
   TData d;
   d.Aln = test::ReadFasta(Prefix + Name + ".fasta");
-  d.Tree = test::ReadTree(Simulated ? Prefix + "sim_tree.nwk" : Name + ".nwk", d.Aln.Names);
+  const std::string Tree =
+      !Simulated ? Name + ".nwk" : Prefix + (Name == "sim_wag_g" ? "sim_aa_tree.nwk" : "sim_tree.nwk");
+  d.Tree = test::ReadTree(Tree, d.Aln.Names);
   return d;
 }
 
@@ -53,6 +55,7 @@ class TRecordingProgress : public IRuntimeProgress {
     std::lock_guard<std::mutex> Guard(Lock);
     Thread = T;
   }
+  TZOVAThread* GetThread() const override { return Thread; }
   void RegisterCancellable(TCancellable* Object) override {
     std::lock_guard<std::mutex> Guard(Lock);
     if (std::find(Registered.begin(), Registered.end(), Object) == Registered.end()) Registered.push_back(Object);

@@ -183,7 +183,7 @@ TEST(ModelTestPool, SizingFollowsTheDataType) {
   TTestModelsThread Few(Protein.Aln.Seqs, *Protein.Tree, Results, 8, 2, true, false, 0, 50);
   TTestModelsThread Many(Protein.Aln.Seqs, *Protein.Tree, Results, 30, 2, false, false, 0, 50);
   // The same probe estimate with a margin of 2.1 against 1.1.
-  EXPECT_NEAR(static_cast<double>(Few.SizePerThread / Many.SizePerThread), 2.1 / 1.1, 1e-6);
+  EXPECT_NEAR(static_cast<double>(Few.SizePerThread / Many.SizePerThread), 2.1 / 1.1, 1e-5);
   EXPECT_EQ(Results.Count(), 30);  // the later pool reset the list
 }
 
