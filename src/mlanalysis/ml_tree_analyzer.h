@@ -45,6 +45,8 @@
 #include "likelihood/model_info.h"
 #include "mlanalysis/ml_ancestral_states.h"
 #include "mlanalysis/ml_session_block.h"
+
+#include "mlanalysis/model_candidates.h"
 #include "mlanalysis/model_info_list.h"
 #include "platform/callbacks.h"
 
@@ -290,6 +292,26 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // so the choice between parsimony and least-squares branch lengths sees
   // the real number.
   int32_t GetNoOfInfoSites();
+
+  // ---- Model selection (ml_analyzer_model_test.cpp) ----
+  // Fits every candidate on one fixed tree through the worker pool and puts
+  // one record per candidate, at its index, into ModelInfoList. The tree is a
+  // copy of InitTree when there is one, else the neighbor-joining tree for
+  // model tests of the data type. The first forms run the standard 24
+  // nucleotide or 64 amino-acid candidates (G = FNoOfRates categories). The
+  // second forms run Models (at least one): with CallerKeepsModels the caller
+  // keeps them (alive, registered nowhere afterwards), else the analyzer
+  // takes them over and frees them. With UsesBootTable every candidate gets
+  // BootTable and BootTableNoOfSites first. While the pool runs it is
+  // ProgressDlg's thread; the thread registered before is registered again
+  // afterwards. IsCancelled tells whether the run was stopped. Raises EAbort
+  // "model selection analysis cancelled" for a stopped run (also when a fit
+  // failed as well) and EZovaError with the pool's log for a failed one; on
+  // success reports 100 and "Finishing model test" to CheckCancel.
+  void TestDNAModels(int32_t NumThreads);
+  void TestDNAModels(bool CallerKeepsModels, const TGammaRateVariationModelArray& Models, int32_t NumThreads);
+  void TestProteinModels(int32_t NumThreads);
+  void TestProteinModels(bool CallerKeepsModels, const TGammaRateVariationModelArray& Models, int32_t NumThreads);
 
   // ---- Fields ----
   const TStringList* SeqNames = nullptr;  // taxon names; a link (owned only after Assign)

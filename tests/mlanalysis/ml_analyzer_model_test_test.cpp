@@ -20,7 +20,7 @@ namespace {
 
 using mltest::LoadData;
 using mltest::TData;
-using mltest::TRecordingProgress;
+using mltest::TStoppableProgress;
 
 std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const TData& Data, bool WithTree) {
   auto Seqs = std::make_unique<TStringList>(Data.Aln.Seqs);
@@ -53,7 +53,7 @@ TEST_P(AnalyzerFullSelection, ChoosesTheGeneratingModel) {
   const TSelectionCase& c = GetParam();
   const TData Data = LoadData(c.Data);
   auto A = MakeAnalyzer(Data, true);
-  TRecordingProgress Progress;
+  TStoppableProgress Progress;
   A->ProgressDlg = &Progress;
   int32_t Finishing = 0;
   A->CheckCancel = [&](int32_t p, const std::string& s) {
@@ -114,7 +114,7 @@ TEST(AnalyzerModelTest, WeightedPatternsFitAsTheExpandedAlignment) {
   Weighted->UsesBootTable = true;
   Weighted->BootTable = &Weights;
   Weighted->BootTableNoOfSites = 2 * L;
-  TRecordingProgress Progress;
+  TStoppableProgress Progress;
   Weighted->ProgressDlg = &Progress;
   auto WeightedModels = Candidates();
   Weighted->TestDNAModels(true, {WeightedModels[0].get(), WeightedModels[1].get()}, 2);
@@ -134,10 +134,10 @@ TEST(AnalyzerModelTest, WeightedPatternsFitAsTheExpandedAlignment) {
 }
 
 // Stop is answered from the sixth progress row on.
-class TStoppingProgress : public TRecordingProgress {
+class TStoppingProgress : public TStoppableProgress {
  public:
   bool ProgressAndStatusCheckCancel(int32_t p, const std::string& n, const std::string& t) override {
-    TRecordingProgress::ProgressAndStatusCheckCancel(p, n, t);
+    TStoppableProgress::ProgressAndStatusCheckCancel(p, n, t);
     return ++Calls >= 6;
   }
   int32_t Calls = 0;

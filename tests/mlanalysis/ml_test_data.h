@@ -37,7 +37,7 @@ inline TData LoadData(const std::string& Name) {
 
 // Keeps the cancellables registered with it; Stop() does what the window's
 // Stop button does to them.
-class TRecordingProgress : public IRuntimeProgress {
+class TStoppableProgress : public IRuntimeProgress {
  public:
   void SetProgress(int32_t) override {}
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {

@@ -24,7 +24,7 @@ namespace {
 
 using mltest::LoadData;
 using mltest::TData;
-using mltest::TRecordingProgress;
+using mltest::TStoppableProgress;
 
 struct TRun {
   TModelInfoList Results;
@@ -251,7 +251,7 @@ TEST(ModelTestPool, ProgressAnswerStopsTheRunAndKeepsTheFitsMade) {
 // registered; afterwards nothing of the run is left registered.
 TEST(ModelTestPool, StopCancelsTheFitsInProgress) {
   const TData Data = LoadData("laurasiatherian");
-  TRecordingProgress Progress;
+  TStoppableProgress Progress;
   TModelInfoList Results;
   TTestModelsThread Pool(Data.Aln.Seqs, *Data.Tree, Results, 24, 3, false, false, 0, 50);
   Pool.SetModels(MakeDNACandidateModels(4));
