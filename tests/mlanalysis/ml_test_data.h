@@ -5,6 +5,7 @@
 // records what reaches it.
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ namespace zova::mltest {
 struct TData {
   test::TAlignment Aln;
   std::unique_ptr<TTreeData> Tree;
+  std::string Newick;  // the tree's file
 };
 
 // Name: "woodmouse", "laurasiatherian" (likelihood fixtures) or
@@ -32,6 +34,8 @@ inline TData LoadData(const std::string& Name) {
   const std::string Tree =
       !Simulated ? Name + ".nwk" : Prefix + (Name == "sim_wag_g" ? "sim_aa_tree.nwk" : "sim_tree.nwk");
   d.Tree = test::ReadTree(Tree, d.Aln.Names);
+  std::ifstream In(test::TreeFixturePath(Tree));
+  std::getline(In, d.Newick, '\0');
   return d;
 }
 
