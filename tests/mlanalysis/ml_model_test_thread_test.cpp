@@ -30,7 +30,6 @@ class TStopAtProgress : public TStoppableProgress {
     TStoppableProgress::ProgressAndStatusCheckCancel(p, n, t);
     return StopAt > 0 && ++Calls >= StopAt;
   }
-  bool GetIsVisible() const override { return !Hidden; }
   void SetAnalysisInfo(TAnalysisInfo* Info, TProgressDataSizesFunc = {}) override { FInfo = Info; }
   TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
   bool HasRow(const std::string& Row) {

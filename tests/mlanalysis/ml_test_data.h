@@ -55,6 +55,7 @@ class TStoppableProgress : public IRuntimeProgress {
   }
   void Show() override {}
   void Hide() override { Hidden = true; }
+  bool GetIsVisible() const override { return !Hidden; }
   void SetThread(TZOVAThread* T) override {
     std::lock_guard<std::mutex> Guard(Lock);
     Thread = T;
