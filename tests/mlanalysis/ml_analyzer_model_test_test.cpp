@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "likelihood/aa_empirical_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/jc_model.h"
 #include "mlanalysis/ml_test_data.h"
@@ -131,6 +132,36 @@ TEST(AnalyzerModelTest, WeightedPatternsFitAsTheExpandedAlignment) {
   }
   // The caller's candidates are alive and registered nowhere.
   EXPECT_EQ(Progress.RegisteredCount(), 0u);
+}
+
+// Without a tree of its own the analyzer fits on the neighbor-joining tree
+// for model tests in the form of the data type.
+TEST(AnalyzerModelTest, WithoutATreeTheNeighborJoiningTreeOfTheDataTypeIsUsed) {
+  for (bool Protein : {false, true}) {
+    SCOPED_TRACE(Protein ? "protein" : "DNA");
+    const TData Data = LoadData(Protein ? "sim_wag_g" : "woodmouse");
+    auto Candidate = [&]() -> std::unique_ptr<TGammaRateVariationModel> {
+      if (Protein) return std::make_unique<TPoissonModel>(0.0L, false, false, 1);
+      return std::make_unique<TJCModel>(0.0L, false, 1);
+    };
+    auto NoTree = MakeAnalyzer(Data, false);
+    auto M1 = Candidate();
+    if (Protein)
+      NoTree->TestProteinModels(true, {M1.get()}, 1);
+    else
+      NoTree->TestDNAModels(true, {M1.get()}, 1);
+    EXPECT_FALSE(NoTree->InitTree);
+
+    auto OnNJ = MakeAnalyzer(Data, false);
+    OnNJ->InitTree = OnNJ->MakeNJTreeForModelTestOrLBSParamsEstimation(!Protein);
+    auto M2 = Candidate();
+    if (Protein)
+      OnNJ->TestProteinModels(true, {M2.get()}, 1);
+    else
+      OnNJ->TestDNAModels(true, {M2.get()}, 1);
+    EXPECT_EQ((*NoTree->ModelInfoList)[0]->LnL, (*OnNJ->ModelInfoList)[0]->LnL);
+    EXPECT_LT((*NoTree->ModelInfoList)[0]->LnL, 0.0);
+  }
 }
 
 // Stop is answered from the sixth progress row on.
