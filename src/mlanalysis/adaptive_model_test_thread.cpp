@@ -122,6 +122,15 @@ void TAdaptiveModelTestThread::LogExcluded(const TModelInfo& r) {
                         r.BIC - FCurrentBest->BIC, r.AICc - FCurrentBest->AICc));
 }
 
+void TAdaptiveModelTestThread::ExcludeFailingModels() {
+  for (int32_t i = FBestModels.Count() - 1; i >= 1; --i) {
+    if (KeepModel(*FBestModels[i])) continue;
+    LogExcluded(*FBestModels[i]);
+    FFilteredModels.Add(FBestModels.Extract(i));
+    ++FNumModelsExcluded;
+  }
+}
+
 void TAdaptiveModelTestThread::LogModelsUnderConsideration() {
   UpdateLog(fmt::format("models under consideration = {}", FBestModels.ModelNames()));
 }
@@ -242,13 +251,7 @@ void TAdaptiveModelTestThread::TestBaseModels() {
   FCurrentBest = FBestModels.Count() > 0 ? FBestModels[0] : nullptr;
   if (FCurrentBest) UpdateRunStatusInfo("Current best model", FCurrentBest->FullName);
   UpdateLog("filtering base models not meeting BIC and AICc thresholds");
-  if (!FBaseModelsOnly && FBestModels.Count() > 1)
-    for (int32_t i = FBestModels.Count() - 1; i >= 1; --i) {
-      if (KeepModel(*FBestModels[i])) continue;
-      LogExcluded(*FBestModels[i]);
-      FFilteredModels.Add(FBestModels.Extract(i));
-      ++FNumModelsExcluded;
-    }
+  if (!FBaseModelsOnly) ExcludeFailingModels();
   // The sort above already chose the best; this logs the stage's end.
   SortBestModels("base", "current best base model");
   if (!FBaseModelsOnly) {
@@ -334,12 +337,7 @@ void TAdaptiveModelTestThread::TestGammaInvarModels() {
   }
   SortBestModels("+G +I", "current best model");
   UpdateLog("filtering +G and +I models not meeting BIC and AICc thresholds");
-  for (int32_t i = FBestModels.Count() - 1; i >= 1; --i) {
-    if (KeepModel(*FBestModels[i])) continue;
-    LogExcluded(*FBestModels[i]);
-    FFilteredModels.Add(FBestModels.Extract(i));
-    ++FNumModelsExcluded;
-  }
+  ExcludeFailingModels();
   UpdateLog(fmt::format("{} models were evaluated and {} models were skipped", FNumModelsEvaluated, FNumModelsSkipped));
   UpdateLog(fmt::format(
       "{} of the models tested were excluded due to a high BIC value (delta > {:.2f}) and high AICc value (delta > "

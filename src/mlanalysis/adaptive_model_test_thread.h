@@ -111,6 +111,9 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   void LogExcluded(const TModelInfo& r);
   void LogEvaluated(const TModelInfo& r, const char* Format);
   void LogModelsUnderConsideration();
+  // Moves every record after the best that fails KeepModel to
+  // FFilteredModels, last to first.
+  void ExcludeFailingModels();
   void ReplaceFilteredModels();
   // Frees the analyzer's records and gives it every result (copies when
   // Copy is set, else the records themselves).

@@ -23,20 +23,6 @@ namespace {
 
 using mltest::TStoppableProgress;
 
-class TAdaptiveProgress : public TStoppableProgress {
- public:
-  bool ProgressAndStatusCheckCancel(int32_t p, const std::string& n, const std::string& t) override {
-    TStoppableProgress::ProgressAndStatusCheckCancel(p, n, t);
-    return StopWhen && StopWhen(t);
-  }
-  void SetAnalysisInfo(TAnalysisInfo* Info, TProgressDataSizesFunc = {}) override { FInfo = Info; }
-  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
-  std::function<bool(const std::string& Text)> StopWhen;
-
- private:
-  TAnalysisInfo* FInfo = nullptr;
-};
-
 // A filtered model-selection analysis of simulated data on the tree it
 // evolved on, with the given thresholds.
 struct TAdaptiveRun {
@@ -84,7 +70,7 @@ struct TAdaptiveRun {
 
   mltest::TData Data;
   TAnalysisInfo Info;
-  TAdaptiveProgress Progress;
+  TStoppableProgress Progress;
   std::unique_ptr<TAdaptiveModelTestThread> Thread;
 };
 
@@ -161,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Simulated, AdaptiveModelSelection,
 // sorted by BIC, with the analyzer and in the thread.
 TEST(AdaptiveModelTest, StopInTheLastStageKeepsTheEarlierResults) {
   TAdaptiveRun Run("sim_hky_g", false, 5);
-  Run.Progress.StopWhen = [](const std::string& Text) {
+  Run.Progress.StopWhen = [](const std::string&, const std::string& Text) {
     return Text.find(" + G") != std::string::npos || Text.find(" + I") != std::string::npos;
   };
   TAdaptiveModelTestThread& T = Run.Run();

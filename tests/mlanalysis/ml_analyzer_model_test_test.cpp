@@ -164,20 +164,12 @@ TEST(AnalyzerModelTest, WithoutATreeTheNeighborJoiningTreeOfTheDataTypeIsUsed) {
   }
 }
 
-// Stop is answered from the sixth progress row on.
-class TStoppingProgress : public TStoppableProgress {
- public:
-  bool ProgressAndStatusCheckCancel(int32_t p, const std::string& n, const std::string& t) override {
-    TStoppableProgress::ProgressAndStatusCheckCancel(p, n, t);
-    return ++Calls >= 6;
-  }
-  int32_t Calls = 0;
-};
-
 TEST(AnalyzerModelTest, StoppedRunAbortsAndKeepsTheFitsMade) {
   const TData Data = LoadData("woodmouse");
   auto A = MakeAnalyzer(Data, true);
-  TStoppingProgress Progress;
+  TStoppableProgress Progress;
+  int32_t Rows = 0;  // stop is answered from the sixth progress row on
+  Progress.StopWhen = [&](const std::string&, const std::string&) { return ++Rows >= 6; };
   TZOVAThread Caller;  // stands for the model-test thread registered before
   Progress.SetThread(&Caller);
   A->ProgressDlg = &Progress;

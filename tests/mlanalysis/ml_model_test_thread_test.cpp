@@ -23,26 +23,6 @@ namespace {
 
 using mltest::TStoppableProgress;
 
-// Answers stop from the StopAt-th progress row on (0: never).
-class TStopAtProgress : public TStoppableProgress {
- public:
-  bool ProgressAndStatusCheckCancel(int32_t p, const std::string& n, const std::string& t) override {
-    TStoppableProgress::ProgressAndStatusCheckCancel(p, n, t);
-    return StopAt > 0 && ++Calls >= StopAt;
-  }
-  void SetAnalysisInfo(TAnalysisInfo* Info, TProgressDataSizesFunc = {}) override { FInfo = Info; }
-  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
-  bool HasRow(const std::string& Row) {
-    std::lock_guard<std::mutex> Guard(Lock);
-    return std::find(Rows.begin(), Rows.end(), Row) != Rows.end();
-  }
-  int32_t StopAt = 0;
-  int32_t Calls = 0;
-
- private:
-  TAnalysisInfo* FInfo = nullptr;
-};
-
 // A model-selection analysis of Data on its tree (as a user tree unless
 // Newick is given) with a JC or WAG option model.
 struct TModelTestRun {
@@ -85,7 +65,7 @@ struct TModelTestRun {
 
   mltest::TData Data;
   TAnalysisInfo Info;
-  TStopAtProgress Progress;
+  TStoppableProgress Progress;
   std::unique_ptr<TModelTestThread> Thread;
 };
 
@@ -163,7 +143,9 @@ TEST(ModelTestThread, StopsAndBadInputEndTheThreadWithTheirFlags) {
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
     TModelTestRun Run(c.Protein ? "sim_wag_g" : "woodmouse", c.Protein, c.Newick);
-    Run.Progress.StopAt = c.StopAt;
+    int32_t Rows = 0;
+    if (c.StopAt > 0)
+      Run.Progress.StopWhen = [&](const std::string&, const std::string&) { return ++Rows >= c.StopAt; };
     auto T = std::make_unique<TModelTestThread>(nullptr, 1);
     if (c.TerminateFirst) T->Terminate();
     TModelTestThread& Done = Run.Run(std::move(T), "Testing models");

@@ -48,10 +48,17 @@ class TStoppableProgress : public IRuntimeProgress {
     std::lock_guard<std::mutex> Guard(Lock);
     Rows.push_back(Name + "=" + Value);
   }
+  // Stop is answered when StopWhen says so for the row.
   bool ProgressAndStatusCheckCancel(int32_t, const std::string& Name, const std::string& Text) override {
     std::lock_guard<std::mutex> Guard(Lock);
     Rows.push_back(Name + "=" + Text);
-    return StopAnswer;
+    return StopWhen && StopWhen(Name, Text);
+  }
+  void SetAnalysisInfo(TAnalysisInfo* Info, TProgressDataSizesFunc = {}) override { FInfo = Info; }
+  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
+  bool HasRow(const std::string& Row) {
+    std::lock_guard<std::mutex> Guard(Lock);
+    return std::find(Rows.begin(), Rows.end(), Row) != Rows.end();
   }
   void Show() override {}
   void Hide() override { Hidden = true; }
@@ -88,8 +95,11 @@ class TStoppableProgress : public IRuntimeProgress {
   std::vector<TCancellable*> Registered;
   int32_t Registrations = 0;
   TZOVAThread* Thread = nullptr;
-  bool StopAnswer = false;
+  std::function<bool(const std::string& Name, const std::string& Text)> StopWhen;
   bool Hidden = false;
+
+ private:
+  TAnalysisInfo* FInfo = nullptr;
 };
 
 }  // namespace zova::mltest
