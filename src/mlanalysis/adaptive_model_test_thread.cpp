@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_info.h"
@@ -10,86 +9,128 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
-#include "common/string_utils.h"
 #include "data/data_services.h"
-#include "mlanalysis/ml_model_test_thread.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/gtr_model.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/jc_model.h"
+#include "likelihood/k2_model.h"
+#include "likelihood/model_info.h"
+#include "likelihood/t92_model.h"
+#include "likelihood/tn93_model.h"
 #include "mlanalysis/ml_tree_analyzer.h"
-#include "platform/main_thread.h"
 
 namespace zova {
 
 namespace {
 
-constexpr double Tolerance = 1e-12;
+constexpr double FilterTolerance = 1e-12;
 
-std::string N0(double v) { return FormatFloatN(v, 0); }
+// "%.0n" of a criterion; an undefined value reads "n/a".
+std::string CriterionText(double Value, int32_t Decimals) {
+  return std::isnan(Value) ? std::string("n/a") : FormatFloatN(Value, Decimals);
+}
 
-// The short name without every "+F", "+G" and "+I".
-std::string StrippedName(const TModelInfo& r) {
-  std::string s = r.ModelName;
+std::string WithoutPlusMarks(std::string s) {
   for (const char* What : {"+F", "+G", "+I"})
-    for (size_t p; (p = s.find(What)) != std::string::npos;) s.erase(p, 2);
+    for (size_t p = s.find(What); p != std::string::npos; p = s.find(What)) s.erase(p, 2);
   return s;
 }
 
-bool HaveSameBaseModel(const TModelInfo& a, const TModelInfo& b) { return StrippedName(a) == StrippedName(b); }
-
-std::string ShortName(const TGammaRateVariationModel& M) {
-  TModelInfo Info;
-  M.GetInfo(&Info);
-  return Info.ModelName;
+template <class TModel>
+void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TCandidateModelArray& Base,
+                         TCandidateModelArray& Variants, bool BaseOnly, int32_t G) {
+  Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, 1)).get());
+  if (BaseOnly) return;
+  Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, 1)).get());
+  Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, G)).get());
+  Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, G)).get());
 }
 
-int32_t IndexOf(const TModelInfoList& List, const TModelInfo* r) {
-  for (int32_t i = 0; i < List.Count(); ++i)
-    if (List[i] == r) return i;
-  return -1;
+template <class TModel>
+void AddProteinFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TCandidateModelArray& Base,
+                      TCandidateModelArray& Freq, TCandidateModelArray& Variants, bool BaseOnly, int32_t G) {
+  Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, false, 1)).get());
+  if (BaseOnly) return;
+  Freq.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, true, 1)).get());
+  for (bool UseFreq : {false, true}) {
+    Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, UseFreq, 1)).get());
+    Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, UseFreq, G)).get());
+    Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, UseFreq, G)).get());
+  }
+}
+
+TModelInfo CandidateInfo(const TGammaRateVariationModel& c) {
+  TModelInfo Info;
+  c.GetInfo(&Info);
+  return Info;
 }
 
 }  // namespace
 
-TAdaptiveModelTestThread::TAdaptiveModelTestThread(TAnalysisInfo& Info)
-    : TZOVAThread(true), FAnalysisInfo(&Info), FProgress(Info.GetARP()), FLog(std::make_unique<TStringList>()) {
+bool PassesModelThresholds(const TModelInfo& R, const TModelInfo& Best, double BicThreshold, double AiccThreshold) {
+  const double dBIC = R.BIC - Best.BIC;
+  if (dBIC <= BicThreshold + FilterTolerance) return true;
+  const double dAICc = R.AICc - Best.AICc;
+  return dAICc <= AiccThreshold + FilterTolerance;  // false for an undefined AICc
+}
+
+std::string LogTextAsMessage(std::string Text, const std::string& Fallback) {
+  while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
+  return Text.empty() ? Fallback : Text;
+}
+
+bool CompBICLess(const TModelInfo& A, const TModelInfo& B) {
+  // Undefined values go last so that the order stays a strict weak one.
+  if (std::isnan(A.BIC)) return false;
+  if (std::isnan(B.BIC)) return true;
+  return A.BIC < B.BIC;
+}
+
+bool HaveSameBaseModel(const TModelInfo& A, const TModelInfo& B) {
+  return WithoutPlusMarks(A.ModelName) == WithoutPlusMarks(B.ModelName);
+}
+
+TModelSelectionWorkerFactory DefaultModelSelectionWorkerFactory() {
+  return [](TAnalysisInfo&, const TCandidateModelArray&, int32_t) -> std::unique_ptr<IModelSelectionWorker> {
+    throw EZovaError("No model-selection worker is available in this build");
+  };
+}
+
+// ---- Construction ----
+
+TAdaptiveModelTestThread::TAdaptiveModelTestThread(TAnalysisInfo* Info) : TZOVAThread(true) {
   FreeOnTerminate = true;
-  SetAnalysisInfo(&Info, Info.GetAnalysisSummary());
-  FBicThreshold = Info.GetIntegerSetting("BIC Threshold");
-  FAiccThreshold = Info.GetIntegerSetting("AICc Threshold");
-  FIsDna = !Info.isAminoAcid();
-  FNumThreads = Info.NumberOfThreads;
-  if (auto* A = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get()); A && A->ModelInfoList)
-    A->ModelInfoList->DeleteAll();
+  IsSuccess = true;
+  FAnalysisInfo = Info;
+  SetAnalysisInfo(Info, Info ? Info->GetAnalysisSummary() : nullptr);
+  WorkerFactory = DefaultModelSelectionWorkerFactory();
+  FLog = std::make_unique<TStringList>();
+  FFilteredModels = std::make_unique<TModelInfoList>();
+  FBestModels = std::make_unique<TModelInfoList>();
+  if (!Info) throw EZovaError("The filtered model test needs an analysis descriptor");
+  FBicThreshold = Info->GetIntegerSetting("BIC Threshold");
+  FAiccThreshold = Info->GetIntegerSetting("AICc Threshold");
+  FIsDna = !Info->isAminoAcid();
+  FNumGammaCategories = 5;
+  FNumThreads = Info->NumberOfThreads;
+  FProgress = Info->GetARP();
+  if (TMLTreeAnalyzer* A = DescriptorAnalyzer(); A && A->ModelInfoList) A->ModelInfoList->DeleteAll();
 }
 
-TAdaptiveModelTestThread::TAdaptiveModelTestThread(TAnalysisInfo& Info, const TModelInfoList& Results)
+TAdaptiveModelTestThread::TAdaptiveModelTestThread(TAnalysisInfo* Info, const TModelInfoList& List)
     : TAdaptiveModelTestThread(Info) {
-  FBestModels.Assign(Results);
-  FNumPreviousModels = Results.Count();
+  FBestModels->Assign(List);
+  FNumPreviousModels = List.Count();
 }
 
-TAdaptiveModelTestThread::~TAdaptiveModelTestThread() {
-  // The thread body uses every member: end it first.
-  if (Started() && !FreeOnTerminate) WaitFor();
-  FCurrentBest = nullptr;
+TAdaptiveModelTestThread::~TAdaptiveModelTestThread() = default;
+
+TMLTreeAnalyzer* TAdaptiveModelTestThread::DescriptorAnalyzer() const {
+  return FAnalysisInfo ? dynamic_cast<TMLTreeAnalyzer*>(FAnalysisInfo->MyMLAnalyzer.get()) : nullptr;
 }
 
-bool TAdaptiveModelTestThread::KeepModel(const TModelInfo& r) const {
-  if (!FCurrentBest) return true;
-  const double dBIC = r.BIC - FCurrentBest->BIC;
-  if (dBIC <= FBicThreshold + Tolerance) return true;
-  const double dAICc = r.AICc - FCurrentBest->AICc;
-  return dAICc <= FAiccThreshold + Tolerance;
-}
-
-// ---- Log and progress ----
-
-void TAdaptiveModelTestThread::UpdateLog(const std::string& Msg) {
-  if (FLogCallback) {
-    FLogCallback(fmt::format("--- {}", Msg));
-    return;
-  }
-  if (FLog->Count() == 0) FLog->Add(fmt::format("{:<20} {}", "Time", "Info"));
-  FLog->Add(fmt::format("{:<20} {}", FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), Msg));
-}
+// ---- User-interface calls ----
 
 void TAdaptiveModelTestThread::UpdateRunStatusInfo(const std::string& Name, const std::string& Value) {
   if (!FProgress) return;
@@ -100,319 +141,348 @@ void TAdaptiveModelTestThread::UpdateRunStatusInfo(const std::string& Name, cons
 }
 
 void TAdaptiveModelTestThread::ClearRunStatusInfo() {
-  if (!FProgress || FNumThreads <= 0) return;
-  Synchronize([this] {
-    for (int32_t i = 1; i <= FNumThreads; ++i) FProgress->RemoveRunStatusInfo(fmt::format("Thread-{}", i));
+  if (!FProgress || !FAnalysisInfo || FAnalysisInfo->NumberOfThreads <= 0) return;
+  Synchronize([&] {
+    TStringList Names;
+    for (int32_t i = 1; i <= FAnalysisInfo->NumberOfThreads; ++i) Names.Add(fmt::format("Thread-{}", i));
+    FProgress->RemoveRunStatusInfo(Names);
   });
 }
 
 void TAdaptiveModelTestThread::HideProgressDialog() {
   if (!FProgress) return;
-  Synchronize([this] {
+  Synchronize([&] {
     if (FProgress->GetIsVisible()) FProgress->Hide();
   });
 }
 
-void TAdaptiveModelTestThread::LogEvaluated(const TModelInfo& r, const char* Format) {
-  UpdateLog(fmt::format(fmt::runtime(Format), r.ModelName, N0(r.BIC), N0(r.AICc)));
-}
-
-void TAdaptiveModelTestThread::LogExcluded(const TModelInfo& r) {
-  UpdateLog(fmt::format("excluding {:<10} \u0394BIC = {:<8.2f}  \u0394AIC = {:.2f}", r.ModelName,
-                        r.BIC - FCurrentBest->BIC, r.AICc - FCurrentBest->AICc));
-}
-
-void TAdaptiveModelTestThread::ExcludeFailingModels() {
-  for (int32_t i = FBestModels.Count() - 1; i >= 1; --i) {
-    if (KeepModel(*FBestModels[i])) continue;
-    LogExcluded(*FBestModels[i]);
-    FFilteredModels.Add(FBestModels.Extract(i));
-    ++FNumModelsExcluded;
+void TAdaptiveModelTestThread::UpdateLog(const std::string& m) {
+  if (FLogCallback) {
+    FLogCallback("--- " + m);
+    return;
   }
+  if (FLog->Count() == 0) FLog->Add(fmt::format("{:<20} {}", "Time", "Info"));
+  FLog->Add(fmt::format("{:<20} {}", FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), m));
 }
 
-void TAdaptiveModelTestThread::LogModelsUnderConsideration() {
-  UpdateLog(fmt::format("models under consideration = {}", FBestModels.ModelNames()));
+bool TAdaptiveModelTestThread::KeepModel(const TModelInfo& R) const {
+  return !FCurrentBest || PassesModelThresholds(R, *FCurrentBest, FBicThreshold, FAiccThreshold);
 }
 
 // ---- Candidates ----
 
-void TAdaptiveModelTestThread::InitModels() {
-  // The standard lists hold each family's variants together, plain first.
-  FAllModels = FIsDna ? MakeDNACandidateModels(FNumGammaCategories) : MakeProteinCandidateModels(FNumGammaCategories);
-  const size_t PerFamily = FIsDna ? 4 : 8;
-  UpdateLog(FIsDna ? "Initializing base DNA models" : "Initializing base protein models");
-  std::vector<std::unique_ptr<TGammaRateVariationModel>> Kept;
-  for (size_t i = 0; i < FAllModels.size(); ++i) {
-    const size_t Variant = i % PerFamily;
-    TGammaRateVariationModel* M = FAllModels[i].get();
-    if (Variant == 0)
-      FBaseModels.push_back(M);
-    else if (FBaseModelsOnly)
-      continue;
-    else if (!FIsDna && Variant == 4)
-      FFreqModels.push_back(M);
-    else
-      FGammaInvarModels.push_back(M);
-    Kept.push_back(std::move(FAllModels[i]));
-  }
-  FAllModels = std::move(Kept);
-  if (FBaseModelsOnly)
-    UpdateLog(FIsDna ? "Skipping +G and +I models for now" : "skipping +F, +G, and +I models for now");
+void TAdaptiveModelTestThread::InitDNAModels() {
+  const int32_t G = FNumGammaCategories;
+  AddNucleotideFamily<TGTRModel>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddNucleotideFamily<TTN93Model>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddNucleotideFamily<THKYModel>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddNucleotideFamily<TT3Model>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddNucleotideFamily<TK2Model>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddNucleotideFamily<TJCModel>(FAllModels, FBaseModels, FGammaInvarModels, FBaseModelsOnly, G);
 }
 
-bool TAdaptiveModelTestThread::IsInBestModelInfoList(const TGammaRateVariationModel& Candidate,
-                                                     bool PlusFNeedsPlusF) const {
-  TModelInfo c;
-  Candidate.GetInfo(&c);
-  const bool CandidateIsF = c.IsPlusFModel();
-  for (int32_t i = 0; i < FBestModels.Count(); ++i) {
-    const TModelInfo* r = FBestModels[i];
-    if (!r || (PlusFNeedsPlusF && CandidateIsF && !r->IsPlusFModel())) continue;
-    if (r->IsSameBaseModel(c)) return true;
+void TAdaptiveModelTestThread::InitProteinModels() {
+  const int32_t G = FNumGammaCategories;
+  auto& A = FAllModels;
+  AddProteinFamily<TDayhoffModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TJTTModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TWAGModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TLGModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TmtREV24Model>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TcpREVModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TrtREVModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+  AddProteinFamily<TPoissonModel>(A, FBaseModels, FFreqModels, FGammaInvarModels, FBaseModelsOnly, G);
+}
+
+bool TAdaptiveModelTestThread::IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const {
+  const TModelInfo Info = CandidateInfo(c);
+  const bool NeedsF = F && Info.IsPlusFModel();
+  for (int32_t i = 0; i < FBestModels->Count(); ++i) {
+    const TModelInfo* r = FBestModels->GetItems(i);
+    if (!r || (NeedsF && !r->IsPlusFModel())) continue;
+    if (r->IsSameBaseModel(Info)) return true;
   }
   return false;
 }
 
 void TAdaptiveModelTestThread::RemoveFromGammaInvarModels(const std::string& BaseName) {
-  for (size_t i = FGammaInvarModels.size(); i-- > 0;) {
-    const TGammaRateVariationModel* M = FGammaInvarModels[i];
-    if (M->GetName() != BaseName) continue;
+  for (int32_t i = static_cast<int32_t>(FGammaInvarModels.size()) - 1; i >= 0; --i) {
+    TGammaRateVariationModel* m = FGammaInvarModels[static_cast<size_t>(i)];
+    if (m->GetName() != BaseName) continue;
     UpdateLog(fmt::format("excluding {:<10} from the candidate list because {} +F has high BIC and AICc values",
-                          M->GetDescription(), M->GetName()));
-    FGammaInvarModels.erase(FGammaInvarModels.begin() + static_cast<std::ptrdiff_t>(i));
+                          m->GetDescription(), m->GetName()));
+    FGammaInvarModels.erase(FGammaInvarModels.begin() + i);
     ++FNumModelsExcluded;
   }
 }
 
-// ---- Stages ----
+// ---- One worker ----
 
-TAdaptiveModelTestThread::TResults TAdaptiveModelTestThread::RunWorker(const TGammaRateVariationModelArray& Candidates,
-                                                                       const std::string& Status) {
-  TResults Results;
-  if (Candidates.empty()) return Results;
-  std::unique_ptr<TModelTestThread> Worker = TModelTestThread::CreateForAdaptiveModelTest(Candidates, FNumThreads);
-  Worker->SkipSummaryUpdate = true;
-  FNumModelsEvaluated += static_cast<int32_t>(Candidates.size());
-  Worker->StatusText = Status;
-  if (FUseBootTable) {
-    Worker->BootTableNoOfSites = FNumSites;
-    Worker->SetBootTable(FBootTable);
-  }
-  Worker->SetProgressDlg(FProgress);
-  Worker->ShowProgress = true;
-  // Stop reaches the worker while it runs and this thread again afterwards,
-  // never a freed worker.
-  struct TRegistration {
+std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(const TCandidateModelArray& A,
+                                                                            const std::string& Status) {
+  std::unique_ptr<IModelSelectionWorker> W = WorkerFactory(*FAnalysisInfo, A, FNumThreads);
+  if (!W) throw EZovaError("No model-selection worker was made");
+  // Whatever happens, Stop must reach this thread again, never a freed worker.
+  struct TReRegister {
     IRuntimeProgress* Progress;
     TZOVAThread* Self;
-    ~TRegistration() {
+    ~TReRegister() {
       if (Progress) Progress->SetThread(Self);
     }
-  } Registration{FProgress, this};
-  if (FProgress) FProgress->SetThread(Worker.get());
-  Worker->Start();
-  Worker->WaitFor();
-  if (Worker->Canceled()) throw EAbort("model selection analysis cancelled");
-  if (!Worker->IsSuccess) throw EZovaError(Worker->GetLogText());
-  const TMLTreeAnalyzer* A = Worker->MLTreeAnalyzer;
-  if (A && A->ModelInfoList)
-    for (int32_t i = 0; i < A->ModelInfoList->Count(); ++i)
-      if (const TModelInfo* r = (*A->ModelInfoList)[i]) Results.push_back(std::make_unique<TModelInfo>(*r));
+  } ReRegister{FProgress, this};
+
+  W->Thread().SkipSummaryUpdate = true;
+  FNumModelsEvaluated += static_cast<int32_t>(A.size());
+  W->SetStatusText(Status);
+  if (FUseBootTable) W->SetBootTable(FNumSites, FBootTable);
+  W->Thread().FreeOnTerminate = false;
+  W->SetProgressDlg(FProgress);
+  W->SetShowProgress(true);
+  if (FProgress) FProgress->SetThread(&W->Thread());
+  W->Thread().Start();
+  W->Thread().WaitFor();
+  if (W->Cancelled()) throw EAbort("model selection analysis cancelled");
+  if (!W->Thread().IsSuccess) throw EZovaError(LogTextAsMessage(W->Thread().GetLogText(), "the model-selection worker failed"));
+  const TMLTreeAnalyzer* Analyzer = W->Analyzer();
+  if (!Analyzer || !Analyzer->ModelInfoList) throw EZovaError("The model-selection worker left no results");
+  std::vector<std::unique_ptr<TModelInfo>> Results;
+  for (int32_t i = 0; i < Analyzer->ModelInfoList->Count(); ++i)
+    if (const TModelInfo* r = Analyzer->ModelInfoList->GetItems(i)) Results.push_back(std::make_unique<TModelInfo>(*r));
   return Results;
 }
 
-void TAdaptiveModelTestThread::SortBestModels(const std::string& Stage, const char* LeadText) {
-  FBestModels.Sort([](const TModelInfo& a, const TModelInfo& b) { return a.BIC < b.BIC; });
-  FCurrentBest = FBestModels.Count() > 0 ? FBestModels[0] : nullptr;
+// ---- Stages ----
+
+void TAdaptiveModelTestThread::SortBestAndShow() {
+  FBestModels->Sort(CompBICLess);
+  FCurrentBest = FBestModels->Count() > 0 ? FBestModels->GetItems(0) : nullptr;
   if (FCurrentBest) UpdateRunStatusInfo("Current best model", FCurrentBest->FullName);
-  UpdateLog(fmt::format("iteration completed ({})", Stage));
+}
+
+void TAdaptiveModelTestThread::LogBestModels(const std::string& Prefix) {
   if (!FCurrentBest) return;
-  if (FBestModels.Count() < 2) {
-    UpdateLog(fmt::format("{} is {} [BIC = {}].", LeadText, FCurrentBest->ModelName, N0(FCurrentBest->BIC)));
-  } else {
-    const TModelInfo& Second = *FBestModels[1];
-    const bool Base = Stage == "base";  // the base line has no closing bracket
-    UpdateLog(fmt::format("{} is {} [BIC = {}]. Second best model is {} [BIC = {}{}", LeadText, FCurrentBest->ModelName,
-                          N0(FCurrentBest->BIC), Second.ModelName, N0(Second.BIC), Base ? "" : "]"));
+  if (FBestModels->Count() < 2) {
+    UpdateLog(fmt::format("{} is {} [BIC = {}].", Prefix, FCurrentBest->ModelName, CriterionText(FCurrentBest->BIC, 0)));
+    return;
   }
+  const TModelInfo& s = *FBestModels->GetItems(1);
+  // The base-stage line has no closing bracket, the later ones do.
+  const bool Base = Prefix == "current best base model";
+  UpdateLog(fmt::format("{} is {} [BIC = {}]. Second best model is {} [BIC = {}{}", Prefix, FCurrentBest->ModelName,
+                        CriterionText(FCurrentBest->BIC, 0), s.ModelName, CriterionText(s.BIC, 0), Base ? "" : "]"));
+}
+
+void TAdaptiveModelTestThread::LogExcluded(const TModelInfo& R) {
+  const double dBIC = FCurrentBest ? R.BIC - FCurrentBest->BIC : 0;
+  const double dAICc = FCurrentBest ? R.AICc - FCurrentBest->AICc : 0;
+  UpdateLog(fmt::format("excluding {:<10} \xCE\x94" "BIC = {:<8.2f}  \xCE\x94" "AIC = {:.2f}", R.ModelName, dBIC, dAICc));
 }
 
 void TAdaptiveModelTestThread::TestBaseModels() {
   const int32_t n = static_cast<int32_t>(FBaseModels.size());
   UpdateLog(fmt::format("testing {} base {} models for best-fit based on BIC and AICc", n,
                         FIsDna ? "nucleotide" : "amino acid"));
-  TResults Results = RunWorker(FBaseModels, FIsDna ? "Testing base DNA models" : "Testing base protein models");
+  auto Results = RunWorker(FBaseModels, FIsDna ? "Testing base DNA models" : "Testing base protein models");
   for (auto& r : Results) {
-    LogEvaluated(*r, "evaluated {:<10} BIC = {:<10}  AICc = {}");
-    FBestModels.Add(std::move(r));
+    UpdateLog(fmt::format("evaluated {:<10} BIC = {:<10}  AICc = {}", r->ModelName, CriterionText(r->BIC, 0),
+                          CriterionText(r->AICc, 0)));
+    FBestModels->Add(std::move(r));
   }
-  FBestModels.Sort([](const TModelInfo& a, const TModelInfo& b) { return a.BIC < b.BIC; });
-  FCurrentBest = FBestModels.Count() > 0 ? FBestModels[0] : nullptr;
-  if (FCurrentBest) UpdateRunStatusInfo("Current best model", FCurrentBest->FullName);
+  SortBestAndShow();
   UpdateLog("filtering base models not meeting BIC and AICc thresholds");
-  if (!FBaseModelsOnly) ExcludeFailingModels();
-  // The sort above already chose the best; this logs the stage's end.
-  SortBestModels("base", "current best base model");
+  if (!FBaseModelsOnly && FBestModels->Count() > 1)
+    for (int32_t i = FBestModels->Count() - 1; i >= 1; --i) {
+      if (KeepModel(*FBestModels->GetItems(i))) continue;
+      LogExcluded(*FBestModels->GetItems(i));
+      FFilteredModels->Add(FBestModels->Extract(i));
+      ++FNumModelsExcluded;
+    }
+  UpdateLog("iteration completed (base)");
+  LogBestModels("current best base model");
   if (!FBaseModelsOnly) {
-    UpdateLog(
-        fmt::format("continuing with {} base models out of {} initial candidate base models", FBestModels.Count(), n));
-    LogModelsUnderConsideration();
+    UpdateLog(fmt::format("continuing with {} base models out of {} initial candidate base models",
+                          FBestModels->Count(), n));
+    UpdateLog(fmt::format("models under consideration = {}", FBestModels->ModelNames()));
   }
 }
 
 void TAdaptiveModelTestThread::TestFrequencyModels() {
   ClearRunStatusInfo();
   UpdateLog("testing amino acid models with +F for best-fit based on BIC and AICc");
-  const std::string Names = FBestModels.ModelNames();
-  UpdateLog("models included in test are: " + Names);
-  UpdateRunStatusInfo("Candidate Models", Names);
-  TGammaRateVariationModelArray Candidates;
-  for (TGammaRateVariationModel* M : FFreqModels) {
-    if (IsInBestModelInfoList(*M, false)) {
-      Candidates.push_back(M);
+  UpdateLog("models included in test are: " + FBestModels->ModelNames());
+  UpdateRunStatusInfo("Candidate Models", FBestModels->ModelNames());
+  TCandidateModelArray Candidates;
+  for (TGammaRateVariationModel* m : FFreqModels) {
+    if (IsInBestModelInfoList(*m, false)) {
+      Candidates.push_back(m);
     } else {
-      UpdateLog(fmt::format("skipping test for {:<14} - already excluded", M->GetName() + "+F"));
+      UpdateLog(fmt::format("skipping test for {:<14} - already excluded", m->GetName() + "+F"));
       ++FNumModelsSkipped;
     }
   }
-  TResults Results = RunWorker(Candidates, "Testing protein models with +F");
+  std::vector<std::unique_ptr<TModelInfo>> Results;
+  if (!Candidates.empty()) Results = RunWorker(Candidates, "Testing protein models with +F");
   UpdateLog("filtering +F models not meeting BIC and AICc thresholds");
-  if (!FCurrentBest && FBestModels.Count() > 0) FCurrentBest = FBestModels[0];
-  for (auto& Owned : Results) {
-    TModelInfo* r = Owned.get();
-    LogEvaluated(*r, "evaluated {:<10} BIC = {:<10}  AICc = {}");
-    TModelInfo* b = FBestModels.GetBaseModel(r->BaseModelName());
+  if (!FCurrentBest && FBestModels->Count() > 0) FCurrentBest = FBestModels->GetItems(0);
+  for (auto& r : Results) {
+    UpdateLog(fmt::format("evaluated {:<10} BIC = {:<10}  AICc = {}", r->ModelName, CriterionText(r->BIC, 0),
+                          CriterionText(r->AICc, 0)));
+    TModelInfo* b = FBestModels->GetBaseModel(r->BaseModelName());
     if (!KeepModel(*r)) {
       LogExcluded(*r);
-      FFilteredModels.AddByDataType(std::move(Owned), true);
       ++FNumModelsExcluded;
-    } else if (b && static_cast<float>(b->BIC - r->BIC) > 5.0f + Tolerance &&
-               static_cast<float>(b->AICc - r->AICc) > 5.0f + Tolerance) {
-      UpdateLog(fmt::format("replaced {} model (BIC = {}, AICc = {}) with {} (BIC = {}, AICc = {})", b->ModelName,
-                            N0(b->BIC), N0(b->AICc), r->ModelName, N0(r->BIC), N0(r->AICc)));
-      if (b == FCurrentBest) FCurrentBest = r;
-      FFilteredModels.AddByDataType(FBestModels.Extract(IndexOf(FBestModels, b)), true);
-      FBestModels.AddByDataType(std::move(Owned), true);
-    } else {
-      FBestModels.AddByDataType(std::move(Owned), true);
+      FFilteredModels->AddByDataType(std::move(r), true);
+      continue;
     }
+    // A fixed margin of 5, in single precision as the criteria are shown.
+    const float dB = b ? static_cast<float>(b->BIC - r->BIC) : 0.0f;
+    const float dA = b ? static_cast<float>(b->AICc - r->AICc) : 0.0f;
+    if (b && dB > 5 + FilterTolerance && dA > 5 + FilterTolerance) {
+      UpdateLog(fmt::format("replaced {} model (BIC = {}, AICc = {}) with {} (BIC = {}, AICc = {})", b->ModelName,
+                            CriterionText(b->BIC, 0), CriterionText(b->AICc, 0), r->ModelName,
+                            CriterionText(r->BIC, 0), CriterionText(r->AICc, 0)));
+      if (b == FCurrentBest) FCurrentBest = r.get();
+      for (int32_t i = 0; i < FBestModels->Count(); ++i)
+        if (FBestModels->GetItems(i) == b) {
+          FFilteredModels->AddByDataType(FBestModels->Extract(i), true);
+          break;
+        }
+    }
+    FBestModels->AddByDataType(std::move(r), true);
   }
-  SortBestModels("+F", "current best model");
-  for (int32_t i = FBestModels.Count() - 1; i >= 1; --i) {
-    const TModelInfo& r = *FBestModels[i];
+  SortBestAndShow();
+  UpdateLog("iteration completed (+F)");
+  LogBestModels("current best model");
+  for (int32_t i = FBestModels->Count() - 1; i >= 1; --i) {
+    const TModelInfo& r = *FBestModels->GetItems(i);
     if (KeepModel(r) || HaveSameBaseModel(r, *FCurrentBest)) continue;
     LogExcluded(r);
-    const std::string Family = r.BaseModelName();
-    FFilteredModels.Add(FBestModels.Extract(i));
-    RemoveFromGammaInvarModels(Family);
+    const std::string Base = r.BaseModelName();
+    FFilteredModels->Add(FBestModels->Extract(i));
+    RemoveFromGammaInvarModels(Base);
     ++FNumModelsExcluded;
   }
-  UpdateLog(fmt::format("continuing with {} models out of {} candidate models", FBestModels.Count(),
+  UpdateLog(fmt::format("continuing with {} models out of {} candidate models", FBestModels->Count(),
                         FBaseModels.size() + FFreqModels.size()));
-  LogModelsUnderConsideration();
+  UpdateLog(fmt::format("models under consideration = {}", FBestModels->ModelNames()));
 }
 
 void TAdaptiveModelTestThread::TestGammaInvarModels() {
   ClearRunStatusInfo();
   UpdateLog(FIsDna ? "testing base nucleotide models with +G +I for best-fit based on BIC and AICc"
                    : "testing amino acid models with +G +I for best-fit based on BIC and AICc");
-  const std::string Names = FBestModels.ModelNames();
-  UpdateLog("models included in test are: " + Names);
-  UpdateRunStatusInfo("Candidate Models", Names);
-  TGammaRateVariationModelArray Candidates;
-  for (TGammaRateVariationModel* M : FGammaInvarModels) {
-    if (IsInBestModelInfoList(*M, true)) {
-      Candidates.push_back(M);
+  UpdateLog("models included in test are: " + FBestModels->ModelNames());
+  UpdateRunStatusInfo("Candidate Models", FBestModels->ModelNames());
+  TCandidateModelArray Candidates;
+  for (TGammaRateVariationModel* m : FGammaInvarModels) {
+    if (IsInBestModelInfoList(*m, true)) {
+      Candidates.push_back(m);
     } else {
-      UpdateLog(fmt::format("skipping test for {:<14} - already excluded", ShortName(*M)));
+      UpdateLog(fmt::format("skipping test for {:<14} - already excluded", CandidateInfo(*m).ModelName));
       ++FNumModelsSkipped;
     }
   }
-  TResults Results =
-      RunWorker(Candidates, FIsDna ? "Testing DNA models with +G +I" : "Testing protein models with +G +I");
+  std::vector<std::unique_ptr<TModelInfo>> Results;
+  if (!Candidates.empty())
+    Results = RunWorker(Candidates, FIsDna ? "Testing DNA models with +G +I" : "Testing protein models with +G +I");
   for (auto& r : Results) {
-    LogEvaluated(*r, "evaluated {:<10} BIC = {:<10} AICc={}");
-    FBestModels.AddByDataType(std::move(r), !FIsDna);
+    UpdateLog(fmt::format("evaluated {:<10} BIC = {:<10} AICc={}", r->ModelName, CriterionText(r->BIC, 0),
+                          CriterionText(r->AICc, 0)));
+    FBestModels->AddByDataType(std::move(r), !FIsDna);
   }
-  SortBestModels("+G +I", "current best model");
+  SortBestAndShow();
+  UpdateLog("iteration completed (+G +I)");
+  LogBestModels("current best model");
   UpdateLog("filtering +G and +I models not meeting BIC and AICc thresholds");
-  ExcludeFailingModels();
-  UpdateLog(fmt::format("{} models were evaluated and {} models were skipped", FNumModelsEvaluated, FNumModelsSkipped));
-  UpdateLog(fmt::format(
-      "{} of the models tested were excluded due to a high BIC value (delta > {:.2f}) and high AICc value (delta > "
-      "{:.2f})",
-      FNumModelsExcluded, FBicThreshold, FAiccThreshold));
-  const int32_t n = static_cast<int32_t>(FAllModels.size());
+  for (int32_t i = FBestModels->Count() - 1; i >= 1; --i) {
+    if (KeepModel(*FBestModels->GetItems(i))) continue;
+    LogExcluded(*FBestModels->GetItems(i));
+    FFilteredModels->Add(FBestModels->Extract(i));
+    ++FNumModelsExcluded;
+  }
+  UpdateLog(fmt::format("{} models were evaluated and {} models were skipped", FNumModelsEvaluated,
+                        FNumModelsSkipped));
+  UpdateLog(fmt::format("{} of the models tested were excluded due to a high BIC value (delta > {:.2f}) and high "
+                        "AICc value (delta > {:.2f})",
+                        FNumModelsExcluded, FBicThreshold, FAiccThreshold));
   if (FNumPreviousModels == 0)
     UpdateLog(fmt::format("finalizing with {} models out of {} candidate models",
-                          n - FNumModelsSkipped - FNumPreviousModels, n));
-  LogModelsUnderConsideration();
+                          static_cast<int32_t>(FAllModels.size()) - FNumModelsSkipped - FNumPreviousModels,
+                          FAllModels.size()));
+  UpdateLog(fmt::format("models under consideration = {}", FBestModels->ModelNames()));
 }
-
-// ---- End of the run ----
 
 void TAdaptiveModelTestThread::ReplaceFilteredModels() {
-  for (auto& r : FFilteredModels.TakeAll()) FBestModels.Add(std::move(r));
-  FBestModels.Sort([](const TModelInfo& a, const TModelInfo& b) { return a.BIC < b.BIC; });
-  FCurrentBest = FBestModels.Count() > 0 ? FBestModels[0] : nullptr;
+  for (auto& r : FFilteredModels->TakeAll()) FBestModels->Add(std::move(r));
+  FBestModels->Sort(CompBICLess);
+  FCurrentBest = FBestModels->Count() > 0 ? FBestModels->GetItems(0) : nullptr;
 }
 
-void TAdaptiveModelTestThread::HandResultsToAnalyzer(bool Copy) {
-  auto* A = dynamic_cast<TMLTreeAnalyzer*>(FAnalysisInfo->MyMLAnalyzer.get());
-  if (!A || !A->ModelInfoList) return;
-  A->ModelInfoList->DeleteAll();
-  if (Copy) {
-    for (int32_t i = 0; i < FBestModels.Count(); ++i)
-      A->ModelInfoList->Add(std::make_unique<TModelInfo>(*FBestModels[i]));
-  } else {
-    FCurrentBest = nullptr;
-    for (auto& r : FBestModels.TakeAll()) A->ModelInfoList->Add(std::move(r));
-  }
-}
-
-void TAdaptiveModelTestThread::SetCaption() {
-  const auto* A = dynamic_cast<const TMLTreeAnalyzer*>(FAnalysisInfo->MyMLAnalyzer.get());
-  const int32_t Results = A && A->ModelInfoList ? A->ModelInfoList->Count() : FBestModels.Count();
+void TAdaptiveModelTestThread::SetSelectionCaption() {
+  const int32_t Omitted = static_cast<int32_t>(FAllModels.size()) - FBestModels->Count();
   FAnalysisInfo->ModelSelectionCaption = fmt::format(
       "To enhance computational efficiency, ML calculations were omitted for {} substitution models deemed likely "
       "suboptimal based on BIC and AICc values of base models",
-      static_cast<int32_t>(FAllModels.size()) - Results);
+      Omitted < 0 ? 0 : Omitted);
 }
+
+void TAdaptiveModelTestThread::HandOverResults(bool KeepOwnRecords) {
+  TMLTreeAnalyzer* A = DescriptorAnalyzer();
+  if (!A) throw EZovaError("There is no likelihood analyzer to receive the model-selection results");
+  if (!A->ModelInfoList) A->ModelInfoList = std::make_unique<TModelInfoList>();
+  if (KeepOwnRecords) {
+    A->ModelInfoList->Assign(*FBestModels);
+    return;
+  }
+  A->ModelInfoList->DeleteAll();
+  // The caption counts the results, so it is set before they move.
+  SetSelectionCaption();
+  for (auto& r : FBestModels->TakeAll()) A->ModelInfoList->Add(std::move(r));
+  FCurrentBest = nullptr;
+}
+
+// ---- The run ----
 
 void TAdaptiveModelTestThread::Execute() {
   try {
     StartExecute();
     if (!FBaseModelsOnly)
-      UpdateLog(fmt::format(
-          "starting adaptive model selection analysis with BIC threshold = {:.2f} and AICc threshold = {:.2f}",
-          FBicThreshold, FAiccThreshold));
+      UpdateLog(fmt::format("starting adaptive model selection analysis with BIC threshold = {:.2f} and AICc "
+                            "threshold = {:.2f}",
+                            FBicThreshold, FAiccThreshold));
     UpdateRunStatusInfo("Current best model", "TBD");
-    InitModels();
-    if (FBestModels.Count() == 0) TestBaseModels();
+    UpdateLog(FIsDna ? "Initializing base DNA models" : "Initializing base protein models");
+    if (FIsDna)
+      InitDNAModels();
+    else
+      InitProteinModels();
+    if (FBaseModelsOnly) UpdateLog(FIsDna ? "Skipping +G and +I models for now" : "skipping +F, +G, and +I models for now");
+    if (FBestModels->Count() == 0) TestBaseModels();
     if (!FBaseModelsOnly) {
       if (!FIsDna) TestFrequencyModels();
       TestGammaInvarModels();
     }
     ReplaceFilteredModels();
-    HandResultsToAnalyzer(false);
     EndExecute();
-    SetCaption();
+    HandOverResults(false);
     UpdateAnalysisSummary();
   } catch (const EAbort& E) {
-    if (FBestModels.Count() > 0) {
-      ReplaceFilteredModels();
-      // The thread keeps its records so that its count still reports them.
-      HandResultsToAnalyzer(true);
-      SetCaption();
+    if (FBestModels->Count() > 0) {
+      try {
+        ReplaceFilteredModels();
+        HandOverResults(true);
+        SetSelectionCaption();
+      } catch (const std::exception& Inner) {
+        Log().Add(Inner.what());
+      }
     }
     FCancelled = true;
     IsSuccess = false;
     UpdateLog(E.what());
     Log().Add(E.what());
-    if (FBestModels.Count() > 0)
-      UpdateLog(
-          fmt::format("model selection was cancelled but results for {} models are available", FBestModels.Count()));
+    if (FBestModels->Count() > 0)
+      UpdateLog(fmt::format("model selection was cancelled but results for {} models are available",
+                            FBestModels->Count()));
     HideProgressDialog();
   } catch (const std::exception& E) {
     HideProgressDialog();

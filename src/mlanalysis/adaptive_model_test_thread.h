@@ -1,32 +1,36 @@
 #pragma once
-// TAdaptiveModelTestThread: model selection in stages that saves fits. It
-// fits the base models first, drops every family whose base model is
-// clearly worse than the best by both BIC and AICc (differences above the
-// "BIC Threshold" and "AICc Threshold" settings), then fits only the
-// variants of the families left: +F for amino acids, then +G and +I.
+// TAdaptiveModelTestThread: the staged ("filtered") model test. It fits the
+// base models first, drops every base model whose BIC and AICc are both
+// clearly worse than the best one's, and then fits only the variants (+F for
+// amino acids, then +I, +G, +G+I) of the families left. Models are ranked by
+// BIC; a record is dropped only when its BIC and its AICc differences to the
+// current best both exceed their thresholds ("BIC Threshold", "AICc
+// Threshold") by more than 1e-12. An AICc that is not defined (too few sites
+// for the parameters) never keeps a record.
 //
-// Each stage hands its candidates to a TModelTestThread (created for the
-// adaptive test), waits for it and copies the results from the analyzer
-// that worker installed in the descriptor. At the end every result, sorted
-// by BIC, moves to the descriptor's analyzer's ModelInfoList and the
-// descriptor's ModelSelectionCaption counts the candidates never fitted.
+// The thread fits nothing itself: each stage hands its candidates to one
+// model-selection worker (IModelSelectionWorker, made by WorkerFactory),
+// starts it, waits for it and copies the records of the analyzer the worker
+// installed as the descriptor's analyzer. At the end every result (excluded
+// ones too), sorted by BIC, is handed to the descriptor's analyzer's
+// ModelInfoList.
 //
-// Creators: the likelihood launcher (frees itself after its completion
-// handler) and the subsampling model selection, which sets FBaseModelsOnly,
-// FLogCallback, the boot table fields, the summary switch and
-// FreeOnTerminate before Start and frees the thread.
+// Two settings: started by the likelihood launcher (frees itself, completion
+// handler reads the flags), or created, started, waited for and freed by the
+// subsample-based selection, which sets FBaseModelsOnly, FLogCallback and a
+// weight table first.
 //
-// Ownership: the thread owns every candidate model and its result lists;
-// the descriptor and its progress object are not owned. Only the thread
-// touches its lists; status rows go to the progress object through the
-// main-thread call.
+// Ownership: the thread owns its candidate models, its log and its result
+// lists; the descriptor, its progress object and the weight table are links.
 //
-// Failure: nothing leaves Execute. A stop (a worker ended cancelled) sets
-// FCancelled, clears the success flag and still hands copies of every
-// result so far to the analyzer; any other error (a worker's failure, the
-// cap of the result list) clears the success flag and logs the message.
-// The constructor raises the descriptor's error when a threshold setting is
-// missing or not a whole number.
+// Threads: one worker at a time, and the thread blocks while it runs. Status
+// rows and hiding the progress window go to the user-interface thread
+// through Synchronize. FLogCallback runs on this thread.
+//
+// Failure: nothing leaves Execute. A stopped worker ends the run cancelled
+// (FCancelled) with the results so far handed over; a failed worker or the
+// 24/64 cap ends it with IsSuccess false and the message in Log(). Creation
+// raises when the descriptor lacks either threshold setting.
 
 #include <cstdint>
 #include <functional>
@@ -36,97 +40,135 @@
 
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
-#include "mlanalysis/model_candidates.h"
+#include "likelihood/gamma_model.h"
 #include "mlanalysis/model_info_list.h"
 
 namespace zova {
 
 class IRuntimeProgress;
 class TAnalysisInfo;
-class TStringList;
+class TMLTreeAnalyzer;
+
+// A list of candidate models as it travels to a worker (not owned).
+using TCandidateModelArray = std::vector<TGammaRateVariationModel*>;
+
+// One stage's model-selection worker: a suspended thread that fits the given
+// candidates on the descriptor's prepared data and installs its analyzer,
+// with one record per fitted candidate in its ModelInfoList, as the
+// descriptor's analyzer.
+class IModelSelectionWorker {
+ public:
+  virtual ~IModelSelectionWorker() = default;
+  virtual TZOVAThread& Thread() = 0;
+  // Shown as the worker's "Status" row.
+  virtual void SetStatusText(const std::string& Text) = 0;
+  // Site weights (NumSites + 1 entries, entry 0 unused) for every candidate.
+  virtual void SetBootTable(int32_t NumSites, const PArrayOfInt* Table) = 0;
+  virtual void SetProgressDlg(IRuntimeProgress* Progress) = 0;
+  virtual void SetShowProgress(bool Value) = 0;
+  // Whether the worker ended because it was stopped.
+  virtual bool Cancelled() const = 0;
+  // The analyzer it installed; null before it ran.
+  virtual TMLTreeAnalyzer* Analyzer() const = 0;
+};
+
+// Makes the worker of one stage over Models (kept alive by the caller).
+using TModelSelectionWorkerFactory = std::function<std::unique_ptr<IModelSelectionWorker>(
+    TAnalysisInfo& Info, const TCandidateModelArray& Models, int32_t NumThreads)>;
+
+// The threshold filter: keeps R when BIC(R) - BIC(Best) is within 1e-12 of
+// BicThreshold or below it, or else AICc(R) - AICc(Best) is within 1e-12 of
+// AiccThreshold or below it. An undefined (NaN) difference keeps nothing.
+bool PassesModelThresholds(const TModelInfo& R, const TModelInfo& Best, double BicThreshold, double AiccThreshold);
+// Ascending BIC; NaN and equal values compare equal (as "not less").
+bool CompBICLess(const TModelInfo& A, const TModelInfo& B);
+// A thread's log text as one error message (no final line break); Fallback
+// when the log is empty.
+std::string LogTextAsMessage(std::string Text, const std::string& Fallback);
+// Short names without every "+F", "+G" and "+I" are equal.
+bool HaveSameBaseModel(const TModelInfo& A, const TModelInfo& B);
 
 class TAdaptiveModelTestThread : public TZOVAThread {
  public:
-  // Suspended, freeing itself when it ends. Raises when the thresholds
-  // cannot be read from Info's settings.
-  explicit TAdaptiveModelTestThread(TAnalysisInfo& Info);
-  // The same with copies of Results as the models under consideration: the
-  // base stage is skipped.
-  TAdaptiveModelTestThread(TAnalysisInfo& Info, const TModelInfoList& Results);
+  // Suspended, FreeOnTerminate set. Reads both thresholds (raises when a
+  // setting is missing or not a whole number); frees the records of the
+  // descriptor's analyzer's result list when there is one.
+  explicit TAdaptiveModelTestThread(TAnalysisInfo* Info);
+  // The same, then copies of List's records as the models under
+  // consideration: the base stage is skipped.
+  TAdaptiveModelTestThread(TAnalysisInfo* Info, const TModelInfoList& List);
+  static std::unique_ptr<TAdaptiveModelTestThread> CreateFromModelInfoList(TAnalysisInfo* Info,
+                                                                           const TModelInfoList& List) {
+    return std::make_unique<TAdaptiveModelTestThread>(Info, List);
+  }
   ~TAdaptiveModelTestThread() override;
 
   std::string AnalysisDescription() const override { return "Filtered Model Test"; }
-  int32_t GetNumBestModels() const { return FBestModels.Count(); }
-  // False only when r's BIC and its AICc both exceed those of FCurrentBest
-  // by more than their thresholds (1e-12 tolerance).
-  bool KeepModel(const TModelInfo& r) const;
+  int32_t GetNumBestModels() const { return FBestModels ? FBestModels->Count() : 0; }
   int32_t MaxModels() const { return TModelInfoList::MaxModels(!FIsDna); }
-  // The model-test log (also read when FLogCallback is not set).
-  const TStringList& ModelTestLog() const { return *FLog; }
+  bool KeepModel(const TModelInfo& R) const;
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
+  void ClearRunStatusInfo();
+  void HideProgressDialog();
 
-  // Set by the subsampling model selection before Start.
-  bool FBaseModelsOnly = false;
+  // Set before Start by the subsample-based selection.
+  const PArrayOfInt* FBootTable = nullptr;
   bool FUseBootTable = false;
-  const PArrayOfInt* FBootTable = nullptr;  // not owned
   int32_t FNumSites = 0;
+  bool FBaseModelsOnly = false;
   std::function<void(const std::string&)> FLogCallback;
+  // Makes each stage's worker; the default is DefaultModelSelectionWorkerFactory().
+  TModelSelectionWorkerFactory WorkerFactory;
 
-  // State read after the run.
+  // Read after the run.
   bool FCancelled = false;
-  bool FIsDna = true;
-  int32_t FNumGammaCategories = 5;
-  int32_t FNumThreads = 1;
-  double FBicThreshold = 0.0;
-  double FAiccThreshold = 0.0;
   int32_t FNumModelsEvaluated = 0;
-  int32_t FNumPreviousModels = 0;
   int32_t FNumModelsSkipped = 0;
   int32_t FNumModelsExcluded = 0;
-  TModelInfoList FFilteredModels;
-  TModelInfoList FBestModels;
-  const TModelInfo* FCurrentBest = nullptr;
+  int32_t FNumPreviousModels = 0;
+  double FBicThreshold = 0;
+  double FAiccThreshold = 0;
+  const TStringList& ModelTestLog() const { return *FLog; }
 
  protected:
   void Execute() override;
 
  private:
-  using TResults = std::vector<std::unique_ptr<TModelInfo>>;
-
-  void UpdateLog(const std::string& Msg);
-  // Shows Name = Value on the progress object (main thread).
-  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
-  // Removes the workers' "Thread-i" rows (main thread).
-  void ClearRunStatusInfo();
-  void HideProgressDialog();
-
-  void InitModels();
-  // One stage's worker over Candidates; the copies of its results in its order.
-  TResults RunWorker(const TGammaRateVariationModelArray& Candidates, const std::string& Status);
+  void UpdateLog(const std::string& m);
+  void InitDNAModels();
+  void InitProteinModels();
   void TestBaseModels();
   void TestFrequencyModels();
   void TestGammaInvarModels();
-  bool IsInBestModelInfoList(const TGammaRateVariationModel& Candidate, bool PlusFNeedsPlusF) const;
-  void RemoveFromGammaInvarModels(const std::string& BaseName);
-  void SortBestModels(const std::string& Stage, const char* LeadText);
-  void LogExcluded(const TModelInfo& r);
-  void LogEvaluated(const TModelInfo& r, const char* Format);
-  void LogModelsUnderConsideration();
-  // Moves every record after the best that fails KeepModel to
-  // FFilteredModels, last to first.
-  void ExcludeFailingModels();
   void ReplaceFilteredModels();
-  // Frees the analyzer's records and gives it every result (copies when
-  // Copy is set, else the records themselves).
-  void HandResultsToAnalyzer(bool Copy);
-  void SetCaption();
+  void HandOverResults(bool KeepOwnRecords);
+  void SetSelectionCaption();
+  // Fits A in one worker and returns copies of its records in its order.
+  std::vector<std::unique_ptr<TModelInfo>> RunWorker(const TCandidateModelArray& A, const std::string& Status);
+  bool IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const;
+  void RemoveFromGammaInvarModels(const std::string& BaseName);
+  void SortBestAndShow();
+  void LogBestModels(const std::string& Prefix);
+  void LogExcluded(const TModelInfo& R);
+  TMLTreeAnalyzer* DescriptorAnalyzer() const;
 
-  TAnalysisInfo* FAnalysisInfo;
-  IRuntimeProgress* FProgress;
+  bool FIsDna = true;
+  int32_t FNumGammaCategories = 5;
+  int32_t FNumThreads = 1;
+  IRuntimeProgress* FProgress = nullptr;
+  TAnalysisInfo* FAnalysisInfo = nullptr;
   std::unique_ptr<TStringList> FLog;
   std::vector<std::unique_ptr<TGammaRateVariationModel>> FAllModels;
-  TGammaRateVariationModelArray FBaseModels;
-  TGammaRateVariationModelArray FGammaInvarModels;
-  TGammaRateVariationModelArray FFreqModels;
+  TCandidateModelArray FBaseModels;
+  TCandidateModelArray FGammaInvarModels;
+  TCandidateModelArray FFreqModels;
+  std::unique_ptr<TModelInfoList> FFilteredModels;
+  std::unique_ptr<TModelInfoList> FBestModels;
+  TModelInfo* FCurrentBest = nullptr;
 };
+
+// The standard worker: not available until the model-test thread provides
+// one; until then the factory raises when asked for a worker.
+TModelSelectionWorkerFactory DefaultModelSelectionWorkerFactory();
 
 }  // namespace zova

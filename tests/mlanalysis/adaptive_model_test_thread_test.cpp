@@ -1,166 +1,264 @@
-// The staged model selection: the threshold filter on hand values, the runs
-// on simulated data (which find the generating model with fewer fits), the
-// run that keeps everything, and a stop in the last stage.
-
 #include "mlanalysis/adaptive_model_test_thread.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "analysis/analysis_info.h"
-#include "analysis/analysis_settings.h"
-#include "analysis/analysis_summary.h"
-#include "analysis/dist_pack.h"
-#include "analysis/tree_pack.h"
-#include "common/string_list.h"
-#include "mlanalysis/ml_test_data.h"
-#include "mlanalysis/ml_tree_analyzer.h"
+#include "model_selection_fixtures.h"
 
 namespace zova {
 namespace {
 
-using mltest::TStoppableProgress;
+using mstest::HasLine;
+using mstest::ModelNamesOf;
+using mstest::TFitScript;
 
-// A filtered model-selection analysis of simulated data on the tree it
-// evolved on, with the given thresholds.
-struct TAdaptiveRun {
-  TAdaptiveRun(const std::string& DataName, bool Protein, int32_t Threshold) : Data(mltest::LoadData(DataName)) {
-    Info.MySeqStrings = &Data.Aln.Seqs;
-    Info.MyOtuNames = Data.Aln.Names;
-    Info.NoOfSeqs = Data.Aln.Seqs.Count();
-    Info.NoOfSites = static_cast<int32_t>(Data.Aln.Seqs[0].size());
-    Info.MyDistPack = std::make_unique<TDistPack>();
-    Info.MyDistPack->AddType(Protein ? gdAmino : gdOneNuc);
-    Info.MyTreePack = std::make_unique<TTreePack>();
-    Info.MyTreePack->AddType(ttModelTest);
-    Info.MyTreePack->AddType(ttUserTree);
-    Info.MyUserNewickTree = Data.Newick;
-    Info.MLSearchFilter = -1;
-    Info.NumberOfThreads = 3;
-    Info.UseSmartFiltersForModelTest = true;
-    for (const char* Name : {"BIC Threshold", "AICc Threshold"}) {
-      auto s = std::make_unique<TIntegerAnalysisSetting>(0);
-      s->SetName(Name);
-      s->SetMax(100000);
-      s->SetIntValue(Threshold);
-      Info.AnalysisSettings.push_back(std::move(s));
-    }
-    Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
-    Info.SetARP(&Progress);
-    Progress.SetAnalysisInfo(&Info);
+TStringList TinyDna() { return TStringList{"ACGTACGTAA", "ACGTACGTTA", "ACGAACGTAA", "TCGTACGTAA"}; }
+TStringList TinyProtein() { return TStringList{"ARNDCQEGHI", "ARNDCQEGHL", "ARNDCQEGKI", "WRNDCQEGHI"}; }
+
+TModelInfo Record(double BIC, double AICc) {
+  TModelInfo r;
+  r.BIC = BIC;
+  r.AICc = AICc;
+  return r;
+}
+
+TEST(ModelThresholdFilter, KeepsUnlessBothDifferencesExceedTheirThresholds) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double dBIC, dAICc;
+    bool Keep;
+  };
+  const Case Cases[] = {
+      {0, 0, true},           // the best itself
+      {5, 100, true},         // BIC difference equal to the threshold
+      {5 + 1e-13, 100, true}, // within 1e-12 of it
+      {5.01, 5.01, false},    // both above
+      {5.01, 5, true},        // AICc at the threshold
+      {100, -3, true},        // AICc better
+      {100, NaN, false},      // AICc not defined keeps nothing
+      {-1, NaN, true},        // but BIC alone may keep
+  };
+  const TModelInfo Best = Record(1000, 1000);
+  for (const Case& c : Cases)
+    EXPECT_EQ(PassesModelThresholds(Record(1000 + c.dBIC, 1000 + c.dAICc), Best, 5, 5), c.Keep)
+        << c.dBIC << " " << c.dAICc;
+}
+
+TEST(ModelThresholdFilter, FamiliesCompareWithoutAnyPlusMarks) {
+  TModelInfo a, b;
+  a.ModelName = "WAG+G+I+F";
+  b.ModelName = "WAG+F";
+  EXPECT_TRUE(HaveSameBaseModel(a, b));
+  b.ModelName = "LG+F";
+  EXPECT_FALSE(HaveSameBaseModel(a, b));
+}
+
+class AdaptiveModelTest : public ::testing::Test {
+ protected:
+  void SetUp(bool Amino, int32_t Bic = 5, int32_t Aicc = 5) {
+    Seqs = Amino ? TinyProtein() : TinyDna();
+    mstest::SetUpDescriptor(Info, Seqs, Amino, Bic, Aicc);
   }
-
-  TAdaptiveModelTestThread& Run() {
-    Thread = std::make_unique<TAdaptiveModelTestThread>(Info);
+  TAdaptiveModelTestThread& Run(std::unique_ptr<TAdaptiveModelTestThread> T = nullptr) {
+    Thread = T ? std::move(T) : std::make_unique<TAdaptiveModelTestThread>(&Info);
     Thread->FreeOnTerminate = false;
-    Progress.SetThread(Thread.get());
+    Thread->WorkerFactory = Script.Factory();
     Thread->Start();
     Thread->WaitFor();
     return *Thread;
   }
-  const TModelInfoList& Results() const { return *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList; }
-  bool Logged(const std::string& Text) const {
-    const TStringList& L = Thread->ModelTestLog();
-    for (int32_t i = 0; i < L.Count(); ++i)
-      if (L[i].find(Text) != std::string::npos) return true;
-    return false;
+  const TModelInfoList& Results() const {
+    return *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList;
+  }
+  static bool SortedByBIC(const TModelInfoList& L) {
+    for (int32_t i = 1; i < L.Count(); ++i)
+      if (L.GetItems(i)->BIC < L.GetItems(i - 1)->BIC) return false;
+    return true;
   }
 
-  mltest::TData Data;
+  TStringList Seqs;
   TAnalysisInfo Info;
-  TStoppableProgress Progress;
+  TFitScript Script;
   std::unique_ptr<TAdaptiveModelTestThread> Thread;
 };
 
-int32_t OmittedInCaption(const std::string& Caption) {
-  const std::string Lead = "omitted for ";
-  return std::stoi(Caption.substr(Caption.find(Lead) + Lead.size()));
-}
-
-TEST(AdaptiveModelTest, FilterDropsOnlyWhatBothCriteriaCondemn) {
-  TAdaptiveRun Run("woodmouse", false, 5);
-  TAdaptiveModelTestThread T(Run.Info);
-  T.FreeOnTerminate = false;
-  TModelInfo Best;
-  Best.BIC = 1000.0;
-  Best.AICc = 900.0;
-  T.FCurrentBest = &Best;
-  struct TCase {
-    double dBIC, dAICc;
-    bool Kept;
-  } Cases[] = {{0, 0, true}, {5, 100, true}, {5.01, 5.01, false}, {5.01, 5, true}, {100, 4, true}, {6, 6, false}};
-  for (const TCase& c : Cases) {
-    TModelInfo r;
-    r.BIC = Best.BIC + c.dBIC;
-    r.AICc = Best.AICc + c.dAICc;
-    EXPECT_EQ(T.KeepModel(r), c.Kept) << c.dBIC << " " << c.dAICc;
-  }
-  EXPECT_EQ(T.MaxModels(), 24);
-}
-
-struct TAdaptiveCase {
-  const char* Data;
-  bool Protein;
-  int32_t Threshold;
-  const char* Best;  // null: not checked
-  int32_t MinFits, MaxFits;
-};
-
-class AdaptiveModelSelection : public ::testing::TestWithParam<TAdaptiveCase> {};
-
-// Simulated HKY+G and WAG+G data: the staged test ends with the generating
-// model while fitting no more candidates than the full list and no fewer
-// than the base models and the best family's variants (9 of 24, 12 of 64).
-// With thresholds of 1000 nothing is excluded and every candidate is fitted.
-TEST_P(AdaptiveModelSelection, EndsWithEveryFitSortedByBIC) {
-  const TAdaptiveCase& c = GetParam();
-  TAdaptiveRun Run(c.Data, c.Protein, c.Threshold);
-  TAdaptiveModelTestThread& T = Run.Run();
+TEST_F(AdaptiveModelTest, NucleotideRunFitsVariantsOnlyOfFamiliesThatPassTheBaseFilter) {
+  SetUp(false);
+  Script.Scores = {{"HKY", {1000, 1000}}, {"TN93", {1004, 1010}}, {"GTR", {1010, 1003}},
+                   {"K2", {1020, 1020}},  {"T92", {1006, 1006}},  {"JC", {1100, 1100}},
+                   {"HKY+G", {900, 900}}, {"GTR+G", {903, 904}}};
+  TAdaptiveModelTestThread& T = Run();
   ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
-  EXPECT_FALSE(T.FCancelled);
-  const TModelInfoList& R = Run.Results();
-  EXPECT_GE(R.Count(), c.MinFits);
-  EXPECT_LE(R.Count(), c.MaxFits);
-  EXPECT_EQ(T.FNumModelsEvaluated, R.Count());
-  for (int32_t i = 1; i < R.Count(); ++i) EXPECT_LE(R[i - 1]->BIC, R[i]->BIC);
-  if (c.Best) {
-    EXPECT_EQ(R[0]->ModelName, c.Best);
-  }
-  const int32_t Candidates = c.Protein ? 64 : 24;
-  EXPECT_EQ(OmittedInCaption(Run.Info.ModelSelectionCaption), Candidates - R.Count());
-  EXPECT_EQ(T.GetNumBestModels(), 0);  // handed over
-  EXPECT_TRUE(Run.Logged("finalizing with"));
-  EXPECT_EQ(Run.Progress.Thread, &T);  // no freed worker left registered
+  ASSERT_EQ(Script.Stages.size(), 2u);
+  EXPECT_EQ(Script.Stages[0], (std::vector<std::string>{"GTR", "TN93", "HKY", "T92", "K2", "JC"}));
+  // K2, T92 and JC fail both criteria; GTR passes on AICc, TN93 on BIC.
+  EXPECT_EQ(Script.Stages[1], (std::vector<std::string>{"GTR+I", "GTR+G", "GTR+G+I", "TN93+I", "TN93+G", "TN93+G+I",
+                                                        "HKY+I", "HKY+G", "HKY+G+I"}));
+  EXPECT_EQ(T.FNumModelsEvaluated, 15);
+  EXPECT_EQ(T.FNumModelsSkipped, 9);
+  // Every fitted model, excluded ones too, ranked by BIC.
+  const TModelInfoList& R = Results();
+  ASSERT_EQ(R.Count(), 15);
+  EXPECT_EQ(R.GetItems(0)->ModelName, "HKY+G");
+  EXPECT_EQ(R.GetItems(1)->ModelName, "GTR+G");
+  EXPECT_TRUE(SortedByBIC(R));
+  EXPECT_EQ(T.GetNumBestModels(), 0);
+  EXPECT_NE(Info.ModelSelectionCaption.find("omitted for 9 substitution models"), std::string::npos);
+  EXPECT_TRUE(HasLine(T.ModelTestLog(), "excluding JC"));
+  EXPECT_TRUE(HasLine(T.ModelTestLog(), "finalizing with 15 models out of 24 candidate models"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulated, AdaptiveModelSelection,
-                         ::testing::Values(TAdaptiveCase{"sim_hky_g", false, 5, "HKY+G", 9, 23},
-                                           TAdaptiveCase{"sim_wag_g", true, 5, "WAG+G", 12, 63},
-                                           TAdaptiveCase{"woodmouse", false, 1000, nullptr, 24, 24}),
-                         [](const auto& Info) {
-                           return std::string(Info.param.Data) + "_" + std::to_string(Info.param.Threshold);
-                         });
+TEST(AdaptiveModelTestThresholds, LargeThresholdsFitEveryCandidate) {
+  for (bool Amino : {false, true}) {
+    TStringList Seqs = Amino ? TinyProtein() : TinyDna();
+    TAnalysisInfo Info;
+    mstest::SetUpDescriptor(Info, Seqs, Amino, 1000, 1000);
+    TFitScript Script;
+    int32_t n = 0;
+    Script.ScoreFunc = [&n](const std::string&, int32_t) {
+      ++n;
+      return mstest::TScores{1000.0 + n, 1000.0 + n};
+    };
+    TAdaptiveModelTestThread T(&Info);
+    T.FreeOnTerminate = false;
+    T.WorkerFactory = Script.Factory();
+    T.Start();
+    T.WaitFor();
+    ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+    EXPECT_EQ(dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList->Count(), Amino ? 64 : 24);
+    EXPECT_EQ(T.FNumModelsExcluded, 0);
+    EXPECT_NE(Info.ModelSelectionCaption.find("omitted for 0 substitution"), std::string::npos);
+  }
+}
 
-// A stop while the variants are fitted leaves copies of the base results,
-// sorted by BIC, with the analyzer and in the thread.
-TEST(AdaptiveModelTest, StopInTheLastStageKeepsTheEarlierResults) {
-  TAdaptiveRun Run("sim_hky_g", false, 5);
-  Run.Progress.StopWhen = [](const std::string&, const std::string& Text) {
-    return Text.find(" + G") != std::string::npos || Text.find(" + I") != std::string::npos;
+TEST_F(AdaptiveModelTest, AminoAcidFrequencyStageReplacesJoinsAndExcludes) {
+  SetUp(true);
+  Script.Scores = {
+      {"LG", {1000, 1000}},      {"WAG", {1001, 1001}},     {"Dayhoff", {1002, 1002}},
+      {"JTT", {1004, 1004}},     {"mtREV24", {1100, 1100}}, {"cpREV", {1100, 1100}},
+      {"rtREV", {1100, 1100}},   {"Poisson", {1200, 1200}},
+      {"Dayhoff+F", {995.5, 998.5}},  // 6.5 better in BIC but 3.5 in AICc: joins its base
+      {"JTT+F", {997.5, 997.9}},      // 6.5 and 6.1 better: replaces JTT
+      {"WAG+F", {1020, 1020}},        // fails the filter right after its fit
+      {"LG+F", {997, 997}},           // only 3 better: joins
+      {"LG+G+F", {900, 900}},
   };
-  TAdaptiveModelTestThread& T = Run.Run();
+  TAdaptiveModelTestThread& T = Run();
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  ASSERT_EQ(Script.Stages.size(), 3u);
+  EXPECT_EQ(Script.Stages[1], (std::vector<std::string>{"Dayhoff+F", "JTT+F", "WAG+F", "LG+F"}));
+  const std::vector<std::string>& G = Script.Stages[2];
+  auto Has = [&G](const std::string& n) { return std::find(G.begin(), G.end(), n) != G.end(); };
+  // WAG keeps its variants without +F; those with +F need the failed WAG+F.
+  EXPECT_TRUE(Has("WAG+I") && Has("WAG+G") && Has("WAG+G+I"));
+  EXPECT_FALSE(Has("WAG+I+F") || Has("WAG+G+F") || Has("WAG+G+I+F"));
+  // JTT's family lives on through JTT+F, Dayhoff's through both records.
+  EXPECT_TRUE(Has("JTT+G") && Has("JTT+G+I+F") && Has("Dayhoff+G+F") && Has("LG+G+I+F"));
+  EXPECT_FALSE(Has("Poisson+G") || Has("cpREV+I"));
+  EXPECT_EQ(G.size(), 21u);
+  EXPECT_EQ(T.FNumModelsSkipped, 4 + 3 + 24);
+  EXPECT_TRUE(HasLine(T.ModelTestLog(), "replaced JTT model"));
+  EXPECT_FALSE(HasLine(T.ModelTestLog(), "replaced Dayhoff model"));
+  const TModelInfoList& R = Results();
+  EXPECT_EQ(R.Count(), 8 + 4 + 21);
+  EXPECT_EQ(R.GetItems(0)->ModelName, "LG+G+F");
+  EXPECT_TRUE(SortedByBIC(R));
+  EXPECT_NE(Info.ModelSelectionCaption.find("omitted for 31 substitution"), std::string::npos);
+}
+
+TEST_F(AdaptiveModelTest, FamilyFailingAtTheEndOfTheFrequencyStageLosesAllItsVariants) {
+  SetUp(true);
+  Script.Scores = {{"LG", {1000, 1000}},   {"WAG", {1003, 1003}}, {"LG+F", {990, 990}},
+                   {"WAG+F", {1004, 1004}}, {"LG+G+F", {900, 900}}};
+  TAdaptiveModelTestThread& T = Run();
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  ASSERT_EQ(Script.Stages.size(), 3u);
+  // WAG and WAG+F pass at first but are far behind LG+F at the end.
+  EXPECT_EQ(Script.Stages[2], (std::vector<std::string>{"LG+I", "LG+G", "LG+G+I", "LG+I+F", "LG+G+F", "LG+G+I+F"}));
+  EXPECT_TRUE(HasLine(T.ModelTestLog(), "because WAG +F has high BIC and AICc values"));
+}
+
+TEST_F(AdaptiveModelTest, BaseModelsOnlyFitsAndKeepsTheBaseModels) {
+  SetUp(false);
+  Script.Scores = {{"HKY", {1000, 1000}}, {"JC", {2000, 2000}}};
+  std::vector<std::string> Forwarded;
+  auto T = std::make_unique<TAdaptiveModelTestThread>(&Info);
+  T->FBaseModelsOnly = true;
+  T->FLogCallback = [&Forwarded](const std::string& Line) { Forwarded.push_back(Line); };
+  TAdaptiveModelTestThread& R = Run(std::move(T));
+  ASSERT_TRUE(R.IsSuccess) << R.GetLogText();
+  EXPECT_EQ(Script.Stages.size(), 1u);
+  EXPECT_EQ(Results().Count(), 6);
+  EXPECT_EQ(R.FNumModelsExcluded, 0);
+  EXPECT_NE(Info.ModelSelectionCaption.find("omitted for 0 substitution"), std::string::npos);
+  EXPECT_EQ(R.ModelTestLog().Count(), 0);
+  ASSERT_FALSE(Forwarded.empty());
+  for (const auto& Line : Forwarded) {
+    EXPECT_EQ(Line.rfind("--- ", 0), 0u);
+    EXPECT_EQ(Line.find("continuing with"), std::string::npos);
+  }
+}
+
+TEST_F(AdaptiveModelTest, ThreadMadeFromResultsSkipsTheBaseStage) {
+  SetUp(false);
+  TModelInfoList Given;
+  for (auto [Name, BIC] : {std::pair{"GTR", 1000.0}, std::pair{"HKY", 1002.0}, std::pair{"K2", 1003.0}}) {
+    auto r = std::make_unique<TModelInfo>();
+    r->ModelName = Name;
+    r->FullName = Name;
+    r->BIC = r->AICc = BIC;
+    Given.Add(std::move(r));
+  }
+  TAdaptiveModelTestThread& T = Run(TAdaptiveModelTestThread::CreateFromModelInfoList(&Info, Given));
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  ASSERT_EQ(Script.Stages.size(), 1u);
+  EXPECT_EQ(Script.Stages[0], (std::vector<std::string>{"GTR+I", "GTR+G", "GTR+G+I", "HKY+I", "HKY+G", "HKY+G+I",
+                                                        "K2+I", "K2+G", "K2+G+I"}));
+  EXPECT_EQ(Results().Count(), 12);
+  EXPECT_EQ(Results().GetItems(0)->ModelName, "GTR");
+  EXPECT_FALSE(HasLine(T.ModelTestLog(), "finalizing with"));
+}
+
+TEST_F(AdaptiveModelTest, StopDuringVariantsLeavesEveryEarlierResult) {
+  SetUp(false);
+  Script.Scores = {{"HKY", {1000, 1000}}, {"GTR", {1002, 1002}}, {"JC", {1500, 1500}}};
+  Script.CancelAtStage = 1;
+  TAdaptiveModelTestThread& T = Run();
   EXPECT_TRUE(T.FCancelled);
   EXPECT_FALSE(T.IsSuccess);
-  EXPECT_NE(T.GetLogText().find("model selection analysis cancelled"), std::string::npos);
-  const TModelInfoList& R = Run.Results();
-  ASSERT_EQ(R.Count(), 6);
+  EXPECT_TRUE(HasLine(T.Log(), "model selection analysis cancelled"));
+  // The six base results, excluded ones included, sorted by BIC.
   EXPECT_EQ(T.GetNumBestModels(), 6);
-  for (int32_t i = 1; i < R.Count(); ++i) EXPECT_LE(R[i - 1]->BIC, R[i]->BIC);
-  EXPECT_TRUE(Run.Logged("model selection was cancelled but results for 6 models are available"));
-  EXPECT_TRUE(Run.Progress.Hidden);
-  EXPECT_EQ(Run.Progress.Thread, &T);
+  const TModelInfoList& R = Results();
+  ASSERT_EQ(R.Count(), 6);
+  EXPECT_EQ(R.GetItems(0)->ModelName, "HKY");
+  EXPECT_EQ(R.GetItems(5)->BIC, 5000);  // default scores come last
+  EXPECT_TRUE(SortedByBIC(R));
+}
+
+TEST_F(AdaptiveModelTest, WorkerFailureEndsTheRunWithItsMessage) {
+  SetUp(false);
+  Script.FailAtStage = 0;
+  TAdaptiveModelTestThread& T = Run();
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_FALSE(T.FCancelled);
+  EXPECT_TRUE(HasLine(T.Log(), "scripted fit failed on purpose"));
+}
+
+TEST_F(AdaptiveModelTest, MissingThresholdSettingIsReportedAtCreation) {
+  Seqs = TinyDna();
+  Info.MySeqStrings = &Seqs;
+  Info.MyDistPack = std::make_unique<TDistPack>();
+  Info.MyDistPack->AddType(gdOneNuc);
+  mstest::AddIntegerSetting(Info, "BIC Threshold", 5);
+  try {
+    TAdaptiveModelTestThread T(&Info);
+    FAIL() << "created without an AICc threshold";
+  } catch (const EZovaError& E) {
+    EXPECT_NE(std::string(E.what()).find("AICc Threshold"), std::string::npos) << E.what();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// TPruvexThread: model selection on random subsamples of the sites. It counts
+// the distinct site patterns, derives a subsample size from their number (or
+// from the sparsest sequence's pattern coverage), fits the base models on a
+// subsample weighted up to the full site count, and enlarges the subsample
+// until two successive subsamples give the same best base model or every
+// distinct pattern is in it. Optionally one more, larger subsample checks
+// the choice; then the variants of the base models that pass the BIC/AICc
+// filter are fitted on the last subsample. Each fitting iteration is one
+// staged model test (TAdaptiveModelTestThread) that this thread creates,
+// starts, waits for and frees.
+//
+// Random draws come from this analysis's own generator, seeded with
+// RandomSeed (from the analysis options, never the clock), so the same seed
+// draws the same subsamples and gives the same choice.
+//
+// The descriptor's prepared sequence list is what the likelihood code fits:
+// before an iteration it points at the subsample alignment, after it, and
+// whenever the run ends, back at the full data.
+//
+// Ownership: the thread owns its subsample alignment, weight table, result
+// lists, logs and run log (until TakeRunLog); descriptor and progress object
+// are links.
+//
+// Threads: the adaptive thread runs while this one blocks; its log callback
+// writes the run log on its own thread meanwhile, never both at once.
+//
+// Failure: nothing leaves Execute. A stop (during an iteration through the
+// worker, between iterations through this thread) ends the run with FAborted
+// and, when some models were fitted, partial results in the descriptor's
+// analyzer; any other error clears IsSuccess and adds its message to Log().
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+#include "common/zova_thread.h"
+#include "mlanalysis/adaptive_model_test_thread.h"
+#include "mlanalysis/model_info_list.h"
+
+namespace zova {
+
+class IRuntimeProgress;
+class TAnalysisInfo;
+class TMLTreeAnalyzer;
+class TSubsampleUpSample;
+
+// The seed of the subsample draws when the options give none.
+inline constexpr int32_t DefaultPruvexRandomSeed = 7777;
+
+class TPruvexThread : public TZOVAThread {
+ public:
+  // Suspended, FreeOnTerminate set. Reads both thresholds (raises when a
+  // setting is missing); the seed is the tree options' random seed when it
+  // is positive, else DefaultPruvexRandomSeed.
+  explicit TPruvexThread(TAnalysisInfo* Info);
+  ~TPruvexThread() override;
+
+  std::string AnalysisDescription() const override;
+  bool GetHasResultsToDisplay() const;
+  virtual void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
+  void HideProgressDialog();
+  int32_t MaxModels() const { return TModelInfoList::MaxModels(!FIsDna); }
+  static std::string MemoryUsageString();
+
+  // The run log ("Pruvex Run Log"); empty while ShowLogFiles is off. The
+  // caller takes it over.
+  std::unique_ptr<TStringList> TakeRunLog() { return std::move(FRunLog); }
+  const TStringList* RunLog() const { return FRunLog.get(); }
+  const TStringList* ModelTestLog() const { return FModelTestLog.get(); }
+  const TModelInfoListArray& IterationResults() const { return FIterationResults; }
+  const std::vector<int32_t>& SampleSizes() const { return FSampleSizes; }
+  const PArrayOfInt& BootTable() const { return FBootTable; }
+  const TStringList& SubsampleSeqs() const { return *FSubsampleSeqs; }
+
+  // Set before Start.
+  int32_t RandomSeed = DefaultPruvexRandomSeed;
+  TModelSelectionWorkerFactory WorkerFactory;
+  bool FAutoSetPercentageOfSitesToUse = false;
+  void SetAutoSetPercentageOfSitesToUse(bool Value) { FAutoSetPercentageOfSitesToUse = Value; }
+  bool FDoDoubleCheck = false;
+  double FPercentOfSites = 0;
+
+  // Read after the run.
+  bool FAborted = false;
+  bool FCoalesced = false;
+  int32_t FIteration = 1;
+  int32_t FNumSitePatterns = -1;
+  int32_t FNumPatternsSampled = 0;
+  int32_t FNumModelsEvaluated = 0;
+  int32_t FSampleSize = 0;
+  double FBicThreshold = 0;
+  double FAiccThreshold = 0;
+  TIntArray FSiteCoverages;
+
+ protected:
+  void Execute() override;
+
+ private:
+  void SetSampleSize();
+  void DoUpsample();
+  bool IncreaseSampleSize();
+  bool TestModels() { return TestModelsAdaptive(!FCoalesced); }
+  bool TestModelsAdaptive(bool BaseOnly);
+  bool CheckCoalesced();
+  bool TestRemainingModelsAdaptive();
+  void Finalize();
+  std::string GenerateCaption() const;
+  void AppendDevLog(const std::string& m);
+  void InstallSubsample();
+  void RestoreFullSeqs();
+  // Runs T (set up here) and returns once it ended; raises its cancel as
+  // EAbort and its failure as EZovaError.
+  void RunAdaptiveThread(TAdaptiveModelTestThread& T);
+  // After a stop during an iteration: the fitted records become the first
+  // result list when there is none yet (plus Extra).
+  void KeepPartialResults(const TModelInfoList* Extra);
+  TMLTreeAnalyzer* DescriptorAnalyzer() const;
+  std::unique_ptr<TModelInfoList> SortedCopyOfAnalyzerResults() const;
+
+  std::string FStateAlphabet;
+  bool FIsDna = true;
+  TAnalysisInfo* FAnalysisInfo = nullptr;
+  IRuntimeProgress* FProgress = nullptr;
+  TStringList* FFullSeqs = nullptr;
+  std::unique_ptr<TStringList> FSubsampleSeqs;
+  std::unique_ptr<TStringList> FModelTestLog;
+  std::unique_ptr<TStringList> FRunLog;
+  std::unique_ptr<TSubsampleUpSample> FSubsampler;
+  PArrayOfInt FBootTable;
+  std::vector<int32_t> FSampleSizes;
+  TModelInfoListArray FIterationResults;
+  TModelInfo* FCurrentBest = nullptr;
+  std::mt19937 FRandom;
+};
+
+}  // namespace zova

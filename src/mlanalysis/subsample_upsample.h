@@ -1,0 +1,86 @@
+#pragma once
+// Site subsampling for the subsample-based model selection: a subsample of
+// sites drawn without replacement that holds at least a given share of the
+// sites and of the distinct site patterns, and its upsampling to a weight
+// table whose weights add up to the full number of sites, so that a
+// likelihood on the subsample stands for the whole alignment.
+//
+// An alignment is a TStringList of equal-length sequences; site c (from 1)
+// is the c-th character of every sequence and its pattern is that column.
+// Patterns compare as exact byte strings.
+//
+// Random draws come from the generator the caller passes in (one per
+// analysis, seeded from its options), never from a process-wide one, so the
+// same seed draws the same subsample.
+//
+// One engine draws one subsample in its life. Not thread safe.
+//
+// Failure: drawing past the end of the alignment raises "brute force
+// subsampling range error - sampling past the end of the alignment"; a
+// weight table that cannot reach its total raises "invalid boot table
+// frequencies - total freq should be %d but boot table has %d".
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+
+namespace zova {
+
+class TSubsampleUpSample {
+ public:
+  // SubsampleIndex 1 marks the first subsample of a run (it logs the
+  // minimum size); 0 or less means unnumbered.
+  TSubsampleUpSample(int32_t SubsampleIndex, std::mt19937& Random);
+
+  // Draws sites in a random order, each at most once, until at least
+  // round(Fraction x L) sites are drawn and at least
+  // round(Fraction x TargetNumPatterns) distinct patterns are among them
+  // (rounding halves to even).
+  virtual void BruteForceSubsample(const TStringList& Seqs, double Fraction, int32_t TargetNumPatterns);
+  // Elements 0 .. b of BootTable (b = drawn sites; the table grows when
+  // shorter) get the weights of the drawn sites in draw order (element 0 is
+  // 0), adding up to TotalFreq: each drawn site 1 when AtLeastOnce, then one
+  // more to a uniformly chosen drawn site for every remaining unit. SeqData
+  // receives the subsample alignment (one text per sequence, drawn columns
+  // in draw order).
+  virtual void BruteForceUpsample(int32_t TotalFreq, PArrayOfInt& BootTable, TStringList& SeqData, bool AtLeastOnce);
+  virtual ~TSubsampleUpSample() = default;
+
+  int32_t GetBruteForceSubsampleSize() const { return static_cast<int32_t>(FSubsampleSites.size()); }
+  int32_t NumSubsamplePatterns() const { return FNumSubsamplePatterns; }
+  // The drawn site numbers (from 1), in draw order.
+  const std::vector<int32_t>& SubsampleSites() const { return FSubsampleSites; }
+
+  // Receives every log line; unset drops them.
+  std::function<void(const std::string&)> OnLog;
+
+ private:
+  void DoLog(const std::string& Line) const;
+
+  int32_t FSubsampleIndex;
+  int32_t FNumSubsamplePatterns = 0;
+  std::mt19937& FRandom;
+  // The drawn columns (the pattern of each drawn site) and their sites.
+  std::vector<std::string> FSubsampleColumns;
+  std::vector<int32_t> FSubsampleSites;
+  int32_t FNumSeqs = 0;
+};
+
+// b weights adding up to n: each 1 when AtLeastOnce (else 0), then one more
+// to a uniformly chosen element for each remaining unit (draws with
+// replacement; none when b is 0 or above n). Raises the boot-table error when
+// the weights do not add up to n.
+std::vector<int32_t> GenerateBruteForceBootTable(int32_t b, int32_t n, bool AtLeastOnce, std::mt19937& Random);
+
+// The first sequence with the lowest coverage: true, with its name, index
+// (from 0) and coverage, when that coverage is below NumSitePatterns; false
+// (outputs untouched) otherwise.
+bool CheckForSparseSequence(int64_t NumSitePatterns, const TStringList& Names, const TIntArray& Coverages,
+                            std::string& SeqName, int32_t& SeqIndex, int32_t& MinCoverage);
+
+}  // namespace zova
