@@ -67,8 +67,10 @@ TMLTreeAnalyzer* TPruvexThread::DescriptorAnalyzer() const {
 
 bool TPruvexThread::GetHasResultsToDisplay() const {
   if (!FIterationResults.empty()) return FIterationResults.back() && FIterationResults.back()->Count() > 0;
+  // Records the worker never fitted (stopped before their turn) are no
+  // results: they would rank first with a BIC of 0.
   const TMLTreeAnalyzer* A = DescriptorAnalyzer();
-  return A && A->ModelInfoList && A->ModelInfoList->Count() > 0;
+  return A && A->ModelInfoList && A->NumModelsEvaluated() > 0;
 }
 
 void TPruvexThread::UpdateRunStatusInfo(const std::string& Name, const std::string& Value) {
@@ -483,7 +485,10 @@ void TPruvexThread::Execute() {
           AppendDevLog("Pruvex analysis aborted. Preparing partial results using models from previous iteration");
         } else if (A && A->ModelInfoList) {
           AppendDevLog("Pruvex analysis aborted. Preparing partial results using current iteration");
-          FIterationResults.push_back(CopyOfRecords(*A->ModelInfoList));
+          A->ClearUnevaluatedModels(true);
+          auto List = CopyOfRecords(*A->ModelInfoList);
+          List->Sort(CompBICLess);
+          FIterationResults.push_back(std::move(List));
         }
         Finalize();  // puts the last list into the analyzer
       }

@@ -61,6 +61,8 @@ class TPruvexThread : public TZOVAThread {
   ~TPruvexThread() override;
 
   std::string AnalysisDescription() const override;
+  // With result lists: the last one holds records; without: the
+  // descriptor's analyzer holds fitted records (unfitted ones do not count).
   bool GetHasResultsToDisplay() const;
   virtual void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
   void HideProgressDialog();

@@ -51,6 +51,18 @@ class TFitScript {
   std::vector<int32_t> WeightedSites;
 
   TModelSelectionWorkerFactory Factory();
+  // Back to a fresh script.
+  void Reset() {
+    Scores.clear();
+    Default = {5000, 5000};
+    ScoreFunc = nullptr;
+    CancelAtStage = FailAtStage = -1;
+    FittedBeforeCancel = 0;
+    Stages.clear();
+    SeqLengths.clear();
+    WeightSums.clear();
+    WeightedSites.clear();
+  }
   std::mutex Lock;
 };
 
@@ -157,6 +169,23 @@ inline void SetUpDescriptor(TAnalysisInfo& Info, TStringList& Seqs, bool Amino, 
   Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
   AddIntegerSetting(Info, "BIC Threshold", BicThreshold);
   AddIntegerSetting(Info, "AICc Threshold", AiccThreshold);
+}
+
+// n nucleotide sequences of L sites whose column at site c encodes c (or
+// c modulo Repeat, which folds the sites onto Repeat patterns; up to 256
+// distinct columns).
+inline TStringList PatternAlignment(int32_t n, int32_t L, int32_t Repeat = 0) {
+  const std::string Letters = "ACGT";
+  TStringList Seqs;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string s;
+    for (int32_t c = 0; c < L; ++c) {
+      const int32_t k = Repeat > 0 ? c % Repeat : c;
+      s += Letters[static_cast<size_t>((k >> (2 * (i % 4))) % 4 + (i / 4)) % 4];
+    }
+    Seqs.Add(s);
+  }
+  return Seqs;
 }
 
 inline std::vector<std::string> ModelNamesOf(const TModelInfoList& List) {

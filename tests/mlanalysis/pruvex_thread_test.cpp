@@ -1,0 +1,218 @@
+#include "mlanalysis/pruvex_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "common/zova_switches.h"
+#include "model_selection_fixtures.h"
+
+namespace zova {
+namespace {
+
+using mstest::HasLine;
+using mstest::TFitScript;
+using mstest::TScores;
+
+// Base models score by the stage's chosen best: Best 1000, Second 1003
+// (within the thresholds), the rest 1100; variants of Best's family 900 and
+// below, everything else the script default.
+std::function<TScores(const std::string&, int32_t)> BestByStage(std::vector<std::string> Bests,
+                                                                 std::string Second = "TN93") {
+  return [Bests, Second](const std::string& Name, int32_t Stage) {
+    const std::string& Best = Bests[static_cast<size_t>(std::min<int32_t>(Stage, static_cast<int32_t>(Bests.size()) - 1))];
+    if (Name == Best) return TScores{1000, 1000};
+    if (Name == Second) return TScores{1003, 1003};
+    if (Name == Best + "+G") return TScores{900, 900};
+    if (Name.rfind(Best + "+", 0) == 0) return TScores{950, 950};
+    if (Name.find('+') == std::string::npos) return TScores{1100, 1100};
+    return TScores{5000, 5000};
+  };
+}
+
+class PruvexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Seqs = mstest::PatternAlignment(8, 400, 200);
+    mstest::SetUpDescriptor(Info, Seqs, false);
+    Info.PercentSitesPerSubSample = 10;
+  }
+  TPruvexThread& Run(int32_t Seed = 0) {
+    Thread = std::make_unique<TPruvexThread>(&Info);
+    Thread->FreeOnTerminate = false;
+    Thread->WorkerFactory = Script.Factory();
+    if (Seed > 0) Thread->RandomSeed = Seed;
+    Thread->Start();
+    Thread->WaitFor();
+    return *Thread;
+  }
+  const TModelInfoList& Results() const { return *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList; }
+  bool SummaryHas(const std::string& Line) const {
+    const auto& v = dynamic_cast<TBasicAnalysisSummary&>(*Info.AnalysisSummary).CalculatedValues;
+    return std::find(v.begin(), v.end(), Line) != v.end();
+  }
+
+  TStringList Seqs;
+  TAnalysisInfo Info;
+  TFitScript Script;
+  std::unique_ptr<TPruvexThread> Thread;
+};
+
+TEST_F(PruvexTest, SubsamplesGrowUntilTwoIterationsAgreeThenVariantsRunOnTheLastOne) {
+  Script.ScoreFunc = BestByStage({"HKY", "GTR", "GTR"});
+  TPruvexThread& T = Run();
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  EXPECT_EQ(T.FIteration, 3);
+  EXPECT_TRUE(T.FCoalesced);
+  ASSERT_EQ(Script.Stages.size(), 4u);
+  const std::vector<int32_t>& Sizes = T.SampleSizes();
+  ASSERT_EQ(Sizes.size(), 3u);
+  // 10, 20 and 30 percent of 400 sites at least, each a fresh weighted draw.
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_GE(Sizes[k], 40 * static_cast<int32_t>(k + 1));
+    EXPECT_EQ(Script.SeqLengths[k], Sizes[k]);
+    EXPECT_EQ(Script.WeightedSites[k], Sizes[k]);
+    EXPECT_EQ(Script.WeightSums[k], 400);
+    EXPECT_EQ(Script.Stages[k].size(), 6u);
+  }
+  // The variants of the kept families, on the last subsample.
+  EXPECT_EQ(Script.SeqLengths[3], Sizes[2]);
+  EXPECT_EQ(Script.Stages[3], (std::vector<std::string>{"GTR+I", "GTR+G", "GTR+G+I", "TN93+I", "TN93+G", "TN93+G+I"}));
+  EXPECT_EQ(Info.MySeqStrings, &Seqs);
+
+  const TModelInfoList& R = Results();
+  EXPECT_EQ(R.GetItems(0)->ModelName, "GTR+G");
+  EXPECT_EQ(R.Count(), 12);  // six variants, the two kept and the four filtered base models
+  EXPECT_EQ(T.IterationResults().size(), 4u);
+  EXPECT_EQ(T.FNumModelsEvaluated, 3 * 6 + 6);
+  EXPECT_NE(Info.ModelSelectionCaption.find("omitted for 12 substitution"), std::string::npos);
+  EXPECT_EQ(Info.NumSitesPerSubSample, Sizes[2]);
+  EXPECT_TRUE(SummaryHas("No. of Site Patterns=200"));
+  EXPECT_TRUE(SummaryHas("No. of Iterations=3"));
+  EXPECT_TRUE(SummaryHas("No. of Models Evaluated=24"));
+  EXPECT_EQ(Info.PruvexCaption.rfind(" from which ", 0), 0u) << Info.PruvexCaption;
+  EXPECT_NE(Info.PruvexCaption.find("[{POST_PROCESS_CITATION:PruvexCitation}]."), std::string::npos);
+}
+
+TEST_F(PruvexTest, FewPatternsUseTheWholeAlignmentOnce) {
+  Info.UseAdaptivePercentageOfSites = true;
+  Script.ScoreFunc = BestByStage({"HKY"});
+  ShowLogFiles = true;
+  TPruvexThread& T = Run();
+  ShowLogFiles = false;
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  EXPECT_DOUBLE_EQ(T.FPercentOfSites, 100);
+  EXPECT_EQ(T.FIteration, 1);
+  EXPECT_EQ(T.FSampleSize, 400);
+  const PArrayOfInt& W = T.BootTable();
+  EXPECT_TRUE(std::all_of(W.begin() + 1, W.end(), [](int32_t w) { return w == 1; }));
+  ASSERT_EQ(Script.Stages.size(), 2u);
+  ASSERT_NE(T.RunLog(), nullptr);
+  EXPECT_TRUE(HasLine(*T.RunLog(), "found 200 unique site patterns"));
+  EXPECT_TRUE(HasLine(*T.RunLog(), "--- testing 6 base nucleotide models"));
+  EXPECT_FALSE(HasLine(*T.RunLog(), "Max sample size reached"));
+  EXPECT_EQ(Info.PruvexCaption,
+            " all of which were used by Pruvex following its adaptive determination of the number of sites to "
+            "subsample.");
+}
+
+TEST_F(PruvexTest, RunLogStaysEmptyWithLogFilesOff) {
+  Script.ScoreFunc = BestByStage({"HKY"});
+  TPruvexThread& T = Run();
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  EXPECT_EQ(T.RunLog()->Count(), 0);
+}
+
+TEST_F(PruvexTest, SameSeedGivesTheSameSubsamplesAndChoice) {
+  // The best model depends on the subsample drawn, so the choice follows the seed.
+  Script.ScoreFunc = [this](const std::string& Name, int32_t) {
+    const TStringList& S = *Info.MySeqStrings;
+    const double Shift = static_cast<double>(std::hash<std::string>{}(S[0]) % 7);
+    return Name == "HKY" ? TScores{1000 + Shift, 1000 + Shift} : TScores{1003, 1003};
+  };
+  auto Outcome = [this](int32_t Seed) {
+    Script.Stages.clear();
+    Info.MyMLAnalyzer.reset();
+    TPruvexThread& T = Run(Seed);
+    EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
+    return std::make_tuple(T.SampleSizes(), T.BootTable(), T.SubsampleSeqs().ToVector(),
+                           Results().GetItems(0)->BIC);
+  };
+  EXPECT_EQ(Outcome(99), Outcome(99));
+  EXPECT_NE(std::get<2>(Outcome(99)), std::get<2>(Outcome(100)));
+}
+
+TEST_F(PruvexTest, EmptySubsampleStopsWithThePatternCount) {
+  Info.PercentSitesPerSubSample = 0.1;
+  TPruvexThread& T = Run();
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_FALSE(T.FAborted);
+  EXPECT_TRUE(Script.Stages.empty());
+  EXPECT_TRUE(HasLine(T.Log(), "Pruvex cannot continue because the number of unique site patterns (200) is too small "
+                               "given the proportion of site configurations being used (0.10)"));
+  EXPECT_EQ(Info.MySeqStrings, &Seqs);
+}
+
+TEST_F(PruvexTest, StopInTheFirstIterationShowsWhatWasFitted) {
+  struct Case {
+    int32_t Fitted;
+    bool HasResults;
+  };
+  for (const Case c : {Case{2, true}, Case{0, false}}) {
+    Script.Reset();
+    Script.ScoreFunc = BestByStage({"HKY"});
+    Script.CancelAtStage = 0;
+    Script.FittedBeforeCancel = c.Fitted;
+    Info.MyMLAnalyzer.reset();
+    TPruvexThread& T = Run();
+    EXPECT_TRUE(T.FAborted);
+    EXPECT_FALSE(T.IsSuccess);
+    EXPECT_EQ(T.GetHasResultsToDisplay(), c.HasResults);
+    EXPECT_EQ(Info.MySeqStrings, &Seqs);
+    EXPECT_TRUE(HasLine(T.Log(), "Pruvex cancelled by user"));
+    if (c.HasResults) {
+      ASSERT_EQ(Results().Count(), 2);  // the unfitted records are gone
+      EXPECT_EQ(Results().GetItems(0)->ModelName, "TN93");
+    }
+  }
+}
+
+TEST_F(PruvexTest, DoubleCheckRunsOneLargerBaseIterationAndReportsItsVerdict) {
+  struct Case {
+    std::vector<std::string> Bests;
+    const char* Sentence;
+  };
+  const Case Cases[] = {
+      {{"HKY", "HKY", "HKY"}, " The double-check test succesfully verified the best-fit model."},
+      {{"HKY", "HKY", "GTR"}, " The double-check test was used to verify the best-fit model but this test was "
+                              "inconclusive."},
+  };
+  for (const Case& c : Cases) {
+    Script.Reset();
+    Script.ScoreFunc = BestByStage(c.Bests);
+    Info.DoLbsDoubleCheck = true;
+    TPruvexThread& T = Run();
+    ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+    EXPECT_EQ(T.FIteration, 3);
+    ASSERT_EQ(Script.Stages.size(), 4u);
+    EXPECT_EQ(Script.Stages[2].size(), 6u);  // base models only
+    EXPECT_GE(T.SampleSizes()[2], 120);
+    const std::string& Cap = Info.PruvexCaption;
+    EXPECT_EQ(Cap.substr(Cap.size() - std::string(c.Sentence).size()), c.Sentence);
+  }
+}
+
+TEST_F(PruvexTest, IterationFailureEndsTheRunWithTheWorkersMessage) {
+  Script.ScoreFunc = BestByStage({"HKY", "GTR"});
+  Script.FailAtStage = 1;
+  TPruvexThread& T = Run();
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_FALSE(T.FAborted);
+  EXPECT_TRUE(HasLine(T.Log(), "scripted fit failed on purpose"));
+  EXPECT_EQ(Info.MySeqStrings, &Seqs);
+}
+
+}  // namespace
+}  // namespace zova
