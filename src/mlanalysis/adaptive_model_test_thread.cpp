@@ -18,6 +18,7 @@
 #include "likelihood/model_info.h"
 #include "likelihood/t92_model.h"
 #include "likelihood/tn93_model.h"
+#include "mlanalysis/ml_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 
 namespace zova {
@@ -38,8 +39,8 @@ std::string WithoutPlusMarks(std::string s) {
 }
 
 template <class TModel>
-void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TCandidateModelArray& Base,
-                         TCandidateModelArray& Variants, bool BaseOnly, int32_t G) {
+void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TGammaRateVariationModelArray& Base,
+                         TGammaRateVariationModelArray& Variants, bool BaseOnly, int32_t G) {
   Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, 1)).get());
   if (BaseOnly) return;
   Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, 1)).get());
@@ -48,8 +49,8 @@ void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>&
 }
 
 template <class TModel>
-void AddProteinFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TCandidateModelArray& Base,
-                      TCandidateModelArray& Freq, TCandidateModelArray& Variants, bool BaseOnly, int32_t G) {
+void AddProteinFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TGammaRateVariationModelArray& Base,
+                      TGammaRateVariationModelArray& Freq, TGammaRateVariationModelArray& Variants, bool BaseOnly, int32_t G) {
   Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, false, 1)).get());
   if (BaseOnly) return;
   Freq.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, true, 1)).get());
@@ -91,9 +92,32 @@ bool HaveSameBaseModel(const TModelInfo& A, const TModelInfo& B) {
   return WithoutPlusMarks(A.ModelName) == WithoutPlusMarks(B.ModelName);
 }
 
+namespace {
+
+class TModelTestThreadWorker final : public IModelSelectionWorker {
+ public:
+  explicit TModelTestThreadWorker(std::unique_ptr<TModelTestThread> Thread) : FThread(std::move(Thread)) {}
+  TZOVAThread& Thread() override { return *FThread; }
+  void SetStatusText(const std::string& Text) override { FThread->StatusText = Text; }
+  void SetBootTable(int32_t NumSites, const PArrayOfInt* Table) override {
+    FThread->BootTableNoOfSites = NumSites;
+    FThread->SetBootTable(Table);
+  }
+  void SetProgressDlg(IRuntimeProgress* Progress) override { FThread->SetProgressDlg(Progress); }
+  void SetShowProgress(bool Value) override { FThread->ShowProgress = Value; }
+  bool Cancelled() const override { return FThread->Canceled(); }
+  TMLTreeAnalyzer* Analyzer() const override { return FThread->MLTreeAnalyzer; }
+
+ private:
+  std::unique_ptr<TModelTestThread> FThread;
+};
+
+}  // namespace
+
 TModelSelectionWorkerFactory DefaultModelSelectionWorkerFactory() {
-  return [](TAnalysisInfo&, const TCandidateModelArray&, int32_t) -> std::unique_ptr<IModelSelectionWorker> {
-    throw EZovaError("No model-selection worker is available in this build");
+  return [](TAnalysisInfo&, const TGammaRateVariationModelArray& Models,
+            int32_t NumThreads) -> std::unique_ptr<IModelSelectionWorker> {
+    return std::make_unique<TModelTestThreadWorker>(TModelTestThread::CreateForAdaptiveModelTest(Models, NumThreads));
   };
 }
 
@@ -218,7 +242,7 @@ void TAdaptiveModelTestThread::RemoveFromGammaInvarModels(const std::string& Bas
 
 // ---- One worker ----
 
-std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(const TCandidateModelArray& A,
+std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(const TGammaRateVariationModelArray& A,
                                                                             const std::string& Status) {
   std::unique_ptr<IModelSelectionWorker> W = WorkerFactory(*FAnalysisInfo, A, FNumThreads);
   if (!W) throw EZovaError("No model-selection worker was made");
@@ -311,7 +335,7 @@ void TAdaptiveModelTestThread::TestFrequencyModels() {
   UpdateLog("testing amino acid models with +F for best-fit based on BIC and AICc");
   UpdateLog("models included in test are: " + FBestModels->ModelNames());
   UpdateRunStatusInfo("Candidate Models", FBestModels->ModelNames());
-  TCandidateModelArray Candidates;
+  TGammaRateVariationModelArray Candidates;
   for (TGammaRateVariationModel* m : FFreqModels) {
     if (IsInBestModelInfoList(*m, false)) {
       Candidates.push_back(m);
@@ -373,7 +397,7 @@ void TAdaptiveModelTestThread::TestGammaInvarModels() {
                    : "testing amino acid models with +G +I for best-fit based on BIC and AICc");
   UpdateLog("models included in test are: " + FBestModels->ModelNames());
   UpdateRunStatusInfo("Candidate Models", FBestModels->ModelNames());
-  TCandidateModelArray Candidates;
+  TGammaRateVariationModelArray Candidates;
   for (TGammaRateVariationModel* m : FGammaInvarModels) {
     if (IsInBestModelInfoList(*m, true)) {
       Candidates.push_back(m);

@@ -41,6 +41,7 @@
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
 #include "likelihood/gamma_model.h"
+#include "mlanalysis/model_candidates.h"
 #include "mlanalysis/model_info_list.h"
 
 namespace zova {
@@ -48,9 +49,6 @@ namespace zova {
 class IRuntimeProgress;
 class TAnalysisInfo;
 class TMLTreeAnalyzer;
-
-// A list of candidate models as it travels to a worker (not owned).
-using TCandidateModelArray = std::vector<TGammaRateVariationModel*>;
 
 // One stage's model-selection worker: a suspended thread that fits the given
 // candidates on the descriptor's prepared data and installs its analyzer,
@@ -74,7 +72,7 @@ class IModelSelectionWorker {
 
 // Makes the worker of one stage over Models (kept alive by the caller).
 using TModelSelectionWorkerFactory = std::function<std::unique_ptr<IModelSelectionWorker>(
-    TAnalysisInfo& Info, const TCandidateModelArray& Models, int32_t NumThreads)>;
+    TAnalysisInfo& Info, const TGammaRateVariationModelArray& Models, int32_t NumThreads)>;
 
 // The threshold filter: keeps R when BIC(R) - BIC(Best) is within 1e-12 of
 // BicThreshold or below it, or else AICc(R) - AICc(Best) is within 1e-12 of
@@ -144,7 +142,7 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   void HandOverResults(bool KeepOwnRecords);
   void SetSelectionCaption();
   // Fits A in one worker and returns copies of its records in its order.
-  std::vector<std::unique_ptr<TModelInfo>> RunWorker(const TCandidateModelArray& A, const std::string& Status);
+  std::vector<std::unique_ptr<TModelInfo>> RunWorker(const TGammaRateVariationModelArray& A, const std::string& Status);
   bool IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const;
   void RemoveFromGammaInvarModels(const std::string& BaseName);
   void SortBestAndShow();
@@ -159,16 +157,17 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   TAnalysisInfo* FAnalysisInfo = nullptr;
   std::unique_ptr<TStringList> FLog;
   std::vector<std::unique_ptr<TGammaRateVariationModel>> FAllModels;
-  TCandidateModelArray FBaseModels;
-  TCandidateModelArray FGammaInvarModels;
-  TCandidateModelArray FFreqModels;
+  TGammaRateVariationModelArray FBaseModels;
+  TGammaRateVariationModelArray FGammaInvarModels;
+  TGammaRateVariationModelArray FFreqModels;
   std::unique_ptr<TModelInfoList> FFilteredModels;
   std::unique_ptr<TModelInfoList> FBestModels;
   TModelInfo* FCurrentBest = nullptr;
 };
 
-// The standard worker: not available until the model-test thread provides
-// one; until then the factory raises when asked for a worker.
+// The standard worker: the model-test thread made for one stage of the
+// adaptive test (TModelTestThread::CreateForAdaptiveModelTest). It takes the
+// descriptor from the progress object it is given, so a run needs one.
 TModelSelectionWorkerFactory DefaultModelSelectionWorkerFactory();
 
 }  // namespace zova

@@ -68,7 +68,7 @@ class TFitScript {
 
 class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
  public:
-  TScriptedWorker(TFitScript& Script, TAnalysisInfo& Info, TCandidateModelArray Models)
+  TScriptedWorker(TFitScript& Script, TAnalysisInfo& Info, TGammaRateVariationModelArray Models)
       : TZOVAThread(true), FScript(Script), FInfo(Info), FModels(std::move(Models)) {}
   ~TScriptedWorker() override { WaitFor(); }
 
@@ -134,7 +134,7 @@ class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
  private:
   TFitScript& FScript;
   TAnalysisInfo& FInfo;
-  TCandidateModelArray FModels;
+  TGammaRateVariationModelArray FModels;
   const PArrayOfInt* FTable = nullptr;
   int32_t FNumSites = 0;
   bool FCancelled = false;
@@ -142,7 +142,7 @@ class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
 };
 
 inline TModelSelectionWorkerFactory TFitScript::Factory() {
-  return [this](TAnalysisInfo& Info, const TCandidateModelArray& Models, int32_t) {
+  return [this](TAnalysisInfo& Info, const TGammaRateVariationModelArray& Models, int32_t) {
     return std::unique_ptr<IModelSelectionWorker>(std::make_unique<TScriptedWorker>(*this, Info, Models));
   };
 }
