@@ -39,8 +39,9 @@ std::string WithoutPlusMarks(std::string s) {
 }
 
 template <class TModel>
-void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TGammaRateVariationModelArray& Base,
-                         TGammaRateVariationModelArray& Variants, bool BaseOnly, int32_t G) {
+void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All,
+                         TGammaRateVariationModelArray& Base, TGammaRateVariationModelArray& Variants, bool BaseOnly,
+                         int32_t G) {
   Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, 1)).get());
   if (BaseOnly) return;
   Variants.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, true, 1)).get());
@@ -50,7 +51,8 @@ void AddNucleotideFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>&
 
 template <class TModel>
 void AddProteinFamily(std::vector<std::unique_ptr<TGammaRateVariationModel>>& All, TGammaRateVariationModelArray& Base,
-                      TGammaRateVariationModelArray& Freq, TGammaRateVariationModelArray& Variants, bool BaseOnly, int32_t G) {
+                      TGammaRateVariationModelArray& Freq, TGammaRateVariationModelArray& Variants, bool BaseOnly,
+                      int32_t G) {
   Base.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, false, 1)).get());
   if (BaseOnly) return;
   Freq.push_back(All.emplace_back(std::make_unique<TModel>(0.0L, false, true, 1)).get());
@@ -243,7 +245,7 @@ void TAdaptiveModelTestThread::RemoveFromGammaInvarModels(const std::string& Bas
 // ---- One worker ----
 
 std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(const TGammaRateVariationModelArray& A,
-                                                                            const std::string& Status) {
+                                                                             const std::string& Status) {
   std::unique_ptr<IModelSelectionWorker> W = WorkerFactory(*FAnalysisInfo, A, FNumThreads);
   if (!W) throw EZovaError("No model-selection worker was made");
   // Whatever happens, Stop must reach this thread again, never a freed worker.
@@ -266,7 +268,8 @@ std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(con
   W->Thread().Start();
   W->Thread().WaitFor();
   if (W->Cancelled()) throw EAbort("model selection analysis cancelled");
-  if (!W->Thread().IsSuccess) throw EZovaError(LogTextAsMessage(W->Thread().GetLogText(), "the model-selection worker failed"));
+  if (!W->Thread().IsSuccess)
+    throw EZovaError(LogTextAsMessage(W->Thread().GetLogText(), "the model-selection worker failed"));
   const TMLTreeAnalyzer* Analyzer = W->Analyzer();
   if (!Analyzer || !Analyzer->ModelInfoList) throw EZovaError("The model-selection worker left no results");
   std::vector<std::unique_ptr<TModelInfo>> Results;
@@ -286,7 +289,8 @@ void TAdaptiveModelTestThread::SortBestAndShow() {
 void TAdaptiveModelTestThread::LogBestModels(const std::string& Prefix) {
   if (!FCurrentBest) return;
   if (FBestModels->Count() < 2) {
-    UpdateLog(fmt::format("{} is {} [BIC = {}].", Prefix, FCurrentBest->ModelName, CriterionText(FCurrentBest->BIC, 0)));
+    UpdateLog(
+        fmt::format("{} is {} [BIC = {}].", Prefix, FCurrentBest->ModelName, CriterionText(FCurrentBest->BIC, 0)));
     return;
   }
   const TModelInfo& s = *FBestModels->GetItems(1);
@@ -299,7 +303,11 @@ void TAdaptiveModelTestThread::LogBestModels(const std::string& Prefix) {
 void TAdaptiveModelTestThread::LogExcluded(const TModelInfo& R) {
   const double dBIC = FCurrentBest ? R.BIC - FCurrentBest->BIC : 0;
   const double dAICc = FCurrentBest ? R.AICc - FCurrentBest->AICc : 0;
-  UpdateLog(fmt::format("excluding {:<10} \xCE\x94" "BIC = {:<8.2f}  \xCE\x94" "AIC = {:.2f}", R.ModelName, dBIC, dAICc));
+  UpdateLog(
+      fmt::format("excluding {:<10} \xCE\x94"
+                  "BIC = {:<8.2f}  \xCE\x94"
+                  "AIC = {:.2f}",
+                  R.ModelName, dBIC, dAICc));
 }
 
 void TAdaptiveModelTestThread::TestBaseModels() {
@@ -324,8 +332,8 @@ void TAdaptiveModelTestThread::TestBaseModels() {
   UpdateLog("iteration completed (base)");
   LogBestModels("current best base model");
   if (!FBaseModelsOnly) {
-    UpdateLog(fmt::format("continuing with {} base models out of {} initial candidate base models",
-                          FBestModels->Count(), n));
+    UpdateLog(
+        fmt::format("continuing with {} base models out of {} initial candidate base models", FBestModels->Count(), n));
     UpdateLog(fmt::format("models under consideration = {}", FBestModels->ModelNames()));
   }
 }
@@ -363,8 +371,8 @@ void TAdaptiveModelTestThread::TestFrequencyModels() {
     const float dA = b ? static_cast<float>(b->AICc - r->AICc) : 0.0f;
     if (b && dB > 5 + FilterTolerance && dA > 5 + FilterTolerance) {
       UpdateLog(fmt::format("replaced {} model (BIC = {}, AICc = {}) with {} (BIC = {}, AICc = {})", b->ModelName,
-                            CriterionText(b->BIC, 0), CriterionText(b->AICc, 0), r->ModelName,
-                            CriterionText(r->BIC, 0), CriterionText(r->AICc, 0)));
+                            CriterionText(b->BIC, 0), CriterionText(b->AICc, 0), r->ModelName, CriterionText(r->BIC, 0),
+                            CriterionText(r->AICc, 0)));
       if (b == FCurrentBest) FCurrentBest = r.get();
       for (int32_t i = 0; i < FBestModels->Count(); ++i)
         if (FBestModels->GetItems(i) == b) {
@@ -424,11 +432,11 @@ void TAdaptiveModelTestThread::TestGammaInvarModels() {
     FFilteredModels->Add(FBestModels->Extract(i));
     ++FNumModelsExcluded;
   }
-  UpdateLog(fmt::format("{} models were evaluated and {} models were skipped", FNumModelsEvaluated,
-                        FNumModelsSkipped));
-  UpdateLog(fmt::format("{} of the models tested were excluded due to a high BIC value (delta > {:.2f}) and high "
-                        "AICc value (delta > {:.2f})",
-                        FNumModelsExcluded, FBicThreshold, FAiccThreshold));
+  UpdateLog(fmt::format("{} models were evaluated and {} models were skipped", FNumModelsEvaluated, FNumModelsSkipped));
+  UpdateLog(
+      fmt::format("{} of the models tested were excluded due to a high BIC value (delta > {:.2f}) and high "
+                  "AICc value (delta > {:.2f})",
+                  FNumModelsExcluded, FBicThreshold, FAiccThreshold));
   if (FNumPreviousModels == 0)
     UpdateLog(fmt::format("finalizing with {} models out of {} candidate models",
                           static_cast<int32_t>(FAllModels.size()) - FNumModelsSkipped - FNumPreviousModels,
@@ -471,16 +479,18 @@ void TAdaptiveModelTestThread::Execute() {
   try {
     StartExecute();
     if (!FBaseModelsOnly)
-      UpdateLog(fmt::format("starting adaptive model selection analysis with BIC threshold = {:.2f} and AICc "
-                            "threshold = {:.2f}",
-                            FBicThreshold, FAiccThreshold));
+      UpdateLog(
+          fmt::format("starting adaptive model selection analysis with BIC threshold = {:.2f} and AICc "
+                      "threshold = {:.2f}",
+                      FBicThreshold, FAiccThreshold));
     UpdateRunStatusInfo("Current best model", "TBD");
     UpdateLog(FIsDna ? "Initializing base DNA models" : "Initializing base protein models");
     if (FIsDna)
       InitDNAModels();
     else
       InitProteinModels();
-    if (FBaseModelsOnly) UpdateLog(FIsDna ? "Skipping +G and +I models for now" : "skipping +F, +G, and +I models for now");
+    if (FBaseModelsOnly)
+      UpdateLog(FIsDna ? "Skipping +G and +I models for now" : "skipping +F, +G, and +I models for now");
     if (FBestModels->Count() == 0) TestBaseModels();
     if (!FBaseModelsOnly) {
       if (!FIsDna) TestFrequencyModels();
@@ -505,8 +515,8 @@ void TAdaptiveModelTestThread::Execute() {
     UpdateLog(E.what());
     Log().Add(E.what());
     if (FBestModels->Count() > 0)
-      UpdateLog(fmt::format("model selection was cancelled but results for {} models are available",
-                            FBestModels->Count()));
+      UpdateLog(
+          fmt::format("model selection was cancelled but results for {} models are available", FBestModels->Count()));
     HideProgressDialog();
   } catch (const std::exception& E) {
     HideProgressDialog();

@@ -114,8 +114,9 @@ void TPruvexThread::RestoreFullSeqs() {
 void TPruvexThread::SetSampleSize() {
   if (!FFullSeqs || FFullSeqs->Count() == 0) throw EZovaError("Pruvex needs aligned sequences");
   FSiteCoverages.assign(static_cast<size_t>(FFullSeqs->Count()), 0);
-  FNumSitePatterns = FFullSeqs->Count() > 255 ? NumSiteConfigurations(*FFullSeqs, FStateAlphabet, FSiteCoverages)
-                                               : NumSiteConfigurationsFewSeqs(*FFullSeqs, FStateAlphabet, FSiteCoverages);
+  FNumSitePatterns = FFullSeqs->Count() > 255
+                         ? NumSiteConfigurations(*FFullSeqs, FStateAlphabet, FSiteCoverages)
+                         : NumSiteConfigurationsFewSeqs(*FFullSeqs, FStateAlphabet, FSiteCoverages);
   AppendDevLog(fmt::format("found {} unique site patterns in the alignment data", PruvexN0(FNumSitePatterns)));
   UpdateRunStatusInfo("No. of Site Patterns", PruvexN0(FNumSitePatterns));
   if (FAutoSetPercentageOfSitesToUse) {
@@ -168,15 +169,17 @@ void TPruvexThread::DoUpsample() {
   }
   FSubsampler->BruteForceUpsample(L, FBootTable, *FSubsampleSeqs, true);
   const float Percent = static_cast<float>(FIteration * FPercentOfSites);
-  AppendDevLog(fmt::format("upsampled {} of {} sites ({}{:.2f}%) with {} unique site patterns included in the "
-                           "subsample",
-                           PruvexN0(FSampleSize), PruvexN0(FAnalysisInfo->NoOfSites), Percent < 100 - PruvexTolerance ? "~" : "",
-                           std::min(100.0, FIteration * FPercentOfSites), PruvexN0(FNumPatternsSampled)));
+  AppendDevLog(
+      fmt::format("upsampled {} of {} sites ({}{:.2f}%) with {} unique site patterns included in the "
+                  "subsample",
+                  PruvexN0(FSampleSize), PruvexN0(FAnalysisInfo->NoOfSites), Percent < 100 - PruvexTolerance ? "~" : "",
+                  std::min(100.0, FIteration * FPercentOfSites), PruvexN0(FNumPatternsSampled)));
 }
 
 bool TPruvexThread::IncreaseSampleSize() {
   if (FNumPatternsSampled >= FNumSitePatterns) {
-    AppendDevLog(fmt::format("max sample size ({}) reached. All unique site patterns have been used", PruvexN0(FSampleSize)));
+    AppendDevLog(
+        fmt::format("max sample size ({}) reached. All unique site patterns have been used", PruvexN0(FSampleSize)));
     return false;
   }
   const int32_t OldSize = FSampleSize, OldPatterns = FNumPatternsSampled;
@@ -184,7 +187,8 @@ bool TPruvexThread::IncreaseSampleSize() {
   FSampleSizes.push_back(OldSize);
   DoUpsample();
   AppendDevLog(fmt::format("increased sub-sample size from {} sites ({} patterns) to {} sites ({} patterns)",
-                           PruvexN0(OldSize), PruvexN0(OldPatterns), PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
+                           PruvexN0(OldSize), PruvexN0(OldPatterns), PruvexN0(FSampleSize),
+                           PruvexN0(FNumPatternsSampled)));
   UpdateRunStatusInfo("No. of Sites per Sample", PruvexN0(FSampleSize));
   UpdateRunStatusInfo("No. of Site Patterns Sampled", PruvexN0(FNumPatternsSampled));
   UpdateRunStatusInfo("Subsample size (%)", PruvexN0(std::min(100.0, FIteration * FPercentOfSites)) + "%");
@@ -250,10 +254,10 @@ bool TPruvexThread::TestModelsAdaptive(bool BaseOnly) {
     if (FCurrentBest) {
       UpdateRunStatusInfo("Current best model", FCurrentBest->FullName);
       const TModelInfo* Second = List->Count() > 1 ? List->GetItems(1) : nullptr;
-      AppendDevLog(fmt::format(
-          "iteration completed - current best model is {} [BIC = {}]. Second best model is {} [BIC = {}]",
-          FCurrentBest->ModelName, PruvexN2(FCurrentBest->BIC), Second ? Second->ModelName : "-",
-          Second ? PruvexN2(Second->BIC) : "NA"));
+      AppendDevLog(
+          fmt::format("iteration completed - current best model is {} [BIC = {}]. Second best model is {} [BIC = {}]",
+                      FCurrentBest->ModelName, PruvexN2(FCurrentBest->BIC), Second ? Second->ModelName : "-",
+                      Second ? PruvexN2(Second->BIC) : "NA"));
     }
     FIterationResults.push_back(std::move(List));
   } catch (const EAbort&) {
@@ -364,8 +368,9 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
 std::string TPruvexThread::GenerateCaption() const {
   std::string Text;
   if (FNumPatternsSampled == FNumSitePatterns) {
-    Text = " all of which were used by Pruvex following its adaptive determination of the number of sites to "
-           "subsample.";
+    Text =
+        " all of which were used by Pruvex following its adaptive determination of the number of sites to "
+        "subsample.";
   } else {
     const std::string Citation = fmt::format(
         " The optimal numbers of site patterns and subsamples were determined adaptively as described by the "
@@ -409,16 +414,19 @@ void TPruvexThread::Finalize() {
   const int32_t First = FSampleSizes.empty() ? FSampleSize : FSampleSizes.front();
   if (FIteration < 2) {
     AppendDevLog(fmt::format("a total of {} model evaluations were performed", FNumModelsEvaluated));
-    AppendDevLog(fmt::format("Finished with a single iteration having a sample size of {} sites and {} unique site "
-                             "patterns",
-                             PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
+    AppendDevLog(
+        fmt::format("Finished with a single iteration having a sample size of {} sites and {} unique site "
+                    "patterns",
+                    PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
   } else {
-    AppendDevLog(fmt::format("A total of {} model evaluations were performed (some models were tested multiple times "
-                             "but with increasingly larger data)",
-                             FNumModelsEvaluated));
-    AppendDevLog(fmt::format("Finished with {} iterations increasing sample sizes from {} to {} sites and using {} "
-                             "unique site patterns",
-                             FIteration, PruvexN0(First), PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
+    AppendDevLog(
+        fmt::format("A total of {} model evaluations were performed (some models were tested multiple times "
+                    "but with increasingly larger data)",
+                    FNumModelsEvaluated));
+    AppendDevLog(
+        fmt::format("Finished with {} iterations increasing sample sizes from {} to {} sites and using {} "
+                    "unique site patterns",
+                    FIteration, PruvexN0(First), PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
   }
 }
 
@@ -465,9 +473,10 @@ void TPruvexThread::Execute() {
               "best-fit model found.");
         }
       } else {
-        AppendDevLog(fmt::format("skipping the double check option because the max sample size ({}) has already "
-                                 "been reached",
-                                 PruvexN0(FAnalysisInfo->NoOfSites)));
+        AppendDevLog(
+            fmt::format("skipping the double check option because the max sample size ({}) has already "
+                        "been reached",
+                        PruvexN0(FAnalysisInfo->NoOfSites)));
       }
     }
     if (!TestRemainingModelsAdaptive()) throw EZovaError("failed to test remaining models");

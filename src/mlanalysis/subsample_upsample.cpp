@@ -49,7 +49,8 @@ void TSubsampleUpSample::BruteForceSubsample(const TStringList& Seqs, double Fra
   // at or below it.
   std::vector<int32_t> Shuffled(static_cast<size_t>(L));
   std::iota(Shuffled.begin(), Shuffled.end(), 1);
-  for (int32_t i = L - 1; i >= 0; --i) std::swap(Shuffled[static_cast<size_t>(i)], Shuffled[static_cast<size_t>(SubsampleUniformIndex(FRandom, i + 1))]);
+  for (int32_t i = L - 1; i >= 0; --i)
+    std::swap(Shuffled[static_cast<size_t>(i)], Shuffled[static_cast<size_t>(SubsampleUniformIndex(FRandom, i + 1))]);
 
   if (FSubsampleIndex == 1)
     DoLog(fmt::format("Set min subsample size to {} ({:.2f}%)", FormatFloatN(MinSites, 0), Fraction * 100));
@@ -86,7 +87,8 @@ void TSubsampleUpSample::BruteForceUpsample(int32_t TotalFreq, PArrayOfInt& Boot
   SeqData.Clear();
   for (int32_t i = 0; i < FNumSeqs; ++i) {
     std::string s(static_cast<size_t>(b), ' ');
-    for (int32_t j = 0; j < b; ++j) s[static_cast<size_t>(j)] = FSubsampleColumns[static_cast<size_t>(j)][static_cast<size_t>(i)];
+    for (int32_t j = 0; j < b; ++j)
+      s[static_cast<size_t>(j)] = FSubsampleColumns[static_cast<size_t>(j)][static_cast<size_t>(i)];
     SeqData.Add(s);
   }
   const std::vector<int32_t> Table = GenerateBruteForceBootTable(b, TotalFreq, AtLeastOnce, FRandom);

@@ -31,14 +31,14 @@ TEST(ModelThresholdFilter, KeepsUnlessBothDifferencesExceedTheirThresholds) {
     bool Keep;
   };
   const Case Cases[] = {
-      {0, 0, true},           // the best itself
-      {5, 100, true},         // BIC difference equal to the threshold
-      {5 + 1e-13, 100, true}, // within 1e-12 of it
-      {5.01, 5.01, false},    // both above
-      {5.01, 5, true},        // AICc at the threshold
-      {100, -3, true},        // AICc better
-      {100, NaN, false},      // AICc not defined keeps nothing
-      {-1, NaN, true},        // but BIC alone may keep
+      {0, 0, true},            // the best itself
+      {5, 100, true},          // BIC difference equal to the threshold
+      {5 + 1e-13, 100, true},  // within 1e-12 of it
+      {5.01, 5.01, false},     // both above
+      {5.01, 5, true},         // AICc at the threshold
+      {100, -3, true},         // AICc better
+      {100, NaN, false},       // AICc not defined keeps nothing
+      {-1, NaN, true},         // but BIC alone may keep
   };
   const TModelInfo Best = Record(1000, 1000);
   for (const Case& c : Cases)
@@ -69,9 +69,7 @@ class AdaptiveModelTest : public ::testing::Test {
     Thread->WaitFor();
     return *Thread;
   }
-  const TModelInfoList& Results() const {
-    return *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList;
-  }
+  const TModelInfoList& Results() const { return *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList; }
   static bool SortedByBIC(const TModelInfoList& L) {
     for (int32_t i = 1; i < L.Count(); ++i)
       if (L.GetItems(i)->BIC < L.GetItems(i - 1)->BIC) return false;
@@ -86,9 +84,8 @@ class AdaptiveModelTest : public ::testing::Test {
 
 TEST_F(AdaptiveModelTest, NucleotideRunFitsVariantsOnlyOfFamiliesThatPassTheBaseFilter) {
   SetUp(false);
-  Script.Scores = {{"HKY", {1000, 1000}}, {"TN93", {1004, 1010}}, {"GTR", {1010, 1003}},
-                   {"K2", {1020, 1020}},  {"T92", {1006, 1006}},  {"JC", {1100, 1100}},
-                   {"HKY+G", {900, 900}}, {"GTR+G", {903, 904}}};
+  Script.Scores = {{"HKY", {1000, 1000}}, {"TN93", {1004, 1010}}, {"GTR", {1010, 1003}}, {"K2", {1020, 1020}},
+                   {"T92", {1006, 1006}}, {"JC", {1100, 1100}},   {"HKY+G", {900, 900}}, {"GTR+G", {903, 904}}};
   TAdaptiveModelTestThread& T = Run();
   ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
   ASSERT_EQ(Script.Stages.size(), 2u);
@@ -136,9 +133,8 @@ TEST(AdaptiveModelTestThresholds, LargeThresholdsFitEveryCandidate) {
 TEST_F(AdaptiveModelTest, AminoAcidFrequencyStageReplacesJoinsAndExcludes) {
   SetUp(true);
   Script.Scores = {
-      {"LG", {1000, 1000}},      {"WAG", {1001, 1001}},     {"Dayhoff", {1002, 1002}},
-      {"JTT", {1004, 1004}},     {"mtREV24", {1100, 1100}}, {"cpREV", {1100, 1100}},
-      {"rtREV", {1100, 1100}},   {"Poisson", {1200, 1200}},
+      {"LG", {1000, 1000}},          {"WAG", {1001, 1001}},   {"Dayhoff", {1002, 1002}}, {"JTT", {1004, 1004}},
+      {"mtREV24", {1100, 1100}},     {"cpREV", {1100, 1100}}, {"rtREV", {1100, 1100}},   {"Poisson", {1200, 1200}},
       {"Dayhoff+F", {995.5, 998.5}},  // 6.5 better in BIC but 3.5 in AICc: joins its base
       {"JTT+F", {997.5, 997.9}},      // 6.5 and 6.1 better: replaces JTT
       {"WAG+F", {1020, 1020}},        // fails the filter right after its fit
@@ -170,8 +166,11 @@ TEST_F(AdaptiveModelTest, AminoAcidFrequencyStageReplacesJoinsAndExcludes) {
 
 TEST_F(AdaptiveModelTest, FamilyFailingAtTheEndOfTheFrequencyStageLosesAllItsVariants) {
   SetUp(true);
-  Script.Scores = {{"LG", {1000, 1000}},   {"WAG", {1003, 1003}}, {"LG+F", {990, 990}},
-                   {"WAG+F", {1004, 1004}}, {"LG+G+F", {900, 900}}};
+  Script.Scores = {{"LG", {1000, 1000}},
+                   {"WAG", {1003, 1003}},
+                   {"LG+F", {990, 990}},
+                   {"WAG+F", {1004, 1004}},
+                   {"LG+G+F", {900, 900}}};
   TAdaptiveModelTestThread& T = Run();
   ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
   ASSERT_EQ(Script.Stages.size(), 3u);

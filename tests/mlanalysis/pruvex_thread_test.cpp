@@ -20,9 +20,10 @@ using mstest::TScores;
 // (within the thresholds), the rest 1100; variants of Best's family 900 and
 // below, everything else the script default.
 std::function<TScores(const std::string&, int32_t)> BestByStage(std::vector<std::string> Bests,
-                                                                 std::string Second = "TN93") {
+                                                                std::string Second = "TN93") {
   return [Bests, Second](const std::string& Name, int32_t Stage) {
-    const std::string& Best = Bests[static_cast<size_t>(std::min<int32_t>(Stage, static_cast<int32_t>(Bests.size()) - 1))];
+    const std::string& Best =
+        Bests[static_cast<size_t>(std::min<int32_t>(Stage, static_cast<int32_t>(Bests.size()) - 1))];
     if (Name == Best) return TScores{1000, 1000};
     if (Name == Second) return TScores{1003, 1003};
     if (Name == Best + "+G") return TScores{900, 900};
@@ -137,8 +138,7 @@ TEST_F(PruvexTest, SameSeedGivesTheSameSubsamplesAndChoice) {
     Info.MyMLAnalyzer.reset();
     TPruvexThread& T = Run(Seed);
     EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
-    return std::make_tuple(T.SampleSizes(), T.BootTable(), T.SubsampleSeqs().ToVector(),
-                           Results().GetItems(0)->BIC);
+    return std::make_tuple(T.SampleSizes(), T.BootTable(), T.SubsampleSeqs().ToVector(), Results().GetItems(0)->BIC);
   };
   EXPECT_EQ(Outcome(99), Outcome(99));
   EXPECT_NE(std::get<2>(Outcome(99)), std::get<2>(Outcome(100)));
@@ -150,8 +150,9 @@ TEST_F(PruvexTest, EmptySubsampleStopsWithThePatternCount) {
   EXPECT_FALSE(T.IsSuccess);
   EXPECT_FALSE(T.FAborted);
   EXPECT_TRUE(Script.Stages.empty());
-  EXPECT_TRUE(HasLine(T.Log(), "Pruvex cannot continue because the number of unique site patterns (200) is too small "
-                               "given the proportion of site configurations being used (0.10)"));
+  EXPECT_TRUE(HasLine(T.Log(),
+                      "Pruvex cannot continue because the number of unique site patterns (200) is too small "
+                      "given the proportion of site configurations being used (0.10)"));
   EXPECT_EQ(Info.MySeqStrings, &Seqs);
 }
 
@@ -186,8 +187,9 @@ TEST_F(PruvexTest, DoubleCheckRunsOneLargerBaseIterationAndReportsItsVerdict) {
   };
   const Case Cases[] = {
       {{"HKY", "HKY", "HKY"}, " The double-check test succesfully verified the best-fit model."},
-      {{"HKY", "HKY", "GTR"}, " The double-check test was used to verify the best-fit model but this test was "
-                              "inconclusive."},
+      {{"HKY", "HKY", "GTR"},
+       " The double-check test was used to verify the best-fit model but this test was "
+       "inconclusive."},
   };
   for (const Case& c : Cases) {
     Script.Reset();

@@ -106,7 +106,8 @@ TEST(SubsampleUpSample, UpsampledWeightsAddUpToTheSiteCountAndMatchTheDrawnColum
   for (int32_t i = 0; i < 5; ++i) {
     ASSERT_EQ(static_cast<int32_t>(Sub[i].size()), b);
     for (int32_t j = 0; j < b; ++j)
-      EXPECT_EQ(Sub[i][static_cast<size_t>(j)], Seqs[i][static_cast<size_t>(S.SubsampleSites()[static_cast<size_t>(j)] - 1)]);
+      EXPECT_EQ(Sub[i][static_cast<size_t>(j)],
+                Seqs[i][static_cast<size_t>(S.SubsampleSites()[static_cast<size_t>(j)] - 1)]);
   }
 }
 
