@@ -158,12 +158,23 @@ TMLTreeAnalyzer* TAdaptiveModelTestThread::DescriptorAnalyzer() const {
 
 // ---- User-interface calls ----
 
-void TAdaptiveModelTestThread::UpdateRunStatusInfo(const std::string& Name, const std::string& Value) {
-  if (!FProgress) return;
-  Synchronize([&] {
-    FProgress->UpdateRunStatusInfo(Name, Value);
-    FProgress->Refresh();
+void SynchronizedRunStatus(IRuntimeProgress* Progress, const std::string& Name, const std::string& Value) {
+  if (!Progress) return;
+  TZOVAThread::Synchronize([&] {
+    Progress->UpdateRunStatusInfo(Name, Value);
+    Progress->Refresh();
   });
+}
+
+void SynchronizedHideProgress(IRuntimeProgress* Progress) {
+  if (!Progress) return;
+  TZOVAThread::Synchronize([&] {
+    if (Progress->GetIsVisible()) Progress->Hide();
+  });
+}
+
+void TAdaptiveModelTestThread::UpdateRunStatusInfo(const std::string& Name, const std::string& Value) {
+  SynchronizedRunStatus(FProgress, Name, Value);
 }
 
 void TAdaptiveModelTestThread::ClearRunStatusInfo() {
@@ -175,12 +186,7 @@ void TAdaptiveModelTestThread::ClearRunStatusInfo() {
   });
 }
 
-void TAdaptiveModelTestThread::HideProgressDialog() {
-  if (!FProgress) return;
-  Synchronize([&] {
-    if (FProgress->GetIsVisible()) FProgress->Hide();
-  });
-}
+void TAdaptiveModelTestThread::HideProgressDialog() { SynchronizedHideProgress(FProgress); }
 
 void TAdaptiveModelTestThread::UpdateLog(const std::string& m) {
   if (FLogCallback) {

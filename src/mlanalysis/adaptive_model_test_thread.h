@@ -78,6 +78,10 @@ using TModelSelectionWorkerFactory = std::function<std::unique_ptr<IModelSelecti
 // BicThreshold or below it, or else AICc(R) - AICc(Best) is within 1e-12 of
 // AiccThreshold or below it. An undefined (NaN) difference keeps nothing.
 bool PassesModelThresholds(const TModelInfo& R, const TModelInfo& Best, double BicThreshold, double AiccThreshold);
+// A status row, then a repaint, and hiding the progress window (when it is
+// visible), each run on the user-interface thread; nothing without Progress.
+void SynchronizedRunStatus(IRuntimeProgress* Progress, const std::string& Name, const std::string& Value);
+void SynchronizedHideProgress(IRuntimeProgress* Progress);
 // Ascending BIC; NaN and equal values compare equal (as "not less").
 bool CompBICLess(const TModelInfo& A, const TModelInfo& B);
 // A thread's log text as one error message (no final line break); Fallback

@@ -74,19 +74,10 @@ bool TPruvexThread::GetHasResultsToDisplay() const {
 }
 
 void TPruvexThread::UpdateRunStatusInfo(const std::string& Name, const std::string& Value) {
-  if (!FProgress) return;
-  Synchronize([&] {
-    FProgress->UpdateRunStatusInfo(Name, Value);
-    FProgress->Refresh();
-  });
+  SynchronizedRunStatus(FProgress, Name, Value);
 }
 
-void TPruvexThread::HideProgressDialog() {
-  if (!FProgress) return;
-  Synchronize([&] {
-    if (FProgress->GetIsVisible()) FProgress->Hide();
-  });
-}
+void TPruvexThread::HideProgressDialog() { SynchronizedHideProgress(FProgress); }
 
 std::string TPruvexThread::MemoryUsageString() {
   return fmt::format("{:>12} MB", FormatFloatN(GetCurrentProcessMemoryMB(), 2));
