@@ -150,7 +150,10 @@ TAdaptiveModelTestThread::TAdaptiveModelTestThread(TAnalysisInfo* Info, const TM
   FNumPreviousModels = List.Count();
 }
 
-TAdaptiveModelTestThread::~TAdaptiveModelTestThread() = default;
+TAdaptiveModelTestThread::~TAdaptiveModelTestThread() {
+  // The run uses every member: it ends before they go.
+  if (Started() && !FreeOnTerminate) WaitFor();
+}
 
 TMLTreeAnalyzer* TAdaptiveModelTestThread::DescriptorAnalyzer() const {
   return FAnalysisInfo ? dynamic_cast<TMLTreeAnalyzer*>(FAnalysisInfo->MyMLAnalyzer.get()) : nullptr;

@@ -55,7 +55,10 @@ TPruvexThread::TPruvexThread(TAnalysisInfo* Info) : TZOVAThread(true) {
   if (Info->MyTreePack && Info->MyTreePack->RandSeed > 0) RandomSeed = Info->MyTreePack->RandSeed;
 }
 
-TPruvexThread::~TPruvexThread() = default;
+TPruvexThread::~TPruvexThread() {
+  // The run uses every member: it ends before they go.
+  if (Started() && !FreeOnTerminate) WaitFor();
+}
 
 std::string TPruvexThread::AnalysisDescription() const {
   return FAnalysisInfo && FAnalysisInfo->UseSmartFiltersForModelTest ? "Adaptive Model Selection" : "Pruvex";
