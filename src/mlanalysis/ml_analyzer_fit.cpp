@@ -8,6 +8,7 @@
 #include "data/data_services.h"
 #include "likelihood/aa_empirical_model.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_fit_record.h"
 
 namespace zova {
 
@@ -83,45 +84,7 @@ long double TMLTreeAnalyzer::GetLogLikelihood() const {
 
 void TMLTreeAnalyzer::GetModelInfo(TModelInfo& Info) const {
   if (!Model) throw EZovaError("The analysis has no substitution model");
-  Model->GetInfo(&Info);
-  const long double lnL = GetLogLikelihood();
-  Info.LnL = static_cast<double>(lnL);
-
-  const int64_t n = GetNoOfSeqs();
-  int64_t k = (2 * n - 3) + Info.NoOfParams;
-  if (Model->NoOfRates() > 1) ++k;
-  if (Model->UseInvar()) ++k;
-  if (const auto* protein = dynamic_cast<const TProteinMatrixModel*>(Model.get()); protein && protein->UseFreq())
-    k += 19;
-  // N counts observed characters (unambiguous residues over all sequences,
-  // weighted), not alignment sites.
-  const int64_t N = Model->NoOfSamples();
-  Info.AICc = ModelAICc(lnL, k, N);
-  Info.BIC = ModelBIC(lnL, k, N);
-  Info.NoOfParams = static_cast<int32_t>(k);
-
-  int32_t m = 0;
-  if (Info.DataType == "DNA")
-    m = 4;
-  else if (Info.DataType == "Protein")
-    m = 20;
-  if (m == 0) return;
-  long double sum = 0.0L;
-  for (int32_t i = 0; i < m; ++i)
-    for (int32_t j = 0; j < m; ++j)
-      if (i != j) sum += Info.Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)];
-  if (sum == 0.0L) return;  // nothing to normalise (a model that set no rates)
-  for (int32_t i = 0; i < m; ++i) {
-    auto& row = Info.Matrix[static_cast<size_t>(i)];
-    for (int32_t j = 0; j < m; ++j)
-      row[static_cast<size_t>(j)] = static_cast<double>(row[static_cast<size_t>(j)] / sum);
-  }
-  for (int32_t i = 0; i < m; ++i) {
-    auto& row = Info.Matrix[static_cast<size_t>(i)];
-    row[static_cast<size_t>(i)] = 0.0;
-    for (int32_t j = 0; j < m; ++j)
-      if (j != i) row[static_cast<size_t>(i)] -= row[static_cast<size_t>(j)];
-  }
+  FillModelFitRecord(Info, *Model, GetLogLikelihood(), GetNoOfSeqs());
 }
 
 }  // namespace zova
