@@ -22,9 +22,24 @@ double* KernelScratch(int32_t Stride) {
   return KernelBuf.data();
 }
 
+// A node's matrices transposed into Out (the kernels' form).
+const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
+  const int32_t S = c->NoOfStates, R = c->NoOfRates;
+  Out.resize(static_cast<size_t>(R) * S * S);
+  for (int32_t r = 0; r < R; ++r) {
+    const double* P = c->ProbOf(r);
+    double* PT = Out.data() + static_cast<size_t>(r) * S * S;
+    for (int32_t k = 0; k < S; ++k)
+      for (int32_t l = 0; l < S; ++l) PT[l * S + k] = P[k * S + l];
+  }
+  return Out.data();
+}
+
 // The side of a child (or of the sister, for an upper table); Fixed holds
-// its partials when they were computed ahead.
-clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart, const double* Fixed) {
+// its partials when they were computed ahead. PT receives the child's
+// transposed matrices.
+clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector<double>& TipPart,
+                       std::vector<double>& PT, const double* Fixed) {
   clv::TChildSide Side;
   Side.Conf = c->conf1.data();
   if (Fixed && !c->OTU()) {
@@ -32,21 +47,16 @@ clv::TChildSide SideOf(const TMLTreeNode* c, std::vector<double>& TipPart, const
     Side.Scale = c->Scale1.data();
   } else if (c->OTU()) {
     // P x tip vector once per tip code instead of once per configuration.
-    const int32_t S = c->NoOfStates, R = c->NoOfRates, Stride = c->Stride();
+    const int32_t Stride = c->Stride();
     const size_t Need = static_cast<size_t>(c->NoOfConfs1 + 1) * static_cast<size_t>(Stride);
     if (TipPart.size() < Need) TipPart.resize(Need);
-    for (int32_t code = 1; code <= c->NoOfConfs1; ++code) {
-      double* Out = TipPart.data() + static_cast<size_t>(code) * static_cast<size_t>(Stride);
-      if (S == 4)
-        clv::Partial<4>(R, c->Prob.data(), c->L1Row(code), Out);
-      else
-        clv::Partial<20>(R, c->Prob.data(), c->L1Row(code), Out);
-    }
+    K.PartialRows[clv::KernelIndex(c->NoOfStates)](c->NoOfRates, Stride, TransposedProb(c, PT), c->L1.data(),
+                                                   TipPart.data(), 1, c->NoOfConfs1);
     Side.Rows = TipPart.data();
   } else {
     Side.Rows = c->L1.data();
     Side.Scale = c->Scale1.data();
-    Side.P = c->Prob.data();
+    Side.P = TransposedProb(c, PT);
   }
   return Side;
 }
@@ -61,10 +71,11 @@ void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
   auto FixedOf = [this](const TMLTreeNode* c) { return c == FFixedChild ? FFixedPart.data() : nullptr; };
   if (IsL0) {
     if (v == Root || v->OTU()) return;
-    FJob.A = SideOf(v->GetSisterNode(), FTipPart1, nullptr);
+    FJob.A = SideOf(*FKernels, v->GetSisterNode(), FTipPart1, FPT1, nullptr);
+    FJob.PartialsP = TransposedProb(v, FPTv);
   } else {
-    FJob.A = SideOf(v->des1, FTipPart1, FixedOf(v->des1));
-    FJob.B = SideOf(v->des2, FTipPart2, FixedOf(v->des2));
+    FJob.A = SideOf(*FKernels, v->des1, FTipPart1, FPT1, FixedOf(v->des1));
+    FJob.B = SideOf(*FKernels, v->des2, FTipPart2, FPT2, FixedOf(v->des2));
   }
 }
 
@@ -75,6 +86,8 @@ void TMLTree::FixSisterPartials(TMLTreeNode* Sister) {
   if (FFixedPart.size() < Need) FFixedPart.resize(Need);
   FJob.Sum = nullptr;
   FJob.Partials = true;
+  FJob.PartialsOut = FFixedPart.data();
+  FJob.PartialsP = TransposedProb(Sister, FPTv);
   FJob.Node = Sister;
   RunJob(SplitConfRows(Sister->NoOfConfs1, Sister->NoOfRates, NoOfThreads, false), Sister->NoOfConfs1);
   FJob.Partials = false;
@@ -100,37 +113,35 @@ void TMLTree::ReleaseL0(TMLTreeNode* v) {
 }
 
 bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
+  const clv::TKernels& K = *FKernels;
   if (FJob.Sum) {
     // Blocks of root configurations, each summed on its own so that the
     // total does not depend on how blocks are shared among threads.
     const clv::TLogLikelihoodInput& In = *FJob.Sum;
+    const int x = clv::KernelIndex(FJob.States);
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, In.C);
-      FBlockSums[static_cast<size_t>(b)] =
-          FJob.States == 4 ? clv::LogLikelihoodSum<4>(In, i0, i1) : clv::LogLikelihoodSum<20>(In, i0, i1);
+      FBlockSums[static_cast<size_t>(b)] = FJob.BranchY
+                                               ? K.BranchLogLikelihoodSum[x](FBranch, In, FJob.BranchY, i0, i1)
+                                               : K.LogLikelihoodSum[x](In, i0, i1);
     }
+    return true;
+  }
+  if (FJob.BranchTerms) {
+    K.BranchTerms[clv::KernelIndex(FJob.States)](FBranch, First, Last);
     return true;
   }
   TMLTreeNode* v = FJob.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
+  const int x = clv::KernelIndex(v->NoOfStates);
   if (FJob.Partials) {
-    for (int32_t j = First; j <= Last; ++j) {
-      double* Out = FFixedPart.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride);
-      if (v->NoOfStates == 4)
-        clv::Partial<4>(R, v->Prob.data(), v->L1Row(j), Out);
-      else
-        clv::Partial<20>(R, v->Prob.data(), v->L1Row(j), Out);
-    }
+    K.PartialRows[x](R, Stride, FJob.PartialsP, v->L1.data(), FJob.PartialsOut, First, Last);
     return true;
   }
   double* Buf = KernelScratch(Stride);
-  if (!FJob.IsL0) {
-    if (v->NoOfStates == 4)
-      return clv::LowerRows<4>(R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First,
-                               Last, Buf);
-    return clv::LowerRows<20>(R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First,
-                              Last, Buf);
-  }
+  if (!FJob.IsL0)
+    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last,
+                          Buf);
   if (v == Root) {
     const int32_t n = R * v->NoOfStates;
     for (int32_t j = First; j <= Last; ++j) {
@@ -140,11 +151,8 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
     return true;
   }
   const TMLTreeNode* p = v->anc;
-  if (v->NoOfStates == 4)
-    return clv::UpperRows<4>(R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), FJob.A,
-                             v->Prob.data(), v->L0.data(), v->Scale0.data(), First, Last, Buf);
-  return clv::UpperRows<20>(R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), FJob.A,
-                            v->Prob.data(), v->L0.data(), v->Scale0.data(), First, Last, Buf);
+  return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), FJob.A,
+                        FJob.PartialsP, v->L0.data(), v->Scale0.data(), First, Last, Buf);
 }
 
 bool TMLTree::ComputeL1OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) {
@@ -181,20 +189,90 @@ bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
   return RunJob(SplitConfRows(v->NoOfConfs0, v->NoOfRates, NoOfThreads, true), v->NoOfConfs0);
 }
 
-long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States) {
-  const int32_t Blocks = (In.C + LnLBlock - 1) / LnLBlock;
+long double TMLTree::SumBlocks(int32_t C) {
+  const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  FJob.Sum = &In;
-  FJob.States = States;
   TRowSplit Split;
   Split.Threads = std::max(1, std::min(Blocks, L0L1Thread ? L0L1Thread->NoOfThreads() : 1));
   Split.Share = Blocks / Split.Threads;
   Split.Rest = Blocks - (Split.Threads - 1) * Split.Share;
   RunJob(Split, Blocks);
-  FJob.Sum = nullptr;
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
   return Sum;
+}
+
+long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States) {
+  FJob.Sum = &In;
+  FJob.States = States;
+  FJob.BranchY = nullptr;
+  const long double Sum = SumBlocks(In.C);
+  FJob.Sum = nullptr;
+  return Sum;
+}
+
+void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
+  TMLTreeNode* a = v->anc;
+  const TMLTreeNode* t = v->GetSisterNode();
+  FBranchLnL = LogLikelihoodInput(M);
+  const int32_t C = FBranchLnL.C;
+  const size_t Stride = static_cast<size_t>(v->Stride());
+  if (FBranchA.size() < static_cast<size_t>(C + 1) * Stride) FBranchA.resize(static_cast<size_t>(C + 1) * Stride);
+  if (FBranchY.size() < static_cast<size_t>(v->NoOfConfs1 + 1) * Stride)
+    FBranchY.resize(static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  if (FBranchScale.size() < static_cast<size_t>(C) + 1) {
+    FBranchScale.resize(static_cast<size_t>(C) + 1);
+    FBranchX.resize(static_cast<size_t>(C) + 1);
+  }
+  FBranch = clv::TBranchTermsInput();
+  FBranch.R = v->NoOfRates;
+  FBranch.Stride = v->Stride();
+  FBranch.RootSite = Root->site1.data();
+  FBranch.Freq = FBranchLnL.Freq;
+  if (a != Root) {
+    FBranch.ParentConf0 = a->conf0().data();
+    FBranch.ParentL0 = a->L0.data();
+    FBranch.ParentScale0 = a->Scale0.data();
+  }
+  FBranch.Sister = SideOf(*FKernels, t, FTipPart3, FPT3, t == FFixedChild ? FFixedPart.data() : nullptr);
+  FBranch.ChildConf = v->conf1.data();
+  FBranch.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
+  FBranch.A = FBranchA.data();
+  FBranch.X = FBranchX.data();
+  FBranch.Scale = FBranchScale.data();
+  FJob.Sum = nullptr;
+  FJob.Partials = false;
+  FJob.BranchTerms = true;
+  FJob.States = v->NoOfStates;
+  struct TClear {
+    bool& Flag;
+    ~TClear() { Flag = false; }
+  } Clear{FJob.BranchTerms};
+  RunJob(SplitConfRows(C, v->NoOfRates, NoOfThreads, false), C);
+}
+
+long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
+  struct TClear {
+    TNodeJob& Job;
+    ~TClear() {
+      Job.Sum = nullptr;
+      Job.BranchY = nullptr;
+      Job.Partials = false;
+    }
+  } Clear{FJob};
+  // v's partials under its current matrices, then the sum over the root
+  // configurations.
+  FJob.Sum = nullptr;
+  FJob.Partials = true;
+  FJob.PartialsOut = FBranchY.data();
+  FJob.PartialsP = TransposedProb(v, FPTv);
+  FJob.Node = v;
+  RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
+  FJob.Partials = false;
+  FJob.Sum = &FBranchLnL;
+  FJob.States = v->NoOfStates;
+  FJob.BranchY = FBranchY.data();
+  return SumBlocks(FBranchLnL.C);
 }
 
 void TMLTree::StartL0L1Thread() {

@@ -244,6 +244,17 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool RunJobRange(int32_t First, int32_t Last);
   bool RunJob(const TRowSplit& Split, int32_t NoOfItems);
   long double SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States);
+  // Sums FBlockSums over the blocks of C root configurations after the pool
+  // has filled them for the prepared job.
+  long double SumBlocks(int32_t C);
+  // A branch step on v (cond_likelihood.cpp): the terms of the likelihood at
+  // v's parent that do not depend on v's branch, taken once per step
+  // (the sister's partials fixed), and the log likelihood for the matrices
+  // v holds now. Equal to ComputeL1OfNode(parent) followed by
+  // ComputeLogLikelihoodOfNodeWithModel(parent, M), without rebuilding the
+  // parent's table; the parent's L1 is left as it was.
+  void PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M);
+  long double BranchLogLikelihood(TMLTreeNode* v);
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TGammaRateVariationModel& M);
   long double BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy, long double delta);
@@ -277,6 +288,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TChildSide A, B;
     const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
     bool Partials = false;                          // set for the partials of FFixedChild
+    bool BranchTerms = false;                       // set for the terms of a branch step
+    const double* BranchY = nullptr;                // set for a sum from the branch terms
+    double* PartialsOut = nullptr;                  // where a partials job writes
+    const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
     int32_t States = 4;
   } FJob;
   std::vector<double> FBlockSums;
@@ -286,6 +301,16 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<double> FTipPart1, FTipPart2;
   std::vector<double> FFreqD = std::vector<double>(20, 0.0);
   std::vector<double> FInvTerm;
+  // The terms of the branch step in progress (PrepareBranchTerms).
+  clv::TBranchTermsInput FBranch;
+  clv::TLogLikelihoodInput FBranchLnL;
+  TAlignedDoubles FBranchA, FBranchY;
+  std::vector<int32_t> FBranchX, FBranchScale;
+  std::vector<double> FTipPart3;
+  // Transposed matrices of the job's sides and of its own node.
+  std::vector<double> FPT1, FPT2, FPT3, FPTv;
+  // The kernel build for this processor.
+  const clv::TKernels* FKernels = &clv::BestKernels();
 
   friend class TComputeL0L1Thread;
 };

@@ -163,9 +163,20 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
     ~TFixedScope() { T.ClearFixedPartials(); }
   } Fixed{*this};
   FixSisterPartials(a->des1 == v ? a->des2 : a->des1);
+  // On the tree itself the trial lengths are scored from the branch terms,
+  // and the parent's table is rebuilt once, for the length kept. A private
+  // copy rebuilds the parent for every trial: its underflow report decides
+  // the minimum-length rule.
+  const bool Terms = !OnCopy && a->HasL0();
+  if (Terms) PrepareBranchTerms(v, M);
   auto Evaluate = [&] {
-    NoUnderflow = ComputeL1OfNode(a);
-    const long double L = ComputeLogLikelihoodOfNodeWithModel(a, M);
+    long double L;
+    if (Terms) {
+      L = BranchLogLikelihood(v);
+    } else {
+      NoUnderflow = ComputeL1OfNode(a);
+      L = ComputeLogLikelihoodOfNodeWithModel(a, M);
+    }
     CheckAbort();
     return L;
   };
@@ -205,8 +216,10 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   if (L < L0) {
     v->vb = V0;
     Set(b0);
-    L = Evaluate();
+    // The same matrices give the same sum: no need to score b0 again.
+    L = Terms ? L0 : Evaluate();
   }
+  if (Terms) ComputeL1OfNode(a);
   return L;
 }
 
