@@ -43,6 +43,11 @@ inline const double* ChildPartial(const TChildSide& C, int32_t Stride, int32_t R
 
 // Rescales a row of n values; false when it is 0 everywhere.
 inline bool ScaleRow(double* Row, int32_t n, int32_t& Scale) {
+  // Nearly every row has an entry above the threshold: that test is a
+  // comparison per entry that vectorises; the maximum only when it fails.
+  int Large = 0;
+  for (int32_t i = 0; i < n; ++i) Large |= Row[i] >= ScaleThreshold;
+  if (Large) return true;
   double Max = 0.0;
   for (int32_t i = 0; i < n; ++i) Max = Row[i] > Max ? Row[i] : Max;
   if (!(Max > 0.0)) return false;

@@ -115,19 +115,36 @@ void TComputeL0L1Thread::Terminate() {
   FWorkers.clear();
 }
 
-void TComputeL0L1Thread::TakeChunks() {
+void TComputeL0L1Thread::TakeChunks(uint32_t Job) {
+  const TSlot& Slot = FSlots[Job & 3];
+  uint64_t Ticket = FTicket.load(std::memory_order_acquire);
   for (;;) {
-    const int32_t First = FNext.fetch_add(FChunk, std::memory_order_relaxed);
-    if (First > FLastItem) return;
-    const int32_t Last = std::min(First + FChunk - 1, FLastItem);
-    try {
-      if (!FTree.RunJobRange(First, Last)) FNoUnderflow.store(false, std::memory_order_relaxed);
-    } catch (...) {
-      std::lock_guard<std::mutex> Guard(FLock);
-      if (!FError) FError = std::current_exception();
-      FNext.store(FLastItem + 1);  // the others stop taking work
-      return;
+    if ((Ticket >> 32) != Job) return;
+    const int32_t Last = Slot.Last.load(std::memory_order_relaxed);
+    const int32_t Chunk = Slot.Chunk.load(std::memory_order_relaxed);
+    const int32_t First = static_cast<int32_t>(static_cast<uint32_t>(Ticket));
+    if (First > Last) return;
+    if (!FTicket.compare_exchange_weak(Ticket, Ticket + static_cast<uint64_t>(Chunk), std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+      continue;
+    const int32_t To = std::min(First + Chunk - 1, Last);
+    // After a failure the remaining items are only counted, so that the
+    // job ends without computing them.
+    if (!FAbandon.load(std::memory_order_relaxed)) {
+      try {
+        if (!FTree.RunJobRange(First, To)) FNoUnderflow.store(false, std::memory_order_relaxed);
+      } catch (...) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (!FError) FError = std::current_exception();
+        FAbandon.store(true, std::memory_order_relaxed);
+      }
     }
+    const int32_t n = To - First + 1;
+    if (FItemsDone.fetch_add(n, std::memory_order_acq_rel) + n == Last) {
+      std::lock_guard<std::mutex> Guard(FLock);
+      FDone.notify_all();
+    }
+    Ticket = FTicket.load(std::memory_order_acquire);
   }
 }
 
@@ -138,30 +155,31 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
       std::unique_lock<std::mutex> Guard(FLock);
       FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_acquire) != Seen; });
     }
-    // The job's number and its number of threads come in one word, so a
+    // The wake-up's number and its number of threads come in one word, so a
     // thread that wakes late never reads the next job's count.
     Seen = FGeneration.load(std::memory_order_acquire);
     if (FStop.load()) return;
     if (Index >= static_cast<int32_t>(Seen & ParticipantMask)) continue;
-    TakeChunks();
-    if (FPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::lock_guard<std::mutex> Guard(FLock);
-      FDone.notify_one();
-    }
+    TakeChunks(static_cast<uint32_t>(FTicket.load(std::memory_order_acquire) >> 32));
   }
 }
 
 bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
   Threads = std::clamp(Threads, 1, std::min(NoOfThreads(), static_cast<int32_t>(ParticipantMask)));
-  FLastItem = NoOfItems;
+  if (NoOfItems <= 0) return true;
+  // Every item of the previous job is done: no worker reads these now.
+  FItemsDone.store(0, std::memory_order_relaxed);
+  FNoUnderflow.store(true, std::memory_order_relaxed);
+  FAbandon.store(false, std::memory_order_relaxed);
+  FError = nullptr;
+  const uint32_t Job = ++FJobNo;
+  TSlot& Slot = FSlots[Job & 3];
+  Slot.Last.store(NoOfItems, std::memory_order_relaxed);
   // Chunks of a few per thread: a thread that is late (a busy machine) leaves
   // its share to the others instead of holding up the job.
-  FChunk = std::max(1, NoOfItems / (4 * Threads));
-  FNext.store(1, std::memory_order_relaxed);
-  FNoUnderflow.store(true, std::memory_order_relaxed);
-  FError = nullptr;
+  Slot.Chunk.store(std::max(1, NoOfItems / (4 * Threads)), std::memory_order_relaxed);
+  FTicket.store(static_cast<uint64_t>(Job) << 32 | 1u, std::memory_order_release);
   if (Threads > 1) {
-    FPending.store(Threads - 1, std::memory_order_release);
     {
       std::lock_guard<std::mutex> Guard(FLock);
       const uint64_t Next = ((FGeneration.load() >> ParticipantBits) + 1) << ParticipantBits;
@@ -169,11 +187,11 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
     }
     FWake.notify_all();
   }
-  TakeChunks();
-  if (Threads > 1 &&
-      !SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; })) {
+  TakeChunks(Job);
+  auto AllDone = [&] { return FItemsDone.load(std::memory_order_acquire) == NoOfItems; };
+  if (!SpinUntil(AllDone)) {
     std::unique_lock<std::mutex> Guard(FLock);
-    FDone.wait(Guard, [&] { return FPending.load(std::memory_order_acquire) == 0; });
+    FDone.wait(Guard, AllDone);
   }
   if (FError) std::rethrow_exception(FError);
   return FNoUnderflow.load(std::memory_order_relaxed);

@@ -10,12 +10,17 @@
 // TComputeL0L1Thread: the pool that computes one node's conditional-likelihood
 // rows (or blocks of a log-likelihood sum) in configuration ranges; how many
 // threads take part is SplitConfRows's count. It lives for one optimisation
-// step; the posting thread works alongside the workers and waits for them.
-// Workers spin briefly for the next job (jobs follow each other within
-// microseconds during branch optimisation), then sleep on a condition
-// variable; the poster waits the same way. A worker's exception is handed to
-// the poster, which rethrows it after every worker of the job has stopped,
-// so nobody waits for a failed thread.
+// step; the posting thread works alongside the workers. A job is done when
+// all its items are done, not when every woken worker has reported: a worker
+// that the system has not yet scheduled simply finds the job gone and takes
+// part in a later one, so a busy machine does not hold every job up by a
+// scheduling quantum. Items are handed out in chunks from one word holding
+// the job number and the next item, so a late worker can never take items of
+// a job other than the one it read. Workers spin briefly for the next job
+// (jobs follow each other within microseconds during branch optimisation),
+// then sleep on a condition variable; the poster waits the same way. A
+// worker's exception is handed to the poster, which rethrows it once every
+// item of the job is done or abandoned, so nobody waits for a failed thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -57,22 +62,29 @@ class TComputeL0L1Thread {
 
  private:
   void WorkerLoop(int32_t Index);
-  void TakeChunks();
+  void TakeChunks(uint32_t Job);
 
   TMLTree& FTree;
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
   std::condition_variable FWake, FDone;
-  // Job number << ParticipantBits | threads taking part (workers 1 .. n-1
-  // and the caller).
+  // Wake-ups: a counter << ParticipantBits | threads taking part (workers
+  // 1 .. n-1 and the caller).
   static constexpr int ParticipantBits = 8;
   static constexpr uint64_t ParticipantMask = (1u << ParticipantBits) - 1;
   std::atomic<uint64_t> FGeneration{0};
-  std::atomic<int32_t> FPending{0};
   std::atomic<bool> FStop{false};
-  // The job: items FNext.. FLastItem in chunks of FChunk.
-  std::atomic<int32_t> FNext{1};
-  int32_t FLastItem = 0, FChunk = 1;
+  // The job: number << 32 | next item. Its last item and chunk size sit in
+  // the slot of its number (a slot is reused four jobs later, when no
+  // worker can still take items of the old job).
+  std::atomic<uint64_t> FTicket{0};
+  struct TSlot {
+    std::atomic<int32_t> Last{0}, Chunk{1};
+  };
+  TSlot FSlots[4];
+  uint32_t FJobNo = 0;
+  std::atomic<int32_t> FItemsDone{0};
+  std::atomic<bool> FAbandon{false};
   std::atomic<bool> FNoUnderflow{true};
   std::exception_ptr FError;
 };
