@@ -88,8 +88,14 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // One guarded Newton step on the shape (nothing with one category or a
   // fixed shape); a step that lowers the likelihood is undone.
   void IterateGammaParameter(ILikelihoodTree& Tree);
-  // Rounds of gamma and invariant steps until a round gains less than
-  // DeltaL or MaxIter rounds are done; CheckCancel only reports.
+  // One Newton step on shape and invariant proportion together (both free
+  // only), from their joint curvature, halved up to four times until it
+  // gains; nothing changes when no such step gains. The two trade against
+  // each other along a ridge on many data sets, where steps on one at a time
+  // creep.
+  void IterateGammaInvarJointly(ILikelihoodTree& Tree);
+  // Rounds of gamma, invariant and joint steps until a round gains less
+  // than DeltaL or MaxIter rounds are done; CheckCancel only reports.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
 
   // ---- Continuous-gamma probabilities and distances ----
