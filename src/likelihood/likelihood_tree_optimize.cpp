@@ -195,7 +195,17 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   const long double L2 = Evaluate();
   const long double s = (L1 - L2) - (L2 - L0);
   long double b = b0;
-  if (std::fabs(s) > 0.0L) {
+  if (s > 0.0L) {
+    // Where the likelihood curves upwards a Newton step heads for a
+    // minimum: it lengthened branches whose likelihood falls with their
+    // length, and the undo then left them where they were (woodmouse under
+    // +I+G4 ended 0.5 units short with branches held away from 0). Go uphill
+    // instead: double the length (from 0: the minimum length) or halve it.
+    if (L1 > L0 || L2 > L0)
+      b = b0 + std::max(b0, m);
+    else
+      b = b0 < m ? 0.0L : 0.5L * b0;
+  } else if (std::fabs(s) > 0.0L) {
     const long double t = 0.25L * d * (L1 - L0) / s;
     if (b0 < t) {
       b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);

@@ -125,11 +125,10 @@ TEST(LikelihoodTreeFit, ReachesIqTreeOnFixedTopologies) {
     if (c.Model == "JC" || (c.Dataset == "woodmouse" && c.Model == "HKY+G4")) continue;
     TFitted f = Build(c.Dataset, c.Model, 4);
     EXPECT_TRUE(f.T->Optimize(nullptr, "", true));
-    // Woodmouse under +I+G4 has many branches near 0 and a flat ridge of
-    // shape against invariant proportion: the fit stops about 0.55 below
-    // IQ-TREE's optimum there (an open gap, not a tolerance to widen).
-    const double Gap = c.Dataset == "woodmouse" ? 0.6 : 0.05;
-    EXPECT_GT(static_cast<double>(f.T->LogLikelihood()), c.LnL - Gap) << c.Dataset << " " << c.Model;
+    // Woodmouse under +I+G4 has many branches near 0 and a ridge of shape
+    // against invariant proportion: the branch steps where the likelihood
+    // curves upwards and the joint shape/invariant step get there.
+    EXPECT_GT(static_cast<double>(f.T->LogLikelihood()), c.LnL - 0.05) << c.Dataset << " " << c.Model;
     // The stored value is the likelihood of the tree as it stands.
     f.T->ResetProb();
     EXPECT_NEAR(static_cast<double>(f.T->ResetL1()), static_cast<double>(f.T->LogLikelihood()), 1e-6);
