@@ -15,6 +15,8 @@
 #include "likelihood/aa_empirical_model.h"
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
+#include "likelihood/jc_model.h"
+#include "likelihood/k2_model.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
@@ -78,6 +80,15 @@ std::unique_ptr<TGammaRateVariationModel> FitModel(const std::string& Name, cons
     M->SetParamsFromSeqs(Seqs);
     return M;
   }
+  if (Base == "JC" || Base == "K2P") {
+    // Equal frequencies: nothing to count.
+    if (Base == "JC")
+      M = std::make_unique<TJCModel>(0.0, Invar, k);
+    else
+      M = std::make_unique<TK2Model>(0.0, Invar, k);
+    M->SetParamsFromSeqs(Seqs);
+    return M;
+  }
   const std::array<double, 4> f = CountedFreqs(Seqs);
   if (Base == "HKY") {
     auto m = std::make_unique<THKYModel>(0.0, Invar, k);
@@ -116,13 +127,13 @@ TFitted Build(const std::string& Dataset, bool Gamma, bool Invar, int32_t Thread
 
 }  // namespace
 
-// HKY, TN93 and GTR with gamma (and invariant sites), and the empirical
-// protein classes with gamma, fitted on the fixed topologies reach IQ-TREE's
-// optimum. (Woodmouse's HKY+G4 optimum lies at a gamma shape of 0.02, below
+// JC, K2, HKY, TN93 and GTR (with gamma and invariant sites where named),
+// and the empirical protein classes with gamma, fitted on the fixed
+// topologies reach IQ-TREE's optimum. (Woodmouse's HKY+G4 optimum lies at a gamma shape of 0.02, below
 // the program's shape range, so it is compared with +I+G4 only.)
 TEST(LikelihoodTreeFit, ReachesIqTreeOnFixedTopologies) {
   for (const TFitCase& c : ReadFitCases()) {
-    if (c.Model == "JC" || (c.Dataset == "woodmouse" && c.Model == "HKY+G4")) continue;
+    if (c.Dataset == "woodmouse" && c.Model == "HKY+G4") continue;
     TFitted f = Build(c.Dataset, c.Model, 4);
     EXPECT_TRUE(f.T->Optimize(nullptr, "", true));
     // Woodmouse under +I+G4 has many branches near 0 and a ridge of shape
