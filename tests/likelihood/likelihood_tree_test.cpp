@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/errors.h"
+#include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/ml_worker_pool.h"
 #include "likelihood/naive_pruning.h"
@@ -175,6 +176,112 @@ TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
         EXPECT_NEAR(static_cast<double>(T.ComputeLogLikelihoodOfNode(v)), static_cast<double>(Naive),
                     1e-9 * std::fabs(Naive));
       }
+      // A branch step scores its trial lengths from terms taken once: the
+      // likelihood it returns is the whole tree's at the length it keeps.
+      T.SetLogLikelihood(T.ResetL1());
+      for (int32_t i = 0; i < 2 * c.n - 1; ++i) {
+        TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+        if (v == T.Root) continue;
+        const long double Step = T.IterateBLenOfNode(v, T.LogLikelihood(), 0.001L);
+        T.ResetProb();
+        const long double Whole = T.ResetL1();
+        EXPECT_NEAR(static_cast<double>(Step), static_cast<double>(Whole), 1e-9 * std::fabs(Whole))
+            << "n=" << c.n << " states=" << c.States << " node=" << i;
+        T.SetLogLikelihood(Whole);
+        T.ResetL0();
+      }
+    }
+  }
+}
+
+// The AVX2 build of the kernels computes what the portable one does (to
+// rounding: it fuses multiply-adds), rows and scale counts alike; the
+// portable lower rows are the children's partials multiplied.
+TEST(LikelihoodTreeKernels, BothBuildsAgree) {
+  const clv::TKernels* Fast = clv::Avx2Kernels();
+  if (!Fast) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+  const clv::TKernels& Ref = clv::PortableKernels();
+  std::mt19937 Rng(41);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  for (int32_t S : {4, 20}) {
+    const int32_t R = 3, Stride = ClvStride(R, S), C = 40, x = clv::KernelIndex(S);
+    auto Random = [&](size_t n, double Scale) {
+      std::vector<double> v(n);
+      for (double& d : v) d = U(Rng) * Scale;
+      return v;
+    };
+    // Children rows (some tiny, so that rows get rescaled), matrices, and
+    // the identity between sites and configurations with shuffled children.
+    const std::vector<double> RowsA = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
+    std::vector<double> RowsB = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
+    for (int32_t j = 1; j <= C; j += 3)
+      for (int32_t i = 0; i < R * S; ++i) RowsB[static_cast<size_t>(j * Stride + i)] *= 1e-160;
+    const std::vector<double> PA = Random(static_cast<size_t>(R * S * S), 1.0 / S), PB = Random(PA.size(), 1.0 / S);
+    std::vector<int32_t> Site(static_cast<size_t>(C) + 1), ConfA(Site.size()), ConfB(Site.size()), Zero(Site.size());
+    for (int32_t j = 1; j <= C; ++j) {
+      Site[static_cast<size_t>(j)] = j;
+      ConfA[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
+      ConfB[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
+    }
+    const clv::TChildSide A{ConfA.data(), RowsA.data(), Zero.data(), PA.data()};
+    const clv::TChildSide B{ConfB.data(), RowsB.data(), Zero.data(), PB.data()};
+    TAlignedDoubles Buf(static_cast<size_t>(2 * Stride));
+    std::vector<double> Out1(RowsA.size()), Out2(RowsA.size());
+    std::vector<int32_t> Sc1(Site.size()), Sc2(Site.size());
+    EXPECT_TRUE(Ref.LowerRows[x](R, Stride, Site.data(), A, B, Out1.data(), Sc1.data(), 1, C, Buf.data()));
+    EXPECT_TRUE(Fast->LowerRows[x](R, Stride, Site.data(), A, B, Out2.data(), Sc2.data(), 1, C, Buf.data()));
+    for (int32_t j = 1; j <= C; ++j) {
+      EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
+      for (int32_t c = 0; c < R; ++c)
+        for (int32_t k = 0; k < S; ++k) {
+          const size_t At = static_cast<size_t>(j * Stride + c * S + k);
+          long double Xa = 0.0L, Xb = 0.0L;  // PT[c][l][k] is P[c][k][l]
+          for (int32_t l = 0; l < S; ++l) {
+            Xa += PA[static_cast<size_t>((c * S + l) * S + k)] * RowsA[static_cast<size_t>(ConfA[j] * Stride + c * S + l)];
+            Xb += PB[static_cast<size_t>((c * S + l) * S + k)] * RowsB[static_cast<size_t>(ConfB[j] * Stride + c * S + l)];
+          }
+          const double Want = static_cast<double>(std::ldexp(Xa * Xb, clv::ScaleExponent * Sc1[static_cast<size_t>(j)]));
+          EXPECT_NEAR(Out1[At], Want, 1e-13 * Want);
+          EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
+        }
+    }
+    // Upper rows from a parent's upper rows (RowsA) and the sister (B).
+    EXPECT_TRUE(Ref.UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
+                                 Out1.data(), Sc1.data(), 1, C, Buf.data()));
+    EXPECT_TRUE(Fast->UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
+                                   Out2.data(), Sc2.data(), 1, C, Buf.data()));
+    for (int32_t j = 1; j <= C; ++j) {
+      EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
+      for (int32_t i = 0; i < R * S; ++i) {
+        const size_t At = static_cast<size_t>(j * Stride + i);
+        EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
+      }
+    }
+    // Sums at a node, and from branch terms with the child's partials.
+    const std::vector<double> Freq = Random(static_cast<size_t>(S), 1.0), Inv = Random(Site.size(), 1e-3);
+    std::vector<int32_t> Weight(Site.size());
+    for (int32_t& w : Weight) w = 1 + static_cast<int32_t>(Rng() % 3);
+    clv::TLogLikelihoodInput In;
+    In.R = R, In.Stride = Stride, In.C = C, In.RootSite = Site.data(), In.Conf0 = ConfA.data(), In.Conf1 = ConfB.data();
+    In.L0 = RowsA.data(), In.Scale0 = Zero.data(), In.L1 = Out1.data(), In.Scale1 = Sc1.data();
+    In.Freq = Freq.data(), In.Weight = Weight.data(), In.VarFactor = 0.25;
+    for (const double* InvTerm : {static_cast<const double*>(nullptr), Inv.data()}) {
+      In.InvTerm = InvTerm;
+      const double L = Ref.LogLikelihoodSum[x](In, 1, C);
+      EXPECT_NEAR(Fast->LogLikelihoodSum[x](In, 1, C), L, 1e-12 * std::fabs(L));
+      TAlignedDoubles TermA1(RowsA.size()), TermA2(RowsA.size());
+      std::vector<int32_t> X1(Site.size()), X2(Site.size()), TS1(Site.size()), TS2(Site.size());
+      clv::TBranchTermsInput T;
+      T.R = R, T.Stride = Stride, T.RootSite = Site.data(), T.Freq = Freq.data(), T.ParentConf0 = ConfA.data();
+      T.ParentL0 = RowsA.data(), T.ParentScale0 = Zero.data(), T.Sister = B, T.ChildConf = ConfA.data();
+      T.ChildScale = Zero.data();
+      T.Sister.P = nullptr;  // the sister's rows stand for its partials
+      T.A = TermA1.data(), T.X = X1.data(), T.Scale = TS1.data();
+      Ref.BranchTerms[x](T, 1, C);
+      const double LB = Ref.BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C);
+      T.A = TermA2.data(), T.X = X2.data(), T.Scale = TS2.data();
+      Fast->BranchTerms[x](T, 1, C);
+      EXPECT_NEAR(Fast->BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C), LB, 1e-12 * std::fabs(LB));
     }
   }
 }
