@@ -1,7 +1,7 @@
 // The likelihood tree's hot paths: the full recomputation of the lower
 // conditional likelihoods, and the fixed-topology fit (branch lengths and
-// HKY+G4 parameters) on Laurasiatherian (47 x 3,179) and on a generated
-// alignment of 200 taxa x 10,000 sites, on one thread and on every
+// HKY+G4 or GTR+G4 parameters) on Laurasiatherian (47 x 3,179) and on a
+// generated alignment of 200 taxa x 10,000 sites, on one thread and on every
 // processor the process may use (argument 0).
 // ZOVA_BENCH_DUMP=<folder> writes the generated alignment and its tree
 // (gen200.fasta, gen200.nwk) for running other programs on the same input.
@@ -15,6 +15,7 @@
 #include <random>
 
 #include "common/zova_thread.h"
+#include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
@@ -106,13 +107,14 @@ const TInput& Generated() {
   return In;
 }
 
+template <class TModel>
 void Fit(benchmark::State& State, const TInput& In) {
   // 0: every processor this process may use.
   const int32_t Threads = State.range(0) > 0 ? static_cast<int32_t>(State.range(0)) : GetNoOfProcessors();
   long double L = 0.0L;
   double Estimate = 0.0;
   for (auto _ : State) {
-    THKYModel M(0.0, false, 4);
+    TModel M(0.0, false, 4);
     TMLTree T(In.Data.Seqs, *In.Tree, M);
     T.NoOfThreads = Threads;
     T.Initialize(true, true);
@@ -127,11 +129,17 @@ void Fit(benchmark::State& State, const TInput& In) {
   State.counters["peakMiB"] = GetPeakWorkingSetSizeMB();
 }
 
-void BM_FitLaurasiatherianHKYG4(benchmark::State& State) { Fit(State, Laurasiatherian()); }
+void BM_FitLaurasiatherianHKYG4(benchmark::State& State) { Fit<THKYModel>(State, Laurasiatherian()); }
 BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void BM_Fit200x10000HKYG4(benchmark::State& State) { Fit(State, Generated()); }
+void BM_FitLaurasiatherianGTRG4(benchmark::State& State) { Fit<TGTRModel>(State, Laurasiatherian()); }
+BENCHMARK(BM_FitLaurasiatherianGTRG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_Fit200x10000HKYG4(benchmark::State& State) { Fit<THKYModel>(State, Generated()); }
 BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_Fit200x10000GTRG4(benchmark::State& State) { Fit<TGTRModel>(State, Generated()); }
+BENCHMARK(BM_Fit200x10000GTRG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ResetL1(benchmark::State& State) {
   const TInput& In = State.range(0) == 0 ? Laurasiatherian() : Generated();

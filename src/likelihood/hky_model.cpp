@@ -1,5 +1,6 @@
 #include "likelihood/hky_model.h"
 
+#include <cctype>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -40,6 +41,27 @@ void THKYModel::SetFreqs(long double FA, long double FT, long double FC, long do
 }
 
 void THKYModel::TakeFreqsFromBase() { TakeFreqs(FFreq); }
+
+void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
+  long double n[4] = {0.0L, 0.0L, 0.0L, 0.0L};  // A T C G
+  const size_t L = Seqs.Count() > 0 ? Seqs[0].size() : 0;
+  for (size_t i = 1; i <= L; ++i) {
+    const int32_t w = SiteWeight(static_cast<int32_t>(i));
+    if (w == 0) continue;
+    for (const std::string& q : Seqs) {
+      if (q.size() < i) continue;
+      switch (std::toupper(static_cast<unsigned char>(q[i - 1]))) {
+        case 'A': n[0] += w; break;
+        case 'T': case 'U': n[1] += w; break;
+        case 'C': n[2] += w; break;
+        case 'G': n[3] += w; break;
+        default: break;
+      }
+    }
+  }
+  const long double Total = n[0] + n[1] + n[2] + n[3];
+  SetFreqs(n[0] / Total, n[1] / Total, n[2] / Total, n[3] / Total);
+}
 
 template <class TDecay>
 void THKYModel::FillProb(PMatrixOfExtended& P, long double Len, long double K, TDecay Decay) const {

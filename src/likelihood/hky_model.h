@@ -46,6 +46,12 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   long double GetFreqC() const { return FreqC; }
   long double GetFreqG() const { return FreqG; }
 
+  // Base frequencies counted over every site of the alignment (each
+  // sequence's A, C, G, T/U; other characters count nothing), weighted by
+  // the site-weight table when one is set. The estimate of SetParamsFromSeqs
+  // leaves out sites of low coverage; this one does not. No residue at all
+  // gives non-finite frequencies.
+  virtual void SetFreqsFromSeqs(const TStringList& Seqs);
   // Frequencies, gamma start, invariant proportion (the base's estimates) and
   // a starting kappa: a moment estimate over the neighbour-pair tables,
   // refined by Newton steps on their summed composite likelihoods.

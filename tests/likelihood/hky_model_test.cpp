@@ -128,6 +128,29 @@ TEST(HKYModel, StartingKappa) {
   EXPECT_EQ(Tv.GetKappa(), 0.0L);
 }
 
+// Counted over every site, low coverage included (the fourth column has a
+// residue in two sequences of three), U as T, other letters nothing; with
+// site weights each column counts its weight times.
+TEST(HKYModel, FrequenciesCountedOverEverySite) {
+  const TStringList Seqs{"AC-Tg", "AuN-G", "R?-AG"};
+  THKYModel m(0.0L, false, 1);
+  m.SetFreqsFromSeqs(Seqs);
+  // A: 3, T/U: 2, C: 1, G: 3 of 9 residues.
+  EXPECT_NEAR(static_cast<double>(m.GetFreqA()), 3.0 / 9, 1e-15);
+  EXPECT_NEAR(static_cast<double>(m.GetFreqT()), 2.0 / 9, 1e-15);
+  EXPECT_NEAR(static_cast<double>(m.GetFreqC()), 1.0 / 9, 1e-15);
+  EXPECT_NEAR(static_cast<double>(m.GetFreqG()), 3.0 / 9, 1e-15);
+  EXPECT_EQ(m.GetFreq(3), m.GetFreqG());
+  PArrayOfInt W{0, 2, 0, 1, 1, 0};  // entry 0 is not a site
+  m.SetBootTable(&W);
+  m.SetFreqsFromSeqs(Seqs);
+  // Column 1 twice (A, A), column 4 once (T, A), columns 2 and 5 left out.
+  EXPECT_NEAR(static_cast<double>(m.GetFreqA()), 5.0 / 6, 1e-15);
+  EXPECT_NEAR(static_cast<double>(m.GetFreqT()), 1.0 / 6, 1e-15);
+  EXPECT_EQ(m.GetFreqG(), 0.0L);
+  m.SetBootTable(nullptr);
+}
+
 TEST(HKYModel, KappaStepsReachTheMaximum) {
   const test::TPairFixture f = test::ReadPairFixture();
   PMatrixOfExtended N1(4);

@@ -52,7 +52,8 @@ struct TFitted {
 };
 
 // Base counts over every site, as IQ-TREE takes its empirical frequencies
-// (the model's own estimate leaves out sites of low coverage).
+// (the models' estimate leaves out sites of low coverage; HKY counts them
+// all in SetFreqsFromSeqs).
 // Returned in the classes' order A T C G.
 std::array<double, 4> CountedFreqs(const TStringList& Seqs) {
   double n[4] = {0, 0, 0, 0};
@@ -93,7 +94,7 @@ std::unique_ptr<TGammaRateVariationModel> FitModel(const std::string& Name, cons
   if (Base == "HKY") {
     auto m = std::make_unique<THKYModel>(0.0, Invar, k);
     m->SetParamsFromSeqs(Seqs);
-    m->SetFreqs(f[0], f[1], f[2], f[3]);
+    m->SetFreqsFromSeqs(Seqs);
     M = std::move(m);
   } else if (Base == "TN") {
     auto m = std::make_unique<TTN93Model>(0.0, Invar, k);
