@@ -89,7 +89,8 @@ const TInput& Generated() {
     }
     for (int32_t k = 0; k < n; ++k) {
       std::string q(L, 'A');
-      for (int32_t s = 0; s < L; ++s) q[static_cast<size_t>(s)] = "ATCG"[State[static_cast<size_t>(k)][static_cast<size_t>(s)]];
+      for (int32_t s = 0; s < L; ++s)
+        q[static_cast<size_t>(s)] = "ATCG"[State[static_cast<size_t>(k)][static_cast<size_t>(s)]];
       i.Data.Seqs.Add(q);
       i.Data.Names.Add("t" + std::to_string(k));
     }

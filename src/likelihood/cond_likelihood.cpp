@@ -79,18 +79,22 @@ void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
   }
 }
 
+void TMLTree::RunPartials(TMLTreeNode* v, double* Out) {
+  FJob.Sum = nullptr;
+  FJob.Partials = true;
+  FJob.PartialsOut = Out;
+  FJob.PartialsP = TransposedProb(v, FPTv);
+  FJob.Node = v;
+  RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
+  FJob.Partials = false;
+}
+
 void TMLTree::FixSisterPartials(TMLTreeNode* Sister) {
   FFixedChild = nullptr;
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
   const size_t Need = static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride());
   if (FFixedPart.size() < Need) FFixedPart.resize(Need);
-  FJob.Sum = nullptr;
-  FJob.Partials = true;
-  FJob.PartialsOut = FFixedPart.data();
-  FJob.PartialsP = TransposedProb(Sister, FPTv);
-  FJob.Node = Sister;
-  RunJob(SplitConfRows(Sister->NoOfConfs1, Sister->NoOfRates, NoOfThreads, false), Sister->NoOfConfs1);
-  FJob.Partials = false;
+  RunPartials(Sister, FFixedPart.data());
   FFixedChild = Sister;
 }
 
@@ -121,9 +125,8 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
     const int x = clv::KernelIndex(FJob.States);
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, In.C);
-      FBlockSums[static_cast<size_t>(b)] = FJob.BranchY
-                                               ? K.BranchLogLikelihoodSum[x](FBranch, In, FJob.BranchY, i0, i1)
-                                               : K.LogLikelihoodSum[x](In, i0, i1);
+      FBlockSums[static_cast<size_t>(b)] = FJob.BranchY ? K.BranchLogLikelihoodSum[x](FBranch, In, FJob.BranchY, i0, i1)
+                                                        : K.LogLikelihoodSum[x](In, i0, i1);
     }
     return true;
   }
@@ -140,8 +143,7 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
   }
   double* Buf = KernelScratch(Stride);
   if (!FJob.IsL0)
-    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last,
-                          Buf);
+    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last, Buf);
   if (v == Root) {
     const int32_t n = R * v->NoOfStates;
     for (int32_t j = First; j <= Last; ++j) {
@@ -262,13 +264,7 @@ long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
   } Clear{FJob};
   // v's partials under its current matrices, then the sum over the root
   // configurations.
-  FJob.Sum = nullptr;
-  FJob.Partials = true;
-  FJob.PartialsOut = FBranchY.data();
-  FJob.PartialsP = TransposedProb(v, FPTv);
-  FJob.Node = v;
-  RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
-  FJob.Partials = false;
+  RunPartials(v, FBranchY.data());
   FJob.Sum = &FBranchLnL;
   FJob.States = v->NoOfStates;
   FJob.BranchY = FBranchY.data();

@@ -49,7 +49,6 @@ struct TChildSide {
   const double* P = nullptr;
 };
 
-
 // The inputs of a log likelihood summed over the root configurations
 // i = 1 .. C, evaluated at one node: site RootSite[i] has upper row
 // Conf0[site] (L0 null: no upper factor) and lower row Conf1[site].
@@ -85,7 +84,7 @@ struct TBranchTermsInput {
   const int32_t* ParentConf0 = nullptr;  // null at the root
   const double* ParentL0 = nullptr;
   const int32_t* ParentScale0 = nullptr;
-  TChildSide Sister;           // rows are the sister's partials
+  TChildSide Sister;                    // rows are the sister's partials
   const int32_t* ChildConf = nullptr;   // v's lower configuration per site
   const int32_t* ChildScale = nullptr;  // null at a tip
   double* A = nullptr;
@@ -101,9 +100,8 @@ struct TKernels {
   // Lower rows First..Last of a node: row j = partial(A, conf a) x
   // partial(B, conf b) at the representative site Site1[j]. Buf holds
   // 2 x Stride doubles. False when a row is 0 everywhere.
-  using TLowerRows = bool (*)(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A,
-                              const TChildSide& B, double* Out, int32_t* OutScale, int32_t First, int32_t Last,
-                              double* Buf);
+  using TLowerRows = bool (*)(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B,
+                              double* Out, int32_t* OutScale, int32_t First, int32_t Last, double* Buf);
   // Upper rows First..Last of a node v with parent p and sister t: row j =
   // sum_l Pv[c][k][l] L0p[a][c][l] w[c][l], w = partial(t, conf b), at the
   // representative site Site0[j] (rows without one are skipped); Pv
@@ -113,7 +111,7 @@ struct TKernels {
                               const double* Pv, double* Out, int32_t* OutScale, int32_t First, int32_t Last,
                               double* Buf);
   // Out row j = P x Rows row j (all categories), j = First..Last; PT is P
-// transposed.
+  // transposed.
   using TPartialRows = void (*)(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out,
                                 int32_t First, int32_t Last);
   // The log likelihood over root configurations First..Last.
@@ -122,8 +120,8 @@ struct TKernels {
   using TBranchTerms = void (*)(const TBranchTermsInput& In, int32_t First, int32_t Last);
   // The log likelihood over root configurations First..Last from the branch
   // terms and v's partials Y.
-  using TBranchLogLikelihoodSum = double (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In,
-                                             const double* Y, int32_t First, int32_t Last);
+  using TBranchLogLikelihoodSum = double (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
+                                             int32_t First, int32_t Last);
   TLowerRows LowerRows[2];
   TUpperRows UpperRows[2];
   TPartialRows PartialRows[2];

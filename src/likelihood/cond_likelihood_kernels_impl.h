@@ -86,8 +86,8 @@ bool LowerRows(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide
 // 2 x Stride doubles.
 template <int S>
 bool UpperRows(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0, const double* ParentL0,
-               const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out,
-               int32_t* OutScale, int32_t First, int32_t Last, double* Buf) {
+               const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out, int32_t* OutScale,
+               int32_t First, int32_t Last, double* Buf) {
   bool Ok = true;
   const int32_t n = R * S;
   double* u = Buf + Stride;
@@ -168,6 +168,19 @@ class TLogSum {
   int32_t FCount = 0;
 };
 
+// Adds configuration i, of variable-site likelihood p (scaled down Scale
+// times) to the sum: with the invariant class, or the penalty when the
+// likelihood is not positive.
+inline void AddSite(TLogSum& Sum, const TLogLikelihoodInput& In, int32_t i, double p, int32_t Scale) {
+  const double w = In.Weight[i];
+  if (In.InvTerm) {
+    Sum.Add(std::ldexp(p, -ScaleExponent * Scale) + In.InvTerm[i], w, In.ZeroPenalty);
+  } else {
+    Sum.Add(p, w, In.ZeroPenalty);
+    if (p > 0.0) Sum.AddScales(static_cast<int64_t>(Scale) * In.Weight[i]);
+  }
+}
+
 // The sum over configurations First..Last.
 template <int S, bool HasU>
 double LogLikelihoodSumOf(const TLogLikelihoodInput& In, int32_t First, int32_t Last) {
@@ -185,13 +198,7 @@ double LogLikelihoodSumOf(const TLogLikelihoodInput& In, int32_t First, int32_t 
       Scale += In.Scale0[u];
     }
     const double p = WeightedRowSum<S, HasU>(In.R, In.Freq, U, D) * In.VarFactor;
-    const double w = In.Weight[i];
-    if (In.InvTerm) {
-      Sum.Add(std::ldexp(p, -ScaleExponent * Scale) + In.InvTerm[i], w, In.ZeroPenalty);
-    } else {
-      Sum.Add(p, w, In.ZeroPenalty);
-      if (p > 0.0) Sum.AddScales(static_cast<int64_t>(Scale) * In.Weight[i]);
-    }
+    AddSite(Sum, In, i, p, Scale);
   }
   return Sum.Total();
 }
@@ -232,8 +239,8 @@ void BranchTermsRange(const TBranchTermsInput& In, int32_t First, int32_t Last) 
 // The log likelihood over configurations First..Last from the branch terms
 // and v's partials Y (a row per lower configuration of v).
 template <int S>
-double BranchLogLikelihoodSum(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
-                              int32_t First, int32_t Last) {
+double BranchLogLikelihoodSum(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                              int32_t Last) {
   TLogSum Sum;
   const size_t Stride = static_cast<size_t>(T.Stride);
   const int32_t n = T.R * S;
@@ -247,13 +254,7 @@ double BranchLogLikelihoodSum(const TBranchTermsInput& T, const TLogLikelihoodIn
     for (int k = 0; k < S; ++k) p += Acc[k];
     p *= In.VarFactor;
     const int32_t Scale = T.Scale[i];
-    const double w = In.Weight[i];
-    if (In.InvTerm) {
-      Sum.Add(std::ldexp(p, -ScaleExponent * Scale) + In.InvTerm[i], w, In.ZeroPenalty);
-    } else {
-      Sum.Add(p, w, In.ZeroPenalty);
-      if (p > 0.0) Sum.AddScales(static_cast<int64_t>(Scale) * In.Weight[i]);
-    }
+    AddSite(Sum, In, i, p, Scale);
   }
   return Sum.Total();
 }

@@ -51,11 +51,21 @@ void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
     for (const std::string& q : Seqs) {
       if (q.size() < i) continue;
       switch (std::toupper(static_cast<unsigned char>(q[i - 1]))) {
-        case 'A': n[0] += w; break;
-        case 'T': case 'U': n[1] += w; break;
-        case 'C': n[2] += w; break;
-        case 'G': n[3] += w; break;
-        default: break;
+        case 'A':
+          n[0] += w;
+          break;
+        case 'T':
+        case 'U':
+          n[1] += w;
+          break;
+        case 'C':
+          n[2] += w;
+          break;
+        case 'G':
+          n[3] += w;
+          break;
+        default:
+          break;
       }
     }
   }

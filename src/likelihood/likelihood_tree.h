@@ -156,7 +156,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
 
   // ---- Log likelihood and optimisation (likelihood_tree_optimize.cpp) ----
   long double ComputeLogLikelihood();
-  long double ComputeLogLikelihoodOfNode(TMLTreeNode* Node) { return ComputeLogLikelihoodOfNodeWithModel(Node, *FModel); }
+  long double ComputeLogLikelihoodOfNode(TMLTreeNode* Node) {
+    return ComputeLogLikelihoodOfNodeWithModel(Node, *FModel);
+  }
   long double ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* Node, TGammaRateVariationModel& M);
   void ResetL0();
   void ResetL0OfNode(TMLTreeNode* Node);
@@ -269,13 +271,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
   void FixSisterPartials(TMLTreeNode* Sister);
+  // Out row j := v's matrices x v's lower row j, for every lower row.
+  void RunPartials(TMLTreeNode* v, double* Out);
   void ClearFixedPartials() { FFixedChild = nullptr; }
   void PassA(TMLTreeNode* v, long double delta);
   void PassB(TMLTreeNode* v, long double delta);
 
   const TStringList* FSeqs = nullptr;
   TGammaRateVariationModel* FModel = nullptr;
-  std::unique_ptr<TStringList> FOwnSeqs;                  // a copy's sequences
+  std::unique_ptr<TStringList> FOwnSeqs;                // a copy's sequences
   std::unique_ptr<TGammaRateVariationModel> FOwnModel;  // a copy's model
   long double FLogLikelihood = 0.0L;
   std::atomic<bool> FCancelled{false};

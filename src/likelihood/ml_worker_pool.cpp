@@ -36,8 +36,8 @@ bool SpinUntil(TDone Done) {
 }  // namespace
 
 void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
-                 const std::function<bool(const TMLTreeNode*)>& Ready,
-                 const std::function<void(TMLTreeNode*)>& Work, std::vector<char>& Done) {
+                 const std::function<bool(const TMLTreeNode*)>& Ready, const std::function<void(TMLTreeNode*)>& Work,
+                 std::vector<char>& Done) {
   std::mutex Lock;
   std::condition_variable Changed;
   std::vector<char> Taken(Nodes.size(), 0);

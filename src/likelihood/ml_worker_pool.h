@@ -40,8 +40,8 @@ class TMLTreeNode;
 // may read the Done flags of other nodes, kept in the vector given to it.
 // Work(v) runs unlocked. Rethrows the first failure.
 void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
-                 const std::function<bool(const TMLTreeNode*)>& Ready,
-                 const std::function<void(TMLTreeNode*)>& Work, std::vector<char>& Done);
+                 const std::function<bool(const TMLTreeNode*)>& Ready, const std::function<void(TMLTreeNode*)>& Work,
+                 std::vector<char>& Done);
 
 class TComputeL0L1Thread {
  public:

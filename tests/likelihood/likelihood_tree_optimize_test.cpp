@@ -17,8 +17,8 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/jc_model.h"
 #include "likelihood/k2_model.h"
-#include "likelihood/tn93_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/tn93_model.h"
 #include "likelihood/tree_fixtures.h"
 
 namespace zova::test {

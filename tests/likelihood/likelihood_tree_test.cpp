@@ -237,10 +237,13 @@ TEST(LikelihoodTreeKernels, BothBuildsAgree) {
           const size_t At = static_cast<size_t>(j * Stride + c * S + k);
           long double Xa = 0.0L, Xb = 0.0L;  // PT[c][l][k] is P[c][k][l]
           for (int32_t l = 0; l < S; ++l) {
-            Xa += PA[static_cast<size_t>((c * S + l) * S + k)] * RowsA[static_cast<size_t>(ConfA[j] * Stride + c * S + l)];
-            Xb += PB[static_cast<size_t>((c * S + l) * S + k)] * RowsB[static_cast<size_t>(ConfB[j] * Stride + c * S + l)];
+            Xa += PA[static_cast<size_t>((c * S + l) * S + k)] *
+                  RowsA[static_cast<size_t>(ConfA[j] * Stride + c * S + l)];
+            Xb += PB[static_cast<size_t>((c * S + l) * S + k)] *
+                  RowsB[static_cast<size_t>(ConfB[j] * Stride + c * S + l)];
           }
-          const double Want = static_cast<double>(std::ldexp(Xa * Xb, clv::ScaleExponent * Sc1[static_cast<size_t>(j)]));
+          const double Want =
+              static_cast<double>(std::ldexp(Xa * Xb, clv::ScaleExponent * Sc1[static_cast<size_t>(j)]));
           EXPECT_NEAR(Out1[At], Want, 1e-13 * Want);
           EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
         }
@@ -309,10 +312,10 @@ TEST(LikelihoodTreeKernels, RowSplitsFollowTheShares) {
     int32_t T, Share, Rest;
   };
   const TCase Cases[] = {
-      {1, 4, 8, false, 1, 0, 1},     // a small node stays with the coordinator
-      {10, 8, 8, false, 8, 1, 3},    // seven single rows, the coordinator three
+      {1, 4, 8, false, 1, 0, 1},         // a small node stays with the coordinator
+      {10, 8, 8, false, 8, 1, 3},        // seven single rows, the coordinator three
       {1000, 4, 6, false, 6, 166, 170},  // the posting thread works alongside
-      {3, 1, 8, true, 1, 0, 3},      // ceil(3 / 5) = 1
+      {3, 1, 8, true, 1, 0, 3},          // ceil(3 / 5) = 1
       {7, 1, 8, true, 2, 3, 4},
   };
   for (const TCase& c : Cases) {
@@ -360,9 +363,9 @@ TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches
   T.NoOfThreads = 2;
   T.Initialize(false, true);
   const TMLTreeNode& Tip1 = *T.Node[1];
-  EXPECT_EQ(Tip1.conf1[5], 2);   // "u" codes like T
+  EXPECT_EQ(Tip1.conf1[5], 2);         // "u" codes like T
   EXPECT_EQ(T.Node[3]->conf1[5], 16);  // "n" codes like N
-  EXPECT_EQ(Tip1.site1[2], 5);   // lowest site with the code
+  EXPECT_EQ(Tip1.site1[2], 5);         // lowest site with the code
   const TMLTreeNode& Clade = *T.Node[4];
   const std::vector<int32_t> Expected{0, 1, 2, 2, 3, 4, 2};
   for (int32_t s = 1; s <= 6; ++s) EXPECT_EQ(Clade.conf1[static_cast<size_t>(s)], Expected[static_cast<size_t>(s)]);
@@ -390,14 +393,15 @@ TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {
   }
   std::vector<char> Done(20, 0);
   std::atomic<int32_t> Ran{0};
-  EXPECT_THROW(RunNodePass(
-                   4, List, [&](const TMLTreeNode* v) { return v->index < 3 || Done[static_cast<size_t>(v->index - 3)]; },
-                   [&](TMLTreeNode* v) {
-                     ++Ran;
-                     if (v->index == 5) throw EZovaError("broken node");
-                   },
-                   Done),
-               EZovaError);
+  EXPECT_THROW(
+      RunNodePass(
+          4, List, [&](const TMLTreeNode* v) { return v->index < 3 || Done[static_cast<size_t>(v->index - 3)]; },
+          [&](TMLTreeNode* v) {
+            ++Ran;
+            if (v->index == 5) throw EZovaError("broken node");
+          },
+          Done),
+      EZovaError);
   EXPECT_LT(Ran.load(), 20);
 }
 
