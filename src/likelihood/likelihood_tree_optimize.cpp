@@ -208,7 +208,7 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   } else if (std::fabs(s) > 0.0L) {
     const long double t = 0.25L * d * (L1 - L0) / s;
     if (b0 < t) {
-      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.0L);
+      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
     } else if (!OnCopy && t > 0.5L * b0) {
       b = 0.5L * b0;  // a step never removes more than half the length
     } else {
