@@ -244,7 +244,7 @@ bool TMLSubtreeSearcher::SetInitialSubtree(TMLTreeNode* Node) {
 
 bool TMLSubtreeSearcher::IncSubtreeDown(int32_t i) {
   TSlot& s = FSlots[static_cast<size_t>(i)];
-  if (s.Orig->OTU()) return false;
+  if (s.Orig->OTU() || 2 * FLevel + 3 >= FOutside) return false;
   ++FLevel;
   FCurrentFilterValue = FilterValue(s.Orig);
   const int32_t a = 2 * FLevel, b = a + 1;
@@ -261,7 +261,7 @@ bool TMLSubtreeSearcher::IncSubtreeDown(int32_t i) {
 
 bool TMLSubtreeSearcher::IncSubtreeUp(int32_t i) {
   TMLTreeNode* Old = FSlots[0].Orig;
-  if (!Old->anc) return false;
+  if (!Old->anc || 2 * FLevel + 3 >= FOutside) return false;
   ++FLevel;
   TSlot& Path = FSlots[static_cast<size_t>(i)];
   FCurrentFilterValue = FilterValue(Path.Orig);

@@ -118,7 +118,8 @@ class TMLSubtreeSearcher {
   TSwapList SwapList;
 
   // The mini-tree steps, public for tests. False when the step is impossible
-  // (root or child of the root; a tip; the mini-root is the root).
+  // (root or child of the root; a tip; the mini-root is the root; no slot
+  // left beyond level SearchLevel + 1).
   bool SetInitialSubtree(TMLTreeNode* Node);
   bool IncSubtreeDown(int32_t Index);
   bool IncSubtreeUp(int32_t Index);

@@ -313,6 +313,30 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   void TestProteinModels(int32_t NumThreads);
   void TestProteinModels(bool CallerKeepsModels, const TGammaRateVariationModelArray& Models, int32_t NumThreads);
 
+  // ---- Tree search (ml_analyzer_search.cpp) ----
+  // The filter value of every internal node of the likelihood tree (the
+  // parsimony consistency of the split above it) into SearchFilterValues,
+  // indexed by node index; tips get 0. Nothing without a likelihood tree.
+  void ResetSearchFilter();
+  // Before a search: the start tree (MakeInitialTree when asked or when
+  // there is none, else least-squares lengths for InitTree), the likelihood
+  // tree over it, rooted on the longest tip branch (lowest index on ties),
+  // initialised and optimised. CheckCancel must be set. False when
+  // CheckCancel asks to stop (possibly before the likelihood tree exists) or
+  // the optimisation reports a stop.
+  bool PrepareSearchMLTree(bool MakeNewInitialTree);
+  // Runs a TMLTreeSearchThread on this analyzer and waits for it; true
+  // unless it was cancelled. Progress is this analyzer's ProgressDlg, or
+  // Progress when given (one of them must carry the analysis descriptor).
+  // Raises the thread's log text when it failed; running out of memory
+  // raises the program's out-of-memory message. The callbacks the thread
+  // installed are given back before it is freed.
+  bool SearchMLTree(bool NewInitialTree, bool IsReplicate, IRuntimeProgress* Progress);
+  // Frees the likelihood tree (clearing its sub-task callback) and builds a
+  // new one from InitTree (Initialize).
+  void ResetMLTree();
+  std::vector<double> SearchFilterValues;
+
   // ---- Fields ----
   const TStringList* SeqNames = nullptr;  // taxon names; a link (owned only after Assign)
   std::string OptimizeMessage = "Optimizing tree";
