@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search_fixtures.h"
+#include "mlanalysis/search_fixtures.h"
 
 namespace zova::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "common/errors.h"
-#include "search_fixtures.h"
+#include "mlanalysis/search_fixtures.h"
 
 namespace zova::test {
 namespace {

@@ -4,18 +4,26 @@
 // taken from the data, and an optimised likelihood tree on a start tree (the
 // neighbor-joining tree of p-distances, or a Newick file).
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/tree_pack.h"
 #include "common/distance_matrix.h"
 #include "common/string_list.h"
 #include "distance/trees/tree_est_func.h"
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ml_fixtures.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/ml_tree_search_thread.h"
 #include "trees/tree_compare.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -108,5 +116,72 @@ inline double RFDistance(const TMLTree& T, const TTreeData& Other) {
   TRobinsonFouldsMetric RF;
   return RF.Compute_RF_Distance(Mine, Other);
 }
+
+// IQ-TREE's final log likelihood of a search (iqtree_search.txt, one thread).
+inline double IqTreeSearchLnL(const std::string& Dataset, const std::string& Model) {
+  std::ifstream In(SearchFixturePath("mlanalysis/search/iqtree_search.txt"));
+  std::string Line;
+  while (std::getline(In, Line)) {
+    std::istringstream s(Line);
+    std::string d, m;
+    int Threads;
+    double LnL;
+    if (s >> d >> m >> Threads >> LnL && d == Dataset && m == Model) return LnL;
+  }
+  throw std::runtime_error("no IQ-TREE search for " + Dataset + " " + Model);
+}
+
+// A progress window that stops the thread when it is told Stop.
+class TStoppingProgress : public mltest::TRecordingProgress {
+ public:
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+    TRecordingProgress::UpdateRunStatusInfo(Name, Value);
+    if (Thread && Value == Stop) Thread->Terminate();
+  }
+  TZOVAThread* Thread = nullptr;
+  std::string Stop;
+};
+
+struct TSearchRun {
+  // Model "GTR+G4" or "HKY+G4"; the neighbor-joining start tree; search
+  // level 1 (Rearrangement 3 or 5 asks for the fast or extensive option).
+  TSearchRun(const std::string& Fasta, const std::string& Model, int32_t Rearrangement = 1, int32_t Threads = 4) {
+    TSearchData d = ReadSearchFasta(Fasta);
+    Seqs = d.Seqs;
+    Info.InitialUsrOperation = dtdoMLTree;
+    Info.MySeqStrings = &Seqs;
+    Info.MyOtuNames = d.Names;
+    Info.NoOfSeqs = Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : gdHKY);
+    Info.MyDistPack->AddType(gdGamma);
+    Info.MyDistPack->NoOfGammaCategories = 4;
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    if (Rearrangement == 3) Info.MyTreePack->AddType(ttSPRFast);
+    if (Rearrangement == 5) Info.MyTreePack->AddType(ttSPRExtensive);
+    Info.MyInitialTreeMethod = 0;
+    Info.NumberOfThreads = Threads;
+    Info.MLSearchFilter = -1;
+    Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+    Progress.SetAnalysisInfo(&Info);
+  }
+  TMLTreeSearchThread& Run() {
+    Thread = std::make_unique<TMLTreeSearchThread>(nullptr);
+    Thread->FreeOnTerminate = false;
+    Thread->SetProgressDlg(&Progress);
+    Progress.Thread = Thread.get();
+    Thread->Start();
+    Thread->WaitFor();
+    return *Thread;
+  }
+  TMLTreeAnalyzer* Analyzer() const { return dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get()); }
+
+  TStringList Seqs;
+  TAnalysisInfo Info;
+  TStoppingProgress Progress;
+  std::unique_ptr<TMLTreeSearchThread> Thread;
+};
 
 }  // namespace zova::test
