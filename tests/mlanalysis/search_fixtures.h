@@ -21,6 +21,7 @@
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/tree_fixtures.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/ml_tree_search_thread.h"
@@ -33,39 +34,11 @@ namespace zova::test {
 // A fixture file: "likelihood/tree/x.fasta" or "mlanalysis/search/x.nwk".
 inline std::string SearchFixturePath(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/" + Name; }
 
-struct TSearchData {
-  TStringList Names, Seqs;
-};
-
-inline TSearchData ReadSearchFasta(const std::string& Name) {
-  std::ifstream In(SearchFixturePath(Name));
-  if (!In) throw std::runtime_error("missing fixture " + Name);
-  TSearchData a;
-  std::string Line, Seq;
-  bool Any = false;
-  while (std::getline(In, Line)) {
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    if (!Line.empty() && Line[0] == '>') {
-      if (Any) a.Seqs.Add(Seq);
-      a.Names.Add(Line.substr(1));
-      Seq.clear();
-      Any = true;
-    } else {
-      Seq += Line;
-    }
-  }
-  if (Any) a.Seqs.Add(Seq);
-  return a;
-}
-
+// The likelihood tests' readers, from the top of the fixtures.
+using TSearchData = TAlignment;
+inline TSearchData ReadSearchFasta(const std::string& Name) { return ReadFasta("../../" + Name); }
 inline std::unique_ptr<TTreeData> ReadSearchTree(const std::string& Name, const TStringList& Names) {
-  std::ifstream In(SearchFixturePath(Name));
-  if (!In) throw std::runtime_error("missing fixture " + Name);
-  std::stringstream s;
-  s << In.rdbuf();
-  TTreeList List;
-  if (!List.ImportFromNewick(s.str(), &Names)) throw std::runtime_error("cannot read tree " + Name);
-  return List[0]->Clone();
+  return ReadTree("../../" + Name, Names);
 }
 
 struct TSearchCase {
