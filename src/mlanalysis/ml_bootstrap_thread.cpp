@@ -1,0 +1,264 @@
+#include "mlanalysis/ml_bootstrap_thread.h"
+
+#include <fmt/format.h>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_model_factory.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/tree_pack.h"
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "data/data_services.h"
+#include "likelihood/model_factory.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+constexpr double MilliSecondsPerDay = 24.0 * 60 * 60 * 1000;
+
+// Takes the site table off the model however Search ends, so the model
+// (which the descriptor keeps) never refers to the thread's table.
+class TBootTableRelease {
+ public:
+  explicit TBootTableRelease(TMLTreeAnalyzer* Analyzer) : FAnalyzer(Analyzer) {}
+  ~TBootTableRelease() {
+    if (FAnalyzer && FAnalyzer->Model) FAnalyzer->Model->SetBootTable(nullptr);
+  }
+  TBootTableRelease(const TBootTableRelease&) = delete;
+  TBootTableRelease& operator=(const TBootTableRelease&) = delete;
+
+ private:
+  TMLTreeAnalyzer* FAnalyzer;
+};
+
+}  // namespace
+
+TBootstrapMLThread::TBootstrapMLThread(TMLTreeAnalyzer* Analyzer) : TMLTreeThread(Analyzer) {
+  SetCanceled(false);
+  ComputeDataCoverage = true;
+}
+
+TBootstrapMLThread::~TBootstrapMLThread() { ReleaseAnalyzer(); }
+
+bool TBootstrapMLThread::MyCheckCancel(int32_t Progress, const std::string& Status) {
+  SetStatus(Status);
+  OnProgress(Progress);  // keeps the percentage; errors of the progress window are swallowed there
+  return Terminated();
+}
+
+int64_t TBootstrapMLThread::OrigTotalNumSites() const {
+  const IRuntimeProgress* Dlg = ProgressDlg();
+  const TAnalysisInfo* D = Dlg ? Dlg->GetAnalysisInfo() : nullptr;
+  return D ? D->TotalNoOfSites() : 0;
+}
+
+double TBootstrapMLThread::PrecisionThreshold() const {
+  const IRuntimeProgress* Dlg = ProgressDlg();
+  const TAnalysisInfo* D = Dlg ? Dlg->GetAnalysisInfo() : nullptr;
+  if (!D) throw EZovaError("The ML bootstrap has no analysis descriptor to take its precision threshold from");
+  return D->GetFloatSetting("Threshold");
+}
+
+bool TBootstrapMLThread::IsLargeData() const {
+  const IRuntimeProgress* Dlg = ProgressDlg();
+  const TAnalysisInfo* D = Dlg ? Dlg->GetAnalysisInfo() : nullptr;
+  const bool Amino = D && D->MyDistPack && D->isAminoAcid();
+  return OrigTotalNumSites() > (Amino ? LargeAminoDataForMLBootstrap : LargeNucDataForMLBootstrap);
+}
+
+bool TBootstrapMLThread::Initialize() {
+  IRuntimeProgress* Dlg = ProgressDlg();
+  if (!Dlg || !Dlg->GetAnalysisInfo()) return false;
+  TAnalysisInfo& D = *Dlg->GetAnalysisInfo();
+  SetAnalysisInfo(&D, D.GetAnalysisSummary());
+  if (!D.MySeqStrings || D.MySeqStrings->Count() == 0) return false;
+
+  TCheckCancelFunc ModelProgress;
+  if (!IsLargeData())
+    ModelProgress = [this](int32_t Progress, const std::string& Status) {
+      return SubTaskCheckCancelFunc(Progress, Status);
+    };
+  auto Model = CreateSubstitutionModel(D, ModelProgress);
+
+  D.SetMyOriTreeList(std::make_unique<TTreeList>());
+  const int32_t NoOfSeqs = D.MySeqStrings->Count();
+  std::unique_ptr<TTreeData> StartTree;
+  if (D.MyTreePack && D.MyTreePack->DoesContain(ttUserTree)) {
+    TTreeList& Trees = *D.MyOriTreeList;
+    bool Loaded = false;
+    try {
+      Loaded = Trees.ImportFromNewick(D.MyUserNewickTree, &D.MyOtuNames);
+    } catch (const EZovaError&) {
+      Loaded = false;
+    }
+    if (!Loaded || Trees.NoOfTrees() == 0) throw EZovaError("failed to load the newick string: " + D.MyUserNewickTree);
+    StartTree = std::make_unique<TTreeData>(NoOfSeqs, false, false, false);
+    StartTree->Assign(*Trees.Items(0));
+  }
+
+  // The analyzer keeps its own copy of the sequences: the prepared list
+  // belongs to the data subset.
+  auto Owned = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(*D.MySeqStrings), std::move(StartTree),
+                                                 std::move(Model));
+  TMLTreeAnalyzer& Analyzer = *Owned;
+  D.MyMLAnalyzer = std::move(Owned);  // the descriptor owns it from here on, also when a later step fails
+  MLTreeAnalyzer = &Analyzer;
+
+  const int64_t ModelSites = Analyzer.Model->NoOfSites();
+  Replicates.AllocBootTable(static_cast<int32_t>(ModelSites > 0 ? ModelSites : Analyzer.GetNoOfSites()));
+
+  FSavedCheckCancel = Analyzer.CheckCancel;
+  Analyzer.CheckCancel = [this](int32_t Progress, const std::string& Status) { return MyCheckCancel(Progress, Status); };
+  Analyzer.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
+    return SubTaskCheckCancelFunc(Progress, Status);
+  };
+  FCallbacksInstalled = true;
+  if (D.MLSearchFilter > -1) Analyzer.SearchFilter = D.MLSearchFilter;
+  SafeShowProgressDlg();
+  if (D.MyTreePack && D.MyTreePack->DoesContain(ttSPRFast))
+    Analyzer.FSearchLevel = 3;
+  else if (D.MyTreePack && D.MyTreePack->DoesContain(ttSPRExtensive))
+    Analyzer.FSearchLevel = 5;
+  else
+    Analyzer.FSearchLevel = 1;
+  Analyzer.SeqNames = &D.MyOtuNames;
+  Analyzer.SetNoOfThreadsToUse(D.NumberOfThreads);
+  Analyzer.InitialTreeOption = D.MyInitialTreeMethod;
+  if (D.MyTreePack) D.MyTreePack->SetMLInitialTreesMethod(D.MyInitialTreeMethod);
+
+  if (!Seed) {
+    const int32_t PackSeed = D.MyTreePack ? D.MyTreePack->GetRandSeed() : -1;
+    Seed = static_cast<uint64_t>(PackSeed >= 0 ? PackSeed : Analyzer.RandomSeed);
+  }
+  Replicates.Seed = *Seed;
+  return true;
+}
+
+void TBootstrapMLThread::ReleaseAnalyzer() {
+  if (!FCallbacksInstalled || !MLTreeAnalyzer) return;
+  FCallbacksInstalled = false;
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.CheckCancel = FSavedCheckCancel;
+  A.SubTaskCheckCancel = nullptr;
+  if (A.MLTree) A.MLTree->SubTaskCheckCancel = nullptr;
+  if (A.Model) {
+    A.Model->SetCheckCancel(nullptr);
+    A.Model->SetBootTable(nullptr);
+  }
+}
+
+bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) {
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.Model->SetBootTable(&BootTable);
+  A.Model->SetParamsFromSeqs(*A.Seqs);  // starting values under the new weights
+  A.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
+    return SubTaskCheckCancelFunc(Progress, Status);
+  };
+  if (!SearchTree(true)) Terminate();
+  if (Terminated()) {
+    SetCanceled(true);
+    return false;
+  }
+  A.GetTreeData(RepTree);
+  return true;
+}
+
+void TBootstrapMLThread::RestoreOriginalTree(TTreeData& OrigTree, const TGammaRateVariationModel& OrigModel,
+                                             long double OrigLnL) {
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.Model->SetBootTable(nullptr);
+  A.Model->Assign(OrigModel);
+  if (!A.MLTree) return;
+  // The node data carry the original lengths and their standard errors;
+  // the likelihoods are recomputed so that later questions about sites
+  // (ancestral states, rates) see the original data, not the last resample.
+  A.MLTree->InitNodeData(OrigTree);
+  A.MLTree->Initialize(false, true);
+  A.GetTreeData(OrigTree);
+  A.MLTree->SetLogLikelihood(OrigLnL);
+  OrigTree.SetValue(static_cast<double>(OrigLnL));
+}
+
+void TBootstrapMLThread::Search() {
+  SearchStartTime = Now();
+  if (!Initialize()) throw EZovaError("Failed to initialize TBootstrapMLThread");
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  TAnalysisInfo& D = *AnalysisInfo;
+  TBootTableRelease Release(&A);
+
+  Replicates.CurrentRep = 0;
+  OnProgress(0);
+  A.ProgressDlg = ProgressDlg();
+  A.StartTime = Now();
+  A.EndTime = A.StartTime;
+  if (A.GetIsInitialTree()) {
+    A.Optimize();
+  } else if (!SearchTree(false)) {
+    Terminate();
+  }
+  A.EndTime = Now();
+  if (Terminated()) return;
+
+  auto OrigTree = std::make_unique<TTreeData>(A.GetNoOfSeqs(), true, true, false);
+  A.GetTreeData(*OrigTree);
+  const std::unique_ptr<TGammaRateVariationModel> OrigModel = CopyModel(A.Model.get());
+  const long double OrigLnL = A.GetLogLikelihood();
+
+  A.ProgressDlg = nullptr;
+  SetStatus("Bootstrapping ML tree");
+  UpdateRunStatusInfo((A.EndTime - A.StartTime) * MilliSecondsPerDay > 20000 ? "Operation" : "Status",
+                      "Bootstrapping ML tree");
+  OnProgress(0);
+
+  A.FSearchLevel = 1;
+  A.SetMaxIter(5);
+  A.Model->SetBootTable(&Replicates.BootTable);
+  A.Model->SetCheckCancel([this](int32_t Progress, const std::string& Status) {
+    return SubTaskCheckCancelFunc(Progress, Status);
+  });
+  Replicates.PrecisionThreshold = Replicates.IsAdaptive ? PrecisionThreshold() : 0.0;
+  TTreeData RepTree(A.GetNoOfSeqs(), true, false, false);
+  MyCheckCancel(0, "Bootstrapping");
+
+  TMLBootstrapReporter Reporter;
+  Reporter.CheckCancel = [this](int32_t Progress, const std::string& Status) { return MyCheckCancel(Progress, Status); };
+  Reporter.RunStatus = [this](const std::string& Name, const std::string& Value) { UpdateRunStatusInfo(Name, Value); };
+  Reporter.StopRequested = [this] { return Terminated(); };
+  try {
+    Replicates.Run(*this, *OrigTree, RepTree, Reporter);
+  } catch (const std::exception& E) {
+    if (Canceled() || Terminated()) {
+      try {
+        RestoreOriginalTree(*OrigTree, *OrigModel, OrigLnL);
+      } catch (const std::exception& R) {
+        Log().Add(std::string("Failed to restore the original ML tree after cancellation: ") + R.what());
+      }
+    }
+    throw;
+  }
+
+  if (Replicates.IsAdaptive) D.SetMyBootReps(Replicates.NoOfBootReps);
+  SetStatus("Preparing display");
+  OnProgress(100);
+  RestoreOriginalTree(*OrigTree, *OrigModel, OrigLnL);
+  Finish(std::move(OrigTree));
+}
+
+void TBootstrapMLThread::Finish(std::unique_ptr<TTreeData> OrigTree) {
+  TAnalysisInfo& D = *AnalysisInfo;
+  Replicates.Finish(*OrigTree);
+  // DeleteAll, not Clear: the list keeps its taxon names for the display.
+  D.MyOriTreeList->DeleteAll();
+  D.MyOriTreeList->Add(std::move(OrigTree));
+  if (Replicates.IsAdaptive && D.GetAnalysisSummary())
+    D.GetAnalysisSummary()->AddCalculatedValue("No. of Replicates", std::to_string(Replicates.NoOfBootReps));
+  IsSuccess = true;
+}
+
+}  // namespace zova

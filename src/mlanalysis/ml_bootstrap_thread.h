@@ -1,0 +1,103 @@
+#pragma once
+// TBootstrapMLThread: the maximum-likelihood tree of the prepared data with
+// Felsenstein's bootstrap support of its branches. Search finds the tree of
+// the original data (a tree search, or the optimisation of a user tree),
+// then runs one full tree search per replicate on resampled site weights
+// (TMLBootstrapReplicates: fixed count, or adaptive from 25 replicates until
+// every branch's support precision is within the "Threshold" setting or
+// replicate 500). Every replicate tree is counted into the descriptor's
+// bootstrap partition list. At the end the analyzer again describes the
+// original tree and data, and the original tree, carrying per internal
+// branch the number of replicates containing its split (Stats) and the
+// binomial precision of that support (StatsStdDev), is the only tree of the
+// descriptor's tree list.
+//
+// The launcher creates the thread without an analyzer and sets, before
+// Start: Replicates.IsAdaptive and Replicates.NoOfBootReps (25 in the
+// adaptive mode, else the requested count), Replicates.PartitionList (the
+// descriptor's), the progress window (whose descriptor carries data and
+// options), optionally SubTaskCheckCancel and Seed, and the completion
+// handler. Initialize makes the model and the analyzer and hands the
+// analyzer to the descriptor, which owns it.
+//
+// Seeds: replicate r's site table comes from (Seed, r) only; without a Seed
+// the descriptor's tree-pack seed is used when set, else the analyzer's
+// RandomSeed. Nothing is seeded from the clock.
+//
+// Cancellation: a stop during the original search ends the run without a
+// result; a stop during a replicate keeps the replicates finished before it
+// (the fixed count stays as requested) and finishes normally with the
+// cancelled flag set. Errors of a search end Search with the exception,
+// which the base turns into the success flag and the log; on the way out the
+// model is always released from the site table, and after a stop the
+// original tree and model are put back into the analyzer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mlanalysis/ml_bootstrap_replicates.h"
+#include "mlanalysis/ml_tree_thread.h"
+
+namespace zova {
+
+class TGammaRateVariationModel;
+class TTreeData;
+
+// Above these numbers of site characters (taxa x sites) the model's own
+// progress reports are left out: amino acids, nucleotides.
+inline constexpr int64_t LargeAminoDataForMLBootstrap = 10000;
+inline constexpr int64_t LargeNucDataForMLBootstrap = 50000;
+
+class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
+ public:
+  // The analyzer is usually null (Initialize makes it).
+  explicit TBootstrapMLThread(TMLTreeAnalyzer* Analyzer);
+  ~TBootstrapMLThread() override;
+
+  std::string AnalysisDescription() const override { return "ML Bootstrap"; }
+  // Builds the model and the analyzer from the progress window's
+  // descriptor; false without a progress window, descriptor or sequences.
+  // Raises "failed to load the newick string: ..." for a user tree that
+  // cannot be read.
+  bool Initialize() override;
+  // The analyzer's check-cancel callback: keeps Progress and Status, shows
+  // them (errors of the progress window are swallowed), answers whether the
+  // thread was asked to terminate.
+  bool MyCheckCancel(int32_t Progress, const std::string& Status);
+  // Taxa x sites of the progress window's descriptor; 0 without one.
+  int64_t OrigTotalNumSites() const;
+  // The descriptor's float setting "Threshold" (its errors pass through).
+  double PrecisionThreshold() const;
+
+  // Replicate counts, site table, saved replicates and precisions.
+  TMLBootstrapReplicates Replicates;
+  // The analysis seed; see the header comment for the default.
+  std::optional<uint64_t> Seed;
+
+ protected:
+  void Search() override;
+  // Gives back the callbacks this thread installed in the analyzer and its
+  // model; runs once at the end of Execute.
+  void ReleaseAnalyzer() override;
+  // One full tree search of the analyzer from a new start tree (a replicate
+  // search reports through the sub-task callback); false when stopped.
+  virtual bool SearchTree(bool IsReplicate);
+
+ private:
+  // The replicate search: starting parameters under the new weights, then
+  // SearchTree; a stop terminates the thread.
+  bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) override;
+  // Model parameters, tree and log likelihood of the original data back
+  // into the analyzer, with the likelihoods recomputed without weights.
+  void RestoreOriginalTree(TTreeData& OrigTree, const TGammaRateVariationModel& OrigModel, long double OrigLnL);
+  void Finish(std::unique_ptr<TTreeData> OrigTree);
+  // Whether the model gets no progress callback (large data).
+  bool IsLargeData() const;
+
+  bool FCallbacksInstalled = false;
+  TCheckCancelFunc FSavedCheckCancel;
+};
+
+}  // namespace zova

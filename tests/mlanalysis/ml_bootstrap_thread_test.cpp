@@ -1,0 +1,312 @@
+// The ML bootstrap thread on woodmouse under HKY, with each tree search
+// replaced by a scripted one (a fixed topology chosen from the replicate's
+// site table, then the analyzer's own fit): supports predictable from the
+// seed alone, the analyzer back on the original tree and data at the end,
+// the adaptive stop, stops and errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "data/data_services.h"
+#include "likelihood/tree_fixtures.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+class TBootProgress : public IRuntimeProgress {
+ public:
+  explicit TBootProgress(TAnalysisInfo* Info) : FInfo(Info) {}
+  void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdatePercentProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override { Rows[Name] = Value; }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
+  std::map<std::string, std::string> Rows;
+  std::vector<int32_t> Percents;
+
+ private:
+  TAnalysisInfo* FInfo;
+};
+
+// An NNI of T around the first internal node whose first child is internal.
+std::unique_ptr<TTreeData> Neighbour(const TTreeData& T) {
+  auto B = T.Clone();
+  const int32_t n = T.NoOfOTUs();
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeData v = B->GetNode(i);
+    if (v.des1 >= n) {
+      const TNodeData c = B->GetNode(v.des1 - n);
+      B->SetNode(i, v.des1, c.des2);
+      B->SetNode(v.des1 - n, c.des1, v.des2);
+      return B;
+    }
+  }
+  throw std::runtime_error("no internal child");
+}
+
+// Replicate r finds topology A when the first half of the sites was drawn
+// more often than the second half, else B.
+bool TableFavoursA(const PArrayOfInt& Table) {
+  const size_t Half = (Table.size() - 1) / 2;
+  const long First = std::accumulate(Table.begin() + 1, Table.begin() + 1 + static_cast<long>(Half), 0L);
+  return 2 * First > static_cast<long>(Table.size() - 1);
+}
+
+class TScriptedBootstrap : public TBootstrapMLThread {
+ public:
+  TScriptedBootstrap(const TTreeData& A, const TTreeData& B) : TBootstrapMLThread(nullptr), FA(A), FB(B) {}
+  int32_t Searches = 0;
+  int32_t StopAtSearch = -1;
+  int32_t FailAtSearch = -1;
+  bool OriginalIsB = false;
+  long double OriginalLnL = 0;
+  std::unique_ptr<TTreeData> OriginalTree;
+  std::vector<bool> ChoseA;
+
+ protected:
+  bool SearchTree(bool IsReplicate) override {
+    ++Searches;
+    if (Searches == FailAtSearch) throw EZovaError("scripted search failure");
+    if (Searches == StopAtSearch) return false;
+    TMLTreeAnalyzer& An = *MLTreeAnalyzer;
+    bool UseA = !OriginalIsB;
+    if (IsReplicate) {
+      EXPECT_EQ(An.Model->BootTable(), &Replicates.BootTable);
+      UseA = TableFavoursA(Replicates.BootTable);
+      ChoseA.push_back(UseA);
+    }
+    std::unique_ptr<TTreeData> T = (UseA ? FA : FB).Clone();
+    An.SetTreeData(T);
+    An.Initialize();
+    An.Optimize();
+    if (!IsReplicate) {
+      OriginalLnL = An.GetLogLikelihood();
+      OriginalTree = std::make_unique<TTreeData>(An.GetNoOfSeqs(), true, true, false);
+      An.GetTreeData(*OriginalTree);
+    }
+    return true;
+  }
+
+ private:
+  const TTreeData& FA;
+  const TTreeData& FB;
+};
+
+struct TWoodmouseRun {
+  test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
+  std::unique_ptr<TTreeData> A = test::ReadTree("woodmouse.nwk", Data.Names);
+  std::unique_ptr<TTreeData> B;
+  TAnalysisInfo Info;
+  TBootProgress Progress{&Info};
+  std::unique_ptr<TScriptedBootstrap> Thread;
+
+  // OnlyA: every replicate finds the original topology.
+  explicit TWoodmouseRun(int32_t Threads = 1, bool OnlyA = false) : B(OnlyA ? A->Clone() : Neighbour(*A)) {
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(gdHKY);
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MySeqStrings = &Data.Seqs;
+    Info.MyOtuNames.Assign(Data.Names);
+    Info.NoOfSeqs = Data.Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
+    Info.NumberOfThreads = Threads;
+    Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+    Info.MyBootPartitionList = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false, false);
+    Thread = std::make_unique<TScriptedBootstrap>(*A, *B);
+    Thread->FreeOnTerminate = false;
+    Thread->SetProgressDlg(&Progress);
+    Thread->Replicates.PartitionList = Info.MyBootPartitionList.get();
+    Thread->Seed = 2024;
+  }
+  ~TWoodmouseRun() { Info.MySeqStrings = nullptr; }
+
+  void SetThreshold(double Value) {
+    auto S = std::make_unique<TFloatAnalysisSetting>(0);
+    S->SetName("Threshold");
+    S->SetValueFromStr(std::to_string(Value));
+    Info.AnalysisSettings.push_back(std::move(S));
+  }
+  void Run() {
+    Thread->Start();
+    Thread->WaitFor();
+  }
+  TMLTreeAnalyzer& Analyzer() { return *dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get()); }
+  const TTreeData& Result() { return *Info.MyOriTreeList->Items(0); }
+  // The supports of T's branches among WithA copies of A and WithB of B
+  // (the result is A rerooted, so its node numbers are its own).
+  std::vector<double> ExpectedSupports(const TTreeData& T, int32_t WithA, int32_t WithB) {
+    TPartitionList P(A->NoOfOTUs(), 0, false, false);
+    if (WithA > 0) P.AddWithFreq(A->NodeArray(), 0, WithA);
+    if (WithB > 0) P.AddWithFreq(B->NodeArray(), 0, WithB);
+    std::vector<double> S(static_cast<size_t>(A->NoOfOTUs()), 0);
+    P.Compare(T.NodeArray(), S.data());
+    return S;
+  }
+};
+
+// Replicates that favour A, computed from the seed without the thread.
+int32_t ExpectedAFromSeed(uint64_t Seed, int32_t Reps, int32_t NoOfSites) {
+  int32_t Count = 0;
+  for (int32_t r = 0; r < Reps; ++r) {
+    PArrayOfInt T;
+    BootstrapReplicate(T, NoOfSites, Seed, r);
+    Count += TableFavoursA(T) ? 1 : 0;
+  }
+  return Count;
+}
+
+TEST(MLBootstrapThread, SupportsFollowFromTheSeedAndTheOriginalFitIsRestored) {
+  for (int32_t Threads : {1, 2}) {
+    TWoodmouseRun R(Threads);
+    R.Thread->Replicates.NoOfBootReps = 8;
+    R.Run();
+    ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+    EXPECT_FALSE(R.Thread->Canceled());
+    EXPECT_EQ(R.Thread->Searches, 9);
+    ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+    const TTreeData& T = R.Result();
+    const int32_t n = T.NoOfOTUs();
+    const int32_t WithA = ExpectedAFromSeed(2024, 8, R.Info.NoOfSites);
+    ASSERT_GT(WithA, 0);
+    ASSERT_LT(WithA, 8);
+    const std::vector<double> Expected = R.ExpectedSupports(T, WithA, 8 - WithA);
+    EXPECT_EQ(std::count(Expected.begin(), Expected.end(), WithA), 1) << "one split tells A from B";
+    for (int32_t i = n; i <= 2 * n - 3; ++i) {
+      EXPECT_EQ(T.GetStats(i), Expected[static_cast<size_t>(i - n)]) << "node " << i;
+      const double b = std::trunc(100.0 * T.GetStats(i) / 8);
+      EXPECT_NEAR(T.GetStatsStdDev(i), std::sqrt((100 - b) * b / 8), 1e-9);
+    }
+    // The analyzer and the result describe the original data and tree.
+    TMLTreeAnalyzer& An = R.Analyzer();
+    EXPECT_EQ(An.Model->BootTable(), nullptr);
+    EXPECT_NEAR(static_cast<double>(An.GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL), 1e-9);
+    EXPECT_NEAR(static_cast<double>(An.MLTree->ComputeLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL),
+                1e-6)
+        << "the likelihoods were left from the last resample";
+    for (int32_t i = 0; i < 2 * n - 2; ++i) {
+      EXPECT_NEAR(T.GetBLen(i), R.Thread->OriginalTree->GetBLen(i), 1e-12) << i;
+      EXPECT_NEAR(T.GetSE(i), R.Thread->OriginalTree->GetSE(i), 1e-12) << i;
+    }
+    EXPECT_EQ(R.Progress.Rows["Status"], "Preparing display");
+    EXPECT_EQ(R.Progress.Rows["Replicate No.  "], "8 of 8");
+    EXPECT_EQ(R.Progress.Rows.count("Operation"), 0u);
+    const auto& Values = static_cast<TBasicAnalysisSummary&>(*R.Info.AnalysisSummary).CalculatedValues;
+    EXPECT_EQ(std::count_if(Values.begin(), Values.end(),
+                            [](const std::string& v) { return v.starts_with("No. of Replicates"); }),
+              0);
+  }
+}
+
+TEST(MLBootstrapThread, AdaptiveRunsTwentyFiveWhenEveryBranchIsCertainAndRecordsTheCount) {
+  TWoodmouseRun R(1, true);
+  R.SetThreshold(5.0);
+  R.Thread->Replicates.IsAdaptive = true;
+  R.Thread->Replicates.NoOfBootReps = AdaptiveStartReps;
+  R.Run();
+  ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+  EXPECT_EQ(R.Thread->Searches, 26);
+  EXPECT_EQ(R.Info.GetMyBootReps(), 25);
+  const auto& Values = static_cast<TBasicAnalysisSummary&>(*R.Info.AnalysisSummary).CalculatedValues;
+  EXPECT_NE(std::find(Values.begin(), Values.end(), "No. of Replicates=25"), Values.end());
+  const TTreeData& T = R.Result();
+  const std::vector<double> Expected = R.ExpectedSupports(T, 25, 0);
+  for (int32_t i = T.NoOfOTUs(); i <= 2 * T.NoOfOTUs() - 3; ++i)
+    EXPECT_EQ(T.GetStats(i), Expected[static_cast<size_t>(i - T.NoOfOTUs())]);
+}
+
+TEST(MLBootstrapThread, AdaptiveWithoutAThresholdSettingFails) {
+  TWoodmouseRun R;
+  R.Thread->Replicates.IsAdaptive = true;
+  R.Thread->Replicates.NoOfBootReps = AdaptiveStartReps;
+  R.Run();
+  EXPECT_FALSE(R.Thread->IsSuccess);
+  EXPECT_NE(R.Thread->GetLogText().find("Threshold"), std::string::npos);
+  EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
+}
+
+TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
+  struct TCase {
+    int32_t StopAt;  // search number (1 = the original tree)
+    int32_t Counted;
+  };
+  for (const TCase& c : {TCase{1, -1}, TCase{2, 0}, TCase{5, 3}}) {
+    TWoodmouseRun R;
+    R.Thread->Replicates.NoOfBootReps = 6;
+    R.Thread->StopAtSearch = c.StopAt;
+    R.Run();
+    EXPECT_TRUE(R.Thread->Canceled()) << c.StopAt;
+    EXPECT_EQ(R.Thread->Searches, c.StopAt);
+    if (c.Counted < 0) {
+      EXPECT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 0);
+      continue;
+    }
+    ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+    EXPECT_EQ(R.Thread->Replicates.NoOfBootReps, 6);
+    const TTreeData& T = R.Result();
+    const int32_t n = T.NoOfOTUs();
+    const std::vector<double> Max = R.ExpectedSupports(T, c.Counted, 0);
+    for (int32_t i = n; i <= 2 * n - 3; ++i) {
+      EXPECT_LE(T.GetStats(i), Max[static_cast<size_t>(i - n)]);
+      if (c.Counted == 0) {
+        EXPECT_EQ(T.GetStatsStdDev(i), 0);
+      }
+    }
+    EXPECT_EQ(*std::max_element(T.StatsArray() + n, T.StatsArray() + 2 * n - 2), c.Counted);
+    EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
+    EXPECT_NEAR(static_cast<double>(R.Analyzer().GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL),
+                1e-9);
+  }
+}
+
+TEST(MLBootstrapThread, AFailedReplicateSearchFailsTheRunAndReleasesTheSiteTable) {
+  TWoodmouseRun R;
+  R.Thread->Replicates.NoOfBootReps = 5;
+  R.Thread->FailAtSearch = 3;
+  R.Run();
+  EXPECT_FALSE(R.Thread->IsSuccess);
+  EXPECT_NE(R.Thread->GetLogText().find("scripted search failure"), std::string::npos);
+  EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
+  EXPECT_FALSE(R.Analyzer().CheckCancel) << "the thread's callback was left in the analyzer";
+}
+
+TEST(MLBootstrapThread, AUserTreeIsOptimisedAndOnlyTheReplicatesSearch) {
+  TWoodmouseRun R;
+  std::ifstream In(test::TreeFixturePath("woodmouse.nwk"));
+  std::stringstream Text;
+  Text << In.rdbuf();
+  R.Info.MyUserNewickTree = Text.str();
+  R.Info.MyTreePack->AddType(ttUserTree);
+  R.Thread->OriginalIsB = true;  // a search of the original data would give B
+  R.Thread->Replicates.NoOfBootReps = 3;
+  R.Run();
+  ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+  EXPECT_EQ(R.Thread->Searches, 3);
+  TPartitionList P(R.A->NoOfOTUs(), 1, false, false);
+  P.Add(R.A->NodeArray(), 0);
+  EXPECT_GE(P.Compare(R.Result().NodeArray(), nullptr), 0) << "the final tree is not the user tree";
+}
+
+}  // namespace
+}  // namespace zova
