@@ -1,0 +1,73 @@
+// The ML bootstrap's own work between tree searches: drawing a replicate's
+// site table, and the adaptive stop's precision check (100 resamples of the
+// saved replicates) with 50 taxa after 100 and 500 replicates.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "mlanalysis/ml_bootstrap_replicates.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+namespace {
+
+// A caterpillar over n taxa whose tips are placed in the order of Order.
+std::unique_ptr<TTreeData> Caterpillar(const std::vector<int32_t>& Order) {
+  const int32_t n = static_cast<int32_t>(Order.size());
+  auto t = std::make_unique<TTreeData>(n, false, false, true);
+  int32_t Last = Order[0];
+  for (int32_t k = 0; k < n - 1; ++k) {
+    t->SetNode(k, Last, Order[static_cast<size_t>(k) + 1]);
+    Last = n + k;
+  }
+  return t;
+}
+
+// Replicate trees: the reference order with a few tips exchanged.
+struct TReplicateRun {
+  TPartitionList List;
+  TMLBootstrapReplicates Reps;
+  std::unique_ptr<TTreeData> Orig;
+  TReplicateRun(int32_t n, int32_t R) : List(n, 0, false, false) {
+    std::vector<int32_t> Order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
+    Orig = Caterpillar(Order);
+    Reps.PartitionList = &List;
+    Reps.IsAdaptive = true;
+    Reps.PrecisionThreshold = 5;
+    std::mt19937 Rng(99);
+    std::uniform_int_distribution<int32_t> Tip(0, n - 1);
+    for (int32_t r = 0; r < R; ++r) {
+      std::vector<int32_t> o = Order;
+      for (int32_t s = 0; s < 3; ++s) std::swap(o[static_cast<size_t>(Tip(Rng))], o[static_cast<size_t>(Tip(Rng))]);
+      Reps.AddReplicate(*Caterpillar(o));
+    }
+  }
+};
+
+void BM_BootstrapSiteTable(benchmark::State& State) {
+  const int32_t Sites = static_cast<int32_t>(State.range(0));
+  PArrayOfInt Table;
+  int32_t Rep = 0;
+  for (auto _ : State) {
+    BootstrapReplicate(Table, Sites, 7, Rep++);
+    benchmark::DoNotOptimize(Table.data());
+  }
+  State.SetItemsProcessed(State.iterations() * Sites);
+}
+BENCHMARK(BM_BootstrapSiteTable)->Arg(1000)->Arg(100000);
+
+void BM_AdaptivePrecisionCheck(benchmark::State& State) {
+  TReplicateRun Run(50, static_cast<int32_t>(State.range(0)));
+  int32_t NumStable = 0;
+  Run.Reps.PrecisionHasStabilized(*Run.Orig, NumStable);  // containment rows made once
+  for (auto _ : State) benchmark::DoNotOptimize(Run.Reps.PrecisionHasStabilized(*Run.Orig, NumStable));
+}
+BENCHMARK(BM_AdaptivePrecisionCheck)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zova
