@@ -44,7 +44,7 @@ TBootstrapMLThread::TBootstrapMLThread(TMLTreeAnalyzer* Analyzer) : TMLTreeThrea
   ComputeDataCoverage = true;
 }
 
-TBootstrapMLThread::~TBootstrapMLThread() { ReleaseAnalyzer(); }
+TBootstrapMLThread::~TBootstrapMLThread() = default;
 
 bool TBootstrapMLThread::MyCheckCancel(int32_t Progress, const std::string& Status) {
   SetStatus(Status);
