@@ -1,7 +1,8 @@
 #include "mlanalysis/ml_bootstrap_replicates.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -159,7 +160,8 @@ void TMLBootstrapReplicates::UpdateContainment(const TTreeData& Tree) {
     FContainsRows = R;
     return;
   }
-  if (!FScratchList || FScratchList->NoOfOTUs() != n) FScratchList = std::make_unique<TPartitionList>(n, 0, false, false);
+  if (!FScratchList || FScratchList->NoOfOTUs() != n)
+    FScratchList = std::make_unique<TPartitionList>(n, 0, false, false);
   FScratchSupport.assign(static_cast<size_t>(Branches), 0.0);
   FContains.resize(static_cast<size_t>(R) * Branches);
   for (int32_t r = FContainsRows; r < R; ++r) {

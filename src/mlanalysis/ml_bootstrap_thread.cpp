@@ -114,7 +114,9 @@ bool TBootstrapMLThread::Initialize() {
   Replicates.AllocBootTable(static_cast<int32_t>(ModelSites > 0 ? ModelSites : Analyzer.GetNoOfSites()));
 
   FSavedCheckCancel = Analyzer.CheckCancel;
-  Analyzer.CheckCancel = [this](int32_t Progress, const std::string& Status) { return MyCheckCancel(Progress, Status); };
+  Analyzer.CheckCancel = [this](int32_t Progress, const std::string& Status) {
+    return MyCheckCancel(Progress, Status);
+  };
   Analyzer.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
     return SubTaskCheckCancelFunc(Progress, Status);
   };
@@ -219,15 +221,16 @@ void TBootstrapMLThread::Search() {
   A.FSearchLevel = 1;
   A.SetMaxIter(5);
   A.Model->SetBootTable(&Replicates.BootTable);
-  A.Model->SetCheckCancel([this](int32_t Progress, const std::string& Status) {
-    return SubTaskCheckCancelFunc(Progress, Status);
-  });
+  A.Model->SetCheckCancel(
+      [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
   Replicates.PrecisionThreshold = Replicates.IsAdaptive ? PrecisionThreshold() : 0.0;
   TTreeData RepTree(A.GetNoOfSeqs(), true, false, false);
   MyCheckCancel(0, "Bootstrapping");
 
   TMLBootstrapReporter Reporter;
-  Reporter.CheckCancel = [this](int32_t Progress, const std::string& Status) { return MyCheckCancel(Progress, Status); };
+  Reporter.CheckCancel = [this](int32_t Progress, const std::string& Status) {
+    return MyCheckCancel(Progress, Status);
+  };
   Reporter.RunStatus = [this](const std::string& Name, const std::string& Value) { UpdateRunStatusInfo(Name, Value); };
   Reporter.StopRequested = [this] { return Terminated(); };
   try {

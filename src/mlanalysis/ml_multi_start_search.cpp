@@ -1,9 +1,10 @@
 #include "mlanalysis/ml_multi_start_search.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <vector>
 
@@ -85,9 +86,10 @@ TMultiStartResult RunMultiStartSearch(IMultiStartSearchSteps& Steps, int32_t Num
     if (i > 0) {
       const long double d = std::fabs(T.InitialLogLikelihood()) - std::fabs(Result.Best->InitialLogLikelihood());
       if (d - MultiStartSkipMargin > 1e-12L) {
-        UpdateMessagesLog(Log, fmt::format("skipping ML search for tree #{} with initial Lnl = {} worse than best "
-                                           "initial ML = {}",
-                                           i + 1, FormatFloatN(T.InitialLogLikelihood(), 2), FormatFloatN(BestStart, 2)));
+        UpdateMessagesLog(Log,
+                          fmt::format("skipping ML search for tree #{} with initial Lnl = {} worse than best "
+                                      "initial ML = {}",
+                                      i + 1, FormatFloatN(T.InitialLogLikelihood(), 2), FormatFloatN(BestStart, 2)));
         continue;
       }
     }

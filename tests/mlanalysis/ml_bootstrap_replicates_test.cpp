@@ -1,6 +1,8 @@
 // The replicate side of the ML bootstrap: site tables drawn from the seed
 // and the replicate number, support counts of the replicate trees, the
 // resampling estimate of each branch's precision and the adaptive stop.
+#include "mlanalysis/ml_bootstrap_replicates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "common/stat_functions.h"
-#include "mlanalysis/ml_bootstrap_replicates.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 
@@ -35,8 +36,8 @@ std::unique_ptr<TTreeData> FiveTaxonTree(bool A) {
 class TFakeSearch : public IMLReplicateSearch {
  public:
   std::vector<PArrayOfInt> Tables;
-  int32_t StopAt = -1;            // the search of this call reports a stop
-  std::vector<int> Script;        // 1 = A, 0 = B, cycled; empty: from the table
+  int32_t StopAt = -1;      // the search of this call reports a stop
+  std::vector<int> Script;  // 1 = A, 0 = B, cycled; empty: from the table
   bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) override {
     const int32_t Call = static_cast<int32_t>(Tables.size());
     Tables.push_back(BootTable);

@@ -3,6 +3,8 @@
 // site table, then the analyzer's own fit): supports predictable from the
 // seed alone, the analyzer back on the original tree and data at the end,
 // the adaptive stop, stops and errors.
+#include "mlanalysis/ml_bootstrap_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,6 @@
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
-#include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -275,8 +276,7 @@ TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
     }
     EXPECT_EQ(*std::max_element(T.StatsArray() + n, T.StatsArray() + 2 * n - 2), c.Counted);
     EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
-    EXPECT_NEAR(static_cast<double>(R.Analyzer().GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL),
-                1e-9);
+    EXPECT_NEAR(static_cast<double>(R.Analyzer().GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL), 1e-9);
   }
 }
 

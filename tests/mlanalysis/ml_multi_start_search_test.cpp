@@ -2,6 +2,8 @@
 // searches: the order and cut of the parsimony start trees, the skip rule,
 // the choice of the best tree with ties, the count of searched trees, the
 // message log and the start-tree table.
+#include "mlanalysis/ml_multi_start_search.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +16,6 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/string_list.h"
-#include "mlanalysis/ml_multi_start_search.h"
 #include "scratch_dir.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -111,8 +112,9 @@ TEST(MLMultiStartSearch, StartTreesFarBelowTheBestStartAreSkippedButNeverTheFirs
   EXPECT_TRUE(Contains(m, "Inferior or worse MP tree with LnL=-95.000000 vs best LnL=-90.000000 found"));
   EXPECT_TRUE(Contains(m, "New best tree with LnL=-89.000000 vs LnL=-90.000000 found"));
   // The message names the highest start met so far, not the value tested.
-  EXPECT_TRUE(Contains(m, "skipping ML search for tree #3 with initial Lnl = -104.50 worse than best initial ML = "
-                          "-102.00"));
+  EXPECT_TRUE(Contains(m,
+                       "skipping ML search for tree #3 with initial Lnl = -104.50 worse than best initial ML = "
+                       "-102.00"));
   EXPECT_TRUE(Contains(m, "Inferior or worse MP tree with LnL=-89.000000 vs best LnL=-89.000000 found"));
 }
 
