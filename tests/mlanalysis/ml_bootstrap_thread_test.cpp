@@ -81,6 +81,7 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   int32_t StopAtSearch = -1;
   int32_t FailAtSearch = -1;
   bool OriginalIsB = false;
+  bool SlowOriginal = false;  // the original search is made to look 30 s long
   long double OriginalLnL = 0;
   std::unique_ptr<TTreeData> OriginalTree;
   std::vector<bool> ChoseA;
@@ -102,6 +103,7 @@ class TScriptedBootstrap : public TBootstrapMLThread {
     An.Initialize();
     An.Optimize();
     if (!IsReplicate) {
+      if (SlowOriginal) An.StartTime -= 30.0 / (24 * 60 * 60);
       OriginalLnL = An.GetLogLikelihood();
       OriginalTree = std::make_unique<TTreeData>(An.GetNoOfSeqs(), true, true, false);
       An.GetTreeData(*OriginalTree);
@@ -218,6 +220,15 @@ TEST(MLBootstrapThread, SupportsFollowFromTheSeedAndTheOriginalFitIsRestored) {
                             [](const std::string& v) { return v.starts_with("No. of Replicates"); }),
               0);
   }
+}
+
+TEST(MLBootstrapThread, ALongOriginalSearchReportsTheBootstrapAsTheOperation) {
+  TWoodmouseRun R;
+  R.Thread->Replicates.NoOfBootReps = 1;
+  R.Thread->SlowOriginal = true;
+  R.Run();
+  ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+  EXPECT_EQ(R.Progress.Rows["Operation"], "Bootstrapping ML tree");
 }
 
 TEST(MLBootstrapThread, AdaptiveRunsTwentyFiveWhenEveryBranchIsCertainAndRecordsTheCount) {
