@@ -20,7 +20,7 @@ namespace {
 
 // Five taxa. A = (((0,1),2),(3,4)); B = (((0,2),1),(3,4)). Both share the
 // root split {0,1,2}|{3,4}; only A has {0,1}.
-std::unique_ptr<TTreeData> FiveTaxonTree(bool A) {
+std::unique_ptr<TTreeData> BootFiveTaxonTree(bool A) {
   auto T = std::make_unique<TTreeData>(5, true, false, false);
   TNodeData* N = T->NodeArray();
   N[0] = {0, A ? 1 : 2};
@@ -33,7 +33,7 @@ std::unique_ptr<TTreeData> FiveTaxonTree(bool A) {
 // A replicate search whose tree follows the site table: A when the first
 // half of the sites was drawn more often than the second, else B; or a
 // script of topologies, with a stop at a given replicate.
-class TFakeSearch : public IMLReplicateSearch {
+class TBootFakeSearch : public IMLReplicateSearch {
  public:
   std::vector<PArrayOfInt> Tables;
   int32_t StopAt = -1;      // the search of this call reports a stop
@@ -50,12 +50,12 @@ class TFakeSearch : public IMLReplicateSearch {
       const int First = std::accumulate(BootTable.begin() + 1, BootTable.begin() + 1 + Half, 0);
       A = 2 * First > static_cast<int>(BootTable.size() - 1);
     }
-    RepTree.Assign(*FiveTaxonTree(A));
+    RepTree.Assign(*BootFiveTaxonTree(A));
     return true;
   }
 };
 
-struct TRecorder {
+struct TBootRecorder {
   std::vector<std::pair<int32_t, std::string>> Progress;
   std::vector<std::pair<std::string, std::string>> Rows;
   TMLBootstrapReporter Reporter() {
@@ -69,16 +69,16 @@ struct TRecorder {
   }
 };
 
-struct TRun {
+struct TBootRun {
   TPartitionList List{5, 0, false, false};
   TMLBootstrapReplicates Reps;
-  TFakeSearch Search;
-  TRecorder Rec;
-  std::unique_ptr<TTreeData> Orig = FiveTaxonTree(true);
+  TBootFakeSearch Search;
+  TBootRecorder Rec;
+  std::unique_ptr<TTreeData> Orig = BootFiveTaxonTree(true);
   TTreeData RepTree{5, true, false, false};
   bool Cancelled = false;
 
-  TRun(int32_t NoOfSites, uint64_t Seed, int32_t Reps_, bool Adaptive, double Threshold = 0) {
+  TBootRun(int32_t NoOfSites, uint64_t Seed, int32_t Reps_, bool Adaptive, double Threshold = 0) {
     Reps.PartitionList = &List;
     Reps.Seed = Seed;
     Reps.IsAdaptive = Adaptive;
@@ -115,7 +115,7 @@ TEST(MLBootstrapTables, EveryDrawLandsOnASiteAndTheCountsSumToTheSites) {
 }
 
 TEST(MLBootstrapTables, AReplicateTableDependsOnlyOnTheSeedAndItsNumber) {
-  TRun Run(57, 424242, 6, false);
+  TBootRun Run(57, 424242, 6, false);
   Run.Go();
   ASSERT_EQ(Run.Search.Tables.size(), 6u);
   for (int32_t k = 0; k < 6; ++k) {
@@ -131,7 +131,7 @@ TEST(MLBootstrapTables, AReplicateTableDependsOnlyOnTheSeedAndItsNumber) {
 
 TEST(MLBootstrapRun, TheSameSeedGivesTheSameSupportsAndAnotherSeedOtherTables) {
   auto Supports = [](uint64_t Seed, bool Adaptive) {
-    TRun Run(40, Seed, 30, Adaptive, 6.0);
+    TBootRun Run(40, Seed, 30, Adaptive, 6.0);
     Run.Go();
     std::vector<double> S;
     for (int32_t i = 5; i <= 7; ++i) S.push_back(Run.Orig->GetStats(i));
@@ -149,7 +149,7 @@ TEST(MLBootstrapRun, TheSameSeedGivesTheSameSupportsAndAnotherSeedOtherTables) {
 }
 
 TEST(MLBootstrapRun, FixedReplicatesCountEachSplitAndReportEachStep) {
-  TRun Run(30, 5, 4, false);
+  TBootRun Run(30, 5, 4, false);
   Run.Search.Script = {1, 0, 1, 1};
   Run.Go();
   EXPECT_FALSE(Run.Cancelled);
@@ -175,7 +175,7 @@ TEST(MLBootstrapRun, AStoppedReplicateEndsTheRunAndIsNotCounted) {
     int32_t Saved;
   };
   for (const TCase& c : {TCase{false, 0, 0}, TCase{false, 3, 3}, TCase{true, 10, 10}, TCase{true, 27, 27}}) {
-    TRun Run(30, 8, 10, c.Adaptive, 0.0);
+    TBootRun Run(30, 8, 10, c.Adaptive, 0.0);
     Run.Search.Script = {1, 0};
     Run.Search.StopAt = c.StopAt;
     Run.Go();
@@ -194,7 +194,7 @@ TEST(MLBootstrapRun, AStoppedReplicateEndsTheRunAndIsNotCounted) {
 // A stop that arrives while a search runs (seen when it returns) drops
 // that replicate and starts no other.
 TEST(MLBootstrapRun, AStopRequestDuringASearchDropsThatReplicate) {
-  TRun Run(30, 8, 10, false);
+  TBootRun Run(30, 8, 10, false);
   Run.Search.Script = {1};
   TMLBootstrapReporter R = Run.Rec.Reporter();
   R.StopRequested = [&] { return Run.Search.Tables.size() >= 2; };
@@ -204,7 +204,7 @@ TEST(MLBootstrapRun, AStopRequestDuringASearchDropsThatReplicate) {
 }
 
 TEST(MLBootstrapAdaptive, StopsAtTwentyFiveWhenEveryBranchIsCertain) {
-  TRun Run(30, 1, 0, true, 5.0);
+  TBootRun Run(30, 1, 0, true, 5.0);
   Run.Search.Script = {1};
   Run.Go();
   EXPECT_EQ(Run.Reps.NoOfBootReps, 25);
@@ -214,7 +214,7 @@ TEST(MLBootstrapAdaptive, StopsAtTwentyFiveWhenEveryBranchIsCertain) {
 }
 
 TEST(MLBootstrapAdaptive, ABranchThatNeverSettlesStopsAtReplicateFiveHundred) {
-  TRun Run(30, 1, 0, true, 0.0);
+  TBootRun Run(30, 1, 0, true, 0.0);
   Run.Search.Script = {1, 0};
   Run.Go();
   EXPECT_FALSE(Run.Cancelled);
@@ -246,8 +246,8 @@ TEST(MLBootstrapAdaptive, ThePrecisionEstimateMatchesTheBinomialSpread) {
     Reps.PartitionList = &List;
     Reps.IsAdaptive = true;
     Reps.Seed = 3;
-    for (int32_t r = 0; r < c.R; ++r) Reps.AddReplicate(*FiveTaxonTree(r < c.WithA));
-    auto Orig = FiveTaxonTree(true);
+    for (int32_t r = 0; r < c.R; ++r) Reps.AddReplicate(*BootFiveTaxonTree(r < c.WithA));
+    auto Orig = BootFiveTaxonTree(true);
     int32_t NumStable = -1;
     Reps.PrecisionThreshold = 100;
     EXPECT_TRUE(Reps.PrecisionHasStabilized(*Orig, NumStable));
@@ -266,8 +266,8 @@ TEST(MLBootstrapAdaptive, APrecisionEqualToTheThresholdWithinTolerancesIsStable)
   TMLBootstrapReplicates Reps;
   Reps.PartitionList = &List;
   Reps.IsAdaptive = true;
-  for (int32_t r = 0; r < 40; ++r) Reps.AddReplicate(*FiveTaxonTree(r % 3 != 0));
-  auto Orig = FiveTaxonTree(true);
+  for (int32_t r = 0; r < 40; ++r) Reps.AddReplicate(*BootFiveTaxonTree(r % 3 != 0));
+  auto Orig = BootFiveTaxonTree(true);
   int32_t NumStable = 0;
   Reps.PrecisionThreshold = 0;
   EXPECT_FALSE(Reps.PrecisionHasStabilized(*Orig, NumStable));
@@ -288,9 +288,9 @@ TEST(MLBootstrapAdaptive, OutsideTheAdaptiveModeThePrecisionIsStableAtOnce) {
   TPartitionList List(5, 0, false, false);
   TMLBootstrapReplicates Reps;
   Reps.PartitionList = &List;
-  Reps.AddReplicate(*FiveTaxonTree(false));
+  Reps.AddReplicate(*BootFiveTaxonTree(false));
   int32_t NumStable = 7;
-  EXPECT_TRUE(Reps.PrecisionHasStabilized(*FiveTaxonTree(true), NumStable));
+  EXPECT_TRUE(Reps.PrecisionHasStabilized(*BootFiveTaxonTree(true), NumStable));
   EXPECT_EQ(NumStable, 0);
 }
 

@@ -51,7 +51,7 @@ class TBootProgress : public IRuntimeProgress {
 };
 
 // An NNI of T around the first internal node whose first child is internal.
-std::unique_ptr<TTreeData> Neighbour(const TTreeData& T) {
+std::unique_ptr<TTreeData> NniNeighbour(const TTreeData& T) {
   auto B = T.Clone();
   const int32_t n = T.NoOfOTUs();
   for (int32_t i = 0; i < n - 1; ++i) {
@@ -68,7 +68,7 @@ std::unique_ptr<TTreeData> Neighbour(const TTreeData& T) {
 
 // Replicate r finds topology A when the first half of the sites was drawn
 // more often than the second half, else B.
-bool TableFavoursA(const PArrayOfInt& Table) {
+bool BootTableFavoursA(const PArrayOfInt& Table) {
   const size_t Half = (Table.size() - 1) / 2;
   const long First = std::accumulate(Table.begin() + 1, Table.begin() + 1 + static_cast<long>(Half), 0L);
   return 2 * First > static_cast<long>(Table.size() - 1);
@@ -95,7 +95,7 @@ class TScriptedBootstrap : public TBootstrapMLThread {
     bool UseA = !OriginalIsB;
     if (IsReplicate) {
       EXPECT_EQ(An.Model->BootTable(), &Replicates.BootTable);
-      UseA = TableFavoursA(Replicates.BootTable);
+      UseA = BootTableFavoursA(Replicates.BootTable);
       ChoseA.push_back(UseA);
     }
     std::unique_ptr<TTreeData> T = (UseA ? FA : FB).Clone();
@@ -125,7 +125,7 @@ struct TWoodmouseRun {
   std::unique_ptr<TScriptedBootstrap> Thread;
 
   // OnlyA: every replicate finds the original topology.
-  explicit TWoodmouseRun(int32_t Threads = 1, bool OnlyA = false) : B(OnlyA ? A->Clone() : Neighbour(*A)) {
+  explicit TWoodmouseRun(int32_t Threads = 1, bool OnlyA = false) : B(OnlyA ? A->Clone() : NniNeighbour(*A)) {
     Info.MyDistPack = std::make_unique<TDistPack>();
     Info.MyDistPack->AddType(gdOneNuc);
     Info.MyDistPack->AddType(gdHKY);
@@ -170,12 +170,12 @@ struct TWoodmouseRun {
 };
 
 // Replicates that favour A, computed from the seed without the thread.
-int32_t ExpectedAFromSeed(uint64_t Seed, int32_t Reps, int32_t NoOfSites) {
+int32_t BootExpectedAFromSeed(uint64_t Seed, int32_t Reps, int32_t NoOfSites) {
   int32_t Count = 0;
   for (int32_t r = 0; r < Reps; ++r) {
     PArrayOfInt T;
     BootstrapReplicate(T, NoOfSites, Seed, r);
-    Count += TableFavoursA(T) ? 1 : 0;
+    Count += BootTableFavoursA(T) ? 1 : 0;
   }
   return Count;
 }
@@ -191,7 +191,7 @@ TEST(MLBootstrapThread, SupportsFollowFromTheSeedAndTheOriginalFitIsRestored) {
     ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
     const TTreeData& T = R.Result();
     const int32_t n = T.NoOfOTUs();
-    const int32_t WithA = ExpectedAFromSeed(2024, 8, R.Info.NoOfSites);
+    const int32_t WithA = BootExpectedAFromSeed(2024, 8, R.Info.NoOfSites);
     ASSERT_GT(WithA, 0);
     ASSERT_LT(WithA, 8);
     const std::vector<double> Expected = R.ExpectedSupports(T, WithA, 8 - WithA);

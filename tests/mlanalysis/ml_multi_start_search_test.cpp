@@ -23,14 +23,14 @@
 namespace zova {
 namespace {
 
-struct TStart {
+struct TMultiStartCase {
   int32_t TreeLength;
   double InitLnL;
   double FinalLnL;
 };
 
 // Four taxa; each start tree is told apart by its parsimony length.
-std::unique_ptr<TMPMLTreeData> StartTree(int32_t TreeLength, double InitLnL) {
+std::unique_ptr<TMPMLTreeData> ScriptedStartTree(int32_t TreeLength, double InitLnL) {
   auto T = std::make_unique<TMPMLTreeData>(4);
   T->SetNode(0, 0, 1);
   T->SetNode(1, 2, 3);
@@ -40,23 +40,23 @@ std::unique_ptr<TMPMLTreeData> StartTree(int32_t TreeLength, double InitLnL) {
   return T;
 }
 
-class TScriptedSteps : public IMultiStartSearchSteps {
+class TMultiStartScript : public IMultiStartSearchSteps {
  public:
-  TStart NJ{0, -100, -90};
-  std::vector<TStart> MP;
+  TMultiStartCase NJ{0, -100, -90};
+  std::vector<TMultiStartCase> MP;
   std::vector<int32_t> Searched;  // tree lengths in search order (0 = NJ)
   std::map<std::string, std::string> Rows;
   std::vector<std::string> Removed;
 
-  std::unique_ptr<TMPMLTreeData> GenerateStartingNJTree() override { return StartTree(NJ.TreeLength, NJ.InitLnL); }
+  std::unique_ptr<TMPMLTreeData> GenerateStartingNJTree() override { return ScriptedStartTree(NJ.TreeLength, NJ.InitLnL); }
   std::string MakeParsimonyStartTrees(int32_t, TTreeList& Trees) override {
-    for (const TStart& s : MP) Trees.Add(StartTree(s.TreeLength, s.InitLnL));
+    for (const TMultiStartCase& s : MP) Trees.Add(ScriptedStartTree(s.TreeLength, s.InitLnL));
     return fmt::format("{} random order MP trees were generated.", MP.size());
   }
   double SearchMultiStartTree(TMPMLTreeData& Tree) override {
     Searched.push_back(Tree.TreeLength());
     if (Tree.TreeLength() == NJ.TreeLength) return NJ.FinalLnL;
-    for (const TStart& s : MP)
+    for (const TMultiStartCase& s : MP)
       if (s.TreeLength == Tree.TreeLength()) return s.FinalLnL;
     throw std::runtime_error("unknown start tree");
   }
@@ -65,34 +65,34 @@ class TScriptedSteps : public IMultiStartSearchSteps {
 };
 
 // The log without its time stamps.
-std::vector<std::string> Messages(const TStringList& Log) {
+std::vector<std::string> MultiStartMessages(const TStringList& Log) {
   std::vector<std::string> m;
   for (int32_t i = 0; i < Log.Count(); ++i) m.push_back(Log[i].substr(24));
   return m;
 }
 
-bool Contains(const std::vector<std::string>& Lines, const std::string& Line) {
+bool HasLine(const std::vector<std::string>& Lines, const std::string& Line) {
   return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
 }
 
 TEST(MLMultiStartSearch, ParsimonyStartTreesGoByLengthThenStartLikelihoodAndAreCut) {
-  TScriptedSteps S;
+  TMultiStartScript S;
   S.MP = {{12, -95, -91}, {10, -98, -91}, {10, -97, -91}, {11, -96, -91}};
   TStringList Names, Log;
   const TMultiStartResult R = RunMultiStartSearch(S, 3, Names, Log);
   // The shorter tree first; among equal lengths the higher start likelihood.
   EXPECT_EQ(S.Searched, (std::vector<int32_t>{0, 10, 10, 11}));
   EXPECT_EQ(R.NoOfTreesSearched, 4);
-  const auto m = Messages(Log);
+  const auto m = MultiStartMessages(Log);
   EXPECT_EQ(m[0], "4 random order MP trees were generated.");
-  EXPECT_TRUE(Contains(m, "Generated 3 MP initial search trees"));
-  EXPECT_TRUE(Contains(m, "Performing search with MP tree #1 (-97.0000) as starting tree"));
+  EXPECT_TRUE(HasLine(m, "Generated 3 MP initial search trees"));
+  EXPECT_TRUE(HasLine(m, "Performing search with MP tree #1 (-97.0000) as starting tree"));
   EXPECT_EQ(S.Removed, (std::vector<std::string>{"Step"}));
   EXPECT_EQ(S.Rows["Step"], "MP tree #3 of 3");
 }
 
 TEST(MLMultiStartSearch, StartTreesFarBelowTheBestStartAreSkippedButNeverTheFirst) {
-  TScriptedSteps S;
+  TMultiStartScript S;
   S.NJ = {0, -100, -90};
   S.MP = {{1, -103, -95},     // 3 below NJ's start, searched because it is first
           {2, -102, -89},     // exactly 2 below: searched; becomes best
@@ -106,20 +106,20 @@ TEST(MLMultiStartSearch, StartTreesFarBelowTheBestStartAreSkippedButNeverTheFirs
   EXPECT_EQ(R.Best->TreeLength(), 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(R.Best->LogLikelihood()), -89);
   EXPECT_DOUBLE_EQ(R.Best->Value, -89);
-  const auto m = Messages(Log);
-  EXPECT_TRUE(Contains(m, "Initial NJ tree has LnL=-100.0000"));
-  EXPECT_TRUE(Contains(m, "Search with NJ starting tree completed with LnL = -90.00000000"));
-  EXPECT_TRUE(Contains(m, "Inferior or worse MP tree with LnL=-95.000000 vs best LnL=-90.000000 found"));
-  EXPECT_TRUE(Contains(m, "New best tree with LnL=-89.000000 vs LnL=-90.000000 found"));
+  const auto m = MultiStartMessages(Log);
+  EXPECT_TRUE(HasLine(m, "Initial NJ tree has LnL=-100.0000"));
+  EXPECT_TRUE(HasLine(m, "Search with NJ starting tree completed with LnL = -90.00000000"));
+  EXPECT_TRUE(HasLine(m, "Inferior or worse MP tree with LnL=-95.000000 vs best LnL=-90.000000 found"));
+  EXPECT_TRUE(HasLine(m, "New best tree with LnL=-89.000000 vs LnL=-90.000000 found"));
   // The message names the highest start met so far, not the value tested.
-  EXPECT_TRUE(Contains(m,
+  EXPECT_TRUE(HasLine(m,
                        "skipping ML search for tree #3 with initial Lnl = -104.50 worse than best initial ML = "
                        "-102.00"));
-  EXPECT_TRUE(Contains(m, "Inferior or worse MP tree with LnL=-89.000000 vs best LnL=-89.000000 found"));
+  EXPECT_TRUE(HasLine(m, "Inferior or worse MP tree with LnL=-89.000000 vs best LnL=-89.000000 found"));
 }
 
 TEST(MLMultiStartSearch, ATieWithTheNeighborJoiningTreeKeepsIt) {
-  TScriptedSteps S;
+  TMultiStartScript S;
   S.NJ = {0, -100, -90};
   S.MP = {{1, -99, -90 + 1e-13}};
   TStringList Names, Log;
@@ -129,7 +129,7 @@ TEST(MLMultiStartSearch, ATieWithTheNeighborJoiningTreeKeepsIt) {
 }
 
 TEST(MLMultiStartSearch, NoParsimonyStartTreeIsAnError) {
-  TScriptedSteps S;
+  TMultiStartScript S;
   TStringList Names, Log;
   EXPECT_THROW(RunMultiStartSearch(S, 5, Names, Log), EZovaError);
 }
@@ -140,12 +140,12 @@ TEST(MLMultiStartSearch, LogLinesAndTheStartTreeTable) {
             "2026-12-17 05:30:01.250 Generated 2 MP initial search trees");
 
   TTreeList Trees;
-  auto A = StartTree(41, -1234.5);
+  auto A = ScriptedStartTree(41, -1234.5);
   A->SetLogLikelihood(-1200.25);
   A->SetBLen(0, 0.5);
   A->SetBLen(3, 0.25);
   Trees.Add(std::move(A));
-  Trees.Add(StartTree(43, -1240));
+  Trees.Add(ScriptedStartTree(43, -1240));
   test::TTempDir Dir;
   const std::string File = Dir / "start_trees.csv";
   ASSERT_TRUE(DumpStartingTreesData(Trees, File));
