@@ -135,6 +135,10 @@ struct TMLSubtreeSearcher::TScratch {
   std::vector<int32_t> Rep;
   TAlignedDoubles KernelBuf;
   std::vector<double> TipPart[2];
+  // Transposed matrices of the (at most two) sides and the node of one
+  // kernel call: the kernels read matrices column by column.
+  std::vector<double> PT[3];
+  const clv::TKernels* K = &clv::BestKernels();
   int32_t TipUse = 0;
   TAlignedDoubles FixedPart;
   const TSlot* FixedSlot = nullptr;
@@ -305,12 +309,27 @@ void TMLSubtreeSearcher::ResetBLens() {
 
 namespace {
 
-template <int S>
-void SearchTipPartials(const TMLTreeNode& Tip, const double* P, int32_t R, int32_t Stride, std::vector<double>& Out) {
+// A slot's matrices (R blocks of S x S, row = upper state) transposed into
+// Out, the form the kernels take.
+const double* TransposedProb(const std::vector<double>& Prob, int32_t R, int32_t S, std::vector<double>& Out) {
+  const size_t Block = static_cast<size_t>(S) * static_cast<size_t>(S);
+  if (Out.size() < Block * static_cast<size_t>(R)) Out.resize(Block * static_cast<size_t>(R));
+  for (int32_t r = 0; r < R; ++r) {
+    const double* P = Prob.data() + static_cast<size_t>(r) * Block;
+    double* PT = Out.data() + static_cast<size_t>(r) * Block;
+    for (int32_t k = 0; k < S; ++k)
+      for (int32_t l = 0; l < S; ++l) PT[l * S + k] = P[k * S + l];
+  }
+  return Out.data();
+}
+
+// A tip's partials per code: P x tip row, for every code at once.
+void SearchTipPartials(const clv::TKernels& K, const TMLTreeNode& Tip, const double* PT, int32_t States, int32_t R,
+                       int32_t Stride, std::vector<double>& Out) {
   const size_t Need = static_cast<size_t>(Tip.NoOfConfs1 + 1) * static_cast<size_t>(Stride);
   if (Out.size() < Need) Out.resize(Need);
-  for (int32_t code = 1; code <= Tip.NoOfConfs1; ++code)
-    clv::Partial<S>(R, P, Tip.L1Row(code), Out.data() + static_cast<size_t>(code) * static_cast<size_t>(Stride));
+  if (Tip.NoOfConfs1 < 1) return;
+  K.PartialRows[clv::KernelIndex(States)](R, Stride, PT, Tip.L1.data(), Out.data(), 1, Tip.NoOfConfs1);
 }
 
 // Pairs two per-site configuration arrays into Out; Site[c] becomes the first
@@ -338,15 +357,13 @@ int32_t PairConfigurations(TConfPairTable& Pairs, std::vector<int32_t>& Rep, con
 // The side of child c seen from its parent: a tip's partials per code, fixed
 // partials, or lower rows with the branch's matrices.
 template <class TSlotT>
-clv::TChildSide SearchSideOf(const TSlotT& c, std::vector<double>& TipBuf, int32_t States, int32_t R,
-                             int32_t Stride, const TSlotT* FixedSlot, const double* Fixed) {
+clv::TChildSide SearchSideOf(const clv::TKernels& K, const TSlotT& c, std::vector<double>& TipBuf,
+                             std::vector<double>& PTBuf, int32_t States, int32_t R, int32_t Stride,
+                             const TSlotT* FixedSlot, const double* Fixed) {
   clv::TChildSide Side;
   Side.Conf = c.LowerConf();
   if (c.Orig->OTU()) {
-    if (States == 4)
-      SearchTipPartials<4>(*c.Orig, c.Prob.data(), R, Stride, TipBuf);
-    else
-      SearchTipPartials<20>(*c.Orig, c.Prob.data(), R, Stride, TipBuf);
+    SearchTipPartials(K, *c.Orig, TransposedProb(c.Prob, R, States, PTBuf), States, R, Stride, TipBuf);
     Side.Rows = TipBuf.data();
     return Side;
   }
@@ -356,7 +373,7 @@ clv::TChildSide SearchSideOf(const TSlotT& c, std::vector<double>& TipBuf, int32
     return Side;
   }
   Side.Rows = c.Marked ? c.Orig->L1.data() : c.L1.data();
-  Side.P = c.Prob.data();
+  Side.P = TransposedProb(c.Prob, R, States, PTBuf);
   return Side;
 }
 
@@ -390,13 +407,12 @@ void TMLSubtreeSearcher::ResetConf0(TSlot& v) {
 bool TMLSubtreeSearcher::ComputeL1(TSlot& v) {
   TScratch& S = *FScratch;
   const int32_t R = S.Base.R, Stride = S.Base.Stride;
-  const clv::TChildSide A = SearchSideOf(*v.des1, S.TipPart[0], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
-  const clv::TChildSide B = SearchSideOf(*v.des2, S.TipPart[1], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
-  if (S.States == 4)
-    return clv::LowerRows<4>(R, Stride, v.site1.data(), A, B, v.L1.data(), v.Scale1.data(), 1, v.NoOfConfs1,
-                             S.KernelBuf.data());
-  return clv::LowerRows<20>(R, Stride, v.site1.data(), A, B, v.L1.data(), v.Scale1.data(), 1, v.NoOfConfs1,
-                            S.KernelBuf.data());
+  const clv::TChildSide A = SearchSideOf(*S.K, *v.des1, S.TipPart[0], S.PT[0], S.States, R, Stride, S.FixedSlot,
+                                         S.FixedPart.data());
+  const clv::TChildSide B = SearchSideOf(*S.K, *v.des2, S.TipPart[1], S.PT[1], S.States, R, Stride, S.FixedSlot,
+                                         S.FixedPart.data());
+  return S.K->LowerRows[clv::KernelIndex(S.States)](R, Stride, v.site1.data(), A, B, v.L1.data(), v.Scale1.data(), 1,
+                                                    v.NoOfConfs1, S.KernelBuf.data());
 }
 
 bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
@@ -404,7 +420,8 @@ bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
   const int32_t R = S.Base.R, Stride = S.Base.Stride;
   const TSlot& p = *v.anc;
   const TSlot& t = *(p.des1 == &v ? p.des2 : p.des1);
-  const clv::TChildSide Sister = SearchSideOf(t, S.TipPart[0], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
+  const clv::TChildSide Sister =
+      SearchSideOf(*S.K, t, S.TipPart[0], S.PT[0], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
   const double* PL0 = p.L0.data();
   const int32_t* PScale0 = p.Scale0.data();
   if (&p == &FSlots[0]) {
@@ -416,11 +433,10 @@ bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
       PScale0 = S.ZeroScale.data();
     }
   }
-  if (S.States == 4)
-    return clv::UpperRows<4>(R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister, v.Prob.data(),
-                             v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0, S.KernelBuf.data());
-  return clv::UpperRows<20>(R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister, v.Prob.data(),
-                            v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0, S.KernelBuf.data());
+  const double* PvT = TransposedProb(v.Prob, R, S.States, S.PT[2]);
+  return S.K->UpperRows[clv::KernelIndex(S.States)](R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister,
+                                                    PvT, v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0,
+                                                    S.KernelBuf.data());
 }
 
 long double TMLSubtreeSearcher::LnLAt(const TSlot& v) {
@@ -444,7 +460,7 @@ long double TMLSubtreeSearcher::LnLAt(const TSlot& v) {
   long double Sum = 0.0L;
   for (int32_t i0 = 1; i0 <= In.C; i0 += SearchLnLBlock) {
     const int32_t i1 = std::min(i0 + SearchLnLBlock - 1, In.C);
-    Sum += S.States == 4 ? clv::LogLikelihoodSum<4>(In, i0, i1) : clv::LogLikelihoodSum<20>(In, i0, i1);
+    Sum += S.K->LogLikelihoodSum[clv::KernelIndex(S.States)](In, i0, i1);
   }
   return Sum;
 }
@@ -459,14 +475,9 @@ void TMLSubtreeSearcher::FixPartials(const TSlot* Sister) {
   const double* Rows = Sister->Marked ? Sister->Orig->L1.data() : Sister->L1.data();
   const size_t Need = static_cast<size_t>(n + 1) * static_cast<size_t>(Stride);
   if (S.FixedPart.size() < Need) S.FixedPart.resize(Need);
-  for (int32_t j = 1; j <= n; ++j) {
-    const double* In = Rows + static_cast<size_t>(j) * static_cast<size_t>(Stride);
-    double* Out = S.FixedPart.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride);
-    if (S.States == 4)
-      clv::Partial<4>(R, Sister->Prob.data(), In, Out);
-    else
-      clv::Partial<20>(R, Sister->Prob.data(), In, Out);
-  }
+  if (n >= 1)
+    S.K->PartialRows[clv::KernelIndex(S.States)](R, Stride, TransposedProb(Sister->Prob, R, S.States, S.PT[0]), Rows,
+                                                 S.FixedPart.data(), 1, n);
   S.FixedSlot = Sister;
 }
 
