@@ -63,6 +63,8 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   const int32_t StateWidth = ParsimonyStateWidth(*Model);
   TMPTree Engine(SeqRows, StateWidth);
   NoOfInfoSites = Engine.NoOfInfoSites();
+  const int32_t* SiteWeights = Model->BootTable() ? Model->BootTable()->data() : nullptr;
+  if (SiteWeights) Engine.SetFreqTable(SiteWeights);
 
   std::unique_ptr<TTreeData> MPCandidate;
   if (Option == 3 || Option == 4) {
@@ -78,6 +80,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
       Coordinator.ProgressCallback = SubTaskCheckCancel;
       Coordinator.StopRequested = [this] { return IsCancelled.load(); };
       Coordinator.AdditionOrders = std::move(Orders);
+      Coordinator.SiteWeights = SiteWeights;
       Coordinator.Start();
       Coordinator.WaitFor();
       if (!Coordinator.IsSuccess) {

@@ -80,6 +80,10 @@ void TInitMPTreeSearchChildThread::RunSearch() {
   try {
     if (!FMPTree) FMPTree = GenerateMPTreeSearcher();
     FMPTree->RandomSwaps = FParent->AdditionOrders.at(static_cast<size_t>(FThreadIndex));
+    // A resample's start tree is the parsimony tree of the resample, not of
+    // the original data, or every replicate would start from the same tree.
+    // Set here: the coordinator's own searcher is made before its fields.
+    if (FParent->SiteWeights) FMPTree->SetFreqTable(FParent->SiteWeights);
     if (!FMPTree->SearchMPTree() || FMPTree->GetNoOfTrees() < 1) throw EAbort();
     FMPTree->GetTreeData(*FTree, 0);
     FParent->AddMPTree(*FTree);

@@ -134,6 +134,9 @@ class TInitMPTreeSearchThread : public TInitMPTreeSearchChildThread {
   // Polled by the searches between their steps; true stops them, and the
   // stopped searches fail with EAbort. May be empty. Called from all threads.
   std::function<bool()> StopRequested;
+  // Site weights of a resample (entry s for site s, from 1; entry 0 unread),
+  // read by every search; null for the data as they are. Not owned.
+  const int32_t* SiteWeights = nullptr;
 
   int32_t NoOfThreads() const { return FNoOfThreads; }
   int32_t NoOfTreesAdded() const;

@@ -3,6 +3,8 @@
 // model selection, first branch lengths and the informative-site count.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -156,6 +158,72 @@ TEST(MakeInitialTree, AResampleWeighsTheSitesOfTheDistances) {
   auto Plain = MakeAnalyzer(TStringList(Expanded));
   Plain->MakeInitialTree(0);
   ExpectSameSplits(SplitsOf(*Plain->InitTree), SplitsOf(*Weighted->InitTree), 1e-12);
+}
+
+// Fitch length of Tree (rooted at 2n-2) over nucleotide rows; anything but
+// A, C, G, T may be any base.
+int32_t FitchLength(const TTreeData& Tree, const std::vector<std::string>& Rows) {
+  const int32_t n = Tree.NoOfOTUs();
+  auto Bits = [](char c) -> uint8_t {
+    switch (c) {
+      case 'A': case 'a': return 1;
+      case 'C': case 'c': return 2;
+      case 'G': case 'g': return 4;
+      case 'T': case 't': return 8;
+      default: return 15;
+    }
+  };
+  // Internal node k (index n + k) may come before its children in the list:
+  // order them children first.
+  std::vector<int32_t> Order;
+  std::vector<bool> Done(static_cast<size_t>(2 * n - 1), false);
+  for (int32_t t = 0; t < n; ++t) Done[static_cast<size_t>(t)] = true;
+  while (static_cast<int32_t>(Order.size()) < n - 1)
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const TNodeData d = Tree.GetNode(k);
+      if (!Done[static_cast<size_t>(n + k)] && Done[static_cast<size_t>(d.des1)] && Done[static_cast<size_t>(d.des2)]) {
+        Done[static_cast<size_t>(n + k)] = true;
+        Order.push_back(k);
+      }
+    }
+  int32_t Length = 0;
+  std::vector<uint8_t> Set(static_cast<size_t>(2 * n - 1));
+  for (size_t Site = 0; Site < Rows.front().size(); ++Site) {
+    for (int32_t t = 0; t < n; ++t) Set[static_cast<size_t>(t)] = Bits(Rows[static_cast<size_t>(t)][Site]);
+    for (int32_t k : Order) {
+      const TNodeData d = Tree.GetNode(k);
+      const uint8_t x = Set[static_cast<size_t>(d.des1)], y = Set[static_cast<size_t>(d.des2)];
+      Set[static_cast<size_t>(n + k)] = (x & y) ? static_cast<uint8_t>(x & y) : static_cast<uint8_t>(x | y);
+      if (!(x & y)) ++Length;
+    }
+  }
+  return Length;
+}
+
+TEST(MakeInitialTree, AResampleWeighsTheSitesOfTheParsimonyTrees) {
+  // The same weights as above: the parsimony start tree of the resample is
+  // scored on the resample (the alignment with every site repeated that many
+  // times), so it is shorter there than the start tree of the data as they
+  // are, and as short as the start tree made from the repeated alignment.
+  const TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
+  PArrayOfInt Weights(3180, 0);
+  std::vector<std::string> Expanded(20);
+  for (int32_t Site = 1; Site <= 3179; ++Site) {
+    Weights[static_cast<size_t>(Site)] = Site % 3;
+    for (int32_t i = 0; i < 20; ++i) Expanded[static_cast<size_t>(i)].append(Site % 3, Seqs[i][Site - 1]);
+  }
+  auto Weighted = MakeAnalyzer(Seqs);
+  Weighted->SetFreqTable(&Weights);
+  Weighted->MakeInitialTree(3);
+  auto Plain = MakeAnalyzer(TStringList(Expanded));
+  Plain->MakeInitialTree(3);
+  auto Unweighted = MakeAnalyzer(Seqs);
+  Unweighted->MakeInitialTree(3);
+  const int32_t LWeighted = FitchLength(*Weighted->InitTree, Expanded);
+  const int32_t LPlain = FitchLength(*Plain->InitTree, Expanded);
+  const int32_t LUnweighted = FitchLength(*Unweighted->InitTree, Expanded);
+  EXPECT_LT(LWeighted, LUnweighted);
+  EXPECT_LE(LWeighted, LPlain + 2) << "the random-addition searches may end one or two steps apart";
 }
 
 TEST(MakeInitialTree, RecordsProportionDistancesForFewSitesOrLowCoverage) {
