@@ -76,7 +76,14 @@ TMultiStartResult RunMultiStartSearch(IMultiStartSearchSteps& Steps, int32_t Num
   UpdateMessagesLog(Log, "Search with NJ starting tree completed with LnL = " + FormatFloatN(NJLnL, 8));
   UpdateMessagesLog(Log, fmt::format("Performing search with {} MP starting trees", NoOfMP));
 
-  if (NoOfMP == 0) throw EZovaError("No parsimony start trees were made for the multi-start ML search");
+  if (NoOfMP == 0) {
+    // Nothing else to search: the NJ tree's search is the result.
+    UpdateMessagesLog(Log, "No MP starting trees were made; the search from the NJ tree is the result");
+    Steps.RemoveRunStatusInfo("Step");
+    Result.NoOfTreesSearched = 1;
+    Result.Best->SetValue(static_cast<double>(Result.Best->LogLikelihood()));
+    return Result;
+  }
   long double BestStart = AsSearchTree(P.Items(0)).InitialLogLikelihood();
   int32_t Searched = 0;
   for (int32_t i = 0; i < NoOfMP; ++i) {

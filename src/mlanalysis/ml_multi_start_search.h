@@ -14,9 +14,9 @@
 // tests.
 //
 // Trees are TMPMLTreeData (start log likelihood, final log likelihood,
-// parsimony length, sum of branch lengths). Failures: an empty list of
-// parsimony start trees raises EZovaError; the steps' exceptions (EAbort for
-// a stop while start trees are made) pass through.
+// parsimony length, sum of branch lengths). An empty list of parsimony
+// start trees leaves the NJ tree's search as the result (logged). The steps'
+// exceptions (EAbort for a stop while start trees are made) pass through.
 
 #include <cstdint>
 #include <memory>

@@ -23,12 +23,18 @@
 // analyzer (DetachAnalyzer).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mlanalysis/ml_tree_thread.h"
 #include "platform/callbacks.h"
 
 namespace zova {
+
+class TGammaRateVariationModel;
+class TMPMLTreeData;
+class TStringList;
+class TTreeList;
 
 class TMLTreeSearchThread : public TMLTreeThread {
  public:
@@ -50,6 +56,28 @@ class TMLTreeSearchThread : public TMLTreeThread {
   // Gives back the analyzer's callbacks and forgets the analyzer.
   void DetachAnalyzer();
 
+  // The search from several start trees (initial-tree method 6, for a
+  // thread started without an analyzer): the neighbor-joining tree and the
+  // parsimony start trees, each searched by a fresh analyzer over the same
+  // sequences and model (RunMultiStartSearch holds the course). The best
+  // tree goes at the end of the descriptor's tree list, the count of
+  // searched start trees into the summary ("No. of Trees Searched"); the
+  // last analyzer stays with the descriptor holding the best tree and owns
+  // the sequences and model from then on. A stop ends the run cancelled
+  // without a tree.
+  void ExecuteMultiStartTreeSearch();
+  // The neighbor-joining start tree; its start log likelihood is that of its
+  // topology with optimised branch lengths.
+  std::unique_ptr<TMPMLTreeData> GenerateStartingNJTree();
+  // Appends the parsimony start trees to Trees; the maker's message.
+  std::string GenerateParsimonyStartingTrees(int32_t NumTrees, TTreeList& Trees);
+  // A new analyzer (held by the descriptor) on a copy of Tree, configured as
+  // Initialize does; the previous analyzer of the run is freed.
+  bool InitializeForMultiStartTreeSearch(const TMPMLTreeData& Tree);
+  // Two series of sweeps from Tree with fresh branch lengths in between;
+  // Tree receives the searched tree (its Value kept). The final lnL.
+  double SearchMultiStartTree(TMPMLTreeData& Tree);
+
   long double SearchThreshold = 0.01L;  // the sweeps' tolerance (the tree's deltaL once prepared)
   int32_t MaxIter = 5;                  // the most sweeps, and a candidate's pass limit (10 once prepared)
   bool IsReplicateSearch = false;
@@ -68,7 +96,19 @@ class TMLTreeSearchThread : public TMLTreeThread {
   // The sweeps on the analyzer's likelihood tree; failures are logged, a
   // cancellation marks the thread cancelled.
   void RunSweeps();
+  // Frees the run's current analyzer (after giving back its callbacks)
+  // without freeing the shared sequences and model.
+  void FreeMultiStartAnalyzer();
   bool FCallbacksInstalled = false;
+  // Whether the thread was given its analyzer: such a thread always runs
+  // the single search, so the run never frees an analyzer its owner uses.
+  bool FGivenAnalyzer = false;
+  // The sequences and model shared by the analyzers of a multi-start run;
+  // the thread owns them until the run's last analyzer takes them over.
+  std::unique_ptr<TStringList> FMultiStartSeqs;
+  std::unique_ptr<TGammaRateVariationModel> MultiStartModel;
+  // The run's current analyzer borrows them (released before it is freed).
+  TMLTreeAnalyzer* FMultiStartAnalyzer = nullptr;
 };
 
 }  // namespace zova

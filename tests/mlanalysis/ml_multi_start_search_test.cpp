@@ -128,10 +128,16 @@ TEST(MLMultiStartSearch, ATieWithTheNeighborJoiningTreeKeepsIt) {
   EXPECT_EQ(R.NoOfTreesSearched, 2);
 }
 
-TEST(MLMultiStartSearch, NoParsimonyStartTreeIsAnError) {
+// Without parsimony start trees the NJ tree's search is the result.
+TEST(MLMultiStartSearch, NoParsimonyStartTreeLeavesTheNeighborJoiningTree) {
   TMultiStartScript S;
+  S.NJ = {0, -100, -90};
   TStringList Names, Log;
-  EXPECT_THROW(RunMultiStartSearch(S, 5, Names, Log), EZovaError);
+  const TMultiStartResult R = RunMultiStartSearch(S, 5, Names, Log);
+  ASSERT_NE(R.Best, nullptr);
+  EXPECT_DOUBLE_EQ(static_cast<double>(R.Best->LogLikelihood()), -90);
+  EXPECT_EQ(R.NoOfTreesSearched, 1);
+  EXPECT_NE(Log.Text().find("No MP starting trees were made"), std::string::npos);
 }
 
 TEST(MLMultiStartSearch, LogLinesAndTheStartTreeTable) {
