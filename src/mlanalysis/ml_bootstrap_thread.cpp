@@ -145,14 +145,8 @@ bool TBootstrapMLThread::Initialize() {
 void TBootstrapMLThread::ReleaseAnalyzer() {
   if (!FCallbacksInstalled || !MLTreeAnalyzer) return;
   FCallbacksInstalled = false;
-  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
-  A.CheckCancel = FSavedCheckCancel;
-  A.SubTaskCheckCancel = nullptr;
-  if (A.MLTree) A.MLTree->SubTaskCheckCancel = nullptr;
-  if (A.Model) {
-    A.Model->SetCheckCancel(nullptr);
-    A.Model->SetBootTable(nullptr);
-  }
+  GiveBackCallbacks(*MLTreeAnalyzer, FSavedCheckCancel);
+  if (MLTreeAnalyzer->Model) MLTreeAnalyzer->Model->SetBootTable(nullptr);
 }
 
 bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) {

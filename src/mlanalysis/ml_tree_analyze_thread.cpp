@@ -46,11 +46,8 @@ bool TMLTreeAnalyzeThread::CheckCancel(int32_t Progress, const std::string& Stat
 void TMLTreeAnalyzeThread::ReleaseAnalyzer() {
   if (!FCallbacksInstalled || !MLTreeAnalyzer) return;
   FCallbacksInstalled = false;
-  TMLTreeAnalyzer& a = *MLTreeAnalyzer;
-  a.CheckCancel = SavedCheckCancel;
-  a.SubTaskCheckCancel = nullptr;
-  if (a.MLTree) a.MLTree->SubTaskCheckCancel = nullptr;
-  if (ProgressDlg()) ProgressDlg()->UnregisterCancellable(&a);
+  GiveBackCallbacks(*MLTreeAnalyzer, SavedCheckCancel);
+  if (ProgressDlg()) ProgressDlg()->UnregisterCancellable(MLTreeAnalyzer);
 }
 
 bool TMLTreeAnalyzeThread::Initialize() {

@@ -123,12 +123,8 @@ void TMLTreeSearchThread::DetachAnalyzer() {
 void TMLTreeSearchThread::ReleaseAnalyzer() {
   if (!FCallbacksInstalled || !MLTreeAnalyzer) return;
   FCallbacksInstalled = false;
-  TMLTreeAnalyzer& a = *MLTreeAnalyzer;
-  a.CheckCancel = SavedCheckCancel;
-  a.SubTaskCheckCancel = nullptr;
-  if (a.MLTree) a.MLTree->SubTaskCheckCancel = nullptr;
-  if (a.Model) a.Model->SetCheckCancel(nullptr);
-  if (ProgressDlg()) ProgressDlg()->UnregisterCancellable(&a);
+  GiveBackCallbacks(*MLTreeAnalyzer, SavedCheckCancel);
+  if (ProgressDlg()) ProgressDlg()->UnregisterCancellable(MLTreeAnalyzer);
 }
 
 void TMLTreeSearchThread::Search() {

@@ -97,4 +97,11 @@ void TMLTreeThread::SynchronizeAbortMessage(const std::string& Msg) {
   Synchronize([this] { Dialogs().ShowMessage(fmt::format("{} : {}", MsgCaption, MsgText)); });
 }
 
+void TMLTreeThread::GiveBackCallbacks(TMLTreeAnalyzer& Analyzer, const TCheckCancelFunc& SavedCheckCancel) {
+  Analyzer.CheckCancel = SavedCheckCancel;
+  Analyzer.SubTaskCheckCancel = nullptr;
+  if (Analyzer.MLTree) Analyzer.MLTree->SubTaskCheckCancel = nullptr;
+  if (Analyzer.Model) Analyzer.Model->SetCheckCancel(nullptr);
+}
+
 }  // namespace zova

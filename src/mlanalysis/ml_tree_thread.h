@@ -75,6 +75,10 @@ class TMLTreeThread : public TTreeSearchThread {
   // Gives back what this thread installed in the analyzer; called once at
   // the end of Execute. The base class installs nothing.
   virtual void ReleaseAnalyzer() {}
+  // What every thread that installed its callbacks gives back: the saved
+  // main callback, and no sub-task or model callback pointing into this
+  // thread (the analyzer outlives it).
+  static void GiveBackCallbacks(TMLTreeAnalyzer& Analyzer, const TCheckCancelFunc& SavedCheckCancel);
 };
 
 }  // namespace zova
