@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 
+#include "scratch_dir.h"
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
@@ -29,9 +30,7 @@ namespace {
 class AnalysisOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("zova_options_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(Folder);
+    Folder = Scratch.Path();
     IsPrototyper = false;
     IsSessionTest = false;
     Dialog = std::make_unique<THeadlessAnalysisPrefDialog>((Folder / "AnalysisSettings.json").string());
@@ -40,7 +39,6 @@ class AnalysisOptionsTest : public ::testing::Test {
   void TearDown() override {
     SetAnalysisPrefDlg(nullptr);
     FreeActiveSeqData();
-    std::filesystem::remove_all(Folder);
   }
   void UseData(bool Coding) {
     FreeActiveSeqData();
@@ -59,6 +57,7 @@ class AnalysisOptionsTest : public ::testing::Test {
     return Path;
   }
 
+  test::TTempDir Scratch;  // this test's own folder, removed with the fixture
   std::filesystem::path Folder;
   std::unique_ptr<THeadlessAnalysisPrefDialog> Dialog;
   TScopedRecordingDialogs Dialogs;

@@ -1,3 +1,4 @@
+#include "scratch_dir.h"
 #include "analysis/analysis_prefs.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,10 @@ namespace {
 class AnalysisPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Path = (std::filesystem::temp_directory_path() /
-            ("zova_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
-               .string();
-    std::filesystem::remove(Path);
+    Path = Scratch / "prefs.json";
     IsPrototyper = false;
     IsDeveloper = false;
     EnableSubsamplingAnalyses = false;
-  }
-  void TearDown() override {
-    std::filesystem::remove(Path);
-    std::filesystem::remove(Path + ".damaged");
   }
 
   enum TData { Nuc, Coding, Amino, Dist };
@@ -74,6 +67,7 @@ class AnalysisPrefsTest : public ::testing::Test {
     return -1;
   }
 
+  test::TTempDir Scratch;  // this test's own folder, removed with the fixture
   std::string Path;
   TScopedRecordingDialogs Dialogs;
 };

@@ -1,3 +1,4 @@
+#include "scratch_dir.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,13 @@ namespace {
 class AnalysisPrefDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Path = (std::filesystem::temp_directory_path() /
-            ("zova_prefdlg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json"))
-               .string();
-    std::filesystem::remove(Path);
+    Path = Scratch / "prefs.json";
     IsPrototyper = false;
     ZovaRunMode = zrmGui;
     Dlg = std::make_unique<TAnalysisPrefDlg>(nullptr, Path);
   }
   void TearDown() override {
     Dlg.reset();
-    std::filesystem::remove(Path);
   }
   void Setup(TDistTreeDlgOption Kind, bool Coding = false) {
     TAnalysisPrefs& p = Dlg->Prefs();
@@ -80,6 +77,7 @@ class AnalysisPrefDlgTest : public ::testing::Test {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  test::TTempDir Scratch;  // this test's own folder, removed with the fixture
   std::string Path;
   std::unique_ptr<TAnalysisPrefDlg> Dlg;
   TScopedRecordingDialogs Dialogs;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "scratch_dir.h"
 #include "common/string_list.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
@@ -109,7 +110,8 @@ TEST(LikelihoodTreeCopy, StateDumps) {
   EXPECT_EQ((*T.StateToStringList("why"))[1], "TMLTree.Comment=why");
   EXPECT_EQ(T.Node[0]->DebugString(), "0     \t4   \t-\t-\t0     \t0.10000\t0.00000000\t");
   EXPECT_NE(T.DescString().find("[NoOfSeqs] 4\n"), std::string::npos);
-  const std::string File = (std::filesystem::temp_directory_path() / "zova_mltree_state.txt").string();
+  const test::TTempDir Scratch;
+  const std::string File = Scratch / "zova_mltree_state.txt";
   EXPECT_TRUE(T.StateToFile(File, "x"));
   std::filesystem::remove(File);
   EXPECT_FALSE(T.ExportDebugStrings(File));

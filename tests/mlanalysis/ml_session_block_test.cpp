@@ -202,7 +202,7 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
     b.replace(Offset, Bytes.size(), Bytes);
     return b;
   };
-  auto Spec = [](auto Edit) {
+  auto Edited = [](auto Edit) {
     TBlockSpec s;
     Edit(s);
     return MakeBlock(s);
@@ -231,10 +231,10 @@ TEST(MLSessionBlock, DamagedBlocksAreRefused) {
       {"huge sequence count", Patched(SeqCounts, std::string("\xff\xff\xff\x0f", 4)), "Damaged session data"},
       {"huge site count", Patched(SeqCounts + 4, std::string("\xff\xff\xff\x0f", 4)), "Damaged session data"},
       {"one sequence", Patched(SeqCounts, std::string("\x01\0\0\0", 4)), "Damaged session data"},
-      {"Velocron nodes not 2n - 1", Spec([](TBlockSpec& s) { s.NoOfVelocronNodes = 4; }),
+      {"Velocron nodes not 2n - 1", Edited([](TBlockSpec& s) { s.NoOfVelocronNodes = 4; }),
        "4 Velocron nodes for 3 taxa"},
-      {"sampling times not n", Spec([](TBlockSpec& s) { s.SamplingCount = 2; }), "2 sampling times for 3 taxa"},
-      {"initial-tree flag 2", Spec([](TBlockSpec& s) { s.InitTreeFlag = 2; }), "initial-tree flag 2"},
+      {"sampling times not n", Edited([](TBlockSpec& s) { s.SamplingCount = 2; }), "2 sampling times for 3 taxa"},
+      {"initial-tree flag 2", Edited([](TBlockSpec& s) { s.InitTreeFlag = 2; }), "initial-tree flag 2"},
       {"infinite node rate", Patched(FirstNodeRate, std::string("\0\0\0\0\0\0\0\x80\xff\x7f", 10)),
        "rate for node 0 is not a valid number (probably division by zero)"},
       {"NaN height", Patched(FirstNodeRate + 40, std::string("\0\0\0\0\0\0\0\xc0\xff\x7f", 10)),
