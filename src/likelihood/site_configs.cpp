@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "common/string_list.h"
+#include "likelihood/conf_pair_table.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
 
@@ -44,44 +45,8 @@ std::array<uint8_t, 256> MakeTipAminoCodes() {
 const std::array<uint8_t, 256> TipNucCodes = MakeTipNucCodes();
 const std::array<uint8_t, 256> TipAminoCodes = MakeTipAminoCodes();
 
-// Configuration numbers of pairs, for one node at a time; the scratch of a
-// thread is reused from node to node.
-class TPairNumbers {
- public:
-  void Reset(int32_t NoOfSites) {
-    size_t Cap = 16;
-    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) Cap <<= 1;
-    FKeys.assign(Cap, Empty);
-    FValues.resize(Cap);
-    FMask = Cap - 1;
-    FCount = 0;
-  }
-  // The number of the pair, a new one (Count() + 1) when unseen; IsNew says which.
-  int32_t Find(uint32_t a, uint32_t b, bool& IsNew) {
-    const uint64_t Key = (static_cast<uint64_t>(a) << 32) | b;
-    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20) & FMask;
-    while (FKeys[h] != Empty) {
-      if (FKeys[h] == Key) {
-        IsNew = false;
-        return FValues[h];
-      }
-      h = (h + 1) & FMask;
-    }
-    FKeys[h] = Key;
-    FValues[h] = ++FCount;
-    IsNew = true;
-    return FCount;
-  }
-
- private:
-  static constexpr uint64_t Empty = ~0ull;
-  std::vector<uint64_t> FKeys;
-  std::vector<int32_t> FValues;
-  size_t FMask = 0;
-  int32_t FCount = 0;
-};
-
-thread_local TPairNumbers ConfPairs;
+// The scratch of a thread is reused from node to node.
+thread_local TConfPairTable ConfPairs;
 thread_local std::vector<int32_t> ConfRep;
 
 }  // namespace
@@ -185,7 +150,7 @@ void TMLTree::ResetSiteConfig() {
 void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   if (v->OTU()) return;
   CheckAbort();
-  TPairNumbers& Pairs = ConfPairs;
+  TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
   ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   const int32_t* a = v->des1->conf1.data();
@@ -223,7 +188,7 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     std::copy(t->site1.begin(), t->site1.begin() + k + 1, ConfRep.begin());
     Out = t->conf1;
   } else {
-    TPairNumbers& Pairs = ConfPairs;
+    TConfPairTable& Pairs = ConfPairs;
     Pairs.Reset(NoOfSites);
     const int32_t* a = v->anc->conf0().data();
     const int32_t* b = v->GetSisterNode()->conf1.data();

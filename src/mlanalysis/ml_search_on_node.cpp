@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "likelihood/conf_pair_table.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/model_factory.h"
@@ -77,53 +78,9 @@ struct TMLSubtreeSearcher::TSlot {
   const int32_t* LowerConf() const { return Marked ? Orig->conf1.data() : conf1.data(); }
 };
 
-namespace search_detail {
-
-// Numbers of configuration pairs for one node at a time (open addressing
-// over 64-bit keys); numbers follow the first site that shows each pair.
-class TConfPairTable {
- public:
-  void Reset(int32_t NoOfSites) {
-    size_t Cap = 16;
-    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) Cap <<= 1;
-    if (FKeys.size() != Cap) {
-      FKeys.assign(Cap, Empty);
-      FValues.resize(Cap);
-    } else {
-      std::fill(FKeys.begin(), FKeys.end(), Empty);
-    }
-    FMask = Cap - 1;
-    FCount = 0;
-  }
-  int32_t Find(uint32_t a, uint32_t b, bool& IsNew) {
-    const uint64_t Key = (static_cast<uint64_t>(a) << 32) | b;
-    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20) & FMask;
-    while (FKeys[h] != Empty) {
-      if (FKeys[h] == Key) {
-        IsNew = false;
-        return FValues[h];
-      }
-      h = (h + 1) & FMask;
-    }
-    FKeys[h] = Key;
-    FValues[h] = ++FCount;
-    IsNew = true;
-    return FCount;
-  }
-
- private:
-  static constexpr uint64_t Empty = ~0ull;
-  std::vector<uint64_t> FKeys;
-  std::vector<int32_t> FValues;
-  size_t FMask = 0;
-  int32_t FCount = 0;
-};
-
-}  // namespace search_detail
 
 namespace {
 
-using search_detail::TConfPairTable;
 constexpr int32_t SearchLnLBlock = 64;
 constexpr long double MinGain = 1e-9L;
 constexpr long double SearchBLenDelta = 0.01L;

@@ -142,16 +142,27 @@ TEST(MakeInitialTree, BioNJAndMinimumEvolutionOptionsBuildTheirTrees) {
   EXPECT_LE(FastOLSBranchLength(*MECopy, D), FastOLSBranchLength(NJ, D) + 1e-12);
 }
 
+// Twenty Laurasiatherian taxa with site weights 0, 1, 2, 0, 1, 2, ... and
+// the same alignment with every site repeated that many times.
+struct TResampleCase {
+  TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
+  PArrayOfInt Weights = PArrayOfInt(3180, 0);
+  std::vector<std::string> Expanded = std::vector<std::string>(20);
+  TResampleCase() {
+    for (int32_t Site = 1; Site <= 3179; ++Site) {
+      Weights[static_cast<size_t>(Site)] = Site % 3;
+      for (int32_t i = 0; i < 20; ++i) Expanded[static_cast<size_t>(i)].append(Site % 3, Seqs[i][Site - 1]);
+    }
+  }
+};
+
 TEST(MakeInitialTree, AResampleWeighsTheSitesOfTheDistances) {
   // Site weights 0, 1, 2, 0, 1, 2, ... give the tree of the alignment in
   // which every site is repeated that many times.
-  const TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
-  PArrayOfInt Weights(3180, 0);
-  std::vector<std::string> Expanded(20);
-  for (int32_t Site = 1; Site <= 3179; ++Site) {
-    Weights[static_cast<size_t>(Site)] = Site % 3;
-    for (int32_t i = 0; i < 20; ++i) Expanded[static_cast<size_t>(i)].append(Site % 3, Seqs[i][Site - 1]);
-  }
+  const TResampleCase Case;
+  const TStringList& Seqs = Case.Seqs;
+  const std::vector<std::string>& Expanded = Case.Expanded;
+  PArrayOfInt Weights = Case.Weights;
   auto Weighted = MakeAnalyzer(Seqs);
   Weighted->SetFreqTable(&Weights);
   Weighted->MakeInitialTree(0);
@@ -205,13 +216,10 @@ TEST(MakeInitialTree, AResampleWeighsTheSitesOfTheParsimonyTrees) {
   // scored on the resample (the alignment with every site repeated that many
   // times), so it is shorter there than the start tree of the data as they
   // are, and as short as the start tree made from the repeated alignment.
-  const TStringList Seqs = Slice("laurasiatherian.fasta", 20, 3179);
-  PArrayOfInt Weights(3180, 0);
-  std::vector<std::string> Expanded(20);
-  for (int32_t Site = 1; Site <= 3179; ++Site) {
-    Weights[static_cast<size_t>(Site)] = Site % 3;
-    for (int32_t i = 0; i < 20; ++i) Expanded[static_cast<size_t>(i)].append(Site % 3, Seqs[i][Site - 1]);
-  }
+  const TResampleCase Case;
+  const TStringList& Seqs = Case.Seqs;
+  const std::vector<std::string>& Expanded = Case.Expanded;
+  PArrayOfInt Weights = Case.Weights;
   auto Weighted = MakeAnalyzer(Seqs);
   Weighted->SetFreqTable(&Weights);
   Weighted->MakeInitialTree(3);

@@ -1,0 +1,55 @@
+#pragma once
+// TConfPairTable numbers the pairs of child configurations met at one node
+// (open addressing over 64-bit keys): a pair gets the next number the first
+// time a site shows it. Reset before each node; the storage is kept between
+// nodes when the size does not change, so numbering allocates nothing.
+// One table per thread.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zova {
+
+class TConfPairTable {
+ public:
+  void Reset(int32_t NoOfSites) {
+    size_t Cap = 16;
+    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) Cap <<= 1;
+    if (FKeys.size() != Cap) {
+      FKeys.assign(Cap, Empty);
+      FValues.resize(Cap);
+    } else {
+      std::fill(FKeys.begin(), FKeys.end(), Empty);
+    }
+    FMask = Cap - 1;
+    FCount = 0;
+  }
+  // The number of the pair, a new one (the count so far + 1) when unseen;
+  // IsNew says which.
+  int32_t Find(uint32_t a, uint32_t b, bool& IsNew) {
+    const uint64_t Key = (static_cast<uint64_t>(a) << 32) | b;
+    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20) & FMask;
+    while (FKeys[h] != Empty) {
+      if (FKeys[h] == Key) {
+        IsNew = false;
+        return FValues[h];
+      }
+      h = (h + 1) & FMask;
+    }
+    FKeys[h] = Key;
+    FValues[h] = ++FCount;
+    IsNew = true;
+    return FCount;
+  }
+
+ private:
+  static constexpr uint64_t Empty = ~0ull;
+  std::vector<uint64_t> FKeys;
+  std::vector<int32_t> FValues;
+  size_t FMask = 0;
+  int32_t FCount = 0;
+};
+
+}  // namespace zova
