@@ -192,8 +192,8 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     Pairs.Reset(NoOfSites);
     const int32_t* a = v->anc->conf0().data();
     const int32_t* b = v->GetSisterNode()->conf1.data();
-    // The side is part of the key of the Part's text keys; numbers are per
-    // node, so the pair alone decides.
+    // Numbers are per node and per side (upper tables here), so the pair of
+    // configurations alone decides.
     for (int32_t s = 1; s <= NoOfSites; ++s) {
       bool IsNew;
       const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
