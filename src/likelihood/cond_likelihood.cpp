@@ -24,15 +24,7 @@ double* KernelScratch(int32_t Stride) {
 
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
-  const int32_t S = c->NoOfStates, R = c->NoOfRates;
-  Out.resize(static_cast<size_t>(R) * S * S);
-  for (int32_t r = 0; r < R; ++r) {
-    const double* P = c->ProbOf(r);
-    double* PT = Out.data() + static_cast<size_t>(r) * S * S;
-    for (int32_t k = 0; k < S; ++k)
-      for (int32_t l = 0; l < S; ++l) PT[l * S + k] = P[k * S + l];
-  }
-  return Out.data();
+  return clv::TransposeMatrices(c->Prob.data(), c->NoOfRates, c->NoOfStates, Out);
 }
 
 // The side of a child (or of the sister, for an upper table); Fixed holds

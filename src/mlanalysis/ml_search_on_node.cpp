@@ -266,18 +266,9 @@ void TMLSubtreeSearcher::ResetBLens() {
 
 namespace {
 
-// A slot's matrices (R blocks of S x S, row = upper state) transposed into
-// Out, the form the kernels take.
+// A slot's matrices transposed, the form the kernels take.
 const double* TransposedProb(const std::vector<double>& Prob, int32_t R, int32_t S, std::vector<double>& Out) {
-  const size_t Block = static_cast<size_t>(S) * static_cast<size_t>(S);
-  if (Out.size() < Block * static_cast<size_t>(R)) Out.resize(Block * static_cast<size_t>(R));
-  for (int32_t r = 0; r < R; ++r) {
-    const double* P = Prob.data() + static_cast<size_t>(r) * Block;
-    double* PT = Out.data() + static_cast<size_t>(r) * Block;
-    for (int32_t k = 0; k < S; ++k)
-      for (int32_t l = 0; l < S; ++l) PT[l * S + k] = P[k * S + l];
-  }
-  return Out.data();
+  return clv::TransposeMatrices(Prob.data(), R, S, Out);
 }
 
 // A tip's partials per code: P x tip row, for every code at once.
