@@ -196,6 +196,82 @@ void TDistPack::AddDistAnalysisPrefs(const TStringList& Options) {
     GeneticCode = AnalysisHost().GetCodeTableName();
 }
 
+namespace {
+// The option texts of the options dialog and the flags each one sets.
+struct TTextFlags {
+  const char* Text;
+  TDistType First;
+  TDistType Second;
+};
+constexpr TTextFlags OptionTexts[] = {
+    {"No. of differences", gdNoOfDiff, gdNone},
+    {"p-distance", gdPropDist, gdNone},
+    {"Jukes-Cantor model", gdJukesCantor, gdNone},
+    {"Kimura 2-parameter model", gdKimura2para, gdNone},
+    {"Tajima-Nei model", gdTajimaNei, gdNone},
+    {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
+    {"Tamura 3-parameter model", gdTamura, gdNone},
+    {"Tamura-Nei model", gdTamuraNei, gdNone},
+    {"Hasegawa-Kishino-Yano model", gdHKY, gdNone},
+    {"Maximum Composite Likelihood", gdMCL, gdNone},
+    {"General Time Reversible model", gdREV, gdNone},
+    {"LogDet (Tamura-Kumar)", gdLogDet, gdNone},
+    {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
+    {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
+    {"Nei-Gojobori method (Jukes-Cantor)", gdNeiGojobori, gdJukesCantor},
+    {"Modified Nei-Gojobori method (Proportion)", gdIna, gdPropDist},
+    {"Modified Nei-Gojobori method (Jukes-Cantor)", gdIna, gdJukesCantor},
+    {"Li-Wu-Luo method (Kimura 2-para)", gdLWL, gdNone},
+    {"Pamilo-Bianchi-Li method (Kimura 2-para)", gdPBL, gdNone},
+    {"Kumar method (Kimura 2-para)", gdComeronKumar, gdNone},
+    {"Poisson model", gdPoisson, gdNone},
+    {"Equal input model", gdEqualInput, gdNone},
+    {"Dayhoff model", gdDayhoff, gdNone},
+    {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, gdNone},
+    {"Jones-Taylor-Thornton (JTT) model", gdJones, gdNone},
+    {"JTT with Freqs. (+F) model", gdJonesPi, gdNone},
+    {"WAG model", gdWAG, gdNone},
+    {"WAG with Freqs. (+F) model", gdWAGPi, gdNone},
+    {"LG model", gdLG, gdNone},
+    {"LG with Freqs. (+F) model", gdLGPi, gdNone},
+    {"General Reversible Mitochondrial (mtREV)", gdMtRev24, gdNone},
+    {"mtREV with Freqs. (+F) model", gdMtRev24Pi, gdNone},
+    {"General Reversible Chloroplast (cpREV)", gdCpRev, gdNone},
+    {"cpREV with Freqs. (+F) model", gdCpRevPi, gdNone},
+    {"General Reverse Transcriptase model (rtREV)", gdRtRev, gdNone},
+    {"rtREV with Freqs. (+F) model", gdRtRevPi, gdNone},
+    {"Allele Frequency Distance", gdAlleleFreqDist, gdNone},
+    {"L: No. of Valid Common Sites", gdCommonSites, gdNone},
+    {"All", gdAll, gdNone},
+    {"s: Transitions only", gdNucTsOnly, gdNone},
+    {"v: Transversions only", gdNucTvOnly, gdNone},
+    {"Use s and v separately", gdNucSeparateTsTv, gdNone},
+    {"R = s/v", gdNucRatioTsTv, gdNone},
+    {"s: Synonymous only", gdSynOnly, gdNone},
+    {"n: Nonsynonymous only", gdNonsynOnly, gdNone},
+    {"S: No. of synonymous sites", gdNoOfSynSites, gdNone},
+    {"N: No. of nonsynonymous sites", gdNoOfNonsynSites, gdNone},
+    {"Difference (s - n)", gdDiffSynNonsyn, gdNone},
+    {"Difference (n - s)", gdDiffNonsynSyn, gdNone},
+    {"At 4-fold degenerate sites only", gdSyn4Fold, gdNone},
+    {"At 0-fold degenerate sites only", gdNonsyn0Fold, gdNone},
+    {"No. of 4-fold degenerate sites", gdNoOf4FoldSites, gdNone},
+    {"No. of 0-fold degenerate sites", gdNoOf0FoldSites, gdNone},
+    {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist, gdNone},
+    {"Provosti (1975) Distance", gdProvostiDist, gdNone},
+    {"Rogers (1972) Distance", gdRogersDist, gdNone},
+    {"Nei (1983)", gdNei1983Dist, gdNone},
+    {"Kumar-Gadagkar (2001) Distance", gdKumarGadagkarDist, gdNone},
+    {"Kumar-Gadagkar (2001) Disparity Index", gdKumarGadagkarDisparityDist, gdNone},
+};
+}  // namespace
+
+std::string DistOptionText(TDistType t) {
+  for (const TTextFlags& Row : OptionTexts)
+    if (Row.First == t && Row.Second == gdNone) return Row.Text;
+  return {};
+}
+
 bool TDistPack::AddTypeByStr(const std::string& Text, bool IsCodingData) {
   // Kind of data.
   if (Text == "Syn-Nonsynonymous" || (IsCodingData && (Text == "Amino acid" || Text == "Codon"))) AddType(gdThreeNuc);
@@ -220,73 +296,7 @@ bool TDistPack::AddTypeByStr(const std::string& Text, bool IsCodingData) {
   else if (Text == "Overall Average")
     AddType(gdOverallMean);
 
-  struct TTextFlags {
-    const char* Text;
-    TDistType First;
-    TDistType Second;
-  };
-  static constexpr TTextFlags Table[] = {
-      {"No. of differences", gdNoOfDiff, gdNone},
-      {"p-distance", gdPropDist, gdNone},
-      {"Jukes-Cantor model", gdJukesCantor, gdNone},
-      {"Kimura 2-parameter model", gdKimura2para, gdNone},
-      {"Tajima-Nei model", gdTajimaNei, gdNone},
-      {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
-      {"Tamura 3-parameter model", gdTamura, gdNone},
-      {"Tamura-Nei model", gdTamuraNei, gdNone},
-      {"Hasegawa-Kishino-Yano model", gdHKY, gdNone},
-      {"Maximum Composite Likelihood", gdMCL, gdNone},
-      {"General Time Reversible model", gdREV, gdNone},
-      {"LogDet (Tamura-Kumar)", gdLogDet, gdNone},
-      {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
-      {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
-      {"Nei-Gojobori method (Jukes-Cantor)", gdNeiGojobori, gdJukesCantor},
-      {"Modified Nei-Gojobori method (Proportion)", gdIna, gdPropDist},
-      {"Modified Nei-Gojobori method (Jukes-Cantor)", gdIna, gdJukesCantor},
-      {"Li-Wu-Luo method (Kimura 2-para)", gdLWL, gdNone},
-      {"Pamilo-Bianchi-Li method (Kimura 2-para)", gdPBL, gdNone},
-      {"Kumar method (Kimura 2-para)", gdComeronKumar, gdNone},
-      {"Poisson model", gdPoisson, gdNone},
-      {"Equal input model", gdEqualInput, gdNone},
-      {"Dayhoff model", gdDayhoff, gdNone},
-      {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, gdNone},
-      {"Jones-Taylor-Thornton (JTT) model", gdJones, gdNone},
-      {"JTT with Freqs. (+F) model", gdJonesPi, gdNone},
-      {"WAG model", gdWAG, gdNone},
-      {"WAG with Freqs. (+F) model", gdWAGPi, gdNone},
-      {"LG model", gdLG, gdNone},
-      {"LG with Freqs. (+F) model", gdLGPi, gdNone},
-      {"General Reversible Mitochondrial (mtREV)", gdMtRev24, gdNone},
-      {"mtREV with Freqs. (+F) model", gdMtRev24Pi, gdNone},
-      {"General Reversible Chloroplast (cpREV)", gdCpRev, gdNone},
-      {"cpREV with Freqs. (+F) model", gdCpRevPi, gdNone},
-      {"General Reverse Transcriptase model (rtREV)", gdRtRev, gdNone},
-      {"rtREV with Freqs. (+F) model", gdRtRevPi, gdNone},
-      {"Allele Frequency Distance", gdAlleleFreqDist, gdNone},
-      {"L: No. of Valid Common Sites", gdCommonSites, gdNone},
-      {"All", gdAll, gdNone},
-      {"s: Transitions only", gdNucTsOnly, gdNone},
-      {"v: Transversions only", gdNucTvOnly, gdNone},
-      {"Use s and v separately", gdNucSeparateTsTv, gdNone},
-      {"R = s/v", gdNucRatioTsTv, gdNone},
-      {"s: Synonymous only", gdSynOnly, gdNone},
-      {"n: Nonsynonymous only", gdNonsynOnly, gdNone},
-      {"S: No. of synonymous sites", gdNoOfSynSites, gdNone},
-      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites, gdNone},
-      {"Difference (s - n)", gdDiffSynNonsyn, gdNone},
-      {"Difference (n - s)", gdDiffNonsynSyn, gdNone},
-      {"At 4-fold degenerate sites only", gdSyn4Fold, gdNone},
-      {"At 0-fold degenerate sites only", gdNonsyn0Fold, gdNone},
-      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites, gdNone},
-      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites, gdNone},
-      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist, gdNone},
-      {"Provosti (1975) Distance", gdProvostiDist, gdNone},
-      {"Rogers (1972) Distance", gdRogersDist, gdNone},
-      {"Nei (1983)", gdNei1983Dist, gdNone},
-      {"Kumar-Gadagkar (2001) Distance", gdKumarGadagkarDist, gdNone},
-      {"Kumar-Gadagkar (2001) Disparity Index", gdKumarGadagkarDisparityDist, gdNone},
-  };
-  for (const TTextFlags& Row : Table) {
+  for (const TTextFlags& Row : OptionTexts) {
     if (Text == Row.Text) {
       AddType(Row.First);
       if (Row.Second != gdNone) AddType(Row.Second);

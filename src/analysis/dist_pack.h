@@ -29,6 +29,11 @@ namespace zova {
 // The member's own name ("gdKimura2para"); empty outside the enumeration.
 std::string DistTypeName(TDistType t);
 
+// The text of the options dialog that chooses member t alone ("Maximum
+// Composite Likelihood", "Use s and v separately"); empty when no option text
+// chooses it by itself (the codon methods, which come with a correction).
+std::string DistOptionText(TDistType t);
+
 // ---- Names and citation keys of single members (dist_pack_names.cpp) ----
 // A member that a function does not handle is a missing case: in developer
 // mode it raises; otherwise it tells the user through an information box and

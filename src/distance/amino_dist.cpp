@@ -1,5 +1,6 @@
 #include "distance/amino_dist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,6 +45,22 @@ void TAminoDist::PrepareSiteData() {
   if (total > 0)
     for (long double& f : freqs) f /= total;
   FModel = std::make_shared<const TAminoModelEigen>(BuildAminoModelEigen(*table, total > 0 ? &freqs : nullptr));
+}
+
+std::string TAminoDist::UnimplementedOptions(bool Simultaneous) const {
+  // The joint estimate has its own refusal (DoSimultaneousAnalysis).
+  if (Simultaneous || FDistComponent == gdCommonSites || FCompositionMeasure != gdNone) return {};
+  switch (FDistModel) {
+    case gdNoOfDiff:
+    case gdPropDist:
+    case gdPoisson:
+    case gdEqualInput:
+    case gdTestRandom:
+      return {};
+    default:
+      if (AminoModelTable(FDistModel)) return {};
+      return NotImplementedMessage("amino-acid sequences", FDistModel);
+  }
 }
 
 void TAminoDist::ShareSiteDataWith(TSeqDistBase& Worker) const {
@@ -92,8 +109,8 @@ void TAminoDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   }
   FCurD = InvalidDistValue;
   if (L <= 0)
-    SetErrorStatus(HC_NoCommonSites, "No common sites were found for the sequence pair (" + std::to_string(i + 1) + "," +
-                                         std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
+    SetErrorStatus(HC_NoCommonSites, "No common sites were found for the sequence pair (" + std::to_string(i + 1) +
+                                         "," + std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
   const long double p = static_cast<long double>(nd) / L;
 
   // The composition measures record their own failures and raise nothing.
@@ -168,7 +185,10 @@ bool TAminoDist::ComputeModelDistance(long double p, int32_t L, int32_t& Code) {
     default:
       break;
   }
-  if (!FModel) return true;  // no such model: the distance stays missing
+  if (!FModel) {  // refused before the pairs; kept so that a pair never passes without a distance
+    Code = HC_Unexpected_Error;
+    return false;
+  }
   const double d = ComputeMatrixDist(FPairMatrix, L);
   if (d <= InvalidDistValue) {
     Code = HC_Unexpected_Error;
@@ -195,6 +215,10 @@ double TAminoDist::ComputeMatrixDist(const TAminoPairMatrix& F, int32_t /*L*/) {
   for (int a = 0; a < 20; ++a)
     for (int b = 0; b < 20; ++b)
       if (F[a][b] != 0) FCells.push_back({a, b, F[a][b]});
+  // Without a difference every term F_aa ln P_aa(t) falls from t = 0 on (each
+  // P_aa is a sum of decaying terms, with or without gamma rates), so the
+  // estimate is exactly 0, not the iteration's floor of 0.0001 PAM units.
+  if (std::all_of(FCells.begin(), FCells.end(), [](const auto& c) { return c[0] == c[1]; })) return 0;
 
   const long double alpha = FGammaPara;
   long double t = 10, tPrev = 10, step = 5;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "distance/amino_model_eigen.h"
@@ -51,6 +52,9 @@ class TAminoDist : public TSeqDistBase {
  protected:
   void PrepareSiteData() override;
   void ShareSiteDataWith(TSeqDistBase& Worker) const override;
+  // The models of the table above and the empirical models with a published
+  // table; the composition measures and the count of compared sites with any.
+  std::string UnimplementedOptions(bool Simultaneous) const override;
 
  private:
   // The model distance of the pair; false with the failure code in Code.

@@ -73,8 +73,8 @@ TNucDist::TPairStats TNucDist::PairStats() const {
     }
     s.P1 = (N[gdBaseA][gdBaseG] + N[gdBaseG][gdBaseA]) / s.L;
     s.P2 = (N[gdBaseT][gdBaseC] + N[gdBaseC][gdBaseT]) / s.L;
-    s.Q = (N[gdBaseA][gdBaseT] + N[gdBaseT][gdBaseA] + N[gdBaseA][gdBaseC] + N[gdBaseC][gdBaseA] +
-           N[gdBaseG][gdBaseT] + N[gdBaseT][gdBaseG] + N[gdBaseG][gdBaseC] + N[gdBaseC][gdBaseG]) /
+    s.Q = (N[gdBaseA][gdBaseT] + N[gdBaseT][gdBaseA] + N[gdBaseA][gdBaseC] + N[gdBaseC][gdBaseA] + N[gdBaseG][gdBaseT] +
+           N[gdBaseT][gdBaseG] + N[gdBaseG][gdBaseC] + N[gdBaseC][gdBaseG]) /
           s.L;
   }
   return s;
@@ -89,6 +89,42 @@ long double TNucDist::GetBaseFreq(int32_t Base, long double L) const {
 void TNucDist::SetPairError(int32_t Code, const char* Msg) {
   FErrorCode = Code;
   FErrorMessage = Msg;
+}
+
+std::string TNucDist::UnimplementedOptions(bool Simultaneous) const {
+  constexpr const char* Data = "nucleotide sequences";
+  if (FDistComponent == gdCommonSites) return {};  // counted before any model
+  if (Simultaneous) {
+    if (FDistModel != gdMCL && FDistModel != gdTamuraNei) return NotImplementedMessage(Data, FDistModel);
+    if (FDistComponent == gdNucSeparateTsTv) return NotImplementedMessage(Data, FDistComponent, FDistModel);
+    return {};
+  }
+  switch (FDistModel) {
+    case gdNoOfDiff:
+      // The composition measures ignore the component.
+      if (FCompositionMeasure == gdDisparityIndexTest || FCompositionMeasure == gdDisparityIndex ||
+          FCompositionMeasure == gdCompositionDistance)
+        return {};
+      [[fallthrough]];
+    case gdPropDist:
+    case gdKimura2para:
+    case gdTamura:
+    case gdTamuraNei:
+      if (FDistComponent == gdNucSeparateTsTv) return NotImplementedMessage(Data, FDistComponent, FDistModel);
+      return {};
+    case gdJukesCantor:
+    case gdTajimaNei:
+    case gdLogDet:
+    case gdEmbryoWhole:
+    case gdEmbryoExpression:
+    case gdEmbryoWtd:
+    case gdTestRandom:
+    case gdAlleleFreqDist:
+      return {};
+    default:
+      // Maximum composite likelihood estimates all pairs at once (ComputeDistancesSE).
+      return NotImplementedMessage(Data, FDistModel);
+  }
 }
 
 void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
@@ -106,8 +142,8 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
     return;
   }
   if (s.L < 1)
-    SetErrorStatus(HC_NoCommonSites, "No common sites were found for the sequence pair (" + std::to_string(i + 1) + "," +
-                                         std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
+    SetErrorStatus(HC_NoCommonSites, "No common sites were found for the sequence pair (" + std::to_string(i + 1) +
+                                         "," + std::to_string(j + 1) + ")." + NoCommonSitesExplanation);
   const uint8_t* seq1 = FSequences[static_cast<size_t>(i)];
   const uint8_t* seq2 = FSequences[static_cast<size_t>(j)];
   const int32_t nd = static_cast<int32_t>(s.nd);

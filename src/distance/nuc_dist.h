@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/char_codes.h"
@@ -54,6 +55,10 @@ class TNucDist : public TSeqDistBase {
  protected:
   void PrepareSiteData() override;
   void ShareSiteDataWith(TSeqDistBase& Worker) const override;
+  // Pair by pair: the models of the dispatch, with "s and v separately" only
+  // where the model ignores the component. Jointly: Tamura-Nei (and its
+  // maximum composite likelihood form) and the number of compared sites.
+  std::string UnimplementedOptions(bool Simultaneous) const override;
 
  private:
   void PackSequences(bool OnWorkers);
@@ -65,7 +70,7 @@ class TNucDist : public TSeqDistBase {
   // Quantities of the counted pair.
   struct TPairStats {
     long double L = 0, nd = 0;
-    long double P1 = 0, P2 = 0, Q = 0;  // A<->G, T<->C, transversions (both orders), over L
+    long double P1 = 0, P2 = 0, Q = 0;      // A<->G, T<->C, transversions (both orders), over L
     std::array<long double, 4> f1{}, f2{};  // base frequencies of each sequence
     long double P() const { return P1 + P2; }
   };

@@ -377,7 +377,8 @@ bool TMclEstimator::Run(PDistanceMatrix& D) {
       d = c.RY < 1e-12L ? std::numeric_limits<long double>::quiet_NaN() : (c.AG * FK1 + c.TC * FK2) / c.RY;
     else
       return;
-    D[i][j] = std::isfinite(d) ? static_cast<double>(d) : InvalidDistValue;
+    // + 0.0: a zero estimate is stored as +0, never as -0.
+    D[i][j] = std::isfinite(d) ? static_cast<double>(d) + 0.0 : InvalidDistValue;
   });
   return true;
 }

@@ -132,7 +132,8 @@ void TSeqDistBase::CheckBasicInfo() {
 
 void TSeqDistBase::CheckFreqInfo() {
   if (HasFreqTable() && NoOfFreqSites() > FNoOfSites)
-    SetErrorStatus(HC_Unexpected_Error, "Invalid bootstrap resample/site frequency information in distance computation.");
+    SetErrorStatus(HC_Unexpected_Error,
+                   "Invalid bootstrap resample/site frequency information in distance computation.");
 }
 
 void TSeqDistBase::CheckGroupInfo() {
@@ -151,7 +152,8 @@ void TSeqDistBase::CheckGroupInfo() {
     if (size == 0) SetErrorStatus(HC_Unexpected_Error, "At least one group/cluster contains 0 sequences.");
     if (size >= 2) ++multi;
   }
-  if (FCompType == gdWithinGroupMean && multi == 0) SetErrorStatus(HC_NotEnoughGroups, "No multi-sequence groups found.");
+  if (FCompType == gdWithinGroupMean && multi == 0)
+    SetErrorStatus(HC_NotEnoughGroups, "No multi-sequence groups found.");
   if (FCompType == gdNetGroupMean && multi < 2)
     SetErrorStatus(HC_NotEnoughGroups, "At least two groups with two or more sequences needed.");
   if ((FCompType == gdAvgDiversityWithinSubPops || FCompType == gdInterPopDiversity ||
@@ -196,11 +198,40 @@ void TSeqDistBase::CheckMemory() {
   if (!ok) SetErrorStatus(HC_Unexpected_Error, "Distance computer doesn't have (was not provided with) enough memory.");
 }
 
-void TSeqDistBase::RunChecks() {
+std::string TSeqDistBase::UnimplementedOptions(bool /*Simultaneous*/) const { return {}; }
+
+namespace {
+// How the options dialog names an option; the member's own name when no
+// option text chooses it alone.
+std::string DistOptionCaption(TDistType t) {
+  std::string text = DistOptionText(t);
+  if (text.empty()) text = DistModelName(t);
+  if (text.empty()) text = DistTypeName(t);
+  return text;
+}
+}  // namespace
+
+std::string TSeqDistBase::NotImplementedMessage(const char* Data, TDistType Option, TDistType With) {
+  const std::string start = std::string("Distances between ") + Data + " cannot be computed";
+  if (Option == gdNone && With == gdNone) return start + ": no distance model or method was chosen.";
+  if (Option == gdNone)
+    return start + " with the option \"" + DistOptionCaption(With) + "\": nothing to compute was chosen.";
+  std::string msg = start + " with the option \"" + DistOptionCaption(Option) + "\"";
+  if (With != gdNone) msg += " together with \"" + DistOptionCaption(With) + "\"";
+  return msg + ": no such computation is implemented.";
+}
+
+void TSeqDistBase::CheckOptions(bool Simultaneous) {
+  const std::string reason = UnimplementedOptions(Simultaneous);
+  if (!reason.empty()) SetErrorStatus(HC_Unexpected_Error, reason);
+}
+
+void TSeqDistBase::RunChecks(bool Simultaneous) {
   CheckBasicInfo();
   CheckFreqInfo();
   CheckGroupInfo();
   CheckMemory();
+  CheckOptions(Simultaneous);
 }
 
 // ---- Progress and cancellation ----
@@ -302,8 +333,9 @@ int64_t MillisecondsNow() {
 }
 }  // namespace
 
-void TSeqDistBase::ForEachPair(const std::function<void(int32_t Worker, TSeqDistBase& Computer, int32_t i, int32_t j)>& Body,
-                               bool ReportProgress) {
+void TSeqDistBase::ForEachPair(
+    const std::function<void(int32_t Worker, TSeqDistBase& Computer, int32_t i, int32_t j)>& Body,
+    bool ReportProgress) {
   EnsureWorkers();
   PrepareSiteData();
   for (auto& w : FWorkerCopies) ShareSiteDataWith(*w);
@@ -410,7 +442,9 @@ void TSeqDistBase::ComputeAllPairs(const std::function<void(int32_t i, int32_t j
           c.FCurD = InvalidDistValue;
           c.FCurV = InvalidDistValue;
         }
-        Store(i, j, c.FCurD, c.FCurV);
+        // A formula such as -0.75 ln(1) gives -0, which would print as "-0.0";
+        // adding +0 leaves every other value as it is.
+        Store(i, j, c.FCurD + 0.0, c.FCurV + 0.0);
       },
       ReportProgress);
 }

@@ -28,11 +28,13 @@
 // draw from generators derived from the pack's seed and the replicate or pair
 // number.
 //
-// Failures: input errors and failed pairs (when FRaiseOnInvalidDist is true)
-// raise EDistComputationError with a numbered code, also kept in FErrorCode
-// and FErrorMessage. A stop asked by the user, through the cancel callback or
-// the abort check, raises EAbort and records code 4524; a stopped computation
-// never returns as a success.
+// Failures: input errors, options the computer has no formula for, and
+// failed pairs (when FRaiseOnInvalidDist is true) raise EDistComputationError
+// with a numbered code, also kept in FErrorCode and FErrorMessage. A stop
+// asked by the user, through the cancel callback or the abort check, raises
+// EAbort and records code 4524; a stopped computation never returns as a
+// success. A distance of 0 is stored as +0, never as -0 (which prints as
+// "-0.0").
 //
 // Files: seq_dist_base.cpp (options, checks, progress, errors),
 // seq_dist_compute.cpp (the pairwise, bootstrap and simultaneous paths),
@@ -79,7 +81,8 @@ extern const char* const NoCommonSitesExplanation;
 
 class EDistComputationError : public EZovaError {
  public:
-  EDistComputationError(const std::string& Msg, int32_t ErrorCode) : EZovaError(Msg, ErrorCode), FErrorCode(ErrorCode) {}
+  EDistComputationError(const std::string& Msg, int32_t ErrorCode)
+      : EZovaError(Msg, ErrorCode), FErrorCode(ErrorCode) {}
   int32_t ErrorCode() const { return FErrorCode; }
   const char* ClassName() const override { return "EDistComputationError"; }
 
@@ -251,6 +254,16 @@ class TSeqDistBase {
   // FNoOfFreqSites with a table, else FNoOfSites.
   int32_t ComputeIterateLen() const { return FFreqTable.empty() ? FNoOfSites : NoOfFreqSites(); }
 
+  // Why this computer cannot compute the chosen options (a model, correction
+  // or component it has no formula for), empty when it can; Simultaneous asks
+  // about the joint estimate. Checked with the inputs, before any pair, so
+  // that such a choice fails with its reason instead of ending "successfully"
+  // with no distance at all.
+  virtual std::string UnimplementedOptions(bool Simultaneous) const;
+  // That reason for Option, chosen with With (gdNone: alone), on Data
+  // ("nucleotide sequences").
+  static std::string NotImplementedMessage(const char* Data, TDistType Option, TDistType With = gdNone);
+
   // Runs Body(Worker, Computer, i, j) for every pair j < i over the worker
   // threads, Computer being this computer (worker 0) or a worker copy; rows are handed out from
   // the longest. The calling thread polls the abort check per row and, with
@@ -261,8 +274,7 @@ class TSeqDistBase {
   // ForEachPair with DoPairwiseAnalysis under the pair guard: a failing pair
   // records its indices and raises again when FRaiseOnInvalidDist, else gets
   // the invalid value. Store receives each pair's FCurD and FCurV.
-  void ComputeAllPairs(const std::function<void(int32_t i, int32_t j, double D, double V)>& Store,
-                       bool ReportProgress);
+  void ComputeAllPairs(const std::function<void(int32_t i, int32_t j, double D, double V)>& Store, bool ReportProgress);
   // Workers of the current computation (this computer included); made on first use.
   void EnsureWorkers();
   void ReleaseWorkers();
@@ -292,7 +304,9 @@ class TSeqDistBase {
   void CheckFreqInfo();
   void CheckGroupInfo();
   void CheckMemory();
-  void RunChecks();
+  // 4523 with the reason of UnimplementedOptions.
+  void CheckOptions(bool Simultaneous);
+  void RunChecks(bool Simultaneous);
   // seq_dist_compute.cpp
   bool ComputeFastExclusivePairwiseDistances();
   bool ComputeFastExclusivePairwiseDistancesSE();

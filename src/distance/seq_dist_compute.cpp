@@ -27,7 +27,7 @@ class TWorkerRelease {
 bool TSeqDistBase::ComputeDistances() {
   FStartTime = Now();
   FIsAborted = false;
-  RunChecks();
+  RunChecks(false);
   TWorkerRelease release([this] { ReleaseWorkers(); });
   if (FCompType == gdPairwise && FVarType != gdBootstrapVar) {
     ComputeFastExclusivePairwiseDistances();
@@ -50,7 +50,7 @@ bool TSeqDistBase::ComputeDistances() {
 }
 
 bool TSeqDistBase::ComputeFastExclusivePairwiseDistances() {
-  RunChecks();
+  RunChecks(false);
   FProgressCounter = 0;
   if (FShowProgress) UpdateProgress(0, "Status", "Computing distances");
   const bool withVar = FVarType == gdAnalyticalVar || FVarType == gdMonteCarloTest;
@@ -100,7 +100,7 @@ void TSeqDistBase::RunBootstrapPhase() {
 
 bool TSeqDistBase::ComputeDistancesSE() {
   FIsAborted = false;
-  RunChecks();
+  RunChecks(true);
   TWorkerRelease release([this] { ReleaseWorkers(); });
   if (FCompType == gdPairwise && FVarType != gdBootstrapVar) return ComputeFastExclusivePairwiseDistancesSE();
   AllocateMatrices();
@@ -116,8 +116,9 @@ bool TSeqDistBase::ComputeDistancesSE() {
 }
 
 bool TSeqDistBase::ComputeFastExclusivePairwiseDistancesSE() {
-  RunChecks();
-  if (FCompType != gdPairwise || FVarType == gdBootstrapVar) SetErrorStatus(HC_Unexpected_Error, "Invalid function call.");
+  RunChecks(true);
+  if (FCompType != gdPairwise || FVarType == gdBootstrapVar)
+    SetErrorStatus(HC_Unexpected_Error, "Invalid function call.");
   FProgressIncrement = 1;
   FProgressCounter = 0;
   DoSimultaneousAnalysis(*FDistMat, true);

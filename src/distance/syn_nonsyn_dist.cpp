@@ -3,6 +3,7 @@
 
 #include "distance/syn_nonsyn_dist.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/dist_pack.h"
@@ -36,8 +37,8 @@ void TSynNonsynDist::SetCodeTable(const std::string& CodeTable) {
     info->SetCodeTable(CodeTable);
     FCodonInfo = std::move(info);
   } catch (const std::exception& e) {
-    throw EZovaError("An error has occured when attempting to set the Code Table (SetCodeTable(" + CodeTable + ")).\n\r" +
-                     e.what());
+    throw EZovaError("An error has occured when attempting to set the Code Table (SetCodeTable(" + CodeTable +
+                     ")).\n\r" + e.what());
   }
 }
 
@@ -57,12 +58,48 @@ bool TSynNonsynDist::ComputeDistances() {
   }
   if (!info.DsDnGenerated) info.GenerateDsDnMatrices();
   for (int32_t c = 0; c < 64; ++c)
-    for (int32_t p = 0; p < 3; ++p) FRedundancy[static_cast<size_t>(c)][static_cast<size_t>(p)] =
-                                        info.GetExtendedRedundancy(static_cast<uint8_t>(c), p);
+    for (int32_t p = 0; p < 3; ++p)
+      FRedundancy[static_cast<size_t>(c)][static_cast<size_t>(p)] =
+          info.GetExtendedRedundancy(static_cast<uint8_t>(c), p);
   return TSeqDistBase::ComputeDistances();
 }
 
 void TSynNonsynDist::DoSimultaneousAnalysis(PDistanceMatrix& /*D*/, bool /*IsMainEstimate*/) {}
+
+std::string TSynNonsynDist::UnimplementedOptions(bool Simultaneous) const {
+  constexpr const char* Data = "coding sequences";
+  const auto isOneOf = [](TDistType t, std::initializer_list<TDistType> Set) {
+    return std::find(Set.begin(), Set.end(), t) != Set.end();
+  };
+  if (Simultaneous) return NotImplementedMessage(Data, gdMCL);
+  switch (FDistModel) {
+    case gdNeiGojobori:
+    case gdIna: {
+      const bool ina = FDistModel == gdIna;
+      if (!isOneOf(FDistCorrection, {gdNoOfDiff, gdPropDist, gdJukesCantor}) &&
+          !(ina && FDistCorrection == gdKimura2para))
+        return NotImplementedMessage(Data, FDistCorrection, FDistModel);
+      if (FSelectionTest != gdNone) return {};
+      if (!isOneOf(FDistComponent, {gdSynOnly, gdNonsynOnly, gdRatioSynNonsyn, gdRatioNonsynSyn, gdDiffSynNonsyn,
+                                    gdDiffNonsynSyn, gdNoOfSynSites, gdNoOfNonsynSites}))
+        return NotImplementedMessage(Data, FDistComponent, FDistModel);
+      return {};
+    }
+    case gdLWL:
+    case gdPBL:
+    case gdComeronKumar:
+      // The Z-test's hypothesis arrives as the component; Fisher's test has no degeneracy form.
+      if (FSelectionTest == gdExactTest || FSelectionTest == gdMcdonaldKreitmanTest)
+        return NotImplementedMessage(Data, FSelectionTest, FDistModel);
+      if (!isOneOf(FDistComponent, {gdSynOnly, gdNonsynOnly, gdRatioSynNonsyn, gdRatioNonsynSyn, gdDiffSynNonsyn,
+                                    gdDiffNonsynSyn, gdPurifySelTest, gdNeutralEvolTest, gdPosSelTest, gdNonsyn0Fold,
+                                    gdSyn4Fold, gdNoOf0FoldSites, gdNoOf4FoldSites}))
+        return NotImplementedMessage(Data, FDistComponent, FDistModel);
+      return {};
+    default:
+      return NotImplementedMessage(Data, FDistModel);
+  }
+}
 
 void TSynNonsynDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   FCurD = InvalidDistValue;
@@ -253,8 +290,9 @@ void TSynNonsynDist::NeiGojoboriAnalysis(int32_t i, int32_t j) {
   N /= 2;
   const long double pS = S > 0 ? Sd / S : 10;
   const long double pN = N > 0 ? Nd / N : 10;
-  FinishPair(S, N, Sd, Nd, pS, pN, true, pS > pN, [&] { return CorrectProportion(pS, S); },
-             [&] { return CorrectProportion(pN, N); });
+  FinishPair(
+      S, N, Sd, Nd, pS, pN, true, pS > pN, [&] { return CorrectProportion(pS, S); },
+      [&] { return CorrectProportion(pN, N); });
 }
 
 // ---- Ina ----
@@ -286,8 +324,9 @@ void TSynNonsynDist::InaAnalysis(int32_t i, int32_t j) {
   const long double pN = N > 0 ? Nd / N : 10;
   // The Fisher test runs when the rounded nonsynonymous proportion is not the smaller.
   const long double sR = std::ceil(S), nR = std::round(S + N) - sR, sdR = std::ceil(Sd), ndR = std::floor(Nd);
-  FinishPair(S, N, Sd, Nd, pS, pN, false, !(ndR / nR >= sdR / sR), [&] { return CorrectTriple(TsS, TvS, S); },
-             [&] { return CorrectTriple(TsN, TvN, N); });
+  FinishPair(
+      S, N, Sd, Nd, pS, pN, false, !(ndR / nR >= sdR / sR), [&] { return CorrectTriple(TsS, TvS, S); },
+      [&] { return CorrectTriple(TsN, TvN, N); });
 }
 
 template <class TSyn, class TNonsyn>

@@ -73,6 +73,12 @@ class TSynNonsynDist : public TSeqDistBase {
 
  protected:
   void ShareSiteDataWith(TSeqDistBase& Worker) const override;
+  // Nei-Gojobori (differences, proportion, Jukes-Cantor) and Ina (also
+  // Kimura) with dS, dN, their ratios and differences, the numbers of sites
+  // and the selection tests; the degeneracy methods with dS, dN, ratios,
+  // differences, the Z-test hypotheses and the 0- and 4-fold results. No
+  // joint estimate.
+  std::string UnimplementedOptions(bool Simultaneous) const override;
 
  private:
   // (distance, variance) of one proportion or triple under the chosen correction.

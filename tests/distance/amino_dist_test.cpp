@@ -1,17 +1,17 @@
 // Amino-acid distances: hand-computed corrections, the failure cases, the
 // derived eigen systems of the empirical models and the "+F" models.
 
+#include "distance/amino_dist.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "distance/amino_dist.h"
 #include "distance/amino_model_eigen.h"
 #include "distance_test_support.h"
 
 namespace zova::test_distance {
 namespace {
-
 
 TPairOutcome AminoPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
                        double Gamma = 0) {
@@ -93,10 +93,35 @@ TEST(AminoDist, FailuresGiveTheirCodes) {
   EXPECT_EQ(runaway.Code, HC_Unexpected_Error);
 }
 
+// A pack without a protein model (here a nucleotide model on protein data)
+// ends the computation with the reason instead of a matrix without distances.
+TEST(AminoDist, AModelWithoutAFormulaIsRefused) {
+  for (const auto& flags : {std::vector<TDistType>{}, std::vector<TDistType>{gdKimura2para}}) {
+    TDistPack pack = MakePack({gdAmino, gdPairwise});
+    for (TDistType t : flags) pack.AddType(t);
+    TAminoDist computer;
+    const TRunError e = ComputationError(computer, pack, CodeAminoAcids({A20, A20}));
+    EXPECT_EQ(e.Code, HC_Unexpected_Error);
+    EXPECT_EQ(e.Message,
+              "Distances between amino-acid sequences cannot be computed: no distance model or method was chosen.");
+  }
+  // The count of compared sites needs no model.
+  TDistPack sites = MakePack({gdAmino, gdPairwise, gdCommonSites});
+  TAminoDist computer;
+  EXPECT_EQ(ComputationError(computer, sites, CodeAminoAcids({A20, A20})).Code, 0);
+}
+
 TEST(AminoDist, EmpiricalModels) {
-  // Identical sequences: the iteration stops at its floor of 0.0001 PAM units.
-  for (TDistType m : {gdDayhoff, gdJones, gdDayhoffPi, gdJonesPi, gdWAG, gdLG})
-    EXPECT_NEAR(AminoPair(A20, A20, {m}).D, 0.000001, 1e-12) << DistTypeName(m);
+  // Identical sequences: the likelihood is largest at t = 0, so the estimate
+  // is exactly +0 (not the iteration's floor), with or without gamma rates;
+  // so are the corrections of p = 0.
+  for (TDistType m : {gdDayhoff, gdJones, gdDayhoffPi, gdJonesPi, gdWAG, gdLG, gdMtRev24, gdCpRevPi, gdRtRev, gdPoisson,
+                      gdEqualInput, gdNoOfDiff, gdPropDist})
+    for (double gamma : {0.0, 0.7}) {
+      const TPairOutcome r = gamma > 0 ? AminoPair(A20, A20, {m, gdGamma}, gamma) : AminoPair(A20, A20, {m});
+      EXPECT_EQ(r.D, 0.0) << DistTypeName(m) << gamma;
+      EXPECT_FALSE(std::signbit(r.D)) << DistTypeName(m) << gamma;
+    }
   // "+F" models compute, and differ from the models' own frequencies on
   // skewed data; with gamma rates the distance grows.
   const std::string a = "AAAAAAAAAALLLLLLLLLLKKKKKGGGGGSSSSSEEEEE", b = "AAAAAAAASALLLLLLILLLKKRKKGGGAGSSTSSEEDEE";

@@ -152,4 +152,38 @@ TPairOutcome ComputePair(TComputer& Computer, const TDistPack& Pack, const TCode
   return {run.D[1][0], run.V[1][0], Computer.FErrorCode, Computer.FErrorMessage};
 }
 
+// The error that ends a computation over all pairs of Seqs, by the joint
+// path (ComputeDistancesSE) or pair by pair, with failed pairs only marked
+// missing; code 0 when it ends without one.
+struct TRunError {
+  int32_t Code = 0;
+  std::string Message;
+};
+
+template <class TComputer>
+TRunError ComputationError(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs, bool Joint = false) {
+  const int32_t n = static_cast<int32_t>(Seqs.Rows.size());
+  PDistanceMatrix D = NewDistMatrix(n, true), V = NewDistMatrix(n, true);
+  double overall = 0, overallVar = 0;
+  Computer.SetDistPack(Pack);
+  Computer.FSequences = Seqs.Pointers();
+  Computer.FNoOfSeqs = n;
+  Computer.FNoOfSites = Seqs.NoOfSites();
+  Computer.FDistMat = &D;
+  Computer.FVarMat = &V;
+  Computer.FOverallMeanDist = &overall;
+  Computer.FOverallMeanVar = &overallVar;
+  Computer.FRaiseOnInvalidDist = false;
+  Computer.FNoOfThreads = 1;
+  try {
+    if (Joint)
+      Computer.ComputeDistancesSE();
+    else
+      Computer.ComputeDistances();
+  } catch (const EDistComputationError& e) {
+    return {e.ErrorCode(), e.what()};
+  }
+  return {};
+}
+
 }  // namespace zova::test_distance

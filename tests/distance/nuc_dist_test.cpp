@@ -3,19 +3,20 @@
 // tests/fixtures/distance/make_formula_fixtures.R), and hand-computed edge
 // cases of every measure.
 
+#include "distance/nuc_dist.h"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "distance/nuc_dist.h"
 #include "distance_test_support.h"
 
 namespace zova::test_distance {
 namespace {
 
-
 TPairOutcome NucPair(const std::string& A, const std::string& B, std::initializer_list<TDistType> Flags,
-                    double Gamma = 0, const std::vector<int32_t>& Weights = {}) {
+                     double Gamma = 0, const std::vector<int32_t>& Weights = {}) {
   TDistPack pack = MakePack({gdOneNuc, gdPairwise}, Gamma);
   for (TDistType t : Flags) pack.AddType(t);
   TNucDist computer;
@@ -44,14 +45,16 @@ TEST(NucDist, PublishedFormulasOfModelsApeLacks) {
   const struct {
     const char* Name;
     std::vector<TDistType> Flags;
-  } models[] = {{"TajimaNei", {gdTajimaNei}},        {"TajimaNeiGamma", {gdTajimaNei, gdGamma}},
-                {"LogDet", {gdLogDet}},              {"TamuraHetero", {gdTamura, gdHetero}},
+  } models[] = {{"TajimaNei", {gdTajimaNei}},
+                {"TajimaNeiGamma", {gdTajimaNei, gdGamma}},
+                {"LogDet", {gdLogDet}},
+                {"TamuraHetero", {gdTamura, gdHetero}},
                 {"TamNeiHetero", {gdTamuraNei, gdHetero}}};
   int32_t compared = 0;
   for (const auto& row : ReadTsv("formula_distances.tsv")) {
     const bool gamma = row.at("gamma") != "NA";
-    const auto* m = std::find_if(std::begin(models), std::end(models),
-                                 [&](const auto& x) { return row.at("model") == x.Name; });
+    const auto* m =
+        std::find_if(std::begin(models), std::end(models), [&](const auto& x) { return row.at("model") == x.Name; });
     ASSERT_NE(m, std::end(models)) << row.at("model");
     TDistPack pack = MakePack({gdOneNuc, gdPairwise}, gamma ? std::stod(row.at("gamma")) : 0);
     for (TDistType t : m->Flags) pack.AddType(t);
@@ -60,27 +63,112 @@ TEST(NucDist, PublishedFormulasOfModelsApeLacks) {
     TNucDist computer;
     TPairwiseRun run;
     run.Run(computer, pack, CodeNucleotides({records[2 * (k - 1)].second, records[2 * (k - 1) + 1].second}));
-    EXPECT_NEAR(run.D[1][0], std::stod(row.at("distance")), 1e-10) << row.at("model") << " " << row.at("gamma") << " pair " << k;
+    EXPECT_NEAR(run.D[1][0], std::stod(row.at("distance")), 1e-10)
+        << row.at("model") << " " << row.at("gamma") << " pair " << k;
     ++compared;
   }
   EXPECT_EQ(compared, 48);
 }
 
+// Identical sequences are at distance +0 by every model: a -0 (from -¾ ln 1
+// and the like) would print as "-0.0".
 TEST(NucDist, IdenticalSequences) {
   const std::string s = "ACGTTGCAACGTAGCT";
-  for (TDistType model : {gdPropDist, gdJukesCantor, gdKimura2para, gdTamura, gdTamuraNei, gdTajimaNei}) {
-    const TPairOutcome r = NucPair(s, s, {model, gdAnalyticalVar});
-    EXPECT_EQ(r.D, 0.0) << DistTypeName(model);
-    EXPECT_EQ(r.V, 0.0) << DistTypeName(model);
+  const std::vector<std::vector<TDistType>> cases = {
+      {gdNoOfDiff},
+      {gdPropDist},
+      {gdJukesCantor},
+      {gdJukesCantor, gdGamma},
+      {gdTajimaNei},
+      {gdTajimaNei, gdGamma},
+      {gdTajimaNei, gdHetero},
+      {gdKimura2para},
+      {gdKimura2para, gdGamma},
+      {gdKimura2para, gdNucTsOnly},
+      {gdKimura2para, gdNucTvOnly},
+      {gdTamura},
+      {gdTamura, gdGamma},
+      {gdTamura, gdHetero},
+      {gdTamura, gdNucTsOnly},
+      {gdTamuraNei},
+      {gdTamuraNei, gdGamma},
+      {gdTamuraNei, gdHetero},
+      {gdTamuraNei, gdGamma, gdHetero},
+      {gdTamuraNei, gdNucTvOnly},
+      {gdLogDet},
+      {gdMCL},
+      {gdMCL, gdGamma},
+      {gdNoOfDiff, gdCompositionDistance},
+  };
+  for (const auto& flags : cases) {
+    TDistPack pack = MakePack({gdOneNuc, gdPairwise, gdAnalyticalVar}, 1.0);
+    for (TDistType t : flags) pack.AddType(t);
+    TNucDist computer;
+    computer.FRaiseOnInvalidDist = false;
+    TPairwiseRun run;
+    run.Run(computer, pack, CodeNucleotides({s, s, s}));
+    for (const auto& [i, j] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{2, 1}}) {
+      EXPECT_EQ(fmt::format("{:.1f}", run.D[i][j]), "0.0") << pack.GetName();
+      EXPECT_FALSE(std::signbit(run.D[i][j])) << pack.GetName();
+      // Where the model has a variance it is 0 as well.
+      if (run.V[i][j] != InvalidDistValue) EXPECT_EQ(fmt::format("{}", run.V[i][j]), "0") << pack.GetName();
+    }
   }
   EXPECT_EQ(NucPair(s, s, {gdNoOfDiff, gdDisparityIndexTest}).D, 1.0);
+}
+
+// A choice the computer has no formula for ends the computation with its
+// name, also when failed pairs would only be marked missing: no "successful"
+// run without distances.
+TEST(NucDist, OptionsWithoutAFormulaAreRefused) {
+  const struct {
+    std::vector<TDistType> Flags;
+    bool Joint;
+    const char* Named;
+  } cases[] = {
+      {{gdREV}, false, "with the option \"General Time Reversible model\""},
+      {{gdHKY, gdGamma}, false, "with the option \"Hasegawa-Kishino-Yano model\""},
+      {{gdHKY, gdOverallMean}, false, "with the option \"Hasegawa-Kishino-Yano model\""},
+      {{gdREV, gdBootstrapVar}, false, "with the option \"General Time Reversible model\""},
+      // The joint estimate pair by pair, and a pairwise model jointly.
+      {{gdMCL}, false, "with the option \"Maximum Composite Likelihood\""},
+      {{gdKimura2para}, true, "with the option \"Kimura 2-parameter model\""},
+      {{gdKimura2para, gdNucSeparateTsTv},
+       false,
+       "with the option \"Use s and v separately\" together with \"Kimura 2-parameter model\""},
+      {{gdPropDist, gdNucSeparateTsTv},
+       false,
+       "with the option \"Use s and v separately\" together with \"p-distance\""},
+      {{gdMCL, gdNucSeparateTsTv}, true, "\"Use s and v separately\""},
+      {{}, false, "Distances between nucleotide sequences cannot be computed: no distance model or method was chosen."},
+  };
+  const TCodedSeqs seqs = CodeNucleotides({"ACGTTGCAAC", "ACGTTGCATC", "ACCTTGCAAC"});
+  for (const auto& c : cases) {
+    TDistPack pack = MakePack({gdOneNuc, gdPairwise}, 1.0);
+    for (TDistType t : c.Flags) pack.AddType(t);
+    TNucDist computer;
+    const TRunError e = ComputationError(computer, pack, seqs, c.Joint);
+    EXPECT_EQ(e.Code, HC_Unexpected_Error) << c.Named;
+    EXPECT_NE(e.Message.find(c.Named), std::string::npos) << e.Message;
+    EXPECT_EQ(computer.FErrorMessage, e.Message);
+  }
+  // What the computer has a formula for still runs: the component that the
+  // model ignores, and the compared sites with any model.
+  for (const auto& flags :
+       {std::vector<TDistType>{gdJukesCantor, gdNucSeparateTsTv}, std::vector<TDistType>{gdREV, gdCommonSites}}) {
+    TDistPack pack = MakePack({gdOneNuc, gdPairwise});
+    for (TDistType t : flags) pack.AddType(t);
+    TNucDist computer;
+    EXPECT_EQ(ComputationError(computer, pack, seqs).Code, 0) << pack.GetName();
+  }
 }
 
 TEST(NucDist, NoComparableSite) {
   const TPairOutcome r = NucPair("ACGT", "-N?R", {gdPropDist});
   EXPECT_EQ(r.D, InvalidDistValue);
   EXPECT_EQ(r.Code, HC_NoCommonSites);
-  EXPECT_EQ(r.Message, std::string("No common sites were found for the sequence pair (2,1).") + NoCommonSitesExplanation);
+  EXPECT_EQ(r.Message,
+            std::string("No common sites were found for the sequence pair (2,1).") + NoCommonSitesExplanation);
   EXPECT_EQ(NucPair("ACGT", "-N?R", {gdPropDist, gdCommonSites}).D, 0.0);
   EXPECT_EQ(NucPair("ACGTA", "-N?RT", {gdPropDist, gdCommonSites}).D, 1.0);
 }
@@ -147,7 +235,7 @@ TEST(NucDist, ZeroDenominatorsGiveMissingDistances) {
   // A pair without any G: Tamura-Nei's purine factor is 0.
   for (bool hetero : {false, true}) {
     const TPairOutcome r = hetero ? NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei, gdHetero})
-                                 : NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei});
+                                  : NucPair("AACCTTAACCTT", "AACCTTACCCTA", {gdTamuraNei});
     EXPECT_EQ(r.D, InvalidDistValue);
     EXPECT_EQ(r.Code, HC_TamuraNeiFailed);
   }

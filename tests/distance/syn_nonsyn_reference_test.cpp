@@ -1,11 +1,13 @@
 // Codon distances and the codon-based Fisher test against reference values
-// (fixtures made by tests/fixtures/distance/make_codon_fixtures.py and
-// make_fisher_fixtures.R): PAML's yn00 for the Li-Wu-Luo and
-// Pamilo-Bianchi-Li methods, the Nei-Gojobori definitions with changes to
-// stop codons left out (yn00 and Biopython count sites otherwise) and R's
-// fisher.test.
+// (fixtures made by tests/fixtures/distance/make_codon_fixtures.py,
+// make_yn00_degeneracy_fixtures.py and make_fisher_fixtures.R): PAML's yn00
+// for the Li-Wu-Luo and Pamilo-Bianchi-Li methods, its counts per degeneracy
+// class, the Nei-Gojobori definitions with changes to stop codons left out
+// (yn00 and Biopython count sites otherwise) and R's fisher.test.
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "common/genetic_codes.h"
 #include "distance/syn_nonsyn_dist.h"
@@ -53,6 +55,52 @@ TEST(SynNonsynReference, DegeneracyMethodsEqualYn00) {
       ++compared;
     }
   EXPECT_EQ(compared, 20);
+}
+
+// Every pair of PAML's two examples, and 30 pairs that hold every pair of
+// different sense codons once, against yn00's counts per degeneracy class
+// (codon_yn00_degeneracy.tsv, made by make_yn00_degeneracy_fixtures.py). The
+// 0- and 4-fold sites and distances are yn00's; so are dS and dN wherever no
+// codon differs at a position of complex degeneracy (first position of Arg
+// CGN/AGR, third of Ile), at any number of differing positions. At complex
+// positions we file changes by their effect, synonymous with the twofold
+// transitions and nonsynonymous with the transversions, where yn00 files them
+// by transition and transversion: there the fixture holds yn00's counts with
+// its twofold class so re-filed.
+TEST(SynNonsynReference, DegeneracyClassesEqualYn00) {
+  std::map<std::string, std::vector<std::string>> texts;
+  for (const auto& [set, file] :
+       {std::pair{"abglobin", "codon_abglobin.fasta"}, std::pair{"lysozyme", "codon_lysozyme.fasta"},
+        std::pair{"allpairs", "codon_yn00_allpairs.fasta"}})
+    for (const auto& r : ReadFasta(file)) texts[set].push_back(r.second);
+  const auto rows = ReadTsv("codon_yn00_degeneracy.tsv");
+  ASSERT_EQ(rows.size(), 10u + 21u + 30u);
+  int32_t withoutComplex = 0;
+  for (const auto& row : rows) {
+    const auto& set = texts.at(row.at("dataset"));
+    const TCodedSeqs seqs = CodeCodons({set.at(std::stoul(row.at("first"))), set.at(std::stoul(row.at("second")))});
+    const std::string where = row.at("dataset") + " " + row.at("first") + "," + row.at("second");
+    const auto value = [&](std::initializer_list<TDistType> Flags) { return CodonMatrix(seqs, Flags)[1][0]; };
+    const auto num = [&](const char* Column) { return std::stod(row.at(Column)); };
+    EXPECT_EQ(value({gdLWL, gdNoOf0FoldSites}), num("L0")) << where;
+    EXPECT_EQ(value({gdPBL, gdNoOf4FoldSites}), num("L4")) << where;
+    EXPECT_NEAR(value({gdLWL, gdNonsyn0Fold}), num("K0"), 1e-12) << where;
+    EXPECT_NEAR(value({gdPBL, gdSyn4Fold}), num("K4"), 1e-12) << where;
+    const double lwlS = value({gdLWL, gdSynOnly}), lwlN = value({gdLWL, gdNonsynOnly});
+    const double pblS = value({gdPBL, gdSynOnly}), pblN = value({gdPBL, gdNonsynOnly});
+    EXPECT_NEAR(lwlS, num("LWL_dS"), 1e-12) << where;
+    EXPECT_NEAR(lwlN, num("LWL_dN"), 1e-12) << where;
+    EXPECT_NEAR(pblS, num("PBL_dS"), 1e-12) << where;
+    EXPECT_NEAR(pblN, num("PBL_dN"), 1e-12) << where;
+    if (row.at("complex") != "0") continue;
+    // Half a unit of yn00's fourth decimal.
+    EXPECT_NEAR(lwlS, num("LWL85_dS"), 5.01e-5) << where;
+    EXPECT_NEAR(lwlN, num("LWL85_dN"), 5.01e-5) << where;
+    EXPECT_NEAR(pblS, num("LPB93_dS"), 5.01e-5) << where;
+    EXPECT_NEAR(pblN, num("LPB93_dN"), 5.01e-5) << where;
+    ++withoutComplex;
+  }
+  EXPECT_EQ(withoutComplex, 3 + 5 + 4);
 }
 
 TEST(SynNonsynReference, NeiGojoboriSitesDifferencesAndDistancesEqualTheDefinitions) {

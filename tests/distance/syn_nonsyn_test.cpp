@@ -12,7 +12,6 @@
 namespace zova::test_distance {
 namespace {
 
-
 std::string Repeat(const std::string& Codon, int n) {
   std::string s;
   for (int k = 0; k < n; ++k) s += Codon;
@@ -43,8 +42,8 @@ TEST(SynNonsyn, InaWeighsTransitionsWhenCountingSites) {
   EXPECT_NEAR(CodonPair(Ile8, Ile8Ts, {gdIna, gdJukesCantor, gdSynOnly}, 1).D, -0.75 * std::log(5.0 / 9), 1e-14);
   EXPECT_NEAR(CodonPair(Ile8, Ile8Ts, {gdIna, gdKimura2para, gdSynOnly}, 1).D, -0.5 * std::log(1.0 / 3), 1e-14);
   // Kimura's variance: c1 = 3, c3 = (3 + 1)/2, P = 1/3, Q = 0, L = 6.
-  EXPECT_NEAR(CodonPair(Ile8, Ile8Ts, {gdIna, gdKimura2para, gdSynOnly, gdAnalyticalVar}, 1).V,
-              (9.0 / 3 - 1.0) / 6, 1e-14);
+  EXPECT_NEAR(CodonPair(Ile8, Ile8Ts, {gdIna, gdKimura2para, gdSynOnly, gdAnalyticalVar}, 1).V, (9.0 / 3 - 1.0) / 6,
+              1e-14);
   EXPECT_EQ(CodonPair(Ile8, Ile8Ts, {gdIna, gdJukesCantor, gdNonsynOnly}, 1).D, 0.0);
 }
 
@@ -79,15 +78,77 @@ TEST(SynNonsyn, ZTestInputsAreTheDifferenceAndSumOfVariances) {
   const double pS = std::stod(row.at("Sd")) / S, pN = std::stod(row.at("Nd")) / N;
   const auto jcVar = [](double p, double n) { return p * (1 - p) / ((1 - 4 * p / 3) * (1 - 4 * p / 3) * n); };
   const double dS = std::stod(row.at("dS")), dN = std::stod(row.at("dN"));
-  const TPairOutcome pos = CodonPair(texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPosSelTest,
-                                                          gdAnalyticalVar});
+  const TPairOutcome pos =
+      CodonPair(texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPosSelTest, gdAnalyticalVar});
   EXPECT_NEAR(pos.D, dN - dS, 1e-12);
   EXPECT_NEAR(pos.V, jcVar(pS, S) + jcVar(pN, N), 1e-14);
-  const TPairOutcome purifying = CodonPair(
-      texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPurifySelTest, gdAnalyticalVar});
+  const TPairOutcome purifying =
+      CodonPair(texts[1], texts[0], {gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPurifySelTest, gdAnalyticalVar});
   EXPECT_NEAR(purifying.D, dS - dN, 1e-12);
   // The Fisher test gives 1 when the synonymous proportion is the larger.
   EXPECT_EQ(CodonPair(texts[1], texts[0], {gdNeiGojobori, gdPropDist, gdExactTest}).D, 1.0);
+}
+
+// Identical coding sequences are at distance +0 by every method (a -0 from
+// -¾ ln 1 would print as "-0.0").
+TEST(SynNonsyn, IdenticalSequencesAreAtPlusZero) {
+  const std::string s = "ATGAAACGTCTGTTAGGCTCAATTGCGACCCCGTAT";
+  const std::vector<std::vector<TDistType>> cases = {
+      {gdNeiGojobori, gdJukesCantor, gdSynOnly},
+      {gdNeiGojobori, gdJukesCantor, gdDiffNonsynSyn},
+      {gdIna, gdJukesCantor, gdNonsynOnly},
+      {gdIna, gdKimura2para, gdSynOnly},
+      {gdLWL, gdSynOnly},
+      {gdLWL, gdNonsynOnly},
+      {gdPBL, gdSynOnly},
+      {gdPBL, gdDiffSynNonsyn},
+      {gdComeronKumar, gdNonsynOnly},
+      {gdComeronKumar, gdSyn4Fold},
+  };
+  for (const auto& flags : cases) {
+    TDistPack pack = MakePack({gdSynNonSyn, gdPairwise, gdAnalyticalVar});
+    for (TDistType t : flags) pack.AddType(t);
+    pack.InaRValue = 2;
+    TSynNonsynDist computer;
+    computer.SetCodeTable(GetStandardGeneticCode());
+    const TPairOutcome r = ComputePair(computer, pack, CodeCodons({s, s}));
+    EXPECT_EQ(r.D, 0.0) << pack.GetName();
+    EXPECT_FALSE(std::signbit(r.D)) << pack.GetName();
+  }
+}
+
+// A choice the codon computer has no formula for ends the computation with
+// its name instead of a matrix without distances.
+TEST(SynNonsyn, OptionsWithoutAFormulaAreRefused) {
+  const struct {
+    std::vector<TDistType> Flags;
+    bool Joint;
+    const char* Named;
+  } cases[] = {
+      {{gdTamuraNei, gdSynOnly}, false, "with the option \"Tamura-Nei model\""},
+      {{gdNeiGojobori, gdKimura2para, gdSynOnly},
+       false,
+       "with the option \"Kimura 2-parameter model\" together with \"Nei-Gojobori\""},
+      {{gdNeiGojobori, gdPropDist, gdSyn4Fold},
+       false,
+       "with the option \"At 4-fold degenerate sites only\" together with \"Nei-Gojobori\""},
+      {{gdLWL, gdNoOfSynSites},
+       false,
+       "with the option \"S: No. of synonymous sites\" together with \"Li-Wu-Luo method (Kimura 2-para)\""},
+      {{gdPBL, gdExactTest}, false, "together with \"Pamilo-Bianchi-Li method (Kimura 2-para)\""},
+      {{gdIna, gdPropDist}, false, "with the option \"Modified Nei-Gojobori\": nothing to compute was chosen."},
+      {{gdNeiGojobori, gdPropDist, gdSynOnly}, true, "with the option \"Maximum Composite Likelihood\""},
+  };
+  for (const auto& c : cases) {
+    TDistPack pack = MakePack({gdSynNonSyn, gdPairwise});
+    for (TDistType t : c.Flags) pack.AddType(t);
+    TSynNonsynDist computer;
+    computer.SetCodeTable(GetStandardGeneticCode());
+    const TRunError e = ComputationError(computer, pack, CodeCodons({Ile8, Ile8Ts}), c.Joint);
+    EXPECT_EQ(e.Code, HC_Unexpected_Error) << c.Named;
+    EXPECT_EQ(e.Message.rfind("Distances between coding sequences cannot be computed", 0), 0u) << e.Message;
+    EXPECT_NE(e.Message.find(c.Named), std::string::npos) << e.Message;
+  }
 }
 
 TEST(SynNonsyn, FailuresAndZeroDenominators) {
@@ -110,7 +171,8 @@ TEST(SynNonsyn, FailuresAndZeroDenominators) {
   EXPECT_EQ(ratio.Code, HC_Unexpected_Error);
   EXPECT_EQ(CodonPair(Ile8, Ile8Ts, {gdNeiGojobori, gdPropDist, gdRatioNonsynSyn}).D, 0.0);
   // Jukes-Cantor beyond 0.74 and Kimura at its bound.
-  const TPairOutcome jc = CodonPair(Repeat("CTT", 4), Repeat("CTC", 3) + "CTT", {gdNeiGojobori, gdJukesCantor, gdSynOnly});
+  const TPairOutcome jc =
+      CodonPair(Repeat("CTT", 4), Repeat("CTC", 3) + "CTT", {gdNeiGojobori, gdJukesCantor, gdSynOnly});
   EXPECT_EQ(jc.Code, HC_JukesCantorFailed);
   EXPECT_EQ(jc.Message, "Jukes-Cantor (1969) correction failed.");
   // A bad code table.
@@ -119,7 +181,9 @@ TEST(SynNonsyn, FailuresAndZeroDenominators) {
     computer.SetCodeTable("FFLL");
     ADD_FAILURE();
   } catch (const EZovaError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("An error has occured when attempting to set the Code Table (SetCodeTable(FFLL)).\n\r", 0), 0u);
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "An error has occured when attempting to set the Code Table (SetCodeTable(FFLL)).\n\r", 0),
+              0u);
   }
   // No code table at all.
   TPairwiseRun run;
