@@ -118,7 +118,7 @@ inline TDistPack MakePack(std::initializer_list<TDistType> Flags, double Gamma =
 struct TPairwiseRun {
   PDistanceMatrix D, V;
   template <class TComputer>
-  void Run(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs, int32_t Threads = 1) {
+  void Prepare(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs, int32_t Threads = 1) {
     const int32_t n = static_cast<int32_t>(Seqs.Rows.size());
     D = NewDistMatrix(n, true);
     V = NewDistMatrix(n, true);
@@ -129,6 +129,10 @@ struct TPairwiseRun {
     Computer.FDistMat = &D;
     Computer.FVarMat = &V;
     Computer.FNoOfThreads = Threads;
+  }
+  template <class TComputer>
+  void Run(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs, int32_t Threads = 1) {
+    Prepare(Computer, Pack, Seqs, Threads);
     if (Pack.DoesContain(gdMCL))
       Computer.ComputeDistancesSE();
     else
@@ -162,19 +166,12 @@ struct TRunError {
 
 template <class TComputer>
 TRunError ComputationError(TComputer& Computer, const TDistPack& Pack, const TCodedSeqs& Seqs, bool Joint = false) {
-  const int32_t n = static_cast<int32_t>(Seqs.Rows.size());
-  PDistanceMatrix D = NewDistMatrix(n, true), V = NewDistMatrix(n, true);
+  TPairwiseRun run;
+  run.Prepare(Computer, Pack, Seqs);
   double overall = 0, overallVar = 0;
-  Computer.SetDistPack(Pack);
-  Computer.FSequences = Seqs.Pointers();
-  Computer.FNoOfSeqs = n;
-  Computer.FNoOfSites = Seqs.NoOfSites();
-  Computer.FDistMat = &D;
-  Computer.FVarMat = &V;
   Computer.FOverallMeanDist = &overall;
   Computer.FOverallMeanVar = &overallVar;
   Computer.FRaiseOnInvalidDist = false;
-  Computer.FNoOfThreads = 1;
   try {
     if (Joint)
       Computer.ComputeDistancesSE();
