@@ -37,13 +37,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/process_pack.h"
 #include "common/analysis_kinds.h"
 #include "common/distance_matrix.h"
+#include "common/published_properties.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "data/data_subsets.h"
@@ -137,11 +137,7 @@ struct TGeneDupsInfo {
   void ReadFromFile(std::istream& F, int32_t SessionVersion);
 };
 
-// A published property's value: Boolean, whole number (enumerations by
-// member name as text), real number or text.
-using TPropertyValue = std::variant<bool, int64_t, double, std::string>;
-
-class TAnalysisInfo : public IDataSubsetAnalysisInfo {
+class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedProperties {
  public:
   static constexpr int32_t CurrentSessionVersion = 1210;
   static constexpr int32_t CurrentRecordVersion = 4;
@@ -424,10 +420,12 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo {
   TStringList SubsetOptionsToStringList() const;
 
   // ---- Published properties (analysis_info_properties.cpp) ----
-  // The value of the published property Name (exact name); none for a name
-  // that is not published. Reading never opens a window.
-  std::optional<TPropertyValue> GetPublishedProperty(std::string_view Name) const;
-  static const std::vector<std::string>& PublishedPropertyNames();
+  // Reading never opens a window; a descriptor without packs reads
+  // isAminoAcid as false.
+  std::string PublishedClassName() const override { return "TAnalysisInfo"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // ---- Session record (analysis_info_session.cpp) ----
   // Writes the current layout (fields that need a session above 601 only

@@ -4,7 +4,6 @@
 // through their accessors instead.
 
 #include <algorithm>
-#include <functional>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_kinds_text.h"
@@ -13,12 +12,7 @@ namespace zova {
 
 namespace {
 
-using TGetter = std::function<TPropertyValue(const TAnalysisInfo&)>;
-
-struct TProperty {
-  const char* Name;
-  TGetter Get;
-};
+using TProperties = TPublishedPropertyTable<TAnalysisInfo>;
 
 std::string ClockTypeName(TClockType t) {
   static const char* Names[] = {"ctGlobal", "ctLocal", "ctUnknown"};
@@ -35,18 +29,24 @@ std::string VarianceMethodName(TVelocronVarianceMethod m) {
   return m < 5 ? Names[m] : std::string();
 }
 
-TPropertyValue Int(int64_t v) { return v; }
-TPropertyValue Real(double v) { return v; }
-TPropertyValue Flag(bool v) { return v; }
-TPropertyValue Text(std::string v) { return v; }
+TPublishedValue Int(int32_t v) { return TPublishedValue::Integer(v); }
+TPublishedValue Int64(int64_t v) { return TPublishedValue::Int64(v); }
+TPublishedValue Real(double v) { return TPublishedValue::Float(v); }
+TPublishedValue Flag(bool v) { return TPublishedValue::Boolean(v); }
+TPublishedValue Text(std::string v) { return TPublishedValue::String(std::move(v)); }
+template <class E>
+TPublishedValue Enum(E v, std::string (*NameOf)(E)) {
+  return TPublishedValue::Enumeration(static_cast<int32_t>(v),
+                                      EnumMembersOf<E>(NameOf, static_cast<int32_t>(EnumMemberCount<E>)));
+}
 
-#define ZOVA_PROP(Name, Expr)                                            \
-  {                                                                      \
-#Name, [](const TAnalysisInfo& a) -> TPropertyValue { return Expr; } \
+#define ZOVA_PROP(Name, Expr)                                             \
+  {                                                                       \
+#Name, [](const TAnalysisInfo& a) -> TPublishedValue { return Expr; } \
   }
 
-const std::vector<TProperty>& Properties() {
-  static const std::vector<TProperty> Table = {
+const TProperties& Properties() {
+  static const TProperties Table = {
       ZOVA_PROP(NumberOfThreads, Int(a.NumberOfThreads)),
       ZOVA_PROP(CodonsTreatedAsMissingData, Flag(a.CodonsTreatedAsMissingData)),
       ZOVA_PROP(NumStartingMpTrees, Int(a.NumStartingMpTrees)),
@@ -76,7 +76,7 @@ const std::vector<TProperty>& Properties() {
       ZOVA_PROP(NumConfigs, Int(a.NumConfigs())),
       ZOVA_PROP(GeneDupsFound, Flag(a.GeneDupsFound())),
       ZOVA_PROP(IsQuenbyAnalysis, Flag(a.IsQuenbyAnalysis)),
-      ZOVA_PROP(InitialUsrOperation, Text(DistTreeDlgOptionName(a.InitialUsrOperation))),
+      ZOVA_PROP(InitialUsrOperation, Enum(a.InitialUsrOperation, DistTreeDlgOptionName)),
       ZOVA_PROP(NoOfSeqs, Int(a.NoOfSeqs)),
       ZOVA_PROP(NoOfTaxa, Int(a.NoOfTaxa())),
       ZOVA_PROP(NoOfSites, Int(a.NoOfSites)),
@@ -100,8 +100,8 @@ const std::vector<TProperty>& Properties() {
       ZOVA_PROP(MaxNumRepsPerSubSample, Int(a.MaxNumRepsPerSubSample)),
       ZOVA_PROP(PercentSitesPerSubSample, Real(a.PercentSitesPerSubSample)),
       ZOVA_PROP(PercentSitesPerSubSampleStr, Text(a.PercentSitesPerSubSampleStr())),
-      ZOVA_PROP(NumSitesPerSubSample, Int(a.NumSitesPerSubSample)),
-      ZOVA_PROP(MaxNumSitesPerSubSample, Int(a.MaxNumSitesPerSubSample)),
+      ZOVA_PROP(NumSitesPerSubSample, Int64(a.NumSitesPerSubSample)),
+      ZOVA_PROP(MaxNumSitesPerSubSample, Int64(a.MaxNumSitesPerSubSample)),
       ZOVA_PROP(NumRepsPerSubSample, Int(a.NumRepsPerSubSample)),
       ZOVA_PROP(NumSubSamples, Int(a.NumSubSamples)),
       ZOVA_PROP(UseAdaptiveRepsPerSample, Flag(a.UseAdaptiveRepsPerSample)),
@@ -135,11 +135,11 @@ const std::vector<TProperty>& Properties() {
       ZOVA_PROP(UserTreeFile, Text(a.UserTreeFile)),
       // A descriptor without packs has no data type; a caption reads it as not amino acid.
       {"isAminoAcid",
-       [](const TAnalysisInfo& a) -> TPropertyValue {
+       [](const TAnalysisInfo& a) -> TPublishedValue {
          try {
-           return a.isAminoAcid();
+           return Flag(a.isAminoAcid());
          } catch (const std::exception&) {
-           return false;
+           return Flag(false);
          }
        }},
       ZOVA_PROP(IsPruvex, Flag(a.IsPruvex())),
@@ -157,13 +157,13 @@ const std::vector<TProperty>& Properties() {
       ZOVA_PROP(FullModelName, Text(a.FullModelName)),
       ZOVA_PROP(CodonPositionsUsed, Text(a.CodonPositionsUsed)),
       ZOVA_PROP(MLSearchFilter, Real(static_cast<double>(a.MLSearchFilter))),
-      ZOVA_PROP(ClockType, Text(ClockTypeName(a.ClockType))),
-      ZOVA_PROP(ClockLevel, Text(ClockLevelName(a.ClockLevel))),
+      ZOVA_PROP(ClockType, Enum(a.ClockType, ClockTypeName)),
+      ZOVA_PROP(ClockLevel, Enum(a.ClockLevel, ClockLevelName)),
       ZOVA_PROP(MergeRates, Flag(a.MergeRates)),
-      ZOVA_PROP(VelocronVarianceMethod, Text(VarianceMethodName(a.VelocronVarianceMethod()))),
+      ZOVA_PROP(VelocronVarianceMethod, Enum(a.VelocronVarianceMethod(), VarianceMethodName)),
       ZOVA_PROP(MaxRateRatio, Real(static_cast<double>(a.MaxRateRatio))),
-      ZOVA_PROP(NumSitePatterns, Int(a.NumSitePatterns)),
-      ZOVA_PROP(NumSitePatternsUsed, Int(a.NumSitePatternsUsed)),
+      ZOVA_PROP(NumSitePatterns, Int64(a.NumSitePatterns)),
+      ZOVA_PROP(NumSitePatternsUsed, Int64(a.NumSitePatternsUsed)),
       ZOVA_PROP(KeepUserTreeTimes, Flag(a.KeepUserTreeTimes)),
       ZOVA_PROP(MaxPercentSnvDiffForIdentSeqs, Real(a.MaxPercentSnvDiffForIdentSeqs())),
       ZOVA_PROP(StrellTargetSequence, Text(a.StrellTargetSequence)),
@@ -176,19 +176,12 @@ const std::vector<TProperty>& Properties() {
 
 }  // namespace
 
-std::optional<TPropertyValue> TAnalysisInfo::GetPublishedProperty(std::string_view Name) const {
-  for (const TProperty& p : Properties())
-    if (Name == p.Name) return p.Get(*this);
-  return std::nullopt;
+std::optional<TPublishedValue> TAnalysisInfo::GetPublishedValue(std::string_view Name) const {
+  return Properties().Get(*this, Name);
 }
 
-const std::vector<std::string>& TAnalysisInfo::PublishedPropertyNames() {
-  static const std::vector<std::string> Names = [] {
-    std::vector<std::string> n;
-    for (const TProperty& p : Properties()) n.push_back(p.Name);
-    return n;
-  }();
-  return Names;
-}
+bool TAnalysisInfo::PublishesProperty(std::string_view Name) const { return Properties().Has(Name); }
+
+std::vector<std::string> TAnalysisInfo::PublishedPropertyNames() const { return Properties().Names(); }
 
 }  // namespace zova

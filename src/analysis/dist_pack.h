@@ -22,6 +22,7 @@
 
 #include "common/analysis_kinds.h"
 #include "common/dist_type.h"
+#include "common/published_properties.h"
 #include "common/string_list.h"
 
 namespace zova {
@@ -43,7 +44,7 @@ std::string DistCorrectionName(TDistType t);
 std::string DistModelCitation(TDistType t);
 std::string DistCorrectionCitation(TDistType t);
 
-class TDistPack {
+class TDistPack : public IPublishedProperties {
  public:
   static constexpr int32_t MaxDistTypes = 201;
   // Record version WriteToFile writes; ReadFromFile reads versions 1 and 2.
@@ -130,6 +131,12 @@ class TDistPack {
   // GeneticCode, or "N/A" when empty.
   std::string GetGeneticCode() const;
   TStringList StateToStringList(const std::string& Comment) const;
+
+  // ---- Published properties (pack_properties.cpp) ----
+  std::string PublishedClassName() const override { return "TDistPack"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // ---- Tree-session record (dist_pack_session.cpp) ----
   // Raises EFileError for a code name above MaxGeneticCodeLength or a failed write.

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "common/published_properties.h"
+
 namespace zova {
 
-class TLittleBootstrapsSummary {
+class TLittleBootstrapsSummary : public IPublishedProperties {
  public:
   double AvgBcl = -1.0;
   double AvgBlensMeanSqErr = -1.0;
@@ -37,6 +39,12 @@ class TLittleBootstrapsSummary {
   bool SubsamplingWasUsed() const;
   void SetNumSitePatterns(int64_t Value) { NumSitePatterns = Value; }
   double GetActualFinalPercentPatternsUsed() const;
+
+  // Published properties (pack_properties.cpp).
+  std::string PublishedClassName() const override { return "TLittleBootstrapsSummary"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // Always the 98 bytes of the newest layout.
   void WriteToFile(std::ostream& F) const;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "common/analysis_kinds.h"
+#include "common/published_properties.h"
 #include "common/string_list.h"
 
 namespace zova {
@@ -87,7 +88,7 @@ static_assert(ttNucParsim == 30 && ttClock == 35 && ttPattern == 40 && ttEstimat
 // "ttBootstrap"; empty outside the enumeration.
 std::string TreeTypeName(TTreeType t);
 
-class TTreePack {
+class TTreePack : public IPublishedProperties {
  public:
   static constexpr int32_t MaxTreeTypes = 21;
   // Record version WriteToFile writes; ReadFromFile reads versions 1 to 3.
@@ -161,6 +162,12 @@ class TTreePack {
   TStringList StateToStringList(const std::string& Comment) const;
   // The member names of all slots joined by ", ".
   std::string DebugTreeTypes() const;
+
+  // ---- Published properties (pack_properties.cpp) ----
+  std::string PublishedClassName() const override { return "TTreePack"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // ---- Tree-session record (tree_pack_session.cpp) ----
   void WriteToFile(std::ostream& F) const;

@@ -9,7 +9,6 @@
 #include "analysis/analysis_settings.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
-#include "likelihood/model_info.h"
 #include "analysis/tree_pack.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
@@ -17,6 +16,7 @@
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "data/tree_taxa_groups.h"
+#include "likelihood/model_info.h"
 #include "platform/reports_progress.h"
 #include "scratch_dir.h"
 #include "trees/calibration_records.h"
@@ -343,17 +343,35 @@ TEST(AnalysisInfoTest, PublishedProperties) {
   a.NoOfSeqs = 7;
   a.InitialUsrOperation = dtdoNJTree;
   a.ClockType = ctLocal;
-  EXPECT_EQ(std::get<int64_t>(*a.GetPublishedProperty("NoOfSeqs")), 7);
-  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("InitialUsrOperation")), "dtdoNJTree");
-  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("ClockType")), "ctLocal");
-  EXPECT_EQ(std::get<double>(*a.GetPublishedProperty("TargetPrecisionStdDev")), 2.5);
-  EXPECT_FALSE(std::get<bool>(*a.GetPublishedProperty("isAminoAcid")));  // no packs: no error
-  EXPECT_EQ(std::get<std::string>(*a.GetPublishedProperty("VelocronVarianceMethod")), "vvmNone");
-  EXPECT_FALSE(a.GetPublishedProperty("NoSuchProperty").has_value());
-  EXPECT_FALSE(a.GetPublishedProperty("noofseqs").has_value());
-  const auto& names = TAnalysisInfo::PublishedPropertyNames();
+  EXPECT_EQ(a.PublishedClassName(), "TAnalysisInfo");
+  EXPECT_EQ(a.GetPublishedValue("NoOfSeqs")->Kind(), TPropertyKind::pkInteger);
+  EXPECT_EQ(a.GetPublishedValue("NoOfSeqs")->AsInteger(), 7);
+  EXPECT_EQ(a.GetPublishedValue("NumSitePatterns")->Kind(), TPropertyKind::pkInt64);
+  // Enumerations give their member name, their ordinal and the ordinals of
+  // the other members of their type (for "<" and ">" in templates).
+  const TPublishedValue op = *a.GetPublishedValue("InitialUsrOperation");
+  EXPECT_EQ(op.Kind(), TPropertyKind::pkEnumeration);
+  EXPECT_EQ(op.AsText(), "dtdoNJTree");
+  EXPECT_EQ(op.AsInteger(), dtdoNJTree);
+  EXPECT_EQ(op.OrdinalOf("dtdoMLTree"), dtdoMLTree);
+  EXPECT_EQ(op.OrdinalOf("DTDOMLTREE"), dtdoMLTree);
+  EXPECT_EQ(op.OrdinalOf("noSuchKind"), -1);
+  EXPECT_EQ(a.GetPublishedValue("ClockType")->AsText(), "ctLocal");
+  EXPECT_EQ(a.GetPublishedValue("ClockType")->OrdinalOf("ctUnknown"), 2);
+  EXPECT_EQ(a.GetPublishedValue("TargetPrecisionStdDev")->AsFloat(), 2.5);
+  const TPublishedValue amino = *a.GetPublishedValue("isAminoAcid");  // no packs: no error
+  EXPECT_EQ(amino.Kind(), TPropertyKind::pkBoolean);
+  EXPECT_FALSE(amino.AsBoolean());
+  EXPECT_EQ(amino.AsText(), "False");
+  EXPECT_EQ(amino.OrdinalOf("true"), 1);
+  EXPECT_EQ(a.GetPublishedValue("VelocronVarianceMethod")->AsText(), "vvmNone");
+  EXPECT_FALSE(a.GetPublishedValue("NoSuchProperty").has_value());
+  EXPECT_FALSE(a.GetPublishedValue("noofseqs").has_value());
+  EXPECT_FALSE(a.PublishesProperty("noofseqs"));
+  EXPECT_TRUE(a.PublishesProperty("NoOfSeqs"));
+  const auto names = a.PublishedPropertyNames();
   EXPECT_GE(names.size(), 110u);
-  for (const std::string& n : names) EXPECT_TRUE(a.GetPublishedProperty(n).has_value()) << n;
+  for (const std::string& n : names) EXPECT_TRUE(a.GetPublishedValue(n).has_value()) << n;
 }
 
 }  // namespace

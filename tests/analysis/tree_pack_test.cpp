@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "analysis/citation_keys.h"
+#include "analysis/dist_pack.h"
+#include "analysis/little_bootstraps_summary.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
 
@@ -35,8 +37,8 @@ TEST(TreePackTest, MemberNamesFollowTheStoredOrder) {
 
 TEST(TreePackTest, LikelihoodTreeOptions) {
   TTreePack p = BuildTreePack(dtdoMLTree, {"ML Heuristic Method=Nearest-Neighbor-Interchange (NNI)",
-                                   "Initial Tree for ML=Make initial tree automatically (BioNJ)",
-                                   "Test of Phylogeny=Bootstrap method", "Bootstrap Replicates=500"});
+                                           "Initial Tree for ML=Make initial tree automatically (BioNJ)",
+                                           "Test of Phylogeny=Bootstrap method", "Bootstrap Replicates=500"});
   EXPECT_EQ(Flags(p),
             (std::vector<TTreeType>{ttML, ttInferTree, ttUseInitialTree, ttBioNJ, ttNNI, ttDtSearch, ttBootstrap}));
   EXPECT_EQ(p.BootReps, 500);
@@ -59,8 +61,8 @@ TEST(TreePackTest, KindFlagsAndParsimonyOptions) {
   EXPECT_EQ(Flags(BuildTreePack(dtdoSiteCoverage, {})), (std::vector<TTreeType>{ttUserTree}));
 
   TTreePack mp = BuildTreePack(dtdoMPTree, {"MP Search Method=Subtree-Pruning-Regrafting (SPR)", "MP Search level=3",
-                                    "No. of Initial Trees (random addition)=10", "Max No. of Trees to Retain=100",
-                                    "Substitutions Type=Nucleotide"});
+                                            "No. of Initial Trees (random addition)=10",
+                                            "Max No. of Trees to Retain=100", "Substitutions Type=Nucleotide"});
   EXPECT_EQ(Flags(mp), (std::vector<TTreeType>{ttMP, ttInferTree, ttSPR, ttDtSearch, ttNucParsim}));
   EXPECT_EQ(mp.SearchLevel, 3);
   EXPECT_EQ(mp.RandomAddReps, 10);
@@ -76,7 +78,7 @@ TEST(TreePackTest, KindFlagsAndParsimonyOptions) {
   EXPECT_EQ(mp.GetMPInitialTreesMethod(), "???");
 
   TTreePack ut = BuildTreePack(dtdoOLSComputeUserTreeBLens,
-                       {"Tree to Use=Use tree from file", "User Tree File=a.nwk", "Initial Tree File=b.nwk"});
+                               {"Tree to Use=Use tree from file", "User Tree File=a.nwk", "Initial Tree File=b.nwk"});
   EXPECT_EQ(Flags(ut), (std::vector<TTreeType>{ttUseOLS, ttBLens, ttUseInitialTree, ttUserTree}));
   EXPECT_EQ(ut.TreeFile, "b.nwk");
   EXPECT_EQ(ut.GetTreeMethodName(), "Least Squares");
@@ -208,6 +210,59 @@ TEST(TreePackSessionTest, DamagedRecordsAreRefusedAndChangeNothing) {
     test_analysis::ExpectDamaged(bytes, [&q](std::istream& In) { q.ReadFromFile(In); });
     EXPECT_EQ(Flags(q), std::vector<TTreeType>{ttUPGMA});
   }
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The packs and the little-bootstraps summary publish their values to the
+// caption templates by name, with the kinds the templates compare by.
+TEST(PackPublishedPropertiesTest, KindsValuesAndEnumerationOrdinals) {
+  TTreePack tp = BuildTreePack(dtdoMLTree, {"ML Heuristic Method=Nearest-Neighbor-Interchange (NNI)",
+                                            "Initial Tree for ML=Make initial tree automatically (BioNJ)",
+                                            "Test of Phylogeny=Bootstrap method", "Bootstrap Replicates=500"});
+  EXPECT_EQ(tp.PublishedClassName(), "TTreePack");
+  EXPECT_EQ(tp.GetPublishedValue("BootReps")->AsInteger(), 500);
+  EXPECT_EQ(tp.GetPublishedValue("NameAcronym")->AsText(), "ML");
+  EXPECT_EQ(tp.GetPublishedValue("SearchFactor")->Kind(), TPropertyKind::pkFloat);
+  const TPublishedValue test = *tp.GetPublishedValue("TestType");
+  EXPECT_EQ(test.Kind(), TPropertyKind::pkEnumeration);
+  EXPECT_EQ(test.AsText(), "ttBootstrap");
+  EXPECT_EQ(test.OrdinalOf("ttBootstrap"), 32);
+  EXPECT_EQ(test.OrdinalOf("ttCPTest"), 33);  // the member after ttBootstrap
+  EXPECT_TRUE(tp.GetPublishedValue("IsInfered")->AsBoolean());
+
+  TDistPack dp;
+  dp.AddType(gdOneNuc);
+  dp.AddType(gdKimura2para);
+  dp.AddType(gdGamma);
+  dp.GammaParameter = 0.75;
+  EXPECT_EQ(dp.PublishedClassName(), "TDistPack");
+  EXPECT_EQ(dp.GetPublishedValue("DistModel")->AsText(), "gdKimura2para");
+  EXPECT_EQ(dp.GetPublishedValue("GammaParameter")->AsFloat(), 0.75);
+  EXPECT_TRUE(dp.GetPublishedValue("ComputeGammaParameter")->AsBoolean());
+  EXPECT_FALSE(dp.GetPublishedValue("ComputeGammaAndInvarParameters")->AsBoolean());
+
+  TLittleBootstrapsSummary s;
+  s.NumSitePatterns = 5000000000LL;
+  EXPECT_EQ(s.PublishedClassName(), "TLittleBootstrapsSummary");
+  EXPECT_EQ(s.GetPublishedValue("NumSitePatterns")->Kind(), TPropertyKind::pkInt64);
+  EXPECT_EQ(s.GetPublishedValue("NumSitePatterns")->AsInteger(), 5000000000LL);
+
+  // Every published name reads on a default object (no getter raises).
+  const TTreePack emptyTree;
+  const TDistPack emptyDist;
+  for (const std::string& n : emptyTree.PublishedPropertyNames())
+    EXPECT_TRUE(emptyTree.GetPublishedValue(n).has_value()) << n;
+  for (const std::string& n : emptyDist.PublishedPropertyNames())
+    EXPECT_TRUE(emptyDist.GetPublishedValue(n).has_value()) << n;
+  for (const std::string& n : s.PublishedPropertyNames()) EXPECT_TRUE(s.GetPublishedValue(n).has_value()) << n;
+  EXPECT_EQ(emptyTree.PublishedPropertyNames().size(), 28u);
+  EXPECT_EQ(emptyDist.PublishedPropertyNames().size(), 24u);
+  EXPECT_EQ(s.PublishedPropertyNames().size(), 20u);
 }
 
 }  // namespace
