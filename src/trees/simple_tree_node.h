@@ -31,6 +31,7 @@ class TSimpleTreeNode {
 
   int32_t InputOrder = 0;  // position of a taxon in the input, from 1
   int32_t Size = -1;       // taxa in the node's cluster
+  int32_t MinOTU = -1;     // smallest taxon NodeIndex in the cluster (input-order sorts); set on taxa by the caller
   int32_t Depth = -1;      // height in levels, as the tree's builder computed it
   TSimpleTreeNode* Ancestor = nullptr;
   TSimpleTreeNode* Des1 = nullptr;

@@ -1,0 +1,457 @@
+// The branch pass: every node's branch in the current tree and branch style,
+// drawn in the pen of the attribute that governs it, with root stubs,
+// height error bars, and the names and labels that travel with a branch.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "treedraw/draw_math.h"
+#include "treedraw/tree_drawing.h"
+#include "treedraw/tree_walk.h"
+
+namespace zova {
+
+void TTreeDrawing::UpdatePen(TTreePen& Pen, TFPPenStyle Style, int32_t Width, TGraphicsColor Color,
+                             TFPPenEndCap EndCap, TFPPenJoinStyle JoinStyle) {
+  Pen.Style = Style;
+  Pen.Width = Width;
+  Pen.Color = Color;
+  Pen.EndCap = EndCap;
+  Pen.JoinStyle = JoinStyle;
+}
+
+void TTreeDrawing::UpdateBrush(TTreeBrush& Brush, TFPBrushStyle Style, TGraphicsColor Color) {
+  Brush.Style = Style;
+  Brush.Color = Color;
+}
+
+void TTreeDrawing::ChangeAttrib(int32_t Index) {
+  FCurAttrib = AttribOfIndex(Index);
+  const TNodeAttrib& a = *FCurAttrib;
+  const int32_t w = DrawnWidth(a);
+  TFPPenEndCap cap = pecSquare;
+  if ((FTreeStyle == tsTraditional && FBranchStyle == bsStraight) || FTreeStyle == tsRadiation) cap = pecRound;
+  UpdatePen(BranchPen, a.GetLineStyle(), w, a.GetLineColor(), cap, pjsMiter);
+  UpdatePen(EdgePen, a.GetLineStyle(), w, a.GetLineColor(), pecSquare, pjsMiter);
+}
+
+void TTreeDrawing::DrawBranches() {
+  if (!FRoot) return;
+  FCurNoOfOTUs = GetCurNoOfOTUs();
+  FFlipNames = false;
+  if (FTreeStyle == tsTraditional && FBranchStyle == bsCurved && FTopologyLayout) {
+    // Where each curve's shape starts and ends, found once per pass.
+    const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
+    FCurveStart1.assign(count, nullptr);
+    FCurveStart2.assign(count, nullptr);
+    FTopLeaf.assign(count, nullptr);
+    FBottomLeaf.assign(count, nullptr);
+    WalkPostOrder(
+        FRoot,
+        [&](TNode* n) {
+          const size_t i = static_cast<size_t>(n->Index);
+          FTopLeaf[i] = n->IsLeafLike() ? n : FTopLeaf[static_cast<size_t>(n->Des1->Index)];
+          FBottomLeaf[i] = n->IsLeafLike() ? n : FBottomLeaf[static_cast<size_t>(n->Des2->Index)];
+        },
+        [](TNode* n) { return !n->IsLeafLike(); });
+    WalkPreOrder(FRoot, [&](TNode* s) {
+      const size_t i = static_cast<size_t>(s->Index);
+      const TpNode a = s->Anc;
+      if (!a || a->Position.Y < s->Position.Y)
+        FCurveStart1[i] = s;
+      else
+        FCurveStart1[i] = a->Des2 == s ? a : FCurveStart1[static_cast<size_t>(a->Index)];
+      if (!a || a->Position.Y > s->Position.Y)
+        FCurveStart2[i] = s;
+      else
+        FCurveStart2[i] = a->Des1 == s ? a : FCurveStart2[static_cast<size_t>(a->Index)];
+    });
+  }
+  FCanvas->Pen = GetBranchPen();
+  ChangeAttrib(0);
+  DrawBranch(FRoot);
+}
+
+void TTreeDrawing::DrawBranch(TpNode Node) {
+  if (!Node) return;
+  // Children before their parent, as a recursive walk would, with the
+  // names-side and attribute decisions taken on the way down.
+  std::vector<std::pair<TpNode, bool>> stack;
+  stack.emplace_back(Node, false);
+  const double quarter = FCurNoOfOTUs / 4;
+  while (!stack.empty()) {
+    auto [n, after] = stack.back();
+    stack.pop_back();
+    if (after) {
+      DrawBranchNode(n);
+      continue;
+    }
+    if (n != FRoot && n->Anc) {
+      if (FTreeStyle == tsCircle) {
+        if (n->Anc->LeafSlots > quarter && (n->LeafSlots <= quarter || n->IsLeafLike()))
+          FFlipNames = std::cos(n->Angle) < 0;
+      } else if (FTreeStyle == tsRadiation) {
+        if (n->Anc->ArcAngle > Pi / 2 && (n->ArcAngle <= Pi / 2 || n->IsLeafLike()))
+          FFlipNames = std::cos(n->Angle) < 0;
+      }
+      if (n->AttrIndex != n->Anc->AttrIndex) ChangeAttrib(n->AttrIndex);
+    }
+    stack.emplace_back(n, true);
+    if (!n->IsLeafLike()) {
+      stack.emplace_back(n->Des2, false);
+      stack.emplace_back(n->Des1, false);
+    }
+  }
+}
+
+void TTreeDrawing::DrawBranchNode(TpNode Node) {
+  if (Node == FRoot || !Node->Anc) {
+    FEnclosingAttrIndex = 0;
+  } else {
+    const TBranchOption option = GetNodeAttrib(Node)->BranchOption;
+    if (option == boNoBranch || option == boBranchOnly) {
+      TpNode p = Node->Anc;
+      while (p != FRoot && p->Anc && (GetNodeAttrib(p)->BranchOption == boBranchOnly || p->Hidden)) p = p->Anc;
+      FEnclosingAttrIndex = p->AttrIndex;
+    } else {
+      FEnclosingAttrIndex = Node->AttrIndex;
+    }
+  }
+  ChangeAttrib(Node->AttrIndex);
+  FCanvas->Pen = GetBranchPen();
+  if (FTreeStyle == tsCircle)
+    DrawBranchCircle(Node);
+  else if (FTreeStyle == tsRadiation)
+    DrawBranchRadiation(Node);
+  else if (FBranchStyle == bsCurved)
+    DrawBranchCurve(Node);
+  else if (FBranchStyle == bsStraight)
+    DrawBranchStraight(Node);
+  else
+    DrawBranchRectangle(Node);
+  if (Node != FRoot && Node->Anc && Node->AttrIndex != Node->Anc->AttrIndex) ChangeAttrib(Node->Anc->AttrIndex);
+}
+
+void TTreeDrawing::SwitchToEnclosingPen(TpNode Node, bool Curved) {
+  const TBranchOption option = GetNodeAttrib(Node)->BranchOption;
+  const bool differs = Curved ? Node->AttrIndex != Node->Anc->AttrIndex : Node->AttrIndex != FEnclosingAttrIndex;
+  if ((option == boNoBranch && differs) || (option == boBranchOnly && Node->AttrIndex == Node->Anc->AttrIndex)) {
+    ChangeAttrib(FEnclosingAttrIndex);
+    FCanvas->Pen = GetBranchPen();
+  }
+}
+
+void TTreeDrawing::RestoreNodeAttrib(TpNode Node) {
+  if (GetNodeAttrib(Node) != FCurAttrib) {
+    ChangeAttrib(Node->AttrIndex);
+    FCanvas->Pen = GetBranchPen();
+  }
+}
+
+void TTreeDrawing::DrawRootStub(TpNode Node) {
+  if (!IsRooted || !ShowRoot) return;
+  const int32_t lm = LeftMargin;
+  const int32_t tm = TopMargin;
+  const TPoint root{lm + Node->Position.X, tm + Node->Position.Y};
+  if (FTreeStyle == tsCircle) {
+    const TPoint start{root.X - RoundToInt(100 * std::cos(Node->Angle)),
+                       root.Y + RoundToInt(100 * std::sin(Node->Angle))};
+    DrawLine(ToClient(start.X, start.Y), ToClient(root.X, root.Y));
+    return;
+  }
+  if (FTreeStyle == tsTraditional && FBranchStyle == bsRectangular) {
+    DrawLine(ToClient(lm - 25, root.Y), ToClient(lm, root.Y));
+    return;
+  }
+  int32_t y = root.Y;
+  if (FTreeStyle == tsTraditional && FBranchStyle == bsStraight && GetTopologyOnly() && Node->Des1) {
+    const bool first = Node->Des1->LeafSlots > Node->Des2->LeafSlots;
+    TpNode tip = Node;
+    while (tip->Des1 && !tip->IsLeafLike()) tip = first ? tip->Des1 : tip->Des2;
+    const int32_t dx = tip->Position.X - Node->Position.X;
+    if (dx != 0) y = root.Y - RoundToInt(100.0 * (tip->Position.Y - Node->Position.Y) / dx);
+  }
+  DrawLine(ToClient(lm - 25, y), ToClient(root.X, root.Y));
+}
+
+void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
+  if (!NeedsPainting(Node)) return;
+  FCanvas->Pen = GetBranchPen();
+  const int32_t lm = LeftMargin;
+  const int32_t tm = TopMargin;
+  const bool isRoot = Node == FRoot || !Node->Anc;
+  if (!isRoot) {
+    if (Node->AttrIndex != Node->Anc->AttrIndex) {
+      if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
+      if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
+    }
+    if (Node->Hidden) return;
+    if (Node->IsLeafLike()) {
+      DrawOTUName(Node);
+      if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
+    }
+  } else {
+    DrawRootStub(Node);
+  }
+  const int32_t C = DrawnWidth(*FCurAttrib);
+  // Vertical line of an inner node: the parts its children do not draw.
+  if (!Node->IsLeafLike() && Node->Des1) {
+    const int32_t x = lm + Node->Position.X;
+    for (int side = 0; side < 2; ++side) {
+      TpNode child = side == 0 ? Node->Des1 : Node->Des2;
+      TpNode c = child;
+      while (c->Hidden && c->Des1 && !c->IsLeafLike()) c = side == 0 ? c->Des1 : c->Des2;
+      const TBranchOption option = GetNodeAttrib(c)->BranchOption;
+      if (!(child->Hidden ||
+            (c->AttrIndex != Node->AttrIndex && (option == boHalfBranch || option == boBranchOnly))))
+        continue;
+      const bool switched = Node->AttrIndex != FEnclosingAttrIndex;
+      if (switched) {
+        ChangeAttrib(FEnclosingAttrIndex);
+        FCanvas->Pen = GetBranchPen();
+      }
+      const int32_t w = GetLineWidth(c);
+      if (side == 0)
+        DrawLine(ToClient(x, tm + c->Position.Y - RoundToInt(w / 2.0) + C), ToClient(x, tm + Node->Position.Y + w + C));
+      else
+        DrawLine(ToClient(x, tm + Node->Position.Y - w + C), ToClient(x, tm + c->Position.Y + w - C));
+      if (switched) {
+        ChangeAttrib(Node->AttrIndex);
+        FCanvas->Pen = GetBranchPen();
+      }
+    }
+  }
+  if (isRoot) return;
+  const TpNode A = Node->Anc;
+  const TNodeAttrib& own = *GetNodeAttrib(Node);
+  const bool fullCase = Node->AttrIndex == A->AttrIndex ||
+                        (own.BranchOption != boHalfBranch && own.BranchOption != boBranchOnly);
+  const int32_t reference = fullCase ? C : DrawnWidth(own);
+  int32_t W = 0;
+  if (!Node->Compressed) {
+    auto sideAttrib = [&](TpNode child) -> const TNodeAttrib* {
+      if (!Node->IsLeafLike() && child && GetNodeAttrib(child)->BranchOption == boFullBranch) return GetNodeAttrib(child);
+      if (own.BranchOption == boBranchOnly) return AttribOfIndex(FEnclosingAttrIndex);
+      return &own;
+    };
+    const int32_t w1 = DrawnWidth(*sideAttrib(Node->Des1));
+    const int32_t w2 = DrawnWidth(*sideAttrib(Node->Des2));
+    W = w1 == reference ? w1 : (w2 == reference ? w2 : std::max(w1, w2));
+  }
+  const int32_t y = tm + Node->Position.Y;
+  if (fullCase) {
+    SwitchToEnclosingPen(Node, false);
+    FCanvas->Pen = GetBranchPen();
+    const int32_t cw = DrawnWidth(*FCurAttrib);
+    int32_t y1 = tm + A->Position.Y;
+    const bool rootDrawnWithoutStub = A == FRoot && IsRooted && !ShowRoot && A->Des1 == Node;
+    if (A->Des2 == Node || rootDrawnWithoutStub) y1 += cw;
+    const int32_t x3 = Node->Position.X == A->Position.X ? lm + A->Position.X : lm + Node->Position.X + W - cw;
+    const TPoint pts[3] = {ToClient(lm + A->Position.X, y1), ToClient(lm + A->Position.X, y), ToClient(x3, y)};
+    MPolyline(pts);
+    RestoreNodeAttrib(Node);
+  } else {
+    const int32_t N = DrawnWidth(own);
+    const int32_t x0 = lm + A->Position.X + RoundToInt(N / 2.0);
+    const int32_t x2 = Node->Position.X == A->Position.X ? x0 : lm + Node->Position.X + W - N;
+    DrawLine(ToClient(x0, y), ToClient(x2, y));
+  }
+  if ((IsLinearized || IsSamplingTimes) && !FTopologyLayout && ShowHeightErrBar && (!fullCase || !Node->Outgroup))
+    DrawHeightErrBar(Node);
+}
+
+void TTreeDrawing::DrawHeightErrBar(TpNode Node) {
+  if (Node->IsOTU || (Node->Outgroup && HasCalibrations())) return;
+  double e0 = 0;
+  double e1 = 0;
+  if (HeightErrBarProc) HeightErrBarProc(Node->Index, e0, e1);
+  const int32_t C = DrawnWidth(*FCurAttrib);
+  UpdatePen(BranchPen, FCurAttrib->GetLineStyle(), C, FCurAttrib->GetLineColor(), pecSquare, pjsMiter);
+  UpdateBrush(FCanvas->Brush, bsSolid, 0xE8E8E8);
+  FCanvas->Pen = GetBranchPen();
+  const int32_t H = std::min(3 * C, FPixelsPerOTU);
+  const int32_t xmax = RoundToInt(LeftMargin + FMaxPathLength * FXUnit);
+  const int32_t x = LeftMargin + Node->Position.X;
+  const int32_t left = std::min(x - RoundToInt(e0 * FXUnit), xmax);
+  const int32_t right = std::min(x + RoundToInt(e1 * FXUnit), xmax);
+  const int32_t y = TopMargin + Node->Position.Y;
+  const TPoint pts[4] = {ToClient(left, y + H), ToClient(left, y - H), ToClient(right, y - H), ToClient(right, y + H)};
+  MRectangle(pts);
+  MPolygon(pts);
+}
+
+void TTreeDrawing::DrawBranchCurve(TpNode Node) {
+  if (!NeedsPainting(Node)) return;
+  FCanvas->Pen = GetBranchPen();
+  const bool isRoot = Node == FRoot || !Node->Anc;
+  if (isRoot) {
+    DrawRootStub(Node);
+    return;
+  }
+  if (Node->AttrIndex != Node->Anc->AttrIndex) {
+    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
+    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
+  }
+  if (Node->Hidden) return;
+  if (Node->IsLeafLike()) {
+    DrawOTUName(Node);
+    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
+  }
+  const TpNode A = Node->Anc;
+  TpNode S = A;
+  TpNode E = Node;
+  if (FTopologyLayout && !FTopLeaf.empty()) {
+    const size_t i = static_cast<size_t>(Node->Index);
+    if (A->Des1 == Node) {
+      E = FTopLeaf[i];
+      S = Node->Position.Y < A->Position.Y ? FCurveStart1[i] : A;
+    } else {
+      E = FBottomLeaf[i];
+      S = Node->Position.Y > A->Position.Y ? FCurveStart2[i] : A;
+    }
+  }
+  SwitchToEnclosingPen(Node, true);
+  const int32_t lm = LeftMargin;
+  const int32_t tm = TopMargin;
+  const int32_t dx = Node->Position.X - A->Position.X;
+  const int32_t dy = std::abs(Node->Position.Y - A->Position.Y);
+  if (dx < 8 || dy < 8) {
+    DrawLine(ToClient(lm + A->Position.X, tm + A->Position.Y), ToClient(lm + Node->Position.X, tm + Node->Position.Y));
+    RestoreNodeAttrib(Node);
+    return;
+  }
+  const double a = E->Position.X - S->Position.X;
+  const double b = std::abs(E->Position.Y - S->Position.Y);
+  const double k = a != 0 ? std::sqrt(3.0) * b / a : 0.0;
+  const int32_t n = std::clamp(static_cast<int32_t>(std::ceil(dx / 9.0)), 3, 200);
+  const double sx = S->Position.X;
+  const double sy = S->Position.Y;
+  const double ex = E->Position.X;
+  const double ey = E->Position.Y;
+  const int32_t xs = RoundToInt((2 * sx + ex) / 3);
+  const int32_t ys = RoundToInt((2 * sy + ey) / 3);
+  // Radicands can dip below 0 by rounding near the ends of the arcs.
+  auto root1 = [&](double x) { return std::sqrt(std::max(0.0, 4.0 / 9.0 * b * b - k * k * (x - sx) * (x - sx))); };
+  auto root2 = [&](double x) { return std::sqrt(std::max(0.0, 16.0 / 9.0 * b * b - k * k * (x - ex) * (x - ex))); };
+  std::vector<TPoint> pts(static_cast<size_t>(3 * n + 1));
+  pts[0] = {A->Position.X, A->Position.Y};
+  pts[static_cast<size_t>(3 * n)] = {Node->Position.X, Node->Position.Y};
+  for (int32_t i = 1; i < 3 * n; ++i) {
+    const int32_t x = A->Position.X + RoundToInt(static_cast<double>(i) * dx / n / 3);
+    int32_t y;
+    if (x == xs)
+      y = ys;
+    else if (ey < sy)
+      y = x < xs ? RoundToInt(root1(x) + 2.0 / 3 * ey + 1.0 / 3 * sy) : RoundToInt(4.0 / 3 * sy - 1.0 / 3 * ey - root2(x));
+    else
+      y = x < xs ? RoundToInt(2.0 / 3 * ey + 1.0 / 3 * sy - root1(x)) : RoundToInt(root2(x) + 4.0 / 3 * sy - 1.0 / 3 * ey);
+    pts[static_cast<size_t>(i)] = {x, y};
+  }
+  for (TPoint& p : pts) p = ToClient(lm + p.X, tm + p.Y);
+  MPolyBezier(pts, 3 * n + 1, false, true);
+  RestoreNodeAttrib(Node);
+}
+
+void TTreeDrawing::DrawBranchStraight(TpNode Node) {
+  if (!NeedsPainting(Node)) return;
+  FCanvas->Pen = GetBranchPen();
+  if (Node == FRoot || !Node->Anc) {
+    DrawRootStub(Node);
+    return;
+  }
+  if (Node->AttrIndex != Node->Anc->AttrIndex) {
+    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
+    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
+  }
+  if (Node->Hidden) return;
+  if (Node->IsLeafLike()) {
+    DrawOTUName(Node);
+    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
+  }
+  SwitchToEnclosingPen(Node, true);
+  const TpNode A = Node->Anc;
+  DrawLine(ToClient(LeftMargin + A->Position.X, TopMargin + A->Position.Y),
+           ToClient(LeftMargin + Node->Position.X, TopMargin + Node->Position.Y));
+  RestoreNodeAttrib(Node);
+}
+
+void TTreeDrawing::DrawBranchRadiation(TpNode Node) {
+  if (!NeedsPainting(Node)) return;
+  FCanvas->Pen = GetBranchPen();
+  if (Node == FRoot || !Node->Anc) {
+    DrawRootStub(Node);
+    return;
+  }
+  if (Node->Hidden) return;
+  if (Node->IsLeafLike()) {
+    if (HorzTaxonName)
+      DrawOTUName(Node);
+    else
+      DrawOTUNameRadiation(Node);
+  } else if (GetIsStats() && FShowStats) {
+    DrawStatsRadiation(Node);
+  }
+  if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedAreaRadiation(Node, *FCurAttrib);
+  FCanvas->Pen = GetBranchPen();
+  SwitchToEnclosingPen(Node, false);
+  const TpNode A = Node->Anc;
+  DrawLine(ToClient(LeftMargin + A->Position.X, TopMargin + A->Position.Y),
+           ToClient(LeftMargin + Node->Position.X, TopMargin + Node->Position.Y));
+  RestoreNodeAttrib(Node);
+}
+
+void TTreeDrawing::DrawBranchCircle(TpNode Node) {
+  if (!NeedsPainting(Node)) return;
+  FCanvas->Pen = GetBranchPen();
+  const bool isRoot = Node == FRoot || !Node->Anc;
+  if (isRoot) DrawRootStub(Node);
+  if (Node->Hidden) return;
+  const int32_t lm = LeftMargin;
+  const int32_t tm = TopMargin;
+  if (!Node->IsLeafLike() && Node->Des1) {
+    const int32_t r = RoundToInt(Node->Radius);
+    const int32_t start = RoundToInt(Node->Angle * 16 * 180 / Pi);
+    for (int side = 0; side < 2; ++side) {
+      TpNode c = side == 0 ? Node->Des1 : Node->Des2;
+      while (!c->IsLeafLike() && c->Hidden && c->Des1) c = side == 0 ? c->Des1 : c->Des2;
+      bool switched = false;
+      if (c->AttrIndex != Node->AttrIndex && GetNodeAttrib(c)->BranchOption == boFullBranch) {
+        ChangeAttrib(c->AttrIndex);
+        switched = true;
+      } else if (Node->AttrIndex != FEnclosingAttrIndex) {
+        ChangeAttrib(FEnclosingAttrIndex);
+        switched = true;
+      }
+      FCanvas->Pen = GetBranchPen();
+      const int32_t sweep = RoundToInt(c->Angle * 16 * 180 / Pi - start);
+      const TPoint tl = ToClient(FCenterX - r + lm, FCenterY - r + tm);
+      const TPoint br = ToClient(FCenterX + r + lm, FCenterY + r + tm);
+      MDrawArc(tl.X, tl.Y, br.X, br.Y, start, sweep);
+      if (switched) RestoreNodeAttrib(Node);
+    }
+    if (!isRoot && GetIsStats() && FShowStats) DrawStatsRadiation(Node);
+  } else if (Node->IsLeafLike()) {
+    if (HorzTaxonName)
+      DrawOTUName(Node);
+    else
+      DrawOTUNameRadiation(Node);
+    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedAreaRadiation(Node, *FCurAttrib);
+  }
+  if (isRoot) return;
+  FCanvas->Pen = GetBranchPen();
+  SwitchToEnclosingPen(Node, false);
+  const int32_t L = DrawnWidth(*FCurAttrib);
+  const double D = Node->Radius - Node->Anc->Radius - L;
+  const double t = Node->Angle;
+  const double c = std::cos(t);
+  const double s = std::sin(t);
+  const int32_t x = lm + Node->Position.X;
+  const int32_t y = tm + Node->Position.Y;
+  DrawLine(ToClient(x - RoundToInt(c * D) - RoundToInt(c), y + RoundToInt(s * D) + RoundToInt(s)),
+           ToClient(x - RoundToInt(c * L) + RoundToInt(c), y + RoundToInt(s * L) - RoundToInt(s)));
+  RestoreNodeAttrib(Node);
+}
+
+}  // namespace zova

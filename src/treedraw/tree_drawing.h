@@ -1,0 +1,720 @@
+#pragma once
+// TTreeDrawing: everything of the tree drawing control that is not a window.
+// It holds one binary tree as an array of node records (tree_node.h; tips
+// 1..n, root 2n-1 once loaded), its drawing attributes, its display
+// settings, the layouts of the three tree styles (traditional, radiation,
+// circle) with the three branch styles, the label, caption and scale boxes,
+// and the drawing passes, which reach the screen or a file only through the
+// current renderer (tree_renderer.h) and measure text only through the
+// installed text measurer (text_measurer.h). The Qt control
+// (ui/tree_custom_control.h) derives from it and from the scroll box widget;
+// headless, it lays out and draws into any renderer, which is how it is tested.
+//
+// Ownership: the drawing owns the node records, the attribute lists and their
+// attributes, its pens and brushes, the renderers and the distance matrix
+// handed to SetDistanceMatrix. It does not own its fonts (the host hands it
+// fonts that outlive it; until then it uses fonts of its own), the taxon
+// records (OtuInfo) or the text measurer.
+//
+// Lifecycle: empty (after construction or ResetMem) -> the owner sets
+// NoOfOTUs, calls InitMem, fills Anc, Des1, Des2, Name and Branch, calls
+// InitTree -> loaded. Setters neither lay out nor paint; the host calls
+// Refresh. Everything runs on the user-interface thread. Walks over the
+// tree use explicit stacks, so caterpillars of any depth lay out and draw.
+//
+// Definitions are grouped by topic:
+//   tree_drawing.cpp          lifecycle, node array, queries
+//   tree_drawing_props.cpp    display properties and style texts
+//   tree_drawing_pipeline.cpp Refresh, DrawTree, painting area, renderers
+//   tree_layout_rect.cpp      traditional layout, heights, widths, resize
+//   tree_layout_radial.cpp    circle and radiation layouts, SetTreeSize
+//   tree_attrib_assign.cpp    governing attributes, captions and brackets
+//   tree_scale.cpp            scale bars and time scales
+//   tree_branches.cpp         branch pass
+//   tree_markers.cpp          node markers
+//   tree_names.cpp            taxon name labels
+//   tree_labels.cpp           support values, branch lengths, node labels
+//   tree_rooting.cpp          MoveRoot, SetStats, midpoint search
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/distance_matrix.h"
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+#include "data/taxa_names_search.h"
+#include "treedraw/canvas_state.h"
+#include "treedraw/node_attrib.h"
+#include "treedraw/text_measurer.h"
+#include "treedraw/tree_display_settings_cache.h"
+#include "treedraw/tree_node.h"
+#include "treedraw/tree_renderer.h"
+#include "treedraw/virtual_scroll_state.h"
+
+namespace zova {
+
+class TTreeData;
+class TSimpleTreeNode;
+
+enum TTreeDrawingTarget : uint8_t { tdtCanvas, tdtPdf, tdtSvg, tdtEmf };
+enum TRotateType : uint8_t { rtNone, rtCounterClockWise, rtClockWise, rtFlip, rtCustom };
+enum TTimeFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed };
+
+// Callbacks of the host. An unset callback is never called.
+using TTreeNotifyEvent = std::function<void()>;
+using TRefreshProgressEvent = std::function<void(int32_t Progress)>;
+using TDivTimeFunc = std::function<double(int32_t NodeIndex)>;
+using THeightErrBarProc = std::function<void(int32_t NodeIndex, double& err0, double& err1)>;
+// Rewrites the branch lengths of the tree it is given.
+using TLinearizeFunc = std::function<double(TTreeData& Tree)>;
+using TBranchInfoFunc = std::function<double(TTreeData& Tree)>;
+
+// "traditional", "radiation", "circle"; "" outside the enumeration.
+std::string TreeStyleString(TTreeStyle Style);
+// Exact and case-sensitive; raises EZovaError "invalid tree style: <Text>".
+TTreeStyle StringToTreeStyle(const std::string& Text);
+std::string BranchStyleString(TBranchStyle Style);
+// Raises EZovaError "invalid branch style: <Text>".
+TBranchStyle StringToBranchStyle(const std::string& Text);
+std::string BranchInfoPositionString(TBranchInfoPosition Position);
+// Raises EZovaError "invalid branch info position: <Text>".
+TBranchInfoPosition StringToBranchInfoPosition(const std::string& Text);
+
+class TTreeDrawing : public virtual TVirtualScrollState {
+ public:
+  explicit TTreeDrawing(TTreeboxType TreeboxType);
+  ~TTreeDrawing() override;
+  TTreeDrawing(const TTreeDrawing&) = delete;
+  TTreeDrawing& operator=(const TTreeDrawing&) = delete;
+
+  // ==== lifecycle and node array (tree_drawing.cpp) ====
+  int32_t NoOfOTUs() const { return FNoOfOTUs; }
+  // Set by the owner before InitMem.
+  void SetNoOfOTUs(int32_t Value) { FNoOfOTUs = Value < 0 ? 0 : Value; }
+  int32_t GetNoOfNodes() const { return FNoOfOTUs > 0 ? 2 * FNoOfOTUs - 1 : 0; }
+  // Node Index (1-based); null outside 1..NoOfNodes.
+  TpNode GetNode(int32_t Index) const;
+  TpNode Root() const { return FRoot; }
+  bool TreeLoaded() const { return FTreeLoaded; }
+  // Node records for NoOfOTUs tips with their start values; no root yet.
+  virtual void InitMem();
+  // After the owner filled links, names and branches: finds and normalises
+  // the root (node NoOfNodes), roots on the outgroup or at the midpoint
+  // unless the tree is rooted, prepares sizes and scale; then loaded.
+  virtual void InitTree();
+  // Releases the tree; nothing for an empty drawing.
+  virtual void ResetMem();
+  void Clear();
+  // Frees every subtree attribute but the base one.
+  void ClearAttrib();
+  // Makes node NoOfNodes the root by exchanging records with the root.
+  void SetRootAtLast();
+  // The drawn tree as tree data (branch lengths from heights when linearized,
+  // then times TimeFactor with UseTimeFactor).
+  virtual void GetTreeData(TTreeData& Tree, bool UseTimeFactor);
+  // The same without the outgroup; Names gets the ingroup tip names.
+  void GetTreeDataNoOutgroup(TTreeData& Tree, TStringList& Names, bool UseTimeFactor);
+  // Simple nodes indexed 0..NoOfNodes-1 (created where missing; the caller owns them).
+  void GetSimpleNodeData(std::vector<TSimpleTreeNode*>& Nodes);
+
+  // ---- queries (1-based indices) ----
+  void GetIntCoords(int32_t Index, int32_t& D1, int32_t& D2) const;
+  int32_t GetCurNoOfOTUs() const;
+  std::string GetTaxonName(int32_t Index) const;
+  int32_t GetNumGeneDups() const;
+  int32_t GetNumSpeciations() const;
+  std::string GetNumDupsBreakdown() const;
+  double GetLongestPath() const;
+  double GetMinBranchLength() const;
+  double GetMaxBranchLength() const;
+  int32_t GetCompressedClusterSize(TpNode Node) const;
+  bool InCompressedClade(TpNode Node) const;
+  TpNode GetCompressedAncestor(TpNode Node) const;
+  int32_t GetOTUNamesInCluster(int32_t Index, TStringList& List) const;
+  void GetDescName(int32_t Index, TStringList& List) const;
+  TNodeDisplayInfoList GetTaxaDisplayInfoList(TpNode Node) const;
+  TNodeDisplayInfoList GetInternalNodeDisplayInfoList(TpNode Node) const;
+  // The displayed name of tip Index ('' outside the tips).
+  std::string GetOTUName(int32_t Index) const;
+  TNodeAttrib* GetNodeAttrib(TpNode Node) const;
+  void SetGroupIndex();
+  bool GetIsInternalOutgroup() const;
+  void GetFocusedTaxonNameAndGroup(std::string& Name, std::string& Group) const;
+  void SetCalibratedNodeIndices(std::span<const int32_t> Indices) {
+    CalibratedNodeIndices.assign(Indices.begin(), Indices.end());
+  }
+  int32_t NumCalibrations() const { return static_cast<int32_t>(CalibratedNodeIndices.size()); }
+  bool HasCalibrations() const { return NumCalibrations() > 0; }
+  // Overridden by the tree box, which knows its tree list.
+  virtual bool GetIsNbsTree() const { return false; }
+  virtual bool GetIsStatsStdDev() const { return false; }
+  virtual bool IsAutoCompressedClusters() const { return false; }
+  bool HasImages() const;
+  bool GetShowImages() const;
+  double FocusedNodeHeight() const;
+  double NodeHeight(int32_t Index) const;
+  TStringList DumpNodeInfo() const;
+  std::string TreeBoxName() const;
+  int32_t GetMetafileHandle() const { return 0; }
+  // Compression of the cluster below node Index (the parts the layout needs).
+  void CompressCluster(int32_t Index);
+  void ExpandAllCluster(int32_t Index);
+
+  // ==== display properties (tree_drawing_props.cpp) ====
+  TTreeStyle GetTreeStyle() const { return FTreeStyle; }
+  // Radiation only for trees with branch lengths; otherwise ignored.
+  void SetTreeStyle(TTreeStyle Value);
+  TBranchStyle GetBranchStyle() const { return FBranchStyle; }
+  void SetBranchStyle(TBranchStyle Value) { FBranchStyle = Value; }
+  bool GetShowTopologyOnly() const { return FIsCondensed || FTopologyOnly; }
+  // The user's topology-only flag itself.
+  bool GetTopologyOnly() const { return FTopologyOnly; }
+  virtual void SetTopologyOnly(bool Value);
+  bool GetIsCondensed() const { return FIsCondensed; }
+  void SetIsCondensed(bool Value);
+  int32_t CondenseValue = 50;
+  int32_t GetTreeWidth() const { return FTopologyLayout ? FTopologyTreeWidth : FLengthTreeWidth; }
+  // Clamped to 80..32767; nothing while no tree is loaded or when unchanged.
+  void SetTreeWidth(int32_t Value);
+  int32_t GetPixelsPerOTU() const { return FPixelsPerOTU; }
+  // Ignored outside 0..2047.
+  void SetPixelsPerOTU(int32_t Value);
+  int32_t GetPixelsPerGroupMember() const { return FPixelsPerGroupMember; }
+  void SetPixelsPerGroupMember(int32_t Value);
+  double GetPixelsPerUnit() const { return FPixelsPerUnit; }
+  // Refused when the tree would become wider than 8000 units.
+  void SetPixelsPerUnit(double Value);
+  int32_t Radius = 300;
+  int32_t StartAngle = 0;
+  int32_t GetCenterMargin() const { return FCenterMargin; }
+  void SetCenterMargin(int32_t Value);  // only 20..80
+  bool AutoSize = true;
+  bool ShowRoot = true;
+  bool HorzTaxonName = false;
+  bool AlignCaption = false;
+  bool FAlignTaxaNames = false;
+  bool FillSubtreeDelta = true;
+  bool GetMakeBranchesEqualLength() const { return FMakeBranchesEqualLength; }
+  void SetMakeBranchesEqualLength(bool Value);
+  bool IsLinearized = false;
+  bool ForceLinearized = false;
+  bool IsRooted = false;
+  bool IsUPGMA = false;
+  bool IsSamplingTimes = false;
+  bool IsDoingCalibrations = false;
+  bool AllowNegativeNodeStats = false;
+  long double LatestSampleTime = 0.0L;
+  bool GetUseSubtreeAttrib() const { return FUseSubtreeAttrib; }
+  void SetUseSubtreeAttrib(bool Value);
+  bool GetUseGroupAttrib() const { return FUseGroupAttrib; }
+  void SetUseGroupAttrib(bool Value);
+  int32_t ScaleDecimals = 2;
+  TTimeFloatFormat FTimeFloatFormat = ffFixed;
+
+  bool GetShowOTUName() const;
+  void SetShowOTUName(bool Value);
+  bool GetShowSpeciesName() const;
+  void SetShowSpeciesName(bool Value);
+  bool GetShowOTUMarker() const;
+  virtual void SetShowOTUMarker(bool Value);
+  void SetShowGroupNames(bool Value);
+  void SetShowImages(bool Value);
+  bool GetShowStats() const { return FShowStats; }
+  void SetShowStats(bool Value);
+  bool GetShowStatsRange() const { return FShowStatsRange; }
+  void SetShowStatsRange(bool Value);
+  bool GetShowDataCoverage() const { return FShowDataCoverage; }
+  void SetShowDataCoverage(bool Value);
+  bool GetShowNodeIds() const { return FShowNodeIds; }
+  void SetShowNodeIds(bool Value);
+  bool GetShowNBSValues() const { return FShowNBSValues; }
+  void SetShowNBSValues(bool Value);
+  bool ShowNodeLabels = false;
+  // False in the radial styles.
+  bool GetShowBLen() const;
+  void SetShowBLen(bool Value);
+  // Only in the traditional style with rectangular branches.
+  virtual bool GetShowCharState() const;
+  void SetShowCharState(bool Value) { FShowCharState = Value; }
+  bool CharStateTipsOnly = false;
+  bool ShowDivergenceTimes = false;
+  bool ShowCalibrationTimes = false;
+  bool ShowCalibratedNodeMarkers = true;
+  bool HideOverlappingDivTimes = true;
+  bool HideOverlappingTaxa = true;
+  bool ShowHeightErrBar = false;
+  bool ShowCompressedClusterSize = false;
+  bool ShowSelection = true;
+  void SetShowSelection(bool Value) { ShowSelection = Value; }
+  bool ShowScale = true;
+  bool ShowTimeScale = true;
+  bool ShowSamplingTimeScale = false;
+  bool ShowGeneDupMarkers = false;
+  bool ShowSpeciationMarkers = false;
+  bool IsGeneDups = false;
+  bool HasSpeciations = false;
+  bool ShowMappedTreeNames = false;
+  bool GetDrawBoxForHighlightedNames() const { return FDrawBoxForHighlightedNames; }
+  void SetDrawBoxForHighlightedNames(bool Value);
+  TGraphicsColor DefaultHilightColor = 0xFF0000;
+  TBranchInfoPosition StatsPosition = bipAutomatic;
+  TBranchInfoPosition TimesPosition = bipAutomatic;
+  TBranchInfoPosition BLenPosition = bipAutomatic;
+  TPoint StatsMargin{12, 4};
+  TPoint TimesMargin{80, 16};
+  int32_t GetStatsCutoff() const { return FStatsCutoff; }
+  void SetStatsCutoff(int32_t Value);  // only 0..100
+  double GetBLenCutoff() const { return FBLenCutoff; }
+  // A negative value is ignored; above the longest root-to-tip path, that path.
+  void SetBLenCutoff(double Value);
+  int32_t BLenDecimals = 0;
+  int32_t DivTimeDecimals = 2;
+  int32_t DataCoverageDecimals = 0;
+  bool NamesAreChanged = false;
+
+  // Fonts are the host's (not owned, not copied); until the host sets one
+  // the drawing uses its own.
+  TTreeFont& OTU_Font() const { return *FOTUFont; }
+  void SetOTU_Font(TTreeFont* Font);  // then SetAttrIndex
+  TTreeFont& StatsFont() const { return *FStatsFont; }
+  void SetStatsFont(TTreeFont* Font) { FStatsFont = Font ? Font : &FOwnFonts[1]; }
+  TTreeFont& BLensFont() const { return *FBLensFont; }
+  void SetBLensFont(TTreeFont* Font) { FBLensFont = Font ? Font : &FOwnFonts[2]; }
+  TTreeFont& TimesFont() const { return *FTimesFont; }
+  void SetTimesFont(TTreeFont* Font) { FTimesFont = Font ? Font : &FOwnFonts[3]; }
+  TTreeFont& ScaleFont() const { return *FScaleFont; }
+  void SetScaleFont(TTreeFont* Font) { FScaleFont = Font ? Font : &FOwnFonts[4]; }
+  TTreeFont& CharStateFont() const { return *FCharStateFont; }
+  void SetCharStateFont(TTreeFont* Font) { FCharStateFont = Font ? Font : &FOwnFonts[5]; }
+  TTreeFont& NodeLabelFont() const { return *FNodeLabelFont; }
+  void SetNodeLabelFont(TTreeFont* Font) { FNodeLabelFont = Font ? Font : &FOwnFonts[6]; }
+  TTreeFont& CaptionFont() const { return *FCaptionFont; }
+  void SetCaptionFont(TTreeFont* Font) { FCaptionFont = Font ? Font : &FOwnFonts[7]; }
+  TTreeFont& PrivateFont() const { return *FPrivateFont; }
+  void SetPrivateFont(TTreeFont* Font) { FPrivateFont = Font ? Font : &FOwnFonts[8]; }
+  // The font of the control itself (tip spacing default).
+  TTreeFont ControlFont{"Arial", 9};
+
+  TTreePen BranchPen;
+  TTreePen ScalePen;
+  TTreePen EdgePen;
+  TTreePen MarkerPen;
+  TTreeBrush FillBrush;
+  TTreeBrush OpenBrush;
+  TTreeBrush FBoxFillBrush;
+
+  // Marker of node Index; ignored / (msNone, 0) outside 1..NoOfNodes.
+  void SetMarker(int32_t Index, const TNodeMarker& Marker);
+  TNodeMarker GetMarker(int32_t Index) const;
+  bool GetHasMarkers() const;
+
+  int32_t TreeHeight() const { return FRoot ? FRoot->Width / 4 : 0; }
+  int32_t GetLeftMargin() const { return LeftMargin; }
+  int32_t GetTopMargin() const { return TopMargin; }
+  double GetScale() const { return ScaleValue; }
+  virtual bool GetIsBranchLength() const { return FTotalBranchLength > 1e-14; }
+  virtual bool GetIsSE() const { return FIsSE; }
+  virtual bool GetIsStats() const { return FIsStats; }
+  virtual bool GetIsTimes() const { return FIsTimes; }
+  void SetIsSE(bool Value) { FIsSE = Value; }
+  void SetIsStats(bool Value) { FIsStats = Value; }
+  void SetIsTimes(bool Value) { FIsTimes = Value; }
+  bool GetIsDistanceMatrix() const { return FDistanceMatrix != nullptr; }
+  double GetHorzFactor() const;
+  double GetHorzRatio() const;
+  // Copies another drawing's display settings, then SetAttrIndex and Refresh.
+  virtual void AssignTreeAttrib(TTreeDrawing& Source);
+
+  // Attribute lists: AttribList[0] is the base attribute and always exists.
+  TNodeAttribList AttribList;
+  TNodeAttribList GroupAttrib;
+  TNodeAttribList CompressedNodeAttributes;
+  std::vector<int32_t> CalibratedNodeIndices;
+  double MaxStatsValue = 0.0;  // what counts as 100 % support; 0: percentages already
+  bool NoAutoRoot = false;
+
+  // Focus (hit-testing and the focus mark belong to the interaction code).
+  int32_t FocusedIndex = 0;
+  bool NodeFocused = false;
+  bool BranchFocused = false;
+  bool TimeFocused = false;
+  int32_t FocusedNameIndex = 0;
+  TPoint FocusedPoint;
+
+  // ==== drawing pipeline (tree_drawing_pipeline.cpp) ====
+  bool DrawingSuspended = false;
+  // Full rebuild and repaint with the host notifications.
+  void Refresh();
+  // Layout and extent without painting.
+  void BuildTree();
+  void BuildNoDraw() { BuildTree(); }
+  // One complete drawing pass through the current renderer.
+  void DrawTree();
+  // The same pass onto another canvas (exports); the drawing's own canvas
+  // and the renderer's are restored afterwards.
+  void DrawTree(TTreeCanvas& ACanvas);
+  // DrawTree, focus, calibration marks and OnEndRefresh.
+  virtual void Draw();
+  void DrawBackground();
+  // What a paint event does: Draw when loaded, else the background.
+  void Paint();
+  void UpdateScrollPosition() override;
+  void ResetScrollBounds() { SetScrollBounds(0, 0, FQuarterWidth * 4, FQuarterHeight * 4); }
+  TRect GetDrawingArea() const;
+  bool NeedsPainting(TpNode Node) const;
+  bool HasBranchInClipRect(TpNode Node) const;
+  bool NodeIsInViewableArea(int32_t Index) const;
+  bool UpdatePaintingAreaCoords();
+  int32_t NumNodesDrawn() const;
+  TRect PaintArea() const { return FPaintArea; }
+  bool PaintWholeTree() const { return FPaintWholeTree; }
+  // Set by the exporters around their drawing: every node is painted.
+  void SetPaintWholeTree(bool Value) { FPaintWholeTree = Value; }
+
+  // ---- renderers ----
+  TTreeDrawingTarget GetTreeDrawingTarget() const { return FDrawingTarget; }
+  // Raises EZovaError "invalid tree drawing target" for a value outside the
+  // enumeration and when no renderer of that kind is installed.
+  void SetTreeDrawingTarget(TTreeDrawingTarget Value);
+  // Installs the renderer of one kind (drawing on the drawing's canvas).
+  void InstallRenderer(TTreeDrawingTarget Target, std::unique_ptr<TAbstractTreeRenderer> Renderer);
+  TAbstractTreeRenderer* Renderer() const { return FRenderer; }
+  void FreeRenderers();
+  TTreeCanvas& Canvas() { return *FCanvas; }
+  void MTextOut(int32_t X, int32_t Y, const std::string& Text, int32_t Angle);
+  void MPolyline(std::span<const TPoint> Points);
+  void MPolygon(std::span<const TPoint> Points);
+  void MRectangle(std::span<const TPoint> Points);
+  void MRoundRectangle(const TRect& R, int32_t RX, int32_t RY);
+  void MPolyBezier(std::span<const TPoint> Points, int32_t NumPts, bool Filled, bool Continuous);
+  void MDrawImage(int32_t X, int32_t Y, const TTreeImage& Bitmap);
+  void MDrawArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t StartAngle16, int32_t SweepAngle16);
+  void MDrawCircle(const TRect& R);
+  void MDrawSquare(int32_t X, int32_t Y, int32_t Size, double Angle);
+
+  // ---- text ----
+  void SetTextMeasurer(ITextMeasurer* Measurer) { FMeasurer = Measurer ? Measurer : &FOwnMeasurer; }
+  ITextMeasurer& Measurer() const { return *FMeasurer; }
+  int32_t StrLength(const std::string& Text, const TTreeFont& Font) const;
+  int32_t StrHeight(const std::string& Text, const TTreeFont& Font) const;
+  // Width and height of Text in the canvas font.
+  int32_t TextWidth(const std::string& Text) const { return StrLength(Text, FCanvas->Font); }
+  int32_t TextHeight(const std::string& Text) const { return StrHeight(Text, FCanvas->Font); }
+  void RotateText(const TRect& R, const std::string& Text, TRotateType RotateType, int32_t Angle);
+
+  // ---- host notifications ----
+  TTreeNotifyEvent OnBeginRefresh;
+  TTreeNotifyEvent OnEndRefresh;
+  TRefreshProgressEvent OnRefreshProgress;
+  TRebuildStatusCallback OnRefreshStatus;
+  TTreeNotifyEvent OnPaint;
+  TTreeNotifyEvent OnChange;
+  TTreeNotifyEvent OnSearch;
+  TTreeNotifyEvent OnTreeResize;
+  THeightErrBarProc HeightErrBarProc;
+  TDivTimeFunc DivTimeFunc;
+
+  // ==== traditional layout (tree_layout_rect.cpp) ====
+  virtual void SetPosition();
+  void SetClusterWidth(TpNode Node);
+  void SetClusterHeight();
+  void SetClusterHeightByBranchLengths();
+  void SetClusterHeightUPGMA();
+  void SetClusterHeightByLinearizeFunc();
+  void SetClusterHeightFromDistances();
+  // Takes the matrix over (the drawing frees it on ResetMem); heights from
+  // SetClusterHeight when a tree is loaded.
+  void SetDistanceMatrix(std::unique_ptr<TDistanceMatrix> Matrix);
+  const TDistanceMatrix* DistanceMatrix() const { return FDistanceMatrix.get(); }
+  TLinearizeFunc LinearizeFunc;
+  void SetYMax();
+  int32_t GetLineWidth(TpNode Node) const;
+  int32_t VertLineWidth(TpNode Node) const;
+  int32_t PixelsPerUnitDisplayValue(int32_t& MaxValue, std::string& Caption) const;
+  // The pixels per unit a side-panel value stands for (not rounded: a
+  // display value of 350 at factor 100 is 3.5).
+  double PixelsPerUnitInternalValue(int32_t Value) const;
+  void SetPixelsPerUnitFromDisplayValue(int32_t Value) { SetPixelsPerUnit(PixelsPerUnitInternalValue(Value)); }
+  void GetScalingFactors(double& XUnit, double& MaxPathLength, int32_t& PixelsPerOTU, int32_t& YMax,
+                         int32_t& PixelsPerGroupMember) const;
+  void BeginResize();
+  void EndResize();
+  bool IsResizing() const { return FIsResizing; }
+  bool TopologyLayout() const { return FTopologyLayout; }
+  double XUnit() const { return FXUnit; }
+  double MaxPathLength() const { return FMaxPathLength; }
+  int32_t YMax() const { return FYMax; }
+  int32_t MaxDepth() const { return FMaxDepth; }
+  // Cursor shapes asked for by the resize mode (0 default, -8 size NW-SE).
+  int32_t Cursor = 0;
+
+  // ==== extents and radial layouts (tree_layout_radial.cpp) ====
+  void SetTreeSize();
+  int32_t CenterX() const { return FCenterX; }
+  int32_t CenterY() const { return FCenterY; }
+  int32_t LeftMargin = 0;
+  int32_t TopMargin = 0;
+  // Whole drawing width and height as SetTreeSize computed them.
+  int32_t DrawingWidth() const { return FQuarterWidth * 4; }
+  int32_t DrawingHeight() const { return FQuarterHeight * 4; }
+
+  // ==== attribute assignment, captions (tree_attrib_assign.cpp) ====
+  void SetAttrIndex();
+  void ComputeCaptionSize(TNodeAttrib& Attrib);
+  void SetCaptionPosition();
+
+  // ==== scales (tree_scale.cpp) ====
+  virtual void InitScale();
+  virtual void DrawScale();
+  void DrawScaleForNonLinearized();
+  void DrawScaleForLinearized();
+  void DrawScaleCircle();
+  void DrawScaleRadiation();
+  // Raises EConvertError for a text that is no number; nothing changes then.
+  void SetScaleText(const std::string& Text);
+  void SetScaleValue(double Value);
+  int32_t GetScaleDecimals() const { return ScaleDecimals; }
+  void SetTimeFactor(double Value);
+  void SetLatestTime(double Value);
+  // Raises EConvertError for a text that is no number; nothing changes then.
+  void SetTimeText(const std::string& Text);
+  bool GetIsScale() const { return FMaxPathLength > 1e-15 && !FTopologyLayout; }
+  bool GetIsTimeScale() const;
+  int32_t ScaleBarHeight() const;
+  // The 1-2-5 step for a positive value and its decimals.
+  static double NiceStep(double Value);
+  static int32_t StepDecimals(double Value);
+  double ScaleValue = 0.0;
+  std::string ScaleText;
+  std::string ScaleUnit;
+  double ScaleTick = 0.0;
+  double TimeFactor = 0.0;
+  double LatestTime = 0.0;
+  double TimeValue = 0.0;
+  std::string TimeText;
+  std::string TimeUnit;
+  double TimeTick = 0.0;
+
+  // ==== branches (tree_branches.cpp) ====
+  void DrawBranches();
+  virtual void DrawBranch(TpNode Node);
+  virtual TTreePen GetBranchPen() const { return BranchPen; }
+  void ChangeAttrib(int32_t Index);
+  static void UpdatePen(TTreePen& Pen, TFPPenStyle Style, int32_t Width, TGraphicsColor Color, TFPPenEndCap EndCap,
+                        TFPPenJoinStyle JoinStyle);
+  static void UpdateBrush(TTreeBrush& Brush, TFPBrushStyle Style, TGraphicsColor Color);
+  void DrawBranchRectangle(TpNode Node);
+  void DrawBranchCurve(TpNode Node);
+  void DrawBranchStraight(TpNode Node);
+  void DrawBranchRadiation(TpNode Node);
+  void DrawBranchCircle(TpNode Node);
+  void DrawHeightErrBar(TpNode Node);
+  // Subtree decorations drawn with the branches (captions, brackets,
+  // pictures, compressed-cluster shapes, lines to aligned names).
+  virtual void DrawCaption(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
+  virtual void DrawBitmap(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
+  virtual void DrawCompressedArea(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
+  virtual void DrawCompressedAreaRadiation(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
+  virtual void DrawExtendedLinesToOTUNames() {}
+  TNodeAttrib* CurAttrib() const { return FCurAttrib; }
+  bool FlipNames() const { return FFlipNames; }
+
+  // ==== markers (tree_markers.cpp) ====
+  TNodeMarker GetTaxonMarker(TpNode Node) const;
+  static bool EquivalentMarkers(const TNodeMarker& A, const TNodeMarker& B) { return A == B; }
+  int32_t GetMarkerWidth(TpNode Node) const;
+  void DrawMarker();
+  void DrawMarkerAngle();
+  void DrawGeneDupMarker();
+  void DrawCircle(int32_t X, int32_t Y, int32_t R, const TTreePen& Pen, const TTreeBrush& Brush);
+  void DrawSquare(int32_t X, int32_t Y, int32_t R, double Angle, const TTreePen& Pen, const TTreeBrush& Brush);
+  void DrawTriangle(int32_t X, int32_t Y, int32_t R, double Angle, const TTreePen& Pen, const TTreeBrush& Brush);
+
+  // ==== taxon names (tree_names.cpp) ====
+  void DrawOTUName(TpNode Node);
+  void DrawOTUNameRadiation(TpNode Node);
+  void UpdateOTUFont(const TNodeAttrib& Attrib);
+  void UpdatePrivateFont(const TNodeAttrib& Attrib);
+  void UpdateCaptionFont(const TNodeAttrib& Attrib);
+
+  // ==== branch and node labels (tree_labels.cpp) ====
+  void DrawStat();
+  void DrawStatsRadiation(TpNode Node);
+  virtual void DrawBranchLength();
+  void DrawNodeIds();
+  void DrawNodeLabels();
+  void DrawDataCoverage();
+  void DrawCharState();
+  void GetCoordsForNodeInfo(TpNode Node, const std::string& Text, int32_t& X, int32_t& Y) const;
+  void GetCoordsForDivTime(TpNode Node, const std::string& Text, int32_t& X, int32_t& Y) const;
+  TPoint GetBestBLenPosition(TpNode Node, const std::string& Text) const;
+  bool BLenDisplayedInsideBranch(TpNode Node) const;
+  static double DistanceBetweenNodes(TpNode A, TpNode B);
+  // Internal-node label of node Index of the shown tree ('' by default; the
+  // tree box reads it from its tree list).
+  virtual std::string GetInternalNodeLabel(int32_t /*Index*/) const { return {}; }
+  // Divergence time of node Index (0 without a callback).
+  virtual double GetDivergenceTime(int32_t Index) const { return DivTimeFunc ? DivTimeFunc(Index) : 0.0; }
+  // Divergence times, calibrations and calibrated-node marks.
+  virtual void DrawDivergenceTimes() {}
+  virtual void DrawCalibrations() {}
+  virtual void DrawCalibratedNodeMarkers() {}
+  virtual void DrawFocus() {}
+
+  // ==== rooting (tree_rooting.cpp) ====
+  virtual void MoveRoot(TpNode Node, bool Midpoint);
+  virtual void SetStats();
+  int32_t SearchMidPoint() const;
+
+ protected:
+  // ---- the window (headless defaults) ----
+  // The offscreen picture is re-created at the client size.
+  virtual void LoadFromCanvas() {}
+  virtual bool ControlVisible() const { return true; }
+  virtual int32_t ScreenWorkAreaWidth() const { return 32767; }
+  virtual void SetControlWidth(int32_t /*Width*/) {}
+  virtual void HideEditBox() {}
+  // A label failed while drawing; called at most once per drawing pass, after
+  // it, and once per tree. Headless: a message box through the platform.
+  virtual void ReportDrawingError(const std::string& Msg);
+
+  // Screen pixels per inch used by the equal-branch layout.
+  virtual int32_t ScreenPixelsPerInch() const { return 96; }
+
+  // Shared drawing helpers.
+  TPoint ToClient(int32_t X, int32_t Y) const { return BoxToClient(TPoint{X, Y}); }
+  void DrawLine(TPoint A, TPoint B);
+  void ReportProgress(int32_t Percent);
+  TNodeAttrib* AttribOfIndex(int32_t Index) const;
+  // The width an attribute's lines are drawn with: dashed and dotted lines
+  // are always one unit wide (the attribute keeps the width it was given).
+  static int32_t DrawnWidth(const TNodeAttrib& A) { return A.GetLineStyle() == psSolid ? A.GetLineWidth() : 1; }
+
+  // State (see the header paragraph and the topic files).
+  int32_t FNoOfOTUs = 0;
+  std::vector<TNode> FNodeStore;
+  std::vector<TpNode> FNode;  // FNode[i] is node i (slot 0 unused)
+  TpNode FRoot = nullptr;
+  bool FTreeLoaded = false;
+  double FTotalBranchLength = 0.0;
+  TTreeboxType FTreeboxType;
+  bool FIsSE = false;
+  bool FIsStats = false;
+  bool FIsTimes = false;
+
+  TTreeStyle FTreeStyle = tsTraditional;
+  TBranchStyle FBranchStyle = bsRectangular;
+  bool FTopologyOnly = false;
+  bool FIsCondensed = false;
+  int32_t FPixelsPerOTU = 0;
+  int32_t FPixelsPerGroupMember = 8;
+  double FPixelsPerUnit = 0.0;
+  int32_t FCenterMargin = 20;
+  bool FMakeBranchesEqualLength = false;
+  bool FUseSubtreeAttrib = true;
+  bool FUseGroupAttrib = false;
+  bool FShowStats = true;
+  bool FShowStatsRange = false;
+  bool FShowDataCoverage = false;
+  bool FShowNodeIds = false;
+  bool FShowNBSValues = false;
+  bool FShowBLen = false;
+  bool FShowCharState = false;
+  bool FDrawBoxForHighlightedNames = false;
+  int32_t FStatsCutoff = 0;
+  double FBLenCutoff = 0.0;
+
+  TTreeFont FOwnFonts[9];
+  TTreeFont* FOTUFont;
+  TTreeFont* FStatsFont;
+  TTreeFont* FBLensFont;
+  TTreeFont* FTimesFont;
+  TTreeFont* FScaleFont;
+  TTreeFont* FCharStateFont;
+  TTreeFont* FNodeLabelFont;
+  TTreeFont* FCaptionFont;
+  TTreeFont* FPrivateFont;
+
+  // Layout state.
+  bool FTopologyLayout = false;
+  int32_t FMaxDepth = 1;
+  int32_t FTopologyTreeWidth = 400;
+  int32_t FLengthTreeWidth = 400;
+  double FMaxPathLength = 0.0;
+  double FXUnit = 1.0;
+  int32_t FYMax = 0;
+  int32_t FEqualLengthMaxX = 0;
+  bool FIsResizing = false;
+  int32_t FProgressStep = 1;
+  int32_t FQuarterWidth = 0;
+  int32_t FQuarterHeight = 0;
+  int32_t FCenterX = 0;
+  int32_t FCenterY = 0;
+  std::unique_ptr<TDistanceMatrix> FDistanceMatrix;
+  TTreeDisplaySettingsCache FSettingsCache;
+  TTaxaNamesSearch FTaxaNamesSearch;
+
+  // Drawing state.
+  std::unique_ptr<TAbstractTreeRenderer> FRenderers[4];
+  TAbstractTreeRenderer* FRenderer = nullptr;
+  TTreeDrawingTarget FDrawingTarget = tdtCanvas;
+  TTreeCanvas FOwnCanvas;
+  TTreeCanvas* FCanvas = &FOwnCanvas;
+  TRect FPaintArea;
+  bool FPaintWholeTree = false;
+  bool FIsDrawing = false;
+  bool FInPaint = false;
+  TNodeAttrib* FCurAttrib = nullptr;
+  int32_t FEnclosingAttrIndex = 0;
+  bool FFlipNames = false;
+  int32_t FLastNameBottom = 0;
+  TRect FLastNameRect;
+  TRect FNameRect;
+  int32_t FScaleBarHeight = 0;
+  std::vector<TRect> FOccupiedRects;  // scratch of the radiation scale placement
+  int32_t FCurNoOfOTUs = 0;            // visible leaves, counted once per branch pass
+  std::vector<TpNode> FCurveStart1, FCurveStart2, FTopLeaf, FBottomLeaf;  // curved-branch scratch
+  std::string FLabelError;            // first label failure of the current pass
+  bool FLabelErrorReported = false;   // reset when a tree is loaded
+
+  TEstimatingTextMeasurer FOwnMeasurer;
+  ITextMeasurer* FMeasurer = &FOwnMeasurer;
+
+ private:
+  // Topic helpers.
+  void ClearHiddenFromRoot();
+  void PlaceTraditionalX();
+  void PlaceEqualLengthX();
+  void PlaceLeafSlotX();
+  void PlaceRectangularY();
+  void PlaceSlantedY();
+  void StraightenCompressedNodes();
+  void AdjustCurves();
+  void CollapseZeroLengthBranches();
+  void SetTraditionalLeafSlots();
+  void SetLeafSlots();
+  void SetCircleLayout();
+  void SetRadiationLayout();
+  void SetTreeSizeRadial();
+  void SetTreeSizeTraditional(int32_t& W, int32_t& Hh);
+  void PropagateAttributes();
+  void SetCaptionX();
+  void SetCaptionY();
+  void AlignCaptions();
+  void MeasureNodeNames(TpNode Node, const TNodeAttrib& A);
+  void DrawBranchNode(TpNode Node);
+  void SwitchToEnclosingPen(TpNode Node, bool Curved);
+  void RestoreNodeAttrib(TpNode Node);
+  void DrawRootStub(TpNode Node);
+  void DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, int32_t H, const TTreePen& Pen, bool Radial,
+                     double Angle);
+  void DrawOTUNameInner(TpNode Node);
+  void DrawLabelText(const TPoint& ClientPoint, const std::string& Text);
+  bool SkipInnerLabel(TpNode Node) const;
+};
+
+}  // namespace zova

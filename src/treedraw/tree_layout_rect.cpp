@@ -1,0 +1,635 @@
+// The traditional layout: which scale the tree is drawn at, node heights,
+// the vertical room of clusters, x and y of every node for the three branch
+// styles, tree width and pixels per unit, line widths from the attributes,
+// and the resize mode.
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/numeric_utils.h"
+#include "trees/tree_data.h"
+#include "treedraw/draw_math.h"
+#include "treedraw/tree_drawing.h"
+#include "treedraw/tree_proc.h"
+#include "treedraw/tree_walk.h"
+
+namespace zova {
+
+void TTreeDrawing::ClearHiddenFromRoot() {
+  WalkPreOrder(FRoot, [](TNode* n) { n->Hidden = false; }, [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::SetPosition() {
+  if (!FTreeLoaded || !FRoot) return;
+  ClearHiddenFromRoot();
+  ReportProgress(5);
+  const bool linearized = IsLinearized || ForceLinearized;
+  const bool hasChildren = FRoot->Des1 && FRoot->Des2;
+  if (!hasChildren) {
+    FTopologyLayout = true;
+  } else if (!GetIsBranchLength() && !(linearized && FRoot->Height > 1e-12)) {
+    FTopologyLayout = true;
+  } else {
+    if (linearized && FRoot->Height > 1e-12)
+      FMaxPathLength = FRoot->Height;
+    else
+      FMaxPathLength = std::max(FRoot->Des1->Branch.MaxLen2, FRoot->Des2->Branch.MaxLen2);
+    if (FMaxPathLength < 1e-12) FTopologyLayout = true;
+  }
+  ReportProgress(10);
+  if (FTopologyLayout) {
+    const int32_t cutoff = FIsCondensed ? CondenseValue : (AllowNegativeNodeStats ? -100 : 0);
+    SetDepth(FRoot, cutoff);
+    if (!hasChildren) FRoot->Depth = 0;
+    FMaxDepth = std::max(FRoot->Depth, 1);
+    const int32_t unit = FTopologyTreeWidth / FMaxDepth;
+    FXUnit = unit == 0 ? 1 : unit;
+  } else if (std::fabs(FPixelsPerUnit) < 1e-14) {
+    FXUnit = FLengthTreeWidth / FMaxPathLength;
+    FPixelsPerUnit = FXUnit;
+  } else {
+    FXUnit = FPixelsPerUnit;
+    FLengthTreeWidth = static_cast<int32_t>(std::ceil(FMaxPathLength * FPixelsPerUnit));
+  }
+  ReportProgress(20);
+  if (FTreeStyle == tsCircle) {
+    SetCircleLayout();
+  } else if (FTreeStyle == tsRadiation) {
+    SetRadiationLayout();
+  } else {
+    if (FBranchStyle == bsStraight && FTopologyLayout)
+      PlaceLeafSlotX();
+    else
+      PlaceTraditionalX();
+    if (FBranchStyle == bsStraight || (FBranchStyle == bsCurved && !FTopologyLayout))
+      PlaceSlantedY();
+    else
+      PlaceRectangularY();
+  }
+  ReportProgress(40);
+  if (FTreeStyle == tsCircle || (FTreeStyle == tsTraditional && FBranchStyle != bsRectangular))
+    CollapseZeroLengthBranches();
+  ReportProgress(60);
+  if (FTreeStyle == tsTraditional && FBranchStyle == bsCurved && FTopologyLayout) AdjustCurves();
+  ReportProgress(80);
+  if (FTreeStyle == tsTraditional) SetCaptionPosition();
+  ReportProgress(100);
+  SetYMax();
+}
+
+void TTreeDrawing::PlaceEqualLengthX() {
+  const int32_t step = RoundToInt(ScreenPixelsPerInch() / 3.0);
+  FEqualLengthMaxX = 0;
+  FRoot->Position.X = 0;
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n != FRoot) {
+          const int32_t px = n->Anc->Position.X;
+          if (!n->Anc->Compressed) n->Position.X = std::max(px + step, px);
+          if (n->Position.X == px && !n->IsOTU) n->Hidden = true;
+        }
+        if (n->Compressed && !n->IsOTU) {
+          n->Des1->Position.X = n->Position.X;
+          n->Des2->Position.X = n->Position.X;
+        }
+        FEqualLengthMaxX = std::max(FEqualLengthMaxX, n->Position.X);
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::PlaceTraditionalX() {
+  if (FMakeBranchesEqualLength) {
+    PlaceEqualLengthX();
+    return;
+  }
+  const bool linearized = IsLinearized || ForceLinearized;
+  FRoot->Position.X = 0;
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n != FRoot) {
+          const int32_t px = n->Anc->Position.X;
+          int32_t x;
+          if (FTopologyLayout)
+            x = n->IsLeafLike() ? RoundToInt(FMaxDepth * FXUnit) : RoundToInt((FMaxDepth - n->Depth) * FXUnit);
+          else if (linearized)
+            x = RoundToInt((FMaxPathLength - n->Height) * FXUnit);
+          else
+            x = px + RoundToInt(n->Branch.Length * FXUnit);
+          n->Position.X = std::max(x, px);
+          if (!n->IsLeafLike() && n->Position.X == px) n->Hidden = true;
+        }
+        if (n->Compressed && !n->IsOTU && !FTopologyLayout) {
+          int32_t corner;
+          if (linearized)
+            corner = RoundToInt(FMaxPathLength * FXUnit);
+          else
+            corner = n->Position.X +
+                     RoundToInt(std::max(n->Height - n->Des1->Height, n->Height - n->Des2->Height) * FXUnit);
+          n->Des1->Position.X = corner;
+          n->Des2->Position.X = corner;
+        }
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::SetTraditionalLeafSlots() {
+  WalkPostOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n->IsOTU)
+          n->LeafSlots = 1;
+        else if (n->Compressed)
+          n->LeafSlots = FTopologyLayout ? 1.0 : static_cast<double>(n->Width) / std::max(FPixelsPerOTU, 1);
+        else
+          n->LeafSlots = n->Des1->LeafSlots + n->Des2->LeafSlots;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::PlaceLeafSlotX() {
+  SetTraditionalLeafSlots();
+  const double slots = static_cast<double>(RoundToInt(FRoot->LeafSlots));
+  const int32_t tipX = RoundToInt(FMaxDepth * FXUnit);
+  // The highest ancestor of each node that still has the node's depth.
+  std::vector<TpNode> levelTop(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr);
+  FRoot->Position.X = 0;
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* n) {
+        const size_t i = static_cast<size_t>(n->Index);
+        levelTop[i] = (n->Anc && n->Anc->Depth == n->Depth) ? levelTop[static_cast<size_t>(n->Anc->Index)] : n;
+        if (n == FRoot) return;
+        if (n->IsLeafLike()) {
+          n->Position.X = tipX;
+          if (n->Compressed && !n->IsOTU) {
+            n->Des1->Position.X = tipX;
+            n->Des2->Position.X = tipX;
+          }
+          return;
+        }
+        const TpNode a = levelTop[i];
+        const double share = slots > 1 ? (a->LeafSlots - 1) / (slots - 1) : 0.0;
+        n->Position.X = RoundToInt(FMaxDepth * (1 - share) * FXUnit);
+        if (n->Position.X == n->Anc->Position.X) n->Hidden = true;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+namespace {
+
+// Per node (by Index): the leaves reached following first children and
+// second children.
+struct TLeafEnds {
+  std::vector<TpNode> Top, Bottom;
+  explicit TLeafEnds(size_t n) : Top(n), Bottom(n) {}
+};
+
+// From n's child c, follow the same child side while the reached node is no
+// leaf and lies on n's x.
+TpNode RunEnd(TpNode c, bool First, int32_t X) {
+  while (c && !c->IsLeafLike() && c->Position.X == X) c = First ? c->Des1 : c->Des2;
+  return c;
+}
+
+}  // namespace
+
+void TTreeDrawing::PlaceRectangularY() {
+  int32_t y0 = 0;
+  const int32_t ppo = FPixelsPerOTU;
+  const int32_t ppgm = FPixelsPerGroupMember;
+  WalkPostOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n->IsOTU) {
+          n->Position.Y = y0 + ppo / 2;
+          y0 += ppo;
+        } else if (n->Compressed) {
+          if (FTopologyLayout) {
+            n->Position.Y = y0 + ppo / 2;
+            y0 += ppo;
+            n->Des1->Position.Y = n->Position.Y - ppo / 2;
+            n->Des2->Position.Y = n->Position.Y + ppo / 2;
+          } else {
+            n->Position.Y = (n->Width + ppgm) / 2 + y0;
+            y0 += n->Width + ppgm;
+            n->Des1->Position.Y = n->Position.Y - (ppgm * n->Size) / 2;
+            n->Des2->Position.Y = n->Position.Y + (ppgm * n->Size) / 2;
+          }
+        } else {
+          const TpNode a = RunEnd(n->Des1, true, n->Position.X);
+          const TpNode b = RunEnd(n->Des2, false, n->Position.X);
+          n->Position.Y = (a->Position.Y + b->Position.Y) / 2;
+        }
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::PlaceSlantedY() {
+  int32_t y0 = 0;
+  const int32_t ppo = FPixelsPerOTU;
+  const int32_t ppgm = FPixelsPerGroupMember;
+  TLeafEnds ends(static_cast<size_t>(GetNoOfNodes()) + 1);
+  auto top = [&](TpNode n) { return ends.Top[static_cast<size_t>(n->Index)]; };
+  auto bottom = [&](TpNode n) { return ends.Bottom[static_cast<size_t>(n->Index)]; };
+  WalkPostOrder(
+      FRoot,
+      [&](TNode* n) {
+        const size_t i = static_cast<size_t>(n->Index);
+        if (n->IsOTU) {
+          n->Position.Y = y0 + ppo / 2;
+          y0 += ppo;
+          ends.Top[i] = ends.Bottom[i] = n;
+        } else if (n->Compressed) {
+          if (FTopologyLayout) {
+            n->Position.Y = y0 + ppo / 2;
+            y0 += ppo;
+            n->Des1->Position.Y = n->Position.Y - ppo / 2;
+            n->Des2->Position.Y = n->Position.Y + ppo / 2;
+          } else {
+            n->Position.Y = y0 + n->Width / 2;
+            y0 += n->Width;
+            n->Des1->Position.Y = n->Position.Y - (ppgm * n->Size) / 2;
+            n->Des2->Position.Y = n->Position.Y + (ppgm * n->Size) / 2;
+          }
+          ends.Top[i] = ends.Bottom[i] = n;
+        } else {
+          ends.Top[i] = top(n->Des1);
+          ends.Bottom[i] = bottom(n->Des2);
+          TpNode a;
+          TpNode b;
+          if (FTopologyLayout) {
+            a = top(n);
+            b = bottom(n);
+          } else {
+            // The two leaves nearest the split.
+            a = bottom(RunEnd(n->Des1, true, n->Position.X));
+            b = top(RunEnd(n->Des2, false, n->Position.X));
+          }
+          n->Position.Y = (a->Position.Y + b->Position.Y) / 2;
+        }
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+  if (FBranchStyle == bsStraight && !FTopologyLayout) StraightenCompressedNodes();
+}
+
+void TTreeDrawing::StraightenCompressedNodes() {
+  WalkPreOrder(
+      FRoot,
+      [](TNode* n) {
+        if (!n->Compressed || n->IsOTU || !n->Anc) return;
+        const TpNode p = n->Anc;
+        const int64_t span = static_cast<int64_t>(n->Des1->Position.X) - p->Position.X;
+        if (span == 0) return;  // node and corner on the parent's x: keep y
+        const int64_t dy = static_cast<int64_t>(p->Position.Y) - n->Position.Y;
+        const int64_t dx = static_cast<int64_t>(n->Position.X) - p->Position.X;
+        n->Position.Y = static_cast<int32_t>(p->Position.Y - dy * dx / span);
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::AdjustCurves() {
+  const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
+  // Where a climb from a node stops: up1 climbs while the node lies above its
+  // parent (or level and first child), up2 while below (or level and second).
+  std::vector<TpNode> up1(count), up2(count), topLeaf(count), bottomLeaf(count);
+  WalkPostOrder(FRoot, [&](TNode* n) {
+    const size_t i = static_cast<size_t>(n->Index);
+    if (n->IsLeafLike() || !n->Des1) {
+      topLeaf[i] = bottomLeaf[i] = n;
+    } else {
+      topLeaf[i] = topLeaf[static_cast<size_t>(n->Des1->Index)];
+      bottomLeaf[i] = bottomLeaf[static_cast<size_t>(n->Des2->Index)];
+    }
+  }, [](TNode* n) { return !n->IsLeafLike(); });
+  WalkPreOrder(FRoot, [&](TNode* s) {
+    const size_t i = static_cast<size_t>(s->Index);
+    const TpNode a = s->Anc;
+    const bool climb1 = a && (s->Position.Y < a->Position.Y || (s->Position.Y == a->Position.Y && a->Des1 == s));
+    const bool climb2 = a && (s->Position.Y > a->Position.Y || (s->Position.Y == a->Position.Y && a->Des2 == s));
+    up1[i] = climb1 ? up1[static_cast<size_t>(a->Index)] : s;
+    up2[i] = climb2 ? up2[static_cast<size_t>(a->Index)] : s;
+  }, [](TNode* n) { return !n->IsLeafLike(); });
+  constexpr double sqrt3 = 1.7320508075688772936;
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n == FRoot || !!n->IsLeafLike()) return;
+        const TpNode p = n->Anc;
+        const size_t i = static_cast<size_t>(n->Index);
+        TpNode S;
+        if (p->Des1 == n)
+          S = n->Position.Y < p->Position.Y ? up1[i] : p;
+        else
+          S = n->Position.Y > p->Position.Y ? up2[i] : p;
+        const double a = S->Position.X;
+        const double b = S->Position.Y;
+        const TpNode E = n->Position.Y < b ? topLeaf[i] : bottomLeaf[i];
+        const double c = E->Position.X;
+        const double d = E->Position.Y;
+        const double e = n->Position.Y;
+        if (n->Depth == p->Depth) {
+          n->Position.X = p->Position.X;
+        } else if (std::fabs(e - b) <= std::fabs(d - b) && std::fabs(d - b) > 0) {
+          const double k = (c - a) / (std::fabs(d - b) * sqrt3);
+          // Rounding can make the radicands slightly negative; the curve then
+          // meets its end, which a radicand of 0 gives.
+          if (2 * std::fabs(e - b) < std::fabs(e - d)) {
+            const double r = 4.0 / 9.0 * (d - b) * (d - b) - std::pow((2 * d + b) / 3 - e, 2);
+            n->Position.X = RoundToInt(a + k * std::sqrt(std::max(r, 0.0)));
+          } else {
+            const double r = 16.0 / 9.0 * (d - b) * (d - b) - std::pow((4 * b - d) / 3 - e, 2);
+            n->Position.X = RoundToInt(c - k * std::sqrt(std::max(r, 0.0)));
+          }
+        }
+        if (n->Position.X == p->Position.X) n->Hidden = true;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::CollapseZeroLengthBranches() {
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* n) {
+        if (n == FRoot || n->IsOTU) return;
+        const TpNode p = n->Anc;
+        if (FTreeStyle == tsCircle) {
+          if (n->Radius == p->Radius && (FTopologyLayout || !n->Compressed)) {
+            n->Angle = p->Angle;
+            n->Position = p->Position;
+          }
+        } else if (n->Position.X == p->Position.X) {
+          n->Position.Y = p->Position.Y;
+        }
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::SetYMax() {
+  FYMax = 0;
+  TpNode deepest = nullptr;
+  for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
+    TpNode n = FNode[static_cast<size_t>(i)];
+    if (n->Position.Y > FYMax) {
+      FYMax = n->Position.Y;
+      deepest = n;
+    }
+  }
+  if (deepest && InCompressedClade(deepest)) {
+    TpNode c = GetCompressedAncestor(deepest);
+    FYMax = c->Position.Y + (FPixelsPerGroupMember * c->Size) / 2;
+  }
+}
+
+void TTreeDrawing::SetClusterWidth(TpNode Node) {
+  if (!FTreeLoaded || !Node) return;
+  WalkPostOrder(
+      Node,
+      [&](TNode* n) {
+        if (n->IsOTU)
+          n->Width = FPixelsPerOTU;
+        else if (n->Compressed)
+          n->Width = std::max(FPixelsPerOTU, FPixelsPerGroupMember * n->Size);
+        else
+          n->Width = n->Des1->Width + n->Des2->Width;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+}
+
+void TTreeDrawing::SetClusterHeight() {
+  if (!FTreeLoaded) return;
+  if (IsUPGMA)
+    SetClusterHeightUPGMA();
+  else if (LinearizeFunc)
+    SetClusterHeightByLinearizeFunc();
+  else
+    SetClusterHeightByBranchLengths();
+}
+
+void TTreeDrawing::SetClusterHeightByBranchLengths() {
+  if (!FRoot) return;
+  WalkPostOrder(FRoot, [](TNode* n) {
+    if (n->IsOTU || !n->Des1 || !n->Des2) {
+      n->Height = 0.0;
+      return;
+    }
+    n->Height = std::max(n->Des1->Height + n->Des1->Branch.Length, n->Des2->Height + n->Des2->Branch.Length);
+  });
+  WalkPreOrder(FRoot, [this](TNode* n) {
+    if (n != FRoot) n->Height = n->Anc->Height - n->Branch.Length;
+  });
+}
+
+void TTreeDrawing::SetClusterHeightUPGMA() {
+  WalkPostOrder(FRoot, [](TNode* n) {
+    if (n->IsOTU || !n->Des1 || !n->Des2) {
+      n->Height = 0.0;
+      n->MeanTipDistance = 0.0;
+      return;
+    }
+    const TNode& a = *n->Des1;
+    const TNode& b = *n->Des2;
+    n->MeanTipDistance =
+        (b.Size * (b.MeanTipDistance + b.Branch.Length) + a.Size * (a.MeanTipDistance + a.Branch.Length)) / n->Size;
+    n->Height = (a.MeanTipDistance + a.Branch.Length + b.MeanTipDistance + b.Branch.Length) / 2;
+  });
+}
+
+void TTreeDrawing::SetClusterHeightByLinearizeFunc() {
+  if ((!IsLinearized && !GetIsTimes()) || FNoOfOTUs < 2) {
+    SetClusterHeightByBranchLengths();
+    return;
+  }
+  const int32_t n = FNoOfOTUs;
+  TTreeData tree(n, true, GetIsSE(), false);
+  for (int32_t k = 0; k <= n - 2; ++k) {
+    TpNode node = FNode[static_cast<size_t>(n + 1 + k)];
+    tree.SetNode(k, node->Des1->Index - 1, node->Des2->Index - 1);
+    tree.SetDataCoverage(k, node->DataCoverage);
+  }
+  for (int32_t j = 1; j < GetNoOfNodes(); ++j) {
+    tree.SetBLen(j - 1, FNode[static_cast<size_t>(j)]->Branch.Length);
+    if (GetIsSE()) tree.SetSE(j - 1, FNode[static_cast<size_t>(j)]->Branch.SE);
+  }
+  for (int32_t j = 1; j <= n; ++j) tree.SetIsOutgroupMember(j - 1, FNode[static_cast<size_t>(j)]->Outgroup);
+  LinearizeFunc(tree);
+  // The root's height is the longest root-to-tip path of the returned
+  // lengths; it starts from 0, not from what an earlier layout left.
+  std::vector<double> depth(static_cast<size_t>(GetNoOfNodes()) + 1, 0.0);
+  double longest = 0.0;
+  WalkPreOrder(FRoot, [&](TNode* node) {
+    if (node == FRoot) return;
+    const double d = depth[static_cast<size_t>(node->Anc->Index)] + tree.GetBLen(node->Index - 1);
+    depth[static_cast<size_t>(node->Index)] = d;
+    if (node->IsOTU) longest = std::max(longest, d);
+  });
+  FRoot->Height = longest;
+  WalkPreOrder(FRoot, [&](TNode* node) {
+    if (node != FRoot) node->Height = node->Anc->Height - tree.GetBLen(node->Index - 1);
+  });
+}
+
+void TTreeDrawing::SetClusterHeightFromDistances() {
+  if (!FTreeLoaded || !FDistanceMatrix) return;
+  std::vector<int32_t> below1;
+  std::vector<int32_t> below2;
+  auto collect = [](TpNode from, std::vector<int32_t>& out) {
+    out.clear();
+    WalkPreOrder(from, [&](TNode* n) {
+      if (n->IsOTU) out.push_back(n->Index);
+    });
+  };
+  for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
+    TpNode n = FNode[static_cast<size_t>(i)];
+    collect(n->Des1, below1);
+    collect(n->Des2, below2);
+    double sum = 0.0;
+    for (int32_t a : below1)
+      for (int32_t b : below2) sum += FDistanceMatrix->Value(a - 1, b - 1);
+    n->Height = sum / static_cast<double>(below1.size()) / static_cast<double>(below2.size()) * 0.5;
+  }
+}
+
+void TTreeDrawing::SetDistanceMatrix(std::unique_ptr<TDistanceMatrix> Matrix) {
+  if (Matrix && Matrix.get() == FDistanceMatrix.get()) return;
+  FDistanceMatrix = std::move(Matrix);
+  if (FDistanceMatrix && FTreeLoaded) SetClusterHeight();
+}
+
+int32_t TTreeDrawing::GetLineWidth(TpNode Node) const {
+  if (!Node || Node == FRoot || !Node->Anc) return DrawnWidth(*AttribList[0]);
+  const TNodeAttrib* a = GetNodeAttrib(Node);
+  if (a->BranchOption == boFullBranch || a->BranchOption == boHalfBranch ||
+      (a->BranchOption == boBranchOnly && Node->AttrIndex != Node->Anc->AttrIndex))
+    return DrawnWidth(*a);
+  const TNodeAttrib* last = a;
+  for (TpNode p = Node->Anc; p && p != FRoot; p = p->Anc) {
+    last = GetNodeAttrib(p);
+    if (last->BranchOption != boBranchOnly && !p->Hidden) return DrawnWidth(*last);
+  }
+  return DrawnWidth(*last);
+}
+
+int32_t TTreeDrawing::VertLineWidth(TpNode Node) const {
+  if (!Node || Node == FRoot || !Node->Anc) return 0;
+  const TNodeAttrib* a = GetNodeAttrib(Node);
+  if (a->BranchOption == boFullBranch) return DrawnWidth(*a);
+  TpNode p = Node->Anc;
+  while (p != FRoot && p->Anc && (GetNodeAttrib(p)->BranchOption == boBranchOnly || p->Hidden)) p = p->Anc;
+  return DrawnWidth(*GetNodeAttrib(p));
+}
+
+void TTreeDrawing::SetTreeWidth(int32_t Value) {
+  if (!FTreeLoaded || Value == GetTreeWidth()) return;
+  const int32_t w = std::clamp(Value, 80, 32767);
+  if (GetIsBranchLength() && FLengthTreeWidth > 0) FPixelsPerUnit = w * FPixelsPerUnit / FLengthTreeWidth;
+  if (GetTreeWidth() == FTopologyTreeWidth) {
+    FTopologyTreeWidth = w;
+    FLengthTreeWidth = w;
+  } else {
+    FTopologyTreeWidth = RoundToInt(static_cast<double>(FTopologyTreeWidth) * w / FLengthTreeWidth);
+    FLengthTreeWidth = w;
+  }
+  if (OnTreeResize) OnTreeResize();
+}
+
+void TTreeDrawing::SetPixelsPerUnit(double Value) {
+  if (!FTreeLoaded || !GetIsBranchLength() || Value == FPixelsPerUnit || Value < 0) return;
+  if (!(FPixelsPerUnit > 0)) {
+    // Not fitted yet: the layout derives the width from the new value.
+    if (FMaxPathLength * Value > 8000) return;
+    FPixelsPerUnit = Value;
+    return;
+  }
+  const double width = FLengthTreeWidth * Value / FPixelsPerUnit;
+  if (width > 8000) return;
+  FLengthTreeWidth = RoundToInt(width);
+  FTopologyTreeWidth = RoundToInt(Value / FPixelsPerUnit * FTopologyTreeWidth);
+  FPixelsPerUnit = Value;
+}
+
+void TTreeDrawing::SetPixelsPerOTU(int32_t Value) {
+  if (Value < 0 || Value >= 2048 || Value == FPixelsPerOTU) return;
+  FPixelsPerOTU = Value;
+  SetClusterWidth(FRoot);
+  if (OnTreeResize) OnTreeResize();
+}
+
+int32_t TTreeDrawing::PixelsPerUnitDisplayValue(int32_t& MaxValue, std::string& Caption) const {
+  const double f = GetHorzFactor();
+  const double ratio = GetHorzRatio();
+  MaxValue = ratio > 0 ? static_cast<int32_t>(std::floor(f * 8190 / ratio)) : 8190;
+  if (f >= 1)
+    Caption = "Pixels / " + FormatFixed(f, 0);
+  else if (f > 0)
+    Caption = "Pixels / " + FormatFixed(f, static_cast<int32_t>(-std::floor(std::log10(f))));
+  return RoundToInt(f * FPixelsPerUnit);
+}
+
+double TTreeDrawing::PixelsPerUnitInternalValue(int32_t Value) const {
+  const double f = GetHorzFactor();
+  return f > 0 ? Value / f : Value;
+}
+
+void TTreeDrawing::GetScalingFactors(double& XUnit, double& MaxPathLength, int32_t& PixelsPerOTU, int32_t& YMax,
+                                     int32_t& PixelsPerGroupMember) const {
+  XUnit = FXUnit;
+  MaxPathLength = FMaxPathLength;
+  PixelsPerOTU = FPixelsPerOTU;
+  YMax = FYMax;
+  PixelsPerGroupMember = FPixelsPerGroupMember;
+}
+
+void TTreeDrawing::BeginResize() {
+  AutoSize = false;
+  FIsResizing = true;
+  Cursor = -8;
+  SetShowSelection(false);
+  if (FNoOfOTUs <= 200) return;
+  TTreeDisplaySettingsCache& c = FSettingsCache;
+  c.ShowBLen = FShowBLen;
+  c.ShowCharState = FShowCharState;
+  c.ShowStats = FShowStats;
+  c.ShowStatsRange = FShowStatsRange;
+  c.ShowDataCoverage = FShowDataCoverage;
+  c.ShowNodeIds = FShowNodeIds;
+  c.ShowNodeLabels = ShowNodeLabels;
+  c.ShowDivergenceTimes = ShowDivergenceTimes;
+  c.ShowGeneDupMarkers = ShowGeneDupMarkers;
+  c.ShowSpeciationMarkers = ShowSpeciationMarkers;
+  c.ShowScale = ShowScale;
+  c.ShowTimeScale = ShowTimeScale;
+  c.ShowSamplingTimeScale = ShowSamplingTimeScale;
+  c.ShowCompressedClusterSize = ShowCompressedClusterSize;
+  c.ShowHeightErrBar = ShowHeightErrBar;
+  FShowBLen = FShowCharState = FShowStats = FShowStatsRange = FShowDataCoverage = FShowNodeIds = false;
+  ShowNodeLabels = ShowDivergenceTimes = ShowGeneDupMarkers = ShowSpeciationMarkers = false;
+  ShowScale = ShowTimeScale = ShowSamplingTimeScale = ShowCompressedClusterSize = ShowHeightErrBar = false;
+}
+
+void TTreeDrawing::EndResize() {
+  AutoSize = true;
+  FIsResizing = false;
+  Cursor = 0;
+  SetShowSelection(true);
+  if (FNoOfOTUs <= 200) return;
+  const TTreeDisplaySettingsCache& c = FSettingsCache;
+  FShowBLen = c.ShowBLen;
+  FShowCharState = c.ShowCharState;
+  FShowStats = c.ShowStats;
+  FShowStatsRange = c.ShowStatsRange;
+  FShowDataCoverage = c.ShowDataCoverage;
+  FShowNodeIds = c.ShowNodeIds;
+  ShowNodeLabels = c.ShowNodeLabels;
+  ShowDivergenceTimes = c.ShowDivergenceTimes;
+  ShowGeneDupMarkers = c.ShowGeneDupMarkers;
+  ShowSpeciationMarkers = c.ShowSpeciationMarkers;
+  ShowScale = c.ShowScale;
+  ShowTimeScale = c.ShowTimeScale;
+  ShowSamplingTimeScale = c.ShowSamplingTimeScale;
+  ShowCompressedClusterSize = c.ShowCompressedClusterSize;
+  ShowHeightErrBar = c.ShowHeightErrBar;
+}
+
+}  // namespace zova
