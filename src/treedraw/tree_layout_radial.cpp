@@ -97,11 +97,15 @@ void TTreeDrawing::SetCircleLayout() {
   else
     step = 2 * Pi / std::max(slots, 1.0);
   const double theta0 = (0.5 - StartAngle / 6.0) * Pi;
+  std::vector<TpNode> runFirst(static_cast<size_t>(GetNoOfNodes()) + 1);
+  std::vector<TpNode> runSecond(static_cast<size_t>(GetNoOfNodes()) + 1);
   double alpha = theta0;
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
+        const size_t i = static_cast<size_t>(n->Index);
         if (n->IsLeafLike()) {
+          runFirst[i] = runSecond[i] = n;
           if (std::fabs(theta0 - alpha) < 1e-11) {
             n->Angle = alpha;
             alpha -= step * n->LeafSlots * 0.5;
@@ -111,10 +115,15 @@ void TTreeDrawing::SetCircleLayout() {
           }
           return;
         }
-        TpNode a = n->Des1;
-        while (!a->IsLeafLike() && n->Radius >= a->Radius) a = a->Des1;
-        TpNode b = n->Des2;
-        while (!b->IsLeafLike() && n->Radius >= b->Radius) b = b->Des2;
+        // Runs of zero-length branches end where a child lies further out.
+        auto from = [&](TpNode c, bool First) {
+          if (c->IsLeafLike() || c->Radius > n->Radius) return c;
+          return First ? runFirst[static_cast<size_t>(c->Index)] : runSecond[static_cast<size_t>(c->Index)];
+        };
+        const TpNode a = from(n->Des1, true);
+        const TpNode b = from(n->Des2, false);
+        runFirst[i] = a;
+        runSecond[i] = b;
         n->Angle = (a->Angle + b->Angle) / 2;
       },
       [](TNode* n) { return !n->IsLeafLike(); });

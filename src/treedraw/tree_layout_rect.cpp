@@ -186,17 +186,31 @@ struct TLeafEnds {
   explicit TLeafEnds(size_t n) : Top(n), Bottom(n) {}
 };
 
-// From n's child c, follow the same child side while the reached node is no
-// leaf and lies on n's x.
-TpNode RunEnd(TpNode c, bool First, int32_t X) {
-  while (c && !c->IsLeafLike() && c->Position.X == X) c = First ? c->Des1 : c->Des2;
-  return c;
-}
+// The ends of runs of zero-length branches: from a node, the node reached
+// following first (second) children while they lie on the node's x, the
+// walk stopping at leaves. Filled in post-order, a node after its children.
+struct TRunEnds {
+  std::vector<TpNode> First, Second;
+  explicit TRunEnds(size_t n) : First(n), Second(n) {}
+  // From n's child c on n's x, the run's end.
+  TpNode From(TpNode c, bool FirstSide) const {
+    if (c->IsLeafLike() || c->Position.X != c->Anc->Position.X) return c;
+    const size_t i = static_cast<size_t>(c->Index);
+    return FirstSide ? First[i] : Second[i];
+  }
+  void Close(TpNode n) {
+    if (n->IsLeafLike()) return;  // From never looks a leaf up
+    const size_t i = static_cast<size_t>(n->Index);
+    First[i] = From(n->Des1, true);
+    Second[i] = From(n->Des2, false);
+  }
+};
 
 }  // namespace
 
 void TTreeDrawing::PlaceRectangularY() {
   int32_t y0 = 0;
+  TRunEnds runs(static_cast<size_t>(GetNoOfNodes()) + 1);
   const int32_t ppo = FPixelsPerOTU;
   const int32_t ppgm = FPixelsPerGroupMember;
   WalkPostOrder(
@@ -218,10 +232,11 @@ void TTreeDrawing::PlaceRectangularY() {
             n->Des2->Position.Y = n->Position.Y + (ppgm * n->Size) / 2;
           }
         } else {
-          const TpNode a = RunEnd(n->Des1, true, n->Position.X);
-          const TpNode b = RunEnd(n->Des2, false, n->Position.X);
+          const TpNode a = runs.From(n->Des1, true);
+          const TpNode b = runs.From(n->Des2, false);
           n->Position.Y = (a->Position.Y + b->Position.Y) / 2;
         }
+        runs.Close(n);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }
@@ -231,6 +246,7 @@ void TTreeDrawing::PlaceSlantedY() {
   const int32_t ppo = FPixelsPerOTU;
   const int32_t ppgm = FPixelsPerGroupMember;
   TLeafEnds ends(static_cast<size_t>(GetNoOfNodes()) + 1);
+  TRunEnds runs(static_cast<size_t>(GetNoOfNodes()) + 1);
   auto top = [&](TpNode n) { return ends.Top[static_cast<size_t>(n->Index)]; };
   auto bottom = [&](TpNode n) { return ends.Bottom[static_cast<size_t>(n->Index)]; };
   WalkPostOrder(
@@ -264,11 +280,12 @@ void TTreeDrawing::PlaceSlantedY() {
             b = bottom(n);
           } else {
             // The two leaves nearest the split.
-            a = bottom(RunEnd(n->Des1, true, n->Position.X));
-            b = top(RunEnd(n->Des2, false, n->Position.X));
+            a = bottom(runs.From(n->Des1, true));
+            b = top(runs.From(n->Des2, false));
           }
           n->Position.Y = (a->Position.Y + b->Position.Y) / 2;
         }
+        runs.Close(n);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
   if (FBranchStyle == bsStraight && !FTopologyLayout) StraightenCompressedNodes();
