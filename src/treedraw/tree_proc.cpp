@@ -309,12 +309,14 @@ NodeT* FindSplit(NodeT* Root, int32_t NoOfNodes, IndexOf indexOf, IsTip isTip, F
     const int32_t t = tips[i];
     const int32_t f = flags[i];
     const int32_t rest = T - t;
-    if (f == F && rest > 0 && t < bestSize) {
+    // Only a side that holds exactly the flagged tips (or exactly the others)
+    // is a split of them; a cluster that merely contains them all is not.
+    if (f == F && t == F && rest > 0 && t < bestSize) {
       best = x;
       bestSize = t;
       complement = false;
     }
-    if (f == 0 && rest > 0 && rest < bestSize) {
+    if (f == 0 && t == T - F && rest > 0 && rest < bestSize) {
       best = x;
       bestSize = rest;
       complement = true;
