@@ -226,7 +226,8 @@ void TTreeDrawing::AlignCaptions() {
       if (!notRoot(n)) return;
       if (n->AttrIndex < 0) n->CaptionLevel = g;
       const TNodeAttrib& A = *GetNodeAttrib(n);
-      const int32_t raise = (HeadsRegion(n) && (A.ShowLabel() || A.ShowBracket)) ? n->CaptionLevel + 1 : n->CaptionLevel;
+      const int32_t raise =
+          (HeadsRegion(n) && (A.ShowLabel() || A.ShowBracket)) ? n->CaptionLevel + 1 : n->CaptionLevel;
       n->Anc->CaptionLevel = std::max(n->Anc->CaptionLevel, raise);
     });
   }
@@ -248,8 +249,7 @@ void TTreeDrawing::AlignCaptions() {
     }
     WalkPostOrder(FRoot, [&](TNode* n) {
       if (n == FRoot || n->CaptionLevel != j) return;
-      const int32_t reach =
-          HeadsRegion(n) ? n->CaptionRect.Left + GetNodeAttrib(n)->CaptionSize : n->CaptionRect.Left;
+      const int32_t reach = HeadsRegion(n) ? n->CaptionRect.Left + GetNodeAttrib(n)->CaptionSize : n->CaptionRect.Left;
       n->Anc->CaptionRect.Left = std::max(n->Anc->CaptionRect.Left, reach);
     });
   }

@@ -13,8 +13,8 @@
 
 namespace zova {
 
-void TTreeDrawing::UpdatePen(TTreePen& Pen, TFPPenStyle Style, int32_t Width, TGraphicsColor Color,
-                             TFPPenEndCap EndCap, TFPPenJoinStyle JoinStyle) {
+void TTreeDrawing::UpdatePen(TTreePen& Pen, TFPPenStyle Style, int32_t Width, TGraphicsColor Color, TFPPenEndCap EndCap,
+                             TFPPenJoinStyle JoinStyle) {
   Pen.Style = Style;
   Pen.Width = Width;
   Pen.Color = Color;
@@ -204,8 +204,7 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
       TpNode c = child;
       while (c->Hidden && c->Des1 && !c->IsLeafLike()) c = side == 0 ? c->Des1 : c->Des2;
       const TBranchOption option = GetNodeAttrib(c)->BranchOption;
-      if (!(child->Hidden ||
-            (c->AttrIndex != Node->AttrIndex && (option == boHalfBranch || option == boBranchOnly))))
+      if (!(child->Hidden || (c->AttrIndex != Node->AttrIndex && (option == boHalfBranch || option == boBranchOnly))))
         continue;
       const bool switched = Node->AttrIndex != FEnclosingAttrIndex;
       if (switched) {
@@ -226,13 +225,14 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   if (isRoot) return;
   const TpNode A = Node->Anc;
   const TNodeAttrib& own = *GetNodeAttrib(Node);
-  const bool fullCase = Node->AttrIndex == A->AttrIndex ||
-                        (own.BranchOption != boHalfBranch && own.BranchOption != boBranchOnly);
+  const bool fullCase =
+      Node->AttrIndex == A->AttrIndex || (own.BranchOption != boHalfBranch && own.BranchOption != boBranchOnly);
   const int32_t reference = fullCase ? C : DrawnWidth(own);
   int32_t W = 0;
   if (!Node->Compressed) {
     auto sideAttrib = [&](TpNode child) -> const TNodeAttrib* {
-      if (!Node->IsLeafLike() && child && GetNodeAttrib(child)->BranchOption == boFullBranch) return GetNodeAttrib(child);
+      if (!Node->IsLeafLike() && child && GetNodeAttrib(child)->BranchOption == boFullBranch)
+        return GetNodeAttrib(child);
       if (own.BranchOption == boBranchOnly) return AttribOfIndex(FEnclosingAttrIndex);
       return &own;
     };
@@ -344,9 +344,11 @@ void TTreeDrawing::DrawBranchCurve(TpNode Node) {
     if (x == xs)
       y = ys;
     else if (ey < sy)
-      y = x < xs ? RoundToInt(root1(x) + 2.0 / 3 * ey + 1.0 / 3 * sy) : RoundToInt(4.0 / 3 * sy - 1.0 / 3 * ey - root2(x));
+      y = x < xs ? RoundToInt(root1(x) + 2.0 / 3 * ey + 1.0 / 3 * sy)
+                 : RoundToInt(4.0 / 3 * sy - 1.0 / 3 * ey - root2(x));
     else
-      y = x < xs ? RoundToInt(2.0 / 3 * ey + 1.0 / 3 * sy - root1(x)) : RoundToInt(root2(x) + 4.0 / 3 * sy - 1.0 / 3 * ey);
+      y = x < xs ? RoundToInt(2.0 / 3 * ey + 1.0 / 3 * sy - root1(x))
+                 : RoundToInt(root2(x) + 4.0 / 3 * sy - 1.0 / 3 * ey);
     pts[static_cast<size_t>(i)] = {x, y};
   }
   for (TPoint& p : pts) p = ToClient(lm + p.X, tm + p.Y);

@@ -8,10 +8,10 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "platform/dialogs.h"
-#include "trees/simple_tree_node.h"
-#include "trees/tree_data.h"
 #include "treedraw/tree_proc.h"
 #include "treedraw/tree_walk.h"
+#include "trees/simple_tree_node.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
@@ -109,7 +109,8 @@ void TTreeDrawing::InitTree() {
     bool anyOutgroup = false;
     for (int32_t i = 1; i <= FNoOfOTUs; ++i) anyOutgroup = anyOutgroup || FNode[static_cast<size_t>(i)]->Outgroup;
     if (anyOutgroup) {
-      for (int32_t i = 1; i <= FNoOfOTUs; ++i) FNode[static_cast<size_t>(i)]->Flag = FNode[static_cast<size_t>(i)]->Outgroup;
+      for (int32_t i = 1; i <= FNoOfOTUs; ++i)
+        FNode[static_cast<size_t>(i)]->Flag = FNode[static_cast<size_t>(i)]->Outgroup;
       MoveRoot(SearchCommonAncestor(FRoot), true);
     } else if (GetIsBranchLength()) {
       MoveRoot(GetNode(SearchMidPoint()), true);
@@ -455,11 +456,16 @@ TStringList TTreeDrawing::DumpNodeInfo() const {
 
 std::string TTreeDrawing::TreeBoxName() const {
   switch (FTreeboxType) {
-    case tttOriTree: return "OriTree";
-    case tttBootTree: return "BootTree";
-    case tttVelocronTree: return "VelocronTree";
-    case tttEditBox: return "EditBox";
-    case tttCustomDivizezoBox: return "CustomChronora";
+    case tttOriTree:
+      return "OriTree";
+    case tttBootTree:
+      return "BootTree";
+    case tttVelocronTree:
+      return "VelocronTree";
+    case tttEditBox:
+      return "EditBox";
+    case tttCustomDivizezoBox:
+      return "CustomChronora";
   }
   return {};
 }

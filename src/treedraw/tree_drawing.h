@@ -676,10 +676,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TRect FNameRect;
   int32_t FScaleBarHeight = 0;
   std::vector<TRect> FOccupiedRects;  // scratch of the radiation scale placement
-  int32_t FCurNoOfOTUs = 0;            // visible leaves, counted once per branch pass
+  int32_t FCurNoOfOTUs = 0;           // visible leaves, counted once per branch pass
   std::vector<TpNode> FCurveStart1, FCurveStart2, FTopLeaf, FBottomLeaf;  // curved-branch scratch
-  std::string FLabelError;            // first label failure of the current pass
-  bool FLabelErrorReported = false;   // reset when a tree is loaded
+  std::string FLabelError;                                                // first label failure of the current pass
+  bool FLabelErrorReported = false;                                       // reset when a tree is loaded
 
   TEstimatingTextMeasurer FOwnMeasurer;
   ITextMeasurer* FMeasurer = &FOwnMeasurer;

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "common/errors.h"
-#include "trees/tree_data.h"
 #include "treedraw/tree_drawing.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 

@@ -296,11 +296,21 @@ void TTreeDrawing::RotateText(const TRect& R, const std::string& Text, TRotateTy
   const int32_t saved = FCanvas->Font.Orientation;
   int32_t angle = 0;
   switch (RotateType) {
-    case rtNone: angle = 0; break;
-    case rtCounterClockWise: angle = 900; break;
-    case rtClockWise: angle = -900; break;
-    case rtFlip: angle = 1800; break;
-    case rtCustom: angle = Angle; break;
+    case rtNone:
+      angle = 0;
+      break;
+    case rtCounterClockWise:
+      angle = 900;
+      break;
+    case rtClockWise:
+      angle = -900;
+      break;
+    case rtFlip:
+      angle = 1800;
+      break;
+    case rtCustom:
+      angle = Angle;
+      break;
   }
   FCanvas->Font.Orientation = angle;
   MTextOut(R.Left, R.Top, Text, angle);

@@ -10,9 +10,12 @@ namespace zova {
 
 std::string TreeStyleString(TTreeStyle Style) {
   switch (Style) {
-    case tsTraditional: return "traditional";
-    case tsRadiation: return "radiation";
-    case tsCircle: return "circle";
+    case tsTraditional:
+      return "traditional";
+    case tsRadiation:
+      return "radiation";
+    case tsCircle:
+      return "circle";
   }
   return {};
 }
@@ -26,9 +29,12 @@ TTreeStyle StringToTreeStyle(const std::string& Text) {
 
 std::string BranchStyleString(TBranchStyle Style) {
   switch (Style) {
-    case bsRectangular: return "rectangular";
-    case bsCurved: return "curved";
-    case bsStraight: return "straight";
+    case bsRectangular:
+      return "rectangular";
+    case bsCurved:
+      return "curved";
+    case bsStraight:
+      return "straight";
   }
   return {};
 }
@@ -42,9 +48,12 @@ TBranchStyle StringToBranchStyle(const std::string& Text) {
 
 std::string BranchInfoPositionString(TBranchInfoPosition Position) {
   switch (Position) {
-    case bipAutomatic: return "automatic";
-    case bipAboveBranch: return "aboveBranch";
-    case bipBelowBranch: return "belowBranch";
+    case bipAutomatic:
+      return "automatic";
+    case bipAboveBranch:
+      return "aboveBranch";
+    case bipBelowBranch:
+      return "belowBranch";
   }
   return {};
 }
@@ -127,15 +136,13 @@ void TTreeDrawing::SetShowOTUName(bool Value) {
 bool TTreeDrawing::GetShowSpeciesName() const { return AttribList[0]->ShowSpeciesName; }
 
 void TTreeDrawing::SetShowSpeciesName(bool Value) {
-  if (Value != GetShowSpeciesName())
-    SetOnEveryAttribute(AttribList, GroupAttrib, &TNodeAttrib::ShowSpeciesName, Value);
+  if (Value != GetShowSpeciesName()) SetOnEveryAttribute(AttribList, GroupAttrib, &TNodeAttrib::ShowSpeciesName, Value);
 }
 
 bool TTreeDrawing::GetShowOTUMarker() const { return AttribList[0]->ShowTaxonMarker; }
 
 void TTreeDrawing::SetShowOTUMarker(bool Value) {
-  if (Value != GetShowOTUMarker())
-    SetOnEveryAttribute(AttribList, GroupAttrib, &TNodeAttrib::ShowTaxonMarker, Value);
+  if (Value != GetShowOTUMarker()) SetOnEveryAttribute(AttribList, GroupAttrib, &TNodeAttrib::ShowTaxonMarker, Value);
 }
 
 void TTreeDrawing::SetShowGroupNames(bool Value) {

@@ -239,7 +239,9 @@ void TTreeDrawing::DrawBranchLength() {
   for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (n == FRoot || !n->Anc || n->Hidden || !NeedsPainting(n)) continue;
-    if (!FTopologyLayout) {
+    // A cut-off of 0 hides nothing: negative lengths (neighbor-joining gives
+    // them) are labelled, in their own colour.
+    if (!FTopologyLayout && FBLenCutoff > 0) {
       if (linearized && n->Anc->Height - n->Height < FBLenCutoff) continue;
       if (n->Branch.Length < FBLenCutoff - 1e-8) continue;
     }

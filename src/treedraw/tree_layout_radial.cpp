@@ -364,8 +364,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
           x += n->SpeciesNameSize.X;
         if (GetTaxonMarker(n).Shape != msNone)
           x += 5 * (n->Compressed ? A->CaptionFont.AbsHeight() : A->Font.AbsHeight());
-        if (n->IsOTU && showChar)
-          x += StrLength(n->CharState, CharStateFont()) + 2 * CharStateFont().AbsHeight();
+        if (n->IsOTU && showChar) x += StrLength(n->CharState, CharStateFont()) + 2 * CharStateFont().AbsHeight();
       }
       w = std::max(w, x);
       int64_t bottom = n->Position.Y;
@@ -382,13 +381,13 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
       const int32_t span = RoundToInt(FMaxPathLength * FXUnit);
       if (GetIsScale() && ShowScale) {
         const int32_t d = DecimalsOfText(ScaleText);
-        w = std::max<int64_t>(w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span +
-                                     4 * StrLength(ScaleUnit + "XXX", ScaleFont()));
+        w = std::max<int64_t>(
+            w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span + 4 * StrLength(ScaleUnit + "XXX", ScaleFont()));
       }
       if (GetIsTimeScale() && (ShowTimeScale || ShowSamplingTimeScale)) {
         const int32_t d = DecimalsOfText(ShowScale ? ScaleText : TimeText);
-        w = std::max<int64_t>(w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span +
-                                     4 * StrLength(TimeUnit + "XXX", ScaleFont()));
+        w = std::max<int64_t>(
+            w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span + 4 * StrLength(TimeUnit + "XXX", ScaleFont()));
       }
     }
     LeftMargin = (IsRooted && ShowRoot) ? 65 : 40;
@@ -414,9 +413,8 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
       else if (FShowStats)
         measure(StatsFont(), false, false, [](TpNode n) { return std::to_string(n->Branch.Stats2); });
       else if (ShowDivergenceTimes)
-        measure(TimesFont(), true, true, [this](TpNode n) {
-          return FormatFixed(n->Height * TimeFactor + LatestTime, DivTimeDecimals);
-        });
+        measure(TimesFont(), true, true,
+                [this](TpNode n) { return FormatFixed(n->Height * TimeFactor + LatestTime, DivTimeDecimals); });
       if (smallest < 0 && LeftMargin + smallest < 40) LeftMargin = 40 - smallest;
     }
     if (IsLinearized && !FTopologyLayout && ShowHeightErrBar && HeightErrBarProc) {

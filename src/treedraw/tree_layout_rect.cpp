@@ -7,16 +7,17 @@
 #include <cmath>
 
 #include "common/numeric_utils.h"
-#include "trees/tree_data.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/tree_drawing.h"
 #include "treedraw/tree_proc.h"
 #include "treedraw/tree_walk.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
 void TTreeDrawing::ClearHiddenFromRoot() {
-  WalkPreOrder(FRoot, [](TNode* n) { n->Hidden = false; }, [](TNode* n) { return !n->IsLeafLike(); });
+  WalkPreOrder(
+      FRoot, [](TNode* n) { n->Hidden = false; }, [](TNode* n) { return !n->IsLeafLike(); });
 }
 
 void TTreeDrawing::SetPosition() {
@@ -125,8 +126,8 @@ void TTreeDrawing::PlaceTraditionalX() {
           if (linearized)
             corner = RoundToInt(FMaxPathLength * FXUnit);
           else
-            corner = n->Position.X +
-                     RoundToInt(std::max(n->Height - n->Des1->Height, n->Height - n->Des2->Height) * FXUnit);
+            corner =
+                n->Position.X + RoundToInt(std::max(n->Height - n->Des1->Height, n->Height - n->Des2->Height) * FXUnit);
           n->Des1->Position.X = corner;
           n->Des2->Position.X = corner;
         }
@@ -311,23 +312,29 @@ void TTreeDrawing::AdjustCurves() {
   // Where a climb from a node stops: up1 climbs while the node lies above its
   // parent (or level and first child), up2 while below (or level and second).
   std::vector<TpNode> up1(count), up2(count), topLeaf(count), bottomLeaf(count);
-  WalkPostOrder(FRoot, [&](TNode* n) {
-    const size_t i = static_cast<size_t>(n->Index);
-    if (n->IsLeafLike() || !n->Des1) {
-      topLeaf[i] = bottomLeaf[i] = n;
-    } else {
-      topLeaf[i] = topLeaf[static_cast<size_t>(n->Des1->Index)];
-      bottomLeaf[i] = bottomLeaf[static_cast<size_t>(n->Des2->Index)];
-    }
-  }, [](TNode* n) { return !n->IsLeafLike(); });
-  WalkPreOrder(FRoot, [&](TNode* s) {
-    const size_t i = static_cast<size_t>(s->Index);
-    const TpNode a = s->Anc;
-    const bool climb1 = a && (s->Position.Y < a->Position.Y || (s->Position.Y == a->Position.Y && a->Des1 == s));
-    const bool climb2 = a && (s->Position.Y > a->Position.Y || (s->Position.Y == a->Position.Y && a->Des2 == s));
-    up1[i] = climb1 ? up1[static_cast<size_t>(a->Index)] : s;
-    up2[i] = climb2 ? up2[static_cast<size_t>(a->Index)] : s;
-  }, [](TNode* n) { return !n->IsLeafLike(); });
+  WalkPostOrder(
+      FRoot,
+      [&](TNode* n) {
+        const size_t i = static_cast<size_t>(n->Index);
+        if (n->IsLeafLike() || !n->Des1) {
+          topLeaf[i] = bottomLeaf[i] = n;
+        } else {
+          topLeaf[i] = topLeaf[static_cast<size_t>(n->Des1->Index)];
+          bottomLeaf[i] = bottomLeaf[static_cast<size_t>(n->Des2->Index)];
+        }
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
+  WalkPreOrder(
+      FRoot,
+      [&](TNode* s) {
+        const size_t i = static_cast<size_t>(s->Index);
+        const TpNode a = s->Anc;
+        const bool climb1 = a && (s->Position.Y < a->Position.Y || (s->Position.Y == a->Position.Y && a->Des1 == s));
+        const bool climb2 = a && (s->Position.Y > a->Position.Y || (s->Position.Y == a->Position.Y && a->Des2 == s));
+        up1[i] = climb1 ? up1[static_cast<size_t>(a->Index)] : s;
+        up2[i] = climb2 ? up2[static_cast<size_t>(a->Index)] : s;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
   constexpr double sqrt3 = 1.7320508075688772936;
   WalkPreOrder(
       FRoot,

@@ -21,7 +21,6 @@ bool IsOpenShape(TNodeMarkerShape s) {
          s == msOpenDiamond;
 }
 
-
 }  // namespace
 
 TNodeMarker TTreeDrawing::GetTaxonMarker(TpNode Node) const {
@@ -46,11 +45,15 @@ int32_t TTreeDrawing::GetMarkerWidth(TpNode Node) const {
   const int32_t H = (Node->IsOTU && !Node->Compressed) ? a.Font.AbsHeight() : a.CaptionFont.AbsHeight();
   switch (m.Shape) {
     case msOpenCircle:
-    case msFilledCircle: return H / 4;
+    case msFilledCircle:
+      return H / 4;
     case msOpenDiamond:
-    case msFilledDiamond: return RoundToInt(H / Sqrt6);
-    case msNone: return 0;
-    default: return H / 2;
+    case msFilledDiamond:
+      return RoundToInt(H / Sqrt6);
+    case msNone:
+      return 0;
+    default:
+      return H / 2;
   }
 }
 
@@ -59,9 +62,13 @@ void TTreeDrawing::DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, i
   const TTreeBrush& brush = IsOpenShape(Shape) ? OpenBrush : FillBrush;
   switch (Shape) {
     case msOpenCircle:
-    case msFilledCircle: DrawCircle(X, Y, H / 4, Pen, brush); break;
+    case msFilledCircle:
+      DrawCircle(X, Y, H / 4, Pen, brush);
+      break;
     case msOpenSquare:
-    case msFilledSquare: DrawSquare(X, Y, H / 2, Radial ? Angle : 0.0, Pen, brush); break;
+    case msFilledSquare:
+      DrawSquare(X, Y, H / 2, Radial ? Angle : 0.0, Pen, brush);
+      break;
     case msOpenUpTriangle:
     case msFilledUpTriangle:
       if (Radial)
@@ -77,8 +84,11 @@ void TTreeDrawing::DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, i
         DrawTriangle(X, Y - RoundToInt(H / 6.0), H / 2, Pi / 2, Pen, brush);
       break;
     case msOpenDiamond:
-    case msFilledDiamond: DrawSquare(X, Y, RoundToInt(H / Sqrt6), (Radial ? Angle : 0.0) + Pi / 4, Pen, brush); break;
-    case msNone: break;
+    case msFilledDiamond:
+      DrawSquare(X, Y, RoundToInt(H / Sqrt6), (Radial ? Angle : 0.0) + Pi / 4, Pen, brush);
+      break;
+    case msNone:
+      break;
   }
 }
 

@@ -29,7 +29,8 @@ void TTreeDrawing::DrawOTUName(TpNode Node) {
   } catch (const std::exception& e) {
     // Reported once after the pass (DrawTree); the other names still draw.
     if (FLabelError.empty())
-      FLabelError = std::string(e.what()) + "; DrawOTUName has encountered an error, please report this to ZOVA's authors";
+      FLabelError =
+          std::string(e.what()) + "; DrawOTUName has encountered an error, please report this to ZOVA's authors";
   }
 }
 

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "data/otu_info.h"
-#include "trees/simple_tree_node.h"
 #include "treedraw/tree_walk.h"
+#include "trees/simple_tree_node.h"
 
 namespace zova {
 

@@ -3,9 +3,9 @@
 
 #include "common/number_format.h"
 #include "data/otu_info.h"
-#include "trees/simple_tree_node.h"
 #include "treedraw/tree_proc.h"
 #include "treedraw/tree_walk.h"
+#include "trees/simple_tree_node.h"
 
 namespace zova {
 

@@ -29,8 +29,8 @@ void TAbstractTreeRenderer::ConvertOrientationOfDegrees(double& Start, double& S
   Sweep = start + w;
 }
 
-void TAbstractTreeRenderer::ArcCoordsToBezierCoords(TArcDataArray& Arcs, int32_t X1, int32_t Y1, int32_t X2,
-                                                    int32_t Y2, int32_t StartAngle16, int32_t SweepAngle16) {
+void TAbstractTreeRenderer::ArcCoordsToBezierCoords(TArcDataArray& Arcs, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2,
+                                                    int32_t StartAngle16, int32_t SweepAngle16) {
   const TPoint centre{X1 + static_cast<int32_t>(RoundEven((X2 - X1) * 0.5)),
                       Y1 + static_cast<int32_t>(RoundEven((Y2 - Y1) * 0.5))};
   const double r = ((Y2 - Y1) * 0.5 + (X2 - X1) * 0.5) * 0.5;

@@ -59,8 +59,7 @@ class TAbstractTreeRenderer {
   virtual void MPolyBezier(std::span<const TPoint> Points, int32_t NumPts, bool Filled, bool Continuous) = 0;
   virtual void MDrawImage(int32_t X, int32_t Y, const TTreeImage& Bitmap) = 0;
   // The arc of the ellipse in (X1, Y1)-(X2, Y2), canvas angles in sixteenths.
-  virtual void MDrawArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t StartAngle16,
-                        int32_t SweepAngle16) = 0;
+  virtual void MDrawArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t StartAngle16, int32_t SweepAngle16) = 0;
   virtual void MDrawEllipse(const TRect& R) = 0;
   virtual void MDrawSquare(int32_t X, int32_t Y, int32_t Size, double Angle, bool Filled) = 0;
 

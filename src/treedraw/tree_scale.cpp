@@ -224,7 +224,8 @@ void TTreeDrawing::DrawScaleForLinearized() {
       MTextOut(at.X, at.Y, TimeUnit, 0);
     }
   }
-  const int32_t height = (firstTickTop == INT32_MAX || lastLabelBottom == INT32_MIN) ? 0 : lastLabelBottom - firstTickTop;
+  const int32_t height =
+      (firstTickTop == INT32_MAX || lastLabelBottom == INT32_MIN) ? 0 : lastLabelBottom - firstTickTop;
   FScaleBarHeight = height > 0 ? height : 0;
 }
 
@@ -253,7 +254,9 @@ void TTreeDrawing::DrawScaleCircle() {
       return ToClient(FCenterX + LeftMargin + RoundToInt(rho * ct + s * cp),
                       FCenterY + TopMargin - RoundToInt(rho * st + s * sp));
     };
-    const double inner = (IsRooted && ShowRoot) ? r0 - 0.4 * Radius : r0;
+    // With the root branch drawn the axis reaches a tenth of the radius past
+    // the root's circle, into the root branch.
+    const double inner = (IsRooted && ShowRoot) ? r0 - 0.1 * Radius : r0;
     DrawLine(at(R, o), at(inner, o));
     if (FMaxPathLength <= 0 || FMaxPathLength / ScaleValue > MaxTicks) return;
     const int32_t count = static_cast<int32_t>(std::trunc(FMaxPathLength / ScaleValue));

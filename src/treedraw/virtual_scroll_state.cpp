@@ -10,15 +10,24 @@ namespace zova {
 
 std::string PixelFormatToString(TPixelFormat Format) {
   switch (Format) {
-    case pfDevice: return "Device";
-    case pf1bit: return "Single bit";
-    case pf4bit: return "4 bit";
-    case pf8bit: return "8 bit";
-    case pf15bit: return "15 bit";
-    case pf16bit: return "16 bit";
-    case pf24bit: return "24 bit";
-    case pf32bit: return "32 bit";
-    case pfCustom: return "Custom";
+    case pfDevice:
+      return "Device";
+    case pf1bit:
+      return "Single bit";
+    case pf4bit:
+      return "4 bit";
+    case pf8bit:
+      return "8 bit";
+    case pf15bit:
+      return "15 bit";
+    case pf16bit:
+      return "16 bit";
+    case pf24bit:
+      return "24 bit";
+    case pf32bit:
+      return "32 bit";
+    case pfCustom:
+      return "Custom";
   }
   return "Custom";
 }
@@ -102,7 +111,9 @@ void TVirtualScrollState::ScrollBy(int32_t& DX, int32_t& DY) {
   SetScrollPos(x, y);
   UpdateScrollPosition();
   ScrollWindowBy(-DX, -DY);
-  const auto scaled = [this](int32_t v) { return static_cast<int32_t>(RoundEven(v * static_cast<double>(FScrollFactor))); };
+  const auto scaled = [this](int32_t v) {
+    return static_cast<int32_t>(RoundEven(v * static_cast<double>(FScrollFactor)));
+  };
   if (GetScrollBarPosition(0) != scaled(x)) SetScrollBarPosition(0, scaled(x));
   if (GetScrollBarPosition(1) != scaled(y)) SetScrollBarPosition(1, scaled(y));
 }
@@ -114,7 +125,9 @@ void TVirtualScrollState::ScrollTo(int32_t X, int32_t Y) {
   const int32_t oldY = FScrollY;
   SetScrollPos(std::min(X, FBoxWidth), std::min(Y, FBoxHeight));
   ScrollWindowBy(oldX - X, oldY - Y);
-  const auto scaled = [this](int32_t v) { return static_cast<int32_t>(RoundEven(v * static_cast<double>(FScrollFactor))); };
+  const auto scaled = [this](int32_t v) {
+    return static_cast<int32_t>(RoundEven(v * static_cast<double>(FScrollFactor)));
+  };
   if (GetScrollBarPosition(0) != scaled(X)) SetScrollBarPosition(0, scaled(X));
   if (GetScrollBarPosition(1) != scaled(Y)) SetScrollBarPosition(1, scaled(Y));
   Invalidate();
@@ -168,18 +181,34 @@ void TVirtualScrollState::HandleScrollMessage(int32_t Bar, TScrollCode Code, int
   const int32_t client = horizontal ? ClientWidth() : ClientHeight();
   double wanted = current;
   switch (Code) {
-    case scLineUp: wanted = current - FLineStep; break;
-    case scLineDown: wanted = current + FLineStep; break;
-    case scPageUp: wanted = current - client; break;
-    case scPageDown: wanted = current + client; break;
-    case scPosition: wanted = Pos / static_cast<double>(FScrollFactor); break;
+    case scLineUp:
+      wanted = current - FLineStep;
+      break;
+    case scLineDown:
+      wanted = current + FLineStep;
+      break;
+    case scPageUp:
+      wanted = current - client;
+      break;
+    case scPageDown:
+      wanted = current + client;
+      break;
+    case scPosition:
+      wanted = Pos / static_cast<double>(FScrollFactor);
+      break;
     case scTrack:
       if (!Tracking) return;
       wanted = Pos / static_cast<double>(FScrollFactor);
       break;
-    case scTop: wanted = 0; break;
-    case scBottom: wanted = box - client; break;
-    case scEndScroll: Repaint(); return;
+    case scTop:
+      wanted = 0;
+      break;
+    case scBottom:
+      wanted = box - client;
+      break;
+    case scEndScroll:
+      Repaint();
+      return;
   }
   wanted = std::clamp(wanted, 0.0, static_cast<double>(std::max(box - client, 0)));
   const int32_t diff = static_cast<int32_t>(RoundEven(wanted - current));

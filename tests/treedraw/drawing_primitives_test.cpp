@@ -76,10 +76,11 @@ TEST(NodeAttrib, LabelFollowsTaxonNamesOnlyForManuallyCompressedSubtrees) {
 }
 
 TEST(NodeAttrib, PicturesFromJpegAndBitmaps) {
-  TTreeImageDecoder previous = SetTreeImageDecoder([](const std::vector<uint8_t>& Data, TTreeImage& Image, std::string&) {
-    Image = TTreeImage{static_cast<int32_t>(Data.size()), 1, std::vector<uint32_t>(Data.size(), 0xFF000000u)};
-    return true;
-  });
+  TTreeImageDecoder previous =
+      SetTreeImageDecoder([](const std::vector<uint8_t>& Data, TTreeImage& Image, std::string&) {
+        Image = TTreeImage{static_cast<int32_t>(Data.size()), 1, std::vector<uint32_t>(Data.size(), 0xFF000000u)};
+        return true;
+      });
   TNodeAttrib a;
   a.AssignJPEG(TJPEGImage{{1, 2, 3}});
   EXPECT_TRUE(a.IsJPEG);
@@ -106,8 +107,8 @@ TEST(NodeAttrib, ListLooksNamesUpExactly) {
 }
 
 TEST(TreeRenderer, SanitizeDegrees) {
-  const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {3600, 360}, {3605, 0}, {-3600, -360}, {-3615, -2}, {7215, 2},
-                                               {25, 2}, {35, 4}};
+  const std::pair<int32_t, int32_t> cases[] = {{0, 0},      {3600, 360}, {3605, 0}, {-3600, -360},
+                                               {-3615, -2}, {7215, 2},   {25, 2},   {35, 4}};
   for (auto [in, out] : cases) EXPECT_EQ(TAbstractTreeRenderer::SanitizeDegrees(in), out) << in;
 }
 

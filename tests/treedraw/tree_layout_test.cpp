@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "trees/tree_data.h"
 #include "treedraw_test_support.h"
+#include "trees/tree_data.h"
 
 namespace zova::test {
 namespace {
@@ -165,8 +165,7 @@ TEST(TreeLayout, NegativeBranchDrawsAtItsParentsXAndHidesTheNode) {
   EXPECT_EQ(ab->Position.X, ab->Anc->Position.X);
   EXPECT_TRUE(ab->Hidden);
   // Its children are placed from the visible ancestor: y between them.
-  EXPECT_EQ(ab->Anc->Position.Y,
-            (NodeByName(d, "a")->Position.Y + NodeByName(d, "c")->Position.Y) / 2);
+  EXPECT_EQ(ab->Anc->Position.Y, (NodeByName(d, "a")->Position.Y + NodeByName(d, "c")->Position.Y) / 2);
 }
 
 TEST(TreeLayout, WidthAndSpacingSettersKeepTheirRanges) {
@@ -206,8 +205,8 @@ TEST(TreeLayout, PixelsPerUnitDisplayValue) {
     double Ppu;
     int32_t Shown;
     const char* Caption;
-  } cases[] = {{3.5, 350, "Pixels / 100"}, {350, 350, "Pixels / 1"}, {0.35, 350, "Pixels / 1000"},
-               {3500, 350, "Pixels / 0.1"}};
+  } cases[] = {
+      {3.5, 350, "Pixels / 100"}, {350, 350, "Pixels / 1"}, {0.35, 350, "Pixels / 1000"}, {3500, 350, "Pixels / 0.1"}};
   for (const auto& c : cases) {
     TTreeDrawing d(tttOriTree);
     LoadNewick(d, "((a:0.1,b:0.1):0.1,c:0.2);", true);

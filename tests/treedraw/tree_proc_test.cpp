@@ -1,11 +1,12 @@
 // Node procedures on small trees whose values are worked out by hand.
 
+#include "treedraw/tree_proc.h"
+
 #include <gtest/gtest.h>
 
 #include "data/otu_info.h"
-#include "trees/simple_tree_node.h"
-#include "treedraw/tree_proc.h"
 #include "treedraw_test_support.h"
+#include "trees/simple_tree_node.h"
 
 namespace zova::test {
 namespace {
@@ -244,8 +245,8 @@ TEST(TreeProc, ScaleNumberTexts) {
     double Value;
     int32_t Decimals;
     const char* Text;
-  } cases[] = {{0.5, 1, "0.50"}, {2, 4, "2.0000"}, {1.23456789, 3, "1.23456789"}, {3, 10, "3.00000000"},
-               {0.05, 0, "0.05"}, {0.1, 2, "0.10"},  {1000, 1, "1000.00"}};
+  } cases[] = {{0.5, 1, "0.50"},  {2, 4, "2.0000"}, {1.23456789, 3, "1.23456789"}, {3, 10, "3.00000000"},
+               {0.05, 0, "0.05"}, {0.1, 2, "0.10"}, {1000, 1, "1000.00"}};
   for (const auto& c : cases) EXPECT_EQ(FormatScaleNumber(c.Value, c.Decimals), c.Text) << c.Value;
 }
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "trees/tree_list.h"
 #include "treedraw/tree_drawing.h"
 #include "treedraw/tree_drawing_load.h"
 #include "treedraw/tree_walk.h"
+#include "trees/tree_list.h"
 
 namespace zova::test {
 
