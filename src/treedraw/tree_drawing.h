@@ -573,7 +573,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
  protected:
   // ---- the window (headless defaults) ----
   // The offscreen picture is re-created at the client size.
-  virtual void LoadFromCanvas() {}
+  virtual void ReloadOffscreen() {}
   virtual bool ControlVisible() const { return true; }
   virtual int32_t ScreenWorkAreaWidth() const { return 32767; }
   virtual void SetControlWidth(int32_t /*Width*/) {}

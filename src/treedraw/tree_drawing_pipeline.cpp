@@ -38,7 +38,7 @@ void TTreeDrawing::Refresh() {
   if (!FIsResizing && OnBeginRefresh) OnBeginRefresh();
   FProgressStep = std::max<int32_t>(1, static_cast<int32_t>(RoundEven(GetNoOfNodes() / 100.0)));
   BuildTree();
-  LoadFromCanvas();
+  ReloadOffscreen();
   if (!FIsResizing && OnRefreshStatus) OnRefreshStatus(rpIdle);
 }
 

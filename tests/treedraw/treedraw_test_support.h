@@ -36,6 +36,9 @@ inline void LoadNewick(TTreeDrawing& Drawing, const std::string& Newick, bool Ro
     list.Items(0)->SetIsOutgroupMember(i, Outgroup.count(names.back()) > 0);
   }
   Drawing.IsRooted = Rooted;
+  // Support values only when the text has them, in the list's scale.
+  list.Items(0)->SetIsStats(list.isStats());
+  Drawing.MaxStatsValue = std::max(0.0, list.MaxStats());
   AssignTreeData(Drawing, *list.Items(0), names);
 }
 

@@ -1,0 +1,272 @@
+// The tree drawing control on Qt, offscreen: pixels where the layout puts
+// branches, ink inside label boxes that do not overlap, one golden image per
+// style (compared with ImageMagick's "compare -metric AE" and a fuzz), the
+// scroll bars, partial painting of large trees, and a failing label reported
+// after the paint.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <cmath>
+
+#include "common/errors.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+#include "treedraw/tree_drawing_load.h"
+#include "treedraw/tree_walk.h"
+#include "treedraw/ui/tree_custom_control.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+const std::string FixtureDir = std::string(ZOVA_TEST_DATA_DIR) + "/treedraw";
+
+void Load(TTreeCustomControl& Control, const std::string& Newick, bool Rooted) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick(Newick)) << list.ErrorMsg;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
+  Control.IsRooted = Rooted;
+  // Support values only when the text has them, in the list's scale.
+  list.Items(0)->SetIsStats(list.isStats());
+  Control.MaxStatsValue = std::max(0.0, list.MaxStats());
+  AssignTreeData(Control, *list.Items(0), names);
+}
+
+std::string Woodmouse() {
+  QFile f(QString::fromStdString(FixtureDir + "/woodmouse_nj.nwk"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll().trimmed().toStdString();
+}
+
+// A dark pixel within Radius of (X, Y).
+bool InkNear(const QImage& Image, int32_t X, int32_t Y, int32_t Radius = 1) {
+  for (int32_t dy = -Radius; dy <= Radius; ++dy)
+    for (int32_t dx = -Radius; dx <= Radius; ++dx) {
+      const QPoint p(X + dx, Y + dy);
+      if (Image.rect().contains(p) && qGray(Image.pixel(p)) < 128) return true;
+    }
+  return false;
+}
+
+struct TStyleCase {
+  const char* Name;
+  TTreeStyle Tree;
+  TBranchStyle Branch;
+};
+const TStyleCase Styles[] = {{"traditional", tsTraditional, bsRectangular},
+                             {"curved", tsTraditional, bsCurved},
+                             {"straight", tsTraditional, bsStraight},
+                             {"radiation", tsRadiation, bsRectangular},
+                             {"circle", tsCircle, bsRectangular}};
+
+// Records where names were written, then draws them as the bitmap renderer does.
+class TTextSpy : public TBitmapTreeRenderer {
+ public:
+  using TBitmapTreeRenderer::TBitmapTreeRenderer;
+  struct TText {
+    QRect Box;
+    std::string Text;
+    int32_t Orientation;
+  };
+  std::vector<TText> Texts;
+  TQtTextMeasurer Measurer;
+  void MTextOut(int32_t X, int32_t Y, const std::string& Text, int32_t Angle) override {
+    const QFontMetrics& m = Measurer.Metrics(Canvas()->Font);
+    Texts.push_back(
+        {QRect(X, Y, m.horizontalAdvance(QString::fromStdString(Text)), m.height()), Text, Canvas()->Font.Orientation});
+    TBitmapTreeRenderer::MTextOut(X, Y, Text, Angle);
+  }
+};
+
+TEST(TreeControl, BranchesAreInkedWhereTheLayoutPutsThem) {
+  for (const TStyleCase& s : Styles) {
+    SCOPED_TRACE(s.Name);
+    TTreeCustomControl c;
+    c.SetPixelsPerOTU(24);
+    Load(c, Woodmouse(), false);
+    c.SetTreeStyle(s.Tree);
+    c.SetBranchStyle(s.Branch);
+    c.Refresh();
+    const QImage image = c.RenderImage();
+    const int32_t lm = c.LeftMargin, tm = c.TopMargin;
+    int32_t checked = 0;
+    for (int32_t i = 1; i <= c.GetNoOfNodes(); ++i) {
+      TpNode n = c.GetNode(i);
+      if (n == c.Root() || n->Hidden) continue;
+      const TPoint a = n->Anc->Position;
+      const TPoint p = n->Position;
+      int32_t x;
+      int32_t y;
+      if (s.Tree == tsTraditional && s.Branch == bsRectangular) {
+        if (p.X - a.X < 4) continue;  // no horizontal part to see
+        x = (a.X + p.X) / 2;
+        y = p.Y;
+      } else if (s.Tree == tsCircle) {
+        const double r = (n->Radius + n->Anc->Radius) / 2;
+        if (n->Radius - n->Anc->Radius < 6) continue;
+        x = c.CenterX() + static_cast<int32_t>(std::lround(r * std::cos(n->Angle)));
+        y = c.CenterY() - static_cast<int32_t>(std::lround(r * std::sin(n->Angle)));
+      } else if (s.Branch == bsCurved) {
+        x = p.X;  // a curve ends at its node
+        y = p.Y;
+      } else {
+        if (std::hypot(p.X - a.X, p.Y - a.Y) < 6) continue;
+        x = (a.X + p.X) / 2;
+        y = (a.Y + p.Y) / 2;
+      }
+      EXPECT_TRUE(InkNear(image, lm + x, tm + y)) << "node " << i;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10);
+  }
+}
+
+TEST(TreeControl, NameBoxesHoldInkAndDoNotOverlap) {
+  TTreeCustomControl c;
+  c.SetPixelsPerOTU(24);
+  Load(c, Woodmouse(), false);
+  auto spy = std::make_unique<TTextSpy>(&c.Canvas());
+  TTextSpy* texts = spy.get();
+  c.InstallRenderer(tdtCanvas, std::move(spy));
+  c.ShowScale = false;
+  c.Refresh();
+  const QImage image = c.RenderImage();
+  std::vector<QRect> names;
+  for (const auto& t : texts->Texts)
+    if (t.Text.find("No") != std::string::npos) names.push_back(t.Box);
+  ASSERT_EQ(names.size(), 15u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    int32_t ink = 0;
+    for (int32_t y = names[i].top(); y <= names[i].bottom(); ++y)
+      for (int32_t x = names[i].left(); x <= names[i].right(); ++x)
+        ink += image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20) << i;
+    for (size_t j = i + 1; j < names.size(); ++j) EXPECT_FALSE(names[i].intersects(names[j])) << i << " " << j;
+  }
+}
+
+// The number of pixels that differ by more than the fuzz, as ImageMagick
+// counts them; -1 when ImageMagick is not there.
+int64_t DifferingPixels(const std::string& A, const std::string& B) {
+  const QString compare = QStandardPaths::findExecutable("compare");
+  if (compare.isEmpty()) return -1;
+  QProcess p;
+  p.start(compare, {"-metric", "AE", "-fuzz", "10%", QString::fromStdString(A), QString::fromStdString(B), "null:"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardError()).split(' ').front().toLongLong();
+}
+
+TEST(TreeControl, EachStyleMatchesItsGoldenImage) {
+  test::TTempDir dir;
+  for (const TStyleCase& s : Styles) {
+    SCOPED_TRACE(s.Name);
+    TTreeCustomControl c;
+    c.SetPixelsPerOTU(24);
+    Load(c, Woodmouse(), false);
+    c.SetTreeStyle(s.Tree);
+    c.SetBranchStyle(s.Branch);
+    c.Refresh();
+    const QImage image = c.RenderImage();
+    const std::string golden = FixtureDir + "/golden/" + s.Name + ".png";
+    if (qEnvironmentVariableIsSet("ZOVA_UPDATE_GOLDENS")) {
+      ASSERT_TRUE(image.save(QString::fromStdString(golden)));
+      continue;
+    }
+    const std::string actual = dir / (std::string(s.Name) + ".png");
+    ASSERT_TRUE(image.save(QString::fromStdString(actual)));
+    const QImage expected(QString::fromStdString(golden));
+    ASSERT_FALSE(expected.isNull()) << golden;
+    ASSERT_EQ(expected.size(), image.size());
+    const int64_t differing = DifferingPixels(golden, actual);
+    if (differing < 0) GTEST_SKIP() << "ImageMagick's compare is not installed";
+    // Antialiased text may differ by a few pixels between font renderers.
+    EXPECT_LE(differing, image.width() * image.height() / 500) << actual;
+  }
+}
+
+TEST(TreeControl, ScrollBarsCoverTheDrawingAndScrollByLineSteps) {
+  TTreeCustomControl c;
+  c.resize(300, 200);
+  c.show();
+  QCoreApplication::processEvents();
+  c.SetPixelsPerOTU(24);
+  Load(c, Woodmouse(), false);
+  c.Refresh();
+  QScrollBar* v = c.verticalScrollBar();
+  EXPECT_EQ(v->maximum(), c.BoxHeight() - c.viewport()->height());
+  EXPECT_EQ(v->pageStep(), c.viewport()->height());
+  v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(c.ScrollY(), 9);
+  EXPECT_EQ(v->value(), 9);
+  v->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(c.ScrollY(), c.BoxHeight() - c.viewport()->height());
+  int32_t dx = 0, dy = -40;
+  c.ScrollBy(dx, dy);
+  EXPECT_EQ(v->value(), c.ScrollY());
+}
+
+TEST(TreeControl, LargeTreesPaintOnlyTheVisiblePart) {
+  std::string newick = "t1:1";
+  for (int32_t i = 2; i <= 2000; ++i) newick = "(" + newick + ",t" + std::to_string(i) + ":1):0.01";
+  TTreeCustomControl c;
+  c.resize(400, 300);
+  c.show();
+  QCoreApplication::processEvents();
+  Load(c, newick + ";", true);
+  c.Refresh();
+  QImage image(c.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  c.PaintOnto(painter, QRect(QPoint(0, 0), c.viewport()->size()));
+  EXPECT_LT(c.NumNodesDrawn(), 200);
+  EXPECT_TRUE(InkNear(image, c.LeftMargin + c.GetNode(1)->Position.X - 5, c.TopMargin + c.GetNode(1)->Position.Y));
+}
+
+class TFailingQtMeasurer : public TQtTextMeasurer {
+ public:
+  bool Fail = false;
+  int32_t TextHeight(const TTreeFont& Font, std::string_view Text) override {
+    if (Fail && Text.starts_with("bad")) throw EZovaError("cannot shape " + std::string(Text));
+    return TQtTextMeasurer::TextHeight(Font, Text);
+  }
+};
+
+TEST(TreeControl, AFailingLabelIsReportedOnceAfterThePaint) {
+  TScopedRecordingDialogs dialogs;
+  TFailingQtMeasurer measurer;
+  TTreeCustomControl c;
+  c.SetTextMeasurer(&measurer);
+  Load(c, "((bad1:1,ok:1):1,(bad2:1,fine:1):1);", true);
+  c.Refresh();
+  measurer.Fail = true;
+  (void)c.grab();
+  EXPECT_TRUE(dialogs.Shown().empty());  // nothing inside the paint
+  QCoreApplication::processEvents();
+  (void)c.grab();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg,
+            "cannot shape bad1; DrawOTUName has encountered an error, please report this to ZOVA's authors");
+}
+
+TEST(TreeControl, RenderersAndTargets) {
+  TTreeCustomControl c;
+  c.SetTreeDrawingTarget(tdtEmf);
+  EXPECT_EQ(c.GetTreeDrawingTarget(), tdtEmf);
+  EXPECT_NE(dynamic_cast<TEmfTreeRenderer*>(c.Renderer()), nullptr);
+  c.SetTreeDrawingTarget(tdtEmf);
+  EXPECT_THROW(c.SetTreeDrawingTarget(static_cast<TTreeDrawingTarget>(9)), EZovaError);
+  EXPECT_EQ(c.GetTreeDrawingTarget(), tdtEmf);
+  c.SetTreeDrawingTarget(tdtCanvas);
+  EXPECT_GE(c.GetDPIRatio(), 1.0);
+  EXPECT_EQ(c.GetPixelFormat(QRect(0, 0, 100, 100)), pfDevice);
+}
+
+}  // namespace
+}  // namespace zova
