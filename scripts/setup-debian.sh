@@ -14,8 +14,10 @@ packages=(
   libssl-dev libzip-dev libcurl4-openssl-dev libxlsxwriter-dev
   # a second locale, so tests can prove number texts ignore it
   locales
-  # user interface
-  qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
+  # user interface; the tree drawings show "Arial" as Liberation Sans
+  qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-liberation2
+  # the tree drawing's golden images are compared with ImageMagick
+  imagemagick
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython
   # pictures of the tool bars and the window tray (freedesktop icon theme)

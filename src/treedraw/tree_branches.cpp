@@ -39,7 +39,8 @@ void TTreeDrawing::ChangeAttrib(int32_t Index) {
 
 void TTreeDrawing::DrawBranches() {
   if (!FRoot) return;
-  FCurNoOfOTUs = GetCurNoOfOTUs();
+  // Only the radial styles decide the side of names by the visible leaves.
+  FCurNoOfOTUs = FTreeStyle == tsTraditional ? 0 : GetCurNoOfOTUs();
   FFlipNames = false;
   if (FTreeStyle == tsTraditional && FBranchStyle == bsCurved && FTopologyLayout) {
     // Where each curve's shape starts and ends, found once per pass.
@@ -99,7 +100,7 @@ void TTreeDrawing::DrawBranch(TpNode Node) {
       if (n->AttrIndex != n->Anc->AttrIndex) ChangeAttrib(n->AttrIndex);
     }
     stack.emplace_back(n, true);
-    if (!n->IsLeafLike()) {
+    if (!n->IsLeafLike() && SubtreeMayNeedPainting(n)) {
       stack.emplace_back(n->Des2, false);
       stack.emplace_back(n->Des1, false);
     }

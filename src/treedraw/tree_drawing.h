@@ -368,6 +368,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool NeedsPainting(TpNode Node) const;
   bool HasBranchInClipRect(TpNode Node) const;
   bool NodeIsInViewableArea(int32_t Index) const;
+  // False when nothing below Node can need painting: in the traditional
+  // style a cluster lies between the y of its top and bottom members, so one
+  // that ends far above or below the painted area is not walked.
+  bool SubtreeMayNeedPainting(TpNode Node) const;
   bool UpdatePaintingAreaCoords();
   int32_t NumNodesDrawn() const;
   TRect PaintArea() const { return FPaintArea; }
@@ -677,6 +681,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   int32_t FScaleBarHeight = 0;
   std::vector<TRect> FOccupiedRects;  // scratch of the radiation scale placement
   int32_t FCurNoOfOTUs = 0;           // visible leaves, counted once per branch pass
+  std::vector<int32_t> FSpanTop, FSpanBottom;  // y range of each cluster (traditional layout)
   std::vector<TpNode> FCurveStart1, FCurveStart2, FTopLeaf, FBottomLeaf;  // curved-branch scratch
   std::string FLabelError;                                                // first label failure of the current pass
   bool FLabelErrorReported = false;                                       // reset when a tree is loaded
@@ -696,6 +701,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void AdjustCurves();
   void CollapseZeroLengthBranches();
   void SetTraditionalLeafSlots();
+  void SetClusterSpans();
   void SetLeafSlots();
   void SetCircleLayout();
   void SetRadiationLayout();

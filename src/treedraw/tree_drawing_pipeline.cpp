@@ -187,6 +187,13 @@ bool TTreeDrawing::NeedsPainting(TpNode Node) const {
   return HasBranchInClipRect(Node);
 }
 
+bool TTreeDrawing::SubtreeMayNeedPainting(TpNode Node) const {
+  if (FPaintWholeTree || FNoOfOTUs < 500 || FTreeStyle != tsTraditional) return true;
+  const size_t i = static_cast<size_t>(Node->Index);
+  if (i >= FSpanTop.size()) return true;
+  return FSpanBottom[i] >= FPaintArea.Top - 200 && FSpanTop[i] < FPaintArea.Bottom + 200;
+}
+
 bool TTreeDrawing::HasBranchInClipRect(TpNode Node) const {
   if (!Node || Node->IsOTU) return false;
   const int32_t top = FPaintArea.Top;

@@ -76,6 +76,31 @@ void TTreeDrawing::SetPosition() {
   if (FTreeStyle == tsTraditional) SetCaptionPosition();
   ReportProgress(100);
   SetYMax();
+  if (FTreeStyle == tsTraditional) SetClusterSpans();
+}
+
+void TTreeDrawing::SetClusterSpans() {
+  const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
+  FSpanTop.assign(count, 0);
+  FSpanBottom.assign(count, 0);
+  WalkPostOrder(
+      FRoot,
+      [&](TNode* n) {
+        const size_t i = static_cast<size_t>(n->Index);
+        int32_t top = n->Position.Y;
+        int32_t bottom = n->Position.Y;
+        if (n->Des1 && n->Des2) {
+          const bool walked = !n->IsLeafLike();  // else the children are a cluster's corners
+          for (TpNode c : {n->Des1, n->Des2}) {
+            const size_t j = static_cast<size_t>(c->Index);
+            top = std::min(top, walked ? FSpanTop[j] : c->Position.Y);
+            bottom = std::max(bottom, walked ? FSpanBottom[j] : c->Position.Y);
+          }
+        }
+        FSpanTop[i] = top;
+        FSpanBottom[i] = bottom;
+      },
+      [](TNode* n) { return !n->IsLeafLike(); });
 }
 
 void TTreeDrawing::PlaceEqualLengthX() {

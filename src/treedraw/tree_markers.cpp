@@ -95,6 +95,7 @@ void TTreeDrawing::DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, i
 void TTreeDrawing::DrawMarker() {
   FCanvas->Font = CharStateFont();
   FCanvas->Brush.Style = bsClear;
+  if (!GetHasMarkers()) return;
   const bool showChar = GetShowCharState();
   WalkPostOrder(
       FRoot,
@@ -127,6 +128,7 @@ void TTreeDrawing::DrawMarker() {
 }
 
 void TTreeDrawing::DrawMarkerAngle() {
+  if (!GetHasMarkers()) return;
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
@@ -158,6 +160,7 @@ void TTreeDrawing::DrawMarkerAngle() {
 void TTreeDrawing::DrawGeneDupMarker() {
   FCanvas->Font = CharStateFont();
   FCanvas->Brush.Style = bsClear;
+  if (!ShowGeneDupMarkers && !ShowSpeciationMarkers) return;
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {

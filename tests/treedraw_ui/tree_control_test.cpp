@@ -255,6 +255,18 @@ TEST(TreeControl, AFailingLabelIsReportedOnceAfterThePaint) {
             "cannot shape bad1; DrawOTUName has encountered an error, please report this to ZOVA's authors");
 }
 
+TEST(TreeControl, NameWidthsEqualTheShapedWidths) {
+  TQtTextMeasurer measurer;
+  for (const TTreeFont& font : {TTreeFont("Arial", 12), TTreeFont("Arial", 9), TTreeFont("DejaVu Sans", 11)}) {
+    const QFontMetrics shaped(ToQFont(font));
+    for (const char* text :
+         {"No0906S", "Taxon_12345 ", "Homo sapiens", "(17) a_b", "office", "M\xc3\xbcller", "W.A.V.E. 0.05"}) {
+      EXPECT_EQ(measurer.TextWidth(font, text), shaped.horizontalAdvance(QString::fromUtf8(text)))
+          << text << " " << font.Name;
+    }
+  }
+}
+
 TEST(TreeControl, RenderersAndTargets) {
   TTreeCustomControl c;
   c.SetTreeDrawingTarget(tdtEmf);

@@ -1,5 +1,7 @@
 #include "treedraw/ui/qt_tree_canvas.h"
 
+#include <cstring>
+
 namespace zova {
 
 QColor ToQColor(TGraphicsColor Color) {
@@ -94,20 +96,37 @@ QFont ToQFont(const TTreeFont& Font) {
   return f;
 }
 
-const QFontMetrics& TQtTextMeasurer::Metrics(const TTreeFont& Font) {
+TQtTextMeasurer::TFontEntry& TQtTextMeasurer::Entry(const TTreeFont& Font) {
   uint8_t styles = 0;
   for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
     if (Font.Style.Contains(s)) styles = static_cast<uint8_t>(styles | (1u << s));
   const TKey key{Font.Name, Font.AbsHeight(), styles};
   auto it = FCache.find(key);
-  if (it == FCache.end()) it = FCache.emplace(key, std::make_unique<QFontMetrics>(ToQFont(Font))).first;
+  if (it == FCache.end()) it = FCache.emplace(key, std::make_unique<TFontEntry>(ToQFont(Font))).first;
   return *it->second;
 }
 
+const QFontMetrics& TQtTextMeasurer::Metrics(const TTreeFont& Font) { return Entry(Font).Metrics; }
+
 int32_t TQtTextMeasurer::TextWidth(const TTreeFont& Font, std::string_view Text) {
-  return Metrics(Font).horizontalAdvance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+  TFontEntry& e = Entry(Font);
+  bool simple = true;
+  for (size_t i = 0; i < Text.size() && simple; ++i) {
+    const unsigned char c = static_cast<unsigned char>(Text[i]);
+    simple = c >= 32 && c < 127 && !(c == 'f' && i + 1 < Text.size() && std::strchr("fil", Text[i + 1]));
+  }
+  if (!simple) return e.Metrics.horizontalAdvance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+  qreal width = 0;
+  for (unsigned char c : Text) {
+    qreal& a = e.Advances[c];
+    if (a < 0) a = e.Exact.horizontalAdvance(QChar(c));
+    width += a;
+  }
+  return qRound(width);
 }
 
-int32_t TQtTextMeasurer::TextHeight(const TTreeFont& Font, std::string_view /*Text*/) { return Metrics(Font).height(); }
+int32_t TQtTextMeasurer::TextHeight(const TTreeFont& Font, std::string_view /*Text*/) {
+  return Entry(Font).Metrics.height();
+}
 
 }  // namespace zova

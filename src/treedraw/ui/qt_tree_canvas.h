@@ -13,7 +13,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPen>
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -30,6 +32,10 @@ QFont ToQFont(const TTreeFont& Font);
 // The family a font name is shown in ("Liberation Sans" for "Arial").
 QString ScreenFontFamily(const std::string& Name);
 
+// Plain ASCII text without ligature pairs is measured as the sum of its
+// characters' advances (kerning is off in the fonts drawn), which is what
+// shaping gives, without shaping every taxon name of a large tree; other
+// text is shaped.
 class TQtTextMeasurer : public ITextMeasurer {
  public:
   int32_t TextWidth(const TTreeFont& Font, std::string_view Text) override;
@@ -37,8 +43,15 @@ class TQtTextMeasurer : public ITextMeasurer {
   const QFontMetrics& Metrics(const TTreeFont& Font);
 
  private:
+  struct TFontEntry {
+    explicit TFontEntry(const QFont& F) : Metrics(F), Exact(F) { Advances.fill(-1); }
+    QFontMetrics Metrics;
+    QFontMetricsF Exact;
+    std::array<qreal, 128> Advances;
+  };
+  TFontEntry& Entry(const TTreeFont& Font);
   using TKey = std::tuple<std::string, int32_t, uint8_t>;
-  std::map<TKey, std::unique_ptr<QFontMetrics>> FCache;
+  std::map<TKey, std::unique_ptr<TFontEntry>> FCache;
 };
 
 }  // namespace zova

@@ -1,0 +1,85 @@
+// The tree drawing control with screen fonts (offscreen): loading and laying
+// out a 10,000-taxon tree with Qt's font metrics, and repainting the visible
+// 900 x 700 part of it after a scroll step, as the screen does (only nodes
+// near the visible area are drawn). The peak resident memory is a counter (kB).
+// Arguments of the repaint: tree style and circle radius.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+
+#include "treedraw/tree_drawing_load.h"
+#include "treedraw/ui/tree_custom_control.h"
+#include "treedraw_tree.h"
+
+namespace {
+
+using namespace zova;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "treedraw_ui_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* a = new QApplication(argc, argv);
+    QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    return a;
+  }();
+  return *app;
+}
+
+double PeakKiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss);
+}
+
+void BM_ControlLoadAndLayout(benchmark::State& State) {
+  App();
+  const bench::TBenchTree t = bench::MakeDrawingTree(10000, false);
+  for (auto _ : State) {
+    TTreeCustomControl c;
+    c.SetPixelsPerOTU(20);
+    AssignTreeData(c, *t.Tree, t.Names);
+    c.Refresh();
+    benchmark::DoNotOptimize(c.DrawingHeight());
+  }
+  State.counters["peak_kB"] = PeakKiB();
+}
+BENCHMARK(BM_ControlLoadAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollRepaint(benchmark::State& State) {
+  App();
+  const bench::TBenchTree t = bench::MakeDrawingTree(10000, false);
+  TTreeCustomControl c;
+  c.resize(900, 700);
+  c.SetPixelsPerOTU(20);
+  AssignTreeData(c, *t.Tree, t.Names);
+  c.SetTreeStyle(static_cast<TTreeStyle>(State.range(0)));
+  c.Radius = static_cast<int32_t>(State.range(1));
+  c.Refresh();
+  QImage image(c.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  int32_t step = 0;
+  for (auto _ : State) {
+    int32_t dx = 0;
+    int32_t dy = (step++ % 2 == 0) ? 97 : -97;
+    c.ScrollTo(c.ScrollX() + dx, std::max(0, c.BoxHeight() / 2 + dy));
+    QPainter painter(&image);
+    c.PaintOnto(painter, QRect(QPoint(0, 0), c.viewport()->size()));
+  }
+  State.counters["peak_kB"] = PeakKiB();
+}
+// A circle of the default radius shows all 10,000 turned names at once; one
+// of radius 8000 is scrolled like the traditional tree.
+BENCHMARK(BM_ScrollRepaint)
+    ->Args({tsTraditional, 300})
+    ->Args({tsCircle, 300})
+    ->Args({tsCircle, 8000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
