@@ -67,23 +67,9 @@ void TNodeAttrib::Assign(const TNodeAttrib& Source) {
   Caption = Source.Caption;
   Marker = Source.Marker;
   IsJPEG = Source.IsJPEG;
-  GraphicAlign = Source.GraphicAlign;
   Bitmap = Source.Bitmap;
   JPEGImage = Source.JPEGImage;
-  LinePen = Source.LinePen;
-  BracketPen = Source.BracketPen;
-  Font = Source.Font;
-  CaptionFont = Source.CaptionFont;
-  FillBrush = Source.FillBrush;
-  ShowTaxonName = Source.ShowTaxonName;
-  ShowSpeciesName = Source.ShowSpeciesName;
-  ShowTaxonMarker = Source.ShowTaxonMarker;
-  ShowNodeMarker = Source.ShowNodeMarker;
-  ShowCaption = Source.ShowCaption;
-  ShowBracket = Source.ShowBracket;
-  ShowImage = Source.ShowImage;
-  BranchOption = Source.BranchOption;
-  BracketStyle = Source.BracketStyle;
+  AssignGraphAttrib(Source);
   OverwriteMarker = Source.OverwriteMarker;
   OverwriteDownstream = Source.OverwriteDownstream;
 }

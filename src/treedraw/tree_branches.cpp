@@ -177,6 +177,19 @@ void TTreeDrawing::DrawRootStub(TpNode Node) {
   DrawLine(ToClient(lm - 25, y), ToClient(root.X, root.Y));
 }
 
+bool TTreeDrawing::DrawBranchHead(TpNode Node) {
+  if (Node->AttrIndex != Node->Anc->AttrIndex) {
+    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
+    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
+  }
+  if (Node->Hidden) return false;
+  if (Node->IsLeafLike()) {
+    DrawOTUName(Node);
+    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
+  }
+  return true;
+}
+
 void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   if (!NeedsPainting(Node)) return;
   FCanvas->Pen = GetBranchPen();
@@ -184,15 +197,7 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   const int32_t tm = TopMargin;
   const bool isRoot = Node == FRoot || !Node->Anc;
   if (!isRoot) {
-    if (Node->AttrIndex != Node->Anc->AttrIndex) {
-      if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
-      if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
-    }
-    if (Node->Hidden) return;
-    if (Node->IsLeafLike()) {
-      DrawOTUName(Node);
-      if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
-    }
+    if (!DrawBranchHead(Node)) return;
   } else {
     DrawRootStub(Node);
   }
@@ -291,15 +296,7 @@ void TTreeDrawing::DrawBranchCurve(TpNode Node) {
     DrawRootStub(Node);
     return;
   }
-  if (Node->AttrIndex != Node->Anc->AttrIndex) {
-    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
-    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
-  }
-  if (Node->Hidden) return;
-  if (Node->IsLeafLike()) {
-    DrawOTUName(Node);
-    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
-  }
+  if (!DrawBranchHead(Node)) return;
   const TpNode A = Node->Anc;
   TpNode S = A;
   TpNode E = Node;
@@ -364,15 +361,7 @@ void TTreeDrawing::DrawBranchStraight(TpNode Node) {
     DrawRootStub(Node);
     return;
   }
-  if (Node->AttrIndex != Node->Anc->AttrIndex) {
-    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
-    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
-  }
-  if (Node->Hidden) return;
-  if (Node->IsLeafLike()) {
-    DrawOTUName(Node);
-    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
-  }
+  if (!DrawBranchHead(Node)) return;
   SwitchToEnclosingPen(Node, true);
   const TpNode A = Node->Anc;
   DrawLine(ToClient(LeftMargin + A->Position.X, TopMargin + A->Position.Y),

@@ -679,8 +679,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TRect FLastNameRect;
   TRect FNameRect;
   int32_t FScaleBarHeight = 0;
-  std::vector<TRect> FOccupiedRects;  // scratch of the radiation scale placement
-  int32_t FCurNoOfOTUs = 0;           // visible leaves, counted once per branch pass
+  std::vector<TRect> FOccupiedRects;           // scratch of the radiation scale placement
+  int32_t FCurNoOfOTUs = 0;                    // visible leaves, counted once per branch pass
   std::vector<int32_t> FSpanTop, FSpanBottom;  // y range of each cluster (traditional layout)
   std::vector<TpNode> FCurveStart1, FCurveStart2, FTopLeaf, FBottomLeaf;  // curved-branch scratch
   std::string FLabelError;                                                // first label failure of the current pass
@@ -716,6 +716,9 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SwitchToEnclosingPen(TpNode Node, bool Curved);
   void RestoreNodeAttrib(TpNode Node);
   void DrawRootStub(TpNode Node);
+  // Caption, picture, name and cluster shape of a traditional branch; false
+  // for a hidden node, which draws nothing more.
+  bool DrawBranchHead(TpNode Node);
   void DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, int32_t H, const TTreePen& Pen, bool Radial,
                      double Angle);
   void DrawOTUNameInner(TpNode Node);
