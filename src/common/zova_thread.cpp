@@ -225,14 +225,28 @@ TZOVAThread::TZOVAThread(bool CreateSuspended) : StartTime(MinDateTime), FCreate
 }
 
 TZOVAThread::~TZOVAThread() {
-  if (FStarted.load() && !FDetached) {
+  // Only a thread held by value gets here still running (a delete has
+  // stopped it already); its derived members are gone, so this is the last
+  // resort that keeps at least the base's own members alive for the worker.
+  StopAndJoin();
+}
+
+void TZOVAThread::operator delete(TZOVAThread* Thread, std::destroying_delete_t) {
+  // The worker runs the most derived Execute: it ends while every member lives.
+  Thread->StopAndJoin();
+  void* block = dynamic_cast<void*>(Thread);
+  Thread->~TZOVAThread();
+  ::operator delete(block);
+}
+
+void TZOVAThread::StopAndJoin() {
+  if (!FStarted.load() || FDetached) return;
+  {
     std::lock_guard<std::mutex> guard(FJoinLock);
-    if (!FJoined && !pthread_equal(pthread_self(), FHandle)) {
-      FTerminated.store(true);
-      pthread_join(FHandle, nullptr);
-      FJoined = true;
-    }
+    if (FJoined || pthread_equal(pthread_self(), FHandle)) return;
   }
+  Terminate();
+  WaitFor();
 }
 
 void TZOVAThread::AfterConstruction() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "common/analysis_kinds.h"
@@ -87,12 +88,33 @@ class TCancellable {
 // OnTerminate runs on the main thread (Synchronize), then, with
 // FreeOnTerminate, the thread deletes itself. WaitFor on the main thread keeps
 // serving the worker's Synchronize calls while it waits.
+//
+// Freeing a thread. A thread's worker runs the most derived class's Execute,
+// so it must have ended before the first derived destructor runs; the base
+// destructor comes too late. Every delete of a thread (a plain delete, a
+// std::unique_ptr, FreeOnTerminate) therefore goes through the class's
+// destroying operator delete, which asks a running worker to stop
+// (Terminate) and waits for it (WaitFor, so the worker's Synchronize calls
+// and its OnTerminate are still served) while the whole object lives, and
+// only then runs the destructors. No derived destructor needs to wait for
+// its own worker. Two rules remain for the owner:
+//  - a thread held by value (a local or a member) is not deleted: its owner
+//    waits for it before the scope ends (the base destructor then joins
+//    only as a last resort, after the derived members are gone);
+//  - a thread is never deleted from inside its own OnTerminate (the worker
+//    is waiting for that handler to return): queue the delete instead.
+// A self-freeing thread (FreeOnTerminate) belongs to nobody: once started,
+// no one may keep, wait for or delete it.
 class TZOVAThread {
  public:
   explicit TZOVAThread(bool CreateSuspended = true);
   virtual ~TZOVAThread();
   TZOVAThread(const TZOVAThread&) = delete;
   TZOVAThread& operator=(const TZOVAThread&) = delete;
+  // Stops and joins a running worker, then destroys and frees the object
+  // (see above). Thread classes are not over-aligned: the block goes back
+  // through the global operator delete.
+  void operator delete(TZOVAThread* Thread, std::destroying_delete_t);
 
   // Starts a thread made with CreateSuspended false.
   void AfterConstruction();
@@ -153,6 +175,10 @@ class TZOVAThread {
 
  protected:
   virtual void Execute() {}
+  // Asks a started worker to stop and waits until it has ended; nothing for
+  // a thread never started, already joined, self-freeing, or when called by
+  // the worker itself.
+  void StopAndJoin();
 
  private:
   static void* ThreadProc(void* Self);

@@ -15,6 +15,7 @@
 #include "data/data_services.h"
 #include "distance/trees/tree_est_func.h"
 #include "distance_trees/dtrees_test_support.h"
+#include "thread_free_watch.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -52,7 +53,8 @@ class TAlignmentDistances : public IReplicateDistances {
       for (int32_t j = 0; j < i; ++j) {
         double diff = 0;
         for (int32_t s = 0; s < FSites; ++s)
-          if (FSeq[static_cast<size_t>(i) * FSites + s] != FSeq[static_cast<size_t>(j) * FSites + s]) diff += Weights[s];
+          if (FSeq[static_cast<size_t>(i) * FSites + s] != FSeq[static_cast<size_t>(j) * FSites + s])
+            diff += Weights[s];
         D[i][j] = diff / FSites;
       }
     return true;
@@ -189,6 +191,34 @@ TEST(DistanceBootstrap, AStopReportsACancelledRunOverTheFinishedReplicates) {
   // Supports count only the replicates that ran.
   EXPECT_NEAR(thread.Completed(), partitions.GetTotalFrequency(), 1e-9);
   for (int32_t i = 12; i <= 2 * 12 - 3; ++i) EXPECT_LE(tree.GetStats(i), thread.Completed());
+}
+
+TEST(DistanceBootstrap, AThreadFreedWhileItRunsStopsBeforeItsMembersGo) {
+  TAlignmentDistances source(12, 200, 3);
+  PDistanceMatrix D = source.FullData();
+  TTreeData tree(12, true, false, false);
+  TPartitionList partitions(12, 0);
+  test::TFreeWatch watch;
+  struct TWatching : public TQuietProgress {
+    test::TFreeWatch* Watch = nullptr;
+    void SetProgress(int32_t Percent) override {
+      TQuietProgress::SetProgress(Percent);
+      Watch->Called();
+    }
+  } progress;
+  progress.Watch = &watch;
+  auto thread = std::make_unique<test::TWatchedThread<TBootstrapNJThread>>(watch, &tree, &D);
+  thread->SetNoOfThreads(2);
+  thread->NoOfReps = 1000000;  // far more than run before the thread is freed
+  thread->PartitionList = &partitions;
+  thread->Seed = 5;
+  thread->SetReplicateDistances(&source);
+  thread->SetProgressDlg(&progress);
+  thread->Start();
+  ASSERT_TRUE(watch.WaitForFirstCall());
+  EXPECT_FALSE(thread->Finished());
+  thread.reset();
+  EXPECT_EQ(watch.CallsAfterDestruction.load(), 0);
 }
 
 TEST(DistanceBootstrap, FailedReplicatesUseUpTheirNumbers) {

@@ -17,6 +17,7 @@
 #include "parsimony/parsim_test_data.h"
 #include "parsimony/threads/mp_search_thread.h"
 #include "parsimony/threads/pars_search_thread.h"
+#include "thread_free_watch.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"
 
@@ -238,6 +239,86 @@ TEST(ParsimonyBootstrapThreads, AStopReportsACancelledRunOverTheFinishedReplicat
     EXPECT_NEAR(Run.Completed, Run.Total, 1e-9);
     ASSERT_FALSE(Run.Supports.Stats.empty());
     for (double s : Run.Supports.Stats) EXPECT_LE(s, Run.Completed + 1e-9);
+  }
+}
+
+// Tells the watch about every report of the worker; workers may report at once.
+class TFreeWatchProgress : public IRuntimeProgress {
+ public:
+  explicit TFreeWatchProgress(TFreeWatch& Watch) : FWatch(Watch) {}
+  void SetProgress(int32_t) override { FWatch.Called(); }
+  void UpdatePercentProgress(int32_t) override { FWatch.Called(); }
+  void UpdateRunStatusInfo(const std::string&, const std::string&) override { FWatch.Called(); }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override {
+    FWatch.Called();
+    return false;
+  }
+  void Show() override {}
+  void Hide() override {}
+
+ private:
+  TFreeWatch& FWatch;
+};
+
+TEST(ParsimonySearchThreads, AThreadFreedWhileItSearchesStopsBeforeItsMembersGo) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  // Forty taxa of random bases: 780 start trees, each searched at length.
+  std::vector<std::string> Random(40);
+  uint32_t x = 2024;
+  for (std::string& Seq : Random)
+    for (int32_t s = 0; s < 300; ++s) {
+      x = x * 1103515245u + 12345u;
+      Seq += "ACGT"[(x >> 16) % 4];
+    }
+  TNucMaps Long(Random);
+  const int32_t Reps = 100000;  // far more than a run reaches before it is freed
+  // Makes the thread; a bootstrap also makes its split table (outliving the thread).
+  using TBoot = std::unique_ptr<TPartitionList>;
+  using TMake = std::function<TTreeSearchThread*(TFreeWatch&, TTreeList&, TBoot&)>;
+  const std::vector<std::pair<const char*, TMake>> Kinds = {
+      {"SPR/TBR search",
+       [&](TFreeWatch& W, TTreeList& L, TBoot&) {
+         auto* T = new TWatchedThread<TMPTreeSearchThread>(W, &L, Long.Rows());
+         T->SetNoOfInitTrees(Reps);
+         return T;
+       }},
+      {"SPR/TBR bootstrap",
+       [&](TFreeWatch& W, TTreeList& L, TBoot& B) {
+         B = std::make_unique<TPartitionList>(Long.Rows().NoOfTaxa(), 1000);
+         auto* T = new TWatchedThread<TBootstrapMPTreeSearchThread>(W, &L, Long.Rows(), 2, 50);
+         T->SetNoOfThreads(2);
+         T->NoOfBootReps = Reps;
+         T->BootPartitions = B.get();
+         return T;
+       }},
+      {"random addition search",
+       [&](TFreeWatch& W, TTreeList& L, TBoot&) {
+         return new TWatchedThread<TRBA_CNISearchThread>(W, &L, Long.Rows(), 1, Reps);
+       }},
+      {"branch-and-bound bootstrap",
+       [&](TFreeWatch& W, TTreeList& L, TBoot& B) {
+         B = std::make_unique<TPartitionList>(Maps.Rows().NoOfTaxa(), 1000);
+         auto* T = new TWatchedThread<TBootstrapBranchBoundSearchThread>(W, &L, Maps.Rows(), Reps, 50);
+         T->SetNoOfThreads(2);
+         T->BootPartitions = B.get();
+         return T;
+       }},
+  };
+  for (const auto& [Name, Make] : Kinds) {
+    SCOPED_TRACE(Name);
+    TFreeWatch Watch;
+    TFreeWatchProgress Progress(Watch);
+    TTreeList Trees;
+    TBoot Boot;
+    std::unique_ptr<TTreeSearchThread> T(Make(Watch, Trees, Boot));
+    T->FreeOnTerminate = false;
+    T->SetProgressDlg(&Progress);
+    T->Start();
+    ASSERT_TRUE(Watch.WaitForFirstCall());
+    EXPECT_FALSE(T->Finished());
+    T.reset();  // freed while it searches
+    EXPECT_EQ(Watch.CallsAfterDestruction.load(), 0);
   }
 }
 
