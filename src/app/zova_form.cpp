@@ -126,12 +126,11 @@ void TZovaForm::ZovaGuiFormCreate() {
 
 TZovaForm::~TZovaForm() {
   FClosing = true;
+  FDestroying = true;
   FMenuRenderer->Closing = true;
-  // Newick readers still running report to this window: let them finish first.
-  for (TZOVAThread* t : FNewickThreads) {
-    t->WaitFor();
-    delete t;
-  }
+  // Newick readers still running report to this window: let them finish
+  // first (a delete waits for its thread; the handler sees FDestroying).
+  for (TZOVAThread* t : FNewickThreads) delete t;
   FNewickThreads.clear();
   try {
     DeleteRecoveryFile(NewickRecoveryFileName());

@@ -156,6 +156,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // agreed to replace the active data for this file.
   void HandleFastaFile(const std::string& FileName, bool ReplaceAgreed = false);
   void LaunchNewickThread(const std::string& FileName, const std::string& Message);
+  // Newick files being read (their threads not yet freed).
+  size_t NewickLoadsPending() const { return FNewickThreads.size(); }
   void OnOtherInstance(const std::vector<std::string>& Parameters);
   void FormDropFiles(const std::vector<std::string>& FileNames);
   void OpenFileActionExecute();
@@ -259,6 +261,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Window-lifecycle state.
   bool FCommandLineHandled = false;
   bool FClosing = false;
+  bool FDestroying = false;  // set first thing in the destructor
   bool FExitConfirmed = false;
   bool FCloseDespiteCalculations = false;
   bool FDataSessionHandled = false;

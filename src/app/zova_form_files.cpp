@@ -266,7 +266,7 @@ void TZovaForm::OpenFileActionExecute() {
     try {
       TFileDialogRequest request;
       request.Title = "Open a File";
-      request.Filter = "All Files|*.*|ZOVA Files|*.zov;*.zdsx;*.ztsx;*.zasx;*zds;*zts;*zas";
+      request.Filter = OpenFileFilter;
       const std::string file = ChooseFile(request);
       if (!file.empty()) OpenFile(file, LowerCase(ExtractFileExt(file)), TOpenFrom::OOther);
     } catch (const std::exception& e) {
@@ -279,7 +279,7 @@ void TZovaForm::DataOpenAFileActionExecute() {
   try {
     TFileDialogRequest request;
     request.Title = "Open a File";
-    request.Filter = "All Files|*.*|ZOVA Files|*.zov";
+    request.Filter = DataOpenFileFilter;
     const std::string file = ChooseFile(request);
     if (file.empty()) return;
     FOpenFileDir = file;
@@ -326,6 +326,10 @@ void TZovaForm::LaunchNewickThread(const std::string& FileName, const std::strin
     }
     FNewickMessage = Message;
     auto* job = new TNewickJob;
+    // The window owns the job: it frees it after the handler below, or waits
+    // for it when the window goes first. A job that freed itself as well
+    // would be freed twice.
+    job->FreeOnTerminate = false;
     job->FileName = FileName;
     job->OnTerminate = [this](TZOVAThread* Sender) { OnNewickThreadDone(Sender); };
     FNewickThreads.push_back(job);
@@ -336,6 +340,8 @@ void TZovaForm::LaunchNewickThread(const std::string& FileName, const std::strin
 }
 
 void TZovaForm::OnNewickThreadDone(TZOVAThread* Sender) {
+  // The window is going: its destructor frees the job.
+  if (FDestroying) return;
   auto* job = static_cast<TNewickJob*>(Sender);
   if (job->IsSuccess && !job->FatalException) {
     // The trees are read; showing them needs the Tree Explorer.
@@ -353,8 +359,7 @@ void TZovaForm::OnNewickThreadDone(TZOVAThread* Sender) {
   // The thread is done with the list only after this handler; free it from the event loop.
   Queue([this, job] {
     std::erase(FNewickThreads, static_cast<TZOVAThread*>(job));
-    job->WaitFor();
-    delete job;
+    delete job;  // waits for the worker's last steps after this handler
   });
 }
 

@@ -174,6 +174,32 @@ TEST_F(MainWindow, UnreadableFileKeepsTheActiveData) {
   EXPECT_EQ(FForm->DataFileName(), Woodmouse);
 }
 
+TEST_F(MainWindow, NewickFileIsReadBesideTheActiveDataAndItsThreadFreedOnce) {
+  OpenWoodmouse();
+  const std::string nwk = test::ScratchDir().string() + "/zova_three_" + std::to_string(getpid()) + ".nwk";
+  std::ofstream(nwk) << "((qwerty:0.1,asdf:0.2):0.05,zxcv:0.3);\n";
+  FDialogs.Clear();
+  EXPECT_FALSE(FForm->ProcessFile(nwk));
+  // The reader's thread reports, then the window frees it (once).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->NewickLoadsPending() == 0; }, 5000));
+  QTest::qWait(20);
+  bool reported = false;
+  for (const auto& d : FDialogs.Shown())
+    if (d.Msg.find("1 tree(s) of zova_three_") != std::string::npos) reported = true;
+  EXPECT_TRUE(reported);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(FForm->DataFileName(), Woodmouse);
+
+  // A window closed while a file is still being read waits for its reader
+  // and shows nothing more.
+  FDialogs.Clear();
+  FForm->LaunchNewickThread(nwk, "");
+  FProto.reset();
+  FForm.reset();
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  fs::remove(nwk);
+}
+
 TEST_F(MainWindow, DistanceDataChangeTheEnabledCommands) {
   ASSERT_TRUE(FForm->ProcessFile(DistFile));
   EXPECT_TRUE(FForm->HasDistanceData());
