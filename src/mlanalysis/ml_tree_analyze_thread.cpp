@@ -22,6 +22,9 @@ bool PackContains(const TAnalysisInfo& Info, TTreeType Type) {
   return Info.MyTreePack && Info.MyTreePack->DoesContain(Type);
 }
 
+constexpr char GlobalClockNotAvailableMsg[] =
+    "A global-clock tree cannot be made in this analysis: clock trees are not available";
+
 bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)
@@ -57,6 +60,11 @@ bool TMLTreeAnalyzeThread::Initialize() {
   TAnalysisInfo& info = *progress->GetAnalysisInfo();
   SetAnalysisInfo(&info, info.GetAnalysisSummary());
   if (!info.MySeqStrings || info.MySeqStrings->Count() == 0) return false;
+  // A global clock asks for a clock tree, which this program cannot make:
+  // refuse before any optimisation rather than after it.
+  const bool globalClock = info.ClockType == ctGlobal ||
+                           (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens && PackContains(info, ttClock));
+  if (globalClock) throw EZovaError(GlobalClockNotAvailableMsg);
 
   auto model = CreateSubstitutionModel(
       info, [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
@@ -132,15 +140,8 @@ bool TMLTreeAnalyzeThread::Initialize() {
   analyzer->SeqNames = &info.MyOtuNames;
   if (BootTable) analyzer->SetIsLittleBootstrap(true, static_cast<int64_t>((*info.MySeqStrings)[0].size()));
   if (info.MLSearchFilter > -1) analyzer->SearchFilter = info.MLSearchFilter;
-  if (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens) {
-    analyzer->SetIsDoingTreeSearch(false);
-    if (PackContains(info, ttClock)) {
-      analyzer->FIsGlobalClock = true;
-      info.ClockType = ctGlobal;
-      info.ClockTypeSet = true;
-      info.ClockLevel = clNoStdErr;
-    }
-  }
+  // (A clock tree was refused at the start.)
+  if (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens) analyzer->SetIsDoingTreeSearch(false);
   OnProgress(2);
   return true;
 }
@@ -172,8 +173,6 @@ void TMLTreeAnalyzeThread::Search() {
     else if (DoOptimizeParams)
       analyzer.OptimizeParams();
 
-    if (info.ClockType == ctGlobal)
-      throw EZovaError("A global-clock tree cannot be made in this analysis: clock trees are not available");
     if (info.InitialUsrOperation != dtdoEpML) {
       // DeleteAll, not Clear: the list keeps its taxon names and its rooted flag.
       trees.DeleteAll();

@@ -130,7 +130,11 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
   const std::vector<Case> cases = {
       {"unreadable tree", "((t1,t2),(t3", true, false, {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
       {"no user tree", mltest::TenTaxaNewick(), false, false, {}},
-      {"global clock", mltest::TenTaxaNewick(), true, true, {}},
+      {"global clock",
+       mltest::TenTaxaNewick(),
+       true,
+       true,
+       {"Exception", "A global-clock tree cannot be made in this analysis: clock trees are not available"}},
   };
   TScopedRecordingDialogs dialogs;  // the tree reader asks about the missing semicolon
   for (const Case& c : cases) {
@@ -144,6 +148,11 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     ASSERT_EQ(t.Log().Count(), 2) << c.Name;  // class name, then message
     if (!c.Log.empty()) {
       EXPECT_EQ(run.LogLines(), c.Log) << c.Name;
+    }
+    if (c.Clock) {
+      // Refused before any work: no model fitted, nothing optimised.
+      EXPECT_EQ(run.Analyzer(), nullptr);
+      EXPECT_FALSE(run.Progress.HasRow("Status=Optimizing tree"));
     }
   }
 }
