@@ -317,7 +317,9 @@ TCommandOutcome RunAnalysisCommand(const TAnalysisCommand& Command, IAnalysisCom
     DispatchAnalysis(request);
     return TCommandOutcome::Dispatched;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(Command.ErrorPrefix + e.what());
+    // A warning the user has already answered travels with no text: it is
+    // not an error to report again.
+    if (*e.what() != '\0') Dialogs().ShowMessage(Command.ErrorPrefix + e.what());
     return TCommandOutcome::Failed;
   }
 }

@@ -18,22 +18,32 @@ namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType t) {
   switch (t) {
-    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-    case TMsgDlgType::mtError: return QMessageBox::Critical;
-    case TMsgDlgType::mtInformation: return QMessageBox::Information;
-    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
-    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
+    case TMsgDlgType::mtWarning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+      return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+      return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::mtCustom:
+      return QMessageBox::NoIcon;
   }
   return QMessageBox::NoIcon;
 }
 
 QString DefaultCaption(TMsgDlgType t) {
   switch (t) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
-    case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
-    case TMsgDlgType::mtCustom: return QApplication::applicationName();
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("Warning");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom:
+      return QApplication::applicationName();
   }
   return {};
 }
@@ -45,12 +55,18 @@ struct TButtonMap {
 };
 
 constexpr TButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbHelp, QMessageBox::Help, mrNone},        {mbClose, QMessageBox::Close, mrClose},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},
+    {mbClose, QMessageBox::Close, mrClose},
 };
 
 TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
@@ -80,6 +96,16 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
       if (Buttons.Contains(m.Btn)) std |= m.Std;
     if (Buttons.Empty()) std |= QMessageBox::Ok;
     box.setStandardButtons(std);
+    // Escape and the frame's close button answer with the box's "back out"
+    // button. Qt finds one only among some sets of buttons (none for OK with
+    // Help), and without one the box cannot be closed that way at all.
+    for (QMessageBox::StandardButton escape : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close,
+                                               QMessageBox::Abort, QMessageBox::Ignore, QMessageBox::Ok}) {
+      if (std.testFlag(escape)) {
+        box.setEscapeButton(escape);
+        break;
+      }
+    }
     int pressed = box.exec();
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
@@ -157,7 +183,9 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
   });
 }
 
-void TQtDialogs::ShowHelpContext(int32_t HelpContext) { ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext)); }
+void TQtDialogs::ShowHelpContext(int32_t HelpContext) {
+  ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
+}
 
 void TQtDialogs::ShowContextSensitiveHelp(const std::string&) {
   // The help browser arrives with the embedded browser; until then there is no page to open.

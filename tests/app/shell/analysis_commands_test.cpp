@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "common/error_handling.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -181,6 +182,30 @@ TEST_F(AnalysisCommandsTest, FailuresShowOneMessageWithTheCommandsPrefix) {
   EXPECT_EQ(Dialogs.Shown()[0].Msg,
             std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
                 MsgAnalysesNotInThisBuild);
+}
+
+TEST_F(AnalysisCommandsTest, AnAnsweredWarningIsNotReportedAgainAsAnError) {
+  // The group check of the descriptor warns and stops the analysis.
+  Host.Seq = true;
+  SetAnalysisDispatcher([](const TAnalysisRequest&) {
+    RaiseErrorMessage(4512, "At least one group must be defined.", TMsgDlgType::mtWarning);
+  });
+  for (const char* action : {"WithinMeanDistanceAction", "BetweenMeanAction"}) {
+    for (TModalResult answer : {mrOk, mrNone /* Help */}) {
+      SCOPED_TRACE(std::string(action) + (answer == mrOk ? " OK" : " Help"));
+      Dialogs.Clear();
+      Dialogs.PushReply(answer);
+      EXPECT_EQ(Run(action), TCommandOutcome::Failed);
+      int warnings = 0;
+      for (const auto& d : Dialogs.Shown()) {
+        if (d.Kind == TRecordedDialog::TKind::HelpKeyword || d.Kind == TRecordedDialog::TKind::HelpContext) continue;
+        EXPECT_EQ(d.Msg, "At least one group must be defined.");
+        EXPECT_EQ(d.DlgType, TMsgDlgType::mtWarning);
+        ++warnings;
+      }
+      EXPECT_EQ(warnings, 1);
+    }
+  }
 }
 
 }  // namespace

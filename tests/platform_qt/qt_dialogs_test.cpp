@@ -1,0 +1,76 @@
+// The Qt message boxes as a user closes them: Escape and the frame's close
+// button must end every box, with the answer of its "back out" button.
+#include "platform/qt/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+namespace zova {
+namespace {
+
+// Runs Close on the box once it is up. A box that stays open is pressed
+// away on its first button, so a refused close fails the test instead of
+// hanging it.
+TModalResult RunAndClose(const std::function<TModalResult()>& Show, const std::function<void(QMessageBox&)>& Close,
+                         bool& ClosedByUs) {
+  ClosedByUs = false;
+  std::function<void(int)> poll = [&](int Tries) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (Tries > 0) QTimer::singleShot(10, [&, Tries] { poll(Tries - 1); });
+      return;
+    }
+    Close(*box);
+    QTimer::singleShot(200, [box = QPointer<QMessageBox>(box), &ClosedByUs] {
+      if (!box || !box->isVisible()) return;
+      ClosedByUs = true;
+      box->buttons().first()->click();
+    });
+  };
+  QTimer::singleShot(0, [&] { poll(300); });
+  return Show();
+}
+
+TEST(QtMessageDlg, EscapeAndTheFrameButtonCloseEveryBox) {
+  TQtDialogs dialogs;
+  const struct {
+    const char* Name;
+    TMsgDlgButtons Buttons;
+    TModalResult Answer;
+  } cases[] = {
+      {"warning with help", {mbOK, mbHelp}, mrOk},  {"information", {mbOK}, mrOk},
+      {"yes or no", {mbYes, mbNo}, mrNo},           {"yes, no or cancel", {mbYes, mbNo, mbCancel}, mrCancel},
+      {"ok or cancel", {mbOK, mbCancel}, mrCancel},
+  };
+  const struct {
+    const char* Name;
+    std::function<void(QMessageBox&)> Close;
+  } ways[] = {
+      {"Escape", [](QMessageBox& Box) { QTest::keyClick(&Box, Qt::Key_Escape); }},
+      {"frame button", [](QMessageBox& Box) { Box.close(); }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + w.Name);
+      bool stayedOpen = false;
+      const TModalResult r = RunAndClose(
+          [&] {
+            return dialogs.MessageDlg("At least one group must be defined.", TMsgDlgType::mtWarning, c.Buttons, 0, "");
+          },
+          w.Close, stayedOpen);
+      EXPECT_FALSE(stayedOpen);
+      if (!stayedOpen) EXPECT_EQ(r, c.Answer);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zova
