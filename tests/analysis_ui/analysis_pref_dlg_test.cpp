@@ -1,4 +1,3 @@
-#include "scratch_dir.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "analysis/tree_pack.h"
 #include "common/zova_switches.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -32,9 +32,7 @@ class AnalysisPrefDlgTest : public ::testing::Test {
     ZovaRunMode = zrmGui;
     Dlg = std::make_unique<TAnalysisPrefDlg>(nullptr, Path);
   }
-  void TearDown() override {
-    Dlg.reset();
-  }
+  void TearDown() override { Dlg.reset(); }
   void Setup(TDistTreeDlgOption Kind, bool Coding = false) {
     TAnalysisPrefs& p = Dlg->Prefs();
     p.SetOperation(Kind);
@@ -103,6 +101,34 @@ TEST_F(AnalysisPrefDlgTest, DistanceKindModelChoiceAndOk) {
   EXPECT_TRUE(Dlg->Prefs().GetDistPack().DoesContain(gdPropDist));
   EXPECT_EQ(Dlg->Prefs().GetBootVarReps(), 500);
   EXPECT_TRUE(std::filesystem::exists(Path));
+}
+
+TEST_F(AnalysisPrefDlgTest, WindowKeepsItsSizeAcrossOpeningsAndShowsEveryRow) {
+  Setup(dtdoPairwiseDist);
+  // The last row ends inside the grid's visible area.
+  auto lastRowShown = [&] {
+    QTableView* grid = Dlg->OptionsChosenGrid;
+    const int last = Rows() - 1;
+    return grid->rowViewportPosition(last) >= 0 &&
+           grid->rowViewportPosition(last) + grid->rowHeight(last) <= grid->viewport()->height();
+  };
+  QSize first;
+  for (int opening = 0; opening < 4; ++opening) {
+    SCOPED_TRACE(opening);
+    Run([&] {
+      if (opening == 0) first = Dlg->size();
+      EXPECT_EQ(Dlg->size(), first);
+      EXPECT_TRUE(lastRowShown());
+    });
+  }
+  // A choice that adds a row: the new last row shows whole.
+  Run([&] {
+    const int before = Rows();
+    Pick("Variance Estimation Method", QStringLiteral("Bootstrap method"));
+    ASSERT_GT(Rows(), before);
+    EXPECT_TRUE(lastRowShown());
+    EXPECT_EQ(Dlg->width(), first.width());
+  });
 }
 
 TEST_F(AnalysisPrefDlgTest, ParsimonySearchMethodTakesRowsOutOfTheGrid) {

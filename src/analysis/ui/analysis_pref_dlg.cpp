@@ -48,8 +48,8 @@ QLineEdit* OneCharEdit(QWidget* Parent, const char* Name) {
 std::string ChooseZaoFile(QWidget* Parent, const std::string& Title, const std::string& FileName,
                           const std::string& Filter, const std::string& InitialDir) {
   const QString start = InitialDir.empty() ? ToQString(FileName) : ToQString(InitialDir + "/" + FileName);
-  return QFileDialog::getSaveFileName(Parent, ToQString(Title), start, QtFileFilter(Filter),
-                                      nullptr, QFileDialog::DontConfirmOverwrite)
+  return QFileDialog::getSaveFileName(Parent, ToQString(Title), start, QtFileFilter(Filter), nullptr,
+                                      QFileDialog::DontConfirmOverwrite)
       .toStdString();
 }
 
@@ -203,7 +203,8 @@ void TAnalysisPrefDlg::BuildButtonsPanel() {
   CancelAction = action("CancelAction", "&Cancel", "Abort the current action");
   OkAction = action("OkAction", "&Ok", "Save the current settings and continue");
   OkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  SaveSettingsAction = action("SaveSettingsAction", "&Save Settings", "Save the current settings to a .zao control file");
+  SaveSettingsAction =
+      action("SaveSettingsAction", "&Save Settings", "Save the current settings to a .zao control file");
   auto button = [this](QAction* Action, const char* Name) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(QString::fromLatin1(Name));
@@ -243,7 +244,7 @@ TModalResult TAnalysisPrefDlg::ShowModal() {
   PositionButtonsPanel();
   LoadDataSettingsPage();
   OptionsPageControl->setCurrentWidget(FShowDataPageNext && FPrefs->DataSettingsPageVisible() ? DataSettingsPage
-                                                                                                : OptionsSummaryTab);
+                                                                                              : OptionsSummaryTab);
   FShowDataPageNext = false;
   SizeFormToFitOptions();
   const int result = exec();
@@ -292,10 +293,9 @@ void TAnalysisPrefDlg::SaveSettingsBtnClick() {
   if (r.QueueSaveZaoFile) {
     // Asked after the current event, as the command's own button is released.
     QTimer::singleShot(0, this, [this] {
-      Finish(FPrefs->SaveZaoFile([this](const std::string& Title, const std::string& FileName,
-                                        const std::string& Filter, const std::string& InitialDir) {
-        return ChooseZaoFile(this, Title, FileName, Filter, InitialDir);
-      }));
+      Finish(FPrefs->SaveZaoFile(
+          [this](const std::string& Title, const std::string& FileName, const std::string& Filter,
+                 const std::string& InitialDir) { return ChooseZaoFile(this, Title, FileName, Filter, InitialDir); }));
     });
     return;
   }
@@ -351,6 +351,18 @@ void TAnalysisPrefDlg::LayOutGrid() {
   FModel->Reload();
   InstallPanels();
   ResizeColumns();
+  GrowToShowAllRows();
+}
+
+void TAnalysisPrefDlg::GrowToShowAllRows() {
+  if (!isVisible()) return;
+  const int rowsHeight = OptionsChosenGrid->verticalHeader()->length();
+  const int needed = height() - OptionsChosenGrid->viewport()->height() + rowsHeight;
+  if (needed <= height()) return;
+  int limit = needed;
+  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+    limit = screen->availableGeometry().height() - 60;
+  resize(width(), std::max(height(), std::min(needed, limit)));
 }
 
 void TAnalysisPrefDlg::ResizeColumns() {
@@ -371,8 +383,10 @@ void TAnalysisPrefDlg::ResizeColumns() {
     w1 = std::max(w1, values.horizontalAdvance(ToQString(row->GetStringValue())) + 16);
   }
   if (FPrefs->PanelVisible(TEllipsisPanel::SelectCodonPos)) w1 = std::max(w1, 330);
-  OptionsChosenGrid->setColumnWidth(0, w0);
-  OptionsChosenGrid->setColumnWidth(1, std::max(w1 + 10, 200));
+  FCaptionColumnWidth = w0;
+  FSettingColumnWidth = std::max(w1 + 10, 200);
+  OptionsChosenGrid->setColumnWidth(0, FCaptionColumnWidth);
+  OptionsChosenGrid->setColumnWidth(1, FSettingColumnWidth);
 }
 
 void TAnalysisPrefDlg::SizeFormToFitOptions() {
@@ -381,8 +395,7 @@ void TAnalysisPrefDlg::SizeFormToFitOptions() {
   const int header = OptionsChosenGrid->horizontalHeader()->sizeHint().height();
   const int tabs = OptionsPageControl->tabBar()->isVisible() ? OptionsPageControl->tabBar()->sizeHint().height() : 0;
   int height = DefaultRowHeight * (rows - 1) + header + ButtonsPanel->height() + tabs + 16;
-  const int width = std::max(OptionsChosenGrid->columnWidth(0) + OptionsChosenGrid->columnWidth(1) + 24,
-                             ToolBar1->sizeHint().width() + 20);
+  const int width = std::max(FCaptionColumnWidth + FSettingColumnWidth + 24, ToolBar1->sizeHint().width() + 20);
   if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
     const int available = screen->availableGeometry().height() - 60;
     height = std::min(height, available);

@@ -149,6 +149,9 @@ class TAnalysisPrefDlg : public QDialog, public IAnalysisPrefDialog {
   void LayOutGrid();
   void ResizeColumns();
   void SizeFormToFitOptions();
+  // Grows the visible window until every row of the grid shows (within the
+  // screen); a window already tall enough keeps the size the user gave it.
+  void GrowToShowAllRows();
   void InstallPanels();
   QWidget* MakePanel(TEllipsisPanel Panel);
   QWidget* MakeCodonPositionsPanel();
@@ -167,6 +170,11 @@ class TAnalysisPrefDlg : public QDialog, public IAnalysisPrefDialog {
   bool FShowDataPageNext = false;
   bool FRefreshQueued = false;
   int32_t FLayoutPasses = 0;
+  // The column widths ResizeColumns chose. The setting column stretches to
+  // the window afterwards, so its width read back is the window's, not the
+  // contents': sizing the window from it would widen it at every opening.
+  int FCaptionColumnWidth = 0;
+  int FSettingColumnWidth = 0;
 };
 
 // Makes the program-wide options dialog and the factory of private ones;
