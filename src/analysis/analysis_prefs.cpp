@@ -22,8 +22,7 @@ namespace {
 constexpr std::string_view BarredCaptions[] = {"Max No. of Sites Per Sample", "Focal Sequence"};
 
 TPickListAnalysisSetting* AsPickList(TAnalysisSetting* Setting) {
-  return Setting && Setting->GetSettingType() == stPicklist ? static_cast<TPickListAnalysisSetting*>(Setting)
-                                                            : nullptr;
+  return Setting && Setting->GetSettingType() == stPicklist ? static_cast<TPickListAnalysisSetting*>(Setting) : nullptr;
 }
 
 }  // namespace
@@ -50,14 +49,17 @@ void TAnalysisPrefs::AddStringSetting(const std::string& Name, const std::string
   TAnalysisSetting* Prev = PreviousOption(Name);
   if (Prev && !IsReadOnly && Name != "Statistical Method" && Prev->GetSettingType() == stString) {
     Row->AssignValues(static_cast<const TStringAnalysisSetting&>(*Prev));
-    if (Name == "User Tree File") Row->SetStringValue(FNoWizardTreeFile ? NotApplicableStr : FTreeFileText);
+    // The file typed in this dialog wins; without one the remembered file
+    // stays, or the next store of this row would remember a blank.
+    if (Name == "User Tree File" && (FNoWizardTreeFile || !FTreeFileText.empty()))
+      Row->SetStringValue(FNoWizardTreeFile ? NotApplicableStr : FTreeFileText);
   }
   Row->SetDescription(Hint);
   AddRow(std::move(Row));
 }
 
-TIntegerAnalysisSetting* TAnalysisPrefs::AddIntegerSetting(const std::string& Name, bool IsReadOnly,
-                                                           bool IsApplicable, const std::string& Hint) {
+TIntegerAnalysisSetting* TAnalysisPrefs::AddIntegerSetting(const std::string& Name, bool IsReadOnly, bool IsApplicable,
+                                                           const std::string& Hint) {
   auto Row = std::make_unique<TIntegerAnalysisSetting>(GetIndentLevelForName(Name));
   Row->SetName(Name);
   Row->SetState(IsReadOnly, IsApplicable);

@@ -180,10 +180,16 @@ void SaveMainMenuPreferencesOnDestroy() {
   if (!gStore) return;
   try {
     if (PrefMenu) {
-      for (const TPreferenceItem& item : PrefMenu->Items) {
+      // A remembered answer stays the one the user gave ("False" is an
+      // answer too); only an item without one stores its check state.
+      std::vector<bool> answered;
+      for (const TPreferenceItem& item : PrefMenu->Items)
+        answered.push_back(gStore->ValueExists(PreferencesSettingsSection, WithoutFirstAmpersand(item.Caption)));
+      for (size_t i = 0; i < PrefMenu->Items.size(); ++i) {
+        const TPreferenceItem& item = PrefMenu->Items[i];
         const std::string key = WithoutFirstAmpersand(item.Caption);
         gStore->WriteString(PreferencesCheckedSection, key, PrefBoolToStr(item.Checked));
-        gStore->WriteString(PreferencesSettingsSection, key, PrefBoolToStr(item.Checked));
+        if (!answered[i]) gStore->WriteString(PreferencesSettingsSection, key, PrefBoolToStr(item.Checked));
       }
     }
   } catch (const std::exception& e) {
@@ -207,6 +213,9 @@ void UpdatePreferencesMainMenu(const std::string& Caption, bool Checked, const s
   if (!gStore) return;
   try {
     gStore->WriteString(PreferencesSettingsSection, Caption, Value);
+    // The next run creates its items from the check states: written now, a
+    // remembered answer survives a run that never reaches the save at exit.
+    gStore->WriteString(PreferencesCheckedSection, WithoutFirstAmpersand(Caption), PrefBoolToStr(Checked));
   } catch (const std::exception& e) {
     ShowSavingError(e.what());
   }

@@ -3,8 +3,10 @@
 // "do not ask again" box. Each preference is an item of the preferences
 // menu (TPreferencesMenu, the list the main window shows as check items);
 // the answers live in "Private/Ini/Settings.ini" in two sections keyed by
-// the item's caption: "settings" (the remembered value, written at once) and
-// "checked" (the check state, written at shutdown together with "settings").
+// the item's caption: "settings" (the remembered value) and "checked" (the
+// check state, from which the next run creates its items). An update writes
+// both at once; the save at shutdown writes every item's check state and,
+// for an item that has no remembered value, that state as its value.
 //
 // The store is open from LoadMainMenuPreferencesOnCreate to
 // SaveMainMenuPreferencesOnDestroy; while it is closed, updates change only
@@ -87,10 +89,12 @@ extern TPreferencesMenu* PrefMenu;
 // per entry of "checked" (checked state read as a Boolean text).
 void LoadMainMenuPreferencesOnCreate(const std::string& FileName);
 // Writes every item's check state as "True"/"False" under its caption (first
-// "&" removed) into "checked" and "settings", then closes the store.
+// "&" removed) into "checked", and into "settings" where no value is stored
+// yet, then closes the store.
 void SaveMainMenuPreferencesOnDestroy();
 // Sets the item's check state, creating the item when missing, and stores
-// Value under Caption in "settings" when the store is open.
+// Value under Caption in "settings" and the check state in "checked" when
+// the store is open.
 void UpdatePreferencesMainMenu(const std::string& Caption, bool Checked, const std::string& Value);
 // False (Checked and Value untouched) when no item has that caption or the
 // store is closed; else Checked is the item's state and Value the stored

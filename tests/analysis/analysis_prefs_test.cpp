@@ -1,4 +1,3 @@
-#include "scratch_dir.h"
 #include "analysis/analysis_prefs.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -318,7 +318,8 @@ TEST_F(AnalysisPrefsTest, PrototyperSymbolsAndLabels) {
   p.SetDataType(snNucleotide);
   for (char c : {'N', 'n', '-', '?', '.'}) EXPECT_TRUE(p.ValidSpecialIs(c)) << c;
   for (char c : {'A', 'a', 'T', '#', '\0'}) EXPECT_FALSE(p.ValidSpecialIs(c)) << c;
-  EXPECT_EQ(p.ExamineThreeSymbols('?', '?', '.'), "Three symbols must be different. Found: Missing(?),Identical(.),Gap(?)\r\n");
+  EXPECT_EQ(p.ExamineThreeSymbols('?', '?', '.'),
+            "Three symbols must be different. Found: Missing(?),Identical(.),Gap(?)\r\n");
   EXPECT_EQ(p.ExamineThreeSymbols('\0', '?', '.'), "Invalid alignment gap symbol: \r\n");
   p.SetDataType(snProtein);
   EXPECT_TRUE(p.ValidSpecialIs('X'));
@@ -345,13 +346,13 @@ TEST_F(AnalysisPrefsTest, SaveSettingsWritesAnOptionsFileOrTheWorkflowStep) {
   EXPECT_TRUE(r.QueueSaveZaoFile);
   const std::string Zao = Path + ".zao";
   std::string proposed;
-  EXPECT_EQ(p->SaveZaoFile([&](const std::string&, const std::string& Name, const std::string& Filter,
-                               const std::string&) {
-    proposed = Name;
-    EXPECT_EQ(Filter, "ZOVA Analysis Options (.zao) | *.zao");
-    return Path;  // ".zao" is added
-  }),
-            mrCancel);
+  EXPECT_EQ(
+      p->SaveZaoFile([&](const std::string&, const std::string& Name, const std::string& Filter, const std::string&) {
+        proposed = Name;
+        EXPECT_EQ(Filter, "ZOVA Analysis Options (.zao) | *.zao");
+        return Path;  // ".zao" is added
+      }),
+      mrCancel);
   EXPECT_EQ(proposed.substr(proposed.size() - 4), ".zao");
   ASSERT_TRUE(std::filesystem::exists(Zao));
   TStringList written;
@@ -369,6 +370,27 @@ TEST_F(AnalysisPrefsTest, SaveSettingsWritesAnOptionsFileOrTheWorkflowStep) {
   EXPECT_EQ(p->SaveSettingsBtnClick().ModalResult, mrCancel);
   EXPECT_EQ(pack.Settings.Text(), p->GenerateZaoFile().Text());
   p->SetProcessPack(nullptr);
+}
+
+TEST_F(AnalysisPrefsTest, UserTreeFileChosenInOneDialogIsOfferedInTheNext) {
+  const std::string tree = Scratch / "user_tree.nwk";
+  std::ofstream(tree) << "((qwerty,asdf),zxcv);\n";
+  auto p = Open(dtdoMLComputeUserTreeBLens, Nuc);
+  const int32_t row = GridRowOf(*p, "User Tree File");
+  ASSERT_GT(row, 0);
+  ASSERT_TRUE(p->AcceptTreeFile(row, tree));
+  ASSERT_EQ(p->OkBtnClick(), mrOk);
+  p->FormClose();
+  // The program's dialog opened again, for the same and for another user-tree analysis.
+  for (TDistTreeDlgOption kind : {dtdoMLComputeUserTreeBLens, dtdoMLInferAncSeq}) {
+    SCOPED_TRACE(kind);
+    p->SetOperation(kind);
+    p->InitSettings();
+    EXPECT_EQ(p->CurrentOptionStr("User Tree File"), tree);
+  }
+  // A new run of the program reads it from the settings file.
+  auto next = Open(dtdoMLComputeUserTreeBLens, Nuc);
+  EXPECT_EQ(next->CurrentOptionStr("User Tree File"), tree);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_F(Preferences, FirstRunCreatesItemsThatTheNextRunLoads) {
   LoadMainMenuPreferencesOnCreate(File());
   EXPECT_TRUE(FMenu.Items.empty());
   UpdatePreferencesMainMenu(PrefNoPrototyperNotification, false, "False");
-  EXPECT_EQ(ReadFileText(File()), std::string("[settings]\n") + PrefNoPrototyperNotification + "=False\n");
+  EXPECT_EQ(ReadFileText(File()), std::string("[settings]\n") + PrefNoPrototyperNotification + "=False\n\n[checked]\n" +
+                                      PrefNoPrototyperNotification + "=False\n");
   UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, true, "True");
   SaveMainMenuPreferencesOnDestroy();
   EXPECT_FALSE(PreferencesStoreIsOpen());
@@ -104,6 +105,30 @@ TEST_F(Preferences, LookupsNeedAnItemAndAnOpenStore) {
   EXPECT_FALSE(TryToGetPreferencesMainMenu(PrefReuseActiveData, checked, value));
 }
 
+TEST_F(Preferences, ARememberedAnswerSurvivesARestartAsGiven) {
+  // "Use the active data?" answered No with "Remember" ticked.
+  LoadMainMenuPreferencesOnCreate(File());
+  UpdatePreferencesMainMenu(PrefReuseActiveData, true, "False");
+  auto nextRun = [&](TPreferencesMenu& Menu) {
+    PrefMenu = &Menu;
+    LoadMainMenuPreferencesOnCreate(File());
+    bool checked = false;
+    std::string value;
+    EXPECT_TRUE(TryToGetPreferencesMainMenu(PrefReuseActiveData, checked, value));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(value, "False");
+  };
+  // The first run ends without its save at exit (killed, session closed).
+  TPreferencesMenu second;
+  nextRun(second);
+  // The second ends normally: the save keeps the answer as given.
+  SaveMainMenuPreferencesOnDestroy();
+  TPreferencesMenu third;
+  nextRun(third);
+  SaveMainMenuPreferencesOnDestroy();
+  PrefMenu = &FMenu;
+}
+
 TEST_F(Preferences, SaveWritesCheckedStatesUnderCaptionsWithoutAmpersand) {
   LoadMainMenuPreferencesOnCreate(File());
   FMenu.Items.push_back({"&Fast mode", true});
@@ -146,7 +171,7 @@ TEST_F(Preferences, DamagedFileIsSetAsideWithAWarning) {
     EXPECT_TRUE(PreferencesStoreIsOpen());
     EXPECT_FALSE(fs::exists(File()));
     UpdatePreferencesMainMenu("A", true, "True");
-    EXPECT_EQ(ReadFileText(File()), "[settings]\nA=True\n");
+    EXPECT_EQ(ReadFileText(File()), "[settings]\nA=True\n\n[checked]\nA=True\n");
     SaveMainMenuPreferencesOnDestroy();
     fs::remove(File());
   }
