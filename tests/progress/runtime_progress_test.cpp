@@ -439,7 +439,8 @@ TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
     EXPECT_EQ(thread.KeptReps, c.KeptReps);
     EXPECT_EQ(panel->CheckCancel(10, "x"), c.Stopped);
     EXPECT_EQ(Log->Visible, !c.Stopped);
-    EXPECT_TRUE(Log->StopNotice);  // stays after declining
+    // Declined, the run goes on and no notice says otherwise.
+    EXPECT_EQ(Log->StopNotice, c.Stopped);
     EXPECT_EQ(Log->StopEnabled, !c.Stopped);
     EXPECT_FALSE(progress->GetUserCancelled());
     if (c.Stopped) {
@@ -616,8 +617,7 @@ TEST_F(RuntimeProgressTest, WorkersReportTogetherWhileTheMainThreadShowsIt) {
     for (auto& worker : workers) worker.join();
     mainThread.Pump();
     EXPECT_EQ(progress.StatusValue("Status"), "step 199");
-    for (int w = 0; w < Workers; ++w)
-      EXPECT_FALSE(progress.StatusValue("Thread " + std::to_string(w)).empty());
+    for (int w = 0; w < Workers; ++w) EXPECT_FALSE(progress.StatusValue("Thread " + std::to_string(w)).empty());
     EXPECT_EQ(progress.CancellableCount(), 0);
     EXPECT_EQ(Log->Lines.size(), static_cast<size_t>(Workers * Steps / 1000));
     // The window saw far fewer updates than there were reports.

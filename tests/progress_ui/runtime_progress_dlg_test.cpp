@@ -245,7 +245,8 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
   EXPECT_EQ(Dialogs.Shown()[0].Msg, "Do you want to abort the process?");
   EXPECT_FALSE(worker.Terminated());
   EXPECT_TRUE(Dlg->StopBitBtn->isEnabled());
-  EXPECT_EQ(Dlg->StatusBar1->currentMessage(), "Please wait while calculation threads terminate...");
+  // The run goes on: the red "threads terminate" notice is gone again.
+  EXPECT_TRUE(Dlg->StatusBar1->currentMessage().isEmpty());
   Dialogs.PushReply(mrYes);
   QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));

@@ -69,7 +69,11 @@ TProgressPanel* TRuntimeProgress::AddSubTask(const std::string& AName, int32_t A
 }
 
 void TRuntimeProgress::LetRunContinue() {
-  if (FView) FView->SetStopEnabled(true);
+  if (FView) {
+    FView->SetStopEnabled(true);
+    // The run goes on: a notice that its threads are ending would be false.
+    FView->SetStopNotice(false);
+  }
   SetStopButtonDown(false);
 }
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -380,7 +381,43 @@ void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
   FOptionsModel->Reset();
   resize(GaugeLeft + GaugeWidth + 20, height());
   AjdustWindowSize();
+  if (!FPlaced) {
+    FPlaced = true;
+    PlaceOnScreen();
+  }
   AddToTray();
+}
+
+namespace {
+
+// Rect moved (not resized) so that as much of it as fits lies in Area.
+QRect MovedInto(QRect Rect, const QRect& Area) {
+  Rect.moveLeft(std::max(Area.left(), std::min(Rect.left(), Area.right() + 1 - Rect.width())));
+  Rect.moveTop(std::max(Area.top(), std::min(Rect.top(), Area.bottom() + 1 - Rect.height())));
+  return Rect;
+}
+
+}  // namespace
+
+void TRuntimeProgressDlg::PlaceOnScreen() {
+  QWidget* over = QApplication::activeWindow();
+  if (over == this) over = nullptr;
+  const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = frameGeometry();
+  frame.moveCenter(over ? over->frameGeometry().center() : area.center());
+  frame = MovedInto(frame, area);
+  move(frame.topLeft());
+}
+
+void TRuntimeProgressDlg::KeepOnScreen() {
+  if (!FPlaced || !isVisible()) return;
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect frame = frameGeometry();
+  const QRect moved = MovedInto(frame, screen->availableGeometry());
+  if (moved.topLeft() != frame.topLeft()) move(moved.topLeft());
 }
 
 void TRuntimeProgressDlg::hideEvent(QHideEvent* Event) {
@@ -427,6 +464,7 @@ void TRuntimeProgressDlg::AjdustWindowSize() {
       height += std::max(CmdLineOut->height(), 4 * FRowHeight);
   }
   resize(width(), height);
+  KeepOnScreen();
 }
 
 // ---- Gauge ----

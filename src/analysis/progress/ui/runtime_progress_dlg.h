@@ -127,6 +127,11 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   void BuildPages();
   // Client height from the gauge area, the status bar and the visible tab.
   void AjdustWindowSize();
+  // The first show: centred over the window the user works in (else on the
+  // screen), and wholly on the screen.
+  void PlaceOnScreen();
+  // Moves the window back onto its screen when it reaches past an edge.
+  void KeepOnScreen();
   void UpdateRunStatusGridFixedColWidth(const std::string& Name);
   void SetNameColumnWidth(int Width);
   void AddToTray();
@@ -149,6 +154,7 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   bool FNeedsTrayIcon = true;
   bool FInTray = false;
   bool FClosingFromCode = false;
+  bool FPlaced = false;
 };
 
 }  // namespace zova
