@@ -9,6 +9,7 @@
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/file_dispatch.h"
+#include "app/shell/start_options.h"
 #include "app/unique_instance.h"
 #include "app/zova_form.h"
 #include "common/zova_switches.h"
@@ -19,13 +20,12 @@
 #include "formats/install_seq_data.h"
 #include "formats/ui/input_data_options_dlg.h"
 #include "formats/ui/qt_seq_data_install_host.h"
+#include "parsimony/ui/evo_paths_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_display_info.h"
 #include "platform/qt/qt_main_thread.h"
-
-#include "parsimony/ui/evo_paths_dlg.h"
 
 namespace zova {
 
@@ -77,9 +77,11 @@ bool TZovaApplication::notify(QObject* Receiver, QEvent* Event) {
 }
 
 std::vector<std::string> ProgramArguments() {
-  std::vector<std::string> args;
+  std::vector<std::string> given;
   const QStringList all = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+  for (qsizetype i = 1; i < all.size(); ++i) given.push_back(all[i].toStdString());
+  // Our own options (and "--") are not files; Qt has taken out its own.
+  std::vector<std::string> args = ParseStartOptions(given).Arguments;
   // A file named relative to where the program was started stays valid after
   // the main window changes the working folder.
   const TCommandLine c = ParseCommandLine(args);
