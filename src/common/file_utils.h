@@ -18,10 +18,11 @@ class TStringList;
 
 // ---- Open and save dialog filters ----
 
-inline constexpr char NewickFilesFilter[] = "Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub;*.phy|All Files|*.*";
+// PHYLIP alignments use ".phy": no Newick filter offers it.
+inline constexpr char NewickFilesFilter[] = "Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub|All Files|*.*";
 inline constexpr char TreeSessionFilesFilter[] = "ZOVA Tree Sessions|*.ztsx;*.zts";
 inline constexpr char NewickAndTreeSessionFilesFilter[] =
-    "ZOVA Tree Sessions|*.ztsx;*.zts|Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub;*.phy|All Files|*.*";
+    "ZOVA Tree Sessions|*.ztsx;*.zts|Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub|All Files|*.*";
 inline constexpr char ZovaFilesFilter[] = "ZOVA file|*.zov; *.zdsx";
 inline constexpr char ZovaSessionFilesFilter[] = "ZOVA Session file|*.zdsx; *.zov";
 inline constexpr char FastaFilesFilter[] = "Fasta file|*.fasta; *.fas";

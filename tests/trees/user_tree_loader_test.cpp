@@ -50,7 +50,7 @@ TChooseFileToOpenFunc Choose(const std::string& file) {
   return [file](const std::string& title, const std::string& ext, const std::string& filter, const std::string&) {
     EXPECT_EQ(title, "Please select the newick tree file to load");
     EXPECT_EQ(ext, "NWK");
-    EXPECT_EQ(filter, "Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub;*.phy|All Files|*.*");
+    EXPECT_EQ(filter, "Newick files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.pub|All Files|*.*");
     return file;
   };
 }

@@ -33,6 +33,16 @@ inline constexpr char OtherAlignmentExtList[] =
     "*.nexus;*.nex;*.nexorg*.aln*.phylip;*.phylip2*.gcg*.pir*.nbrf;*.nbr*.msf*.ig*.txt;*.seq";  // case ignored
 inline constexpr char TraceExtList[] = "*.abi;*.ab1";                                           // case ignored
 
+// The filters of the two open commands ("Name|*.a;*.b|..."): File > Open
+// offers every kind the program opens, the data command the data files.
+inline constexpr char OpenFileFilter[] =
+    "All Files|*.*|ZOVA Files|*.zov;*.zdsx;*.ztsx;*.zasx;*.zds;*.zts;*.zas"
+    "|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|NEXUS Files|*.nex;*.nexus;*.nexorg"
+    "|Newick Files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.phb";
+inline constexpr char DataOpenFileFilter[] =
+    "All Files|*.*|ZOVA Files|*.zov;*.zdsx|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa"
+    "|NEXUS Files|*.nex;*.nexus;*.nexorg";
+
 // The extension occurs in List (exactly, or ignoring the case of A to Z).
 bool ExtInList(std::string_view Ext, std::string_view List, bool IgnoreCase = false);
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "common/date_time.h"
+#include "common/file_utils.h"
 
 namespace zova {
 namespace {
@@ -13,11 +20,20 @@ TEST(FileDispatch, ProcessFileRoutesByLowerCasedExtension) {
     const char* Ext;
     TProcessFileRoute Route;
   } cases[] = {
-      {".nwk", Newick},   {".phy", Newick},  // PHYLIP's extension reads as a tree
-      {".fas", Fasta},    {".faa", Fasta},        {".zov", OwnData},     {".zds", OwnData},  // older data sessions
-                                                                                             // match through "*.zdsx"
-      {".zdsx", OwnData}, {".ztsx", TreeSession}, {".zts", TreeSession}, {".zasx", AlignmentSession}, {".txt", Other},
-      {"", Other},        {".FAS", Other},  // callers lower-case first
+      {".nwk", Newick},
+      {".phy", Newick},  // PHYLIP's extension reads as a tree
+      {".fas", Fasta},
+      {".faa", Fasta},
+      {".zov", OwnData},
+      {".zds", OwnData},  // older data sessions
+                          // match through "*.zdsx"
+      {".zdsx", OwnData},
+      {".ztsx", TreeSession},
+      {".zts", TreeSession},
+      {".zasx", AlignmentSession},
+      {".txt", Other},
+      {"", Other},
+      {".FAS", Other},  // callers lower-case first
   };
   for (const auto& c : cases) EXPECT_EQ(ProcessFileRoute(c.Ext), c.Route) << c.Ext;
 }
@@ -77,6 +93,51 @@ TEST(FileDispatch, SessionLogLines) {
   EXPECT_EQ(LegacySessionTestLogLine(when, "a.zdsx", false),
             "2026/03/04 - 05:06:07 : FAILED test for old session file: a.zdsx");
   EXPECT_EQ(SessionTestFailureLogLine(when, "b", "bad"), "2026/03/04 - 05:06:07 : FAILED session test for file b: bad");
+}
+
+// "Name|*.a;*.b|Name|..." as name -> patterns.
+std::map<std::string, std::vector<std::string>> FilterPatterns(const std::string& Filter) {
+  std::map<std::string, std::vector<std::string>> out;
+  std::vector<std::string> parts;
+  std::stringstream in(Filter);
+  for (std::string p; std::getline(in, p, '|');) parts.push_back(p);
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::stringstream patterns(parts[i + 1]);
+    for (std::string p; std::getline(patterns, p, ';');) out[parts[i]].push_back(p);
+  }
+  return out;
+}
+
+TEST(FileDispatch, OpenFiltersOfferWhatTheCommandOpensByItsKind) {
+  // Each named pattern is "*.ext", and OpenFile sends the extension to the window of the filter's kind.
+  const std::map<std::string, std::vector<TOpenFileRoute>> kinds = {
+      {"ZOVA Files", {TOpenFileRoute::Data, TOpenFileRoute::TreeSession, TOpenFileRoute::AlignmentSession}},
+      {"FASTA Files", {TOpenFileRoute::Fasta}},
+      {"NEXUS Files", {TOpenFileRoute::Data}},
+      {"Newick Files", {TOpenFileRoute::Newick}},
+      {"Newick files", {TOpenFileRoute::Newick}},
+  };
+  for (const char* filter : {OpenFileFilter, DataOpenFileFilter, NewickFilesFilter}) {
+    const auto named = FilterPatterns(filter);
+    for (const auto& [name, patterns] : named) {
+      if (name == "All Files") continue;
+      ASSERT_TRUE(kinds.count(name)) << name;
+      for (const std::string& p : patterns) {
+        SCOPED_TRACE(name + ": " + p);
+        ASSERT_EQ(p.rfind("*.", 0), 0u);
+        const std::string ext = p.substr(1);
+        if (ext == ".pub") continue;  // an old tree extension the dispatcher does not know
+        const auto& routes = kinds.at(name);
+        EXPECT_NE(std::find(routes.begin(), routes.end(), OpenFileRoute(ext)), routes.end());
+      }
+    }
+  }
+  // File > Open offers all four kinds; PHYLIP's ".phy" is no Newick file to offer.
+  const auto all = FilterPatterns(OpenFileFilter);
+  for (const char* name : {"ZOVA Files", "FASTA Files", "NEXUS Files", "Newick Files"}) EXPECT_TRUE(all.count(name));
+  for (const char* filter : {OpenFileFilter, NewickFilesFilter, NewickAndTreeSessionFilesFilter})
+    for (const auto& [name, patterns] : FilterPatterns(filter))
+      EXPECT_EQ(std::find(patterns.begin(), patterns.end(), "*.phy"), patterns.end()) << name;
 }
 
 }  // namespace
