@@ -126,7 +126,7 @@ TEST(StringUtils, SearchingAndCounting) {
   EXPECT_EQ(StrListIndexOf(&l, "a"), 2);  // exact, unlike the list's own IndexOf
   EXPECT_EQ(StrListIndexOf(nullptr, "a"), -1);
   EXPECT_EQ(StringToCaseSelect("NEXUS", {"fasta", "nexus", "phylip"}), 1);
-  EXPECT_EQ(StringToCaseSelect("mega", {"fasta"}), -1);
+  EXPECT_EQ(StringToCaseSelect("qwerty", {"fasta"}), -1);
   EXPECT_TRUE(ListHasDuplicateStrings(l));
   EXPECT_FALSE(ListHasDuplicateStrings(TStringList{"a", "b"}));
   EXPECT_EQ(StrListCountDistinctStr(&l), 3);

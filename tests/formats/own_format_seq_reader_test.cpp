@@ -85,7 +85,7 @@ TEST(OwnFormatSeqReader, HeaderFaults) {
     std::string Error;
   } cases[] = {
       {"#zova\n#a ACGT\n", "The data file must contain a Title command following the #zova (in line 2)"},
-      {"#mega\n!Title t;", "Symbol Expected (in line 1)"},
+      {"#xyz\n!Title t;", "Symbol Expected (in line 1)"},
       {"#zova\n!Title t;\n!Format DataType=DNA Missing=A;\n", "Invalid Property (in line 3)"},
       {"#zova\n!Title t;\n!Format DataType=Protein Missing=N;\n", "Invalid Property (in line 3)"},
       {"#zova\n!Title t;\n!Format DataType=Distance;\n", "Invalid Property (in line 3)"},
