@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -104,6 +106,22 @@ TEST_F(RuntimeProgressDlgTest, ShowsStartAndRunTimeRowsAndSizesItselfToThem) {
   EXPECT_TRUE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   Dlg->KeepOnTopChBox->setChecked(false);
   EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(RuntimeProgressDlgTest, OpensCentredWhollyOnTheScreenAndStaysOnItAsItGrows) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TRuntimeProgress progress;
+  progress.Show();
+  QApplication::processEvents();
+  const QRect frame = Dlg->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+  EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+  EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+  // Rows make it taller than the room below it: it moves up, not off the screen.
+  for (int i = 0; i < 14; ++i) progress.UpdateRunStatusInfo("Row " + std::to_string(i), "qwerty");
+  QApplication::processEvents();
+  ASSERT_GT(Dlg->height(), frame.height() + area.bottom() - frame.bottom());
+  EXPECT_TRUE(area.contains(Dlg->frameGeometry()));
 }
 
 TEST_F(RuntimeProgressDlgTest, LongRowNamesWidenTheNameColumnAndShortOnesDoNotNarrowIt) {
