@@ -49,6 +49,7 @@ void TTreeDrawing::SetAttrIndex() {
         n->Marker = AttribList[j]->Marker;
       }
   if (FUseSubtreeAttrib || FUseGroupAttrib) PropagateAttributes();
+  if (FRoot->IsOTU) MeasureNodeNames(FRoot, *GetNodeAttrib(FRoot));  // a single taxon
   SetClusterWidth(FRoot);
 }
 

@@ -122,6 +122,13 @@ void TTreeDrawing::DrawBranchNode(TpNode Node) {
   }
   ChangeAttrib(Node->AttrIndex);
   FCanvas->Pen = GetBranchPen();
+  // A tree of one taxon is just its name (the circle style draws it itself).
+  if (Node == FRoot && Node->IsOTU && FTreeStyle != tsCircle && NeedsPainting(Node)) {
+    if (FTreeStyle == tsRadiation && !HorzTaxonName)
+      DrawOTUNameRadiation(Node);
+    else
+      DrawOTUName(Node);
+  }
   if (FTreeStyle == tsCircle)
     DrawBranchCircle(Node);
   else if (FTreeStyle == tsRadiation)

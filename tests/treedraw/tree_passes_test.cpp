@@ -149,6 +149,97 @@ TEST(TreePasses, DegenerateTreesDrawInsideTheirBoxInEveryStyle) {
   }
 }
 
+TEST(TreePasses, ASingleTaxonIsDrawnAsItsName) {
+  for (TTreeStyle style : {tsTraditional, tsRadiation, tsCircle}) {
+    TRecordedDrawing d;
+    d.SetNoOfOTUs(1);
+    d.InitMem();
+    d.GetNode(1)->Name = "alone";
+    d.InitTree();
+    d.SetClusterWidth(d.Root());
+    d.SetAttrIndex();
+    d.SetTreeStyle(style);
+    d.DrawAll();
+    EXPECT_TRUE(Contains(d.Calls, " alone") || Contains(d.Calls, "alone")) << TreeStyleString(style);
+    EXPECT_GT(d.GetNode(1)->NameSize.X, 0);
+  }
+}
+
+TEST(TreePasses, TimeAxisCountsFromTheLatestSampleTowardsTheRoot) {
+  TRecordedDrawing d;
+  LoadNewick(d, "((a:1,b:1):1,c:2);", true);
+  d.IsLinearized = true;
+  d.Refresh();
+  ASSERT_DOUBLE_EQ(d.ScaleValue, 0.5);  // a fifth of the root height, rounded
+  d.SetTimeFactor(10);
+  d.SetLatestTime(2020);
+  ASSERT_DOUBLE_EQ(d.TimeValue, 5);
+  d.DrawAll();
+  std::map<std::string, int32_t> x;
+  for (const auto& c : d.CallsOf("text")) x[c.Text] = c.Points[0].X + d.TextWidth(c.Text) / 2;
+  for (const char* label : {"2020.00", "2025.00", "2030.00"}) ASSERT_TRUE(x.count(label)) << label;
+  // The latest sample sits at the tips, on the right; times grow towards the
+  // root, and the time axis ends at the root's first child (time 10).
+  EXPECT_NEAR(x["2020.00"], d.LeftMargin + NodeByName(d, "a")->Position.X, 1);
+  EXPECT_NEAR(x["2030.00"], d.LeftMargin + NodeByName(d, "a")->Anc->Position.X, 1);
+  EXPECT_GT(x["2025.00"], x["2030.00"]);
+  EXPECT_FALSE(x.count("2035.00"));
+}
+
+class TLabelledDrawing : public TRecordedDrawing {
+ public:
+  std::string GetInternalNodeLabel(int32_t Index) const override {
+    return Index == GetNoOfNodes() ? "" : "label" + std::to_string(Index);
+  }
+};
+
+TEST(TreePasses, NodeLabelsFallBackToNodeNames) {
+  TLabelledDrawing d;
+  LoadNewick(d, "((a:1,b:1):1,c:2);", true);
+  d.ShowRoot = true;
+  d.Root()->Name = "the root";
+  d.ShowNodeLabels = true;
+  d.DrawAll();
+  EXPECT_TRUE(Contains(d.Calls, "label" + std::to_string(NodeByName(d, "a")->Anc->Index)));
+  EXPECT_TRUE(Contains(d.Calls, "the root"));
+}
+
+TEST(TreePasses, CharacterStatesAtTipsOnly) {
+  TRecordedDrawing d;
+  LoadNewick(d, "((a:1,b:1):1,c:2);", true);
+  d.SetShowCharState(true);
+  NodeByName(d, "a")->CharState = "A";
+  NodeByName(d, "a")->Anc->CharState = "G";
+  d.DrawAll();
+  EXPECT_TRUE(Contains(d.Calls, "A"));
+  EXPECT_TRUE(Contains(d.Calls, "G"));
+  d.CharStateTipsOnly = true;
+  d.DrawAll();
+  EXPECT_TRUE(Contains(d.Calls, "A"));
+  EXPECT_FALSE(Contains(d.Calls, "G"));
+}
+
+TEST(TreePasses, OneDrawingTakesAnothersSettings) {
+  TTreeFont sharedNames("Arial", 14);
+  TRecordedDrawing source;
+  LoadNewick(source, "((a:1,b:1):1,c:2);", true);
+  source.Refresh();
+  source.SetPixelsPerUnit(120);
+  source.SetPixelsPerOTU(33);
+  source.SetTreeStyle(tsCircle);
+  source.SetShowBLen(true);
+  source.SetOTU_Font(&sharedNames);
+  TRecordedDrawing target;
+  LoadNewick(target, "((x:2,y:2):1,z:3);", true);
+  target.Refresh();
+  target.AssignTreeAttrib(source);
+  EXPECT_DOUBLE_EQ(target.GetPixelsPerUnit(), 120);
+  EXPECT_EQ(target.GetPixelsPerOTU(), 33);
+  EXPECT_EQ(target.GetTreeStyle(), tsCircle);
+  EXPECT_EQ(target.OTU_Font().Size, 14);  // the font's settings, not the font itself
+  EXPECT_NE(&target.OTU_Font(), &sharedNames);
+}
+
 TEST(TreePasses, ACompressedClusterOnItsParentsXKeepsItsY) {
   // Straight branches move a compressed node onto the line from its parent
   // to its triangle; with both on the parent's x there is no such line.
