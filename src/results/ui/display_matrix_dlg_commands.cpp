@@ -1,0 +1,234 @@
+// TDisplayMatrixDlg: the commands. Each forwards to the window state or the
+// engine and repaints; errors are shown with the command's message.
+
+#include <QAction>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include "common/errors.h"
+#include "common/export_kinds.h"
+#include "common/version.h"
+#include "data/input_dist_data.h"
+#include "platform/dialogs.h"
+#include "platform/qt/qt_text.h"
+#include "platform/result_display.h"
+#include "results/table_writer/excel_write.h"
+#include "results/tables/output_choice.h"
+#include "results/ui/display_matrix_dlg.h"
+#include "results/ui/display_matrix_model.h"
+#include "results/ui/form_storage.h"
+#include "results/ui/output_matrix_dlg.h"
+
+namespace zova {
+
+namespace {
+
+void ShowError(const std::string& Prefix, const std::exception& E) { Dialogs().ShowMessage(Prefix + E.what()); }
+
+}  // namespace
+
+void TDisplayMatrixDlg::LowerLeftOrUpperRight(QAction* Used) {
+  LowerLeftAction->setChecked(false);
+  UpperRightAction->setChecked(false);
+  Used->setChecked(true);
+  FState->SetLowerLeft(LowerLeftAction->isChecked());
+  // The focused cell moves to its mirror image.
+  const QModelIndex i = FGrid->currentIndex();
+  if (i.isValid()) FGrid->setCurrentIndex(FModel->index(i.column(), i.row()));
+  Repaint();
+}
+
+void TDisplayMatrixDlg::TogglePairName(bool Checked) {
+  ShowPairNameItem->setChecked(Checked);
+  ShowPairNamesAction->setChecked(Checked);
+  FState->ShowPairName = Checked;
+  CurrentCellChanged();
+}
+
+void TDisplayMatrixDlg::IncPrecision() {
+  FState->IncPrecision();
+  IncPrecisionAction->setEnabled(FState->CanIncPrecision());
+  DecPrecisionAction->setEnabled(FState->CanDecPrecision());
+  ComputeColumnWidths();
+  Repaint();
+}
+
+void TDisplayMatrixDlg::DecPrecision() {
+  FState->DecPrecision();
+  IncPrecisionAction->setEnabled(FState->CanIncPrecision());
+  DecPrecisionAction->setEnabled(FState->CanDecPrecision());
+  ComputeColumnWidths();
+  Repaint();
+}
+
+void TDisplayMatrixDlg::ExportWith(QAction* Preselect) {
+  try {
+    TOutputMatrixDlg dlg(this);
+    TMatrixExportChoices& c = dlg.Choices;
+    c.RowCount = FData->NoOfRows();
+    c.ColCount = FData->NoOfCols();
+    dlg.SetAllowStandardError(!FData->DistOnly());
+    const TMatrixWindowOffers offers = FState->Offers();
+    c.AllowMatrixOutput = offers.MatrixOutputAllowed;
+    c.OneColumnData = FData->FDisplayKind == gdWithinGroupMean || FData->FDisplayKind == gdAvgDiversityWithinSubPops;
+    c.AllowNegative = FData->FAllowNegative;
+    c.Precision = FViewState->FPrecision;
+    c.ValueLabel = FData->FValueLabel;
+    c.StdErrLabel = FData->FStdErrLabel;
+    if (Preselect == ExportDataAction || Preselect == ExportExcelAction) c.SetExportToXL();
+    if (Preselect == ExportToCsvAction) c.SetExportToCSV();
+    if (Preselect == ExportToZovaAction) c.SetExportToZova();
+    if (Preselect == ExportTextAction) c.SetExportToText();
+    const int result = ExecExportDialog ? ExecExportDialog(dlg) : dlg.exec();
+    if (result != QDialog::Accepted) return;
+    std::unique_ptr<TDistExportOptions> options = dlg.GetExportOptions();
+    bool saved = false;
+    const std::unique_ptr<TStringList> lines = FData->WriteExportToFile(*options, &saved);
+    if (!saved) return;  // the writer has said why
+    if (IsWorkbookFormat(options->OutputFormat))
+      RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(options->SaveLocation, options->OutputFormat));
+    else
+      ResultDisplay().ShowTextPage(lines->ToVector(), "Distance Data");
+  } catch (const std::exception& e) {
+    ShowError("Application error when exporting results: ", e);
+  }
+}
+
+void TDisplayMatrixDlg::ShowCaption() {
+  // The caption comes from the data's caption generator once one is attached.
+  Dialogs().ShowMessage("Sorry. A caption has not been generated for this analysis :(");
+}
+
+void TDisplayMatrixDlg::ShowAnalysisSummary() {
+  try {
+    FState->ShowAnalysisSummary();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(e.what());
+  }
+}
+
+TMatrixSearchUi TDisplayMatrixDlg::SearchUi() const {
+  TMatrixSearchUi ui;
+  ui.Query = SearchEdit->text().toStdString();
+  ui.ToolbarVisible = SearchPanel->isVisibleTo(this);
+  ui.CurrentRow = FGrid->currentIndex().isValid() ? FGrid->currentIndex().row() + 1 : 0;
+  return ui;
+}
+
+void TDisplayMatrixDlg::ApplySearchUi(const TMatrixSearchUi& Ui) {
+  if (Ui.ToolbarVisible != SearchPanel->isVisibleTo(this)) ToggleSearchTools(Ui.ToolbarVisible);
+  if (Ui.CurrentRow >= 1) {
+    const int col = std::max(FGrid->currentIndex().column(), 0);
+    FGrid->setCurrentIndex(FModel->index(Ui.CurrentRow - 1, col));
+  }
+  if (Ui.FocusSearchBox) SearchEdit->setFocus();
+  Repaint();
+}
+
+void TDisplayMatrixDlg::FindFirst() {
+  TMatrixSearchUi ui = SearchUi();
+  FState->FindFirst(ui);
+  ApplySearchUi(ui);
+}
+
+void TDisplayMatrixDlg::FindNext() {
+  TMatrixSearchUi ui = SearchUi();
+  FState->FindNext(ui);
+  ApplySearchUi(ui);
+}
+
+void TDisplayMatrixDlg::FindPrevious() {
+  TMatrixSearchUi ui = SearchUi();
+  FState->FindPrevious(ui);
+  ApplySearchUi(ui);
+}
+
+void TDisplayMatrixDlg::ToggleSearchTools(bool Show) {
+  SearchPanel->setVisible(Show);
+  ActionToggleSearchTools->setChecked(Show);
+}
+
+void TDisplayMatrixDlg::SortBy(TMatrixSort How) {
+  FState->Sort(How);
+  Repaint();
+}
+
+void TDisplayMatrixDlg::MoveContextRow(bool ToTop) {
+  if (ToTop)
+    FState->MoveToTop(FContextRow);
+  else
+    FState->MoveToBottom(FContextRow);
+  Repaint();
+}
+
+void TDisplayMatrixDlg::ShowOverallAverage() { FState->ShowOverallAverage(); }
+
+void TDisplayMatrixDlg::ShowGroupAverages(QAction* Sender) {
+  TDisplayMatrixDlg* window = nullptr;
+  try {
+    if (!Sender) throw EZovaError("Application Error: failed to detect computation type");
+    const TDistType kind = TMatrixWindowState::GroupAverageKind(Sender->text().toStdString());
+    std::unique_ptr<TD_DisplayMatrix> averages = FState->CreateGroupAverages(kind);
+    window = new TDisplayMatrixDlg(parentWidget());
+    window->setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + TMatrixWindowState::GroupAverageCaption(kind)));
+    window->LinkVisualStatusClass(std::make_unique<TVS_DisplayMatrix>());
+    window->LinkDataClass(std::move(averages));
+    window->SetIsDerivedWindow();
+    window->show();
+    if (OnGroupAverageWindow) OnGroupAverageWindow(window);
+  } catch (const std::exception& e) {
+    if (window) {
+      window->hide();
+      delete window;
+    }
+    Dialogs().ShowMessage(e.what());
+  }
+}
+
+void TDisplayMatrixDlg::ShowTitle() { FState->ShowTitle(); }
+
+void TDisplayMatrixDlg::ShowDescription() { FState->ShowDescription(); }
+
+void TDisplayMatrixDlg::ShowInvalidDistances() {
+  try {
+    FState->ShowInvalidDistances();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(e.what());
+  }
+}
+
+void TDisplayMatrixDlg::ToggleNames() {
+  FState->ShowNames = ShowNamesItem->isChecked();
+  FState->ShowGroupNames = ShowGroupNamesItem->isChecked();
+  ComputeNameColumnWidth();
+  Repaint();
+}
+
+void TDisplayMatrixDlg::ChangeFont() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, FGrid->font(), this);
+  if (!ok) return;
+  FGrid->setFont(font);
+  FGrid->verticalHeader()->setFont(font);
+  FGrid->horizontalHeader()->setFont(font);
+  FGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+  const std::string family = font.family().toStdString();
+  FStorage->WriteString("GridFontName", family == "Courier New" ? std::string("default") : family);
+  FStorage->WriteInteger("GridFontSize", font.pointSize());
+  ComputeColumnWidths();
+  ComputeNameColumnWidth();
+  Repaint();
+}
+
+void TDisplayMatrixDlg::ShowHelpContents() {
+  try {
+    Dialogs().ShowHelpContext(HelpContext);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing the help browser: ") + e.what());
+  }
+}
+
+}  // namespace zova
