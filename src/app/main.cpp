@@ -10,6 +10,7 @@
 namespace zova {
 void RegisterEmbeddedPrivateFiles();
 bool StartProgressDemo(int argc, char** argv);
+bool StartMatrixDemo(int argc, char** argv);
 void InstallAnalysisDispatch();
 }  // namespace zova
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   zova::InstallProgressWindows();
   zova::InstallAnalysisDispatch();
   zova::StartProgressDemo(argc, argv);
+  zova::StartMatrixDemo(argc, argv);
   return zova::RunZova(app);
 }

@@ -8,6 +8,7 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
+#include "app/result_display_host.h"
 #include "app/shell/file_dispatch.h"
 #include "app/shell/start_options.h"
 #include "app/unique_instance.h"
@@ -23,9 +24,13 @@
 #include "parsimony/ui/evo_paths_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
+#include "platform/document_opener.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_display_info.h"
+#include "platform/qt/qt_document_opener.h"
 #include "platform/qt/qt_main_thread.h"
+#include "platform/result_display.h"
+#include "results/tables/output_choice.h"
 
 namespace zova {
 
@@ -35,7 +40,9 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       FMainThread(std::make_unique<TQtMainThread>()),
       FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
       FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()),
-      FDisplayInfo(std::make_unique<TQtDisplayInfo>()) {
+      FDisplayInfo(std::make_unique<TQtDisplayInfo>()),
+      FDocumentOpener(std::make_unique<TQtDocumentOpener>()),
+      FResultDisplay(std::make_unique<TQtResultDisplay>()) {
   setApplicationName(QStringLiteral("ZOVA12"));
   setApplicationDisplayName(QStringLiteral("ZOVA12"));
   SetDialogs(FDialogs.get());
@@ -44,6 +51,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetSeqDataInstallHost(FSeqDataInstallHost.get());
   InstallQtParsimDialogs();
   SetDisplayInfo(FDisplayInfo.get());
+  SetDocumentOpener(FDocumentOpener.get());
+  SetResultDisplay(FResultDisplay.get());
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -59,6 +68,10 @@ TZovaApplication::~TZovaApplication() {
   if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
   SetPendingEventsPump({});
   if (&DisplayInfo() == FDisplayInfo.get()) SetDisplayInfo(nullptr);
+  if (&DocumentOpener() == FDocumentOpener.get()) SetDocumentOpener(nullptr);
+  if (&ResultDisplay() == FResultDisplay.get()) SetResultDisplay(nullptr);
+  // Displayed results were this run's only; their folder goes with it.
+  RemoveResultsTempFolder();
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {

@@ -15,6 +15,8 @@ class TQtMainThread;
 class TQtInputOptionsPrompt;
 class TQtSeqDataInstallHost;
 class TQtDisplayInfo;
+class TQtDocumentOpener;
+class TQtResultDisplay;
 
 class TZovaApplication : public QApplication {
   Q_OBJECT
@@ -32,6 +34,8 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtInputOptionsPrompt> FInputOptionsPrompt;
   std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
   std::unique_ptr<TQtDisplayInfo> FDisplayInfo;
+  std::unique_ptr<TQtDocumentOpener> FDocumentOpener;
+  std::unique_ptr<TQtResultDisplay> FResultDisplay;
 };
 
 // The program's arguments without its name and Qt's own options; the file

@@ -53,6 +53,7 @@ TEST(DisplayMatrix, InitializeSetsCountsOrderAndRangeByKind) {
   within->Initialize();
   EXPECT_EQ(within->NoOfCols(), 1);
   EXPECT_DOUBLE_EQ(within->MaxD(), 0.5);
+  EXPECT_DOUBLE_EQ(within->MinD(), 0.5);
   EXPECT_TRUE(within->HasInvalidData());
   auto withSE = ColumnMatrix(gdOverallMean, {"Overall"}, {0.5}, {0.01});
   withSE->Initialize();

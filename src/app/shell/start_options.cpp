@@ -41,8 +41,9 @@ constexpr std::string_view QtValueOptions[] = {"platform",
                                                "cmap",
                                                "ncols"};
 constexpr std::string_view QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-// The progress demonstration takes a file.
-constexpr std::string_view OwnValueOptions[] = {"demo-progress"};
+// The developer entries take a file each: the progress demonstration's
+// alignment, the matrix window's alignment and its groups file.
+constexpr std::string_view OwnValueOptions[] = {"demo-progress", "demo-matrix", "demo-groups"};
 
 template <size_t N>
 bool In(const std::string_view (&List)[N], std::string_view Name) {

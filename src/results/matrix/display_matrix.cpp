@@ -127,8 +127,13 @@ void TD_DisplayMatrix::Initialize() {
         }
     }
   } else {
+    // The smallest value sets the window's first decimal places here too, so
+    // means of small distances do not start rounded to 0.01.
     for (double v : F1xNDist)
-      if (counts(v)) FMaxD = std::max(FMaxD, std::fabs(v));
+      if (counts(v)) {
+        FMaxD = std::max(FMaxD, std::fabs(v));
+        FMinD = std::min(FMinD, std::fabs(v));
+      }
   }
   isDataLowerLeft = true;
 }

@@ -171,6 +171,7 @@ class TD_DisplayMatrix {
   // No standard errors exist.
   bool DistOnly() const { return FDistOnly; }
   double MaxD() const { return FMaxD; }
+  // Smallest absolute value that counts (2147483647 when none does).
   double MinD() const { return FMinD; }
   // Some stored value (not standard error) is missing.
   bool HasInvalidData() const;

@@ -25,8 +25,6 @@ constexpr TSheetColor StdErrFont = 0xFF0000;         // blue
 constexpr TSheetColor MissingBackground = 0x0000FF;  // red
 constexpr TSheetColor MissingFont = 0xC0C0C0;        // silver
 
-enum class TStdErrSide : uint8_t { None, Opposite, Same };
-
 // Digits of the integer part for widths: t = Trunc(Log10(x)) (0 for x <= 0),
 // a negative t raised to LowFloor, plus one.
 int32_t IntegerPartDigits(double Largest, int32_t LowFloor) {
@@ -68,6 +66,8 @@ class TMatrixExportWriter {
       : FM(Matrix), FO(Options), FSheet(IsWorkbookFormat(Options.OutputFormat)) {}
 
   std::unique_ptr<TStringList> Run(bool& Saved);
+
+  enum class TStdErrSide : uint8_t { None, Opposite, Same };
 
  private:
   void PrepareRows();

@@ -84,13 +84,12 @@ void TDisplayMatrixDlg::CreateActions() {
     A->setStatusTip(QString::fromUtf8(Hint));
     if (IconText) A->setIconText(QString::fromUtf8(IconText));
   };
-  make(LowerLeftAction, "LowerLeftAction", "Lower Left", "Distances in lower left", "Lower Left");
-  make(UpperRightAction, "UpperRightAction", "Upper Right", "Distances in upper right", "Upper Right");
-  make(ShowPairNamesAction, "ShowPairNamesAction", "Pair Names", "Show pair of taxa names", "Pair Names");
+  make(LowerLeftAction, "LowerLeftAction", "Lower Left", "Distances in lower left", "Lower");
+  make(UpperRightAction, "UpperRightAction", "Upper Right", "Distances in upper right", "Upper");
+  make(ShowPairNamesAction, "ShowPairNamesAction", "Pair Names", "Show pair of taxa names", "Pairs");
   make(IncPrecisionAction, "IncPrecisionAction", "&Increment Precision", "Increment the precision of distances",
-       "+ Decimal");
-  make(DecPrecisionAction, "DecPrecisionAction", "&Decrement Precision", "Decrease the precision of distances",
-       "- Decimal");
+       "+Dec");
+  make(DecPrecisionAction, "DecPrecisionAction", "&Decrement Precision", "Decrease the precision of distances", "-Dec");
   make(ExportDataAction, "ExportDataAction", "Export", "Export distances to a file", "Export");
   make(ExportExcelAction, "ExportExcelAction", "&Excel", "Export distances to an Excel file", "Excel");
   make(ExportToCsvAction, "ExportToCsvAction", "&CSV (comma separated values)", "Export distances to a CSV file",
@@ -373,13 +372,20 @@ void TDisplayMatrixDlg::FirstActivation() {
   ComputeNameColumnWidth();
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 4);
   FitWindowToGrid();
+  // Centred on the window that opened it, or on the screen.
+  const QRect around =
+      parentWidget() ? parentWidget()->window()->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
+  if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
   Repaint();
   AddWindowToTray(this);
 }
 
 void TDisplayMatrixDlg::ComputeColumnWidths() {
   const QFontMetrics fm(FGrid->font());
-  const std::string widest = fmt::format("{:.{}f}", FData->MaxD(), FViewState->FPrecision + 1);
+  // One decimal more than shown stands for the trailing blank; negative
+  // values need room for their sign, or it would be cut off.
+  std::string widest = fmt::format("{:.{}f}", FData->MaxD(), FViewState->FPrecision + 1);
+  if (FData->FAllowNegative) widest.insert(0, "-");
   const int width = fm.horizontalAdvance(ToQString(widest)) + 6;
   FGrid->horizontalHeader()->setDefaultSectionSize(std::max(width, fm.horizontalAdvance(QStringLiteral("000")) + 6));
   FGrid->horizontalHeader()->setMinimumSectionSize(1);
@@ -403,8 +409,10 @@ void TDisplayMatrixDlg::FitWindowToGrid() {
   const int chromeHeight = height() - FGrid->height();
   const int chromeWidth = width() - FGrid->width();
   QSize target(width(), height());
+  // Never narrower than the tool bar, so none of its buttons is cut.
+  const int toolBarWidth = ToolBar->sizeHint().width() + 8;
   if (gridHeight + chromeHeight < height()) target.setHeight(gridHeight + chromeHeight);
-  if (gridWidth + chromeWidth < width()) target.setWidth(gridWidth + chromeWidth);
+  if (gridWidth + chromeWidth < width()) target.setWidth(std::max(gridWidth + chromeWidth, toolBarWidth));
   resize(target.expandedTo(minimumSize()));
 }
 

@@ -140,7 +140,7 @@ void TOutputMatrixDlg::ControlChanged() {
 }
 
 void TOutputMatrixDlg::Activate() {
-  ReadControls();
+  // The choices already hold the stored and preselected values.
   Choices.Activate();
   ShowChoices();
 }

@@ -49,6 +49,7 @@ TEST(StartOptions, FilesAreWhatRemainsOnceTheOptionsAreTakenOut) {
   } cases[] = {
       {{"data.zov"}, {"data.zov"}},
       {{"--demo-progress", "seqs.fas"}, {}},
+      {{"--demo-matrix", "seqs.fas", "--demo-groups", "groups.txt"}, {}},
       {{"-platform", "offscreen", "tree.nwk", "session_test"}, {"tree.nwk", "session_test"}},
       {{"get_version_info", "out.txt"}, {"get_version_info", "out.txt"}},
       {{"--", "--help", "-"}, {"--help", "-"}},
