@@ -16,6 +16,7 @@
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_dialog_buttons.h"
 #include "platform/qt/qt_text.h"
 
 namespace zova {
@@ -73,16 +74,11 @@ TInputDataOptionsDlg::TInputDataOptionsDlg(QWidget* Owner) : QDialog(Owner) {
   BottomPanel = new QWidget(this);
   auto* bottom = new QHBoxLayout(BottomPanel);
   bottom->setContentsMargins(0, 0, 0, 0);
-  ToolBar = new QToolBar(BottomPanel);
-  HelpAction = ToolBar->addAction(QStringLiteral("Help"));
-  HelpAction->setObjectName(QStringLiteral("HelpAction"));
-  HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
-  CancelAction = ToolBar->addAction(QStringLiteral("Cancel"));
-  CancelAction->setObjectName(QStringLiteral("CancelAction"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  OkAction = ToolBar->addAction(QStringLiteral("OK"));
-  OkAction->setObjectName(QStringLiteral("OkAction"));
-  OkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  const TDialogButtons buttons = CreateDialogButtons(BottomPanel);
+  ToolBar = buttons.ToolBar;
+  HelpAction = buttons.HelpAction;
+  CancelAction = buttons.CancelAction;
+  OkAction = buttons.OkAction;
   bottom->addWidget(ToolBar, 0, Qt::AlignHCenter);
   top->addWidget(BottomPanel);
 

@@ -209,28 +209,22 @@ int32_t TMatrixWindowState::FindTaxon(const std::string& Query, int32_t Start, b
 }
 
 void TMatrixWindowState::FindFirst(TMatrixSearchUi& Ui) {
+  if (StartSearch(Ui) && FindTaxon(Ui.Query, 0, true, Ui) < 0) Inform(Quoted(Ui.Query, "not found"));
+}
+
+bool TMatrixWindowState::StartSearch(TMatrixSearchUi& Ui) {
   SearchResultIndex = -1;
   const bool wasVisible = Ui.ToolbarVisible;
   Ui.ToolbarVisible = true;
-  if (!Trim(Ui.Query).empty()) {
-    if (FindTaxon(Ui.Query, 0, true, Ui) < 0) Inform(Quoted(Ui.Query, "not found"));
-  } else if (!Ui.Query.empty() || wasVisible) {
-    Inform("Please enter a query to search for");
-    Ui.FocusSearchBox = true;
-  } else {
-    Ui.FocusSearchBox = true;
-  }
+  if (!Trim(Ui.Query).empty()) return true;
+  // Blanks always ask for a query; an empty box only once the tool bar shows.
+  if (!Ui.Query.empty() || wasVisible) Inform("Please enter a query to search for");
+  Ui.FocusSearchBox = true;
+  return false;
 }
 
 void TMatrixWindowState::FindNext(TMatrixSearchUi& Ui) {
-  SearchResultIndex = -1;
-  const bool wasVisible = Ui.ToolbarVisible;
-  Ui.ToolbarVisible = true;
-  if (Trim(Ui.Query).empty()) {
-    if (!Ui.Query.empty() || wasVisible) Inform("Please enter a query to search for");
-    Ui.FocusSearchBox = true;
-    return;
-  }
+  if (!StartSearch(Ui)) return;
   const int32_t rows = FData.NoOfRows();
   if (rows > 0 && Ui.CurrentRow == rows) {
     if (Confirm("Already at the last row. Do you want to search from the beginning?")) FindTaxon(Ui.Query, 0, true, Ui);
@@ -241,14 +235,7 @@ void TMatrixWindowState::FindNext(TMatrixSearchUi& Ui) {
 }
 
 void TMatrixWindowState::FindPrevious(TMatrixSearchUi& Ui) {
-  SearchResultIndex = -1;
-  const bool wasVisible = Ui.ToolbarVisible;
-  Ui.ToolbarVisible = true;
-  if (Trim(Ui.Query).empty()) {
-    if (!Ui.Query.empty() || wasVisible) Inform("Please enter a query to search for");
-    Ui.FocusSearchBox = true;
-    return;
-  }
+  if (!StartSearch(Ui)) return;
   const int32_t last = FData.NoOfRows() - 1;
   if (Ui.CurrentRow == 1) {
     if (Confirm("Already at the first row. Do you want to search from the end?")) FindTaxon(Ui.Query, last, false, Ui);

@@ -157,6 +157,9 @@ class TMatrixWindowState {
 
  private:
   void SortGroupLevel();
+  // The common start of the finds: clears the hit, shows the tool bar; false
+  // (after asking for a query) when the query is blank.
+  bool StartSearch(TMatrixSearchUi& Ui);
   TD_DisplayMatrix& FData;
   TVS_DisplayMatrix& FVS;
   int32_t FBestPrecision = 3;

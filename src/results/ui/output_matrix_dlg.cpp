@@ -14,6 +14,7 @@
 #include "common/version.h"
 #include "data/input_dist_data.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_dialog_buttons.h"
 #include "platform/qt/qt_text.h"
 #include "results/ui/form_storage.h"
 
@@ -73,15 +74,11 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* Owner)
   precision->addStretch();
   layout->addLayout(precision);
 
-  ToolBar = new QToolBar(this);
-  HelpAction = ToolBar->addAction(QStringLiteral("Help"));
-  HelpAction->setObjectName(QStringLiteral("HelpAction"));
-  HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
-  CancelAction = ToolBar->addAction(QStringLiteral("Cancel"));
-  CancelAction->setObjectName(QStringLiteral("CancelAction"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  OkAction = ToolBar->addAction(QStringLiteral("OK"));
-  OkAction->setObjectName(QStringLiteral("OkAction"));
+  const TDialogButtons buttons = CreateDialogButtons(this);
+  ToolBar = buttons.ToolBar;
+  HelpAction = buttons.HelpAction;
+  CancelAction = buttons.CancelAction;
+  OkAction = buttons.OkAction;
   layout->addWidget(ToolBar, 0, Qt::AlignHCenter);
 
   connect(OkAction, &QAction::triggered, this, &TOutputMatrixDlg::OkActionExecute);

@@ -22,6 +22,7 @@
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform/qt/qt_dialog_buttons.h"
 #include "platform/qt/qt_text.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/outlined_panel.h"
@@ -140,16 +141,11 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* Owner)
   layout->addWidget(sitesPanel);
 
   // Buttons.
-  ToolBar = new QToolBar(this);
-  HelpAction = ToolBar->addAction(QStringLiteral("Help"));
-  HelpAction->setObjectName(QStringLiteral("HelpAction"));
-  HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
-  CancelAction = ToolBar->addAction(QStringLiteral("Cancel"));
-  CancelAction->setObjectName(QStringLiteral("CancelAction"));
-  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-  OkAction = ToolBar->addAction(QStringLiteral("OK"));
-  OkAction->setObjectName(QStringLiteral("OkAction"));
-  OkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  const TDialogButtons buttons = CreateDialogButtons(this);
+  ToolBar = buttons.ToolBar;
+  HelpAction = buttons.HelpAction;
+  CancelAction = buttons.CancelAction;
+  OkAction = buttons.OkAction;
   layout->addWidget(ToolBar, 0, Qt::AlignHCenter);
   layout->addStretch();
 
