@@ -363,6 +363,22 @@ TEST(DisplayMatrixInvalid, PagesListEveryMissingPairOnceAndTheSummaryNamesShownR
   EXPECT_TRUE(none.IsEmpty());
 }
 
+TEST(DisplayMatrix, PublishesTheTriangleAndMissingValuesToCaptions) {
+  auto m = PairwiseMatrix({"a", "b", "c"}, [](int i, int j) { return i == 2 && j == 1 ? InvalidDistValue : 0.1; });
+  m->Initialize();
+  const IPublishedProperties& p = *m;
+  EXPECT_EQ(p.PublishedClassName(), "TD_DisplayMatrix");
+  EXPECT_EQ(p.PublishedPropertyNames(), (std::vector<std::string>{"isDataLowerLeft", "HasInvalidData"}));
+  EXPECT_EQ(p.GetPublishedValue("isDataLowerLeft")->AsText(), "True");
+  EXPECT_EQ(p.GetPublishedValue("HasInvalidData")->Kind(), TPropertyKind::pkBoolean);
+  EXPECT_TRUE(p.GetPublishedValue("HasInvalidData")->AsBoolean());
+  m->isDataLowerLeft = false;
+  EXPECT_EQ(p.GetPublishedValue("isDataLowerLeft")->OrdinalOf("False"), 0);
+  EXPECT_FALSE(p.GetPublishedValue("isDataLowerLeft")->AsBoolean());
+  EXPECT_FALSE(p.GetPublishedValue("isdatalowerleft").has_value());
+  EXPECT_FALSE(p.PublishesProperty("FTitle"));
+}
+
 TEST(VisualStatus, PrecisionStaysWithinZeroToTen) {
   TVS_DisplayMatrix vs;
   EXPECT_EQ(vs.FPrecision, 5);

@@ -78,6 +78,9 @@ TEST(DisplayMatrixDlg, FirstActivationLaysOutTheData) {
   EXPECT_EQ(w->StatusText(1).toStdString(), "p-distance");
   EXPECT_EQ(w->TrayFacts().ClassName, "TDisplayMatrixDlg");
   EXPECT_EQ(w->TrayFacts().Count1, 4);
+  EXPECT_EQ(w->PublishedClassName(), "TDisplayMatrixDlg");
+  EXPECT_EQ(w->GetPublishedValue("NumTaxa")->AsInteger(), 4);
+  EXPECT_EQ(w->GetPublishedValue("NumGroups")->AsInteger(), 2);
   // Selecting a cell names the pair.
   w->Grid()->setCurrentIndex(w->Model()->index(2, 0));
   EXPECT_EQ(w->StatusText(0).toStdString(), "d");

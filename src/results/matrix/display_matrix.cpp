@@ -159,6 +159,28 @@ bool TD_DisplayMatrix::HasGroups() const {
   return false;
 }
 
+// ---- Published properties ----
+
+namespace {
+
+const TPublishedPropertyTable<TD_DisplayMatrix>& MatrixProperties() {
+  static const TPublishedPropertyTable<TD_DisplayMatrix> Table = {
+      {"isDataLowerLeft", [](const TD_DisplayMatrix& m) { return TPublishedValue::Boolean(m.isDataLowerLeft); }},
+      {"HasInvalidData", [](const TD_DisplayMatrix& m) { return TPublishedValue::Boolean(m.HasInvalidData()); }},
+  };
+  return Table;
+}
+
+}  // namespace
+
+std::optional<TPublishedValue> TD_DisplayMatrix::GetPublishedValue(std::string_view Name) const {
+  return MatrixProperties().Get(*this, Name);
+}
+
+bool TD_DisplayMatrix::PublishesProperty(std::string_view Name) const { return MatrixProperties().Has(Name); }
+
+std::vector<std::string> TD_DisplayMatrix::PublishedPropertyNames() const { return MatrixProperties().Names(); }
+
 // ---- Names ----
 
 std::string TD_DisplayMatrix::GetRowName(int32_t p) const {

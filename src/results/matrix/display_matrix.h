@@ -35,6 +35,7 @@
 #include "common/dist_type.h"
 #include "common/distance_matrix.h"
 #include "common/enum_set.h"
+#include "common/published_properties.h"
 #include "common/string_list.h"
 
 namespace zova {
@@ -97,12 +98,12 @@ struct TInvalidPairsCursor {
   int32_t Col = 0;
 };
 
-class TD_DisplayMatrix {
+class TD_DisplayMatrix : public IPublishedProperties {
  public:
   static constexpr int32_t InvalidPairsPerPage = 100;
 
   TD_DisplayMatrix();
-  ~TD_DisplayMatrix();
+  ~TD_DisplayMatrix() override;
   TD_DisplayMatrix(const TD_DisplayMatrix&) = delete;
   TD_DisplayMatrix& operator=(const TD_DisplayMatrix&) = delete;
 
@@ -227,6 +228,13 @@ class TD_DisplayMatrix {
   // Puts one line per row with missing values above Lines, in order of
   // position: "<count> invalid distances for [<p>] <row name>".
   void CreateInvalidDistanceSummary(const std::vector<int32_t>& Counts, TStringList& Lines) const;
+
+  // ---- Published properties, read by the caption templates ----
+  // "TD_DisplayMatrix": isDataLowerLeft and HasInvalidData (Booleans).
+  std::string PublishedClassName() const override { return "TD_DisplayMatrix"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // ---- Exports (matrix_writers.cpp) ----
   // The displayed table in the format of Options: text lines for text and

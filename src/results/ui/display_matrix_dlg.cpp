@@ -324,6 +324,26 @@ TTrayWindowFacts TDisplayMatrixDlg::TrayFacts() const {
   return f;
 }
 
+namespace {
+
+const TPublishedPropertyTable<TDisplayMatrixDlg>& WindowProperties() {
+  static const TPublishedPropertyTable<TDisplayMatrixDlg> Table = {
+      {"NumTaxa", [](const TDisplayMatrixDlg& w) { return TPublishedValue::Integer(w.NumTaxa()); }},
+      {"NumGroups", [](const TDisplayMatrixDlg& w) { return TPublishedValue::Integer(w.NumGroups()); }},
+  };
+  return Table;
+}
+
+}  // namespace
+
+std::optional<TPublishedValue> TDisplayMatrixDlg::GetPublishedValue(std::string_view Name) const {
+  return WindowProperties().Get(*this, Name);
+}
+
+bool TDisplayMatrixDlg::PublishesProperty(std::string_view Name) const { return WindowProperties().Has(Name); }
+
+std::vector<std::string> TDisplayMatrixDlg::PublishedPropertyNames() const { return WindowProperties().Names(); }
+
 QString TDisplayMatrixDlg::StatusText(int32_t Panel) const { return FStatusLabels[Panel]->text(); }
 
 // ---- Activation ----

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "common/published_properties.h"
 #include "platform/qt/zova_window_info.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_window_rules.h"
@@ -34,7 +35,7 @@ class TDisplayMatrixView;
 class TFormStorage;
 class TOutputMatrixDlg;
 
-class TDisplayMatrixDlg : public QMainWindow, public ITrayWindow {
+class TDisplayMatrixDlg : public QMainWindow, public ITrayWindow, public IPublishedProperties {
   Q_OBJECT
  public:
   static constexpr int32_t HelpContext = 3542;
@@ -56,6 +57,12 @@ class TDisplayMatrixDlg : public QMainWindow, public ITrayWindow {
   int32_t NumTaxa() const { return FData ? FData->NoOfTaxa() : 0; }
   int32_t NumGroups() const { return FData ? FData->NoOfGps() : 0; }
   TTrayWindowFacts TrayFacts() const override;
+  // Published to the caption templates: "TDisplayMatrixDlg" with NumTaxa and
+  // NumGroups.
+  std::string PublishedClassName() const override { return "TDisplayMatrixDlg"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   TD_DisplayMatrix* Data() const { return FData.get(); }
   TVS_DisplayMatrix* ViewState() const { return FViewState.get(); }
