@@ -4,6 +4,8 @@
 // with its analytical standard error (sites with a gap or missing base in
 // either sequence left out of that pair), and opens the matrix window.
 // GROUPS, when given, is a text file of "taxon=group" lines.
+#include "app/matrix_demo.h"
+
 #include <QTimer>
 #include <cmath>
 #include <fstream>
@@ -45,6 +47,8 @@ TStringList ReadGroups(const std::string& FileName) {
     if (!Trim(line).empty()) groups.Add(Trim(line));
   return groups;
 }
+
+}  // namespace
 
 std::unique_ptr<TD_DisplayMatrix> PDistanceTable(const std::string& FileName, const TStringList& Groups) {
   TRawFastaLoader loader(FileName, '-', '.', '?');
@@ -104,7 +108,7 @@ std::unique_ptr<TD_DisplayMatrix> PDistanceTable(const std::string& FileName, co
   return m;
 }
 
-void RunMatrixDemo(const std::string& FileName, const std::string& GroupsFile) {
+TDisplayMatrixDlg* RunMatrixDemo(const std::string& FileName, const std::string& GroupsFile) {
   try {
     std::unique_ptr<TD_DisplayMatrix> data = PDistanceTable(FileName, ReadGroups(GroupsFile));
     auto summary = std::make_unique<TStringList>(TStringList{"Data file = " + FileName, "Method = p-distance",
@@ -117,12 +121,12 @@ void RunMatrixDemo(const std::string& FileName, const std::string& GroupsFile) {
     window->LinkDataClass(std::move(data));
     window->SetAnalysisSummary(std::move(summary));
     window->show();
+    return window;
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Distance calculation failed - ") + e.what());
   }
+  return nullptr;
 }
-
-}  // namespace
 
 // Opens the window once the event loop runs when the command line holds
 // "--demo-matrix FILE" (and maybe "--demo-groups GROUPS"); false otherwise.

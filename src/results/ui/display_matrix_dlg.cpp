@@ -208,6 +208,7 @@ void TDisplayMatrixDlg::CreateMenus() {
   WindowsMenu = bar->addMenu(QStringLiteral("&Windows"));
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   ContentsItem = help->addAction(QStringLiteral("&Contents"), this, &TDisplayMatrixDlg::ShowHelpContents);
+  ContentsItem->setShortcut(QKeySequence(Qt::Key_F1));
   // There is no assistant service to ask.
   AskAssistantItem = help->addAction(QStringLiteral("Ask &ZOVA Assistant"));
   AskAssistantItem->setVisible(false);
