@@ -18,6 +18,10 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-liberation2
   # the tree drawing's golden images are compared with ImageMagick
   imagemagick
+  # the embedded browser (Qt WebEngine, its helper process) and the scripts of its option pages
+  qt6-webengine-dev libqt6webenginecore6-bin qt6-webchannel-dev libjs-jquery libjs-select2.js
+  # browser tests: a virtual display for a look at windows, PDF text for printed pages
+  xvfb poppler-utils
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython
   # pictures of the tool bars and the window tray (freedesktop icon theme)

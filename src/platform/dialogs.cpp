@@ -34,6 +34,7 @@ TConsoleDialogs& ConsoleDialogs() {
 }
 
 std::atomic<IUserDialogs*> gDialogs{nullptr};
+std::atomic<THelpContextMap> gHelpContextMap{nullptr};
 
 }  // namespace
 
@@ -50,7 +51,10 @@ IUserDialogs& Dialogs() {
 
 IUserDialogs* SetDialogs(IUserDialogs* Impl) { return gDialogs.exchange(Impl); }
 
+THelpContextMap SetHelpContextMap(THelpContextMap Map) { return gHelpContextMap.exchange(Map); }
+
 std::string MapHelpContextToKeyword(int32_t HelpContext) {
+  if (const THelpContextMap map = gHelpContextMap.load()) return map(HelpContext);
   if (HelpContext == 4512) return "Not_Enough_Groups_Selected.htm";
   return "First_Time_User.htm";
 }

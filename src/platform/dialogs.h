@@ -14,7 +14,18 @@ namespace zova {
 enum class TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn : uint8_t {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
 };
 
 // Bit n = button n.
@@ -74,8 +85,8 @@ class IUserDialogs {
   virtual void ShowMessage(const std::string& Msg, const std::string& Caption = {}) = 0;
   // A typed dialog with the given buttons; a help context above zero lets the
   // dialog's Help button reach the help system. Returns the pressed button.
-  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                                  int32_t HelpCtx, const std::string& Caption = {}) = 0;
+  virtual TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                                  const std::string& Caption = {}) = 0;
   // Returns the pressed button; CheckState carries the check box in and out.
   virtual TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) = 0;
   // ItemIndex carries the selected item in and out (changed only on OK).
@@ -96,8 +107,12 @@ IUserDialogs& Dialogs();
 // Installs Impl (not owned; null restores the console fallback). Returns the previous one.
 IUserDialogs* SetDialogs(IUserDialogs* Impl);
 
-// Maps a help context to its help page name; the help subsystem installs the
-// full table, the default knows only the pages the common code names.
+// Maps a help context to its help page name (a topic of the manual, never
+// empty); the help subsystem installs the full table with SetHelpContextMap,
+// the default knows only the pages the common code names.
 std::string MapHelpContextToKeyword(int32_t HelpContext);
+using THelpContextMap = std::string (*)(int32_t HelpContext);
+// Installs Map (null restores the default); returns the previous one.
+THelpContextMap SetHelpContextMap(THelpContextMap Map);
 
 }  // namespace zova

@@ -20,6 +20,10 @@ std::atomic<IResultDisplay*> gResultDisplay{nullptr};
 
 }  // namespace
 
+void IResultDisplay::ShowResultPage(TResultPage Page) {
+  if (Page.Kind == TResultPageKind::rpCaption) ShowCaptionPage(Page.Html, Page.Width, Page.Height);
+}
+
 IResultDisplay& ResultDisplay() {
   IResultDisplay* d = gResultDisplay.load();
   return d ? *d : HeadlessDisplay();

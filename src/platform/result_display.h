@@ -1,14 +1,52 @@
 #pragma once
-// Where result windows send what they show outside themselves: text pages of
-// the text editor (exports, summaries, lists) and figure captions in a
-// caption browser window. The application installs the real windows; headless
-// runs and tests get a stand-in that shows nothing. Main thread only.
+// Where finished analyses and result windows send what they show outside
+// themselves: text pages of the text editor (exports, summaries, lists) and
+// result pages, HTML texts shown in browser windows (a results page with
+// export commands, or a figure legend, "caption"). The application installs
+// the real windows; headless runs and tests get a stand-in that shows
+// nothing.
+//
+// Main thread only. A call takes over everything it is given (the page's
+// exporter among it); nothing is handed back.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zova {
+
+// The table behind a results page, written by the page's export commands.
+// The results subsystem's exporters implement it.
+class IResultPageExport {
+ public:
+  virtual ~IResultPageExport() = default;
+  // A short text naming the result, used in proposed file names.
+  virtual std::string ExportProcedureString() const = 0;
+  // Writes the table to FileName (or opens it for display). ExportType is a
+  // member of TExportType (common/zova_consts.h), passed as its ordinal
+  // because that enumeration lives above this layer.
+  virtual void DoResultsExport(uint8_t ExportType, const std::string& FileName) = 0;
+};
+
+enum class TResultPageKind : uint8_t {
+  rpResults,  // a results window: save, copy, print and export
+  rpCaption   // a caption window: save, copy and print
+};
+
+struct TResultPage {
+  TResultPageKind Kind = TResultPageKind::rpResults;
+  // The document's title: the window's default file names come from it.
+  std::string Title;
+  std::string Html;
+  // The page's table, or none (the export commands then do nothing).
+  std::unique_ptr<IResultPageExport> Export;
+  // The analysis summary lines; empty hides the window's summary command.
+  std::vector<std::string> Summary;
+  // Client size in design pixels; 0 keeps the window's default.
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
 
 class IResultDisplay {
  public:
@@ -18,6 +56,9 @@ class IResultDisplay {
   virtual void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) = 0;
   // An HTML caption in a new caption window of about Width x Height pixels.
   virtual void ShowCaptionPage(const std::string& Html, int32_t Width, int32_t Height) = 0;
+  // A result page in a window of its kind. By default a caption page goes to
+  // ShowCaptionPage and a results page is dropped.
+  virtual void ShowResultPage(TResultPage Page);
 };
 
 // The installed display; never null (the stand-in when none is installed).
