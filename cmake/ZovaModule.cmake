@@ -143,10 +143,11 @@ function(zova_ui_library module)
   _zova_unity(${_target} "${ARG_NO_UNITY}")
 endfunction()
 
-# zova_tests(<module> [DEPS <targets>...] [QT] [NO_UNITY])
-# One GoogleTest executable from tests/<module>/*.cpp, registered with CTest.
+# zova_tests(<module> [DEPS <targets>...] [QT] [NO_UNITY] [ENVIRONMENT <VAR=value>...])
+# One GoogleTest executable from tests/<module>/*.cpp, registered with CTest;
+# ENVIRONMENT adds to the variables its tests run with.
 function(zova_tests module)
-  cmake_parse_arguments(ARG "QT;NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;NO_UNITY" "" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -174,7 +175,7 @@ function(zova_tests module)
   _zova_unity(${_target} "${ARG_NO_UNITY}")
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" TIMEOUT 600
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

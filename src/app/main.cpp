@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,12 +6,15 @@
 #include "analysis/progress/ui/progress_windows.h"
 #include "app/shell/start_options.h"
 #include "app/zova_application.h"
+#include "browser/ui/browser_setup.h"
 #include "common/error_handling.h"
 
 namespace zova {
 void RegisterEmbeddedPrivateFiles();
+void RegisterEmbeddedBuildPrivateFiles();
 bool StartProgressDemo(int argc, char** argv);
 bool StartMatrixDemo(int argc, char** argv);
+bool StartBrowserDemo(int argc, char** argv);
 void InstallAnalysisDispatch();
 }  // namespace zova
 
@@ -21,10 +25,14 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   zova::SetCommandLine(argc, argv);
   zova::RegisterEmbeddedPrivateFiles();
+  zova::RegisterEmbeddedBuildPrivateFiles();
+  zova::PrepareBrowserFramework();
+  if (const std::string note = zova::BrowserSandboxNote(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   zova::TZovaApplication app(argc, argv);
   zova::InstallProgressWindows();
   zova::InstallAnalysisDispatch();
   zova::StartProgressDemo(argc, argv);
   zova::StartMatrixDemo(argc, argv);
+  zova::StartBrowserDemo(argc, argv);
   return zova::RunZova(app);
 }

@@ -8,11 +8,12 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
-#include "app/result_display_host.h"
 #include "app/shell/file_dispatch.h"
 #include "app/shell/start_options.h"
 #include "app/unique_instance.h"
 #include "app/zova_form.h"
+#include "browser/ui/browser_services.h"
+#include "browser/ui/html_options_dialog.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
@@ -41,8 +42,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
       FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()),
       FDisplayInfo(std::make_unique<TQtDisplayInfo>()),
-      FDocumentOpener(std::make_unique<TQtDocumentOpener>()),
-      FResultDisplay(std::make_unique<TQtResultDisplay>()) {
+      FDocumentOpener(std::make_unique<TQtDocumentOpener>()) {
   setApplicationName(QStringLiteral("ZOVA12"));
   setApplicationDisplayName(QStringLiteral("ZOVA12"));
   SetDialogs(FDialogs.get());
@@ -52,7 +52,16 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   InstallQtParsimDialogs();
   SetDisplayInfo(FDisplayInfo.get());
   SetDocumentOpener(FDocumentOpener.get());
+  // Help opens the manual at its topic; result pages open in browser windows
+  // and text pages in the text editor.
+  InstallHelpContextTable();
+  FDialogs->OnContextSensitiveHelp = [](const std::string& Topic) { ShowContextSensitiveHelp(Topic); };
+  FResultDisplay = std::make_unique<TBrowserResultDisplay>(
+      [](const std::vector<std::string>& Lines, const std::string& Caption) {
+        if (ZovaForm) ZovaForm->OpenStringList(TStringList(Lines), Caption);
+      });
   SetResultDisplay(FResultDisplay.get());
+  InstallLazyHtmlOptionsDialog();
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -117,8 +126,13 @@ int RunZova(TZovaApplication& App) {
     TImageForm images;
     TProtoDataTypeDlg protoDataType(&form);
     TQtAnalysisPrefDialogs analysisPrefs(&form);
+    form.InstallBrowserServices();
+    form.CheckHelpFiles();
+    form.CheckWebDialogFiles();
     form.show();
-    return App.exec();
+    const int result = App.exec();
+    FreeBrowserWindows();
+    return result;
   } catch (const std::exception& e) {
     TZovaApplication::ShowApplicationError(e.what());
   } catch (...) {

@@ -16,7 +16,7 @@ class TQtInputOptionsPrompt;
 class TQtSeqDataInstallHost;
 class TQtDisplayInfo;
 class TQtDocumentOpener;
-class TQtResultDisplay;
+class TBrowserResultDisplay;
 
 class TZovaApplication : public QApplication {
   Q_OBJECT
@@ -35,7 +35,7 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
   std::unique_ptr<TQtDisplayInfo> FDisplayInfo;
   std::unique_ptr<TQtDocumentOpener> FDocumentOpener;
-  std::unique_ptr<TQtResultDisplay> FResultDisplay;
+  std::unique_ptr<TBrowserResultDisplay> FResultDisplay;
 };
 
 // The program's arguments without its name and Qt's own options; the file

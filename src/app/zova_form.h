@@ -47,7 +47,9 @@ class QDropEvent;
 
 namespace zova {
 
+class TCheckHelpFilesThread;
 class TMenuRenderer;
+class TWebDialogFilesThread;
 class TUniqueInstance;
 class TTreeList;
 class TZOVAThread;
@@ -207,6 +209,21 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // that started it (may be null).
   void RunAnalysisCommand(const std::string& Name, QObject* Sender);
   void AnalyzeLbsUserTreeActionExecute(QObject* Sender);
+
+  // ---- Help, the web browser and conversions (zova_form_web.cpp) ----
+  // The browser's windows reach the main window, its files and the text
+  // editor through these; the web import opens its sequences as active data.
+  void InstallBrowserServices();
+  // Unpack the manual and the option-page templates in the background.
+  void CheckHelpFiles();
+  void CheckWebDialogFiles();
+  void CheckHelpFilesDone(const TCheckHelpFilesThread& Thread);
+  void CheckWebDialogFilesDone(const TWebDialogFilesThread& Thread);
+  void DisplayHelpContentsActionExecute();
+  void ShowHelpTopicOfContext(int32_t HelpContext);
+  void QueryDatabankActionExecute();
+  void BLASTActionExecute();
+  void ShowBrowserActionExecute();
 
   // ---- Closing ----
   // The exit was confirmed, or the user was warned about running calculations.

@@ -157,6 +157,22 @@ void TZovaForm::CreateActions() {
         look == looks.end() ? "" : look->second.Icon, look == looks.end() ? 0 : look->second.Help);
   }
 
+  // Help, the web browser and the conversion of foreign alignment files.
+  NewAction(
+      "DisplayHelpContentsAction", "&Contents", [this] { DisplayHelpContentsActionExecute(); }, "Open the help manual",
+      "help-contents")
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  NewAction(
+      "FirstTimeUserAction", "&First Time User...", [this] { ShowHelpTopicOfContext(6013); },
+      "Help with getting started using ZOVA", "help-faq");
+  NewAction(
+      "TutorialAction", "&Tutorial...", [this] { ShowHelpTopicOfContext(6000); },
+      "A brief tutorial of common tasks in ZOVA");
+  NewAction(
+      "QueryDatabankAction", "&Query Databanks", [this] { QueryDatabankActionExecute(); }, "Query the databanks.");
+  NewAction("BLASTAction", "Do &BLAST Search", [this] { BLASTActionExecute(); });
+  NewAction("ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
+
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
       {"ExploreDataAction", "Explore Active Data", "Show the active data in the data explorer"},
@@ -236,7 +252,7 @@ void TZovaForm::CreateMenus() {
   menu("AlignPopupMenu", "&Align",
        {"BuildAlignmentAction", "OpenAlignmentAction", "EditSequencerAction", "-", "AlignDnaMuscleAction",
         "AlignCodonsMuscleAction", "AlignProteinMuscleAction", "AlignDnaClustalAction", "AlignCodonsClustalAction",
-        "AlignProteinClustalAction"});
+        "AlignProteinClustalAction", "-", "QueryDatabankAction", "BLASTAction", "ShowWebBrowserAction"});
   QMenu* analysis = menu("AnalysisMenu", "A&nalysis", {});
   menu("ModelsPopupMenu", "Models",
        {"FindBestDNAAction", "SubstitutionMatrixAction", "TransitionBiasAction", "-", "MCLMatrixAction",
@@ -271,7 +287,7 @@ void TZovaForm::CreateMenus() {
        {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction", "OphrixAction", "-",
         "ThirdPartyToolsAction"});
   FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
-  QMenu* help = menu("HelpMenu", "&Help", {});
+  QMenu* help = menu("HelpMenu", "&Help", {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "-"});
   FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
 }
 

@@ -11,9 +11,11 @@
 namespace zova {
 
 inline constexpr char LocalPageScheme[] = "zova";
-// Chromium refuses addresses longer than this; longer generated pages are
-// served from memory instead of through a data address.
-inline constexpr size_t MaxDataUrlLength = 2 * 1024 * 1024 - 1;
+// Generated pages up to this size are shown through their data address;
+// larger ones are served from memory and put in place in one step, since a
+// large page streamed in pieces is laid out again after every piece (and
+// Chromium refuses addresses beyond 2 MiB).
+inline constexpr size_t MaxDataUrlLength = 256 * 1024;
 
 // The file that UrlPath (percent-decoded, beginning with "/") names below
 // RootFolder; "" when it climbs out of the folder ("..", "." or empty

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/token_codes.h"
 #include "common/zova_consts.h"
@@ -56,6 +57,13 @@ class TDataFileInfo {
 
   // Sets DataFileFormat from the file name (InferDataFileFormatFromName).
   void InferDataFileFormat();
+
+  // The answer of the HTML input-options form (the texts of its reply, by
+  // index): sets the data type and symbols, reads the file with the reader
+  // that fits and calls OnInputOptionsProcessed. True when the file was
+  // read; a failure is shown as "Oh no! ZOVA failed to parse the input
+  // file: " and the reason. The caller hides the form first.
+  bool ProcessInputOptionsMessage(const std::vector<std::string>& Args);
 
   TDataFileInfoNotify OnInputOptionsProcessed;
 

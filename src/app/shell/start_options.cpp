@@ -44,6 +44,8 @@ constexpr std::string_view QtFlagOptions[] = {"reverse", "widgetcount", "nograb"
 // The developer entries take a file each: the progress demonstration's
 // alignment, the matrix window's alignment and its groups file.
 constexpr std::string_view OwnValueOptions[] = {"demo-progress", "demo-matrix", "demo-groups"};
+// The browser demonstration takes nothing.
+constexpr std::string_view OwnFlagOptions[] = {"demo-browser"};
 
 template <size_t N>
 bool In(const std::string_view (&List)[N], std::string_view Name) {
@@ -83,7 +85,7 @@ TStartOptions ParseStartOptions(const std::vector<std::string>& Args) {
       if (!hasValue) ++i;  // its value
       continue;
     }
-    if (In(QtFlagOptions, name) && !hasValue) continue;
+    if ((In(QtFlagOptions, name) || In(OwnFlagOptions, name)) && !hasValue) continue;
     if (result.Action == TStartAction::Run) {
       result.Action = TStartAction::UnknownOption;
       result.Unknown = a;

@@ -45,7 +45,8 @@ std::string BrowserSandboxNote() {
 
 QWebEngineProfile* ZovaWebProfile() {
   static QWebEngineProfile* profile = [] {
-    auto* p = new QWebEngineProfile(QStringLiteral("ZOVA"), QCoreApplication::instance());
+    // Never freed: pages of windows still open at exit must not outlive it.
+    auto* p = new QWebEngineProfile(QStringLiteral("ZOVA"));
     try {
       const QString cache = QString::fromStdString(GetPrivateOutputFile("Private/browser/cef4_browser_cache/x"));
       p->setCachePath(cache.left(cache.size() - 1));

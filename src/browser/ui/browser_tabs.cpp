@@ -61,6 +61,7 @@ TBrowserFrame::TBrowserFrame(QWidget* Parent) : QWidget(Parent) {
   };
   connect(page, &QWebEnginePage::loadStarted, this, [stateChanged] { stateChanged(true); });
   connect(page, &QWebEnginePage::loadFinished, this, [this, stateChanged](bool) {
+    ++LoadCount;
     stateChanged(false);
     // The page's input widget exists once something was shown.
     if (QWidget* proxy = Chromium1->focusProxy(); proxy && proxy != FFocusProxy) {

@@ -63,6 +63,8 @@ class TBrowserFrame : public QWidget {
   QString Homepage;
   bool Closing = false;
   bool RedirectRetried = false;
+  // Pages loaded to the end so far.
+  int32_t LoadCount = 0;
 
   // Loads Homepage.
   void CreateBrowser();

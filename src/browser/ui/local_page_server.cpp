@@ -67,16 +67,27 @@ std::string TLocalPageServer::FileOfUrl(const QUrl& Url) const {
 void TLocalPageServer::requestStarted(QWebEngineUrlRequestJob* Job) {
   const QUrl url = Job->requestUrl();
   if (url.host().toLower() == QLatin1String("pages")) {
-    const QString id = url.path().mid(1).section(QLatin1Char('.'), 0, 0);
+    const QString name = url.path().mid(1);
+    const QString id = name.section(QLatin1Char('.'), 0, 0);
     const auto page = FPages.constFind(id);
     if (page == FPages.constEnd() || !page->Owner) {
       Job->fail(QWebEngineUrlRequestJob::UrlNotFound);
       return;
     }
     auto* buffer = new QBuffer(Job);
-    buffer->setData(page->Html);
+    // A large page streamed in pieces is laid out again after every piece
+    // (a big table many times over); the page's own document therefore takes
+    // the whole text at once and puts it in place in one step.
+    if (name.endsWith(QLatin1String(".raw")))
+      buffer->setData(page->Html);
+    else
+      buffer->setData(QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
+                                        "var r=new XMLHttpRequest();r.open('GET','") +
+                      id.toUtf8() +
+                      QByteArrayLiteral(".raw',false);r.send();document.documentElement.innerHTML=r.responseText;"
+                                        "</script></body></html>"));
     buffer->open(QIODevice::ReadOnly);
-    Job->reply("text/html", buffer);
+    Job->reply(name.endsWith(QLatin1String(".raw")) ? "text/plain;charset=utf-8" : "text/html;charset=utf-8", buffer);
     return;
   }
   const std::string file = FileOfUrl(url);

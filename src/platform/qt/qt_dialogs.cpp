@@ -187,8 +187,8 @@ void TQtDialogs::ShowHelpContext(int32_t HelpContext) {
   ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
 }
 
-void TQtDialogs::ShowContextSensitiveHelp(const std::string&) {
-  // The help browser arrives with the embedded browser; until then there is no page to open.
+void TQtDialogs::ShowContextSensitiveHelp(const std::string& Keyword) {
+  if (OnContextSensitiveHelp) OnContextSensitiveHelp(Keyword);
 }
 
 }  // namespace zova

@@ -2,6 +2,8 @@
 // Qt message boxes behind the engine's dialog interface. Calls from a worker
 // thread are carried to the user-interface thread and wait for the answer.
 
+#include <functional>
+
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -17,6 +19,9 @@ class TQtDialogs final : public IUserDialogs {
   void ShowContextSensitiveHelp(const std::string& Keyword) override;
   TModalResult QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
                            const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) override;
+
+  // Opens the manual at a topic; the application sets it once the help window exists.
+  std::function<void(const std::string&)> OnContextSensitiveHelp;
 };
 
 }  // namespace zova

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QWebEngineView>
+#include <filesystem>
+#include <fstream>
+
+#include "browser/help_files.h"
+#include "browser/html_options.h"
+#include "browser/ui/browser_services.h"
+#include "browser/ui/html_options_dialog.h"
+#include "browser/ui/zova_browser_frm.h"
+#include "browser/web_links.h"
+#include "browser_ui_support.h"
+#include "common/private_files.h"
+#include "data/sequence_list.h"
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The templates of this build, unpacked into the run's user folder.
+void UnpackTemplates() {
+  TWebDialogFilesManager m;
+  ASSERT_TRUE(m.CheckWebDialogFiles(ZOVA_DIALOGS_ARCHIVE, GetPrivateFile(WebDialogsMarkerTemplate, false)))
+      << m.LastError;
+}
+
+struct TAnswer {
+  int Count = 0;
+  TProcessMessage Message;
+};
+
+TEST(OptionsDialog, RefusesAnInvalidFormThenAnswers) {
+  UnpackTemplates();
+  THtmlOptionsDialog dlg;
+  TAnswer answer;
+  int done = 0;
+  dlg.SetProcessMessageProc([&](const TProcessMessage& M, bool& R) {
+    ++answer.Count;
+    answer.Message = M;
+    R = true;
+  });
+  dlg.SetDomProcName(ReqInputDataOptions);
+  dlg.AddObserver({}, [&](QObject*) { ++done; });
+  int loads = 0;
+  dlg.OnPageLoaded = [&](bool) { ++loads; };
+  // An empty missing-data symbol is not a valid form.
+  dlg.LoadOptionsFile(InputDataOptionsTemplate, "$(\"#dna_missing_data\").val(\"\");", "Input Data", 420, 360, 3058);
+  ASSERT_TRUE(test::WaitUntil([&] { return loads > 0; }));
+  EXPECT_EQ(dlg.windowTitle(), "Input Data");
+  EXPECT_TRUE(fs::path(dlg.Url()).filename().string().starts_with("input_data_options-"));
+  dlg.OkActionExecute();
+  QTest::qWait(700);
+  EXPECT_EQ(answer.Count, 0);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_FALSE(dlg.FormValidated);
+  EXPECT_EQ(test::RunAndWait(dlg.Browser(), "$('#form_error').text()").toString(),
+            "Each special symbol must be exactly one character.");
+  // Corrected by the user, then taken.
+  test::RunAndWait(dlg.Browser(), "$('#dna_missing_data').val('N'); true");
+  dlg.OkActionExecute();
+  ASSERT_TRUE(test::WaitUntil([&] { return answer.Count == 1; }));
+  EXPECT_TRUE(dlg.FormValidated);
+  EXPECT_EQ(answer.Message.Name, "visitdomproc-input-data-options-complete");
+  EXPECT_EQ(answer.Message.ArgText(0), "N");
+  EXPECT_EQ(answer.Message.ArgText(1), "-");
+  EXPECT_EQ(answer.Message.ArgText(9), "true");
+  EXPECT_EQ(answer.Message.ArgText(10), "false");
+  EXPECT_EQ(answer.Message.ArgText(7), "true");
+  EXPECT_EQ(done, 1);
+  // A second OK after the answer calls nothing again.
+  dlg.OkActionExecute();
+  QTest::qWait(300);
+  EXPECT_EQ(answer.Count, 1);
+}
+
+TEST(OptionsDialog, CancelTellsTheCancelObserverOnceAndPagesGoWithTheDialog) {
+  UnpackTemplates();
+  std::vector<std::string> pages;
+  {
+    THtmlOptionsDialog dlg;
+    int cancels = 0, dones = 0, cancelled = 0;
+    dlg.AddObserver([&](QObject*) { ++cancels; }, [&](QObject*) { ++dones; });
+    dlg.OnCancelled = [&](QObject*) { ++cancelled; };
+    dlg.SetDomProcName(ReqJsMessageDialog);
+    dlg.LoadOptionsFile(JsMessageDialogTemplate, "", "Message", 390, 200, 2014);
+    dlg.LoadOptionsFile(JsMessageDialogTemplate, "", "Message", 390, 200, 2014);
+    dlg.CancelActionExecute();
+    dlg.CancelActionExecute();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dones, 0);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(dlg.isVisible());
+    pages = dlg.TempFiles();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0], pages[1]);
+    for (const auto& p : pages) EXPECT_TRUE(fs::exists(p));
+  }
+  for (const auto& p : pages) EXPECT_FALSE(fs::exists(p)) << p;
+}
+
+TEST(OptionsDialog, MissingTemplatesAndAMissingRequestAreReported) {
+  THtmlOptionsDialog dlg;
+  try {
+    dlg.LoadOptionsFile("Private/OptionsDialogs/zova_web_dialogs/no_such_page.html", "", "X", 300, 200, 0);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Oh no! An options settings file (Private/OptionsDialogs/zova_web_dialogs/no_such_page.html) is missing "
+              "from your computer. Please restart ZOVA to try and resolve this issue");
+  }
+  UnpackTemplates();
+  dlg.SetDomProcName(" ");
+  EXPECT_THROW(dlg.OkActionExecute(), std::runtime_error);
+}
+
+// The whole web import: an NCBI page of a stand-in server shows a GenBank
+// record; "Add To Alignment" reads it, the label page is answered as the
+// user would, and the sequence reaches the import target.
+TEST(OptionsDialog, WebImportFromAStandInNcbiPage) {
+  UnpackTemplates();
+  THtmlOptionsDialog& dlg = TheHtmlOptionsDialog();
+  test::TStandInServer ncbi;
+  const char* record =
+      "LOCUS       AB000002                  40 bp    DNA     linear   ROD 01-JAN-2020\n"
+      "DEFINITION  Mus musculus clone 12 genomic sequence.\n"
+      "ACCESSION   AB000002\n"
+      "FEATURES             Location/Qualifiers\n"
+      "     source          1..40\n"
+      "                     /organism=\"Mus musculus\"\n"
+      "ORIGIN\n"
+      "        1 ccgtaggcta acgtttaccg gatcgatcca tggcatgcaa\n"
+      "//\n";
+  ncbi.Answers["/nucleotide"].Body = QByteArray("<html><body><pre>") + record + "</pre></body></html>";
+  SetNcbiSiteUrl(ncbi.Url().toStdString());
+  struct TTarget : ISequenceImportTarget {
+    TTarget() { SetSequenceImportTarget(this); }
+    ~TTarget() override { SetSequenceImportTarget(nullptr); }
+    bool AlignmentInProgress() const override { return false; }
+    bool ShowsTranslatedPage() const override { return false; }
+    void ShowNucleotidePage() override {}
+    bool IsEmpty() const override { return true; }
+    bool IsDNA() const override { return true; }
+    void SetDataType(bool) override {}
+    void AppendSequences(const TSequenceList& L) override {
+      for (int32_t i = 0; i < L.Count(); ++i) Got.push_back({L[i]->SeqName, L[i]->GetSeqData()});
+    }
+    void ShowAndInit() override {}
+    std::vector<std::pair<std::string, std::string>> Got;
+  } target;
+
+  std::unique_ptr<TZovaBrowserFrm> w(CreateNewChromiumBrowserWindow(bmDefaultBrowser, nullptr, true));
+  w->InitialTab("data:text/html,<p>start</p>");
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.scheme() == "data"; }));
+  w->QueryGene(true);
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path() == "/nucleotide"; }));
+  int loads = 0;
+  dlg.OnPageLoaded = [&](bool) { ++loads; };
+  w->AddToAlignmentExecute();
+  ASSERT_TRUE(test::WaitUntil([&] { return loads > 0 && dlg.isVisible(); }));
+  EXPECT_EQ(dlg.windowTitle(), "Input Sequence Label");
+  // The record's name stands in the label box; OK takes it.
+  EXPECT_EQ(test::RunAndWait(dlg.Browser(), "$('#seqname_seq_label').val()").toString(),
+            "Mus musculus clone 12 genomic sequence.");
+  test::RunAndWait(dlg.Browser(), "$('#seqname_first').val('species').trigger('change'); true");
+  dlg.OkActionExecute();
+  ASSERT_TRUE(test::WaitUntil([&] { return !target.Got.empty(); }));
+  EXPECT_EQ(target.Got[0].first, "Mus musculus");
+  EXPECT_EQ(target.Got[0].second, "CCGTAGGCTAACGTTTACCGGATCGATCCATGGCATGCAA");
+  EXPECT_FALSE(dlg.isVisible());
+  dlg.OnPageLoaded = nullptr;
+  SetNcbiSiteUrl("");
+}
+
+TEST(HelpWindow, OpensTheManualAtItsTopic) {
+  TScopedRecordingDialogs dialogs;
+  TZovaBrowserFrm* w = ShowContextSensitiveHelp("Introduction.htm");
+  ASSERT_TRUE(w) << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
+  EXPECT_EQ(w, HelpBrowser());
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Introduction.htm"); }))
+      << w->ActiveFrame()->Chromium1->url().toString().toStdString();
+  EXPECT_EQ(test::RunAndWait(w->ActiveFrame(), "document.title").toString(), "Introduction");
+  EXPECT_EQ(w->windowTitle(), "ZOVA Help");
+  // A topic inside a folder of the manual, written with %2F.
+  ShowContextSensitiveHelp(HelpContextTopic(2014));
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Edit_Menu.htm"); }));
+  // Closing frees the window; the next request makes a new one.
+  w->close();
+  EXPECT_EQ(HelpBrowser(), nullptr);
+}
+
+}  // namespace
+}  // namespace zova
