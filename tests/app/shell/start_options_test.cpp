@@ -27,6 +27,8 @@ TEST(StartOptions, HelpVersionAndUnknownOptionsAreAnsweredWithTheirStatus) {
       {{"data.zov"}, -1, "", ""},
       {{"-platform", "offscreen", "--style=Fusion", "-reverse", "data.zov"}, -1, "", ""},
       {{"--demo-progress", "seqs.fas"}, -1, "", ""},
+      {{"--demo-browser"}, -1, "", ""},
+      {{"--demo-browser=x"}, 2, "", "zova: Unknown option '--demo-browser=x'."},
       {{"--", "-data.zov"}, -1, "", ""},
   };
   for (const auto& c : cases) {
@@ -50,6 +52,7 @@ TEST(StartOptions, FilesAreWhatRemainsOnceTheOptionsAreTakenOut) {
       {{"data.zov"}, {"data.zov"}},
       {{"--demo-progress", "seqs.fas"}, {}},
       {{"--demo-matrix", "seqs.fas", "--demo-groups", "groups.txt"}, {}},
+      {{"--demo-browser", "data.zov"}, {"data.zov"}},
       {{"-platform", "offscreen", "tree.nwk", "session_test"}, {"tree.nwk", "session_test"}},
       {{"get_version_info", "out.txt"}, {"get_version_info", "out.txt"}},
       {{"--", "--help", "-"}, {"--help", "-"}},
