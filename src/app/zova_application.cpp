@@ -56,8 +56,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   // and text pages in the text editor.
   InstallHelpContextTable();
   FDialogs->OnContextSensitiveHelp = [](const std::string& Topic) { ShowContextSensitiveHelp(Topic); };
-  FResultDisplay = std::make_unique<TBrowserResultDisplay>(
-      [](const std::vector<std::string>& Lines, const std::string& Caption) {
+  FResultDisplay =
+      std::make_unique<TBrowserResultDisplay>([](const std::vector<std::string>& Lines, const std::string& Caption) {
         if (ZovaForm) ZovaForm->OpenStringList(TStringList(Lines), Caption);
       });
   SetResultDisplay(FResultDisplay.get());

@@ -16,6 +16,7 @@
 #include "common/version.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -69,21 +70,12 @@ void TZovaForm::InstallBrowserServices() {
     r.Save = Save;
     return ZovaForm->ChooseFile(r);
   };
+  // A page's table is written as a spreadsheet or CSV, never as plain text.
   h.PromptUserWriteOutput = [](std::string& FileName, TExportType Default) {
-    if (!ZovaForm) return EXnone;
-    TFileDialogRequest r;
-    r.Title = "Export Results";
-    r.Filter = "Excel Workbook|*.xlsx|CSV File|*.csv|OpenDocument Spreadsheet|*.ods";
-    r.FilterIndex = Default == EXcsvDisp ? 2 : 1;
-    r.FileName = FileName + (Default == EXcsvDisp ? ".csv" : ".xlsx");
-    r.Save = true;
-    const std::string chosen = ZovaForm->ChooseFile(r);
-    if (chosen.empty()) return EXnone;
-    FileName = chosen;
-    const std::string ext = LowerCase(ExtractFileExt(chosen));
-    if (ext == ".csv") return EXcsvSave;
-    if (ext == ".ods") return EXodsSave;
-    return EXexcelSave;
+    WriteOutputDlg().Disallow(EXtext);
+    const TExportType chosen = PromptUserWriteOutput(FileName, true, Default);
+    WriteOutputDlg().Allow(EXtext);
+    return chosen;
   };
   h.OpenFileAndFocus = [](const std::string& File, int32_t Line, int32_t Column) {
     if (ZovaForm) ZovaForm->OpenFileAndFocus(File, Line, Column);

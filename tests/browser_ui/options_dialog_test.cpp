@@ -48,6 +48,8 @@ TEST(OptionsDialog, RefusesAnInvalidFormThenAnswers) {
   dlg.OnPageLoaded = [&](bool) { ++loads; };
   // An empty missing-data symbol is not a valid form.
   dlg.LoadOptionsFile(InputDataOptionsTemplate, "$(\"#dna_missing_data\").val(\"\");", "Input Data", 420, 360, 3058);
+  // The dialog never waits for its page: the call is back before the page has loaded.
+  EXPECT_EQ(loads, 0);
   ASSERT_TRUE(test::WaitUntil([&] { return loads > 0; }));
   EXPECT_EQ(dlg.windowTitle(), "Input Data");
   EXPECT_TRUE(fs::path(dlg.Url()).filename().string().starts_with("input_data_options-"));

@@ -42,6 +42,16 @@ void TBrowserResultDisplay::ShowResultPage(TResultPage Page) {
   gLastResultWindow = w;
 }
 
+void TBrowserResultDisplay::ShowCaptionPage(const std::string& Html, int32_t Width, int32_t Height) {
+  TResultPage page;
+  page.Kind = TResultPageKind::rpCaption;
+  page.Title = "Caption";
+  page.Html = Html;
+  page.Width = Width;
+  page.Height = Height;
+  ShowResultPage(std::move(page));
+}
+
 void TBrowserResultDisplay::ShowTextPage(const std::vector<std::string>& Lines, const std::string& Caption) {
   if (FTextPage) FTextPage(Lines, Caption);
 }

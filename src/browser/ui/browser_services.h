@@ -27,6 +27,7 @@ class TBrowserResultDisplay : public IResultDisplay {
       std::function<void(const std::vector<std::string>&, const std::string&)> TextPageHandler)
       : FTextPage(std::move(TextPageHandler)) {}
   void ShowResultPage(TResultPage Page) override;
+  void ShowCaptionPage(const std::string& Html, int32_t Width, int32_t Height) override;
   void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Caption) override;
   // The window of the last page shown (tests look at it).
   TZovaBrowserFrm* LastWindow() const;

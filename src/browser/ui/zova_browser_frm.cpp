@@ -301,6 +301,29 @@ void TZovaBrowserFrm::RunInFileViewerMode() {
   ApplyModeLayout(BrowserModeLayout(bmFileViewer));
 }
 
+void TZovaBrowserFrm::RunInModeOf(TBrowserMode Mode) {
+  switch (Mode) {
+    case bmBrowser:
+      RunInWebBrowserMode();
+      break;
+    case bmCaption:
+    case bmCitation:
+      RunInCaptionMode();
+      break;
+    case bmResults:
+      RunInExcelExportMode();
+      break;
+    case bmHelpBrowser:
+      RunInHelpMode();
+      break;
+    case bmFileViewer:
+      RunInFileViewerMode();
+      break;
+    case bmDefaultBrowser:
+      break;
+  }
+}
+
 // ---- Tabs ----
 
 TBrowserTab* TZovaBrowserFrm::ActiveTab() const { return ZovaBrowserPanel1->ActiveTab(); }
@@ -487,24 +510,11 @@ TZovaBrowserFrm* CreateNewChromiumBrowserWindow(TBrowserMode Mode, QWidget* Owne
     if (!Owner && BrowserHooks().MainWindow) Owner = BrowserHooks().MainWindow();
     w = new TZovaBrowserFrm(Owner);
   }
-  switch (Mode) {
-    case bmBrowser:
-      w->RunInWebBrowserMode();
-      break;
-    case bmCaption:
-    case bmCitation:
-      w->RunInCaptionMode();
-      break;
-    case bmResults:
-      w->RunInExcelExportMode();
-      break;
-    case bmDefaultBrowser:
-      w->RunInDefaultWebBrowserMode();
-      break;
-    case bmHelpBrowser:
-    case bmFileViewer:
-      break;
-  }
+  // Help and the file viewer are set up by their own routines.
+  if (Mode == bmDefaultBrowser)
+    w->RunInDefaultWebBrowserMode();
+  else if (Mode != bmHelpBrowser && Mode != bmFileViewer)
+    w->RunInModeOf(Mode);
   w->SetMode(Mode);
   if (!DoNotShow) {
     AddWindowToTray(w);

@@ -80,6 +80,9 @@ class TZovaBrowserFrm : public QMainWindow, public IBrowserTabHost, public ITray
   void RunInHelpMode();
   void RunInFileViewerMode();
   void SetMode(TBrowserMode Mode) { FMode = Mode; }
+  // The set-up of Mode (a citation is set up as a caption, help and file
+  // viewer as themselves; the default browser keeps what it has).
+  void RunInModeOf(TBrowserMode Mode);
   void SetShowCaptionTools(bool Value);
   void SetShowDataExportTools(bool Value);
   void SetShowNavigation(bool Value);

@@ -382,26 +382,7 @@ void TZovaBrowserFrm::actNewWindowExecute() {
 void TZovaBrowserFrm::OpenLinkInNewWindow(const std::string& Url) {
   try {
     TZovaBrowserFrm* w = CreateNewChromiumBrowserWindow(bmDefaultBrowser, nullptr, false);
-    switch (FMode) {
-      case bmBrowser:
-        w->RunInWebBrowserMode();
-        break;
-      case bmCaption:
-      case bmCitation:
-        w->RunInCaptionMode();
-        break;
-      case bmResults:
-        w->RunInExcelExportMode();
-        break;
-      case bmHelpBrowser:
-        w->RunInHelpMode();
-        break;
-      case bmFileViewer:
-        w->RunInFileViewerMode();
-        break;
-      case bmDefaultBrowser:
-        break;
-    }
+    w->RunInModeOf(FMode);
     w->GoToUrl(Trim(Url), "");
     w->show();
   } catch (const std::exception& e) {
