@@ -204,68 +204,6 @@ void TGammaRateVariationModel::IterateGammaParameter(ILikelihoodTree& Tree) {
   });
 }
 
-void TGammaRateVariationModel::IterateGammaInvarJointly(ILikelihoodTree& Tree) {
-  if (FNoOfRates == 1 || FFixedGamma || !FUseInvar || FNoOfConstSites == 0 || !(FInvar > 1e-9L)) return;
-  const long double L0 = Tree.LogLikelihood();
-  const long double g0 = FGamma, p0 = FInvar;
-  const long double hg = g0 / 1000.0L, hp = p0 / 1000.0L;
-  auto At = [&](long double g, long double p) {
-    return ProbeLikelihood(Tree, [&] {
-      RatesFor(g);
-      FInvar = p;
-    });
-  };
-  const long double Lgp = At(g0 + hg, p0), Lgm = At(g0 - hg, p0);
-  const long double Lpp = At(g0, p0 + hp), Lpm = At(g0, p0 - hp);
-  const long double Lgpp = At(g0 + hg, p0 + hp);
-  const long double dg = (Lgp - Lgm) / (2.0L * hg), dp = (Lpp - Lpm) / (2.0L * hp);
-  const long double Hgg = (Lgp - 2.0L * L0 + Lgm) / (hg * hg);
-  const long double Hpp = (Lpp - 2.0L * L0 + Lpm) / (hp * hp);
-  const long double Hgp = (Lgpp - Lgp - Lpp + L0) / (hg * hp);
-  const long double Det = Hgg * Hpp - Hgp * Hgp;
-  auto Restore = [&] {
-    FGamma = g0;
-    RatesFor(g0);
-    FInvar = p0;
-    Tree.ResetProb();
-    Tree.SetLogLikelihood(Tree.ResetL1());
-  };
-  // Only towards a maximum (negative definite curvature).
-  if (!(Hgg < 0.0L && Det > 0.0L)) {
-    Restore();
-    return;
-  }
-  const long double Sg = -(Hpp * dg - Hgp * dp) / Det, Sp = -(Hgg * dp - Hgp * dg) / Det;
-  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
-  long double t = 1.0L;
-  for (int32_t Try = 0; Try < 5; ++Try, t *= 0.5L) {
-    FGamma = LimitShape(g0 + t * Sg);
-    RatesFor(FGamma);
-    FInvar = std::clamp(p0 + t * Sp, 0.0L, MaxInvar);
-    Tree.ResetProb();
-    const long double L = Tree.ResetL1();
-    if (L > L0) {
-      Tree.SetLogLikelihood(L);
-      return;
-    }
-  }
-  Restore();
-}
-
-void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  int32_t It = 0;
-  long double L0;
-  do {
-    if (CheckCancel) CheckCancel(static_cast<int32_t>(It * 100 / std::max(FMaxIter, 1)), "Optimizing rate parameters");
-    L0 = Tree.LogLikelihood();
-    IterateGammaParameter(Tree);
-    IterateInvarParameter(Tree);
-    IterateGammaInvarJointly(Tree);
-    ++It;
-  } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
-  FParamsInitialized = true;
-}
-
 // ---- Binary block ----
 
 void TGammaRateVariationModel::WriteToFile(std::ostream& F) const {

@@ -9,18 +9,21 @@
 // this type.
 //
 // The class estimates a starting shape from the sequences by the method of
-// moments, improves shape and invariant proportion on a likelihood tree with
-// guarded Newton steps, fills the rate-variation part of a TModelInfo, stores
+// moments, fits shape and invariant proportion (with the model's own
+// parameters) on a likelihood tree by line maximisation (gamma_model_fit.cpp), fills the rate-variation part of a TModelInfo, stores
 // itself as a binary block, and estimates maximum-likelihood distances of
 // sequence pairs from their site-pair tables (gamma_model_distances.cpp).
 //
-// Shapes from estimates and steps stay within [0.04, 200]; SetGamma stores any
+// Shapes from estimates and Newton steps stay within [0.04, 200], the fit on
+// a tree within [0.02, 200]; SetGamma stores any
 // value (and then unfixes the shape when it is outside). With one category
 // the gamma part is absent. Threads: as TSubstitutionModel.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "likelihood/substitution_model.h"
 
@@ -30,6 +33,14 @@ class TModelInfo;
 
 inline constexpr long double MinGammaShape = 0.04L;
 inline constexpr long double MaxGammaShape = 200.0L;
+// The fit may take the shape below the estimates' floor: on data with few
+// variable sites the optimum lies there (woodmouse +G4 peaks at the bound of
+// IQ-TREE's range, 0.02).
+inline constexpr long double MinTreeFitShape = 0.02L;
+// The range of a fitted rate ratio or exchangeability (relative to its
+// reference): wide enough for rates the data leave near 0.
+inline constexpr long double MinFittedRatio = 1e-6L;
+inline constexpr long double MaxFittedRatio = 1e4L;
 
 // The binary block written by WriteToFile.
 inline constexpr int32_t GammaModelBlockVersion = 2;
@@ -88,15 +99,19 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // One guarded Newton step on the shape (nothing with one category or a
   // fixed shape); a step that lowers the likelihood is undone.
   void IterateGammaParameter(ILikelihoodTree& Tree);
-  // One Newton step on shape and invariant proportion together (both free
-  // only), from their joint curvature, halved up to four times until it
-  // gains; nothing changes when no such step gains. The two trade against
-  // each other along a ridge on many data sets, where steps on one at a time
-  // creep.
-  void IterateGammaInvarJointly(ILikelihoodTree& Tree);
-  // Rounds of gamma, invariant and joint steps until a round gains less
-  // than DeltaL or MaxIter rounds are done; CheckCancel only reports.
+  // The model's own parameters (rate ratios, exchangeabilities), then shape
+  // and invariant proportion, each maximised along its line on the tree
+  // (log scale for ratios and shape), in rounds until a round gains less
+  // than DeltaL or MaxIter rounds are done. With both shape and invariant
+  // proportion free the proportion is maximised over the profile (the shape
+  // refitted at every trial proportion): the two trade against each other
+  // along a ridge where separate steps creep, and the profile has two
+  // maxima on many data sets (a tiny shape with no invariant sites, and a
+  // moderate shape with many). After ScanInvarOnNextFit the next call looks
+  // at the whole range of the proportion before refining. CheckCancel only
+  // reports progress.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  void ScanInvarOnNextFit() { FScanInvar = true; }
 
   // ---- Continuous-gamma probabilities and distances ----
   // P for distance b averaged over a continuous gamma of shape FGamma.
@@ -149,14 +164,36 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   void ReadGammaBlock(std::istream& F, bool IsExtended, TGammaBlock& B) const;
   void ApplyGammaBlock(TGammaBlock&& B);
 
+  // A parameter of the model's own that the fit maximises on a log scale
+  // within [Lo, Hi]: Get reads it, Set stores a value and rebuilds what
+  // depends on it (the tree's matrices are recomputed by the fit).
+  struct TFitParam {
+    long double Lo = 0.0L, Hi = 0.0L;
+    std::function<long double()> Get;
+    std::function<void(long double)> Set;
+  };
+  // The model's own free parameters, in the order they are fitted; none here.
+  virtual void AddFitParams(std::vector<TFitParam>& /*Params*/) {}
+  // The progress text of the fit.
+  virtual std::string FitStatus(bool HasOwnParams) const {
+    return HasOwnParams ? "Optimizing parameters" : "Optimizing rate parameters";
+  }
+
   int32_t FNoOfThreads = 1;
   bool FFixedGamma = false;
   long double FInitialGamma = 0.0L;
   long double FGamma = 0.0L;
   long double FGammaNoInvar = 0.0L;
+  bool FScanInvar = false;
 
  private:
   void RatesFor(long double Shape);
+  // Line maxima on the tree (gamma_model_fit.cpp); each leaves the tree's
+  // stored likelihood at the kept value.
+  void FitOwnParam(ILikelihoodTree& Tree, const TFitParam& P);
+  void FitShape(ILikelihoodTree& Tree);
+  void FitInvar(ILikelihoodTree& Tree);
+  void FitShapeAndInvar(ILikelihoodTree& Tree);
 };
 
 }  // namespace zova

@@ -7,8 +7,8 @@
 #include "common/extended_io.h"
 #include "common/string_list.h"
 #include "likelihood/eigen_probabilities.h"
+#include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
-#include "likelihood/model_steps.h"
 #include "likelihood/nucleotide_pairs.h"
 #include "likelihood/tn93_model.h"
 #include "common/session_io.h"
@@ -138,52 +138,26 @@ void TGTRModel::SetParamsFromSeqs(const TStringList& Seqs) {
   FParamsInitialized = true;
 }
 
+void TGTRModel::AddFitParams(std::vector<TFitParam>& Params) {
+  // Every rate but the reference moves; the rates are relative, so the
+  // reference fixes their scale.
+  for (size_t l = 0; l < 6; ++l) {
+    if (static_cast<int32_t>(l) + 1 == RefParam) continue;
+    if (!(RateParam[l] > 0.0L)) RateParam[l] = MinFittedRatio;
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this, l] { return RateParam[l]; }, [this, l](long double v) {
+                        RateParam[l] = v;
+                        Rebuild(RateParam);
+                      }});
+  }
+}
+
 void TGTRModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  static const std::string Status = "Optimizing parameters";
-  TRateParams h;
-  for (size_t l = 0; l < 6; ++l) h[l] = RateParam[l] >= 1e-9L ? RateParam[l] / 1000.0L : 1e-12L;
-  auto Recompute = [&] {
-    Rebuild(RateParam);
-    Tree.ResetProb();
-    Tree.SetLogLikelihood(Tree.ResetL1());
-  };
-  int32_t It = 0;
-  long double L0;
-  do {
-    L0 = Tree.LogLikelihood();
-    const TRateParams Saved = RateParam;
-    for (size_t l = 0; l < 6; ++l) {
-      if (static_cast<int32_t>(l) + 1 == RefParam) continue;
-      const long double L1 = Tree.LogLikelihood();
-      const long double R0 = RateParam[l];
-      const TNewtonDerivatives D = ProbeNewton(Tree, L1, R0, h[l], [&](long double v) {
-        RateParam[l] = v;
-        Rebuild(RateParam);
-      });
-      long double s = D.Step();
-      if (s > R0 / 2.0L) s = R0 / 2.0L;
-      if (s < -R0) s = -R0;
-      RateParam[l] = std::max(R0 - s, 0.0L);
-      Rebuild(RateParam);
-      bool Kept = true;
-      KeepUnlessWorse(Tree, L1, [&] {
-        RateParam[l] = R0;
-        Rebuild(RateParam);
-        Kept = false;
-      });
-      if (!Kept) break;
-      if (std::fabs(s) > 0.0L && h[l] > std::fabs(s) / 2.0L) h[l] = std::fabs(s) / 2.0L;
-    }
-    if (Tree.LogLikelihood() < L0) {
-      RateParam = Saved;
-      Recompute();
-      break;
-    }
-    ++It;
-    if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
-  } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
-  if (CheckCancel) CheckCancel(100, Status);
   TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+  // The largest rate becomes the reference again; the likelihood is the same.
+  Normalise();
+  Rebuild(RateParam);
+  Tree.ResetProb();
+  Tree.SetLogLikelihood(Tree.ResetL1());
 }
 
 void TGTRModel::GetInfo(TModelInfo* MI) const {

@@ -69,11 +69,12 @@ class TGTRModel : public TGammaRateVariationModel {
   // negative entries become 0.
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
 
-  // Sweeps of guarded Newton steps over the five free parameters (a step
-  // that lowers the likelihood is undone and ends the sweep; a sweep that
-  // lowers it is undone and ends the steps), then the base's shape and
-  // invariant steps. CheckCancel only reports.
+  // The five rates other than the reference are fitted with the shape and
+  // invariant proportion, each along its own line in every round (no rate
+  // waits on another's gain); the largest rate is the reference afterwards.
+  // CheckCancel only reports.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  void AddFitParams(std::vector<TFitParam>& Params) override;
 
   void WriteToFile(std::ostream& F) const override;
   // False, with the model unchanged, for a damaged block (or a reference

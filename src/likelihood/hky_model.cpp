@@ -169,23 +169,9 @@ void THKYModel::RefineKappa(const std::vector<PMatrixOfExtended>& M) {
   }
 }
 
-void THKYModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  static const std::string Status = "Optimizing parameters";
-  long double h = Kappa / 1000.0L;
-  if (Kappa > 1e-12L) {
-    int32_t It = 0;
-    long double L0;
-    do {
-      ++It;
-      L0 = Tree.LogLikelihood();
-      // Trial ratios go through the tree's matrices only; the stored
-      // likelihood is untouched until a step is decided.
-      GuardedRatioStep(Tree, Kappa, h);
-      if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
-    } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
-    if (CheckCancel) CheckCancel(100, Status);
-  }
-  TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+void THKYModel::AddFitParams(std::vector<TFitParam>& Params) {
+  if (Kappa > 1e-12L)
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this] { return Kappa; }, [this](long double v) { Kappa = v; }});
 }
 
 void THKYModel::GetInfo(TModelInfo* MI) const {

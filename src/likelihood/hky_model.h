@@ -66,9 +66,9 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // transitions, transversions and identical pairs.
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;
 
-  // Guarded Newton steps on kappa (trial values through the tree's ResetProb),
-  // then the base's shape and invariant steps.
-  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  // Kappa is fitted with the shape and invariant proportion (a kappa of 0
+  // stays 0).
+  void AddFitParams(std::vector<TFitParam>& Params) override;
 
   void WriteToFile(std::ostream& F) const override;
   bool ReadFromFile(std::istream& F, bool IsExtended) override;

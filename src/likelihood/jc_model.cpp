@@ -16,21 +16,6 @@ void TJCModel::SetParamsFromSeqs(const TStringList& Seqs) {
   FParamsInitialized = true;
 }
 
-void TJCModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  static const std::string Status = "Optimizing JC parameters";
-  int32_t It = 0;
-  long double L0;
-  do {
-    ++It;
-    L0 = Tree.LogLikelihood();
-    IterateGammaParameter(Tree);
-    IterateInvarParameter(Tree);
-    if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
-  } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
-  FParamsInitialized = true;
-  if (CheckCancel) CheckCancel(100, Status);
-}
-
 long double TJCModel::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
   const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
   long double pSame = 0.0L, pDiff = 0.0L, nSame = 0.0L, nDiff = 0.0L;

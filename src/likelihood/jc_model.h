@@ -18,10 +18,10 @@ class TJCModel : public THKYModel {
   // The base's gamma start and invariant proportion; frequencies 0.25 and
   // kappa 1 whatever the data.
   void SetParamsFromSeqs(const TStringList& Seqs) override;
-  // Rounds of gamma and invariant steps until a round gains less than DeltaL
-  // or MaxIter rounds are done, reported after each round (and a final 100)
-  // as "Optimizing JC parameters"; CheckCancel only reports.
-  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  // Kappa stays 1: the fit moves only shape and invariant proportion, and
+  // reports as "Optimizing JC parameters".
+  void AddFitParams(std::vector<TFitParam>& /*Params*/) override {}
+  std::string FitStatus(bool /*HasOwnParams*/) const override { return "Optimizing JC parameters"; }
   // Composite log likelihood of a 4 x 4 pair table from two classes:
   // identical and different pairs.
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;

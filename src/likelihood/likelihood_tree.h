@@ -82,6 +82,14 @@ TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThread
 // gains); j itself, ending the iterations, when the gains do not shrink.
 int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gain);
 
+// The gain below which a fit's iterations end: |lnL| / 10^Digits within
+// [1e-4, 1].
+long double FitTolerance(long double lnL, int32_t Digits);
+
+// Branch-length passes end when one gains less than the tolerance; this many
+// at most, a guard against a gain that never settles.
+inline constexpr int32_t MaxBLenPasses = 100;
+
 class TMLTree : public TCancellable, public ILikelihoodTree {
  public:
   // ---- Construction (likelihood_tree.cpp) ----

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
 
 #include "likelihood/cond_likelihood_kernels.h"
@@ -260,6 +261,10 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
   const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
   std::vector<long double> KeptB(N), KeptV(N);
   const long double delta = 0.001L;
+  // Passes go on until one gains less than the tolerance: the full fit sets
+  // deltaL; a call on its own (branch lengths alone) takes it from the
+  // likelihood in the same way, so that the gain is measured there too.
+  const long double Tolerance = deltaL > 0.0L ? deltaL : FitTolerance(FLogLikelihood, deltaLDigits);
   int32_t Pass = 0;
   bool Result = true;
   long double Gain = 0.0L;
@@ -268,7 +273,8 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
       Result = false;
       break;
     }
-    SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * Pass / MaxIter)), "Optimizing branch lengths");
+    SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * std::min(Pass, MaxBLenPasses) / MaxBLenPasses)),
+                    "Optimizing branch lengths");
     for (size_t i = 0; i < N; ++i) {
       KeptB[i] = Node[i]->blen;
       KeptV[i] = Node[i]->vb;
@@ -298,7 +304,7 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
       Result = false;
       break;
     }
-  } while (!(Gain < deltaL || Pass == MaxIter));
+  } while (!(Gain < Tolerance || Pass >= MaxBLenPasses));
   SubTaskProgress(100, "Optimizing branch lengths");
   return Result;
 }
@@ -397,6 +403,10 @@ void TMLTree::OptimizeParameters() {
   FModel->OptimizeParameters(*this, InWorkerThread ? TCheckCancelFunc() : SubTaskCheckCancel);
 }
 
+long double FitTolerance(long double lnL, int32_t Digits) {
+  return std::clamp(-lnL / std::pow(10.0L, Digits), 1e-4L, 1.0L);
+}
+
 int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gain) {
   const long double Drop = Gain1 - Gain;
   if (!(Drop > 0.0L)) return j;
@@ -412,10 +422,9 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
   if (CheckCancel && CheckCancel(2, Status)) return false;
   bool Result = true;
   CheckAbort();
-  deltaL = -FLogLikelihood / std::pow(10.0L, deltaLDigits);
-  if (deltaL > 1.0L) deltaL = 1.0L;
-  if (deltaL < 1e-4L) deltaL = 1e-4L;
+  deltaL = FitTolerance(FLogLikelihood, deltaLDigits);
   InitRateParams();
+  FModel->ScanInvarOnNextFit();
 
   int32_t j = 0, Limit = 2 * MaxIter, p = 2;
   long double Gain1 = 0.0L;

@@ -41,27 +41,6 @@ inline long double LimitedRatioStep(long double K, long double s) {
   return K - s;
 }
 
-// One guarded Newton step of the rate ratio K (a model field that the tree's
-// matrices read) on the tree: the step is at most a halving or a doubling,
-// and one that lowers the stored likelihood is undone; after a kept step the
-// probe size h shrinks to half the step when it is larger. A step is taken
-// however many standard errors it spans: on long alignments the curvature is
-// so sharp that a start a few hundredths away is many errors off, and
-// refusing such steps left the ratio where it started.
-inline void GuardedRatioStep(ILikelihoodTree& Tree, long double& K, long double& h) {
-  const long double L0 = Tree.LogLikelihood();
-  const long double K0 = K;
-  const TNewtonDerivatives D = ProbeNewton(Tree, L0, K0, h, [&](long double v) { K = v; });
-  const long double s = D.Step();
-  if (s != 0.0L) K = LimitedRatioStep(K, s);
-  bool Kept = true;
-  KeepUnlessWorse(Tree, L0, [&] {
-    K = K0;
-    Kept = false;
-  });
-  if (Kept && std::fabs(s) > 0.0L && h > std::fabs(s) / 2.0L) h = std::fabs(s) / 2.0L;
-}
-
 // One Newton step of the rate ratio K on a likelihood Sum() that reads it
 // (summed composite likelihoods of pair tables), from the value whose
 // likelihood is L: probes K +- K / 1000, a step that lowers the sum is

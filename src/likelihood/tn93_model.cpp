@@ -151,21 +151,11 @@ void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
   FParamsInitialized = true;
 }
 
-void TTN93Model::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  static const std::string Status = "Optimizing parameters";
-  long double hR = KappaR / 1000.0L;
-  long double hY = KappaY / 1000.0L;
-  int32_t It = 0;
-  long double LStart;
-  do {
-    ++It;
-    LStart = Tree.LogLikelihood();
-    if (FreqA * FreqG > 0.0L && KappaR > 1e-12L) GuardedRatioStep(Tree, KappaR, hR);
-    if (FreqT * FreqC > 0.0L && KappaY > 1e-12L) GuardedRatioStep(Tree, KappaY, hY);
-    if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
-  } while (!(std::fabs(Tree.LogLikelihood() - LStart) < FDeltaL || It >= FMaxIter));
-  if (CheckCancel) CheckCancel(100, Status);
-  TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+void TTN93Model::AddFitParams(std::vector<TFitParam>& Params) {
+  if (FreqA * FreqG > 0.0L && KappaR > 1e-12L)
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this] { return KappaR; }, [this](long double v) { KappaR = v; }});
+  if (FreqT * FreqC > 0.0L && KappaY > 1e-12L)
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this] { return KappaY; }, [this](long double v) { KappaY = v; }});
 }
 
 void TTN93Model::GetInfo(TModelInfo* MI) const {

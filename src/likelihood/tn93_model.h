@@ -106,10 +106,9 @@ class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // transitions, pyrimidine transitions, transversions and identical pairs.
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;
 
-  // Guarded Newton steps on kappa_R, then kappa_Y (trial values through the
-  // tree's matrices; a step that lowers the likelihood is undone), then the
-  // base's shape and invariant steps. CheckCancel only reports.
-  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  // kappa_R, then kappa_Y, are fitted with the shape and invariant
+  // proportion (a ratio of 0, or one whose bases are absent, stays).
+  void AddFitParams(std::vector<TFitParam>& Params) override;
 
   void WriteToFile(std::ostream& F) const override;
   // False, with the model unchanged, for a damaged block.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/string_list.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "trees/tree_data.h"
