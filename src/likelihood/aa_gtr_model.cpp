@@ -49,39 +49,51 @@ void TProteinGTRModel::GetMatrix(PMatrixOfExtended& Q) const {
   RateMatrixFrom(S, Q);
 }
 
+void TProteinGTRModel::SweepExchangeabilities(ILikelihoodTree& Tree) {
+  if (FDelta.size() != FExchange.size()) {
+    FDelta.resize(FExchange.size());
+    for (size_t k = 0; k < FDelta.size(); ++k) FDelta[k] = FExchange[k] / 1000.0L;
+  }
+  for (size_t k = 0; k < FExchange.size(); ++k) {
+    CheckAbort();
+    const long double Lc = Tree.LogLikelihood();
+    const long double x = FExchange[k];
+    const TNewtonDerivatives D = ProbeNewton(Tree, Lc, x, FDelta[k], [&](long double v) {
+      FExchange[k] = v;
+      ComputeEigenVector();
+    });
+    long double s = D.Step();
+    if (s > x) s = x;
+    FExchange[k] = std::max(x - s, 1e-12L);
+    ComputeEigenVector();
+    bool Kept = true;
+    KeepUnlessWorse(Tree, Lc, [&] {
+      FExchange[k] = x;
+      ComputeEigenVector();
+      Kept = false;
+    });
+    if (Kept && std::fabs(s) > 0.0L && FDelta[k] > std::fabs(s) / 2.0L) FDelta[k] = std::fabs(s) / 2.0L;
+  }
+}
+
 void TProteinGTRModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
   static const std::string Status = "Optimizing parameters";
-  TExchangeabilities Delta;
-  for (size_t k = 0; k < Delta.size(); ++k) Delta[k] = FExchange[k] / 1000.0L;
+  FDelta.clear();
   int32_t It = 0;
   long double L0;
   do {
     ++It;
     L0 = Tree.LogLikelihood();
-    for (size_t k = 0; k < FExchange.size(); ++k) {
-      CheckAbort();
-      const long double Lc = Tree.LogLikelihood();
-      const long double x = FExchange[k];
-      const TNewtonDerivatives D = ProbeNewton(Tree, Lc, x, Delta[k], [&](long double v) {
-        FExchange[k] = v;
-        ComputeEigenVector();
-      });
-      long double s = D.Step();
-      if (s > x) s = x;
-      FExchange[k] = std::max(x - s, 1e-12L);
-      ComputeEigenVector();
-      bool Kept = true;
-      KeepUnlessWorse(Tree, Lc, [&] {
-        FExchange[k] = x;
-        ComputeEigenVector();
-        Kept = false;
-      });
-      if (Kept && std::fabs(s) > 0.0L && Delta[k] > std::fabs(s) / 2.0L) Delta[k] = std::fabs(s) / 2.0L;
-    }
+    SweepExchangeabilities(Tree);
     if (CheckCancel) CheckCancel(static_cast<int32_t>(std::lround(100.0L * It / std::max(FMaxIter, 1))), Status);
   } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
   if (CheckCancel) CheckCancel(100, Status);
   TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+}
+
+void TProteinGTRModel::FitParametersRound(ILikelihoodTree& Tree) {
+  SweepExchangeabilities(Tree);
+  TGammaRateVariationModel::FitParametersRound(Tree);
 }
 
 void TProteinGTRModel::WriteToFile(std::ostream& F) const {

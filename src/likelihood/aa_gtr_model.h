@@ -51,12 +51,18 @@ class TProteinGTRModel : public TProteinMatrixModel {
   // until a sweep gains less than DeltaL or MaxIter sweeps are done, then the
   // base's shape and invariant steps. CheckCancel only reports.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  // One sweep over the exchangeabilities, then the base's round.
+  void FitParametersRound(ILikelihoodTree& Tree) override;
 
   void WriteToFile(std::ostream& F) const override;
   bool ReadFromFile(std::istream& F, bool IsExtended) override;
 
  private:
+  // One guarded Newton step on every exchangeability in turn; the probe
+  // sizes carry over between sweeps of one fit.
+  void SweepExchangeabilities(ILikelihoodTree& Tree);
   TExchangeabilities FExchange{};
+  std::vector<long double> FDelta;
 };
 
 }  // namespace zova

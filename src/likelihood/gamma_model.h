@@ -111,6 +111,10 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // at the whole range of the proportion before refining. CheckCancel only
   // reports progress.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  // One round of the above: each parameter once along its line. A fit that
+  // alternates with branch lengths takes one round per turn: the branch
+  // lengths move the parameters' optimum anyway.
+  virtual void FitParametersRound(ILikelihoodTree& Tree);
   void ScanInvarOnNextFit() { FScanInvar = true; }
 
   // ---- Continuous-gamma probabilities and distances ----

@@ -137,29 +137,35 @@ void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
   Tree.SetLogLikelihood(Rescore(Tree));
 }
 
-void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+void TGammaRateVariationModel::FitParametersRound(ILikelihoodTree& Tree) {
   std::vector<TFitParam> Own;
   AddFitParams(Own);
   const bool FitGamma = FNoOfRates > 1 && !FFixedGamma;
   const bool FitInvariant = FUseInvar && FNoOfConstSites > 0 && FNoOfSites > 0;
   if (!FitInvariant && FUseInvar) FInvar = 0.0L;
+  for (const TFitParam& P : Own) FitOwnParam(Tree, P);
+  if (FitGamma && FitInvariant)
+    FitShapeAndInvar(Tree);
+  else if (FitGamma)
+    FitShape(Tree);
+  else if (FitInvariant)
+    FitInvar(Tree);
+  FScanInvar = false;
+  FParamsInitialized = true;
+}
+
+void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  std::vector<TFitParam> Own;
+  AddFitParams(Own);
   const std::string Status = FitStatus(!Own.empty());
   int32_t It = 0;
   long double L0;
   do {
     if (CheckCancel) CheckCancel(static_cast<int32_t>(It * 100 / std::max(FMaxIter, 1)), Status);
     L0 = Tree.LogLikelihood();
-    for (const TFitParam& P : Own) FitOwnParam(Tree, P);
-    if (FitGamma && FitInvariant)
-      FitShapeAndInvar(Tree);
-    else if (FitGamma)
-      FitShape(Tree);
-    else if (FitInvariant)
-      FitInvar(Tree);
+    FitParametersRound(Tree);
     ++It;
   } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
-  FScanInvar = false;
-  FParamsInitialized = true;
   if (CheckCancel) CheckCancel(100, Status);
 }
 

@@ -151,8 +151,8 @@ void TGTRModel::AddFitParams(std::vector<TFitParam>& Params) {
   }
 }
 
-void TGTRModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  TGammaRateVariationModel::OptimizeParameters(Tree, CheckCancel);
+void TGTRModel::FitParametersRound(ILikelihoodTree& Tree) {
+  TGammaRateVariationModel::FitParametersRound(Tree);
   // The largest rate becomes the reference again; the likelihood is the same.
   Normalise();
   Rebuild(RateParam);

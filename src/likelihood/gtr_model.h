@@ -72,8 +72,7 @@ class TGTRModel : public TGammaRateVariationModel {
   // The five rates other than the reference are fitted with the shape and
   // invariant proportion, each along its own line in every round (no rate
   // waits on another's gain); the largest rate is the reference afterwards.
-  // CheckCancel only reports.
-  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
+  void FitParametersRound(ILikelihoodTree& Tree) override;
   void AddFitParams(std::vector<TFitParam>& Params) override;
 
   void WriteToFile(std::ostream& F) const override;

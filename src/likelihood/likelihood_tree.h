@@ -89,6 +89,8 @@ long double FitTolerance(long double lnL, int32_t Digits);
 // Branch-length passes end when one gains less than the tolerance; this many
 // at most, a guard against a gain that never settles.
 inline constexpr int32_t MaxBLenPasses = 100;
+// Passes per turn of the full fit, which alternates them with parameter rounds.
+inline constexpr int32_t BLenPassesPerTurn = 2;
 
 class TMLTree : public TCancellable, public ILikelihoodTree {
  public:
@@ -285,6 +287,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void PassA(TMLTreeNode* v, long double delta);
   void PassB(TMLTreeNode* v, long double delta);
 
+  // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
+  int32_t FBLenPassLimit = 0;
   const TStringList* FSeqs = nullptr;
   TGammaRateVariationModel* FModel = nullptr;
   std::unique_ptr<TStringList> FOwnSeqs;                // a copy's sequences

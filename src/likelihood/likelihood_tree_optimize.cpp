@@ -304,7 +304,7 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
       Result = false;
       break;
     }
-  } while (!(Gain < Tolerance || Pass >= MaxBLenPasses));
+  } while (!(Gain < Tolerance || Pass >= (FBLenPassLimit > 0 ? FBLenPassLimit : MaxBLenPasses)));
   SubTaskProgress(100, "Optimizing branch lengths");
   return Result;
 }
@@ -425,6 +425,13 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
   deltaL = FitTolerance(FLogLikelihood, deltaLDigits);
   InitRateParams();
   FModel->ScanInvarOnNextFit();
+  // Branch lengths and parameters take short turns: each moves the other's
+  // optimum, so running either to convergence in early turns is wasted.
+  struct TPassLimitScope {
+    int32_t& Limit;
+    ~TPassLimitScope() { Limit = 0; }
+  } PassLimit{FBLenPassLimit};
+  FBLenPassLimit = BLenPassesPerTurn;
 
   int32_t j = 0, Limit = 2 * MaxIter, p = 2;
   long double Gain1 = 0.0L;
@@ -444,7 +451,10 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
       break;
     }
     SubTaskProgress(0, "Optimizing parameters");
-    OptimizeParameters();
+    {
+      TL0L1ThreadScope Pool(*this);
+      FModel->FitParametersRound(*this);
+    }
     if (StopAsked(j + 1.0)) {
       Result = false;
       break;

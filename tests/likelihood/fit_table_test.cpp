@@ -87,3 +87,42 @@ INSTANTIATE_TEST_SUITE_P(Peers, FitTable, testing::ValuesIn(PeerFits()),
                          });
 
 }  // namespace zova::test
+
+namespace zova::test {
+
+// Fits started far from the optimum (shape, invariant proportion and rate
+// ratios on either side) reach the same value as the default start: the
+// scan of the invariant proportion and the line searches do not depend on
+// where the parameters start.
+TEST(FitTableStarts, OtherStartsReachTheSameOptimum) {
+  struct TStart {
+    long double Shape, InvarShare, RateFactor;
+  };
+  const TStart Starts[] = {{5.0L, 0.0L, 4.0L}, {0.1L, 0.9L, 0.25L}};
+  for (const char* Model : {"GTR+I+G4", "K2P+I+G4", "TN+I"}) {
+    TFitted d = Build("woodmouse", Model, 1);
+    d.T->Optimize(nullptr, "", false);
+    for (const TStart& s : Starts) {
+      TFitted f = Build("woodmouse", Model, 1);
+      TGammaRateVariationModel& M = *f.Model;
+      if (M.NoOfRates() > 1) M.SetGamma(s.Shape);
+      if (M.UseInvar()) M.SetInvar(s.InvarShare * M.NoOfConstSites() / M.NoOfSites());
+      if (auto* g = dynamic_cast<TGTRModel*>(&M)) {
+        TGTRModel::TRateParams r = g->GetParams();
+        for (size_t k = 0; k < r.size(); ++k) r[k] *= k % 2 ? s.RateFactor : 1.0L / s.RateFactor;
+        g->SetParams(r);
+      } else if (auto* t = dynamic_cast<TTN93Model*>(&M)) {
+        t->SetParams(s.RateFactor * 10.0L, 1.0L / s.RateFactor);
+      } else if (auto* h = dynamic_cast<THKYModel*>(&M)) {
+        h->SetParams(s.RateFactor * 10.0L);
+      }
+      f.T->ResetProb();
+      f.T->SetLogLikelihood(f.T->ResetL1());
+      f.T->Optimize(nullptr, "", false);
+      EXPECT_NEAR(static_cast<double>(f.T->LogLikelihood()), static_cast<double>(d.T->LogLikelihood()), 0.01)
+          << Model << " from shape " << static_cast<double>(s.Shape);
+    }
+  }
+}
+
+}  // namespace zova::test

@@ -123,3 +123,20 @@ TEST(LikelihoodTreeFit, TreeSizeAndExtrapolation) {
 }
 
 }  // namespace zova::test
+
+namespace zova::test {
+
+// Branch lengths alone (as the analyzer's OptimizeBLens calls them) run
+// until a pass gains less than the tolerance: a second call finds nothing
+// left to gain. With gamma on Laurasiatherian the passes used to stop after
+// a fixed count, 0.15-2.25 units short.
+TEST(LikelihoodTreeFit, BranchLengthsAloneReachTheirOptimum) {
+  TFitted f = BuildHky("laurasiatherian", true, false, 2);
+  TMLTree& T = *f.T;
+  T.OptimizeAllBLens(nullptr, 0, "");
+  const long double First = T.LogLikelihood();
+  T.OptimizeAllBLens(nullptr, 0, "");
+  EXPECT_LT(static_cast<double>(T.LogLikelihood() - First), 0.01);
+}
+
+}  // namespace zova::test
