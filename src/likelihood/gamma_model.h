@@ -99,21 +99,22 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // One guarded Newton step on the shape (nothing with one category or a
   // fixed shape); a step that lowers the likelihood is undone.
   void IterateGammaParameter(ILikelihoodTree& Tree);
-  // The model's own parameters (rate ratios, exchangeabilities), then shape
-  // and invariant proportion, each maximised along its line on the tree
-  // (log scale for ratios and shape), in rounds until a round gains less
-  // than DeltaL or MaxIter rounds are done. With both shape and invariant
-  // proportion free the proportion is maximised over the profile (the shape
+  // Shape and invariant proportion, each maximised along its line on the
+  // tree (the shape on a log scale), in rounds until a round gains less than
+  // DeltaL or MaxIter rounds are done; reports "Optimizing rate parameters".
+  // With both free the proportion is maximised over the profile (the shape
   // refitted at every trial proportion): the two trade against each other
   // along a ridge where separate steps creep, and the profile has two
   // maxima on many data sets (a tiny shape with no invariant sites, and a
-  // moderate shape with many). After ScanInvarOnNextFit the next call looks
-  // at the whole range of the proportion before refining. CheckCancel only
-  // reports progress.
+  // moderate shape with many). After ScanInvarOnNextFit the next round
+  // first looks over a coarse grid of both. CheckCancel only reports.
+  // Models with parameters of their own override this with
+  // OptimizeAllParameters.
   void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override;
-  // One round of the above: each parameter once along its line. A fit that
-  // alternates with branch lengths takes one round per turn: the branch
-  // lengths move the parameters' optimum anyway.
+  // One round over all the model's parameters, its own (rate ratios,
+  // exchangeabilities, on a log scale) first, each once along its line. A
+  // fit that alternates with branch lengths takes one round per turn: the
+  // branch lengths move the parameters' optimum anyway.
   virtual void FitParametersRound(ILikelihoodTree& Tree);
   void ScanInvarOnNextFit() { FScanInvar = true; }
 
@@ -178,10 +179,10 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   };
   // The model's own free parameters, in the order they are fitted; none here.
   virtual void AddFitParams(std::vector<TFitParam>& /*Params*/) {}
-  // The progress text of the fit.
-  virtual std::string FitStatus(bool HasOwnParams) const {
-    return HasOwnParams ? "Optimizing parameters" : "Optimizing rate parameters";
-  }
+  // The progress text of OptimizeAllParameters.
+  virtual std::string FitStatus() const { return "Optimizing parameters"; }
+  // Rounds of FitParametersRound as OptimizeParameters runs them.
+  void OptimizeAllParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel);
 
   int32_t FNoOfThreads = 1;
   bool FFixedGamma = false;
@@ -198,6 +199,8 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   void FitShape(ILikelihoodTree& Tree);
   void FitInvar(ILikelihoodTree& Tree);
   void FitShapeAndInvar(ILikelihoodTree& Tree);
+  void FitRound(ILikelihoodTree& Tree, bool WithOwn);
+  void FitRounds(ILikelihoodTree& Tree, bool WithOwn, const TCheckCancelFunc& CheckCancel, const std::string& Status);
 };
 
 }  // namespace zova

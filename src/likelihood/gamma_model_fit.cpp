@@ -137,9 +137,9 @@ void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
   Tree.SetLogLikelihood(Rescore(Tree));
 }
 
-void TGammaRateVariationModel::FitParametersRound(ILikelihoodTree& Tree) {
+void TGammaRateVariationModel::FitRound(ILikelihoodTree& Tree, bool WithOwn) {
   std::vector<TFitParam> Own;
-  AddFitParams(Own);
+  if (WithOwn) AddFitParams(Own);
   const bool FitGamma = FNoOfRates > 1 && !FFixedGamma;
   const bool FitInvariant = FUseInvar && FNoOfConstSites > 0 && FNoOfSites > 0;
   if (!FitInvariant && FUseInvar) FInvar = 0.0L;
@@ -154,19 +154,28 @@ void TGammaRateVariationModel::FitParametersRound(ILikelihoodTree& Tree) {
   FParamsInitialized = true;
 }
 
-void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
-  std::vector<TFitParam> Own;
-  AddFitParams(Own);
-  const std::string Status = FitStatus(!Own.empty());
+void TGammaRateVariationModel::FitRounds(ILikelihoodTree& Tree, bool WithOwn, const TCheckCancelFunc& CheckCancel,
+                                         const std::string& Status) {
   int32_t It = 0;
   long double L0;
   do {
-    if (CheckCancel) CheckCancel(static_cast<int32_t>(It * 100 / std::max(FMaxIter, 1)), Status);
     L0 = Tree.LogLikelihood();
-    FitParametersRound(Tree);
+    FitRound(Tree, WithOwn);
     ++It;
+    if (CheckCancel) CheckCancel(static_cast<int32_t>(It * 100 / std::max(FMaxIter, 1)), Status);
   } while (!(std::fabs(Tree.LogLikelihood() - L0) < FDeltaL || It >= FMaxIter));
+  FParamsInitialized = true;
   if (CheckCancel) CheckCancel(100, Status);
+}
+
+void TGammaRateVariationModel::FitParametersRound(ILikelihoodTree& Tree) { FitRound(Tree, true); }
+
+void TGammaRateVariationModel::OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  FitRounds(Tree, false, CheckCancel, "Optimizing rate parameters");
+}
+
+void TGammaRateVariationModel::OptimizeAllParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) {
+  FitRounds(Tree, true, CheckCancel, FitStatus());
 }
 
 }  // namespace zova

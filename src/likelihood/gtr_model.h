@@ -74,6 +74,10 @@ class TGTRModel : public TGammaRateVariationModel {
   // waits on another's gain); the largest rate is the reference afterwards.
   void FitParametersRound(ILikelihoodTree& Tree) override;
   void AddFitParams(std::vector<TFitParam>& Params) override;
+  // The own parameters with shape and invariant proportion, in rounds.
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override {
+    OptimizeAllParameters(Tree, CheckCancel);
+  }
 
   void WriteToFile(std::ostream& F) const override;
   // False, with the model unchanged, for a damaged block (or a reference

@@ -69,6 +69,10 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // Kappa is fitted with the shape and invariant proportion (a kappa of 0
   // stays 0).
   void AddFitParams(std::vector<TFitParam>& Params) override;
+  // The own parameters with shape and invariant proportion, in rounds.
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override {
+    OptimizeAllParameters(Tree, CheckCancel);
+  }
 
   void WriteToFile(std::ostream& F) const override;
   bool ReadFromFile(std::istream& F, bool IsExtended) override;

@@ -21,7 +21,10 @@ class TJCModel : public THKYModel {
   // Kappa stays 1: the fit moves only shape and invariant proportion, and
   // reports as "Optimizing JC parameters".
   void AddFitParams(std::vector<TFitParam>& /*Params*/) override {}
-  std::string FitStatus(bool /*HasOwnParams*/) const override { return "Optimizing JC parameters"; }
+  std::string FitStatus() const override { return "Optimizing JC parameters"; }
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override {
+    OptimizeAllParameters(Tree, CheckCancel);
+  }
   // Composite log likelihood of a 4 x 4 pair table from two classes:
   // identical and different pairs.
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;

@@ -288,6 +288,10 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
     CheckAbort();
     PassB(Root->des2, delta);
     CheckAbort();
+    // The steps score each branch at its parent from tables that earlier
+    // steps of the pass left behind; the pass is judged (and its result
+    // stored) by the tree's own likelihood.
+    SetLogLikelihood(ResetL1());
     if (FLogLikelihood < Prev) {
       for (size_t i = 0; i < N; ++i) {
         Node[i]->blen = KeptB[i];

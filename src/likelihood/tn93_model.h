@@ -109,6 +109,10 @@ class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // kappa_R, then kappa_Y, are fitted with the shape and invariant
   // proportion (a ratio of 0, or one whose bases are absent, stays).
   void AddFitParams(std::vector<TFitParam>& Params) override;
+  // The own parameters with shape and invariant proportion, in rounds.
+  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override {
+    OptimizeAllParameters(Tree, CheckCancel);
+  }
 
   void WriteToFile(std::ostream& F) const override;
   // False, with the model unchanged, for a damaged block.

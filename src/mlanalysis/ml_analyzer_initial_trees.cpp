@@ -110,8 +110,11 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   auto DistanceTree = std::make_unique<TTreeData>(n, true, true, false);
   {
     PDistanceMatrix D = ComputeCorrectedPDistances(*ModelCopy, *Seqs);
-    // On a resample, ties between pairs are broken at random.
-    MakeDistanceStartTree(Option == 4 ? 0 : Option, *DistanceTree, D, Model->BootTable() != nullptr);
+    // On a resample, ties between pairs are broken at random, from this
+    // analysis's seed: the same seed repeats the tree (the thread's general
+    // generator made bootstrap supports differ from run to run).
+    TGeneralRandom Ties = ReplicateRandom(static_cast<uint64_t>(RandomSeed), 0);
+    MakeDistanceStartTree(Option == 4 ? 0 : Option, *DistanceTree, D, Model->BootTable() != nullptr, &Ties);
   }
   InitBLenMethod = 2;
   ReportStatus(SubTaskCheckCancel, 0, "Optimizing...");

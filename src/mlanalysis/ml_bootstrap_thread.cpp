@@ -153,6 +153,9 @@ bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData
   TMLTreeAnalyzer& A = *MLTreeAnalyzer;
   A.Model->SetBootTable(&BootTable);
   A.Model->SetParamsFromSeqs(*A.Seqs);  // starting values under the new weights
+  // The replicate's start tree draws (addition orders, ties) from a seed of
+  // its own, so that it depends only on the run's seed and its number.
+  A.RandomSeed = static_cast<int32_t>(ReplicateRandom(Replicates.Seed, Replicates.CurrentRep + 1)() >> 33);
   A.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
     return SubTaskCheckCancelFunc(Progress, Status);
   };
@@ -170,6 +173,7 @@ void TBootstrapMLThread::RestoreOriginalTree(TTreeData& OrigTree, const TGammaRa
   TMLTreeAnalyzer& A = *MLTreeAnalyzer;
   A.Model->SetBootTable(nullptr);
   A.Model->Assign(OrigModel);
+  A.RandomSeed = FRunRandomSeed;
   if (!A.MLTree) return;
   // The node data carry the original lengths and their standard errors;
   // the likelihoods are recomputed so that later questions about sites
@@ -205,6 +209,7 @@ void TBootstrapMLThread::Search() {
   A.GetTreeData(*OrigTree);
   const std::unique_ptr<TGammaRateVariationModel> OrigModel = CopyModel(A.Model.get());
   const long double OrigLnL = A.GetLogLikelihood();
+  FRunRandomSeed = A.RandomSeed;
 
   A.ProgressDlg = nullptr;
   SetStatus("Bootstrapping ML tree");

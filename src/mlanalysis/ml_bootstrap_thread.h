@@ -98,6 +98,8 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
 
   bool FCallbacksInstalled = false;
   TCheckCancelFunc FSavedCheckCancel;
+  // The analyzer's seed before the replicates, which reseed it each.
+  int32_t FRunRandomSeed = 0;
 };
 
 }  // namespace zova

@@ -233,17 +233,18 @@ PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStr
   return D;
 }
 
-void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder) {
+void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder,
+                           TGeneralRandom* Rng) {
   switch (Option) {
     case 0:
-      MakeNJTree(Tree, D, RandomOrder);
+      MakeNJTree(Tree, D, RandomOrder, Rng);
       return;
     case 1:
-      MakeBioNJTree(Tree, D, RandomOrder);
+      MakeBioNJTree(Tree, D, RandomOrder, Rng);
       return;
     case 2:
       for (int32_t i = 0; i < Tree.NoOfOTUs(); ++i) D[i][i] = 0.0;
-      MakeMETree(Tree, D, RandomOrder);
+      MakeMETree(Tree, D, RandomOrder, Rng);
       return;
     default:
       throw EZovaError("Developer error: no distance start tree for the initial-tree option " + std::to_string(Option));

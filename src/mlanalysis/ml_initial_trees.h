@@ -28,6 +28,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#include "common/random.h"
 #include <vector>
 
 #include "common/distance_matrix.h"
@@ -184,7 +186,10 @@ PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStr
 
 // The start tree of a distance option into Tree: 0 neighbor-joining, 1 BioNJ,
 // 2 minimum evolution; raises EZovaError for other codes. D keeps its values.
-void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder);
+// RandomOrder breaks ties between pairs from Rng (null: the thread's general
+// generator).
+void MakeDistanceStartTree(int32_t Option, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder,
+                           TGeneralRandom* Rng = nullptr);
 
 // ---- Multiple parsimony start trees ----
 

@@ -15,12 +15,12 @@
 
 namespace zova {
 
-void MakeNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder) {
-  JoinDistanceTree(TJoinMethod::jmNJ, Tree, D, RandomOrder, {});
+void MakeNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng) {
+  JoinDistanceTree(TJoinMethod::jmNJ, Tree, D, RandomOrder, {}, Rng);
 }
 
-void MakeBioNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder) {
-  JoinDistanceTree(TJoinMethod::jmBioNJ, Tree, D, RandomOrder, {});
+void MakeBioNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng) {
+  JoinDistanceTree(TJoinMethod::jmBioNJ, Tree, D, RandomOrder, {}, Rng);
 }
 
 double FastOLSBranchLength(TTreeData& Tree, PDistanceMatrix& D) {
@@ -107,8 +107,8 @@ void CorrectDistanceMatrix(PDistanceMatrix& D, int32_t n) {
     }
 }
 
-double MakeMETree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder) {
-  MakeNJTree(Tree, D, RandomOrder);
+double MakeMETree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng) {
+  MakeNJTree(Tree, D, RandomOrder, Rng);
   TTreeList list;
   list.Add(Tree.Clone());
   TMETreeComputer computer(&list, &D);

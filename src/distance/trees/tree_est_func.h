@@ -26,19 +26,21 @@
 #include <cstdint>
 
 #include "common/distance_matrix.h"
+#include "common/random.h"
 
 namespace zova {
 
 class TTreeData;
 
-// The NJ tree. RandomOrder scans candidate pairs in a random order, which
-// only decides between pairs of equal criterion.
-void MakeNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder);
+// The NJ tree. RandomOrder scans candidate pairs in a random order drawn
+// from Rng (null: the thread's general generator), which only decides
+// between pairs of equal criterion.
+void MakeNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng = nullptr);
 
 // The BioNJ tree: NJ's pair choice and branch lengths, with the distances of
 // a new cluster weighted by the variance ratio λ (variances start as the
 // distances and are reduced beside them).
-void MakeBioNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder);
+void MakeBioNJTree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng = nullptr);
 
 // Sets every branch length of Tree to its OLS value (the unweighted
 // least-squares fit of the unrooted tree to all pairwise distances) and
@@ -58,6 +60,6 @@ void CorrectDistanceMatrix(PDistanceMatrix& D, int32_t n);
 // interchanges until no interchange shortens the tree); writes topology and
 // OLS lengths into Tree (rooted on the last taxon's branch) and returns the
 // sum of its 2n-2 branch lengths. The diagonal of D must hold zeros.
-double MakeMETree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder);
+double MakeMETree(TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder, TGeneralRandom* Rng = nullptr);
 
 }  // namespace zova

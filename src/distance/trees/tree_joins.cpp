@@ -32,8 +32,8 @@ constexpr double TieShare = 1e-11;
 // slots are dead (weight -inf) until the next compaction squeezes them out.
 class TJoiner {
  public:
-  TJoiner(TJoinMethod Method, TTreeData& Tree, PDistanceMatrix& D)
-      : FMethod(Method), FTree(Tree), FD(D), FN(Tree.NoOfOTUs()) {}
+  TJoiner(TJoinMethod Method, TTreeData& Tree, PDistanceMatrix& D, TGeneralRandom* Rng)
+      : FMethod(Method), FTree(Tree), FD(D), FN(Tree.NoOfOTUs()), FRng(Rng) {}
 
   bool Run(bool RandomOrder, const TJoinProgressFunc& Progress);
 
@@ -62,6 +62,7 @@ class TJoiner {
   TTreeData& FTree;
   PDistanceMatrix& FD;
   int32_t FN;
+  TGeneralRandom* FRng;  // ties in random order; null: the thread's general generator
   int32_t FSlots = 0;  // rows in use: 0 .. FSlots-1
   int32_t FActive = 0;
   double FMaxDist = 0.0;  // largest starting distance (UPGMA never exceeds it)
@@ -148,7 +149,7 @@ void TJoiner::SelectInOrder(int32_t& i, int32_t& j) const {
 void TJoiner::SelectRandomly(int32_t& i, int32_t& j) {
   const int32_t m = FActive;
   FScan.assign(FAlive.begin(), FAlive.begin() + m);
-  TGeneralRandom& rng = GeneralRandom();
+  TGeneralRandom& rng = FRng ? *FRng : GeneralRandom();
   for (int32_t t = 0; t < m; ++t) {
     std::uniform_int_distribution<int32_t> pick(0, m - t - 1);
     std::swap(FScan[t], FScan[t + pick(rng)]);
@@ -318,7 +319,7 @@ void RestoreLowerTriangle(PDistanceMatrix& D, int32_t n) {
 }  // namespace
 
 bool JoinDistanceTree(TJoinMethod Method, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder,
-                      const TJoinProgressFunc& Progress) {
+                      const TJoinProgressFunc& Progress, TGeneralRandom* Rng) {
   const int32_t n = Tree.NoOfOTUs();
   if (!D.Assigned() || !D.IsSquare() || D.NoOfTaxa() < n)
     throw EZovaError(fmt::format("A tree of {} taxa cannot be built from a {} distance matrix of {} taxa", n,
@@ -330,7 +331,7 @@ bool JoinDistanceTree(TJoinMethod Method, TTreeData& Tree, PDistanceMatrix& D, b
     int32_t n;
     ~TRestore() { RestoreLowerTriangle(D, n); }
   } restore{D, n};
-  TJoiner joiner(Method, Tree, D);
+  TJoiner joiner(Method, Tree, D, Rng);
   return joiner.Run(RandomOrder, Progress);
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "common/distance_matrix.h"
+#include "common/random.h"
 
 namespace zova {
 
@@ -32,8 +33,10 @@ using TJoinProgressFunc = std::function<bool(int32_t ClustersBefore)>;
 
 // Builds the tree of Method into Tree (see tree_est_func.h for the layout and
 // the matrix contract). UPGMA lengths are turned from heights into branch
-// lengths only when the tree is complete. Returns false when stopped.
+// lengths only when the tree is complete. Returns false when stopped. With
+// RandomOrder the pairs are scanned in an order drawn from Rng (null: the
+// thread's general generator), so that a seeded generator repeats the tree.
 bool JoinDistanceTree(TJoinMethod Method, TTreeData& Tree, PDistanceMatrix& D, bool RandomOrder,
-                      const TJoinProgressFunc& Progress);
+                      const TJoinProgressFunc& Progress, TGeneralRandom* Rng = nullptr);
 
 }  // namespace zova
