@@ -199,6 +199,8 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   void FitShape(ILikelihoodTree& Tree);
   void FitInvar(ILikelihoodTree& Tree);
   void FitShapeAndInvar(ILikelihoodTree& Tree);
+  // The proportion over its profile, after a coarse grid of both.
+  void ScanShapeAndInvar(ILikelihoodTree& Tree);
   void FitRound(ILikelihoodTree& Tree, bool WithOwn);
   void FitRounds(ILikelihoodTree& Tree, bool WithOwn, const TCheckCancelFunc& CheckCancel, const std::string& Status);
 };

@@ -5,10 +5,23 @@
 // and phangorn's optimum (fit_table_iqtree.txt, fit_table_phangorn.txt, made
 // by the scripts beside them), and fits from other starting values reach the
 // same optimum.
+//
+// The whole table takes minutes; by default a subset runs that covers every
+// model family and every kind of rate variation (all of woodmouse, one
+// Laurasiatherian model, one variant of each protein family). The whole
+// table: ZOVA_FIT_TABLE=full build/tests/likelihood/test_likelihood
+// --gtest_filter='Peers/FitTable.*'.
+//
+// The program's Dayhoff and mtREV24 tables are other versions than IQ-TREE 2's
+// (Dayhoff from the accepted point mutations with frequencies rounded to four
+// decimals; mtREV24 derived as integers from the source's rates): their
+// unfitted trees already differ by 1.4 and 0.6 units, so they are compared
+// with a peer only where that peer has the same table (phangorn's mtREV24).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -38,9 +51,12 @@ void ReadPeer(const std::string& File, const std::string& Peer, std::map<std::st
     double LnL = 0.0;
     s >> Dataset >> Model >> LnL;
     TPeerFit& f = Fits[Dataset + " " + Model];
-    if (f.Peers.empty() || LnL > f.Best) f.Best = LnL;
     f.Dataset = Dataset;
     f.Model = Model;
+    // Another table of the same name is no reference (see above).
+    const bool OtherTable = Peer == "IQ-TREE" && (Model.rfind("Dayhoff", 0) == 0 || Model.rfind("mtREV", 0) == 0);
+    if (OtherTable) continue;
+    if (f.Peers.empty() || LnL > f.Best) f.Best = LnL;
     f.Peers += f.Peers.empty() ? Peer : " " + Peer;
   }
 }
@@ -57,6 +73,21 @@ std::vector<TPeerFit> PeerFits() {
 // Within this of the better peer, or above it.
 constexpr double FitTol = 0.01;
 
+bool FullTable() {
+  const char* v = std::getenv("ZOVA_FIT_TABLE");
+  return v && std::string(v) == "full";
+}
+
+bool InDefaultSubset(const TPeerFit& c) {
+  if (c.Dataset == "woodmouse") return true;
+  static const char* const Subset[] = {"laurasiatherian HKY+I+G4", "chloroplast JTT+I",    "chloroplast cpREV+F",
+                                       "chloroplast rtREV+I",      "chloroplast WAG+F+G4", "chloroplast LG+I+G4",
+                                       "chloroplast Poisson+F+I",  "chloroplast mtREV+F",  "chloroplast Dayhoff"};
+  for (const char* k : Subset)
+    if (c.Dataset + " " + c.Model == k) return true;
+  return false;
+}
+
 class FitTable : public testing::TestWithParam<TPeerFit> {};
 
 }  // namespace
@@ -69,8 +100,10 @@ namespace {
 
 TEST_P(FitTable, ReachesTheBetterPeer) {
   const TPeerFit& c = GetParam();
+  if (!FullTable() && !InDefaultSubset(c)) GTEST_SKIP() << "in the whole table only (ZOVA_FIT_TABLE=full)";
   TFitted f = Build(c.Dataset, c.Model, 2);
   EXPECT_TRUE(f.T->Optimize(nullptr, "", true));
+  if (c.Peers.empty()) return;  // no peer with the same table: the fit runs, nothing to compare
   EXPECT_GT(static_cast<double>(f.T->LogLikelihood()), c.Best - FitTol)
       << c.Peers << "; shape " << static_cast<double>(f.Model->Gamma()) << ", invariant "
       << static_cast<double>(f.Model->Invar()) << " const " << f.Model->NoOfConstSites() << " of " << f.Model->NoOfSites();
