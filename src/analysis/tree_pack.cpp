@@ -336,6 +336,9 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
                C == "Close-Neighbor-Interchange (CNI) on Random Trees") {
       RandomAddReps = IntOption(Options, "No. of Initial Trees (random addition)");
       SearchLevel = IntOption(Options, "MP Search level");
+      // The random addition orders draw from this seed, kept with the
+      // analysis so that its result can be repeated.
+      if (RandSeed < 0) RandSeed = std::uniform_int_distribution<int32_t>(0, 999)(GeneralRandom());
     }
     MaxTrees = IntOption(Options, "Max No. of Trees to Retain");
   }

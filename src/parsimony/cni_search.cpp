@@ -358,7 +358,7 @@ int32_t TRBA_CNISearch::GetNoOfTrees() const {
 
 int32_t TRBA_CNISearch::MakeRandomAdditionTree() {
   const int32_t n = NoOfOTUs();
-  TGeneralRandom& Rng = Random ? *Random : GeneralRandom();
+  TGeneralRandom& Rng = Random ? *Random : OwnRandom();
   for (int32_t i = n - 1; i >= 1; --i) SwapPositions(i, std::uniform_int_distribution<int32_t>(0, i)(Rng));
   InitTree();
   for (int32_t i = 3; i < n; ++i) {

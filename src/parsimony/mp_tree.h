@@ -87,8 +87,10 @@ class TMPTree {
   int32_t SearchLevel = 3;
   TSearchMethod SearchMethod = TSearchMethod::SPR;
   bool RandomAddition = false;
-  // The generator of random addition orders; null: this thread's general generator.
+  // The generator of random addition orders; null: the engine's own, seeded
+  // by SetSeed (DefaultParsimonySeed until then), so that a seed repeats the search.
   TGeneralRandom* Random = nullptr;
+  void SetSeed(uint64_t Seed) { FOwnRandom.seed(Seed); }
 
   // ---- sizes and counts ----
   int32_t NoOfSeqs() const { return FNoOfSeqs; }
@@ -176,6 +178,7 @@ class TMPTree {
   TMPTreeNode* RerootSubtree(TMPTreeNode* P, TMPTreeNode* X);
 
  private:
+  TGeneralRandom FOwnRandom{DefaultParsimonySeed};
   friend class TMPTreeSearcher;
   void Init(const TParsimMapRows& Rows, int32_t NoOfBits);
   void EncodeSites(const TParsimMapRows& Rows);

@@ -46,7 +46,7 @@ std::vector<int32_t> TMPTree::AdditionOrder(int32_t Start, int32_t Stride) {
     if (!RandomSwaps.empty() && static_cast<int32_t>(RandomSwaps.size()) < n)
       throw EZovaError("Random addition: " + std::to_string(RandomSwaps.size()) + " preset swaps for " +
                        std::to_string(n) + " taxa");
-    TGeneralRandom& Rng = Random ? *Random : GeneralRandom();
+    TGeneralRandom& Rng = Random ? *Random : FOwnRandom;
     for (int32_t i = n - 1; i >= 1; --i) {
       int32_t j;
       if (!RandomSwaps.empty()) {

@@ -63,8 +63,10 @@ class TParsimSearch {
   int32_t MaxNoOfTrees = 0;
   TCheckCancelFunc CheckCancelFunc;
   TCheckAbortFunc Terminated;
-  // Random-addition orders; null: this thread's general generator.
+  // Random-addition orders; null: the search's own generator, seeded by
+  // SetSeed (DefaultParsimonySeed until then), so that a seed repeats the search.
   TGeneralRandom* Random = nullptr;
+  void SetSeed(uint64_t Seed) { FOwnRandom.seed(Seed); }
 
   // ---- site encoding ----
   // Chooses the counted sites anew (done by the constructor).
@@ -123,6 +125,7 @@ class TParsimSearch {
   void RemoveNode(TParsNode* X);
 
  protected:
+  TGeneralRandom& OwnRandom() { return FOwnRandom; }
   // Reports progress; true (and stop) when the callback asks to stop.
   bool ReportProgress(int32_t Percent);
   bool IsTerminated() const { return FStopped || (Terminated && Terminated()); }
@@ -155,6 +158,7 @@ class TParsimSearch {
   int32_t FNoOfOTUs = 0;
 
  private:
+  TGeneralRandom FOwnRandom{DefaultParsimonySeed};
   int32_t Count(TParsNode* Node);
   void ClearLengthsUpward(TParsNode* P);
   int32_t Fitch(uint64_t* Out, const uint64_t* A, const uint64_t* B) const {

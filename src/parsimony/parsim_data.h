@@ -19,6 +19,10 @@
 
 namespace zova {
 
+// The seed of a parsimony search whose analysis carries none: a search is
+// repeatable whatever its options.
+inline constexpr uint64_t DefaultParsimonySeed = 7777;
+
 class TSeqRowList;
 
 class TParsimMapRows {

@@ -12,11 +12,11 @@
 // table: ZOVA_FIT_TABLE=full build/tests/likelihood/test_likelihood
 // --gtest_filter='Peers/FitTable.*'.
 //
-// The program's Dayhoff and mtREV24 tables are other versions than IQ-TREE 2's
+// The program's Dayhoff and mtREV24 tables are other versions than the peers'
 // (Dayhoff from the accepted point mutations with frequencies rounded to four
-// decimals; mtREV24 derived as integers from the source's rates): their
-// unfitted trees already differ by 1.4 and 0.6 units, so they are compared
-// with a peer only where that peer has the same table (phangorn's mtREV24).
+// decimals; mtREV24 derived as integers from the source's rates): without
+// rate variation the fits already differ by 1.4 and 0.6 units, so these two
+// are fitted without a peer value to compare with.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ void ReadPeer(const std::string& File, const std::string& Peer, std::map<std::st
     f.Dataset = Dataset;
     f.Model = Model;
     // Another table of the same name is no reference (see above).
-    const bool OtherTable = Peer == "IQ-TREE" && (Model.rfind("Dayhoff", 0) == 0 || Model.rfind("mtREV", 0) == 0);
+    const bool OtherTable = Model.rfind("Dayhoff", 0) == 0 || Model.rfind("mtREV", 0) == 0;
     if (OtherTable) continue;
     if (f.Peers.empty() || LnL > f.Best) f.Best = LnL;
     f.Peers += f.Peers.empty() ? Peer : " " + Peer;

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the ML analysis tests: the public alignments and trees of
 // tests/fixtures/likelihood/tree (read by the likelihood tests' helpers; the
-// IQ-TREE 2 fits on fixed topologies in iqtree_fits.txt are made by
-// make_iqtree_fixtures.sh there), a progress recorder and small hand-made data.
+// IQ-TREE 2 fits on fixed topologies in fit_table_iqtree.txt are made by
+// make_fit_table_iqtree.sh there), a progress recorder and small hand-made data.
 
 #include <fstream>
 #include <functional>
@@ -34,7 +34,7 @@ inline std::string ReadText(const std::string& Name) {
 
 // IQ-TREE's optimised log likelihood of Dataset under Model on the fixed tree.
 inline double IqTreeLnL(const std::string& Dataset, const std::string& Model) {
-  std::istringstream In(ReadText("iqtree_fits.txt"));
+  std::istringstream In(ReadText("fit_table_iqtree.txt"));
   std::string line;
   while (std::getline(In, line)) {
     if (line.empty() || line[0] == '#') continue;

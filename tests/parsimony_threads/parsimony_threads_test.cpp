@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "data/data_services.h"
 #include "parsimony/parsim_test_data.h"
@@ -357,4 +359,34 @@ TEST(ParsimonyThreadFailure, RecordsWhatTheCompletionHandlerReads) {
 }
 
 }  // namespace
+}  // namespace zova
+
+namespace zova {
+
+// Random addition draws from a generator seeded by the analysis (its tree
+// pack's seed, else a fixed default), never from the system: the same seed
+// gives the same start trees, another seed other ones.
+TEST(ParsimonySearchThreads, RandomAdditionOrdersComeFromTheAnalysisSeed) {
+  const test::TAlignment A = test::ReadFasta(test::ParsimFixture("bab_10taxa.fasta"));
+  test::TNucMaps Maps(A.Seqs);
+  auto StartTrees = [&](uint64_t Seed) {
+    TMPTree Engine(Maps.Rows(), Maps.Rows().NoOfSites(), Maps.Rows().NoOfBits());
+    Engine.RandomAddition = true;
+    Engine.SetNoOfInitTrees(10);
+    Engine.SetSeed(Seed);
+    EXPECT_TRUE(Engine.SearchMPTree());
+    return Topologies(Engine.InitTreeList());
+  };
+  EXPECT_EQ(StartTrees(11), StartTrees(11));
+  EXPECT_NE(StartTrees(11), StartTrees(12));
+
+  TAnalysisInfo Info;
+  EXPECT_EQ(AnalysisSeed(std::nullopt, nullptr), DefaultParsimonySeed);
+  EXPECT_EQ(AnalysisSeed(std::nullopt, &Info), DefaultParsimonySeed);
+  Info.MyTreePack = std::make_unique<TTreePack>();
+  Info.MyTreePack->RandSeed = 42;
+  EXPECT_EQ(AnalysisSeed(std::nullopt, &Info), 42u);
+  EXPECT_EQ(AnalysisSeed(uint64_t{5}, &Info), 5u);
+}
+
 }  // namespace zova

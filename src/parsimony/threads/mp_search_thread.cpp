@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "common/zova_thread.h"
 #include "data/data_services.h"
@@ -46,6 +45,7 @@ bool TMPTreeSearchThread::CheckCancel(int32_t Progress, const std::string& Statu
 }
 
 void TMPTreeSearchThread::Search() {
+  FMPTree->SetSeed(AnalysisSeed(Seed, AnalysisInfo));
   Failure.NoteOutOfMemory([this] {
     if (FMPTree->SearchMPTree()) FMPTree->GetTreeList(*FTreeList, true);
   });
@@ -89,7 +89,8 @@ void TBootstrapMPTreeSearchThread::Search() {
   TMPTree& Engine = MPTree();
   const TMPSearchOptions Options{Engine.MaxNoOfTrees(), Engine.NoOfInitTrees(), Engine.SearchLevel,
                                  Engine.SearchMethod};
-  FUsedSeed = Seed ? *Seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  FUsedSeed = AnalysisSeed(Seed, AnalysisInfo);
+  Engine.SetSeed(FUsedSeed);
   FRepsDone = -1;
   FBootstrap->SetOptions(Options, TBootstrapOptions{NoOfBootReps, FNoOfThreads, FUsedSeed, &FRepsDone});
   TPartitionList Scratch(Engine.NoOfSeqs(), 0);

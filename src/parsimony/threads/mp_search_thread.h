@@ -75,6 +75,10 @@ class TMPTreeSearchThread : public TTreeSearchThread {
 
   // Site coverage of the result after the search (when there is a descriptor).
   bool ComputeCoverage = true;
+  // The seed of the random addition orders (and of the bootstrap's
+  // replicates); unset: the one stored with the analysis's options
+  // (AnalysisSeed), never the clock.
+  std::optional<uint64_t> Seed;
   TThreadFailure Failure;
   const std::string& ExceptionName() const { return Failure.ExceptionName; }
   const std::string& ExceptionMessage() const { return Failure.ExceptionMessage; }
@@ -108,8 +112,6 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchThread {
   // Set by the launcher before Start. BootPartitions is not owned.
   TPartitionList* BootPartitions = nullptr;
   int32_t NoOfBootReps = 0;
-  // The replicates' generators; unset: a seed from the clock at the start.
-  std::optional<uint64_t> Seed;
   uint64_t UsedSeed() const { return FUsedSeed; }
   int32_t NoOfThreads() const { return FNoOfThreads; }
   void SetNoOfThreads(int32_t Count) { FNoOfThreads = std::max(1, Count); }

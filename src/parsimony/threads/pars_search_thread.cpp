@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "common/zova_thread.h"
@@ -41,7 +40,7 @@ bool TParsimSearchThread::CheckCancel(int32_t Progress, const std::string& Statu
 }
 
 void TParsimSearchThread::SearchGivenData() {
-  FOptions.Seed = Seed ? *Seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  FOptions.Seed = AnalysisSeed(Seed, AnalysisInfo);
   FAnalysis = std::make_unique<TPackedParsimAnalysis>(FRows, FOptions);
   FSearch->Terminated = [this] { return Terminated(); };
   FAnalysis->RunSearch(*FSearch,

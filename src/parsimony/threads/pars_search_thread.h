@@ -51,7 +51,8 @@ class TParsimSearchThread : public TTreeSearchThread {
   // 0: no limit. Set before Start.
   void SetMaxNoOfTrees(int32_t Value) { FSearch->MaxNoOfTrees = Value; }
   int32_t MaxNoOfTrees() const { return FSearch->MaxNoOfTrees; }
-  // Seed of the random-addition orders on the given data; unset: from the clock.
+  // Seed of the random-addition orders on the given data; unset: the one
+  // stored with the analysis's options (AnalysisSeed).
   std::optional<uint64_t> Seed;
   uint64_t UsedSeed() const { return FOptions.Seed; }
 

@@ -2,10 +2,20 @@
 
 #include <new>
 
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/random.h"
 #include "distance/trees/tree_search_thread.h"
 
 namespace zova {
+
+uint64_t AnalysisSeed(const std::optional<uint64_t>& Seed, const TAnalysisInfo* Info) {
+  if (Seed) return *Seed;
+  if (Info && Info->MyTreePack && Info->MyTreePack->GetRandSeed() >= 0)
+    return static_cast<uint64_t>(Info->MyTreePack->GetRandSeed());
+  return DefaultParsimonySeed;
+}
 
 void TThreadFailure::Guard(const std::function<void()>& Body, bool Rethrow) {
   try {

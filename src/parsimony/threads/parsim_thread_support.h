@@ -7,11 +7,15 @@
 // other failure (already logged). Written by the worker before it ends; read
 // only after it has ended.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zova {
+
+class TAnalysisInfo;
 
 struct TThreadFailure {
   std::string ExceptionName = "none";
@@ -28,6 +32,11 @@ struct TThreadFailure {
 
 // Raises the flag that a multithreaded bootstrap runs (MultiThreadedCalcRunning)
 // for its lifetime when On, so that it is cleared on every way out.
+// The seed of a search: Seed when given, else the one stored with the
+// analysis's options (its tree pack), else DefaultParsimonySeed. Never the
+// clock: the same options repeat the search.
+uint64_t AnalysisSeed(const std::optional<uint64_t>& Seed, const TAnalysisInfo* Info);
+
 class TMultiThreadedRunFlag {
  public:
   explicit TMultiThreadedRunFlag(bool On);
