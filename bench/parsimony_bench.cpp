@@ -2,6 +2,8 @@
 // search on 12 and 14 taxa and 100 bootstrap replicates on all cores.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -71,6 +73,29 @@ void BM_SPRSearchLaurasiatherian(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SPRSearchLaurasiatherian)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Random-addition searches from 20 seeds at each search level (ten starts
+// each, SPR): the share reaching 9713 steps, the shortest length known
+// (PHYLIP dnapars reaches it from each of 20 jumble seeds).
+void BM_SeedShareLaurasiatherian(benchmark::State& State) {
+  const auto Seqs = ReadFastaSeqs("laurasiatherian.fasta");
+  for (auto _ : State) {
+    int32_t Reached = 0, Shortest = INT32_MAX;
+    for (uint64_t Seed = 1; Seed <= 20; ++Seed) {
+      TMPTree T(Seqs, 8);
+      T.RandomAddition = true;
+      T.SearchLevel = static_cast<int32_t>(State.range(0));
+      T.SetNoOfInitTrees(10);
+      T.SetSeed(Seed);
+      T.SearchMPTree();
+      Shortest = std::min(Shortest, T.GetTreeLength());
+      Reached += T.GetTreeLength() <= 9713;
+    }
+    State.counters["reached_of_20"] = Reached;
+    State.counters["shortest"] = Shortest;
+  }
+}
+BENCHMARK(BM_SeedShareLaurasiatherian)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The exact search on Laurasiatherian subsets with blocks of missing data
 // (the fixtures of the tests): 12 taxa x 400 sites, 14 taxa x 300 sites.
