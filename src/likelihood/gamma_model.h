@@ -198,9 +198,9 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   void FitOwnParam(ILikelihoodTree& Tree, const TFitParam& P);
   void FitShape(ILikelihoodTree& Tree);
   void FitInvar(ILikelihoodTree& Tree);
+  // The proportion over its profile (after a coarse grid of both when a
+  // scan was asked for).
   void FitShapeAndInvar(ILikelihoodTree& Tree);
-  // The proportion over its profile, after a coarse grid of both.
-  void ScanShapeAndInvar(ILikelihoodTree& Tree);
   void FitRound(ILikelihoodTree& Tree, bool WithOwn);
   void FitRounds(ILikelihoodTree& Tree, bool WithOwn, const TCheckCancelFunc& CheckCancel, const std::string& Status);
 };

@@ -75,46 +75,6 @@ void TGammaRateVariationModel::FitInvar(ILikelihoodTree& Tree) {
 }
 
 void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
-  if (FScanInvar) {
-    ScanShapeAndInvar(Tree);
-    return;
-  }
-  // Near the optimum: each along its line, then both along the move they
-  // made together (the direction of the ridge between them).
-  const long double u0 = std::log(std::clamp(FGamma, MinTreeFitShape, MaxGammaShape)), p0 = FInvar;
-  FitShape(Tree);
-  FitInvar(Tree);
-  const long double u1 = std::log(FGamma), p1 = FInvar;
-  const long double du = u1 - u0, dp = p1 - p0;
-  if (du == 0.0L || dp == 0.0L) return;
-  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
-  // The range of t keeping u1 + t du and p1 + t dp within their bounds.
-  long double tLo = -1e9L, tHi = 1e9L;
-  auto Limit = [&](long double x, long double d, long double Lo, long double Hi) {
-    const long double a = (Lo - x) / d, b = (Hi - x) / d;
-    tLo = std::max(tLo, std::min(a, b));
-    tHi = std::min(tHi, std::max(a, b));
-  };
-  Limit(u1, du, std::log(MinTreeFitShape), std::log(MaxGammaShape));
-  Limit(p1, dp, 0.0L, MaxInvar);
-  if (!(tHi > tLo)) return;
-  auto At = [&](long double t) {
-    RatesFor(std::exp(u1 + t * du));
-    FInvar = p1 + t * dp;
-  };
-  const TLineMaximum M = LineMaximize(
-      [&](long double t) {
-        CheckAbort();
-        At(t);
-        return Rescore(Tree);
-      },
-      std::min(tLo, 0.0L), std::max(tHi, 0.0L), 0.0L, Tree.LogLikelihood(), 0.5L, 1e-3L, 20);
-  At(M.X);
-  FGamma = std::exp(u1 + M.X * du);
-  Tree.SetLogLikelihood(Rescore(Tree));
-}
-
-void TGammaRateVariationModel::ScanShapeAndInvar(ILikelihoodTree& Tree) {
   const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
   const long double Lo = std::log(MinTreeFitShape), Hi = std::log(MaxGammaShape);
   // The profile: the best shape for a proportion p, from the shape kept for
@@ -142,29 +102,32 @@ void TGammaRateVariationModel::ScanShapeAndInvar(ILikelihoodTree& Tree) {
     }
     return M.F;
   };
-  // A coarse grid of both first: the profile may have a second, higher
-  // maximum far from the start (most often at a large proportion with a
-  // moderate shape), and a profile point refitted from a far shape can stop
-  // on a lesser maximum of its own. The grid finds the basin.
-  FScanInvar = false;
-  constexpr int32_t Points = 5;
-  constexpr long double Shapes[] = {0.05L, 0.1L, 0.25L, 0.5L, 1.0L, 2.0L, 5.0L, 20.0L};
-  for (int32_t i = 0; i <= Points; ++i) {
-    const long double p = MaxInvar * std::min(static_cast<long double>(i) / Points, 0.95L);
-    for (long double g : Shapes) {
-      CheckAbort();
-      FInvar = p;
-      RatesFor(g);
-      const long double L = Rescore(Tree);
-      if (L > BestL) {
-        BestL = L;
-        BestShape = g;
-        BestInvar = p;
+  long double Step = InvarStep * MaxInvar;
+  if (FScanInvar) {
+    // A coarse grid of both first: the profile may have a second, higher
+    // maximum far from the start (most often at a large proportion with a
+    // moderate shape), and a profile point refitted from a far shape can stop
+    // on a lesser maximum of its own. The grid finds the basin.
+    FScanInvar = false;
+    constexpr int32_t Points = 5;
+    constexpr long double Shapes[] = {0.05L, 0.1L, 0.25L, 0.5L, 1.0L, 2.0L, 5.0L, 20.0L};
+    for (int32_t i = 0; i <= Points; ++i) {
+      const long double p = MaxInvar * std::min(static_cast<long double>(i) / Points, 0.95L);
+      for (long double g : Shapes) {
+        CheckAbort();
+        FInvar = p;
+        RatesFor(g);
+        const long double L = Rescore(Tree);
+        if (L > BestL) {
+          BestL = L;
+          BestShape = g;
+          BestInvar = p;
+        }
       }
     }
+    Shape = BestShape;
+    Step = MaxInvar / Points / 2.0L;
   }
-  Shape = BestShape;
-  const long double Step = MaxInvar / Points / 2.0L;
   const long double p0 = BestInvar;
   const long double L0 = Profile(p0);
   LineMaximize(Profile, 0.0L, MaxInvar, p0, L0, Step, InvarTol);

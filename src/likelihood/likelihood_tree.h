@@ -82,6 +82,13 @@ TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThread
 // gains); j itself, ending the iterations, when the gains do not shrink.
 int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gain);
 
+// The gain still to come after gains PrevGain then Gain shrinking
+// geometrically (Gain r / (1 - r), r = Gain / PrevGain); 0 when Gain is not
+// positive, huge when the gains do not shrink.
+long double RemainingGain(long double PrevGain, long double Gain);
+// Turns of the full fit beyond 2 MaxIter, a guard against gains that never settle.
+inline constexpr int32_t MaxExtraTurns = 50;
+
 // The gain below which a fit's iterations end: |lnL| / 10^Digits within
 // [1e-4, 1].
 long double FitTolerance(long double lnL, int32_t Digits);

@@ -407,6 +407,13 @@ void TMLTree::OptimizeParameters() {
   FModel->OptimizeParameters(*this, InWorkerThread ? TCheckCancelFunc() : SubTaskCheckCancel);
 }
 
+long double RemainingGain(long double PrevGain, long double Gain) {
+  if (!(Gain > 0.0L)) return 0.0L;
+  if (!(PrevGain > Gain)) return 1e30L;  // not shrinking yet
+  const long double r = Gain / PrevGain;
+  return Gain * r / (1.0L - r);
+}
+
 long double FitTolerance(long double lnL, int32_t Digits) {
   return std::clamp(-lnL / std::pow(10.0L, Digits), 1e-4L, 1.0L);
 }
@@ -438,7 +445,7 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
   FBLenPassLimit = BLenPassesPerTurn;
 
   int32_t j = 0, Limit = 2 * MaxIter, p = 2;
-  long double Gain1 = 0.0L;
+  long double Gain1 = 0.0L, PrevGain = 0.0L;
   for (;;) {
     const long double Prev = FLogLikelihood;
     SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * j / Limit)), "Optimizing branch lengths");
@@ -464,13 +471,19 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
       break;
     }
     ++j;
-    if (j == 2 * MaxIter - 1) Gain1 = FLogLikelihood - Prev;
+    const long double Gain = FLogLikelihood - Prev;
+    if (j == 2 * MaxIter - 1) Gain1 = Gain;
     if (j >= 2 * MaxIter) {
-      const long double Gain = FLogLikelihood - Prev;
       Limit = ExtrapolatedIterationLimit(j, Gain1, Gain);
       Gain1 = Gain;
     }
-    if (2 * deltaL > std::fabs(FLogLikelihood - Prev) || j >= Limit) break;
+    // A small gain ends the turns only when the gains also shrink fast: on a
+    // ridge of parameters and branch lengths they shrink slowly, and the
+    // rounds still to come add up to much more than the last one.
+    const long double Remaining = RemainingGain(PrevGain, Gain);
+    PrevGain = Gain;
+    if ((2 * deltaL > std::fabs(Gain) && Remaining < 2 * deltaL) || j >= 2 * MaxIter + MaxExtraTurns) break;
+    Limit = std::max(Limit, j + 1);  // the progress scale
   }
 
   std::vector<TMLTreeNode*> Order;
