@@ -185,15 +185,22 @@ void TTreeDrawing::DrawRootStub(TpNode Node) {
 }
 
 bool TTreeDrawing::DrawBranchHead(TpNode Node) {
+  // Captions, brackets and names set pens of their own; the branch lines
+  // drawn after them keep the branch's.
+  const TTreePen branchPen = FCanvas->Pen;
   if (Node->AttrIndex != Node->Anc->AttrIndex) {
     if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
     if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
   }
-  if (Node->Hidden) return false;
+  if (Node->Hidden) {
+    FCanvas->Pen = branchPen;
+    return false;
+  }
   if (Node->IsLeafLike()) {
     DrawOTUName(Node);
     if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
   }
+  FCanvas->Pen = branchPen;
   return true;
 }
 
@@ -295,6 +302,22 @@ void TTreeDrawing::DrawHeightErrBar(TpNode Node) {
   MPolygon(pts);
 }
 
+void TTreeDrawing::CurveEnds(TpNode Node, TpNode& S, TpNode& E) const {
+  const TpNode A = Node->Anc;
+  S = A;
+  E = Node;
+  const size_t i = static_cast<size_t>(Node->Index);
+  // Topology-only curves span whole clusters (found once per branch pass).
+  if (!FTopologyLayout || i >= FTopLeaf.size() || !FTopLeaf[i]) return;
+  if (A->Des1 == Node) {
+    E = FTopLeaf[i];
+    S = Node->Position.Y < A->Position.Y ? FCurveStart1[i] : A;
+  } else {
+    E = FBottomLeaf[i];
+    S = Node->Position.Y > A->Position.Y ? FCurveStart2[i] : A;
+  }
+}
+
 void TTreeDrawing::DrawBranchCurve(TpNode Node) {
   if (!NeedsPainting(Node)) return;
   FCanvas->Pen = GetBranchPen();
@@ -307,16 +330,7 @@ void TTreeDrawing::DrawBranchCurve(TpNode Node) {
   const TpNode A = Node->Anc;
   TpNode S = A;
   TpNode E = Node;
-  if (FTopologyLayout && !FTopLeaf.empty()) {
-    const size_t i = static_cast<size_t>(Node->Index);
-    if (A->Des1 == Node) {
-      E = FTopLeaf[i];
-      S = Node->Position.Y < A->Position.Y ? FCurveStart1[i] : A;
-    } else {
-      E = FBottomLeaf[i];
-      S = Node->Position.Y > A->Position.Y ? FCurveStart2[i] : A;
-    }
-  }
+  CurveEnds(Node, S, E);
   SwitchToEnclosingPen(Node, true);
   const int32_t lm = LeftMargin;
   const int32_t tm = TopMargin;
@@ -327,34 +341,13 @@ void TTreeDrawing::DrawBranchCurve(TpNode Node) {
     RestoreNodeAttrib(Node);
     return;
   }
-  const double a = E->Position.X - S->Position.X;
-  const double b = std::abs(E->Position.Y - S->Position.Y);
-  const double k = a != 0 ? std::sqrt(3.0) * b / a : 0.0;
   const int32_t n = std::clamp(static_cast<int32_t>(std::ceil(dx / 9.0)), 3, 200);
-  const double sx = S->Position.X;
-  const double sy = S->Position.Y;
-  const double ex = E->Position.X;
-  const double ey = E->Position.Y;
-  const int32_t xs = RoundToInt((2 * sx + ex) / 3);
-  const int32_t ys = RoundToInt((2 * sy + ey) / 3);
-  // Radicands can dip below 0 by rounding near the ends of the arcs.
-  auto root1 = [&](double x) { return std::sqrt(std::max(0.0, 4.0 / 9.0 * b * b - k * k * (x - sx) * (x - sx))); };
-  auto root2 = [&](double x) { return std::sqrt(std::max(0.0, 16.0 / 9.0 * b * b - k * k * (x - ex) * (x - ex))); };
   std::vector<TPoint> pts(static_cast<size_t>(3 * n + 1));
   pts[0] = {A->Position.X, A->Position.Y};
   pts[static_cast<size_t>(3 * n)] = {Node->Position.X, Node->Position.Y};
   for (int32_t i = 1; i < 3 * n; ++i) {
     const int32_t x = A->Position.X + RoundToInt(static_cast<double>(i) * dx / n / 3);
-    int32_t y;
-    if (x == xs)
-      y = ys;
-    else if (ey < sy)
-      y = x < xs ? RoundToInt(root1(x) + 2.0 / 3 * ey + 1.0 / 3 * sy)
-                 : RoundToInt(4.0 / 3 * sy - 1.0 / 3 * ey - root2(x));
-    else
-      y = x < xs ? RoundToInt(2.0 / 3 * ey + 1.0 / 3 * sy - root1(x))
-                 : RoundToInt(root2(x) + 4.0 / 3 * sy - 1.0 / 3 * ey);
-    pts[static_cast<size_t>(i)] = {x, y};
+    pts[static_cast<size_t>(i)] = {x, RoundToInt(CurvedBranchY(S->Position, E->Position, x))};
   }
   for (TPoint& p : pts) p = ToClient(lm + p.X, tm + p.Y);
   MPolyBezier(pts, 3 * n + 1, false, true);

@@ -8,6 +8,8 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "platform/dialogs.h"
+#include "treedraw/svg_tree_renderer.h"
+#include "treedraw/tree_node_info.h"
 #include "treedraw/tree_proc.h"
 #include "treedraw/tree_walk.h"
 #include "trees/simple_tree_node.h"
@@ -34,6 +36,9 @@ TTreeDrawing::TTreeDrawing(TTreeboxType TreeboxType) : FTreeboxType(TreeboxType)
   BranchPen = AttribList[0]->LinePen;
   FBoxFillBrush = AttribList[0]->FillBrush;
   SetClientSize(105, 105);
+  FNodeInfo = std::make_unique<TNodeInfo>(*this);
+  FBranchInfo = std::make_unique<TBranchInfo>(*this);
+  InstallRenderer(tdtSvg, std::make_unique<TSvgTreeRenderer>(FCanvas));
 }
 
 TTreeDrawing::~TTreeDrawing() {
@@ -161,6 +166,7 @@ void TTreeDrawing::ResetMem() {
   ClearAttrib();
   FocusedIndex = 0;
   FocusedNameIndex = 0;
+  FocusedTimeIndex = 0;
   NodeFocused = false;
   BranchFocused = false;
   TimeFocused = false;
@@ -374,7 +380,11 @@ TNodeDisplayInfoList TTreeDrawing::GetInternalNodeDisplayInfoList(TpNode Node) c
   return list;
 }
 
-std::string TTreeDrawing::GetOTUName(int32_t Index) const { return GetTaxonName(Index); }
+std::string TTreeDrawing::GetOTUName(int32_t Index) const {
+  // 0 stands for the focused node.
+  TpNode n = GetNode(Index == 0 ? FocusedIndex : Index);
+  return n ? n->Name : std::string();
+}
 
 TNodeAttrib* TTreeDrawing::AttribOfIndex(int32_t Index) const {
   if (Index < 0) return GroupAttrib.Items(-Index - 1);

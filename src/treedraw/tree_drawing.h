@@ -34,15 +34,23 @@
 //   tree_markers.cpp          node markers
 //   tree_names.cpp            taxon name labels
 //   tree_labels.cpp           support values, branch lengths, node labels
-//   tree_rooting.cpp          MoveRoot, SetStats, midpoint search
+//   tree_rooting.cpp          rerooting, outgroups, flips, sorts, SetStats
+//   tree_decorations.cpp      captions, brackets, pictures, cluster shapes
+//   tree_focus.cpp            focus, hit tests, keys, the focus mark
+//   tree_editing.cpp          label boxes, in-place editing, highlights
+//   tree_queries.cpp          compression, search, MRCA, names, distances
+//   tree_session_props.cpp    display settings as JSON, diagnostic dumps
+//   tree_export.cpp           SVG file, table of the tree
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/date_time.h"
 #include "common/distance_matrix.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
@@ -59,10 +67,29 @@ namespace zova {
 
 class TTreeData;
 class TSimpleTreeNode;
+class TCalibrationTime;
+class TLongintList;
+class TNodeInfo;
+class TBranchInfo;
 
 enum TTreeDrawingTarget : uint8_t { tdtCanvas, tdtPdf, tdtSvg, tdtEmf };
 enum TRotateType : uint8_t { rtNone, rtCounterClockWise, rtClockWise, rtFlip, rtCustom };
 enum TTimeFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed };
+
+// Keys the focus moves with; anything else is tkOther.
+enum TTreeKey : uint8_t { tkOther, tkHome, tkLeft, tkUp, tkRight, tkDown };
+// What a double click starts.
+enum TDblClickAction : uint8_t { dcaNone, dcaEditName, dcaEditTime, dcaNotify };
+
+// Where the in-place edit box opens (client coordinates) and what it holds.
+struct TEditBoxPlacement {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  std::string Text;
+  TTreeFont Font;
+  bool ForTime = false;
+};
 
 // Callbacks of the host. An unset callback is never called.
 using TTreeNotifyEvent = std::function<void()>;
@@ -138,7 +165,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void GetDescName(int32_t Index, TStringList& List) const;
   TNodeDisplayInfoList GetTaxaDisplayInfoList(TpNode Node) const;
   TNodeDisplayInfoList GetInternalNodeDisplayInfoList(TpNode Node) const;
-  // The displayed name of tip Index ('' outside the tips).
+  // The name of node Index; 0 means the focused node ('' without focus or
+  // outside the nodes).
   std::string GetOTUName(int32_t Index) const;
   TNodeAttrib* GetNodeAttrib(TpNode Node) const;
   void SetGroupIndex();
@@ -159,6 +187,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   double NodeHeight(int32_t Index) const;
   TStringList DumpNodeInfo() const;
   std::string TreeBoxName() const;
+  TTreeboxType GetTreeboxType() const { return FTreeboxType; }
   int32_t GetMetafileHandle() const { return 0; }
   // Compression of the cluster below node Index (the parts the layout needs).
   void CompressCluster(int32_t Index);
@@ -337,11 +366,14 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   double MaxStatsValue = 0.0;  // what counts as 100 % support; 0: percentages already
   bool NoAutoRoot = false;
 
-  // Focus (hit-testing and the focus mark belong to the interaction code).
+  // Focus (tree_focus.cpp). FocusedIndex is the focused node, or the node
+  // below the focused branch; 0 is no focus. FocusedPoint (tree
+  // coordinates) is where the focus was set.
   int32_t FocusedIndex = 0;
   bool NodeFocused = false;
   bool BranchFocused = false;
   bool TimeFocused = false;
+  int32_t FocusedTimeIndex = 0;
   int32_t FocusedNameIndex = 0;
   TPoint FocusedPoint;
 
@@ -519,11 +551,15 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void DrawHeightErrBar(TpNode Node);
   // Subtree decorations drawn with the branches (captions, brackets,
   // pictures, compressed-cluster shapes, lines to aligned names).
-  virtual void DrawCaption(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
-  virtual void DrawBitmap(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
-  virtual void DrawCompressedArea(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
-  virtual void DrawCompressedAreaRadiation(TpNode /*Node*/, TNodeAttrib& /*Attrib*/) {}
-  virtual void DrawExtendedLinesToOTUNames() {}
+  // (tree_decorations.cpp)
+  virtual void DrawCaption(TpNode Node, TNodeAttrib& Attrib);
+  virtual void DrawBitmap(TpNode Node, TNodeAttrib& Attrib);
+  virtual void DrawCompressedArea(TpNode Node, TNodeAttrib& Attrib);
+  // The radial shape; the pen's width is the current attribute's.
+  virtual void DrawCompressedAreaRadiation(TpNode Node, TNodeAttrib& Attrib);
+  // Dotted lines from the tips to names aligned in one column (traditional
+  // style, not topology only, FAlignTaxaNames set).
+  virtual void DrawExtendedLinesToOTUNames();
   TNodeAttrib* CurAttrib() const { return FCurAttrib; }
   bool FlipNames() const { return FFlipNames; }
 
@@ -567,12 +603,247 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   virtual void DrawDivergenceTimes() {}
   virtual void DrawCalibrations() {}
   virtual void DrawCalibratedNodeMarkers() {}
-  virtual void DrawFocus() {}
+  // The focus mark, on the screen only (tree_focus.cpp).
+  virtual void DrawFocus();
 
-  // ==== rooting (tree_rooting.cpp) ====
+  // ==== rooting, outgroups, flips, sorts (tree_rooting.cpp) ====
+  // None acts on a tree that carries its own root (IsRooted) where it would
+  // move the root; the caller refreshes unless said.
   virtual void MoveRoot(TpNode Node, bool Midpoint);
   virtual void SetStats();
+  // The last node (index order, root excluded) whose branch holds the
+  // midpoint of the longest path through it.
   int32_t SearchMidPoint() const;
+  // Moves the root onto the focused branch (slides it along the two root
+  // branches when the focus is on a child of the root); the new root gets
+  // the node focus and the smaller side the InternalOutgroup mark.
+  virtual void MakeRootOnBranch();
+  // A root sitting on a zero-length branch moves a tenth into the other one.
+  virtual void MakeBranchFromRoot();
+  virtual void MakeRootOnMidPoint();
+  // Roots on the clade of the marked outgroup and puts it on the lower side.
+  virtual void MakeRootByOutgroup(bool PutOnBottom);
+  virtual void MakeRootByInternalOutgroup(const TStringList& Names, bool PutOnBottom);
+  // Exchange the children of the focused node / of every node of its subtree; then Refresh.
+  virtual void FlipCluster();
+  virtual void FlipAllCluster();
+  // Outgroup marks of tips 1..NoOfOTUs (other indices are ignored).
+  void AddOutgroup(int32_t Index);
+  void RemoveOutgroup(int32_t Index);
+  void SetOutgroup(int32_t Index, bool Value);
+  bool GetOutgroup(int32_t Index) const;
+  bool GetIsOutgroup() const;
+  int32_t GetFirstOutgroupMemberIndex() const;
+  // Whether node Index lies below the root's second child.
+  bool GetCurrentOutgroup(int32_t Index) const;
+  int32_t GetOutgroupAncestorIndex();
+  void MarkOutgroupNodes();
+  // Marks the clade that holds exactly the tips named in Names; returns it
+  // (null when the named tips form no clade).
+  TpNode MarkInternalOutgroupNodes(const TStringList& Names);
+  void GetInternalOutgroupNames(TStringList& Names) const;
+  void PutOutgroupOnBottom();
+  bool OutgroupIsDes1() const;
+  bool OutgroupIsDes2() const;
+  void SortClusterInOrder();
+  void SortClusterForShape();
+  void SortTreeByYear();
+  void SortTreeByContinent();
+  void SortTreeByGroup();
+
+  // ==== focus, hit tests, mouse and keys (tree_focus.cpp) ====
+  // Events of focus changes; each only when set.
+  TTreeNotifyEvent OnNodeFocusedChange;
+  TTreeNotifyEvent OnNameClick;
+  TTreeNotifyEvent OnDblClickNotify;
+  bool AllowNameEdit = true;
+  bool AllowTimeEdit = false;
+  bool DblClickNotifyOnly = false;
+  // Set by the owning window while it closes: input is ignored then.
+  bool FormIsClosing = false;
+  bool NameFocused() const { return FocusedNameIndex > 0; }
+  // Out-of-range indices clear the focus (FocusOnNode, FocusOnTime) or are
+  // ignored (FocusOnBranch, FocusOnName).
+  void FocusOnNode(int32_t Index);
+  void FocusOnBranch(int32_t Index);
+  void FocusOnTime(int32_t Index);
+  // Focuses the name of tip Index and opens the name editor on it.
+  void FocusOnName(int32_t Index);
+  void FocusOnRoot();
+  void FocusOnOutgroup();
+  void ClearFocus();
+  // Hit tests at a client point; 0 when nothing is hit. Tips are never hit
+  // as nodes; their branches are.
+  int32_t GetNodeIndexAtCoords(int32_t X, int32_t Y) const;
+  int32_t GetBranchIndexAtCoords(int32_t X, int32_t Y) const;
+  bool FocusNode(int64_t X, int64_t Y);
+  bool FocusBranch(int32_t X, int32_t Y);
+  // The name label of a tip (traditional style only); a hit focuses the tip
+  // and its name.
+  bool FocusName(int32_t X, int32_t Y);
+  // Name, node, branch, then time, the first hit wins.
+  bool FocusOnPoint(TPoint P);
+  bool IsFocusedOnRoot() const;
+  bool FocusedOnOTUNode() const;
+  bool FocusedOnOTUBranch() const;
+  bool FocusedOnOutgroup() const;
+  bool FocusedOnGeneDup() const;
+  bool FocusedOnSpeciation() const;
+  bool FocusedOnCalibratedNode() const;
+  bool FocusedOTUHasChronoraData() const;
+  // A mouse press at a client point. Returns whether the press was taken by
+  // the focus (else the scroll box handles it); TakeKeyboardFocus tells
+  // whether a node, branch or time now has the focus.
+  bool MouseDownAt(int32_t X, int32_t Y, bool LeftButton, bool& TakeKeyboardFocus);
+  // What a double click does now (the caller starts the editor it names).
+  TDblClickAction DblClickAction() const;
+  // Starts the editor DblClickAction names, or fires OnDblClickNotify.
+  void DblClick();
+  // Moves the focus by a key; false when the key is left to the scroll box
+  // (no focus, or a modifier held).
+  bool KeyDown(TTreeKey Key, bool ModifierHeld);
+  virtual void ClickName();
+  // Where the name of node Index starts (a rectangle of one point, box
+  // coordinates); the empty rectangle outside the nodes.
+  TRect NodeCoords(int32_t Index) const;
+  void BringOTUNameIntoView(const std::string& Name);
+  // P in R widened by 200 on every side (not below 0 at the left and top).
+  static bool PointNearRect(const TRect& R, TPoint P);
+
+  // ==== in-place editing (tree_editing.cpp) ====
+  std::string EditBoxStartText;
+  // Box coordinates of a drawn label; the empty rectangle without a node.
+  TRect GetDivTimeBoundingBox(TpNode Node) const;
+  TRect GetBlenBoundingBox(TpNode Node) const;
+  int32_t GetNodeAtDivTimeCoords(int32_t X, int32_t Y) const;
+  int32_t GetBranchAtBlenCoords(int32_t X, int32_t Y) const;
+  bool FocusTime(int32_t X, int32_t Y);
+  // Open the edit box over the focused name or time (ShowEditBox); nothing
+  // without that focus or when editing is not allowed.
+  void StartUserEditingName();
+  void StartUserEditingTime();
+  // The box width after typing Text: grows to the right up to the control's
+  // right edge, never shrinks.
+  int32_t NameEditWidthFor(const std::string& Text, int32_t Left, int32_t Width) const;
+  // Left and width after typing Text: grows to both sides.
+  void TimeEditBoundsFor(const std::string& Text, int32_t& Left, int32_t& Width) const;
+  // Apply the edited text (a time that is no number changes nothing), then EditBoxOnExit.
+  void EndUserEditsOTUName(const std::string& Text);
+  void EndUserEditsTime(const std::string& Text);
+  void EditBoxOnExit();
+  virtual void SetOTUName(int32_t Index, const std::string& Name);
+  virtual void SetBranchLength(int32_t Index, double Value);
+  bool GetHilightOTUName(int32_t Index) const;
+  void SetHilightOTUName(int32_t Index, bool Value);
+  void SetCustomHilightColorOTUName(int32_t Index, bool Value, TGraphicsColor Color);
+  const TEditBoxPlacement& LastEditBoxPlacement() const { return FEditPlacement; }
+
+  // ==== compression, search, node queries (tree_queries.cpp) ====
+  void ExpandCluster(int32_t Index);
+  // New search or find-next over the tips' names; the number of matches,
+  // -1 for an empty query or when no further match follows, 0 for none.
+  int32_t SearchTipNames(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                         int32_t& MatchIndex);
+  int32_t SearchLabelledNodes(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                              int32_t& MatchIndex);
+  int32_t DoSearch(const TNodeDisplayInfoList& Infos, const std::string& Query, bool Contains, bool HighlightAll,
+                   bool NewSearch, int32_t& MatchIndex);
+  bool SearchGeneDup(int32_t& Ordinal, int32_t& FoundIndex, TSearchDirection Direction, bool GeneDup);
+  int32_t GeneDupFocusedIndex(bool GeneDup) const;
+  // The nearest common ancestor; -1 for an index outside the nodes. A node
+  // with itself gives the node, a node with one of its descendants the
+  // ancestor node.
+  int32_t FindMRCA(int32_t Index1, int32_t Index2) const;
+  int32_t FindMRCA(const std::string& Name1, const std::string& Name2) const;
+  // Raises EZovaError "failed to find <name> in the tree".
+  int32_t FindMRCA(const TStringList& Names) const;
+  // The deepest node holding every listed node (repeats ignored); -1 when
+  // the list is empty or names no node.
+  int32_t FindMRCA(const TLongintList& Indices) const;
+  // Raises EZovaError "missing taxa names for finding mrca".
+  int32_t FindMRCA(const TCalibrationTime& Calibration) const;
+  // First tip whose name equals Name ignoring ASCII case; -1 when none.
+  int32_t FindNodeId(const std::string& Name) const;
+  bool FindTwoExtantTaxa(int32_t NodeIndex, int32_t& Taxon1, int32_t& Taxon2) const;
+  bool FindTwoExtantTaxaNames(int32_t NodeIndex, std::string& Name1, std::string& Name2) const;
+  std::string GetNodeLabelForFocusedNode(bool UseTaxaNames) const;
+  std::string GetOTUOrigionalName(int32_t Index) const;
+  int32_t GetIndexOfName(const std::string& Name) const;
+  int32_t GetIndexOfOrigionalName(const std::string& Name) const;
+  std::string GetFocusedOTUName() const;
+  std::string GetClusterName(int32_t Index) const;
+  void SetClusterName(int32_t Index, const std::string& Name);
+  std::string GetGroupName(int32_t Index) const;
+  // Raises EZovaError for an index outside the nodes.
+  void SetPrivateName(const std::string& Name, int32_t Index);
+  int32_t FirstLeafNodeForAncestorWithoutPrivateName(int32_t Index) const;
+  std::string GetCoords(int32_t Index) const;
+  std::string GetCoordsLong(int32_t Index) const;
+  std::string GetAncestorName(int32_t Index) const;
+  int32_t GetAncestorNodeNumber(int32_t Index) const;
+  void AutoNameInternalNodes();
+  void ClearInternalNodeNames();
+  std::string GetCharState(int32_t Index) const;
+  void SetCharState(int32_t Index, const std::string& State);
+  double SmallestPositiveBranchLength() const;
+  // The tips below node Index nearest to it (furthest from it) along the
+  // branches, ties within 1e-12 kept, in tree order; empty for a bad index.
+  std::vector<TpNode> NearestTipNodes(int32_t Index) const;
+  std::vector<TpNode> FurthestTipNodes(int32_t Index) const;
+  double AvgEvolutionaryRate() const;
+  bool FindEarliestAndLatestDates(std::string& Earliest, std::string& Latest) const;
+  bool FindEarliestAndLatestDates(TDateTime& Earliest, TDateTime& Latest) const;
+  // Puts the root on the branch above the named tip; true when it moved.
+  bool RootOnTaxon(const std::string& Name);
+  void SetDivergenceTime(const TCalibrationTime& Calibration);
+  // With a node focused and a positive time, the time factor that gives the
+  // focused node that time.
+  virtual void DoSetDivergenceTime(double Time);
+  void RemoveDivergenceTimeCalibration();
+  void ClearCalibratedNodeMarkers();
+  // Internal-node labels of the shown tree (the tree box keeps them in its
+  // tree list; here they are not kept).
+  virtual void SetInternalNodeLabel(int32_t /*Index*/, const std::string& /*Label*/) {}
+  virtual void ClearInternalNodeLabels() {}
+  TTaxaNamesSearch& TaxaNamesSearch() { return FTaxaNamesSearch; }
+
+  // ==== focused node and branch views ====
+  TNodeInfo& NodeInfo() const { return *FNodeInfo; }
+  TBranchInfo& BranchInfo() const { return *FBranchInfo; }
+
+  // ==== display settings as JSON, dumps (tree_session_props.cpp) ====
+  // Adds the settings to Obj, one member each.
+  virtual void GetSessionProperties(nlohmann::json& Obj) const;
+  // Applies the members present with the expected JSON type; a member that
+  // cannot be applied (an unknown style word) is skipped, the rest applied.
+  // No redraw.
+  virtual void SetSessionProperties(const nlohmann::json& Obj);
+  // One line of compact JSON; false (with the reason in LastSettingsError)
+  // when the file cannot be written.
+  bool SaveSessionProperties(const std::string& FileName) const;
+  // Nothing for a missing or blank file (true). A file that is no JSON
+  // object is moved aside with a warning and false is returned.
+  bool LoadSessionProperties(const std::string& FileName);
+  mutable std::string LastSettingsError;
+  TStringList DebugStrings() const;
+  std::string StatsDebugString(int32_t Index) const;
+  std::string DebugString(int32_t Index) const;
+  TStringList DebugPositionStrings() const;
+  std::string DebugPositionString(int32_t Index) const;
+  TStringList DebugFontStrings() const;
+  std::string DebugFontStr() const;
+
+  // ==== files and tables (tree_export.cpp) ====
+  // The whole drawing as SVG, 4 x W by 4 x H. Raises EFileError when the file
+  // cannot be created or written (no file is left then); true otherwise.
+  bool SaveToSVG(const std::string& FileName);
+  // Refused: "Unable to save as .emf file"; false, nothing written.
+  bool SaveToEMF(const std::string& FileName);
+  void MakeMetafile() {}
+  void SaveToEnhMetafile(const std::string& /*FileName*/) {}
+  // "AncId, Desc1, Desc2[, Branch Length 1, Branch Length 2]" and one line
+  // per internal node, the root last.
+  TStringList WriteTreeInTableFormat() const;
 
  protected:
   // ---- the window (headless defaults) ----
@@ -581,7 +852,14 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   virtual bool ControlVisible() const { return true; }
   virtual int32_t ScreenWorkAreaWidth() const { return 32767; }
   virtual void SetControlWidth(int32_t /*Width*/) {}
+  // The in-place edit box (the window's): shown at a placement, hidden
+  // (which ends the edit), whether shown.
+  virtual void InitEditBox(bool /*ForTime*/) {}
+  virtual void ShowEditBox(const TEditBoxPlacement& /*Placement*/) {}
   virtual void HideEditBox() {}
+  virtual bool EditBoxVisible() const { return false; }
+  // The scaling of the screen the focus mark is drawn on.
+  virtual double ScreenScalingFactor() const { return 1.0; }
   // A label failed while drawing; called at most once per drawing pass, after
   // it, and once per tree. Headless: a message box through the platform.
   virtual void ReportDrawingError(const std::string& Msg);
@@ -689,6 +967,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TEstimatingTextMeasurer FOwnMeasurer;
   ITextMeasurer* FMeasurer = &FOwnMeasurer;
 
+  TEditBoxPlacement FEditPlacement;
+  std::unique_ptr<TNodeInfo> FNodeInfo;
+  std::unique_ptr<TBranchInfo> FBranchInfo;
+
  private:
   // Topic helpers.
   void ClearHiddenFromRoot();
@@ -716,6 +998,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SwitchToEnclosingPen(TpNode Node, bool Curved);
   void RestoreNodeAttrib(TpNode Node);
   void DrawRootStub(TpNode Node);
+  // The two ends of the curve a curved branch is drawn along.
+  void CurveEnds(TpNode Node, TpNode& S, TpNode& E) const;
   // Caption, picture, name and cluster shape of a traditional branch; false
   // for a hidden node, which draws nothing more.
   bool DrawBranchHead(TpNode Node);
@@ -724,6 +1008,26 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void DrawOTUNameInner(TpNode Node);
   void DrawLabelText(const TPoint& ClientPoint, const std::string& Text);
   bool SkipInnerLabel(TpNode Node) const;
+  // Focus helpers (tree_focus.cpp).
+  bool SkipsForNodeHit(TpNode Node) const;
+  bool SkipsForBranchHit(TpNode Node) const;
+  bool BranchHit(TpNode Node, int32_t BX, int32_t BY) const;
+  void DrawFocusedNode(TpNode Node, int32_t C);
+  void DrawFocusedBranch(TpNode Node, int32_t C);
+  void DrawFocusBand(TPoint A, TPoint E, int32_t C, TpNode Node);
+  void NotifyFocusChange();
+  // Editing helpers (tree_editing.cpp).
+  int32_t LabelLeft(TpNode Node, const TNodeAttrib& A) const;
+  // Tips near and far (tree_queries.cpp).
+  std::vector<TpNode> ExtremeTipNodes(int32_t Index, bool Nearest) const;
+  void ClearNameHighlights();
+  // Rooting helpers (tree_rooting.cpp).
+  void MirrorTree();
+  void RecomputeAfterReroot();
 };
+
+// The y of the curved branch from S to E at x, in tree coordinates: the
+// two elliptic arcs the curved branch style draws (E is right of S).
+double CurvedBranchY(TPoint S, TPoint E, double X);
 
 }  // namespace zova

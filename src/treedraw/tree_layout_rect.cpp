@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/number_format.h"
 #include "common/numeric_utils.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/tree_drawing.h"

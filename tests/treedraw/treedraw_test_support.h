@@ -67,6 +67,15 @@ inline std::set<std::string> Clades(const TTreeDrawing& Drawing) {
   return clades;
 }
 
+// The names of a comma-separated list.
+inline std::set<std::string> NameSet(const std::string& Joined) {
+  std::set<std::string> names;
+  std::stringstream in(Joined);
+  std::string name;
+  while (std::getline(in, name, ',')) names.insert(name);
+  return names;
+}
+
 inline double RootToTip(TpNode Tip) {
   double d = 0;
   for (TpNode n = Tip; n->Anc; n = n->Anc) d += n->Branch.Length;
@@ -79,8 +88,9 @@ struct TApeCase {
   std::vector<std::vector<std::string>> Rows;  // every other line, split at blanks
 };
 
-inline std::vector<TApeCase> ReadApeCases() {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treedraw/ape_treedraw.txt");
+// Blocks of a fixture file (a path below the fixtures folder).
+inline std::vector<TApeCase> ReadApeCases(const std::string& File = "treedraw/ape_treedraw.txt") {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/" + File);
   std::vector<TApeCase> cases;
   std::string line;
   while (std::getline(in, line)) {
@@ -104,8 +114,9 @@ inline std::vector<TApeCase> ReadApeCases() {
   return cases;
 }
 
-inline std::vector<TApeCase> ApeCasesOfKind(const std::string& Kind) {
-  std::vector<TApeCase> all = ReadApeCases();
+inline std::vector<TApeCase> ApeCasesOfKind(const std::string& Kind,
+                                            const std::string& File = "treedraw/ape_treedraw.txt") {
+  std::vector<TApeCase> all = ReadApeCases(File);
   std::vector<TApeCase> some;
   for (auto& c : all)
     if (c.Kind == Kind) some.push_back(c);
