@@ -1,16 +1,21 @@
 // The tree drawing control with screen fonts (offscreen): loading and laying
-// out a 10,000-taxon tree with Qt's font metrics, and repainting the visible
+// out a 10,000-taxon tree with Qt's font metrics, repainting the visible
 // 900 x 700 part of it after a scroll step, as the screen does (only nodes
-// near the visible area are drawn). The peak resident memory is a counter (kB).
-// Arguments of the repaint: tree style and circle radius.
+// near the visible area are drawn), and exporting the whole tree as PDF,
+// SVG and PNG (about 2000 x 30000 units: 3 per taxon), the files written to
+// the temporary folder. Counters: peak resident memory (kB) and the size of
+// the file written (bytes). Arguments of the repaint: tree style and circle
+// radius.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <filesystem>
 
 #include "treedraw/tree_drawing_load.h"
 #include "treedraw/ui/tree_custom_control.h"
@@ -81,5 +86,43 @@ BENCHMARK(BM_ScrollRepaint)
     ->Args({tsCircle, 300})
     ->Args({tsCircle, 8000})
     ->Unit(benchmark::kMillisecond);
+
+// The export benchmarks' tree: 3 units per taxon, about 2000 units wide.
+void LoadExportTree(TTreeCustomControl& C, const bench::TBenchTree& T) {
+  C.SetPixelsPerOTU(3);
+  AssignTreeData(C, *T.Tree, T.Names);
+  C.SetTreeWidth(1700);
+  C.Refresh();
+}
+
+template <class Save>
+void RunExport(benchmark::State& State, const char* Extension, Save&& SaveTo) {
+  App();
+  const bench::TBenchTree t = bench::MakeDrawingTree(10000, false);
+  TTreeCustomControl c;
+  LoadExportTree(c, t);
+  const std::string file = (QDir::tempPath() + "/zova-export-bench." + Extension).toStdString();
+  for (auto _ : State) SaveTo(c, file);
+  State.counters["width"] = c.DrawingWidth();
+  State.counters["height"] = c.DrawingHeight();
+  State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  State.counters["peak_kB"] = PeakKiB();
+  std::filesystem::remove(file);
+}
+
+void BM_ExportPDF(benchmark::State& State) {
+  RunExport(State, "pdf", [](TTreeCustomControl& C, const std::string& F) { C.SaveToPDF(F); });
+}
+BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportSVG(benchmark::State& State) {
+  RunExport(State, "svg", [](TTreeCustomControl& C, const std::string& F) { C.SaveToSVG(F); });
+}
+BENCHMARK(BM_ExportSVG)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportPNG(benchmark::State& State) {
+  RunExport(State, "png", [](TTreeCustomControl& C, const std::string& F) { C.SaveToPNG(F); });
+}
+BENCHMARK(BM_ExportPNG)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

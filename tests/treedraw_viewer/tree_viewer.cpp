@@ -7,10 +7,13 @@
 //
 // Options: --layout traditional|radiation|circle, --branch rectangular|curved|straight,
 // --rooted, --ppo N (room per tip), --size WxH (window), --png FILE, --whole FILE,
-// --lengths (show branch lengths), --stats (show support values).
+// --lengths (show branch lengths), --stats (show support values), --focus N
+// (focus node N), --export PREFIX (write PREFIX.png, .svg and .pdf), --clipboard
+// (copy the tree, then print what xclip lists as the clipboard's targets).
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +31,8 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: tree_viewer FILE [--layout traditional|radiation|circle] [--branch rectangular|curved|straight]\n"
-      "                   [--rooted] [--ppo N] [--size WxH] [--png FILE] [--whole FILE] [--lengths] [--stats]\n");
+      "                   [--rooted] [--ppo N] [--size WxH] [--png FILE] [--whole FILE] [--lengths] [--stats]\n"
+      "                   [--focus N] [--export PREFIX] [--clipboard]\n");
   return 2;
 }
 
@@ -38,9 +42,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0) return Usage();
-  std::string style = "traditional", branch = "rectangular", png, whole;
-  int ppo = 20, width = 900, height = 700;
-  bool rooted = false, lengths = false, stats = false;
+  std::string style = "traditional", branch = "rectangular", png, whole, exportPrefix;
+  int ppo = 20, width = 900, height = 700, focus = 0;
+  bool rooted = false, lengths = false, stats = false, clipboard = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
       png = next();
     else if (a == "--whole")
       whole = next();
+    else if (a == "--focus")
+      focus = std::atoi(next().c_str());
+    else if (a == "--export")
+      exportPrefix = next();
+    else if (a == "--clipboard")
+      clipboard = true;
     else if (a == "--size")
       std::sscanf(next().c_str(), "%dx%d", &width, &height);
     else
@@ -89,7 +99,24 @@ int main(int argc, char** argv) {
     control.AllowArrowKeys = true;
     control.Refresh();
     control.show();
-    if (!png.empty() || !whole.empty()) {
+    if (focus > 0) control.FocusOnNode(focus);
+    if (!exportPrefix.empty()) {
+      control.SaveToPNG(exportPrefix + ".png");
+      control.SaveToSVG(exportPrefix + ".svg");
+      control.SaveToPDF(exportPrefix + ".pdf");
+    }
+    QProcess xclip;
+    if (clipboard) {
+      // xclip asks this process for the targets, so the event loop must run.
+      QTimer::singleShot(300, [&] {
+        control.CopyImageToClipboard();
+        QObject::connect(&xclip, &QProcess::finished, [&] {
+          std::printf("%s", xclip.readAllStandardOutput().constData());
+          app.quit();
+        });
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+      });
+    } else if (!png.empty() || !whole.empty()) {
       QTimer::singleShot(300, [&] {
         if (!png.empty()) control.grab().save(QString::fromStdString(png));
         if (!whole.empty()) control.RenderImage().save(QString::fromStdString(whole));
