@@ -42,6 +42,7 @@
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/process_pack.h"
 #include "common/analysis_kinds.h"
+#include "common/dist_type.h"
 #include "common/distance_matrix.h"
 #include "common/published_properties.h"
 #include "common/string_list.h"
@@ -84,6 +85,16 @@ class IMLAnalyzerInfo : public IAnalysisEngine {
   // The fitted models; the first is the chosen one.
   virtual int32_t NumFittedModels() const = 0;
   virtual const TModelInfo* FittedModel(int32_t Index) const = 0;
+  // What the captions read: the fit record of the current model and tree
+  // (raises without a model), its log likelihood (0 without a tree), whether
+  // the user gave the tree, the analyzer's version (4 for analyzers made by
+  // this program, lower for ones read from older sessions) and the distance
+  // type of the initial tree's distances (gdNone: the model's own).
+  virtual void GetModelInfo(TModelInfo& Info) const = 0;
+  virtual long double GetLogLikelihood() const = 0;
+  virtual bool GetIsUserSuppliedTree() const = 0;
+  virtual int32_t GetAnalyzerVersion() const = 0;
+  virtual TDistType GetInitialTreeDistType() const = 0;
 };
 
 // One taxon's record from the divergence-time service, copied per descriptor.

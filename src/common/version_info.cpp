@@ -39,6 +39,11 @@ int32_t MapSessionVersionToZovaVersion(TSessionFileType Kind, int32_t Version) {
   return -1;
 }
 
+std::string MapMajorVersionToCitation(int32_t Major) {
+  if ((Major >= 1 && Major <= 7) || (Major >= 10 && Major <= 12)) return fmt::format("ZovaRelease{}Citation", Major);
+  return {};
+}
+
 std::string MapSessionVersionToZovaVersionString(TSessionFileType Kind, int32_t Version) {
   const int32_t major = MapSessionVersionToZovaVersion(Kind, Version);
   return major < 0 ? "Unknown" : fmt::format("ZOVA {}", major);

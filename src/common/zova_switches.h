@@ -32,6 +32,8 @@ inline std::atomic<bool> IsVeskDevMode{false};
 inline std::atomic<TVeskDevType> VeskDevType{vdtMLUserTree};
 // Model-selection, little-bootstrap and pattern analyses show their run logs.
 inline std::atomic<bool> ShowLogFiles{false};
+// Analysis summaries are written in full beside their results.
+inline std::atomic<bool> RunVerbose{false};
 // Little-bootstrap stopping thresholds use the mean of the replicate values.
 inline std::atomic<bool> UseLbsMeanForCutoffs{true};
 // Set for the rest of the run once a query-placement analysis is performed.

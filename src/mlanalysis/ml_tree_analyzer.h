@@ -97,7 +97,9 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   TGammaRateVariationModel* GetModel() const { return Model.get(); }
   int32_t GetNoOfSeqs() const;
   bool GetIsInitialTree() const { return InitTree != nullptr; }
-  bool GetIsUserSuppliedTree() const { return FIsUserSuppliedTree; }
+  bool GetIsUserSuppliedTree() const override { return FIsUserSuppliedTree; }
+  int32_t GetAnalyzerVersion() const override { return Version; }
+  TDistType GetInitialTreeDistType() const override { return InitialTreeDistType; }
   // LbsNoOfSites for a little-bootstrap replicate, else the length of the
   // first sequence (0 without sequences).
   int32_t GetNoOfSites() const;
@@ -161,13 +163,13 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // Model parameters only.
   void OptimizeParams();
   // The likelihood tree's log likelihood; 0 without InitTree or MLTree.
-  long double GetLogLikelihood() const;
+  long double GetLogLikelihood() const override;
   // The fit record of the current model and tree: description, lnL, k =
   // 2n-3 branch lengths + the model's own parameters (+1 gamma, +1 invariant
   // sites, +19 for amino-acid +F), AICc and BIC over the model's observed
   // characters, and the rate matrix normalised to off-diagonal sum 1 with
   // rows summing to 0. Raises without a model.
-  void GetModelInfo(TModelInfo& Info) const;
+  void GetModelInfo(TModelInfo& Info) const override;
   // Records of ModelInfoList whose BIC is above 0 (1e-12 tolerance).
   int32_t NumModelsEvaluated() const;
   // Removes the records whose BIC is not above 0, last to first; they are

@@ -48,6 +48,7 @@ void TCalibrationTime::Assign(const TCalibrationTime& Source) {
   IsValid = Source.IsValid;
   FIsSamplingTime = Source.FIsSamplingTime;
   IsSelected = Source.IsSelected;
+  FromChronora = Source.FromChronora;
   IndexBLens = Source.IndexBLens;
   CalibrationTarget = Source.CalibrationTarget;
   CalibrationCategory = Source.CalibrationCategory;
@@ -75,6 +76,18 @@ void TCalibrations::Assign(const TCalibrations& Source) {
   }
   IsBLensOnly = Source.IsBLensOnly;
   IsValidated = Source.IsValidated;
+}
+
+int32_t TCalibrations::NumSelectedCalibrations() const {
+  int32_t n = 0;
+  for (const auto& Item : FItems) n += Item->IsSelected ? 1 : 0;
+  return n;
+}
+
+int32_t TCalibrations::NumChronoraCalibrations() const {
+  int32_t n = 0;
+  for (const auto& Item : FItems) n += Item->FromChronora ? 1 : 0;
+  return n;
 }
 
 bool TCalibrations::GetUsesCalibrationDensities() const {

@@ -79,6 +79,8 @@ class TCalibrationTime {
   bool NeedsMRCA = true;
   bool IsValid = true;
   bool IsSelected = true;
+  // The time was taken from the divergence-time service (not kept in sessions).
+  bool FromChronora = false;
 
   // A label of an internal node, or the taxon of a tip date.
   virtual std::string GetNodeName() const { return FNodeName; }
@@ -150,6 +152,9 @@ class TCalibrations {
   bool IsBLensOnly = false;
   bool IsSampleTimes() const { return CalibrationsType == ctLeafNode; }
   bool GetUsesCalibrationDensities() const;
+  // Calibrations marked selected, and those taken from the divergence-time service.
+  int32_t NumSelectedCalibrations() const;
+  int32_t NumChronoraCalibrations() const;
 
   // ---- Session block (after the count, which the caller writes) ----
   void WriteToSessionFile(std::ostream& F) const;

@@ -85,6 +85,11 @@ TEST(AnalysisCaptionsTest, ModelNamesAndRateSentences) {
 struct TFittedModels : IMLAnalyzerInfo {
   int32_t NumFittedModels() const override { return 1; }
   const TModelInfo* FittedModel(int32_t) const override { return &Model; }
+  void GetModelInfo(TModelInfo& Info) const override { Info = Model; }
+  long double GetLogLikelihood() const override { return Model.LnL; }
+  bool GetIsUserSuppliedTree() const override { return false; }
+  int32_t GetAnalyzerVersion() const override { return 4; }
+  TDistType GetInitialTreeDistType() const override { return gdNone; }
   TModelInfo Model;
 };
 

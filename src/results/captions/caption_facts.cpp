@@ -1,0 +1,50 @@
+#include "results/captions/caption_facts.h"
+
+#include "common/string_utils.h"
+#include "results/captions/shared_sentences.h"
+
+namespace zova::caption_facts {
+
+const TTreePack& TreePackOf(const TAnalysisInfo& Info) {
+  static const TTreePack Empty;
+  return Info.MyTreePack ? *Info.MyTreePack : Empty;
+}
+
+std::string DistCitation(const TAnalysisInfo& Info) {
+  return Info.MyDistPack ? Info.MyDistPack->GetMethodCitation() : std::string("None");
+}
+
+TDistType DistModelOf(const TAnalysisInfo& Info) { return Info.MyDistPack ? Info.MyDistPack->GetDistModel() : gdNone; }
+
+bool DistPackHas(const TAnalysisInfo& Info, TDistType Type) {
+  return Info.MyDistPack && Type != gdNone && Info.MyDistPack->DoesContain(Type);
+}
+
+bool TreePackHas(const TAnalysisInfo& Info, TTreeType Type) {
+  return Info.MyTreePack && Type != ttNone && Info.MyTreePack->DoesContain(Type);
+}
+
+bool AnalyzesUserTree(const TAnalysisInfo& Info) {
+  return TreePackHas(Info, ttUserTree) && !TreePackHas(Info, ttInferTree);
+}
+
+TModelInfo ModelFitOf(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer, bool* HasFit) {
+  TModelInfo fit;
+  bool has = true;
+  if (Analyzer)
+    Analyzer->GetModelInfo(fit);
+  else if (Info.ModelInfo)
+    fit = *Info.ModelInfo;
+  else
+    has = false;
+  if (HasFit) *HasFit = has;
+  return fit;
+}
+
+std::string RatesSentence(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer) {
+  const std::string s = GenerateMLRatesAndPatternsCaption(Info, Analyzer);
+  if (s.empty() || SameText(s, "N/A")) return {};
+  return " " + s;
+}
+
+}  // namespace zova::caption_facts
