@@ -27,7 +27,7 @@ packages=(
   # independent readers of exported tree images: SVG, PDF
   librsvg2-bin libxml2-utils qpdf
   # independent readers used by the tests (seen by /usr/bin/python3)
-  python3 python3-openpyxl python3-xlrd python3-odf python3-biopython
+  python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib
   # pictures of the tool bars and the window tray (freedesktop icon theme)
   adwaita-icon-theme
 )

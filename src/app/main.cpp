@@ -16,6 +16,7 @@ bool StartProgressDemo(int argc, char** argv);
 bool StartMatrixDemo(int argc, char** argv);
 bool StartBrowserDemo(int argc, char** argv);
 void InstallAnalysisDispatch();
+void InstallResultDisplay();
 }  // namespace zova
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   zova::TZovaApplication app(argc, argv);
   zova::InstallProgressWindows();
   zova::InstallAnalysisDispatch();
+  zova::InstallResultDisplay();
   zova::StartProgressDemo(argc, argv);
   zova::StartMatrixDemo(argc, argv);
   zova::StartBrowserDemo(argc, argv);

@@ -21,6 +21,10 @@
 
 namespace zova::test {
 
+// A citation marker as the caption sentences write it.
+inline std::string M(const std::string& Key) { return "[{POST_PROCESS_CITATION:" + Key + "}]"; }
+inline bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+
 // Points the program's read-only folder at a scratch folder for the life of
 // the object; Write puts files into it ("Templates/x.htm").
 class TScratchPrivateDir {

@@ -218,8 +218,7 @@ std::string TLegendGenerator::ExtractCitationName(const std::string& Marker) con
   const size_t colon = Marker.find(':');
   if (colon == std::string::npos) return {};
   const size_t close = Marker.find('}', colon);
-  const std::string key =
-      Marker.substr(colon + 1, close == std::string::npos ? std::string::npos : close - colon - 1);
+  const std::string key = Marker.substr(colon + 1, close == std::string::npos ? std::string::npos : close - colon - 1);
   const std::string alias = ConstantValue(key);
   return alias.empty() ? key : alias;
 }

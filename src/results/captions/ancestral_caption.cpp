@@ -45,7 +45,7 @@ std::string TAncestralSeqsCaption::GenerateCaption() const {
   else
     s += ".";
   if (FTreeBox.ShowCharState()) {
-    s += std::string(" The tree shows a set of possible ") + (FInfo.isAminoAcid() ? "amino acids" : "nucleotides") +
+    s += std::string(" The tree shows a set of possible ") + (IsAminoAcidData(FInfo) ? "amino acids" : "nucleotides") +
          " (states) at each ancestral node";
     if (ml) s += " based on their inferred likelihood";
     s += " at site " + FTreeBox.SiteIndexForCaption() + ".";

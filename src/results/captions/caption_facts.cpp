@@ -5,6 +5,14 @@
 
 namespace zova::caption_facts {
 
+bool IsAminoAcidData(const TAnalysisInfo& Info) {
+  try {
+    return Info.isAminoAcid();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 const TTreePack& TreePackOf(const TAnalysisInfo& Info) {
   static const TTreePack Empty;
   return Info.MyTreePack ? *Info.MyTreePack : Empty;

@@ -11,6 +11,9 @@
 
 namespace zova::caption_facts {
 
+// Amino-acid data; false for a descriptor that cannot tell (no packs, as
+// for distance data or trees from files), so a caption never fails on it.
+bool IsAminoAcidData(const TAnalysisInfo& Info);
 // The descriptor's tree pack, or an empty one.
 const TTreePack& TreePackOf(const TAnalysisInfo& Info);
 // The distance pack's citation key(s); "None" without a pack.

@@ -139,7 +139,7 @@ void TCaptionHelper::BindModelValues(TLegendGenerator& Generator) {
   }
   if (info && TreePackHas(*info, ttML)) {
     if (TreePackHas(*info, ttInferTree)) {
-      if (info->isAminoAcid()) {
+      if (IsAminoAcidData(*info)) {
         Generator.AssignData("InitialMlTreeModel", "the Poisson model");
         Generator.AssignData("DataType", "protein");
       } else {

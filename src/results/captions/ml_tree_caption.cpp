@@ -66,7 +66,7 @@ std::string TMLTreeCaption::GenerateCaption() const {
   if (!FTreeBox.IsConsensus()) {
     s += U || K == dtdoLbsTiming ? "The user-specified tree topology was analyzed" : "The phylogeny was inferred";
     s += " using the " + TreePackOf(FInfo).GetTreeMethodName() + " method and " + M.FullBaseModelName() + " " +
-         Marker(DistCitation(FInfo)) + " of " + DataWord(FInfo.isAminoAcid()) + " substitutions";
+         Marker(DistCitation(FInfo)) + " of " + DataWord(IsAminoAcidData(FInfo)) + " substitutions";
     if (K == dtdoMLComputeUserTreeBLens)
       s += " and the log likelihood of the tree is " + Grouped(static_cast<double>(lnL), 2) + ".";
     else if (L || U)

@@ -59,7 +59,7 @@ std::string FrequenciesCaption(bool IsAminoAcid, const TModelInfo& ModelInfo) {
 // ---- Gamma shape ----
 
 std::string TGammaParameterCaption::CatRates() const { return FModel.CatRatesCaption(); }
-std::string TGammaParameterCaption::Frequencies() const { return FrequenciesCaption(FInfo.isAminoAcid(), FModel); }
+std::string TGammaParameterCaption::Frequencies() const { return FrequenciesCaption(IsAminoAcidData(FInfo), FModel); }
 std::string TGammaParameterCaption::SubsamplingCaption() const { return GenerateSubsamplingCaption(FInfo); }
 
 std::string TGammaParameterCaption::GenerateCaption() const {
@@ -116,12 +116,12 @@ std::string TMLSubstitutionPatternCaption::GenerateCaption() const {
         " The rate variation model allowed for some sites to be evolutionarily invariable ([+I], {}% "
         "sites).",
         static_cast<int64_t>(std::nearbyint(FModel.Invar * 100)));
-  if (!FInfo.isAminoAcid())
+  if (!IsAminoAcidData(FInfo))
     s += " Rates of different transitional substitutions are shown in <b>bold</b> and those of transversionsal "
          "substitutions are shown in <i>italics</i>.";
   s += " Relative values of instantaneous <i>r</i> should be considered when evaluating them.";
   s += " For simplicity, sum of <i>r</i> values is made equal to 100.";
-  s += FrequenciesCaption(FInfo.isAminoAcid(), FModel);
+  s += FrequenciesCaption(IsAminoAcidData(FInfo), FModel);
   s += " For estimating ML values, a tree topology was automatically computed.";
   return s + " The maximum Log likelihood for this computation was " + Fixed(FModel.LnL, 3);
 }

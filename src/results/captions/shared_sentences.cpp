@@ -7,11 +7,13 @@
 #include "analysis/little_bootstraps_summary.h"
 #include "common/version_info.h"
 #include "likelihood/model_info.h"
+#include "results/captions/caption_facts.h"
 #include "results/captions/caption_text.h"
 
 namespace zova {
 
 using namespace caption_text;
+using namespace caption_facts;
 
 const IMLAnalyzerInfo* AnalyzerOf(const TAnalysisInfo& AnalysisInfo) { return AnalysisInfo.MyMLAnalyzer.get(); }
 
@@ -53,7 +55,7 @@ std::string TDataSubsetCaption::DeletionOptionSummary() const {
 }
 
 std::string TDataSubsetCaption::GenerateCaption() const {
-  const bool amino = FInfo.isAminoAcid();
+  const bool amino = IsAminoAcidData(FInfo);
   std::string s = "The analytical procedure encompassed " + Count(FInfo.NoOfSeqs);
   if (amino) {
     s += " amino acid sequences";

@@ -106,7 +106,7 @@ std::string TVelocronCaption::DisplayDescription() const {
 
 std::string TVelocronCaption::AncestralStates() const {
   std::string s = " The tree shows a set of";
-  s += FInfo.isAminoAcid() ? " amino acid" : " nucleotides";
+  s += IsAminoAcidData(FInfo) ? " amino acid" : " nucleotides";
   s += " states at each ancestral node";
   if (TreePackOf(FInfo).GetNameAcronym() == "ML") s += " based on their inferred likelihood";
   return s + " at site " + FTreeBox.SiteIndexForCaption() + ".";
@@ -115,7 +115,7 @@ std::string TVelocronCaption::AncestralStates() const {
 std::string TVelocronCaption::GenerateCaption() const {
   const TDistTreeDlgOption K = FInfo.InitialUsrOperation;
   const bool vcdt = FInfo.IsVcdt();
-  const std::string W = DataWord(FInfo.isAminoAcid());
+  const std::string W = DataWord(IsAminoAcidData(FInfo));
   std::string s = "The divizezo was inferred by the Velocron ";
   if (vcdt) s += "with Dated Tips (VCDT) ";
   s += "method " + Marker("VelocronCitation") + Marker("VelocronCitation2");
