@@ -44,6 +44,8 @@ bool SameText(std::string_view A, std::string_view B);
 int CompareText(std::string_view A, std::string_view B);
 // Every occurrence of From (non-empty) replaced by To, left to right.
 std::string ReplaceAll(std::string_view S, std::string_view From, std::string_view To);
+// Appends the UTF-8 bytes of a code point; nothing above U+10FFFF.
+void AppendUtf8(std::string& Out, uint32_t CodePoint);
 
 // ---- Splitting ----
 // Clears List, then adds the untrimmed pieces of S between occurrences of

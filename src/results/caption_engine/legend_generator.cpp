@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/published_properties.h"
@@ -28,14 +29,6 @@ constexpr char IncludeWord[] = "IncludeExternalFile";
 constexpr int MaxIncludeDepth = 32;
 
 void ShowCaptionMessage(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
-
-std::string ReadWholeFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) throw EFileError("Unable to read the file " + Path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines of Text split at CR, LF or CR LF, as a string list splits them.
 std::vector<std::string> SplitTemplateLines(std::string_view Text) {
@@ -88,7 +81,7 @@ std::string ExpandIncludes(std::string Text, std::vector<std::string>& Chain, co
     const std::string path = GetPrivateFile(TemplatesFolder + name, true);
     if (!std::filesystem::exists(path)) throw EFileError("Missing include file: " + path);
     Chain.push_back(name);
-    const std::string content = ExpandIncludes(Trim(ReadWholeFile(path)), Chain, name);
+    const std::string content = ExpandIncludes(Trim(FileToString(path)), Chain, name);
     Chain.pop_back();
     Text = ReplaceAll(Text, directive, content);
     from = start;
@@ -102,7 +95,7 @@ bool TryInt32(std::string_view S, int32_t& Value) { return TryStrToInt(S, Value)
 std::string LoadTemplateSnippet(const std::string& Name) {
   const std::string path = GetPrivateFile(TemplatesFolder + Name, true);
   if (!std::filesystem::exists(path)) throw EFileError("Missing template file: " + path);
-  return Trim(ReadWholeFile(path));
+  return Trim(FileToString(path));
 }
 
 // ---- Loading ----
@@ -125,7 +118,7 @@ bool TLegendGenerator::LoadTemplateText(const std::string& TemplateName) {
     TemplateFileName = path;
     TemplateText.clear();
     std::vector<std::string> chain{TemplateName};
-    TemplateText = SplitTemplateLines(ExpandIncludes(ReadWholeFile(path), chain, TemplateName));
+    TemplateText = SplitTemplateLines(ExpandIncludes(FileToString(path), chain, TemplateName));
     return true;
   } catch (const std::exception& E) {
     ShowCaptionMessage(std::string("Application Error occurred while generating a caption: ") + E.what() + " " +

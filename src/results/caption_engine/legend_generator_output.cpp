@@ -12,6 +12,7 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -29,14 +30,6 @@ constexpr char DisclaimerFile[] = "Private/Templates/disclaimer.snippet";
 constexpr char ReferenceParagraph[] = "<P class=\"reference\" >";
 
 void ShowOutputMessage(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
-
-std::string ReadCaptionFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) throw EFileError("Unable to read the file " + Path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool TagIsShown(const TTag& Tag) { return !Tag.ParentTag || Tag.ParentTag->ConditionalResult; }
 
@@ -199,7 +192,7 @@ std::string TLegendGenerator::LoadCitationFromFile(const std::string& Key) {
         "file is " +
         path + ". Please report this bug to the ZOVA authors.");
   }
-  const std::string text = ReadCaptionFile(path);
+  const std::string text = FileToString(path);
   size_t start = text.find(ReferenceParagraph);
   if (start == std::string::npos) start = text.find("<P>");
   const size_t end = text.find("</P>");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/errors.h"
+#include "common/string_utils.h"
 
 namespace zova {
 
@@ -123,22 +124,7 @@ void TTemplateTokenizer::ReadText() {
         if (code > 0x10FFFF) Fail("Invalid character code");
         ++FPos;
       }
-      // The code point as UTF-8.
-      if (code < 0x80) {
-        FToken += static_cast<char>(code);
-      } else if (code < 0x800) {
-        FToken += static_cast<char>(0xC0 | (code >> 6));
-        FToken += static_cast<char>(0x80 | (code & 0x3F));
-      } else if (code < 0x10000) {
-        FToken += static_cast<char>(0xE0 | (code >> 12));
-        FToken += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        FToken += static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        FToken += static_cast<char>(0xF0 | (code >> 18));
-        FToken += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        FToken += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        FToken += static_cast<char>(0x80 | (code & 0x3F));
-      }
+      AppendUtf8(FToken, code);
     } else {
       break;
     }

@@ -63,6 +63,13 @@ std::string ExecutionSeconds(TDateTime Start, TDateTime End) {
 
 std::string YearOfRelease() { return std::string(ZovaBuildDate).substr(0, 4); }
 
+void AddApplicationInfo(TStringList& List) {
+  List.Add(TabLine("Version", VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR_STR()));
+  List.Add(TabLine("Build", VER_ZOVA_BUILD()));
+  List.Add(TabLine("User Interface", USER_INTERFACE()));
+  List.Add(TabLine("Operating System", OPERATING_SYSTEM()));
+}
+
 }  // namespace
 
 std::string GetDataTypeString(TSnTokenCode DataType) {
@@ -239,10 +246,7 @@ TStringList TAnalysisSummary::ToStringList() const {
     l.Add(RuleLine);
   }
   l.Add("\n[Application Info]\n");
-  l.Add(TabLine("Version", VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR_STR()));
-  l.Add(TabLine("Build", VER_ZOVA_BUILD()));
-  l.Add(TabLine("User Interface", USER_INTERFACE()));
-  l.Add(TabLine("Operating System", OPERATING_SYSTEM()));
+  AddApplicationInfo(l);
   l.Add("\n[General Info]\n");
   l.Add(TabLine("Data Type", GetDataType()));
   l.Add(TabLine("No. of Taxa", CountText(NumTaxa)));
@@ -281,10 +285,7 @@ TStringList TAnalysisSummary::ToStringList() const {
 TStringList TAnalysisSummary::StringsForInfoBox() const {
   TStringList l;
   l.Add("Application Information");
-  l.Add(TabLine("Version", VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR_STR()));
-  l.Add(TabLine("Build", VER_ZOVA_BUILD()));
-  l.Add(TabLine("User Interface", USER_INTERFACE()));
-  l.Add(TabLine("Operating System", OPERATING_SYSTEM()));
+  AddApplicationInfo(l);
   l.Add("Data Information");
   if (GetDataType() != "unknown") l.Add(TabLine("Data Type", GetDataType()));
   l.Add(TabLine("No. of Taxa", CountText(NumTaxa)));
