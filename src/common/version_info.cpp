@@ -40,7 +40,10 @@ int32_t MapSessionVersionToZovaVersion(TSessionFileType Kind, int32_t Version) {
 }
 
 std::string MapMajorVersionToCitation(int32_t Major) {
-  if ((Major >= 1 && Major <= 7) || (Major >= 10 && Major <= 12)) return fmt::format("ZovaRelease{}Citation", Major);
+  // The current release has a fixed key, so that its reference can be
+  // replaced without touching the sentences that cite it.
+  if (Major == 12) return "ZOVA_current";
+  if ((Major >= 1 && Major <= 7) || (Major >= 10 && Major <= 11)) return fmt::format("ZovaRelease{}Citation", Major);
   return {};
 }
 

@@ -24,8 +24,9 @@ enum TSessionFileType : uint8_t { sftZas, sftZsdx, sftZts };
 int32_t MapSessionVersionToZovaVersion(TSessionFileType Kind, int32_t Version);
 // "Unknown" for -1, else "ZOVA <major>".
 std::string MapSessionVersionToZovaVersionString(TSessionFileType Kind, int32_t Version);
-// The citation key of the release paper of a major version ("ZovaRelease12Citation")
-// for majors 1 to 7, 10, 11 and 12; empty for any other version.
+// The citation key of the release paper of a major version: "ZOVA_current"
+// for 12, "ZovaRelease<major>Citation" for 1 to 7, 10 and 11; empty for any
+// other version.
 std::string MapMajorVersionToCitation(int32_t Major);
 
 class TZovaVersionInfo {

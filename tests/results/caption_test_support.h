@@ -4,8 +4,6 @@
 // Explorer's views and for the likelihood analyzer, and a published object
 // with settable values.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,50 +15,13 @@
 #include "common/published_properties.h"
 #include "likelihood/model_info.h"
 #include "results/captions/caption_sources.h"
-#include "scratch_dir.h"
+#include "results/scratch_private_dir.h"
 
 namespace zova::test {
 
 // A citation marker as the caption sentences write it.
 inline std::string M(const std::string& Key) { return "[{POST_PROCESS_CITATION:" + Key + "}]"; }
 inline bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
-
-// Points the program's read-only folder at a scratch folder for the life of
-// the object; Write puts files into it ("Templates/x.htm").
-class TScratchPrivateDir {
- public:
-  TScratchPrivateDir() {
-    std::filesystem::create_directories(FDir.Path() / "Private" / "Templates");
-    std::filesystem::create_directories(FDir.Path() / "Private" / "Citations");
-    if (const char* old = std::getenv(PrivateDirEnvVar)) FOld = old, FHadOld = true;
-    setenv(PrivateDirEnvVar, (FDir.Path() / "Private").c_str(), 1);
-    Write("Citations/ZTemplateConstants.ini", "");
-  }
-  ~TScratchPrivateDir() {
-    if (FHadOld)
-      setenv(PrivateDirEnvVar, FOld.c_str(), 1);
-    else
-      unsetenv(PrivateDirEnvVar);
-  }
-  TScratchPrivateDir(const TScratchPrivateDir&) = delete;
-  TScratchPrivateDir& operator=(const TScratchPrivateDir&) = delete;
-
-  void Write(const std::string& RelativePath, const std::string& Text) const {
-    std::ofstream(FDir.Path() / "Private" / RelativePath, std::ios::binary) << Text;
-  }
-  void Remove(const std::string& RelativePath) const {
-    std::filesystem::remove(FDir.Path() / "Private" / RelativePath);
-  }
-  // A citation file holding one reference paragraph.
-  void WriteCitation(const std::string& Key, const std::string& Text) const {
-    Write("Citations/" + Key + ".htm", "<html><body><P class=\"reference\" >" + Text + "</P></body></html>\n");
-  }
-
- private:
-  TTempDir FDir;
-  std::string FOld;
-  bool FHadOld = false;
-};
 
 // An object publishing whatever the test sets, under any class name.
 class TFakePublished : public IPublishedProperties {

@@ -15,6 +15,7 @@
 #include "common/private_files.h"
 #include "common/published_properties.h"
 #include "common/string_utils.h"
+#include "common/version.h"
 #include "platform/dialogs.h"
 #include "results/caption_engine/template_tokenizer.h"
 
@@ -261,6 +262,9 @@ bool TLegendGenerator::LoadConstants() {
     AssignData("InDevelopment",
                "<h2>This template is still under development and the results can not be considered to be "
                "accurate.  This template will be corrected by the next release.</h2>");
+    // Figure titles name the release; only the tree helper binds it, so the
+    // captions of matrices and tests would otherwise start with ": ".
+    AssignData("MajorVersion", VER_ZOVA_MAJOR());
     return true;
   } catch (const std::exception& E) {
     ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + E.what());
@@ -371,11 +375,36 @@ bool TLegendGenerator::HasData(const std::string& Name) const {
 }
 
 void TLegendGenerator::FlushTemplate(const IPublishedProperties* Source) {
-  if (!Source || Tags.empty()) return;
-  const std::string ns = Source->PublishedClassName();
+  if (Source) FlushNamespace(Source->PublishedClassName());
+}
+
+void TLegendGenerator::FlushAssignedData() { FlushNamespace("TLegendGenerator"); }
+
+void TLegendGenerator::FlushNamespace(const std::string& Namespace) {
+  if (Tags.empty()) return;
   for (const auto& t : Tags)
-    if (t->IsConditional && t->Namespace == ns) t->ConditionalResult = false;
+    if (t->IsConditional && t->Namespace == Namespace) t->ConditionalResult = false;
   LoadConstants();
+}
+
+TAssignedDataGuard::TAssignedDataGuard(TLegendGenerator& Generator) : FGenerator(Generator) {
+  for (const auto& t : Generator.Tags)
+    if (t->Namespace == "TLegendGenerator")
+      FSaved.push_back({t.get(), t->Value, t->OriginalValue, t->ConditionalResult});
+}
+
+TAssignedDataGuard::~TAssignedDataGuard() {
+  // The tags are only restored while they are still the generator's own (a
+  // template reloaded in between has new ones).
+  for (const TSaved& s : FSaved) {
+    bool owned = false;
+    for (const auto& t : FGenerator.Tags)
+      if (t.get() == s.Tag) owned = true;
+    if (!owned) continue;
+    s.Tag->Value = s.Value;
+    s.Tag->OriginalValue = s.OriginalValue;
+    s.Tag->ConditionalResult = s.ConditionalResult;
+  }
 }
 
 void TLegendGenerator::ClearAllCaptionData() {

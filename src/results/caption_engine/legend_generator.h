@@ -21,6 +21,9 @@
 // joined with LF). The generator owns its tags, style sheet and lists; ParentTag
 // and NextBranch are links between owned tags.
 //
+// Besides the constants file, loading binds "InDevelopment" and
+// "MajorVersion" (the product name with its major version).
+//
 // Failures: each loading, binding and generating operation catches its own
 // errors, tells the user through the platform dialogs and returns false or a
 // partial result. A template that cannot be loaded leaves a visible note as
@@ -98,6 +101,10 @@ class TLegendGenerator {
   bool HasData(const std::string& Name) const;
   // Resets the conditions of Source's namespace and reloads the constants.
   void FlushTemplate(const IPublishedProperties* Source);
+  // The same for the values handed over by name (namespace
+  // "TLegendGenerator"): an export that assigns its own choices first
+  // forgets those of an earlier export.
+  void FlushAssignedData();
 
   // ---- Output (legend_generator_output.cpp) ----
   std::string GenerateLegend();
@@ -145,6 +152,7 @@ class TLegendGenerator {
 
  private:
   PTag CreateTag();
+  void FlushNamespace(const std::string& Namespace);
   void RefreshConditionals();
   void HandleFunctionCall(TTag& Tag);
   void ExpandCitation(TTag& Tag);
@@ -155,6 +163,27 @@ class TLegendGenerator {
   // be loaded says so instead of being blank.
   void SetLoadFailureNote(const std::string& Reason);
   std::string ConstantValue(const std::string& Name) const;
+};
+
+// Keeps the values handed to a generator by name, and the conditions on
+// them, and puts them back when it goes: an export assigns its own choices
+// for its caption, and the window's caption afterwards must not read them.
+class TAssignedDataGuard {
+ public:
+  explicit TAssignedDataGuard(TLegendGenerator& Generator);
+  ~TAssignedDataGuard();
+  TAssignedDataGuard(const TAssignedDataGuard&) = delete;
+  TAssignedDataGuard& operator=(const TAssignedDataGuard&) = delete;
+
+ private:
+  struct TSaved {
+    TTag* Tag;
+    std::string Value;
+    std::string OriginalValue;
+    bool ConditionalResult;
+  };
+  TLegendGenerator& FGenerator;
+  std::vector<TSaved> FSaved;
 };
 
 // The text of "Private/Templates/" + Name, trimmed of white space at both

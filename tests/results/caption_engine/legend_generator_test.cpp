@@ -133,6 +133,29 @@ TEST_F(LegendGenerator, NamedValuesAndFlushing) {
   EXPECT_EQ(FGenerator.GenerateLegend(), "other");
   EXPECT_TRUE(FGenerator.HasData("b"));
   EXPECT_FALSE(FGenerator.HasData("D"));
+
+  // Named values: flushing forgets true conditions but keeps the release,
+  // which every template may name; a guard puts back what it found.
+  FGenerator.ClearAllCaptionData();
+  EXPECT_EQ(Render("{TLegendGenerator.MajorVersion}: {if TLegendGenerator.Kind = x}x{else}y{endif}",
+                   [](TLegendGenerator& g) { g.AssignData("Kind", "x"); }),
+            "ZOVA 12: x\n");
+  {
+    const TAssignedDataGuard guard(FGenerator);
+    FGenerator.FlushAssignedData();
+    EXPECT_EQ(FGenerator.GenerateLegend(), "ZOVA 12: y\n");
+    FGenerator.AssignData("Kind", "x");
+    FGenerator.AssignData("MajorVersion", "other");
+  }
+  FGenerator.FlushAssignedData();
+  FGenerator.AssignData("Kind", "z");
+  EXPECT_EQ(FGenerator.GenerateLegend(), "ZOVA 12: y\n");
+  {
+    const TAssignedDataGuard guard(FGenerator);
+    FGenerator.AssignData("Kind", "x");
+    EXPECT_EQ(FGenerator.GenerateLegend(), "ZOVA 12: x\n");
+  }
+  EXPECT_EQ(FGenerator.GenerateLegend(), "ZOVA 12: y\n");
 }
 
 TEST_F(LegendGenerator, TagFunctions) {

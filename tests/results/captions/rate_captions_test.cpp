@@ -175,7 +175,7 @@ TEST(OphrixCaption, CladeAndDataSource) {
   EXPECT_TRUE(Contains(caption,
                        "Shown are GSCs for as many as 50 segments (columns) and 200 species, based on user "
                        "preferences. QVL analyses were conducted in ZOVA12 " +
-                           M("ZovaRelease12Citation") + " which used the --Ophrix flag in the Quorvel software " +
+                           M("ZOVA_current") + " which used the --Ophrix flag in the Quorvel software " +
                            M("QuorvelCitation")))
       << caption;
   EXPECT_EQ(caption.back(), ']');

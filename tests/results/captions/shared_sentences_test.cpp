@@ -14,7 +14,7 @@ namespace {
 using test::TFakeAnalyzer;
 using test_analysis::TScopedActiveData;
 
-const std::string Release12 = "[{POST_PROCESS_CITATION:ZovaRelease12Citation}]";
+const std::string Release12 = "[{POST_PROCESS_CITATION:ZOVA_current}]";
 const std::string Platform = "[{POST_PROCESS_CITATION:ZovaPlatformCitation}]";
 
 void WithDistPack(TAnalysisInfo& D, std::initializer_list<TDistType> Types) {

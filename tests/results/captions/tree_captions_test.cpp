@@ -499,7 +499,7 @@ TEST(VelocronCaption, BranchLengthsCalibrationsAndRelease) {
                        "maximium bounds for the calibrated node. Divergence time estimates are shown next to "
                        "nodes in the tree."))
       << caption;
-  EXPECT_TRUE(Contains(caption, " Evolutionary analyses were conducted in ZOVA12 " + M("ZovaRelease12Citation")));
+  EXPECT_TRUE(Contains(caption, " Evolutionary analyses were conducted in ZOVA12 " + M("ZOVA_current")));
 
   // Two calibrations, one from the divergence-time service.
   auto two = std::make_unique<TCalibrations>();
