@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/string_utils.h"
 #include "data/input_dist_data.h"
 #include "platform/recording_dialogs.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_export_choices.h"
 #include "results/result_recorders.h"
+#include "results/scratch_private_dir.h"
 #include "results/table_writer/excel_write.h"
 #include "results/workbook_reader.h"
 #include "results_matrix/matrix_test_support.h"
@@ -186,6 +190,34 @@ TEST(MatrixWorkbooks, AFailedSaveSaysSoAndReportsNothingWritten) {
   EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("Unable to save the distances to " + (dir / "no-such-folder/apes.xlsx"), 0),
             0u)
       << dialogs.Shown()[0].Msg;
+}
+
+TEST(MatrixWorkbooks, TheCaptionIsAWorksheetOfItsOwn) {
+  test::TScratchPrivateDir priv;
+  priv.Write("Templates/matrix.htm",
+             "<p>Distances of {TLegendGenerator.MajorVersion}"
+             "{if TLegendGenerator.ExportDataAsColumn = True}, one pair a row{endif} .</p>\n");
+  priv.Write("Templates/disclaimer.snippet", "<p id=\"disclaimer\">Disclaimer: none.</p>");
+  TScopedRecordingDialogs dialogs;
+  TTempDir dir;
+  auto m = Apes();
+  ASSERT_TRUE(m->LegendGenerator().LoadTemplateFromFile("matrix.htm"));
+  TDistExportOptions o = WorkbookOptions(ExportExelXML, dir / "apes.xlsx", 4);
+  o.IsPairsInColumns = true;
+  bool saved = false;
+  m->WriteExportToFile(o, &saved);
+  ASSERT_TRUE(saved);
+  const json book = ReadWithIndependentReader("xlsx", dir / "apes.xlsx");
+  ASSERT_EQ(book["sheets"].size(), 2u);
+  EXPECT_EQ(book["sheets"][0]["name"], "MatrixOutput");
+  const json& caption = book["sheets"][1];
+  EXPECT_EQ(caption["name"], "Caption");
+  std::vector<std::string> lines;
+  for (const auto& cell : caption["cells"])
+    if (cell["c"] == 0 && cell["v"].is_string()) lines.push_back(cell["v"]);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Distances of ZOVA 12, one pair a row."), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Disclaimer: none."), lines.end());
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 }  // namespace

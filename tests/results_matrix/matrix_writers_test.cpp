@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/number_format.h"
 #include "data/input_dist_data.h"
 #include "formats/own_format_test_support.h"
 #include "platform/recording_dialogs.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_export_choices.h"
 #include "results/result_recorders.h"
+#include "results/scratch_private_dir.h"
 #include "results/workbook_reader.h"
 #include "results_matrix/matrix_test_support.h"
 #include "scratch_dir.h"
@@ -247,6 +250,66 @@ TEST(MatrixWriters, OwnFormatReadsBackToTheWrittenPrecision) {
       }
     }
   }
+}
+
+// A caption template that says what the export chose; the window's own
+// caption reads the triangle from the data.
+constexpr char MatrixCaptionTemplate[] =
+    "<p>{TLegendGenerator.MajorVersion}: distances. "
+    "{if TLegendGenerator.ExportingData = True}Exported"
+    "{if TLegendGenerator.ExportDataUsingStdErr = True} with standard errors"
+    "{if TLegendGenerator.ExportDataOppositeSides = True} opposite{else} beside{endif}  them{endif} ."
+    "{else}{if TD_DisplayMatrix.isDataLowerLeft = True}Shown below the diagonal.{endif} {endif} </p>\n";
+
+TEST(MatrixWriters, CaptionFollowsTextExportsOnlyAndKeepsTheWindowCaption) {
+  test::TScratchPrivateDir priv;
+  priv.Write("Templates/matrix.htm", MatrixCaptionTemplate);
+  priv.Write("Templates/disclaimer.snippet", "<p id=\"disclaimer\">Disclaimer: none.</p>");
+  TScopedRecordingDialogs dialogs;
+  auto m = Abc(true);
+  TLegendGenerator& g = m->LegendGenerator();
+  ASSERT_TRUE(g.LoadTemplateFromFile("matrix.htm"));
+  g.BindData(m.get());
+  const std::string onScreen = g.GenerateLegend();
+  EXPECT_NE(onScreen.find("ZOVA 12: distances. Shown below the diagonal."), std::string::npos) << onScreen;
+
+  struct TCase {
+    TOutputFileType Format;
+    bool StdErr;
+    int32_t Placement;
+    std::string Caption;  // empty: no caption
+  };
+  const TCase cases[] = {
+      {ExportText, true, 0, "ZOVA 12: distances. Exported with standard errors opposite them."},
+      {ExportText, true, 1, "ZOVA 12: distances. Exported with standard errors beside them."},
+      // A later export forgets the choices of the one before.
+      {ExportText, false, 0, "ZOVA 12: distances. Exported."},
+      {ExportZova, true, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    TDistExportOptions o = Options(c.Format, 3, 3);
+    o.AllowStdErr = true;
+    o.IsStdErr = c.StdErr;
+    o.MatrixFormatIndex = c.Placement;
+    const std::vector<std::string> lines = Lines(*m->WriteExportToFile(o));
+    ASSERT_FALSE(lines.empty());
+    const auto caption = std::find(lines.begin(), lines.end(), c.Caption);
+    if (c.Caption.empty()) {
+      EXPECT_EQ(lines.back(), "") << "the own format ends with its matrix";
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), "Disclaimer: none."), lines.end());
+      continue;
+    }
+    // After the matrix: its last row, an empty line, then the caption.
+    ASSERT_NE(caption, lines.end()) << c.Caption;
+    EXPECT_EQ(lines[static_cast<size_t>(caption - lines.begin()) - 2].rfind("[3]", 0), 0u);
+    EXPECT_EQ(lines.back(), "Disclaimer: none.");
+  }
+  // The window's caption afterwards (it binds its data again) is the one it
+  // showed before.
+  g.FlushTemplate(m.get());
+  g.BindData(m.get());
+  EXPECT_EQ(g.GenerateLegend(), onScreen);
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 }  // namespace

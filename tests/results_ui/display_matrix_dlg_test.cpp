@@ -12,7 +12,9 @@
 
 #include "data/input_dist_data.h"
 #include "platform/recording_dialogs.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/result_recorders.h"
+#include "results/scratch_private_dir.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/display_matrix_model.h"
 #include "results/ui/output_matrix_dlg.h"
@@ -206,6 +208,34 @@ TEST(DisplayMatrixDlg, ExportsGoToTheEditorOrTheDefaultApplication) {
   EXPECT_TRUE(dialogs.Shown().empty());
 
   RemoveResultsTempFolder();
+}
+
+TEST(DisplayMatrixDlg, CaptionBindsTheDataAndTheWindowAndOpensAPage) {
+  test::TScratchPrivateDir priv;
+  priv.Write("Templates/matrix.htm",
+             "<p>{TDisplayMatrixDlg.NumTaxa} taxa in {TDisplayMatrixDlg.NumGroups} groups, "
+             "{if TD_DisplayMatrix.isDataLowerLeft = True}below{else}above{endif}  the diagonal.</p>\n");
+  TScopedRecordingDialogs dialogs;
+  test::TRecordingResultDisplay display;
+  TShownWindow w(Apes());
+  w->CaptionMenuItem->trigger();  // no template loaded: nothing to show
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "Sorry. A caption has not been generated for this analysis :(");
+  EXPECT_TRUE(display.CaptionPages.empty());
+
+  dialogs.Clear();
+  ASSERT_TRUE(w->Data()->LegendGenerator().LoadTemplateFromFile("matrix.htm"));
+  w->ShowCaptionAction->trigger();
+  w->UpperRightAction->trigger();  // the data changed: the caption follows
+  w->CaptionMenuItem->trigger();
+  ASSERT_EQ(display.CaptionPages.size(), 2u);
+  EXPECT_EQ(display.CaptionPages[0].Width, 800);
+  EXPECT_EQ(display.CaptionPages[0].Height, 400);
+  EXPECT_EQ(display.CaptionPages[0].Html.rfind("<p>4 taxa in 2 groups, below the diagonal.</p>", 0), 0u)
+      << display.CaptionPages[0].Html;
+  EXPECT_EQ(display.CaptionPages[1].Html.rfind("<p>4 taxa in 2 groups, above the diagonal.</p>", 0), 0u)
+      << display.CaptionPages[1].Html;
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST(DisplayMatrixDlg, AFailedSaveIsReportedOnceAndOpensNothing) {

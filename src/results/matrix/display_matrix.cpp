@@ -9,6 +9,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "results/caption_engine/legend_generator.h"
 
 namespace zova {
 
@@ -46,7 +47,7 @@ int CompareGroups(const TStringList& List, int32_t I, int32_t J) {
 
 // ---- TD_DisplayMatrix: filling ----
 
-TD_DisplayMatrix::TD_DisplayMatrix() = default;
+TD_DisplayMatrix::TD_DisplayMatrix() : FLegendGenerator(std::make_unique<TLegendGenerator>()) {}
 TD_DisplayMatrix::~TD_DisplayMatrix() = default;
 
 bool TD_DisplayMatrix::IsSquareKind() const {

@@ -4,7 +4,7 @@
 // groups (values in one triangle, standard errors or a second statistic in
 // the other), or a one-column table of values per group with optional
 // standard errors; row and column names, title, description, caption
-// generator. It maps grid cells to stored values, knows which values are
+// generator (owned). It maps grid cells to stored values, knows which values are
 // missing, keeps the display order of the rows, derives group averages and
 // the list of missing distances, and writes exports (matrix_writers.cpp).
 //
@@ -42,6 +42,7 @@ namespace zova {
 
 class TDistExportOptions;
 class TExcelWrite;
+class TLegendGenerator;
 
 // The export commands a matrix window offers: own distance format, CSV,
 // spreadsheet, text.
@@ -141,6 +142,11 @@ class TD_DisplayMatrix : public IPublishedProperties {
   void SetDescription(const TStringList& Lines);
   const TStringList& Description() const { return FDescription; }
   TStringList& DescriptionLines() { return FDescription; }
+  // The caption generator of this result (owned, never null): producers
+  // load a caption template into it and bind their objects; the window and
+  // the exports bind theirs and generate. Exports write a caption only
+  // when a template has been loaded.
+  TLegendGenerator& LegendGenerator() const { return *FLegendGenerator; }
   // The analysis summary shown on request (owned from here on).
   void SetAnalysisSummary(std::unique_ptr<TStringList> Lines) { FAnalysisSummary = std::move(Lines); }
   const TStringList* AnalysisSummary() const { return FAnalysisSummary.get(); }
@@ -250,6 +256,7 @@ class TD_DisplayMatrix : public IPublishedProperties {
   double PairValue(int32_t a, int32_t b, const TDistanceMatrix& Table) const;
 
   std::unique_ptr<TStringList> FAnalysisSummary;
+  std::unique_ptr<TLegendGenerator> FLegendGenerator;
   std::vector<int32_t> FCurSet;
   TStringList FDescription;
   int32_t FNoOfRows = 0;

@@ -12,6 +12,7 @@
 #include "common/taxon_names.h"
 #include "data/data_services.h"
 #include "data/input_dist_data.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_export_choices.h"
 #include "results/table_writer/excel_write.h"
@@ -77,6 +78,12 @@ class TMatrixExportWriter {
   double GetColumnValue(int32_t i, bool IsValue, bool& Missing) const;
   bool IsWrittenMissing(double v) const { return IsInvalidDist(v) || (v < 0 && !FO.AllowNegative); }
   void Finish(std::unique_ptr<TStringList>& Result, bool& Saved);
+  // The caption knows what an export chose only through these values.
+  void AssignCaptionChoices();
+  // The caption after the table (text) or as a worksheet "Caption"; the own
+  // format never carries one, nor does a matrix without a caption template.
+  void WriteCaption();
+  bool HasCaption() const { return !FM.LegendGenerator().TemplateText.empty(); }
 
   void WriteColumnarData();
   void WritePairwiseData();
@@ -145,13 +152,16 @@ double TMatrixExportWriter::GetColumnValue(int32_t i, bool IsValue, bool& Missin
 std::unique_ptr<TStringList> TMatrixExportWriter::Run(bool& Saved) {
   auto result = std::make_unique<TStringList>();
   Saved = false;
+  const TAssignedDataGuard keepWindowCaption(FM.LegendGenerator());
   try {
     PrepareRows();
+    AssignCaptionChoices();
     FWait = CreatePleaseWait(false);
     if (FO.IsColumnar)
       WriteColumnarData();
     else
       WritePairwiseData();
+    WriteCaption();
     FWait->SetPercentDone(100);
     Finish(result, Saved);
   } catch (const std::exception& E) {
@@ -161,6 +171,28 @@ std::unique_ptr<TStringList> TMatrixExportWriter::Run(bool& Saved) {
     ShowErrorMessage(E);
   }
   return result;
+}
+
+void TMatrixExportWriter::AssignCaptionChoices() {
+  if (!HasCaption()) return;
+  TLegendGenerator& g = FM.LegendGenerator();
+  const auto truth = [](bool B) { return B ? "True" : "False"; };
+  g.FlushAssignedData();
+  g.AssignData("ExportingData", "True");
+  g.AssignData("ExportDataUsingStdErr", truth(FO.IsStdErr));
+  g.AssignData("ExportDataLowerLeft", truth(FO.IsLowerLeft));
+  g.AssignData("ExportDataAsColumn", truth(FO.IsPairsInColumns));
+  g.AssignData("ExportDataOppositeSides", truth(FO.MatrixFormatIndex == 0));
+}
+
+void TMatrixExportWriter::WriteCaption() {
+  if (FO.OutputFormat == ExportZova || !HasCaption()) return;
+  TStringList caption;
+  FM.LegendGenerator().GenerateLegendAsText(caption);
+  if (FSheet)
+    FXL->AddCaptionAsWorksheet(caption, "Caption");
+  else
+    FLines.AddStrings(caption);
 }
 
 void TMatrixExportWriter::Finish(std::unique_ptr<TStringList>& Result, bool& Saved) {

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "platform/result_display.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/table_writer/excel_write.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -98,8 +99,25 @@ void TDisplayMatrixDlg::ExportWith(QAction* Preselect) {
 }
 
 void TDisplayMatrixDlg::ShowCaption() {
-  // The caption comes from the data's caption generator once one is attached.
-  Dialogs().ShowMessage("Sorry. A caption has not been generated for this analysis :(");
+  constexpr char NoCaption[] = "Sorry. A caption has not been generated for this analysis :(";
+  // A result whose producer loaded no template has nothing to say.
+  if (!FData || FData->LegendGenerator().TemplateText.empty()) {
+    Dialogs().ShowMessage(NoCaption);
+    return;
+  }
+  std::string html;
+  try {
+    TLegendGenerator& g = FData->LegendGenerator();
+    g.FlushTemplate(FData.get());
+    g.BindData(FData.get());
+    g.FlushTemplate(this);
+    g.BindData(this);
+    html = g.GenerateLegend();
+  } catch (const std::exception&) {
+    Dialogs().ShowMessage(NoCaption);
+    return;
+  }
+  ResultDisplay().ShowCaptionPage(html, 800, 400);
 }
 
 void TDisplayMatrixDlg::ShowAnalysisSummary() {
