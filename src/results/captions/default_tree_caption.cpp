@@ -141,9 +141,15 @@ std::string TDefaultTreeCaption::SiteCoverageCaption() const {
 
 std::string TDefaultTreeCaption::TreeSentences() const {
   const TTreePack& tp = TreePackOf(FInfo);
-  std::string s = AnalyzesUserTree(FInfo) ? "The user-specified tree topology was analyzed"
-                                          : "The evolutionary history was inferred";
-  s += " using the " + tp.GetTreeMethodName() + " method " + Marker(tp.GetTreeMethodCitation()) + ".";
+  std::string s;
+  // A gene tree read from a file comes with an empty tree pack: no method to
+  // name ("using the None method"); the gene-duplication sentences say where
+  // the tree came from.
+  if (tp.GetTreeMethodName() != "None") {
+    s = AnalyzesUserTree(FInfo) ? "The user-specified tree topology was analyzed"
+                                : "The evolutionary history was inferred";
+    s += " using the " + tp.GetTreeMethodName() + " method " + Marker(tp.GetTreeMethodCitation()) + ".";
+  }
   const int32_t reps = tp.BootReps;
   const std::string tab = ActiveTabName();
   const std::string statPos = StatPosCaption();

@@ -111,7 +111,11 @@ std::string TMLTreeCaption::GenerateCaption() const {
              ".";
     }
   }
-  if (L) s += GenerateSubsamplingCaption(FInfo);
+  if (L) {
+    // The subsampling sentence starts without a blank, after a full stop.
+    const std::string sub = GenerateSubsamplingCaption(FInfo);
+    if (!sub.empty()) s += (s.empty() || s.back() == ' ' ? "" : " ") + sub;
+  }
   if (!U && K != dtdoLbsTiming) s += " " + StartingTreeCaption();
   if (K != dtdoLbsAnalyzeTree && K != dtdoLbsTiming) s += RatesSentence(FInfo, FAnalyzer);
   if (!FTreeBox.ShowTopologyOnly() && FTreeBox.IsLinearized()) {

@@ -56,14 +56,14 @@ TEST(ShippedTemplates, EveryTemplateLoads) {
   }
   EXPECT_GE(count, 26);
   // The engine hides the character after "{endif}" with the directive, so
-  // the shipped templates always put a blank or a line break there.
+  // the shipped templates always put a blank there (a hidden line break
+  // joins the last word of one line to the first of the next).
   for (const auto& entry : fs::directory_iterator(ShippedPrivate() + "Templates")) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t at = text.find("{endif}"); at != std::string::npos; at = text.find("{endif}", at + 1)) {
       const size_t next = at + 7;
-      EXPECT_TRUE(next >= text.size() || text[next] == ' ' || text[next] == '\n' || text[next] == '\r')
-          << entry.path() << " at byte " << at;
+      EXPECT_TRUE(next >= text.size() || text[next] == ' ') << entry.path() << " at byte " << at;
     }
   }
   EXPECT_TRUE(dialogs.Shown().empty()) << Messages(dialogs);
@@ -512,6 +512,138 @@ TEST_F(ShippedCaptions, AreCompleteAndParseAsHtml) {
   std::string out, err;
   const int code = test::RunProgram(argv, out, err, FDir / "check.stderr");
   EXPECT_EQ(code, 0) << out << err;
+}
+
+// The distance caption's sentences whatever the model: no empty model name,
+// a full stop after each optional sentence, blanks between them.
+TEST_F(ShippedCaptions, DistanceSentencesReadWellForEveryModel) {
+  const auto sentences = [](const std::string& Html) {
+    const size_t from = Html.find("<p>The distances");
+    const size_t to = Html.find("The analytical procedure");
+    if (from == std::string::npos || to == std::string::npos) return Html;
+    std::string text;
+    for (char c : Html.substr(from + 3, to - from - 3)) {
+      if (c == '\n') c = ' ';
+      if (c == ' ' && !text.empty() && text.back() == ' ') continue;
+      text += c;
+    }
+    return text;
+  };
+  struct TCase {
+    std::initializer_list<TDistType> Types;
+    double Gamma;
+    bool LowerLeft;
+    bool Missing;
+    std::string Expected;
+  } cases[] = {
+      {{gdOneNuc, gdKimura2para, gdPairwise},
+       0,
+       true,
+       false,
+       "The distances (between sequences) are shown. The Kimura 2-parameter method [1] was used and the estimates "
+       "are in the units of the number of base substitutions per site. Estimates are shown below the diagonal. "},
+      {{gdOneNuc, gdPropDist, gdOverallMean},
+       0,
+       true,
+       false,
+       "The distances (averaging over all sequence pairs) are shown. The estimates are in the units of the number of "
+       "base differences per site. Estimates are shown below the diagonal. "},
+      {{gdOneNuc, gdTamuraNei, gdGamma, gdHetero, gdPairwise},
+       0.75,
+       false,
+       true,
+       "The distances (between sequences) are shown. The Tamura-Nei method [1] was used and the estimates are in the "
+       "units of the number of base substitutions per site. The rate variation among sites was modeled with a gamma "
+       "distribution (shape parameter = 0.75). The differences in the composition bias among sequences were "
+       "considered in evolutionary comparisons. Estimates are shown above the diagonal. Some pairs could not be "
+       "estimated; they are marked as missing. "},
+  };
+  for (const TCase& c : cases) {
+    TAnalysisInfo d;
+    Describe(d);
+    d.MyDistPack = Pack(c.Types);
+    d.MyDistPack->GammaParameter = c.Gamma;
+    TFakePublished matrix("TD_DisplayMatrix");
+    matrix.Values.emplace("isDataLowerLeft", TPublishedValue::Boolean(c.LowerLeft));
+    matrix.Values.emplace("HasInvalidData", TPublishedValue::Boolean(c.Missing));
+    EXPECT_EQ(sentences(Plain("Distance_Matrix.htm", {}, {&d, d.MyDistPack.get(), &matrix})), c.Expected);
+  }
+  EXPECT_TRUE(FDialogs.Shown().empty()) << Messages(FDialogs);
+}
+
+// The rate sentences never show "N/A": the producers bind it for a model
+// part they did not fit, and the templates choose their wording by it.
+TEST_F(ShippedCaptions, RateSentencesLeaveOutTheModelPartsNotFitted) {
+  using TValues = std::vector<std::pair<std::string, std::string>>;
+  struct TCase {
+    const char* Template;
+    TValues Values;
+    std::string Expected;
+  } cases[] = {
+      {"evolutionary_probabilities.htm",
+       {{"GammaPara", "N/A"}, {"PropOfInvariant", "N/A"}},
+       "Substitution rates were assumed to be the same at all positions. The timespan"},
+      {"evolutionary_probabilities.htm",
+       {{"NoOfGCats", "4"}},
+       "Rate differences among positions were modeled with a discrete Gamma distribution with 4 categories, allowing "
+       "for evolutionarily invariable positions. The timespan"},
+      {"Estimate_position_by_position_rates.htm",
+       {{"GammaPara", "N/A"}, {"PropOfInvariant", "12.5000"}},
+       "The rate model had a single rate category; 12.5000% of sites were taken to be evolutionarily invariable. "
+       "The maximum"},
+      {"ratelink.htm",
+       {{"IsML", "true"}, {"GammaPara", "N/A"}, {"PropOfInvariant", "13"}},
+       "rates were taken to be the same among sites, and 13% of sites were taken to be evolutionarily invariable."},
+      {"ratelink.htm", {{"IsML", "false"}}, "Branch lengths were taken from the user-provided tree."},
+  };
+  for (const TCase& c : cases) {
+    const std::string html = Plain(c.Template, c.Values);
+    EXPECT_NE(html.find(c.Expected), std::string::npos) << c.Template << "\n" << html;
+    EXPECT_EQ(html.find("N/A"), std::string::npos) << c.Template << "\n" << html;
+  }
+  EXPECT_TRUE(FDialogs.Shown().empty()) << Messages(FDialogs);
+}
+
+// The test captions describe the test that was run: its hypothesis, its
+// statistic and how the variance or the P-values were found.
+TEST_F(ShippedCaptions, TestCaptionsFollowTheTestRun) {
+  struct TCase {
+    const char* Template;
+    std::initializer_list<TDistType> Types;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"Codon_based_Z_test.htm",
+       {gdSynNonSyn, gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPosSelTest, gdBootstrapVar},
+       {"Codon-based test of positive selection</p>", "alternative hypothesis (dN &gt; dS) is shown",
+        "The test statistic (dN - dS) is shown", "using the bootstrap method (500 replicates)."}},
+      {"Codon_based_Z_test.htm",
+       {gdSynNonSyn, gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdPurifySelTest, gdAnalyticalVar},
+       {"Codon-based test of purifying selection</p>", "alternative hypothesis (dN &lt; dS) is shown",
+        "The test statistic (dS - dN) is shown", "using the analytical method."}},
+      {"Codon_based_Z_test.htm",
+       {gdSynNonSyn, gdNeiGojobori, gdJukesCantor, gdZSelectionTest, gdNeutralEvolTest, gdAnalyticalVar},
+       {"Codon-based test of neutrality</p>", "alternative hypothesis (dN &#8800; dS) is shown",
+        "The test statistic (dN - dS) is shown"}},
+      {"Homogeneity_Test.htm",
+       {gdOneNuc, gdDisparityIndexTest, gdMonteCarloTest},
+       {"Test of the homogeneity of substitution patterns</p>", "A Monte Carlo test (500 replicates) was used"}},
+      {"Homogeneity_Test.htm",
+       {gdOneNuc, gdDisparityIndex},
+       {"Disparity index of substitution patterns</p>", "The disparity index per site is shown for each sequence"}},
+      {"Homogeneity_Test.htm",
+       {gdOneNuc, gdCompositionDistance},
+       {"Composition distance between sequences</p>", "The composition distance per site is shown"}},
+  };
+  for (const TCase& c : cases) {
+    TAnalysisInfo d;
+    Describe(d);
+    d.MyDistPack = Pack(c.Types);
+    d.MyDistPack->BootReps = 500;
+    const std::string html = Plain(c.Template, {}, {&d, d.MyDistPack.get()});
+    for (const std::string& e : c.Expected) EXPECT_NE(html.find(e), std::string::npos) << e << "\n" << html;
+    EXPECT_EQ(html.find("gdNone"), std::string::npos) << html;
+  }
+  EXPECT_TRUE(FDialogs.Shown().empty()) << Messages(FDialogs);
 }
 
 }  // namespace

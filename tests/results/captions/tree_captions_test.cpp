@@ -190,6 +190,16 @@ TEST(DefaultTreeCaption, GeneDuplicationsAndSiteCoverage) {
                            Subset + " </div>"))
       << caption;
 
+  // A gene tree read from a file: its tree pack names no method.
+  TDescriptor fromFile(std::initializer_list<TTreeType>{});
+  fromFile.D.InitialUsrOperation = dtdoGeneDupInference;
+  box.DataCoverage = false;
+  const std::string fileCaption = GenerateDefaultTreeCaption(fromFile.D, &view, &box);
+  EXPECT_EQ(fileCaption.rfind(" The optimal tree is shown.", 0), 0u) << fileCaption;
+  EXPECT_FALSE(Contains(fileCaption, "method")) << fileCaption;
+  EXPECT_TRUE(Contains(fileCaption, " The evolutionary history shown is from a user-provided tree.")) << fileCaption;
+  box.DataCoverage = true;
+
   a.D.InitialUsrOperation = dtdoSiteCoverage;
   view.BLen = "above the branches";
   EXPECT_EQ(GenerateDefaultTreeCaption(a.D, &view, &box),
@@ -294,6 +304,18 @@ TEST(MLTreeCaption, ConsensusUserTreeAndLittleBootstrapKinds) {
   EXPECT_FALSE(Contains(caption, "initial tree")) << caption;
   EXPECT_FALSE(Contains(caption, "Gamma distribution")) << caption;
   EXPECT_FALSE(Contains(caption, "The percentage of replicate trees")) << caption;
+  // The subsampling sentence follows the full stop after a blank.
+  t.D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>();
+  t.D.LittleBootstrapsSummary->FinalNumSamples = 10;
+  t.D.LittleBootstrapsSummary->FinalNumReps = 100;
+  t.D.LittleBootstrapsSummary->FinalSubsampleSize = 700;
+  t.Box.ShowBLen_ = false;
+  caption = GenerateMLTreeCaption(t.D, nullptr, t.Box);
+  EXPECT_TRUE(Contains(caption,
+                       " of nucleotide substitutions. The analysis used a subsampling procedure that included "
+                       "10 subsamples with 100 replicates per sample and 700 sites per sample" +
+                           M("LittleBootstrapsCitation")))
+      << caption;
 
   // Rates "N/A" (no gamma, no invariant sites) are left out.
   TMLDescriptor n;
