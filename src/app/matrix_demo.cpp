@@ -2,7 +2,8 @@
 // launcher exists: "zova --demo-matrix FILE [--demo-groups GROUPS]" reads the
 // FASTA alignment FILE, computes the p-distance of every pair of sequences
 // with its analytical standard error (sites with a gap or missing base in
-// either sequence left out of that pair), and opens the matrix window.
+// either sequence left out of that pair), and opens the matrix window with
+// its caption.
 // GROUPS, when given, is a text file of "taxon=group" lines.
 #include "app/matrix_demo.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
 #include "app/zova_form.h"
 #include "common/char_codes.h"
@@ -27,6 +29,7 @@
 #include "formats/raw_fasta_loader.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/ui/display_matrix_dlg.h"
 
 namespace zova {
@@ -105,6 +108,20 @@ std::unique_ptr<TD_DisplayMatrix> PDistanceTable(const std::string& FileName, co
                                 "  Variance Estimation Method = Analytical method",
                                 "  Gaps/Missing Data Treatment = Pairwise deletion"});
   m->Initialize();
+
+  // The caption, as the distance finaliser prepares it: the template of a
+  // distance matrix with the options, the data and the analysis bound (the
+  // window binds itself when the caption is asked for).
+  TAnalysisInfo info;
+  info.NoOfSeqs = n;
+  info.NoOfSites = sites;
+  info.MyDistPack = std::make_unique<TDistPack>(pack);
+  TLegendGenerator& caption = m->LegendGenerator();
+  if (caption.LoadTemplateFromFile("Distance_Matrix.htm")) {
+    caption.BindData(info.MyDistPack.get());
+    caption.BindData(m.get());
+    caption.BindData(&info);
+  }
   return m;
 }
 

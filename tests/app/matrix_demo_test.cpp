@@ -17,6 +17,7 @@
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "platform/recording_dialogs.h"
+#include "results/captions/shared_sentences.h"
 #include "results/matrix/display_matrix.h"
 #include "results/result_recorders.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -68,6 +69,7 @@ TEST_F(MatrixDemo, OpensTheWindowOverTheDistancesOfAnAlignment) {
   const std::string fasta = std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
   const std::string groups = test::ScratchDir() / "woodmouse_groups.txt";
   std::ofstream(groups) << "No305=north\nNo304=north\nNo306=south\n";
+  InstallDataSubsetCaptionGenerator();  // as the application does at start
   QPointer<TDisplayMatrixDlg> w = RunMatrixDemo(fasta, groups);
   ASSERT_TRUE(w) << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
   EXPECT_EQ(w->windowTitle().toStdString(), "Z12: Distance Explorer (woodmouse.fas)");
@@ -94,6 +96,18 @@ TEST_F(MatrixDemo, OpensTheWindowOverTheDistancesOfAnAlignment) {
   w->ShowAnalysisSummaryAction->trigger();
   ASSERT_EQ(display.TextPages.size(), 1u);
   EXPECT_EQ(display.TextPages[0].Lines.back(), "No. of taxa = 15");
+  // The caption describes the distances and the data.
+  w->ShowCaptionAction->trigger();
+  ASSERT_EQ(display.CaptionPages.size(), 1u) << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
+  const std::string& caption = display.CaptionPages[0].Html;
+  for (const char* part :
+       {"ZOVA 12: Estimates of Evolutionary Divergence between Sequences</p>",
+        "The distances (between sequences) are shown. The estimates are in the units of the number of base "
+        "differences per site.",
+        "Estimates are shown below the diagonal",
+        "The analytical procedure encompassed 15 nucleotide sequences with "
+        "965 positions in the final dataset."})
+    EXPECT_NE(caption.find(part), std::string::npos) << part << "\n" << caption;
   w->close();
 
   EXPECT_EQ(RunMatrixDemo(test::ScratchDir() / "none.fas", ""), nullptr);
