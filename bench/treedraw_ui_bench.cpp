@@ -88,8 +88,12 @@ BENCHMARK(BM_ScrollRepaint)
     ->Unit(benchmark::kMillisecond);
 
 // The export benchmarks' tree: 3 units per taxon, about 2000 units wide.
-void LoadExportTree(TTreeCustomControl& C, const bench::TBenchTree& T) {
+// Argument 1 hides names that would overlap the one above (the default, about
+// one name in five at this spacing); 0 writes all 10,000, as ape's plot.phylo
+// does.
+void LoadExportTree(TTreeCustomControl& C, const bench::TBenchTree& T, bool HideOverlaps) {
   C.SetPixelsPerOTU(3);
+  C.HideOverlappingTaxa = HideOverlaps;
   AssignTreeData(C, *T.Tree, T.Names);
   C.SetTreeWidth(1700);
   C.Refresh();
@@ -100,7 +104,7 @@ void RunExport(benchmark::State& State, const char* Extension, Save&& SaveTo) {
   App();
   const bench::TBenchTree t = bench::MakeDrawingTree(10000, false);
   TTreeCustomControl c;
-  LoadExportTree(c, t);
+  LoadExportTree(c, t, State.range(0) != 0);
   const std::string file = (QDir::tempPath() + "/zova-export-bench." + Extension).toStdString();
   for (auto _ : State) SaveTo(c, file);
   State.counters["width"] = c.DrawingWidth();
@@ -113,16 +117,16 @@ void RunExport(benchmark::State& State, const char* Extension, Save&& SaveTo) {
 void BM_ExportPDF(benchmark::State& State) {
   RunExport(State, "pdf", [](TTreeCustomControl& C, const std::string& F) { C.SaveToPDF(F); });
 }
-BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportPDF)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportSVG(benchmark::State& State) {
   RunExport(State, "svg", [](TTreeCustomControl& C, const std::string& F) { C.SaveToSVG(F); });
 }
-BENCHMARK(BM_ExportSVG)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportSVG)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportPNG(benchmark::State& State) {
   RunExport(State, "png", [](TTreeCustomControl& C, const std::string& F) { C.SaveToPNG(F); });
 }
-BENCHMARK(BM_ExportPNG)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportPNG)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -30,8 +30,10 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   SetTreeDrawingTarget(tdtSvg);
   FPaintWholeTree = true;
   std::string error;
+  bool opened = false;
   try {
     svg->Initialize(FileName, 4 * FQuarterWidth, 4 * FQuarterHeight);
+    opened = true;
     ScrollTo(0, 0);
     Invalidate();
     DrawTree();
@@ -46,8 +48,9 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   }
   SetTreeDrawingTarget(saved == tdtSvg ? tdtCanvas : saved);
   if (!error.empty()) {
-    // A file that failed half-way must not pass for a finished picture.
-    RemovePartialFile(FileName);
+    // A file that failed half-way must not pass for a finished picture; one
+    // that could not even be opened is not ours to delete.
+    if (opened) RemovePartialFile(FileName);
     throw EFileError(error);
   }
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -309,6 +310,13 @@ TEST(TreeExportLimits, ATreeBeyondTwoGigabytesGetsTheMessageAndNoFile) {
         << e.what();
   }
   EXPECT_TRUE(dir.Entries().empty());
+  // An older picture of that name is left alone: the export never reached it.
+  std::ofstream(dir / "older.png") << "older picture";
+  EXPECT_THROW(c.SaveToPNG(dir / "older.png"), EZovaError);
+  std::ifstream older(dir / "older.png");
+  std::string kept;
+  std::getline(older, kept);
+  EXPECT_EQ(kept, "older picture");
 }
 
 TEST(TreePictures, AFileThatIsNoPictureIsNamed) {
@@ -404,6 +412,68 @@ TEST_F(TreeNameEditor, ArrowKeysMoveTheFocus) {
   EXPECT_TRUE(Control.NodeFocused);
   QTest::keyClick(&Control, Qt::Key_Home);
   EXPECT_TRUE(Control.IsFocusedOnRoot());
+}
+
+// The owner sees presses and releases, events routed through the
+// forwarders act like the control's own, a closing window takes no input,
+// and an ended drag scrolls no more.
+using TreeMouse = TreeNameEditor;
+
+TEST_F(TreeMouse, OwnersSeeTheMouseAndCanEndADrag) {
+  Control.SetPixelsPerOTU(200);  // taller than the window
+  Control.Refresh();
+  Control.ScrollTo(0, 0);
+  Control.AllowMouseDrag = true;
+  std::vector<std::string> seen;
+  Control.OnMouseDown = [&](Qt::MouseButton B, Qt::KeyboardModifiers M, int32_t X, int32_t Y) {
+    seen.push_back(fmt::format("down {} {} {} {}", static_cast<int>(B), M.testFlag(Qt::ShiftModifier), X, Y));
+  };
+  const QPointF empty(5, 5);  // no name, node or branch there
+  auto event = [&](QEvent::Type T, QPointF At, Qt::MouseButton B, Qt::MouseButtons Held) {
+    return QMouseEvent(T, At, Control.viewport()->mapToGlobal(At), B, Held, Qt::NoModifier);
+  };
+  QTest::mouseClick(Control.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 30));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], fmt::format("down {} true 40 30", static_cast<int>(Qt::LeftButton)));
+
+  // A drag through the forwarders scrolls by the mouse's way.
+  QMouseEvent press = event(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+  Control.DoMouseDown(&press);
+  EXPECT_EQ(Control.FocusedIndex, 0);
+  ASSERT_TRUE(Control.Dragging());
+  QMouseEvent move = event(QEvent::MouseMove, QPointF(5, -45), Qt::NoButton, Qt::LeftButton);
+  Control.DoMouseMove(&move);
+  EXPECT_EQ(Control.ScrollY(), 50);
+  Control.DoDragEnd();
+  QMouseEvent further = event(QEvent::MouseMove, QPointF(5, -145), Qt::NoButton, Qt::LeftButton);
+  Control.DoMouseMove(&further);
+  EXPECT_EQ(Control.ScrollY(), 50);
+
+  // The owner takes the release.
+  int32_t ups = 0;
+  Control.OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int32_t, int32_t) { ++ups; };
+  QMouseEvent release = event(QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+  Control.DoMouseUp(&release);
+  EXPECT_EQ(ups, 1);
+
+  // While the window closes nothing reaches the control or its owner.
+  Control.FormIsClosing = true;
+  const TpNode inner = Control.Root()->Des1;
+  const QPoint at = [&] {
+    const TPoint p =
+        Control.BoxToClient(TPoint{Control.LeftMargin + inner->Position.X, Control.TopMargin + inner->Position.Y});
+    return QPoint(p.X, p.Y);
+  }();
+  QMouseEvent onNode = event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Control.DoMouseDown(&onNode);
+  Control.DoMouseUp(&release);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(Control.FocusedIndex, 0);
+  Control.FormIsClosing = false;
+  Control.DoMouseDown(&onNode);
+  EXPECT_EQ(Control.FocusedIndex, inner->Index);
+  EXPECT_FALSE(Control.Dragging());  // the tree took the press
 }
 
 }  // namespace

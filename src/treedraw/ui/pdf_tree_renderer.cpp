@@ -86,8 +86,11 @@ void TPdfTreeRenderer::SaveToFile(const std::string& FileName) {
   const bool written = out.write(bytes) == bytes.size() && out.flush();
   const std::string reason = out.errorString().toStdString();
   out.close();
-  if (!written || out.error() != QFileDevice::NoError)
+  if (!written || out.error() != QFileDevice::NoError) {
+    // Half a document must not pass for the picture.
+    out.remove();
     throw EFileError("Unable to write the PDF file " + FileName + ": " + reason);
+  }
 }
 
 void TPdfTreeRenderer::Finalize() {

@@ -196,17 +196,20 @@ QImage TTreeCustomControl::TreeImage() {
 
 void TTreeCustomControl::SaveRaster(const std::string& FileName, const char* Format) {
   std::string error;
+  bool written = false;
   try {
     const QImage image = TreeImage();
     QImageWriter writer(QString::fromStdString(FileName), Format);
+    written = true;
     if (!writer.write(image)) error = writer.errorString().toStdString();
   } catch (const std::exception& e) {
     error = e.what();
   }
   Invalidate();
   if (!error.empty()) {
-    // A file the writer left half-written must not pass for the picture.
-    RemoveUnfinished(FileName);
+    // A file the writer left half-written must not pass for the picture; a
+    // file of that name the export never reached is left as it was.
+    if (written) RemoveUnfinished(FileName);
     throw EFileError("Unable to save the image " + FileName + ": " + error);
   }
 }
@@ -259,7 +262,6 @@ bool TTreeCustomControl::SaveToPDF(const std::string& FileName) {
     std::error_code ec;
     result = std::filesystem::exists(FileName, ec);
   } catch (const std::exception& e) {
-    RemoveUnfinished(FileName);
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when generating the PDF file: ") + e.what());
     result = false;
   }
@@ -357,6 +359,9 @@ void TTreeCustomControl::ReportDrawingError(const std::string& Msg) {
 
 void TTreeCustomControl::mousePressEvent(QMouseEvent* Event) {
   if (FormIsClosing) return;
+  if (OnMouseDown)
+    OnMouseDown(Event->button(), Event->modifiers(), static_cast<int32_t>(Event->position().x()),
+                static_cast<int32_t>(Event->position().y()));
   if (FEditing && FEditBox && !FEditBox->geometry().contains(Event->position().toPoint())) FinishEditing();
   bool takeFocus = false;
   const bool base =
@@ -369,6 +374,13 @@ void TTreeCustomControl::mousePressEvent(QMouseEvent* Event) {
 
 void TTreeCustomControl::mouseReleaseEvent(QMouseEvent* Event) {
   if (FormIsClosing) return;
+  if (OnMouseUp) {
+    // The owner takes the release; a drag the press started ends with it.
+    EndDrag();
+    OnMouseUp(Event->button(), Event->modifiers(), static_cast<int32_t>(Event->position().x()),
+              static_cast<int32_t>(Event->position().y()));
+    return;
+  }
   TEmfScrollbox::mouseReleaseEvent(Event);
 }
 

@@ -23,6 +23,7 @@
 // platform's message box. User-interface thread only.
 
 #include <QImage>
+#include <functional>
 
 #include "treedraw/tree_drawing.h"
 #include "treedraw/ui/bitmap_tree_renderer.h"
@@ -82,6 +83,24 @@ class TTreeCustomControl : public TEmfScrollbox, public TTreeDrawing {
   // ---- in-place edit box ----
   void InitEditBox(bool ForTime) override;
   QLineEdit* GetEditBox();
+
+  // ---- mouse and keys for the owner ----
+  // Called, when set, with the button, the modifiers and the client point:
+  // OnMouseDown before the control looks at a press, OnMouseUp instead of
+  // the control's own handling of a release.
+  using TTreeMouseEvent = std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int32_t, int32_t)>;
+  TTreeMouseEvent OnMouseDown;
+  TTreeMouseEvent OnMouseUp;
+  // For owners that route events to the control; each does nothing while
+  // FormIsClosing is set. DoDragEnd ends a drag without a drop.
+  void DoMouseDown(QMouseEvent* Event) { mousePressEvent(Event); }
+  void DoMouseUp(QMouseEvent* Event) { mouseReleaseEvent(Event); }
+  void DoMouseMove(QMouseEvent* Event) { mouseMoveEvent(Event); }
+  void DoDblClick(QMouseEvent* Event) { mouseDoubleClickEvent(Event); }
+  void DoKeyDown(QKeyEvent* Event) { keyPressEvent(Event); }
+  void DoDragEnd() {
+    if (!FormIsClosing) EndDrag();
+  }
 
  protected:
   void ReloadOffscreen() override;

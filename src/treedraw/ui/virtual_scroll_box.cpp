@@ -190,6 +190,7 @@ void TEmfScrollbox::mousePressEvent(QMouseEvent* Event) {
   QAbstractScrollArea::mousePressEvent(Event);
   setFocus();
   if (AllowMouseDrag && Event->button() == Qt::LeftButton) {
+    FDragging = true;
     FLastMouseX = static_cast<int32_t>(Event->position().x());
     FLastMouseY = static_cast<int32_t>(Event->position().y());
   }
@@ -197,7 +198,9 @@ void TEmfScrollbox::mousePressEvent(QMouseEvent* Event) {
 
 void TEmfScrollbox::mouseMoveEvent(QMouseEvent* Event) {
   QAbstractScrollArea::mouseMoveEvent(Event);
-  if (!AllowMouseDrag || !(Event->buttons() & Qt::LeftButton)) return;
+  // Only a drag this box started scrolls: a press the tree took (a focus
+  // hit) leaves no start point to measure from.
+  if (!FDragging || !(Event->buttons() & Qt::LeftButton)) return;
   const int32_t x = static_cast<int32_t>(Event->position().x());
   const int32_t y = static_cast<int32_t>(Event->position().y());
   int32_t dx = FLastMouseX - x;
@@ -209,7 +212,8 @@ void TEmfScrollbox::mouseMoveEvent(QMouseEvent* Event) {
 
 void TEmfScrollbox::mouseReleaseEvent(QMouseEvent* Event) {
   QAbstractScrollArea::mouseReleaseEvent(Event);
-  if (!AllowMouseDrag || Event->button() != Qt::LeftButton) return;
+  if (!FDragging || Event->button() != Qt::LeftButton) return;
+  FDragging = false;
   int32_t dx = FLastMouseX - static_cast<int32_t>(Event->position().x());
   int32_t dy = FLastMouseY - static_cast<int32_t>(Event->position().y());
   ScrollBy(dx, dy);

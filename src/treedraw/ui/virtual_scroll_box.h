@@ -66,6 +66,10 @@ class TEmfScrollbox : public TVirtualScrollBox {
   TPixelFormat GetOptimalPixelFormat(const QRect& R) const;
   const QImage& Offscreen() const { return FOffscreen; }
   virtual void CopyToClipboard(const QImage& Image, const QRect& R);
+  // A left press with AllowMouseDrag starts dragging the view; the release
+  // ends it. EndDrag ends it at once (later moves no longer scroll).
+  bool Dragging() const { return FDragging; }
+  virtual void EndDrag() { FDragging = false; }
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
@@ -75,6 +79,7 @@ class TEmfScrollbox : public TVirtualScrollBox {
 
  private:
   QImage FOffscreen;
+  bool FDragging = false;
   int32_t FLastMouseX = 0;
   int32_t FLastMouseY = 0;
 };
