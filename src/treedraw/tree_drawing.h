@@ -111,6 +111,13 @@ std::string BranchInfoPositionString(TBranchInfoPosition Position);
 // Raises EZovaError "invalid branch info position: <Text>".
 TBranchInfoPosition StringToBranchInfoPosition(const std::string& Text);
 
+// The display settings file the Tree Explorer keeps for a kind of tree box,
+// as a private path ("Private/Ini/sfOriTreeBox.json"); "" for the editor
+// box, which keeps none.
+std::string TreeBoxSettingsRelativePath(TTreeboxType Kind);
+// Its place in the per-user folder (created); "" for the editor box.
+std::string TreeBoxSettingsFile(TTreeboxType Kind);
+
 class TTreeDrawing : public virtual TVirtualScrollState {
  public:
   explicit TTreeDrawing(TTreeboxType TreeboxType);

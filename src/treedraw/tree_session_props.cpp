@@ -11,6 +11,7 @@
 
 #include "common/file_utils.h"
 #include "common/number_format.h"
+#include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
@@ -155,6 +156,28 @@ void TTreeDrawing::SetSessionProperties(const nlohmann::json& Obj) {
   flag("FontItalic", [this](bool v) { SetFontStyle(ControlFont, fsItalic, v); });
   flag("FontUnderline", [this](bool v) { SetFontStyle(ControlFont, fsUnderline, v); });
   flag("FontStrikeOut", [this](bool v) { SetFontStyle(ControlFont, fsStrikeOut, v); });
+}
+
+std::string TreeBoxSettingsRelativePath(TTreeboxType Kind) {
+  switch (Kind) {
+    case tttOriTree:
+      return "Private/Ini/sfOriTreeBox.json";
+    case tttBootTree:
+      return "Private/Ini/sfBootTreeBox.json";
+    case tttVelocronTree:
+      return "Private/Ini/sfVelocronTreeBox.json";
+    case tttCustomDivizezoBox:
+      return "Private/Ini/sfCustomChronoraBox.json";
+    case tttEditBox:
+      break;
+  }
+  return {};
+}
+
+std::string TreeBoxSettingsFile(TTreeboxType Kind) {
+  const std::string path = TreeBoxSettingsRelativePath(Kind);
+  // Nothing is shipped for these: the file exists once the user's settings were saved.
+  return path.empty() ? std::string() : GetPrivateFile(path, false);
 }
 
 bool TTreeDrawing::SaveSessionProperties(const std::string& FileName) const {

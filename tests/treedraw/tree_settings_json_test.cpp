@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/private_files.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw_test_support.h"
@@ -131,6 +132,39 @@ TEST(TreeSettingsJson, BlankDamagedAndUnwritableFiles) {
 
   EXPECT_FALSE(d.SaveSessionProperties(dir / "no/such/folder.json"));
   EXPECT_FALSE(d.LastSettingsError.empty());
+}
+
+TEST(TreeSettingsJson, EachKindOfTreeBoxHasItsFileInTheUserFolder) {
+  test::TTempDir dir;
+  const char* old = std::getenv(UserDataDirEnvVar);
+  const std::string saved = old ? old : "";
+  setenv(UserDataDirEnvVar, (dir / "user").c_str(), 1);
+  const std::pair<TTreeboxType, std::string> kinds[] = {
+      {tttOriTree, "sfOriTreeBox.json"},
+      {tttBootTree, "sfBootTreeBox.json"},
+      {tttVelocronTree, "sfVelocronTreeBox.json"},
+      {tttCustomDivizezoBox, "sfCustomChronoraBox.json"},
+  };
+  for (const auto& [kind, name] : kinds) {
+    const std::string file = TreeBoxSettingsFile(kind);
+    EXPECT_TRUE(file.starts_with(dir / "user")) << file;
+    EXPECT_TRUE(file.ends_with("/Private/Ini/" + name)) << file;
+    EXPECT_FALSE(std::filesystem::exists(file));  // nothing shipped is copied
+  }
+  EXPECT_EQ(TreeBoxSettingsFile(tttEditBox), "");
+  // Saved by one tree box, restored by the next of its kind.
+  TRecordedDrawing a;
+  LoadNewick(a, "((a:1,b:2):1,(c:1,d:3):2);", true);
+  a.SetBranchStyle(bsStraight);
+  ASSERT_TRUE(a.SaveSessionProperties(TreeBoxSettingsFile(tttBootTree)));
+  TRecordedDrawing b;
+  LoadNewick(b, "((a:1,b:2):1,(c:1,d:3):2);", true);
+  ASSERT_TRUE(b.LoadSessionProperties(TreeBoxSettingsFile(tttBootTree)));
+  EXPECT_EQ(b.GetBranchStyle(), bsStraight);
+  if (old)
+    setenv(UserDataDirEnvVar, saved.c_str(), 1);
+  else
+    unsetenv(UserDataDirEnvVar);
 }
 
 TEST(TreeDumps, NodeAndFontLines) {
