@@ -5,7 +5,8 @@
 // SVG and PNG (about 2000 x 30000 units: 3 per taxon), the files written to
 // the temporary folder. Counters: peak resident memory (kB) and the size of
 // the file written (bytes). Arguments of the repaint: tree style and circle
-// radius.
+// radius. The peer figures (ape's plot.phylo on the same kind of tree) come
+// from bench/ape_export_speed.R.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -1019,6 +1019,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool SkipsForNodeHit(TpNode Node) const;
   bool SkipsForBranchHit(TpNode Node) const;
   bool BranchHit(TpNode Node, int32_t BX, int32_t BY) const;
+  // The first node from index First on, in index order, that Hit accepts at
+  // the box point of client point (X, Y); 0 without a tree or a hit.
+  int32_t FirstNodeHitAt(int32_t X, int32_t Y, int32_t First,
+                         const std::function<bool(TpNode, int32_t BX, int32_t BY)>& Hit) const;
   void DrawFocusedNode(TpNode Node, int32_t C);
   void DrawFocusedBranch(TpNode Node, int32_t C);
   void DrawFocusBand(TPoint A, TPoint E, int32_t C, TpNode Node);

@@ -41,29 +41,15 @@ bool StrictlyInside(const TRect& R, int32_t X, int32_t Y) {
 }  // namespace
 
 int32_t TTreeDrawing::GetNodeAtDivTimeCoords(int32_t X, int32_t Y) const {
-  if (GetNoOfNodes() == 0 || !FTreeLoaded) return 0;
-  int32_t bx = 0;
-  int32_t by = 0;
-  ClientToBox(X, Y, bx, by);
-  for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
-    TpNode n = FNode[static_cast<size_t>(i)];
-    if (n == FRoot || n->Hidden || n->IsOTU) continue;
-    if (StrictlyInside(GetDivTimeBoundingBox(n), bx, by)) return i;
-  }
-  return 0;
+  return FirstNodeHitAt(X, Y, 1, [&](TpNode n, int32_t bx, int32_t by) {
+    return n != FRoot && !n->Hidden && !n->IsOTU && StrictlyInside(GetDivTimeBoundingBox(n), bx, by);
+  });
 }
 
 int32_t TTreeDrawing::GetBranchAtBlenCoords(int32_t X, int32_t Y) const {
-  if (GetNoOfNodes() == 0 || !FTreeLoaded) return 0;
-  int32_t bx = 0;
-  int32_t by = 0;
-  ClientToBox(X, Y, bx, by);
-  for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
-    TpNode n = FNode[static_cast<size_t>(i)];
-    if (n == FRoot || n->Hidden) continue;
-    if (StrictlyInside(GetBlenBoundingBox(n), bx, by)) return i;
-  }
-  return 0;
+  return FirstNodeHitAt(X, Y, 1, [&](TpNode n, int32_t bx, int32_t by) {
+    return n != FRoot && !n->Hidden && StrictlyInside(GetBlenBoundingBox(n), bx, by);
+  });
 }
 
 bool TTreeDrawing::FocusTime(int32_t X, int32_t Y) {

@@ -120,19 +120,23 @@ bool TTreeDrawing::SkipsForNodeHit(TpNode n) const {
   return n->Position.X == n->Anc->Position.X;
 }
 
-int32_t TTreeDrawing::GetNodeIndexAtCoords(int32_t X, int32_t Y) const {
+int32_t TTreeDrawing::FirstNodeHitAt(int32_t X, int32_t Y, int32_t First,
+                                     const std::function<bool(TpNode, int32_t, int32_t)>& Hit) const {
   if (GetNoOfNodes() == 0 || !FTreeLoaded) return 0;
   int32_t bx = 0;
   int32_t by = 0;
   ClientToBox(X, Y, bx, by);
-  const double r = BranchPen.Width / 2 + 7;
-  for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
-    TpNode n = FNode[static_cast<size_t>(i)];
-    if (SkipsForNodeHit(n)) continue;
-    const TPoint p{LeftMargin + n->Position.X, TopMargin + n->Position.Y};
-    if (DistanceFormula(p, TPoint{bx, by}) < r) return i;
-  }
+  for (int32_t i = First; i <= GetNoOfNodes(); ++i)
+    if (Hit(FNode[static_cast<size_t>(i)], bx, by)) return i;
   return 0;
+}
+
+int32_t TTreeDrawing::GetNodeIndexAtCoords(int32_t X, int32_t Y) const {
+  const double r = BranchPen.Width / 2 + 7;
+  return FirstNodeHitAt(X, Y, FNoOfOTUs + 1, [&](TpNode n, int32_t bx, int32_t by) {
+    return !SkipsForNodeHit(n) &&
+           DistanceFormula(TPoint{LeftMargin + n->Position.X, TopMargin + n->Position.Y}, TPoint{bx, by}) < r;
+  });
 }
 
 bool TTreeDrawing::SkipsForBranchHit(TpNode n) const {
@@ -214,16 +218,8 @@ bool TTreeDrawing::BranchHit(TpNode N, int32_t bx, int32_t by) const {
 }
 
 int32_t TTreeDrawing::GetBranchIndexAtCoords(int32_t X, int32_t Y) const {
-  if (GetNoOfNodes() == 0 || !FTreeLoaded) return 0;
-  int32_t bx = 0;
-  int32_t by = 0;
-  ClientToBox(X, Y, bx, by);
-  for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
-    TpNode n = FNode[static_cast<size_t>(i)];
-    if (SkipsForBranchHit(n)) continue;
-    if (BranchHit(n, bx, by)) return i;
-  }
-  return 0;
+  return FirstNodeHitAt(
+      X, Y, 1, [&](TpNode n, int32_t bx, int32_t by) { return !SkipsForBranchHit(n) && BranchHit(n, bx, by); });
 }
 
 bool TTreeDrawing::FocusName(int32_t X, int32_t Y) {

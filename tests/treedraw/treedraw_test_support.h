@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +42,15 @@ inline void LoadNewick(TTreeDrawing& Drawing, const std::string& Newick, bool Ro
   list.Items(0)->SetIsStats(list.isStats());
   Drawing.MaxStatsValue = std::max(0.0, list.MaxStats());
   AssignTreeData(Drawing, *list.Items(0), names);
+}
+
+// The neighbour-joining tree of the woodmouse fixture, as Newick text.
+inline std::string WoodmouseNewick() {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treedraw/woodmouse_nj.nwk");
+  EXPECT_TRUE(in.good()) << "woodmouse_nj.nwk is missing";
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
 }
 
 inline TpNode NodeByName(const TTreeDrawing& Drawing, const std::string& Name) {

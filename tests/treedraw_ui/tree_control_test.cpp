@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "../treedraw/treedraw_test_support.h"
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
@@ -26,24 +27,6 @@ namespace zova {
 namespace {
 
 const std::string FixtureDir = std::string(ZOVA_TEST_DATA_DIR) + "/treedraw";
-
-void Load(TTreeCustomControl& Control, const std::string& Newick, bool Rooted) {
-  TTreeList list;
-  ASSERT_TRUE(list.ImportFromNewick(Newick)) << list.ErrorMsg;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
-  Control.IsRooted = Rooted;
-  // Support values only when the text has them, in the list's scale.
-  list.Items(0)->SetIsStats(list.isStats());
-  Control.MaxStatsValue = std::max(0.0, list.MaxStats());
-  AssignTreeData(Control, *list.Items(0), names);
-}
-
-std::string Woodmouse() {
-  QFile f(QString::fromStdString(FixtureDir + "/woodmouse_nj.nwk"));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  return f.readAll().trimmed().toStdString();
-}
 
 // A dark pixel within Radius of (X, Y).
 bool InkNear(const QImage& Image, int32_t X, int32_t Y, int32_t Radius = 1) {
@@ -90,7 +73,7 @@ TEST(TreeControl, BranchesAreInkedWhereTheLayoutPutsThem) {
     SCOPED_TRACE(s.Name);
     TTreeCustomControl c;
     c.SetPixelsPerOTU(24);
-    Load(c, Woodmouse(), false);
+    test::LoadNewick(c, test::WoodmouseNewick(), false);
     c.SetTreeStyle(s.Tree);
     c.SetBranchStyle(s.Branch);
     c.Refresh();
@@ -131,7 +114,7 @@ TEST(TreeControl, BranchesAreInkedWhereTheLayoutPutsThem) {
 TEST(TreeControl, NameBoxesHoldInkAndDoNotOverlap) {
   TTreeCustomControl c;
   c.SetPixelsPerOTU(24);
-  Load(c, Woodmouse(), false);
+  test::LoadNewick(c, test::WoodmouseNewick(), false);
   auto spy = std::make_unique<TTextSpy>(&c.Canvas());
   TTextSpy* texts = spy.get();
   c.InstallRenderer(tdtCanvas, std::move(spy));
@@ -169,7 +152,7 @@ TEST(TreeControl, EachStyleMatchesItsGoldenImage) {
     SCOPED_TRACE(s.Name);
     TTreeCustomControl c;
     c.SetPixelsPerOTU(24);
-    Load(c, Woodmouse(), false);
+    test::LoadNewick(c, test::WoodmouseNewick(), false);
     c.SetTreeStyle(s.Tree);
     c.SetBranchStyle(s.Branch);
     c.Refresh();
@@ -197,7 +180,7 @@ TEST(TreeControl, ScrollBarsCoverTheDrawingAndScrollByLineSteps) {
   c.show();
   QCoreApplication::processEvents();
   c.SetPixelsPerOTU(24);
-  Load(c, Woodmouse(), false);
+  test::LoadNewick(c, test::WoodmouseNewick(), false);
   c.Refresh();
   QScrollBar* v = c.verticalScrollBar();
   EXPECT_EQ(v->maximum(), c.BoxHeight() - c.viewport()->height());
@@ -219,7 +202,7 @@ TEST(TreeControl, LargeTreesPaintOnlyTheVisiblePart) {
   c.resize(400, 300);
   c.show();
   QCoreApplication::processEvents();
-  Load(c, newick + ";", true);
+  test::LoadNewick(c, newick + ";", true);
   c.Refresh();
   QImage image(c.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
@@ -242,7 +225,7 @@ TEST(TreeControl, AFailingLabelIsReportedOnceAfterThePaint) {
   TFailingQtMeasurer measurer;
   TTreeCustomControl c;
   c.SetTextMeasurer(&measurer);
-  Load(c, "((bad1:1,ok:1):1,(bad2:1,fine:1):1);", true);
+  test::LoadNewick(c, "((bad1:1,ok:1):1,(bad2:1,fine:1):1);", true);
   c.Refresh();
   measurer.Fail = true;
   (void)c.grab();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../treedraw/treedraw_test_support.h"
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
@@ -29,25 +30,6 @@
 
 namespace zova {
 namespace {
-
-const std::string ExportFixtureDir = std::string(ZOVA_TEST_DATA_DIR) + "/treedraw";
-
-void LoadTree(TTreeCustomControl& Control, const std::string& Newick, bool Rooted) {
-  TTreeList list;
-  ASSERT_TRUE(list.ImportFromNewick(Newick)) << list.ErrorMsg;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
-  Control.IsRooted = Rooted;
-  list.Items(0)->SetIsStats(list.isStats());
-  Control.MaxStatsValue = std::max(0.0, list.MaxStats());
-  AssignTreeData(Control, *list.Items(0), names);
-}
-
-std::string WoodmouseTree() {
-  QFile f(QString::fromStdString(ExportFixtureDir + "/woodmouse_nj.nwk"));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  return f.readAll().trimmed().toStdString();
-}
 
 struct TRun {
   int Code = -1;
@@ -107,7 +89,7 @@ class TreeExport : public ::testing::Test {
   // The woodmouse tree as the control draws it by default (six font
   // heights a tip).
   void SetUp() override {
-    LoadTree(Control, WoodmouseTree(), false);
+    test::LoadNewick(Control, test::WoodmouseNewick(), false);
     Control.Refresh();
     W = Control.DrawingWidth();
     H = Control.DrawingHeight();
@@ -296,7 +278,7 @@ TEST(TreeExportLimits, ATreeBeyondTwoGigabytesGetsTheMessageAndNoFile) {
   TTreeCustomControl c;
   std::string newick = "(t0:1,t1:1)";
   for (int i = 2; i < 3000; ++i) newick = "(" + newick + fmt::format(":1,t{}:1)", i);
-  LoadTree(c, newick + ";", true);
+  test::LoadNewick(c, newick + ";", true);
   c.SetPixelsPerOTU(2047);
   c.SetTreeWidth(2000);
   c.Refresh();
@@ -346,7 +328,7 @@ class TreeNameEditor : public ::testing::Test {
   void SetUp() override {
     Control.resize(700, 500);
     Control.SetPixelsPerOTU(24);
-    LoadTree(Control, "(((alpha:1,beta:2):1,gamma:2):1,(delta:1,epsilon:3):2);", true);
+    test::LoadNewick(Control, "(((alpha:1,beta:2):1,gamma:2):1,(delta:1,epsilon:3):2);", true);
     Control.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Control));
     Control.Refresh();
