@@ -8,8 +8,9 @@
 // Options: --layout traditional|radiation|circle, --branch rectangular|curved|straight,
 // --rooted, --ppo N (room per tip), --size WxH (window), --png FILE, --whole FILE,
 // --lengths (show branch lengths), --stats (show support values), --focus N
-// (focus node N), --export PREFIX (write PREFIX.png, .svg and .pdf), --clipboard
-// (copy the tree, then print what xclip lists as the clipboard's targets).
+// (focus node N), --edit N (open the name editor on tip N), --export PREFIX
+// (write PREFIX.png, .svg and .pdf), --clipboard (copy the tree, then print
+// what xclip lists as the clipboard's targets).
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -32,7 +33,7 @@ int Usage() {
       stderr,
       "usage: tree_viewer FILE [--layout traditional|radiation|circle] [--branch rectangular|curved|straight]\n"
       "                   [--rooted] [--ppo N] [--size WxH] [--png FILE] [--whole FILE] [--lengths] [--stats]\n"
-      "                   [--focus N] [--export PREFIX] [--clipboard]\n");
+      "                   [--focus N] [--edit N] [--export PREFIX] [--clipboard]\n");
   return 2;
 }
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0) return Usage();
   std::string style = "traditional", branch = "rectangular", png, whole, exportPrefix;
-  int ppo = 20, width = 900, height = 700, focus = 0;
+  int ppo = 20, width = 900, height = 700, focus = 0, edit = 0;
   bool rooted = false, lengths = false, stats = false, clipboard = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
       whole = next();
     else if (a == "--focus")
       focus = std::atoi(next().c_str());
+    else if (a == "--edit")
+      edit = std::atoi(next().c_str());
     else if (a == "--export")
       exportPrefix = next();
     else if (a == "--clipboard")
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     control.Refresh();
     control.show();
     if (focus > 0) control.FocusOnNode(focus);
+    if (edit > 0) QTimer::singleShot(100, [&] { control.FocusOnName(edit); });
     if (!exportPrefix.empty()) {
       control.SaveToPNG(exportPrefix + ".png");
       control.SaveToSVG(exportPrefix + ".svg");
