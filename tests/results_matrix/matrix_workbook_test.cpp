@@ -220,5 +220,63 @@ TEST(MatrixWorkbooks, TheCaptionIsAWorksheetOfItsOwn) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// The shipped caption says where the file puts the standard errors: beside
+// the values in a list of pairs or a one-column table, in the other
+// triangle or next to each value in a matrix, and nothing where the file
+// holds none (a text list of pairs never has them).
+TEST(MatrixWorkbooks, TheShippedCaptionSaysWhereTheStandardErrorsAre) {
+  TScopedRecordingDialogs dialogs;
+  TTempDir dir;
+  const std::string sentence = "Standard error estimates are shown ";
+  struct TCase {
+    const char* Name;
+    TOutputFileType Format;
+    bool Pairs;
+    bool StdErr;
+    int32_t Placement;
+    bool OneColumn;
+    std::string Where;  // empty: no sentence about standard errors
+  };
+  const TCase cases[] = {
+      {"xlsx pairs", ExportExelXML, true, true, 0, false, "in the column after the estimates."},
+      {"text pairs", ExportText, true, true, 0, false, ""},
+      {"text matrix, opposite", ExportText, false, true, 0, false, "in the opposite triangle."},
+      {"text matrix, same side", ExportText, false, true, 1, false, "next to the estimates."},
+      {"text matrix, values only", ExportText, false, false, 0, false, ""},
+      {"text one-column table", ExportText, false, true, 0, true, "in the column after the estimates."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = c.OneColumn ? test::ColumnMatrix(gdWithinGroupMean, {"north", "south"}, {0.0123, 0.0345}, {0.002, 0.003})
+                         : Apes();
+    if (c.OneColumn) m->Initialize();
+    ASSERT_TRUE(m->LegendGenerator().LoadTemplateFromFile("Distance_Matrix.htm"));
+    const std::string file = dir / (std::string("apes") + (c.Format == ExportText ? ".txt" : ".xlsx"));
+    TDistExportOptions o = WorkbookOptions(c.Format, file, m->NoOfRows());
+    o.AllowStdErr = true;
+    o.IsStdErr = c.StdErr;
+    o.IsPairsInColumns = c.Pairs;
+    o.MatrixFormatIndex = c.Placement;
+    bool saved = false;
+    const auto lines = m->WriteExportToFile(o, &saved);
+    ASSERT_TRUE(saved);
+    std::string caption;
+    if (c.Format == ExportText) {
+      for (int32_t i = 0; i < lines->Count(); ++i) caption += (*lines)[i] + "\n";
+    } else {
+      const json sheets = ReadWithIndependentReader("xlsx", file)["sheets"];
+      ASSERT_EQ(sheets.size(), 2u);
+      for (const auto& cell : sheets[1]["cells"])
+        if (cell["v"].is_string()) caption += cell["v"].get<std::string>() + "\n";
+    }
+    ASSERT_NE(caption.find("The distances"), std::string::npos) << caption;
+    if (c.Where.empty())
+      EXPECT_EQ(caption.find(sentence), std::string::npos) << caption;
+    else
+      EXPECT_NE(caption.find(sentence + c.Where), std::string::npos) << caption;
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 }  // namespace
 }  // namespace zova

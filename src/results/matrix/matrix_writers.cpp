@@ -179,9 +179,12 @@ void TMatrixExportWriter::AssignCaptionChoices() {
   const auto truth = [](bool B) { return B ? "True" : "False"; };
   g.FlushAssignedData();
   g.AssignData("ExportingData", "True");
-  g.AssignData("ExportDataUsingStdErr", truth(FO.IsStdErr));
+  // What the file holds, not what was asked for: a text list of pairs has no
+  // standard errors, and a one-column table is a column whatever the choice.
+  const bool textPairs = FO.IsPairsInColumns && !FO.IsColumnar && !FSheet;
+  g.AssignData("ExportDataUsingStdErr", truth(FHasStdErr && !textPairs));
   g.AssignData("ExportDataLowerLeft", truth(FO.IsLowerLeft));
-  g.AssignData("ExportDataAsColumn", truth(FO.IsPairsInColumns));
+  g.AssignData("ExportDataAsColumn", truth(FO.IsPairsInColumns || FO.IsColumnar));
   g.AssignData("ExportDataOppositeSides", truth(FO.MatrixFormatIndex == 0));
 }
 
