@@ -96,6 +96,13 @@ void TProteinMatrixModel::ComputeProb(PMatrixOfExtended& P, long double T) {
   EigenProbabilities(FEigen, FWorkVector.data(), 0.0L, P);
 }
 
+bool TProteinMatrixModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
+  constexpr int32_t N = AAModelNoOfStates;
+  double Work[N * N + N];
+  for (int32_t k = 0; k < n; ++k) EigenProbabilitiesFlat(FEigen, static_cast<double>(t[k]), 0.0, Work, P + N * N * k);
+  return true;
+}
+
 void TProteinMatrixModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double T) {
   const PArrayOfExtended& L = FEigen.Values();
   const long double a = FGamma;

@@ -70,6 +70,7 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
   // takes the rest of the row.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
+  bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override;
 
   bool UseFreq() const { return FUseFreq; }
   const TAAFrequencies& DefaultFreq() const { return FDefaultFreq; }

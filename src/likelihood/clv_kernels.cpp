@@ -9,6 +9,9 @@
 
 namespace zova::clv {
 
+// The kernels pass four-double vectors between their own inline functions;
+// without AVX these travel in pairs of registers, which is only a note here.
+#pragma GCC diagnostic ignored "-Wpsabi"
 namespace portable {
 #define ZOVA_CLV_BUILD_NAME "portable"
 #include "likelihood/cond_likelihood_kernels_impl.h"

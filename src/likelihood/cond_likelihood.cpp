@@ -14,14 +14,6 @@ namespace {
 // Root configurations per block of a log-likelihood sum.
 constexpr int32_t LnLBlock = 64;
 
-// Per-thread scratch of the kernels (two rows), grown once.
-thread_local TAlignedDoubles KernelBuf;
-
-double* KernelScratch(int32_t Stride) {
-  if (KernelBuf.size() < 2 * static_cast<size_t>(Stride)) KernelBuf.resize(2 * static_cast<size_t>(Stride));
-  return KernelBuf.data();
-}
-
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
   return clv::TransposeMatrices(c->Prob.data(), c->NoOfRates, c->NoOfStates, Out);
@@ -133,9 +125,8 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
     K.PartialRows[x](R, Stride, FJob.PartialsP, v->L1.data(), FJob.PartialsOut, First, Last);
     return true;
   }
-  double* Buf = KernelScratch(Stride);
   if (!FJob.IsL0)
-    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last, Buf);
+    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last);
   if (v == Root) {
     const int32_t n = R * v->NoOfStates;
     for (int32_t j = First; j <= Last; ++j) {
@@ -146,7 +137,7 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
   }
   const TMLTreeNode* p = v->anc;
   return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), FJob.A,
-                        FJob.PartialsP, v->L0.data(), v->Scale0.data(), First, Last, Buf);
+                        FJob.PartialsP, v->L0.data(), v->Scale0.data(), First, Last);
 }
 
 bool TMLTree::ComputeL1OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) {

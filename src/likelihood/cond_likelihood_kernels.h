@@ -113,18 +113,17 @@ bool ScaleRow(double* Row, int32_t n, int32_t& Scale);
 // One build of the kernels; entry [0] is for 4 states, [1] for 20.
 struct TKernels {
   // Lower rows First..Last of a node: row j = partial(A, conf a) x
-  // partial(B, conf b) at the representative site Site1[j]. Buf holds
-  // 2 x Stride doubles. False when a row is 0 everywhere.
+  // partial(B, conf b) at the representative site Site1[j]. False when a
+  // row is 0 everywhere.
   using TLowerRows = bool (*)(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B,
-                              double* Out, int32_t* OutScale, int32_t First, int32_t Last, double* Buf);
+                              double* Out, int32_t* OutScale, int32_t First, int32_t Last);
   // Upper rows First..Last of a node v with parent p and sister t: row j =
   // sum_l Pv[c][k][l] L0p[a][c][l] w[c][l], w = partial(t, conf b), at the
   // representative site Site0[j] (rows without one are skipped); Pv
   // transposed.
   using TUpperRows = bool (*)(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0,
                               const double* ParentL0, const int32_t* ParentScale0, const TChildSide& Sister,
-                              const double* Pv, double* Out, int32_t* OutScale, int32_t First, int32_t Last,
-                              double* Buf);
+                              const double* Pv, double* Out, int32_t* OutScale, int32_t First, int32_t Last);
   // Out row j = P x Rows row j (all categories), j = First..Last; PT is P
   // transposed.
   using TPartialRows = void (*)(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out,

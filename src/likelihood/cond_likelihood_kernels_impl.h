@@ -2,54 +2,82 @@
 // layout and the scaling). No include guard and no includes: a kernel build
 // includes this inside its own namespace, after <cmath>, <cstdint>,
 // <cstring> and cond_likelihood_kernels.h, so that each build keeps its own
-// copies of every function. No std templates here for the same reason.
+// copies of every function. No std templates here for the same reason (an
+// instantiation shared between builds would run one build's instructions in
+// the other).
+//
+// Every kernel is instantiated for the state count S and, for the common
+// category counts 1 and 4, for a compile-time count RC (0: read R at run
+// time), so that a row's categories unroll and stay in registers; whether a
+// child side has matrices is a template flag too, so no test remains in the
+// row loop. The arithmetic is the same in every instantiation (the same sums
+// in the same order), so the choice never changes a result.
 
-// x[c][k] = sum_l P[c][k][l] v[c][l] for all categories, from the
-// transposed matrices PT[c][l][k] = P[c][k][l] (the state loop then runs
-// over contiguous values).
+// Rows of the log-likelihood sums handled at once: the site likelihoods of a
+// block are computed first, then their logarithms in one vectorised pass.
+inline constexpr int32_t SumBlock = 64;
+
+// Four doubles (one AVX register; two SSE registers in the portable build)
+// and four 64-bit integers of the same size, for the state vectors (S is 4
+// or 20, a multiple of 4) and the logarithm pass. Loads and stores go
+// through memcpy: rows are aligned, tip partials and scratch need not be.
+typedef double TV4 __attribute__((vector_size(32)));
+typedef uint64_t TU4 __attribute__((vector_size(32)));
+typedef int64_t TI4 __attribute__((vector_size(32)));
+
+inline TV4 Load4(const double* p) {
+  TV4 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store4(double* p, TV4 v) { __builtin_memcpy(p, &v, sizeof v); }
+inline TV4 Splat4(double x) { return TV4{x, x, x, x}; }
+inline TV4 Max4(TV4 a, TV4 b) { return a > b ? a : b; }
+inline double HorizontalMax(TV4 v) {
+  const double a = v[0] > v[1] ? v[0] : v[1], b = v[2] > v[3] ? v[2] : v[3];
+  return a > b ? a : b;
+}
+
+template <int RC>
+inline int32_t Cats(int32_t R) {
+  return RC > 0 ? RC : R;
+}
+
+// y[k] = sum_l P[k][l] v[l] for one category, from its transposed block
+// PTc[l][k] = P[k][l]: columns of P scaled by v[l] and added in the order
+// l = 0, 1, ... (every build and instantiation adds in this order).
 template <int S>
-inline void Partial(int32_t R, const double* PT, const double* v, double* x) {
-  for (int32_t c = 0; c < R; ++c) {
-    const double* Pc = PT + static_cast<size_t>(c) * S * S;
-    const double* vc = v + static_cast<size_t>(c) * S;
-    double y[S] = {};
-    for (int l = 0; l < S; ++l) {
-      const double d = vc[l];
-      const double* col = Pc + l * S;
-      for (int k = 0; k < S; ++k) y[k] += col[k] * d;
-    }
-    double* xc = x + static_cast<size_t>(c) * S;
-    for (int k = 0; k < S; ++k) xc[k] = y[k];
+inline void PartialCat(const double* __restrict PTc, const double* __restrict v, TV4* __restrict y) {
+  constexpr int Q = S / 4;
+  TV4 Acc[Q] = {};
+  for (int l = 0; l < S; ++l) {
+    const TV4 d = Splat4(v[l]);
+    for (int q = 0; q < Q; ++q) Acc[q] += Load4(PTc + l * S + 4 * q) * d;
+  }
+  for (int q = 0; q < Q; ++q) y[q] = Acc[q];
+}
+
+// One category of a child side as vectors: its partial when the side has
+// matrices, else its row as it is.
+template <int S, bool HasP>
+inline void SideCat(const double* PT, const double* Row, int32_t c, TV4* y) {
+  if constexpr (HasP) {
+    PartialCat<S>(PT + c * S * S, Row + c * S, y);
+  } else {
+    for (int q = 0; q < S / 4; ++q) y[q] = Load4(Row + c * S + 4 * q);
   }
 }
 
-template <int S>
-void PartialRows(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out, int32_t First,
-                 int32_t Last) {
-  for (int32_t j = First; j <= Last; ++j)
-    Partial<S>(R, P, Rows + static_cast<size_t>(j) * static_cast<size_t>(Stride),
-               Out + static_cast<size_t>(j) * static_cast<size_t>(Stride));
+// The largest of n >= 0 values (n a multiple of 4).
+inline double RowMax(const double* Row, int32_t n) {
+  TV4 M = {};
+  for (int32_t i = 0; i < n; i += 4) M = Max4(Load4(Row + i), M);
+  return HorizontalMax(M);
 }
 
-// The partial of one child for configuration a: a pointer into the tip
-// partials, or the product computed into Buf.
-template <int S>
-inline const double* ChildPartial(const TChildSide& C, int32_t Stride, int32_t R, int32_t a, double* Buf) {
-  const double* Row = C.Rows + static_cast<size_t>(a) * static_cast<size_t>(Stride);
-  if (!C.P) return Row;
-  Partial<S>(R, C.P, Row, Buf);
-  return Buf;
-}
-
-// Rescales a row of n values; false when it is 0 everywhere.
-inline bool ScaleRow(double* Row, int32_t n, int32_t& Scale) {
-  // Nearly every row has an entry above the threshold: that test is a
-  // comparison per entry that vectorises; the maximum only when it fails.
-  int Large = 0;
-  for (int32_t i = 0; i < n; ++i) Large |= Row[i] >= ScaleThreshold;
-  if (Large) return true;
-  double Max = 0.0;
-  for (int32_t i = 0; i < n; ++i) Max = Row[i] > Max ? Row[i] : Max;
+// A row of n values whose largest, Max, is below the threshold: multiplied
+// by 2^256 until it is not. False when the row is 0 everywhere.
+inline bool Rescale(double* Row, int32_t n, double Max, int32_t& Scale) {
   if (!(Max > 0.0)) return false;
   while (Max < ScaleThreshold) {
     for (int32_t i = 0; i < n; ++i) Row[i] *= ScaleFactor;
@@ -59,181 +87,370 @@ inline bool ScaleRow(double* Row, int32_t n, int32_t& Scale) {
   return true;
 }
 
-// Lower rows First..Last of a node: row j = partial(A, conf a) x partial(B,
-// conf b) at the representative site Site1[j]. Buf holds 2 x Stride doubles.
+// Rescales a row of n values (a multiple of 4); false when it is 0 everywhere.
+inline bool ScaleRow(double* Row, int32_t n, int32_t& Scale) {
+  const double Max = RowMax(Row, n);
+  return Max >= ScaleThreshold || Rescale(Row, n, Max, Scale);
+}
+
+// ---- Partials ----
+
+template <int S, int RC>
+void PartialRowsOf(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out, int32_t First,
+                   int32_t Last) {
+  const int32_t n = Cats<RC>(R);
+  const size_t St = static_cast<size_t>(Stride);
+  for (int32_t j = First; j <= Last; ++j) {
+    const double* v = Rows + static_cast<size_t>(j) * St;
+    double* x = Out + static_cast<size_t>(j) * St;
+    for (int32_t c = 0; c < n; ++c) {
+      TV4 y[S / 4];
+      PartialCat<S>(P + c * S * S, v + c * S, y);
+      for (int q = 0; q < S / 4; ++q) Store4(x + c * S + 4 * q, y[q]);
+    }
+  }
+}
+
 template <int S>
-bool LowerRows(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
-               int32_t* OutScale, int32_t First, int32_t Last, double* Buf) {
+void PartialRows(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out, int32_t First,
+                 int32_t Last) {
+  if (R == 4) return PartialRowsOf<S, 4>(R, Stride, P, Rows, Out, First, Last);
+  if (R == 1) return PartialRowsOf<S, 1>(R, Stride, P, Rows, Out, First, Last);
+  PartialRowsOf<S, 0>(R, Stride, P, Rows, Out, First, Last);
+}
+
+// ---- Lower and upper rows ----
+
+template <int S, int RC, bool PA, bool PB>
+bool LowerRowsOf(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
+                 int32_t* OutScale, int32_t First, int32_t Last) {
+  const int32_t n = Cats<RC>(R);
+  const size_t St = static_cast<size_t>(Stride);
   bool Ok = true;
-  const int32_t n = R * S;
   for (int32_t j = First; j <= Last; ++j) {
     const int32_t r = Site1[j];
     const int32_t a = A.Conf[r], b = B.Conf[r];
-    const double* x = ChildPartial<S>(A, Stride, R, a, Buf);
-    const double* y = ChildPartial<S>(B, Stride, R, b, Buf + Stride);
-    double* Row = Out + static_cast<size_t>(j) * static_cast<size_t>(Stride);
-    for (int32_t i = 0; i < n; ++i) Row[i] = x[i] * y[i];
+    const double* x = A.Rows + static_cast<size_t>(a) * St;
+    const double* y = B.Rows + static_cast<size_t>(b) * St;
+    double* Row = Out + static_cast<size_t>(j) * St;
+    TV4 M = {};
+    for (int32_t c = 0; c < n; ++c) {
+      TV4 xs[S / 4], ys[S / 4];
+      SideCat<S, PA>(A.P, x, c, xs);
+      SideCat<S, PB>(B.P, y, c, ys);
+      for (int q = 0; q < S / 4; ++q) {
+        const TV4 z = xs[q] * ys[q];
+        Store4(Row + c * S + 4 * q, z);
+        M = Max4(z, M);
+      }
+    }
     int32_t Scale = (A.Scale ? A.Scale[a] : 0) + (B.Scale ? B.Scale[b] : 0);
-    if (!ScaleRow(Row, n, Scale)) Ok = false;
+    const double Max = HorizontalMax(M);
+    if (!(Max >= ScaleThreshold) && !Rescale(Row, n * S, Max, Scale)) Ok = false;
     OutScale[j] = Scale;
   }
   return Ok;
 }
 
-// Upper rows First..Last of a node v with parent p and sister t: row j =
-// sum_l Pv[c][k][l] L0p[a][c][l] w[c][l], w = partial(t, conf b), at the
-// representative site Site0[j] (rows without one are skipped). Buf holds
-// 2 x Stride doubles.
+template <int S, int RC>
+bool LowerRowsR(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
+                int32_t* OutScale, int32_t First, int32_t Last) {
+  if (A.P)
+    return B.P ? LowerRowsOf<S, RC, true, true>(R, Stride, Site1, A, B, Out, OutScale, First, Last)
+               : LowerRowsOf<S, RC, true, false>(R, Stride, Site1, A, B, Out, OutScale, First, Last);
+  return B.P ? LowerRowsOf<S, RC, false, true>(R, Stride, Site1, A, B, Out, OutScale, First, Last)
+             : LowerRowsOf<S, RC, false, false>(R, Stride, Site1, A, B, Out, OutScale, First, Last);
+}
+
+// Lower rows First..Last of a node: row j = partial(A, conf a) x partial(B,
+// conf b) at the representative site Site1[j].
 template <int S>
-bool UpperRows(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0, const double* ParentL0,
-               const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out, int32_t* OutScale,
-               int32_t First, int32_t Last, double* Buf) {
+bool LowerRows(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
+               int32_t* OutScale, int32_t First, int32_t Last) {
+  if (R == 4) return LowerRowsR<S, 4>(R, Stride, Site1, A, B, Out, OutScale, First, Last);
+  if (R == 1) return LowerRowsR<S, 1>(R, Stride, Site1, A, B, Out, OutScale, First, Last);
+  return LowerRowsR<S, 0>(R, Stride, Site1, A, B, Out, OutScale, First, Last);
+}
+
+template <int S, int RC, bool PT>
+bool UpperRowsOf(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0, const double* ParentL0,
+                 const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out,
+                 int32_t* OutScale, int32_t First, int32_t Last) {
+  const int32_t n = Cats<RC>(R);
+  const size_t St = static_cast<size_t>(Stride);
   bool Ok = true;
-  const int32_t n = R * S;
-  double* u = Buf + Stride;
   for (int32_t j = First; j <= Last; ++j) {
     const int32_t r = Site0[j];
     if (r == 0) continue;
     const int32_t a = ParentConf0[r], b = Sister.Conf[r];
-    const double* w = ChildPartial<S>(Sister, Stride, R, b, Buf);
-    const double* Up = ParentL0 + static_cast<size_t>(a) * static_cast<size_t>(Stride);
-    for (int32_t i = 0; i < n; ++i) u[i] = Up[i] * w[i];
-    double* Row = Out + static_cast<size_t>(j) * static_cast<size_t>(Stride);
-    Partial<S>(R, Pv, u, Row);
+    const double* Up = ParentL0 + static_cast<size_t>(a) * St;
+    const double* w = Sister.Rows + static_cast<size_t>(b) * St;
+    double* Row = Out + static_cast<size_t>(j) * St;
+    TV4 M = {};
+    for (int32_t c = 0; c < n; ++c) {
+      TV4 ws[S / 4];
+      SideCat<S, PT>(Sister.P, w, c, ws);
+      alignas(32) double u[S];
+      for (int q = 0; q < S / 4; ++q) Store4(u + 4 * q, Load4(Up + c * S + 4 * q) * ws[q]);
+      TV4 o[S / 4];
+      PartialCat<S>(Pv + c * S * S, u, o);
+      for (int q = 0; q < S / 4; ++q) {
+        Store4(Row + c * S + 4 * q, o[q]);
+        M = Max4(o[q], M);
+      }
+    }
     int32_t Scale = ParentScale0[a] + (Sister.Scale ? Sister.Scale[b] : 0);
-    if (!ScaleRow(Row, n, Scale)) Ok = false;
+    const double Max = HorizontalMax(M);
+    if (!(Max >= ScaleThreshold) && !Rescale(Row, n * S, Max, Scale)) Ok = false;
     OutScale[j] = Scale;
   }
   return Ok;
 }
 
-// sum over categories and states of f[k] x U[c][k] x D[c][k] (without U:
-// f[k] x D[c][k]).
-template <int S, bool HasU>
-inline double WeightedRowSum(int32_t R, const double* f, const double* U, const double* D) {
-  double Acc[S] = {};
-  for (int32_t c = 0; c < R; ++c) {
-    const double* Dc = D + static_cast<size_t>(c) * S;
-    const double* Uc = HasU ? U + static_cast<size_t>(c) * S : nullptr;
-    for (int k = 0; k < S; ++k) Acc[k] += (HasU ? Uc[k] * Dc[k] : Dc[k]);
-  }
-  double Sum = 0.0;
-  for (int k = 0; k < S; ++k) Sum += f[k] * Acc[k];
-  return Sum;
+template <int S, int RC>
+bool UpperRowsR(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0, const double* ParentL0,
+                const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out, int32_t* OutScale,
+                int32_t First, int32_t Last) {
+  return Sister.P ? UpperRowsOf<S, RC, true>(R, Stride, Site0, ParentConf0, ParentL0, ParentScale0, Sister, Pv, Out,
+                                             OutScale, First, Last)
+                  : UpperRowsOf<S, RC, false>(R, Stride, Site0, ParentConf0, ParentL0, ParentScale0, Sister, Pv, Out,
+                                              OutScale, First, Last);
 }
 
-// Sums w x ln(p) over many site likelihoods with few logarithms: the
-// mantissas of single-weight terms are multiplied together and their binary
-// exponents added; one logarithm per renormalisation replaces one per term.
-// Terms of other weights, and values outside the normal range, take their
-// own logarithm. Exact to rounding (a product of 256 mantissas in [1, 2)
-// stays finite).
-class TLogSum {
+// Upper rows First..Last of a node v with parent p and sister t: row j =
+// sum_l Pv[c][k][l] L0p[a][c][l] w[c][l], w = partial(t, conf b), at the
+// representative site Site0[j] (rows without one are skipped).
+template <int S>
+bool UpperRows(int32_t R, int32_t Stride, const int32_t* Site0, const int32_t* ParentConf0, const double* ParentL0,
+               const int32_t* ParentScale0, const TChildSide& Sister, const double* Pv, double* Out, int32_t* OutScale,
+               int32_t First, int32_t Last) {
+  if (R == 4)
+    return UpperRowsR<S, 4>(R, Stride, Site0, ParentConf0, ParentL0, ParentScale0, Sister, Pv, Out, OutScale, First,
+                            Last);
+  if (R == 1)
+    return UpperRowsR<S, 1>(R, Stride, Site0, ParentConf0, ParentL0, ParentScale0, Sister, Pv, Out, OutScale, First,
+                            Last);
+  return UpperRowsR<S, 0>(R, Stride, Site0, ParentConf0, ParentL0, ParentScale0, Sister, Pv, Out, OutScale, First,
+                          Last);
+}
+
+// ---- Log-likelihood sums ----
+
+// ln x for positive normal x, to within an ulp, four at a time in plain
+// arithmetic (no call, no branch): x = 2^k z with z in [sqrt(1/2),
+// sqrt(2)), and ln z from s = (z - 1) / (z + 1) by the minimax series of
+// fdlibm's log.
+inline TV4 LogOf4(TV4 x) {
+  constexpr uint64_t Off = 0x3fe6a09e667f3bcdull;  // sqrt(1/2)
+  constexpr uint64_t Bias = 1024ull << 52;         // keeps the difference positive
+  const TU4 ix = (TU4)x;
+  const TU4 Top = (ix - Off + Bias) >> 52;         // k + 1024
+  const TV4 z = (TV4)(ix - ((Top << 52) - Bias));  // x / 2^k
+  const TV4 k = (TV4)(Top | 0x4330000000000000ull) - (4503599627370496.0 + 1024.0);
+  constexpr double Ln2Hi = 6.93147180369123816490e-01, Ln2Lo = 1.90821492927058770002e-10;
+  constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01, Lg3 = 2.857142874366239149e-01,
+                   Lg4 = 2.222219843214978396e-01, Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
+                   Lg7 = 1.479819860511658591e-01;
+  const TV4 f = z - 1.0;
+  const TV4 s = f / (2.0 + f);
+  const TV4 s2 = s * s, s4 = s2 * s2;
+  const TV4 t1 = s4 * (Lg2 + s4 * (Lg4 + s4 * Lg6));
+  const TV4 t2 = s2 * (Lg1 + s4 * (Lg3 + s4 * (Lg5 + s4 * Lg7)));
+  const TV4 Rs = t2 + t1;
+  const TV4 hfsq = 0.5 * f * f;
+  return k * Ln2Hi - ((hfsq - (s * (hfsq + Rs) + k * Ln2Lo)) - f);
+}
+
+// Sums w x ln(p) over the site likelihoods of blocks: the logarithms four at
+// a time, the scale counts as an integer sum (ln of 2^-256s is -256 s ln 2,
+// taken once at the end). A likelihood that is not positive adds the penalty
+// per unit of weight instead. The lanes follow the configurations' numbers
+// within a block and blocks are fixed by the caller, so a sum does not depend
+// on how its blocks are shared among threads.
+class TLogAcc {
  public:
-  __attribute__((always_inline)) void Add(double p, double w, double Penalty) {
-    if (!(p > 0.0)) {
-      FLogs -= Penalty * w;
-      return;
+  // m configurations from i0 (m <= SumBlock): p their variable-site
+  // likelihoods (times the variable factor), sc their scale counts.
+  void AddBlock(const TLogLikelihoodInput& In, int32_t i0, int32_t m, double* p, int32_t* sc) {
+    const int32_t* W = In.Weight + i0;
+    if (In.InvTerm) {
+      // The invariant class's likelihood is unscaled: the variable part is
+      // brought back to its size first (2^-256 s, 0 beyond double's range).
+      // Without an invariant term the scaled likelihood keeps its count.
+      static constexpr double Unscale[5] = {1.0, 0x1p-256, 0x1p-512, 0x1p-768, 0.0};
+      const double* Inv = In.InvTerm + i0;
+      for (int32_t t = 0; t < m; ++t) {
+        if (!(Inv[t] > 0.0)) continue;
+        p[t] = p[t] * Unscale[sc[t] < 4 ? sc[t] : 4] + Inv[t];
+        sc[t] = 0;
+      }
     }
-    uint64_t Bits;
-    std::memcpy(&Bits, &p, sizeof Bits);
-    const int64_t Field = static_cast<int64_t>((Bits >> 52) & 0x7ff);
-    if (w != 1.0 || Field == 0 || Field == 0x7ff) {
-      FLogs += w * std::log(p);
-      return;
+    // Pad to whole vectors with likelihood 1 and weight 0.
+    const int32_t m4 = (m + 3) & ~3;
+    double w[SumBlock];
+    for (int32_t t = 0; t < m; ++t) {
+      w[t] = static_cast<double>(W[t]);
+      if (p[t] > 0.0) FScales += static_cast<int64_t>(W[t]) * sc[t];
     }
-    FExp += Field - 1023;
-    Bits = (Bits & ~(0x7ffull << 52)) | (1023ull << 52);
-    double m;
-    std::memcpy(&m, &Bits, sizeof m);
-    FProd *= m;
-    if (++FCount == 256) Flush();
+    for (int32_t t = m; t < m4; ++t) p[t] = 1.0, w[t] = 0.0;
+    const TV4 Penalty = Splat4(-In.ZeroPenalty);
+    for (int32_t t = 0; t < m4; t += 4) {
+      const TV4 x = Load4(p + t);
+      // Values below 2^-1000 (never reached by scaled rows) are lifted into
+      // the normal range first, so that the logarithm never sees a subnormal.
+      const auto Tiny = x < 0x1p-1000;
+      const TV4 q = Tiny ? x * 0x1p200 : x;
+      const TV4 l = LogOf4(q) - (Tiny ? Splat4(200.0 * 0.693147180559945309417232121458176568) : TV4{});
+      FLanes += Load4(w + t) * (x > 0.0 ? l : Penalty);
+    }
   }
-  // Subtracts n x ScaleExponent x ln 2 (n scale counts of weight 1).
-  void AddScales(int64_t n) { FScales += n; }
-  double Total() {
-    Flush();
+  double Total() const {
     constexpr double Ln2 = 0.693147180559945309417232121458176568;
-    return FLogs + static_cast<double>(FExp) * Ln2 - static_cast<double>(FScales * ScaleExponent) * Ln2;
+    return ((FLanes[0] + FLanes[1]) + (FLanes[2] + FLanes[3])) - static_cast<double>(FScales * ScaleExponent) * Ln2;
   }
 
  private:
-  void Flush() {
-    FLogs += std::log(FProd);
-    FProd = 1.0;
-    FCount = 0;
-  }
-  double FProd = 1.0, FLogs = 0.0;
-  int64_t FExp = 0, FScales = 0;
-  int32_t FCount = 0;
+  TV4 FLanes = {};
+  int64_t FScales = 0;
 };
 
-// Adds configuration i, of variable-site likelihood p (scaled down Scale
-// times) to the sum: with the invariant class, or the penalty when the
-// likelihood is not positive.
-inline void AddSite(TLogSum& Sum, const TLogLikelihoodInput& In, int32_t i, double p, int32_t Scale) {
-  const double w = In.Weight[i];
-  if (In.InvTerm) {
-    Sum.Add(std::ldexp(p, -ScaleExponent * Scale) + In.InvTerm[i], w, In.ZeroPenalty);
-  } else {
-    Sum.Add(p, w, In.ZeroPenalty);
-    if (p > 0.0) Sum.AddScales(static_cast<int64_t>(Scale) * In.Weight[i]);
-  }
+// sum over categories and states of f[k] x U[c][k] x D[c][k] (without U:
+// f[k] x D[c][k]); the categories added in order, then the states.
+template <int S, int RC, bool HasU>
+inline double WeightedRowSum(int32_t R, const TV4* f, const double* U, const double* D) {
+  const int32_t n = Cats<RC>(R);
+  constexpr int Q = S / 4;
+  TV4 Acc[Q] = {};
+  for (int32_t c = 0; c < n; ++c)
+    for (int q = 0; q < Q; ++q) {
+      const TV4 d = Load4(D + c * S + 4 * q);
+      Acc[q] += HasU ? Load4(U + c * S + 4 * q) * d : d;
+    }
+  TV4 Sum = f[0] * Acc[0];
+  for (int q = 1; q < Q; ++q) Sum += f[q] * Acc[q];
+  return (Sum[0] + Sum[1]) + (Sum[2] + Sum[3]);
+}
+
+template <int S>
+inline void LoadFreqs(const double* Freq, TV4* f) {
+  for (int q = 0; q < S / 4; ++q) f[q] = Load4(Freq + 4 * q);
 }
 
 // The sum over configurations First..Last.
-template <int S, bool HasU>
+template <int S, int RC, bool HasU>
 double LogLikelihoodSumOf(const TLogLikelihoodInput& In, int32_t First, int32_t Last) {
-  TLogSum Sum;
+  TLogAcc Sum;
+  TV4 f[S / 4];
+  LoadFreqs<S>(In.Freq, f);
   const size_t Stride = static_cast<size_t>(In.Stride);
-  for (int32_t i = First; i <= Last; ++i) {
-    const int32_t s = In.RootSite[i];
-    const int32_t l = In.Conf1[s];
-    const double* D = In.L1 + static_cast<size_t>(l) * Stride;
-    int32_t Scale = In.Scale1 ? In.Scale1[l] : 0;
-    const double* U = nullptr;
-    if (HasU) {
-      const int32_t u = In.Conf0[s];
-      U = In.L0 + static_cast<size_t>(u) * Stride;
-      Scale += In.Scale0[u];
+  alignas(32) double p[SumBlock];
+  int32_t sc[SumBlock];
+  for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
+    const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
+    for (int32_t t = 0; t < m; ++t) {
+      const int32_t s = In.RootSite[i0 + t];
+      const int32_t l = In.Conf1[s];
+      const double* D = In.L1 + static_cast<size_t>(l) * Stride;
+      int32_t Scale = In.Scale1 ? In.Scale1[l] : 0;
+      const double* U = nullptr;
+      if (HasU) {
+        const int32_t u = In.Conf0[s];
+        U = In.L0 + static_cast<size_t>(u) * Stride;
+        Scale += In.Scale0[u];
+      }
+      p[t] = WeightedRowSum<S, RC, HasU>(In.R, f, U, D) * In.VarFactor;
+      sc[t] = Scale;
     }
-    const double p = WeightedRowSum<S, HasU>(In.R, In.Freq, U, D) * In.VarFactor;
-    AddSite(Sum, In, i, p, Scale);
+    Sum.AddBlock(In, i0, m, p, sc);
   }
   return Sum.Total();
 }
 
 template <int S>
 double LogLikelihoodSum(const TLogLikelihoodInput& In, int32_t First, int32_t Last) {
-  return In.L0 ? LogLikelihoodSumOf<S, true>(In, First, Last) : LogLikelihoodSumOf<S, false>(In, First, Last);
+  if (In.L0) {
+    if (In.R == 4) return LogLikelihoodSumOf<S, 4, true>(In, First, Last);
+    if (In.R == 1) return LogLikelihoodSumOf<S, 1, true>(In, First, Last);
+    return LogLikelihoodSumOf<S, 0, true>(In, First, Last);
+  }
+  if (In.R == 4) return LogLikelihoodSumOf<S, 4, false>(In, First, Last);
+  if (In.R == 1) return LogLikelihoodSumOf<S, 1, false>(In, First, Last);
+  return LogLikelihoodSumOf<S, 0, false>(In, First, Last);
 }
 
-// Terms of root configurations First..Last; A rows are rescaled against
-// underflow like table rows.
-template <int S>
-void BranchTermsRange(const TBranchTermsInput& In, int32_t First, int32_t Last) {
-  const int32_t n = In.R * S;
+// ---- Branch steps ----
+
+template <int S, int RC, bool HasL0>
+void BranchTermsOf(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+  const int32_t n = Cats<RC>(In.R);
+  constexpr int Q = S / 4;
   const size_t Stride = static_cast<size_t>(In.Stride);
+  TV4 f[Q];
+  LoadFreqs<S>(In.Freq, f);
   for (int32_t i = First; i <= Last; ++i) {
     const int32_t s = In.RootSite[i];
     const int32_t b = In.Sister.Conf[s], x = In.ChildConf[s];
     const double* W = In.Sister.Rows + static_cast<size_t>(b) * Stride;
     double* A = In.A + static_cast<size_t>(i) * Stride;
     int32_t Scale = (In.Sister.Scale ? In.Sister.Scale[b] : 0) + (In.ChildScale ? In.ChildScale[x] : 0);
-    if (In.ParentL0) {
+    const double* U = nullptr;
+    if constexpr (HasL0) {
       const int32_t u = In.ParentConf0[s];
-      const double* U = In.ParentL0 + static_cast<size_t>(u) * Stride;
-      for (int32_t c = 0; c < In.R; ++c)
-        for (int k = 0; k < S; ++k) A[c * S + k] = In.Freq[k] * U[c * S + k] * W[c * S + k];
+      U = In.ParentL0 + static_cast<size_t>(u) * Stride;
       Scale += In.ParentScale0[u];
-    } else {
-      for (int32_t c = 0; c < In.R; ++c)
-        for (int k = 0; k < S; ++k) A[c * S + k] = In.Freq[k] * W[c * S + k];
     }
-    if (!ScaleRow(A, n, Scale)) Scale = 0;  // a row of zeros: the site likelihood is 0
+    TV4 M = {};
+    for (int32_t c = 0; c < n; ++c)
+      for (int q = 0; q < Q; ++q) {
+        const int32_t o = c * S + 4 * q;
+        const TV4 z = HasL0 ? f[q] * Load4(U + o) * Load4(W + o) : f[q] * Load4(W + o);
+        Store4(A + o, z);
+        M = Max4(z, M);
+      }
+    const double Max = HorizontalMax(M);
+    // A row of zeros: the site likelihood is 0.
+    if (!(Max >= ScaleThreshold) && !Rescale(A, n * S, Max, Scale)) Scale = 0;
     In.X[i] = x;
     In.Scale[i] = Scale;
   }
+}
+
+// Terms of root configurations First..Last; A rows are rescaled against
+// underflow like table rows.
+template <int S>
+void BranchTermsRange(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+  if (In.ParentL0) {
+    if (In.R == 4) return BranchTermsOf<S, 4, true>(In, First, Last);
+    if (In.R == 1) return BranchTermsOf<S, 1, true>(In, First, Last);
+    return BranchTermsOf<S, 0, true>(In, First, Last);
+  }
+  if (In.R == 4) return BranchTermsOf<S, 4, false>(In, First, Last);
+  if (In.R == 1) return BranchTermsOf<S, 1, false>(In, First, Last);
+  BranchTermsOf<S, 0, false>(In, First, Last);
+}
+
+template <int S, int RC>
+double BranchLogLikelihoodSumOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
+                                int32_t First, int32_t Last) {
+  TLogAcc Sum;
+  const size_t Stride = static_cast<size_t>(T.Stride);
+  const int32_t n = Cats<RC>(T.R);
+  alignas(32) double p[SumBlock];
+  int32_t sc[SumBlock];
+  for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
+    const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
+    for (int32_t t = 0; t < m; ++t) {
+      const int32_t i = i0 + t;
+      const double* A = T.A + static_cast<size_t>(i) * Stride;
+      const double* y = Y + static_cast<size_t>(T.X[i]) * Stride;
+      TV4 Acc = {};
+      for (int32_t j = 0; j < n * S; j += 4) Acc += Load4(A + j) * Load4(y + j);
+      p[t] = ((Acc[0] + Acc[1]) + (Acc[2] + Acc[3])) * In.VarFactor;
+      sc[t] = T.Scale[i];
+    }
+    Sum.AddBlock(In, i0, m, p, sc);
+  }
+  return Sum.Total();
 }
 
 // The log likelihood over configurations First..Last from the branch terms
@@ -241,22 +458,9 @@ void BranchTermsRange(const TBranchTermsInput& In, int32_t First, int32_t Last) 
 template <int S>
 double BranchLogLikelihoodSum(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
                               int32_t Last) {
-  TLogSum Sum;
-  const size_t Stride = static_cast<size_t>(T.Stride);
-  const int32_t n = T.R * S;
-  for (int32_t i = First; i <= Last; ++i) {
-    const double* A = T.A + static_cast<size_t>(i) * Stride;
-    const double* y = Y + static_cast<size_t>(T.X[i]) * Stride;
-    double Acc[S] = {};
-    for (int32_t j = 0; j < n; j += S)
-      for (int k = 0; k < S; ++k) Acc[k] += A[j + k] * y[j + k];
-    double p = 0.0;
-    for (int k = 0; k < S; ++k) p += Acc[k];
-    p *= In.VarFactor;
-    const int32_t Scale = T.Scale[i];
-    AddSite(Sum, In, i, p, Scale);
-  }
-  return Sum.Total();
+  if (T.R == 4) return BranchLogLikelihoodSumOf<S, 4>(T, In, Y, First, Last);
+  if (T.R == 1) return BranchLogLikelihoodSumOf<S, 1>(T, In, Y, First, Last);
+  return BranchLogLikelihoodSumOf<S, 0>(T, In, Y, First, Last);
 }
 
 inline const TKernels Table = {

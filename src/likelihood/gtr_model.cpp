@@ -118,6 +118,13 @@ void TGTRModel::ComputeProb(PMatrixOfExtended& P, long double T) {
   EigenProbabilities(FEigen, FDecay.data(), 1.4e-14L, P);
 }
 
+bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
+  double Work[4 * 4 + 4];
+  for (int32_t k = 0; k < n; ++k)
+    EigenProbabilitiesFlat(FEigen, static_cast<double>(t[k] / MeanRate), 1.4e-14, Work, P + 16 * k);
+  return true;
+}
+
 void TGTRModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double T) {
   const PArrayOfExtended& L = FEigen.Values();
   const long double a = FGamma;

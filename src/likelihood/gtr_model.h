@@ -68,6 +68,7 @@ class TGTRModel : public TGammaRateVariationModel {
   // The same averaged over a continuous gamma of the model's shape; only
   // negative entries become 0.
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
+  bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override;
 
   // The five rates other than the reference are fitted with the shape and
   // invariant proportion, each along its own line in every round (no rate

@@ -84,8 +84,12 @@ void TSubstitutionModel::ComputeProbOfNode(std::span<double> Prob, long double b
   if (Prob.size() < Block * static_cast<size_t>(FNoOfRates))
     throw EZovaError(fmt::format("Developer error: room for {} transition matrices of {} states is needed", FNoOfRates,
                                  FNoOfStates));
+  std::array<long double, MaxGammaCategories> t;
   for (int32_t k = 0; k < FNoOfRates; ++k)
-    ComputeProbFlat(Prob.data() + Block * static_cast<size_t>(k), b * FRate[static_cast<size_t>(k)] / (1.0L - FInvar));
+    t[static_cast<size_t>(k)] = b * FRate[static_cast<size_t>(k)] / (1.0L - FInvar);
+  if (ComputeProbBlocks(Prob.data(), t.data(), FNoOfRates)) return;
+  for (int32_t k = 0; k < FNoOfRates; ++k)
+    ComputeProbFlat(Prob.data() + Block * static_cast<size_t>(k), t[static_cast<size_t>(k)]);
 }
 
 void TSubstitutionModel::CheckBootTable(int64_t NoOfSites) const {

@@ -190,6 +190,12 @@ class TSubstitutionModel : public TCancellable {
   bool FParamsInitialized = false;
   TCheckCancelFunc FCheckCancel;
 
+  // The n blocks of ComputeProbOfNode for distances t[0 .. n-1] straight in
+  // double; false (the default) sends each block through ComputeProb.
+  // Models whose matrices come from an eigen decomposition answer here, at a
+  // fraction of the extended route's cost.
+  virtual bool ComputeProbBlocks(double* /*P*/, const long double* /*t*/, int32_t /*n*/) { return false; }
+
   // Scratch for ComputeProbFlat and the composite likelihoods.
   PMatrixOfExtended FScratch;
 };

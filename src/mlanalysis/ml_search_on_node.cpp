@@ -90,7 +90,6 @@ constexpr long double SearchBLenDelta = 0.01L;
 struct TMLSubtreeSearcher::TScratch {
   TConfPairTable Pairs;
   std::vector<int32_t> Rep;
-  TAlignedDoubles KernelBuf;
   std::vector<double> TipPart[2];
   // Transposed matrices of the (at most two) sides and the node of one
   // kernel call: the kernels read matrices column by column.
@@ -120,7 +119,6 @@ TMLSubtreeSearcher::TMLSubtreeSearcher(const TMLTree& Tree, const TGammaRateVari
   TScratch& S = *FScratch;
   const int32_t R = FModel->NoOfRates(), States = FModel->NoOfStates(), Stride = ClvStride(R, States);
   S.States = States;
-  S.KernelBuf.resize(2 * static_cast<size_t>(Stride));
   S.ZeroConf.assign(static_cast<size_t>(Tree.NoOfSites) + 1, 0);
   S.OnesRow.assign(static_cast<size_t>(Stride), 1.0);
   S.Rep.resize(static_cast<size_t>(std::max(Tree.NoOfSites, 22)) + 1);
@@ -360,7 +358,7 @@ bool TMLSubtreeSearcher::ComputeL1(TSlot& v) {
   const clv::TChildSide B = SearchSideOf(*S.K, *v.des2, S.TipPart[1], S.PT[1], S.States, R, Stride, S.FixedSlot,
                                          S.FixedPart.data());
   return S.K->LowerRows[clv::KernelIndex(S.States)](R, Stride, v.site1.data(), A, B, v.L1.data(), v.Scale1.data(), 1,
-                                                    v.NoOfConfs1, S.KernelBuf.data());
+                                                    v.NoOfConfs1);
 }
 
 bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
@@ -383,8 +381,7 @@ bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
   }
   const double* PvT = TransposedProb(v.Prob, R, S.States, S.PT[2]);
   return S.K->UpperRows[clv::KernelIndex(S.States)](R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister,
-                                                    PvT, v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0,
-                                                    S.KernelBuf.data());
+                                                    PvT, v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0);
 }
 
 long double TMLSubtreeSearcher::LnLAt(const TSlot& v) {

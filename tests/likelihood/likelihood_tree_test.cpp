@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "common/errors.h"
@@ -196,96 +197,150 @@ TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
 
 // The AVX2 build of the kernels computes what the portable one does (to
 // rounding: it fuses multiply-adds), rows and scale counts alike; the
-// portable lower rows are the children's partials multiplied.
+// portable lower rows are the children's partials multiplied, and the log
+// likelihood is the weighted sum of the sites' logarithms, scale counts and
+// invariant terms included. One and four categories have builds of their
+// own; three takes the general one.
 TEST(LikelihoodTreeKernels, BothBuildsAgree) {
   const clv::TKernels* Fast = clv::Avx2Kernels();
   if (!Fast) GTEST_SKIP() << "no AVX2 and FMA on this processor";
   const clv::TKernels& Ref = clv::PortableKernels();
   std::mt19937 Rng(41);
   std::uniform_real_distribution<double> U(0.0, 1.0);
-  for (int32_t S : {4, 20}) {
-    const int32_t R = 3, Stride = ClvStride(R, S), C = 40, x = clv::KernelIndex(S);
-    auto Random = [&](size_t n, double Scale) {
-      std::vector<double> v(n);
-      for (double& d : v) d = U(Rng) * Scale;
-      return v;
-    };
-    // Children rows (some tiny, so that rows get rescaled), matrices, and
-    // the identity between sites and configurations with shuffled children.
-    const std::vector<double> RowsA = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
-    std::vector<double> RowsB = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
-    for (int32_t j = 1; j <= C; j += 3)
-      for (int32_t i = 0; i < R * S; ++i) RowsB[static_cast<size_t>(j * Stride + i)] *= 1e-160;
-    const std::vector<double> PA = Random(static_cast<size_t>(R * S * S), 1.0 / S), PB = Random(PA.size(), 1.0 / S);
-    std::vector<int32_t> Site(static_cast<size_t>(C) + 1), ConfA(Site.size()), ConfB(Site.size()), Zero(Site.size());
-    for (int32_t j = 1; j <= C; ++j) {
-      Site[static_cast<size_t>(j)] = j;
-      ConfA[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
-      ConfB[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
-    }
-    const clv::TChildSide A{ConfA.data(), RowsA.data(), Zero.data(), PA.data()};
-    const clv::TChildSide B{ConfB.data(), RowsB.data(), Zero.data(), PB.data()};
-    TAlignedDoubles Buf(static_cast<size_t>(2 * Stride));
-    std::vector<double> Out1(RowsA.size()), Out2(RowsA.size());
-    std::vector<int32_t> Sc1(Site.size()), Sc2(Site.size());
-    EXPECT_TRUE(Ref.LowerRows[x](R, Stride, Site.data(), A, B, Out1.data(), Sc1.data(), 1, C, Buf.data()));
-    EXPECT_TRUE(Fast->LowerRows[x](R, Stride, Site.data(), A, B, Out2.data(), Sc2.data(), 1, C, Buf.data()));
-    for (int32_t j = 1; j <= C; ++j) {
-      EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
-      for (int32_t c = 0; c < R; ++c)
-        for (int32_t k = 0; k < S; ++k) {
-          const size_t At = static_cast<size_t>(j * Stride + c * S + k);
-          long double Xa = 0.0L, Xb = 0.0L;  // PT[c][l][k] is P[c][k][l]
-          for (int32_t l = 0; l < S; ++l) {
-            Xa += PA[static_cast<size_t>((c * S + l) * S + k)] *
-                  RowsA[static_cast<size_t>(ConfA[j] * Stride + c * S + l)];
-            Xb += PB[static_cast<size_t>((c * S + l) * S + k)] *
-                  RowsB[static_cast<size_t>(ConfB[j] * Stride + c * S + l)];
+  for (int32_t S : {4, 20})
+    for (int32_t R : {1, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << S << " states, " << R << " categories");
+      const int32_t Stride = ClvStride(R, S), C = 40, x = clv::KernelIndex(S);
+      auto Random = [&](size_t n, double Scale) {
+        std::vector<double> v(n);
+        for (double& d : v) d = U(Rng) * Scale;
+        return v;
+      };
+      // Children rows (some tiny, so that rows get rescaled), matrices, and
+      // the identity between sites and configurations with shuffled children.
+      const std::vector<double> RowsA = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
+      std::vector<double> RowsB = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
+      for (int32_t j = 1; j <= C; j += 3)
+        for (int32_t i = 0; i < R * S; ++i) RowsB[static_cast<size_t>(j * Stride + i)] *= 1e-160;
+      const std::vector<double> PA = Random(static_cast<size_t>(R * S * S), 1.0 / S), PB = Random(PA.size(), 1.0 / S);
+      std::vector<int32_t> Site(static_cast<size_t>(C) + 1), ConfA(Site.size()), ConfB(Site.size()), Zero(Site.size());
+      for (int32_t j = 1; j <= C; ++j) {
+        Site[static_cast<size_t>(j)] = j;
+        ConfA[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
+        ConfB[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
+      }
+      const clv::TChildSide A{ConfA.data(), RowsA.data(), Zero.data(), PA.data()};
+      const clv::TChildSide B{ConfB.data(), RowsB.data(), Zero.data(), PB.data()};
+      std::vector<double> Out1(RowsA.size()), Out2(RowsA.size());
+      std::vector<int32_t> Sc1(Site.size()), Sc2(Site.size());
+      EXPECT_TRUE(Ref.LowerRows[x](R, Stride, Site.data(), A, B, Out1.data(), Sc1.data(), 1, C));
+      EXPECT_TRUE(Fast->LowerRows[x](R, Stride, Site.data(), A, B, Out2.data(), Sc2.data(), 1, C));
+      for (int32_t j = 1; j <= C; ++j) {
+        EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
+        for (int32_t c = 0; c < R; ++c)
+          for (int32_t k = 0; k < S; ++k) {
+            const size_t At = static_cast<size_t>(j * Stride + c * S + k);
+            long double Xa = 0.0L, Xb = 0.0L;  // PT[c][l][k] is P[c][k][l]
+            for (int32_t l = 0; l < S; ++l) {
+              Xa += PA[static_cast<size_t>((c * S + l) * S + k)] *
+                    RowsA[static_cast<size_t>(ConfA[j] * Stride + c * S + l)];
+              Xb += PB[static_cast<size_t>((c * S + l) * S + k)] *
+                    RowsB[static_cast<size_t>(ConfB[j] * Stride + c * S + l)];
+            }
+            const double Want =
+                static_cast<double>(std::ldexp(Xa * Xb, clv::ScaleExponent * Sc1[static_cast<size_t>(j)]));
+            EXPECT_NEAR(Out1[At], Want, 1e-13 * Want);
+            EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
           }
-          const double Want =
-              static_cast<double>(std::ldexp(Xa * Xb, clv::ScaleExponent * Sc1[static_cast<size_t>(j)]));
-          EXPECT_NEAR(Out1[At], Want, 1e-13 * Want);
+      }
+      // Upper rows from a parent's upper rows (RowsA) and the sister (B).
+      EXPECT_TRUE(Ref.UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
+                                   Out1.data(), Sc1.data(), 1, C));
+      EXPECT_TRUE(Fast->UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
+                                     Out2.data(), Sc2.data(), 1, C));
+      for (int32_t j = 1; j <= C; ++j) {
+        EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
+        for (int32_t i = 0; i < R * S; ++i) {
+          const size_t At = static_cast<size_t>(j * Stride + i);
           EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
         }
-    }
-    // Upper rows from a parent's upper rows (RowsA) and the sister (B).
-    EXPECT_TRUE(Ref.UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
-                                 Out1.data(), Sc1.data(), 1, C, Buf.data()));
-    EXPECT_TRUE(Fast->UpperRows[x](R, Stride, Site.data(), ConfA.data(), RowsA.data(), Zero.data(), B, PA.data(),
-                                   Out2.data(), Sc2.data(), 1, C, Buf.data()));
-    for (int32_t j = 1; j <= C; ++j) {
-      EXPECT_EQ(Sc1[static_cast<size_t>(j)], Sc2[static_cast<size_t>(j)]);
-      for (int32_t i = 0; i < R * S; ++i) {
-        const size_t At = static_cast<size_t>(j * Stride + i);
-        EXPECT_NEAR(Out2[At], Out1[At], 1e-13 * Out1[At]);
+      }
+      // Sums at a node, and from branch terms with the child's partials.
+      const std::vector<double> Freq = Random(static_cast<size_t>(S), 1.0), Inv = Random(Site.size(), 1e-3);
+      std::vector<int32_t> Weight(Site.size());
+      for (int32_t& w : Weight) w = 1 + static_cast<int32_t>(Rng() % 3);
+      clv::TLogLikelihoodInput In;
+      In.R = R, In.Stride = Stride, In.C = C, In.RootSite = Site.data(), In.Conf0 = ConfA.data(),
+      In.Conf1 = ConfB.data();
+      In.L0 = RowsA.data(), In.Scale0 = Zero.data(), In.L1 = Out1.data(), In.Scale1 = Sc1.data();
+      In.Freq = Freq.data(), In.Weight = Weight.data(), In.VarFactor = 0.25;
+      for (const double* InvTerm : {static_cast<const double*>(nullptr), Inv.data()}) {
+        In.InvTerm = InvTerm;
+        long double Want = 0.0L;
+        for (int32_t i = 1; i <= C; ++i) {
+          const size_t u = static_cast<size_t>(ConfA[static_cast<size_t>(i)]),
+                       l = static_cast<size_t>(ConfB[static_cast<size_t>(i)]);
+          long double p = 0.0L;
+          for (int32_t c = 0; c < R; ++c)
+            for (int32_t k = 0; k < S; ++k)
+              p += static_cast<long double>(Freq[static_cast<size_t>(k)]) * RowsA[u * Stride + c * S + k] *
+                   Out1[l * Stride + c * S + k];
+          p *= In.VarFactor;
+          const int32_t Sc = Sc1[l];
+          Want +=
+              Weight[static_cast<size_t>(i)] * (InvTerm ? std::log(std::ldexp(p, -clv::ScaleExponent * Sc) + InvTerm[i])
+                                                        : std::log(p) - Sc * clv::LnScaleFactor);
+        }
+        const double L = Ref.LogLikelihoodSum[x](In, 1, C);
+        EXPECT_NEAR(L, static_cast<double>(Want), 1e-12 * std::fabs(L));
+        EXPECT_NEAR(Fast->LogLikelihoodSum[x](In, 1, C), L, 1e-12 * std::fabs(L));
+        TAlignedDoubles TermA1(RowsA.size()), TermA2(RowsA.size());
+        std::vector<int32_t> X1(Site.size()), X2(Site.size()), TS1(Site.size()), TS2(Site.size());
+        clv::TBranchTermsInput T;
+        T.R = R, T.Stride = Stride, T.RootSite = Site.data(), T.Freq = Freq.data(), T.ParentConf0 = ConfA.data();
+        T.ParentL0 = RowsA.data(), T.ParentScale0 = Zero.data(), T.Sister = B, T.ChildConf = ConfA.data();
+        T.ChildScale = Zero.data();
+        T.Sister.P = nullptr;  // the sister's rows stand for its partials
+        T.A = TermA1.data(), T.X = X1.data(), T.Scale = TS1.data();
+        Ref.BranchTerms[x](T, 1, C);
+        const double LB = Ref.BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C);
+        T.A = TermA2.data(), T.X = X2.data(), T.Scale = TS2.data();
+        Fast->BranchTerms[x](T, 1, C);
+        EXPECT_NEAR(Fast->BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C), LB, 1e-12 * std::fabs(LB));
       }
     }
-    // Sums at a node, and from branch terms with the child's partials.
-    const std::vector<double> Freq = Random(static_cast<size_t>(S), 1.0), Inv = Random(Site.size(), 1e-3);
-    std::vector<int32_t> Weight(Site.size());
-    for (int32_t& w : Weight) w = 1 + static_cast<int32_t>(Rng() % 3);
-    clv::TLogLikelihoodInput In;
-    In.R = R, In.Stride = Stride, In.C = C, In.RootSite = Site.data(), In.Conf0 = ConfA.data(), In.Conf1 = ConfB.data();
-    In.L0 = RowsA.data(), In.Scale0 = Zero.data(), In.L1 = Out1.data(), In.Scale1 = Sc1.data();
-    In.Freq = Freq.data(), In.Weight = Weight.data(), In.VarFactor = 0.25;
-    for (const double* InvTerm : {static_cast<const double*>(nullptr), Inv.data()}) {
-      In.InvTerm = InvTerm;
-      const double L = Ref.LogLikelihoodSum[x](In, 1, C);
-      EXPECT_NEAR(Fast->LogLikelihoodSum[x](In, 1, C), L, 1e-12 * std::fabs(L));
-      TAlignedDoubles TermA1(RowsA.size()), TermA2(RowsA.size());
-      std::vector<int32_t> X1(Site.size()), X2(Site.size()), TS1(Site.size()), TS2(Site.size());
-      clv::TBranchTermsInput T;
-      T.R = R, T.Stride = Stride, T.RootSite = Site.data(), T.Freq = Freq.data(), T.ParentConf0 = ConfA.data();
-      T.ParentL0 = RowsA.data(), T.ParentScale0 = Zero.data(), T.Sister = B, T.ChildConf = ConfA.data();
-      T.ChildScale = Zero.data();
-      T.Sister.P = nullptr;  // the sister's rows stand for its partials
-      T.A = TermA1.data(), T.X = X1.data(), T.Scale = TS1.data();
-      Ref.BranchTerms[x](T, 1, C);
-      const double LB = Ref.BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C);
-      T.A = TermA2.data(), T.X = X2.data(), T.Scale = TS2.data();
-      Fast->BranchTerms[x](T, 1, C);
-      EXPECT_NEAR(Fast->BranchLogLikelihoodSum[x](T, In, RowsA.data(), 1, C), LB, 1e-12 * std::fabs(LB));
+}
+
+// The sums take their own logarithms (four at a time, without calls): each
+// within two units in the last place of the library's, from the largest
+// site likelihood down to values below double's normal range, and a
+// likelihood that is not positive costs the penalty per unit of weight.
+TEST(LikelihoodTreeKernels, SumsTakeExactLogarithms) {
+  std::vector<const clv::TKernels*> Builds{&clv::PortableKernels()};
+  if (clv::Avx2Kernels()) Builds.push_back(clv::Avx2Kernels());
+  std::mt19937 Rng(7);
+  std::uniform_real_distribution<double> Mantissa(1.0, 2.0);
+  // One category of four states: the site likelihood is the row's first entry.
+  std::vector<double> Rows(16 * 8, 0.0);
+  std::vector<int32_t> Site(8), Conf(8), Weight(8, 1), Zero(8, 0);
+  const std::vector<double> Freq{1.0, 0.0, 0.0, 0.0};
+  clv::TLogLikelihoodInput In;
+  In.R = 1, In.Stride = 8, In.C = 1, In.RootSite = Site.data(), In.Conf1 = Conf.data(), In.L1 = Rows.data();
+  In.Freq = Freq.data(), In.Weight = Weight.data(), In.VarFactor = 1.0;
+  Site[1] = 1, Conf[1] = 1;
+  for (const clv::TKernels* K : Builds)
+    for (int e = -1070; e <= 0; e += 7) {
+      const double p = std::ldexp(Mantissa(Rng), e - 1);
+      Rows[8] = p;
+      const double Want = std::log(p);
+      EXPECT_NEAR(K->LogLikelihoodSum[0](In, 1, 1), Want, 2 * std::numeric_limits<double>::epsilon() * std::fabs(Want))
+          << K->Name << " " << p;
     }
+  for (const clv::TKernels* K : Builds) {
+    Rows[8] = 0.0;
+    Weight[1] = 3;
+    EXPECT_DOUBLE_EQ(K->LogLikelihoodSum[0](In, 1, 1), -3 * In.ZeroPenalty) << K->Name;
+    Weight[1] = 1;
   }
 }
 

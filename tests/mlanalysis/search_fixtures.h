@@ -70,8 +70,8 @@ inline std::unique_ptr<TTreeData> NJStartTree(const TGammaRateVariationModel& Mo
 }
 
 // Builds and optimises the likelihood tree on StartTree ("" for NJ).
-inline TSearchCase BuildSearchCase(const std::string& Fasta, const std::string& ModelName,
-                                   const std::string& StartTree, int32_t Threads) {
+inline TSearchCase BuildSearchCase(const std::string& Fasta, const std::string& ModelName, const std::string& StartTree,
+                                   int32_t Threads) {
   TSearchCase c;
   c.Data = ReadSearchFasta(Fasta);
   c.Model = MakeSearchModel(ModelName, c.Data.Seqs);
@@ -118,8 +118,9 @@ class TStoppingProgress : public mltest::TRecordingProgress {
 struct TSearchRun {
   // Model "GTR+G4" or "HKY+G4"; the neighbor-joining start tree; search
   // level 1 (Rearrangement 3 or 5 asks for the fast or extensive option).
-  TSearchRun(const std::string& Fasta, const std::string& Model, int32_t Rearrangement = 1, int32_t Threads = 4) {
-    TSearchData d = ReadSearchFasta(Fasta);
+  TSearchRun(const std::string& Fasta, const std::string& Model, int32_t Rearrangement = 1, int32_t Threads = 4)
+      : TSearchRun(ReadSearchFasta(Fasta), Model, Rearrangement, Threads) {}
+  TSearchRun(const TSearchData& d, const std::string& Model, int32_t Rearrangement, int32_t Threads) {
     Seqs = d.Seqs;
     Info.InitialUsrOperation = dtdoMLTree;
     Info.MySeqStrings = &Seqs;

@@ -1,0 +1,130 @@
+#!/bin/bash
+# Likelihood analyses of ZOVA next to IQ-TREE 2 (iqtree2) on the same input,
+# model, thread count and pinned cores, as whole processes (wall seconds from
+# start to end of each process, the best of REPS runs, and the user CPU
+# seconds of that run). Prints one row per case:
+#   task data model threads | ours: s cpu lnL | iqtree: s cpu lnL | iqtree s / ours s
+#
+#   fit        fixed-tree fit (branch lengths and model parameters), -te tree -m MODEL
+#   search     ours: NJ start tree + nearest-neighbour sweeps; next to --fast and -n 0
+#   modeltest  20 shared candidates (JC K2P HKY TN GTR x plain +I +G4 +I+G4) on the
+#              fixed tree; next to -m TESTONLY -mset ... -mrate E,I,G,I+G (whole run, and
+#              ModelFinder's own wall time from its log in the last column)
+#   bootstrap  100 replicates (NJ start tree and sweeps each); next to -b 100 --fast
+#
+# Environment: TASKS (default "fit search modeltest bootstrap"), THREADS
+# (default "1 2 all"), REPS (default 3), BOOT_DATA (default woodmouse;
+# laurasiatherian takes minutes), BUILD (default build), OUT (a file that
+# receives the table too). Thread count n runs on cores 0..n-1 (all: every
+# core of the machine). Measure on a quiet machine: check uptime first.
+# Run from the top of the repository: bench/ml_peers.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$top/build}
+ours=$build/bench/bench_ml_peers
+[ -x "$ours" ] || { echo "build bench_ml_peers first ($ours)" >&2; exit 1; }
+command -v iqtree2 >/dev/null || { echo "iqtree2 is not installed" >&2; exit 1; }
+TASKS=${TASKS:-"fit search modeltest bootstrap"}
+THREADS=${THREADS:-"1 2 all"}
+REPS=${REPS:-3}
+BOOT_DATA=${BOOT_DATA:-woodmouse}
+ncores=$(nproc --all)
+fix=$top/tests/fixtures/likelihood/tree
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$ours" simulate "$tmp"
+
+cores() { [ "$1" = all ] && echo "0-$((ncores - 1))" || echo "0-$(($1 - 1))"; }
+nthreads() { [ "$1" = all ] && echo "$ncores" || echo "$1"; }
+
+# best_of CORES CMD...: runs the command REPS times pinned to CORES; sets
+# best (wall s), bestcpu (user+sys s) and keeps the best run's standard
+# output in $tmp/best.out.
+best_of() {
+  local c=$1; shift
+  best=; bestcpu=
+  for ((r = 0; r < REPS; r++)); do
+    /usr/bin/time -f "%e %U %S" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+      { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
+    read -r wall user sys < "$tmp/time"
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$wall
+      bestcpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+      cp "$tmp/run.out" "$tmp/best.out"
+    fi
+  done
+}
+
+ours_lnl() { sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/best.out" | tail -1; }
+iq_lnl() { grep -m1 'Log-likelihood of the tree:' "$1.iqtree" | awk '{print $5}'; }
+
+row() {  # task data model threads ours_s ours_cpu ours_lnl iq_s iq_cpu iq_lnl [extra]
+  local line
+  line=$(printf "%-9s %-15s %-7s %-3s | %7.2f %7.2f %12s | %7.2f %7.2f %12s | %5.2f %s" "$1" "$2" "$3" "$4" "$5" "$6" \
+    "$7" "$8" "$9" "${10}" "$(awk -v a="$8" -v b="$5" 'BEGIN { print a / b }')" "${11:-}")
+  echo "$line"
+  [ -n "${OUT:-}" ] && echo "$line" >> "$OUT"
+  return 0
+}
+
+header="task      data            model   thr |  ours s    cpu s          lnL |    iq s    cpu s          lnL | iq/ours"
+echo "$header"
+[ -n "${OUT:-}" ] && echo "$header" >> "$OUT"
+
+for task in $TASKS; do
+  case $task in
+  fit)
+    for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "laurasiatherian $fix/laurasiatherian HKY+G4" \
+      "gen200 $tmp/gen200 HKY+G4" "gen200 $tmp/gen200 GTR+G4"; do
+      read -r name stem model <<< "$set"
+      for t in $THREADS; do
+        c=$(cores "$t"); n=$(nthreads "$t")
+        best_of "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$n"
+        o=$best; oc=$bestcpu; ol=$(ours_lnl)
+        best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$n" -seed 1 -pre "$tmp/iq" -quiet -redo
+        row fit "$name" "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")"
+      done
+    done
+    ;;
+  search)
+    stem=$fix/laurasiatherian; model=GTR+G4
+    for t in $THREADS; do
+      c=$(cores "$t"); n=$(nthreads "$t")
+      best_of "$c" "$ours" search "$stem.fasta" "$model" "$n" 1
+      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 --fast -pre "$tmp/iq" -quiet -redo
+      row search laurasiatherian "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "--fast"
+      best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -n 0 -pre "$tmp/iq" -quiet -redo
+      row search laurasiatherian "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "-n 0"
+    done
+    ;;
+  modeltest)
+    stem=$fix/laurasiatherian
+    for t in $THREADS; do
+      c=$(cores "$t"); n=$(nthreads "$t")
+      best_of "$c" "$ours" modeltest "$stem.fasta" "$stem.nwk" "$n"
+      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      ob=$(sed -n 's/.*best=\([^ ]*\).*/\1/p' "$tmp/best.out")
+      best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m TESTONLY -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G \
+        -nt "$n" -seed 1 -pre "$tmp/iq" -quiet -redo
+      ib=$(grep -m1 'Best-fit model according to BIC' "$tmp/iq.log" | awk '{print $NF}')
+      step=$(grep -m1 'Wall-clock time for ModelFinder' "$tmp/iq.log" | awk '{print $(NF-1)}' || true)
+      row modeltest laurasiatherian 20cand "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" \
+        "ours $ob, iqtree $ib, ModelFinder step ${step:-?} s"
+    done
+    ;;
+  bootstrap)
+    stem=$fix/$BOOT_DATA
+    model=HKY+G4
+    [ "$BOOT_DATA" = laurasiatherian ] && model=GTR+G4
+    for t in $THREADS; do
+      c=$(cores "$t"); n=$(nthreads "$t")
+      best_of "$c" "$ours" bootstrap "$stem.fasta" "$model" "$n" 100
+      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -b 100 --fast -pre "$tmp/iq" -quiet -redo
+      row bootstrap "$BOOT_DATA" "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "-b 100 --fast"
+    done
+    ;;
+  *) echo "unknown task $task" >&2; exit 2 ;;
+  esac
+done

@@ -1,0 +1,228 @@
+// One likelihood analysis per process, for timing the whole process next to
+// IQ-TREE 2 on the same input, cores and thread count (ml_peers.sh runs both):
+//
+//   bench_ml_peers fit FASTA NWK MODEL THREADS       fixed-tree fit (IQ-TREE: -te NWK -m MODEL)
+//   bench_ml_peers search FASTA MODEL THREADS LEVEL  NJ start tree, then the sweeps (1 nearest-
+//                                                    neighbour interchanges, 3 fast rearrangements)
+//   bench_ml_peers modeltest FASTA NWK THREADS       the 20 candidates both programs offer
+//                                                    (JC K2P HKY TN GTR, each plain +I +G4 +I+G4)
+//   bench_ml_peers bootstrap FASTA MODEL THREADS N   N bootstrap replicates, NJ start trees
+//   bench_ml_peers simulate FOLDER                   writes gen200.fasta and gen200.nwk
+//
+// MODEL is JC, K2P, HKY, TN or GTR with +I, +G4 or +I+G4 (data frequencies,
+// IQ-TREE's default for these names). Prints the log likelihood and the
+// seconds of the analysis itself on standard output (for the model test one
+// line per candidate and the choice by BIC).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/tree_pack.h"
+#include "common/string_list.h"
+#include "likelihood/gtr_model.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/jc_model.h"
+#include "likelihood/k2_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/tn93_model.h"
+#include "likelihood_bench_data.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_fit_record.h"
+#include "mlanalysis/model_info_list.h"
+#include "mlanalysis/search_fixtures.h"
+#include "trees/splits.h"
+
+namespace {
+
+using namespace zova;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+struct TModelName {
+  std::string Base;
+  bool Invar = false;
+  int32_t Rates = 1;
+};
+
+TModelName ParseModel(const std::string& Name) {
+  TModelName m;
+  m.Base = Name.substr(0, Name.find('+'));
+  m.Invar = Name.find("+I") != std::string::npos;
+  m.Rates = Name.find("+G4") != std::string::npos ? 4 : 1;
+  return m;
+}
+
+std::unique_ptr<TGammaRateVariationModel> MakeModel(const TModelName& m) {
+  if (m.Base == "JC") return std::make_unique<TJCModel>(0.0L, m.Invar, m.Rates);
+  if (m.Base == "K2P") return std::make_unique<TK2Model>(0.0L, m.Invar, m.Rates);
+  if (m.Base == "HKY") return std::make_unique<THKYModel>(0.0L, m.Invar, m.Rates);
+  if (m.Base == "TN") return std::make_unique<TTN93Model>(0.0L, m.Invar, m.Rates);
+  if (m.Base == "GTR") return std::make_unique<TGTRModel>(0.0L, m.Invar, m.Rates);
+  throw std::runtime_error("unknown model " + m.Base);
+}
+
+int Fit(const std::string& Fasta, const std::string& Nwk, const std::string& ModelName, int32_t Threads) {
+  bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  In.Tree = bench::ReadNewickFile(Nwk, In.Names);
+  const auto t0 = Clock::now();
+  auto M = MakeModel(ParseModel(ModelName));
+  TMLTree T(In.Seqs, *In.Tree, *M);
+  T.NoOfThreads = Threads;
+  T.Initialize(true, true);
+  T.Optimize(nullptr, "", true);
+  std::printf("fit %s threads=%d lnL=%.4f seconds=%.3f\n", ModelName.c_str(), Threads,
+              static_cast<double>(T.LogLikelihood()), Since(t0));
+  return 0;
+}
+
+// The search thread's description of a run over the alignment.
+void DescribeSearch(TAnalysisInfo& Info, TStringList& Seqs, const bench::TBenchInput& In, const TModelName& m,
+                    int32_t Threads) {
+  Seqs = In.Seqs;
+  Info.InitialUsrOperation = dtdoMLTree;
+  Info.MySeqStrings = &Seqs;
+  Info.MyOtuNames = In.Names;
+  Info.NoOfSeqs = Seqs.Count();
+  Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
+  Info.MyDistPack = std::make_unique<TDistPack>();
+  Info.MyDistPack->AddType(gdOneNuc);
+  const TDistType Base = m.Base == "GTR"   ? gdREV
+                         : m.Base == "TN"  ? gdTamuraNei
+                         : m.Base == "K2P" ? gdKimura2para
+                         : m.Base == "JC"  ? gdJukesCantor
+                                           : gdHKY;
+  Info.MyDistPack->AddType(Base);
+  if (m.Rates > 1) {
+    Info.MyDistPack->AddType(gdGamma);
+    Info.MyDistPack->NoOfGammaCategories = m.Rates;
+  }
+  if (m.Invar) Info.MyDistPack->AddType(gdInvar);
+  Info.MyTreePack = std::make_unique<TTreePack>();
+  Info.MyInitialTreeMethod = 0;
+  Info.NumberOfThreads = Threads;
+  Info.MLSearchFilter = -1;
+  Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+}
+
+int Search(const std::string& Fasta, const std::string& ModelName, int32_t Threads, int32_t Level) {
+  const bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  const auto t0 = Clock::now();
+  test::TSearchData d;
+  d.Names = In.Names;
+  d.Seqs = In.Seqs;
+  test::TSearchRun r(d, ModelName, Level, Threads);
+  DescribeSearch(r.Info, r.Seqs, In, ParseModel(ModelName), Threads);
+  if (Level == 3) r.Info.MyTreePack->AddType(ttSPRFast);
+  TMLTreeSearchThread& t = r.Run();
+  if (!t.IsSuccess || !r.Analyzer()) {
+    std::fprintf(stderr, "%s\n", t.GetLogText().c_str());
+    return 1;
+  }
+  std::printf("search %s threads=%d level=%d lnL=%.4f sweeps=%d seconds=%.3f\n", ModelName.c_str(), Threads, Level,
+              static_cast<double>(r.Analyzer()->GetLogLikelihood()), t.SweepsDone, Since(t0));
+  return 0;
+}
+
+int ModelTest(const std::string& Fasta, const std::string& Nwk, int32_t Threads) {
+  bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  In.Tree = bench::ReadNewickFile(Nwk, In.Names);
+  const auto t0 = Clock::now();
+  std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+  TGammaRateVariationModelArray List;
+  for (const char* Base : {"GTR", "TN", "HKY", "K2P", "JC"})
+    for (const char* Rate : {"", "+I", "+G4", "+I+G4"}) {
+      Models.push_back(MakeModel(ParseModel(std::string(Base) + Rate)));
+      List.push_back(Models.back().get());
+    }
+  TMLTreeAnalyzer A(std::make_unique<TStringList>(In.Seqs), In.Tree->Clone(),
+                    std::make_unique<THKYModel>(0.0L, false, 4));
+  A.FNoOfRates = 4;
+  A.TestDNAModels(true, List, Threads);
+  const double Seconds = Since(t0);
+  std::vector<const TModelInfo*> Infos;
+  for (int32_t i = 0; i < A.ModelInfoList->Count(); ++i) Infos.push_back((*A.ModelInfoList)[i]);
+  for (const TModelInfo* I : Infos)
+    std::printf("candidate %s lnL=%.4f k=%d BIC=%.4f\n", I->ModelName.c_str(), I->LnL, I->NoOfParams, I->BIC);
+  const std::vector<int32_t> Rank = RankModels(Infos, TModelCriterion::BIC);
+  std::printf("modeltest threads=%d best=%s lnL=%.4f seconds=%.3f\n", Threads,
+              Infos[static_cast<size_t>(Rank[0])]->ModelName.c_str(), Infos[static_cast<size_t>(Rank[0])]->LnL,
+              Seconds);
+  return 0;
+}
+
+class TQuietBootstrapProgress : public IRuntimeProgress {
+ public:
+  explicit TQuietBootstrapProgress(TAnalysisInfo* Info) : FInfo(Info) {}
+  void SetProgress(int32_t) override {}
+  void UpdateRunStatusInfo(const std::string&, const std::string&) override {}
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
+
+ private:
+  TAnalysisInfo* FInfo;
+};
+
+int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Threads, int32_t Reps) {
+  const bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  const auto t0 = Clock::now();
+  TAnalysisInfo Info;
+  TStringList Seqs;
+  DescribeSearch(Info, Seqs, In, ParseModel(ModelName), Threads);
+  Info.MyBootPartitionList = std::make_unique<TPartitionList>(In.Seqs.Count(), 0, false, false);
+  TQuietBootstrapProgress Progress(&Info);
+  TBootstrapMLThread Thread(nullptr);
+  Thread.FreeOnTerminate = false;
+  Thread.SetProgressDlg(&Progress);
+  Thread.Replicates.PartitionList = Info.MyBootPartitionList.get();
+  Thread.Replicates.NoOfBootReps = Reps;
+  Thread.Seed = 1;
+  Thread.Start();
+  Thread.WaitFor();
+  Info.MySeqStrings = nullptr;
+  if (!Thread.IsSuccess) {
+    std::fprintf(stderr, "%s\n", Thread.GetLogText().c_str());
+    return 1;
+  }
+  const auto* A = dynamic_cast<const TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  std::printf("bootstrap %s threads=%d reps=%d lnL=%.4f seconds=%.3f\n", ModelName.c_str(), Threads, Reps,
+              A ? static_cast<double>(A->GetLogLikelihood()) : 0.0, Since(t0));
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
+               "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS | simulate FOLDER\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> a(argv + 1, argv + argc);
+  try {
+    if (a.size() == 5 && a[0] == "fit") return Fit(a[1], a[2], a[3], std::stoi(a[4]));
+    if (a.size() == 5 && a[0] == "search") return Search(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]));
+    if (a.size() == 4 && a[0] == "modeltest") return ModelTest(a[1], a[2], std::stoi(a[3]));
+    if (a.size() == 5 && a[0] == "bootstrap") return Bootstrap(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]));
+    if (a.size() == 2 && a[0] == "simulate") {
+      bench::WriteInput(bench::SimulatedAlignment(), a[1], "gen200");
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_ml_peers: %s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}
