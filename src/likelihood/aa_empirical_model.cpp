@@ -7,10 +7,10 @@
 #include <typeinfo>
 
 #include "common/extended_io.h"
+#include "common/session_io.h"
 #include "common/string_list.h"
 #include "likelihood/eigen_probabilities.h"
 #include "likelihood/model_info.h"
-#include "common/session_io.h"
 
 namespace zova {
 
@@ -57,7 +57,15 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
   ComputeEigenVector();
 }
 
-void TProteinMatrixModel::SetDefaultFreq() { FFreq.assign(FDefaultFreq.begin(), FDefaultFreq.end()); }
+// The published lists are rounded (Dayhoff's sums to 1.0001, WAG's to
+// 0.9999999): the model's frequencies are divided by their sum, else every
+// site's likelihood would be scaled by it (Dayhoff +0.5 on 5,000 sites).
+void TProteinMatrixModel::SetDefaultFreq() {
+  long double Sum = 0.0L;
+  for (long double f : FDefaultFreq) Sum += f;
+  FFreq.resize(FDefaultFreq.size());
+  for (size_t k = 0; k < FDefaultFreq.size(); ++k) FFreq[k] = Sum > 0.0L ? FDefaultFreq[k] / Sum : FDefaultFreq[k];
+}
 
 void TProteinMatrixModel::SetFreqs(const PArrayOfExtended& F) {
   if (F.size() < static_cast<size_t>(AAModelNoOfStates))
