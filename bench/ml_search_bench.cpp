@@ -5,8 +5,10 @@
 // processor the process may use (argument 0). Counters: our final log
 // likelihood, IQ-TREE 2's (iqtree2 -m <model>, tests/fixtures/mlanalysis/
 // search/iqtree_search.txt), the Robinson-Foulds distance between the two
-// trees, the sweeps done and the search level (1 nearest-neighbour
-// interchanges, 3 the fast rearrangements).
+// trees, the sweeps done, the search level (1 nearest-neighbour
+// interchanges, 3 the fast rearrangements) and the start-tree option (0 the
+// neighbor-joining tree, 4 the default: the better of it and the parsimony
+// trees).
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +35,12 @@ void BM_MLTreeSearch(benchmark::State& State) {
   const TBenchCase& c = BenchCases[State.range(0)];
   const int32_t threads = State.range(1) == 0 ? GetNoOfProcessors() : static_cast<int32_t>(State.range(1));
   const int32_t level = static_cast<int32_t>(State.range(2));
+  const int32_t start = static_cast<int32_t>(State.range(3));
   double lnL = 0, rf = -1;
   int32_t sweeps = 0;
   for (auto _ : State) {
     TSearchRun r(c.Fasta, c.Model, level, threads);
+    r.Info.MyInitialTreeMethod = start;
     TMLTreeSearchThread& t = r.Run();
     if (!t.IsSuccess || !r.Analyzer()) {
       State.SkipWithError(t.GetLogText().c_str());
@@ -45,9 +49,9 @@ void BM_MLTreeSearch(benchmark::State& State) {
     lnL = static_cast<double>(r.Analyzer()->GetLogLikelihood());
     sweeps = t.SweepsDone;
     State.PauseTiming();
-    auto Iq = ReadSearchTree(std::string("mlanalysis/search/") + c.Name + "_" + (c.Model[0] == 'G' ? "GTR_G4" : "HKY_G4") +
-                                 ".iqtree.nwk",
-                             r.Info.MyOtuNames);
+    auto Iq = ReadSearchTree(
+        std::string("mlanalysis/search/") + c.Name + "_" + (c.Model[0] == 'G' ? "GTR_G4" : "HKY_G4") + ".iqtree.nwk",
+        r.Info.MyOtuNames);
     TRobinsonFouldsMetric RF;
     rf = RF.Compute_RF_Distance(*r.Info.MyOriTreeList->Items(0), *Iq);
     State.ResumeTiming();
@@ -58,9 +62,12 @@ void BM_MLTreeSearch(benchmark::State& State) {
   State.counters["sweeps"] = sweeps;
   State.counters["threads"] = threads;
   State.counters["level"] = level;
+  State.counters["start"] = start;
 }
 BENCHMARK(BM_MLTreeSearch)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}, {1, 3}})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}, {1, 3}, {0}})
+    ->Args({0, 1, 1, 4})
+    ->Args({0, 0, 1, 4})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -44,7 +44,8 @@ TEST(MLSearchEditing, PruneAndRegraftKeepLinksConsistent) {
 // and its children as mini-roots included).
 TEST(MLSubtreeSearcher, UnchangedMiniTreeGivesTheTreesLikelihood) {
   for (const char* Model : {"HKY+G4", "GTR"}) {
-    TSearchCase c = BuildSearchCase("mlanalysis/search/simulated20.fasta", Model, "mlanalysis/search/simulated20_nni4.nwk", 1);
+    TSearchCase c =
+        BuildSearchCase("mlanalysis/search/simulated20.fasta", Model, "mlanalysis/search/simulated20_nni4.nwk", 1);
     TMLTree& T = *c.T;
     T.ResetL0();
     TMLSearchShared S;
@@ -77,7 +78,8 @@ TEST(MLSubtreeSearcher, UnchangedMiniTreeGivesTheTreesLikelihood) {
 // Each kept placement's gain and branch lengths, repeated on the whole tree
 // and recomputed from scratch, give the stored log likelihood plus Delta.
 TEST(MLSubtreeSearcher, KeptPlacementsGainWhatTheyClaim) {
-  TSearchCase c = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
+  TSearchCase c =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
   TMLTree& T = *c.T;
   T.ResetL0();
   TMLSearchShared S;
@@ -118,7 +120,8 @@ TEST(MLSubtreeSearcher, KeptPlacementsGainWhatTheyClaim) {
 // an internal focal node: at most two records, each moving the sibling onto
 // a child of the focal node; a tip yields none; a three-taxon tree none at all.
 TEST(MLSubtreeSearcher, LevelOneTriesTheTwoInterchangesOfTheBranch) {
-  TSearchCase c = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY", "mlanalysis/search/simulated20_spr3.nwk", 1);
+  TSearchCase c =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY", "mlanalysis/search/simulated20_spr3.nwk", 1);
   TMLTree& T = *c.T;
   T.ResetL0();
   TMLSearchShared S;
@@ -155,6 +158,46 @@ TEST(MLSubtreeSearcher, LevelOneTriesTheTwoInterchangesOfTheBranch) {
   TMLSubtreeSearcher W3(Small, *M, S);
   for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(W3.SearchEachNode(Small.Node[static_cast<size_t>(i)].get()));
   EXPECT_TRUE(W3.SwapList.empty());
+}
+
+// Each interchange is scored with its five branches optimised: on a tree
+// four interchanges from the true one, every kept interchange has each of
+// its five branches away from its starting length (the focal node's and its
+// parent's swapped, the others the shared tree's; the second interchange of
+// a node starts the moved sibling from the first one's result, so that one is
+// not known here). A branch that starts at 0 may stay there, and the root
+// branch this tree holds fixed is not stepped.
+TEST(MLSubtreeSearcher, InterchangesAreScoredWithTheirFiveBranchesOptimised) {
+  TSearchCase c =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
+  TMLTree& T = *c.T;
+  T.ResetL0();
+  TMLSearchShared S;
+  S.MaxIter = 10;
+  S.SearchThreshold = T.deltaL;
+  TMLSubtreeSearcher W(T, T.Model(), S);
+  int32_t Checked = 0, Records = 0;
+  for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {
+    TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+    W.InitMem();
+    W.SearchEachNode(v);
+    for (auto& r : W.SwapList) {
+      ++Records;
+      auto Shared = [&](int32_t Slot) {
+        return T.Node[static_cast<size_t>(r->NodeIndex[static_cast<size_t>(Slot)])].get();
+      };
+      const long double Start[6] = {0.0L,           Shared(3)->blen, Shared(2)->blen, Shared(1)->blen, Shared(4)->blen,
+                                    Shared(5)->blen};
+      for (int32_t Slot = 1; Slot <= 5; ++Slot) {
+        if ((Slot == 2 && r->SwapType == 2) || Shared(Slot)->FixBLen || Start[Slot] == 0.0L) continue;
+        EXPECT_NE(r->BLen[static_cast<size_t>(Slot)], Start[Slot]) << "node " << i << " slot " << Slot;
+        ++Checked;
+      }
+    }
+  }
+  // Three of the four wrong interchanges are undone across their own branch.
+  EXPECT_GE(Records, 3);
+  EXPECT_GE(Checked, 3 * Records);
 }
 
 }  // namespace
