@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "parsim_test_data.h"
 #include "common/errors.h"
+#include "parsim_test_data.h"
 #include "parsimony/branch_bound.h"
 #include "parsimony/cni_search.h"
 #include "parsimony/mp_bootstrap.h"
@@ -65,6 +65,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, MPSearchTest,
                                            TMPCase{"SPR1x10", TSearchMethod::SPR, 1, 10},
                                            TMPCase{"TBR5x20", TSearchMethod::TBR, 5, 20}),
                          [](const auto& I) { return std::string(I.param.Name); });
+
+// The neighbourhood of each search level, counted through the progress call
+// that follows every pair of regraft positions. Six taxa whose characters
+// leave one shortest tree, ((0,1),(2,3),(4,5)), which stepwise addition
+// builds, so the search makes one round and moves nothing. Rooted at taxon 0
+// as the search holds it: root -> (0, X), X -> (1, Y), Y -> (A, B), A ->
+// (2, 3), B -> (4, 5). Pairs per moved-past node P, counted by hand:
+// level 1: the branches below Y, A and B (3). Level 2 adds the branches two
+// below Y (2) and, for each of the taxa 2 to 5, the pair below the other
+// cherry reached from Y (4): 9. Level 3 adds, for each of the taxa 2 to 5,
+// the pair above X and above taxon 1 (4): 13. Taxon 1 and Y have the root
+// above their grandparent, which has no branch above it.
+TEST(MPSearch, EachLevelTriesTheRegraftPairsOfItsNeighbourhood) {
+  const std::vector<std::string> Seqs = {"AAACCCCCC", "AAACCCCCC", "CCCAAACCC", "CCCAAACCC", "CCCCCCAAA", "CCCCCCAAA"};
+  for (const auto& [Level, Pairs] : {std::pair{1, 3}, {2, 9}, {3, 13}}) {
+    TMPTree T(Seqs, 8);
+    T.SearchLevel = Level;
+    T.SetNoOfInitTrees(1);
+    int32_t Calls = 0;
+    T.CheckCancelFunc = [&Calls](int32_t, const std::string&) {
+      ++Calls;
+      return false;
+    };
+    ASSERT_TRUE(T.SearchMPTree());
+    EXPECT_EQ(T.GetTreeLength(), 9);
+    // One call reports the starting tree built.
+    EXPECT_EQ(Calls - 1, Pairs) << "level " << Level;
+  }
+}
 
 // Harder data: 47 taxa x 3179 sites. Ten runs of phangorn::pratchet all end
 // at 9713 (no spread), so the search must reach 9713.
@@ -205,8 +234,9 @@ TEST(Bootstrap, StopCountsOnlyFinishedReplicates) {
   TPartitionList Boot(A.Names.size(), 1000);
   TPackedParsimAnalysis An(Maps.Rows(), O);
   // Stop once some replicates are done.
-  const auto R = An.RunBootstrap(Trees, Boot, TBootstrapOptions{100000, 2, 1},
-                                 [&](int32_t P, const std::string&) { return ++Calls > 3 && P >= 0; }, &Stop);
+  const auto R = An.RunBootstrap(
+      Trees, Boot, TBootstrapOptions{100000, 2, 1},
+      [&](int32_t P, const std::string&) { return ++Calls > 3 && P >= 0; }, &Stop);
   EXPECT_TRUE(R.Cancelled);
   EXPECT_LT(R.RepsCompleted, 100000);
   // Every split frequency counts finished replicates only.
@@ -216,10 +246,12 @@ TEST(Bootstrap, StopCountsOnlyFinishedReplicates) {
 
 TEST(Bootstrap, WorkerFailureReachesTheCaller) {
   struct TFailing : IBootstrapReplicate {
-    bool Run(TGeneralRandom&, TTreeList&, const std::function<bool()>&) override { throw EZovaError("replicate failed"); }
+    bool Run(TGeneralRandom&, TTreeList&, const std::function<bool()>&) override {
+      throw EZovaError("replicate failed");
+    }
   };
-  EXPECT_THROW(RunBootstrapReplicates(TBootstrapOptions{10, 3, 0},
-                                      [](int32_t) { return std::make_unique<TFailing>(); }, nullptr),
+  EXPECT_THROW(RunBootstrapReplicates(
+                   TBootstrapOptions{10, 3, 0}, [](int32_t) { return std::make_unique<TFailing>(); }, nullptr),
                EZovaError);
 }
 
