@@ -1,6 +1,12 @@
 // The ML bootstrap's own work between tree searches: drawing a replicate's
 // site table, and the adaptive stop's precision check (100 resamples of the
-// saved replicates) with 50 taxa after 100 and 500 replicates.
+// saved replicates) with 50 taxa after 100 and 500 replicates. And a whole
+// bootstrap next to IQ-TREE 2's supports: woodmouse, GTR+G4, 100 replicates
+// from the default start trees on one thread and on four (IQ-TREE 2
+// -b 100 -nt 1 took 91 s of processor time for its 100 searches here).
+// Counters: the largest difference in standard errors over the branches with
+// a length in IQ-TREE's tree, and over those of length 0 (a multifurcation
+// each program resolves its own way).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "mlanalysis/boot_fixtures.h"
 #include "mlanalysis/ml_bootstrap_replicates.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -68,6 +75,28 @@ void BM_AdaptivePrecisionCheck(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(Run.Reps.PrecisionHasStabilized(*Run.Orig, NumStable));
 }
 BENCHMARK(BM_AdaptivePrecisionCheck)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_WoodmouseGtrAgainstIqTree(benchmark::State& State) {
+  const int32_t Threads = static_cast<int32_t>(State.range(0));
+  double MaxZ = 0, MaxZeroLengthZ = 0;
+  for (auto _ : State) {
+    test::TBootRun Run("likelihood/tree/woodmouse.fasta", "GTR+G4", 100, Threads, 7, 4);
+    if (!Run.Success) {
+      State.SkipWithError(Run.Log.c_str());
+      return;
+    }
+    State.PauseTiming();
+    for (const test::TBootBranch& b : test::CompareWithIqTree(Run, "mlanalysis/woodmouse_gtr_g4_iqtree_boot100.nwk")) {
+      double& Max = b.ZeroLength ? MaxZeroLengthZ : MaxZ;
+      Max = std::max(Max, std::fabs(b.Z));
+    }
+    State.ResumeTiming();
+  }
+  State.counters["max_z"] = MaxZ;
+  State.counters["max_z_zero_length"] = MaxZeroLengthZ;
+  State.counters["threads"] = Threads;
+}
+BENCHMARK(BM_WoodmouseGtrAgainstIqTree)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zova
