@@ -2,22 +2,27 @@
 // +G4, +I+G4) on woodmouse and Laurasiatherian and every protein model
 // (Dayhoff, JTT, mtREV, cpREV, rtREV, WAG, LG, Poisson; +F, +I, +G4) on
 // chloroplast, fitted on the fixed trees, reaches the better of IQ-TREE 2
-// and phangorn's optimum (fit_table_iqtree.txt, fit_table_phangorn.txt, made
-// by the scripts beside them), and fits from other starting values reach the
-// same optimum.
+// and phangorn's optimum (fit_table_iqtree.txt, fit_table_phangorn.txt and
+// fit_table_own_tables.txt, made by the scripts beside them), and fits from
+// other starting values reach the same optimum.
 //
 // The whole table takes minutes; by default a subset runs that covers every
 // model family and every kind of rate variation (all of woodmouse, one
 // Laurasiatherian model, one variant of each protein family). The whole
 // table: ZOVA_FIT_TABLE=full build/tests/likelihood/test_likelihood
-// --gtest_filter='Peers/FitTable.*'.
+// --gtest_filter='Peers/FitTable.*' (each fit records its log likelihood and
+// the peers' best as test properties: add --gtest_output=xml:FILE).
 //
-// The program's Dayhoff and mtREV24 tables are other versions than the peers'
-// (Dayhoff from the accepted point mutations with frequencies rounded to four
-// decimals; mtREV24 derived as integers from the source's rates): without
-// rate variation the fits already differ by 1.4 and 0.6 units, so these two
-// are fitted without a peer value to compare with.
+// The program's Dayhoff, JTT and mtREV24 are other versions than the tables
+// IQ-TREE 2 and phangorn give those names (Dayhoff and JTT: the accepted
+// point mutations over the products of the published 4-decimal frequencies,
+// the DCMut form; IQ-TREE's and phangorn's are PAML's dayhoff.dat and
+// jones.dat. mtREV24: integers, 10 x the relative rates, where the peers
+// carry 1.9 x the rates to 2 decimals, 0.6 units apart on chloroplast), so
+// these three compare only with phangorn fed the program's own tables
+// (fit_table_own_tables.txt, which also gives +F of the other tables).
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,11 +41,13 @@ namespace {
 
 struct TPeerFit {
   std::string Dataset, Model;
-  double Best = 0.0;    // the better peer's log likelihood
-  std::string Peers;    // which peers have the model
+  double Best = 0.0;  // the better peer's log likelihood
+  std::string Peers;  // which peers have the model
 };
 
-void ReadPeer(const std::string& File, const std::string& Peer, std::map<std::string, TPeerFit>& Fits) {
+// OwnTables: the peer was given the program's tables, so it is a reference
+// for the three models whose tables differ from IQ-TREE's and phangorn's.
+void ReadPeer(const std::string& File, const std::string& Peer, bool OwnTables, std::map<std::string, TPeerFit>& Fits) {
   std::ifstream In(TreeFixturePath(File));
   if (!In) throw std::runtime_error("missing fixture " + File);
   std::string Line;
@@ -54,8 +61,8 @@ void ReadPeer(const std::string& File, const std::string& Peer, std::map<std::st
     f.Dataset = Dataset;
     f.Model = Model;
     // Another table of the same name is no reference (see above).
-    const bool OtherTable = Model.rfind("Dayhoff", 0) == 0 || Model.rfind("mtREV", 0) == 0;
-    if (OtherTable) continue;
+    const bool OtherTable = Model.starts_with("Dayhoff") || Model.starts_with("JTT") || Model.starts_with("mtREV");
+    if (OtherTable && !OwnTables) continue;
     if (f.Peers.empty() || LnL > f.Best) f.Best = LnL;
     f.Peers += f.Peers.empty() ? Peer : " " + Peer;
   }
@@ -63,8 +70,9 @@ void ReadPeer(const std::string& File, const std::string& Peer, std::map<std::st
 
 std::vector<TPeerFit> PeerFits() {
   std::map<std::string, TPeerFit> Fits;
-  ReadPeer("fit_table_iqtree.txt", "IQ-TREE", Fits);
-  ReadPeer("fit_table_phangorn.txt", "phangorn", Fits);
+  ReadPeer("fit_table_iqtree.txt", "IQ-TREE", false, Fits);
+  ReadPeer("fit_table_phangorn.txt", "phangorn", false, Fits);
+  ReadPeer("fit_table_own_tables.txt", "phangorn (own tables)", true, Fits);
   std::vector<TPeerFit> v;
   for (auto& [Key, f] : Fits) v.push_back(f);
   return v;
@@ -94,30 +102,30 @@ class FitTable : public testing::TestWithParam<TPeerFit> {};
 
 void PrintTo(const TPeerFit& f, std::ostream* os) { *os << f.Dataset << " " << f.Model << " " << f.Best; }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_P(FitTable, ReachesTheBetterPeer) {
   const TPeerFit& c = GetParam();
   if (!FullTable() && !InDefaultSubset(c)) GTEST_SKIP() << "in the whole table only (ZOVA_FIT_TABLE=full)";
   TFitted f = Build(c.Dataset, c.Model, 2);
   EXPECT_TRUE(f.T->Optimize(nullptr, "", true));
-  if (c.Peers.empty()) return;  // no peer with the same table: the fit runs, nothing to compare
+  RecordProperty("lnL", fmt::format("{:.4f}", static_cast<double>(f.T->LogLikelihood())));
+  RecordProperty("peer", fmt::format("{:.4f}", c.Best));
+  ASSERT_FALSE(c.Peers.empty()) << "every model has a peer";
   EXPECT_GT(static_cast<double>(f.T->LogLikelihood()), c.Best - FitTol)
       << c.Peers << "; shape " << static_cast<double>(f.Model->Gamma()) << ", invariant "
-      << static_cast<double>(f.Model->Invar()) << " const " << f.Model->NoOfConstSites() << " of " << f.Model->NoOfSites();
+      << static_cast<double>(f.Model->Invar()) << " const " << f.Model->NoOfConstSites() << " of "
+      << f.Model->NoOfSites();
   // The stored value is the likelihood of the tree as it stands.
   f.T->ResetProb();
   EXPECT_NEAR(static_cast<double>(f.T->ResetL1()), static_cast<double>(f.T->LogLikelihood()), 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, FitTable, testing::ValuesIn(PeerFits()),
-                         [](const testing::TestParamInfo<TPeerFit>& i) {
-                           std::string s = i.param.Dataset + "_" + i.param.Model;
-                           std::replace(s.begin(), s.end(), '+', '_');
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Peers, FitTable, testing::ValuesIn(PeerFits()), [](const testing::TestParamInfo<TPeerFit>& i) {
+  std::string s = i.param.Dataset + "_" + i.param.Model;
+  std::replace(s.begin(), s.end(), '+', '_');
+  return s;
+});
 
 }  // namespace zova::test
 

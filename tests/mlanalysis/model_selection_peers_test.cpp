@@ -23,42 +23,11 @@
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_test_data.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_finder_fixtures.h"
 #include "mlanalysis/model_fit_record.h"
 
 namespace zova {
 namespace {
-
-// Our record's name ("TN93+G+I", "LG+G+I+F") as IQ-TREE writes the model:
-// Fit: as in the fit table ("TN+I+G4"); TestOnly: as ModelFinder lists it,
-// with +F on the nucleotide models of their own frequencies.
-std::string IqTreeName(const std::string& Ours, bool TestOnly) {
-  const std::string Base = Ours.substr(0, Ours.find('+'));
-  const bool G = Ours.find("+G") != std::string::npos, I = Ours.find("+I") != std::string::npos;
-  const bool F = Ours.find("+F") != std::string::npos;
-  std::string b = Base == "TN93" ? "TN" : Base == "K2" ? "K2P" : Base == "mtREV24" ? "mtREV" : Base;
-  const bool DnaFreqs = b == "HKY" || b == "TN" || b == "GTR";
-  return b + ((F || (TestOnly && DnaFreqs)) ? "+F" : "") + (I ? "+I" : "") + (G ? "+G4" : "");
-}
-
-// ModelFinder's choice: the smallest BIC of its whole list.
-std::string ModelFinderChoice(const std::string& File) {
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/model_selection/" + File);
-  if (!In) throw std::runtime_error("missing fixture " + File);
-  std::string Line, Best;
-  double BestBic = std::numeric_limits<double>::infinity();
-  while (std::getline(In, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::istringstream s(Line);
-    std::string Model;
-    double LnL = 0, Df = 0, Bic = 0;
-    s >> Model >> LnL >> Df >> Bic;
-    if (Bic < BestBic) {
-      BestBic = Bic;
-      Best = Model;
-    }
-  }
-  return Best;
-}
 
 struct TPeerSelection {
   const char* Data;
@@ -101,10 +70,10 @@ TEST_P(SelectionAgainstModelFinder, FitsAndChoiceAgree) {
   for (int32_t i = 0; i < List.Count(); ++i) {
     const TModelInfo& r = *List[i];
     Infos.push_back(&r);
-    EXPECT_GT(r.LnL, mltest::IqTreeLnL(c.Data, IqTreeName(r.ModelName, false)) - 0.05) << r.ModelName;
+    EXPECT_GT(r.LnL, mltest::IqTreeLnL(c.Data, test::IqTreeName(r.ModelName, false)) - 0.05) << r.ModelName;
   }
   const TModelInfo& Chosen = *List[RankModels(Infos, TModelCriterion::BIC).front()];
-  EXPECT_EQ(IqTreeName(Chosen.ModelName, true), ModelFinderChoice(c.TestOnlyFile));
+  EXPECT_EQ(test::IqTreeName(Chosen.ModelName, true), test::ModelFinderChoice(test::ReadModelFinder(c.TestOnlyFile)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, SelectionAgainstModelFinder,
