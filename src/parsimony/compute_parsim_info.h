@@ -46,6 +46,8 @@ class TComputeParsimInfo {
   bool HasAvgMPBLens = false;
 
   void SetSeqs(const TParsimMapRows& Rows) { FSeqs = Rows; }
+  // The rows the statistics are computed from (tree sessions store them).
+  const TParsimMapRows& Seqs() const { return FSeqs; }
   void SetNucData(bool Value);
   void SetModel(TDistType Value) { Model = Value; }
   // Raises when the tree's root is not its last node.

@@ -1,0 +1,534 @@
+#include "treeexplorer/tree_display_setup.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/number_format.h"
+#include "common/version.h"
+#include "common/zova_switches.h"
+#include "distance/trees/tree_search_thread.h"
+#include "likelihood/model_info.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_info_list.h"
+#include "parsimony/compute_parsim_info.h"
+#include "parsimony/parsim_data.h"
+#include "parsimony/parsim_info_services.h"
+#include "platform/dialogs.h"
+#include "results/summary/analysis_summary.h"
+#include "treeexplorer/tree_export_choices.h"
+#include "treeexplorer/tree_view_window.h"
+#include "trees/simple_tree_data_adapter.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+TTreeViewWindowFactory& Factory() {
+  static TTreeViewWindowFactory f;
+  return f;
+}
+
+TAnalysisSummary* SummaryOf(TAnalysisInfo& Info) { return dynamic_cast<TAnalysisSummary*>(Info.AnalysisSummary.get()); }
+
+// The "name=value" lines the launcher listed in the progress window.
+TStringList ProgressOptionLines(const TAnalysisInfo& Info) {
+  if (const auto* p = dynamic_cast<const TRuntimeProgress*>(Info.GetARP())) return p->OptionsList();
+  return {};
+}
+
+bool PackHas(const TAnalysisInfo& Info, TTreeType Type) {
+  return Info.MyTreePack && Info.MyTreePack->DoesContain(Type);
+}
+
+void SetTaxonNames(TTreeList& List, const TStringList& Names) {
+  for (int32_t i = 0; i < Names.Count(); ++i) List.SetOTUName(i, Names[i]);
+}
+void SetTaxonNames(TPartitionList& List, const TStringList& Names) {
+  for (int32_t i = 0; i < Names.Count(); ++i) List.SetOTUName(i, Names[i]);
+}
+
+// The matrix a distance tree was built from.
+const TDistanceMatrix* DistTreeMatrix(const TAnalysisInfo& Info) {
+  if (Info.MyShowD) return &Info.MyShowD;
+  if (Info.MyOriD) return &Info.MyOriD;
+  return nullptr;
+}
+
+// Frees the progress window of a finished display.
+void ReleaseProgress(TAnalysisInfo& Info) {
+  IRuntimeProgress* p = Info.GetARP();
+  if (!p) return;
+  Info.SetARP(nullptr);
+  p->Close();
+  delete p;
+}
+
+}  // namespace
+
+TTreeViewWindowFactory SetTreeViewWindowFactory(TTreeViewWindowFactory F) {
+  TTreeViewWindowFactory old = std::move(Factory());
+  Factory() = std::move(F);
+  return old;
+}
+
+ITreeViewWindow* NewTreeViewWindow() {
+  if (!Factory()) throw EZovaError("The Tree Explorer is not available");
+  ITreeViewWindow* w = Factory()();
+  if (!w) throw EZovaError("The Tree Explorer is not available");
+  return w;
+}
+
+TTreeDisplaySetup::~TTreeDisplaySetup() {
+  // An unfinished set-up is reported by its entry routine; here it only
+  // frees what it still holds.
+  try {
+    Cleanup();
+  } catch (...) {
+  }
+}
+
+void TTreeDisplaySetup::Cleanup() {
+  if (AnalysisInfo) {
+    ReleaseProgress(*AnalysisInfo);
+    AnalysisInfo.reset();
+  }
+  if (TreeViewForm) {
+    ITreeViewWindow* w = TreeViewForm;
+    TreeViewForm = nullptr;
+    w->SetFormIsClosing(true);
+    w->Release();
+  }
+}
+
+void TTreeDisplaySetup::Initialize() {
+  if (!AnalysisInfo) return;
+  if (IRuntimeProgress* p = AnalysisInfo->GetARP()) p->Hide();
+  if (TAnalysisSummary* s = SummaryOf(*AnalysisInfo)) s->AddAnalysisInfo(AnalysisInfo.get());
+}
+
+void TTreeDisplaySetup::UpdateTreeList() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!info.MyOriTreeList) throw EZovaError("The analysis produced no trees");
+  TTreeList& list = *info.MyOriTreeList;
+  list.SetInformation(ProgressOptionLines(info));
+  if (PackHas(info, ttCPTest)) {
+    list.StatsName = "CP value";
+    list.SetMaxStats(100);
+  }
+  if (TPartitionList* boot = info.MyBootPartitionList.get()) {
+    list.AddInformation("No Of Bootstrap Reps", std::to_string(info.NoOfReps));
+    list.StatsName = "Bootstrap value";
+    list.SetMaxStats(boot->GetTotalFrequency());
+    boot->SetInformation(list.Information());
+    boot->FreqName = "Frequency";
+    boot->StatsName = "Bootstrap value";
+    if (info.MyBootD) boot->SetDistanceMatrix(std::move(info.MyBootD));
+    SetTaxonNames(*boot, info.MyOtuNames);
+  }
+  SetTaxonNames(list, info.MyOtuNames);
+}
+
+void TTreeDisplaySetup::InitTreeViewForm() {
+  TreeViewForm = NewTreeViewWindow();
+  // Workflow windows register with their step in the workflow module, which
+  // is not part of this program yet.
+}
+
+void TTreeDisplaySetup::FillAndShow() {
+  ITreeViewWindow& w = *TreeViewForm;
+  if (ParsimInfo) w.SetComputeParsimInfo(std::move(ParsimInfo));
+  FHandedOver = AnalysisInfo.get();
+  w.SetData(std::move(AnalysisInfo));
+  w.Show();
+  w.AdjustTreeForBestFitToWindow(true);
+}
+
+void TTreeDisplaySetup::UpdateTreeListML() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!info.MyOriTreeList) throw EZovaError("The analysis produced no trees");
+  TTreeList& list = *info.MyOriTreeList;
+  auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
+  if (info.IsQuenbyAnalysis) list.SetIsRooted(true);
+  TPartitionList* boot = info.MyBootPartitionList.get();
+  if (boot) {
+    list.StatsName = "Bootstrap value";
+    list.SetMaxStats(info.IsSubsampling ? info.NumRepsPerSubSample : boot->GetTotalFrequency());
+    if (!info.IsSubsampling) list.ValueName = "LogL";
+  }
+  list.SetInformation(ProgressOptionLines(info));
+  if (boot) list.AddInformation("No Of Bootstrap Reps", std::to_string(info.GetMyBootReps()));
+  SetTaxonNames(list, info.MyOtuNames);
+  if (info.MyTreePack)
+    info.MyTreePack->SearchLevel = static_cast<int32_t>(std::nearbyint(info.MyTreePack->SearchLevel * 0.5));
+  if (!info.IsSubsampling) list.ValueName = "LogL";
+  InitTreeViewForm();
+
+  auto recordFits = [&](bool OnlyWhenEmpty) {
+    if (!analyzer) return;
+    if (!analyzer->ModelInfoList) analyzer->ModelInfoList = std::make_unique<TModelInfoList>();
+    if (OnlyWhenEmpty && analyzer->ModelInfoList->Count() > 0) return;
+    for (int32_t i = 0; i < list.NoOfTrees(); ++i) {
+      auto fit = std::make_unique<TModelInfo>();
+      analyzer->GetModelInfo(*fit);
+      analyzer->ModelInfoList->Add(std::move(fit));
+    }
+  };
+  auto summarize = [&]() {
+    TAnalysisSummary* s = SummaryOf(info);
+    if (!s) return;
+    s->AddAnalysisInfo(&info);
+    if (!info.IsSubsampling && analyzer && analyzer->ModelInfoList && analyzer->ModelInfoList->Count() > 0)
+      s->ModelInfoList = (*analyzer->ModelInfoList)[0]->ToStringList(0);
+  };
+
+  if (boot) {
+    boot->SetInformation(list.Information());
+    SetTaxonNames(*boot, info.MyOtuNames);
+    boot->StatsName = "Bootstrap value";
+    if (!info.IsSubsampling) boot->ValueName = "LogL";
+    recordFits(true);
+    summarize();
+    FillAndShow();
+  } else if (PackHas(info, ttInferTree) || PackHas(info, ttAncState) || PackHas(info, ttBLens)) {
+    const bool ancStates = PackHas(info, ttAncState);
+    const bool clock = PackHas(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
+    recordFits(false);
+    summarize();
+    FillAndShow();
+    if (ancStates) TreeViewForm->ActionAncStateShowAllExecute();
+    if (clock) TreeViewForm->ActionLinearizedExecute();
+  }
+}
+
+bool TTreeDisplaySetup::CheckAbortBootstrapAnalysis(TAnalysisInfo& Info) {
+  const int32_t reps = std::max(Info.GetMyBootReps(), Info.NoOfReps);
+  if (reps <= 0) throw EZovaError("Invalid number of bootstrap replicates: " + std::to_string(reps));
+  if (Info.ValidReps == reps) return false;
+  std::string msg;
+  bool abort = false;
+  if (Info.IsSubsampling) {
+    // The little-bootstraps summary tells whether the run ended early; a
+    // finished run needs no notice.
+    return false;
+  } else if (Info.ValidReps == 0) {
+    msg = "The calculation has been aborted because all bootstrap replicates failed.";
+    abort = true;
+  } else if (Info.ValidReps >= 2) {
+    msg = fmt::format(
+        "Notice: During the bootstrapping process {} of {} replicates failed and so bootstrap values are based on "
+        "only {} replicates.",
+        reps - Info.ValidReps, reps, Info.ValidReps);
+  } else {
+    msg = fmt::format(
+        "The calculation has been aborted because {} of {} bootstrap replicates failed (minimum {} replicates are "
+        "needed to continue).",
+        reps - Info.ValidReps, reps, 2);
+    abort = true;
+  }
+  if (Info.MyOriTreeList && !Info.MyOriTreeList->ErrorMsg.empty()) msg += " " + Info.MyOriTreeList->ErrorMsg;
+  if (Info.NoOfReps > 0)
+    Info.NoOfReps = Info.ValidReps;
+  else if (Info.GetMyBootReps() > 0)
+    Info.SetMyBootReps(Info.ValidReps);
+  Dialogs().ShowMessage(msg);
+  return abort;
+}
+
+void TTreeDisplaySetup::DoComputeParsimInfo() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  TTreeList& list = *info.MyOriTreeList;
+  if (!list.ValidateParsimonyTrees())
+    throw EZovaError("Invalid list of parsimony trees. The length of at least one tree differs from the other trees");
+  ParsimInfo = std::make_unique<TComputeParsimInfo>();
+  ParsimInfo->SetNucData(!info.SubsetOptions.Contains(dsoUseAmino));
+  ParsimInfo->NoOfSites = info.NoOfSites;
+  ParsimInfo->SetSeqs(TParsimMapRows::FromRowList(info.MySiteData, info.NoOfSites));
+  ParsimInfo->SetTreeData(*list[0]);
+  ParsimInfo->ComputeTreeIndices(CI, RI, RC, iCI, iRI, iRC);
+  const int32_t length = ParsimInfo->ComputeTreeLen();
+  list[0]->SetValue(length);
+  if (TAnalysisSummary* s = SummaryOf(info)) {
+    s->AddParsimonyInfoString("Tree Length", FormatDoubleSafe(length, 0, 8, false));
+    const std::pair<const char*, double> indices[] = {{"CI", CI},   {"RI", RI},   {"RC", RC},
+                                                      {"iCI", iCI}, {"iRI", iRI}, {"iRC", iRC}};
+    const char* notes[] = {"(Consistency Index for all sites)",
+                           "(Retention Index for all sites)",
+                           "(Rescaled Index for all sites)",
+                           "(Consistency Index for parsimony informative sites)",
+                           "(Retention Index for parsimony informative sites)",
+                           "(Rescaled Index for parsimony informative sites)"};
+    for (int i = 0; i < 6; ++i)
+      s->AddParsimonyInfoString(indices[i].first, FormatDoubleSafe(indices[i].second, 3, 8, false) + notes[i]);
+  }
+  const std::pair<const char*, double> lines[] = {{"CI = ", CI},   {"RI = ", RI},   {"RCI = ", RC},
+                                                  {"iCI = ", iCI}, {"iRI = ", iRI}, {"iRCI = ", iRC}};
+  for (int i = 0; i < 6; ++i)
+    list.Information().Add(std::string(lines[i].first) + FormatFixed(lines[i].second, 6) +
+                           (i < 3 ? "(for all sites)" : "(for parsimony informative sites)"));
+  list.ValueName = "TreeLength";
+}
+
+void TTreeDisplaySetup::FinalizeSetup() {
+  // The opt-in usage upload comes with the usage-statistics service, which
+  // this program does not have yet.
+  if (AnalysisInfo) ReleaseProgress(*AnalysisInfo);
+  if (FHandedOver) ReleaseProgress(*FHandedOver);
+  AnalysisInfo.reset();
+  FHandedOver = nullptr;
+  if (TreeViewForm) {
+    TreeViewForm->RefreshCurrentTree();
+    TreeViewForm = nullptr;
+  }
+  FIsFinalized = true;
+}
+
+bool TTreeDisplaySetup::DoSessionTest(ITreeViewWindow& Window) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string file =
+      (fs::temp_directory_path(ec) / fmt::format("zova-session-test-{}.ztsx", static_cast<const void*>(&Window)))
+          .string();
+  struct TCleanup {
+    std::string File;
+    ~TCleanup() {
+      std::error_code e;
+      fs::remove(File, e);
+    }
+  } cleanup{file};
+  std::string msg;
+  if (!Window.SaveSession(file, msg)) throw EZovaError("tree session (SAVE) file test failed: " + msg);
+  if (!Window.RetrieveSession(file)) throw EZovaError("tree session (LOAD) file test failed");
+  return true;
+}
+
+void TTreeDisplaySetup::AbortDisplay(bool KeepAnalyzer) {
+  if (AnalysisInfo) {
+    // The analyzer belongs to whoever ran the analysis in that case.
+    if (KeepAnalyzer) (void)AnalysisInfo->MyMLAnalyzer.release();
+    ReleaseProgress(*AnalysisInfo);
+    AnalysisInfo.reset();
+  }
+  FIsFinalized = true;
+}
+
+void TTreeDisplaySetup::ShowDistTreeCommon() {
+  Initialize();
+  UpdateTreeList();
+  TTreeList& list = *AnalysisInfo->MyOriTreeList;
+  list.DistanceMatrix = DistTreeMatrix(*AnalysisInfo);
+  list.SetIsRooted(PackHas(*AnalysisInfo, ttUPGMA));
+  InitTreeViewForm();
+  FillAndShow();
+  FinalizeSetup();
+}
+
+void TTreeDisplaySetup::ShowDistTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    ShowDistTreeCommon();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
+void TTreeDisplaySetup::ShowDistBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    if (CheckAbortBootstrapAnalysis(*AnalysisInfo)) return AbortDisplay(false);
+    ShowDistTreeCommon();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
+void TTreeDisplaySetup::ShowParsimCommon(bool Bootstrap) {
+  Initialize();
+  UpdateTreeList();
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!Bootstrap && info.InitialUsrOperation == dtdoFindClones) info.MyOriTreeList->SetIsRooted(true);
+  const bool ancStates = PackHas(info, ttAncState);
+  InitTreeViewForm();
+  DoComputeParsimInfo();
+  if (!Bootstrap) ComputeTreeSiteCoverage(&info);
+  ITreeViewWindow& w = *TreeViewForm;
+  w.SetComputeParsimInfo(std::move(ParsimInfo));
+  FHandedOver = AnalysisInfo.get();
+  w.SetData(std::move(AnalysisInfo));
+  if (!Bootstrap && ancStates) w.ActionAncStateShowAllExecute();
+  w.Show();
+  w.AdjustTreeForBestFitToWindow(true);
+  w.CheckComputeMPBLens();
+  FinalizeSetup();
+}
+
+void TTreeDisplaySetup::ShowParsimTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    ShowParsimCommon(false);
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
+void TTreeDisplaySetup::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    if (CheckAbortBootstrapAnalysis(*AnalysisInfo)) return AbortDisplay(false);
+    ShowParsimCommon(true);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+  }
+}
+
+void TTreeDisplaySetup::ShowMLCommon() {
+  Initialize();
+  UpdateTreeListML();
+  if (IsSessionTest && TreeViewForm && !DoSessionTest(*TreeViewForm))
+    throw EZovaError("tree session file testing failed");
+  FinalizeSetup();
+}
+
+void TTreeDisplaySetup::ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    ShowMLCommon();
+  } catch (const std::exception& E) {
+    if (IsSessionTest) throw EZovaError(E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + E.what());
+  }
+}
+
+bool TTreeDisplaySetup::ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    if (CheckAbortBootstrapAnalysis(*AnalysisInfo)) {
+      AbortDisplay(true);
+      return false;
+    }
+    ShowMLCommon();
+  } catch (const std::exception& E) {
+    if (IsSessionTest) throw EZovaError(E.what());
+    ShowErrorMessage(E);
+  }
+  return true;
+}
+
+// ---- entry routines ----
+
+namespace {
+
+template <typename Method>
+auto RunSetup(Method M, std::unique_ptr<TAnalysisInfo> Info) {
+  TTreeDisplaySetup setup;
+  if constexpr (std::is_void_v<decltype((setup.*M)(std::move(Info)))>) {
+    (setup.*M)(std::move(Info));
+    if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
+  } else {
+    auto result = (setup.*M)(std::move(Info));
+    if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
+    return result;
+  }
+}
+
+}  // namespace
+
+void ShowDistTree(std::unique_ptr<TAnalysisInfo> Info) { RunSetup(&TTreeDisplaySetup::ShowDistTree, std::move(Info)); }
+void ShowDistBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowDistBootTree, std::move(Info));
+}
+void ShowParsimTree(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowParsimTree, std::move(Info));
+}
+void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowParsimBootTree, std::move(Info));
+}
+void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) { RunSetup(&TTreeDisplaySetup::ShowMLTree, std::move(Info)); }
+bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
+  return RunSetup(&TTreeDisplaySetup::ShowMLBootTree, std::move(Info));
+}
+
+ITreeViewWindow* ShowTreeFromFile(const std::string& FileName) {
+  ITreeViewWindow* w = nullptr;
+  try {
+    w = NewTreeViewWindow();
+    w->DisableExportAllTrees();
+    std::string file = FileName;
+    if (file.empty()) {
+      file = w->AskForTreeFile();
+      if (file.empty()) {
+        w->Release();
+        return nullptr;
+      }
+    }
+    if (!IsTreeSessionFileName(file)) {
+      if (!w->ImportNewickStandard(file, false)) {
+        Dialogs().MessageDlg(MsgNewickImportProblem, TMsgDlgType::mtError, {mbOK}, 0);
+        w->Release();
+        return nullptr;
+      }
+      w->Show();
+    } else {
+      // The reader says why it failed; a half-filled window is never shown.
+      if (!w->RetrieveSession(file)) {
+        w->Release();
+        return nullptr;
+      }
+      w->Show();
+      w->RefreshCaption();
+    }
+    w->SetTitle(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (" + ExtractFileName(file) + ")");
+    w->RefreshCurrentTree();
+    return w;
+  } catch (const std::exception& E) {
+    if (w) w->Release();
+    if (IsSessionTest) throw EZovaError(E.what());
+    ShowErrorMessage(E);
+    return nullptr;
+  }
+}
+
+ITreeViewWindow* ShowTreeFromTreeList(std::unique_ptr<TTreeList> List, const std::string& FileName) {
+  if (!List || List->NoOfTrees() == 0) return nullptr;
+  if (!CheckTreePassesSanityCheck(*(*List)[0], List->isRooted(), List->OTUNameList())) return nullptr;
+  ITreeViewWindow* w = nullptr;
+  try {
+    w = NewTreeViewWindow();
+    w->Show();
+    List->AddInformation("User Tree File", ExtractFileName(FileName));
+    if (w->ImportTreeList(std::move(List), true, FileName)) {
+      w->RefreshCurrentTree();
+      return w;
+    }
+    Dialogs().MessageDlg(MsgNewickImportProblem, TMsgDlgType::mtError, {mbOK}, 0);
+    w->Release();
+    return nullptr;
+  } catch (const std::exception& E) {
+    if (w) w->Release();
+    Dialogs().ShowMessage(std::string("An application error occurred when loading the newick tree: ") + E.what());
+    return nullptr;
+  }
+}
+
+bool CheckTreePassesSanityCheck(const TTreeData& Tree, bool IsRooted, const TStringList& Names) {
+  try {
+    TSimpleTreeDataAdapter adapter;
+    adapter.SetTreeData(Tree, IsRooted, Names, false);
+    return true;
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("The input tree failed sanity checks and therefore failed to load: ") + E.what());
+    return false;
+  }
+}
+
+}  // namespace zova

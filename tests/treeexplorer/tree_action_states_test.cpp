@@ -1,0 +1,323 @@
+#include "treeexplorer/tree_action_states.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "treeexplorer/tree_view_names.h"
+
+namespace zova {
+namespace {
+
+// A traditional tree with branch lengths and support values in the original
+// box of a neighbor-joining result with bootstrap replicates.
+TTreeActionFacts NJBootstrapFacts() {
+  TTreeActionFacts f;
+  f.CurrentBox = TCurrentBox::Ori;
+  f.SelectedTab = TSelectedTab::Ori;
+  f.TabCount = 2;
+  f.HasAnalysisInfo = true;
+  f.InitialUsrOperation = dtdoNJTree;
+  f.NoOfSeqs = 15;
+  f.NoOfReps = 100;
+  f.HasBranchLengths = f.HasNonZeroBranchLength = true;
+  f.HasStatistics = true;
+  f.HoldsConsensus = true;
+  f.NoOfTrees = 1;
+  f.TreeIndex = 1;
+  f.HasSequenceData = true;
+  f.CaptionViewerExists = true;
+  f.CaptionPanelVisible = true;
+  return f;
+}
+
+TTreeActionStates RunRules(const TTreeActionFacts& f) {
+  TTreeActionStates s;
+  UpdateTreeActionStates(f, s);
+  InitTreeActionStates(f, s);
+  return s;
+}
+
+TEST(TreeActionStates, EveryElementHasItsWindowName) {
+  for (int i = 0; i < TreeActionCount; ++i) EXPECT_FALSE(TreeActionName(static_cast<TTreeActionId>(i)).empty()) << i;
+  EXPECT_EQ(TreeActionName(taN2), "N2");
+  EXPECT_EQ(TreeActionName(taDisplayNetBootstrapAction), "DisplayNetBootstrapAction");
+  EXPECT_EQ(TreeActionName(taActionRootOnBranch), "ActionRootOnBranch");
+  EXPECT_TRUE(IsSidePanelElement(taScaleBarChbox));
+  EXPECT_FALSE(IsSidePanelElement(taActionScaleBarDisplay));
+}
+
+struct TRuleCase {
+  const char* Name;
+  std::function<void(TTreeActionFacts&)> Change;
+  TTreeActionId Element;
+  bool Enabled;
+};
+
+TEST(TreeActionStates, EnablingRulesFollowTheTreeAndTheWindow) {
+  const TRuleCase cases[] = {
+      {"radiation: no condensed tree", [](auto& f) { f.TreeStyle = tsRadiation; }, taActionCondensed, false},
+      {"radiation: no consensus tree", [](auto& f) { f.TreeStyle = tsRadiation; }, taActionConsensus, false},
+      {"radiation: no node ids", [](auto& f) { f.TreeStyle = tsRadiation; }, taActionNodeIdsDisplay, false},
+      {"radiation: no linearizing", [](auto& f) { f.TreeStyle = tsRadiation; }, taActionLinearized, false},
+      {"radiation: no auto size", [](auto& f) { f.TreeStyle = tsRadiation; }, taActionVertAutoSize, false},
+      {"circle keeps consensus", [](auto& f) { f.TreeStyle = tsCircle; }, taActionConsensus, true},
+      {"UPGMA cannot be rerooted", [](auto& f) { f.InitialUsrOperation = dtdoUPGMATree; }, taActionRootOnBranch, false},
+      {"linearized cannot be rerooted", [](auto& f) { f.Linearized = true; }, taActionRootOnBranch, false},
+      {"Quenby cannot be rerooted", [](auto& f) { f.IsQuenbyAnalysis = true; }, taActionRootOnBranch, false},
+      {"time tree box cannot be rerooted", [](auto& f) { f.CurrentBox = TCurrentBox::Velocron; }, taActionRootOnBranch,
+       false},
+      {"an ordinary tree can be rerooted", [](auto&) {}, taActionRootOnBranch, true},
+      {"session trees never offer divizezo", [](auto& f) { f.FromSessionFile = true; }, taActionVelocron, false},
+      {"file trees never offer divizezo", [](auto& f) { f.VelocronUnavailable = true; }, taActionVelocron, false},
+      {"zero lengths offer no divizezo", [](auto& f) { f.HasNonZeroBranchLength = false; }, taActionVelocron, false},
+      {"bootstrap box offers no divizezo", [](auto& f) { f.CurrentBox = TCurrentBox::Boot; }, taActionVelocron, false},
+      {"divizezo from an ordinary tree", [](auto&) {}, taActionVelocron, true},
+      {"session trees: no summary export", [](auto& f) { f.FromSessionFile = true; }, taActionExportAnalysisSummary,
+       false},
+      {"no descriptor: no summary export", [](auto& f) { f.HasAnalysisInfo = false; }, taActionExportAnalysisSummary,
+       false},
+      {"summary export of a result", [](auto&) {}, taActionExportAnalysisSummary, true},
+      {"bootstrap consensus tab: lengths only with an ML analyzer",
+       [](auto& f) { f.SelectedTab = TSelectedTab::BootConsensus; }, taActionBranchLengthDisplay, false},
+      {"bootstrap consensus tab of an ML result",
+       [](auto& f) {
+         f.SelectedTab = TSelectedTab::BootConsensus;
+         f.MLAnalyzerExists = true;
+       },
+       taActionBranchLengthDisplay, true},
+      {"parsimony without computed lengths hides them",
+       [](auto& f) {
+         f.AncStateDataExists = true;
+         f.AncStateDataHasBranchLengths = false;
+       },
+       taActionBranchLengthDisplay, false},
+      {"no tabs: lengths shown", [](auto& f) { f.TabCount = 0; }, taActionBranchLengthDisplay, true},
+      {"stats range with replicates", [](auto&) {}, taActionStatsRangeDisplay, true},
+      {"stats range not for the interior-branch test", [](auto& f) { f.TreePackHasCPTest = true; },
+       taActionStatsRangeDisplay, false},
+      {"stats range of a file tree follows its deviations",
+       [](auto& f) {
+         f.HasAnalysisInfo = false;
+         f.HasStatsStdDev = true;
+       },
+       taActionStatsRangeDisplay, true},
+      {"stats range of a file tree without deviations", [](auto& f) { f.HasAnalysisInfo = false; },
+       taActionStatsRangeDisplay, false},
+      {"one tree: no export of all trees", [](auto&) {}, taActionExportAllTrees, false},
+      {"consensus shown: no export of all trees",
+       [](auto& f) {
+         f.NoOfTrees = 5;
+         f.TreeIndex = 0;
+       },
+       taActionExportAllTrees, false},
+      {"several trees: export all",
+       [](auto& f) {
+         f.NoOfTrees = 5;
+         f.TreeIndex = 2;
+       },
+       taActionExportAllTrees, true},
+      {"scaling not on the bootstrap box", [](auto& f) { f.CurrentBox = TCurrentBox::Boot; }, taActionTopology, false},
+      {"scaling from a branch-length function",
+       [](auto& f) {
+         f.HasBranchLengths = false;
+         f.BLenFuncSet = true;
+       },
+       taActionTopology, true},
+      {"subtree options need a focused node", [](auto&) {}, taActionSubtreeOption, false},
+      {"subtree options on a focused node", [](auto& f) { f.FocusedNonRootNode = true; }, taActionSubtreeOption, true},
+      {"caption copy follows the panel", [](auto& f) { f.CaptionPanelVisible = false; }, taCaptionCopyToClipboardAction,
+       false},
+      {"caption print follows the panel", [](auto& f) { f.CaptionPanelVisible = false; }, taCaptionPrintAction, false},
+      {"root on outgroup needs an outgroup", [](auto&) {}, taActionRootByOutgroup, false},
+      {"root on outgroup", [](auto& f) { f.HasOutgroup = true; }, taActionRootByOutgroup, true},
+      {"midpoint needs lengths", [](auto& f) { f.HasBranchLengths = false; }, taActionRootOnMidpoint, false},
+      {"times font only on time trees", [](auto&) {}, taActionTimesFont, false},
+      {"data coverage needs sequence data", [](auto& f) { f.HasSequenceData = false; }, taActionDataCoverageDisplay,
+       false},
+      {"data coverage of a result", [](auto&) {}, taActionDataCoverageDisplay, true},
+      {"gene-dup search on the original tree", [](auto&) {}, taActionLaunchGeneDupsSearch, true},
+      {"gene-dup search not twice", [](auto& f) { f.IsGeneDupsResult = true; }, taActionLaunchGeneDupsSearch, false},
+      {"mean BCL for little bootstraps",
+       [](auto& f) {
+         f.IsSubsampling = true;
+         f.IsNbsTree = true;
+       },
+       taDisplayNetBootstrapAction, true},
+  };
+  for (const auto& c : cases) {
+    TTreeActionFacts f = NJBootstrapFacts();
+    c.Change(f);
+    EXPECT_EQ(RunRules(f)[c.Element].Enabled, c.Enabled) << c.Name;
+  }
+}
+
+TEST(TreeActionStates, TimeTreeCommandsNeedACalibratedDivizezoOnItsTab) {
+  TTreeActionFacts f = NJBootstrapFacts();
+  f.CurrentBox = TCurrentBox::Velocron;
+  f.SelectedTab = TSelectedTab::Velocron;
+  f.VelocronHasTrees = true;
+  f.IsTimingAnalysis = true;
+  f.TimeFactor = 0;
+  TTreeActionStates s = RunRules(f);
+  EXPECT_TRUE(s[taToggleTimescaleAction].Visible);
+  EXPECT_FALSE(s[taToggleTimescaleAction].Enabled) << "no time factor";
+  EXPECT_FALSE(s[taActionHideOverlappingDivTimes].Enabled) << "uncalibrated";
+  EXPECT_TRUE(s[taActionRecalibrateDivizezo].Enabled);
+  EXPECT_TRUE(s[taActionTimesFont].Enabled);
+
+  f.TimeFactor = 0.5;
+  f.VelocronTimeFactor = 0.5;
+  s = RunRules(f);
+  EXPECT_TRUE(s[taToggleTimescaleAction].Enabled);
+  EXPECT_TRUE(s[taActionHideOverlappingDivTimes].Enabled);
+  EXPECT_TRUE(s[taActionDisplayDivergenceTimes].Enabled);
+
+  f.SelectedTab = TSelectedTab::Ori;
+  f.CurrentBox = TCurrentBox::Ori;
+  s = RunRules(f);
+  EXPECT_FALSE(s[taToggleTimescaleAction].Enabled);
+  EXPECT_FALSE(s[taActionRecalibrateDivizezo].Enabled);
+  EXPECT_FALSE(s[taActionDisplayDivergenceTimes].Enabled);
+  EXPECT_TRUE(s[taActionDisplayDivergenceTimes].Visible);
+
+  f.IsTimingAnalysis = false;
+  f.VelocronHasTrees = false;
+  s = RunRules(f);
+  EXPECT_FALSE(s[taToggleTimescaleAction].Visible);
+  EXPECT_FALSE(s[taActionDisplayDivergenceTimes].Visible);
+}
+
+TEST(TreeActionStates, ChecksFollowTheBoxAndKeepWhatTheRulesDoNotSet) {
+  TTreeActionFacts f = NJBootstrapFacts();
+  f.ShowStats = true;
+  f.ShowBLen = true;
+  f.BranchStyle = bsCurved;
+  TTreeActionStates s = RunRules(f);
+  EXPECT_TRUE(s[taActionBranchInfoDisplay].Checked);
+  EXPECT_TRUE(s[taActionBranchLengthDisplay].Checked);
+  EXPECT_TRUE(s[taActionCurved].Checked);
+  EXPECT_FALSE(s[taActionRectangular].Checked);
+
+  // A check mark is shown only on an enabled command.
+  f.TreeStyle = tsCircle;
+  s = RunRules(f);
+  EXPECT_FALSE(s[taActionBranchInfoDisplay].Checked);
+  EXPECT_TRUE(s[taActionCircular].Checked);
+  EXPECT_FALSE(s[taActionCurved].Checked);
+
+  // "Display Caption in New Window" keeps its check mark when the tab has no
+  // caption window, and follows the window when it has one.
+  s[taCaptionShowInNewWindowAction].Checked = true;
+  UpdateTreeActionStates(f, s);
+  EXPECT_TRUE(s[taCaptionShowInNewWindowAction].Checked);
+  f.CaptionWindowVisible = false;
+  UpdateTreeActionStates(f, s);
+  EXPECT_FALSE(s[taCaptionShowInNewWindowAction].Checked);
+
+  // Midpoint rooting loses its check mark when it cannot run.
+  s[taActionRootOnMidpoint].Checked = true;
+  f.HasBranchLengths = false;
+  InitTreeActionStates(f, s);
+  EXPECT_FALSE(s[taActionRootOnMidpoint].Checked);
+}
+
+TEST(TreeActionStates, RulesReadTheStateAnEarlierRuleOrTheLastPassLeft) {
+  // The site-coverage display type follows the data-coverage action, whose
+  // rule comes later: the first pass offers what the previous pass left.
+  TTreeActionFacts f = NJBootstrapFacts();
+  TTreeActionStates s;
+  s[taActionDataCoverageDisplay].Enabled = false;
+  UpdateTreeActionStates(f, s);
+  EXPECT_FALSE(s.OfferSiteCoverage);
+  EXPECT_TRUE(s[taActionDataCoverageDisplay].Enabled);
+  UpdateTreeActionStates(f, s);
+  EXPECT_TRUE(s.OfferSiteCoverage);
+  // Frequency follows the support action set earlier in the same pass.
+  EXPECT_TRUE(s.OfferFrequency);
+  // The format cut-off item follows the condensed and consensus actions.
+  f.HasStatistics = false;
+  f.HoldsConsensus = false;
+  UpdateTreeActionStates(f, s);
+  EXPECT_FALSE(s[taFormatCuttoffItem].Enabled);
+}
+
+TEST(TreeActionStates, GeneDuplicationTreesShowTheirOwnCommands) {
+  TTreeActionFacts f = NJBootstrapFacts();
+  f.IsGeneDupsTree = true;
+  f.HasGeneDups = true;
+  f.ShowGeneDupMarkers = true;
+  TTreeActionStates s = RunRules(f);
+  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Visible);
+  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Enabled);
+  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Checked);
+  EXPECT_FALSE(s[taActionDisplaySpeciationMarkers].Enabled);
+  EXPECT_TRUE(s[taActionSearchGeneDups].Visible);
+  EXPECT_TRUE(s[taN2].Visible);
+  EXPECT_FALSE(s[taActionLaunchGeneDupsSearch].Enabled);
+
+  f.IsGeneDupsTree = false;
+  s = RunRules(f);
+  EXPECT_FALSE(s[taActionDisplayGeneDupMarkers].Visible);
+  EXPECT_FALSE(s[taActionSearchGeneDups].Visible);
+  EXPECT_FALSE(s[taN2].Visible);
+  EXPECT_FALSE(s[taActionDisplaySpeciesNames].Enabled);
+}
+
+TEST(TreeActionStates, UpdatesWaitHalfASecondAndSuspendWithoutATree) {
+  struct {
+    bool Loading, Closing;
+    int64_t Ms;
+    bool HasTree, Refreshing;
+    TActionUpdateStep Step;
+  } cases[] = {
+      {false, false, 0, true, false, TActionUpdateStep::Skip},
+      {false, false, 499, true, false, TActionUpdateStep::Skip},
+      {false, false, 500, true, false, TActionUpdateStep::Apply},
+      {true, false, 5000, true, false, TActionUpdateStep::Skip},
+      {false, true, 5000, true, false, TActionUpdateStep::Skip},
+      {false, false, 5000, false, false, TActionUpdateStep::Suspend},
+      {false, false, 5000, true, true, TActionUpdateStep::Suspend},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DecideActionUpdate(c.Loading, c.Closing, c.Ms, c.HasTree, c.Refreshing), c.Step) << c.Ms;
+}
+
+TEST(TreeViewNames, MethodSuffixesTypesAndTheLikelihoodFlag) {
+  EXPECT_EQ(TreeViewMethodStr(dtdoNJTree), " - NJ Tree");
+  EXPECT_EQ(TreeViewMethodStr(dtdoMPInferAncSeq), "- MP Ancestral Seqs");
+  EXPECT_EQ(TreeViewMethodStr(dtdoLbsTiming), " - Velocron LBS");
+  EXPECT_EQ(TreeViewMethodStr(dtdoPairwiseDist), "");
+  EXPECT_EQ(TreeViewMethodStr(std::nullopt), "");
+  // Every non-empty suffix but one begins with " - ".
+  for (int k = 0; k < static_cast<int>(EnumMemberCount<TDistTreeDlgOption>); ++k) {
+    const auto kind = static_cast<TDistTreeDlgOption>(k);
+    const std::string s = TreeViewMethodStr(kind);
+    if (!s.empty() && kind != dtdoMPInferAncSeq) EXPECT_EQ(s.rfind(" - ", 0), 0u) << s;
+  }
+  EXPECT_EQ(TreeViewAnalysisType(dtdoMLInferAncSeqQuenby), "Infer Ancestral Sequences (ML)");
+  EXPECT_EQ(TreeViewAnalysisType(dtdoMPInferAncSeqQuenby), "Infer Ancestral Sequences with (MP)");
+  EXPECT_EQ(TreeViewAnalysisType(dtdoVelocronML), "");
+  EXPECT_EQ(TreeViewIsMLStr(dtdoMLPruvex), "true");
+  EXPECT_EQ(TreeViewIsMLStr(dtdoMPTree), "false");
+  EXPECT_EQ(TreeViewIsMLStr(std::nullopt), "false");
+}
+
+TEST(TreeViewNames, DivizezoKindsAndTheMidpointRule) {
+  EXPECT_EQ(DivizezoTypeStr({}), "tttNone");
+  EXPECT_EQ(DivizezoTypeStr({tttVelocronMain}), "tttVelocronMain");
+  EXPECT_EQ(DivizezoTypeStr({tttVelocronMain, tttVelocronLocal}), "tttVelocronLocal");
+  EXPECT_EQ(DivizezoTypeStr({tttVelocronMain, tttStrictClocksLocal}), "tttStrictClocksLocal");
+  EXPECT_EQ(DivizezoTypeStr({tttStrictClocksLocal, tttStrictClocksMain}), "tttStrictClocksMain");
+  EXPECT_TRUE(HoldsVelocronTree({tttVelocronLocal}));
+  EXPECT_FALSE(HoldsVelocronTree({tttStrictClocksMain}));
+  EXPECT_TRUE(DecideRootOnMidpoint(dtdoNJTree));
+  EXPECT_TRUE(DecideRootOnMidpoint(dtdoMLTree));
+  EXPECT_FALSE(DecideRootOnMidpoint(dtdoVelocronML));
+  EXPECT_FALSE(DecideRootOnMidpoint(dtdoVcdtBlens));
+  EXPECT_FALSE(DecideRootOnMidpoint(dtdoMLComputeUserTreeBLens));
+  EXPECT_FALSE(DecideRootOnMidpoint(dtdoGeneDupInference));
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,344 @@
+// The display set-up of finished analyses: what it makes of the descriptors
+// that the analysis threads leave (a neighbor-joining tree, parsimony trees,
+// a likelihood analysis), the bootstrap checks, and the routines for trees
+// from files and tree lists. The window is a recorder.
+
+#include "treeexplorer/tree_display_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "analysis/analysis_info.h"
+#include "analysis/dist_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/zova_switches.h"
+#include "distance/trees/tree_search_thread.h"
+#include "distance_trees/dtrees_test_support.h"
+#include "mlanalysis/ml_fixtures.h"
+#include "mlanalysis/ml_tree_analyze_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/parsim_data.h"
+#include "platform/recording_dialogs.h"
+#include "results/summary/analysis_summary.h"
+#include "scratch_dir.h"
+#include "treeexplorer/tree_view_recorder.h"
+#include "trees/splits.h"
+
+namespace zova {
+namespace {
+
+using test::TScopedTreeViewRecorderFactory;
+
+// A neighbor-joining result as the distance launcher leaves it: the tree of
+// the NJ thread, the matrix, names, options in the progress window.
+std::unique_ptr<TAnalysisInfo> NJResult(bool UPGMA = false) {
+  const auto c = dtrees_test::LoadCase("dtrees_woodmouse.txt");
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = UPGMA ? dtdoUPGMATree : dtdoNJTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttInferTree);
+  info->MyTreePack->AddType(UPGMA ? ttUPGMA : ttNJ);
+  info->MyDistPack = std::make_unique<TDistPack>();
+  info->MyOtuNames = c.Names;
+  info->NoOfSeqs = c.Names.Count();
+  info->MyOriD = c.D.Clone();
+  auto tree = std::make_unique<TTreeData>(c.Names.Count(), false, false, false);
+  std::unique_ptr<TTreeSearchThread> thread;
+  if (UPGMA)
+    thread = std::make_unique<TUPGMATreeSearchThread>(tree.get(), &info->MyOriD);
+  else
+    thread = std::make_unique<TNJTreeSearchThread>(tree.get(), &info->MyOriD);
+  thread->FreeOnTerminate = false;
+  thread->Start();
+  EXPECT_EQ(0, thread->WaitFor());
+  info->MyOriTreeList = std::make_unique<TTreeList>();
+  info->MyOriTreeList->Add(std::move(tree));
+  auto* progress = new TRuntimeProgress();
+  TStringList options;
+  options.Add("Analysis[fsBold]");
+  options.Add("Statistical Method=Neighbor-joining");
+  progress->AddAnalysisOptions(options, false);
+  info->SetARP(progress);
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  return info;
+}
+
+TEST(TreeDisplaySetup, DistanceTreesReachTheWindowWithTheirNamesAndOptions) {
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  ShowDistTree(NJResult());
+  ASSERT_EQ(windows.Windows.size(), 1u);
+  auto& w = windows.Last();
+  EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetData", "Show", "Fit refresh", "RefreshCurrentTree"}));
+  ASSERT_TRUE(w.AnalysisInfo);
+  EXPECT_EQ(w.AnalysisInfo->GetARP(), nullptr) << "the progress window is freed";
+  const TTreeList& list = *w.AnalysisInfo->MyOriTreeList;
+  EXPECT_FALSE(list.isRooted()) << "NJ trees are shown unrooted";
+  EXPECT_EQ(list.GetOTUName(0), w.AnalysisInfo->MyOtuNames[0]);
+  EXPECT_EQ(list.Information().Values("Statistical Method"), "Neighbor-joining");
+  ASSERT_NE(list.DistanceMatrix, nullptr);
+  EXPECT_EQ(list.DistanceMatrix->NoOfTaxa(), 15);
+  EXPECT_TRUE(dialogs.Shown().empty());
+
+  ShowDistTree(NJResult(true));
+  EXPECT_TRUE(windows.Last().AnalysisInfo->MyOriTreeList->isRooted()) << "UPGMA trees are rooted";
+}
+
+TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
+  const struct {
+    int32_t Reps, Valid;
+    bool Abort;
+    const char* Message;
+  } cases[] = {
+      {100, 100, false, ""},
+      {100, 97, false,
+       "Notice: During the bootstrapping process 3 of 100 replicates failed and so bootstrap values are based on "
+       "only 97 replicates."},
+      {100, 1, true,
+       "The calculation has been aborted because 99 of 100 bootstrap replicates failed (minimum 2 replicates are "
+       "needed to continue)."},
+      {100, 0, true, "The calculation has been aborted because all bootstrap replicates failed."},
+  };
+  for (const auto& c : cases) {
+    TScopedRecordingDialogs dialogs;
+    TAnalysisInfo info;
+    info.NoOfReps = c.Reps;
+    info.ValidReps = c.Valid;
+    TTreeDisplaySetup setup;
+    EXPECT_EQ(setup.CheckAbortBootstrapAnalysis(info), c.Abort) << c.Valid;
+    const auto shown = dialogs.Shown();
+    if (*c.Message) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].Msg, c.Message);
+      EXPECT_EQ(info.NoOfReps, c.Valid) << "later values use the replicates that succeeded";
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+  TAnalysisInfo none;
+  TTreeDisplaySetup setup;
+  try {
+    setup.CheckAbortBootstrapAnalysis(none);
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "Invalid number of bootstrap replicates: 0");
+  }
+
+  // An aborted display shows no window and frees the descriptor.
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  auto info = NJResult();
+  info->NoOfReps = 10;
+  info->ValidReps = 1;
+  EXPECT_NO_THROW(ShowDistBootTree(std::move(info)));
+  EXPECT_TRUE(windows.Windows.empty());
+}
+
+TEST(TreeDisplaySetup, AFailedDisplayIsReportedAndItsSetupRefusesToLookFinished) {
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  auto info = NJResult();
+  info->MyOriTreeList.reset();
+  try {
+    ShowDistTree(std::move(info));
+    FAIL() << "an unfinished set-up is reported to the caller";
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), MsgSetupNotFinalized);
+  }
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "The analysis produced no trees");
+  // The set-up's own destructor never raises, whatever state it is left in.
+  EXPECT_NO_THROW({ TTreeDisplaySetup unused; });
+}
+
+// Parsimony trees of the Laurasiatherian data with phangorn's indices
+// (tests/fixtures/parsimony/make_parsimony_fixtures.R).
+struct TPhangornFitch {
+  std::string Newick;
+  int32_t Length = 0;
+  double CI = 0, RI = 0;
+};
+TPhangornFitch LaurasiatherianNJ() {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/parsimony/fitch_lengths.txt");
+  std::string data, name;
+  TPhangornFitch f;
+  while (in >> data >> name >> f.Length >> f.CI >> f.RI >> f.Newick)
+    if (data == "laurasiatherian" && name == "NJ") return f;
+  ADD_FAILURE() << "no fixture";
+  return f;
+}
+
+TEST(TreeDisplaySetup, ParsimonyIndicesEqualPhangornsAndReachSummaryAndTreeList) {
+  const TPhangornFitch fitch = LaurasiatherianNJ();
+  const auto aln = test::ReadFasta("laurasiatherian.fasta");
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoMPTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttMP);
+  info->MyTreePack->AddType(ttInferTree);
+  info->MyOtuNames = aln.Names;
+  info->NoOfSeqs = aln.Names.Count();
+  info->NoOfSites = static_cast<int32_t>(aln.Seqs[0].size());
+  // The rows as the parsimony preparation leaves them: one code byte per site.
+  TParsimTextMaps maps(aln.Seqs.ToVector(), false);
+  for (int32_t t = 0; t < aln.Names.Count(); ++t) {
+    auto row = std::make_unique<uint8_t[]>(static_cast<size_t>(info->NoOfSites));
+    for (int32_t s = 0; s < info->NoOfSites; ++s) row[s] = static_cast<uint8_t>(maps.Rows().Code(t, s));
+    info->MySiteData.Add(std::move(row));
+  }
+  info->MyOriTreeList = std::make_unique<TTreeList>();
+  ASSERT_TRUE(info->MyOriTreeList->ImportFromNewick(fitch.Newick, &aln.Names));
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  ShowParsimTree(std::move(info));
+  ASSERT_EQ(windows.Windows.size(), 1u);
+  auto& w = windows.Last();
+  EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetComputeParsimInfo", "SetData", "Show", "Fit refresh",
+                                               "CheckComputeMPBLens", "RefreshCurrentTree"}));
+  ASSERT_TRUE(w.ParsimInfo);
+  const TTreeList& list = *w.AnalysisInfo->MyOriTreeList;
+  EXPECT_EQ(list.ValueName, "TreeLength");
+  EXPECT_EQ(static_cast<int32_t>(list[0]->Value), fitch.Length);
+  // Six information lines, fixed notation with six decimals.
+  std::ostringstream ci, ri;
+  ci << "CI = " << std::fixed;
+  ci.precision(6);
+  ci << fitch.CI << "(for all sites)";
+  ri << "RI = " << std::fixed;
+  ri.precision(6);
+  ri << fitch.RI << "(for all sites)";
+  EXPECT_TRUE(list.Information().Contains(ci.str())) << ci.str();
+  EXPECT_TRUE(list.Information().Contains(ri.str())) << ri.str();
+  const auto& summary = dynamic_cast<TAnalysisSummary&>(*w.AnalysisInfo->AnalysisSummary);
+  ASSERT_TRUE(summary.ParsimonyInfo);
+  ASSERT_EQ(summary.ParsimonyInfo->Count(), 7);
+  EXPECT_EQ((*summary.ParsimonyInfo)[0].rfind("Tree Length", 0), 0u);
+  EXPECT_NE((*summary.ParsimonyInfo)[0].find(" " + std::to_string(fitch.Length)), std::string::npos);
+  std::ostringstream ci3;
+  ci3 << std::fixed;
+  ci3.precision(3);
+  ci3 << fitch.CI << "(Consistency Index for all sites)";
+  EXPECT_NE((*summary.ParsimonyInfo)[1].find(ci3.str()), std::string::npos) << (*summary.ParsimonyInfo)[1];
+}
+
+TEST(TreeDisplaySetup, LikelihoodTreesHalveTheSearchLevelAndRecordOneFitPerTree) {
+  // The user-tree analysis thread leaves an analyzer with its optimised tree.
+  TStringList seqs = mltest::TenTaxaDna();
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
+  info->MySeqStrings = &seqs;
+  info->MyOtuNames = mltest::TenTaxaNames();
+  info->NoOfSeqs = seqs.Count();
+  info->NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info->MyUserNewickTree = mltest::TenTaxaNewick();
+  info->MyDistPack = std::make_unique<TDistPack>();
+  info->MyDistPack->AddType(gdOneNuc);
+  info->MyDistPack->AddType(gdJukesCantor);
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttUserTree);
+  info->MyTreePack->AddType(ttBLens);
+  info->MyTreePack->SearchLevel = 3;
+  info->NumberOfThreads = 1;
+  info->MLSearchFilter = -1;
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  // The launcher's progress object carries the descriptor to the thread.
+  auto* progress = new TRuntimeProgress();
+  progress->SetAnalysisInfo(info.get());
+  info->SetARP(progress);
+  {
+    TMLTreeAnalyzeThread thread(nullptr);
+    thread.FreeOnTerminate = false;
+    thread.DoOptimizeBLens = true;
+    thread.SetProgressDlg(progress);
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.IsSuccess) << thread.GetLogText();
+  }
+  ASSERT_TRUE(info->MyOriTreeList);
+  const double lnL = dynamic_cast<TMLTreeAnalyzer&>(*info->MyMLAnalyzer).GetLogLikelihood();
+
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  ShowMLTree(std::move(info));
+  ASSERT_EQ(windows.Windows.size(), 1u);
+  auto& w = windows.Last();
+  EXPECT_TRUE(w.Shown);
+  ASSERT_TRUE(w.AnalysisInfo);
+  EXPECT_EQ(w.AnalysisInfo->MyTreePack->SearchLevel, 2);
+  EXPECT_EQ(w.AnalysisInfo->MyOriTreeList->ValueName, "LogL");
+  auto& analyzer = dynamic_cast<TMLTreeAnalyzer&>(*w.AnalysisInfo->MyMLAnalyzer);
+  ASSERT_TRUE(analyzer.ModelInfoList);
+  EXPECT_EQ(analyzer.ModelInfoList->Count(), w.AnalysisInfo->MyOriTreeList->NoOfTrees());
+  EXPECT_DOUBLE_EQ((*analyzer.ModelInfoList)[0]->LnL, lnL);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST(TreeDisplaySetup, TreeFilesOpenAsNewickOrSessionsByTheirExtension) {
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+
+  // Cancelling the open dialog leaves no window.
+  EXPECT_EQ(ShowTreeFromFile(""), nullptr);
+  EXPECT_TRUE(windows.Last().Released);
+
+  ITreeViewWindow* w = ShowTreeFromFile("/data/trees/tree.NWK");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(windows.Last().Has("ImportNewickStandard /data/trees/tree.NWK"));
+  EXPECT_TRUE(windows.Last().Shown);
+  EXPECT_EQ(windows.Last().Title, "Z12: Tree Explorer (tree.NWK)");
+
+  w = ShowTreeFromFile("/data/s.ZTSX");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(windows.Last().Has("RetrieveSession /data/s.ZTSX"));
+  EXPECT_TRUE(windows.Last().Has("RefreshCaption"));
+
+  // A file that is only almost a session opens as Newick.
+  ShowTreeFromFile("/data/s.zt");
+  EXPECT_TRUE(windows.Last().Has("ImportNewickStandard /data/s.zt"));
+
+  // A rejected Newick file and a failed session leave no window.
+  windows.Prepare = [](test::TTreeViewRecorder& r) {
+    r.ImportSucceeds = false;
+    r.SessionSucceeds = false;
+  };
+  EXPECT_EQ(ShowTreeFromFile("/data/bad.nwk"), nullptr);
+  EXPECT_TRUE(windows.Last().Released);
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown().back().Msg, MsgNewickImportProblem);
+  EXPECT_EQ(ShowTreeFromFile("/data/bad.ztsx"), nullptr);
+  EXPECT_TRUE(windows.Last().Released);
+  EXPECT_FALSE(windows.Last().Shown) << "no half-filled window is shown";
+}
+
+TEST(TreeDisplaySetup, TreeListsPassTheSanityCheckFirst) {
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A:1,B:1):1,(C:1,D:1):1);"));
+  ITreeViewWindow* w = ShowTreeFromTreeList(std::move(list), "/trees/four.nwk");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(windows.Last().Has("ImportTreeList /trees/four.nwk fit"));
+  EXPECT_EQ(windows.Last().TreeList->Information().Values("User Tree File"), "four.nwk");
+
+  // A tree whose node array does not describe a tree is refused before any
+  // window is made.
+  auto broken = std::make_unique<TTreeList>();
+  ASSERT_TRUE(broken->ImportFromNewick("((A:1,B:1):1,(C:1,D:1):1);"));
+  (*broken)[0]->NodeArray()[0].des1 = 1;
+  (*broken)[0]->NodeArray()[0].des2 = 1;
+  const size_t before = windows.Windows.size();
+  EXPECT_EQ(ShowTreeFromTreeList(std::move(broken), "x.nwk"), nullptr);
+  EXPECT_EQ(windows.Windows.size(), before);
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown().back().Msg.rfind("The input tree failed sanity checks and therefore failed to load: ", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace zova
