@@ -1,5 +1,8 @@
 #include "app/unique_instance.h"
 
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -32,6 +35,25 @@ bool ReadU32(const QByteArray& In, qsizetype& Pos, uint32_t& Value) {
   return true;
 }
 
+// A real folder (not a link) of this user that nobody else may enter.
+bool IsPrivateFolder(const std::string& Path) {
+  struct stat st {};
+  return lstat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The identifier as a file-name part.
+QString SafeIdent(const QString& Ident) {
+  QString out;
+  for (const QChar c : Ident) {
+    const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                       (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                       (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+                       c == QLatin1Char('_') || c == QLatin1Char('-');
+    out += plain ? c : QLatin1Char('_');
+  }
+  return out;
+}
+
 bool IsUtf8(const QByteArray& Bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8);
   const QString text = decoder.decode(Bytes);
@@ -46,19 +68,45 @@ TUniqueInstance::~TUniqueInstance() {
   if (FServer) FServer->close();
 }
 
+std::string TUniqueInstance::UserRuntimeFolder() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg == '/' && IsPrivateFolder(xdg)) return xdg;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  const std::string folder = base + "/zova12-" + std::to_string(static_cast<unsigned long>(geteuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+  // Our own folder opened up by someone (or a umask) is closed again.
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return {};
+  return IsPrivateFolder(folder) ? folder : std::string();
+}
+
 QString TUniqueInstance::ServerName() {
+  const std::string folder = UserRuntimeFolder();
+  if (folder.empty()) return {};
   const char* id = std::getenv(InstanceIdEnvVar);
-  const QString ident = id && *id ? QString::fromUtf8(id) : QString::fromLatin1(ZovaInstanceGuid);
-  return QStringLiteral("zova12-%1-%2").arg(ident).arg(static_cast<qulonglong>(getuid()));
+  const QString ident = SafeIdent(id && *id ? QString::fromUtf8(id) : QString::fromLatin1(ZovaInstanceGuid));
+  return QString::fromStdString(folder) + QStringLiteral("/zova12-%1.sock").arg(ident);
+}
+
+bool TUniqueInstance::PeerIsThisUser(qintptr Descriptor) {
+  if (Descriptor < 0) return false;
+  struct ucred peer {};
+  socklen_t size = sizeof peer;
+  if (getsockopt(static_cast<int>(Descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+    return false;
+  return peer.uid == geteuid();
 }
 
 bool TUniqueInstance::Enabled() const { return FServer && FServer->isListening(); }
 
 bool TUniqueInstance::Enable() {
   if (Enabled()) return true;
-  FServer = new QLocalServer(this);
-  FServer->setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = ServerName();
+  if (name.isEmpty()) return false;
+  if (!FServer) FServer = new QLocalServer(this);
+  FServer->setSocketOptions(QLocalServer::UserAccessOption);
   if (!FServer->listen(name)) {
     if (FServer->serverError() != QAbstractSocket::AddressInUseError) return false;
     // A copy that listens answers; a socket left behind by a crash does not.
@@ -75,6 +123,12 @@ bool TUniqueInstance::Enable() {
 void TUniqueInstance::Accept() {
   while (QLocalSocket* socket = FServer->nextPendingConnection()) {
     socket->setParent(this);
+    if (!PeerIsThisUser(socket->socketDescriptor())) {
+      // Another user's program: nothing it sends is read.
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
       buffer->append(socket->readAll());
@@ -126,9 +180,13 @@ bool TUniqueInstance::DecodeArgs(const QByteArray& Message, std::vector<std::str
 }
 
 bool TUniqueInstance::SendToRunningInstance(const std::vector<std::string>& Args, int TimeoutMs) {
+  const QString name = ServerName();
+  if (name.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(ServerName());
+  socket.connectToServer(name);
   if (!socket.waitForConnected(TimeoutMs)) return false;
+  // The file names go to a copy of this user only.
+  if (!PeerIsThisUser(socket.socketDescriptor())) return false;
   socket.write(EncodeArgs(Args));
   if (!socket.waitForBytesWritten(TimeoutMs)) return false;
   // The running copy confirms; without the answer this launch goes on as the first.

@@ -230,7 +230,7 @@ TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
   FDialogs.PushReply(mrCancel);      // save question: Cancel
   FForm->close();
   // The questions come from the event loop, one after the other.
-  QTest::qWaitFor([&] { return FDialogs.Shown().size() >= 2; }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FDialogs.Shown().size() >= 2; }, 5000));
   QTest::qWait(20);
   EXPECT_TRUE(FForm->isVisible());
   ASSERT_NE(D_InputSeqData, nullptr);
@@ -246,8 +246,7 @@ TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
   FDialogs.PushReply(mrYes, true);  // exit, and do not ask again
   FDialogs.PushReply(mrNo);         // close without saving
   FForm->close();
-  QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000);
-  EXPECT_FALSE(FForm->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
   EXPECT_EQ(D_InputSeqData, nullptr);
   VS_SeqDataExplorer = nullptr;
 }
