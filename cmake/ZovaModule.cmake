@@ -6,6 +6,12 @@
 # added later gets both without a line of its own.
 
 set(ZOVA_WARNINGS -Wall -Wextra)
+# GCC pairs an inlined "new T" with the thread base's destroying operator
+# delete and reports them as mismatched: its check does not know destroying
+# deletes (the pair is correct; see common/zova_thread.h).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZOVA_WARNINGS -Wno-mismatched-new-delete)
+endif()
 
 option(ZOVA_PRECOMPILED_HEADERS "Share precompiled standard, fmt, GoogleTest and Qt headers" ON)
 option(ZOVA_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
