@@ -325,14 +325,25 @@ void TZovaForm::GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNot
   try {
     TFileDialogRequest request;
     request.Title = "Choose a Data File to Analyze";
-    if (FOpenFileDir.empty()) {
-      request.InitialDir = GetHomeDirectory() + "ZOVA12/Examples";
-    } else {
+    request.Filter = DefaultExt == "zov" ? DataFileOpenFilter() : std::string(AllFilesFilter);
+    request.FilterIndex = 1;
+    if (!FOpenFileDir.empty()) {
       request.FileName = ExtractFileName(FOpenFileDir);
       request.InitialDir = ExtractFilePath(FOpenFileDir);
+      request.FilterIndex = DataFileFilterIndex(request.FileName);
+    } else {
+      // The examples are the program's own files; without them (a copy
+      // that never had them) the user's home shows every file, so that a
+      // NEXUS or PHYLIP file is not hidden behind the own-format filter.
+      const std::string examples = GetHomeDirectory() + "ZOVA12/Examples";
+      std::error_code ec;
+      if (std::filesystem::is_directory(examples, ec)) {
+        request.InitialDir = examples;
+      } else {
+        request.InitialDir = GetHomeDirectory();
+        if (DefaultExt == "zov") request.FilterIndex = DataFileAllFilesIndex;
+      }
     }
-    request.Filter = DefaultExt == "zov" ? DataFileOpenFilter() : std::string(AllFilesFilter);
-    request.FilterIndex = request.FileName.empty() ? 1 : DataFileFilterIndex(request.FileName);
     const std::string file = ChooseFile(request);
     if (file.empty()) return;
     FOpenFileDir = file;

@@ -119,6 +119,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::Fasta:
       return OpenFile(FileName, ext, TOpenFrom::OOther);
     case TProcessFileRoute::OwnData:
+    case TProcessFileRoute::Nexus:
       if (!PromptReplaceActive()) return false;
       return OpenAsActiveData(FileName, true, {});
     case TProcessFileRoute::TreeSession:
@@ -126,9 +127,10 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::AlignmentSession:
       NotAvailableYet("Opening alignment sessions");
       return false;
-    // Nothing is opened, so the active data are not offered for closing either.
+    // As File > Open: opened where it can be (the text editor, the trace
+    // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:
-      return true;
+      return OpenFile(FileName, ext, TOpenFrom::OOther);
   }
   return true;
 }

@@ -26,6 +26,7 @@ inline constexpr char NewickAndTreeSessionFilesFilter[] =
 inline constexpr char ZovaFilesFilter[] = "ZOVA file|*.zov; *.zdsx";
 inline constexpr char ZovaSessionFilesFilter[] = "ZOVA Session file|*.zdsx; *.zov";
 inline constexpr char FastaFilesFilter[] = "Fasta file|*.fasta; *.fas";
+inline constexpr char NexusFilesFilter[] = "NEXUS file|*.nex; *.nexus; *.nexorg";
 inline constexpr char TextFilesFilter[] = "Text file|*.txt";
 inline constexpr char AllFilesFilter[] = "All files|*.*";
 

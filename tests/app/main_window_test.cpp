@@ -23,6 +23,7 @@
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
+#include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
 #include "common/zova_switches.h"
@@ -421,6 +422,49 @@ TEST_F(MainWindow, CommandLineAndSecondLaunch) {
   second.join();
   EXPECT_TRUE(sent);
   EXPECT_EQ(FForm->DataFileName(), DnaFile);
+}
+
+TEST_F(MainWindow, ANexusFileOpensFromTheCommandLineAndNoFileIsPassedOverInSilence) {
+  const std::string nexus = Fixtures + "/formats/foreign/dna_biopython.nexus";
+  FProto.reset();
+  FForm.reset();
+  FForm = std::make_unique<TZovaForm>();
+  FForm->CommandLineArgs = {nexus};
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
+  EXPECT_EQ(FForm->DataFileName(), nexus);
+  EXPECT_TRUE(FDialogs.Shown().empty());
+
+  // A file of a kind no window opens: the user is asked, not ignored.
+  const std::string other = test::ScratchDir().string() + "/zova_other_" + std::to_string(getpid()) + ".qwerty";
+  std::ofstream(other) << "asdf\n";
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);
+  FForm->ProcessFile(other);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Would you like to view the file in Text editor?");
+  fs::remove(other);
+}
+
+TEST_F(MainWindow, TheDataFileDialogOfAFreshCopyShowsEveryDataFile) {
+  // A copy that has opened nothing yet and has no example files.
+  const std::string examples = GetHomeDirectory() + "ZOVA12/Examples";
+  if (fs::is_directory(examples)) GTEST_SKIP() << "the user has the example files";
+  TFileDialogRequest asked;
+  FForm->FileDialogHook = [&](const TFileDialogRequest& R) {
+    asked = R;
+    return std::string();
+  };
+  EXPECT_FALSE(FForm->AskUserToActivateDataFile({}));
+  EXPECT_TRUE(fs::is_directory(asked.InitialDir)) << asked.InitialDir;
+  // The filter the dialog opens with lets NEXUS files be seen.
+  std::vector<std::string> parts;
+  std::stringstream filter(asked.Filter);
+  for (std::string p; std::getline(filter, p, '|');) parts.push_back(p);
+  ASSERT_LE(2 * asked.FilterIndex, static_cast<int32_t>(parts.size()));
+  const std::string patterns = parts[static_cast<size_t>(2 * asked.FilterIndex - 1)];
+  EXPECT_TRUE(patterns == "*.*" || patterns.find("*.nex") != std::string::npos) << patterns;
+  EXPECT_NE(asked.Filter.find("NEXUS file|*.nex"), std::string::npos);
 }
 
 TEST_F(MainWindow, AnalysisCommandAsksForDataThenHandsItsRequestOver) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/file_utils.h"
+#include "common/string_utils.h"
 
 namespace zova {
 
@@ -46,15 +47,17 @@ std::string ReuseActiveDataQuestion(const std::string& DataFileName) {
 }
 
 std::string DataFileOpenFilter() {
-  return std::string(ZovaFilesFilter) + "|" + ZovaSessionFilesFilter + "|" + FastaFilesFilter + "|" + AllFilesFilter;
+  return std::string(ZovaFilesFilter) + "|" + ZovaSessionFilesFilter + "|" + FastaFilesFilter + "|" + NexusFilesFilter +
+         "|" + AllFilesFilter;
 }
 
 int32_t DataFileFilterIndex(const std::string& FileName) {
-  const std::string ext = ExtractFileExt(FileName);
+  const std::string ext = LowerCase(ExtractFileExt(FileName));
   if (ext == ".zov") return 1;
   if (ext == ".zdsx") return 2;
   if (ext == ".fas" || ext == ".fasta") return 3;
-  return 4;
+  if (ext == ".nex" || ext == ".nexus") return 4;
+  return DataFileAllFilesIndex;
 }
 
 int32_t CleanUpTempResultFiles(const std::string& Folder) {

@@ -16,6 +16,7 @@ TProcessFileRoute ProcessFileRoute(std::string_view LowerExt) {
   if (ExtInList(LowerExt, NewickExtList)) return TProcessFileRoute::Newick;
   if (ExtInList(LowerExt, FastaExtList)) return TProcessFileRoute::Fasta;
   if (ExtInList(LowerExt, OwnDataExtList)) return TProcessFileRoute::OwnData;
+  if (ExtInList(LowerExt, NexusExtList)) return TProcessFileRoute::Nexus;
   if (ExtInList(LowerExt, TreeSessionExtList)) return TProcessFileRoute::TreeSession;
   if (ExtInList(LowerExt, AlignmentSessionExtList)) return TProcessFileRoute::AlignmentSession;
   return TProcessFileRoute::Other;

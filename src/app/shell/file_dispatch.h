@@ -54,9 +54,10 @@ enum class TProcessFileRoute : uint8_t {
   Newick,            // load on a thread, show the trees; result false
   Fasta,             // OpenFile(..., OOther)
   OwnData,           // ask to close the active data, then read as data
+  Nexus,             // as OwnData: a NEXUS file is read as data
   TreeSession,       // a Tree Explorer (no question about the active data)
   AlignmentSession,  // ask to close the active data, then the alignment explorer
-  Other,             // ask to close the active data, open nothing; result true
+  Other,             // OpenFile(..., OOther): opened where it can be, or the user is told
 };
 TProcessFileRoute ProcessFileRoute(std::string_view LowerExt);
 

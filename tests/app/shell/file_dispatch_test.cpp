@@ -31,6 +31,8 @@ TEST(FileDispatch, ProcessFileRoutesByLowerCasedExtension) {
       {".ztsx", TreeSession},
       {".zts", TreeSession},
       {".zasx", AlignmentSession},
+      {".nex", Nexus},
+      {".nexus", Nexus},
       {".txt", Other},
       {"", Other},
       {".FAS", Other},  // callers lower-case first
