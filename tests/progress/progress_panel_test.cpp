@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,50 +34,52 @@ TEST_F(ProgressPanelTest, PollingChangesNothing) {
   EXPECT_TRUE(Bar.Shown.empty());
 }
 
-TEST_F(ProgressPanelTest, ThrottledUnlessTheStatusChangesOrTheStepCompletes) {
-  struct TCall {
+TEST_F(ProgressPanelTest, TheBarShowsTheLatestStepAtMostEvery50Ms) {
+  // Calls on the main thread; Refresh is the window's timer.
+  struct TStep {
     int64_t AfterMs;
-    int32_t Progress;
+    int32_t Progress;  // -1: a refresh instead of a call
     const char* Status;
-    int32_t Position;  // afterwards
+    int32_t Position;  // recorded afterwards
     const char* Label;
+    std::vector<std::pair<int32_t, std::string>> NewlyShown;
   };
-  const TCall calls[] = {
-      {0, 30, "Optimizing", 30, "Optimizing"},
-      {10, 31, "Optimizing", 30, "Optimizing"},  // same status within 50 ms
-      {0, 32, "Branch lengths", 32, "Branch lengths"},
-      {50, 40, "Branch lengths", 40, "Branch lengths"},
-      {1, 100, "Branch lengths", 0, ""},  // completed: the bar is made ready for the next step
-      {1, 5, "", 0, ""},                  // the empty label already shows "": dropped
-      {1, 6, "  ", 6, ""},                // a blank status keeps the label
+  const std::vector<TStep> steps = {
+      {50, 30, "Optimizing", 30, "Optimizing", {{30, "Optimizing"}}},
+      {10, 31, "Optimizing", 31, "Optimizing", {}},  // within 50 ms: kept, not yet shown
+      {1, 32, "Branch lengths", 32, "Branch lengths", {}},
+      {1, -1, "", 32, "Branch lengths", {{32, "Branch lengths"}}},     // the timer shows the latest
+      {1, -1, "", 32, "Branch lengths", {}},                           // nothing new
+      {50, 40, "  ", 40, "Branch lengths", {{40, "Branch lengths"}}},  // a blank status keeps the label
+      {1, 250, "Branch lengths", 0, "", {}},                           // above 100 completes the step ...
+      {1, -1, "", 0, "", {{100, "Branch lengths"}, {0, ""}}},          // ... shown with its status, then reset
   };
-  for (const TCall& c : calls) {
+  for (const TStep& c : steps) {
+    SCOPED_TRACE(std::to_string(c.Progress) + " " + c.Status);
     NowMs += c.AfterMs;
-    EXPECT_FALSE(Panel.CheckCancel(c.Progress, c.Status));
-    EXPECT_EQ(Panel.Position(), c.Position) << c.Progress << " " << c.Status;
-    EXPECT_EQ(Panel.Status(), c.Label) << c.Progress << " " << c.Status;
+    Bar.Shown.clear();
+    if (c.Progress < 0)
+      Panel.Refresh();
+    else
+      EXPECT_FALSE(Panel.CheckCancel(c.Progress, c.Status));
+    EXPECT_EQ(Panel.Position(), c.Position);
+    EXPECT_EQ(Panel.Status(), c.Label);
+    EXPECT_EQ(Bar.Shown, c.NewlyShown);
   }
-  // The completed step was shown before the bar was reset.
-  const std::vector<std::pair<int32_t, std::string>> shown{{0, "Initializing"},
-                                                           {30, "Optimizing"},
-                                                           {32, "Branch lengths"},
-                                                           {40, "Branch lengths"},
-                                                           {100, "Branch lengths"},
-                                                           {0, ""},
-                                                           {6, ""}};
-  EXPECT_EQ(Bar.Shown, shown);
 }
 
-TEST_F(ProgressPanelTest, ValuesAbove100CompleteTheStepOnceTheThrottleLetsThemThrough) {
-  EXPECT_FALSE(Panel.CheckCancel(40, "Initializing"));
-  NowMs += 1;
-  Panel.CheckCancel(250, "Initializing");  // within 50 ms and not exactly 100: dropped
-  EXPECT_EQ(Panel.Position(), 40);
-  NowMs += 50;
-  Panel.CheckCancel(250, "Initializing");
-  EXPECT_EQ(Panel.Position(), 0);
-  EXPECT_EQ(Panel.Status(), "");
-  EXPECT_EQ(Bar.Shown[Bar.Shown.size() - 2], std::make_pair(100, std::string("Initializing")));
+TEST_F(ProgressPanelTest, StepsShorterThanARepaintShowWhereTheCurrentStepIs) {
+  // Twenty steps of eleven calls (0 % to 100 %) 1 ms apart: what reaches the
+  // bar are steps part way, not only their starts (0) and ends (100).
+  Bar.Shown.clear();
+  for (int step = 1; step <= 20; ++step)
+    for (int j = 0; j <= 10; ++j) {
+      NowMs += 1;
+      Panel.CheckCancel(j * 10, "Taxon " + std::to_string(step));
+    }
+  ASSERT_FALSE(Bar.Shown.empty());
+  EXPECT_TRUE(std::any_of(Bar.Shown.begin(), Bar.Shown.end(),
+                          [](const std::pair<int32_t, std::string>& s) { return s.first > 0 && s.first < 100; }));
 }
 
 TEST_F(ProgressPanelTest, AfterStopEveryCallAnswersTrue) {

@@ -3,24 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
@@ -181,15 +183,40 @@ TEST_F(RuntimeProgressDlgTest, SubTaskBarsStackWithoutOverlapAndScrollPast350Pix
     for (size_t b = a + 1; b < boxes.size(); ++b) EXPECT_FALSE(boxes[a].intersects(boxes[b])) << a << " " << b;
   EXPECT_LE(boxes.back().bottom(), Dlg->Panel2->height());
 
-  // A completed step shows, then leaves the bar ready for the next one.
+  // A step shows (within the window's 50 ms), and once completed leaves the
+  // bar ready for the next one.
   auto* bar = Dlg->Panel2->findChild<QProgressBar*>(QStringLiteral("SubTaskBar3"));
   auto* label = Dlg->Panel2->findChild<QLabel*>(QStringLiteral("SubTaskLabel3"));
   EXPECT_FALSE(panels[3]->CheckCancelFunc(55, "Optimizing branch lengths"));
-  EXPECT_EQ(bar->value(), 55);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 55; }, 2000));
   EXPECT_EQ(label->text(), "Optimizing branch lengths");
   EXPECT_FALSE(panels[3]->CheckCancelFunc(100, "Optimizing branch lengths"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().isEmpty(); }, 2000));
   EXPECT_EQ(bar->value(), 0);
-  EXPECT_EQ(label->text(), "");
+}
+
+TEST_F(RuntimeProgressDlgTest, ASubTaskBarShowsStepsPartWayAlsoWhenTheyAreShort) {
+  TRuntimeProgress progress;
+  progress.Show();
+  TProgressPanel* panel = progress.AddSubTask("Current taxon", 0);
+  auto* bar = Dlg->Panel2->findChild<QProgressBar*>(QStringLiteral("SubTaskBar0"));
+  ASSERT_TRUE(bar);
+  std::vector<int> shown;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&shown](int Value) { shown.push_back(Value); });
+  // Steps of about 2 ms (far less than a repaint), each from 0 % to 100 %.
+  std::atomic<bool> done{false};
+  TWorker worker([&](TWorker&) {
+    for (int step = 1; step <= 300; ++step)
+      for (int j = 0; j <= 10; ++j) {
+        panel->CheckCancelFunc(j * 10, "Taxon " + std::to_string(step));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    done = true;
+  });
+  worker.Start();
+  ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+  worker.WaitFor();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 100; }));
 }
 
 TEST_F(RuntimeProgressDlgTest, ReportsFromATightLoopArriveThrottled) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "analysis/progress/view_flusher.h"
 #include "common/string_utils.h"
+#include "platform/main_thread.h"
 
 namespace zova {
 
@@ -12,18 +12,15 @@ TProgressPanel::TProgressPanel(TProgressClock Clock, int32_t Position, std::stri
           [this](int32_t AProgress, const std::string& AStatus) { return CheckCancel(AProgress, AStatus); }),
       FClock(std::move(Clock)),
       FPosition(std::min(Position, 100)),
-      FStatus(std::move(Status)),
-      FFlusher(std::make_unique<TViewFlusher>([this] { Flush(); })) {}
+      FStatus(std::move(Status)) {}
 
-TProgressPanel::~TProgressPanel() { FFlusher.reset(); }
+TProgressPanel::~TProgressPanel() = default;
 
 bool TProgressPanel::CheckCancel(int32_t AProgress, const std::string& AStatus) {
   if (FCancelled.load()) return true;
   if (AProgress == PollOnly) return false;
   {
     std::lock_guard<std::mutex> guard(FLock);
-    const int64_t now = ClockNow(FClock);
-    if (now - FLastUpdateMs < PercentThrottleMs && AProgress != 100 && FStatus == AStatus) return false;
     FPosition = std::min(AProgress, 100);
     if (!TrimView(AStatus).empty()) FStatus = AStatus;
     if (FPosition == 100) {
@@ -32,9 +29,10 @@ bool TProgressPanel::CheckCancel(int32_t AProgress, const std::string& AStatus) 
       FPosition = 0;
       FStatus.clear();
     }
-    FLastUpdateMs = now;
+    FChanged = true;
   }
-  FFlusher->Request();
+  // Work on the main thread gives the window's timer no chance to run.
+  if (MainThread().IsMainThread() && ClockNow(FClock) - FLastShownMs >= PercentThrottleMs) Flush();
   return FCancelled.load();
 }
 
@@ -53,6 +51,15 @@ void TProgressPanel::AttachView(ISubTaskView* View) {
   if (View) Flush();
 }
 
+void TProgressPanel::Refresh() {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    changed = FChanged;
+  }
+  if (changed) Flush();
+}
+
 void TProgressPanel::Flush() {
   int32_t position = 0;
   std::string status;
@@ -65,7 +72,9 @@ void TProgressPanel::Flush() {
     completed = FPendingCompletion;
     completedStatus = std::move(FCompletedStatus);
     FPendingCompletion = false;
+    FChanged = false;
   }
+  FLastShownMs = ClockNow(FClock);
   if (!FView) return;
   if (completed) FView->ShowSubTask(100, completedStatus);
   FView->ShowSubTask(position, status);

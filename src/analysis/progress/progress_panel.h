@@ -3,12 +3,15 @@
 // bar) for the inner steps of a long computation, with a ready-made
 // check-cancel callback that the launcher hands to the worker thread.
 //
-// The panel keeps what the bar and label show; the window owns the widgets
-// and attaches them as an ISubTaskView, detaching when it goes. The progress
-// object owns the panels, so a callback handed to a worker stays valid when
-// the window closes. CheckCancel may be called from any thread: throttling
-// is decided on the caller's thread and only accepted updates reach the
-// window, on the main thread.
+// The panel keeps what the bar and label are to show; the window owns the
+// widgets and attaches them as an ISubTaskView, detaching when it goes. The
+// progress object owns the panels, so a callback handed to a worker stays
+// valid when the window closes. CheckCancel may be called from any thread
+// and only records the step; the window brings the bar up to date at most
+// every 50 ms (Refresh, from its timer), and a call on the main thread
+// shows at once when 50 ms have passed. So the bar always shows where the
+// work is, also when steps are far shorter than a repaint (a bar shown at
+// each step's start and end would only ever read 0 or 100).
 
 #include <atomic>
 #include <cstdint>
@@ -20,8 +23,6 @@
 #include "platform/callbacks.h"
 
 namespace zova {
-
-class TViewFlusher;
 
 // The bar and label of one sub-task, drawn by the window; main thread only.
 class ISubTaskView {
@@ -42,11 +43,10 @@ class TProgressPanel {
   TProgressPanel(const TProgressPanel&) = delete;
   TProgressPanel& operator=(const TProgressPanel&) = delete;
 
-  // Shows AProgress (at most 100) and AStatus (unless blank); true when the
-  // computation is to stop. -999 only polls. Within 50 ms of the last shown
-  // update a call that neither completes the step (100) nor changes the
-  // status shows nothing. Completing a step shows its status, then empties
-  // the label and puts the bar back to 0 for the next step.
+  // Records AProgress (at most 100) and AStatus (unless blank); true when
+  // the computation is to stop. -999 only polls. Completing a step (100)
+  // shows its status at the next update, then empties the label and puts
+  // the bar back to 0 for the next step.
   bool CheckCancel(int32_t AProgress, const std::string& AStatus);
   // Bound to CheckCancel; valid as long as the panel.
   TCheckCancelFunc CheckCancelFunc;
@@ -55,12 +55,14 @@ class TProgressPanel {
   void SetCancelled(bool Value) { FCancelled.store(Value); }
   bool GetCancelled() const { return FCancelled.load(); }
 
-  // What the bar and the label show now.
+  // What the bar and the label are to show (shown at the next update).
   int32_t Position() const;
   std::string Status() const;
 
   // Main thread: the widgets of the panel, or null when they are gone.
   void AttachView(ISubTaskView* View);
+  // Main thread: shows what changed since the last update.
+  void Refresh();
 
  private:
   void Flush();
@@ -69,12 +71,12 @@ class TProgressPanel {
   mutable std::mutex FLock;
   int32_t FPosition = 0;
   std::string FStatus;
-  int64_t FLastUpdateMs = FarPastMs;
+  int64_t FLastShownMs = FarPastMs;  // main thread only
+  bool FChanged = false;             // recorded since the last update
   // A completed step whose status has not reached the window yet.
   bool FPendingCompletion = false;
   std::string FCompletedStatus;
   ISubTaskView* FView = nullptr;
-  std::unique_ptr<TViewFlusher> FFlusher;
 };
 
 }  // namespace zova

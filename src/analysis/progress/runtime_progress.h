@@ -155,6 +155,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void NotifyCalculationCancelled();
   // A sub-task bar below the gauge; the panel lives as long as this object.
   TProgressPanel* AddSubTask(const std::string& AName, int32_t AProgress) override;
+  // Main thread, from the window's timer: brings the sub-task bars up to date.
+  void RefreshSubTasks();
   // The window's Stop. Without a thread: raise the user-cancelled flag and
   // hide. With one: confirm (the parsimony-bootstrap question from 50
   // completed replicates on), then end an outside program, terminate the

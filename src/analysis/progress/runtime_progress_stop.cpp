@@ -68,6 +68,10 @@ TProgressPanel* TRuntimeProgress::AddSubTask(const std::string& AName, int32_t A
   return result;
 }
 
+void TRuntimeProgress::RefreshSubTasks() {
+  for (auto& panel : FPanels) panel->Refresh();
+}
+
 void TRuntimeProgress::LetRunContinue() {
   if (FView) {
     FView->SetStopEnabled(true);

@@ -173,6 +173,11 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   StatusUpdateTimer = new QTimer(this);
   StatusUpdateTimer->setInterval(1000);
   connect(StatusUpdateTimer, &QTimer::timeout, this, &TRuntimeProgressDlg::StatusUpdateTimerTimer);
+  SubTaskTimer = new QTimer(this);
+  SubTaskTimer->setInterval(static_cast<int>(PercentThrottleMs));
+  connect(SubTaskTimer, &QTimer::timeout, this, [this] {
+    if (FOwner && isVisible()) FOwner->RefreshSubTasks();
+  });
 
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
   SetKeepOnTop(true);
@@ -312,6 +317,7 @@ void TRuntimeProgressDlg::CloseWindow() {
 void TRuntimeProgressDlg::Shutdown() {
   RuntimeTimer->stop();
   StatusUpdateTimer->stop();
+  SubTaskTimer->stop();
   RemoveFromTray();
 }
 
@@ -649,6 +655,7 @@ void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progr
   GaugePanel->setFixedHeight(gaugeHeight);
   FSubTasks.push_back(std::make_unique<TSubTaskBar>(label, bar));
   Panel.AttachView(FSubTasks.back().get());
+  SubTaskTimer->start();
   AjdustWindowSize();
   repaint();
   QApplication::processEvents();

@@ -107,6 +107,8 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   QStatusBar* StatusBar1 = nullptr;
   QTimer* RuntimeTimer = nullptr;
   QTimer* StatusUpdateTimer = nullptr;
+  // Brings the sub-task bars up to date (every 50 ms while the window shows).
+  QTimer* SubTaskTimer = nullptr;
 
  public slots:
   void StopBtnClick();
