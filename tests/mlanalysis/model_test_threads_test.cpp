@@ -188,28 +188,30 @@ TEST(ModelTestPool, SizingFollowsTheDataType) {
 }
 
 // A candidate whose start from the data can be slowed down or made to fail.
+// Finished (the test's, outliving the pool that frees the model) is raised
+// once the start is done.
 class TScriptedModel : public THKYModel {
  public:
-  TScriptedModel(bool Fails, int32_t DelayMs) : THKYModel(0.0L, false, 1), FFails(Fails), FDelayMs(DelayMs) {}
+  TScriptedModel(bool Fails, int32_t DelayMs, std::atomic<bool>* Finished = nullptr)
+      : THKYModel(0.0L, false, 1), FFails(Fails), FDelayMs(DelayMs), FFinished(Finished) {}
   void SetParamsFromSeqs(const TStringList& Seqs) override {
     if (FFails) throw EZovaError("cannot fit this candidate");
     std::this_thread::sleep_for(std::chrono::milliseconds(FDelayMs));
     THKYModel::SetParamsFromSeqs(Seqs);
-    Finished.store(true);
+    if (FFinished) FFinished->store(true);
   }
-  std::atomic<bool> Finished{false};
 
  private:
   bool FFails;
   int32_t FDelayMs;
+  std::atomic<bool>* FFinished;
 };
 
 TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
   const TData Data = LoadData("woodmouse");
   std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
-  auto Slow = std::make_unique<TScriptedModel>(false, 400);
-  TScriptedModel* SlowPtr = Slow.get();
-  Models.push_back(std::move(Slow));
+  std::atomic<bool> SlowFinished{false};
+  Models.push_back(std::make_unique<TScriptedModel>(false, 400, &SlowFinished));
   Models.push_back(std::make_unique<TScriptedModel>(true, 0));
   for (int i = 0; i < 4; ++i) Models.push_back(std::make_unique<TScriptedModel>(false, 0));
   TRun Run;
@@ -219,7 +221,7 @@ TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
   EXPECT_EQ(Run.ReturnValue, 0);
   EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
   // The slow fit that was running when the other failed has finished.
-  EXPECT_TRUE(SlowPtr->Finished.load());
+  EXPECT_TRUE(SlowFinished.load());
   EXPECT_EQ(Run.Results[1]->ModelName, "");  // the failed one keeps a new record
 }
 

@@ -101,7 +101,8 @@ class RuntimeProgressTest : public ::testing::Test {
   void SetUp() override {
     FPrevious = SetRuntimeProgressViewFactory([this](TRuntimeProgress&) {
       Log = std::make_shared<TFakeView::TLog>();
-      return TRuntimeProgressViewPtr(new TFakeView(Log));
+      View = new TFakeView(Log);
+      return TRuntimeProgressViewPtr(View);
     });
   }
   void TearDown() override { SetRuntimeProgressViewFactory(std::move(FPrevious)); }
@@ -112,6 +113,7 @@ class RuntimeProgressTest : public ::testing::Test {
 
   int64_t NowMs = 1'000'000;
   std::shared_ptr<TFakeView::TLog> Log;
+  TFakeView* View = nullptr;  // the last window made (owned by its progress object)
   TScopedRecordingDialogs Dialogs;
 
  private:
@@ -389,6 +391,46 @@ class TRecordingCancellable final : public TCancellable {
   TRuntimeProgress* FProgress;
 };
 
+// Workers register and give back their cancellables while the window's Stop
+// cancels what is registered: every object is either cancelled or given back,
+// none twice, and the list ends empty (run under ThreadSanitizer as well).
+TEST_F(RuntimeProgressTest, WorkersRegisterWhileStopCancels) {
+  struct TCounted final : public TCancellable {
+    void SetCancelled(bool Value) override {
+      if (Value) Cancelled.fetch_add(1);
+    }
+    std::atomic<int> Cancelled{0};
+  };
+  auto progress = MakeProgress();
+  constexpr int Workers = 4, Each = 500;
+  std::vector<TCounted> objects(Workers * Each);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < Workers; ++w)
+    workers.emplace_back([&, w] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < Each; ++i) {
+        TCounted& o = objects[static_cast<size_t>(w * Each + i)];
+        progress->RegisterCancellable(&o);
+        if (i % 2) progress->UnregisterCancellable(&o);
+      }
+    });
+  go = true;
+  for (int k = 0; k < 50; ++k) progress->NotifyCalculationCancelled();
+  for (auto& t : workers) t.join();
+  progress->NotifyCalculationCancelled();
+  EXPECT_EQ(progress->CancellableCount(), 0);
+  for (int w = 0; w < Workers; ++w)
+    for (int i = 0; i < Each; ++i) {
+      const int cancelled = objects[static_cast<size_t>(w * Each + i)].Cancelled.load();
+      if (i % 2 == 0) {
+        EXPECT_EQ(cancelled, 1) << w << " " << i;  // still registered at the last Stop
+      } else {
+        EXPECT_LE(cancelled, 1) << w << " " << i;
+      }
+    }
+}
+
 TEST_F(RuntimeProgressTest, StopWithoutThreadRaisesTheFlagWithoutAQuestion) {
   auto progress = MakeProgress();
   progress->Show();
@@ -523,12 +565,15 @@ TEST_F(RuntimeProgressTest, ClosedWindowIsNeverUsedAgain) {
 TEST_F(RuntimeProgressTest, WindowThatGoesByItselfIsForgotten) {
   auto progress = MakeProgress();
   auto log = Log;
-  progress->DetachView();  // what the window does when it is freed
+  // What a window does when it is freed: it tells its progress object, then goes.
+  std::unique_ptr<TFakeView> window(View);
+  progress->DetachView();
+  window.reset();
   progress->SetProgress(10);
   progress->Show();
   EXPECT_EQ(log->Shows, 0);
   progress.reset();
-  EXPECT_FALSE(log->Gone);  // never released: it freed itself
+  EXPECT_FALSE(log->Gone);  // never released by the progress object
 }
 
 TEST_F(RuntimeProgressTest, DestroyingTheObjectReleasesItsWindowOnce) {
