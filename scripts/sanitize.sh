@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds ZOVA with a sanitizer in a build folder of its own and runs tests there;
+# not part of CI (a sanitizer build takes several times as long).
+#
+#   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer
+#                                 (build-asan/), the whole suite through ctest
+#   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan/), the test programs
+#                                 whose code runs on several threads
+#
+# Extra arguments go to ctest (address) or to every test program (thread), for
+# example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
+# the parallel jobs (default 3).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+kind="${1:-address}"
+shift || true
+jobs="${ZOVA_JOBS:-3}"
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
+export QT_QPA_PLATFORM=offscreen
+
+# Engine programs that start threads; the Qt programs are left out of the
+# thread run because the Qt libraries are not instrumented.
+thread_programs=(common progress data formats likelihood distance distance_trees parsimony_threads mlanalysis)
+
+case "$kind" in
+  address)
+    build="$root/build-asan"
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    ;;
+  thread)
+    build="$root/build-tsan"
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    ;;
+  *)
+    echo "usage: $0 address|thread [test arguments]" >&2
+    exit 2
+    ;;
+esac
+
+if [ ! -f "$build/build.ninja" ]; then
+  ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" \
+    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
+fi
+
+if [ "$kind" = address ]; then
+  cmake --build "$build" -j "$jobs"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cd "$build"
+  ctest --output-on-failure -j "$jobs" "$@"
+else
+  targets=()
+  for p in "${thread_programs[@]}"; do targets+=("test_$p"); done
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  status=0
+  for p in "${thread_programs[@]}"; do
+    echo "=== test_$p"
+    # Newer kernels randomise more address bits than ThreadSanitizer allows.
+    if ! setarch "$(uname -m)" -R "$build/tests/$p/test_$p" --gtest_brief=1 "$@"; then status=1; fi
+  done
+  exit "$status"
+fi
