@@ -67,7 +67,9 @@ TEST(QtMessageDlg, EscapeAndTheFrameButtonCloseEveryBox) {
           },
           w.Close, stayedOpen);
       EXPECT_FALSE(stayedOpen);
-      if (!stayedOpen) EXPECT_EQ(r, c.Answer);
+      if (!stayedOpen) {
+        EXPECT_EQ(r, c.Answer);
+      }
     }
   }
 }

@@ -39,8 +39,12 @@ TEST(StartOptions, HelpVersionAndUnknownOptionsAreAnsweredWithTheirStatus) {
     EXPECT_EQ(AnswerStartOptions(ParseStartOptions(c.Args), out, err), c.Status);
     EXPECT_EQ(out.str().rfind(c.Out, 0), 0u) << out.str();
     EXPECT_EQ(err.str().rfind(c.Err, 0), 0u) << err.str();
-    if (c.Out[0] == '\0') EXPECT_TRUE(out.str().empty());
-    if (c.Err[0] == '\0') EXPECT_TRUE(err.str().empty());
+    if (c.Out[0] == '\0') {
+      EXPECT_TRUE(out.str().empty());
+    }
+    if (c.Err[0] == '\0') {
+      EXPECT_TRUE(err.str().empty());
+    }
   }
 }
 
