@@ -43,6 +43,17 @@ TTreeImageDecoder SetTreeImageDecoder(TTreeImageDecoder Decoder) {
   return previous;
 }
 
+bool DecodeTreePicture(const std::vector<uint8_t>& Data, TTreeImage& Image, std::string& Error) {
+  const TTreeImageDecoder& decode = InstalledDecoder();
+  if (!decode) {
+    Error = "no picture reader is available";
+    return false;
+  }
+  return decode(Data, Image, Error);
+}
+
+bool TreeImageDecoderInstalled() { return static_cast<bool>(InstalledDecoder()); }
+
 TNodeAttrib::TNodeAttrib() {
   Font = TTreeFont("Arial", 12);
   CaptionFont = TTreeFont("default", Font.Size);

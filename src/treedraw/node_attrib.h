@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ struct TJPEGImage {
 using TTreeImageDecoder = std::function<bool(const std::vector<uint8_t>& Data, TTreeImage& Image, std::string& Error)>;
 // Installs the decoder (an empty function removes it); returns the previous one.
 TTreeImageDecoder SetTreeImageDecoder(TTreeImageDecoder Decoder);
+// Decodes through the installed decoder; false with a reason when none is
+// installed or it cannot read the bytes.
+bool DecodeTreePicture(const std::vector<uint8_t>& Data, TTreeImage& Image, std::string& Error);
+bool TreeImageDecoderInstalled();
+
+// Version of the attribute record the writer produces (stored negated as its
+// first word); records of older programs carry no marker.
+inline constexpr int32_t NodeAttribRecordVersion = 11;
 
 class TNodeAttrib {
  public:
@@ -136,6 +145,20 @@ class TNodeAttrib {
 
   std::string DebugString() const;
   void DebugStrings(TStringList& List) const;
+
+  // ---- session record (node_attrib_session.cpp) ----
+  // Appends the attribute record in the newest layout (NodeAttribRecordVersion),
+  // the picture as a BMP file image or, when it came as one, a JPEG stream.
+  // GraphicAlign, ShowSpeciesName, ShowImage, CaptionSize, ImageScaled and
+  // the temporary mark are not stored. File errors raise.
+  void WriteToFile(std::ostream& F) const;
+  // Reads one record into this attribute. A record that starts with a version
+  // marker carries its own version; an older one is read as Version. Fields
+  // the record does not carry keep their values. A damaged record (a text of
+  // 4,096 bytes or more, an enumeration byte or pen or brush style outside
+  // its members, a picture that cannot be read) raises EFileError "Damaged
+  // session data: ..."; the attribute may then be partly overwritten.
+  bool ReadFromFile(std::istream& F, int32_t Version, int32_t SessionVersion);
 
  private:
   void DropJPEG();
