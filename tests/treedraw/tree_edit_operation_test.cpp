@@ -47,9 +47,15 @@ TEST_F(EditOperationTest, EachKindCopiesOnlyWhatItsEditChanges) {
     EXPECT_EQ(r.Op->OwnsNames(), r.Names);
     EXPECT_EQ(r.Op->OwnsPrivateNames(), r.Private);
     // Shared parts are the very objects of the record below.
-    if (!r.Tree) EXPECT_EQ(&r.Op->TreeData(), &Initial->TreeData());
-    if (!r.Names) EXPECT_EQ(&r.Op->Names(), &Initial->Names());
-    if (!r.Private) EXPECT_EQ(&r.Op->PrivateNames(), &Initial->PrivateNames());
+    if (!r.Tree) {
+      EXPECT_EQ(&r.Op->TreeData(), &Initial->TreeData());
+    }
+    if (!r.Names) {
+      EXPECT_EQ(&r.Op->Names(), &Initial->Names());
+    }
+    if (!r.Private) {
+      EXPECT_EQ(&r.Op->PrivateNames(), &Initial->PrivateNames());
+    }
   }
   EXPECT_EQ(Rows[1].Op->NodeIndex(), 3) << "a topology record keeps the focused node";
   EXPECT_EQ(Rows[2].Op->Names()[1], "Bee");

@@ -17,8 +17,6 @@ namespace {
 
 using namespace test;
 
-const char* const TreeFilesFixture = "treefiles/treefiles.txt";
-
 std::string Joined(const std::vector<TpNode>& Nodes) {
   std::vector<std::string> names;
   for (TpNode n : Nodes) names.push_back(n->Name);

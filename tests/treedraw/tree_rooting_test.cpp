@@ -14,8 +14,6 @@ namespace {
 
 using namespace test;
 
-const char* const TreeFilesFixture = "treefiles/treefiles.txt";
-
 // A drawing that keeps the root the text gives (no automatic rooting).
 void LoadUnrooted(TTreeDrawing& D, const std::string& Newick, const std::set<std::string>& Outgroup = {}) {
   D.NoAutoRoot = true;

@@ -125,6 +125,9 @@ inline std::vector<TApeCase> ReadApeCases(const std::string& File = "treedraw/ap
   return cases;
 }
 
+// The reference cases of rerooting, common ancestors and tip distances.
+inline constexpr const char* TreeFilesFixture = "treefiles/treefiles.txt";
+
 inline std::vector<TApeCase> ApeCasesOfKind(const std::string& Kind,
                                             const std::string& File = "treedraw/ape_treedraw.txt") {
   std::vector<TApeCase> all = ReadApeCases(File);
