@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "analysis/tree_input_editor.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
@@ -32,6 +33,7 @@
 #include "platform/qt/qt_main_thread.h"
 #include "platform/result_display.h"
 #include "results/tables/output_choice.h"
+#include "trees/ui/tree_input_form.h"
 
 namespace zova {
 
@@ -62,6 +64,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       });
   SetResultDisplay(FResultDisplay.get());
   InstallLazyHtmlOptionsDialog();
+  // Analyses whose user tree does not fit the data open the tree editor.
+  SetTreeInputEditorFactory([] { return std::unique_ptr<ITreeInputEditor>(new TTreeInputForm()); });
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });

@@ -166,6 +166,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void DataOpenAFileActionExecute();
   void DisplayNewickTreeActionExecute();
   void OpenTreeSessionActionExecute();
+  // Opens the user-tree editor as topology editor over the active data's
+  // names (zova_form_trees.cpp).
+  void EditTreeActionExecute();
   // The arguments handed to ProcessCommandLineParams (program name excluded);
   // set by start-up.
   std::vector<std::string> CommandLineArgs;

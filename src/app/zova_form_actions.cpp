@@ -85,6 +85,9 @@ void TZovaForm::CreateActions() {
       "DisplayNewickTreeAction", "Display Newick Trees", [this] { DisplayNewickTreeActionExecute(); },
       "Display the trees of a Newick file", "applications-graphics");
   NewAction(
+      "EditTreeAction", "Edit/Draw Tree (Manually)", [this] { EditTreeActionExecute(); },
+      "Draw a tree by hand or edit one read from a Newick file", "", 5515);
+  NewAction(
       "OpenTreeSessionAction", "Open Tree Session", [this] { OpenTreeSessionActionExecute(); },
       "Open a saved Tree Explorer session", "document-open-recent", 3034);
   NewAction(
@@ -171,7 +174,8 @@ void TZovaForm::CreateActions() {
   NewAction(
       "QueryDatabankAction", "&Query Databanks", [this] { QueryDatabankActionExecute(); }, "Query the databanks.");
   NewAction("BLASTAction", "Do &BLAST Search", [this] { BLASTActionExecute(); });
-  NewAction("ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
+  NewAction(
+      "ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
 
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
@@ -186,7 +190,6 @@ void TZovaForm::CreateActions() {
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"OpenTextEditorAction", "&Edit a Text File", ""},
       {"ConvertToZovaFormatAction", "&Convert File Format to ZOVA", ""},
-      {"EditTreeAction", "Edit/Draw Tree (Manually)", ""},
       {"NucleotideCompAction", "Compute Nucleotide Composition", ""},
       {"AminoAcidCompAction", "Compute Amino Acid Composition", ""},
       {"CodonUsageAction", "Compute Codon Usage Bias", ""},

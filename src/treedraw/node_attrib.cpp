@@ -208,6 +208,13 @@ void TNodeAttribList::Delete(int32_t Index) {
   FItems.erase(FItems.begin() + Index);
 }
 
+std::unique_ptr<TNodeAttrib> TNodeAttribList::Extract(int32_t Index) {
+  Items(Index);  // the index check
+  std::unique_ptr<TNodeAttrib> Item = std::move(FItems[static_cast<size_t>(Index)]);
+  FItems.erase(FItems.begin() + Index);
+  return Item;
+}
+
 int32_t TNodeAttribList::IndexOfName(const std::string& Name) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (FItems[static_cast<size_t>(i)]->Name == Name) return i;

@@ -174,6 +174,8 @@ class TNodeAttribList {
   int32_t Add(std::unique_ptr<TNodeAttrib> Item);
   // Frees attribute Index (raises out of range).
   void Delete(int32_t Index);
+  // Removes attribute Index and hands it over (raises out of range).
+  std::unique_ptr<TNodeAttrib> Extract(int32_t Index);
   // Frees every attribute and empties the list.
   void DeleteAll() { FItems.clear(); }
   // The first attribute whose Name equals Name exactly; -1 when none.

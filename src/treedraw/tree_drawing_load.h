@@ -16,7 +16,21 @@ namespace zova {
 
 class TTreeData;
 class TTreeDrawing;
+struct TNode;
 
 void AssignTreeData(TTreeDrawing& Drawing, const TTreeData& Tree, const std::vector<std::string>& Names);
+
+// Whether the node array of Tree links its 2n-1 nodes into one binary tree:
+// every descendant a node of the tree other than its parent, every node the
+// child of one node at most, and every node reached from the one root. Why
+// names the first fault when it does not.
+bool CheckTreeNodeArray(const TTreeData& Tree, std::string& Why);
+
+// Links the nodes of Drawing (made for as many taxa as Tree) as Tree's node
+// array says: internal node n+1+k gets the children of record k and is
+// their parent; every other parent link is cleared. Returns the root, the
+// highest-numbered internal node without a parent (null for a tree of one
+// taxon). The array must have passed CheckTreeNodeArray.
+TNode* LinkNodesFromTree(TTreeDrawing& Drawing, const TTreeData& Tree);
 
 }  // namespace zova

@@ -35,6 +35,8 @@
 #include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
+#include "treedraw/ui/tree_edit_box.h"
+#include "trees/ui/tree_input_form.h"
 
 namespace fs = std::filesystem;
 
@@ -521,6 +523,23 @@ TEST(UniqueInstanceMessage, EncodingRoundTripsAndRefusesDamage) {
       {"huge length", QByteArray("ZOVA-ARGS1") + QByteArray("\x00\x00\x00\x01\x7f\xff\xff\xff", 8)},
   };
   for (const auto& b : bad) EXPECT_FALSE(TUniqueInstance::DecodeArgs(b.Message, back)) << b.Why;
+}
+
+TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
+  OpenWoodmouse();
+  FDialogs.Clear();
+  FDialogs.PushReply(1001);  // "From Scratch"
+  FForm->Action("EditTreeAction")->trigger();
+  TTreeInputForm* Editor = FForm->findChild<TTreeInputForm*>();
+  ASSERT_NE(Editor, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Editor->TreeEditBox->NoOfOTUs() == 2; }, 5000));
+  EXPECT_TRUE(Editor->isVisible());
+  EXPECT_TRUE(Editor->GetShowAsTopologyEditor());
+  EXPECT_EQ(Editor->State->ActiveNames.Count(), D_InputSeqData->GetNoOfTaxa());
+  EXPECT_EQ(Editor->TreeEditBox->GetNode(1)->Name, Editor->State->ActiveNames.Names(0));
+  EXPECT_NE(FForm->WindowButtonInTray(Editor), nullptr);
+  Screenshot("tree_editor_from_main_window");
+  Editor->close();
 }
 
 }  // namespace

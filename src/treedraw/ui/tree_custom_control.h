@@ -21,6 +21,9 @@
 //
 // A label that fails to draw is reported after the paint, once, through the
 // platform's message box. User-interface thread only.
+//
+// The drawing is a virtual base: the tree box and the editor box join this
+// control with their engine halves, which derive from the same drawing.
 
 #include <QImage>
 #include <functional>
@@ -44,7 +47,7 @@ std::vector<TRect> FullSizePrintPlacements(int32_t PW, int32_t PH, int32_t PageW
 // Where the image goes on the one page of a reduced printout (never enlarged).
 TRect SmallPrintPlacement(int32_t PW, int32_t PH, int32_t PageWidth, int32_t PageHeight);
 
-class TTreeCustomControl : public TEmfScrollbox, public TTreeDrawing {
+class TTreeCustomControl : public TEmfScrollbox, public virtual TTreeDrawing {
   Q_OBJECT
  public:
   explicit TTreeCustomControl(QWidget* Parent = nullptr, TTreeboxType TreeboxType = tttOriTree);
