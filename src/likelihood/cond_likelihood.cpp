@@ -45,6 +45,25 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector
   return Side;
 }
 
+// Pauses before a thread waiting for an item of the pass yields instead.
+constexpr int32_t PassSpinRounds = 200;
+
+// The pool's cost model: multiply-adds of one item of each kind of job.
+double RowsWork(const TMLTreeNode* v) { return static_cast<double>(v->NoOfRates) * v->NoOfStates; }
+double PartialRowWork(const TMLTreeNode* v) { return RowsWork(v) * v->NoOfStates; }
+double SideWork(const TMLTreeNode* c, const TMLTreeNode* Fixed) {
+  return c->OTU() || c == Fixed ? RowsWork(c) : PartialRowWork(c);
+}
+double LowerRowWork(const TMLTreeNode* v, const TMLTreeNode* Fixed) {
+  return RowsWork(v) + SideWork(v->des1, Fixed) + SideWork(v->des2, Fixed);
+}
+double UpperRowWork(const TMLTreeNode* v) {
+  const TMLTreeNode* t = v->GetSisterNode();
+  return PartialRowWork(v) + RowsWork(v) + (t ? SideWork(t, nullptr) : 0.0);
+}
+// A configuration of a log-likelihood sum: its row sum and its logarithm.
+double SumConfWork(int32_t R, int32_t S) { return static_cast<double>(R) * S + 24.0; }
+
 }  // namespace
 
 void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
@@ -69,7 +88,7 @@ void TMLTree::RunPartials(TMLTreeNode* v, double* Out) {
   FJob.PartialsOut = Out;
   FJob.PartialsP = TransposedProb(v, FPTv);
   FJob.Node = v;
-  RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
+  RunJob(v->NoOfConfs1, PartialRowWork(v));
   FJob.Partials = false;
 }
 
@@ -102,6 +121,7 @@ void TMLTree::ReleaseL0(TMLTreeNode* v) {
 
 bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
+  if (FJob.Pass) return RunPassRange(First, Last);
   if (FJob.Sum) {
     // Blocks of root configurations, each summed on its own so that the
     // total does not depend on how blocks are shared among threads.
@@ -152,8 +172,13 @@ bool TMLTree::ComputeL0OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) 
   return RunJobRange(First, Last);
 }
 
-bool TMLTree::RunJob(const TRowSplit& Split, int32_t NoOfItems) {
-  if (L0L1Thread && Split.Threads > 1) return L0L1Thread->Run(NoOfItems, Split.Threads);
+bool TMLTree::RunJob(int32_t NoOfItems, double WorkPerItem) {
+  if (NoOfItems <= 0) return true;
+  const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
+  if (Split.Threads > 1) {
+    StartL0L1Thread();
+    if (L0L1Thread) return L0L1Thread->Run(NoOfItems, Split.Threads, Split.Chunk);
+  }
   return RunJobRange(1, NoOfItems);
 }
 
@@ -162,7 +187,7 @@ bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) {
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
   PrepareJob(v, false);
-  return RunJob(SplitConfRows(v->NoOfConfs1, v->NoOfRates, NoOfThreads, false), v->NoOfConfs1);
+  return RunJob(v->NoOfConfs1, LowerRowWork(v, FFixedChild));
 }
 
 bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
@@ -171,17 +196,13 @@ bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
   if (!v->HasL0()) AcquireL0(v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(v, true);
-  return RunJob(SplitConfRows(v->NoOfConfs0, v->NoOfRates, NoOfThreads, true), v->NoOfConfs0);
+  return RunJob(v->NoOfConfs0, UpperRowWork(v));
 }
 
-long double TMLTree::SumBlocks(int32_t C) {
+long double TMLTree::SumBlocks(int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  TRowSplit Split;
-  Split.Threads = std::max(1, std::min(Blocks, L0L1Thread ? L0L1Thread->NoOfThreads() : 1));
-  Split.Share = Blocks / Split.Threads;
-  Split.Rest = Blocks - (Split.Threads - 1) * Split.Share;
-  RunJob(Split, Blocks);
+  RunJob(Blocks, LnLBlock * SumConfWork(R, S));
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
   return Sum;
@@ -191,7 +212,7 @@ long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_
   FJob.Sum = &In;
   FJob.States = States;
   FJob.BranchY = nullptr;
-  const long double Sum = SumBlocks(In.C);
+  const long double Sum = SumBlocks(In.C, In.R, States);
   FJob.Sum = nullptr;
   return Sum;
 }
@@ -233,7 +254,7 @@ void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
     bool& Flag;
     ~TClear() { Flag = false; }
   } Clear{FJob.BranchTerms};
-  RunJob(SplitConfRows(C, v->NoOfRates, NoOfThreads, false), C);
+  RunJob(C, 2.0 * RowsWork(v));
 }
 
 long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
@@ -251,11 +272,143 @@ long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
   FJob.Sum = &FBranchLnL;
   FJob.States = v->NoOfStates;
   FJob.BranchY = FBranchY.data();
-  return SumBlocks(FBranchLnL.C);
+  return SumBlocks(FBranchLnL.C, FBranchLnL.R, v->NoOfStates);
+}
+
+// ---- The pass over all lower tables ----
+
+bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
+  const std::atomic<int32_t>& Left = FPassLeft[static_cast<size_t>(c->index)];
+  // The items waited for are being computed (taken before this one): a
+  // short spin, then the processor is offered to others, which on a busy
+  // machine may be the very thread that computes them.
+  for (int32_t Round = 0; Left.load(std::memory_order_acquire) != 0; ++Round) {
+    // A failed item ends the job; nobody waits for what it left undone.
+    if (L0L1Thread && L0L1Thread->Abandoned()) return false;
+    if (Round < PassSpinRounds)
+      CpuRelax();
+    else
+      std::this_thread::yield();
+  }
+  return true;
+}
+
+bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
+  const clv::TKernels& K = *FKernels;
+  for (int32_t k = First; k <= Last; ++k) {
+    const TPassItem& It = FPass[static_cast<size_t>(k - 1)];
+    TMLTreeNode* v = It.Node;
+    if (!v) {
+      if (!WaitForPassNode(Root)) return true;
+      const clv::TLogLikelihoodInput& In = FPassSum;
+      const int32_t i0 = (It.First - 1) * LnLBlock + 1, i1 = std::min(It.First * LnLBlock, In.C);
+      FBlockSums[static_cast<size_t>(It.First)] = K.LogLikelihoodSum[clv::KernelIndex(Root->NoOfStates)](In, i0, i1);
+      continue;
+    }
+    if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
+    const size_t i = static_cast<size_t>(v->index);
+    if (!K.LowerRows[clv::KernelIndex(v->NoOfStates)](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i],
+                                                      FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(), It.First,
+                                                      It.Last))
+      FPassUnderflow.store(true, std::memory_order_relaxed);
+    FPassLeft[i].fetch_sub(1, std::memory_order_release);
+  }
+  return true;
+}
+
+bool TMLTree::RunL1Pass(long double& LnL) {
+  std::vector<TMLTreeNode*>& Order = FPassOrder;
+  InternalNodesPostOrder(Order);
+  const int32_t R = Root->NoOfRates, S = Root->NoOfStates, Stride = Root->Stride();
+  const size_t N = Node.size(), Block = static_cast<size_t>(R) * static_cast<size_t>(S) * static_cast<size_t>(S);
+  // Every node's matrices transposed, and the tips' partials per tip code,
+  // each in a place of its own: nodes of one pass are computed at once.
+  int32_t Codes = 0;
+  for (int32_t t = 0; t < NoOfSeqs; ++t) Codes = std::max(Codes, Node[static_cast<size_t>(t)]->NoOfConfs1);
+  const size_t TipRows = static_cast<size_t>(Codes + 1) * static_cast<size_t>(Stride);
+  if (FPassPT.size() < N * Block) FPassPT.resize(N * Block);
+  if (FPassTip.size() < static_cast<size_t>(NoOfSeqs) * TipRows)
+    FPassTip.resize(static_cast<size_t>(NoOfSeqs) * TipRows);
+  FPassSide.resize(2 * N);
+  if (FPassLeftSize < N) {
+    FPassLeft = std::make_unique<std::atomic<int32_t>[]>(N);
+    FPassLeftSize = N;
+  }
+  const clv::TKernels& K = *FKernels;
+  auto SideFor = [&](const TMLTreeNode* c) {
+    clv::TChildSide Side;
+    Side.Conf = c->conf1.data();
+    const double* PT = FPassPT.data() + static_cast<size_t>(c->index) * Block;
+    if (c->OTU()) {
+      double* Tip = FPassTip.data() + static_cast<size_t>(c->index) * TipRows;
+      K.PartialRows[clv::KernelIndex(S)](R, Stride, PT, c->L1.data(), Tip, 1, c->NoOfConfs1);
+      Side.Rows = Tip;
+    } else {
+      Side.Rows = c->L1.data();
+      Side.Scale = c->Scale1.data();
+      Side.P = PT;
+    }
+    return Side;
+  };
+  for (size_t i = 0; i < N; ++i) {
+    const TMLTreeNode* c = Node[i].get();
+    if (!c || c == Root) continue;
+    clv::TransposeMatrices(c->Prob.data(), R, S, FPassPT.data() + i * Block);
+    FPassLeft[i].store(0, std::memory_order_relaxed);
+  }
+  FPassLeft[static_cast<size_t>(Root->index)].store(0, std::memory_order_relaxed);
+  // Items: chunks of each node's rows in post-order (a whole node on one
+  // thread), then the blocks of the sum at the root.
+  FPass.clear();
+  double Work = 0.0;
+  for (TMLTreeNode* v : Order) {
+    if (!v->HasL1()) v->AllocNodeMem1();
+    const size_t i = static_cast<size_t>(v->index);
+    FPassSide[2 * i] = SideFor(v->des1);
+    FPassSide[2 * i + 1] = SideFor(v->des2);
+    const double RowWork = LowerRowWork(v, nullptr);
+    Work += RowWork * v->NoOfConfs1;
+    const int32_t Chunk =
+        NoOfThreads > 1 ? std::max(1, static_cast<int32_t>(std::ceil(MinChunkWork / RowWork))) : v->NoOfConfs1;
+    int32_t Items = 0;
+    for (int32_t j = 1; j <= v->NoOfConfs1; j += Chunk, ++Items)
+      FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1)});
+    FPassLeft[i].store(Items, std::memory_order_relaxed);
+  }
+  FPassSum = LogLikelihoodInput(*FModel);
+  FPassSum.Conf1 = Root->conf1.data();
+  FPassSum.L1 = Root->L1.data();
+  FPassSum.Scale1 = Root->Scale1.data();
+  const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
+  if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b});
+  Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
+
+  FPassUnderflow.store(false, std::memory_order_relaxed);
+  FJob.Pass = true;
+  struct TClear {
+    bool& Flag;
+    ~TClear() { Flag = false; }
+  } Clear{FJob.Pass};
+  const int32_t Items = static_cast<int32_t>(FPass.size());
+  const TJobSplit Split = SplitJob(Items, Work / std::max(Items, 1), NoOfThreads);
+  if (Split.Threads > 1) StartL0L1Thread();
+  if (Split.Threads > 1 && L0L1Thread)
+    L0L1Thread->Run(Items, Split.Threads, 1);
+  else
+    RunPassRange(1, Items);
+  if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
+  long double Sum = 0.0L;
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
+  LnL = Sum;
+  return true;
 }
 
 void TMLTree::StartL0L1Thread() {
-  if (NoOfThreads > 1 && !L0L1Thread) L0L1Thread = std::make_unique<TComputeL0L1Thread>(*this);
+  if (NoOfThreads <= 1) return;
+  if (L0L1Thread && L0L1Thread->NoOfThreads() == NoOfThreads) return;
+  L0L1Thread.reset();
+  L0L1Thread = std::make_unique<TComputeL0L1Thread>(*this, NoOfThreads);
 }
 
 void TMLTree::StopL0L1Thread() { L0L1Thread.reset(); }

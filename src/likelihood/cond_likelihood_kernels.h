@@ -95,16 +95,22 @@ struct TBranchTermsInput {
 
 // R blocks of S x S matrices (row = state at the upper end) transposed into
 // Out, the form every kernel takes; returns Out's data.
+inline void TransposeMatrices(const double* P, int32_t R, int32_t S, double* Out);
 inline const double* TransposeMatrices(const double* P, int32_t R, int32_t S, std::vector<double>& Out) {
+  Out.resize(static_cast<size_t>(S) * static_cast<size_t>(S) * static_cast<size_t>(R));
+  TransposeMatrices(P, R, S, Out.data());
+  return Out.data();
+}
+
+// The same into Out, which holds R x S x S values.
+inline void TransposeMatrices(const double* P, int32_t R, int32_t S, double* Out) {
   const size_t Block = static_cast<size_t>(S) * static_cast<size_t>(S);
-  Out.resize(Block * static_cast<size_t>(R));
   for (int32_t r = 0; r < R; ++r) {
     const double* Pr = P + static_cast<size_t>(r) * Block;
-    double* PT = Out.data() + static_cast<size_t>(r) * Block;
+    double* PT = Out + static_cast<size_t>(r) * Block;
     for (int32_t k = 0; k < S; ++k)
       for (int32_t l = 0; l < S; ++l) PT[l * S + k] = Pr[k * S + l];
   }
-  return Out.data();
 }
 
 // Rescales a row of n values; false when it is 0 everywhere.

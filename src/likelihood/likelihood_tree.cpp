@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/string_list.h"
@@ -32,7 +33,24 @@ std::unique_ptr<TMLTree> TMLTree::CreateWithCompressedData(int32_t OrigNoOfSites
   return std::unique_ptr<TMLTree>(new TMLTree(TConstructTag{}, OrigNoOfSites_, Seqs, Tree, Model, NeedsRootedOnOutgroup_));
 }
 
-TMLTree::~TMLTree() = default;
+TMLTree::~TMLTree() {
+  // The workers read the tree's job: they go before anything else does.
+  StopL0L1Thread();
+}
+
+void TMLTree::InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const {
+  Out.clear();
+  std::vector<TMLTreeNode*> Stack{Root};
+  while (!Stack.empty()) {
+    TMLTreeNode* v = Stack.back();
+    Stack.pop_back();
+    if (v->OTU()) continue;
+    Out.push_back(v);
+    Stack.push_back(v->des2);
+    Stack.push_back(v->des1);
+  }
+  std::reverse(Out.begin(), Out.end());
+}
 
 void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, const TTreeData& Tree,
                              TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup_) {

@@ -19,9 +19,12 @@
 // counts as an underflow.
 //
 // Threads: one coordinating thread at a time. With NoOfThreads > 1 the
-// site-configuration build and, during optimisation, the conditional
-// likelihoods of a node are split over worker threads that the tree starts
-// itself; a worker's failure is rethrown on the coordinating thread.
+// site-configuration build, the conditional likelihoods and the log
+// likelihood sums are split over a pool of worker threads that the tree
+// starts when it first has work worth sharing and keeps while it lives; a
+// job takes as many threads as its size pays for (SplitJob). Results are the
+// same for any number of threads. A worker's failure is rethrown on the
+// coordinating thread.
 // SetCancelled may come from any thread; the next CheckAbort raises EAbort.
 //
 // Definitions by topic: likelihood_tree.cpp (construction, tree records,
@@ -65,17 +68,6 @@ std::string AncStatesStr(const TAncStateRecArray& States);
 // Model memory estimates: 4072 + 16 s + 28 k and 2.2 x (23332 + 8 s + 14 k).
 int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
 int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);
-
-// How the rows of one node's table are split: T threads take part; workers
-// 1 .. T-1 get Share = C div T rows each, the posting thread the Rest after
-// them (C - (T-1) x Share).
-struct TRowSplit {
-  int32_t Threads = 1;
-  int32_t Share = 0;
-  int32_t Rest = 0;
-};
-// T = min(ceil(C x R / 5) for upper, ceil(C x R / 10) for lower tables, NoOfThreads).
-TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0);
 
 // The iteration limit of the fit after iteration j from its last two gains:
 // j + ceil(Gain / (Gain1 - Gain)) (geometric extrapolation of shrinking
@@ -166,8 +158,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool ComputeL0OfNodeRange(TMLTreeNode* Node, int32_t First, int32_t Last);
   bool ComputeL1OfNode(TMLTreeNode* Node);
   bool ComputeL0OfNode(TMLTreeNode* Node);
-  // Starts the node-table workers (NoOfThreads > 1) for one optimisation
-  // step; StopL0L1Thread joins them. A guard object pairs the two.
+  // Starts the pool (NoOfThreads > 1; again when the count changed); jobs
+  // start it themselves when they are worth sharing. StopL0L1Thread joins
+  // its workers (the destructor does too).
   void StartL0L1Thread();
   void StopL0L1Thread();
 
@@ -261,11 +254,26 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // on several threads at once; RunJob spreads items 1..n over the pool.
   void PrepareJob(TMLTreeNode* Node, bool IsL0);
   bool RunJobRange(int32_t First, int32_t Last);
-  bool RunJob(const TRowSplit& Split, int32_t NoOfItems);
+  // Items 1 .. NoOfItems of about WorkPerItem multiply-adds each, on the
+  // threads SplitJob gives them.
+  bool RunJob(int32_t NoOfItems, double WorkPerItem);
   long double SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States);
-  // Sums FBlockSums over the blocks of C root configurations after the pool
-  // has filled them for the prepared job.
-  long double SumBlocks(int32_t C);
+  // Sums FBlockSums over the blocks of C root configurations (R categories,
+  // S states) after the pool has filled them for the prepared job.
+  long double SumBlocks(int32_t C, int32_t R, int32_t S);
+  // Every internal node's lower table and the log likelihood at the root as
+  // one job (cond_likelihood.cpp): the items are chunks of each node's rows
+  // in post-order, then the blocks of the sum, and an item waits until the
+  // items it reads are done, so independent subtrees share the threads. The
+  // same tables and sum as ComputeL1OfNode node by node and
+  // ComputeLogLikelihood. False when a table underflowed (LnL unset; the
+  // caller then takes the node-by-node path with its repairs).
+  bool RunL1Pass(long double& LnL);
+  bool RunPassRange(int32_t First, int32_t Last);
+  // Spins until every item of c's rows is done; false when the job failed.
+  bool WaitForPassNode(const TMLTreeNode* c) const;
+  // The internal nodes, children before parents.
+  void InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const;
   // A branch step on v (cond_likelihood.cpp): the terms of the likelihood at
   // v's parent that do not depend on v's branch, taken once per step
   // (the sister's partials fixed), and the log likelihood for the matrices
@@ -315,8 +323,24 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     const double* BranchY = nullptr;                // set for a sum from the branch terms
     double* PartialsOut = nullptr;                  // where a partials job writes
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
+    bool Pass = false;                              // set for the pass of RunL1Pass
     int32_t States = 4;
   } FJob;
+  // The pass of RunL1Pass: its items (Node null: block First of the sum),
+  // per node the items not yet done, per internal node its two sides, and
+  // the matrices and tip partials they read.
+  struct TPassItem {
+    TMLTreeNode* Node;
+    int32_t First, Last;
+  };
+  std::vector<TPassItem> FPass;
+  std::vector<TMLTreeNode*> FPassOrder;
+  std::unique_ptr<std::atomic<int32_t>[]> FPassLeft;
+  size_t FPassLeftSize = 0;
+  std::vector<clv::TChildSide> FPassSide;
+  std::vector<double> FPassPT, FPassTip;
+  clv::TLogLikelihoodInput FPassSum;
+  std::atomic<bool> FPassUnderflow{false};
   std::vector<double> FBlockSums;
   std::vector<TAlignedDoubles> FSpareL0;
   TMLTreeNode* FFixedChild = nullptr;

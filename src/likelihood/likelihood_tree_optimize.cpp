@@ -18,32 +18,6 @@ namespace {
 // Log likelihood of a configuration whose likelihood is not positive, per site.
 constexpr long double ZeroSitePenalty = 706.0L;
 
-// The node-table pool for one optimisation step, stopped on every exit.
-class TL0L1ThreadScope {
- public:
-  explicit TL0L1ThreadScope(TMLTree& Tree) : FTree(Tree) { FTree.StartL0L1Thread(); }
-  ~TL0L1ThreadScope() { FTree.StopL0L1Thread(); }
-  TL0L1ThreadScope(const TL0L1ThreadScope&) = delete;
-  TL0L1ThreadScope& operator=(const TL0L1ThreadScope&) = delete;
-
- private:
-  TMLTree& FTree;
-};
-
-void InternalPostOrder(TMLTreeNode* Root, std::vector<TMLTreeNode*>& Out) {
-  Out.clear();
-  std::vector<TMLTreeNode*> Stack{Root};
-  while (!Stack.empty()) {
-    TMLTreeNode* v = Stack.back();
-    Stack.pop_back();
-    if (v->OTU()) continue;
-    Out.push_back(v);
-    Stack.push_back(v->des2);
-    Stack.push_back(v->des1);
-  }
-  std::reverse(Out.begin(), Out.end());
-}
-
 }  // namespace
 
 clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TGammaRateVariationModel& M) {
@@ -101,8 +75,16 @@ long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaR
 }
 
 long double TMLTree::ResetL1() {
+  // One pass over the tree; node by node only when a table underflowed, for
+  // the repair below (or while a child's partials are held for a branch step).
+  long double Pass;
+  CheckAbort();
+  if (!FFixedChild && RunL1Pass(Pass)) {
+    CheckAbort();
+    return Pass;
+  }
   std::vector<TMLTreeNode*> Order;
-  InternalPostOrder(Root, Order);
+  InternalNodesPostOrder(Order);
   for (TMLTreeNode* v : Order) {
     if (ComputeL1OfNode(v)) continue;
     if (v->des1->blen < 1e-12L && v->des2->blen < 1e-12L) {
@@ -314,7 +296,6 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
 }
 
 void TMLTree::OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status) {
-  TL0L1ThreadScope Pool(*this);
   SubTaskProgress(0, "Optimizing branch lengths");
   if (!CheckCancel || !CheckCancel(Progress, Status)) FinalizeOptimizeAllBLens(CheckCancel, Progress, Status);
   SubTaskProgress(100, "Optimizing branch lengths");
@@ -403,7 +384,6 @@ void TMLTree::OptimizeTreeSize() {
 }
 
 void TMLTree::OptimizeParameters() {
-  TL0L1ThreadScope Pool(*this);
   FModel->OptimizeParameters(*this, InWorkerThread ? TCheckCancelFunc() : SubTaskCheckCancel);
 }
 
@@ -462,10 +442,7 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
       break;
     }
     SubTaskProgress(0, "Optimizing parameters");
-    {
-      TL0L1ThreadScope Pool(*this);
-      FModel->FitParametersRound(*this);
-    }
+    FModel->FitParametersRound(*this);
     if (StopAsked(j + 1.0)) {
       Result = false;
       break;
@@ -486,8 +463,6 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
     Limit = std::max(Limit, j + 1);  // the progress scale
   }
 
-  std::vector<TMLTreeNode*> Order;
-  InternalPostOrder(Root, Order);
   for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) {
     TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
     if (v == Root || v->anc == Root) continue;

@@ -1,15 +1,9 @@
 #include "likelihood/ml_worker_pool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "likelihood/likelihood_tree.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ZOVA_CPU_RELAX() _mm_pause()
-#else
-#define ZOVA_CPU_RELAX() std::this_thread::yield()
-#endif
 
 namespace zova {
 
@@ -25,7 +19,7 @@ template <class TDone>
 bool SpinUntil(TDone Done) {
   for (int32_t i = 0; i < PoolSpinRounds; ++i) {
     if (Done()) return true;
-    ZOVA_CPU_RELAX();
+    CpuRelax();
   }
   for (int32_t i = 0; i < PoolYieldRounds; ++i) {
     if (Done()) return true;
@@ -90,8 +84,8 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
   if (Error) std::rethrow_exception(Error);
 }
 
-TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree) : FTree(Tree) {
-  const int32_t T = std::max(1, Tree.NoOfThreads);
+TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree, int32_t Threads) : FTree(Tree) {
+  const int32_t T = std::clamp<int32_t>(Threads, 1, static_cast<int32_t>(ParticipantMask));
   FWorkers.reserve(static_cast<size_t>(T - 1));
   try {
     for (int32_t i = 1; i < T; ++i) FWorkers.emplace_back([this, i] { WorkerLoop(i); });
@@ -164,7 +158,7 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   }
 }
 
-bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
+bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) {
   Threads = std::clamp(Threads, 1, std::min(NoOfThreads(), static_cast<int32_t>(ParticipantMask)));
   if (NoOfItems <= 0) return true;
   // Every item of the previous job is done: no worker reads these now.
@@ -175,9 +169,7 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
   const uint32_t Job = ++FJobNo;
   TSlot& Slot = FSlots[Job & 3];
   Slot.Last.store(NoOfItems, std::memory_order_relaxed);
-  // Chunks of a few per thread: a thread that is late (a busy machine) leaves
-  // its share to the others instead of holding up the job.
-  Slot.Chunk.store(std::max(1, NoOfItems / (4 * Threads)), std::memory_order_relaxed);
+  Slot.Chunk.store(std::max(1, Chunk), std::memory_order_relaxed);
   FTicket.store(static_cast<uint64_t>(Job) << 32 | 1u, std::memory_order_release);
   if (Threads > 1) {
     {
@@ -197,21 +189,23 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads) {
   return FNoUnderflow.load(std::memory_order_relaxed);
 }
 
-TRowSplit SplitConfRows(int32_t NoOfConfs, int32_t NoOfRates, int32_t NoOfThreads, bool IsL0) {
-  TRowSplit s;
-  const int64_t Work = static_cast<int64_t>(NoOfConfs) * std::max(NoOfRates, 1);
-  const int64_t Per = IsL0 ? 5 : 10;
-  s.Threads = static_cast<int32_t>(std::min<int64_t>((Work + Per - 1) / Per, std::max(NoOfThreads, 1)));
-  if (s.Threads <= 1) {
-    s.Threads = std::max(s.Threads, 1);
-    s.Share = 0;
-    s.Rest = NoOfConfs;
-  } else {
-    // The posting thread is one of the T: it takes the rows after the
-    // workers' equal shares, so that it works alongside them.
-    s.Share = NoOfConfs / s.Threads;
-    s.Rest = NoOfConfs - (s.Threads - 1) * s.Share;
+TJobSplit SplitJob(int32_t Items, double WorkPerItem, int32_t MaxThreads) {
+  TJobSplit s;
+  if (Items <= 0) return s;
+  const double Work = static_cast<double>(Items) * std::max(WorkPerItem, 1.0);
+  s.Threads = static_cast<int32_t>(
+      std::clamp(std::floor(Work / MinThreadWork), 1.0, static_cast<double>(std::max(MaxThreads, 1))));
+  s.Threads = std::min(s.Threads, Items);
+  if (s.Threads == 1) {
+    s.Chunk = Items;
+    return s;
   }
+  // Chunks of a few per thread: a thread that is late (a busy machine)
+  // leaves its share to the others instead of holding up the job; but never
+  // so small that handing them out costs more than a little of their work.
+  const int32_t Quarter = Items / (4 * s.Threads);
+  const int32_t Least = static_cast<int32_t>(std::ceil(MinChunkWork / std::max(WorkPerItem, 1.0)));
+  s.Chunk = std::clamp(std::max(Quarter, Least), 1, Items);
   return s;
 }
 

@@ -7,20 +7,29 @@
 // failure in any thread stops the pass: no further node is handed out, the
 // threads are joined and the first exception is rethrown to the caller.
 //
-// TComputeL0L1Thread: the pool that computes one node's conditional-likelihood
-// rows (or blocks of a log-likelihood sum) in configuration ranges; how many
-// threads take part is SplitConfRows's count. It lives for one optimisation
-// step; the posting thread works alongside the workers. A job is done when
-// all its items are done, not when every woken worker has reported: a worker
-// that the system has not yet scheduled simply finds the job gone and takes
-// part in a later one, so a busy machine does not hold every job up by a
+// SplitJob: how many threads take part in a job and in what chunks, from the
+// job's size: a thread joins only when its share of the work is worth more
+// than waking it, and a chunk is large enough that handing it out costs
+// about 1 % of computing it. Results never depend on the split (every item
+// is computed the same way by whichever thread takes it).
+//
+// TComputeL0L1Thread: the tree's pool, started once when the tree first has
+// a job worth sharing and kept until the tree goes (or its thread count
+// changes). It computes a node's conditional-likelihood rows, blocks of a
+// log-likelihood sum, or a whole pass over the tree's nodes in item ranges;
+// the posting thread works alongside the workers. A job is done when all its
+// items are done, not when every woken worker has reported: a worker that
+// the system has not yet scheduled simply finds the job gone and takes part
+// in a later one, so a busy machine does not hold every job up by a
 // scheduling quantum. Items are handed out in chunks from one word holding
 // the job number and the next item, so a late worker can never take items of
 // a job other than the one it read. Workers spin briefly for the next job
-// (jobs follow each other within microseconds during branch optimisation),
-// then sleep on a condition variable; the poster waits the same way. A
-// worker's exception is handed to the poster, which rethrows it once every
-// item of the job is done or abandoned, so nobody waits for a failed thread.
+// (jobs follow each other within microseconds during optimisation), then
+// sleep on a condition variable; the poster waits the same way. A worker's
+// exception is handed to the poster, which rethrows it once every item of
+// the job is done or abandoned, so nobody waits for a failed thread. Items
+// that wait for other items of the same job (a node waits for its children)
+// ask Abandoned() while they wait, so a failure never leaves them waiting.
 
 #include <atomic>
 #include <condition_variable>
@@ -31,7 +40,20 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zova {
+
+// A pause inside a spin-wait (lets the other hardware thread of the core run).
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 class TMLTree;
 class TMLTreeNode;
@@ -43,10 +65,27 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
                  const std::function<bool(const TMLTreeNode*)>& Ready, const std::function<void(TMLTreeNode*)>& Work,
                  std::vector<char>& Done);
 
+// The pool's cost model, in multiply-adds: a thread takes part for every
+// MinThreadWork of the job (the posting thread for the first), and a chunk
+// holds at least MinChunkWork (a hand-out costs about as much as 50 of them).
+inline constexpr double MinThreadWork = 24000.0;
+inline constexpr double MinChunkWork = 6000.0;
+
+struct TJobSplit {
+  int32_t Threads = 1;
+  int32_t Chunk = 1;  // items per hand-out
+};
+// Items items of WorkPerItem multiply-adds each on at most MaxThreads
+// threads: Threads = min(MaxThreads, floor(Items x WorkPerItem /
+// MinThreadWork)), at least 1; Chunk = the larger of a quarter of a thread's
+// share and the items that make MinChunkWork (one chunk for the whole job on
+// one thread).
+TJobSplit SplitJob(int32_t Items, double WorkPerItem, int32_t MaxThreads);
+
 class TComputeL0L1Thread {
  public:
-  // Starts Tree.NoOfThreads - 1 workers.
-  explicit TComputeL0L1Thread(TMLTree& Tree);
+  // Starts Threads - 1 workers.
+  TComputeL0L1Thread(TMLTree& Tree, int32_t Threads);
   ~TComputeL0L1Thread();
   TComputeL0L1Thread(const TComputeL0L1Thread&) = delete;
   TComputeL0L1Thread& operator=(const TComputeL0L1Thread&) = delete;
@@ -54,9 +93,13 @@ class TComputeL0L1Thread {
   int32_t NoOfThreads() const { return static_cast<int32_t>(FWorkers.size()) + 1; }
   // Runs the tree's prepared job (TMLTree::RunJobRange) over items
   // 1 .. NoOfItems on Threads threads, the caller included, which take
-  // consecutive ranges as they become free; false when a range reports an
-  // underflow. Rethrows the first exception once every thread has stopped.
-  bool Run(int32_t NoOfItems, int32_t Threads);
+  // consecutive ranges of Chunk items as they become free; false when a
+  // range reports an underflow. Rethrows the first exception once every
+  // thread has stopped.
+  bool Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk);
+  // True once an item of the current job has failed: its remaining items
+  // are only counted.
+  bool Abandoned() const { return FAbandon.load(std::memory_order_relaxed); }
   // Stops and joins the workers (also done by the destructor).
   void Terminate();
 

@@ -32,14 +32,24 @@ TFitted BuildHky(const std::string& Dataset, bool Gamma, bool Invar, int32_t Thr
 
 }  // namespace
 
+// The same fit, to the last bit, on one thread and on several: jobs take
+// threads by their size, so the larger alignment shares its rows and sums
+// while the smaller keeps most jobs on one thread.
 TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
-  TFitted One = BuildHky("woodmouse", true, true, 1);
-  TFitted Six = BuildHky("woodmouse", true, true, 6);
-  One.T->Optimize(nullptr, "", false);
-  Six.T->Optimize(nullptr, "", false);
-  EXPECT_EQ(One.T->LogLikelihood(), Six.T->LogLikelihood());
-  for (int32_t i = 0; i < 29; ++i)
-    EXPECT_EQ(One.T->Node[static_cast<size_t>(i)]->blen, Six.T->Node[static_cast<size_t>(i)]->blen);
+  struct TCase {
+    const char* Dataset;
+    bool Invar;
+    int32_t n;
+  };
+  for (const TCase& c : {TCase{"woodmouse", true, 15}, TCase{"laurasiatherian", false, 47}}) {
+    TFitted One = BuildHky(c.Dataset, true, c.Invar, 1);
+    TFitted Six = BuildHky(c.Dataset, true, c.Invar, 6);
+    One.T->Optimize(nullptr, "", false);
+    Six.T->Optimize(nullptr, "", false);
+    EXPECT_EQ(One.T->LogLikelihood(), Six.T->LogLikelihood()) << c.Dataset;
+    for (int32_t i = 0; i < 2 * c.n - 1; ++i)
+      EXPECT_EQ(One.T->Node[static_cast<size_t>(i)]->blen, Six.T->Node[static_cast<size_t>(i)]->blen) << c.Dataset;
+  }
 }
 
 TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {

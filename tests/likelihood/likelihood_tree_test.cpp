@@ -360,24 +360,30 @@ TEST(LikelihoodTreeKernels, OneColumnThatUnderflowsIsStillMultiplied) {
   EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), static_cast<double>(Naive), 1e-9 * std::fabs(Naive));
 }
 
-TEST(LikelihoodTreeKernels, RowSplitsFollowTheShares) {
+// A job takes a second thread only when its work pays for waking one, and
+// hands out chunks large enough that a hand-out is a small part of them.
+TEST(LikelihoodTreeKernels, JobsTakeTheThreadsTheirSizePays) {
   struct TCase {
-    int32_t C, R, Threads;
-    bool IsL0;
-    int32_t T, Share, Rest;
+    int32_t Items;
+    double Work;
+    int32_t MaxThreads;
+    int32_t Threads, Chunk;
   };
   const TCase Cases[] = {
-      {1, 4, 8, false, 1, 0, 1},         // a small node stays with the coordinator
-      {10, 8, 8, false, 8, 1, 3},        // seven single rows, the coordinator three
-      {1000, 4, 6, false, 6, 166, 170},  // the posting thread works alongside
-      {3, 1, 8, true, 1, 0, 3},          // ceil(3 / 5) = 1
-      {7, 1, 8, true, 2, 3, 4},
+      {1, 1e6, 8, 1, 1},          // a single item stays with the poster
+      {10, 100.0, 8, 1, 10},      // a small node: one thread, one chunk
+      {40, 144.0, 8, 1, 40},      // below the work of two threads
+      {1600, 144.0, 2, 2, 200},   // the rows of a large node: a quarter share per chunk
+      {1600, 144.0, 8, 8, 50},    // eight threads: smaller chunks
+      {25, 2560.0, 8, 2, 3},      // blocks of a sum: chunks of at least MinChunkWork
+      {100000, 1.0, 4, 4, 6250},  // tiny items never go out one by one
+      {3, 1e6, 8, 3, 1},          // never more threads than items
   };
   for (const TCase& c : Cases) {
-    const TRowSplit s = SplitConfRows(c.C, c.R, c.Threads, c.IsL0);
-    EXPECT_EQ(s.Threads, c.T) << c.C;
-    EXPECT_EQ(s.Share, c.Share) << c.C;
-    EXPECT_EQ(s.Rest, c.Rest) << c.C;
+    const TJobSplit s = SplitJob(c.Items, c.Work, c.MaxThreads);
+    EXPECT_EQ(s.Threads, c.Threads) << c.Items << " x " << c.Work;
+    EXPECT_EQ(s.Chunk, c.Chunk) << c.Items << " x " << c.Work;
+    EXPECT_GE(s.Chunk * c.Work, std::min(MinChunkWork, c.Items * c.Work));
   }
 }
 
@@ -396,8 +402,22 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
   T.StartL0L1Thread();
   for (int32_t Round = 0; Round < 300; ++Round)
     for (int32_t i = 40; i < 79; ++i) T.ComputeL1OfNode(T.Node[static_cast<size_t>(i)].get());
+  // Node by node, and the whole pass in one job, give the same tables and sum.
+  EXPECT_EQ(T.ComputeLogLikelihood(), L);
   EXPECT_EQ(T.ResetL1(), L);
   T.StopL0L1Thread();
+  TMLTree One(Seqs, *Tree, M);
+  One.NoOfThreads = 1;
+  One.Initialize(false, true);
+  EXPECT_EQ(One.LogLikelihood(), L);
+  for (int32_t i = 40; i < 79; ++i) {
+    const TMLTreeNode &a = *T.Node[static_cast<size_t>(i)], &b = *One.Node[static_cast<size_t>(i)];
+    ASSERT_EQ(a.NoOfConfs1, b.NoOfConfs1);
+    for (int32_t j = 1; j <= a.NoOfConfs1; ++j) {
+      EXPECT_EQ(a.Scale1[static_cast<size_t>(j)], b.Scale1[static_cast<size_t>(j)]);
+      for (int32_t k = 0; k < 16; ++k) EXPECT_EQ(a.L1Row(j)[k], b.L1Row(j)[k]);
+    }
+  }
 }
 
 // ---- Site configurations ----
