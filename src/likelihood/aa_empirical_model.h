@@ -70,6 +70,7 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
   // P for branch length T; negative round-off becomes 0 and the diagonal
   // takes the rest of the row.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
+  bool ReentrantProbOfNode() const override { return true; }
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
   bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override;
 

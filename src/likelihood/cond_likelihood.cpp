@@ -122,6 +122,10 @@ void TMLTree::ReleaseL0(TMLTreeNode* v) {
 bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
   if (FJob.Pass) return RunPassRange(First, Last);
+  if (FJob.Probs) {
+    for (int32_t k = First; k <= Last; ++k) ResetProbOfNode(Node[static_cast<size_t>(k - 1)].get());
+    return true;
+  }
   if (FJob.Sum) {
     // Blocks of root configurations, each summed on its own so that the
     // total does not depend on how blocks are shared among threads.

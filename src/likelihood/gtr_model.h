@@ -65,6 +65,7 @@ class TGTRModel : public TGammaRateVariationModel {
   // P for branch length T: entries below 1.4e-14 become 0 and the diagonal
   // takes the rest of the row.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
+  bool ReentrantProbOfNode() const override { return true; }
   // The same averaged over a continuous gamma of the model's shape; only
   // negative entries become 0.
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;

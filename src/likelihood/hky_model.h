@@ -60,6 +60,7 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // Closed form for branch length T; T = 0 gives the identity. A zero purine
   // or pyrimidine frequency gives non-finite entries.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
+  bool ReentrantProbOfNode() const override { return true; }
   // The same averaged over a continuous gamma of the model's shape.
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
   // Composite log likelihood of a 4 x 4 pair table from three classes:

@@ -246,7 +246,19 @@ void TMLTree::ResetProbOfNode(TMLTreeNode* v) {
 }
 
 void TMLTree::ResetProb() {
-  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) ResetProbOfNode(Node[static_cast<size_t>(i)].get());
+  const int32_t N = 2 * NoOfSeqs - 1;
+  if (NoOfThreads > 1 && FModel->ReentrantProbOfNode()) {
+    // Each node's matrices on their own: shared over the pool.
+    FJob.Probs = true;
+    struct TClear {
+      bool& Flag;
+      ~TClear() { Flag = false; }
+    } Clear{FJob.Probs};
+    const double S = FModel->NoOfStates();
+    RunJob(N, FModel->NoOfRates() * S * S * (S + 8.0));
+    return;
+  }
+  for (int32_t i = 0; i < N; ++i) ResetProbOfNode(Node[static_cast<size_t>(i)].get());
 }
 
 void TMLTree::InitRateParams() {

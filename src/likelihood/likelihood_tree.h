@@ -34,6 +34,7 @@
 // likelihood_tree_sites.cpp (site rates and ancestral states),
 // likelihood_tree_copy.cpp (copy and state dumps).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -324,6 +325,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     double* PartialsOut = nullptr;                  // where a partials job writes
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
     bool Pass = false;                              // set for the pass of RunL1Pass
+    bool Probs = false;                             // set for the matrices of every node (item k: Node[k - 1])
     int32_t States = 4;
   } FJob;
   // The pass of RunL1Pass: its items (Node null: block First of the sum),
@@ -348,6 +350,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<double> FTipPart1, FTipPart2;
   std::vector<double> FFreqD = std::vector<double>(20, 0.0);
   std::vector<double> FInvTerm;
+  // What FInvTerm was computed for (the invariant proportion, then the
+  // frequencies); emptied whenever the site configurations change.
+  std::array<long double, 21> FInvKey{};
+  bool FInvKeyValid = false;
   // The terms of the branch step in progress (PrepareBranchTerms).
   clv::TBranchTermsInput FBranch;
   clv::TLogLikelihoodInput FBranchLnL;

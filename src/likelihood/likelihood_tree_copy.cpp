@@ -39,6 +39,7 @@ void TMLTree::Assign(const TMLTree& Source) {
   // The invariant-site term reads these per configuration: a copy made over
   // other data must not index past its own.
   ConfInvMask = Source.ConfInvMask;
+  FInvKeyValid = false;
   ConfAllGap = Source.ConfAllGap;
   OrigNoOfSites = Source.OrigNoOfSites;
   OrigRootDes1 = Source.OrigRootDes1;

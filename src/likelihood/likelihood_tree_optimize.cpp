@@ -3,8 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <bit>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "likelihood/cond_likelihood_kernels.h"
@@ -34,6 +35,14 @@ clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TGammaRateVariationModel& M
   // An invariant site shows one state at every tip that has data: any state
   // all tips allow.
   if (M.UseInvar() && M.Invar() > 0.0L) {
+    // The terms change with the model only: kept between calls.
+    std::array<long double, 21> Key{};
+    Key[0] = M.Invar();
+    for (int32_t k = 0; k < M.NoOfStates(); ++k) Key[static_cast<size_t>(k) + 1] = M.GetFreq(k);
+    In.InvTerm = FInvTerm.data();
+    if (FInvKeyValid && Key == FInvKey && FInvTerm.size() == static_cast<size_t>(In.C) + 1) return In;
+    FInvKey = Key;
+    FInvKeyValid = true;
     FInvTerm.resize(static_cast<size_t>(In.C) + 1);
     for (int32_t i = 1; i <= In.C; ++i) {
       long double f = 0.0L;

@@ -115,6 +115,7 @@ void TMLTree::ResetSiteConfig() {
   for (TMLTreeNode* v : Inner) v->flag = true;
 
   const int32_t C = GetNoOfConfs();
+  FInvKeyValid = false;
   ConfCount.assign(static_cast<size_t>(C) + 1, 0);
   ConfWeight.assign(static_cast<size_t>(C) + 1, 0);
   const std::vector<int32_t>& RootConf = Root->conf1;

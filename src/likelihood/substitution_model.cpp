@@ -72,10 +72,13 @@ void TSubstitutionModel::SetNoOfStates(int32_t n) {
 }
 
 void TSubstitutionModel::ComputeProbFlat(double* P, long double b) {
-  if (FScratch.Order() != FNoOfStates) FScratch.Resize(FNoOfStates);
-  ComputeProb(FScratch, b);
+  // Scratch of the thread, so that models whose ComputeProb writes only its
+  // matrix compute matrices on several threads at once.
+  thread_local PMatrixOfExtended Scratch;
+  if (Scratch.Order() != FNoOfStates) Scratch.Resize(FNoOfStates);
+  ComputeProb(Scratch, b);
   const size_t n = static_cast<size_t>(FNoOfStates);
-  const long double* s = FScratch.Data();
+  const long double* s = Scratch.Data();
   for (size_t i = 0; i < n * n; ++i) P[i] = static_cast<double>(s[i]);
 }
 

@@ -96,6 +96,10 @@ class TSubstitutionModel : public TCancellable {
   // matrices of every rate category for branch length b: category k gets
   // the distance b * rate_k / (1 - invariant proportion).
   void ComputeProbOfNode(std::span<double> Prob, long double b);
+  // True when ComputeProbOfNode may run on several threads at once (for
+  // distinct outputs, the model unchanged): it then writes nothing but
+  // Prob. Models that keep scratch in their matrix routines answer false.
+  virtual bool ReentrantProbOfNode() const { return false; }
 
   // ---- Starting values from sequences ----
   // The greedy nearest-neighbour chain of the sequences, starting at 0.

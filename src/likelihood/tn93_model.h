@@ -101,6 +101,7 @@ class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
 
   // Closed form for branch length T; T = 0 gives the identity.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
+  bool ReentrantProbOfNode() const override { return true; }
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
   // Composite log likelihood of a 4 x 4 pair table from four classes: purine
   // transitions, pyrimidine transitions, transversions and identical pairs.
