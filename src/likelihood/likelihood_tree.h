@@ -179,11 +179,23 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
   void OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
   void IterateAllBLens();
+  // One Newton step on a common factor of every branch length (from the
+  // log likelihoods at 1 +- min(deltaL, 0.01)), kept only when the log
+  // likelihood does not fall; returns the factor applied (1: none).
   long double IterateTreeSize();
+  // Steps until one gains less than deltaL or MaxIter steps; the variances
+  // follow the lengths. The full fit takes this after each turn's passes.
   void OptimizeTreeSize();
   void OptimizeParameters();
-  // The full fit; false when CheckCancel asked to stop.
-  bool Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot);
+  // The full fit; false when CheckCancel asked to stop. GainTolerance above
+  // the tree's own tolerance (|lnL| / 10^deltaLDigits) ends the turns on
+  // gains below it instead: a lighter fit for a tree that is refitted later
+  // (a search's start tree). deltaL is the tree's own tolerance afterwards.
+  // Resume: the model and lengths come from an earlier fit on these data, so
+  // the rate parameters get no fresh start (no shape-only trial, no scan of
+  // the invariant proportion).
+  bool Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot,
+                long double GainTolerance = 0.0L, bool Resume = false);
   void SubTaskProgress(int32_t Progress, const std::string& Status);
   void CheckAbort() const {
     if (Cancelled()) throw EAbort();
@@ -352,6 +364,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<double> FInvTerm;
   // What FInvTerm was computed for (the invariant proportion, then the
   // frequencies); emptied whenever the site configurations change.
+  // The lengths before a change of the tree's size (IterateTreeSize).
+  std::vector<long double> FKeptBLen;
   std::array<long double, 21> FInvKey{};
   bool FInvKeyValid = false;
   // The terms of the branch step in progress (PrepareBranchTerms).

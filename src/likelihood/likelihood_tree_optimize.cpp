@@ -356,23 +356,31 @@ void TMLTree::IterateAllBLens() {
 }
 
 long double TMLTree::IterateTreeSize() {
-  const long double L0 = FLogLikelihood, e = deltaL;
-  const int32_t N = 2 * NoOfSeqs - 1;
+  const long double L0 = FLogLikelihood;
+  // The relative trial step; capped so that a large tolerance cannot shrink
+  // the tree to nothing.
+  const long double e = std::min(deltaL, 0.01L);
+  if (!(e > 0.0L)) return 1.0L;
+  const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
+  FKeptBLen.resize(N);
+  for (size_t i = 0; i < N; ++i) FKeptBLen[i] = Node[i]->blen;
   auto Scale = [&](long double x) {
-    for (int32_t i = 0; i < N; ++i) Node[static_cast<size_t>(i)]->blen *= x;
+    for (size_t i = 0; i < N; ++i) Node[i]->blen = FKeptBLen[i] * x;
     ResetProb();
   };
   Scale(1 + e);
   const long double L1 = ResetL1();
-  Scale((1 - e) / (1 + e));
+  Scale(1 - e);
   const long double L2 = ResetL1();
   const long double g = (L1 - L2) / e * 0.5L;
   const long double h = ((L1 - L0) - (L0 - L2)) / e / e;
-  long double f = std::fabs(h) > 0.0L ? 1 - g / h : 1.0L;
-  Scale(f / (1 - e));
+  // A Newton step where the likelihood curves downwards, at most halving or
+  // doubling the tree; none elsewhere.
+  long double f = h < 0.0L && std::isfinite(static_cast<double>(g / h)) ? std::clamp(1 - g / h, 0.5L, 2.0L) : 1.0L;
+  Scale(f);
   SetLogLikelihood(ResetL1());
-  if (FLogLikelihood < L0) {
-    Scale(1 / f);
+  if (!(FLogLikelihood >= L0)) {
+    Scale(1.0L);
     SetLogLikelihood(ResetL1());
     f = 1.0L;
   }
@@ -415,16 +423,23 @@ int32_t ExtrapolatedIterationLimit(int32_t j, long double Gain1, long double Gai
   return j + static_cast<int32_t>(std::ceil(std::min(More, 1e6L)));
 }
 
-bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot) {
+bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot,
+                       long double GainTolerance, bool Resume) {
   if (CheckCancel && CheckCancel(0, Status)) return false;
   for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) Node[static_cast<size_t>(i)]->FixBLen = false;
   (Root->des1->blen <= Root->des2->blen ? Root->des1 : Root->des2)->FixBLen = true;
   if (CheckCancel && CheckCancel(2, Status)) return false;
   bool Result = true;
   CheckAbort();
-  deltaL = FitTolerance(FLogLikelihood, deltaLDigits);
-  InitRateParams();
-  FModel->ScanInvarOnNextFit();
+  deltaL = std::max(FitTolerance(FLogLikelihood, deltaLDigits), GainTolerance);
+  struct TToleranceScope {
+    TMLTree& T;
+    ~TToleranceScope() { T.deltaL = FitTolerance(T.FLogLikelihood, T.deltaLDigits); }
+  } Tolerance{*this};
+  if (!Resume) {
+    InitRateParams();
+    FModel->ScanInvarOnNextFit();
+  }
   // Branch lengths and parameters take short turns: each moves the other's
   // optimum, so running either to convergence in early turns is wasted.
   struct TPassLimitScope {
@@ -439,6 +454,10 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
     const long double Prev = FLogLikelihood;
     SubTaskProgress(static_cast<int32_t>(std::lround(100.0 * j / Limit)), "Optimizing branch lengths");
     OptimizeAllBLens(CheckCancel, p, Status);
+    // All lengths together: one branch at a time creeps along the tree's
+    // total length over many turns (Laurasiatherian GTR+G4 took 13 turns,
+    // 9 with this step, and ended 0.005 higher).
+    OptimizeTreeSize();
     auto StopAsked = [&](double Fraction) {
       if (!CheckCancel) return false;
       p = static_cast<int32_t>(std::lround(Fraction * 100.0 / Limit));
