@@ -108,6 +108,10 @@ void TGammaRateVariationModel::GetInfo(TModelInfo* MI) const {
   } else if (FUseInvar) {
     MI->ModelName = "+I";
     MI->FullName = " (+I)";
+  } else {
+    // A record filled again (a refitted candidate) keeps no earlier suffix.
+    MI->ModelName.clear();
+    MI->FullName.clear();
   }
 }
 

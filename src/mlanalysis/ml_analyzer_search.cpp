@@ -30,7 +30,7 @@ void TMLTreeAnalyzer::ResetSearchFilter() {
   for (int32_t i = 0; i < n - 1; ++i) SearchFilterValues[static_cast<size_t>(n + i)] = T.GetStats(i);
 }
 
-bool TMLTreeAnalyzer::PrepareSearchMLTree(bool MakeNewInitialTree) {
+bool TMLTreeAnalyzer::PrepareSearchMLTree(bool MakeNewInitialTree, bool LightFit) {
   if (MakeNewInitialTree || !InitTree) {
     if (CheckCancel && CheckCancel(0, "Making initial tree")) return false;
     MakeInitialTree(InitialTreeOption);
@@ -60,7 +60,7 @@ bool TMLTreeAnalyzer::PrepareSearchMLTree(bool MakeNewInitialTree) {
   MLTree->NoOfThreads = std::max(1, GetNoOfThreadsToUse());
   MLTree->SubTaskCheckCancel = SubTaskCheckCancel;
   if (CheckCancel && CheckCancel(S, "Optimizing initial tree")) return false;
-  return MLTree->Optimize(CheckCancel, "Optimizing initial tree", false);
+  return MLTree->Optimize(CheckCancel, "Optimizing initial tree", false, LightFit ? SearchStartFitGain : 0.0L);
 }
 
 void TMLTreeAnalyzer::ResetMLTree() {

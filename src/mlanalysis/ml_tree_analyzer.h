@@ -61,6 +61,9 @@ class TTreeList;
 // exactly 1 still passes.
 inline constexpr long double DefaultMLSearchFilter = 1.000000000001L;
 inline constexpr int32_t DefaultMLRandomSeed = 7777;
+// The gain per turn that ends the light fit of a search's start tree: the
+// sweeps move branch lengths anyway, and the final fit finishes the job.
+inline constexpr long double SearchStartFitGain = 0.1L;
 inline constexpr int32_t MLAnalyzerBlockVersion = 4;
 
 // Fit criteria of a model with k free parameters and N observed characters.
@@ -325,8 +328,10 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // tree over it, rooted on the longest tip branch (lowest index on ties),
   // initialised and optimised. CheckCancel must be set. False when
   // CheckCancel asks to stop (possibly before the likelihood tree exists) or
-  // the optimisation reports a stop.
-  bool PrepareSearchMLTree(bool MakeNewInitialTree);
+  // the optimisation reports a stop. A light fit (for a search whose result
+  // is fitted fully afterwards) ends once a turn gains less than
+  // SearchStartFitGain.
+  bool PrepareSearchMLTree(bool MakeNewInitialTree, bool LightFit = false);
   // Runs a TMLTreeSearchThread on this analyzer and waits for it; true
   // unless it was cancelled. Progress is this analyzer's ProgressDlg, or
   // Progress when given (one of them must carry the analysis descriptor).

@@ -140,7 +140,10 @@ void TMLTreeSearchThread::Search() {
     TMLTreeAnalyzer& a = *MLTreeAnalyzer;
     if (!IsReplicateSearch) UpdateRunStatusInfo("Log Likelihood", "Calculating...");
     SearchStatus = "Preparing ML analysis...";
-    a.PrepareSearchMLTree(NeedsInitialTree);
+    // The start tree gets a light fit when the result is fitted fully after
+    // the sweeps (a replicate's is not).
+    const bool LightFit = !IsReplicateSearch && !(a.Model && a.Model->BootTable());
+    a.PrepareSearchMLTree(NeedsInitialTree, LightFit);
     if (!a.MLTree || !a.MLTree->Initialized) {
       // Stopped before there was a likelihood tree to search.
       SetCanceled(true);
@@ -163,7 +166,7 @@ void TMLTreeSearchThread::Search() {
     SearchStatus = "Optimizing final tree";
     CheckCancel(90, SearchStatus);
     auto Check = [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); };
-    if (!Canceled() && IsSuccess && !tree.Model().BootTable() && tree.LogLikelihood() > L0)
+    if (!Canceled() && IsSuccess && !tree.Model().BootTable() && (LightFit || tree.LogLikelihood() > L0))
       tree.Optimize(Check, SearchStatus, false);
     tree.Root->des1->SetASE(tree.Root->des2->GetASE());
     auto result = std::make_unique<TTreeData>(tree.NoOfSeqs, true, true, false);

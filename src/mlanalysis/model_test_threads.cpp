@@ -150,23 +150,49 @@ bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationMode
   // Registered only while it is fitted: a candidate that the caller keeps
   // may be freed after the run, when the progress window must not know it.
   TCancellableRegistration ModelReg(ProgressDlg, &Candidate);
+  // However this fit ends, the candidates that start from it are released.
+  struct TPublishGuard {
+    TTestModelsThread& Pool;
+    int32_t Index;
+    bool Published = false;
+    ~TPublishGuard() {
+      if (!Published) Pool.PublishStart(Index, nullptr, 0.0L, 0.0L);
+    }
+  } Publish{*Parent, Index};
   if (UsesBootTable) Candidate.SetOrigNoOfSites(BootTableNoOfSites);
   if (Terminated()) Cancelled.store(true);
   if (Cancelled.load()) return false;
+  const TTestModelsThread::TFitStart* Start = Parent->WaitForStart(Index, *this);
+  if (Terminated()) Cancelled.store(true);
+  if (Cancelled.load()) return false;
   Candidate.SetParamsFromSeqs(*SeqData);
+  // A warm start: the neighbour's branch lengths, and its shape and
+  // invariant proportion where the candidate has them too.
+  const TTreeData* From = TreeData.get();
+  if (Start && Start->Tree) {
+    From = Start->Tree.get();
+    if (Candidate.NoOfRates() > 1 && Start->Gamma > 0.0L) Candidate.SetGamma(Start->Gamma);
+    if (Candidate.UseInvar() && Start->Invar > 0.0L) Candidate.SetInvar(Start->Invar);
+  }
   try {
     std::unique_ptr<TMLTree> Tree =
         UsesBootTable ? TMLTree::CreateWithCompressedData(static_cast<int32_t>(Candidate.OrigNoOfSites()), *SeqData,
-                                                          *TreeData, Candidate)
-                      : std::make_unique<TMLTree>(*SeqData, *TreeData, Candidate);
+                                                          *From, Candidate)
+                      : std::make_unique<TMLTree>(*SeqData, *From, Candidate);
     TCancellableRegistration TreeReg(ProgressDlg, Tree.get());
     Tree->NoOfThreads = 1;
     Tree->InWorkerThread = true;
     Tree->Initialize(true, true);
     const bool Finished = Tree->Optimize(
-        [this](int32_t Progress, const std::string& Status) { return CheckCancelProxy(Progress, Status); }, "", false);
+        [this](int32_t Progress, const std::string& Status) { return CheckCancelProxy(Progress, Status); }, "", false,
+        ModelSelectionFirstFitGain);
     if (Finished) {
       GetModelInfoFromMLTree(*Parent->ModelInfoList[Index], *Tree);
+      auto Fitted = std::make_unique<TTreeData>(Tree->NoOfSeqs, true, true, false);
+      Tree->GetTreeData(*Fitted);
+      Parent->PublishStart(Index, std::move(Fitted), Candidate.NoOfRates() > 1 ? Candidate.Gamma() : 0.0L,
+                           Candidate.UseInvar() ? Candidate.Invar() : 0.0L);
+      Publish.Published = true;
       return true;
     }
     Cancelled.store(true);
@@ -204,6 +230,8 @@ TTestModelsThread::TTestModelsThread(const TStringList& ASeqData, const TTreeDat
   LastModelIndex = -1;
   FChildren.assign(static_cast<size_t>(NumThreads), nullptr);
   FModels.assign(static_cast<size_t>(NumModels), nullptr);
+  FStartParent.assign(static_cast<size_t>(NumModels), -1);
+  FStarts.resize(static_cast<size_t>(NumModels));
 }
 
 TTestModelsThread::~TTestModelsThread() {
@@ -223,6 +251,7 @@ void TTestModelsThread::SetModels(std::vector<std::unique_ptr<TGammaRateVariatio
     throw EZovaError(fmt::format("Expected {} candidate models but got {}", NumModels, Owned.size()));
   FOwnedModels = std::move(Owned);
   for (size_t i = 0; i < FOwnedModels.size(); ++i) FModels[i] = FOwnedModels[i].get();
+  SetStartParents();
 }
 
 void TTestModelsThread::SetModels(const TGammaRateVariationModelArray& Borrowed) {
@@ -230,6 +259,84 @@ void TTestModelsThread::SetModels(const TGammaRateVariationModelArray& Borrowed)
     throw EZovaError(fmt::format("Expected {} candidate models but got {}", NumModels, Borrowed.size()));
   FOwnedModels.clear();
   FModels = Borrowed;
+  SetStartParents();
+}
+
+void TTestModelsThread::RefitLeaders() {
+  std::vector<const TModelInfo*> Infos;
+  for (int32_t i = 0; i < NumModels; ++i)
+    Infos.push_back(FStarts[static_cast<size_t>(i)].Tree ? ModelInfoList[i] : nullptr);
+  std::vector<int32_t> Leaders;
+  for (TModelCriterion c : {TModelCriterion::BIC, TModelCriterion::AICc, TModelCriterion::AIC}) {
+    const std::vector<int32_t> Rank = RankModels(Infos, c);
+    if (!Rank.empty() && std::find(Leaders.begin(), Leaders.end(), Rank[0]) == Leaders.end())
+      Leaders.push_back(Rank[0]);
+  }
+  std::sort(Leaders.begin(), Leaders.end());
+  for (int32_t i : Leaders) {
+    if (Terminated() || Cancelled.load()) return;
+    TGammaRateVariationModel& M = *FModels[static_cast<size_t>(i)];
+    const TTreeData& From = *FStarts[static_cast<size_t>(i)].Tree;
+    TCancellableRegistration ModelReg(ProgressDlg, &M);
+    std::unique_ptr<TMLTree> Tree =
+        UsesBootTable ? TMLTree::CreateWithCompressedData(static_cast<int32_t>(M.OrigNoOfSites()), *SeqData, From, M)
+                      : std::make_unique<TMLTree>(*SeqData, From, M);
+    TCancellableRegistration TreeReg(ProgressDlg, Tree.get());
+    // The workers are done: the refit has the run's threads to itself.
+    Tree->NoOfThreads = NumThreads;
+    Tree->InWorkerThread = true;
+    Tree->Initialize(false, true);
+    if (!Tree->Optimize(
+            [this](int32_t Progress, const std::string& Status) { return CheckCancelProxy(Progress, Status); }, "",
+            false, 0.0L, true))
+      return;
+    // Never below the first fit's record (the refit starts where it ended).
+    if (Tree->LogLikelihood() >= ModelInfoList[i]->LnL) GetModelInfoFromMLTree(*ModelInfoList[i], *Tree);
+  }
+}
+
+void TTestModelsThread::SetStartParents() {
+  // Rate variation as 0 plain, 1 +I, 2 +G, 3 +G+I; the kind each first one
+  // starts from: +I and +G from plain, +G+I from +G.
+  auto Kind = [](const TGammaRateVariationModel* M) {
+    return M ? (M->UseInvar() ? 1 : 0) + (M->NoOfRates() > 1 ? 2 : 0) : -1;
+  };
+  constexpr int32_t Below[4] = {-1, 0, 0, 2};
+  int32_t First[4] = {-1, -1, -1, -1};
+  for (int32_t i = 0; i < NumModels; ++i) {
+    const int32_t k = Kind(FModels[static_cast<size_t>(i)]);
+    int32_t p = -1;
+    if (k >= 0) {
+      p = First[k] >= 0 ? First[k] : (Below[k] >= 0 ? First[Below[k]] : -1);
+      if (First[k] < 0) First[k] = i;
+    }
+    FStartParent[static_cast<size_t>(i)] = p;
+  }
+}
+
+const TTestModelsThread::TFitStart* TTestModelsThread::WaitForStart(int32_t Index,
+                                                                    const TTestModelsChildThread& Worker) {
+  const int32_t p = FStartParent[static_cast<size_t>(Index)];
+  if (p < 0) return nullptr;
+  std::unique_lock<std::mutex> Lock(FModelSelectionCS);
+  // A stop only raises flags: the wait looks at them now and then.
+  while (!FStarts[static_cast<size_t>(p)].Done && !Terminated() && !Worker.Terminated() && !Cancelled.load() &&
+         !Worker.Cancelled.load())
+    FStartReady.wait_for(Lock, PoolPollInterval);
+  return FStarts[static_cast<size_t>(p)].Done ? &FStarts[static_cast<size_t>(p)] : nullptr;
+}
+
+void TTestModelsThread::PublishStart(int32_t Index, std::unique_ptr<TTreeData> Tree, long double Gamma,
+                                     long double Invar) {
+  {
+    std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+    TFitStart& s = FStarts[static_cast<size_t>(Index)];
+    s.Tree = std::move(Tree);
+    s.Gamma = Gamma;
+    s.Invar = Invar;
+    s.Done = true;
+  }
+  FStartReady.notify_all();
 }
 
 void TTestModelsThread::ReleaseModels() {
@@ -329,10 +436,15 @@ void TTestModelsThread::Execute() {
     }
     for (auto& W : FWorkers) W->Start();
     TestModels();
-    std::unique_lock<std::mutex> Lock(FModelSelectionCS);
-    // Woken by every worker's end; the timeout notices a Stop, which only
-    // raises the terminated flag.
-    while (!Terminated() && !CheckChildThreadDone()) FWorkerDone.wait_for(Lock, PoolPollInterval);
+    {
+      std::unique_lock<std::mutex> Lock(FModelSelectionCS);
+      // Woken by every worker's end; the timeout notices a Stop, which only
+      // raises the terminated flag.
+      while (!Terminated() && !CheckChildThreadDone()) FWorkerDone.wait_for(Lock, PoolPollInterval);
+    }
+    const bool AnyCancelled = Cancelled.load() || std::any_of(FWorkers.begin(), FWorkers.end(),
+                                                              [](const auto& W) { return W->Cancelled.load(); });
+    if (!Terminated() && !AnyCancelled && IsSuccess) RefitLeaders();
   } catch (const EAbort& E) {
     IsSuccess = false;
     Cancelled.store(true);

@@ -12,6 +12,16 @@
 // parameters and fills the candidate's record. The pool sizes itself from the
 // memory one worker needs and the free physical memory.
 //
+// Warm starts: a candidate starts from the branch lengths, gamma shape and
+// invariant proportion of a fitted neighbour (StartParent): the first earlier
+// candidate with the same rate variation (plain, +I, +G, +G+I), or for the
+// first of its kind the first earlier one of the kind below it (+G and +I
+// from plain, +G+I from +G); the very first fits from the given tree. A
+// worker waits for its candidate's neighbour before fitting, so a candidate's
+// result depends only on the candidates, never on the number of threads.
+// First fits end on gains below ModelSelectionFirstFitGain; once all are
+// done, the best candidate by BIC, AICc and AIC are fitted fully again.
+//
 // Ownership: the pool owns its extra workers and, when given as owned, the
 // candidates; each worker owns its tree copy. The sequences, the result list
 // and the progress object belong to the creator and must outlive the pool.
@@ -57,6 +67,11 @@ class TTestModelsThread;
 // Progress percent, row name, row text; true asks the run to stop.
 using TProgressAndStatusCheckCancel =
     std::function<bool(int32_t Progress, const std::string& Name, const std::string& Text)>;
+
+// The first fit of every candidate ends once a turn gains less than this:
+// it then lies within 0.005 of its optimum (Laurasiatherian, 20 candidates,
+// warm starts); the leaders are fitted fully afterwards.
+inline constexpr long double ModelSelectionFirstFitGain = 0.005L;
 
 // The share of the free memory a model-selection run may plan to use.
 inline constexpr int32_t ModelSelectionMaxPercentRam = 50;
@@ -129,6 +144,9 @@ class TTestModelsThread : public TTestModelsChildThread {
   const TGammaRateVariationModelArray& Models() const { return FModels; }
   // Forgets the candidates without freeing the ones the caller keeps.
   void ReleaseModels();
+  // The candidate whose fit candidate Index starts from; -1: none (see the
+  // header comment).
+  int32_t StartParent(int32_t Index) const { return FStartParent[static_cast<size_t>(Index)]; }
 
   // The next candidate for worker ThreadIndex, or -1 when none is left or the
   // pool was terminated; reports the hand-out row. Call with
@@ -170,6 +188,24 @@ class TTestModelsThread : public TTestModelsChildThread {
   friend class TTestModelsChildThread;
   // Waits (lock held through Lock) until every started worker has Done set.
   void WaitForWorkers(std::unique_lock<std::mutex>& Lock);
+  // Sets the neighbours of the candidates (after SetModels).
+  void SetStartParents();
+  // After the first fits: the best candidate by each criterion is fitted
+  // again to the full tolerance, from where its first fit ended.
+  void RefitLeaders();
+  // What a fitted candidate leaves for those that start from it; Done is
+  // also set when its fit failed or stopped (Tree then stays empty).
+  struct TFitStart {
+    bool Done = false;
+    std::unique_ptr<TTreeData> Tree;
+    long double Gamma = 0.0L, Invar = 0.0L;  // 0: the candidate had none
+  };
+  // Waits until candidate Index's start is there, or Worker or the run is
+  // stopped; the start, or null to fit from the given tree.
+  const TFitStart* WaitForStart(int32_t Index, const TTestModelsChildThread& Worker);
+  // Candidate Index is done: Tree (null after a failure or a stop) and its
+  // shape and proportion are there for the candidates that start from it.
+  void PublishStart(int32_t Index, std::unique_ptr<TTreeData> Tree, long double Gamma, long double Invar);
 
   std::mutex FModelSelectionCS;
   std::condition_variable FWorkerDone;
@@ -177,6 +213,9 @@ class TTestModelsThread : public TTestModelsChildThread {
   std::vector<std::unique_ptr<TTestModelsChildThread>> FWorkers;
   TGammaRateVariationModelArray FModels;
   std::vector<std::unique_ptr<TGammaRateVariationModel>> FOwnedModels;
+  std::vector<int32_t> FStartParent;
+  std::vector<TFitStart> FStarts;
+  std::condition_variable FStartReady;
   int32_t FNoOfSites = 0;
   int32_t FNoOfRates = 0;
 };

@@ -64,6 +64,8 @@ TEST(ModelFitRecord, CriteriaAndParameterCountsMatchHandValues) {
        20, NaN, 26 * std::log(20.0) + 200.0},
       {"WAG+G", [] { return std::unique_ptr<TGammaRateVariationModel>(new TWAGModel(0, false, false, 4)); }, true, 6,
        20, 12.0 + 200.0 + 84.0 / 13.0, 6 * std::log(20.0) + 200.0},
+      {"WAG", [] { return std::unique_ptr<TGammaRateVariationModel>(new TWAGModel(0, false, false, 1)); }, true, 5, 20,
+       10.0 + 200.0 + 60.0 / 14.0, 5 * std::log(20.0) + 200.0},
   };
   for (const TRecordCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -71,6 +73,9 @@ TEST(ModelFitRecord, CriteriaAndParameterCountsMatchHandValues) {
     M->SetParamsFromSeqs(c.IsProtein ? Protein() : Dna());
     ASSERT_EQ(M->NoOfSamples(), c.N);
     TModelInfo MI;
+    FillModelFitRecord(MI, *M, -100.0L, 4);
+    EXPECT_EQ(MI.ModelName, c.Name);
+    // A record filled again (a refitted candidate) names the model once.
     FillModelFitRecord(MI, *M, -100.0L, 4);
     EXPECT_EQ(MI.ModelName, c.Name);
     EXPECT_EQ(MI.NoOfParams, c.k);

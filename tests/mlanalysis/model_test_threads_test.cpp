@@ -14,9 +14,11 @@
 
 #include "common/errors.h"
 #include "likelihood/hky_model.h"
+#include "likelihood/likelihood_tree.h"
 #include "likelihood/model_info.h"
 #include "mlanalysis/ml_test_data.h"
 #include "mlanalysis/model_candidates.h"
+#include "mlanalysis/model_fit_record.h"
 #include "mlanalysis/model_info_list.h"
 
 namespace zova {
@@ -98,6 +100,63 @@ TEST(ModelTestPool, ResultsLandAtTheirCandidatesIndexOnAnyNumberOfThreads) {
   for (const char* Row : {"Thread-2=Done", "Thread-3=Done", "Thread-4=Done"})
     EXPECT_NE(std::find(Rows.begin(), Rows.end(), Row), Rows.end()) << Row;
   EXPECT_EQ(std::find(Rows.begin(), Rows.end(), "Thread-5=Done"), Rows.end());
+}
+
+// Each candidate starts from a fitted neighbour of the same rate variation
+// (the first of its kind from the kind below it), never from a later one.
+TEST(ModelTestPool, CandidatesStartFromAnEarlierNeighbour) {
+  const TData Data = LoadData("woodmouse");
+  TModelInfoList Results;
+  TTestModelsThread Pool(Data.Aln.Seqs, *Data.Tree, Results, 24, 1, false, false, 0, ModelSelectionMaxPercentRam);
+  Pool.SetModels(MakeDNACandidateModels(4));
+  // GTR, GTR+I, GTR+G, GTR+G+I, then TN93 ... JC in the same four kinds.
+  const int32_t Want[8] = {-1, 0, 0, 2, 0, 1, 2, 3};
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(Pool.StartParent(i), Want[i]) << i;
+  for (int32_t i = 8; i < 24; ++i) EXPECT_EQ(Pool.StartParent(i), i % 4) << i;
+  // In the reversed order no candidate has an earlier one of its kind or
+  // of the kind below it: each fits from the given tree.
+  auto Models = MakeDNACandidateModels(4);
+  std::vector<std::unique_ptr<TGammaRateVariationModel>> Reversed;
+  for (size_t i = 4; i-- > 0;) Reversed.push_back(std::move(Models[i]));
+  TModelInfoList Results4;
+  TTestModelsThread Pool4(Data.Aln.Seqs, *Data.Tree, Results4, 4, 1, false, false, 0, ModelSelectionMaxPercentRam);
+  Pool4.SetModels(std::move(Reversed));
+  const int32_t Want4[4] = {-1, -1, -1, -1};  // GTR+G+I, GTR+G, GTR+I, GTR
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Pool4.StartParent(i), Want4[i]) << i;
+}
+
+// Warm starts and the lighter first fits change no candidate's log
+// likelihood by more than 0.01 against a full fit from the given tree, nor
+// the ranking; the leader is fitted fully.
+TEST(ModelTestPool, WarmStartsKeepTheFullFitsValuesAndRanking) {
+  const TData Data = LoadData("woodmouse");
+  TRun Run;
+  RunPool(Run, Data, MakeDNACandidateModels(4), 2, false);
+  ASSERT_TRUE(Run.IsSuccess) << Run.Log;
+  auto Cold = MakeDNACandidateModels(4);
+  std::vector<const TModelInfo*> Mine;
+  std::vector<std::unique_ptr<TModelInfo>> Full;
+  for (int32_t i = 0; i < 24; ++i) {
+    TGammaRateVariationModel& M = *Cold[static_cast<size_t>(i)];
+    M.SetParamsFromSeqs(Data.Aln.Seqs);
+    TMLTree T(Data.Aln.Seqs, *Data.Tree, M);
+    T.NoOfThreads = 1;
+    T.Initialize(true, true);
+    T.Optimize(nullptr, "", false);
+    Full.push_back(std::make_unique<TModelInfo>());
+    GetModelInfoFromMLTree(*Full.back(), T);
+    Mine.push_back(Run.Results[i]);
+    EXPECT_NEAR(Run.Results[i]->LnL, Full.back()->LnL, 0.01) << Full.back()->ModelName;
+    EXPECT_EQ(Run.Results[i]->ModelName, Full.back()->ModelName);
+  }
+  std::vector<const TModelInfo*> FullPtrs;
+  for (const auto& f : Full) FullPtrs.push_back(f.get());
+  const std::vector<int32_t> A = RankModels(Mine, TModelCriterion::BIC), B = RankModels(FullPtrs, TModelCriterion::BIC);
+  EXPECT_EQ(A[0], B[0]);
+  EXPECT_NEAR(Mine[static_cast<size_t>(A[0])]->LnL, FullPtrs[static_cast<size_t>(A[0])]->LnL, 1e-3);
+  for (size_t k = 0; k + 1 < A.size(); ++k)
+    if (std::fabs(Mine[static_cast<size_t>(A[k])]->BIC - Mine[static_cast<size_t>(A[k + 1])]->BIC) > 0.02)
+      EXPECT_EQ(A[k], B[k]) << "rank " << k;
 }
 
 TEST(ModelTestPool, ThreadCountFollowsCandidatesAndRequest) {
