@@ -27,9 +27,11 @@
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
 #include "platform/document_opener.h"
+#include "platform/file_dialogs.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_display_info.h"
 #include "platform/qt/qt_document_opener.h"
+#include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_main_thread.h"
 #include "platform/result_display.h"
 #include "results/tables/output_choice.h"
@@ -44,7 +46,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
       FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()),
       FDisplayInfo(std::make_unique<TQtDisplayInfo>()),
-      FDocumentOpener(std::make_unique<TQtDocumentOpener>()) {
+      FDocumentOpener(std::make_unique<TQtDocumentOpener>()),
+      FFileDialogs(std::make_unique<TQtFileDialogs>()) {
   setApplicationName(QStringLiteral("ZOVA12"));
   setApplicationDisplayName(QStringLiteral("ZOVA12"));
   SetDialogs(FDialogs.get());
@@ -66,6 +69,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   InstallLazyHtmlOptionsDialog();
   // Analyses whose user tree does not fit the data open the tree editor.
   SetTreeInputEditorFactory([] { return std::unique_ptr<ITreeInputEditor>(new TTreeInputForm()); });
+  SetFileDialogs(FFileDialogs.get());
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -85,6 +89,7 @@ TZovaApplication::~TZovaApplication() {
   if (&ResultDisplay() == FResultDisplay.get()) SetResultDisplay(nullptr);
   // Displayed results were this run's only; their folder goes with it.
   RemoveResultsTempFolder();
+  if (&FileDialogs() == FFileDialogs.get()) SetFileDialogs(nullptr);
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {

@@ -17,6 +17,7 @@ class TQtSeqDataInstallHost;
 class TQtDisplayInfo;
 class TQtDocumentOpener;
 class TBrowserResultDisplay;
+class TQtFileDialogs;
 
 class TZovaApplication : public QApplication {
   Q_OBJECT
@@ -36,6 +37,7 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtDisplayInfo> FDisplayInfo;
   std::unique_ptr<TQtDocumentOpener> FDocumentOpener;
   std::unique_ptr<TBrowserResultDisplay> FResultDisplay;
+  std::unique_ptr<TQtFileDialogs> FFileDialogs;
 };
 
 // The program's arguments without its name and Qt's own options; the file

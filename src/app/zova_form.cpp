@@ -20,6 +20,7 @@
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "trees/tree_loader.h"
@@ -107,6 +108,8 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
    private:
     TZovaForm& F;
   };
+  // The text editor belongs to this window and closes with it.
+  SetEditorOwner(this);
   FOpenerHost = std::make_unique<TOpenerHost>(*this);
   FDataHost = std::make_unique<TDataHostAdapter>(*this);
   SetDataFileOpenerHost(FOpenerHost.get());
@@ -211,6 +214,8 @@ bool TZovaForm::FormCloseQuery() {
     Queue([this] { WarnUserThatCalculationsAreRunning(); });
     return false;
   }
+  // The text editor asks about its unsaved pages first; a page kept open keeps the program running.
+  if (EditorForm && EditorForm->isVisible() && !EditorForm->close()) return false;
   if (HasActiveData()) {
     try {
       bool checked = false;
@@ -225,8 +230,7 @@ bool TZovaForm::FormCloseQuery() {
       // A damaged preference never keeps the program from closing.
     }
   }
-  // Editors, Tree Explorers, browsers and option dialogs close with the
-  // program; none of them exists yet in this build. The preferences are
+  // Tree Explorers, browsers and option dialogs close with the program. The preferences are
   // saved only once the close is certain: a cancelled save question keeps
   // the program running with its preferences still open.
   auto savePreferences = [] {

@@ -21,6 +21,7 @@
 #include "common/zova_switches.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 
@@ -188,8 +189,6 @@ void TZovaForm::CreateActions() {
       {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
       {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
-      {"OpenTextEditorAction", "&Edit a Text File", ""},
-      {"ConvertToZovaFormatAction", "&Convert File Format to ZOVA", ""},
       {"NucleotideCompAction", "Compute Nucleotide Composition", ""},
       {"AminoAcidCompAction", "Compute Amino Acid Composition", ""},
       {"CodonUsageAction", "Compute Codon Usage Bias", ""},
@@ -221,6 +220,10 @@ void TZovaForm::CreateActions() {
         p.Name, p.Caption, [this, caption] { NotAvailableYet(caption); }, p.Hint);
   }
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+
+  // The text editor: only its own command gives an empty window a blank page.
+  NewAction("OpenTextEditorAction", "&Edit a Text File", [] { FindTextEditorWindow(true); });
+  NewAction("ConvertToZovaFormatAction", "&Convert File Format to ZOVA", [] { ConvertFileToZovaFormat(); });
 }
 
 void TZovaForm::AddSettingsToPopupMenu(QMenu* Menu) {

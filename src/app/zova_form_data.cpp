@@ -18,6 +18,7 @@
 #include "data/data_session.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 
@@ -152,8 +153,13 @@ bool TZovaForm::OpenTreeFile(const std::string& /*FileName*/) {
   NotAvailableYet("Opening tree sessions in the Tree Explorer");
   return false;
 }
-void TZovaForm::OpenFileAndFocus(const std::string&, int32_t, int32_t) {}
-void TZovaForm::OpenStringList(const TStringList&, const std::string&) {}
+void TZovaForm::OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) {
+  zova::OpenFileAndFocus(FileName, Line, Column);
+}
+
+void TZovaForm::OpenStringList(const TStringList& Lines, const std::string& Caption) {
+  zova::OpenStringList(&Lines, Caption, true);
+}
 
 // ---- Questions before other data become active ----
 

@@ -20,6 +20,7 @@
 #include "common/string_utils.h"
 #include "common/version_info.h"
 #include "common/zova_switches.h"
+#include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"
@@ -191,7 +192,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
         }
         break;
       case TOpenFileRoute::TextEditor:
-        NotAvailableYet("The text editor");
+        zova::OpenFileAndFocus(FileName, 0, 0);
         break;
       case TOpenFileRoute::Trace:
         NotAvailableYet("The trace viewer");
@@ -199,7 +200,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
       case TOpenFileRoute::AskTextEditor:
         if (Dialogs().MessageDlg("Would you like to view the file in Text editor?", TMsgDlgType::mtConfirmation,
                                  {mbYes, mbNo}, 0) == mrYes)
-          NotAvailableYet("The text editor");
+          zova::OpenFileAndFocus(FileName, 0, 0);
         break;
     }
     AddToRecentAndStatus(FileName, shown && result);

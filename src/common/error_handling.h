@@ -98,8 +98,6 @@ void DisplayExtraHeapTraceInfo(std::FILE* T, const void* P);
 // The line DisplayExtraHeapTraceInfo writes ("" when the label is blank).
 std::string ExtraHeapTraceInfoLine(const void* P);
 
-// The question put when the program closes (the padding is part of it).
-inline constexpr char CloseZovaQuestion[] = "Are you sure you want to close ZOVA?                ";
 // The custom message dialog with a check box: Yes/No when Buttons holds Yes,
 // else OK/Cancel; DoNotAskAgain carries the check box in and out.
 TModalResult MessageDlgCheck(const std::string& Msg, const std::string& Caption, const std::string& CheckText,

@@ -272,6 +272,8 @@ class TSeqDataExplorerState {
   // Position of a taxon (by Id) in the order of the taxa-and-groups dialog;
   // smaller comes first.
   virtual int32_t GetTaxaGpsDlgOrder(int32_t /*Id*/) const { return -1; }
+  // The dialog hands over each taxon's position when it closes.
+  virtual void SetTaxaGpsDlgOrder(int32_t /*Id*/, int32_t /*Position*/) {}
 };
 
 // ---- View state of the distance data explorer, as far as the taxa need it ----
@@ -282,6 +284,7 @@ class TDistDataExplorerState {
   bool SubsetChanged = false;
   bool ViewChanged = false;
   virtual int32_t GetTaxaGpsDlgOrder(int32_t /*Id*/) const { return -1; }
+  virtual void SetTaxaGpsDlgOrder(int32_t /*Id*/, int32_t /*Position*/) {}
 };
 
 // The explorers' view states while an explorer is open (not owned), else null.

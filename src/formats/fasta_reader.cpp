@@ -274,11 +274,11 @@ void TFastaAlignmentReader::Read(const std::string& FileName, TFastaAlignment& R
     Result.Sequences.shrink_to_fit();
   } catch (const EAbort&) {
     FInput = nullptr;
-    LineNo = FLine - 1;
+    LineNo = FLine;
     throw;
   } catch (const std::exception& e) {
     FInput = nullptr;
-    LineNo = FLine - 1;
+    LineNo = FLine;
     throw EZovaError(std::string(e.what()) + " On line: " + std::to_string(FLine));
   }
 }

@@ -47,8 +47,8 @@ class TFastaAlignmentReader {
   TFastaAlignmentReader& operator=(const TFastaAlignmentReader&) = delete;
 
   // Reads FileName into Result. On a fault raises EZovaError with the
-  // message + " On line: " + the line, and sets LineNo to the 0-based line
-  // of the fault (for the text editor). Progress (may be null) gets the
+  // message + " On line: " + the line, and sets LineNo to that 1-based line
+  // (the text editor shows the file there). Progress (may be null) gets the
   // status "Found %.0n sequences" at most every 200 ms and can stop the read
   // ("User aborted process...", EAbort).
   void Read(const std::string& FileName, TFastaAlignment& Result, int32_t& LineNo,

@@ -4,8 +4,12 @@
 // Faults raise EZovaError naming the line (1-based) where that helps.
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 #include <vector>
 
@@ -603,18 +607,31 @@ void TFormatConvertToZova::Convert_From_XML() {
 // ---- NEXUS ----
 
 void TFormatConvertToZova::ConvertFromNexus() {
-  TNexusAlignmentConverter converter;
-  try {
-    if (!converter.ConvertNexusToZovaAlignment(FFileName, FOutStrings)) {
-      Dialogs().ShowMessage("Conversion failed: " + Trim(converter.FMessages.Text()));
-      return;
+  // The NEXUS parser reads files: the lines given (an editor page, unsaved
+  // edits included) go through a private temporary copy, so that what is
+  // converted is what the caller handed over.
+  std::string pattern = (std::filesystem::temp_directory_path() / "zova-nexus-XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw EFileError("Cannot create a temporary file for the NEXUS conversion");
+  close(fd);
+  struct TRemove {
+    std::string Path;
+    ~TRemove() {
+      std::error_code ec;
+      std::filesystem::remove(Path, ec);
     }
-    const TCharactersBlock* block = converter.ConvertedBlock();
-    for (int32_t i = 0; i < block->FSeqNames.Count() && i < block->FSequences.Count(); ++i)
-      AddToMap(block->FSeqNames[i], block->FSequences[i]);
-  } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+  } removeLater{pattern};
+  {
+    std::ofstream out(pattern, std::ios::binary | std::ios::trunc);
+    for (int32_t i = 0; i < FInStrings.Count(); ++i) out << FInStrings[i] << '\n';
+    if (!out) throw EFileError("Cannot write a temporary file for the NEXUS conversion");
   }
+  TNexusAlignmentConverter converter;
+  // A failure must not come back as a converted file: Convert reports it and returns nothing.
+  if (!converter.ConvertNexusToZovaAlignment(pattern, FOutStrings)) throw EZovaError(Trim(converter.FMessages.Text()));
+  const TCharactersBlock* block = converter.ConvertedBlock();
+  for (int32_t i = 0; i < block->FSeqNames.Count() && i < block->FSequences.Count(); ++i)
+    AddToMap(block->FSeqNames[i], block->FSequences[i]);
 }
 
 }  // namespace zova

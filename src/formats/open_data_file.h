@@ -61,7 +61,7 @@ class IDataFileOpenerHost {
   // when the session was read.
   virtual bool OpenAlignmentSession(const std::string& FileName);
   // Shows a faulty data file in the text editor with the caret at the
-  // 0-based line and column (a negative line means the first).
+  // 1-based line of the fault (0 or less means the first line) and column.
   virtual void OpenFileAndFocus(const std::string& /*FileName*/, int32_t /*Line*/, int32_t /*Column*/) {}
   // Shows faulty text held in memory in a new page of the text editor.
   virtual void OpenStringList(const TStringList& /*Lines*/, const std::string& /*Caption*/) {}

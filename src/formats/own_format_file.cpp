@@ -219,7 +219,7 @@ bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode
     progress->Hide();
     throw;
   } catch (const std::exception& e) {
-    const int32_t row = parser->GetRowPosition();
+    const int32_t row = parser->GetRowPosition() + 1;
     const int32_t col = parser->GetColPosition();
     parser.reset();
     progress->Hide();

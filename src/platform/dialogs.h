@@ -54,6 +54,10 @@ inline constexpr TModalResult mrNoToAll = 9;
 inline constexpr TModalResult mrYesToAll = 10;
 inline constexpr TModalResult mrClose = 11;
 
+// The question put when the program closes (the padding is part of it); its
+// confirming button reads as closing the program.
+inline constexpr char CloseZovaQuestion[] = "Are you sure you want to close ZOVA?                ";
+
 // A message dialog with a "do not ask again" check box.
 struct TCheckDialogRequest {
   std::string Caption;

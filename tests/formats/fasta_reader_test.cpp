@@ -126,7 +126,7 @@ TEST(FastaReader, CrLfLineEndsGiveTheSameLinesAsLineFeeds) {
   EXPECT_EQ(a.Error, b.Error);
   EXPECT_EQ(a.LineNo, b.LineNo);
   EXPECT_NE(a.Error.find("On line: 7"), std::string::npos) << a.Error;
-  EXPECT_EQ(a.LineNo, 6);
+  EXPECT_EQ(a.LineNo, 7);
   // A good file reads the same either way; a lone CR also ends a name.
   const TReadOutcome good = ReadText(">a\r\nAC\r\nGT\r\n>b\rACGT", snNucleotide, "cr.fas");
   ASSERT_TRUE(good.Ok) << good.Error;
@@ -242,7 +242,7 @@ TEST_F(TFastaOpenTest, AFaultyFileIsShownAtItsLineAndLeavesTheActiveDataAlone) {
   SetDataFileOpenerHost(previous);
   EXPECT_EQ(D_InputSeqData, before);
   EXPECT_EQ(host.Opened, path);
-  EXPECT_EQ(host.OpenedLine, 4);
+  EXPECT_EQ(host.OpenedLine, 5);  // the line the message names
   EXPECT_EQ(host.OpenedColumn, 0);
   const auto shown = Dialogs.Shown();
   ASSERT_EQ(shown.size(), 1u);

@@ -255,6 +255,24 @@ TEST(FormatConvert, NexusReadsTheFileAndFillsTheMap) {
   EXPECT_EQ(r.Map, (std::vector<std::pair<std::string, std::string>>{{"a_b", "ACGT"}, {"c", "AC-T"}}));
   r = ConvertFile(test::WriteScratch("conv_bad.nex", "#NEXUS\nBEGIN TREES; TREE a = (A,B); END;\n"));
   EXPECT_EQ(r.Messages, std::vector<std::string>{"Conversion failed: alignment data not found in NEXUS file"});
+  // A failed conversion gives nothing to write.
+  EXPECT_FALSE(r.Ok);
+}
+
+// The text handed over is converted, not the file of that name (an editor
+// page with unsaved edits).
+TEST(FormatConvert, NexusConvertsTheLinesItIsGiven) {
+  const std::string path = test::WriteScratch(
+      "conv_disk.nex", "#NEXUS\nBEGIN DATA; DIMENSIONS NTAX=2 NCHAR=4; MATRIX\na ACGT\nb ACGT\n;\nEND;\n");
+  const TStringList edited{"#NEXUS", "BEGIN DATA; DIMENSIONS NTAX=2 NCHAR=4; MATRIX", "a TTTT", "b ACGA", ";", "END;"};
+  TScopedRecordingDialogs dialogs;
+  TFormatConvertToZova conv(edited, gm_NEXUS);
+  conv.FFileName = path;
+  ASSERT_NE(conv.Convert(gm_NEXUS), nullptr);
+  std::vector<std::pair<std::string, std::string>> map;
+  for (int32_t i = 0; i < conv.FSeqMap.Count(); ++i)
+    map.emplace_back(conv.FSeqMap.Names(i), conv.FSeqMap.ValueFromIndex(i));
+  EXPECT_EQ(map, (std::vector<std::pair<std::string, std::string>>{{"a", "TTTT"}, {"b", "ACGA"}}));
 }
 
 // ---- Files written by other programs ----

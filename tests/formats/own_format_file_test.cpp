@@ -84,8 +84,7 @@ TEST_F(TOwnFormatFileTest, TheFilesFormatStatementWinsOverTheCallers) {
   EXPECT_EQ(Host.Opened, path);
 }
 
-// The sequence reader puts the caret one line lower than the distance reader
-// for a fault on the same line.
+// Both readers put the caret on the line their message names.
 TEST_F(TOwnFormatFileTest, FaultsOpenTheFileAtTheirPosition) {
   const std::string seq = test::WriteScratch("bad_seq.zov", "#zova\n!Format DataType=DNA;\n#a ACGT\n#b AC!T\n");
   try {
@@ -106,7 +105,7 @@ TEST_F(TOwnFormatFileTest, FaultsOpenTheFileAtTheirPosition) {
     EXPECT_NE(std::string(e.what()).find("(in line 4)"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Host.Opened, dist);
-  EXPECT_EQ(Host.OpenedLine, 3);
+  EXPECT_EQ(Host.OpenedLine, 4);
   EXPECT_EQ(D_InputDistData, nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/main_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/zova_custom_msg_dlg.h"
 
 namespace zova {
 namespace {
@@ -118,27 +119,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
 }
 
 TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) {
-  return RunOnUiThread([&] {
-    QMessageBox box(QMessageBox::Question, ToQString(Request.Caption), ToQString(Request.Msg), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    auto* check = new QCheckBox(ToQString(Request.CheckText), &box);
-    check->setChecked(CheckState);
-    box.setCheckBox(check);
-    QPushButton* yes = nullptr;
-    if (Request.UseYesNoButtons) {
-      yes = box.addButton(QMessageBox::Yes);
-      box.addButton(QMessageBox::No);
-    } else {
-      yes = box.addButton(QMessageBox::Ok);
-      box.addButton(QMessageBox::Cancel);
-    }
-    if (Request.UseCloseZovaFace) yes->setText(QStringLiteral("Close ZOVA"));
-    box.exec();
-    CheckState = check->isChecked();
-    bool confirmed = box.clickedButton() == yes;
-    if (Request.UseYesNoButtons) return confirmed ? mrYes : mrNo;
-    return confirmed ? mrOk : mrCancel;
-  });
+  return RunOnUiThread([&] { return ShowCustomMessageDlg(Request, CheckState); });
 }
 
 TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {

@@ -1,0 +1,111 @@
+#include "platform/file_dialogs.h"
+
+#include <filesystem>
+
+#include "platform/dialogs.h"
+
+namespace zova {
+
+namespace {
+
+class TCancellingFileDialogs : public IFileDialogs {
+ public:
+  std::string OpenFileName(const TFileDialogOptions&) override { return {}; }
+  std::string SaveFileName(const TFileDialogOptions&) override { return {}; }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+IFileDialogs*& Slot() {
+  static TCancellingFileDialogs fallback;
+  static IFileDialogs* impl = &fallback;
+  return impl;
+}
+
+}  // namespace
+
+IFileDialogs& FileDialogs() { return *Slot(); }
+
+IFileDialogs* SetFileDialogs(IFileDialogs* Impl) {
+  static TCancellingFileDialogs fallback;
+  IFileDialogs* previous = Slot();
+  Slot() = Impl ? Impl : &fallback;
+  return previous;
+}
+
+std::string AskUserForFileSaveLocation(const std::string& DefaultName, const TFileFilterList& Filters) {
+  TFileDialogOptions options;
+  options.Title = "Please specify a file to save to";
+  std::error_code ec;
+  if (!DefaultName.empty() && std::filesystem::is_regular_file(DefaultName, ec))
+    options.InitialDir = std::filesystem::path(DefaultName).parent_path().string();
+  else
+    options.InitialDir = std::filesystem::current_path(ec).string();
+  options.FileName = DefaultName;
+  for (const auto& [text, mask] : Filters) {
+    if (!options.Filter.empty()) options.Filter += '|';
+    options.Filter += text + '|' + mask;
+  }
+  while (true) {
+    const std::string chosen = FileDialogs().SaveFileName(options);
+    if (chosen.empty()) return {};
+    if (!std::filesystem::exists(chosen, ec)) return chosen;
+    const TModalResult answer = Dialogs().MessageDlg("That file exists. Shall we overwrite it?",
+                                                     TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    if (answer == mrYes) return chosen;
+    if (answer != mrNo) return {};
+  }
+}
+
+// ---- Recorder ----
+
+void TRecordingFileDialogs::PushAnswer(const std::string& Answer, bool Accept) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FAnswers.emplace_back(Answer, Accept);
+}
+
+std::vector<TRecordingFileDialogs::TCall> TRecordingFileDialogs::Calls() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FCalls;
+}
+
+void TRecordingFileDialogs::Clear() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FCalls.clear();
+  FAnswers.clear();
+}
+
+bool TRecordingFileDialogs::Pop(std::string& Answer) {
+  if (FAnswers.empty()) {
+    Answer.clear();
+    return false;
+  }
+  Answer = FAnswers.front().first;
+  const bool accept = FAnswers.front().second;
+  FAnswers.pop_front();
+  return accept;
+}
+
+std::string TRecordingFileDialogs::OpenFileName(const TFileDialogOptions& Options) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FCalls.push_back({TCall::TKind::Open, Options, {}, {}});
+  std::string answer;
+  return Pop(answer) ? answer : std::string();
+}
+
+std::string TRecordingFileDialogs::SaveFileName(const TFileDialogOptions& Options) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FCalls.push_back({TCall::TKind::Save, Options, {}, {}});
+  std::string answer;
+  return Pop(answer) ? answer : std::string();
+}
+
+bool TRecordingFileDialogs::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FCalls.push_back({TCall::TKind::Input, {}, Caption, Prompt});
+  std::string answer;
+  if (!Pop(answer)) return false;
+  Value = answer;
+  return true;
+}
+
+}  // namespace zova

@@ -1,0 +1,45 @@
+#include "platform/qt/qt_file_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+
+#include "platform/qt/qt_text.h"
+
+namespace zova {
+
+namespace {
+
+std::string RunFileDialog(const TFileDialogOptions& Options, bool Save) {
+  QFileDialog dialog(QApplication::activeWindow(), ToQString(Options.Title), ToQString(Options.InitialDir));
+  dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (Save && !Options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!Options.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(Options.DefaultExt));
+  const QStringList filters = QtFileFilter(Options.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (Options.FilterIndex >= 1 && Options.FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[Options.FilterIndex - 1]);
+  }
+  if (!Options.FileName.empty()) dialog.selectFile(QFileInfo(ToQString(Options.FileName)).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+std::string TQtFileDialogs::OpenFileName(const TFileDialogOptions& Options) { return RunFileDialog(Options, false); }
+
+std::string TQtFileDialogs::SaveFileName(const TFileDialogOptions& Options) { return RunFileDialog(Options, true); }
+
+bool TQtFileDialogs::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(QApplication::activeWindow(), ToQString(Caption), ToQString(Prompt),
+                                               QLineEdit::Normal, ToQString(Value), &ok);
+  if (ok) Value = answer.toStdString();
+  return ok;
+}
+
+}  // namespace zova

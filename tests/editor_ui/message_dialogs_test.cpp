@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/zova_custom_msg_dlg.h"
+
+namespace zova {
+namespace {
+
+// Runs Act on the shared dialog once it is shown modally.
+void WhenShown(std::function<void(TZovaCustomMsgDlg*)> Act) {
+  QTimer::singleShot(0, [Act] {
+    TZovaCustomMsgDlg* dlg = ZovaCustomMsgDlg();
+    if (dlg->isVisible()) Act(dlg);
+  });
+}
+
+TEST(CustomMessageDialog, ResultsByModeAndButton) {
+  struct TCase {
+    bool YesNo;
+    const char* Press;  // "ok", "cancel", "close", "escape"
+    TModalResult Expected;
+  };
+  const TCase cases[] = {{false, "ok", mrOk},        {false, "cancel", mrAbort}, {false, "close", mrAbort},
+                         {false, "escape", mrAbort}, {true, "ok", mrYes},        {true, "cancel", mrNo},
+                         {true, "close", mrNo}};
+  TQtDialogs dialogs;
+  for (const TCase& c : cases) {
+    TCheckDialogRequest request;
+    request.Caption = "Closing Editor";
+    request.Msg = "Really?";
+    request.CheckText = "Do not ask again.";
+    request.UseYesNoButtons = c.YesNo;
+    bool check = false;
+    std::string label, okText;
+    WhenShown([&](TZovaCustomMsgDlg* dlg) {
+      label = dlg->MessageLabel->text().toStdString();
+      okText = dlg->OkButton->text().toStdString();
+      dlg->CheckBox->setChecked(true);
+      const std::string press = c.Press;
+      if (press == "ok") dlg->OkButton->click();
+      if (press == "cancel") dlg->CancelButton->click();
+      if (press == "close") dlg->close();
+      if (press == "escape") dlg->reject();
+    });
+    EXPECT_EQ(dialogs.MessageDlgCheck(request, check), c.Expected) << c.Press << (c.YesNo ? " yes/no" : "");
+    EXPECT_TRUE(check);
+    EXPECT_EQ(label, " Really?");
+    EXPECT_EQ(okText, c.YesNo ? "&Yes" : "&Ok");
+    EXPECT_EQ(ZovaCustomMsgDlg()->windowTitle().toStdString(), "Closing Editor");
+  }
+}
+
+TEST(CustomMessageDialog, TheQuitQuestionGetsTheCloseButton) {
+  TCheckDialogRequest request;
+  request.Msg = CloseZovaQuestion;
+  request.UseYesNoButtons = true;
+  bool check = false;
+  std::string okText;
+  WhenShown([&](TZovaCustomMsgDlg* dlg) {
+    okText = dlg->OkButton->text().toStdString();
+    dlg->OkButton->click();
+  });
+  TQtDialogs dialogs;
+  EXPECT_EQ(dialogs.MessageDlgCheck(request, check), mrYes);
+  EXPECT_EQ(okText, "Close ZOVA");
+  // The same mode again changes nothing; the other one switches the faces back.
+  TZovaCustomMsgDlg* dlg = ZovaCustomMsgDlg();
+  dlg->SetUsingYesNoButtons(true);
+  EXPECT_TRUE(dlg->UsingYesNoButtons());
+  dlg->SetToUseCloseZovaButtons(false);
+  dlg->SetUsingYesNoButtons(false);
+  EXPECT_EQ(dlg->OkButton->text().toStdString(), "&Ok");
+  EXPECT_EQ(dlg->CancelButton->text().toStdString(), "&Cancel");
+}
+
+TEST(NonModalMessageDialog, ChoicesReportTheirIndexAndTheWindowGoes) {
+  int32_t clicked = -5;
+  QPointer<TNonModalMessageDlg> dlg = TNonModalMessageDlg::ShowNonModalQuestionDlg(
+      {"Calibrations", "Tip dates", "Neither of them, thanks"}, "Question", "Which kind of calibrations?",
+      QPoint(20, 20), [&](TNonModalMessageDlg* Sender) { clicked = Sender->ClickedButton(); });
+  ASSERT_TRUE(dlg);
+  ASSERT_EQ(dlg->ChoiceButtons.size(), 3u);
+  EXPECT_FALSE(dlg->OkButton->isVisible());
+  EXPECT_GT(dlg->ChoiceButtons[2]->width(), dlg->ChoiceButtons[0]->width());
+  dlg->ChoiceButtons[1]->click();
+  EXPECT_EQ(clicked, 1);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(dlg);
+  QPointer<TNonModalMessageDlg> note = TNonModalMessageDlg::ShowNonModalMessage("Drag a node", "Help", QPoint(0, 0));
+  EXPECT_EQ(note->MessageLabel->text().toStdString(), "Drag a node");
+  note->OkAction->trigger();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(note);
+}
+
+}  // namespace
+}  // namespace zova
