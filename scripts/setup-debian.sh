@@ -14,8 +14,9 @@ packages=(
   libssl-dev libzip-dev libcurl4-openssl-dev libxlsxwriter-dev
   # a second locale, so tests can prove number texts ignore it
   locales
-  # user interface; the tree drawings show "Arial" as Liberation Sans
-  qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-liberation2
+  # user interface; the tree drawings show "Arial" as Liberation Sans; QScintilla is
+  # the text editor's editing surface
+  qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-liberation2 libqscintilla2-qt6-dev
   # the tree drawing's golden images are compared with ImageMagick
   imagemagick
   # the embedded browser (Qt WebEngine, its helper process) and the scripts of its option pages
@@ -28,6 +29,8 @@ packages=(
   librsvg2-bin libxml2-utils qpdf
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib
+  # pdftotext reads back what the text editor prints
+  poppler-utils
   # pictures of the tool bars and the window tray (freedesktop icon theme)
   adwaita-icon-theme
 )
