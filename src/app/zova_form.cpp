@@ -21,6 +21,8 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "trees/tree_loader.h"
@@ -92,6 +94,18 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void OpenStringList(const TStringList& Lines, const std::string& Caption) override {
       F.OpenStringList(Lines, Caption);
     }
+    // The Distance Data Explorer and its Taxa/Groups dialog.
+    void CreateDistTaxaGpsDlg() override { CreateTaxaGpsDlg(&F); }
+    void CreateDistDataExplorerViewState() override { zova::CreateDistDataExplorerViewState(); }
+    void CreateDistDataExplorer(const std::string& Caption) override { CreateDistDataExplorerWindow(&F, Caption); }
+    void InitializeDistDataExplorer() override {
+      zova::InitializeDistDataExplorer();
+      if (V_DistDataExplorer && !IsPrototyper) V_DistDataExplorer->show();
+    }
+    void FreeDistDataExplorers() override { zova::FreeDistDataExplorers(); }
+    void DistExplorerRestored(std::unique_ptr<TDistExplorerView> View) override {
+      if (View) RestoreDistDataExplorer(&F, *View, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer");
+    }
 
    private:
     TZovaForm& F;
@@ -140,6 +154,8 @@ TZovaForm::~TZovaForm() {
   } catch (...) {
     // A leftover recovery file is harmless.
   }
+  // The explorer's view state outlives no window of this one.
+  FreeDistDataExplorers();
   if (&DataFileOpenerHost() == FOpenerHost.get()) SetDataFileOpenerHost(nullptr);
   if (&DataHost() == FDataHost.get()) SetDataHost(nullptr);
   SetTrayHost(nullptr);

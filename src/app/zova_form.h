@@ -228,6 +228,12 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void BLASTActionExecute();
   void ShowBrowserActionExecute();
 
+  // ---- Data explorers (zova_form_actions.cpp) ----
+  void ExploreDataActionExecute();
+  void ExportDataActionExecute();
+  // The Taxa/Groups dialog; the explorer re-applies the data when they changed.
+  void SelectTaxaGroupActionExecute();
+
   // ---- Closing ----
   // The exit was confirmed, or the user was warned about running calculations.
   bool ExitConfirmed() const { return FExitConfirmed; }

@@ -21,7 +21,10 @@
 #include "common/zova_switches.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 
@@ -180,9 +183,6 @@ void TZovaForm::CreateActions() {
 
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
-      {"ExploreDataAction", "Explore Active Data", "Show the active data in the data explorer"},
-      {"ExportDataAction", "Export Data...", "Export the active data"},
-      {"SelectTaxaGroupAction", "Select Taxa and Groups...", ""},
       {"SelectGeneDomainAction", "Select Genes and Domains...", ""},
       {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
       {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
@@ -221,9 +221,54 @@ void TZovaForm::CreateActions() {
   }
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 
+  // The data explorers (the distance one for now; the sequence one comes with its window).
+  NewAction(
+      "ExploreDataAction", "Explore Active Data", [this] { ExploreDataActionExecute(); },
+      "Show the active data in the data explorer");
+  NewAction(
+      "ExportDataAction", "Export Data...", [this] { ExportDataActionExecute(); }, "Export the active data");
+  NewAction("SelectTaxaGroupAction", "Select Taxa and Groups...", [this] { SelectTaxaGroupActionExecute(); });
+
   // The text editor: only its own command gives an empty window a blank page.
   NewAction("OpenTextEditorAction", "&Edit a Text File", [] { FindTextEditorWindow(true); });
   NewAction("ConvertToZovaFormatAction", "&Convert File Format to ZOVA", [] { ConvertFileToZovaFormat(); });
+}
+
+void TZovaForm::ExploreDataActionExecute() {
+  if (HasDistanceData() && V_DistDataExplorer) {
+    if (V_DistDataExplorer->isMinimized()) V_DistDataExplorer->showNormal();
+    V_DistDataExplorer->show();
+    V_DistDataExplorer->raise();
+    V_DistDataExplorer->activateWindow();
+    return;
+  }
+  NotAvailableYet("The Sequence Data Explorer");
+}
+
+void TZovaForm::ExportDataActionExecute() {
+  if (HasDistanceData() && V_DistDataExplorer) {
+    V_DistDataExplorer->show();
+    V_DistDataExplorer->FileSaveToFileItemClick(V_DistDataExplorer);
+    return;
+  }
+  NotAvailableYet("Exporting sequence data");
+}
+
+void TZovaForm::SelectTaxaGroupActionExecute() {
+  try {
+    if (!HasActiveData() || !TaxaGpsDlg) {
+      if (HasActiveData()) NotAvailableYet("Selecting taxa and groups of sequence data");
+      return;
+    }
+    TaxaGpsDlg->exec();
+    TAllOtuInfo* infos = CurrentAllOtuInfos();
+    if (infos && infos->IsDirty) {
+      if (V_DistDataExplorer) V_DistDataExplorer->ApplyUpdate();
+      infos->IsDirty = false;
+    }
+  } catch (const std::exception& e) {
+    ShowCommandError("An error has occurred: ", e);
+  }
 }
 
 void TZovaForm::AddSettingsToPopupMenu(QMenu* Menu) {

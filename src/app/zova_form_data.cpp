@@ -13,12 +13,15 @@
 #include "common/file_utils.h"
 #include "common/genetic_codes.h"
 #include "common/private_files.h"
+#include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/data_session.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 
@@ -133,6 +136,9 @@ void TZovaForm::UpdateMainWindow(const std::string& FileName, const std::string&
   SetDataFile(FileName);
   FDataTitle = Title;
   FDataDescription = Description;
+  if (V_DistDataExplorer && D_InputDistData)
+    V_DistDataExplorer->setWindowTitle(
+        ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer (" + ExtractFileName(FileName) + ")"));
   if (D_InputSeqData && ADataType == snNucleotide && D_InputSeqData->GetIsCoding()) {
     FCodeTableName = D_InputSeqData->GetCodeName();
     FCodeTable = D_InputSeqData->GetCodeTable();
@@ -206,7 +212,18 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   const bool oldDisabled = FExplorersDisabled;
   auto restore = [&] {
     if (oldSeq) SetActiveSeqData(std::move(oldSeq));
-    if (oldDist) SetActiveDistData(std::move(oldDist));
+    if (oldDist) {
+      SetActiveDistData(std::move(oldDist));
+      // A failed read of other distance data took the explorer with it.
+      if (!V_DistDataExplorer) {
+        CreateTaxaGpsDlg(this);
+        CreateDistDataExplorerViewState();
+        CreateDistDataExplorerWindow(
+            this, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer (" + ExtractFileName(oldFile) + ")");
+        D_InputDistData->UpdateDispTaxaList();
+        InitializeDistDataExplorer();
+      }
+    }
     FDataFileName = oldFile;
     FDataTitle = oldTitle;
     FDataDescription = oldDescr;
@@ -231,6 +248,7 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   }
   // Freeing the old data must not undo what the new data set decided.
   const bool disabled = FExplorersDisabled;
+  if (oldDist && !D_InputDistData) FreeDistDataExplorers();
   oldSeq.reset();
   oldDist.reset();
   SetExplorersDisabledForLargeData(disabled);
@@ -469,6 +487,7 @@ void TZovaForm::ClearData() {
     ~THide() { W.Hide(); }
   } hide{*wait};
   FDataType = snNoToken;
+  FreeDistDataExplorers();
   FreeActiveSeqData();
   ProcessPendingEvents();
   FreeActiveDistData();

@@ -303,6 +303,8 @@ TGroupImportResult TTaxaGpsDlgState::ImportGroupLines(const TStringList& Lines,
     if (g->FParent && g->HasChildren()) UpdateParents(g->Child(0));
   RecomputeRoot();
   UpdateUngroupedTaxaList();
+  // The outgroup page lists every outgroup taxon, also those taken from a group.
+  UpdateOutgroupLists();
   status("");
   return result;
 }

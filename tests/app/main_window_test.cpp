@@ -26,12 +26,20 @@
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
+#include "common/string_list.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "editor/ui/editor_form.h"
+#include "editor/ui/editor_memo.h"
+#include "editor/ui/inner_form.h"
+#include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/taxa_gps_dlg.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
+#include "formats/open_data_file.h"
+#include "platform/file_dialogs.h"
 #include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
@@ -220,6 +228,46 @@ TEST_F(MainWindow, DistanceDataChangeTheEnabledCommands) {
   EXPECT_FALSE(FForm->HasActiveData());
   EXPECT_EQ(D_InputSeqData, nullptr);
   EXPECT_TRUE(FForm->DataFileName().empty());
+}
+
+TEST_F(MainWindow, TextResultsFaultyFilesAndDistancesOpenInTheirWindows) {
+  TScopedRecordingFileDialogs files;
+  // A faulty data file: its message, and the file in the editor at the faulty line.
+  const std::string bad = (FUserDir / "bad.zov").string();
+  fs::create_directories(FUserDir);
+  std::ofstream(bad) << "#zova\n!Format DataType=DNA;\n#a ACGT\n#b AC!T\n";
+  EXPECT_FALSE(FForm->ProcessFile(bad));
+  ASSERT_TRUE(EditorForm);
+  TInnerForm* page = EditorForm->GetActiveInnerForm();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FileName(), bad);
+  int line = -1, index = -1;
+  page->SynMemo1->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 3);  // the fourth line, where "!" stands
+  // A text result in a page of its own.
+  DataFileOpenerHost().OpenStringList(TStringList{"result line"}, "Results");
+  EXPECT_EQ(EditorForm->GetActiveInnerForm()->Title(), "Results");
+  EXPECT_EQ(EditorForm->PageCount(), 2);
+  // The text editor command.
+  FForm->Action("OpenTextEditorAction")->trigger();
+  EXPECT_TRUE(EditorForm->isVisible());
+
+  // Distance data open in the Distance Data Explorer with their Taxa/Groups dialog.
+  ASSERT_TRUE(FForm->ProcessFile(DistFile));
+  ASSERT_TRUE(V_DistDataExplorer);
+  EXPECT_TRUE(V_DistDataExplorer->isVisible());
+  EXPECT_EQ(V_DistDataExplorer->NumTaxa(), D_InputDistData->GetNoOfTaxa());
+  EXPECT_EQ(V_DistDataExplorer->windowTitle().toStdString(), "Z12: Distance Data Explorer (open_dist.zov)");
+  EXPECT_TRUE(TaxaGpsDlg);
+  EXPECT_FALSE(FForm->HasDataViewChanged());
+  V_DistDataExplorer->hide();
+  FForm->Action("ExploreDataAction")->trigger();
+  EXPECT_TRUE(V_DistDataExplorer->isVisible());
+  // Closing the data frees the explorer and the dialog.
+  FForm->Action("CloseDataAction")->trigger();
+  EXPECT_FALSE(V_DistDataExplorer);
+  EXPECT_FALSE(TaxaGpsDlg);
+  EXPECT_EQ(VS_DistDataExplorer, nullptr);
 }
 
 TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {

@@ -7,6 +7,7 @@
 
 #include "common/string_list.h"
 #include "editor/format_sequence_text.h"
+#include "editor/ui/text_search_dialog.h"
 #include "editor_test_support.h"
 
 namespace zova {
@@ -173,6 +174,34 @@ TEST_F(EditorTest, PrintsThePageToPdf) {
   EXPECT_NE(text.find("line 1 ACGTACGTAC"), std::string::npos);
   EXPECT_NE(text.find("line 120 ACGTACGTAC"), std::string::npos);
   EXPECT_NE(text.find("\f"), std::string::npos) << "120 lines take more than one page";
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The editor as a user sees it; pictures are kept when ZOVA_SCREENSHOT_DIR names a folder.
+TEST_F(EditorTest, WindowOpensWholeOnTheScreen) {
+  TStringList lines;
+  lines.Add(">Homo_sapiens");
+  for (int i = 0; i < 40; ++i) lines.Add("ACGTTGCAAGCTTGACCGTAGGCTAGCTAGGCTTAACGGATCCGATCG line " + std::to_string(i));
+  OpenStringList(&lines, "woodmouse.fas", true);
+  const std::string path = Write(Dir, "notes.txt", "first\nsecond\n");
+  OpenFileAndFocus(path, 2, 0);
+  EditorForm->GetActiveMemo()->insert(QStringLiteral("changed "));
+  EditorForm->resize(900, 600);
+  EditorForm->UpdateActionList(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(EditorForm->PageControl1->isVisible());
+  TTextSearchDialog* find = EditorForm->ShowSearchReplaceDialog(true);
+  QApplication::processEvents();
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
+    EditorForm->grab().save(QString::fromStdString(std::string(dir) + "/editor.png"));
+    find->grab().save(QString::fromStdString(std::string(dir) + "/replace_dialog.png"));
+  }
+  find->close();
 }
 
 }  // namespace

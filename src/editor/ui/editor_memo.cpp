@@ -40,6 +40,9 @@ TEditorMemo::TEditorMemo(QWidget* Parent) : QsciScintilla(Parent) {
   setEolVisibility(false);
   setEolMode(QsciScintilla::EolUnix);
   setWrapMode(QsciScintilla::WrapNone);
+  // The horizontal scroll bar follows the longest line shown, not a fixed width.
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
 
   // The gutter, in order.
   SendScintilla(SCI_SETMARGINS, 5);
