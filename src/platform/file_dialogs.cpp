@@ -1,9 +1,5 @@
 #include "platform/file_dialogs.h"
 
-#include <filesystem>
-
-#include "platform/dialogs.h"
-
 namespace zova {
 
 namespace {
@@ -30,30 +26,6 @@ IFileDialogs* SetFileDialogs(IFileDialogs* Impl) {
   IFileDialogs* previous = Slot();
   Slot() = Impl ? Impl : &fallback;
   return previous;
-}
-
-std::string AskUserForFileSaveLocation(const std::string& DefaultName, const TFileFilterList& Filters) {
-  TFileDialogOptions options;
-  options.Title = "Please specify a file to save to";
-  std::error_code ec;
-  if (!DefaultName.empty() && std::filesystem::is_regular_file(DefaultName, ec))
-    options.InitialDir = std::filesystem::path(DefaultName).parent_path().string();
-  else
-    options.InitialDir = std::filesystem::current_path(ec).string();
-  options.FileName = DefaultName;
-  for (const auto& [text, mask] : Filters) {
-    if (!options.Filter.empty()) options.Filter += '|';
-    options.Filter += text + '|' + mask;
-  }
-  while (true) {
-    const std::string chosen = FileDialogs().SaveFileName(options);
-    if (chosen.empty()) return {};
-    if (!std::filesystem::exists(chosen, ec)) return chosen;
-    const TModalResult answer = Dialogs().MessageDlg("That file exists. Shall we overwrite it?",
-                                                     TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-    if (answer == mrYes) return chosen;
-    if (answer != mrNo) return {};
-  }
 }
 
 // ---- Recorder ----

@@ -5,8 +5,7 @@
 // that answers "cancelled". The Qt application installs TQtFileDialogs.
 //
 // Filters use the "Name|*.a;*.b|Name2|*.c" form. Every call returns the
-// chosen path, or "" when the user gave up. The save prompt of the result
-// windows, AskUserForFileSaveLocation, is built on it here.
+// chosen path, or "" when the user gave up.
 
 #include <cstdint>
 #include <deque>
@@ -42,15 +41,6 @@ class IFileDialogs {
 IFileDialogs& FileDialogs();
 // Installs Impl (not owned; null restores the fallback); returns the previous one.
 IFileDialogs* SetFileDialogs(IFileDialogs* Impl);
-
-// The plain save prompt: a save dialog titled "Please specify a file to save
-// to" starting in the suggested file's folder when that file exists (else the
-// current folder) with DefaultName filled in and one filter entry per
-// (text shown, mask) pair (none: no filter). An existing choice is confirmed
-// with "That file exists. Shall we overwrite it?": Yes takes it, No asks
-// again, Cancel gives "".
-using TFileFilterList = std::vector<std::pair<std::string, std::string>>;
-std::string AskUserForFileSaveLocation(const std::string& DefaultName, const TFileFilterList& Filters = {});
 
 // Scripted answers for tests: each call takes the next answer (or "" /
 // false when none is left) and is recorded.

@@ -5,10 +5,14 @@
 #include <QTabWidget>
 
 #include "common/string_list.h"
+#include "explorers/ui/dist_explorer_results.h"
 #include "explorers/ui/dist_grid.h"
 #include "explorers_ui_support.h"
 #include "formats/open_data_file.h"
 #include "formats/session_reader.h"
+#include "results/matrix/display_matrix.h"
+#include "results/ui/display_matrix_dlg.h"
+#include "results/ui/output_matrix_dlg.h"
 #include "results/workbook_reader.h"
 
 namespace zova {
@@ -198,18 +202,43 @@ TEST_F(ExplorerTest, AveragesSaySoWhenNothingIsValid) {
   EXPECT_EQ(LastMessage(), "At least one group must be defined and selected.");
 }
 
-TEST_F(ExplorerTest, GroupAveragesOpenWithoutTheMatrixWindowAsText) {
+TEST_F(ExplorerTest, GroupAveragesOpenInTheMatrixWindow) {
   InstallSmall();
   V_DistDataExplorer->OverallAction->trigger();
   EXPECT_EQ(LastMessage(), "The overall average is 0.3380");
+  QPointer<TDisplayMatrixDlg> window;
+  DefaultExplorerResults().OnAveragesWindow = [&](TDisplayMatrixDlg* W) { window = W; };
   V_DistDataExplorer->WithinAction->trigger();
+  DefaultExplorerResults().OnAveragesWindow = nullptr;
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Z12: Avg. distance within groups");
+  const TD_DisplayMatrix* data = window->Data();
+  ASSERT_EQ(data->NoOfGps(), 2);
+  EXPECT_EQ(data->GetGpName(0), "rodents");
+  EXPECT_DOUBLE_EQ(data->F1xNDist[0], 0.1);
+  EXPECT_DOUBLE_EQ(data->F1xNDist[1], 0.02);
+  EXPECT_EQ(data->FValueLabel, "Avg.");
+  EXPECT_FALSE(window->ShowCaptionAction->isVisible());
+  delete window.data();
+}
+
+// The export options dialog of the result display, answered with its preselection.
+TEST_F(ExplorerTest, ExportThroughTheExportOptionsDialog) {
+  InstallSmall();
+  std::string preselected;
+  DefaultExplorerResults().ExecExportDialog = [&](TOutputMatrixDlg& Dlg) {
+    Dlg.Choices.Activate();
+    preselected = Dlg.Choices.SelectedFormatText();
+    return static_cast<int>(QDialog::Accepted);
+  };
+  V_DistDataExplorer->ExportTextAction->trigger();
+  DefaultExplorerResults().ExecExportDialog = nullptr;
+  EXPECT_EQ(preselected, "Unformatted text");
   ASSERT_TRUE(EditorForm);
   TInnerForm* page = EditorForm->GetActiveInnerForm();
-  EXPECT_EQ(page->Title(), "Z12: Avg. distance within groups");
+  EXPECT_EQ(page->Title(), "Distance Data");
   const std::string text(page->SynMemo1->TextView());
-  EXPECT_NE(text.find("rodents"), std::string::npos);
-  EXPECT_NE(text.find("0.1000"), std::string::npos);
-  EXPECT_NE(text.find("0.0200"), std::string::npos);
+  EXPECT_NE(text.find("Mus"), std::string::npos) << text;
 }
 
 // The result display's windows are reached through IDistExplorerResults.

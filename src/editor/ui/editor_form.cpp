@@ -24,6 +24,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/qt/form_properties.h"
 #include "platform/qt/qt_text.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -283,7 +284,7 @@ bool TEditorForm::CloseSheet(QWidget* Sheet) {
       std::error_code ec;
       if (page->FileName().empty() || !std::filesystem::is_regular_file(page->FileName(), ec)) {
         // A page without a file: ask where, write it there, and ask nothing more.
-        const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(page->Title()));
+        const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(page->Title()), nullptr);
         if (location.empty()) return false;
         if (!page->SaveFile(location)) return false;
         page->SetFileName(location);

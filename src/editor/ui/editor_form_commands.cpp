@@ -32,6 +32,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -344,7 +345,7 @@ void TEditorForm::SaveActionExecute() {
       page->SaveFile(page->FileName());
       SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
     } else {
-      const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(ActiveCaption()));
+      const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(ActiveCaption()), nullptr);
       if (location.empty()) return;
       if (page->SaveFile(location)) page->SetFileName(location);
       SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
@@ -361,7 +362,8 @@ void TEditorForm::SaveAsActionExecute() {
   try {
     std::error_code ec;
     const bool hasFile = !page->FileName().empty() && std::filesystem::is_regular_file(page->FileName(), ec);
-    const std::string location = AskUserForFileSaveLocation(hasFile ? page->FileName() : std::string());
+    const std::string location =
+        hasFile ? AskUserForFileSaveLocation(page->FileName(), nullptr) : AskUserForFileSaveLocation(nullptr);
     if (location.empty()) return;
     // A failed write keeps the page's old name: the text stays bound to the file it came from.
     if (page->SaveFile(location)) page->SetFileName(location);

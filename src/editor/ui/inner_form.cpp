@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -61,7 +62,7 @@ bool TInnerForm::FormCloseQuery() {
     // Never written to an empty path: the page's text goes where the user says.
     if (Dialogs().MessageDlg(SaveChangesQuestion(FTitle), TMsgDlgType::mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
       return true;
-    const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(FTitle));
+    const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(FTitle), nullptr);
     if (location.empty()) return true;
     if (SaveFile(location)) SetFileName(location);
     return true;

@@ -9,9 +9,8 @@
 // installed as VS_DistDataExplorer).
 //
 // The matrix window and the export options dialog belong to the result
-// display: they are reached through IDistExplorerResults; until one is
-// installed, averages open as a text table in the editor and a small dialog
-// of this module asks for the export format.
+// display: they are reached through IDistExplorerResults
+// (dist_explorer_results.h), which tests replace.
 //
 // One window exists while distance data are active (V_DistDataExplorer);
 // closing it only hides it. User-interface thread only.
@@ -146,9 +145,8 @@ class TV_DistDataExplorer : public QMainWindow, public ITrayWindow {
   QPixmap FUncheckedImage;
 };
 
-// Opens a matrix window (or, without the result display, an editor page)
-// with the within-, between- or net-between-group averages of the active
-// distance data; errors are shown.
+// Opens a matrix window with the within-, between- or net-between-group
+// averages of the active distance data; errors are shown.
 void AvgGpsCalculation(TDistType Kind);
 
 // ---- The explorer of the active distance data ----

@@ -26,6 +26,7 @@
 #include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/dist_explorer_results.h"
 #include "explorers/ui/dist_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
@@ -34,66 +35,6 @@
 #include "platform/qt/qt_text.h"
 
 namespace zova {
-
-namespace {
-
-// The export question while the result display has no dialog of its own:
-// the format, the precision and, for workbooks and CSV, the file.
-std::unique_ptr<TDistExportOptions> AskExportOptionsHere(const TDistExportRequest& Request) {
-  QDialog dlg(QApplication::activeWindow());
-  dlg.setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Export Options"));
-  auto* form = new QFormLayout(&dlg);
-  auto* format = new QComboBox(&dlg);
-  format->setObjectName(QStringLiteral("FormatCombo"));
-  const std::pair<const char*, TOutputFileType> formats[] = {
-      {"ZOVA format", ExportZova}, {"Text", ExportText}, {"CSV", ExportCSV}, {"Excel workbook (xlsx)", ExportExelXML}};
-  for (const auto& [name, type] : formats) format->addItem(QString::fromLatin1(name), static_cast<int>(type));
-  for (int i = 0; i < format->count(); ++i)
-    if (format->itemData(i).toInt() == static_cast<int>(Request.Preset)) format->setCurrentIndex(i);
-  form->addRow(QStringLiteral("Output format"), format);
-  auto* precision = new QSpinBox(&dlg);
-  precision->setRange(0, MaxDistPrecision);
-  precision->setValue(std::clamp(Request.Precision, 0, MaxDistPrecision));
-  form->addRow(QStringLiteral("Decimal places"), precision);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  form->addRow(buttons);
-  if (dlg.exec() != QDialog::Accepted) return nullptr;
-  auto options = std::make_unique<TDistExportOptions>();
-  options->OutputFormat = static_cast<TOutputFileType>(format->currentData().toInt());
-  options->Precision = precision->value();
-  options->NoOfRows = Request.Rows;
-  if (options->IsSpreadsheetFormat()) {
-    const std::string ext = options->OutputFormat == ExportCSV ? "csv" : "xlsx";
-    options->SaveLocation = AskUserForFileSaveLocation("Distance Data." + ext, {{ext + " file", "*." + ext}});
-    if (options->SaveLocation.empty()) return nullptr;
-  }
-  return options;
-}
-
-// Group averages as a text table while no matrix window is installed.
-TStringList GroupAveragesText(const TResultsWindowSetupOptions& R, TDistType Kind, int32_t Precision) {
-  TStringList lines;
-  lines.Add(R.Caption);
-  lines.Add("");
-  auto cell = [Precision](double V) {
-    return V <= InvalidDistValue ? std::string(MissingDistText) : FormatFixed(V, Precision);
-  };
-  if (Kind == gdWithinGroupMean) {
-    for (int32_t g = 0; g < R.NoOfGps; ++g)
-      lines.Add(fmt::format("{:<30} {:>12}", (*R.GpNames)[g], cell(R.WithinGpMeans[static_cast<size_t>(g)])));
-    return lines;
-  }
-  for (int32_t a = 0; a < R.NoOfGps; ++a) {
-    std::string line = fmt::format("{:<30}", (*R.GpNames)[a]);
-    for (int32_t b = 0; b < a; ++b) line += fmt::format(" {:>12}", cell(R.BetweenGpMeans[a][b]));
-    lines.Add(line);
-  }
-  return lines;
-}
-
-}  // namespace
 
 // ---- Search ----
 
@@ -335,16 +276,7 @@ void TV_DistDataExplorer::OverallAverage() {
 void AvgGpsCalculation(TDistType Kind) {
   try {
     if (!D_InputDistData) return;
-    std::unique_ptr<TResultsWindowSetupOptions> result = D_InputDistData->GetAvgGps(Kind);
-    if (IDistExplorerResults* results = DistExplorerResults()) {
-      results->ShowGroupAverages(std::move(result), Kind);
-      return;
-    }
-    const int32_t precision = DistExplorerViewState() && DistExplorerViewState()->DecimalPlaces >= 0
-                                  ? DistExplorerViewState()->DecimalPlaces
-                                  : 4;
-    const TStringList lines = GroupAveragesText(*result, Kind, precision);
-    OpenStringList(&lines, result->Caption, true);
+    ExplorerResults().ShowGroupAverages(D_InputDistData->GetAvgGps(Kind), Kind);
   } catch (const std::exception& e) {
     ShowErrorMessage(EZovaError(e.what(), HC_Unexpected_Error));
   }
@@ -368,17 +300,13 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
     request.Rows = request.Cols = FView.NoOfSelTaxa;
     request.Precision = FView.DecimalPlaces >= 0 ? FView.DecimalPlaces : FPrecision;
     request.Preset = Preset;
-    IDistExplorerResults* results = DistExplorerResults();
-    std::unique_ptr<TDistExportOptions> options =
-        results ? results->AskExportOptions(request) : AskExportOptionsHere(request);
+    IDistExplorerResults& results = ExplorerResults();
+    std::unique_ptr<TDistExportOptions> options = results.AskExportOptions(request);
     if (!options) return;
     const std::unique_ptr<TStringList> lines = D_InputDistData->WriteExportToFile(*options);
     const bool workbook = options->IsSpreadsheetFormat() && options->OutputFormat != ExportCSV;
     if (workbook) {
-      if (results)
-        results->RunAProgram(options->SaveLocation);
-      else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(options->SaveLocation)));
+      results.RunAProgram(options->SaveLocation);
     } else if (lines) {
       OpenStringList(lines.get(), "Distance Data", false);
     }

@@ -22,6 +22,7 @@
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
 #include "platform/qt/qt_dialog_buttons.h"
 #include "platform/qt/qt_text.h"
 #include "results/ui/form_storage.h"
@@ -378,29 +379,22 @@ TExportType PromptUserWriteOutput(std::string& FileName, bool HideSites, TExport
 namespace {
 
 std::string AskSaveLocation(const std::string& DefaultName, const TStringList* Filters, bool WithDefault) {
-  QFileDialog dlg(QApplication::activeWindow(), QStringLiteral("Please specify a file to save to"));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  dlg.setDirectory(QDir::currentPath());
+  // Through the program's file dialogs, so that tests can answer them.
+  TFileDialogOptions options;
+  options.Title = "Please specify a file to save to";
+  options.InitialDir = QDir::currentPath().toStdString();
   if (WithDefault) {
-    if (FileExistsNotDir(DefaultName)) dlg.setDirectory(ToQString(ExtractFilePath(DefaultName)));
-    dlg.selectFile(ToQString(DefaultName));
+    if (FileExistsNotDir(DefaultName)) options.InitialDir = ExtractFilePath(DefaultName);
+    options.FileName = DefaultName;
   }
-  if (Filters && Filters->Count() > 0) {
-    QStringList filters;
-    for (int32_t i = 0; i < Filters->Count(); ++i)
-      filters << ToQString(Trim(Filters->Names(i)) + " (" + Trim(Filters->ValueFromIndex(i)) + ")");
-    dlg.setNameFilters(filters);
-    dlg.selectNameFilter(filters.first());
-  }
+  if (Filters)
+    for (int32_t i = 0; i < Filters->Count(); ++i) {
+      if (!options.Filter.empty()) options.Filter += '|';
+      options.Filter += Trim(Filters->Names(i)) + '|' + Trim(Filters->ValueFromIndex(i));
+    }
   const std::string question = WithDefault ? "The specified file already exists. Shall we overwrite it?"
                                            : "That file exists. Shall we overwrite it?";
-  return ConfirmSaveLocation(
-      [&]() -> std::string {
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-        return dlg.selectedFiles().first().toStdString();
-      },
-      question);
+  return ConfirmSaveLocation([&] { return FileDialogs().SaveFileName(options); }, question);
 }
 
 }  // namespace
