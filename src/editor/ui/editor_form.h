@@ -161,6 +161,8 @@ class TEditorForm : public QMainWindow, public ITrayWindow {
   void FormActivate();
   void HookPage(TInnerForm* Page);
   void RebuildReopenMenu();
+  // Saves the active page where Where says ("" stops), reporting errors.
+  void SaveActivePage(const std::function<std::string(TInnerForm& Page)>& Where);
   void ApplyEnabling(const TEditorEnabling& E);
   // The open-failure messages of the Open command.
   static void ShowOpenError(const std::exception& E);

@@ -337,33 +337,11 @@ void TEditorForm::OpenActionExecute() {
   UpdateActionList(true);
 }
 
-void TEditorForm::SaveActionExecute() {
+void TEditorForm::SaveActivePage(const std::function<std::string(TInnerForm& Page)>& Where) {
   TInnerForm* page = GetActiveInnerForm();
   if (!page) return;
   try {
-    if (!page->FileName().empty()) {
-      page->SaveFile(page->FileName());
-      SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
-    } else {
-      const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(ActiveCaption()), nullptr);
-      if (location.empty()) return;
-      if (page->SaveFile(location)) page->SetFileName(location);
-      SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
-    }
-  } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string(MsgProblemSaving) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
-  }
-  UpdateActionList(true);
-}
-
-void TEditorForm::SaveAsActionExecute() {
-  TInnerForm* page = GetActiveInnerForm();
-  if (!page) return;
-  try {
-    std::error_code ec;
-    const bool hasFile = !page->FileName().empty() && std::filesystem::is_regular_file(page->FileName(), ec);
-    const std::string location =
-        hasFile ? AskUserForFileSaveLocation(page->FileName(), nullptr) : AskUserForFileSaveLocation(nullptr);
+    const std::string location = Where(*page);
     if (location.empty()) return;
     // A failed write keeps the page's old name: the text stays bound to the file it came from.
     if (page->SaveFile(location)) page->SetFileName(location);
@@ -372,6 +350,22 @@ void TEditorForm::SaveAsActionExecute() {
     Dialogs().MessageDlg(std::string(MsgProblemSaving) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
   }
   UpdateActionList(true);
+}
+
+void TEditorForm::SaveActionExecute() {
+  SaveActivePage([this](TInnerForm& Page) {
+    if (!Page.FileName().empty()) return Page.FileName();
+    return AskUserForFileSaveLocation(SuggestedSaveName(ActiveCaption()), nullptr);
+  });
+}
+
+void TEditorForm::SaveAsActionExecute() {
+  SaveActivePage([](TInnerForm& Page) {
+    std::error_code ec;
+    if (!Page.FileName().empty() && std::filesystem::is_regular_file(Page.FileName(), ec))
+      return AskUserForFileSaveLocation(Page.FileName(), nullptr);
+    return AskUserForFileSaveLocation(nullptr);
+  });
 }
 
 void TEditorForm::GoToLineActionExecute() {
