@@ -21,7 +21,7 @@ packages=(
   imagemagick
   # the embedded browser (Qt WebEngine, its helper process) and the scripts of its option pages
   qt6-webengine-dev libqt6webenginecore6-bin qt6-webchannel-dev libjs-jquery libjs-select2.js
-  # browser tests: a virtual display for a look at windows, PDF text for printed pages
+  # browser and editor tests: a virtual display for a look at windows, PDF text for printed pages
   xvfb poppler-utils
   # TIFF export of tree images (Qt's image plugins)
   qt6-image-formats-plugins
@@ -29,8 +29,6 @@ packages=(
   librsvg2-bin libxml2-utils qpdf
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib
-  # pdftotext reads back what the text editor prints
-  poppler-utils
   # pictures of the tool bars and the window tray (freedesktop icon theme)
   adwaita-icon-theme
 )
