@@ -33,6 +33,8 @@ TEST_F(ExplorerTest, InitializeShowsTheMatrixWithGroupNames) {
   EXPECT_TRUE(w->AverageMenu->menuAction()->isVisible());
   EXPECT_EQ(w->NumTaxa(), 4);
   EXPECT_EQ(VS_DistDataExplorer, DistExplorerViewState());
+  // No data cell has the focus before the user picks one.
+  EXPECT_EQ(w->DataGrid->Row(), 0);
   // Turning the group names off narrows the names column by the widest group and "{ }".
   const int wide = w->DataGrid->NamesColWidth();
   w->ShowGpNamesAction->trigger();

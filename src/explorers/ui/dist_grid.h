@@ -77,7 +77,9 @@ class TDistGrid : public QAbstractScrollArea {
   int FNamesWidth = 150;
   int FTopRow = 0;
   int FLeftCol = 1;
-  int FRow = 1;
+  // A new grid's current cell is in the number row, so no data cell shows
+  // the focus until the user picks one.
+  int FRow = 0;
   int FCol = 1;
   int FPaintedCells = 0;
   bool FResizing = false;
