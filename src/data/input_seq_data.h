@@ -153,6 +153,8 @@ class TD_InputSeqData {
   const TLongintList* GetCodonPos3() const { return FCodonPos3.get(); }
   const TLongintList* GetDispTaxaList() const { return FDispTaxaList.get(); }
   const char* GetFirstSeq() const { return FFirstSeq; }
+  // The reference row becomes the first displayed taxon (after the display order changed).
+  void ResetFirstSeq() { FFirstSeq = GetSequence(0); }
 
   // ---- Taxa, groups and labels (by display row) ----
   // The taxon shown at a display row; null outside the display list.
