@@ -19,10 +19,7 @@
 #include "data/input_seq_data.h"
 #include "explorers/sequence/motif_count.h"
 #include "platform/dialogs.h"
-#if __has_include("platform/file_dialogs.h")
 #include "platform/file_dialogs.h"
-#define ZOVA_HAS_FILE_DIALOGS 1
-#endif
 
 namespace zova {
 
@@ -76,14 +73,7 @@ ISeqExplorerHost& TSeqExplorerCore::Host() const { return FHost ? *FHost : Silen
 
 bool TSeqExplorerCore::Ask(const std::string& Caption, const std::string& Prompt, std::string& Value) const {
   if (FAsk) return FAsk(Caption, Prompt, Value);
-#ifdef ZOVA_HAS_FILE_DIALOGS
   return FileDialogs().InputQuery(Caption, Prompt, Value);
-#else
-  (void)Caption;
-  (void)Prompt;
-  (void)Value;
-  return false;
-#endif
 }
 
 std::optional<int32_t> TSeqExplorerCore::AskPositive(const std::string& Caption, const std::string& Prompt) {

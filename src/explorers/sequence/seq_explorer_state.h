@@ -105,7 +105,7 @@ class TVS_SeqDataExplorer : public TSeqExplorerView {
   // The stored position; Id itself beyond the stored ones.
   int32_t GetTaxaGpsDlgOrder(int32_t Id) const override;
   // Appends zeros until the list has more than Id entries, then stores Position at Id.
-  void SetTaxaGpsDlgOrder(int32_t Id, int32_t Position);
+  void SetTaxaGpsDlgOrder(int32_t Id, int32_t Position) override;
   const std::vector<int32_t>& TaxaGpsDlgOrder() const { return FTaxaGpsDlgOrder; }
 
   // Statistics go anywhere but the text editor.
