@@ -23,6 +23,7 @@
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/search_fixtures.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -70,11 +71,7 @@ struct TBootRun {
       : Reps(Reps) {
     ReadBootFasta(Fasta, Names, Seqs);
     const int32_t n = Seqs.Count();
-    Info.MyDistPack = std::make_unique<TDistPack>();
-    Info.MyDistPack->AddType(gdOneNuc);
-    Info.MyDistPack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : gdHKY);
-    Info.MyDistPack->AddType(gdGamma);
-    Info.MyDistPack->NoOfGammaCategories = 4;
+    Info.MyDistPack = GammaModelPack(Model);
     Info.MyTreePack = std::make_unique<TTreePack>();
     Info.MyInitialTreeMethod = StartTree;
     Info.MySeqStrings = &Seqs;

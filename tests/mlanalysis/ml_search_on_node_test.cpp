@@ -82,11 +82,7 @@ TEST(MLSubtreeSearcher, KeptPlacementsGainWhatTheyClaim) {
       BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
   TMLTree& T = *c.T;
   T.ResetL0();
-  TMLSearchShared S;
-  S.SearchLevel = 2;
-  S.SearchThreshold = T.deltaL;
-  S.MaxIter = 10;
-  TMLSubtreeSearcher W(T, T.Model(), S);
+  TMLSubtreeSearcher W(T, T.Model(), SweepSettings(T, 2));
   TSwapList Kept;
   for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {
     const bool Settled = W.SearchEachNode(T.Node[static_cast<size_t>(i)].get());
@@ -124,9 +120,7 @@ TEST(MLSubtreeSearcher, LevelOneTriesTheTwoInterchangesOfTheBranch) {
       BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY", "mlanalysis/search/simulated20_spr3.nwk", 1);
   TMLTree& T = *c.T;
   T.ResetL0();
-  TMLSearchShared S;
-  S.MaxIter = 10;
-  S.SearchThreshold = T.deltaL;
+  const TMLSearchShared S = SweepSettings(T, 1);
   TMLSubtreeSearcher W(T, T.Model(), S);
   int32_t Records = 0;
   for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {
@@ -172,9 +166,7 @@ TEST(MLSubtreeSearcher, InterchangesAreScoredWithTheirFiveBranchesOptimised) {
       BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
   TMLTree& T = *c.T;
   T.ResetL0();
-  TMLSearchShared S;
-  S.MaxIter = 10;
-  S.SearchThreshold = T.deltaL;
+  const TMLSearchShared S = SweepSettings(T, 1);
   TMLSubtreeSearcher W(T, T.Model(), S);
   int32_t Checked = 0, Records = 0;
   for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {

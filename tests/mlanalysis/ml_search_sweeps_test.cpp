@@ -14,19 +14,11 @@
 namespace zova::test {
 namespace {
 
-TMLSearchShared SweepSettings(const TMLTree& T, int32_t Level) {
-  TMLSearchShared S;
-  S.SearchLevel = Level;
-  S.SearchThreshold = T.deltaL;
-  S.MaxIter = 10;
-  return S;
-}
-
 // The likelihood of the true topology, fitted from the true tree.
 double TrueTreeLnL() {
   static const double L = [] {
-    TSearchCase t = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4",
-                                    "mlanalysis/search/simulated20_true.nwk", 4);
+    TSearchCase t =
+        BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_true.nwk", 4);
     return static_cast<double>(t.T->LogLikelihood());
   }();
   return L;
@@ -59,8 +51,10 @@ TEST(MLSearchSweeps, FindTheTrueTreeOfSimulatedData) {
 }
 
 TEST(MLSearchSweeps, OneOrSeveralWorkersFindTheSameTree) {
-  TSearchCase One = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_spr3.nwk", 1);
-  TSearchCase Six = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_spr3.nwk", 1);
+  TSearchCase One =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_spr3.nwk", 1);
+  TSearchCase Six =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_spr3.nwk", 1);
   TMLSearchSweeps A(*One.T, 1, SweepSettings(*One.T, 2));
   TMLSearchSweeps B(*Six.T, 6, SweepSettings(*Six.T, 2));
   EXPECT_EQ(A.Search(), B.Search());
@@ -77,7 +71,8 @@ TEST(MLSearchSweeps, OneOrSeveralWorkersFindTheSameTree) {
 // leaves the tree as it was; a cancelled tree makes the workers raise EAbort,
 // which reaches the caller after every worker has stopped.
 TEST(MLSearchSweeps, StopsLeaveTheTreeAsItWas) {
-  TSearchCase c = BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
+  TSearchCase c =
+      BuildSearchCase("mlanalysis/search/simulated20.fasta", "HKY+G4", "mlanalysis/search/simulated20_nni4.nwk", 1);
   const long double L = c.T->LogLikelihood();
   TTreeData Before(c.T->NoOfSeqs, true, true, false);
   c.T->GetTreeData(Before);

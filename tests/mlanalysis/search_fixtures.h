@@ -23,6 +23,7 @@
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
 #include "mlanalysis/ml_fixtures.h"
+#include "mlanalysis/ml_search_on_node.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/ml_tree_search_thread.h"
 #include "trees/tree_compare.h"
@@ -83,6 +84,16 @@ inline TSearchCase BuildSearchCase(const std::string& Fasta, const std::string& 
   return c;
 }
 
+// The settings a sweep gives its searchers: ten passes per candidate, the
+// tree's own tolerance.
+inline TMLSearchShared SweepSettings(const TMLTree& T, int32_t Level) {
+  TMLSearchShared S;
+  S.SearchLevel = Level;
+  S.SearchThreshold = T.deltaL;
+  S.MaxIter = 10;
+  return S;
+}
+
 inline double RFDistance(const TMLTree& T, const TTreeData& Other) {
   TTreeData Mine(T.NoOfSeqs, true, true, false);
   T.GetTreeData(Mine);
@@ -115,6 +126,17 @@ class TStoppingProgress : public mltest::TRecordingProgress {
   std::string Stop;
 };
 
+// The options of a nucleotide model with four gamma categories: "GTR+G4"
+// or "HKY+G4".
+inline std::unique_ptr<TDistPack> GammaModelPack(const std::string& Model) {
+  auto Pack = std::make_unique<TDistPack>();
+  Pack->AddType(gdOneNuc);
+  Pack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : gdHKY);
+  Pack->AddType(gdGamma);
+  Pack->NoOfGammaCategories = 4;
+  return Pack;
+}
+
 struct TSearchRun {
   // Model "GTR+G4" or "HKY+G4"; the neighbor-joining start tree; search
   // level 1 (Rearrangement 3 or 5 asks for the fast or extensive option).
@@ -127,11 +149,7 @@ struct TSearchRun {
     Info.MyOtuNames = d.Names;
     Info.NoOfSeqs = Seqs.Count();
     Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
-    Info.MyDistPack = std::make_unique<TDistPack>();
-    Info.MyDistPack->AddType(gdOneNuc);
-    Info.MyDistPack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : gdHKY);
-    Info.MyDistPack->AddType(gdGamma);
-    Info.MyDistPack->NoOfGammaCategories = 4;
+    Info.MyDistPack = GammaModelPack(Model);
     Info.MyTreePack = std::make_unique<TTreePack>();
     if (Rearrangement == 3) Info.MyTreePack->AddType(ttSPRFast);
     if (Rearrangement == 5) Info.MyTreePack->AddType(ttSPRExtensive);
