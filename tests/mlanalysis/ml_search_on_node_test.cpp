@@ -127,7 +127,9 @@ TEST(MLSubtreeSearcher, LevelOneTriesTheTwoInterchangesOfTheBranch) {
     TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
     W.InitMem();
     W.SearchEachNode(v);
-    if (v->OTU()) EXPECT_TRUE(W.SwapList.empty());
+    if (v->OTU()) {
+      EXPECT_TRUE(W.SwapList.empty());
+    }
     EXPECT_LE(W.SwapList.size(), 2u);
     for (auto& r : W.SwapList) {
       EXPECT_EQ(r->NoOfNodes, 5);
