@@ -31,6 +31,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "likelihood/fit_models.h"
@@ -134,17 +135,24 @@ namespace zova::test {
 // Fits started far from the optimum (shape, invariant proportion and rate
 // ratios on either side) reach the same value as the default start: the
 // scan of the invariant proportion and the line searches do not depend on
-// where the parameters start.
+// where the parameters start. Woodmouse by default; with the whole table also
+// Laurasiatherian GTR+I+G4 and chloroplast WAG+F+I+G4.
 TEST(FitTableStarts, OtherStartsReachTheSameOptimum) {
   struct TStart {
     long double Shape, InvarShare, RateFactor;
   };
   const TStart Starts[] = {{5.0L, 0.0L, 4.0L}, {0.1L, 0.9L, 0.25L}};
-  for (const char* Model : {"GTR+I+G4", "K2P+I+G4", "TN+I"}) {
-    TFitted d = Build("woodmouse", Model, 1);
+  std::vector<std::pair<std::string, std::string>> Cases = {
+      {"woodmouse", "GTR+I+G4"}, {"woodmouse", "K2P+I+G4"}, {"woodmouse", "TN+I"}};
+  if (FullTable()) {
+    Cases.emplace_back("laurasiatherian", "GTR+I+G4");
+    Cases.emplace_back("chloroplast", "WAG+F+I+G4");
+  }
+  for (const auto& [Dataset, Model] : Cases) {
+    TFitted d = Build(Dataset, Model, 2);
     d.T->Optimize(nullptr, "", false);
     for (const TStart& s : Starts) {
-      TFitted f = Build("woodmouse", Model, 1);
+      TFitted f = Build(Dataset, Model, 2);
       TGammaRateVariationModel& M = *f.Model;
       if (M.NoOfRates() > 1) M.SetGamma(s.Shape);
       if (M.UseInvar()) M.SetInvar(s.InvarShare * M.NoOfConstSites() / M.NoOfSites());
@@ -161,7 +169,7 @@ TEST(FitTableStarts, OtherStartsReachTheSameOptimum) {
       f.T->SetLogLikelihood(f.T->ResetL1());
       f.T->Optimize(nullptr, "", false);
       EXPECT_NEAR(static_cast<double>(f.T->LogLikelihood()), static_cast<double>(d.T->LogLikelihood()), 0.01)
-          << Model << " from shape " << static_cast<double>(s.Shape);
+          << Dataset << " " << Model << " from shape " << static_cast<double>(s.Shape);
     }
   }
 }
