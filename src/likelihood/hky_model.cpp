@@ -82,6 +82,14 @@ void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
   FillProb(P, Len, Kappa, [](long double y) { return std::exp(-y); });
 }
 
+bool THKYModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
+  const std::array<double, 4> F{static_cast<double>(FreqA), static_cast<double>(FreqT), static_cast<double>(FreqC),
+                                static_cast<double>(FreqG)};
+  const double K = static_cast<double>(Kappa);
+  for (int32_t k = 0; k < n; ++k) FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, K, K);
+  return true;
+}
+
 void THKYModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
   const long double a = FGamma;
   FillProb(P, Len, Kappa, [a](long double y) { return std::exp(a * std::log(a / (a + y))); });

@@ -61,6 +61,7 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // or pyrimidine frequency gives non-finite entries.
   void ComputeProb(PMatrixOfExtended& P, long double T) override;
   bool ReentrantProbOfNode() const override { return true; }
+  bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override;
   // The same averaged over a continuous gamma of the model's shape.
   void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
   // Composite log likelihood of a 4 x 4 pair table from three classes:

@@ -58,6 +58,15 @@ void TTN93Model::ComputeProb(PMatrixOfExtended& P, long double Len) {
   FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [](long double y) { return std::exp(-y); });
 }
 
+bool TTN93Model::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
+  const std::array<double, 4> F{static_cast<double>(FreqA), static_cast<double>(FreqT), static_cast<double>(FreqC),
+                                static_cast<double>(FreqG)};
+  for (int32_t k = 0; k < n; ++k)
+    FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, static_cast<double>(KappaR),
+                          static_cast<double>(KappaY));
+  return true;
+}
+
 void TTN93Model::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
   const long double a = FGamma;
   FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [a](long double y) { return std::exp(a * std::log(a / (a + y))); });

@@ -71,7 +71,7 @@ void TMLTreeAnalyzer::ResetMLTree() {
   Initialize();
 }
 
-bool TMLTreeAnalyzer::SearchMLTree(bool NewInitialTree, bool IsReplicate, IRuntimeProgress* Progress) {
+bool TMLTreeAnalyzer::SearchMLTree(bool NewInitialTree, bool IsReplicate, IRuntimeProgress* Progress, int32_t Threads) {
   if (NewInitialTree && InitTree) {
     // The thread then asks for a new start tree by the descriptor's method.
     MLTree.reset();
@@ -90,6 +90,7 @@ bool TMLTreeAnalyzer::SearchMLTree(bool NewInitialTree, bool IsReplicate, IRunti
       T->ComputeDataCoverage = false;
     }
     T->IsInitialized = false;
+    T->ThreadsToUse = Threads;
     T->SetProgressDlg(ProgressDlg);
     T->IsReplicateSearch = IsReplicate;
     if (SubTaskCheckCancel) T->SubTaskCheckCancel = SubTaskCheckCancel;

@@ -68,18 +68,36 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     if (Reporter.RunStatus) Reporter.RunStatus(Name, Value);
   };
   auto Stopped = [&] { return Reporter.StopRequested && Reporter.StopRequested(); };
-  // One replicate: false when its search was stopped (it is then not counted).
-  auto RunOne = [&]() {
+  // Replicates searched ahead, from AheadFirst on.
+  const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
+  std::vector<std::unique_ptr<TTreeData>> Ahead;
+  int32_t AheadFirst = 0;
+  // Replicate CurrentRep into RepTree (the batch ahead ends before End):
+  // false when its search was stopped (it is then not counted).
+  auto RunOne = [&](int32_t End) {
     if (Stopped()) return false;
-    DrawBootTable();
-    if (!Search.SearchReplicate(BootTable, RepTree) || Stopped()) return false;
+    if (AtOnce == 1) {
+      DrawBootTable();
+      return Search.SearchReplicate(BootTable, RepTree) && !Stopped();
+    }
+    if (CurrentRep < AheadFirst || CurrentRep >= AheadFirst + static_cast<int32_t>(Ahead.size())) {
+      Ahead.clear();
+      for (int32_t r = CurrentRep; r < std::min(CurrentRep + AtOnce, End); ++r)
+        Ahead.push_back(std::make_unique<TTreeData>(RepTree.NoOfOTUs(), RepTree.isBLen(), RepTree.isSE(), false));
+      AheadFirst = CurrentRep;
+      if (!Search.SearchReplicates(AheadFirst, Seed, NoOfSites(), Ahead) || Stopped()) {
+        Ahead.clear();
+        return false;
+      }
+    }
+    RepTree.Assign(*Ahead[static_cast<size_t>(CurrentRep - AheadFirst)]);
     return true;
   };
 
   for (int32_t i = 0; i < NoOfBootReps; ++i) {
     CurrentRep = i;
     Row("Replicate No.  ", fmt::format("{} of {}", i + 1, NoOfBootReps));
-    if (!RunOne()) return true;
+    if (!RunOne(NoOfBootReps)) return true;
     Report(static_cast<int32_t>((i + 1) * 100LL / NoOfBootReps), "Bootstrapping");
     AddReplicate(RepTree);
   }
@@ -90,7 +108,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     ++CurrentRep;
     Row("Replicate No.  ", fmt::format("{} - adaptive", CurrentRep));
     Row("Stable BCL Values", FormatFloatN(NumStable, 0) + " of " + FormatFloatN(NumInternal, 0));
-    if (!RunOne()) return true;
+    if (!RunOne(AdaptiveMaxRep + 1)) return true;
     Report(static_cast<int32_t>(CurrentRep * 100LL / AdaptiveMaxRep),
            fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
     AddReplicate(RepTree);

@@ -52,10 +52,24 @@ void BootstrapReplicate(PArrayOfInt& BootTable, int32_t NoOfSites, uint64_t Seed
 // One replicate's tree search. The model already refers to the site table
 // of the replicate; the search fills RepTree (same number of taxa, branch
 // lengths) and answers false when it was stopped.
+//
+// A search that can take several replicates at once answers
+// ReplicatesAtOnce above 1: the loop then asks SearchReplicates for the
+// replicates ahead in batches of that size (in the adaptive phase some may
+// go unused) and counts them one by one in their order, so the result is the
+// same as one at a time.
 class IMLReplicateSearch {
  public:
   virtual ~IMLReplicateSearch() = default;
   virtual bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) = 0;
+  virtual int32_t ReplicatesAtOnce() const { return 1; }
+  // Replicates First .. First + Trees.size() - 1 (0-based), each on its own
+  // site table (BootstrapReplicate of Seed and its number over NoOfSites
+  // sites), into Trees; false when stopped.
+  virtual bool SearchReplicates(int32_t /*First*/, uint64_t /*Seed*/, int32_t /*NoOfSites*/,
+                                std::vector<std::unique_ptr<TTreeData>>& /*Trees*/) {
+    return false;
+  }
 };
 
 // What the loop reports: progress with a status text (the answer is not

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_model_factory.h"
 #include "analysis/analysis_summary.h"
@@ -168,6 +173,58 @@ bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData
   return true;
 }
 
+int32_t TBootstrapMLThread::ReplicateWorkers() const {
+  return MLTreeAnalyzer ? std::max(1, MLTreeAnalyzer->GetNoOfThreadsToUse()) : 1;
+}
+
+bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
+                                          std::vector<std::unique_ptr<TTreeData>>& Trees) {
+  const TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  const int32_t Count = static_cast<int32_t>(Trees.size());
+  const int32_t Workers = std::max(1, std::min(FReplicatesAtOnce, Count));
+  std::atomic<int32_t> Next{0};
+  std::atomic<bool> Failed{false}, Stopped{false};
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
+  auto Work = [&](int32_t w) {
+    try {
+      for (int32_t k = Next.fetch_add(1); k < Count; k = Next.fetch_add(1)) {
+        if (Failed.load() || Stopped.load() || Terminated()) return;
+        const int32_t r = First + k;
+        PArrayOfInt Table;
+        BootstrapReplicate(Table, NoOfSites, Seed, r);
+        // A fresh copy for every replicate: nothing of one replicate's search
+        // reaches another, so a replicate depends only on the seed and its number.
+        TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+        R.Assign(A);
+        R.Model->SetBootTable(&Table);
+        R.Model->SetCheckCancel(nullptr);
+        R.Model->SetParamsFromSeqs(*R.Seqs);
+        R.RandomSeed = static_cast<int32_t>(ReplicateRandom(Seed, r + 1)() >> 33);
+        if (!R.SearchMLTree(true, true, ProgressDlg(), 1) || Terminated()) {
+          Stopped.store(true);
+          return;
+        }
+        R.GetTreeData(*Trees[static_cast<size_t>(k)]);
+      }
+    } catch (...) {
+      Errors[static_cast<size_t>(w)] = std::current_exception();
+      Failed.store(true);
+    }
+  };
+  std::vector<std::thread> Helpers;
+  for (int32_t w = 1; w < Workers; ++w) Helpers.emplace_back(Work, w);
+  Work(0);
+  for (std::thread& t : Helpers) t.join();
+  for (const std::exception_ptr& e : Errors)
+    if (e) std::rethrow_exception(e);
+  if (Stopped.load() || Terminated()) {
+    Terminate();
+    SetCanceled(true);
+    return false;
+  }
+  return true;
+}
+
 void TBootstrapMLThread::RestoreOriginalTree(TTreeData& OrigTree, const TGammaRateVariationModel& OrigModel,
                                              long double OrigLnL) {
   TMLTreeAnalyzer& A = *MLTreeAnalyzer;
@@ -223,6 +280,7 @@ void TBootstrapMLThread::Search() {
   A.Model->SetCheckCancel(
       [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
   Replicates.PrecisionThreshold = Replicates.IsAdaptive ? PrecisionThreshold() : 0.0;
+  FReplicatesAtOnce = ReplicateWorkers();
   TTreeData RepTree(A.GetNoOfSeqs(), true, false, false);
   MyCheckCancel(0, "Bootstrapping");
 

@@ -24,6 +24,11 @@
 // the descriptor's tree-pack seed is used when set, else the analyzer's
 // RandomSeed. Nothing is seeded from the clock.
 //
+// Threads: with more than one, replicates are searched side by side, one
+// thread each, every replicate by a fresh copy of the analyzer as it stands
+// after the original search (its own model and site table); they are
+// counted in their order, so the supports are those of one at a time.
+//
 // Cancellation: a stop during the original search ends the run without a
 // result; a stop during a replicate keeps the replicates finished before it
 // (the fixed count stays as requested) and finishes normally with the
@@ -84,11 +89,19 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // One full tree search of the analyzer from a new start tree (a replicate
   // search reports through the sub-task callback); false when stopped.
   virtual bool SearchTree(bool IsReplicate);
+  // Replicates searched side by side: the analysis's thread count.
+  virtual int32_t ReplicateWorkers() const;
 
  private:
   // The replicate search: starting parameters under the new weights, then
   // SearchTree; a stop terminates the thread.
   bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) override;
+  int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
+  // The replicates of a batch on ReplicatesAtOnce threads (the calling one
+  // included), each by a fresh copy of the analyzer; a worker's failure is
+  // rethrown once all have stopped, a stop ends the batch.
+  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
+                        std::vector<std::unique_ptr<TTreeData>>& Trees) override;
   // Model parameters, tree and log likelihood of the original data back
   // into the analyzer, with the likelihoods recomputed without weights.
   void RestoreOriginalTree(TTreeData& OrigTree, const TGammaRateVariationModel& OrigModel, long double OrigLnL);
@@ -100,6 +113,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   TCheckCancelFunc FSavedCheckCancel;
   // The analyzer's seed before the replicates, which reseed it each.
   int32_t FRunRandomSeed = 0;
+  int32_t FReplicatesAtOnce = 1;
 };
 
 }  // namespace zova

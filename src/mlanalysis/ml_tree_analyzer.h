@@ -338,7 +338,8 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // Raises the thread's log text when it failed; running out of memory
   // raises the program's out-of-memory message. The callbacks the thread
   // installed are given back before it is freed.
-  bool SearchMLTree(bool NewInitialTree, bool IsReplicate, IRuntimeProgress* Progress);
+  // Threads above 0 replaces the analysis's thread count for this search.
+  bool SearchMLTree(bool NewInitialTree, bool IsReplicate, IRuntimeProgress* Progress, int32_t Threads = 0);
   // Frees the likelihood tree (clearing its sub-task callback) and builds a
   // new one from InitTree (Initialize).
   void ResetMLTree();

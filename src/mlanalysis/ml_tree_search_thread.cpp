@@ -89,7 +89,7 @@ bool TMLTreeSearchThread::Initialize() {
       info.MyMLAnalyzer = std::move(owned);
     }
     TMLTreeAnalyzer& a = *MLTreeAnalyzer;
-    a.SetNoOfThreadsToUse(info.NumberOfThreads);
+    a.SetNoOfThreadsToUse(ThreadsToUse > 0 ? ThreadsToUse : info.NumberOfThreads);
     if (info.IsLargeDataForML())
       a.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
         return SubTaskCheckCancelFunc(Progress, Status);
@@ -100,7 +100,9 @@ bool TMLTreeSearchThread::Initialize() {
     a.FSearchLevel = SearchPackContains(info, ttSPRFast) ? 3 : SearchPackContains(info, ttSPRExtensive) ? 5 : 1;
     a.SeqNames = &info.MyOtuNames;
     a.InitialTreeOption = info.MyInitialTreeMethod;
-    if (info.MyTreePack) info.MyTreePack->SetMLInitialTreesMethod(info.MyInitialTreeMethod);
+    // Written only when it differs: replicates searched side by side read it.
+    if (info.MyTreePack && info.MyTreePack->GetMLInitialTreesMethod() != info.MyInitialTreeMethod)
+      info.MyTreePack->SetMLInitialTreesMethod(info.MyInitialTreeMethod);
     IsInitialized = true;
   }
   TMLTreeAnalyzer& a = *MLTreeAnalyzer;

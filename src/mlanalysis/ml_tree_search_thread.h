@@ -84,6 +84,9 @@ class TMLTreeSearchThread : public TMLTreeThread {
   bool IsInitialized = false;
   bool NeedsInitialTree = false;
   int32_t NoOfWorkers = 1;
+  // Above 0: the threads of the search instead of the analysis's count (a
+  // replicate searched side by side with others takes one).
+  int32_t ThreadsToUse = 0;
   int32_t SweepsDone = 0;
   std::string SearchStatus;
   TCheckCancelFunc SavedCheckCancel;

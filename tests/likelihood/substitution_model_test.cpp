@@ -10,8 +10,11 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/test_models.h"
+#include "likelihood/tn93_model.h"
 
 namespace zova {
 namespace {
@@ -201,25 +204,48 @@ TEST(SubstitutionModel, ProteinStatesFollowTheEngineOrder) {
   EXPECT_NEAR(static_cast<double>(m.GetFreq(19)), 2.0 / 15, 1e-18);  // V
 }
 
+// The likelihood tree's matrices (in double, from each model's own route)
+// are the model's extended matrices for the category's distance, to double
+// rounding (entries near GTR's floor of 1.4e-14 may be cut in one and not the other).
 TEST(SubstitutionModel, BranchMatricesPerCategory) {
-  THKYModel m(0.5L, true, 4);
-  m.SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
-  m.SetParams(3.0L);
-  m.SetGamma(0.5L);
-  m.SetInvar(0.2L);
-  std::vector<double> Prob(4 * 16);
-  m.ComputeProbOfNode(Prob, 0.3L);
-  PMatrixOfExtended P(4);
-  for (int32_t k = 0; k < 4; ++k) {
-    m.ComputeProb(P, 0.3L * m.GetRate(k) / (1.0L - 0.2L));
-    for (int32_t i = 0; i < 4; ++i)
-      for (int32_t j = 0; j < 4; ++j)
-        EXPECT_EQ(Prob[static_cast<size_t>(k * 16 + i * 4 + j)], static_cast<double>(P[i][j]));
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TGammaRateVariationModel> M;
+  };
+  auto Hky = std::make_unique<THKYModel>(0.5L, true, 4);
+  Hky->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+  Hky->SetParams(3.0L);
+  auto Tn = std::make_unique<TTN93Model>(0.5L, true, 4);
+  Tn->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+  Tn->SetParams(3.0L, 6.0L);
+  auto Gtr = std::make_unique<TGTRModel>(0.5L, true, 4);
+  Gtr->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+  Gtr->SetParams({1.5L, 4.0L, 0.5L, 0.7L, 3.0L, 1.0L});
+  auto Wag = std::make_unique<TWAGModel>(0.5L, true, false, 4);
+  TCase Cases[] = {{"HKY", std::move(Hky)}, {"TN93", std::move(Tn)}, {"GTR", std::move(Gtr)}, {"WAG", std::move(Wag)}};
+  for (TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TGammaRateVariationModel& m = *c.M;
+    m.SetGamma(0.5L);
+    m.SetInvar(0.2L);
+    const int32_t S = m.NoOfStates();
+    std::vector<double> Prob(static_cast<size_t>(4 * S * S));
+    for (long double b : {1e-6L, 0.3L, 4.0L}) {
+      m.ComputeProbOfNode(Prob, b);
+      PMatrixOfExtended P(S);
+      for (int32_t k = 0; k < 4; ++k) {
+        m.ComputeProb(P, b * m.GetRate(k) / (1.0L - 0.2L));
+        for (int32_t i = 0; i < S; ++i)
+          for (int32_t j = 0; j < S; ++j)
+            EXPECT_NEAR(Prob[static_cast<size_t>((k * S + i) * S + j)], static_cast<double>(P[i][j]), 2e-14)
+                << b << " " << k << " " << i << " " << j;
+      }
+    }
+    EXPECT_EQ(m.GetRate(-1), 0.0L);
+    EXPECT_EQ(m.GetRate(4), 0.0L);
+    std::vector<double> TooSmall(static_cast<size_t>(S * S));
+    EXPECT_THROW(m.ComputeProbOfNode(TooSmall, 0.1L), EZovaError);
   }
-  EXPECT_EQ(m.GetRate(-1), 0.0L);
-  EXPECT_EQ(m.GetRate(4), 0.0L);
-  std::vector<double> TooSmall(16);
-  EXPECT_THROW(m.ComputeProbOfNode(TooSmall, 0.1L), EZovaError);
 }
 
 }  // namespace

@@ -203,6 +203,67 @@ TEST(MLBootstrapRun, AStopRequestDuringASearchDropsThatReplicate) {
   EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), 1);
 }
 
+// The same search taking replicates in batches (as the threaded bootstrap
+// does): each replicate's tree from its own table, the batches recorded.
+class TBootBatchSearch : public TBootFakeSearch {
+ public:
+  int32_t AtOnce = 3;
+  int32_t StopAtRep = -1;                            // the batch holding this replicate reports a stop
+  std::vector<std::pair<int32_t, int32_t>> Batches;  // first replicate, count
+  int32_t ReplicatesAtOnce() const override { return AtOnce; }
+  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
+                        std::vector<std::unique_ptr<TTreeData>>& Trees) override {
+    const int32_t Count = static_cast<int32_t>(Trees.size());
+    Batches.emplace_back(First, Count);
+    for (int32_t k = 0; k < Count; ++k) {
+      if (First + k == StopAtRep) return false;
+      PArrayOfInt Table;
+      BootstrapReplicate(Table, NoOfSites, Seed, First + k);
+      SearchReplicate(Table, *Trees[static_cast<size_t>(k)]);
+    }
+    return true;
+  }
+};
+
+// Batches of replicates count exactly as one at a time: the same supports,
+// the same adaptive stop; a fixed run's batches end at its count, and a stop
+// keeps the replicates of the batches before it.
+TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
+  auto Supports = [](TBootRun& Run) {
+    std::vector<double> S;
+    for (int32_t i = 5; i <= 7; ++i) S.push_back(Run.Orig->GetStats(i));
+    S.push_back(Run.Reps.NoOfBootReps);
+    return S;
+  };
+  for (bool Adaptive : {false, true}) {
+    TBootRun One(40, 77, 10, Adaptive, 6.0);
+    One.Go();
+    for (int32_t AtOnce : {2, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << (Adaptive ? "adaptive, " : "fixed, ") << AtOnce << " at once");
+      TBootRun Run(40, 77, 10, Adaptive, 6.0);
+      TBootBatchSearch Batch;
+      Batch.AtOnce = AtOnce;
+      Run.Cancelled = Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter());
+      Run.Reps.Finish(*Run.Orig);
+      EXPECT_FALSE(Run.Cancelled);
+      EXPECT_EQ(Supports(Run), Supports(One));
+      if (!Adaptive) {
+        int32_t Next = 0;
+        for (const auto& [First, Count] : Batch.Batches) {
+          EXPECT_EQ(First, Next);
+          Next += Count;
+        }
+        EXPECT_EQ(Next, 10);
+      }
+    }
+  }
+  TBootRun Run(40, 77, 10, false);
+  TBootBatchSearch Batch;
+  Batch.StopAtRep = 4;  // in the second batch of three
+  EXPECT_TRUE(Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter()));
+  EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), 3);
+}
+
 TEST(MLBootstrapAdaptive, StopsAtTwentyFiveWhenEveryBranchIsCertain) {
   TBootRun Run(30, 1, 0, true, 5.0);
   Run.Search.Script = {1};

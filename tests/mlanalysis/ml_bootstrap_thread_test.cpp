@@ -87,6 +87,8 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   std::vector<bool> ChoseA;
 
  protected:
+  // The script searches on the thread's own analyzer: one replicate at a time.
+  int32_t ReplicateWorkers() const override { return 1; }
   bool SearchTree(bool IsReplicate) override {
     ++Searches;
     if (Searches == FailAtSearch) throw EZovaError("scripted search failure");
