@@ -38,7 +38,9 @@ case "$kind" in
 esac
 
 if [ ! -f "$build/build.ninja" ]; then
-  ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" \
+  # Line tables only: reports still name functions, files and lines, and the
+  # folder stays a fraction of the size.
+  CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" \
     "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
 fi
 
