@@ -26,6 +26,7 @@
 #include "results/summary/analysis_summary.h"
 #include "scratch_dir.h"
 #include "treeexplorer/tree_view_recorder.h"
+#include "treeexplorer/treeexplorer_test_support.h"
 #include "trees/splits.h"
 
 namespace zova {
@@ -33,39 +34,7 @@ namespace {
 
 using test::TScopedTreeViewRecorderFactory;
 
-// A neighbor-joining result as the distance launcher leaves it: the tree of
-// the NJ thread, the matrix, names, options in the progress window.
-std::unique_ptr<TAnalysisInfo> NJResult(bool UPGMA = false) {
-  const auto c = dtrees_test::LoadCase("dtrees_woodmouse.txt");
-  auto info = std::make_unique<TAnalysisInfo>();
-  info->InitialUsrOperation = UPGMA ? dtdoUPGMATree : dtdoNJTree;
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttInferTree);
-  info->MyTreePack->AddType(UPGMA ? ttUPGMA : ttNJ);
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyOtuNames = c.Names;
-  info->NoOfSeqs = c.Names.Count();
-  info->MyOriD = c.D.Clone();
-  auto tree = std::make_unique<TTreeData>(c.Names.Count(), false, false, false);
-  std::unique_ptr<TTreeSearchThread> thread;
-  if (UPGMA)
-    thread = std::make_unique<TUPGMATreeSearchThread>(tree.get(), &info->MyOriD);
-  else
-    thread = std::make_unique<TNJTreeSearchThread>(tree.get(), &info->MyOriD);
-  thread->FreeOnTerminate = false;
-  thread->Start();
-  EXPECT_EQ(0, thread->WaitFor());
-  info->MyOriTreeList = std::make_unique<TTreeList>();
-  info->MyOriTreeList->Add(std::move(tree));
-  auto* progress = new TRuntimeProgress();
-  TStringList options;
-  options.Add("Analysis[fsBold]");
-  options.Add("Statistical Method=Neighbor-joining");
-  progress->AddAnalysisOptions(options, false);
-  info->SetARP(progress);
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  return info;
-}
+using test::NJResult;
 
 TEST(TreeDisplaySetup, DistanceTreesReachTheWindowWithTheirNamesAndOptions) {
   TScopedTreeViewRecorderFactory windows;

@@ -1,0 +1,168 @@
+// TTreeViewModel: rooting, the taxon order and the facts the enabling rules
+// read.
+
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/compute_parsim_info.h"
+#include "parsimony/parsim_info_services.h"
+#include "treedraw/tree_box.h"
+#include "treedraw/tree_node_info.h"
+#include "treeexplorer/tree_view_model.h"
+
+namespace zova {
+
+void TTreeViewModel::SortByCheckedOrder(TTreeBoxDrawing& Box) const {
+  if (!HoldsTrees(&Box)) return;
+  if (BalancedTreeChecked)
+    Box.SortClusterForShape();
+  else if (InputOrderTreeChecked)
+    Box.SortClusterInOrder();
+}
+
+void TTreeViewModel::RootOnMidpointToggle() {
+  if (RootOnMidpointChecked) {
+    RootOnMidpointChecked = false;
+    return;
+  }
+  RootOnMidpointChecked = true;
+  for (TTreeBoxDrawing* box : {OriTree, BootTree})
+    if (HoldsTrees(box)) box->MakeRootOnMidPoint();
+  for (TTreeBoxDrawing* box : {OriTree, BootTree}) SortByCheckedOrder(*box);
+}
+
+void TTreeViewModel::RootByOutgroup() {
+  for (TTreeBoxDrawing* box : {OriTree, BootTree})
+    if (HoldsTrees(box)) box->MakeRootByOutgroup(false);
+  for (TTreeBoxDrawing* box : {OriTree, BootTree}) SortByCheckedOrder(*box);
+}
+
+void TTreeViewModel::RootOnBranch() {
+  if (!Tree || Tree->FocusedIndex < 1) return;
+  const int32_t picked = Tree->FocusedIndex;
+  Tree->MakeRootOnBranch();
+  SavedOutgroupNames.Clear();
+  Tree->GetInternalOutgroupNames(SavedOutgroupNames);
+  SortByCheckedOrder(*Tree);
+  RootOnMidpointChecked = false;
+  // The bootstrap tree follows the original one, never the other way round.
+  if (HoldsTrees(BootTree) && BootTree != Tree) {
+    if (picked <= Tree->NoOfOTUs()) {
+      BootTree->FocusOnBranch(picked);
+      BootTree->MakeRootOnBranch();
+    } else if (!SavedOutgroupNames.IsEmpty()) {
+      BootTree->MakeRootByInternalOutgroup(SavedOutgroupNames, false);
+    }
+    SortByCheckedOrder(*BootTree);
+  }
+}
+
+void TTreeViewModel::BalancedTreeToggle() {
+  if (BalancedTreeChecked) {
+    BalancedTreeChecked = false;
+    return;
+  }
+  BalancedTreeChecked = true;
+  InputOrderTreeChecked = false;
+  for (TTreeBoxDrawing* box : {OriTree, BootTree})
+    if (HoldsTrees(box)) box->SortClusterForShape();
+}
+
+void TTreeViewModel::InputOrderTreeToggle() {
+  if (InputOrderTreeChecked) {
+    InputOrderTreeChecked = false;
+    return;
+  }
+  InputOrderTreeChecked = true;
+  BalancedTreeChecked = false;
+  for (TTreeBoxDrawing* box : {OriTree, BootTree})
+    if (HoldsTrees(box)) box->SortClusterInOrder();
+}
+
+TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t TabCount) const {
+  TTreeActionFacts f;
+  f.JustRootingATree = JustRootingATree;
+  f.CanReroot = CanReroot;
+  f.VelocronUnavailable = VelocronUnavailable;
+  f.FromSessionFile = FromSessionFile;
+  f.SessionHasDivizezo = SessionHasDivizezo;
+  f.HasSequenceData = Host().HasSequenceData();
+  f.TabCount = TabCount;
+  f.SelectedTab = SelectedTab;
+  f.CurrentBox = CurrentBoxKind();
+  f.HoldsVelocronTree = IsVelocronTree();
+  f.DivizezoVelocronLocal = DivizezoFlags.Contains(tttVelocronLocal);
+  f.ShowingStrictClockTree = ShowingStrictClockTree();
+  f.HasSpeciesNames = HasSpeciesNames;
+  f.MLAnalyzerExists = FMLAnalyzer != nullptr;
+  f.AncStateDataExists = FAncStateData != nullptr;
+  f.AncStateDataHasBranchLengths = FAncStateData && FAncStateData->HasAvgMPBLens;
+  f.VelocronComputerExists = true;
+  f.VelocronComputerEmpty = true;
+  f.VelocronBranchLengthsOnly = VelocronComputer.IsBlensOnly;
+  if (const TAnalysisInfo* info = FAnalysisInfo.get()) {
+    f.HasAnalysisInfo = true;
+    f.InitialUsrOperation = info->InitialUsrOperation;
+    f.IsQuenbyAnalysis = info->IsQuenbyAnalysis;
+    f.IsGeneDupsResult = info->IsGeneDupsTree();
+    f.IsSubsampling = info->IsSubsampling;
+    f.IsTimingAnalysis = info->IsTimingAnalysis();
+    f.TreePackHasCPTest = info->MyTreePack && info->MyTreePack->DoesContain(ttCPTest);
+    f.BootReps = info->GetMyBootReps();
+    f.NoOfReps = info->NoOfReps;
+    f.NoOfSeqs = info->NoOfSeqs;
+  }
+  f.IsNbsTree = IsNbsTree;
+  if (const TTreeBoxDrawing* t = Tree) {
+    f.TreeStyle = t->GetTreeStyle();
+    f.BranchStyle = t->GetBranchStyle();
+    f.HasBranchLengths = t->GetIsBranchLength();
+    f.HasNonZeroBranchLength = t->HasNonZeroBranchLength();
+    f.BLenFuncSet = static_cast<bool>(t->BLenFunc);
+    f.HasStatistics = t->GetIsStats();
+    f.HasStatsStdDev = t->GetIsStatsStdDev();
+    f.Linearized = t->IsLinearized;
+    f.ForceLinearized = t->ForceLinearized;
+    f.HasDistanceMatrix = t->GetIsDistanceMatrix();
+    f.Condensed = t->GetIsCondensed();
+    f.TopologyOnly = t->GetShowTopologyOnly();
+    f.IsGeneDupsTree = t->IsGeneDups;
+    f.HasGeneDups = t->GeneDupsPresent;
+    f.HasSpeciations = t->HasSpeciations;
+    f.HasOutgroup = t->GetIsOutgroup();
+    f.IsDivizezoDisplay = t->GetTreeboxType() == tttCustomDivizezoBox || (t == VelocronTree && t->IsLinearized);
+    const bool focus = (t->NodeFocused || t->BranchFocused) && t->FocusedIndex > 0;
+    f.FocusedNonRootNode = focus && TNodeInfo(*t).NodeType() != ntRoot;
+    f.MaxSiteIndex = t->GetMaxSiteIndex();
+    f.NoOfTrees = t->NoOfTrees();
+    f.TreeIndex = t->GetTreeIndex();
+    f.HasPartitions = t->HasPartitions();
+    f.HoldsConsensus = t->isConsensus();
+    f.TimeFactor = t->TimeFactor;
+    f.NumSubtreeAttribs = t->AttribList.Count();
+    f.NumGroupAttribs = t->GroupAttrib.Count();
+    f.ShowGeneDupMarkers = t->ShowGeneDupMarkers;
+    f.ShowSpeciationMarkers = t->ShowSpeciationMarkers;
+    f.ShowOTUName = t->GetShowOTUName();
+    f.ShowOTUMarker = t->GetShowOTUMarker();
+    f.ShowStats = t->GetShowStats();
+    f.ShowBLen = t->GetShowBLen();
+    f.ShowScale = t->ShowScale;
+    f.ShowNodeIds = t->GetShowNodeIds();
+    f.ShowDataCoverage = t->GetShowDataCoverage();
+    f.ShowDivergenceTimes = t->ShowDivergenceTimes;
+    f.ShowHeightErrBar = t->ShowHeightErrBar;
+    f.ShowTimeScale = t->ShowTimeScale;
+    f.UseSubtreeAttrib = t->GetUseSubtreeAttrib();
+    f.UseGroupAttrib = t->GetUseGroupAttrib();
+    f.AncestralDisplayOn = t->isAncState() && t->GetTreeStyle() == tsTraditional &&
+                           t->GetBranchStyle() == bsRectangular && !t->GetIsCondensed() && t->GetTreeIndex() != 0 &&
+                           !(FAnalysisInfo && FAnalysisInfo->IsSubsampling);
+  }
+  f.VelocronHasTrees = HoldsTrees(VelocronTree);
+  f.VelocronTimeFactor = VelocronTree->TimeFactor;
+  f.VelocronLatestTime = VelocronTree->LatestTime;
+  return f;
+}
+
+}  // namespace zova

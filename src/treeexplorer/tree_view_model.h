@@ -1,0 +1,266 @@
+#pragma once
+// TTreeViewModel: the Tree Explorer without its widgets. It holds what the
+// window shows (the tree boxes of its tabs, the analysis descriptor with its
+// engines, the distance matrix, the parsimony statistics, the taxon records,
+// the divizezo kinds and the window's own flags and check marks), fills the
+// boxes from analysis results, tree lists, Newick files and tree sessions,
+// and computes what the window displays about them (status line,
+// information pages, export proposals, the facts of the enabling rules).
+// The Qt window (ui/tree_view_form.h) owns the model, lays out the boxes it
+// shows and calls it from its handlers; headless the model is tested with
+// plain tree boxes.
+//
+// Tree boxes: OriTree, BootTree and VelocronTree are given at construction
+// and belong to the caller (the window's tree-box widgets); Tree is the
+// current one. Tree lists handed to the boxes belong to the boxes.
+//
+// Ownership: the model owns the descriptor (with the analyzer and the lists
+// the descriptor keeps), the distance matrix, the parsimony computer and the
+// rows it reads, and its copies of the taxon records.
+//
+// Failures: loading operations raise (EZovaError, EFileError with "Damaged
+// session data: ...") where their callers report; SaveSession reports
+// through its result. User-interface thread only.
+//
+// Definitions by topic:
+//   tree_view_model.cpp    construction, current box, descriptor, engines, names
+//   tree_view_loading.cpp  SetData, the setters, groups and taxa, imports
+//   tree_view_session.cpp  the tree session file
+//   tree_view_status.cpp   status line and information pages
+//   tree_view_actions.cpp  display actions, rooting, the enabling facts
+//   tree_view_exports.cpp  Newick options and text, pairwise distances
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/distance_matrix.h"
+#include "common/string_list.h"
+#include "treeexplorer/tree_action_states.h"
+#include "treeexplorer/tree_info_pages.h"
+#include "treeexplorer/tree_view_names.h"
+#include "treeexplorer/velocron_session_block.h"
+#include "trees/newick_export_options.h"
+
+namespace zova {
+
+class TAnalysisInfo;
+class TComputeParsimInfo;
+class TMLTreeAnalyzer;
+class TOtuInfo;
+class TPartitionList;
+class TTreeBoxDrawing;
+class TTreeData;
+class TTreeList;
+
+// What the model needs of the window while it works.
+class ITreeViewHost {
+ public:
+  virtual ~ITreeViewHost() = default;
+  // Lets pending user-interface events run (long reads and imports).
+  virtual void ProcessMessages() {}
+  // The busy window with a text; hidden again by HideBusy.
+  virtual void ShowBusy(const std::string& /*Text*/) {}
+  virtual void HideBusy() {}
+  // The main window holds sequence data.
+  virtual bool HasSequenceData() const { return false; }
+};
+
+// One tree's view of a multi-tree time-tree result.
+struct TVelocronTreeState {
+  bool ShowDivergenceTimes = false;
+  bool ShowBLen = false;
+  bool ShowNodeIds = false;
+  bool ShowTimeScale = false;
+  bool ShowCalibratedNodeMarkers = false;
+  bool HasFocusedNode = false;
+  int32_t FocusedNodeIndex = 0;
+  std::vector<int32_t> CalibratedNodeIndices;
+  bool BranchLengthDisplayChecked = false;
+  bool DivergenceTimesChecked = false;
+  bool TimescaleChecked = false;
+  bool NodeIdsDisplayChecked = false;
+  bool Saved = false;
+};
+
+// The session file's constants.
+inline constexpr int32_t TreeSessionVersion = 1210;
+// "#ZTS" read as a little-endian int32.
+inline constexpr int32_t TreeSessionMagic = 0x53545A23;
+inline constexpr char MsgNotATreeSession[] = "The file is not a ZOVA tree session: ";
+
+class TTreeViewModel {
+ public:
+  TTreeViewModel(TTreeBoxDrawing& Ori, TTreeBoxDrawing& Boot, TTreeBoxDrawing& Velocron);
+  ~TTreeViewModel();
+  TTreeViewModel(const TTreeViewModel&) = delete;
+  TTreeViewModel& operator=(const TTreeViewModel&) = delete;
+
+  void SetHost(ITreeViewHost* Host) { FHost = Host ? Host : &FNoHost; }
+  ITreeViewHost& Host() const { return *FHost; }
+
+  // ==== tree boxes (tree_view_model.cpp) ====
+  TTreeBoxDrawing* OriTree;
+  TTreeBoxDrawing* BootTree;
+  TTreeBoxDrawing* VelocronTree;
+  // Little-bootstraps time trees are not shown by this program: always null.
+  TTreeBoxDrawing* CustomDivizezoBox = nullptr;
+  TTreeBoxDrawing* Tree = nullptr;
+  void SetTree(TTreeBoxDrawing* Box) { Tree = Box; }
+  TCurrentBox CurrentBoxKind() const;
+  // The box holds at least one tree.
+  static bool HoldsTrees(const TTreeBoxDrawing* Box);
+
+  // ==== descriptor and engines (tree_view_model.cpp) ====
+  TAnalysisInfo* AnalysisInfo() const { return FAnalysisInfo.get(); }
+  TMLTreeAnalyzer* MLAnalyzer() const { return FMLAnalyzer; }
+  TComputeParsimInfo* AncStateData() const { return FAncStateData.get(); }
+  // Takes the parsimony statistics of the shown trees (set before SetData).
+  void SetAncStateData(std::unique_ptr<TComputeParsimInfo> Info);
+  const TDistanceMatrix& DistanceMatrix() const { return FDistanceMatrix; }
+  TEmptyVelocronEngine VelocronComputer;
+  std::optional<TDistTreeDlgOption> Kind() const;
+  std::string MethodStr() const { return TreeViewMethodStr(Kind()); }
+  std::string AnalysisType() const { return TreeViewAnalysisType(Kind()); }
+  std::string IsMLStr() const { return TreeViewIsMLStr(Kind()); }
+  std::string ChronoraTypeStr() const { return DivizezoTypeStr(DivizezoFlags); }
+  bool IsVelocronTree() const { return HoldsVelocronTree(DivizezoFlags); }
+  bool IsML() const { return FMLAnalyzer != nullptr; }
+  // The descriptor's taxa when positive, else the current box's.
+  int32_t NumTaxa() const;
+  bool ShowingStrictClockTree() const;
+  // A user tree analysed without a search keeps its own root.
+  bool PreserveOriginalTreeRoot() const;
+
+  // ==== flags and check marks of the window ====
+  TDiviZezoTypes DivizezoFlags;
+  bool TreesChanged = false;
+  bool HasBootTree = false;
+  bool HasSpeciesNames = false;
+  bool MetaDataToolsEnabled = false;
+  bool VelocronUnavailable = false;
+  bool JustRootingATree = false;
+  bool OpenedByWizard = false;
+  bool ComputingMPBLens = false;
+  bool FromSessionFile = false;
+  bool IsLoadingSession = false;
+  bool SessionHasDivizezo = false;
+  bool IsNbsTree = false;
+  bool CanReroot = true;
+  // Check marks that loading and the session file set.
+  bool RootOnMidpointChecked = false;
+  bool BalancedTreeChecked = true;
+  bool InputOrderTreeChecked = false;
+  bool AllowNegativeStatsChecked = false;
+  bool SortByGroupEnabled = false, SortByYearEnabled = false, SortByContinentEnabled = false;
+  int32_t OriTreeIndex = 0;
+  int32_t BootTreeIndex = 0;
+  int32_t DivizezoIndex = 1;
+  std::string SessionFileName;
+  std::string TreeFileName;
+  // The window title that the loading operations propose.
+  std::string Title;
+  TStringList SavedOutgroupNames;
+  std::vector<TVelocronTreeState> VelocronTreeStates{1};
+  int32_t VelocronTreeIndex = 1;
+
+  // ==== loading (tree_view_loading.cpp) ====
+  // Fills the boxes from a finished analysis and keeps the descriptor.
+  void SetData(std::unique_ptr<TAnalysisInfo> Info);
+  void SetOriTrees(std::unique_ptr<TTreeList> List);
+  void SetBootTrees(std::unique_ptr<TTreeList> List);
+  void SetVelocronTrees(std::unique_ptr<TTreeList> List);
+  void SetOriPartitions(std::unique_ptr<TPartitionList> List);
+  void SetBootPartitions(std::unique_ptr<TPartitionList> List);
+  // Name=group lines to every box that shows the taxa.
+  void SetGroupInfo(const TStringList& Groups);
+  // Copies of the records (the caller keeps its own).
+  void SetOtuInfos(const std::vector<const TOtuInfo*>& Infos);
+  void ClearOtuInfos() { FOtuInfos.clear(); }
+  const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
+  // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
+  void SetMLAnalyzer();
+  void SetComputeParsimInfo();
+  // Takes the list (its own root kept); false with the message in Error.
+  bool ImportTreeList(std::unique_ptr<TTreeList> List, const std::string& FileName, std::string& Error);
+  // Reads a Newick file into the original box; false with the box's reason.
+  bool ImportNewickStandard(const std::string& FileName, bool IgnoreRoot, std::string& Error);
+  // Reads Newick text (names optional); false when the box refused it.
+  bool ImportFromNewickString(const std::string& Newick, const TStringList* Names = nullptr);
+  // Averaged parsimony branch lengths of Tree into its branch-length array.
+  double SetAverageMPBranchLength(TTreeData& Tree);
+  // Ordinary least-squares branch lengths from the distance matrix.
+  double SetOLSBranchLength(TTreeData& Tree);
+
+  // ==== tree sessions (tree_view_session.cpp) ====
+  // Writes the session to FileName through a temporary file that replaces
+  // it only when complete; false with the reason in ErrorMsg (the previous
+  // file stays).
+  bool SaveSession(const std::string& FileName, std::string& ErrorMsg);
+  // Fills the model from a session file. Raises EZovaError for a missing
+  // file, a file that is not a tree session ("The file is not a ZOVA tree
+  // session: ..."), a version this program cannot read, and a damaged file
+  // ("Damaged session data: ..."); the model is then left empty.
+  void RetrieveSession(const std::string& FileName);
+  // The message for a session written by an older major version.
+  static std::string OldSessionMessage(int32_t Version);
+  void InitVelocronTreeViewStates();
+  void SaveVelocronTreeViewState(int32_t Index);
+
+  // ==== status line and information pages (tree_view_status.cpp) ====
+  std::string StatusBarText(bool ShowingBootTab) const;
+  std::vector<TInfoRow> TreeInfoRows() const;
+  // The rows of the focused node or branch, and the names below it.
+  std::vector<TInfoRow> BranchInfoRows(bool StatsRangeEnabled, TStringList& CladeTaxa) const;
+  // The label and value pairs of the general page.
+  TStringList MethodInfoLines() const;
+  // Node names joined by commas.
+  static std::string TaxaListString(const TStringList& Names);
+
+  // ==== display actions and rooting (tree_view_actions.cpp) ====
+  void RootOnMidpointToggle();
+  void RootByOutgroup();
+  // The root on the focused branch; carries it to the bootstrap tree.
+  void RootOnBranch();
+  // The sort of the balanced-shape or input-order check marks.
+  void SortByCheckedOrder(TTreeBoxDrawing& Box) const;
+  void BalancedTreeToggle();
+  void InputOrderTreeToggle();
+  // What the enabling rules read, from the current state.
+  TTreeActionFacts ActionFacts(TSelectedTab SelectedTab, int32_t TabCount) const;
+
+  // ==== exports (tree_view_exports.cpp) ====
+  TNewickExportOptions GetNewickExportOptions() const;
+  // The Newick text of the current box with Options.
+  std::string CurrentTreeNewick(const TNewickExportOptions& Options) const;
+  // One Newick line per tree of the current box.
+  TStringList AllTreesNewick(const TNewickExportOptions& Options) const;
+  // The leaf-to-leaf path lengths of the shown tree (a lower triangle) with
+  // its taxon names; raises EZovaError without branch lengths.
+  TDistanceMatrix PairwiseDistances(TStringList& Names) const;
+
+ private:
+  void ResetForImport(bool ClearDivizezo);
+  void NormalizeMLAnalyzer();
+  void ReadSession(std::istream& F, int32_t Version, bool IsExtended);
+  void WriteSession(std::ostream& F);
+  void ClearForSession();
+
+  ITreeViewHost FNoHost;
+  ITreeViewHost* FHost = &FNoHost;
+  std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
+  // The descriptor's analyzer, or OwnMLAnalyzer for a session without one.
+  TMLTreeAnalyzer* FMLAnalyzer = nullptr;
+  std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;
+  std::unique_ptr<TComputeParsimInfo> FAncStateData;
+  // Rows read from a session, which the parsimony computer reads.
+  std::vector<std::vector<uint8_t>> FParsimBytes;
+  std::vector<std::vector<int32_t>> FParsimWords;
+  TDistanceMatrix FDistanceMatrix;
+  std::vector<std::unique_ptr<TOtuInfo>> FOtuInfos;
+};
+
+}  // namespace zova

@@ -1,0 +1,291 @@
+// The tree session file: what a save holds and a load restores, byte
+// identity of save, load and save again, the checks of the header, and
+// damaged files (cut short, bytes changed) refused without harm.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "common/errors.h"
+#include "common/session_io.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/compute_parsim_info.h"
+#include "parsimony/parsim_data.h"
+#include "parsimony/parsim_info_services.h"
+#include "scratch_dir.h"
+#include "treeexplorer/treeexplorer_test_support.h"
+
+namespace zova {
+namespace {
+
+using test::FileBytes;
+using test::TTestExplorer;
+
+// Where two byte strings first differ (their common length when one is a
+// prefix of the other); npos when equal.
+size_t FirstDifference(const std::string& A, const std::string& B) {
+  if (A == B) return std::string::npos;
+  const auto m = std::mismatch(A.begin(), A.end(), B.begin(), B.end());
+  return static_cast<size_t>(m.first - A.begin());
+}
+
+std::string SaveOf(TTreeViewModel& Model, const std::string& File) {
+  std::string msg;
+  EXPECT_TRUE(Model.SaveSession(File, msg)) << msg;
+  return FileBytes(File);
+}
+
+TEST(TreeSession, ADistanceResultSavesLoadsAndSavesAgainToTheSameBytes) {
+  test::TTempDir dir;
+  TTestExplorer a;
+  a.Model.SetData(test::NJResult());
+  a.Model.RootOnMidpointChecked = true;
+  a.Model.BalancedTreeChecked = false;
+  a.Model.InputOrderTreeChecked = true;
+  a.Ori.SetOutgroup(3, true);
+  a.Ori.SetMarker(2, TNodeMarker{msFilledCircle, 0x0000FF});
+  const std::string first = SaveOf(a.Model, dir / "nj.ztsx");
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(first.substr(0, 4), "#ZTS");
+
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "nj.ztsx");
+  EXPECT_TRUE(b.Model.FromSessionFile);
+  EXPECT_TRUE(b.Model.TreesChanged);
+  EXPECT_EQ(b.Model.SessionFileName, dir / "nj.ztsx");
+  EXPECT_EQ(b.Ori.NoOfOTUs(), 15);
+  EXPECT_TRUE(b.Ori.GetOutgroup(3));
+  EXPECT_FALSE(b.Ori.GetOutgroup(4));
+  EXPECT_EQ(b.Ori.GetMarker(2).Shape, msFilledCircle);
+  EXPECT_EQ(b.Ori.GetMarker(2).Color, 0x0000FFu);
+  EXPECT_EQ(b.Ori.GetMarker(5).Shape, msNone);
+  EXPECT_TRUE(b.Model.RootOnMidpointChecked);
+  EXPECT_FALSE(b.Model.BalancedTreeChecked);
+  EXPECT_TRUE(b.Model.InputOrderTreeChecked);
+  ASSERT_NE(b.Model.AnalysisInfo(), nullptr);
+  EXPECT_EQ(b.Model.AnalysisInfo()->InitialUsrOperation, dtdoNJTree);
+  ASSERT_TRUE(b.Model.AnalysisInfo()->MyDistPack);
+  EXPECT_EQ(b.Model.AnalysisInfo()->MyDistPack->GammaParameter, 0.75);
+  // The matrix comes back square, mirrored, with a zero diagonal and the
+  // woodmouse distances in it.
+  const auto c = dtrees_test::LoadCase("dtrees_woodmouse.txt");
+  const TDistanceMatrix& d = b.Model.DistanceMatrix();
+  ASSERT_EQ(d.NoOfTaxa(), 15);
+  for (int32_t i = 0; i < 15; ++i) {
+    EXPECT_EQ(d[i][i], 0.0);
+    for (int32_t j = 0; j < i; ++j) {
+      EXPECT_EQ(d[i][j], d[j][i]);
+      EXPECT_EQ(d[i][j], c.D[i][j]);
+    }
+  }
+  EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
+TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
+  test::TTempDir dir;
+  TStringList seqs;
+  TTestExplorer a;
+  a.Model.SetData(test::MLResult(seqs));
+  ASSERT_NE(a.Model.MLAnalyzer(), nullptr);
+  const double lnL = static_cast<double>(a.Model.MLAnalyzer()->GetLogLikelihood());
+  const std::string first = SaveOf(a.Model, dir / "ml.ztsx");
+
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "ml.ztsx");
+  ASSERT_NE(b.Model.MLAnalyzer(), nullptr);
+  EXPECT_NEAR(static_cast<double>(b.Model.MLAnalyzer()->GetLogLikelihood()), lnL, 1e-9);
+  EXPECT_NEAR(b.Ori.GetValue(b.Ori.GetTreeIndex()), lnL, 1e-9) << "the tree's value is the log likelihood";
+  EXPECT_TRUE(static_cast<bool>(b.Ori.BLenFunc)) << "the analyzer computes branch lengths for the boxes";
+  EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
+TEST(TreeSession, ParsimonyRowsAreStoredPerTaxonOfTheShownTree) {
+  test::TTempDir dir;
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A,B),(C,(D,E)));"));
+  std::string err;
+  ASSERT_TRUE(a.Model.ImportTreeList(std::move(list), "five.nwk", err)) << err;
+  const std::vector<std::string> seqs = {"ACGTA", "ACGTT", "AGGTA", "TGGCA", "TGGCN"};
+  TParsimTextMaps maps(seqs, false);
+  auto info = std::make_unique<TComputeParsimInfo>();
+  info->SetNucData(true);
+  info->NoOfSites = 5;
+  info->SetSeqs(maps.Rows());
+  a.Model.SetAncStateData(std::move(info));
+  const std::string first = SaveOf(a.Model, dir / "mp.ztsx");
+
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "mp.ztsx");
+  ASSERT_NE(b.Model.AncStateData(), nullptr);
+  const TParsimMapRows& rows = b.Model.AncStateData()->Seqs();
+  ASSERT_EQ(rows.NoOfTaxa(), 5);
+  ASSERT_EQ(rows.NoOfSites(), 5);
+  for (int32_t t = 0; t < 5; ++t)
+    for (int32_t s = 0; s < 5; ++s) EXPECT_EQ(rows.Code(t, s), maps.Rows().Code(t, s)) << t << " " << s;
+  EXPECT_EQ(b.Ori.GetMaxSiteIndex(), 4);
+  EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
+// The bytes of a small valid session.
+std::string SmallSession(const test::TTempDir& Dir) {
+  TTestExplorer a;
+  a.Model.SetData(test::NJResult());
+  return SaveOf(a.Model, Dir / "small.ztsx");
+}
+
+void ExpectRefused(const std::string& File, const std::string& Start) {
+  TTestExplorer b;
+  try {
+    b.Model.RetrieveSession(File);
+    FAIL() << "read " << File;
+  } catch (const EZovaError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(Start, 0), 0u) << e.what();
+  }
+  EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << "nothing half-read stays";
+  EXPECT_EQ(b.Model.AnalysisInfo(), nullptr);
+  EXPECT_FALSE(b.Model.IsLoadingSession);
+}
+
+TEST(TreeSession, HeadersAreChecked) {
+  test::TTempDir dir;
+  const std::string good = SmallSession(dir);
+  auto withInt = [&](size_t At, int32_t Value) {
+    std::string s = good;
+    for (int i = 0; i < 4; ++i) s[At + i] = static_cast<char>((static_cast<uint32_t>(Value) >> (8 * i)) & 0xFF);
+    test::WriteBytes(dir / "x.ztsx", s);
+    return dir / "x.ztsx";
+  };
+  ExpectRefused(dir / "missing.ztsx", "The specified tree session file does not exist: ");
+  ExpectRefused(withInt(0, 0x534C5A23), MsgNotATreeSession);  // "#ZLS"
+  ExpectRefused(withInt(4, 603), "This session file was created with ZOVA 6 and cannot be opened");
+  ExpectRefused(withInt(4, 450), "This session file was created with Unknown and cannot be opened");
+  ExpectRefused(withInt(4, 1211), "This tree session was written by a newer version of ZOVA (session version 1211)");
+  ExpectRefused(withInt(12, 9), "Damaged session data: the content flags 9");
+  test::WriteBytes(dir / "empty.ztsx", "");
+  ExpectRefused(dir / "empty.ztsx", "Damaged session data");
+}
+
+TEST(TreeSession, DamagedSessionsAreRefusedWithoutHarm) {
+  test::TTempDir dir;
+  const std::string good = SmallSession(dir);
+  // Cut short anywhere: refused, never read past the end.
+  for (size_t cut = 0; cut < good.size(); cut += std::max<size_t>(1, good.size() / 100)) {
+    test::WriteBytes(dir / "cut.ztsx", good.substr(0, cut));
+    TTestExplorer b;
+    EXPECT_THROW(b.Model.RetrieveSession(dir / "cut.ztsx"), EZovaError) << cut;
+    EXPECT_EQ(b.Ori.NoOfOTUs(), 0);
+  }
+  // A changed byte anywhere: either read (the byte was a value) or refused
+  // with a message; never a crash or a runaway allocation.
+  for (size_t at = 0; at < good.size(); at += std::max<size_t>(1, good.size() / 120)) {
+    for (uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
+      std::string s = good;
+      s[at] = static_cast<char>(static_cast<uint8_t>(s[at]) ^ flip);
+      test::WriteBytes(dir / "flip.ztsx", s);
+      TTestExplorer b;
+      try {
+        b.Model.RetrieveSession(dir / "flip.ztsx");
+      } catch (const EZovaError&) {
+        EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << at;
+      }
+    }
+  }
+}
+
+TEST(TreeSession, AFailedSaveKeepsThePreviousFile) {
+  test::TTempDir dir;
+  const std::string previous = SmallSession(dir);
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A,B),(C,D));"));
+  std::string err;
+  ASSERT_TRUE(a.Model.ImportTreeList(std::move(list), "four.nwk", err));
+  // Parsimony rows for fewer taxa than the tree: the save fails half-way.
+  const std::vector<std::string> seqs = {"ACGT", "ACGT"};
+  TParsimTextMaps maps(seqs, false);
+  auto info = std::make_unique<TComputeParsimInfo>();
+  info->NoOfSites = 4;
+  info->SetSeqs(maps.Rows());
+  a.Model.SetAncStateData(std::move(info));
+  std::string msg;
+  EXPECT_FALSE(a.Model.SaveSession(dir / "small.ztsx", msg));
+  EXPECT_EQ(msg, "The parsimony data do not match the tree");
+  EXPECT_EQ(FileBytes(dir / "small.ztsx"), previous);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"small.ztsx"}) << "no half-written file is left";
+  // An empty window has nothing to save.
+  TTestExplorer empty;
+  EXPECT_FALSE(empty.Model.SaveSession(dir / "none.ztsx", msg));
+  EXPECT_EQ(msg, "There is no tree to save");
+}
+
+TEST(TreeSession, PlatformCodesDecideTheWidthOfExtendedValues) {
+  // The same session as a platform with 8-byte extended values wrote it:
+  // platform code 2 and the engine block in doubles.
+  test::TTempDir dir;
+  const std::string good = SmallSession(dir);
+  std::ostringstream engine10;
+  TEmptyVelocronEngine().WriteToFile(engine10);
+  using namespace session_io;
+  std::ostringstream engine8;
+  WriteInt32(engine8, -1);
+  WriteDouble(engine8, 0);
+  WriteBool(engine8, false);
+  WriteBool(engine8, true);
+  WriteInt32(engine8, 0);
+  WriteDouble(engine8, 1.0);
+  WriteInt32(engine8, 0);
+  WriteInt32(engine8, 0);
+  WriteBool(engine8, false);
+  WriteDouble(engine8, 2.5);  // a z value this program would not write
+  WriteBool(engine8, false);
+  WriteInt32(engine8, 0);
+  for (int i = 0; i < 4; ++i) WriteDouble(engine8, 0);
+  WriteBool(engine8, false);
+  WriteDouble(engine8, 20);
+  for (int i = 0; i < 7; ++i) WriteInt32(engine8, 0);
+  WriteDouble(engine8, 1.0);
+  WriteBool(engine8, false);
+  WriteBool(engine8, false);
+  std::string narrow = good.substr(0, good.size() - engine10.str().size()) + engine8.str();
+  narrow[8] = 2;
+  test::WriteBytes(dir / "narrow.ztsx", narrow);
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "narrow.ztsx");
+  EXPECT_DOUBLE_EQ(static_cast<double>(b.Model.VelocronComputer.ZValue), 2.5);
+  // Read as 10-byte values, the same bytes are damage.
+  narrow[8] = 6;
+  test::WriteBytes(dir / "narrow.ztsx", narrow);
+  ExpectRefused(dir / "narrow.ztsx", "Damaged session data");
+}
+
+TEST(TreeSession, RecordsThisProgramCannotShowAreRefusedByName) {
+  test::TTempDir dir;
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A:1,B:2):1,(C:1,D:1):1);"));
+  std::string err;
+  ASSERT_TRUE(a.Model.ImportTreeList(std::move(list), "four.nwk", err));
+  std::ostringstream box;
+  a.Ori.WriteToFile(box);
+  using namespace session_io;
+  std::ostringstream lbs;
+  WriteInt32(lbs, TreeSessionMagic);
+  WriteInt32(lbs, 1210);
+  WriteInt32(lbs, 6);
+  WriteInt32(lbs, 0);
+  lbs << box.str();
+  for (int t = 0; t < 4; ++t) {
+    WriteByte(lbs, 0);
+    WriteInt32(lbs, 0);
+  }
+  WriteInt32(lbs, 3);
+  WriteByte(lbs, 1);
+  test::WriteBytes(dir / "lbs.ztsx", lbs.str());
+  ExpectRefused(dir / "lbs.ztsx", MsgLittleBootstrapsTimeTreeUnsupported);
+}
+
+}  // namespace
+}  // namespace zova
