@@ -5,8 +5,8 @@
 
 #include "common/errors.h"
 #include "treedraw/tree_box.h"
-#include "treeexplorer/tree_view_model.h"
 #include "treeexplorer/tree_distances.h"
+#include "treeexplorer/tree_view_model.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -29,8 +29,7 @@ TNewickExportOptions TTreeViewModel::GetNewickExportOptions() const {
 
 std::string TTreeViewModel::CurrentTreeNewick(const TNewickExportOptions& Options) const {
   if (!Tree) return {};
-  if (Tree == VelocronTree)
-    throw EZovaError("Time trees cannot be exported by this version of ZOVA");
+  if (Tree == VelocronTree) throw EZovaError("Time trees cannot be exported by this version of ZOVA");
   return Tree->GetNewickTree(Options);
 }
 

@@ -121,8 +121,7 @@ void TTreeViewModel::SetBootTrees(std::unique_ptr<TTreeList> List) {
 void TTreeViewModel::SetBootPartitions(std::unique_ptr<TPartitionList> List) {
   if (!List) return;
   SetComputeParsimInfo();
-  if (!BootTree->SetPartitionList(std::move(List)))
-    throw EZovaError("The bootstrap consensus tree could not be shown");
+  if (!BootTree->SetPartitionList(std::move(List))) throw EZovaError("The bootstrap consensus tree could not be shown");
   if (!Tree) SetTree(BootTree);
   HasBootTree = true;
   TreesChanged = true;
@@ -147,8 +146,7 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) throw EZovaError("Application Error: no analysis results to show");
   // Time trees come with the divergence-time engine, which this program
   // does not have yet; nothing of such a result can be drawn correctly.
-  if (Info->IsTimingAnalysis())
-    throw EZovaError("Divergence-time results cannot be shown by this version of ZOVA");
+  if (Info->IsTimingAnalysis()) throw EZovaError("Divergence-time results cannot be shown by this version of ZOVA");
   for (TTreeBoxDrawing* box : {OriTree, BootTree, VelocronTree}) box->ResetBaseNodeAttribFonts();
   if (!Info->MyUsedOtuInfos.empty()) {
     MetaDataToolsEnabled = true;

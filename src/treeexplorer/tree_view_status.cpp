@@ -183,8 +183,8 @@ std::vector<TInfoRow> TTreeViewModel::BranchInfoRows(bool StatsRangeEnabled, TSt
       if (t.HasSpeciations) rows.push_back({"Is Speciation Event", node.IsSpeciation() ? "True" : "False"});
     }
   } else if (t.BranchFocused) {
-    rows.push_back({"Branch", "Node " + std::to_string(branch.AncNodeIndex()) + " to " +
-                                  std::to_string(branch.NodeIndex())});
+    rows.push_back(
+        {"Branch", "Node " + std::to_string(branch.AncNodeIndex()) + " to " + std::to_string(branch.NodeIndex())});
     addDatesAndTips();
     const TBranchType type = branch.BranchType();
     const bool rootBranch = type == btRootedExterior || type == btRootedInterior;
@@ -202,8 +202,8 @@ std::vector<TInfoRow> TTreeViewModel::BranchInfoRows(bool StatsRangeEnabled, TSt
         if (t.FocusedOnOTUBranch()) {
           value = "n/a";
         } else {
-          const int32_t reps =
-              std::max(FAnalysisInfo->MyTreePack ? FAnalysisInfo->MyTreePack->BootReps : 0, FAnalysisInfo->GetMyBootReps());
+          const int32_t reps = std::max(FAnalysisInfo->MyTreePack ? FAnalysisInfo->MyTreePack->BootReps : 0,
+                                        FAnalysisInfo->GetMyBootReps());
           value = fmt::format("{:.2f} +- {:.2f}", static_cast<double>(branch.Stats2()),
                               ExpectedBCLPrecision(branch.Stats2(), reps));
         }

@@ -102,6 +102,13 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
   return info;
 }
 
+// A list of the trees of Newick text.
+inline std::unique_ptr<TTreeList> ListOf(const std::string& Newick) {
+  auto L = std::make_unique<TTreeList>();
+  EXPECT_TRUE(L->ImportFromNewick(Newick)) << L->ErrorMsg;
+  return L;
+}
+
 // A model over three plain tree boxes.
 struct TTestExplorer {
   TTreeBoxDrawing Ori{tttOriTree}, Boot{tttBootTree}, Velocron{tttVelocronTree};

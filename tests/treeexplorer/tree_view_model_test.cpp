@@ -1,0 +1,159 @@
+// The model of the Tree Explorer: what the loading operations put into the
+// boxes, the status line and information rows, rooting, and the leaf-pair
+// distances of the shown tree.
+
+#include "treeexplorer/tree_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/errors.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+#include "treeexplorer/tree_distances.h"
+#include "treeexplorer/treeexplorer_test_support.h"
+#include "trees/splits.h"
+
+namespace zova {
+namespace {
+
+using test::TTestExplorer;
+
+TEST(TreeViewModel, ADistanceResultFillsTheOriginalBoxAndReportsItsLength) {
+  TTestExplorer x;
+  x.Model.SetData(test::NJResult());
+  EXPECT_EQ(x.Model.Tree, &x.Ori);
+  EXPECT_EQ(x.Ori.NoOfOTUs(), 15);
+  EXPECT_TRUE(x.Model.TreesChanged);
+  EXPECT_FALSE(x.Model.HasBootTree);
+  EXPECT_TRUE(x.Model.RootOnMidpointChecked) << "NJ trees start rooted on the midpoint";
+  EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer (/data/woodmouse.fas)");
+  EXPECT_EQ(x.Model.MethodStr(), " - NJ Tree");
+  // ape's nj() on the same distances: sum of branch lengths 0.0678845763.
+  EXPECT_EQ(x.Model.StatusBarText(false), "SBL = 0.06788458");
+  EXPECT_EQ(x.Model.StatusBarText(true), "") << "nothing on the bootstrap tabs";
+  const auto rows = x.Model.TreeInfoRows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Name, "Type");
+  EXPECT_EQ(rows[1].Name, "# of Taxa");
+  EXPECT_EQ(rows[1].Value, "15");
+  EXPECT_EQ(rows[2].Name, "SBL");
+  EXPECT_EQ(rows[2].Value, "0.06788458");
+  // The descriptor keeps its own copy of the tree list; the box owns the one it got.
+  ASSERT_TRUE(x.Model.AnalysisInfo()->MyOriTreeList);
+  EXPECT_NE(x.Model.AnalysisInfo()->MyOriTreeList.get(), x.Ori.GetTreeList());
+  // The window's enabling facts follow the result.
+  const TTreeActionFacts f = x.Model.ActionFacts(TSelectedTab::None, 0);
+  EXPECT_EQ(f.CurrentBox, TCurrentBox::Ori);
+  EXPECT_TRUE(f.HasBranchLengths);
+  EXPECT_EQ(f.InitialUsrOperation, dtdoNJTree);
+  EXPECT_TRUE(f.VelocronUnavailable) << "no sequence data in the main window";
+}
+
+TEST(TreeViewModel, ABootstrapResultShowsTheConsensusOfItsPartitions) {
+  TTestExplorer x;
+  auto info = test::NJResult();
+  info->MyTreePack->AddType(ttBootstrap);
+  info->NoOfReps = 2;
+  // Two replicate trees, each counted once.
+  auto parts = std::make_unique<TPartitionList>(15, 2);
+  TTreeList reps;
+  ASSERT_TRUE(
+      reps.ImportFromNewick("(t1,(t2,(t3,(t4,(t5,(t6,(t7,(t8,(t9,(t10,(t11,(t12,(t13,(t14,t15))))))))))))));"
+                            "(t2,(t1,(t3,(t4,(t5,(t6,(t7,(t8,(t9,(t10,(t11,(t12,(t13,(t14,t15))))))))))))));",
+                            &info->MyOtuNames));
+  for (int32_t i = 0; i < 2; ++i) parts->Add(reps[i]->NodeArray(), 0);
+  info->MyBootPartitionList = std::move(parts);
+  x.Model.SetData(std::move(info));
+  EXPECT_TRUE(x.Model.HasBootTree);
+  EXPECT_TRUE(x.Boot.isConsensus());
+  EXPECT_EQ(x.Boot.NoOfOTUs(), 15);
+  EXPECT_FALSE(x.Model.AnalysisInfo()->MyBootPartitionList) << "the bootstrap box took the partitions";
+}
+
+TEST(TreeViewModel, ImportingATreeListEmptiesTheWindowFirst) {
+  TTestExplorer x;
+  x.Model.SetData(test::NJResult());
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A:1,B:2)0.9:1,(C:1,D:1):1);"));
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "/trees/four.nwk", err)) << err;
+  EXPECT_EQ(x.Ori.NoOfOTUs(), 4);
+  EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer (four.nwk)");
+  EXPECT_EQ(x.Model.TreeFileName, "four.nwk");
+  EXPECT_TRUE(x.Model.InputOrderTreeChecked);
+  EXPECT_FALSE(x.Model.BalancedTreeChecked);
+  EXPECT_TRUE(x.Model.VelocronUnavailable);
+  EXPECT_EQ(x.Model.DistanceMatrix().Assigned(), false);
+  EXPECT_TRUE(x.Ori.GetShowBLen()) << "lengths shown for trees of at most 1000 taxa";
+
+  // A Newick file the box refuses says why and leaves the window empty.
+  test::TTempDir dir;
+  std::ofstream(dir / "bad.nwk") << "((A,B),(C,D);";
+  EXPECT_FALSE(x.Model.ImportNewickStandard(dir / "bad.nwk", false, err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(x.Ori.NoOfOTUs(), 0);
+  EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer");
+}
+
+TEST(TreeViewModel, RootingOnABranchCarriesTheRootToTheBootstrapTree) {
+  TTestExplorer x;
+  auto a = test::ListOf("(((A:1,B:1):1,C:1):1,(D:1,E:1):1);");
+  auto b = test::ListOf("(((A:1,B:1):1,C:1):1,(D:1,E:1):1);");
+  x.Model.SetOriTrees(std::move(a));
+  x.Model.SetBootTrees(std::move(b));
+  x.Model.RootOnMidpointChecked = true;
+  x.Ori.FocusOnBranch(4);  // tip D
+  x.Model.RootOnBranch();
+  EXPECT_FALSE(x.Model.RootOnMidpointChecked) << "a picked root replaces midpoint rooting";
+  EXPECT_EQ(x.Model.SavedOutgroupNames.Count(), 1);
+  // Both trees now have D alone on one side of the root.
+  for (TTreeBoxDrawing* box : {&x.Ori, &x.Boot}) {
+    TStringList names;
+    box->GetInternalOutgroupNames(names);
+    ASSERT_EQ(names.Count(), 1) << box->TreeBoxName();
+    EXPECT_EQ(names[0], "D");
+  }
+}
+
+// ape::cophenetic.phylo on the woodmouse NJ tree (make_treeexplorer_fixtures.R).
+TEST(TreeDistances, LeafPairDistancesEqualApesCophenetic) {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_nj_cophenetic.txt");
+  ASSERT_TRUE(in.good());
+  std::string newick;
+  std::getline(in, newick);
+  int32_t n = 0;
+  in >> n;
+  TStringList names;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string s;
+    in >> s;
+    names.Add(s);
+  }
+  std::vector<std::vector<double>> expected(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));
+  for (auto& row : expected)
+    for (double& v : row) in >> v;
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick(newick, &names));
+  const TDistanceMatrix d = LeafPairDistances(*list[0], false, false);
+  for (int32_t i = 1; i < n; ++i)
+    for (int32_t j = 0; j < i; ++j)
+      EXPECT_NEAR(d[i][j], expected[static_cast<size_t>(i)][static_cast<size_t>(j)], 1e-12);
+
+  // On a time tree a pair's value is the time back to its common ancestor;
+  // a path over a negative length is missing.
+  TTreeList clock;
+  ASSERT_TRUE(clock.ImportFromNewick("((A:1,B:1):2,(C:-0.5,D:3.5):0);"));
+  const TDistanceMatrix t = LeafPairDistances(*clock[0], true, true);
+  EXPECT_DOUBLE_EQ(t[1][0], 1.0);  // A and B
+  EXPECT_DOUBLE_EQ(t[3][0], 3.0);  // from A up to the root
+  EXPECT_DOUBLE_EQ(t[2][0], 3.0) << "measured from A, whose way up holds no negative length";
+  EXPECT_EQ(t[3][2], InvalidDistValue) << "measured from C, over its negative length";
+  const TDistanceMatrix p = LeafPairDistances(*clock[0], false, false);
+  EXPECT_EQ(p[3][2], InvalidDistValue);
+  EXPECT_DOUBLE_EQ(p[1][0], 2.0);
+}
+
+}  // namespace
+}  // namespace zova
