@@ -35,6 +35,7 @@
 #include "platform/qt/qt_main_thread.h"
 #include "platform/result_display.h"
 #include "results/tables/output_choice.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/ui/tree_input_form.h"
 
 namespace zova {
@@ -70,6 +71,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   // Analyses whose user tree does not fit the data open the tree editor.
   SetTreeInputEditorFactory([] { return std::unique_ptr<ITreeInputEditor>(new TTreeInputForm()); });
   SetFileDialogs(FFileDialogs.get());
+  // Tree results, tree files and tree sessions open in Tree Explorers.
+  InstallTreeViewForms();
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -87,6 +90,7 @@ TZovaApplication::~TZovaApplication() {
   if (&DisplayInfo() == FDisplayInfo.get()) SetDisplayInfo(nullptr);
   if (&DocumentOpener() == FDocumentOpener.get()) SetDocumentOpener(nullptr);
   if (&ResultDisplay() == FResultDisplay.get()) SetResultDisplay(nullptr);
+  SetTreeViewWindowFactory({});
   // Displayed results were this run's only; their folder goes with it.
   RemoveResultsTempFolder();
   if (&FileDialogs() == FFileDialogs.get()) SetFileDialogs(nullptr);

@@ -24,6 +24,8 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
 
 namespace zova {
 
@@ -153,12 +155,22 @@ void TZovaForm::SetExplorersDisabledForLargeData(bool Disabled) {
     if (QAction* a = Action(name)) a->setEnabled(!Disabled);
 }
 
-// The windows these calls reach come with later parts of the program; the
-// readers have already shown their message by the time they call.
-bool TZovaForm::OpenTreeFile(const std::string& /*FileName*/) {
-  NotAvailableYet("Opening tree sessions in the Tree Explorer");
-  return false;
+// Tree sessions open in a Tree Explorer; in the session self-test the window
+// also saves and reads its session again, and any failure reaches the
+// caller, which ends the run with a failure status.
+bool TZovaForm::OpenTreeFile(const std::string& FileName) {
+  ITreeViewWindow* window = ShowTreeFromFile(FileName);
+  if (!window) return false;
+  if (IsSessionTest) {
+    TTreeDisplaySetup setup;
+    const bool ok = setup.DoSessionTest(*window);
+    window->SetFormIsClosing(true);
+    window->Release();
+    return ok;
+  }
+  return true;
 }
+
 void TZovaForm::OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) {
   zova::OpenFileAndFocus(FileName, Line, Column);
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/analysis_launchers.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
 #include "common/file_utils.h"
@@ -22,6 +23,7 @@
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
+#include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"
 
@@ -94,7 +96,8 @@ void TZovaForm::ProcessCommandLineParams() {
         IsLegacySessionTest = true;
         const bool ok = ProcessFile(c.File);
         AppendSessionLog(LegacySessionTestLogLine(Now(), c.File, ok));
-        QApplication::exit(0);
+        // A file that did not open is a failed test, and says so in the status.
+        QApplication::exit(ok ? 0 : SessionTestFailureExitCode);
         return;
       }
     }
@@ -347,9 +350,10 @@ void TZovaForm::OnNewickThreadDone(TZOVAThread* Sender) {
   if (FDestroying) return;
   auto* job = static_cast<TNewickJob*>(Sender);
   if (job->IsSuccess && !job->FatalException) {
-    // The trees are read; showing them needs the Tree Explorer.
-    NotAvailableYet("Displaying " + std::to_string(job->List.NoOfTrees()) + " tree(s) of " +
-                    ExtractFileName(job->FileName) + " in the Tree Explorer");
+    // The window takes a list of its own; the job's list stays with the job.
+    auto list = std::make_unique<TTreeList>();
+    list->Assign(job->List);
+    ShowTreeFromTreeList(std::move(list), job->FileName);
     if (job->List.HasParserWarnings())
       Dialogs().ShowMessage("The Newick parser generated the following warnings: \n" + job->List.ParserWarnings() +
                             "\n Please check the tree carefully.");

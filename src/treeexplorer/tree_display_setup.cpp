@@ -89,6 +89,8 @@ ITreeViewWindow* NewTreeViewWindow() {
   return w;
 }
 
+TTreeDisplaySetup::TTreeDisplaySetup() = default;
+
 TTreeDisplaySetup::~TTreeDisplaySetup() {
   // An unfinished set-up is reported by its entry routine; here it only
   // frees what it still holds.

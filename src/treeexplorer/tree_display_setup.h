@@ -34,7 +34,7 @@ class TStringList;
 
 class TTreeDisplaySetup {
  public:
-  TTreeDisplaySetup() = default;
+  TTreeDisplaySetup();
   ~TTreeDisplaySetup();
   TTreeDisplaySetup(const TTreeDisplaySetup&) = delete;
   TTreeDisplaySetup& operator=(const TTreeDisplaySetup&) = delete;

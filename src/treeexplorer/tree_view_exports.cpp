@@ -3,7 +3,13 @@
 
 #include <vector>
 
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_kinds_text.h"
+#include "analysis/dist_pack.h"
 #include "common/errors.h"
+#include "data/data_services.h"
+#include "data/otu_info.h"
+#include "results/matrix/display_matrix.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_distances.h"
 #include "treeexplorer/tree_view_model.h"
@@ -50,6 +56,45 @@ TDistanceMatrix TTreeViewModel::PairwiseDistances(TStringList& Names) const {
     Tree->GetOTUNames(Names);
   }
   return LeafPairDistances(tree, Tree->IsRooted, Tree == VelocronTree);
+}
+
+std::unique_ptr<TD_DisplayMatrix> TTreeViewModel::PairwiseDistanceTable() const {
+  TStringList names;
+  TDistanceMatrix d = PairwiseDistances(names);
+  const int32_t n = d.NoOfTaxa();
+  auto m = std::make_unique<TD_DisplayMatrix>();
+  m->FDisplayKind = gdPairwise;
+  m->SetNoOfTaxa(n);
+  for (int32_t i = 0; i < n && i < names.Count(); ++i) m->SetTaxonName(i, names[i]);
+  const TAnalysisInfo* info = FAnalysisInfo.get();
+  if (info && info->NoOfGps > 0) {
+    // On a time tree the outgroup's rows are left out: row k is the k-th
+    // taxon outside the outgroup.
+    const TOtuInfoList& taxa = info->MyUsedOtuInfos;
+    const bool timeTree = Tree == VelocronTree;
+    int32_t row = 0;
+    for (size_t t = 0; t < taxa.size() && row < n && static_cast<int32_t>(t) < info->NoOfSeqs; ++t) {
+      if (timeTree && taxa[t]->IsOutgroupMember) continue;
+      m->SetGpName(row++, taxa[t]->GetGpName());
+    }
+    m->SetNoOfGps(info->NoOfGps);
+  }
+  m->FNxNDist = std::move(d);
+  m->FTitle = DataHost().GetDataTitle();
+  m->FValueLabel = "d";
+  m->FMethodName = IsVelocronTree() ? "Pairwise divergence times" : "Patristic distances";
+  m->Initialize();
+  if (info) {
+    TLegendGenerator& caption = m->LegendGenerator();
+    if (caption.LoadTemplateFromFile("Pairwise_Times_Matrix.htm")) {
+      caption.AssignData("Operation", DistTreeDlgOptionName(info->InitialUsrOperation));
+      caption.AssignData("IsLinearized", Tree == VelocronTree ? "True" : "False");
+      caption.BindData(info->MyDistPack.get());
+      caption.BindData(m.get());
+      caption.BindData(info);
+    }
+  }
+  return m;
 }
 
 }  // namespace zova

@@ -18,6 +18,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
+#include "treeexplorer/tree_view_names_files.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -53,6 +54,8 @@ void TTreeViewModel::SetOtuInfos(const std::vector<const TOtuInfo*>& Infos) {
   SortByContinentEnabled = MetaDataToolsEnabled && continents;
 }
 
+void TTreeViewModel::ClearOtuInfos() { FOtuInfos.clear(); }
+
 void TTreeViewModel::SetGroupInfo(const TStringList& Groups) {
   std::vector<TTreeBoxDrawing*> others;
   OriTree->SetGroupInfo(Groups);
@@ -66,6 +69,7 @@ void TTreeViewModel::SetGroupInfo(const TStringList& Groups) {
   }
   for (int32_t i = 0; i < OriTree->GroupAttrib.Count(); ++i) {
     TNodeAttrib& attrib = *OriTree->GroupAttrib[i];
+    LoadGroupOption(attrib);
     if (attrib.ShowTaxonMarker) OriTree->SetTaxonMarkerOfGroup(attrib.Name, attrib.Marker);
     for (TTreeBoxDrawing* box : others) {
       if (i >= box->GroupAttrib.Count()) continue;

@@ -49,6 +49,7 @@ namespace zova {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TD_DisplayMatrix;
 class TMLTreeAnalyzer;
 class TOtuInfo;
 class TPartitionList;
@@ -179,7 +180,7 @@ class TTreeViewModel {
   void SetGroupInfo(const TStringList& Groups);
   // Copies of the records (the caller keeps its own).
   void SetOtuInfos(const std::vector<const TOtuInfo*>& Infos);
-  void ClearOtuInfos() { FOtuInfos.clear(); }
+  void ClearOtuInfos();
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
   // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
   void SetMLAnalyzer();
@@ -241,6 +242,10 @@ class TTreeViewModel {
   // The leaf-to-leaf path lengths of the shown tree (a lower triangle) with
   // its taxon names; raises EZovaError without branch lengths.
   TDistanceMatrix PairwiseDistances(TStringList& Names) const;
+  // The same as the data of a distance-matrix window ("Patristic distances",
+  // or "Pairwise divergence times" for a window with a time tree), with the
+  // groups of the descriptor's taxa and the matrix caption.
+  std::unique_ptr<TD_DisplayMatrix> PairwiseDistanceTable() const;
 
  private:
   void ResetForImport(bool ClearDivizezo);

@@ -43,7 +43,9 @@
 #include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
+#include "treedraw/ui/tree_box.h"
 #include "treedraw/ui/tree_edit_box.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/ui/tree_input_form.h"
 
 namespace fs = std::filesystem;
@@ -193,11 +195,19 @@ TEST_F(MainWindow, NewickFileIsReadBesideTheActiveDataAndItsThreadFreedOnce) {
   EXPECT_FALSE(FForm->ProcessFile(nwk));
   // The reader's thread reports, then the window frees it (once).
   ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->NewickLoadsPending() == 0; }, 5000));
-  QTest::qWait(20);
-  bool reported = false;
-  for (const auto& d : FDialogs.Shown())
-    if (d.Msg.find("1 tree(s) of zova_three_") != std::string::npos) reported = true;
-  EXPECT_TRUE(reported);
+  // The tree opens in a Tree Explorer of its own.
+  TTreeViewForm* explorer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) explorer = t;
+        return explorer != nullptr;
+      },
+      5000));
+  EXPECT_EQ(explorer->OriTree->NoOfOTUs(), 3);
+  EXPECT_NE(explorer->windowTitle().toStdString().find("zova_three_"), std::string::npos);
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  explorer->Release();
   ASSERT_NE(D_InputSeqData, nullptr);
   EXPECT_EQ(FForm->DataFileName(), Woodmouse);
 

@@ -1,0 +1,597 @@
+// TTreeViewForm: building the window, the tabs and boxes, showing and
+// closing, and the loading operations of ITreeViewWindow.
+
+#include "treeexplorer/ui/tree_view_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "analysis/analysis_info.h"
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
+#include "common/version.h"
+#include "common/zova_switches.h"
+#include "data/input_seq_data.h"
+#include "parsimony/compute_parsim_info.h"
+#include "parsimony/parsim_info_services.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
+#include "results/ui/form_storage.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_view_caption.h"
+#include "treeexplorer/ui/tree_info_form.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
+    : QMainWindow(Owner), IgnorePreferences(AIgnorePreferences) {
+  setObjectName("TreeViewForm");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer"));
+  resize(750, 686);
+  setMinimumSize(750, 356);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FSplitter = new QSplitter(Qt::Vertical, central);
+  auto* treeArea = new QWidget(FSplitter);
+  auto* treeLayout = new QVBoxLayout(treeArea);
+  treeLayout->setContentsMargins(0, 0, 0, 0);
+  treeLayout->setSpacing(0);
+  TreeTabControl = new QTabBar(treeArea);
+  TreeTabControl->setObjectName("TreeTabControl");
+  TreeTabControl->setDrawBase(true);
+  FBoxes = new QStackedWidget(treeArea);
+  treeLayout->addWidget(TreeTabControl);
+  treeLayout->addWidget(FBoxes, 1);
+  OriTree = MakeTreeBox(tttOriTree);
+  BootTree = MakeTreeBox(tttBootTree);
+  VelocronTree = MakeTreeBox(tttVelocronTree);
+  FModel = std::make_unique<TTreeViewModel>(*OriTree, *BootTree, *VelocronTree);
+  FModel->SetHost(this);
+  FCaption = std::make_unique<TTreeViewCaption>(*FModel);
+  FSplitter->addWidget(treeArea);
+  CreateCaptionPanel(FSplitter);
+  FSplitter->setStretchFactor(0, 1);
+  FSplitter->setSizes({500, 150});
+  layout->addWidget(FSplitter);
+  setCentralWidget(central);
+
+  StatusPanel0 = new QLabel("Displaying Tree", this);
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel1 = new QLabel("Ready", this);
+  StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setAlignment(Qt::AlignRight);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setFixedWidth(225);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  statusBar()->addWidget(StatusPanel0, 1);
+  statusBar()->addPermanentWidget(StatusPanel1);
+  statusBar()->addPermanentWidget(ProgressBar1);
+
+  TreeInfoForm = new TTreeInfoForm(this);
+  TreeInfoForm->OnClosed = [this] {
+    if (QAction* a = Action("ActionInfo")) a->setChecked(false);
+  };
+  CreateActions();
+  CreateMenus();
+  connect(TreeTabControl, &QTabBar::currentChanged, this, [this](int) { TreeTabControlChange(); });
+  FUpdateTimer = new QTimer(this);
+  FUpdateTimer->setInterval(500);
+  connect(FUpdateTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(false); });
+  FUpdateTimer->start();
+  FLastUpdate = std::chrono::steady_clock::now();
+  // The subtree preview picture is this window's own file.
+  std::error_code ec;
+  FPreviewImageFile = (std::filesystem::temp_directory_path(ec) /
+                       ("zova-preview-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                        std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp"))
+                          .string();
+  if (!IgnorePreferences) RestorePreferences();
+}
+
+TTreeViewForm::~TTreeViewForm() {
+  FormIsClosing = true;
+  for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
+  std::error_code ec;
+  std::filesystem::remove(FPreviewImageFile, ec);
+  RemoveWindowFromTray(this);
+  // The caption views read the model: they go first.
+  FCaption.reset();
+  FModel.reset();
+}
+
+TTreeBox* TTreeViewForm::MakeTreeBox(TTreeboxType Kind) {
+  auto* box = new TTreeBox(FBoxes, Kind);
+  box->setObjectName(Kind == tttOriTree ? "OriTree" : Kind == tttBootTree ? "BootTree" : "VelocronTree");
+  FBoxes->addWidget(box);
+  WireBox(box);
+  return box;
+}
+
+void TTreeViewForm::WireBox(TTreeBox* Box) {
+  // Commands of a tree over 100 taxa wait while it rebuilds (the update
+  // handler suspends them while IsRefreshing is set).
+  Box->OnBeginRefresh = [this, Box] { IsRefreshing = Box->NoOfOTUs() > 100; };
+  Box->OnEndRefresh = [this] {
+    IsRefreshing = false;
+    ProgressBar1->setValue(0);
+  };
+  Box->OnChange = [this] { OnTreeChange(); };
+  Box->OnMouseUp = [this, Box](Qt::MouseButton B, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    OnTreeMouseUp(Box, B, X, Y);
+  };
+  Box->OnDblClickNotify = [this, Box] {
+    if (Box->FocusedIndex >= 1 && !Action("ActionInfo")->isChecked()) ActionInfoExecute();
+  };
+}
+
+TTreeBox* TTreeViewForm::Tree() const { return static_cast<TTreeBox*>(FModel->Tree); }
+
+void TTreeViewForm::ChangeTree(TTreeBox* Box) {
+  FModel->SetTree(Box);
+  FBoxes->setCurrentWidget(Box);
+  Box->FormIsClosing = FormIsClosing;
+}
+
+// ---- tabs ----
+
+void TTreeViewForm::ResetForm() {
+  const QSignalBlocker block(TreeTabControl);
+  while (TreeTabControl->count() > 0) TreeTabControl->removeTab(TreeTabControl->count() - 1);
+  OriTreeTabIndex = BootTreeTabIndex = BootConsensusTabIndex = VelocronTreeTabIndex = ConsensusTreeTabIndex = -99;
+}
+
+void TTreeViewForm::InitForm() {
+  ResetForm();
+  {
+    const QSignalBlocker block(TreeTabControl);
+    TTreeViewModel& m = *FModel;
+    if (TTreeViewModel::HoldsTrees(BootTree) || BootTree->isConsensus()) {
+      if (TTreeViewModel::HoldsTrees(OriTree))
+        OriTreeTabIndex = TreeTabControl->addTab("Original Tree");
+      else
+        ConsensusTreeTabIndex = TreeTabControl->addTab("Consensus Tree");
+      if (BootTree->NoOfTrees() == 0 || (BootTree->GetTreeList() == nullptr))
+        BootConsensusTabIndex = TreeTabControl->addTab("Bootstrap Consensus Tree");
+      else if (BootTree->HasPartitions() && BootTree->NoOfTrees() > 0 && BootTree->GetTreeIndex() == 0)
+        BootConsensusTabIndex = TreeTabControl->addTab("Bootstrap Consensus Tree");
+      else
+        BootTreeTabIndex = TreeTabControl->addTab("Bootstrap Tree");
+    }
+    if (TTreeViewModel::HoldsTrees(VelocronTree)) {
+      if (OriTreeTabIndex < 0) OriTreeTabIndex = TreeTabControl->addTab("Original Tree");
+      VelocronTreeTabIndex = TreeTabControl->addTab("Divizezo");
+    }
+    int index = -1;
+    if (m.Tree == BootTree) index = BootTreeTabIndex >= 0 ? BootTreeTabIndex : BootConsensusTabIndex;
+    if (m.Tree == VelocronTree) index = VelocronTreeTabIndex;
+    if (m.Tree == OriTree) index = OriTreeTabIndex >= 0 ? OriTreeTabIndex : ConsensusTreeTabIndex;
+    if (index >= 0) TreeTabControl->setCurrentIndex(index);
+  }
+  TreeTabControl->setVisible(TreeTabControl->count() > 0);
+  TTreeBoxDrawing& t = *FModel->Tree;
+  // Branch-length decimals from the mean branch length of the shown tree.
+  if (t.GetIsBranchLength() && t.BLenDecimals == 0 && t.NoOfOTUs() > 0) {
+    const double m = t.GetSBL(t.GetTreeIndex()) / t.NoOfOTUs();
+    if (m > 1e-12) {
+      const int32_t decimals = 4 - static_cast<int32_t>(std::trunc(std::log10(m)));
+      for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->BLenDecimals = decimals;
+    }
+  }
+  if (t.GetIsStats()) {
+    const TAnalysisInfo* info = FModel->AnalysisInfo();
+    if (info &&
+        (info->InitialUsrOperation == dtdoLbsInference ||
+         (info->InitialUsrOperation == dtdoMLTree && info->GetMyBootReps() > 0 && info->UseAdaptiveRepsPerSample)))
+      t.SetShowStatsRange(true);
+    else
+      t.SetShowStats(true);
+  }
+  if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
+  FModel->SortByCheckedOrder(t);
+  ChangeTree(Tree());
+  InitActionStates();
+  ResetStatusBar();
+  Tree()->Refresh();
+  update();
+}
+
+TSelectedTab TTreeViewForm::SelectedTab() const {
+  const int i = TreeTabControl->currentIndex();
+  if (i < 0) return TSelectedTab::None;
+  if (i == OriTreeTabIndex) return TSelectedTab::Ori;
+  if (i == ConsensusTreeTabIndex) return TSelectedTab::Consensus;
+  if (i == BootTreeTabIndex) return TSelectedTab::Boot;
+  if (i == BootConsensusTabIndex) return TSelectedTab::BootConsensus;
+  if (i == VelocronTreeTabIndex) return TSelectedTab::Velocron;
+  return TSelectedTab::None;
+}
+
+std::string TTreeViewForm::ActiveTabName() const {
+  const int i = TreeTabControl->currentIndex();
+  return i < 0 ? std::string() : TreeTabControl->tabText(i).toStdString();
+}
+
+void TTreeViewForm::TreeTabControlChange() {
+  if (FormIsClosing) return;
+  switch (SelectedTab()) {
+    case TSelectedTab::Ori:
+    case TSelectedTab::Consensus:
+      ChangeTree(OriTree);
+      break;
+    case TSelectedTab::Boot:
+    case TSelectedTab::BootConsensus:
+      ChangeTree(BootTree);
+      BootTree->SetTopologyOnly(true);
+      break;
+    case TSelectedTab::Velocron:
+      VelocronTree->LinearizeFunc = nullptr;
+      ChangeTree(VelocronTree);
+      break;
+    default:
+      break;
+  }
+  TTreeBoxDrawing& t = *FModel->Tree;
+  if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
+  if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
+  Tree()->Refresh();
+  ResetStatusBar();
+  RefreshCaption();
+  if (Action("ActionInfo")->isChecked()) {
+    RenewTreeInfo();
+    RenewBranchInfo();
+  }
+  TreeActionListUpdate(true);
+}
+
+// ---- loading ----
+
+void TTreeViewForm::FinishLoading() {
+  setWindowTitle(QString::fromStdString(FModel->Title));
+  FTreesChangedOnShow = FModel->TreesChanged;
+  if (isVisible()) InitForm();
+}
+
+void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
+  FModel->SetData(std::move(AnalysisInfo));
+  std::string msg;
+  if (!FCaption->LoadTemplate(msg)) Dialogs().ShowMessage("Failed to generate caption: " + msg);
+  FinishLoading();
+  RefreshCaption();
+  AddWindowToTray(this);
+}
+
+void TTreeViewForm::SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) {
+  FModel->SetAncStateData(std::move(Info));
+}
+
+bool TTreeViewForm::ImportNewickStandard(const std::string& FileName, bool IgnoreRoot) {
+  IsRefreshing = true;
+  std::string error;
+  bool ok = false;
+  try {
+    ok = FModel->ImportNewickStandard(FileName, IgnoreRoot, error);
+    // The box says why it refused a file.
+    if (!ok) Dialogs().ShowMessage("The Newick file could not be read: " + error);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Oh no! Failed to import the newick tree: ") + E.what());
+    ok = false;
+  }
+  IsRefreshing = false;
+  if (ok) {
+    DisableCaption();
+    FinishLoading();
+  }
+  return ok;
+}
+
+bool TTreeViewForm::ImportTreeList(std::unique_ptr<TTreeList> List, bool AutoFit, const std::string& FileName) {
+  IsRefreshing = true;
+  std::string error;
+  const bool ok = FModel->ImportTreeList(std::move(List), FileName, error);
+  IsRefreshing = false;
+  if (!ok) {
+    Dialogs().ShowMessage("Oh no! Failed to import the newick tree: " + error);
+    return false;
+  }
+  FinishLoading();
+  if (AutoFit) {
+    DisableCaption();
+    OriTree->SetShowDataCoverage(false);
+    OriTree->SetPixelsPerOTU(24);
+    OriTree->SortClusterForShape();
+    AdjustTreeForBestFitToWindow(true);
+  }
+  return true;
+}
+
+bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
+  try {
+    FModel->RetrieveSession(FileName);
+  } catch (const std::exception& E) {
+    if (IsSessionTest) throw;
+    const std::string what = E.what();
+    // The messages that name their problem are shown as they are.
+    if (what.rfind("The specified tree session file", 0) == 0 || what.rfind("This session file", 0) == 0 ||
+        what.rfind(MsgNotATreeSession, 0) == 0)
+      Dialogs().ShowMessage(what);
+    else
+      Dialogs().ShowMessage("An application error occurred when reading the tree session file: " + what);
+    return false;
+  }
+  std::string msg;
+  if (FModel->AnalysisInfo()) {
+    if (!FCaption->LoadTemplate(msg)) throw EZovaError("failed to load caption template");
+    CaptionHide();
+  } else {
+    DisableCaption();
+  }
+  FinishLoading();
+  setWindowTitle(QString::fromStdString(FileName));
+  return true;
+}
+
+void TTreeViewForm::Show() {
+  show();
+  raise();
+}
+
+void TTreeViewForm::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (FTreesChangedOnShow) {
+    FTreesChangedOnShow = false;
+    FModel->OriTreeIndex = OriTree->GetTreeIndex();
+    FModel->BootTreeIndex = 1;
+    InitForm();
+  }
+  AddWindowToTray(this);
+  OriTree->HideOverlappingTaxa = BootTree->HideOverlappingTaxa = VelocronTree->HideOverlappingTaxa =
+      Action("ActionHideOverlappingTaxa")->isChecked();
+}
+
+void TTreeViewForm::RefreshCurrentTree() {
+  if (Tree()) Tree()->Refresh();
+}
+
+void TTreeViewForm::SetTitle(const std::string& Title) {
+  FModel->Title = Title;
+  setWindowTitle(QString::fromStdString(Title));
+}
+
+void TTreeViewForm::DisableExportAllTrees() {
+  if (QAction* a = Action("ActionExportAllTrees")) a->setEnabled(false);
+}
+
+std::string TTreeViewForm::AskForTreeFile() {
+  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.ztsx *.zts);;All Files (*)";
+  if (AskOpenFile) return AskOpenFile("Open a Tree File", filter);
+  return QFileDialog::getOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
+}
+
+void TTreeViewForm::Release() {
+  FormIsClosing = true;
+  CloseConfirmed = true;
+  hide();
+  deleteLater();
+}
+
+void TTreeViewForm::SetFormIsClosing(bool Value) {
+  FormIsClosing = Value;
+  if (Tree()) Tree()->FormIsClosing = Value;
+}
+
+void TTreeViewForm::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TTreeViewForm::ShowBusy(const std::string& Text) { StatusPanel1->setText(QString::fromStdString(Text)); }
+
+void TTreeViewForm::HideBusy() { StatusPanel1->setText("Ready"); }
+
+bool TTreeViewForm::HasSequenceData() const { return D_InputSeqData != nullptr; }
+
+TTrayWindowFacts TTreeViewForm::TrayFacts() const {
+  TTrayWindowFacts f;
+  f.ClassName = "TTreeViewForm";
+  f.Count1 = FModel ? FModel->NumTaxa() : 0;
+  f.Text = FModel ? FModel->MethodStr() : std::string();
+  return f;
+}
+
+void TTreeViewForm::CheckComputeMPBLens() {
+  const TAnalysisInfo* info = FModel->AnalysisInfo();
+  if (!info || !FModel->AncStateData()) return;
+  const TDistTreeDlgOption k = info->InitialUsrOperation;
+  if (!IsSessionTest && k != dtdoMPTree && k != dtdoMPInferAncSeq && k != dtdoMPPredictLivingSeq &&
+      k != dtdoMPComputeUserTreeBLens)
+    return;
+  bool compute = IsSessionTest;
+  if (!compute) {
+    TCheckDialogRequest r;
+    r.Caption = "Compute branch lengths?";
+    r.Msg =
+        "MP branch lengths are not automatically computed because it can be time consuming. Compute branch lengths "
+        "now? This can also be done at a later time by unselecting the \"Topology Only\" setting.";
+    r.CheckText = "Do not ask again";
+    r.UseYesNoButtons = true;
+    bool dontAsk = false;
+    compute = Dialogs().MessageDlgCheck(r, dontAsk) == mrYes;
+  }
+  if (compute) ActionTopologyExecute();
+}
+
+// ---- fitting ----
+
+void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
+  TTreeBox* t = Tree();
+  if (!t || t->NoOfOTUs() == 0) return;
+  const int32_t n = t->NoOfOTUs();
+  const int32_t h = FBoxes->height();
+  if (t->DrawingHeight() > h && t->DrawingWidth() > FBoxes->width()) {
+    if (n >= 1000) t->SetPixelsPerOTU(24);
+    return;
+  }
+  const int32_t s = (t->ShowScale || t->ShowTimeScale) ? t->ScaleBarHeight() : 0;
+  const int32_t p = n >= 1000 ? 24 : std::max(1, (h - t->TopMargin - s) / n + 1);
+  if (t->TreeHeight() - t->TopMargin < (p + 1) * n) t->SetPixelsPerOTU(p);
+  const int32_t w = FBoxes->width() - 20 - t->LeftMargin - 15 - t->LargestWidthOfOTUNames();
+  if (w > 400) t->SetTreeWidth(w);
+  if (t->GetPixelsPerOTU() > 100) t->SetPixelsPerOTU(p);
+  if (t->GetPixelsPerOTU() < 24) t->SetPixelsPerOTU(24);
+  t->SetAttrIndex();
+  if (Refresh) t->Refresh();
+}
+
+void TTreeViewForm::ResizeTreeToFitWindow(bool Refresh) {
+  TTreeBox* t = Tree();
+  if (!t || t->NoOfOTUs() == 0) return;
+  if (t->GetTreeStyle() != tsTraditional) {
+    if (!Refresh)
+      Dialogs().ShowMessage(t->GetTreeStyle() == tsRadiation ? "Auto fit is not available for radiation trees."
+                                                             : "Auto fit is not available for circle trees.");
+    return;
+  }
+  t->SetTreeWidth(FBoxes->width() - 3 * 16 - t->LargestWidthOfOTUNames() - 40);
+  const int32_t s = (t->ShowScale || t->ShowTimeScale) && !t->GetShowTopologyOnly() ? t->ScaleBarHeight() + 10 : 0;
+  t->SetPixelsPerOTU(std::max<int32_t>(
+      1, static_cast<int32_t>(std::nearbyint(static_cast<double>(FBoxes->height() - s - 30) / (t->NoOfOTUs() + 1)))));
+  t->SetAttrIndex();
+  if (Refresh) t->Refresh();
+  for (TTreeBox* box : {OriTree, BootTree, VelocronTree})
+    if (box != t && box->NoOfOTUs() > 0) {
+      box->SetPixelsPerOTU(t->GetPixelsPerOTU());
+      box->SetTreeWidth(t->GetTreeWidth());
+      box->SetAttrIndex();
+    }
+}
+
+void TTreeViewForm::UpdateClientSize() {
+  const QScreen* screen = this->screen();
+  if (!screen || !Tree()) return;
+  const QRect work = screen->availableGeometry();
+  const int t = work.height() - 30;
+  const int c = FCaptionPanel && FCaptionPanel->isVisible() ? FCaptionPanel->height() : 0;
+  int h = Tree()->DrawingHeight() + c + 120;
+  if (y() + h >= t) h = t;
+  int w = Tree()->GetTreeWidth() + Tree()->LargestWidthOfOTUNames() + 60;
+  if (work.width() >= 700) w = std::clamp(w, 600, work.width() - 40);
+  resize(std::max(w, 750), std::max(h, static_cast<int>(std::nearbyint(t * 0.7))));
+}
+
+// ---- closing ----
+
+void TTreeViewForm::closeEvent(QCloseEvent* Event) {
+  if (!IsSessionTest && !CloseConfirmed && !FModel->JustRootingATree) {
+    if (FModel->ComputingMPBLens) {
+      Dialogs().ShowMessage(
+          "Please terminate the current running calculation (Parsimony branch lengths) before closing Tree Explorer");
+      Event->ignore();
+      return;
+    }
+    if (!SessionPromptShown && TTreeViewModel::HoldsTrees(OriTree)) {
+      // The question is asked after this close request has returned.
+      Event->ignore();
+      SessionPromptShown = true;
+      QTimer::singleShot(0, this, [this] { PromptToSaveSession(); });
+      return;
+    }
+  }
+  SetFormIsClosing(true);
+  for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
+  if (!IgnorePreferences && !FModel->JustRootingATree) SavePreferences();
+  FUpdateTimer->stop();
+  TreeInfoForm->hide();
+  std::error_code ec;
+  std::filesystem::remove(FPreviewImageFile, ec);
+  RemoveWindowFromTray(this);
+  Event->accept();
+}
+
+void TTreeViewForm::PromptToSaveSession() {
+  SessionPromptShown = true;
+  const TModalResult r = Dialogs().MessageDlg(
+      "Exiting Tree Explorer will discard the results. Save this session to store information for "
+      "the future?",
+      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  if (r == mrCancel || r == mrNone) {
+    SessionPromptShown = false;
+    CloseConfirmed = false;
+    return;
+  }
+  if (r == mrYes) ActionSaveSessionExecute();
+  CloseConfirmed = true;
+  close();
+}
+
+void TTreeViewForm::changeEvent(QEvent* Event) {
+  QMainWindow::changeEvent(Event);
+  // A screen of another resolution repaints the tree at its own scale.
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && Tree()) Tree()->update();
+}
+
+// ---- mouse ----
+
+void TTreeViewForm::OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t X, int32_t Y) {
+  if (FormIsClosing) return;
+  RunGuarded("Oh no! An error occurred in the mouse up procedure: ", [&] {
+    if (Button == Qt::RightButton) {
+      Box->FocusOnPoint(TPoint{X, Y});
+      Action("ActionEditTaxonName")->setEnabled(Box->NameFocused());
+      Action("ActionTimesFont")->setEnabled(Box == VelocronTree);
+      FTreePopupMenu->popup(Box->mapToGlobal(QPoint(X, Y)));
+      return;
+    }
+    if (Box->FocusedIndex < 1) return;
+    if (FCurrentTool != 0) {
+      switch (FCurrentTool) {
+        case 1:
+          Action("ActionCompress")->trigger();
+          break;
+        case 2:
+          Action("ActionSwap")->trigger();
+          break;
+        case 3:
+          Action("ActionFlip")->trigger();
+          break;
+        case 4:
+          Action("ActionRootOnBranch")->trigger();
+          break;
+        case 5:
+          Action("ActionDisplaySeparately")->trigger();
+          break;
+      }
+    } else if (TreeInfoForm->isVisible() && (TreeInfoForm->ActivePage() == TTreeInfoPage::General ||
+                                             TreeInfoForm->ActivePage() == TTreeInfoPage::Tree)) {
+      TreeInfoForm->SetActivePage(Box->GetShowCharState() ? TTreeInfoPage::AncState : TTreeInfoPage::Branch);
+    }
+    RenewBranchInfo();
+  });
+}
+
+void TTreeViewForm::OnTreeChange() {
+  if (FormIsClosing) return;
+  if (Action("ActionInfo")->isChecked()) RenewBranchInfo();
+}
+
+void InstallTreeViewForms() {
+  SetTreeViewWindowFactory([]() -> ITreeViewWindow* { return new TTreeViewForm(nullptr, false); });
+}
+
+}  // namespace zova

@@ -1,0 +1,232 @@
+#pragma once
+// TTreeViewForm: the Tree Explorer window. It shows the trees of one result
+// in up to three tree boxes on tabs (original trees, bootstrap trees or
+// their consensus, the time tree), with a caption panel below, a status bar,
+// an information window, menus, a tool bar and a pop-up menu. Everything
+// the window knows lives in its model (TTreeViewModel); the window lays out
+// the boxes, runs the commands through the model and the boxes, and applies
+// the enabling rules (tree_action_states.h) every half second.
+//
+// Life: made by the display set-up and the file routines through the
+// window factory (ITreeViewWindow), filled once, shown, and freed by Qt when
+// closed (a close first asks whether to save the session).
+//
+// Definitions:
+//   tree_view_form.cpp          building the window, tabs, showing, closing
+//   tree_view_form_actions.cpp  actions, menus, enabling, display commands
+//   tree_view_form_files.cpp    sessions, exports, images, printing, names
+//   tree_view_form_caption.cpp  caption panel, status bar, information window
+//
+// User-interface thread only. Command handlers report their errors in a
+// message box and leave the window usable.
+
+#include <QMainWindow>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/qt/zova_window_info.h"
+#include "treeexplorer/tree_action_states.h"
+#include "treeexplorer/tree_view_model.h"
+#include "treeexplorer/tree_view_window.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPrinter;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+
+namespace zova {
+
+class TFormStorage;
+class TTreeBox;
+class TTreeInfoForm;
+class TTreeViewCaption;
+
+class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWindow, public ITreeViewHost {
+  Q_OBJECT
+ public:
+  // IgnorePreferences: the window neither reads nor writes its stored
+  // preferences (the wizards' rooting windows).
+  explicit TTreeViewForm(QWidget* Owner = nullptr, bool IgnorePreferences = false);
+  ~TTreeViewForm() override;
+
+  TTreeViewModel& Model() { return *FModel; }
+  TTreeBox* OriTree = nullptr;
+  TTreeBox* BootTree = nullptr;
+  TTreeBox* VelocronTree = nullptr;
+  // The box of the selected tab.
+  TTreeBox* Tree() const;
+  TTreeInfoForm* TreeInfoForm = nullptr;
+  QTextBrowser* CaptionViewer = nullptr;
+  QTabBar* TreeTabControl = nullptr;
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+
+  // ---- ITreeViewWindow ----
+  void SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) override;
+  void SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) override;
+  bool ImportNewickStandard(const std::string& FileName, bool IgnoreRoot) override;
+  bool ImportTreeList(std::unique_ptr<TTreeList> List, bool AutoFit, const std::string& FileName) override;
+  bool RetrieveSession(const std::string& FileName) override;
+  void Show() override;
+  void AdjustTreeForBestFitToWindow(bool Refresh) override;
+  void RefreshCurrentTree() override;
+  void RefreshCaption() override;
+  void CheckComputeMPBLens() override;
+  void ActionAncStateShowAllExecute() override {}
+  void ActionLinearizedExecute() override {}
+  void ActionRootByOutgroupExecute() override;
+  void ActionTopologyExecute() override;
+  void SetTitle(const std::string& Title) override;
+  void DisableExportAllTrees() override;
+  std::string AskForTreeFile() override;
+  bool SaveSession(const std::string& FileName, std::string& ErrorMsg) override;
+  void SetFormIsClosing(bool Value) override;
+  void Close() override { close(); }
+  void Release() override;
+
+  // ---- ITreeViewHost ----
+  void ProcessMessages() override;
+  void ShowBusy(const std::string& Text) override;
+  void HideBusy() override;
+  bool HasSequenceData() const override;
+
+  TTrayWindowFacts TrayFacts() const override;
+
+  // ---- tabs ----
+  // Rebuilds the tabs from what the boxes hold.
+  void InitForm();
+  void TreeTabControlChange();
+  // What the selected tab shows.
+  TSelectedTab SelectedTab() const;
+  std::string ActiveTabName() const;
+  int32_t OriTreeTabIndex = -99, BootTreeTabIndex = -99, BootConsensusTabIndex = -99, VelocronTreeTabIndex = -99,
+          ConsensusTreeTabIndex = -99;
+
+  // ---- commands used by tests and other windows ----
+  QAction* Action(const std::string& Name) const;
+  // Applies the enabling rules now (the timer does it every 500 ms).
+  void TreeActionListUpdate(bool Force);
+  void ResetStatusBar();
+  void RenewTreeInfo();
+  void RenewBranchInfo();
+  void UpdateClientSize();
+  void ResizeTreeToFitWindow(bool Refresh);
+  // The save question that closing the window asks (queued by the close).
+  void PromptToSaveSession();
+  // The session-copy command: a second window over a temporary session.
+  TTreeViewForm* CloneSession();
+  // The per-window picture file of the subtree preview.
+  const std::string& PreviewImageFile() const { return FPreviewImageFile; }
+
+  // Hooks the offscreen tests replace: file dialogs (empty: cancelled) and
+  // the printer choice (false: cancelled).
+  std::function<std::string(const std::string& Title, const std::string& Filter, const std::string& Proposed)>
+      AskSaveFile;
+  std::function<std::string(const std::string& Title, const std::string& Filter)> AskOpenFile;
+  std::function<bool(QPrinter& Printer)> AskPrinter;
+  // The Newick export dialog's answer: false when cancelled; Options in and out.
+  std::function<bool(TNewickExportOptions& Options)> AskNewickOptions;
+  // Text pages the exports open (title, lines), by default in the editor.
+  std::function<void(const std::string& Title, const std::vector<std::string>& Lines)> OpenTextPage;
+
+  bool FormIsClosing = false;
+  bool IsRefreshing = false;
+  bool SessionPromptShown = false;
+  bool CloseConfirmed = false;
+  bool IgnorePreferences = false;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+ private:
+  // tree_view_form.cpp
+  TTreeBox* MakeTreeBox(TTreeboxType Kind);
+  void ChangeTree(TTreeBox* Box);
+  void ResetForm();
+  void FinishLoading();
+  void WireBox(TTreeBox* Box);
+  void OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t X, int32_t Y);
+  void OnTreeChange();
+  // tree_view_form_actions.cpp
+  void CreateActions();
+  void CreateMenus();
+  QAction* AddAction(const std::string& Name, const std::string& Caption, std::function<void()> Handler,
+                     const QKeySequence& Shortcut = {}, bool Checkable = false);
+  void ApplyStates(const TTreeActionStates& States, bool InitOnly);
+  void InitActionStates();
+  void RunGuarded(const std::string& Prefix, const std::function<void()>& Work);
+  void SetTreeStyle(TTreeStyle Style, int BranchStyle);
+  void ToggleNodeLabel(int Which);
+  void ToolAction(int Cursor);
+  void RootOnBranchAction();
+  void ShowSubtreeWindow();
+  void GoToNode();
+  void FindMrca();
+  void FindTaxonName();
+  void SortAction(bool Balanced);
+  // tree_view_form_files.cpp
+  void ActionSaveSessionExecute();
+  void ExportNewick(bool All);
+  void ExportAnalysisSummary();
+  void ExportPartitionList();
+  void ExportTreeTabular();
+  void ExportPairwiseDistances();
+  void DoImageExport(TImageFileFormat Format);
+  void PrintTree(bool Small);
+  void CopyToClipboard();
+  void ImportGroupNames();
+  void ImportNameTranslations();
+  void ExportGroupNames();
+  void LoadTaxonImages();
+  void RestorePreferences();
+  void SavePreferences();
+  void ShowText(const std::string& Title, const std::vector<std::string>& Lines);
+  // tree_view_form_caption.cpp
+  void CreateCaptionPanel(QWidget* Parent);
+  void CaptionDock();
+  void CaptionHide();
+  void CaptionShowInNewWindow();
+  void CaptionZoom(int Delta);
+  void CaptionSaveToText();
+  void CaptionPrint();
+  void ActionInfoExecute();
+  void DisableCaption();
+
+  std::unique_ptr<TTreeViewModel> FModel;
+  std::unique_ptr<TTreeViewCaption> FCaption;
+  std::unique_ptr<TFormStorage> FStorage;
+  QStackedWidget* FBoxes = nullptr;
+  QSplitter* FSplitter = nullptr;
+  QWidget* FCaptionPanel = nullptr;
+  QToolBar* FToolBar = nullptr;
+  QMenu* FTreePopupMenu = nullptr;
+  QMenu* FFileMenu = nullptr;
+  QTimer* FUpdateTimer = nullptr;
+  std::vector<std::pair<std::string, QAction*>> FActions;
+  std::array<QAction*, TreeActionCount> FRuleActions{};
+  TTreeActionStates FStates;
+  std::chrono::steady_clock::time_point FLastUpdate;
+  int FCurrentTool = 0;
+  std::string FPrevHighlightedTaxon;
+  std::string FPreviewImageFile;
+  int FCaptionFontDelta = 0;
+  bool FTreesChangedOnShow = false;
+};
+
+// Installs the factory that makes these windows for the engine.
+void InstallTreeViewForms();
+
+}  // namespace zova

@@ -1,0 +1,662 @@
+// TTreeViewForm: the actions, menus and tool bar, the enabling rules, and
+// the display commands (styles, numbers at nodes, rooting, mouse tools,
+// orders, search).
+
+#include <QAction>
+#include <QActionGroup>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
+#include "common/zova_switches.h"
+#include "platform/dialogs.h"
+#include "treedraw/tree_node_info.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ui/tree_info_form.h"
+#include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+QAction* TTreeViewForm::AddAction(const std::string& Name, const std::string& Caption, std::function<void()> Handler,
+                                  const QKeySequence& Shortcut, bool Checkable) {
+  auto* a = new QAction(QString::fromStdString(Caption), this);
+  a->setObjectName(QString::fromStdString(Name));
+  a->setShortcut(Shortcut);
+  a->setCheckable(Checkable);
+  if (Handler)
+    connect(a, &QAction::triggered, this, [this, Name, H = std::move(Handler)] {
+      if (FormIsClosing) return;
+      RunGuarded("Oh no! An error has occurred: ", H);
+    });
+  FActions.emplace_back(Name, a);
+  return a;
+}
+
+QAction* TTreeViewForm::Action(const std::string& Name) const {
+  for (const auto& [n, a] : FActions)
+    if (n == Name) return a;
+  return nullptr;
+}
+
+void TTreeViewForm::RunGuarded(const std::string& Prefix, const std::function<void()>& Work) {
+  try {
+    Work();
+  } catch (const EAbort&) {
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(Prefix + E.what());
+  }
+}
+
+void TTreeViewForm::CreateActions() {
+  auto refresh = [this] {
+    Tree()->Refresh();
+    RefreshCaption();
+  };
+  // ---- file ----
+  AddAction(
+      "ActionSaveSession", "Save Session", [this] { ActionSaveSessionExecute(); }, QKeySequence::Save);
+  AddAction("ActionCloneSession", "Clone Session", [this] { CloneSession(); });
+  AddAction("ActionExportCurrentTree", "Export Current Tree (&Newick)", [this] { ExportNewick(false); });
+  AddAction("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ExportNewick(true); });
+  AddAction("ActionExportAnalysisSummary", "Export Anal&ysis Summary", [this] { ExportAnalysisSummary(); });
+  AddAction("ActionExportPartitionList", "Exp&ort Partition List", [this] { ExportPartitionList(); });
+  AddAction("ActionExportTreeTabular", "&Write Tree in a Table Format", [this] { ExportTreeTabular(); });
+  AddAction("ExportPairwiseDistancesAction", "Export Pairwise Distances", [this] { ExportPairwiseDistances(); });
+  AddAction("ActionExportGpNames", "&Export Group Names", [this] { ExportGroupNames(); });
+  AddAction("ActionImportGpNames", "&Import Group Names", [this] { ImportGroupNames(); });
+  AddAction("ActionImportNames", "Import Name Translations", [this] { ImportNameTranslations(); });
+  AddAction("ActionExportTaxaNames", "Export Taxa Names", [this] {
+    TStringList names;
+    Tree()->GetOTUNames(names);
+    ShowText("Tree Taxa Names", names.ToVector());
+  });
+  AddAction("ActionExportCurrentTreeClock", "Export &Divizezo (Tabular)", {});
+  AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", {});
+  AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", {});
+  AddAction(
+      "ActionQuit", "&Quit Tree Explorer", [this] { close(); }, QKeySequence("Ctrl+Q"));
+  // ---- image ----
+  AddAction(
+      "ActionCopy", "&Copy to Clipboard", [this] { CopyToClipboard(); }, QKeySequence::Copy);
+  AddAction("ActionSaveImageToPng", "Save as PNG file", [this] { DoImageExport(iffPng); });
+  AddAction("ActionSaveImageToBmp", "Save as BMP file", [this] { DoImageExport(iffBitmap); });
+  AddAction("ActionSaveImageToTIFF", "Save as &TIFF File", [this] { DoImageExport(iffTiff); });
+  AddAction("ActionSaveImageToPdf", "Save as PDF file", [this] { DoImageExport(iffPdf); });
+  AddAction("ActionSaveImageToSvg", "Save as SVG file", [this] { DoImageExport(iffSvg); });
+  AddAction(
+      "ActionPrint", "&Print Tree", [this] { PrintTree(false); }, QKeySequence::Print);
+  AddAction("ActionPrintSmall", "Print in a S&heet", [this] { PrintTree(true); });
+  AddAction("ActionLoadImages", "&Load Taxon Images from a Folder", [this] { LoadTaxonImages(); });
+  // ---- subtree and tools ----
+  AddAction(
+      "ActionPoint", "Activate &Pointer", [this] { ToolAction(0); }, QKeySequence("Esc"), true);
+  AddAction(
+      "ActionCompress", "&Compress/Expand Subtree", [this] { ToolAction(1); }, {}, true);
+  AddAction(
+      "ActionSwap", "&Swap Subtree", [this] { ToolAction(2); }, {}, true);
+  AddAction(
+      "ActionFlip", "&Flip Subtree", [this] { ToolAction(3); }, {}, true);
+  AddAction(
+      "ActionRootOnBranch", "&Root Tree", [this] { RootOnBranchAction(); }, {}, true);
+  AddAction(
+      "ActionDisplaySeparately", "&Display Subtree in New Window", [this] { ToolAction(5); }, {}, true);
+  AddAction(
+      "ActionRootOnMidpoint", "Root on &Midpoint",
+      [this, refresh] {
+        FModel->RootOnMidpointToggle();
+        refresh();
+        ResetStatusBar();
+      },
+      {}, true);
+  AddAction("ActionRootByOutgroup", "Root on Outgroup", [this] { ActionRootByOutgroupExecute(); });
+  AddAction("ActionSubtreeOption", "Format S&ubtree", {});
+  // ---- view ----
+  AddAction(
+      "ActionRectangular", "&Rectangular", [this] { SetTreeStyle(tsTraditional, bsRectangular); }, {}, true);
+  AddAction(
+      "ActionSlanted", "&Straight", [this] { SetTreeStyle(tsTraditional, bsStraight); }, {}, true);
+  AddAction(
+      "ActionCurved", "&Curved", [this] { SetTreeStyle(tsTraditional, bsCurved); }, {}, true);
+  AddAction(
+      "ActionRadial", "R&adiation", [this] { SetTreeStyle(tsRadiation, -1); }, {}, true);
+  AddAction(
+      "ActionCircular", "&Circle", [this] { SetTreeStyle(tsCircle, -1); }, {}, true);
+  AddAction(
+      "ActionTopology", "Toggle Scaling of &Tree", [this] { ActionTopologyExecute(); }, {}, true);
+  AddAction(
+      "ActionBranchInfoDisplay", "Toggle Display of Node &Stats", [this] { ToggleNodeLabel(0); }, {}, true);
+  AddAction(
+      "ActionStatsRangeDisplay", "Toggle Display of Stats &Range", [this] { ToggleNodeLabel(1); }, {}, true);
+  AddAction(
+      "ActionNodeIdsDisplay", "Toggle Display of Node &IDs", [this] { ToggleNodeLabel(2); }, {}, true);
+  AddAction(
+      "ActionDataCoverageDisplay", "Toggle Display of &Data Coverage", [this] { ToggleNodeLabel(3); }, {}, true);
+  AddAction(
+      "ActionBranchLengthDisplay", "Toggle Display of &Branch Lengths",
+      [this, refresh] {
+        Tree()->SetShowBLen(!Tree()->GetShowBLen());
+        Action("ActionBranchLengthDisplay")->setChecked(Tree()->GetShowBLen());
+        refresh();
+      },
+      {}, true);
+  AddAction(
+      "ActionScaleBarDisplay", "Toggle Display of Scale &Bar",
+      [this] {
+        Tree()->ShowScale = Action("ActionScaleBarDisplay")->isChecked();
+        Tree()->update();
+      },
+      {}, true);
+  AddAction(
+      "DisplayTaxaNamesAction", "Toggle Display of Taxa &Names",
+      [this, refresh] {
+        Tree()->SetShowOTUName(!Tree()->GetShowOTUName());
+        refresh();
+      },
+      {}, true);
+  AddAction(
+      "ActionMarkerDisplay", "Toggle Display of Taxon &Marker",
+      [this] {
+        const bool show = !OriTree->GetShowOTUMarker();
+        for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->SetShowOTUMarker(show);
+        Tree()->Refresh();
+      },
+      {}, true);
+  AddAction(
+      "ActionHideOverlappingTaxa", "Hide &Overlapping Taxa",
+      [this] {
+        const bool hide = Action("ActionHideOverlappingTaxa")->isChecked();
+        for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->HideOverlappingTaxa = hide;
+        Tree()->Refresh();
+      },
+      {}, true)
+      ->setChecked(true);
+  AddAction(
+      "AllowNegativeStatsAction", "Allow Negative Node Stat Values",
+      [this] {
+        Tree()->AllowNegativeNodeStats = Action("AllowNegativeStatsAction")->isChecked();
+        Tree()->Refresh();
+      },
+      {}, true);
+  AddAction(
+      "ActionEqualBranchLengths", "Equal Branch Lengths",
+      [this] {
+        Tree()->SetMakeBranchesEqualLength(Action("ActionEqualBranchLengths")->isChecked());
+        Tree()->Refresh();
+      },
+      {}, true);
+  AddAction(
+      "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { SortAction(true); }, {}, true);
+  AddAction(
+      "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { SortAction(false); }, {}, true);
+  AddAction("ActionSortByContinent", "By Continent", [this] {
+    Tree()->SortTreeByContinent();
+    Tree()->Refresh();
+  });
+  AddAction("SortTreeByGroup", "By Group", [this] {
+    Tree()->SortTreeByGroup();
+    Tree()->Refresh();
+  });
+  AddAction("ActionSortTreeByYear", "By Year", [this] {
+    Tree()->SortTreeByYear();
+    Tree()->Refresh();
+  });
+  AddAction("ActionAutoSize", "&Autosize Tree Horizontally and Vertically", [this] { ResizeTreeToFitWindow(true); });
+  AddAction("ActionHorizAutoSize", "Auto-size Tree Horizontally", [this] { ResizeTreeToFitWindow(true); });
+  AddAction("ActionVertAutoSize", "Auto-size Tree Vertically", [this] { ResizeTreeToFitWindow(true); });
+  AddAction(
+      "ActionInfo", "Show In&fo", [this] { ActionInfoExecute(); }, QKeySequence("Ctrl+I"), true);
+  AddAction(
+      "ActionAlignTaxaNames", "Align Taxa Names",
+      [this] {
+        Tree()->FAlignTaxaNames = !Tree()->FAlignTaxaNames;
+        Tree()->Refresh();
+      },
+      {}, true);
+  // ---- compute, time trees and other sections come with their dialogs ----
+  AddAction("ActionCondensed", "Compute &Condensed Tree", {}, {}, true);
+  AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
+  AddAction("ActionLinearized", "Linearized Tree", {}, {}, true);
+  AddAction("ActionVelocron", "Compute &Divizezo", {}, {}, true);
+  AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", {});
+  AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
+  AddAction("ToggleTimescaleAction", "Toggle Display of &Timescale", {}, {}, true);
+  AddAction("ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times", {}, {}, true);
+  AddAction("ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars", {}, {}, true);
+  AddAction("ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times", {}, {}, true);
+  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", {});
+  AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
+  AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
+  AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
+  AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
+  AddAction("DisplayNetBootstrapAction", "Show Mean BCL Values", {}, {}, true);
+  // The Ophrix analysis runs through the sparse-learning link, which this
+  // program does not have yet.
+  AddAction("OphrixAction", "Launch Ophrix", {})->setToolTip("Needs the Quorvel link, not part of this program yet");
+  AddAction(
+      "EditNodeLabelAction", "Edit Node Label",
+      [this] {
+        TTreeBox* t = Tree();
+        if (!t->NodeFocused || t->FocusedIndex < 1) {
+          Dialogs().ShowMessage("To edit a node label, you must first select a node");
+          return;
+        }
+        if (t->FocusedIndex <= t->NoOfOTUs()) {
+          t->StartUserEditingName();
+          return;
+        }
+        bool ok = false;
+        const QString label =
+            QInputDialog::getText(this, "Edit Node Label", QString("Label for node %1").arg(t->FocusedIndex),
+                                  QLineEdit::Normal, QString::fromStdString(t->GetOTUName(t->FocusedIndex)), &ok);
+        if (!ok) return;
+        TNodeInfo(*t).SetName(label.toStdString());
+        t->update();
+        RenewBranchInfo();
+      },
+      QKeySequence("Ctrl+L"));
+  AddAction(
+      "ActionEditTaxonName", "Edit &Taxon Name",
+      [this] {
+        if (Tree()->NameFocused()) Tree()->StartUserEditingName();
+      },
+      QKeySequence("Ctrl+E"));
+  AddAction("EditGroupAction", "Edit &Group Name", {});
+  // ---- fonts (the font dialogs come with the side panel) ----
+  for (const char* n : {"ActionTaxonFont", "ActionBLenFont", "ActionBranchInfoFont", "ActionAncStateFont",
+                        "ActionTimesFont", "ActionScaleBarFont"})
+    AddAction(n, n + 6, {});
+  Action("ActionTaxonFont")->setText("&Taxon Name Font");
+  Action("ActionBLenFont")->setText("&Branch Length Font");
+  Action("ActionBranchInfoFont")->setText("Branch &Information Font");
+  Action("ActionAncStateFont")->setText("&Ancestral State Font");
+  Action("ActionTimesFont")->setText("&Divergence Times Font");
+  Action("ActionScaleBarFont")->setText("&Scale Bar Font");
+  // ---- search ----
+  AddAction(
+      "GoToNodeBranch1", "&Go To Node\\Branch...", [this] { GoToNode(); }, QKeySequence("Ctrl+G"));
+  AddAction(
+      "ActionFindTaxaName", "&Find Taxon Name", [this] { FindTaxonName(); }, QKeySequence::Find);
+  AddAction("ActionFindLabelledNode", "Find &Labelled Node", {});
+  AddAction("FindMrcaAction", "Find &Most Recent Common Ancestor", [this] { FindMrca(); });
+  // ---- caption ----
+  AddAction(
+      "CaptionDockInTEAction", "Show in &Tree Explorer", [this] { CaptionDock(); }, {}, true);
+  AddAction(
+      "CaptionShowInNewWindowAction", "Display Caption in &New Window", [this] { CaptionShowInNewWindow(); }, {}, true);
+  AddAction("CaptionHideAction", "&Hide Caption", [this] { CaptionHide(); });
+  AddAction("CaptionZoomInAction", "Zoom &In", [this] { CaptionZoom(1); });
+  AddAction("CaptionZoomOutAction", "Zoom &Out", [this] { CaptionZoom(-1); });
+  AddAction("CaptionCopyToClipboardAction", "&Copy to Clipboard", [this] {
+    if (CaptionViewer) {
+      CaptionViewer->selectAll();
+      CaptionViewer->copy();
+      QTextCursor c = CaptionViewer->textCursor();
+      c.clearSelection();
+      CaptionViewer->setTextCursor(c);
+    }
+  });
+  AddAction("CaptionSaveToTextAction", "&Save to Text File", [this] { CaptionSaveToText(); });
+  AddAction("CaptionPrintAction", "&Print Caption", [this] { CaptionPrint(); });
+  AddAction("miCaptionExpert", "Caption Expert", [this] { CaptionShowInNewWindow(); });
+  AddAction("FormatCuttoffItem", "Condensed/Consensus Cut-off...", {});
+  AddAction(
+      "UseSubtreeAttribItem", "Use Subtree Drawing Options",
+      [this] {
+        Tree()->SetUseSubtreeAttrib(!Tree()->GetUseSubtreeAttrib());
+        Tree()->Refresh();
+      },
+      {}, true);
+  AddAction(
+      "UseGroupAttribItem", "Use Group Drawing Options",
+      [this] {
+        Tree()->SetUseGroupAttrib(!Tree()->GetUseGroupAttrib());
+        Tree()->Refresh();
+      },
+      {}, true);
+  AddAction("N2", "-", {})->setSeparator(true);
+  AddAction("QvlSeparator", "-", {})->setSeparator(true);
+  Action("ActionPoint")->setChecked(true);
+  Action("ActionBalancedTree")->setChecked(true);
+  for (int i = 0; i < TreeActionCount; ++i)
+    FRuleActions[static_cast<size_t>(i)] = Action(TreeActionName(static_cast<TTreeActionId>(i)));
+}
+
+void TTreeViewForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [this](QMenu* Menu, std::initializer_list<const char*> Names) {
+    for (const char* n : Names) {
+      if (std::string(n) == "-")
+        Menu->addSeparator();
+      else if (QAction* a = Action(n))
+        Menu->addAction(a);
+    }
+  };
+  FFileMenu = bar->addMenu("&File");
+  FFileMenu->setObjectName("FileMenu");
+  add(FFileMenu, {"ActionSaveSession", "ActionCloneSession", "-", "ActionExportCurrentTree", "ActionExportAllTrees",
+                  "ActionExportAnalysisSummary", "ActionExportPartitionList", "ActionExportTreeTabular",
+                  "ExportPairwiseDistancesAction", "-", "ActionExportGpNames", "ActionImportGpNames",
+                  "ActionImportNames", "-", "ActionQuit"});
+  QMenu* image = bar->addMenu("&Image");
+  add(image, {"ActionCopy", "-", "ActionSaveImageToPng", "ActionSaveImageToBmp", "ActionSaveImageToTIFF",
+              "ActionSaveImageToPdf", "ActionSaveImageToSvg", "-", "ActionPrint", "ActionPrintSmall", "-",
+              "ActionLoadImages"});
+  QMenu* subtree = bar->addMenu("&Subtree");
+  add(subtree, {"ActionSwap", "ActionFlip", "ActionCompress", "ActionDisplaySeparately", "-", "ActionRootOnBranch"});
+  QMenu* view = bar->addMenu("&View");
+  QMenu* style = view->addMenu("Tree/Branch Style");
+  add(style, {"ActionRectangular", "ActionSlanted", "ActionCurved", "-", "ActionRadial", "ActionCircular"});
+  add(view, {"ActionTopology", "-", "ActionBranchInfoDisplay", "ActionStatsRangeDisplay", "ActionNodeIdsDisplay",
+             "ActionDataCoverageDisplay", "ActionBranchLengthDisplay", "ActionScaleBarDisplay",
+             "DisplayTaxaNamesAction", "ActionMarkerDisplay", "ActionHideOverlappingTaxa", "AllowNegativeStatsAction",
+             "ActionEqualBranchLengths", "ActionAlignTaxaNames", "-", "ActionRootOnMidpoint", "ActionRootByOutgroup"});
+  QMenu* arrange = view->addMenu("&Arrange Taxa");
+  add(arrange, {"ActionBalancedTree", "ActionInputOrderTree", "-", "ActionSortByContinent", "SortTreeByGroup",
+                "ActionSortTreeByYear"});
+  QMenu* autosize = view->addMenu("Auto-size");
+  add(autosize, {"ActionAutoSize", "ActionHorizAutoSize", "ActionVertAutoSize"});
+  add(view, {"-", "UseSubtreeAttribItem", "UseGroupAttribItem", "-", "ActionInfo"});
+  QMenu* compute = bar->addMenu("&Compute");
+  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron"});
+  QMenu* caption = bar->addMenu("C&aption");
+  add(caption,
+      {"CaptionDockInTEAction", "CaptionShowInNewWindowAction", "CaptionHideAction", "-", "CaptionZoomInAction",
+       "CaptionZoomOutAction", "-", "CaptionCopyToClipboardAction", "CaptionSaveToTextAction", "CaptionPrintAction"});
+  QMenu* search = bar->addMenu("&Search");
+  add(search, {"GoToNodeBranch1", "-", "ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction"});
+  FTreePopupMenu = new QMenu(this);
+  FTreePopupMenu->setObjectName("TreePopupMenu");
+  add(FTreePopupMenu, {"ActionSwap", "ActionFlip", "ActionCompress", "ActionDisplaySeparately", "-",
+                       "ActionRootOnBranch", "-", "OphrixAction", "QvlSeparator", "ActionEditTaxonName",
+                       "EditNodeLabelAction", "EditGroupAction", "-", "ActionTaxonFont", "ActionBLenFont",
+                       "ActionBranchInfoFont", "ActionAncStateFont", "ActionTimesFont", "ActionScaleBarFont"});
+  FToolBar = addToolBar("Tools");
+  FToolBar->setObjectName("ToolBar1");
+  for (const char* n : {"ActionSaveSession", "ActionCopy", "ActionPrint", "ActionInfo", "ActionRootOnBranch",
+                        "ActionFlip", "ActionSwap", "ActionCompress", "ActionTopology", "ActionAutoSize"})
+    FToolBar->addAction(Action(n));
+}
+
+// ---- enabling ----
+
+void TTreeViewForm::ApplyStates(const TTreeActionStates& S, bool InitOnly) {
+  for (int i = 0; i < TreeActionCount; ++i) {
+    QAction* a = FRuleActions[static_cast<size_t>(i)];
+    if (!a) continue;
+    const TTreeElementState& e = S.Items[static_cast<size_t>(i)];
+    a->setEnabled(e.Enabled);
+    a->setVisible(e.Visible);
+    if (a->isCheckable() && !InitOnly) a->setChecked(e.Checked);
+  }
+  // Commands whose dialogs, sections or engines come later stay off.
+  for (const char* n :
+       {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo",
+        "ActionAddCalibration", "ActionLinearized", "OphrixAction", "ActionSubtreeOption", "ActionLaunchGeneDupsSearch",
+        "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus", "ActionFindLabelledNode", "EditGroupAction"})
+    if (QAction* a = Action(n)) a->setEnabled(false);
+}
+
+void TTreeViewForm::InitActionStates() {
+  const TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
+  InitTreeActionStates(f, FStates);
+  FStates[taActionRootOnMidpoint].Checked = FModel->RootOnMidpointChecked;
+  ApplyStates(FStates, true);
+  Action("ActionRootOnMidpoint")->setChecked(FModel->RootOnMidpointChecked);
+  Action("ActionBalancedTree")->setChecked(FModel->BalancedTreeChecked);
+  Action("ActionInputOrderTree")->setChecked(FModel->InputOrderTreeChecked);
+  Action("SortTreeByGroup")->setEnabled(FModel->SortByGroupEnabled);
+  Action("ActionSortTreeByYear")->setEnabled(FModel->SortByYearEnabled);
+  Action("ActionSortByContinent")->setEnabled(FModel->SortByContinentEnabled);
+  Action("AllowNegativeStatsAction")->setChecked(FModel->AllowNegativeStatsChecked);
+}
+
+void TTreeViewForm::TreeActionListUpdate(bool Force) {
+  const auto now = std::chrono::steady_clock::now();
+  const int64_t ms = Force ? 1000 : std::chrono::duration_cast<std::chrono::milliseconds>(now - FLastUpdate).count();
+  switch (DecideActionUpdate(FModel->IsLoadingSession, FormIsClosing, ms, Tree() != nullptr, IsRefreshing)) {
+    case TActionUpdateStep::Skip:
+      return;
+    case TActionUpdateStep::Suspend:
+      for (const auto& [n, a] : FActions) a->setEnabled(false);
+      return;
+    case TActionUpdateStep::Apply:
+      break;
+  }
+  FLastUpdate = now;
+  RunGuarded("Error when update tree viewer action list: ", [this] {
+    TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
+    f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
+    f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisible();
+    InitTreeActionStates(f, FStates);
+    UpdateTreeActionStates(f, FStates);
+    ApplyStates(FStates, false);
+  });
+}
+
+// ---- display commands ----
+
+void TTreeViewForm::SetTreeStyle(TTreeStyle Style, int BranchStyle) {
+  TTreeBox* t = Tree();
+  if (Style == tsRadiation && !t->GetIsBranchLength()) return;
+  t->SetTreeStyle(Style);
+  if (Style == tsRadiation) t->SetTopologyOnly(false);
+  if (BranchStyle >= 0) t->SetBranchStyle(static_cast<TBranchStyle>(BranchStyle));
+  if (Style == tsTraditional && BranchStyle == bsRectangular && FModel->HasBootTree) {
+    TTreeBox* other = t == OriTree ? BootTree : OriTree;
+    other->SetTreeStyle(t->GetTreeStyle());
+    other->SetBranchStyle(t->GetBranchStyle());
+  }
+  t->Refresh();
+  RefreshCaption();
+  TreeActionListUpdate(true);
+}
+
+void TTreeViewForm::ActionTopologyExecute() {
+  TTreeBox* t = Tree();
+  t->SetTopologyOnly(!t->GetTopologyOnly());
+  if (t->GetTopologyOnly()) {
+    if (t->GetTreeStyle() == tsRadiation) SetTreeStyle(tsTraditional, bsRectangular);
+    t->FAlignTaxaNames = false;
+  }
+  FModel->SortByCheckedOrder(*t);
+  t->Refresh();
+  RefreshCaption();
+  TreeActionListUpdate(true);
+}
+
+void TTreeViewForm::ToggleNodeLabel(int Which) {
+  TTreeBox* t = Tree();
+  // Support values, their range, node numbers and data coverage exclude
+  // one another.
+  const bool on = !(Which == 0   ? t->GetShowStats()
+                    : Which == 1 ? t->GetShowStatsRange()
+                    : Which == 2 ? t->GetShowNodeIds()
+                                 : t->GetShowDataCoverage());
+  t->SetShowStats(on && Which == 0);
+  t->SetShowStatsRange(on && Which == 1);
+  t->SetShowNodeIds(on && Which == 2);
+  t->SetShowDataCoverage(on && Which == 3);
+  t->Refresh();
+  RefreshCaption();
+  TreeActionListUpdate(true);
+}
+
+void TTreeViewForm::ToolAction(int Cursor) {
+  static const char* names[] = {"ActionPoint", "ActionCompress",     "ActionSwap",
+                                "ActionFlip",  "ActionRootOnBranch", "ActionDisplaySeparately"};
+  TTreeBox* t = Tree();
+  auto point = [this, t] {
+    for (const char* n : names) Action(n)->setChecked(false);
+    Action("ActionPoint")->setChecked(true);
+    FCurrentTool = 0;
+    t->Cursor = 0;
+    t->unsetCursor();
+  };
+  if (Cursor == 0) return point();
+  if (Cursor == 5) {
+    if (t->NodeFocused && TNodeInfo(*t).NodeType() == ntRoot) {
+      Dialogs().ShowMessage("Please select a subtree in order to view it separately");
+      Action(names[Cursor])->setChecked(FCurrentTool == Cursor);
+      return;
+    }
+    if (t->NodeFocused || t->BranchFocused) {
+      ShowSubtreeWindow();
+      if (FCurrentTool == 0) point();
+      return;
+    }
+  } else {
+    if (t->BranchFocused) t->FocusOnNode(t->FocusedIndex);
+    if (t->NodeFocused && t->FocusedIndex > 0) {
+      if (Cursor == 3) t->FlipAllCluster();
+      if (Cursor == 2) t->FlipCluster();
+      if (Cursor == 1) {
+        if (TNodeInfo(*t).NodeType() == ntOTU) return;
+        if (TNodeInfo(*t).NodeType() != ntRoot) {
+          TNodeAttrib attrib;
+          if (!t->GetSubtreeAttrib(attrib, t->FocusedIndex)) attrib.Name.clear();
+          attrib.ManualCompressed = !attrib.ManualCompressed;
+          t->SetSubtreeAttrib(attrib, t->FocusedIndex);
+        }
+      }
+      if (Cursor == 2 || Cursor == 3) {
+        FModel->BalancedTreeChecked = FModel->InputOrderTreeChecked = false;
+        Action("ActionBalancedTree")->setChecked(false);
+        Action("ActionInputOrderTree")->setChecked(false);
+      }
+      t->Refresh();
+      RenewBranchInfo();
+      Action(names[Cursor])->setChecked(FCurrentTool == Cursor);
+      if (FCurrentTool == 0) point();
+      return;
+    }
+  }
+  // Nothing focused: the tool is armed, or switched off when it was.
+  if (FCurrentTool == Cursor) return point();
+  for (const char* n : names) Action(n)->setChecked(false);
+  Action(names[Cursor])->setChecked(true);
+  FCurrentTool = Cursor;
+  t->Cursor = Cursor;
+  t->setCursor(Cursor == 4 ? Qt::PointingHandCursor : Qt::CrossCursor);
+}
+
+void TTreeViewForm::RootOnBranchAction() {
+  TTreeBox* t = Tree();
+  if (t->FocusedIndex >= 1 && (t->NodeFocused || t->BranchFocused)) {
+    FModel->RootOnBranch();
+    Action("ActionRootOnMidpoint")->setChecked(false);
+    ToolAction(0);
+    t->Refresh();
+  } else if (FCurrentTool == 4) {
+    ToolAction(0);
+  } else {
+    ToolAction(4);
+  }
+  ResetStatusBar();
+  RenewBranchInfo();
+  RefreshCaption();
+}
+
+void TTreeViewForm::ActionRootByOutgroupExecute() {
+  FModel->RootByOutgroup();
+  Tree()->Refresh();
+  RenewTreeInfo();
+  RenewBranchInfo();
+}
+
+void TTreeViewForm::SortAction(bool Balanced) {
+  if (Balanced)
+    FModel->BalancedTreeToggle();
+  else
+    FModel->InputOrderTreeToggle();
+  Action("ActionBalancedTree")->setChecked(FModel->BalancedTreeChecked);
+  Action("ActionInputOrderTree")->setChecked(FModel->InputOrderTreeChecked);
+  Tree()->Refresh();
+}
+
+// ---- search ----
+
+void TTreeViewForm::GoToNode() {
+  TTreeBox* t = Tree();
+  const int32_t nodes = t->GetNoOfNodes();
+  QString answer;
+  while (true) {
+    bool ok = false;
+    answer = QInputDialog::getText(this, "Go To Node\\Branch", QString("Node or Branch number [1-%1]").arg(nodes),
+                                   QLineEdit::Normal, answer, &ok);
+    if (!ok) return;
+    int32_t n = -1;
+    if (!TryStrToInt(Trim(answer.toStdString()), n)) n = -1;
+    if (n >= 1 && n <= nodes) {
+      t->FocusOnNode(n);
+      const TRect r = t->NodeCoords(n);
+      t->ScrollTo(r.Left, r.Top);
+      t->Refresh();
+      RenewBranchInfo();
+      return;
+    }
+    Dialogs().ShowMessage("Node ID value must be between 1 and " + std::to_string(nodes) + ".");
+  }
+}
+
+void TTreeViewForm::FindMrca() {
+  RunGuarded("Application error when navigating to MRCA of taxa group: ", [this] {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, "Find MRCA of taxa",
+                                                 "Enter a comma delimited list of taxa names whose MRCA is to be found",
+                                                 QLineEdit::Normal, {}, &ok);
+    if (!ok) return;
+    TStringList names;
+    for (std::string n : SplitOnSingleChar(answer.toStdString(), ',', false)) {
+      TrimTaxaName2(n);
+      names.Add(n);
+    }
+    const int32_t node = Tree()->FindMRCA(names);
+    if (node >= 1) {
+      Tree()->FocusOnNode(node);
+      Tree()->update();
+    } else {
+      Dialogs().ShowMessage("MRCA was not found for the specified taxa");
+    }
+  });
+}
+
+void TTreeViewForm::FindTaxonName() {
+  bool ok = false;
+  const QString q = QInputDialog::getText(this, "Find Taxon Name", "Taxon name contains", QLineEdit::Normal, {}, &ok);
+  if (!ok || q.isEmpty()) return;
+  int32_t current = 0;
+  Tree()->SearchTipNames(q.toStdString(), true, true, true, current);
+  Tree()->update();
+}
+
+void TTreeViewForm::ShowSubtreeWindow() {
+  TTreeBox* t = Tree();
+  if (t->FocusedIndex <= t->NoOfOTUs() || TNodeInfo(*t).NodeType() == ntRoot) return;
+  auto* w = new TTreeViewForm(nullptr, false);
+  t->GetSubtree(*w->OriTree);
+  w->Model().VelocronUnavailable = true;
+  w->OriTree->SetTreeWidth(t->GetTreeWidth());
+  const int32_t n = w->OriTree->NoOfOTUs();
+  const int32_t height = t->OTU_Font().Size * 96 / 72;
+  int32_t spacing = n > 40 ? height : n > 20 ? height * 3 / 2 : height * 2;
+  w->OriTree->SetPixelsPerOTU(std::max(spacing, t->GetPixelsPerOTU()));
+  w->Model().SetTree(w->OriTree);
+  w->Model().TreesChanged = true;
+  w->Action("ActionSaveSession")->setText("Save this subtree");
+  w->Action("ActionExportCurrentTree")->setText("Export this subtree");
+  std::string title = windowTitle().toStdString();
+  if (!title.empty()) title.pop_back();
+  w->SetTitle(title + "-subtree)");
+  w->DisableCaption();
+  w->FTreesChangedOnShow = true;
+  w->Show();
+}
+
+}  // namespace zova

@@ -1,0 +1,176 @@
+// TTreeViewForm: the caption panel and its commands, the status bar and the
+// information window.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <fstream>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "common/errors.h"
+#include "common/zova_switches.h"
+#include "platform/dialogs.h"
+#include "platform/result_display.h"
+#include "results/summary/analysis_summary.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_view_caption.h"
+#include "treeexplorer/ui/tree_info_form.h"
+#include "treeexplorer/ui/tree_view_form.h"
+
+namespace zova {
+
+void TTreeViewForm::CreateCaptionPanel(QWidget* Parent) {
+  FCaptionPanel = new QWidget(Parent);
+  FCaptionPanel->setObjectName("CaptionPanel");
+  auto* layout = new QVBoxLayout(FCaptionPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  CaptionViewer = new QTextBrowser(FCaptionPanel);
+  CaptionViewer->setObjectName("CaptionViewer");
+  CaptionViewer->setOpenLinks(false);
+  layout->addWidget(CaptionViewer);
+}
+
+void TTreeViewForm::RefreshCaption() {
+  if (FormIsClosing || FModel->JustRootingATree || !FModel->AnalysisInfo()) return;
+  try {
+    RenewTreeInfo();
+    const std::string& html = FCaption->Refresh(ActiveTabName(), TreeInfoForm->TreeLength);
+    if (FCaptionPanel->isVisible() && CaptionViewer) CaptionViewer->setHtml(QString::fromStdString(html));
+  } catch (const std::exception& E) {
+    if (IsSessionTest) {
+      // The self-test run ends on the first caption that fails.
+      QCoreApplication::exit(500);
+      return;
+    }
+    Dialogs().ShowMessage(std::string("An application error occurred when refreshing the tree caption: ") + E.what());
+  }
+}
+
+void TTreeViewForm::CaptionDock() {
+  if (!CaptionViewer || !CaptionViewer->isEnabled()) {
+    Dialogs().ShowMessage("Caption not available");
+    return;
+  }
+  FCaptionPanel->show();
+  Action("CaptionShowInNewWindowAction")->setChecked(false);
+  RefreshCaption();
+  CaptionViewer->setHtml(QString::fromStdString(FCaption->CaptionHtml()));
+}
+
+void TTreeViewForm::CaptionHide() {
+  if (!FCaptionPanel->isVisible()) return;
+  FCaptionPanel->hide();
+  Tree()->update();
+}
+
+void TTreeViewForm::CaptionShowInNewWindow() {
+  RefreshCaption();
+  if (FCaption->CaptionHtml().empty()) {
+    Dialogs().ShowMessage("Caption not available");
+    return;
+  }
+  FCaptionPanel->hide();
+  Action("CaptionDockInTEAction")->setChecked(false);
+  ResultDisplay().ShowCaptionPage(FCaption->CaptionHtml(), 800, 400);
+}
+
+void TTreeViewForm::CaptionZoom(int Delta) {
+  FCaptionFontDelta += Delta;
+  QFont f = CaptionViewer->font();
+  const qreal size = std::clamp(f.pointSizeF() + Delta, 6.0, 40.0);
+  f.setPointSizeF(size);
+  CaptionViewer->setFont(f);
+  CaptionViewer->zoomIn(Delta);
+}
+
+void TTreeViewForm::CaptionSaveToText() {
+  RunGuarded("Oh no! An error has occurred: ", [this] {
+    const std::string file =
+        AskSaveFile
+            ? AskSaveFile("Save Caption", "Text Files (*.txt);;All Files (*)", "Caption.txt")
+            : QFileDialog::getSaveFileName(this, "Save Caption", "Caption.txt", "Text Files (*.txt);;All Files (*)")
+                  .toStdString();
+    if (file.empty()) return;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw EFileError("Cannot write " + file);
+    out << CaptionViewer->toPlainText().toStdString();
+    if (!out) throw EFileError("Error writing " + file);
+  });
+}
+
+void TTreeViewForm::CaptionPrint() {
+  RunGuarded("Application error when printing the caption: ", [this] {
+    QPrinter printer(QPrinter::HighResolution);
+    if (AskPrinter) {
+      if (!AskPrinter(printer)) return;
+    } else {
+      QPrintDialog dlg(&printer, this);
+      if (dlg.exec() != QDialog::Accepted) return;
+    }
+    CaptionViewer->document()->print(&printer);
+  });
+}
+
+void TTreeViewForm::DisableCaption() {
+  FCaptionPanel->hide();
+  if (CaptionViewer) CaptionViewer->setEnabled(false);
+  for (const char* n : {"CaptionDockInTEAction", "CaptionShowInNewWindowAction", "CaptionPrintAction"})
+    Action(n)->setEnabled(false);
+}
+
+// ---- status bar and information window ----
+
+void TTreeViewForm::ResetStatusBar() {
+  const TSelectedTab tab = SelectedTab();
+  StatusPanel0->setText(
+      QString::fromStdString(FModel->StatusBarText(tab == TSelectedTab::Boot || tab == TSelectedTab::BootConsensus)));
+}
+
+void TTreeViewForm::RenewTreeInfo() {
+  TreeInfoForm->Pages().DisplayTreeInfo(FModel->TreeInfoRows());
+  TreeInfoForm->ApplyUpdates();
+}
+
+void TTreeViewForm::RenewBranchInfo() {
+  if (!Action("ActionInfo")->isChecked()) return;
+  TStringList taxa;
+  const auto rows = FModel->BranchInfoRows(Action("ActionStatsRangeDisplay")->isEnabled(), taxa);
+  TreeInfoForm->Pages().DisplayBranchInfo(rows, taxa);
+  TreeInfoForm->ApplyUpdates();
+}
+
+void TTreeViewForm::ActionInfoExecute() {
+  QAction* info = Action("ActionInfo");
+  // The action toggles its check mark itself when triggered from a menu;
+  // called directly it is toggled here.
+  if (sender() != info) info->setChecked(!info->isChecked());
+  if (!info->isChecked()) {
+    TreeInfoForm->hide();
+    return;
+  }
+  TreeInfoForm->Pages().Suspended = false;
+  TreeInfoForm->Pages().DisplayGeneralInfo(FModel->MethodInfoLines());
+  if (const TAnalysisInfo* a = FModel->AnalysisInfo())
+    if (auto* summary = dynamic_cast<const TAnalysisSummary*>(a->AnalysisSummary.get()))
+      TreeInfoForm->Pages().DisplayAnalysisInfo(summary->StringsForInfoBox());
+  RenewTreeInfo();
+  TreeInfoForm->SetPageVisible(TTreeInfoPage::AncState, false);
+  TreeInfoForm->SetPageVisible(TTreeInfoPage::AncRate, false);
+  TreeInfoForm->SetPageVisible(TTreeInfoPage::Summary, FModel->AnalysisInfo() != nullptr);
+  if (Tree()->FocusedIndex > 0) {
+    RenewBranchInfo();
+    TreeInfoForm->SetActivePage(TTreeInfoPage::Branch);
+  } else {
+    TreeInfoForm->SetActivePage(TTreeInfoPage::Tree);
+  }
+  TreeInfoForm->show();
+  TreeInfoForm->ApplyUpdates();
+}
+
+}  // namespace zova
