@@ -332,7 +332,7 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
     const std::string what = E.what();
     // The messages that name their problem are shown as they are.
     if (what.rfind("The specified tree session file", 0) == 0 || what.rfind("This session file", 0) == 0 ||
-        what.rfind(MsgNotATreeSession, 0) == 0)
+        what.rfind("This tree session", 0) == 0 || what.rfind(MsgNotATreeSession, 0) == 0)
       Dialogs().ShowMessage(what);
     else
       Dialogs().ShowMessage("An application error occurred when reading the tree session file: " + what);
@@ -487,7 +487,7 @@ void TTreeViewForm::UpdateClientSize() {
   if (!screen || !Tree()) return;
   const QRect work = screen->availableGeometry();
   const int t = work.height() - 30;
-  const int c = FCaptionPanel && FCaptionPanel->isVisible() ? FCaptionPanel->height() : 0;
+  const int c = FCaptionPanel && FCaptionPanel->isVisibleTo(this) ? FCaptionPanel->height() : 0;
   int h = Tree()->DrawingHeight() + c + 120;
   if (y() + h >= t) h = t;
   int w = Tree()->GetTreeWidth() + Tree()->LargestWidthOfOTUNames() + 60;

@@ -433,7 +433,7 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
   RunGuarded("Error when update tree viewer action list: ", [this] {
     TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
-    f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisible();
+    f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
     InitTreeActionStates(f, FStates);
     UpdateTreeActionStates(f, FStates);
     ApplyStates(FStates, false);

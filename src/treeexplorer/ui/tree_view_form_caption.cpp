@@ -41,7 +41,7 @@ void TTreeViewForm::RefreshCaption() {
   try {
     RenewTreeInfo();
     const std::string& html = FCaption->Refresh(ActiveTabName(), TreeInfoForm->TreeLength);
-    if (FCaptionPanel->isVisible() && CaptionViewer) CaptionViewer->setHtml(QString::fromStdString(html));
+    if (FCaptionPanel->isVisibleTo(this) && CaptionViewer) CaptionViewer->setHtml(QString::fromStdString(html));
   } catch (const std::exception& E) {
     if (IsSessionTest) {
       // The self-test run ends on the first caption that fails.
@@ -64,7 +64,7 @@ void TTreeViewForm::CaptionDock() {
 }
 
 void TTreeViewForm::CaptionHide() {
-  if (!FCaptionPanel->isVisible()) return;
+  if (!FCaptionPanel->isVisibleTo(this)) return;
   FCaptionPanel->hide();
   Tree()->update();
 }

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include "common/private_files.h"
+#include "scratch_dir.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The windows store their preferences: in a folder of this run's own.
+  zova::test::TTempDir userData;
+  setenv(zova::UserDataDirEnvVar, userData.Path().c_str(), 1);
+  QApplication app(argc, argv);
+  if (QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") < 0) {
+    fprintf(stderr, "LiberationSans-Regular.ttf (Debian fonts-liberation2) is missing\n");
+    return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

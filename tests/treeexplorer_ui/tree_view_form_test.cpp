@@ -1,0 +1,222 @@
+// The Tree Explorer window, offscreen: a walk through a neighbor-joining
+// result (tabs, status bar, caption, information window, enabling rules,
+// rooting, session save and reopen, close question), exports of images,
+// Newick text and pairwise distances, printing, and damaged sessions.
+
+#include "treeexplorer/ui/tree_view_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/recording_dialogs.h"
+#include "results/ui/display_matrix_dlg.h"
+#include "scratch_dir.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/ui/tree_info_form.h"
+#include "trees/tree_compare.h"
+
+namespace zova {
+namespace {
+
+class TreeViewFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPrevious = SetTreeViewWindowFactory([this]() -> ITreeViewWindow* {
+      auto* w = new TTreeViewForm(nullptr, true);
+      w->AskSaveFile = [this](const std::string&, const std::string&, const std::string& Proposed) {
+        Proposals.push_back(Proposed);
+        return NextSaveFile;
+      };
+      w->AskPrinter = [this](QPrinter& P) {
+        P.setOutputFormat(QPrinter::PdfFormat);
+        P.setOutputFileName(QString::fromStdString(Dir / "print.pdf"));
+        return true;
+      };
+      w->AskNewickOptions = [](TNewickExportOptions&) { return true; };
+      w->OpenTextPage = [this](const std::string& Title, const std::vector<std::string>& Lines) {
+        Pages.emplace_back(Title, Lines);
+      };
+      Windows.push_back(w);
+      return w;
+    });
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetTreeViewWindowFactory(std::move(FPrevious));
+  }
+  TTreeViewForm& ShowNJ() {
+    ShowDistTree(test::NJResult());
+    EXPECT_FALSE(Windows.empty());
+    TTreeViewForm& w = *Windows.back();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    return w;
+  }
+
+  TScopedRecordingDialogs Dialogs_;
+  test::TTempDir Dir;
+  std::vector<TTreeViewForm*> Windows;
+  std::vector<std::string> Proposals;
+  std::string NextSaveFile;
+  std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
+
+ private:
+  TTreeViewWindowFactory FPrevious;
+};
+
+TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
+  TTreeViewForm& w = ShowNJ();
+  EXPECT_EQ(w.TreeTabControl->count(), 0) << "one original tree has no tabs";
+  EXPECT_EQ(w.StatusPanel0->text().toStdString(), "SBL = 0.06788458");
+  EXPECT_NE(w.CaptionViewer->toPlainText().toStdString().find("sum of branch length = 0.068"), std::string::npos);
+  w.TreeActionListUpdate(true);
+  EXPECT_FALSE(w.Action("ActionExportAllTrees")->isEnabled()) << "one tree";
+  EXPECT_TRUE(w.Action("ActionRootOnMidpoint")->isChecked());
+  EXPECT_TRUE(w.Action("ActionRootOnBranch")->isEnabled());
+
+  // The information window shows the tree's page.
+  w.Action("ActionInfo")->trigger();
+  ASSERT_TRUE(w.TreeInfoForm->isVisible());
+  EXPECT_EQ(w.TreeInfoForm->ActivePage(), TTreeInfoPage::Tree);
+  const TTreeInfoPages& pages = w.TreeInfoForm->Pages();
+  EXPECT_EQ(pages.CellText(TTreeInfoPage::Tree, 0, 2), "# of Taxa");
+  EXPECT_EQ(pages.CellText(TTreeInfoPage::Tree, 1, 2), "15");
+
+  // Circle style: node numbers and auto-size are off.
+  w.Action("ActionCircular")->trigger();
+  w.TreeActionListUpdate(true);
+  EXPECT_TRUE(w.Action("ActionCircular")->isChecked());
+  EXPECT_FALSE(w.Action("ActionNodeIdsDisplay")->isEnabled());
+  EXPECT_FALSE(w.Action("ActionAutoSize")->isEnabled());
+  w.Action("ActionRectangular")->trigger();
+
+  // Save, then reopen the session in a window of its own.
+  NextSaveFile = Dir / "nj.ztsx";
+  w.Action("ActionSaveSession")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(NextSaveFile)) << (Dialogs_.Shown().empty() ? "" : Dialogs_.Shown()[0].Msg);
+  EXPECT_EQ(Proposals.back(), "woodmouse.ztsx");
+  ITreeViewWindow* reopened = ShowTreeFromFile(NextSaveFile);
+  ASSERT_NE(reopened, nullptr);
+  TTreeViewForm& r = *Windows.back();
+  EXPECT_EQ(r.OriTree->NoOfOTUs(), 15);
+  EXPECT_EQ(r.windowTitle().toStdString(), "Z12: Tree Explorer (nj.ztsx)");
+  EXPECT_NE(r.PreviewImageFile(), w.PreviewImageFile()) << "each window has its own preview picture";
+  r.TreeActionListUpdate(true);
+  EXPECT_FALSE(r.Action("ActionExportAnalysisSummary")->isEnabled()) << "not for a session";
+
+  // Closing asks whether to save; No closes the window.
+  QPointer<TTreeViewForm> guard(&w);
+  Dialogs_.Clear();
+  Dialogs_.PushReply(mrNo);
+  w.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg,
+            "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
+}
+
+TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {
+  TTreeViewForm& w = ShowNJ();
+  Dialogs_.PushReply(mrCancel);
+  w.close();
+  QTest::qWait(50);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.SessionPromptShown);
+  Dialogs_.Clear();
+  Dialogs_.PushReply(mrYes);
+  NextSaveFile = Dir / "on_close.ztsx";
+  QPointer<TTreeViewForm> guard(&w);
+  w.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  EXPECT_TRUE(std::filesystem::exists(NextSaveFile)) << "Yes saves before closing";
+}
+
+TEST_F(TreeViewFormTest, ImagesAreWrittenAndAFailedExportIsReported) {
+  TTreeViewForm& w = ShowNJ();
+  for (const char* a : {"ActionSaveImageToPng", "ActionSaveImageToSvg", "ActionSaveImageToPdf"}) {
+    NextSaveFile = Dir / (std::string(a) + ".x");
+    w.Action(a)->trigger();
+  }
+  // The written format follows the extension the user chose.
+  NextSaveFile = Dir / "tree.svg";
+  w.Action("ActionSaveImageToPng")->trigger();
+  EXPECT_EQ(test::FileBytes(Dir / "tree.svg").rfind("<svg", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(Dir / "ActionSaveImageToPng.x.png"));
+  EXPECT_TRUE(std::filesystem::exists(Dir / "ActionSaveImageToPdf.x.pdf"));
+  EXPECT_EQ(Proposals[0], "woodmouse.png");
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+  // A folder that does not exist: the user hears of it.
+  NextSaveFile = Dir / "missing/tree.png";
+  w.Action("ActionSaveImageToPng")->trigger();
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg.rfind("An error has occurred: ", 0), 0u) << Dialogs_.Shown()[0].Msg;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "missing"));
+}
+
+TEST_F(TreeViewFormTest, PrintingWritesPages) {
+  TTreeViewForm& w = ShowNJ();
+  w.Action("ActionPrint")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(Dir / "print.pdf"));
+  EXPECT_EQ(test::FileBytes(Dir / "print.pdf").rfind("%PDF", 0), 0u);
+  EXPECT_GE(w.OriTree->LastPrintPageCount(), 1);
+  std::filesystem::remove(Dir / "print.pdf");
+  w.Action("ActionPrintSmall")->trigger();
+  EXPECT_EQ(w.OriTree->LastPrintPageCount(), 1);
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+}
+
+TEST_F(TreeViewFormTest, NewickExportsReadBackAsTheSameTree) {
+  TTreeViewForm& w = ShowNJ();
+  w.Action("ActionExportCurrentTree")->trigger();
+  ASSERT_EQ(Pages.size(), 1u);
+  EXPECT_EQ(Pages[0].first, "Newick Export.nwk");
+  ASSERT_EQ(Pages[0].second.size(), 1u);
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(Pages[0].second[0]));
+  TTreeList shown;
+  w.OriTree->AssignTreeList(shown);
+  ASSERT_EQ(back.NoOfOTUs(), 15);
+  // Same unrooted tree (Robinson-Foulds distance 0), whatever the order of names.
+  TStringList names = shown.OTUNameList();
+  TTreeList reread;
+  ASSERT_TRUE(reread.ImportFromNewick(Pages[0].second[0], &names));
+  EXPECT_EQ(TRobinsonFouldsMetric().Compute_RF_Distance(*reread[0], *shown[0]), 0.0);
+}
+
+TEST_F(TreeViewFormTest, PairwiseDistancesOpenAMatrixWindow) {
+  TTreeViewForm& w = ShowNJ();
+  w.Action("ExportPairwiseDistancesAction")->trigger();
+  TDisplayMatrixDlg* matrix = nullptr;
+  for (QWidget* x : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<TDisplayMatrixDlg*>(x); m && m->isVisible()) matrix = m;
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->NumTaxa(), 15);
+  EXPECT_EQ(matrix->windowTitle().toStdString(), "Z12: Patristic Distances (woodmouse.fas)");
+  matrix->close();
+}
+
+TEST_F(TreeViewFormTest, DamagedSessionsOpenNoWindow) {
+  const std::string bad = Dir / "bad.ztsx";
+  std::ofstream(bad) << "#ZTS" << std::string(20, '\x7f');
+  EXPECT_EQ(ShowTreeFromFile(bad), nullptr);
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg.rfind("This tree session was written by a newer version", 0), 0u)
+      << Dialogs_.Shown()[0].Msg;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* x : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TTreeViewForm*>(x) && x->isVisible());
+}
+
+}  // namespace
+}  // namespace zova
