@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "data/data_services.h"
 #include "data/otu_info.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_distances.h"

@@ -32,7 +32,9 @@
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "results/ui/form_storage.h"
+#include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "trees/tree_list.h"
@@ -592,6 +594,13 @@ void TTreeViewForm::OnTreeChange() {
 
 void InstallTreeViewForms() {
   SetTreeViewWindowFactory([]() -> ITreeViewWindow* { return new TTreeViewForm(nullptr, false); });
+  // The old workbook format holds too few rows for the longest rate tables.
+  SetResultOutputPrompt([](std::string& FileName, bool NoXls) {
+    if (NoXls) WriteOutputDlg().Disallow(EXexcelDisp);
+    const TExportType chosen = PromptUserWriteOutput(FileName, true, EXnone);
+    if (NoXls) WriteOutputDlg().Allow(EXexcelDisp);
+    return chosen;
+  });
 }
 
 }  // namespace zova

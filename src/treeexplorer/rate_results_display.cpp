@@ -1,0 +1,338 @@
+#include "treeexplorer/rate_results_display.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "analysis/analysis_info.h"
+#include "analysis/dist_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "likelihood/model_info.h"
+#include "likelihood/substitution_model.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "platform/dialogs.h"
+#include "platform/result_display.h"
+#include "results/caption_engine/legend_generator.h"
+#include "results/captions/rate_captions.h"
+#include "results/summary/analysis_summary.h"
+#include "results/table_writer/excel_write.h"
+#include "results/tables/output_choice.h"
+#include "results/tables/results_exporters.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+TResultOutputPrompt& OutputPrompt() {
+  static TResultOutputPrompt p;
+  return p;
+}
+TModelTestPresenterFactory& PresenterFactory() {
+  static TModelTestPresenterFactory f;
+  return f;
+}
+
+// The bright green frame of the title and of each site's best category.
+constexpr TSheetColor RateFrameColor = static_cast<TSheetColor>(0x21FF21);
+
+// A table export behind a result page.
+class TMatrixPageExport : public IResultPageExport {
+ public:
+  explicit TMatrixPageExport(std::unique_ptr<TMatrixExport> Export) : FExport(std::move(Export)) {}
+  std::string ExportProcedureString() const override { return FExport->ExportProcedureString(); }
+  void DoResultsExport(uint8_t ExportType, const std::string& FileName) override {
+    FExport->DoResultsExport(static_cast<TExportType>(ExportType), FileName);
+  }
+
+ private:
+  std::unique_ptr<TMatrixExport> FExport;
+};
+
+void FreeProgress(TAnalysisInfo& Info) {
+  if (IRuntimeProgress* p = Info.GetARP()) {
+    Info.SetARP(nullptr);
+    p->Close();
+    delete p;
+  }
+}
+
+TMLTreeAnalyzer& AnalyzerOf(TAnalysisInfo& Info) {
+  auto* a = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  if (!a) throw EZovaError("The analysis holds no likelihood analyzer");
+  return *a;
+}
+
+std::vector<std::string> SummaryLines(const TAnalysisInfo& Info) {
+  if (const auto* s = dynamic_cast<const TAnalysisSummary*>(Info.AnalysisSummary.get()))
+    return s->ToStringList().ToVector();
+  return {};
+}
+
+}  // namespace
+
+TResultOutputPrompt SetResultOutputPrompt(TResultOutputPrompt Prompt) {
+  TResultOutputPrompt old = std::move(OutputPrompt());
+  OutputPrompt() = std::move(Prompt);
+  return old;
+}
+
+TModelTestPresenterFactory SetModelTestPresenterFactory(TModelTestPresenterFactory Factory) {
+  TModelTestPresenterFactory old = std::move(PresenterFactory());
+  PresenterFactory() = std::move(Factory);
+  return old;
+}
+
+// ---- site rates ----
+
+TSiteRateTable ComputeSiteRates(TMLTreeAnalyzer& Analyzer, const std::vector<int32_t>& SiteNumbers, bool HasTimes,
+                                double ElapsedTime, double SBL) {
+  const TSubstitutionModel* model = Analyzer.GetModel();
+  if (!model) throw EZovaError("The analysis holds no substitution model");
+  TSiteRateTable t;
+  t.Categories = model->NoOfRates();
+  t.HasInvar = model->UseInvar();
+  t.HasTimes = HasTimes;
+  for (int32_t j = 0; j < t.Categories; ++j) t.CategoryRates.push_back(static_cast<double>(Analyzer.GetRate(j)));
+  const double q = t.HasInvar ? static_cast<double>(model->Invar()) : 0.0;
+  const int32_t n = Analyzer.GetNoOfSites();
+  std::vector<long double> p;
+  std::vector<double> rates(static_cast<size_t>(n));
+  t.Rows.resize(static_cast<size_t>(n));
+  for (int32_t s = 1; s <= n; ++s) {
+    Analyzer.GetProbOfRateCategoryAtSite(s, p);
+    TSiteRateRow& row = t.Rows[static_cast<size_t>(s - 1)];
+    row.SiteNo = static_cast<size_t>(s - 1) < SiteNumbers.size() ? SiteNumbers[static_cast<size_t>(s - 1)] : s;
+    double rate = 0, best = -1;
+    for (int32_t j = 0; j < t.Categories; ++j) {
+      const double pj = static_cast<double>(p[static_cast<size_t>(j)]);
+      row.Probs.push_back(pj);
+      rate += t.CategoryRates[static_cast<size_t>(j)] * pj;
+      if (pj > best) {
+        best = pj;
+        row.BestCategory = j;
+      }
+    }
+    if (t.HasInvar) row.Invar = static_cast<double>(p[static_cast<size_t>(t.Categories)]);
+    rates[static_cast<size_t>(s - 1)] = rate / (1 - q);
+    t.Sum += rates[static_cast<size_t>(s - 1)];
+  }
+  t.Mean = n > 0 ? t.Sum / n : 0;
+  if (std::fabs(t.Mean) <= 1e-12) throw EZovaError("division by zero in ExportSiteRateExecute");
+  const double total = static_cast<double>(n) * SBL;
+  for (int32_t s = 0; s < n; ++s) {
+    TSiteRateRow& row = t.Rows[static_cast<size_t>(s)];
+    row.RelRate = rates[static_cast<size_t>(s)] / t.Mean;
+    if (HasTimes && ElapsedTime != 0)
+      row.AbsRate = rates[static_cast<size_t>(s)] / t.Sum * total / ElapsedTime * 1000;
+  }
+  return t;
+}
+
+void WriteSiteRateTable(const TSiteRateTable& Table, TExcelWrite& W) {
+  const int32_t lead = 2 + (Table.HasTimes ? 1 : 0) + (Table.HasInvar ? 1 : 0);
+  W.Add("Position-by-Position Rates");
+  W.WriteLine();
+  W.ColorCells(TCellRect{0, 0, 5, 0}, RateFrameColor, xlBorderAll);
+  W.AddBlankCells(lead);
+  W.Add("Gamma Categories");
+  W.WriteLine();
+  W.AddBlankCells(lead);
+  for (int32_t j = 1; j <= Table.Categories; ++j) W.Add("#" + std::to_string(j));
+  W.WriteLine();
+  W.Add("Site No.");
+  if (Table.HasTimes) W.Add("Abs. Rate (x 1,000)");
+  W.Add("Rel. Rate");
+  if (Table.HasInvar) W.Add("Invar");
+  for (double r : Table.CategoryRates) W.Add(r);
+  W.WriteLine();
+  for (const TSiteRateRow& row : Table.Rows) {
+    W.Add(row.SiteNo);
+    if (Table.HasTimes) W.Add(row.AbsRate);
+    W.Add(row.RelRate);
+    if (Table.HasInvar) W.Add(row.Invar);
+    for (double p : row.Probs) W.Add(p);
+    W.WriteLine();
+    const TCellRect last = W.LastCellWriteXY(0);
+    const int32_t col = lead + row.BestCategory;
+    W.ColorCells(TCellRect{col, last.Top, col, last.Top}, RateFrameColor, xlBorderAll);
+  }
+}
+
+void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
+  if (!Info) return;
+  struct TFree {
+    TAnalysisInfo& I;
+    ~TFree() { FreeProgress(I); }
+  } freeProgress{*Info};
+  if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+  TMLTreeAnalyzer& a = AnalyzerOf(*Info);
+  const bool noXls = Info->NoOfSites >= 32761 || (Info->MyOriTreeList && Info->MyOriTreeList->NoOfOTUs() >= 251);
+  std::string file;
+  const TExportType kind = OutputPrompt() ? OutputPrompt()(file, noXls) : EXnone;
+  if (kind == EXnone) return;
+  const bool times = Info->TreeContainsTimes;
+  const double sbl = Info->MyOriTreeList && Info->MyOriTreeList->NoOfTrees() > 0 ? (*Info->MyOriTreeList)[0]->GetSBL() : 0;
+  const TSiteRateTable table = ComputeSiteRates(a, Info->SiteNumbers, times, 0, sbl);
+  TExcelWrite writer(nullptr, "Rates");
+  writer.SetIsExcelOutput(true);
+  WriteSiteRateTable(table, writer);
+  // The caption of the table as its second worksheet.
+  TLegendGenerator caption;
+  TStringList lines;
+  if (caption.LoadTemplateFromFile("Estimate_position_by_position_rates.htm")) {
+    TModelInfo fit;
+    a.GetModelInfo(fit);
+    caption.AssignData("Title", "Position-by-Position rates");
+    caption.AssignData("LogL", FormatFixed(fit.LnL, 3));
+    caption.AssignData("NoOfSeqs", std::to_string(a.GetNoOfSeqs()));
+    caption.AssignData("NoOfSites", std::to_string(a.GetNoOfSites()));
+    caption.AssignData("ModelName", fit.ModelName);
+    caption.AssignData("PropOfInvariant", table.HasInvar ? FormatFixed(fit.Invar * 100, 4) : "N/A");
+    caption.AssignData("GammaPara", table.Categories < 2 ? "N/A" : FormatFixed(fit.Gamma, 4));
+    caption.AssignData("NoOfGCats", std::to_string(fit.NoOfRates));
+    caption.BindData(Info->MyDistPack.get());
+    caption.BindData(Info.get());
+    caption.GenerateLegendAsText(lines);
+    writer.AddCaptionAsWorksheet(lines, "Caption");
+  }
+  switch (kind) {
+    case EXtext: ResultDisplay().ShowTextPage(writer.GetCSVList()->ToVector(), "Position-by-Position Rates.csv"); break;
+    case EXtextSave: writer.GetCSVList()->SaveToFile(file); break;
+    case EXcsvDisp:
+    case EXcsvSave: writer.SaveFile(file, ExportCSV); break;
+    case EXexcelDisp:
+    case EXexcelSave: writer.SaveFile(file, ExportExcel); break;
+    case EXexcelXmlDisp:
+    case EXexcelXmlSave: writer.SaveFile(file, ExportExelXML); break;
+    case EXodsDisp:
+    case EXodsSave: writer.SaveFile(file, ExportODS); break;
+    default: break;
+  }
+  if (kind == EXcsvDisp || kind == EXexcelDisp || kind == EXexcelXmlDisp || kind == EXodsDisp) RunAProgram(file);
+}
+
+// ---- substitution pattern ----
+
+void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
+  if (!Info) return;
+  struct TFree {
+    TAnalysisInfo& I;
+    ~TFree() { FreeProgress(I); }
+  } freeProgress{*Info};
+  if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+  TModelInfo fit;
+  if ((Info->InitialUsrOperation == dtdoLbsGamma || Info->InitialUsrOperation == dtdoLbsTsTvBias) && Info->ModelInfo)
+    fit.Assign(*Info->ModelInfo);
+  else
+    AnalyzerOf(*Info).GetModelInfo(fit);
+  TLegendGenerator caption;
+  caption.LoadTemplateFromFile("ML_substitution_Pattern.htm");
+  switch (Info->InitialUsrOperation) {
+    case dtdoMLGammRates:
+    case dtdoLbsGamma: caption.AssignData("SubstitutionPatternCaption", GenerateGammaParameterCaption(*Info, fit)); break;
+    case dtdoMLTsTvBias:
+    case dtdoLbsTsTvBias: caption.AssignData("SubstitutionPatternCaption", GenerateMLTsTvCaption(*Info, fit)); break;
+    case dtdoMLComputePattern:
+      caption.AssignData("MLSubstitutionPatternCaption", GenerateMLSubstitutionPatternCaption(*Info, fit));
+      break;
+    default: break;
+  }
+  const bool dna = fit.DataType == "DNA";
+  const std::vector<std::string> labels =
+      dna ? std::vector<std::string>{"A", "T/U", "C", "G"}
+          : std::vector<std::string>{"A", "R", "N", "D", "C", "Q", "E", "G", "H", "I",
+                                     "L", "K", "M", "F", "P", "S", "T", "W", "Y", "V"};
+  std::string table = "<TABLE><TR><TH>&nbsp;</TH>";
+  for (const std::string& l : labels) table += "<TH>" + l + "</TH>";
+  table += "</TR>";
+  const size_t n = labels.size();
+  for (size_t i = 0; i < n; ++i) {
+    table += i + 1 == n ? "<TR class=\"lastRow\">" : "<TR>";
+    table += "<TD class=\"rowHeader\">" + labels[i] + "</TD>";
+    for (size_t j = 0; j < n; ++j) {
+      table += "<TD align=\"center\" nowrap = \"nowrap\">";
+      if (i == j) {
+        table += "-";
+      } else {
+        std::string v = FormatFixed(fit.Matrix[i][j] * 100, 2);
+        if (dna) v = (i + j == 3) ? "<B>" + v + "</B>" : "<I>" + v + "</I>";
+        table += v;
+      }
+      table += "</TD>";
+    }
+    table += "</TR>";
+  }
+  table += "</TABLE>";
+  caption.AssignData("MatrixTable", table);
+  const std::pair<TTreeType, std::pair<const char*, const char*>> kinds[] = {
+      {ttPattern, {"Matrix", "Substitution Matrix"}},
+      {ttTsTvBias, {"TsTvBias", "Transition/Transversion Bias"}},
+      {ttSiteRates, {"SiteRates", "Evolutionary Rates at Sites"}},
+      {ttGamma, {"Gamma", "Gamma Parameter for Site Rates"}}};
+  for (const auto& [type, texts] : kinds)
+    if (Info->MyTreePack && Info->MyTreePack->DoesContain(type)) {
+      caption.AssignData("SubstitutionType", texts.first);
+      caption.AssignData("Title", texts.second);
+      break;
+    }
+  caption.BindData(Info.get());
+  caption.BindData(Info->MyDistPack.get());
+  auto exportTable = std::make_unique<TPatternTestMatrixExport>();
+  for (int32_t r = 0; r < TPatternTestMatrixExport::MaxStates; ++r)
+    exportTable->SetPatternDataRow(std::span<const double>(fit.Matrix[static_cast<size_t>(r)].data(), 20), r,
+                                   fit.DataType);
+  TStringList lines;
+  caption.GenerateLegendAsText(lines);
+  if (Info->InitialUsrOperation == dtdoMLComputePattern) {
+    int32_t note = 0;
+    while (note < lines.Count() && lines[note].find("NOTE") == std::string::npos) ++note;
+    for (int32_t k = 0; k < note; ++k) lines.Delete(0);
+  }
+  exportTable->SetCaption(lines);
+  TResultPage page;
+  page.Kind = TResultPageKind::rpResults;
+  page.Title = "Pattern Results";
+  page.Html = caption.GenerateLegend();
+  page.Export = std::make_unique<TMatrixPageExport>(std::move(exportTable));
+  if (auto* s = dynamic_cast<TAnalysisSummary*>(Info->AnalysisSummary.get())) s->AddAnalysisInfo(Info.get());
+  page.Summary = SummaryLines(*Info);
+  page.Width = 600;
+  page.Height = 500;
+  ResultDisplay().ShowResultPage(std::move(page));
+}
+
+// ---- model selection ----
+
+void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName) {
+  if (IRuntimeProgress* p = Info.GetARP()) p->Hide();
+  try {
+    if (!PresenterFactory()) throw EZovaError("the model selection results cannot be presented by this program");
+    std::unique_ptr<IModelTestPresenter> presenter = PresenterFactory()(Info);
+    if (!presenter) throw EZovaError("no model selection results were produced");
+    std::unique_ptr<TMatrixExport> table = presenter->TakeMatrixExport();
+    const bool workflow = Info.GetMyProcessPack() && Info.GetMyProcessPack()->IsWorkflowPack;
+    if (ExportType != EXnone && workflow) {
+      if (table) table->DoResultsExport(ExportType, FileName);
+    } else {
+      TResultPage page;
+      page.Title = "Models Test";
+      page.Html = presenter->CaptionHtml();
+      if (table) page.Export = std::make_unique<TMatrixPageExport>(std::move(table));
+      page.Summary = SummaryLines(Info);
+      page.Width = 750;
+      page.Height = 430;
+      ResultDisplay().ShowResultPage(std::move(page));
+    }
+  } catch (const std::exception& E) {
+    // A display that fails says so instead of leaving the user waiting.
+    Dialogs().ShowMessage(std::string("The model selection results could not be displayed: ") + E.what());
+  }
+  FreeProgress(Info);
+}
+
+}  // namespace zova

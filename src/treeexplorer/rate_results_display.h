@@ -1,0 +1,82 @@
+#pragma once
+// Likelihood results that show no tree: the substitution pattern (and the
+// transition/transversion bias and gamma shape) as a result page with a
+// table export, the position-by-position rates as a table of the user's
+// choice, and the model-selection table as a result page.
+//
+// The site-rate table is built by BuildSiteRateTable from the analyzer alone
+// (tested against IQ-TREE 2's --rate output); the output kind comes from the
+// installed output prompt (the output dialog in the program, none headless).
+// The model-selection page needs a presenter of the model-selection results,
+// which their module installs; without one, or when it fails, the display
+// says why.
+//
+// Every routine takes the descriptor over and frees it. User-interface
+// thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/zova_consts.h"
+
+namespace zova {
+
+class TAnalysisInfo;
+class TExcelWrite;
+class TMLTreeAnalyzer;
+class TMatrixExport;
+
+// The numbers of the site-rate table.
+struct TSiteRateRow {
+  int32_t SiteNo = 0;         // the input site number
+  double AbsRate = 0;         // rate x total substitutions / elapsed time x 1000 (with times)
+  double RelRate = 0;         // rate / mean rate
+  double Invar = 0;           // probability of the invariant class (with +I)
+  std::vector<double> Probs;  // probability of each gamma category
+  int32_t BestCategory = 0;   // 0-based, the lower one on ties
+};
+struct TSiteRateTable {
+  int32_t Categories = 0;
+  bool HasInvar = false;
+  bool HasTimes = false;
+  std::vector<double> CategoryRates;
+  double Sum = 0;    // sum of the sites' rates
+  double Mean = 0;   // Sum / the analyzer's sites
+  std::vector<TSiteRateRow> Rows;
+};
+
+// The rates of every analysed site: rate(s) = sum over categories of the
+// category's mean rate times its posterior at s, over 1 - the invariant
+// proportion. SiteNumbers gives the input site number of each analysed site
+// (1.. when empty). Raises EZovaError "division by zero in
+// ExportSiteRateExecute" when the mean rate is 0.
+TSiteRateTable ComputeSiteRates(TMLTreeAnalyzer& Analyzer, const std::vector<int32_t>& SiteNumbers,
+                                bool HasTimes, double ElapsedTime, double SBL);
+// The table as the workbook of the display: title, category header rows,
+// one row per site with the most probable category framed.
+void WriteSiteRateTable(const TSiteRateTable& Table, TExcelWrite& Writer);
+
+// The output choice of result tables: the kind (EXnone when cancelled) and
+// the file name; XLS kinds are not offered when NoXls.
+using TResultOutputPrompt = std::function<TExportType(std::string& FileName, bool NoXls)>;
+TResultOutputPrompt SetResultOutputPrompt(TResultOutputPrompt Prompt);
+
+// What the model-selection display reads of its results.
+class IModelTestPresenter {
+ public:
+  virtual ~IModelTestPresenter() = default;
+  virtual std::unique_ptr<TMatrixExport> TakeMatrixExport() = 0;
+  virtual std::string CaptionHtml() = 0;
+};
+using TModelTestPresenterFactory = std::function<std::unique_ptr<IModelTestPresenter>(TAnalysisInfo& Info)>;
+TModelTestPresenterFactory SetModelTestPresenterFactory(TModelTestPresenterFactory Factory);
+
+void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info);
+void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info);
+// The descriptor stays with the caller (a workflow step may still use it).
+void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName);
+
+}  // namespace zova
