@@ -22,6 +22,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/tree_box.h"
+#include "treedraw/treebox_test_support.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/tree_list.h"
 
@@ -100,13 +101,6 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
   info->SetARP(nullptr);
   delete progress;
   return info;
-}
-
-// A list of the trees of Newick text.
-inline std::unique_ptr<TTreeList> ListOf(const std::string& Newick) {
-  auto L = std::make_unique<TTreeList>();
-  EXPECT_TRUE(L->ImportFromNewick(Newick)) << L->ErrorMsg;
-  return L;
 }
 
 // A model over three plain tree boxes.
