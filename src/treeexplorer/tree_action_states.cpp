@@ -358,4 +358,34 @@ TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, 
   return TActionUpdateStep::Apply;
 }
 
+const std::vector<TWaitingCommand>& WaitingCommands() {
+  static const char* const SidePanel = "Made from the side panel, which this window does not have yet";
+  static const char* const Dialogs = "Needs the option dialogs, which this window does not have yet";
+  static const char* const Times = "Needs the divergence-time engine, not part of this program yet";
+  static const std::vector<TWaitingCommand> list = {
+      {"ActionCondensed", SidePanel},
+      {"ActionConsensus", SidePanel},
+      {"FormatCuttoffItem", SidePanel},
+      {"ActionSubtreeOption", Dialogs},
+      {"EditGroupAction", Dialogs},
+      {"ActionFindLabelledNode", "Needs the search window, which this window does not have yet"},
+      {"ActionVelocron", Times},
+      {"ActionRecalibrateDivizezo", Times},
+      {"ActionAddCalibration", Times},
+      {"ActionLinearized", Times},
+      {"ActionExportCurrentTreeClock", Times},
+      {"ActionExportDivizezoNexus", Times},
+      {"ActionLaunchGeneDupsSearch", "Needs the gene duplication wizard, not part of this program yet"},
+      {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
+      {"IQTreeResultsAction", "Needs the IQ-TREE 2 link, not part of this program yet"},
+  };
+  return list;
+}
+
+std::string WaitingReason(const std::string& Name) {
+  for (const TWaitingCommand& c : WaitingCommands())
+    if (Name == c.Name) return c.Reason;
+  return {};
+}
+
 }  // namespace zova

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/analysis_kinds.h"
 #include "common/zova_consts.h"
@@ -260,5 +261,15 @@ enum class TActionUpdateStep : uint8_t { Skip, Suspend, Apply };
 // last full update; Suspend without a current tree box or while one rebuilds.
 TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, int64_t MsSinceLastUpdate, bool HasTree,
                                      bool IsRefreshing);
+
+// Commands of the window whose dialogs, sections, engines or outside links
+// this program does not have yet: each stays off, and says why.
+struct TWaitingCommand {
+  const char* Name;
+  const char* Reason;
+};
+const std::vector<TWaitingCommand>& WaitingCommands();
+// The reason a command waits; "" for one that works.
+std::string WaitingReason(const std::string& Name);
 
 }  // namespace zova

@@ -104,7 +104,7 @@ void SaveGroupOption(const TNodeAttrib& Attrib) {
   const std::string file = GroupOptionFileName(Attrib.Name);
   std::error_code ec;
   std::filesystem::create_directories(ExtractFilePath(file), ec);
-  if (ec) return;
+  if (ec) throw EFileError("Cannot make the group options folder " + ExtractFilePath(file) + ": " + ec.message());
   std::ofstream F(file, std::ios::binary | std::ios::trunc);
   if (!F) throw EFileError("Cannot write the group options file " + file);
   Attrib.WriteToFile(F);

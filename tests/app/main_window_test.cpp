@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "analysis/analysis_launchers.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/analysis_commands.h"
@@ -457,6 +458,50 @@ TEST_F(MainWindow, CancelledPrototyperQuestionKeepsTheData) {
   EXPECT_FALSE(IsPrototyper);
   EXPECT_EQ(ZovaRunMode.load(), zrmGui);
   EXPECT_NE(D_InputSeqData, nullptr);
+}
+
+// "file session_test" opens a tree session, saves and reads it again, and
+// ends the run: status 0 when that worked, the failure status when not (a
+// damaged session is a failed test, not a passed one).
+TEST_F(MainWindow, TreeSessionSelfTestsEndWithTheirStatus) {
+  const std::string base = test::ScratchDir().string() + "/zova_selftest_" + std::to_string(getpid());
+  std::ofstream(base + ".nwk") << "((qwerty:0.1,asdf:0.2):0.05,(zxcv:0.3,uiop:0.1):0.2);\n";
+  FForm->ProcessFile(base + ".nwk");
+  TTreeViewForm* explorer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) explorer = t;
+        return explorer != nullptr;
+      },
+      5000));
+  std::string err;
+  ASSERT_TRUE(explorer->SaveSession(base + ".ztsx", err)) << err;
+  explorer->Release();
+  const auto size = fs::file_size(base + ".ztsx");
+  fs::copy_file(base + ".ztsx", base + "_cut.ztsx", fs::copy_options::overwrite_existing);
+  fs::resize_file(base + "_cut.ztsx", size / 2);
+
+  for (const auto& [file, status] : {std::pair{base + ".ztsx", 0}, {base + "_cut.ztsx", SessionTestFailureExitCode}}) {
+    SCOPED_TRACE(file);
+    FProto.reset();
+    FForm.reset();
+    FForm = std::make_unique<TZovaForm>();
+    FForm->CommandLineArgs = {file, "session_test"};
+    QTimer::singleShot(0, FForm.get(), [this] { FForm->show(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(20000);
+    EXPECT_EQ(QCoreApplication::exec(), status);
+    guard.stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  IsSessionTest = false;
+  IsLegacySessionTest = false;
+  for (const char* ext : {".nwk", ".ztsx", "_cut.ztsx"}) fs::remove(base + ext);
 }
 
 TEST_F(MainWindow, CommandLineAndSecondLaunch) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/errors.h"
@@ -168,28 +169,59 @@ TEST(TreeSession, HeadersAreChecked) {
   ExpectRefused(dir / "empty.ztsx", "Damaged session data");
 }
 
+// A likelihood session (with its analyzer record) and a parsimony one (with
+// the per-taxon state rows).
+std::string LikelihoodSession(const test::TTempDir& Dir) {
+  TStringList seqs;
+  TTestExplorer a;
+  a.Model.SetData(test::MLResult(seqs));
+  return SaveOf(a.Model, Dir / "ml.ztsx");
+}
+
+std::string ParsimonySession(const test::TTempDir& Dir) {
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  EXPECT_TRUE(list->ImportFromNewick("((A,B),(C,(D,E)));"));
+  std::string err;
+  EXPECT_TRUE(a.Model.ImportTreeList(std::move(list), "five.nwk", err)) << err;
+  TParsimTextMaps maps({"ACGTA", "ACGTT", "AGGTA", "TGGCA", "TGGCN"}, false);
+  auto info = std::make_unique<TComputeParsimInfo>();
+  info->SetNucData(true);
+  info->NoOfSites = 5;
+  info->SetSeqs(maps.Rows());
+  a.Model.SetAncStateData(std::move(info));
+  return SaveOf(a.Model, Dir / "mp.ztsx");
+}
+
+// Every position is tried when ZOVA_EVERY_BYTE is set (for the sanitizer
+// runs); otherwise about a hundred spread over the file.
+size_t DamageStride(size_t Size) { return std::getenv("ZOVA_EVERY_BYTE") ? 1 : std::max<size_t>(1, Size / 100); }
+
 TEST(TreeSession, DamagedSessionsAreRefusedWithoutHarm) {
   test::TTempDir dir;
-  const std::string good = SmallSession(dir);
-  // Cut short anywhere: refused, never read past the end.
-  for (size_t cut = 0; cut < good.size(); cut += std::max<size_t>(1, good.size() / 100)) {
-    test::WriteBytes(dir / "cut.ztsx", good.substr(0, cut));
-    TTestExplorer b;
-    EXPECT_THROW(b.Model.RetrieveSession(dir / "cut.ztsx"), EZovaError) << cut;
-    EXPECT_EQ(b.Ori.NoOfOTUs(), 0);
-  }
-  // A changed byte anywhere: either read (the byte was a value) or refused
-  // with a message; never a crash or a runaway allocation.
-  for (size_t at = 0; at < good.size(); at += std::max<size_t>(1, good.size() / 120)) {
-    for (uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
-      std::string s = good;
-      s[at] = static_cast<char>(static_cast<uint8_t>(s[at]) ^ flip);
-      test::WriteBytes(dir / "flip.ztsx", s);
+  for (const std::string& good : {SmallSession(dir), LikelihoodSession(dir), ParsimonySession(dir)}) {
+    SCOPED_TRACE(good.size());
+    const size_t stride = DamageStride(good.size());
+    // Cut short anywhere: refused, never read past the end.
+    for (size_t cut = 0; cut < good.size(); cut += stride) {
+      test::WriteBytes(dir / "cut.ztsx", good.substr(0, cut));
       TTestExplorer b;
-      try {
-        b.Model.RetrieveSession(dir / "flip.ztsx");
-      } catch (const EZovaError&) {
-        EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << at;
+      EXPECT_THROW(b.Model.RetrieveSession(dir / "cut.ztsx"), EZovaError) << cut;
+      EXPECT_EQ(b.Ori.NoOfOTUs(), 0);
+    }
+    // A changed byte anywhere: either read (the byte was a value) or refused
+    // with a message; never a crash or a runaway allocation.
+    for (size_t at = 0; at < good.size(); at += stride) {
+      for (uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}, uint8_t{0x01}}) {
+        std::string s = good;
+        s[at] = static_cast<char>(static_cast<uint8_t>(s[at]) ^ flip);
+        test::WriteBytes(dir / "flip.ztsx", s);
+        TTestExplorer b;
+        try {
+          b.Model.RetrieveSession(dir / "flip.ztsx");
+        } catch (const EZovaError&) {
+          EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << at;
+        }
       }
     }
   }

@@ -15,6 +15,10 @@
 #include "analysis/dist_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
+#include "common/char_codes.h"
+#include "distance/nuc_dist.h"
+#include "distance/trees/dist_bootstrap.h"
+#include "distance/trees/seq_dist_replicates.h"
 #include "distance/trees/tree_search_thread.h"
 #include "distance_trees/dtrees_test_support.h"
 #include "mlanalysis/ml_fixtures.h"
@@ -24,6 +28,7 @@
 #include "treedraw/tree_box.h"
 #include "treedraw/treebox_test_support.h"
 #include "treeexplorer/tree_view_model.h"
+#include "trees/splits.h"
 #include "trees/tree_list.h"
 
 namespace zova::test {
@@ -103,10 +108,99 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
   return info;
 }
 
+// The woodmouse alignment as distance-coded rows (kept for the computers).
+struct TWoodmouseRows {
+  TStringList Names;
+  std::vector<std::vector<uint8_t>> Rows;
+  std::vector<const uint8_t*> Pointers() const {
+    std::vector<const uint8_t*> p;
+    for (const auto& r : Rows) p.push_back(r.data());
+    return p;
+  }
+};
+
+inline const TWoodmouseRows& WoodmouseRows() {
+  static const TWoodmouseRows rows = [] {
+    const auto a = mltest::ReadFasta("woodmouse.fasta");
+    TWoodmouseRows r;
+    r.Names = a.Names;
+    for (int32_t i = 0; i < a.Seqs.Count(); ++i) {
+      std::vector<uint8_t> row;
+      for (char c : a.Seqs[i]) row.push_back(NucToDistMap(c));
+      r.Rows.push_back(std::move(row));
+    }
+    return r;
+  }();
+  return rows;
+}
+
+// A neighbor-joining bootstrap of woodmouse (K2P, pairwise deletion) as the
+// bootstrap thread leaves it: the tree with its supports, the replicates'
+// partitions, the matrix of the full data.
+inline std::unique_ptr<TAnalysisInfo> NJBootResult(int32_t Reps) {
+  const TWoodmouseRows& w = WoodmouseRows();
+  const int32_t n = w.Names.Count();
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoNJTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttInferTree);
+  info->MyTreePack->AddType(ttNJ);
+  info->MyTreePack->AddType(ttBootstrap);
+  info->MyDistPack = std::make_unique<TDistPack>();
+  for (TDistType t : {gdOneNuc, gdPairwise, gdKimura2para}) info->MyDistPack->AddType(t);
+  info->MyOtuNames = w.Names;
+  info->NoOfSeqs = n;
+  info->NoOfSites = static_cast<int32_t>(w.Rows[0].size());
+  info->NoOfReps = Reps;
+  info->DataFilename = "/data/woodmouse.fas";
+  auto computer = std::make_unique<TNucDist>();
+  computer->SetDistPack(*info->MyDistPack);
+  computer->FSequences = w.Pointers();
+  computer->FNoOfSeqs = n;
+  computer->FNoOfSites = info->NoOfSites;
+  computer->FNoOfThreads = 1;
+  TSeqDistReplicates source(std::move(computer));
+  PDistanceMatrix D(n, true);
+  EXPECT_TRUE(source.Compute(std::vector<int32_t>(static_cast<size_t>(info->NoOfSites), 1), D));
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
+  info->MyOriD = D.Clone();
+  auto tree = std::make_unique<TTreeData>(n, true, false, true);
+  info->MyBootPartitionList = std::make_unique<TPartitionList>(n, 0);
+  {
+    TBootstrapNJThread thread(tree.get(), &D);
+    thread.FreeOnTerminate = false;
+    thread.SetNoOfThreads(2);
+    thread.NoOfReps = Reps;
+    thread.PartitionList = info->MyBootPartitionList.get();
+    thread.Seed = 1;
+    thread.SetReplicateDistances(&source);
+    auto* progress = new TRuntimeProgress();
+    thread.SetProgressDlg(progress);
+    thread.Start();
+    EXPECT_EQ(0, thread.WaitFor());
+    info->SetARP(progress);
+  }
+  info->MyOriTreeList = std::make_unique<TTreeList>();
+  info->MyOriTreeList->Add(std::move(tree));
+  for (int32_t i = 0; i < n; ++i) info->MyOriTreeList->SetOTUName(i, w.Names[i]);
+  info->MyOriTreeList->SetMaxStats(Reps);
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  return info;
+}
+
 // A model over three plain tree boxes.
+// The display set-up frees a result's progress window once the window is
+// filled; a model given a result directly does that here.
 struct TTestExplorer {
   TTreeBoxDrawing Ori{tttOriTree}, Boot{tttBootTree}, Velocron{tttVelocronTree};
   TTreeViewModel Model{Ori, Boot, Velocron};
+  ~TTestExplorer() {
+    if (TAnalysisInfo* info = Model.AnalysisInfo()) {
+      delete info->GetARP();
+      info->SetARP(nullptr);
+    }
+  }
 };
 
 inline std::string FileBytes(const std::string& Name) {

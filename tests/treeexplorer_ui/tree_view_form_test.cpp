@@ -85,6 +85,14 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   EXPECT_FALSE(w.Action("ActionExportAllTrees")->isEnabled()) << "one tree";
   EXPECT_TRUE(w.Action("ActionRootOnMidpoint")->isChecked());
   EXPECT_TRUE(w.Action("ActionRootOnBranch")->isEnabled());
+  // Commands that wait for other parts of the program are off and say why.
+  ASSERT_NE(w.Action("IQTreeResultsAction"), nullptr);
+  ASSERT_NE(w.Action("OphrixAction"), nullptr);
+  for (const TWaitingCommand& c : WaitingCommands())
+    if (QAction* a = w.Action(c.Name)) {
+      EXPECT_FALSE(a->isEnabled()) << c.Name;
+      EXPECT_EQ(a->toolTip().toStdString(), c.Reason) << c.Name;
+    }
 
   // The information window shows the tree's page.
   w.Action("ActionInfo")->trigger();

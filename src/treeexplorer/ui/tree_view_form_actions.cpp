@@ -236,9 +236,8 @@ void TTreeViewForm::CreateActions() {
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
   AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
   AddAction("DisplayNetBootstrapAction", "Show Mean BCL Values", {}, {}, true);
-  // The Ophrix analysis runs through the sparse-learning link, which this
-  // program does not have yet.
-  AddAction("OphrixAction", "Launch Ophrix", {})->setToolTip("Needs the Quorvel link, not part of this program yet");
+  AddAction("OphrixAction", "Launch Ophrix", {});
+  AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", {});
   AddAction(
       "EditNodeLabelAction", "Edit Node Label",
       [this] {
@@ -371,8 +370,19 @@ void TTreeViewForm::CreateMenus() {
        "CaptionZoomOutAction", "-", "CaptionCopyToClipboardAction", "CaptionSaveToTextAction", "CaptionPrintAction"});
   QMenu* search = bar->addMenu("&Search");
   add(search, {"GoToNodeBranch1", "-", "ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction"});
+  QMenu* iqtree = bar->addMenu("IQTree");
+  iqtree->setObjectName("IQTreeMenu");
+  add(iqtree, {"IQTreeResultsAction"});
+  // Commands that wait say why, in their tool tips and on the status bar.
+  for (const TWaitingCommand& c : WaitingCommands())
+    if (QAction* a = Action(c.Name)) {
+      a->setToolTip(QString::fromUtf8(c.Reason));
+      a->setStatusTip(QString::fromUtf8(c.Reason));
+    }
+  for (QMenu* m : bar->findChildren<QMenu*>()) m->setToolTipsVisible(true);
   FTreePopupMenu = new QMenu(this);
   FTreePopupMenu->setObjectName("TreePopupMenu");
+  FTreePopupMenu->setToolTipsVisible(true);
   add(FTreePopupMenu, {"ActionSwap", "ActionFlip", "ActionCompress", "ActionDisplaySeparately", "-",
                        "ActionRootOnBranch", "-", "OphrixAction", "QvlSeparator", "ActionEditTaxonName",
                        "EditNodeLabelAction", "EditGroupAction", "-", "ActionTaxonFont", "ActionBLenFont",
@@ -395,12 +405,8 @@ void TTreeViewForm::ApplyStates(const TTreeActionStates& S, bool InitOnly) {
     a->setVisible(e.Visible);
     if (a->isCheckable() && !InitOnly) a->setChecked(e.Checked);
   }
-  // Commands whose dialogs, sections or engines come later stay off.
-  for (const char* n :
-       {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo",
-        "ActionAddCalibration", "ActionLinearized", "OphrixAction", "ActionSubtreeOption", "ActionLaunchGeneDupsSearch",
-        "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus", "ActionFindLabelledNode", "EditGroupAction"})
-    if (QAction* a = Action(n)) a->setEnabled(false);
+  for (const TWaitingCommand& c : WaitingCommands())
+    if (QAction* a = Action(c.Name)) a->setEnabled(false);
 }
 
 void TTreeViewForm::InitActionStates() {

@@ -1,0 +1,70 @@
+// Pictures of the Tree Explorer for a look under Xvfb (not run by default):
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+//     tests/treeexplorer_ui/test_treeexplorer_ui --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+// Woodmouse NJ with 100 bootstrap replicates (both tabs), a likelihood
+// tree, IQ-TREE's consensus opened as a Newick file, and a saved session
+// reopened.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <cstdlib>
+
+#include "scratch_dir.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/ui/tree_view_form.h"
+
+namespace zova {
+namespace {
+
+void Save(QWidget& W, const std::string& Name) {
+  QApplication::processEvents();
+  QTest::qWait(300);
+  W.grab().save(QString::fromStdString(std::string(std::getenv("ZOVA_SCREENSHOT_DIR")) + "/" + Name + ".png"));
+}
+
+
+TEST(TreeViewFormLook, DISABLED_Screenshots) {
+  if (!std::getenv("ZOVA_SCREENSHOT_DIR")) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR is not set";
+  test::TTempDir dir;
+  std::vector<TTreeViewForm*> windows;
+  const auto previous = SetTreeViewWindowFactory([&]() -> ITreeViewWindow* {
+    auto* w = new TTreeViewForm(nullptr, true);
+    windows.push_back(w);
+    return w;
+  });
+
+  ShowDistBootTree(test::NJBootResult(100));
+  ASSERT_FALSE(windows.empty());
+  TTreeViewForm& nj = *windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&nj));
+  Save(nj, "explorer_nj_boot_original");
+  if (nj.TreeTabControl->count() > 1) {
+    nj.TreeTabControl->setCurrentIndex(1);
+    Save(nj, "explorer_nj_boot_consensus");
+  }
+  const std::string session = dir / "nj_boot.ztsx";
+  std::string err;
+  ASSERT_TRUE(nj.SaveSession(session, err)) << err;
+
+  TStringList seqs;
+  ShowMLTree(test::MLResult(seqs));
+  Save(*windows.back(), "explorer_ml");
+
+  ASSERT_NE(ShowTreeFromFile(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.contree"), nullptr);
+  Save(*windows.back(), "explorer_newick_contree");
+
+  ASSERT_NE(ShowTreeFromFile(session), nullptr);
+  Save(*windows.back(), "explorer_session");
+
+  for (TTreeViewForm* w : windows) w->Release();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetTreeViewWindowFactory(previous);
+}
+
+}  // namespace
+}  // namespace zova
