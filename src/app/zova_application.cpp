@@ -19,10 +19,10 @@
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "explorers/ui/seq_explorer_install_host.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "formats/ui/input_data_options_dlg.h"
-#include "formats/ui/qt_seq_data_install_host.h"
 #include "parsimony/ui/evo_paths_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
@@ -45,7 +45,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       FDialogs(std::make_unique<TQtDialogs>()),
       FMainThread(std::make_unique<TQtMainThread>()),
       FInputOptionsPrompt(std::make_unique<TQtInputOptionsPrompt>()),
-      FSeqDataInstallHost(std::make_unique<TQtSeqDataInstallHost>()),
+      FSeqDataInstallHost(std::make_unique<TSeqExplorerInstallHost>([] { return static_cast<QWidget*>(ZovaForm); })),
       FDisplayInfo(std::make_unique<TQtDisplayInfo>()),
       FDocumentOpener(std::make_unique<TQtDocumentOpener>()),
       FFileDialogs(std::make_unique<TQtFileDialogs>()) {

@@ -13,7 +13,7 @@ namespace zova {
 class TQtDialogs;
 class TQtMainThread;
 class TQtInputOptionsPrompt;
-class TQtSeqDataInstallHost;
+class TSeqExplorerInstallHost;
 class TQtDisplayInfo;
 class TQtDocumentOpener;
 class TBrowserResultDisplay;
@@ -33,7 +33,7 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtDialogs> FDialogs;
   std::unique_ptr<TQtMainThread> FMainThread;
   std::unique_ptr<TQtInputOptionsPrompt> FInputOptionsPrompt;
-  std::unique_ptr<TQtSeqDataInstallHost> FSeqDataInstallHost;
+  std::unique_ptr<TSeqExplorerInstallHost> FSeqDataInstallHost;
   std::unique_ptr<TQtDisplayInfo> FDisplayInfo;
   std::unique_ptr<TQtDocumentOpener> FDocumentOpener;
   std::unique_ptr<TBrowserResultDisplay> FResultDisplay;

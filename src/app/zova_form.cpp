@@ -17,11 +17,14 @@
 #include "app/shell/active_data_rules.h"
 #include "app/unique_instance.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -103,6 +106,12 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
       if (V_DistDataExplorer && !IsPrototyper) V_DistDataExplorer->show();
     }
     void FreeDistDataExplorers() override { zova::FreeDistDataExplorers(); }
+    void SeqExplorerRestored(std::unique_ptr<TSeqExplorerView> View) override {
+      if (!View || !D_InputSeqData) return;
+      RestoreSeqDataExplorer(&F, *View,
+                             VER_ZOVA_WIN_CAPTION_PREFIX() + ": Sequence Data Explorer (" +
+                                 ExtractFileName(D_InputSeqData->GetDataFileName()) + ")");
+    }
     void DistExplorerRestored(std::unique_ptr<TDistExplorerView> View) override {
       if (View) RestoreDistDataExplorer(&F, *View, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer");
     }
@@ -129,6 +138,11 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   SetDataFileOpenerHost(FOpenerHost.get());
   SetDataHost(FDataHost.get());
   SetTrayHost(this);
+  // The genetic code chosen in the sequence explorer is the program's.
+  SetSeqExplorerCodeTableHandler([this](const std::string& Name, const std::string& Table) {
+    SetCodeTableName(Name);
+    SetCodeTable(Table);
+  });
 
   EnableMenusForActiveDataType();
   EnableMenusForRunMode();
@@ -154,7 +168,9 @@ TZovaForm::~TZovaForm() {
   } catch (...) {
     // A leftover recovery file is harmless.
   }
-  // The explorer's view state outlives no window of this one.
+  // The explorers' view states outlive no window of this one.
+  SetSeqExplorerCodeTableHandler({});
+  FreeSeqDataExplorers();
   FreeDistDataExplorers();
   if (&DataFileOpenerHost() == FOpenerHost.get()) SetDataFileOpenerHost(nullptr);
   if (&DataHost() == FDataHost.get()) SetDataHost(nullptr);

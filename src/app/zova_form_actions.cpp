@@ -24,6 +24,7 @@
 #include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -221,7 +222,7 @@ void TZovaForm::CreateActions() {
   }
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 
-  // The data explorers (the distance one for now; the sequence one comes with its window).
+  // The data explorers.
   NewAction(
       "ExploreDataAction", "Explore Active Data", [this] { ExploreDataActionExecute(); },
       "Show the active data in the data explorer");
@@ -242,6 +243,13 @@ void TZovaForm::ExploreDataActionExecute() {
     V_DistDataExplorer->activateWindow();
     return;
   }
+  if (HasSequenceData() && V_SeqDataExplorer) {
+    if (V_SeqDataExplorer->isMinimized()) V_SeqDataExplorer->showNormal();
+    V_SeqDataExplorer->show();
+    V_SeqDataExplorer->raise();
+    V_SeqDataExplorer->activateWindow();
+    return;
+  }
   NotAvailableYet("The Sequence Data Explorer");
 }
 
@@ -251,13 +259,20 @@ void TZovaForm::ExportDataActionExecute() {
     V_DistDataExplorer->FileSaveToFileItemClick(V_DistDataExplorer);
     return;
   }
+  if (HasSequenceData() && V_SeqDataExplorer) {
+    V_SeqDataExplorer->RunAction("ActionExportData");
+    return;
+  }
   NotAvailableYet("Exporting sequence data");
 }
 
 void TZovaForm::SelectTaxaGroupActionExecute() {
   try {
-    if (!HasActiveData() || !TaxaGpsDlg) {
-      if (HasActiveData()) NotAvailableYet("Selecting taxa and groups of sequence data");
+    if (!HasActiveData() || !TaxaGpsDlg) return;
+    // With sequence data the explorer's own command opens the dialog: it
+    // presets the group source and shows the changes.
+    if (HasSequenceData() && V_SeqDataExplorer) {
+      V_SeqDataExplorer->RunAction("ActionEditGroups");
       return;
     }
     TaxaGpsDlg->exec();

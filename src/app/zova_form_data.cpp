@@ -21,6 +21,7 @@
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
@@ -223,7 +224,22 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   const TSnTokenCode oldType = FDataType;
   const bool oldDisabled = FExplorersDisabled;
   auto restore = [&] {
-    if (oldSeq) SetActiveSeqData(std::move(oldSeq));
+    if (oldSeq) {
+      SetActiveSeqData(std::move(oldSeq));
+      // A failed read of other sequence data took the explorer with it.
+      if (!V_SeqDataExplorer) {
+        CreateTaxaGpsDlg(this);
+        CreateSeqDataExplorerViewState();
+        CreateSeqDataExplorerWindow(
+            this, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Sequence Data Explorer (" + ExtractFileName(oldFile) + ")");
+        InitializeSeqDataExplorer();
+        InitializeSeqDataExplorerViewState();
+        TaxaGpsDlg->Initialize();
+      } else if (!TaxaGpsDlg) {
+        CreateTaxaGpsDlg(this);
+        TaxaGpsDlg->Initialize();
+      }
+    }
     if (oldDist) {
       SetActiveDistData(std::move(oldDist));
       // A failed read of other distance data took the explorer with it.
@@ -234,6 +250,9 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
             this, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Explorer (" + ExtractFileName(oldFile) + ")");
         D_InputDistData->UpdateDispTaxaList();
         InitializeDistDataExplorer();
+      } else if (!TaxaGpsDlg) {
+        CreateTaxaGpsDlg(this);
+        TaxaGpsDlg->Initialize();
       }
     }
     FDataFileName = oldFile;
@@ -260,7 +279,9 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   }
   // Freeing the old data must not undo what the new data set decided.
   const bool disabled = FExplorersDisabled;
-  if (oldDist && !D_InputDistData) FreeDistDataExplorers();
+  // The old kind's explorer goes; the Taxa/Groups dialog is the new data's.
+  if (oldDist && !D_InputDistData) FreeDistDataExplorers(false);
+  if (oldSeq && !D_InputSeqData) FreeSeqDataExplorers(false);
   oldSeq.reset();
   oldDist.reset();
   SetExplorersDisabledForLargeData(disabled);
@@ -499,6 +520,7 @@ void TZovaForm::ClearData() {
     ~THide() { W.Hide(); }
   } hide{*wait};
   FDataType = snNoToken;
+  FreeSeqDataExplorers();
   FreeDistDataExplorers();
   FreeActiveSeqData();
   ProcessPendingEvents();

@@ -36,6 +36,8 @@
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_explorer_install_host.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
@@ -643,6 +645,45 @@ TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
   EXPECT_NE(FForm->WindowButtonInTray(Editor), nullptr);
   Screenshot("tree_editor_from_main_window");
   Editor->close();
+}
+
+TEST_F(MainWindow, SequenceDataOpenInTheSequenceDataExplorer) {
+  // The program's own install host: the explorer and its dialogs are made.
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  ASSERT_TRUE(FForm->ProcessFile(DnaFile));
+  ASSERT_TRUE(V_SeqDataExplorer);
+  EXPECT_TRUE(V_SeqDataExplorer->isVisible());
+  EXPECT_EQ(V_SeqDataExplorer->windowTitle().toStdString(), "Z12: Sequence Data Explorer (open_dna.zov)");
+  EXPECT_EQ(V_SeqDataExplorer->Core().GetNumSeqs(), D_InputSeqData->GetNoOfTaxa());
+  EXPECT_EQ(VS_SeqDataExplorer, SeqDataExplorerViewState());
+  EXPECT_TRUE(TaxaGpsDlg);
+  EXPECT_FALSE(FForm->HasDataViewChanged());
+  V_SeqDataExplorer->hide();
+  FForm->Action("ExploreDataAction")->trigger();
+  EXPECT_TRUE(V_SeqDataExplorer->isVisible());
+  // A change of view is one the main window asks about before the data go.
+  V_SeqDataExplorer->Action("ActionHighlightConserved")->trigger();
+  EXPECT_TRUE(FForm->HasDataViewChanged());
+  V_SeqDataExplorer->View().ViewChanged = false;
+  // Distances in their place: the sequence explorer goes; the Taxa/Groups dialog is the new data's.
+  FDialogs.PushReply(mrYes);
+  ASSERT_TRUE(FForm->ProcessFile(DistFile));
+  EXPECT_FALSE(V_SeqDataExplorer);
+  EXPECT_EQ(VS_SeqDataExplorer, nullptr);
+  EXPECT_TRUE(V_DistDataExplorer);
+  EXPECT_TRUE(TaxaGpsDlg);
+  // Sequences again, then closing releases the explorer and the dialog.
+  FDialogs.PushReply(mrYes);
+  ASSERT_TRUE(FForm->ProcessFile(DnaFile));
+  EXPECT_FALSE(V_DistDataExplorer);
+  ASSERT_TRUE(V_SeqDataExplorer);
+  EXPECT_TRUE(TaxaGpsDlg);
+  FForm->Action("CloseDataAction")->trigger();
+  EXPECT_FALSE(V_SeqDataExplorer);
+  EXPECT_FALSE(TaxaGpsDlg);
+  EXPECT_EQ(VS_SeqDataExplorer, nullptr);
+  SetSeqDataInstallHost(&FInstallHost);
 }
 
 }  // namespace

@@ -511,10 +511,10 @@ void RestoreDistDataExplorer(QWidget* Owner, const TDistExplorerView& Stored, co
   }
 }
 
-void FreeDistDataExplorers() {
+void FreeDistDataExplorers(bool WithTaxaGpsDlg) {
   delete V_DistDataExplorer.data();
   V_DistDataExplorer = nullptr;
-  FreeTaxaGpsDlg();
+  if (WithTaxaGpsDlg) FreeTaxaGpsDlg();
   if (VS_DistDataExplorer == ViewSlot().get()) VS_DistDataExplorer = nullptr;
   ViewSlot().reset();
 }

@@ -160,6 +160,8 @@ void InitializeDistDataExplorer();
 // A data session's restored view: makes the view state, the dialog and the
 // window over the active distance data and shows it.
 void RestoreDistDataExplorer(QWidget* Owner, const TDistExplorerView& Stored, const std::string& Caption);
-void FreeDistDataExplorers();
+// The window and the view state; the Taxa/Groups dialog too unless it now
+// belongs to other data (WithTaxaGpsDlg false).
+void FreeDistDataExplorers(bool WithTaxaGpsDlg = true);
 
 }  // namespace zova
