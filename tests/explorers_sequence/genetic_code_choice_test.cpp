@@ -8,7 +8,7 @@
 
 #include "common/errors.h"
 #include "common/genetic_codes.h"
-#include "platform/result_display.h"
+#include "results/result_recorders.h"
 #include "scratch_dir.h"
 #include "sde_test_support.h"
 
@@ -130,30 +130,16 @@ TEST(GeneticCodeEditor, ListsMapToTableLetters) {
 namespace zova::test {
 namespace {
 
-class TRecordingPages : public IResultDisplay {
- public:
-  TRecordingPages() : FPrevious(SetResultDisplay(this)) {}
-  ~TRecordingPages() override { SetResultDisplay(FPrevious); }
-  void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) override {
-    Pages.emplace_back(Title, Lines);
-  }
-  void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
-  std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
-
- private:
-  IResultDisplay* FPrevious;
-};
-
 TEST(GeneticCodeOutput, ChartAndSitesGoWhereTheKindSays) {
-  TRecordingPages pages;
+  TRecordingResultDisplay pages;
   const TGeneticCodeChoice choice = BuiltInChoice();
   choice.ViewSelectedCode(0, EXtext, "");
   choice.StatsSelectedCode(1, EXtext, "");
-  ASSERT_EQ(pages.Pages.size(), 2u);
-  EXPECT_EQ(pages.Pages[0].first, "Code Table: Standard");
-  EXPECT_EQ(pages.Pages[0].second.size(), 22u);
-  EXPECT_EQ(pages.Pages[1].first, "Syn/Nonsyn sites");
-  EXPECT_EQ(pages.Pages[1].second[0], "Code Table: Vertebrate_Mitochondrial");
+  ASSERT_EQ(pages.TextPages.size(), 2u);
+  EXPECT_EQ(pages.TextPages[0].Title, "Code Table: Standard");
+  EXPECT_EQ(pages.TextPages[0].Lines.size(), 22u);
+  EXPECT_EQ(pages.TextPages[1].Title, "Syn/Nonsyn sites");
+  EXPECT_EQ(pages.TextPages[1].Lines[0], "Code Table: Vertebrate_Mitochondrial");
   TTempDir dir;
   choice.ViewSelectedCode(0, EXtextSave, dir / "chart.txt");
   std::ifstream in(dir / "chart.txt");
@@ -163,7 +149,7 @@ TEST(GeneticCodeOutput, ChartAndSitesGoWhereTheKindSays) {
   choice.StatsSelectedCode(0, EXexcelXmlSave, dir / "sites.xlsx");
   EXPECT_GT(std::filesystem::file_size(dir / "sites.xlsx"), 1000u);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"chart.txt", "sites.xlsx"}));
-  EXPECT_EQ(pages.Pages.size(), 2u);
+  EXPECT_EQ(pages.TextPages.size(), 2u);
 }
 
 }  // namespace

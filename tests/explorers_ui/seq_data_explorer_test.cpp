@@ -34,7 +34,7 @@
 #include "formats/session_reader.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
-#include "platform/result_display.h"
+#include "results/result_recorders.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -659,42 +659,27 @@ TEST(GeneticCodeDlg, TheEditorMapsLettersAndCleansNames) {
   EXPECT_NE(refused.result(), QDialog::Accepted);
 }
 
-// Text pages as the text editor would get them.
-class TRecordingTextPages : public IResultDisplay {
- public:
-  TRecordingTextPages() : FPrevious(SetResultDisplay(this)) {}
-  ~TRecordingTextPages() override { SetResultDisplay(FPrevious); }
-  void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) override {
-    Pages.emplace_back(Title, Lines);
-  }
-  void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
-  std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
-
- private:
-  IResultDisplay* FPrevious;
-};
-
 TEST(GeneticCodeDlg, TheChartGoesToTheEditorAndTheInstallHostKeepsTheChoice) {
   TScopedRecordingDialogs dialogs;
   {
-    TRecordingTextPages pages;
+    test::TRecordingResultDisplay pages;
     TSelectGeneticCodeDlg dlg;
     dlg.OutputPromptHook = [](std::string&) { return EXtext; };
     dlg.ViewTable();
-    ASSERT_EQ(pages.Pages.size(), 1u);
-    EXPECT_EQ(pages.Pages[0].first, "Code Table: " + GetDefaultCodeTableName(0));
-    const std::vector<std::string>& lines = pages.Pages[0].second;
+    ASSERT_EQ(pages.TextPages.size(), 1u);
+    EXPECT_EQ(pages.TextPages[0].Title, "Code Table: " + GetDefaultCodeTableName(0));
+    const std::vector<std::string>& lines = pages.TextPages[0].Lines;
     EXPECT_EQ(lines.size(), 22u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), " | GUA  Val | GCA  Ala | GAA  Glu | GGA  Gly | "), lines.end());
     // The statistics page: synonymous sites of the first table.
     dlg.ComputeStatistics();
-    ASSERT_EQ(pages.Pages.size(), 2u);
-    EXPECT_EQ(pages.Pages[1].first, "Syn/Nonsyn sites");
-    EXPECT_EQ(pages.Pages[1].second[1], "Method:     Nei-Gojobori (1986) methodology");
+    ASSERT_EQ(pages.TextPages.size(), 2u);
+    EXPECT_EQ(pages.TextPages[1].Title, "Syn/Nonsyn sites");
+    EXPECT_EQ(pages.TextPages[1].Lines[1], "Method:     Nei-Gojobori (1986) methodology");
     // Giving up in the prompt writes nothing.
     dlg.OutputPromptHook = [](std::string&) { return EXnone; };
     dlg.ViewTable();
-    EXPECT_EQ(pages.Pages.size(), 2u);
+    EXPECT_EQ(pages.TextPages.size(), 2u);
   }
   // The install host remembers what the dialog chose, added tables included.
   TSeqExplorerInstallHost host;

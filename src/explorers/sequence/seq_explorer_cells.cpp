@@ -130,7 +130,9 @@ TSeqCellLook TSeqExplorerCore::CellLook(int32_t ACol, int32_t ARow, bool Focused
       look.FocusRect = Focused || Selected;
     }
     // After the cell: gene/domain boundaries and the current column's frame.
-    if (FActions.Checked("ActionShowGeneDomainBoundaries")) {
+    // Looked up by a key made once: this runs for every cell painted.
+    static const std::string boundariesAction = "ActionShowGeneDomainBoundaries";
+    if (FActions.Checked(boundariesAction)) {
       const TDomainInfo* domain = d->GetDomainMark(s);
       if (domain) {
         const int32_t first =

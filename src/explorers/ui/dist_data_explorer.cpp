@@ -26,6 +26,7 @@
 #include "data/input_dist_data.h"
 #include "data/otu_info.h"
 #include "explorers/ui/dist_grid.h"
+#include "explorers/ui/grid_check_image.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/qt/form_properties.h"
@@ -45,18 +46,6 @@ std::unique_ptr<TVS_DistDataExplorer>& ViewSlot() {
 const QColor Aqua(0, 255, 255);
 const QColor Navy(0, 0, 128);
 const QColor Grey(128, 128, 128);
-
-QPixmap CheckImage(const QWidget* Widget, bool Checked) {
-  QStyleOptionButton option;
-  const int size = Widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Widget);
-  option.rect = QRect(0, 0, size, size);
-  option.state = QStyle::State_Enabled | (Checked ? QStyle::State_On : QStyle::State_Off);
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  Widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, Widget);
-  return pm;
-}
 
 QFont GridFont(const TDistExplorerView& View) {
   QFont font(ToQString(View.FontName.empty() ? std::string("Courier New") : View.FontName));
@@ -116,8 +105,8 @@ TV_DistDataExplorer::TV_DistDataExplorer(QWidget* Owner, TVS_DistDataExplorer& V
   });
   connect(SearchEdit, &QLineEdit::textChanged, this, [this] { ClearHighlight(); });
 
-  FCheckedImage = CheckImage(this, true);
-  FUncheckedImage = CheckImage(this, false);
+  FCheckedImage = GridCheckImage(this, true);
+  FUncheckedImage = GridCheckImage(this, false);
   TFormProperties props("TV_DistDataExplorer");
   QFont font = props.FontValue(QStringLiteral("DataGrid.Font"), GridFont(FView));
   DataGrid->setFont(font);

@@ -37,6 +37,7 @@
 #include "data/input_seq_data.h"
 #include "explorers/sequence/seq_explorer_actions.h"
 #include "explorers/ui/genetic_code_dlg.h"
+#include "explorers/ui/grid_check_image.h"
 #include "explorers/ui/seq_bird_view.h"
 #include "explorers/ui/seq_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
@@ -63,18 +64,6 @@ TCodeTableChanged& SeqCodeTableHandler() {
 }
 
 constexpr char SeqFormSection[] = "TV_SeqDataExplorer";
-
-QPixmap SeqCheckImage(const QWidget* Widget, bool Checked) {
-  QStyleOptionButton option;
-  const int size = Widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Widget);
-  option.rect = QRect(0, 0, size, size);
-  option.state = QStyle::State_Enabled | (Checked ? QStyle::State_On : QStyle::State_Off);
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  Widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, Widget);
-  return pm;
-}
 
 // Short texts of the tool buttons (the menus show the captions).
 const std::map<std::string, const char*>& SeqToolTexts() {
@@ -127,8 +116,8 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(QWidget* Owner, TVS_SeqDataExplorer& View
     : QMainWindow(Owner, Qt::Window), FView(View), FCore(View, this) {
   setObjectName(QStringLiteral("V_SeqDataExplorer"));
   setWindowTitle(ToQString(Caption));
-  FCheckedImage = SeqCheckImage(this, true);
-  FUncheckedImage = SeqCheckImage(this, false);
+  FCheckedImage = GridCheckImage(this, true);
+  FUncheckedImage = GridCheckImage(this, false);
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
