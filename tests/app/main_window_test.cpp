@@ -644,6 +644,8 @@ TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
   EXPECT_EQ(Editor->TreeEditBox->GetNode(1)->Name, Editor->State->ActiveNames.Names(0));
   EXPECT_NE(FForm->WindowButtonInTray(Editor), nullptr);
   Screenshot("tree_editor_from_main_window");
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+    Editor->grab().save(QString::fromStdString(std::string(dir) + "/tree_editor_opened.png"));
   Editor->close();
 }
 
