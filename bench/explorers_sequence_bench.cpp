@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -61,15 +62,21 @@ void InstallAlignment() {
   InstallSequenceData(data, nullptr, false);
 }
 
-// The explorer made over the active data; seconds it took until its first paint.
+// The explorer made over the active data with a grid view of Width x Height;
+// seconds it took until its first paint.
 double OpenExplorer(int Width, int Height) {
   const auto start = std::chrono::steady_clock::now();
   CreateSeqDataExplorerViewState();
   CreateSeqDataExplorerWindow(nullptr, "bench");
   InitializeSeqDataExplorer();
   InitializeSeqDataExplorerViewState();
-  V_SeqDataExplorer->resize(Width, Height);
   V_SeqDataExplorer->show();
+  QApplication::processEvents();
+  // After showing (the window fits its height to the rows when first shown):
+  // the grid's own view, without bars, panels and scroll bars, gets the size asked for.
+  QWidget* view = V_SeqDataExplorer->DataGrid->viewport();
+  V_SeqDataExplorer->resize(Width + V_SeqDataExplorer->width() - view->width(),
+                            Height + V_SeqDataExplorer->height() - view->height());
   QApplication::processEvents();
   V_SeqDataExplorer->DataGrid->viewport()->repaint();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -79,12 +86,25 @@ void BM_SeqExplorerReady(benchmark::State& State) {
   SeqBenchApp();
   InstallAlignment();
   double seconds = 0;
+  double beyond = 0;
   for (auto _ : State) {
+    const double before = ResidentMegabytes();
     seconds = OpenExplorer(1920, 1080);
     State.SetIterationTime(seconds);
+    // What the window holds after it has shown every part of the alignment once.
+    State.PauseTiming();
+    TSeqGrid* grid = V_SeqDataExplorer->DataGrid;
+    for (int32_t col = 1; col < BenchSites; col += 997) {
+      V_SeqDataExplorer->Core().SetLeftCol(col);
+      V_SeqDataExplorer->Core().SetTopRow(1 + (col * 7) % (BenchTaxa - 60));
+      grid->viewport()->repaint();
+    }
+    beyond = std::max(beyond, ResidentMegabytes() - before);
     FreeSeqDataExplorers();
+    State.ResumeTiming();
   }
   State.counters["ready_s"] = seconds;
+  State.counters["rss_beyond_data_MB"] = beyond;
 }
 BENCHMARK(BM_SeqExplorerReady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -111,7 +131,6 @@ BENCHMARK(BM_SeqExplorerFullRepaint)->Unit(benchmark::kMillisecond)->Repetitions
 void BM_SeqExplorerThumbScroll(benchmark::State& State) {
   SeqBenchApp();
   InstallAlignment();
-  const double before = ResidentMegabytes();
   OpenExplorer(1920, 1080);
   QScrollBar* bar = V_SeqDataExplorer->DataGrid->horizontalScrollBar();
   QScrollBar* rows = V_SeqDataExplorer->DataGrid->verticalScrollBar();
@@ -126,7 +145,6 @@ void BM_SeqExplorerThumbScroll(benchmark::State& State) {
   }
   State.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
-  State.counters["rss_beyond_data_MB"] = ResidentMegabytes() - before;
   FreeSeqDataExplorers();
 }
 BENCHMARK(BM_SeqExplorerThumbScroll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -33,6 +33,7 @@
 #include "formats/open_data_file.h"
 #include "formats/session_reader.h"
 #include "platform/file_dialogs.h"
+#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
 #include "scratch_dir.h"
@@ -579,6 +580,54 @@ TEST_F(SeqWindowTest, TheSummaryStripShowsGenesAndMovesTheGrid) {
   single->show();
   QApplication::processEvents();
   EXPECT_FALSE(single->Bird->isVisible());
+}
+
+TEST_F(SeqWindowTest, FontColourAndAssistantAddressComeFromTheSettings) {
+  TV_SeqDataExplorer* w = Install(Small());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  QApplication::processEvents();
+  // A larger font widens the columns; the choice is kept for the next window.
+  const int narrow = w->Core().DefaultColWidth();
+  w->ChooseFontHook = [](QFont& Font) {
+    Font.setPointSize(20);
+    return true;
+  };
+  w->Action("ActionChangeFont")->trigger();
+  EXPECT_GT(w->Core().DefaultColWidth(), narrow);
+  EXPECT_EQ(w->View().FontSize, 20);
+  EXPECT_TRUE(w->View().ViewChanged);
+  // Red highlights: the colour is kept as 0x00BBGGRR and painted.
+  w->ChooseColourHook = [](QColor& Colour) {
+    Colour = Qt::red;
+    return true;
+  };
+  w->Action("ActionSelectHighlightColor")->trigger();
+  EXPECT_EQ(w->View().HighlightColor, 0x0000FF);
+  w->Action("ActionHighlightConserved")->trigger();
+  QApplication::processEvents();
+  const QImage image = w->DataGrid->viewport()->grab().toImage();
+  const QRect site2 = w->DataGrid->CellRect(2, 2);
+  EXPECT_EQ(QColor(image.pixel(site2.right() - 2, site2.top() + 1)), QColor(Qt::red));
+  // An empty assistant address disables its menu item.
+  EXPECT_TRUE(w->Action("ActionAskAssistant")->isEnabled());
+  {
+    TFormProperties props("TV_SeqDataExplorer");
+    props.SetValue(QStringLiteral("AssistantUrl"), QString());
+  }
+  w->SyncFromCore();
+  EXPECT_FALSE(w->Action("ActionAskAssistant")->isEnabled());
+  FreeSeqDataExplorers();
+  FreeActiveSeqData();
+  TV_SeqDataExplorer* next = Install(Small());
+  EXPECT_EQ(next->View().FontSize, 20);
+  EXPECT_EQ(next->View().HighlightColor, 0x0000FF);
+  {
+    TFormProperties props("TV_SeqDataExplorer");
+    props.SetValue(QStringLiteral("AssistantUrl"), QString::fromLatin1(ZovaAssistantUrl));
+    props.SetValue(QStringLiteral("FontDialog1.Font.Size"), 10);
+    props.SetValue(QStringLiteral("ColorDialog1.Color"), 65535);
+  }
 }
 
 // ---- The genetic-code dialogs ----
