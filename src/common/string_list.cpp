@@ -414,7 +414,9 @@ std::string TStringList::JoinDelimited(char Delim, char Quote, bool Strict) cons
 
 void TStringList::SplitDelimited(std::string_view Value, char Delim, char Quote, bool Strict) {
   Clear();
-  const size_t n = Value.size();
+  // A zero character ends loose text: nothing after it is read (it would
+  // otherwise stop every item there and the walk would never move on).
+  const size_t n = Strict ? Value.size() : std::min(Value.size(), Value.find('\0'));
   size_t p = 0;
   auto isBlank = [&](size_t k) {
     const auto c = static_cast<unsigned char>(Value[k]);

@@ -167,6 +167,11 @@ TEST(StringList, SetCommaTextParsesLooseInput) {
   EXPECT_EQ(Lines(l), (V{"a", "b", "c, d", "e", ""}));
   l.SetCommaText("\"unclosed, rest");
   EXPECT_EQ(Lines(l), (V{"unclosed, rest"}));
+  // A zero character (a damaged file) ends the text instead of stalling the split.
+  l.SetCommaText(std::string("a,b\0c,d", 7));
+  EXPECT_EQ(Lines(l), (V{"a", "b"}));
+  l.SetCommaText(std::string("\0x", 2));
+  EXPECT_EQ(Lines(l), V{});
 }
 
 TEST(StringList, DelimitedTextWithStrictTabDelimiter) {
