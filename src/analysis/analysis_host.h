@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/token_codes.h"
+#include "common/zova_thread.h"
 
 namespace zova {
 
@@ -23,9 +24,9 @@ class IAnalysisHost {
   // Name of the active genetic code table ("Standard" when none was chosen).
   virtual std::string GetCodeTableName() const = 0;
   // Running likelihood analyses that hold the single-thread restriction.
-  virtual int32_t NumSingleThreadedMLAnalyses() const { return 0; }
+  virtual int32_t NumSingleThreadedMLAnalyses() const { return NumSingleThreadedMLRuns.load(); }
   // A multithreaded calculation (a bootstrap) is running.
-  virtual bool MultithreadedCalcIsRunning() const { return false; }
+  virtual bool MultithreadedCalcIsRunning() const { return MultiThreadedCalcRunning.load(); }
 };
 
 // The stand-in: sequence data give snNucleotide or snProtein, distance data

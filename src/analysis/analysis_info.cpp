@@ -66,6 +66,9 @@ TAnalysisInfo::TAnalysisInfo(TDistTreeDlgOption Operation, TProcessPack* Process
 }
 
 TAnalysisInfo::~TAnalysisInfo() {
+  // The progress window goes first: it must never read a descriptor that is
+  // being torn down.
+  ReleaseARP().reset();
   // The request belongs to whoever made it; the descriptor only stops
   // listening to it.
   UnlinkPack();
@@ -104,6 +107,28 @@ void TAnalysisInfo::SetARP(IRuntimeProgress* Progress) {
   ARP = Progress;
   if (Progress && MyProcessPack && MyProcessPack->IsWorkflowPack && MyProcessPack->ProgressDelegate)
     Progress->SetProgressDelegate(MyProcessPack->ProgressDelegate);
+}
+
+void TAnalysisInfo::SetOwnedARP(std::unique_ptr<IRuntimeProgress> Progress) {
+  ReleaseARP().reset();
+  FOwnedARP = std::move(Progress);
+  SetARP(FOwnedARP.get());
+  if (!FOwnedARP) return;
+  FOwnedARP->SetAnalysisInfo(this, [this] {
+    TProgressDataSizes Sizes;
+    Sizes.Taxa = static_cast<int32_t>(MyUsedOtuInfos.size());
+    Sizes.Sites = NoOfSites;
+    Sizes.Groups = NoOfGps;
+    Sizes.Threads = NumberOfThreads;
+    return Sizes;
+  });
+}
+
+std::unique_ptr<IRuntimeProgress> TAnalysisInfo::ReleaseARP() {
+  if (!FOwnedARP) return nullptr;
+  if (ARP == FOwnedARP.get()) ARP = nullptr;
+  FOwnedARP->SetAnalysisInfo(nullptr);
+  return std::move(FOwnedARP);
 }
 
 bool TAnalysisInfo::UpdateProgress(int32_t Progress, const std::string& Status) {

@@ -172,6 +172,15 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   // workflow progress receiver.
   void SetARP(IRuntimeProgress* Progress);
   IRuntimeProgress* GetARP() const { return ARP; }
+  // The progress object of a launched run, owned by the descriptor: it
+  // travels with it (launcher, worker thread, completion handler, result
+  // window) and is freed with it, before the rest of the descriptor. Links
+  // it (SetARP) and gives it the back reference and the data sizes to show.
+  void SetOwnedARP(std::unique_ptr<IRuntimeProgress> Progress);
+  // Hands the owned progress object over, unlinked from the descriptor
+  // (both ways); null when the descriptor owns none.
+  std::unique_ptr<IRuntimeProgress> ReleaseARP();
+  bool OwnsARP() const { return FOwnedARP != nullptr; }
   // Sets the run-status row Status to "<Progress>%" at most every 50 ms.
   // True when the user asked to stop, so callers may use it as a cancel check.
   bool UpdateProgress(int32_t Progress, const std::string& Status);
@@ -596,6 +605,7 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
  protected:
   TProcessPack* MyProcessPack = nullptr;
   IRuntimeProgress* ARP = nullptr;
+  std::unique_ptr<IRuntimeProgress> FOwnedARP;
 
  private:
   void LinkPack(TProcessPack* Pack);

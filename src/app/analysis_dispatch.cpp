@@ -28,8 +28,6 @@ class TMainWindowAnalysisHost : public IAnalysisHost {
     const std::string name = ZovaForm->GetCodeTableName();
     return name.empty() ? FDefault.GetCodeTableName() : name;
   }
-  int32_t NumSingleThreadedMLAnalyses() const override { return ZovaForm ? ZovaForm->NumSingleThreadedMLAnalyses : 0; }
-  bool MultithreadedCalcIsRunning() const override { return ZovaForm && ZovaForm->MultithreadedCalcIsRunning; }
 
  private:
   TDefaultAnalysisHost FDefault;

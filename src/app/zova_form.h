@@ -23,6 +23,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "app/shell/file_dispatch.h"
 #include "common/main_menu_preferences.h"
 #include "common/token_codes.h"
+#include "common/zova_thread.h"
 #include "common/zova_consts.h"
 #include "data/data_services.h"
 #include "formats/open_data_file.h"
@@ -75,8 +77,10 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   ~TZovaForm() override;
 
   // ---- Program-wide state ----
-  bool MultithreadedCalcIsRunning = false;
-  int32_t NumSingleThreadedMLAnalyses = 0;
+  // The program-wide run counters (common/zova_thread.h), which the
+  // launchers and the bootstrap threads keep.
+  std::atomic<bool>& MultithreadedCalcIsRunning = MultiThreadedCalcRunning;
+  std::atomic<int32_t>& NumSingleThreadedMLAnalyses = NumSingleThreadedMLRuns;
   // Replaces the file dialogs (tests); returns the chosen file or "".
   std::function<std::string(const TFileDialogRequest&)> FileDialogHook;
   // The file dialog (or the hook): the chosen file, "" when cancelled.

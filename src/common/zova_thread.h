@@ -63,6 +63,16 @@ void WriteProcessMemoryLog(const std::string& FileName);
 std::string GetProcessMemoryLogText();
 void ClearProcessMemoryLog();
 
+// ---- Running calculations ----
+
+// Only one multithreaded calculation runs at a time. This is set while one
+// runs (a bootstrap on two or more threads, a multithreaded likelihood run);
+// the launchers refuse to start another meanwhile and the run's completion
+// handler clears it. Likelihood runs on one thread are counted instead. The
+// main window shows both as its own state.
+inline std::atomic<bool> MultiThreadedCalcRunning{false};
+inline std::atomic<int32_t> NumSingleThreadedMLRuns{0};
+
 // ---- Cancellation ----
 
 // Root of the objects whose long optimisations can be told to stop from the

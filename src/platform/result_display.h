@@ -1,13 +1,17 @@
 #pragma once
 // Where finished analyses and result windows send what they show outside
-// themselves: text pages of the text editor (exports, summaries, lists) and
+// themselves: text pages of the text editor (exports, summaries, lists),
 // result pages, HTML texts shown in browser windows (a results page with
-// export commands, or a figure legend, "caption"). The application installs
+// export commands, or a figure legend, "caption"), the distance-matrix
+// window and the tree windows of the tree analyses. The application installs
 // the real windows; headless runs and tests get a stand-in that shows
 // nothing.
 //
-// Main thread only. A call takes over everything it is given (the page's
-// exporter among it); nothing is handed back.
+// Main thread only. A page call takes over everything it is given (the
+// page's exporter among it); nothing is handed back. A tree or matrix call
+// takes its result over by moving out of the pointer it is given; a display
+// that cannot show the result leaves the pointer as it was, and the caller
+// frees the run.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +19,9 @@
 #include <vector>
 
 namespace zova {
+
+class TAnalysisInfo;
+class TDistanceMatrixResult;
 
 // The table behind a results page, written by the page's export commands.
 // The results subsystem's exporters implement it.
@@ -59,6 +66,26 @@ class IResultDisplay {
   // A result page in a window of its kind. By default a caption page goes to
   // ShowCaptionPage and a results page is dropped.
   virtual void ShowResultPage(TResultPage Page);
+
+  // ---- The distance-matrix window ----
+  // Opens the matrix window over a finished distance command; the window
+  // takes the result over.
+  virtual void ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult>& /*Result*/) {}
+
+  // ---- Trees of finished analyses (the Tree Explorer) ----
+  // Each opens a tree window over the descriptor's trees; the window takes
+  // the descriptor over, with the progress object it owns.
+  virtual void ShowDistTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowDistBootTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The tree with the site coverage of its interior nodes.
+  virtual void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The model-selection table of the descriptor's likelihood analyzer: a
+  // result page, or, with ExportType (a TExportType ordinal) other than
+  // EXnone in a workflow, written to FileName.
+  virtual void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/, uint8_t /*ExportType*/,
+                                    const std::string& /*FileName*/) {}
 };
 
 // The installed display; never null (the stand-in when none is installed).

@@ -67,6 +67,7 @@ bool TTreeData::Assign(const TTreeData& Source) {
   FStatsStdDev = Source.FStatsStdDev;
   FNodeArray = Source.FNodeArray;
   FDataCoverage = Source.FDataCoverage;
+  DataCoverageComputed = Source.DataCoverageComputed;
   Freq = Source.Freq;
   Value = Source.Value;
   Value2 = Source.Value2;
@@ -193,6 +194,7 @@ void TTreeData::ClearBLens() { std::fill(FBLen.begin(), FBLen.end(), 0.0); }
 void TTreeData::AssignDataCoverage(const TTreeData& Source) {
   if (Source.FNoOfOTUs != FNoOfOTUs) return;
   FDataCoverage = Source.FDataCoverage;
+  DataCoverageComputed = Source.DataCoverageComputed;
 }
 
 int64_t TTreeData::GetApproximateSizeInBytes() const {

@@ -102,6 +102,9 @@ class TTreeData {
   const std::vector<int32_t>& NetBootstrap() const { return FNetBootstrap; }
 
   // --- per-node values (caller keeps indexes in range) ---
+  // Site coverage of interior node n+i (NodeArray index i), a fraction of
+  // the sites; DataCoverageComputed marks a tree whose values were computed.
+  bool DataCoverageComputed = false;
   double GetDataCoverage(int32_t i) const { return FDataCoverage[i]; }
   void SetDataCoverage(int32_t i, double v) { FDataCoverage[i] = v; }
   std::vector<double>& DataCoverage() { return FDataCoverage; }

@@ -48,10 +48,6 @@ using TSiteCoverageFunc = std::function<void(TAnalysisInfo& Info)>;
 void SetTreeSiteCoverageHook(TSiteCoverageFunc Hook);
 void ComputeTreeSiteCoverage(TAnalysisInfo* Info);
 
-// Set while a bootstrap runs on two or more threads; the launchers refuse to
-// start another bootstrap meanwhile and the completion handler clears it.
-inline std::atomic<bool> MultiThreadedCalcRunning{false};
-
 // The remaining-time text of a run Percent done after ElapsedSeconds:
 // "hh:mm:ss" of trunc((100 - p) * elapsed / p) + 1 seconds; empty when p is
 // not above 0 or no more than 5 whole seconds have passed.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "parsimony/mp_bootstrap.h"
@@ -101,6 +103,11 @@ void TBootstrapMPTreeSearchThread::Search() {
   SetRemainingTimeText("00:00:00");
   SetStatus("Finalizing...");
   OnProgress(99);
+}
+
+void TBootstrapMPTreeSearchThread::UseCompletedReps(int32_t Count) {
+  UseCompletedRepsOnly.store(true);
+  if (AnalysisInfo && AnalysisInfo->MyTreePack) AnalysisInfo->MyTreePack->BootReps = Count;
 }
 
 void TBootstrapMPTreeSearchThread::DoOnProgress() {

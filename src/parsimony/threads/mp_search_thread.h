@@ -121,6 +121,12 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchThread {
   int32_t RepsCompleted() const { return std::max(0, FRepsDone.load()); }
   // Set by the progress window when the user agrees to keep a stopped run.
   std::atomic<bool> UseCompletedRepsOnly{false};
+  // Stop's question: the finished replicates once the bootstrap runs, -1
+  // during the search on the given data.
+  int32_t CompletedRepsOnStop() const override { return Bootstrapping() ? RepsCompleted() : -1; }
+  // Keeps the Count finished replicates: the completion handler builds the
+  // tree from them, and the run's tree pack records Count as its replicates.
+  void UseCompletedReps(int32_t Count) override;
 
   bool CheckCancel(int32_t Progress, const std::string& Status) override;
 

@@ -1,0 +1,52 @@
+#include "launch/launch_data.h"
+
+#include "analysis/analysis_info.h"
+#include "common/errors.h"
+#include "data/data_subsets.h"
+#include "data/input_seq_data.h"
+
+namespace zova {
+
+TDataProgressLink::TDataProgressLink(IRuntimeProgress* Progress) {
+  if (D_InputSeqData) D_InputSeqData->SetProgress(Progress);
+}
+
+TDataProgressLink::~TDataProgressLink() {
+  if (D_InputSeqData) D_InputSeqData->SetProgress(nullptr);
+}
+
+namespace {
+
+TD_InputSeqData& ActiveSeqData() {
+  if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
+  return *D_InputSeqData;
+}
+
+}  // namespace
+
+void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
+  TD_InputSeqData& Data = ActiveSeqData();
+  TDataProgressLink Link(Info.GetARP());
+  int32_t NoOfTaxa = 0, NoOfSites = 0;
+  Info.MyDistSeqData.Clear();
+  Info.SiteNumbers = PrepareDataForDistAnalysis(Data, Info.SubsetOptions, Info.MyDistSeqData, Taxa, NoOfTaxa, NoOfSites,
+                                                Info.MyLabelsUsed, Info.RecodeScheme, Info.SiteCoverage());
+  Info.NoOfSeqs = NoOfTaxa;
+  Info.NoOfSites = NoOfSites;
+}
+
+void PrepareParsimonySubset(TAnalysisInfo& Info) {
+  TD_InputSeqData& Data = ActiveSeqData();
+  TDataProgressLink Link(Info.GetARP());
+  int32_t NoOfTaxa = 0, NoOfSites = 0, InfoSites = 0, Const = 0;
+  Info.MySiteData.Clear();
+  Info.SiteNumbers =
+      PrepareDataForParsimAnalysis(Data, Info.SubsetOptions, Info.MySiteData, Info.MyUsedOtuInfos, NoOfTaxa, NoOfSites,
+                                   InfoSites, Const, Info.MyLabelsUsed, Info.RecodeScheme, Info.SiteCoverage());
+  Info.NoOfSeqs = NoOfTaxa;
+  Info.NoOfSites = NoOfSites;
+  Info.NoOfInfoSites = InfoSites;
+  Info.ConstContribute = Const;
+}
+
+}  // namespace zova

@@ -1,0 +1,37 @@
+// Registration of this module's launchers with the analysis dispatcher.
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_launchers.h"
+#include "distance/trees/tree_search_thread.h"
+#include "launch/dist_command_launcher.h"
+#include "launch/dist_tree_launchers.h"
+#include "launch/launch_support.h"
+#include "launch/parsim_launcher.h"
+#include "launch/site_coverage.h"
+#include "launch/tajima_tests.h"
+#include "platform/dialogs.h"
+
+namespace zova {
+
+void InstallLaunchers() {
+  RegisterLauncher(alSeqDistPhylogeny, ProcessSeqDistPhylogenyCommand);
+  RegisterLauncher(alDistDistPhylogeny, ProcessDistDistPhylogenyCommand);
+  RegisterLauncher(alSeqParsimPhylogeny, ProcessSeqParsimPhylogenyCommand);
+  RegisterLauncher(alDistance, [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessDistanceCommand(Kind, Pack); });
+  RegisterLauncher(alDisparityIndexTest,
+                   [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessDisparityIndexTestCommand(Kind, Pack); });
+  RegisterLauncher(alMCL, [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessMCLCommand(Kind, Pack); });
+  RegisterLauncher(alTajimaNeutralityTest,
+                   [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessTajimaNeutralityTestCommand(Pack); });
+  RegisterLauncher(alTajimaClock, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessTajimaClockCommand(Pack); });
+  RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });
+  // Least-squares divergence times from sequences: not in this version.
+  RegisterLauncher(alSeqVelocronCC, [](TDistTreeDlgOption, TProcessPack&) {
+    Dialogs().ShowMessage(TimingNotAvailableText);
+  });
+  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
+    Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
+  });
+  SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
+}
+
+}  // namespace zova
