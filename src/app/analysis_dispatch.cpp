@@ -11,6 +11,8 @@
 #include "analysis/process_pack.h"
 #include "platform/dialogs.h"
 #include "app/shell/analysis_commands.h"
+#include "app/shell/completion_handlers.h"
+#include "launch/launch_support.h"
 #include "app/zova_form.h"
 
 namespace zova {
@@ -67,6 +69,8 @@ void InstallAnalysisDispatch() {
     pack.CommonName = Request.CommonName;
     pack.PerformAnalysis();
   });
+  InstallCompletionHandlers();
+  InstallLaunchers();
   InstallOptionsOnlyLaunchers();
 }
 

@@ -12,6 +12,7 @@
 #include "app/shell/file_dispatch.h"
 #include "app/shell/start_options.h"
 #include "app/unique_instance.h"
+#include "app/app_result_display.h"
 #include "app/zova_form.h"
 #include "browser/ui/browser_services.h"
 #include "browser/ui/html_options_dialog.h"
@@ -63,7 +64,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   InstallHelpContextTable();
   FDialogs->OnContextSensitiveHelp = [](const std::string& Topic) { ShowContextSensitiveHelp(Topic); };
   FResultDisplay =
-      std::make_unique<TBrowserResultDisplay>([](const std::vector<std::string>& Lines, const std::string& Caption) {
+      std::make_unique<TAppResultDisplay>([](const std::vector<std::string>& Lines, const std::string& Caption) {
         if (ZovaForm) ZovaForm->OpenStringList(TStringList(Lines), Caption);
       });
   SetResultDisplay(FResultDisplay.get());

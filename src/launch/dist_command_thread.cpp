@@ -17,6 +17,7 @@
 #include "distance/amino_dist.h"
 #include "distance/nuc_dist.h"
 #include "distance/syn_nonsyn_dist.h"
+#include "launch/launch_results.h"
 #include "platform/main_thread.h"
 
 namespace zova {
@@ -381,12 +382,13 @@ bool TMclCommandThread::DoExecute() {
   return Result;
 }
 
-std::vector<std::string> RenderMclCaption(const std::map<std::string, std::string>& Values, const TAnalysisInfo& Info);
-
 void TMclCommandThread::GenerateFigureLegend() {
   const TSeqDistBase& C = *FComputer;
   FCaptionValues = MclCaptionValues(FKind, C.FK1, C.FK2, C.FGA, C.FGT, C.FGC, C.FGG);
-  FLegend = RenderMclCaption(FCaptionValues, *FInfo);
+  const TStringList Lines =
+      SplitOnSingleChar(RenderResultCaption("MCL_substitution_pattern.htm", FCaptionValues, FInfo.get()), '\n', false);
+  FLegend.clear();
+  for (int32_t i = 0; i < Lines.Count(); ++i) FLegend.push_back(Lines[i]);
 }
 
 }  // namespace zova

@@ -2,66 +2,50 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "analysis/analysis_info.h"
-#include "common/char_codes.h"
+#include "data/allele_frequency.h"
 #include "data/data_services.h"
 #include "platform/dialogs.h"
 
 namespace zova {
 
-TShannonEntropy::TShannonEntropy(const char* Sequence, int32_t Length, const std::vector<int32_t>& Sites,
-                                 bool AminoAcid)
-    : FSequence(Sequence), FLength(Length) {
-  std::array<int32_t, 21> Counts{};
-  int32_t Counted = 0;
-  for (int32_t Site : Sites) {
-    if (Site < 0 || Site >= Length) continue;
-    const char c = Sequence[Site];
-    ++Counts[AminoAcid ? AminoToDistMap(c) : NucToDistMap(c)];
-    ++Counted;
+void TFindIdenticalSeqs::ComputeEntropies(const std::vector<const char*>& Seqs, const std::vector<int32_t>& Lengths,
+                                          int32_t Length) {
+  std::vector<int32_t> Sites(static_cast<size_t>(std::max(Length, 0)));
+  for (int32_t s = 0; s < Length; ++s) Sites[static_cast<size_t>(s)] = s;
+  FEntropies.clear();
+  for (size_t i = 0; i < Seqs.size(); ++i) {
+    // A shorter sequence is read over its own sites only.
+    const size_t Own = static_cast<size_t>(std::clamp(Lengths[i], 0, Length));
+    FEntropies.push_back(TShannonEntropy(Seqs[i], std::span<const int32_t>(Sites.data(), Own), FAminoAcid).Entropy());
   }
-  if (Sites.empty() || Counted == 0) return;
-  long double Sum = 0;
-  for (int32_t Count : Counts) {
-    if (Count == 0) continue;
-    const double p = static_cast<double>(Count) / static_cast<double>(Sites.size());
-    Sum -= p * std::log2(p);
-  }
-  FEntropy = Sum;
 }
-
-namespace {
-
-bool SameSequence(const TShannonEntropy& A, const TShannonEntropy& B, int32_t Length) {
-  if (A.Length() != B.Length()) return false;
-  const int32_t n = std::min(Length, A.Length());
-  return std::memcmp(A.Sequence(), B.Sequence(), static_cast<size_t>(std::max(n, 0))) == 0;
-}
-
-}  // namespace
 
 TStringList TFindIdenticalSeqs::FindIdenticalSequences(const TStringList& Seqs, const TStringList& Names,
                                                        IRuntimeProgress* Progress) {
   TStringList Pairs;
-  FEntropies.clear();
   const int32_t n = Seqs.Count();
   if (n == 0) return Pairs;
   const int32_t Length = static_cast<int32_t>(Seqs[0].size());
-  std::vector<int32_t> Sites(static_cast<size_t>(Length));
-  for (int32_t s = 0; s < Length; ++s) Sites[static_cast<size_t>(s)] = s;
-  for (int32_t i = 0; i < n; ++i)
-    FEntropies.push_back(std::make_unique<TShannonEntropy>(Seqs[i].data(), static_cast<int32_t>(Seqs[i].size()),
-                                                           Sites, FAminoAcid));
+  std::vector<const char*> Raw;
+  std::vector<int32_t> Lengths;
+  for (int32_t i = 0; i < n; ++i) {
+    Raw.push_back(Seqs[i].data());
+    Lengths.push_back(static_cast<int32_t>(Seqs[i].size()));
+  }
+  ComputeEntropies(Raw, Lengths, Length);
   if (n < 2) return Pairs;
   auto Last = std::chrono::steady_clock::now();
   for (int32_t i = 0; i < n - 1; ++i) {
     for (int32_t j = i + 1; j < n; ++j)
-      if (FEntropies[i]->Entropy() == FEntropies[j]->Entropy() && SameSequence(*FEntropies[i], *FEntropies[j], Length))
+      // Sequences of different lengths are not identical, whatever their common part.
+      if (FEntropies[i] == FEntropies[j] && Lengths[i] == Lengths[j] &&
+          std::memcmp(Raw[i], Raw[j], static_cast<size_t>(std::min(Length, Lengths[i]))) == 0)
         Pairs.Add(Names[j] + "=" + Names[i]);
     if (Progress && std::chrono::steady_clock::now() - Last >= std::chrono::milliseconds(200)) {
       Last = std::chrono::steady_clock::now();
@@ -74,15 +58,12 @@ TStringList TFindIdenticalSeqs::FindIdenticalSequences(const TStringList& Seqs, 
 TStringList TFindIdenticalSeqs::FindIdenticalSequences(const std::vector<const char*>& Seqs, const TStringList& Names,
                                                        int32_t NoOfSites) {
   TStringList Pairs;
-  FEntropies.clear();
   const int32_t n = static_cast<int32_t>(Seqs.size());
-  std::vector<int32_t> Sites(static_cast<size_t>(std::max(NoOfSites, 0)));
-  for (int32_t s = 0; s < NoOfSites; ++s) Sites[static_cast<size_t>(s)] = s;
-  for (const char* Seq : Seqs) FEntropies.push_back(std::make_unique<TShannonEntropy>(Seq, NoOfSites, Sites, FAminoAcid));
+  ComputeEntropies(Seqs, std::vector<int32_t>(Seqs.size(), NoOfSites), NoOfSites);
   for (int32_t i = 0; i + 1 < n; ++i)
     for (int32_t j = i + 1; j < n; ++j)
-      if (std::fabs(FEntropies[i]->Entropy() - FEntropies[j]->Entropy()) <= 1e-12L &&
-          SameSequence(*FEntropies[i], *FEntropies[j], NoOfSites))
+      if (std::fabs(FEntropies[i] - FEntropies[j]) <= 1e-12L &&
+          std::memcmp(Seqs[i], Seqs[j], static_cast<size_t>(std::max(NoOfSites, 0))) == 0)
         Pairs.Add(Names[j] + "=" + Names[i]);
   return Pairs;
 }

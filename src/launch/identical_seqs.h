@@ -3,11 +3,11 @@
 // pairs can disturb: every pair of identical prepared sequences is found,
 // and when there is one the user is asked whether to go on.
 //
-// Each sequence is summarised first by its Shannon entropy (in bits, over
-// the internal character codes: nucleotides A 0, T/U 1, C 2, G 3, any other
-// 4; amino acids 0 to 19, any other 20); only pairs of equal entropy are
-// compared character by character. Identical sequences have exactly equal
-// entropies, so the filter loses no pair.
+// Each sequence is summarised first by its Shannon entropy over its sites
+// (TShannonEntropy of the data model, shared with the data set's own
+// identity tests); only pairs of equal entropy are compared character by
+// character. Identical sequences have exactly equal entropies, so the
+// filter loses no pair.
 //
 // A pair is written "later=earlier" (input order) and pairs are listed by
 // the earlier sequence, then the later one. Sequences of different lengths
@@ -27,21 +27,6 @@ namespace zova {
 class IRuntimeProgress;
 class TAnalysisInfo;
 
-class TShannonEntropy {
- public:
-  // Entropy of Sequence (not owned; Length characters) over Sites (0-based
-  // positions; positions at or past Length are not read).
-  TShannonEntropy(const char* Sequence, int32_t Length, const std::vector<int32_t>& Sites, bool AminoAcid);
-  long double Entropy() const { return FEntropy; }
-  const char* Sequence() const { return FSequence; }
-  int32_t Length() const { return FLength; }
-
- private:
-  const char* FSequence;
-  int32_t FLength;
-  long double FEntropy = 0;
-};
-
 class TFindIdenticalSeqs {
  public:
   explicit TFindIdenticalSeqs(bool AminoAcid) : FAminoAcid(AminoAcid) {}
@@ -52,8 +37,11 @@ class TFindIdenticalSeqs {
                                      int32_t NoOfSites);
 
  private:
+  // The entropy of each sequence over its first Length sites (fewer when it is shorter).
+  void ComputeEntropies(const std::vector<const char*>& Seqs, const std::vector<int32_t>& Lengths, int32_t Length);
+
   bool FAminoAcid;
-  std::vector<std::unique_ptr<TShannonEntropy>> FEntropies;
+  std::vector<long double> FEntropies;
 };
 
 class TCheckAbortVelocron {

@@ -1,0 +1,84 @@
+#pragma once
+// The result of a finished distance command as the distance-matrix window
+// shows it, and the finaliser that builds it.
+//
+// TDistCommandFinalize takes the results (matrices, means and variances),
+// the descriptor and the distance computer out of a successful
+// TDistCommandThread and builds the window's data: kind, names and groups,
+// values (variances turned into standard errors, except for the tests,
+// whose second value is a statistic), labels, description, caption template
+// and window caption, export choices and the analysis summary. Execute hands
+// it to the display (IResultDisplay::ShowDistanceMatrix) and closes the
+// progress window. User-interface thread only; a failure ends Execute with
+// false and the reason in the log.
+
+#include <memory>
+#include <string>
+
+#include "common/analysis_kinds.h"
+#include "common/string_list.h"
+#include "results/matrix/display_matrix.h"
+
+namespace zova {
+
+class TAnalysisInfo;
+class TDistCommandThread;
+class TSeqDistBase;
+struct TDistCommandResultsData;
+
+// What the matrix window shows of a distance command.
+class TDistanceMatrixResult {
+ public:
+  TDistanceMatrixResult();
+  ~TDistanceMatrixResult();
+  TDistTreeDlgOption Kind = dtdoPairwiseDist;
+  std::unique_ptr<TD_DisplayMatrix> Data;
+  std::unique_ptr<TVS_DisplayMatrix> ViewState;
+  // The window caption: prefix, result name and the data file's name.
+  std::string WindowCaption;
+  TMatrixExportOptionsSet ExportOptions{meZova, meCsv, meExcel, meText};
+  // The analysis summary lines shown on request.
+  std::unique_ptr<TStringList> Summary;
+  // The caption template of the result and the caption made from it (empty
+  // when no caption could be made).
+  std::string CaptionTemplate;
+  std::string CaptionHtml;
+};
+
+class TDistCommandFinalize {
+ public:
+  // Takes the thread's descriptor, flags, kind, computer and results.
+  explicit TDistCommandFinalize(TDistCommandThread& Thread);
+  TDistCommandFinalize(std::unique_ptr<TAnalysisInfo> Info, TDistTreeDlgOption Kind,
+                       std::unique_ptr<TSeqDistBase> Computer, std::unique_ptr<TDistCommandResultsData> Results);
+  ~TDistCommandFinalize();
+  TDistCommandFinalize(const TDistCommandFinalize&) = delete;
+  TDistCommandFinalize& operator=(const TDistCommandFinalize&) = delete;
+
+  void SetIsDisparityTest(bool Value) { FIsDisparityTest = Value; }
+  void SetIsSelectionTest(bool Value) { FIsSelectionTest = Value; }
+
+  // Builds the result and hands it to the display; false (reason in the
+  // log) when that failed.
+  bool Execute();
+  // The result built by Execute when the display did not take it.
+  std::unique_ptr<TDistanceMatrixResult> TakeResult() { return std::move(FResult); }
+  // Builds the result without showing it.
+  std::unique_ptr<TDistanceMatrixResult> Prepare();
+  const TStringList& Log() const { return FLog; }
+
+ private:
+  std::unique_ptr<TAnalysisInfo> FInfo;
+  TDistTreeDlgOption FKind;
+  std::unique_ptr<TSeqDistBase> FComputer;
+  std::unique_ptr<TDistCommandResultsData> FResults;
+  bool FIsDisparityTest = false;
+  bool FIsSelectionTest = false;
+  std::unique_ptr<TDistanceMatrixResult> FResult;
+  TStringList FLog;
+};
+
+// The analysis summary of a descriptor as text lines.
+std::unique_ptr<TStringList> SummaryLines(const TAnalysisInfo& Info);
+
+}  // namespace zova

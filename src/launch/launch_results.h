@@ -1,0 +1,54 @@
+#pragma once
+// How the launch module turns results into what the displays take: the
+// table behind a result page (a results exporter seen as a page export),
+// the captions of the test and estimate results, the tables of Tajima's
+// tests, and the opt-in usage record.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/string_list.h"
+#include "platform/result_display.h"
+
+namespace zova {
+
+class IAnalysisSummary;
+class TAnalysisInfo;
+class TMatrixExport;
+class TTajimaClockTestThread;
+class TTajimaNeutralityTestThread;
+
+// A results exporter behind a result page.
+class TMatrixPageExport final : public IResultPageExport {
+ public:
+  explicit TMatrixPageExport(std::unique_ptr<TMatrixExport> Export);
+  ~TMatrixPageExport() override;
+  std::string ExportProcedureString() const override;
+  void DoResultsExport(uint8_t ExportType, const std::string& FileName) override;
+  TMatrixExport& Export() const { return *FExport; }
+
+ private:
+  std::unique_ptr<TMatrixExport> FExport;
+};
+
+// The caption of a result from the template Template (a file of the
+// private caption-template folder) with Values and the descriptor's own
+// published values (Info may be null): as HTML, and as plain-text lines.
+std::string RenderResultCaption(const std::string& Template, const std::map<std::string, std::string>& Values,
+                                const TAnalysisInfo* Info);
+TStringList RenderResultCaptionText(const std::string& Template, const std::map<std::string, std::string>& Values,
+                                    const TAnalysisInfo* Info);
+
+// The tables of the Tajima tests, with the caption as plain-text lines on a
+// second worksheet ("Note" for the relative-rate test, "Caption" for the
+// neutrality test).
+std::unique_ptr<TMatrixExport> TajimaClockTestExport(const TTajimaClockTestThread& Thread);
+std::unique_ptr<TMatrixExport> TajimaNeutralityTestExport(const TTajimaNeutralityTestThread& Thread);
+
+// The opt-in usage record. Sending it is not part of this version: the hook
+// takes the summary and sends nothing.
+void UploadUsageData(const IAnalysisSummary* Summary);
+
+}  // namespace zova

@@ -1,0 +1,176 @@
+// Distance trees from the dispatcher to the tree display: the NJ tree of
+// woodmouse against ape's, a stopped bootstrap, the data checks, and the
+// distance-data launcher's matrix check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "analysis/tree_pack.h"
+#include "common/distance_matrix.h"
+#include "common/errors.h"
+#include "common/zova_thread.h"
+#include "launch/dist_tree_launchers.h"
+#include "launch/launch_test_support.h"
+#include "trees/splits.h"
+
+namespace zova::test {
+namespace {
+
+struct TApeTree {
+  std::vector<std::string> Names;
+  std::map<std::string, double> Splits;
+};
+
+TApeTree ReadApeTree(const std::string& File) {
+  TApeTree T;
+  std::ifstream In(File);
+  std::string Word;
+  int n = 0, k = 0;
+  In >> Word >> n;
+  for (int i = 0; i < n; ++i) {
+    In >> Word;
+    T.Names.push_back(Word);
+  }
+  In >> Word >> k;
+  for (int e = 0; e < k; ++e) {
+    std::string Bits;
+    double Length = 0;
+    In >> Bits >> Length;
+    T.Splits[Bits] += Length;
+  }
+  return T;
+}
+
+class DistTreeLaunch : public LaunchTest {};
+
+TEST_F(DistTreeLaunch, NeighborJoiningOfWoodmouseEqualsApe) {
+  LoadWoodmouse();
+  Run({ppInfer, ppNJ}, {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().front());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowDistTree");
+  TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(Info.MyOriTreeList);
+  ASSERT_EQ(Info.MyOriTreeList->NoOfTrees(), 1);
+  // The descriptor travels with its progress object, and the matrix it showed.
+  EXPECT_TRUE(Info.OwnsARP());
+  EXPECT_EQ(Info.MyShowD.NoOfTaxa(), 15);
+
+  const TApeTree Ape = ReadApeTree(std::string(ZOVA_TEST_DATA_DIR) + "/launch/woodmouse_nj_k80.txt");
+  const auto Ours = TreeSplits(*Info.MyOriTreeList->Items(0), Info.MyOriTreeList->OTUNameList(), Ape.Names);
+  ASSERT_EQ(Ours.size(), Ape.Splits.size());
+  for (const auto& [Split, Length] : Ape.Splits) {
+    auto it = Ours.find(Split);
+    ASSERT_NE(it, Ours.end()) << "ape's split " << Split << " is missing (Robinson-Foulds distance above 0)";
+    EXPECT_NEAR(it->second, Length, 1e-10) << Split;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {
+  LoadWoodmouse();
+  const size_t Before = Recorder.Count();
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return ApplyChoices(P, {{"Model/Method", "p-distance"},
+                            {"Test of Phylogeny", "Bootstrap method"},
+                            {"Bootstrap Replicates", "10000"},
+                            {"Number of Threads", "2"}});
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppInfer);
+    Pack.AddProcessType(ppNJ);
+    Pack.PerformAnalysis();
+  }
+  ASSERT_FALSE(Views.empty());
+  TRuntimeProgress* Progress = Views.back()->Owner;
+  // Wait until the bootstrap thread runs replicates, then press Stop and agree.
+  ASSERT_TRUE(WaitUntil([&] { return !Views.back()->Gone && Progress->GetThread() != nullptr; }, 60000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  MainThread.Pump();
+  Dialogs.PushReply(mrYes);
+  Progress->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return Recorder.Count() > Before; }, 60000));
+  ASSERT_EQ(Recorder.Trees.size(), 1u);
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowDistBootTree");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(Info.MyBootPartitionList);
+  const double Total = Info.MyBootPartitionList->GetTotalFrequency();
+  EXPECT_EQ(Info.ValidReps, static_cast<int32_t>(std::lround(Total)));
+  EXPECT_GT(Info.ValidReps, 0);
+  EXPECT_LT(Info.ValidReps, Info.NoOfReps);
+  EXPECT_GE(Info.NoOfReps, 1000);
+  // Supports count only the replicates that finished.
+  const TTreeData& Tree = *Info.MyOriTreeList->Items(0);
+  for (int32_t i = Tree.NoOfOTUs(); i <= 2 * Tree.NoOfOTUs() - 3; ++i) EXPECT_LE(Tree.GetStats(i), Total + 1e-9);
+  EXPECT_FALSE(MultiThreadedCalcRunning.load());
+}
+
+TEST_F(DistTreeLaunch, BadDataIsRefusedWithItsMessageAndNothingIsLeftOpen) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    TOptionChoices Choices;
+    std::string Message;
+  };
+  const std::vector<TCase> Cases = {
+      {"three taxa cannot be bootstrapped",
+       {{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAC"}},
+       {{"Test of Phylogeny", "Bootstrap method"}},
+       "At least four taxa are needed for bootstrapping."},
+      {"complete deletion leaves no site",
+       {{"a", "-CGT"}, {"b", "A-GT"}, {"c", "AC-T"}, {"d", "ACG-"}},
+       {{"Gaps/Missing Data", "Complete deletion"}},
+       "No common sites found for computing distances.  If you selected the complete deletion option"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    LoadSequences(c.Seqs);
+    Dialogs.Clear();
+    Run({ppInfer, ppNJ}, c.Choices, 10000);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().rfind(c.Message, 0), 0u) << Messages().back();
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+}
+
+TEST_F(DistTreeLaunch, ASecondBootstrapWaitsForTheMultithreadedOneToEnd) {
+  LoadWoodmouse();
+  MultiThreadedCalcRunning.store(true);
+  Run({ppInfer, ppNJ}, {{"Test of Phylogeny", "Bootstrap method"}}, 10000);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back().rfind("Bootstrap analyses are multi-threaded but another multi-threaded calculation is "
+                                    "running.",
+                                    0),
+            0u);
+  EXPECT_TRUE(Recorder.Trees.empty());
+  // The running calculation's flag is not the refused launch's to clear.
+  EXPECT_TRUE(MultiThreadedCalcRunning.load());
+  MultiThreadedCalcRunning.store(false);
+}
+
+TEST(DistTreeMatrixCheck, NegativeAndNotANumberCellsAreRefused) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  for (double Bad : {-0.1, InvalidDistValue, NaN}) {
+    TDistanceMatrix D(4, true);
+    for (int32_t i = 0; i < 4; ++i)
+      for (int32_t j = 0; j < 4; ++j) D[i][j] = i == j ? 0 : 0.1;
+    D[3][1] = Bad;
+    try {
+      CheckDistancesForTree(D, 4);
+      ADD_FAILURE() << Bad << " was accepted";
+    } catch (const EZovaError& E) {
+      EXPECT_STREQ(E.what(), "Missing data or invalid distances in the marix");
+      EXPECT_EQ(E.HelpContext(), HC_InvalidDistances);
+    }
+  }
+  TDistanceMatrix Good(4, true);
+  Good.Fill(0.2);
+  EXPECT_NO_THROW(CheckDistancesForTree(Good, 4));
+}
+
+}  // namespace
+}  // namespace zova::test

@@ -1,0 +1,381 @@
+#pragma once
+// The launcher tests run analyses end to end without windows: the active
+// data set is loaded from a fixture, the options dialog is the headless one
+// with a script of choices, PerformAnalysis dispatches to the launchers,
+// the worker threads run, and their completion handlers (the main window's
+// ones, from the shell library) run on this test's thread when it pumps the
+// main-thread queue, as an event loop would. Results land in a recording
+// display, messages in recording dialogs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_pref_dialog.h"
+#include "analysis/analysis_prefs.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/process_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/runtime_progress_view.h"
+#include "app/shell/completion_handlers.h"
+#include "common/string_list.h"
+#include "common/zova_switches.h"
+#include "data/data_services.h"
+#include "data/input_seq_data.h"
+#include "launch/dist_command_finalize.h"
+#include "launch/launch_support.h"
+#include "platform/main_thread.h"
+#include "platform/recording_dialogs.h"
+#include "platform/result_display.h"
+#include "scratch_dir.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova::test {
+
+// A main thread that runs posted work when pumped, as an event loop does.
+class TPumpedMainThread final : public IMainThread {
+ public:
+  void Synchronize(const std::function<void()>& Work) override {
+    if (IsMainThread()) return Work();
+    bool Done = false;
+    std::unique_lock<std::mutex> Lock(FLock);
+    FJobs.push_back([&] {
+      Work();
+      std::lock_guard<std::mutex> Guard(FLock);
+      Done = true;
+      FDone.notify_all();
+    });
+    FDone.wait(Lock, [&] { return Done; });
+  }
+  void Queue(std::function<void()> Work) override {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FJobs.push_back(std::move(Work));
+  }
+  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
+  void ProcessPendingWork() override { Pump(); }
+  int Pump() {
+    int Ran = 0;
+    for (;;) {
+      std::function<void()> Job;
+      {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FJobs.empty()) return Ran;
+        Job = std::move(FJobs.front());
+        FJobs.pop_front();
+      }
+      Job();
+      ++Ran;
+    }
+  }
+
+ private:
+  std::thread::id FMain = std::this_thread::get_id();
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::deque<std::function<void()>> FJobs;
+};
+
+// A progress window that only records whether it shows; the fixture keeps
+// one record per progress object made, so tests can press Stop.
+struct TViewRecord {
+  TRuntimeProgress* Owner = nullptr;
+  bool Visible = false;
+  bool Gone = false;
+};
+
+class TRecordingView final : public IRuntimeProgressView {
+ public:
+  explicit TRecordingView(std::shared_ptr<TViewRecord> Record) : FRecord(std::move(Record)) {}
+  void Release() override {
+    FRecord->Gone = true;
+    delete this;
+  }
+  void CloseWindow() override {
+    FRecord->Gone = true;
+    delete this;
+  }
+  void ShowWindow() override { FRecord->Visible = true; }
+  void HideWindow() override { FRecord->Visible = false; }
+  bool IsWindowVisible() const override { return FRecord->Visible; }
+  void RepaintWindow() override {}
+  void ProcessMessages() override {}
+  void SetCaption(const std::string&) override {}
+  void SetWidth(int32_t) override {}
+  void SetHeight(int32_t) override {}
+  int32_t GetWidth() const override { return 400; }
+  int32_t GetHeight() const override { return 400; }
+  void SetKeepOnTop(bool) override {}
+  void SetNeedsTrayIcon(bool) override {}
+  void ShowPercent(int32_t) override {}
+  void SetMarqueeMode(bool) override {}
+  void SetUseTimer(bool) override {}
+  void SetTimerInterval(int32_t) override {}
+  void StatusRowChanged(int32_t) override {}
+  void StatusRowsRebuilt() override {}
+  void SetFixedColWidthForStr(const std::string&) override {}
+  void OptionsChanged() override {}
+  void ShowAnalysisOptions() override {}
+  void HideAnalysisOptions() override {}
+  void AddCommandLine(const std::string&) override {}
+  void SetHasCmdLineOutput(bool) override {}
+  void DisplayCommandLineTab() override {}
+  void SetStdOutLabelCaption(const std::string&) override {}
+  void SetAppLinkerProgressPlaceholder(const std::string&) override {}
+  void AddSubTaskPanel(const std::string&, int32_t, TProgressPanel&) override {}
+  void SetStopNotice(bool) override {}
+  void SetStopEnabled(bool) override {}
+
+ private:
+  std::shared_ptr<TViewRecord> FRecord;
+};
+
+// Keeps everything the launchers show.
+class TLaunchRecorder final : public IResultDisplay {
+ public:
+  struct TTree {
+    std::string Call;  // "ShowDistTree", ...
+    std::unique_ptr<TAnalysisInfo> Info;
+  };
+  struct TCaption {
+    std::string Html;
+    int32_t Width = 0, Height = 0;
+  };
+  void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) override {
+    TextPages.push_back({Lines, Title});
+  }
+  void ShowCaptionPage(const std::string& Html, int32_t Width, int32_t Height) override {
+    Captions.push_back({Html, Width, Height});
+  }
+  void ShowResultPage(TResultPage Page) override { Pages.push_back(std::move(Page)); }
+  void ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult>& Result) override {
+    Matrices.push_back(std::move(Result));
+  }
+  void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override { Trees.push_back({"ShowDistTree", std::move(Info)}); }
+  void ShowDistBootTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowDistBootTree", std::move(Info)});
+  }
+  void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowParsimTree", std::move(Info)});
+  }
+  void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowParsimBootTree", std::move(Info)});
+  }
+  void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowSiteCoverage", std::move(Info)});
+  }
+  size_t Count() const { return TextPages.size() + Captions.size() + Pages.size() + Matrices.size() + Trees.size(); }
+
+  std::vector<std::pair<std::vector<std::string>, std::string>> TextPages;
+  std::vector<TCaption> Captions;
+  std::vector<TResultPage> Pages;
+  std::vector<std::unique_ptr<TDistanceMatrixResult>> Matrices;
+  std::vector<TTree> Trees;
+};
+
+// The splits of an unrooted view of Tree with their branch lengths: a 0/1
+// string over Order (the last taxon always 0) for every edge; the two
+// branches at the root form one edge. Names[i] is the name of taxon i.
+inline std::map<std::string, double> TreeSplits(const TTreeData& Tree, const TStringList& Names,
+                                                const std::vector<std::string>& Order) {
+  const int32_t n = Tree.NoOfOTUs();
+  std::vector<std::vector<bool>> Below(static_cast<size_t>(2 * n - 1), std::vector<bool>(static_cast<size_t>(n)));
+  for (int32_t i = 0; i < n; ++i) Below[static_cast<size_t>(i)][static_cast<size_t>(i)] = true;
+  // Interior nodes in an order where children come first.
+  std::vector<bool> Done(static_cast<size_t>(2 * n - 1), false);
+  for (int32_t i = 0; i < n; ++i) Done[static_cast<size_t>(i)] = true;
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const TNodeData d = Tree.GetNode(k);
+      if (Done[static_cast<size_t>(n + k)] || !Done[static_cast<size_t>(d.des1)] || !Done[static_cast<size_t>(d.des2)])
+        continue;
+      for (int32_t t = 0; t < n; ++t)
+        Below[static_cast<size_t>(n + k)][static_cast<size_t>(t)] =
+            Below[static_cast<size_t>(d.des1)][static_cast<size_t>(t)] || Below[static_cast<size_t>(d.des2)][static_cast<size_t>(t)];
+      Done[static_cast<size_t>(n + k)] = true;
+      Changed = true;
+    }
+  }
+  const int32_t Root = Tree.RootIndex();
+  std::map<std::string, double> Splits;
+  for (int32_t k = 0; k < 2 * n - 1; ++k) {
+    if (k == Root) continue;
+    std::string Bits(Order.size(), '0');
+    for (int32_t t = 0; t < n; ++t) {
+      if (!Below[static_cast<size_t>(k)][static_cast<size_t>(t)]) continue;
+      for (size_t o = 0; o < Order.size(); ++o)
+        if (Order[o] == Names[t]) Bits[o] = '1';
+    }
+    if (Bits.back() == '1')
+      for (char& c : Bits) c = c == '1' ? '0' : '1';
+    Splits[Bits] += Tree.isBLen() ? Tree.GetBLen(k) : 0.0;
+  }
+  return Splits;
+}
+
+// A choice of the options dialog: a pick-list item, or the text of an
+// integer or other row.
+using TOptionChoices = std::vector<std::pair<std::string, std::string>>;
+
+inline TModalResult ApplyChoices(TAnalysisPrefs& P, const TOptionChoices& Choices) {
+  for (const auto& [Caption, Value] : Choices) {
+    bool Found = false;
+    for (int32_t r = 1; r < P.GridRowCount() && !Found; ++r) {
+      TAnalysisSetting* Row = P.ShownRow(r);
+      if (!Row || Row->GetName() != Caption) continue;
+      Found = true;
+      if (Row->GetSettingType() == stPicklist) {
+        const TStringList Items = static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings();
+        const int32_t i = Items.IndexOf(Value);
+        EXPECT_GE(i, 0) << Value << " is not an item of " << Caption;
+        if (i >= 0) P.ChoosePickListItem(r, i);
+      } else if (Row->GetSettingType() == stInteger) {
+        P.SetIntegerValue(r, std::stoi(Value));
+      } else {
+        P.UpdateRow(Caption, Value);
+      }
+    }
+    if (!Found) {
+      std::string Rows;
+      for (int32_t r = 1; r < P.GridRowCount(); ++r)
+        if (TAnalysisSetting* Row = P.ShownRow(r)) Rows += "\n  " + Row->GetName() + " = " + Row->GetStringValue();
+      ADD_FAILURE() << Caption << " is not shown; the rows:" << Rows;
+    }
+  }
+  return P.OkBtnClick();
+}
+
+// The fixture of every end-to-end launcher test.
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IsPrototyper = false;
+    IsSessionTest = false;
+    IsStrellAnalysis = false;
+    MultiThreadedCalcRunning.store(false);
+    FPreviousMainThread = SetMainThread(&MainThread);
+    FPreviousDisplay = SetResultDisplay(&Recorder);
+    Dialog = std::make_unique<THeadlessAnalysisPrefDialog>((Scratch.Path() / "AnalysisSettings.json").string());
+    SetAnalysisPrefDlg(Dialog.get());
+    FPreviousHandlers = SetMainWindowHandlers({});
+    InstallCompletionHandlers();
+    InstallLaunchers();
+    FPreviousViews = SetRuntimeProgressViewFactory([this](TRuntimeProgress& Owner) {
+      auto Record = std::make_shared<TViewRecord>();
+      Record->Owner = &Owner;
+      Views.push_back(Record);
+      return TRuntimeProgressViewPtr(new TRecordingView(Record));
+    });
+  }
+  void TearDown() override {
+    WaitUntil([] { return false; }, 50);
+    SetRuntimeProgressViewFactory(std::move(FPreviousViews));
+    SetMainWindowHandlers(std::move(FPreviousHandlers));
+    SetAnalysisPrefDlg(nullptr);
+    SetResultDisplay(FPreviousDisplay);
+    SetMainThread(FPreviousMainThread);
+    FreeActiveSeqData();
+  }
+
+  // Reads a FASTA file of nucleotide (or amino-acid) sequences as the active data.
+  void LoadFasta(const std::string& Path, bool Amino = false, const std::map<std::string, std::string>& Groups = {}) {
+    std::ifstream In(Path);
+    ASSERT_TRUE(In) << Path;
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    std::string Line;
+    while (std::getline(In, Line)) {
+      if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+      if (Line.empty()) continue;
+      if (Line[0] == '>')
+        Seqs.push_back({Line.substr(1), {}});
+      else if (!Seqs.empty())
+        Seqs.back().second += Line;
+    }
+    LoadSequences(Seqs, Amino, Groups);
+  }
+  void LoadSequences(const std::vector<std::pair<std::string, std::string>>& Seqs, bool Amino = false,
+                     const std::map<std::string, std::string>& Groups = {}) {
+    FreeActiveSeqData();
+    auto D = TD_InputSeqData::CreateWithoutGUI();
+    D->SetIsNuc(!Amino);
+    for (const auto& [Name, Seq] : Seqs) {
+      auto it = Groups.find(Name);
+      D->AddTaxon(Name, Seq, it == Groups.end() ? std::string() : it->second);
+    }
+    TD_InputSeqData* Data = D.get();
+    SetActiveSeqData(std::move(D));
+    Data->Initialize();
+  }
+  void LoadWoodmouse() { LoadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas"); }
+
+  // Runs the request with the choices made in the options dialog, then
+  // pumps until something is shown (or TimeoutMs passes).
+  void Run(std::initializer_list<TProcessType> Types, const TOptionChoices& Choices = {}, int TimeoutMs = 60000) {
+    Dialog->SetScript([Choices](TAnalysisPrefs& P) { return ApplyChoices(P, Choices); });
+    const size_t Shown = Recorder.Count() + Dialogs.Shown().size();
+    {
+      TProcessPack Pack;
+      for (TProcessType t : Types) Pack.AddProcessType(t);
+      Pack.PerformAnalysis();
+    }
+    WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > Shown; }, TimeoutMs);
+  }
+  // Pumps the main-thread queue until Done or TimeoutMs passes; then lets
+  // finished threads free themselves.
+  bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    bool Result = false;
+    while (std::chrono::steady_clock::now() < End) {
+      MainThread.Pump();
+      if (Done()) {
+        Result = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 20; ++i) {
+      MainThread.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Result;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> Out;
+    for (const TRecordedDialog& d : Dialogs.Shown()) Out.push_back(d.Msg);
+    return Out;
+  }
+
+  TTempDir Scratch;
+  TPumpedMainThread MainThread;
+  TLaunchRecorder Recorder;
+  TScopedRecordingDialogs Dialogs;
+  std::unique_ptr<THeadlessAnalysisPrefDialog> Dialog;
+  // One record per progress object made, in order.
+  std::vector<std::shared_ptr<TViewRecord>> Views;
+  // No progress window is left showing or alive (all released).
+  bool AllProgressWindowsGone() const {
+    for (const auto& v : Views)
+      if (!v->Gone) return false;
+    return true;
+  }
+
+ private:
+  TRuntimeProgressViewFactory FPreviousViews;
+  IMainThread* FPreviousMainThread = nullptr;
+  IResultDisplay* FPreviousDisplay = nullptr;
+  TMainWindowHandlers FPreviousHandlers;
+};
+
+}  // namespace zova::test
