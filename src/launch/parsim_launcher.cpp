@@ -134,8 +134,8 @@ std::unique_ptr<TTreeSearchThread> NewSearchThread(TMPMethod Method, bool Bootst
   }
 }
 
-// Starts the search (or bootstrap) of the run, or shows its user tree at
-// once; takes the descriptor on success.
+}  // namespace
+
 void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap) {
   TAnalysisInfo& Run = *Info;
   const TMPMethod Method = ChooseMethod(Run, Bootstrap);
@@ -162,8 +162,6 @@ void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap) {
   Terminator->TakeRun(std::move(Info), std::move(Rows));
   Thread.release()->Start();
 }
-
-}  // namespace
 
 const char* const QuenbyNotAvailableText =
     "The parsimony ancestral inference for the personal-genome variant service is not available in this version.";
@@ -290,6 +288,9 @@ void TParsimThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
       if (Info->MyTreePack && Info->MyTreePack->DoesContain(ttBootstrap)) {
         if (Info->MyBootPartitionList)
           Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+        // Replicates go on finishing while Stop's question is open; the run
+        // records those that reached the supports.
+        if (KeepReps) Info->MyTreePack->BootReps = Info->ValidReps;
         ResultDisplay().ShowParsimBootTree(Info);
       } else {
         ResultDisplay().ShowParsimTree(Info);

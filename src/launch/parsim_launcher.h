@@ -29,6 +29,10 @@ class TProcessPack;
 class TZOVAThread;
 
 void ProcessSeqParsimPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
+// Starts the search (or with Bootstrap the bootstrap) chosen by the tree
+// pack of a prepared run, or shows its user tree at once, and takes Info.
+// Raises (leaving Info to the caller) when the tree pack names no method.
+void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap);
 // What the Quenby kind (dtdoMPInferAncSeqQuenby) shows: not in this version.
 extern const char* const QuenbyNotAvailableText;
 

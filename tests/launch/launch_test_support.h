@@ -322,7 +322,7 @@ class LaunchTest : public ::testing::Test {
 
   // Runs the request with the choices made in the options dialog, then
   // pumps until something is shown (or TimeoutMs passes).
-  void Run(std::initializer_list<TProcessType> Types, const TOptionChoices& Choices = {}, int TimeoutMs = 60000) {
+  void Run(const std::vector<TProcessType>& Types, const TOptionChoices& Choices = {}, int TimeoutMs = 60000) {
     Dialog->SetScript([Choices](TAnalysisPrefs& P) { return ApplyChoices(P, Choices); });
     const size_t Shown = Recorder.Count() + Dialogs.Shown().size();
     {

@@ -1,0 +1,226 @@
+// Distance commands from the dispatcher to the matrix window: pairwise
+// p-distances of woodmouse with their standard errors against a hand count,
+// the overall mean, a stop, the common-sites checks, the composite
+// likelihood caption, and the values of the codon-based Z-test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/distance_matrix.h"
+#include "launch/dist_command_thread.h"
+#include "launch/launch_test_support.h"
+
+namespace zova::test {
+namespace {
+
+// The p-distance of two sequences and its analytical variance, over the
+// sites where both hold A, C, G or T (pairwise deletion).
+std::pair<double, double> HandPDistance(const std::string& A, const std::string& B) {
+  auto Base = [](char c) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c == 'A' || c == 'C' || c == 'G' || c == 'T';
+  };
+  int Compared = 0, Differing = 0;
+  for (size_t s = 0; s < A.size(); ++s) {
+    if (!Base(A[s]) || !Base(B[s])) continue;
+    ++Compared;
+    if (std::toupper(static_cast<unsigned char>(A[s])) != std::toupper(static_cast<unsigned char>(B[s]))) ++Differing;
+  }
+  const double p = static_cast<double>(Differing) / Compared;
+  return {p, p * (1 - p) / Compared};
+}
+
+class DistCommandLaunch : public LaunchTest {
+ protected:
+  std::vector<std::pair<std::string, std::string>> Woodmouse() {
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+    std::string Line;
+    while (std::getline(In, Line)) {
+      if (Line.empty()) continue;
+      if (Line[0] == '>')
+        Seqs.push_back({Line.substr(1), {}});
+      else
+        Seqs.back().second += Line;
+    }
+    return Seqs;
+  }
+};
+
+TEST_F(DistCommandLaunch, PairwisePDistancesOfWoodmouseEqualAHandCount) {
+  LoadWoodmouse();
+  Run({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}, {"Variance Estimation Method", "Analytical method"}});
+  ASSERT_EQ(Recorder.Matrices.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  const TDistanceMatrixResult& R = *Recorder.Matrices[0];
+  const TD_DisplayMatrix& M = *R.Data;
+  EXPECT_EQ(M.FDisplayKind, gdPairwise);
+  EXPECT_EQ(M.FValueLabel, "d");
+  EXPECT_EQ(M.FStdErrLabel, "S.E.");
+  EXPECT_EQ(R.WindowCaption.rfind("Z12: Pairwise Distances", 0), 0u) << R.WindowCaption;
+  EXPECT_EQ(R.CaptionTemplate, "Distance_Matrix.htm");
+  const auto Seqs = Woodmouse();
+  ASSERT_EQ(M.NoOfTaxa(), static_cast<int32_t>(Seqs.size()));
+  for (int32_t i = 1; i < M.NoOfTaxa(); ++i)
+    for (int32_t j = 0; j < i; ++j) {
+      ASSERT_EQ(M.GetTaxonName(i), Seqs[static_cast<size_t>(i)].first);
+      const auto [p, v] = HandPDistance(Seqs[static_cast<size_t>(i)].second, Seqs[static_cast<size_t>(j)].second);
+      EXPECT_NEAR(M.FNxNDist.Value(i, j), p, 1e-12) << i << "," << j;
+      EXPECT_NEAR(M.FNxNStdErr.Value(i, j), std::sqrt(v), 1e-12) << i << "," << j;
+    }
+  // The progress window went when the matrix window came.
+  EXPECT_TRUE(AllProgressWindowsGone());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DistCommandLaunch, OverallMeanIsOneRowNamedOverall) {
+  LoadWoodmouse();
+  Run({ppDistEst, ppOverallMean}, {{"Model/Method", "p-distance"}, {"Variance Estimation Method", "None"}});
+  ASSERT_EQ(Recorder.Matrices.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  const TDistanceMatrixResult& R = *Recorder.Matrices[0];
+  EXPECT_EQ(R.Data->FDisplayKind, gdOverallMean);
+  ASSERT_EQ(R.Data->NoOfGps(), 1);
+  EXPECT_EQ(R.Data->GetGpName(0), "Overall");
+  EXPECT_TRUE(R.Data->DistOnly());
+  EXPECT_EQ(R.ExportOptions, (TMatrixExportOptionsSet{meCsv, meExcel, meText}));
+  const auto Seqs = Woodmouse();
+  double Sum = 0;
+  int Pairs = 0;
+  for (size_t i = 1; i < Seqs.size(); ++i)
+    for (size_t j = 0; j < i; ++j, ++Pairs) Sum += HandPDistance(Seqs[i].second, Seqs[j].second).first;
+  // The mean over the pairs of the per-pair p-distances.
+  EXPECT_NEAR(R.Data->F1xNDist[0], Sum / Pairs, 1e-3);
+}
+
+TEST_F(DistCommandLaunch, AStopIsReportedAsAStop) {
+  LoadWoodmouse();
+  // Stop pressed as the computation starts: the first progress poll sees it.
+  Dialog->SetScript([this](TAnalysisPrefs& P) {
+    const TModalResult Result = ApplyChoices(P, {{"Model/Method", "p-distance"}});
+    Views.back()->Owner->SetStopButtonDown(true);
+    return Result;
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppDistEst);
+    Pack.AddProcessType(ppPairTaxa);
+    Pack.PerformAnalysis();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 30000));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Distance calculation was aborted"}));
+  EXPECT_TRUE(Recorder.Matrices.empty());
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+TEST_F(DistCommandLaunch, TooFewCommonSitesAreRefusedWithTheirText) {
+  struct TCase {
+    const char* Name;
+    std::vector<TProcessType> Types;
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    TOptionChoices Choices;
+    std::string FirstLine;
+  };
+  const std::vector<std::pair<std::string, std::string>> NoneLeft = {
+      {"a", "-CGTACGTAC"}, {"b", "A-GTACGTAC"}, {"c", "AC-TACGTAC"}, {"d", "ACG-ACGTAC"},
+      {"e", "ACGT-CGTAC"}, {"f", "ACGTA-GTAC"}, {"g", "ACGTAC-TAC"}, {"h", "ACGTACG-AC"},
+      {"i", "ACGTACGT-C"}, {"j", "ACGTACGTA-"}};
+  const std::vector<std::pair<std::string, std::string>> NineSites = {
+      {"a", "ACGTACGTA"}, {"b", "ACGTACGTT"}, {"c", "ACGAACGTA"}, {"d", "ACGTTCGTA"}};
+  const std::vector<TCase> Cases = {
+      {"pairwise, complete deletion",
+       {ppDistEst, ppPairTaxa},
+       NoneLeft,
+       {{"Gaps/Missing Data", "Complete deletion"}},
+       "No common sites were found. \n If you selected the complete deletion option"},
+      {"disparity index on nine sites",
+       {ppEstDispIndex},
+       NineSites,
+       {},
+       "Less than 10 common sites found! \n If you selected the complete deletion option"},
+      {"composite likelihood on nine sites",
+       {ppSubPatternEstMCL},
+       NineSites,
+       {},
+       "Less than 10 common sites found!  If you selected the complete deletion option"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    LoadSequences(c.Seqs);
+    Dialogs.Clear();
+    Run(c.Types, c.Choices, 10000);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().rfind(c.FirstLine, 0), 0u) << Messages().back();
+    EXPECT_TRUE(Recorder.Matrices.empty());
+    EXPECT_TRUE(Recorder.Captions.empty());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+}
+
+TEST_F(DistCommandLaunch, CompositeLikelihoodPatternOpensItsCaption) {
+  LoadWoodmouse();
+  Run({ppSubPatternEstMCL});
+  ASSERT_EQ(Recorder.Captions.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  EXPECT_NE(Recorder.Captions[0].Html.find("MCL Substitution Matrix"), std::string::npos);
+  // The thread closed its progress window itself.
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+TEST(MclCaption, WorkedRatesAndFrequencies) {
+  const auto Equal = MclCaptionValues(dtdoMCLComputePattern, 1, 1, 0.25, 0.25, 0.25, 0.25);
+  for (const char* Key : {"Qat", "Qac", "Qag", "Qta", "Qtc", "Qtg", "Qca", "Qct", "Qcg", "Qga", "Qgt", "Qgc"})
+    EXPECT_EQ(Equal.at(Key), "8.33") << Key;
+  for (const char* Key : {"Qaa", "Qtt", "Qcc", "Qgg"}) EXPECT_EQ(Equal.at(Key), "-");
+  EXPECT_EQ(Equal.at("FreqA"), "25.00%");
+  EXPECT_EQ(Equal.at("R"), "0.5");
+  EXPECT_EQ(Equal.at("k1"), "1");
+  EXPECT_EQ(Equal.at("Title"), "MCL Substitution Matrix");
+  EXPECT_EQ(Equal.at("MCLType"), "Pattern");
+
+  const auto Biased = MclCaptionValues(dtdoMCLTsTvBias, 2, 4, 0.25, 0.25, 0.25, 0.25);
+  EXPECT_EQ(Biased.at("Qag"), "10");
+  EXPECT_EQ(Biased.at("Qga"), "10");
+  EXPECT_EQ(Biased.at("Qtc"), "20");
+  EXPECT_EQ(Biased.at("Qct"), "20");
+  for (const char* Key : {"Qat", "Qac", "Qta", "Qtg", "Qca", "Qcg", "Qgt", "Qgc"}) EXPECT_EQ(Biased.at(Key), "5") << Key;
+  EXPECT_EQ(Biased.at("R"), "1.5");
+  EXPECT_EQ(Biased.at("Title"), "MCL Transition/Transversion Bias");
+  EXPECT_EQ(Biased.at("MCLType"), "TsTvBias");
+
+  try {
+    MclCaptionValues(dtdoMCLComputePattern, 1, 1, 0, 0, 0, 0);
+    ADD_FAILURE() << "a zero rate sum was accepted";
+  } catch (const std::exception& E) {
+    EXPECT_STREQ(E.what(), "Calculation error! Qsum == 0.  ProcessTestCmds in ProcessMCLCommands");
+  }
+}
+
+TEST(ZTest, DifferencesBecomeProbabilitiesAndStatistics) {
+  struct TCase {
+    const char* Name;
+    double D, V;
+    bool TwoSided;
+    double P, Stat;
+  };
+  // Student's t with 120 degrees of freedom: P(|t| > 2) = 0.047757.
+  const TCase Cases[] = {
+      {"neutrality, zero variance", 0.3, 0, true, 0, 1000},
+      {"one-sided, negative difference", -0.2, 0.01, false, 1, -2},
+      {"zero difference", 0, 0.04, true, 1, 0},
+      {"two-sided, z = 2", 0.2, 0.01, true, 0.047757, 2},
+      {"one-sided, z = 2", 0.2, 0.01, false, 0.047757 / 2, 2},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    double D = c.D, V = c.V;
+    ZTestCell(D, V, c.TwoSided);
+    EXPECT_NEAR(D, c.P, 1e-5);
+    EXPECT_NEAR(V, c.Stat, 1e-12);
+  }
+  double Missing = InvalidDistValue, Var = 0.5;
+  ZTestCell(Missing, Var, true);
+  EXPECT_EQ(Missing, InvalidDistValue);
+  EXPECT_EQ(Var, 0.5);
+}
+
+}  // namespace
+}  // namespace zova::test

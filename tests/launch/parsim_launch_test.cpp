@@ -1,0 +1,140 @@
+// Parsimony from the dispatcher to the tree display: the most parsimonious
+// length of woodmouse against phangorn, the data checks, a request naming
+// no search method, and the kind that is not available.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "analysis/progress/stoppable_thread.h"
+#include "analysis/tree_pack.h"
+#include "trees/splits.h"
+#include "launch/launch_test_support.h"
+#include "launch/parsim_launcher.h"
+
+namespace zova::test {
+namespace {
+
+int32_t PhangornLength() {
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/launch/woodmouse_mp.txt");
+  std::string Word;
+  int32_t Length = -1;
+  In >> Word >> Length;
+  return Length;
+}
+
+class ParsimLaunch : public LaunchTest {};
+
+TEST_F(ParsimLaunch, MostParsimoniousLengthOfWoodmouseEqualsPhangorn) {
+  LoadWoodmouse();
+  const int32_t Expected = PhangornLength();
+  ASSERT_GT(Expected, 0);
+  for (const char* Method : {"Subtree-Pruning-Regrafting (SPR)", "Max-mini Branch-&-bound"}) {
+    SCOPED_TRACE(Method);
+    Recorder.Trees.clear();
+    Run({ppInfer, ppMP}, {{"MP Search Method", Method}});
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+    EXPECT_EQ(Recorder.Trees[0].Call, "ShowParsimTree");
+    TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+    ASSERT_TRUE(Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() > 0);
+    for (int32_t t = 0; t < Info.MyOriTreeList->NoOfTrees(); ++t)
+      EXPECT_EQ(static_cast<int32_t>(Info.MyOriTreeList->Items(t)->Value), Expected)
+          << "tree " << t;
+    // The search leaves the site coverage of its tree computed.
+    EXPECT_TRUE(Info.MyOriTreeList->Items(0)->DataCoverageComputed);
+  }
+}
+
+TEST_F(ParsimLaunch, AStoppedBootstrapKeepsTheFinishedReplicatesWhenAsked) {
+  LoadWoodmouse();
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return ApplyChoices(P, {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10000"}});
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppInfer);
+    Pack.AddProcessType(ppMP);
+    Pack.PerformAnalysis();
+  }
+  ASSERT_FALSE(Views.empty());
+  TRuntimeProgress* Progress = Views.back()->Owner;
+  auto Finished = [&] {
+    auto* Stoppable = dynamic_cast<IStoppableThread*>(Progress->GetThread());
+    return Stoppable ? Stoppable->CompletedRepsOnStop() : -1;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Finished() >= 60; }, 120000));
+  // "k reps completed. Use only completed reps for bootstrap tree construction?"
+  Dialogs.PushReply(mrYes);
+  Progress->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 120000));
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowParsimBootTree");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(Info.MyBootPartitionList);
+  EXPECT_EQ(Info.ValidReps, static_cast<int32_t>(std::lround(Info.MyBootPartitionList->GetTotalFrequency())));
+  EXPECT_GE(Info.ValidReps, 60);
+  EXPECT_LT(Info.ValidReps, 10000);
+  // The run records the replicates it kept.
+  EXPECT_EQ(Info.MyTreePack->BootReps, Info.ValidReps);
+}
+
+TEST_F(ParsimLaunch, DataWithoutInformativeSitesOrWithTooFewTaxaAreRefused) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    std::string Message;
+  };
+  const std::vector<TCase> Cases = {
+      {"no informative site",
+       {{"a", "AAAAAAAAAA"}, {"b", "AAAAAAAAAC"}, {"c", "AAAAAAAAAA"}, {"d", "AAAAAAAAGA"}},
+       "There are no parsimony informative sites"},
+      // The options stage already counts the taxa a search needs.
+      {"three taxa",
+       {{"a", "AACCAACCGT"}, {"b", "AACCAACCGT"}, {"c", "GGTTGGTTGT"}},
+       "At least 4 taxa are required for parsimony phylogeny reconstruction."},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    LoadSequences(c.Seqs);
+    Dialogs.Clear();
+    Run({ppInfer, ppMP}, {}, 10000);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), c.Message);
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+  // Four taxa are enough.
+  LoadSequences({{"a", "AACCAACCGT"}, {"b", "AACCAACCGT"}, {"c", "GGTTGGTTGT"}, {"d", "GGTTGGTTGA"}});
+  Dialogs.Clear();
+  Run({ppInfer, ppMP}, {}, 20000);
+  EXPECT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+}
+
+TEST_F(ParsimLaunch, ARequestNamingNoSearchMethodSaysSoAndReleasesTheRun) {
+  LoadSequences({{"a", "AACCAACCGT"}, {"b", "AACCAACCGT"}, {"c", "GGTTGGTTGT"}, {"d", "GGTTGGTTGA"}});
+  // The options of a kind whose search method the tree pack loses.
+  Dialog->SetScript([](TAnalysisPrefs& P) { return P.OkBtnClick(); });
+  auto Info = NewLaunchDescriptor(dtdoMPTree, nullptr);
+  ASSERT_TRUE(Info->GetAnalysisOptions(dtdoMPTree));
+  Info->MyTreePack = std::make_unique<TTreePack>();
+  Info->MyOriTreeList = std::make_unique<TTreeList>();
+  try {
+    StartParsimonyRun(Info, false);
+    ADD_FAILURE() << "a run without a search method started";
+  } catch (const std::exception& E) {
+    EXPECT_EQ(std::string(E.what()).rfind("No parsimony search method was chosen.", 0), 0u) << E.what();
+  }
+  // The run is still the caller's, who frees it with its progress window.
+  ASSERT_TRUE(Info);
+  ReleaseRun(std::move(Info));
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+TEST_F(ParsimLaunch, TheQuenbyKindIsNotAvailable) {
+  LoadWoodmouse();
+  Run({ppAncSeq, ppMP, ppQuenbyAncestInfer}, {}, 5000);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), QuenbyNotAvailableText);
+  EXPECT_TRUE(Views.empty());
+}
+
+}  // namespace
+}  // namespace zova::test
