@@ -178,9 +178,10 @@ void TajimaNeutralityFromCounts(TTajimaNeutralityResult& R) {
   R.e2 = (R.b2 - (n + 2) / a1 / n + a2 / a1 / a1) / (a1 * a1 + a2);
   const long double S = static_cast<long double>(R.S);
   const long double Variance = S * R.e2 * (S - 1) + S * R.e1;
-  // A variance that is zero in exact arithmetic may round below zero; its
-  // root would be NaN, so D is then not computable.
-  R.SE = Variance > 0 ? std::sqrt(Variance) : 0;
+  // With three sequences both terms vanish in exact arithmetic; rounding
+  // leaves noise of either sign (about 1e-20 S^2), whose root would make D a
+  // huge number or NaN. Genuine variances are at least about 1e-3 S^2 / n.
+  R.SE = Variance > 1e-12L * std::max<long double>(S * S, 1) ? std::sqrt(Variance) : 0;
   R.D = R.HasD() ? R.Diff / R.SE : 0;
 }
 

@@ -17,8 +17,8 @@
 // Neutrality test (Tajima 1989): the number of segregating sites S and the
 // sum over sites of the differing pairs of sequences, from per-site state
 // counts (O(n m)); a missing state never differs. D is undefined ("n/c")
-// when its standard error is not above 1e-11, also when rounding makes the
-// variance term negative.
+// when its standard error is not above 1e-11, and when the variance term is
+// zero within rounding (as it is for three sequences), whatever its sign.
 
 #include <cstdint>
 #include <functional>
