@@ -1,7 +1,9 @@
 #pragma once
 // The application's result display: result and caption pages in browser
 // windows, text pages in the text editor, distance results in the
-// distance-matrix window.
+// distance-matrix window, and the trees of the tree analyses in a tree
+// window that draws the result's first tree with the tree-drawing control
+// (support values, site coverage) until the Tree Explorer takes them.
 
 #include <functional>
 #include <memory>
@@ -10,12 +12,21 @@
 
 #include "browser/ui/browser_services.h"
 
+class QMainWindow;
+
 namespace zova {
 
 class TAppResultDisplay final : public TBrowserResultDisplay {
  public:
   using TBrowserResultDisplay::TBrowserResultDisplay;
   void ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult>& Result) override;
+  void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowDistBootTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) override;
+  // The last tree window opened (tests look at it); null when none is open.
+  static QMainWindow* LastTreeWindow();
 };
 
 }  // namespace zova

@@ -33,8 +33,8 @@
 #include "app/shell/file_dispatch.h"
 #include "common/main_menu_preferences.h"
 #include "common/token_codes.h"
-#include "common/zova_thread.h"
 #include "common/zova_consts.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "formats/open_data_file.h"
 #include "platform/qt/zova_window_info.h"
@@ -56,6 +56,7 @@ class TUniqueInstance;
 class TTreeList;
 class TZOVAThread;
 struct TAnalysisCommand;
+enum class TCompositionStat : uint8_t;
 
 // A file dialog request; the main window shows a Qt dialog unless a test
 // installs FileDialogHook.
@@ -216,6 +217,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // that started it (may be null).
   void RunAnalysisCommand(const std::string& Name, QObject* Sender);
   void AnalyzeLbsUserTreeActionExecute(QObject* Sender);
+  // Asks for the output form and starts the composition statistic.
+  void ComputeCompositionStats(TCompositionStat Stat);
 
   // ---- Help, the web browser and conversions (zova_form_web.cpp) ----
   // The browser's windows reach the main window, its files and the text

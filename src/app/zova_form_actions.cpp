@@ -26,6 +26,7 @@
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "launch/composition_threads.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 
@@ -165,6 +166,14 @@ void TZovaForm::CreateActions() {
         look == looks.end() ? "" : look->second.Icon, look == looks.end() ? 0 : look->second.Help);
   }
 
+  // Composition statistics of the active sequence data.
+  NewAction("NucleotideCompAction", "Compute Nucleotide Composition",
+            [this] { ComputeCompositionStats(TCompositionStat::NucComposition); });
+  NewAction("AminoAcidCompAction", "Compute Amino Acid Composition",
+            [this] { ComputeCompositionStats(TCompositionStat::AminoComposition); });
+  NewAction("CodonUsageAction", "Compute Codon Usage Bias",
+            [this] { ComputeCompositionStats(TCompositionStat::CodonUsage); });
+
   // Help, the web browser and the conversion of foreign alignment files.
   NewAction(
       "DisplayHelpContentsAction", "&Contents", [this] { DisplayHelpContentsActionExecute(); }, "Open the help manual",
@@ -190,9 +199,6 @@ void TZovaForm::CreateActions() {
       {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
       {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
-      {"NucleotideCompAction", "Compute Nucleotide Composition", ""},
-      {"AminoAcidCompAction", "Compute Amino Acid Composition", ""},
-      {"CodonUsageAction", "Compute Codon Usage Bias", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},
       {"AlignProteinMuscleAction", "MUSCLE Protein Alignment", ""},

@@ -4,6 +4,9 @@
 
 #include "app/shell/analysis_commands.h"
 #include "app/zova_form.h"
+#include "launch/composition_threads.h"
+#include "platform/dialogs.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -49,5 +52,16 @@ void TZovaForm::RunAnalysisCommand(const std::string& Name, QObject* Sender) {
 }
 
 void TZovaForm::AnalyzeLbsUserTreeActionExecute(QObject* Sender) { RunAnalysisCommand("AnalyzeLbsUserTree", Sender); }
+
+void TZovaForm::ComputeCompositionStats(TCompositionStat Stat) {
+  if (!HasSequenceData()) {
+    Dialogs().ShowMessage("Composition statistics require sequence data.");
+    return;
+  }
+  std::string FileName = DataFileNameOnly();
+  const TExportType Kind = PromptUserWriteOutput(FileName, true, EXtext);
+  if (Kind == EXnone) return;
+  LaunchCompositionStatsThread(Stat, FileName, Kind);
+}
 
 }  // namespace zova

@@ -1,0 +1,232 @@
+// The cost of launching: an NJ tree of Tamura-Nei distances (pairwise
+// deletion) over 1,000 sequences x 10,000 sites, once through the whole
+// launch (request, options, data preparation, distance and tree threads,
+// completion handler) and once through the engine alone (the distance
+// computer, then the NJ computer); and Tajima's D of 2,000 x 10,000 sites.
+//
+// Peak resident memory is reported as a counter. The peer is R's
+// ape::nj(dist.dna(x, "TN93")) on the same alignment: run with
+// ZOVA_BENCH_FASTA=/tmp/nj1000.fas to write it, then
+//   Rscript bench/launch_peer.R /tmp/nj1000.fas
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_pref_dialog.h"
+#include "analysis/analysis_prefs.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
+#include "app/shell/completion_handlers.h"
+#include "bench_xorshift.h"
+#include "common/zova_thread.h"
+#include "data/data_subsets.h"
+#include "data/input_seq_data.h"
+#include "distance/nuc_dist.h"
+#include "distance/trees/tree_computer.h"
+#include "launch/launch_support.h"
+#include "launch/tajima_stats.h"
+#include "platform/main_thread.h"
+#include "platform/recording_dialogs.h"
+#include "platform/result_display.h"
+#include "trees/tree_data.h"
+
+namespace {
+
+using namespace zova;
+
+// Sequences evolved down a random caterpillar-and-cherry tree: every taxon
+// differs from its parent at a few per cent of the sites, and one site in
+// fifty is missing, so the pair counts see realistic data.
+std::vector<std::string> SimulatedAlignment(int32_t n, int32_t m, uint64_t Seed) {
+  bench::TXorShift rng{Seed};
+  static constexpr char Bases[] = "ACGT";
+  std::vector<std::string> Seqs(static_cast<size_t>(n));
+  Seqs[0].resize(static_cast<size_t>(m));
+  for (char& c : Seqs[0]) c = Bases[rng() % 4];
+  for (int32_t i = 1; i < n; ++i) {
+    Seqs[static_cast<size_t>(i)] = Seqs[static_cast<size_t>(rng() % static_cast<uint64_t>(i))];
+    for (char& c : Seqs[static_cast<size_t>(i)])
+      if (rng() % 100 < 3) c = Bases[rng() % 4];
+  }
+  for (std::string& s : Seqs)
+    for (char& c : s)
+      if (rng() % 50 == 0) c = 'N';
+  return Seqs;
+}
+
+const std::vector<std::string>& NJAlignment() {
+  static const std::vector<std::string> Seqs = [] {
+    auto s = SimulatedAlignment(1000, 10000, 7);
+    if (const char* File = std::getenv("ZOVA_BENCH_FASTA")) {
+      std::ofstream Out(File);
+      for (size_t i = 0; i < s.size(); ++i) Out << ">t" << i << "\n" << s[i] << "\n";
+    }
+    return s;
+  }();
+  return Seqs;
+}
+
+void LoadActive(const std::vector<std::string>& Seqs) {
+  auto D = TD_InputSeqData::CreateWithoutGUI();
+  D->SetIsNuc(true);
+  for (size_t i = 0; i < Seqs.size(); ++i) D->AddTaxon("t" + std::to_string(i), Seqs[i]);
+  TD_InputSeqData* Data = D.get();
+  SetActiveSeqData(std::move(D));
+  Data->Initialize();
+}
+
+// Runs posted main-thread work when pumped.
+class TBenchMainThread final : public IMainThread {
+ public:
+  void Synchronize(const std::function<void()>& Work) override {
+    if (IsMainThread()) return Work();
+    bool Done = false;
+    std::unique_lock<std::mutex> Lock(FLock);
+    FJobs.push_back([&] {
+      Work();
+      std::lock_guard<std::mutex> Guard(FLock);
+      Done = true;
+      FDone.notify_all();
+    });
+    FDone.wait(Lock, [&] { return Done; });
+  }
+  void Queue(std::function<void()> Work) override {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FJobs.push_back(std::move(Work));
+  }
+  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
+  void ProcessPendingWork() override { Pump(); }
+  void Pump() {
+    for (;;) {
+      std::function<void()> Job;
+      {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FJobs.empty()) return;
+        Job = std::move(FJobs.front());
+        FJobs.pop_front();
+      }
+      Job();
+    }
+  }
+
+ private:
+  std::thread::id FMain = std::this_thread::get_id();
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::deque<std::function<void()>> FJobs;
+};
+
+class TTreeCatcher final : public IResultDisplay {
+ public:
+  void ShowTextPage(const std::vector<std::string>&, const std::string&) override {}
+  void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
+  void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override { Tree = std::move(Info); }
+  std::unique_ptr<TAnalysisInfo> Tree;
+};
+
+TModalResult ChooseTamuraNei(TAnalysisPrefs& P) {
+  for (int32_t r = 1; r < P.GridRowCount(); ++r) {
+    TAnalysisSetting* Row = P.ShownRow(r);
+    if (!Row || Row->GetName() != "Model/Method") continue;
+    const TStringList Items = static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings();
+    P.ChoosePickListItem(r, Items.IndexOf("Tamura-Nei model"));
+  }
+  return P.OkBtnClick();
+}
+
+void BM_LaunchNJ(benchmark::State& State) {
+  LoadActive(NJAlignment());
+  TBenchMainThread Main;
+  IMainThread* PreviousMain = SetMainThread(&Main);
+  TTreeCatcher Catcher;
+  IResultDisplay* PreviousDisplay = SetResultDisplay(&Catcher);
+  TScopedRecordingDialogs Dialogs;
+  THeadlessAnalysisPrefDialog Dialog("/tmp/zova_bench_launch_settings.json", ChooseTamuraNei);
+  SetAnalysisPrefDlg(&Dialog);
+  InstallCompletionHandlers();
+  InstallLaunchers();
+  for (auto _ : State) {
+    Catcher.Tree.reset();
+    {
+      TProcessPack Pack;
+      Pack.AddProcessType(ppInfer);
+      Pack.AddProcessType(ppNJ);
+      Pack.PerformAnalysis();
+    }
+    while (!Catcher.Tree && Dialogs.Shown().empty()) {
+      Main.Pump();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!Catcher.Tree) State.SkipWithError("the launch showed a message instead of a tree");
+  }
+  Catcher.Tree.reset();
+  State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
+  SetAnalysisPrefDlg(nullptr);
+  SetResultDisplay(PreviousDisplay);
+  SetMainThread(PreviousMain);
+  FreeActiveSeqData();
+}
+BENCHMARK(BM_LaunchNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_EngineNJ(benchmark::State& State) {
+  LoadActive(NJAlignment());
+  TDistPack Pack;
+  for (TDistType t : {gdOneNuc, gdPairwise, gdTamuraNei, gdAll}) Pack.AddType(t);
+  TOtuInfoList Taxa;
+  TAllOtuInfo& All = *D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < All.GetNoOfOtus(); ++i) Taxa.push_back(All.GetOtuInfo(i));
+  TDataSubsetOptions Options;
+  for (dsoDataSubsetOption o : {dsoDistMap, dsoUseNuc, dsoUseNonCod, dsoPairwiseDeletion}) Options.Include(o);
+  for (auto _ : State) {
+    TSeqRowList Rows;
+    int32_t n = 0, m = 0;
+    PrepareDataForDistAnalysis(*D_InputSeqData, Options, Rows, Taxa, n, m, nullptr, "", -1);
+    TNucDist Computer;
+    Computer.SetDistPack(Pack);
+    for (int32_t i = 0; i < n; ++i) Computer.FSequences.push_back(Rows.Row(i));
+    Computer.FNoOfSeqs = n;
+    Computer.FNoOfSites = m;
+    TDistanceMatrix D(n, true);
+    Computer.FDistMat = &D;
+    Computer.ComputeDistances();
+    for (int32_t i = 0; i < n; ++i) {
+      D[i][i] = 0;
+      for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
+    }
+    TTreeData Tree(n, true, false, false);
+    TNJTreeComputer NJ(&Tree, &D);
+    NJ.MakeTree();
+    benchmark::DoNotOptimize(Tree.GetBLen(0));
+  }
+  State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
+  FreeActiveSeqData();
+}
+BENCHMARK(BM_EngineNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_TajimaD(benchmark::State& State) {
+  const int32_t n = 2000, m = 10000;
+  bench::TXorShift rng{11};
+  TSeqRowList Rows;
+  for (int32_t i = 0; i < n; ++i) {
+    auto Row = std::make_unique<uint8_t[]>(static_cast<size_t>(m) + 1);
+    for (int32_t s = 0; s < m; ++s) Row[static_cast<size_t>(s)] = rng() % 100 < 2 ? rng() % 5 : s % 4;
+    Rows.Add(std::move(Row));
+  }
+  for (auto _ : State) {
+    TTajimaNeutralityResult R;
+    ComputeTajimaNeutrality(Rows, n, m, false, R);
+    benchmark::DoNotOptimize(R.D);
+  }
+}
+BENCHMARK(BM_TajimaD)->Unit(benchmark::kMillisecond);
+
+}  // namespace

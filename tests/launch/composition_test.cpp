@@ -1,0 +1,80 @@
+// The composition statistics threads: the nucleotide counts of woodmouse,
+// saved as CSV and read back by Python's csv module, against Biopython's;
+// a stop; and a run without sequence data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "launch/composition_threads.h"
+#include "launch/launch_test_support.h"
+#include "results/workbook_reader.h"
+
+namespace zova::test {
+namespace {
+
+class CompositionLaunch : public LaunchTest {};
+
+TEST_F(CompositionLaunch, NucleotideCountsOfWoodmouseEqualBiopython) {
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/launch/woodmouse_tests.json");
+  const nlohmann::json Ref = nlohmann::json::parse(In)["composition"];
+  LoadWoodmouse();
+  const std::string File = (Scratch.Path() / "composition.csv").string();
+  LaunchCompositionStatsThread(TCompositionStat::NucComposition, File, EXcsvSave);
+  ASSERT_TRUE(WaitUntil([&] { return AllProgressWindowsGone() && std::filesystem::exists(File); }, 30000))
+      << (Messages().empty() ? "" : Messages().back());
+  const nlohmann::json Book = ReadWithIndependentReader("csv", File);
+  ASSERT_FALSE(Book.is_null());
+  // Rows: the taxon's name, then T, C, A and G in percent and the total.
+  int Found = 0;
+  for (const auto& Row : Book["rows"]) {
+    if (Row.size() < 6 || !Ref.contains(Row[0].get<std::string>())) continue;
+    const nlohmann::json& Counts = Ref[Row[0].get<std::string>()];
+    const double Total = std::stod(Row[5].get<std::string>());
+    EXPECT_EQ(Total, Counts["A"].get<double>() + Counts["C"].get<double>() + Counts["G"].get<double>() +
+                         Counts["T"].get<double>());
+    const char* Bases[] = {"T", "C", "A", "G"};
+    for (int b = 0; b < 4; ++b)
+      EXPECT_NEAR(std::stod(Row[b + 1].get<std::string>()) * Total / 100, Counts[Bases[b]].get<double>(), 1e-6)
+          << Row[0] << Bases[b];
+    ++Found;
+  }
+  EXPECT_EQ(Found, 15);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CompositionLaunch, AStopIsAStopAndNoDataIsAFailure) {
+  LoadWoodmouse();
+  {
+    auto Progress = std::make_unique<TRuntimeProgress>();
+    Progress->SetStopButtonDown(true);
+    auto* Thread = new TStatsCompositionThread(TCompositionStat::AminoComposition, std::move(Progress),
+                                               (Scratch.Path() / "stopped.csv").string(), EXtext);
+    Thread->OnTerminate = CompositionStatsThreadDone;
+    Thread->Start();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 30000));
+  EXPECT_EQ(Messages().back(), "Composition stats cancelled");
+  EXPECT_TRUE(Recorder.TextPages.empty());
+
+  FreeActiveSeqData();
+  Dialogs.Clear();
+  LaunchCompositionStatsThread(TCompositionStat::NucComposition, "", EXtext);
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 30000));
+  EXPECT_EQ(Messages().back().rfind("Application Error: composition statistics requires sequence data", 0), 0u);
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+TEST_F(CompositionLaunch, TextOutputOpensAPageTitledByTheStatistic) {
+  LoadWoodmouse();
+  LaunchCompositionStatsThread(TCompositionStat::PairFrequencies, "", EXtext, false);
+  ASSERT_TRUE(WaitUntil([&] { return !Recorder.TextPages.empty(); }, 30000))
+      << (Messages().empty() ? "" : Messages().back());
+  EXPECT_EQ(Recorder.TextPages[0].second, "Undirectional Pair Frequencies");
+  EXPECT_FALSE(Recorder.TextPages[0].first.empty());
+}
+
+}  // namespace
+}  // namespace zova::test
