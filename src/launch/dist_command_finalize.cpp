@@ -11,6 +11,7 @@
 #include "launch/dist_command_thread.h"
 #include "launch/launch_support.h"
 #include "platform/result_display.h"
+#include "results/caption_engine/legend_generator.h"
 
 namespace zova {
 
@@ -135,7 +136,8 @@ std::unique_ptr<TDistanceMatrixResult> TDistCommandFinalize::Prepare() {
     M.FValueLabel = "Prob";
     M.FStdErrLabel = "ID";
     ShowsStdErr = true;
-    Row("Prob (black)", "Probability computed (must be <0.05 for hypothesis rejection at 5% level [yellow background])");
+    Row("Prob (black)",
+        "Probability computed (must be <0.05 for hypothesis rejection at 5% level [yellow background])");
     Row("Stat (blue)", "Disparity Index.");
   } else if (FIsDisparityTest) {
     M.FValueLabel = Pack.GetAcronym();
@@ -238,6 +240,14 @@ std::unique_ptr<TDistanceMatrixResult> TDistCommandFinalize::Prepare() {
 
   R->WindowCaption = WindowCaptionPrefix() + ResultCaption(FKind, Pack, FIsDisparityTest, FIsSelectionTest, Info);
   M.Initialize();
+  // The caption: the template with the options, the data and the analysis
+  // bound (the window binds itself when its caption is asked for).
+  TLegendGenerator& Caption = M.LegendGenerator();
+  if (Caption.LoadTemplateFromFile(R->CaptionTemplate)) {
+    Caption.BindData(&Pack);
+    if (!FIsDisparityTest) Caption.BindData(&M);
+    Caption.BindData(&Info);
+  }
   if (!Info.DataFilename.empty()) R->WindowCaption += " (" + ExtractFileName(Info.DataFilename) + ")";
   R->Summary = SummaryLines(Info);
   return R;

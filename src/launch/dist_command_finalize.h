@@ -39,10 +39,9 @@ class TDistanceMatrixResult {
   TMatrixExportOptionsSet ExportOptions{meZova, meCsv, meExcel, meText};
   // The analysis summary lines shown on request.
   std::unique_ptr<TStringList> Summary;
-  // The caption template of the result and the caption made from it (empty
-  // when no caption could be made).
+  // The caption template of the result, loaded into the data's caption
+  // generator with the options, the data and the descriptor bound.
   std::string CaptionTemplate;
-  std::string CaptionHtml;
 };
 
 class TDistCommandFinalize {

@@ -4,8 +4,9 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
-#include "common/string_utils.h"
+#include "analysis/dist_pack.h"
 #include "launch/tajima_tests.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/table_writer/excel_write.h"
 #include "results/tables/results_exporters.h"
 
@@ -26,41 +27,33 @@ void TMatrixPageExport::DoResultsExport(uint8_t ExportType, const std::string& F
 
 namespace {
 
-std::string HtmlEscape(const std::string& Text) {
-  std::string Out;
-  for (char c : Text) {
-    switch (c) {
-      case '<':
-        Out += "&lt;";
-        break;
-      case '>':
-        Out += "&gt;";
-        break;
-      case '&':
-        Out += "&amp;";
-        break;
-      default:
-        Out += c;
-    }
-  }
-  return Out;
+// Loads Template and binds Values by name, then the distance options and the
+// descriptor (their published values); a template that cannot be loaded
+// leaves the generator's own note as the caption.
+void PrepareResultCaption(TLegendGenerator& Caption, const std::string& Template,
+                          const std::map<std::string, std::string>& Values, const TAnalysisInfo* Info) {
+  if (!Caption.LoadTemplateFromFile(Template)) return;
+  for (const auto& [Key, Value] : Values) Caption.AssignData(Key, Value);
+  if (!Info) return;
+  if (Info->MyDistPack) Caption.BindData(Info->MyDistPack.get());
+  Caption.BindData(Info);
 }
 
 }  // namespace
 
 std::string RenderResultCaption(const std::string& Template, const std::map<std::string, std::string>& Values,
-                                const TAnalysisInfo* /*Info*/) {
-  std::string Html = "<html><body><table>";
-  Html += "<tr><th colspan=\"2\">" + HtmlEscape(Template) + "</th></tr>";
-  for (const auto& [Key, Value] : Values)
-    Html += "<tr><td>" + HtmlEscape(Key) + "</td><td>" + HtmlEscape(Trim(Value)) + "</td></tr>";
-  return Html + "</table></body></html>";
+                                const TAnalysisInfo* Info) {
+  TLegendGenerator Caption;
+  PrepareResultCaption(Caption, Template, Values, Info);
+  return Caption.GenerateLegend();
 }
 
-TStringList RenderResultCaptionText(const std::string& /*Template*/, const std::map<std::string, std::string>& Values,
-                                    const TAnalysisInfo* /*Info*/) {
+TStringList RenderResultCaptionText(const std::string& Template, const std::map<std::string, std::string>& Values,
+                                    const TAnalysisInfo* Info) {
+  TLegendGenerator Caption;
+  PrepareResultCaption(Caption, Template, Values, Info);
   TStringList Lines;
-  for (const auto& [Key, Value] : Values) Lines.Add(Key + " = " + Trim(Value));
+  Caption.GenerateNoteAsText(Lines);
   return Lines;
 }
 
@@ -94,7 +87,8 @@ std::unique_ptr<TMatrixExport> TajimaClockTestExport(const TTajimaClockTestThrea
     Three("transversions", c.TransversionsA, c.TransversionsB, c.TransversionsC);
   if (Component != gdNucTsOnly && Component != gdNucTvOnly && Component != gdNucSeparateTsTv)
     Three("differences", c.UniqueA, c.UniqueB, c.UniqueC);
-  const TStringList Note = RenderResultCaptionText("Tajima_Rate_Test_Template.htm", Thread.CaptionValues(), Thread.Info());
+  const TStringList Note =
+      RenderResultCaptionText("Tajima_Rate_Test_Template.htm", Thread.CaptionValues(), Thread.Info());
   W.AddCaptionAsWorksheet(Note, "Note");
   W.BoldCells({0, 0, 1, 1});
   W.AlignCells({0, 0, 1, 1}, aCenter, aCenter);

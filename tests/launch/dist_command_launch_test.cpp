@@ -10,6 +10,7 @@
 #include "common/distance_matrix.h"
 #include "launch/dist_command_thread.h"
 #include "launch/launch_test_support.h"
+#include "results/caption_engine/legend_generator.h"
 
 namespace zova::test {
 namespace {
@@ -68,6 +69,12 @@ TEST_F(DistCommandLaunch, PairwisePDistancesOfWoodmouseEqualAHandCount) {
       EXPECT_NEAR(M.FNxNDist.Value(i, j), p, 1e-12) << i << "," << j;
       EXPECT_NEAR(M.FNxNStdErr.Value(i, j), std::sqrt(v), 1e-12) << i << "," << j;
     }
+  // The caption generator of the data holds the distance template with the
+  // options, the data and the analysis bound.
+  const std::string Caption = Recorder.Matrices[0]->Data->LegendGenerator().GenerateLegend();
+  EXPECT_NE(Caption.find("Estimates are shown below the diagonal"), std::string::npos) << Caption;
+  EXPECT_NE(Caption.find("Estimates of Evolutionary Divergence between Sequences"), std::string::npos) << Caption;
+  EXPECT_EQ(Caption.find("TLegendGenerator."), std::string::npos) << Caption;
   // The progress window went when the matrix window came.
   EXPECT_TRUE(AllProgressWindowsGone());
   EXPECT_TRUE(Messages().empty());
@@ -121,9 +128,8 @@ TEST_F(DistCommandLaunch, TooFewCommonSitesAreRefusedWithTheirText) {
     std::string FirstLine;
   };
   const std::vector<std::pair<std::string, std::string>> NoneLeft = {
-      {"a", "-CGTACGTAC"}, {"b", "A-GTACGTAC"}, {"c", "AC-TACGTAC"}, {"d", "ACG-ACGTAC"},
-      {"e", "ACGT-CGTAC"}, {"f", "ACGTA-GTAC"}, {"g", "ACGTAC-TAC"}, {"h", "ACGTACG-AC"},
-      {"i", "ACGTACGT-C"}, {"j", "ACGTACGTA-"}};
+      {"a", "-CGTACGTAC"}, {"b", "A-GTACGTAC"}, {"c", "AC-TACGTAC"}, {"d", "ACG-ACGTAC"}, {"e", "ACGT-CGTAC"},
+      {"f", "ACGTA-GTAC"}, {"g", "ACGTAC-TAC"}, {"h", "ACGTACG-AC"}, {"i", "ACGTACGT-C"}, {"j", "ACGTACGTA-"}};
   const std::vector<std::pair<std::string, std::string>> NineSites = {
       {"a", "ACGTACGTA"}, {"b", "ACGTACGTT"}, {"c", "ACGAACGTA"}, {"d", "ACGTTCGTA"}};
   const std::vector<TCase> Cases = {
@@ -181,7 +187,8 @@ TEST(MclCaption, WorkedRatesAndFrequencies) {
   EXPECT_EQ(Biased.at("Qga"), "10");
   EXPECT_EQ(Biased.at("Qtc"), "20");
   EXPECT_EQ(Biased.at("Qct"), "20");
-  for (const char* Key : {"Qat", "Qac", "Qta", "Qtg", "Qca", "Qcg", "Qgt", "Qgc"}) EXPECT_EQ(Biased.at(Key), "5") << Key;
+  for (const char* Key : {"Qat", "Qac", "Qta", "Qtg", "Qca", "Qcg", "Qgt", "Qgc"})
+    EXPECT_EQ(Biased.at(Key), "5") << Key;
   EXPECT_EQ(Biased.at("R"), "1.5");
   EXPECT_EQ(Biased.at("Title"), "MCL Transition/Transversion Bias");
   EXPECT_EQ(Biased.at("MCLType"), "TsTvBias");

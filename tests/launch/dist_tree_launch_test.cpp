@@ -1,5 +1,6 @@
-// Distance trees from the dispatcher to the tree display: the NJ tree of
-// woodmouse against ape's, a stopped bootstrap, the data checks, and the
+// Distance trees from the dispatcher to the tree display: the NJ and UPGMA
+// trees of woodmouse against ape's and phangorn's, a stop during the matrix,
+// a stopped bootstrap, the data checks, and the
 // distance-data launcher's matrix check.
 #include <gtest/gtest.h>
 
@@ -46,27 +47,55 @@ TApeTree ReadApeTree(const std::string& File) {
 
 class DistTreeLaunch : public LaunchTest {};
 
-TEST_F(DistTreeLaunch, NeighborJoiningOfWoodmouseEqualsApe) {
-  LoadWoodmouse();
-  Run({ppInfer, ppNJ}, {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
-  ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().front());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowDistTree");
-  TAnalysisInfo& Info = *Recorder.Trees[0].Info;
-  ASSERT_TRUE(Info.MyOriTreeList);
-  ASSERT_EQ(Info.MyOriTreeList->NoOfTrees(), 1);
-  // The descriptor travels with its progress object, and the matrix it showed.
-  EXPECT_TRUE(Info.OwnsARP());
-  EXPECT_EQ(Info.MyShowD.NoOfTaxa(), 15);
+TEST_F(DistTreeLaunch, NeighborJoiningAndUpgmaOfWoodmouseEqualApeAndPhangorn) {
+  struct TCase {
+    TProcessType Method;
+    const char* Fixture;
+  };
+  for (const TCase& c : {TCase{ppNJ, "woodmouse_nj_k80.txt"}, TCase{ppUPGMA, "woodmouse_upgma_k80.txt"}}) {
+    SCOPED_TRACE(c.Fixture);
+    LoadWoodmouse();
+    Recorder.Trees.clear();
+    Run({ppInfer, c.Method},
+        {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(Recorder.Trees[0].Call, "ShowDistTree");
+    TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+    ASSERT_TRUE(Info.MyOriTreeList);
+    ASSERT_EQ(Info.MyOriTreeList->NoOfTrees(), 1);
+    // The descriptor travels with its progress object, and the matrix it showed.
+    EXPECT_TRUE(Info.OwnsARP());
+    EXPECT_EQ(Info.MyShowD.NoOfTaxa(), 15);
 
-  const TApeTree Ape = ReadApeTree(std::string(ZOVA_TEST_DATA_DIR) + "/launch/woodmouse_nj_k80.txt");
-  const auto Ours = TreeSplits(*Info.MyOriTreeList->Items(0), Info.MyOriTreeList->OTUNameList(), Ape.Names);
-  ASSERT_EQ(Ours.size(), Ape.Splits.size());
-  for (const auto& [Split, Length] : Ape.Splits) {
-    auto it = Ours.find(Split);
-    ASSERT_NE(it, Ours.end()) << "ape's split " << Split << " is missing (Robinson-Foulds distance above 0)";
-    EXPECT_NEAR(it->second, Length, 1e-10) << Split;
+    const TApeTree Ape = ReadApeTree(std::string(ZOVA_TEST_DATA_DIR) + "/launch/" + c.Fixture);
+    const auto Ours = TreeSplits(*Info.MyOriTreeList->Items(0), Info.MyOriTreeList->OTUNameList(), Ape.Names);
+    ASSERT_EQ(Ours.size(), Ape.Splits.size());
+    for (const auto& [Split, Length] : Ape.Splits) {
+      auto it = Ours.find(Split);
+      ASSERT_NE(it, Ours.end()) << "the reference split " << Split << " is missing (Robinson-Foulds distance above 0)";
+      EXPECT_NEAR(it->second, Length, 1e-10) << Split;
+    }
+    EXPECT_TRUE(Messages().empty());
   }
-  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DistTreeLaunch, AStopDuringTheMatrixEndsTheRunQuietly) {
+  LoadWoodmouse();
+  // Stop is down when the matrix thread first asks.
+  Dialog->SetScript([this](TAnalysisPrefs& P) {
+    const TModalResult Result = ApplyChoices(P, {{"Model/Method", "p-distance"}});
+    Views.back()->Owner->SetStopButtonDown(true);
+    return Result;
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppInfer);
+    Pack.AddProcessType(ppNJ);
+    Pack.PerformAnalysis();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return AllProgressWindowsGone(); }, 30000));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_TRUE(Recorder.Trees.empty());
 }
 
 TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {

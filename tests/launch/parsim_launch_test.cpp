@@ -7,9 +7,9 @@
 
 #include "analysis/progress/stoppable_thread.h"
 #include "analysis/tree_pack.h"
-#include "trees/splits.h"
 #include "launch/launch_test_support.h"
 #include "launch/parsim_launcher.h"
+#include "trees/splits.h"
 
 namespace zova::test {
 namespace {
@@ -37,8 +37,7 @@ TEST_F(ParsimLaunch, MostParsimoniousLengthOfWoodmouseEqualsPhangorn) {
     TAnalysisInfo& Info = *Recorder.Trees[0].Info;
     ASSERT_TRUE(Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() > 0);
     for (int32_t t = 0; t < Info.MyOriTreeList->NoOfTrees(); ++t)
-      EXPECT_EQ(static_cast<int32_t>(Info.MyOriTreeList->Items(t)->Value), Expected)
-          << "tree " << t;
+      EXPECT_EQ(static_cast<int32_t>(Info.MyOriTreeList->Items(t)->Value), Expected) << "tree " << t;
     // The search leaves the site coverage of its tree computed.
     EXPECT_TRUE(Info.MyOriTreeList->Items(0)->DataCoverageComputed);
   }

@@ -1,0 +1,158 @@
+// A distance tree from the running application, the way a user gets one:
+// open woodmouse, choose Construct/Test Neighbor-Joining Tree, press OK in
+// the options dialog, and the tree window opens over the 15 taxa while the
+// progress window goes. ZOVA_SCREENSHOT_DIR keeps pictures of the options
+// dialog and the tree window (looked at under Xvfb, not compared here).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "analysis/progress/ui/progress_windows.h"
+#include "analysis/progress/ui/runtime_progress_dlg.h"
+#include "analysis/ui/analysis_pref_dlg.h"
+#include "app/app_result_display.h"
+#include "app/image_form.h"
+#include "app/proto_data_type_dlg.h"
+#include "app/unique_instance.h"
+#include "app/zova_application.h"
+#include "app/zova_form.h"
+#include "common/private_files.h"
+#include "data/data_services.h"
+#include "data/input_seq_data.h"
+#include "formats/input_options_prompt.h"
+#include "formats/install_seq_data.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+#include "treedraw/ui/tree_custom_control.h"
+
+namespace zova {
+void InstallAnalysisDispatch();
+void InstallResultDisplay();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget* W, const char* Name) {
+  if (const char* Dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+    W->grab().save(QString::fromStdString(std::string(Dir) + "/" + Name + ".png"));
+}
+
+class LaunchWalk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv(InstanceIdEnvVar, ("test-walk-" + std::to_string(getpid())).c_str(), 1);
+    static int argc = 1;
+    static char arg0[] = "zova";
+    static char* argv[] = {arg0, nullptr};
+    FApp = new TZovaApplication(argc, argv);
+    InstallProgressWindows();
+    InstallAnalysisDispatch();
+    InstallResultDisplay();
+  }
+  static void TearDownTestSuite() {
+    delete FApp;
+    FApp = nullptr;
+  }
+  void SetUp() override {
+    FUserDir = test::ScratchDir() / ("zova_launch_walk_" + std::to_string(getpid()));
+    fs::remove_all(FUserDir);
+    setenv(UserDataDirEnvVar, FUserDir.c_str(), 1);
+    FPrevInstall = SetSeqDataInstallHost(&FInstallHost);
+    FPrevPrompt = SetInputOptionsPrompt(&FPrompt);
+    FForm = std::make_unique<TZovaForm>();
+    FImages = std::make_unique<TImageForm>();
+    FProto = std::make_unique<TProtoDataTypeDlg>(FForm.get());
+    FPrefs = std::make_unique<TQtAnalysisPrefDialogs>(FForm.get());
+    FForm->show();
+    QCoreApplication::processEvents();
+    FDialogs.Clear();
+  }
+  void TearDown() override {
+    if (QMainWindow* Tree = TAppResultDisplay::LastTreeWindow()) delete Tree;
+    FPrefs.reset();
+    FProto.reset();
+    FImages.reset();
+    FForm.reset();
+    FreeActiveSeqData();
+    SetSeqDataInstallHost(FPrevInstall);
+    SetInputOptionsPrompt(FPrevPrompt);
+    fs::remove_all(FUserDir);
+  }
+
+  static inline TZovaApplication* FApp = nullptr;
+  fs::path FUserDir;
+  TScopedRecordingDialogs FDialogs;
+  ISeqDataInstallHost FInstallHost;
+  TDefaultInputOptionsPrompt FPrompt;
+  ISeqDataInstallHost* FPrevInstall = nullptr;
+  IInputOptionsPrompt* FPrevPrompt = nullptr;
+  std::unique_ptr<TZovaForm> FForm;
+  std::unique_ptr<TImageForm> FImages;
+  std::unique_ptr<TProtoDataTypeDlg> FProto;
+  std::unique_ptr<TQtAnalysisPrefDialogs> FPrefs;
+};
+
+TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeWindow) {
+  // File > Open: "Analyze", not protein-coding.
+  FForm->FileDialogHook = [](const TFileDialogRequest&) {
+    return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
+  };
+  FDialogs.PushReply(22);
+  FDialogs.PushReply(mrNo);
+  FForm->Action("DataOpenAFileAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
+
+  // The options dialog is modal: press its OK once it is up.
+  bool Pressed = false;
+  QTimer Presser;
+  Presser.setInterval(50);
+  QObject::connect(&Presser, &QTimer::timeout, [&] {
+    auto* Dlg = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
+    if (!Dlg || !Dlg->isVisible()) return;
+    Presser.stop();
+    Shot(Dlg, "nj_options");
+    Dlg->findChild<QAction*>("OkAction")->trigger();
+    Pressed = true;
+  });
+  Presser.start();
+  FDialogs.PushReply(mrYes);  // use the active data
+  FForm->Action("ConstructNJTreeAction")->trigger();
+  EXPECT_TRUE(Pressed);
+
+  ASSERT_TRUE(QTest::qWaitFor([] { return TAppResultDisplay::LastTreeWindow() != nullptr; }, 60000))
+      << (FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg);
+  QPointer<QMainWindow> Window = TAppResultDisplay::LastTreeWindow();
+  EXPECT_EQ(Window->windowTitle().toStdString(), "Z12: Tree (woodmouse.fas)");
+  auto* Control = Window->findChild<TTreeCustomControl*>("TreeControl");
+  ASSERT_NE(Control, nullptr);
+  EXPECT_EQ(Control->NoOfOTUs(), 15);
+  std::vector<std::string> Names;
+  for (int32_t i = 0; i < Control->NoOfOTUs(); ++i) Names.push_back(Control->GetOTUName(i));
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "No0906S"), Names.end());
+  // The tree fits the window it opened in, and the run's progress window went.
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_GE(Window->width(), 400);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+          if (W->isVisible() && dynamic_cast<TRuntimeProgressDlg*>(W)) return false;
+        return true;
+      },
+      5000));
+  QTest::qWait(200);
+  Shot(Window, "nj_tree_window");
+  // Only the question about the active data was asked; nothing failed.
+  EXPECT_EQ(FDialogs.Shown().size(), 3u) << FDialogs.Shown().back().Msg;
+}
+
+}  // namespace
+}  // namespace zova
