@@ -15,6 +15,8 @@
 #include "results/ui/display_matrix_dlg.h"
 #include "treedraw/tree_drawing_load.h"
 #include "treedraw/ui/tree_custom_control.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -93,14 +95,22 @@ void TAppResultDisplay::ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult
   Result.reset();
 }
 
-void TAppResultDisplay::ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) { ShowTree(Info, "Tree", false, false); }
+// Trees go to the Tree Explorer once its windows are installed; until then
+// to the tree window above.
+void TAppResultDisplay::ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (TreeViewWindowsAvailable() && Info) return ::zova::ShowDistTree(std::move(Info));
+  ShowTree(Info, "Tree", false, false);
+}
 void TAppResultDisplay::ShowDistBootTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (TreeViewWindowsAvailable() && Info) return ::zova::ShowDistBootTree(std::move(Info));
   ShowTree(Info, "Bootstrap consensus tree", true, false);
 }
 void TAppResultDisplay::ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (TreeViewWindowsAvailable() && Info) return ::zova::ShowParsimTree(std::move(Info));
   ShowTree(Info, "Maximum parsimony tree", false, false);
 }
 void TAppResultDisplay::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (TreeViewWindowsAvailable() && Info) return ::zova::ShowParsimBootTree(std::move(Info));
   ShowTree(Info, "Bootstrap consensus tree", true, false);
 }
 void TAppResultDisplay::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) {

@@ -1,9 +1,10 @@
 #pragma once
 // The application's result display: result and caption pages in browser
 // windows, text pages in the text editor, distance results in the
-// distance-matrix window, and the trees of the tree analyses in a tree
-// window that draws the result's first tree with the tree-drawing control
-// (support values, site coverage) until the Tree Explorer takes them.
+// distance-matrix window, and the trees of the tree analyses in the Tree
+// Explorer through its display set-up when its windows are installed, else
+// in a tree window that draws the result's first tree with the tree-drawing
+// control (support values, site coverage).
 
 #include <functional>
 #include <memory>

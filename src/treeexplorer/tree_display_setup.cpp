@@ -67,6 +67,12 @@ const TDistanceMatrix* DistTreeMatrix(const TAnalysisInfo& Info) {
 
 // Frees the progress window of a finished display.
 void ReleaseProgress(TAnalysisInfo& Info) {
+  // A launched run's descriptor owns its progress object: take it from there
+  // so that it is freed once.
+  if (Info.OwnsARP()) {
+    Info.ReleaseARP()->Close();
+    return;
+  }
   IRuntimeProgress* p = Info.GetARP();
   if (!p) return;
   Info.SetARP(nullptr);
@@ -81,6 +87,8 @@ TTreeViewWindowFactory SetTreeViewWindowFactory(TTreeViewWindowFactory F) {
   Factory() = std::move(F);
   return old;
 }
+
+bool TreeViewWindowsAvailable() { return static_cast<bool>(Factory()); }
 
 ITreeViewWindow* NewTreeViewWindow() {
   if (!Factory()) throw EZovaError("The Tree Explorer is not available");

@@ -71,6 +71,8 @@ class ITreeViewWindow {
 using TTreeViewWindowFactory = std::function<ITreeViewWindow*()>;
 // Installs Factory (an empty one removes it); returns the previous one.
 TTreeViewWindowFactory SetTreeViewWindowFactory(TTreeViewWindowFactory Factory);
+// A factory is installed (the application's windows, or a test's).
+bool TreeViewWindowsAvailable();
 // A new window; raises EZovaError "The Tree Explorer is not available" when
 // no factory is installed.
 ITreeViewWindow* NewTreeViewWindow();

@@ -1,7 +1,8 @@
 // A distance tree from the running application, the way a user gets one:
 // open woodmouse, choose Construct/Test Neighbor-Joining Tree, press OK in
 // the options dialog, and the tree window opens over the 15 taxa while the
-// progress window goes. ZOVA_SCREENSHOT_DIR keeps pictures of the options
+// progress window goes; with the Tree Explorer's windows installed the tree
+// goes to the Tree Explorer instead. ZOVA_SCREENSHOT_DIR keeps pictures of the options
 // dialog and the tree window (looked at under Xvfb, not compared here).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_custom_control.h"
+#include "treeexplorer/tree_view_recorder.h"
 
 namespace zova {
 void InstallAnalysisDispatch();
@@ -88,6 +90,43 @@ class LaunchWalk : public ::testing::Test {
     fs::remove_all(FUserDir);
   }
 
+  // Opens woodmouse the way File > Open does ("Analyze", not protein-coding),
+  // then runs Construct/Test Neighbor-Joining Tree and presses OK in its
+  // options dialog once it is up; false when the dialog never came.
+  bool RunNeighborJoiningOnWoodmouse() {
+    FForm->FileDialogHook = [](const TFileDialogRequest&) {
+      return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
+    };
+    FDialogs.PushReply(22);
+    FDialogs.PushReply(mrNo);
+    FForm->Action("DataOpenAFileAction")->trigger();
+    if (!QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000)) return false;
+    bool Pressed = false;
+    QTimer Presser;
+    Presser.setInterval(50);
+    QObject::connect(&Presser, &QTimer::timeout, [&] {
+      auto* Dlg = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
+      if (!Dlg || !Dlg->isVisible()) return;
+      Presser.stop();
+      Shot(Dlg, "nj_options");
+      Dlg->findChild<QAction*>("OkAction")->trigger();
+      Pressed = true;
+    });
+    Presser.start();
+    FDialogs.PushReply(mrYes);  // use the active data
+    FForm->Action("ConstructNJTreeAction")->trigger();
+    return Pressed;
+  }
+  static bool NoProgressWindowShows() {
+    return QTest::qWaitFor(
+        [] {
+          for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->isVisible() && dynamic_cast<TRuntimeProgressDlg*>(W)) return false;
+          return true;
+        },
+        5000);
+  }
+
   static inline TZovaApplication* FApp = nullptr;
   fs::path FUserDir;
   TScopedRecordingDialogs FDialogs;
@@ -102,32 +141,7 @@ class LaunchWalk : public ::testing::Test {
 };
 
 TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeWindow) {
-  // File > Open: "Analyze", not protein-coding.
-  FForm->FileDialogHook = [](const TFileDialogRequest&) {
-    return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
-  };
-  FDialogs.PushReply(22);
-  FDialogs.PushReply(mrNo);
-  FForm->Action("DataOpenAFileAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
-
-  // The options dialog is modal: press its OK once it is up.
-  bool Pressed = false;
-  QTimer Presser;
-  Presser.setInterval(50);
-  QObject::connect(&Presser, &QTimer::timeout, [&] {
-    auto* Dlg = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
-    if (!Dlg || !Dlg->isVisible()) return;
-    Presser.stop();
-    Shot(Dlg, "nj_options");
-    Dlg->findChild<QAction*>("OkAction")->trigger();
-    Pressed = true;
-  });
-  Presser.start();
-  FDialogs.PushReply(mrYes);  // use the active data
-  FForm->Action("ConstructNJTreeAction")->trigger();
-  EXPECT_TRUE(Pressed);
-
+  ASSERT_TRUE(RunNeighborJoiningOnWoodmouse());
   ASSERT_TRUE(QTest::qWaitFor([] { return TAppResultDisplay::LastTreeWindow() != nullptr; }, 60000))
       << (FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg);
   QPointer<QMainWindow> Window = TAppResultDisplay::LastTreeWindow();
@@ -141,16 +155,28 @@ TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeWindow) {
   // The tree fits the window it opened in, and the run's progress window went.
   EXPECT_TRUE(Window->isVisible());
   EXPECT_GE(Window->width(), 400);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [] {
-        for (QWidget* W : QApplication::topLevelWidgets())
-          if (W->isVisible() && dynamic_cast<TRuntimeProgressDlg*>(W)) return false;
-        return true;
-      },
-      5000));
+  EXPECT_TRUE(NoProgressWindowShows());
   QTest::qWait(200);
   Shot(Window, "nj_tree_window");
   // Only the question about the active data was asked; nothing failed.
+  EXPECT_EQ(FDialogs.Shown().size(), 3u) << FDialogs.Shown().back().Msg;
+}
+
+TEST_F(LaunchWalk, WithTheTreeExplorerInstalledTheTreeGoesThere) {
+  test::TScopedTreeViewRecorderFactory Windows;
+  ASSERT_TRUE(RunNeighborJoiningOnWoodmouse());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Windows.Windows.empty() && Windows.Last().Shown; }, 60000))
+      << (FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg);
+  test::TTreeViewRecorder& W = Windows.Last();
+  ASSERT_TRUE(W.AnalysisInfo);
+  ASSERT_TRUE(W.AnalysisInfo->MyOriTreeList);
+  EXPECT_EQ(W.AnalysisInfo->MyOriTreeList->NoOfOTUs(), 15);
+  EXPECT_EQ(W.AnalysisInfo->MyOriTreeList->NoOfTrees(), 1);
+  // The progress window went with the run, freed once.
+  EXPECT_FALSE(W.AnalysisInfo->OwnsARP());
+  EXPECT_EQ(W.AnalysisInfo->GetARP(), nullptr);
+  EXPECT_TRUE(NoProgressWindowShows());
+  EXPECT_EQ(TAppResultDisplay::LastTreeWindow(), nullptr);
   EXPECT_EQ(FDialogs.Shown().size(), 3u) << FDialogs.Shown().back().Msg;
 }
 
