@@ -11,12 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "analysis/analysis_info.h"
@@ -34,7 +31,7 @@
 #include "distance/trees/tree_computer.h"
 #include "launch/launch_support.h"
 #include "launch/tajima_stats.h"
-#include "platform/main_thread.h"
+#include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "trees/tree_data.h"
@@ -84,47 +81,6 @@ void LoadActive(const std::vector<std::string>& Seqs) {
   Data->Initialize();
 }
 
-// Runs posted main-thread work when pumped.
-class TBenchMainThread final : public IMainThread {
- public:
-  void Synchronize(const std::function<void()>& Work) override {
-    if (IsMainThread()) return Work();
-    bool Done = false;
-    std::unique_lock<std::mutex> Lock(FLock);
-    FJobs.push_back([&] {
-      Work();
-      std::lock_guard<std::mutex> Guard(FLock);
-      Done = true;
-      FDone.notify_all();
-    });
-    FDone.wait(Lock, [&] { return Done; });
-  }
-  void Queue(std::function<void()> Work) override {
-    std::lock_guard<std::mutex> Guard(FLock);
-    FJobs.push_back(std::move(Work));
-  }
-  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
-  void ProcessPendingWork() override { Pump(); }
-  void Pump() {
-    for (;;) {
-      std::function<void()> Job;
-      {
-        std::lock_guard<std::mutex> Guard(FLock);
-        if (FJobs.empty()) return;
-        Job = std::move(FJobs.front());
-        FJobs.pop_front();
-      }
-      Job();
-    }
-  }
-
- private:
-  std::thread::id FMain = std::this_thread::get_id();
-  std::mutex FLock;
-  std::condition_variable FDone;
-  std::deque<std::function<void()>> FJobs;
-};
-
 class TTreeCatcher final : public IResultDisplay {
  public:
   void ShowTextPage(const std::vector<std::string>&, const std::string&) override {}
@@ -145,7 +101,7 @@ TModalResult ChooseTamuraNei(TAnalysisPrefs& P) {
 
 void BM_LaunchNJ(benchmark::State& State) {
   LoadActive(NJAlignment());
-  TBenchMainThread Main;
+  TPumpedMainThread Main;
   IMainThread* PreviousMain = SetMainThread(&Main);
   TTreeCatcher Catcher;
   IResultDisplay* PreviousDisplay = SetResultDisplay(&Catcher);

@@ -203,6 +203,9 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool TransposeData = false;
   bool CodonsTreatedAsMissingData = false;
   TWorkflowElementFinishedCallBack WorkflowElementFinishedCallback;
+  // What a run of a workflow step leaves for the workflow to show or discard
+  // (a distance command's matrix result); owned.
+  std::unique_ptr<IAnalysisEngine> WorkflowResults;
   std::unique_ptr<IAnalysisSummary> AnalysisSummary;
   std::chrono::steady_clock::time_point LastProgressUpdate;
   int32_t SessionVersion = CurrentSessionVersion;

@@ -3,10 +3,12 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "data/data_services.h"
+#include "data/input_dist_data.h"
 #include "distance/seq_dist_base.h"
 #include "launch/dist_command_thread.h"
 #include "launch/launch_support.h"
@@ -253,20 +255,78 @@ std::unique_ptr<TDistanceMatrixResult> TDistCommandFinalize::Prepare() {
   return R;
 }
 
+bool TDistCommandFinalize::IsWorkflowRun() const {
+  const TProcessPack* Pack = FInfo ? FInfo->GetMyProcessPack() : nullptr;
+  return Pack && Pack->IsWorkflowPack;
+}
+
 bool TDistCommandFinalize::Execute() {
   try {
     FResult = Prepare();
-    ResultDisplay().ShowDistanceMatrix(FResult);
-    // The window shows the result now; the progress window goes.
-    if (FInfo) {
+    // The run's progress window goes once its result is in place.
+    auto CloseProgress = [this] {
+      if (!FInfo) return;
       if (std::unique_ptr<IRuntimeProgress> Progress = FInfo->ReleaseARP()) Progress->Close();
       FInfo->SetARP(nullptr);
+    };
+    if (IsWorkflowRun()) {
+      CloseProgress();
+      HandToWorkflow();
+      return true;
     }
+    ResultDisplay().ShowDistanceMatrix(FResult);
+    CloseProgress();
     return true;
   } catch (const std::exception& E) {
     FLog.Add(E.what());
     return false;
   }
+}
+
+void TDistCommandFinalize::HandToWorkflow() {
+  auto Wrapper = std::make_unique<TDistCommandResultsWrapper>();
+  Wrapper->Kind = FKind;
+  const std::unique_ptr<TDistExportOptions> Options = GetDefaultExportOptions(*FResult->Data);
+  if (const std::unique_ptr<TStringList> Lines = FResult->Data->WriteExportToFile(*Options))
+    Wrapper->ExportText = *Lines;
+  Wrapper->Result = std::move(FResult);
+  FInfo->WorkflowResults = std::move(Wrapper);
+  // The descriptor now lives as long as the workflow keeps it.
+  if (TWorkflowElementFinishedCallBack Notify = FInfo->WorkflowElementFinishedCallback) {
+    Notify(FInfo.release());
+    return;
+  }
+  // Without a callback the step's request keeps it, unless it holds another
+  // descriptor already (then no workflow waits for this one: it goes with
+  // the finaliser).
+  TProcessPack* Pack = FInfo->GetMyProcessPack();
+  if (!Pack->AnalysisInfo) Pack->AnalysisInfo = FInfo.release();
+}
+
+std::unique_ptr<TDistExportOptions> GetDefaultExportOptions(const TD_DisplayMatrix& Data) {
+  auto O = std::make_unique<TDistExportOptions>();
+  O->Precision = 8;
+  O->OutputFormat = ExportZova;
+  O->AllowStdErr = !Data.DistOnly();
+  O->IsStdErr = !Data.DistOnly();
+  O->IsLowerLeft = Data.isDataLowerLeft;
+  O->Title = Data.FTitle;
+  O->ColumnCaption = Data.FValueLabel;
+  O->StdErrColumnCaption = Data.FStdErrLabel;
+  O->NoOfRows = Data.NoOfRows();
+  O->AllowNegative = Data.FAllowNegative;
+  O->IsColumnar = Data.IsOneColumnKind();
+  O->SaveLocation = "skip_save_file";
+  return O;
+}
+
+void ShowDistCalculationResults(TAnalysisInfo& Info) {
+  if (!Info.WorkflowResults) throw EZovaError("missing required TDistCommandResultsWrapper");
+  auto* Wrapper = dynamic_cast<TDistCommandResultsWrapper*>(Info.WorkflowResults.get());
+  if (!Wrapper) throw EZovaError("invalid type cast for TDistCommandResultsWrapper");
+  if (!Wrapper->Result) throw EZovaError("missing required TDistCommandResultsWrapper");
+  Wrapper->Result->Summary = SummaryLines(Info);
+  ResultDisplay().ShowDistanceMatrix(Wrapper->Result);
 }
 
 }  // namespace zova

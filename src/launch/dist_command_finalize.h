@@ -9,20 +9,25 @@
 // whose second value is a statistic), labels, description, caption template
 // and window caption, export choices and the analysis summary. Execute hands
 // it to the display (IResultDisplay::ShowDistanceMatrix) and closes the
-// progress window. User-interface thread only; a failure ends Execute with
-// false and the reason in the log.
+// progress window. In a workflow step (the request is a workflow pack) it
+// shows nothing: the result goes, wrapped with the matrix as text in the own
+// distance format, into the descriptor (WorkflowResults), and the descriptor
+// to the workflow's completion callback (or, without one, to the request's
+// AnalysisInfo); ShowDistCalculationResults shows it later. User-interface
+// thread only; a failure ends Execute with false and the reason in the log.
 
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_info.h"
 #include "common/analysis_kinds.h"
 #include "common/string_list.h"
 #include "results/matrix/display_matrix.h"
 
 namespace zova {
 
-class TAnalysisInfo;
 class TDistCommandThread;
+class TDistExportOptions;
 class TSeqDistBase;
 struct TDistCommandResultsData;
 
@@ -44,6 +49,28 @@ class TDistanceMatrixResult {
   std::string CaptionTemplate;
 };
 
+// What a distance command run as a workflow step leaves in its descriptor:
+// the result for the matrix window and the matrix written with the default
+// export options.
+class TDistCommandResultsWrapper final : public IAnalysisEngine {
+ public:
+  TDistTreeDlgOption Kind = dtdoPairwiseDist;
+  std::unique_ptr<TDistanceMatrixResult> Result;
+  TStringList ExportText;
+};
+
+// The export options of a workflow's matrix text: the own distance format
+// with 8 decimal places, standard errors when Data shows them, Data's
+// triangle, title and labels; no file is written.
+std::unique_ptr<TDistExportOptions> GetDefaultExportOptions(const TD_DisplayMatrix& Data);
+
+// Shows the result wrapped in Info (the distance output of a workflow) in the
+// matrix window, with the summary of Info. Raises "missing required
+// TDistCommandResultsWrapper" without one and "invalid type cast for
+// TDistCommandResultsWrapper" when Info holds another kind of result; a
+// result already shown raises the first.
+void ShowDistCalculationResults(TAnalysisInfo& Info);
+
 class TDistCommandFinalize {
  public:
   // Takes the thread's descriptor, flags, kind, computer and results.
@@ -64,6 +91,8 @@ class TDistCommandFinalize {
   std::unique_ptr<TDistanceMatrixResult> TakeResult() { return std::move(FResult); }
   // Builds the result without showing it.
   std::unique_ptr<TDistanceMatrixResult> Prepare();
+  // The request of the run is a workflow pack.
+  bool IsWorkflowRun() const;
   const TStringList& Log() const { return FLog; }
 
  private:
@@ -75,6 +104,9 @@ class TDistCommandFinalize {
   bool FIsSelectionTest = false;
   std::unique_ptr<TDistanceMatrixResult> FResult;
   TStringList FLog;
+
+  // Wraps FResult into the descriptor and hands the descriptor to the workflow.
+  void HandToWorkflow();
 };
 
 // The analysis summary of a descriptor as text lines.

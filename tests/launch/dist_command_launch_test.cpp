@@ -2,18 +2,29 @@
 // p-distances of woodmouse with their standard errors against a hand count,
 // the overall mean, a stop, the common-sites checks, the composite
 // likelihood caption, and the values of the codon-based Z-test.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "analysis/process_pack.h"
 #include "common/distance_matrix.h"
+#include "launch/dist_command_finalize.h"
 #include "launch/dist_command_thread.h"
 #include "launch/launch_test_support.h"
 #include "results/caption_engine/legend_generator.h"
 
 namespace zova::test {
 namespace {
+
+#define EXPECT_THROW_MESSAGE(Statement, Message)   \
+  try {                                            \
+    Statement;                                     \
+    ADD_FAILURE() << #Statement " raised nothing"; \
+  } catch (const std::exception& E) {              \
+    EXPECT_STREQ(E.what(), Message);               \
+  }
 
 // The p-distance of two sequences and its analytical variance, over the
 // sites where both hold A, C, G or T (pairwise deletion).
@@ -97,6 +108,50 @@ TEST_F(DistCommandLaunch, OverallMeanIsOneRowNamedOverall) {
     for (size_t j = 0; j < i; ++j, ++Pairs) Sum += HandPDistance(Seqs[i].second, Seqs[j].second).first;
   // The mean over the pairs of the per-pair p-distances.
   EXPECT_NEAR(R.Data->F1xNDist[0], Sum / Pairs, 1e-3);
+}
+
+TEST_F(DistCommandLaunch, AWorkflowStepKeepsItsResultForTheWorkflowToShow) {
+  LoadWoodmouse();
+  struct TElement : IWorkflowElement {
+    TWorkflowElementFinishedCallBack ElementFinishedCallback() const override {
+      return [this](void* Output) { Got.reset(static_cast<TAnalysisInfo*>(Output)); };
+    }
+    mutable std::unique_ptr<TAnalysisInfo> Got;
+  } Element;
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return ApplyChoices(P, {{"Model/Method", "p-distance"}, {"Variance Estimation Method", "Analytical method"}});
+  });
+  // The step's request lives as long as the workflow.
+  TProcessPack Pack;
+  Pack.AddProcessType(ppDistEst);
+  Pack.AddProcessType(ppPairTaxa);
+  Pack.IsWorkflowPack = true;
+  Pack.WorkflowElement = &Element;
+  Pack.PerformAnalysis();
+  ASSERT_TRUE(WaitUntil([&] { return Element.Got != nullptr || !Messages().empty(); }, 30000));
+  ASSERT_TRUE(Element.Got) << Messages().front();
+  // Nothing was shown, the progress window went, the result waits in the descriptor.
+  EXPECT_TRUE(Recorder.Matrices.empty());
+  EXPECT_TRUE(AllProgressWindowsGone());
+  TAnalysisInfo& Info = *Element.Got;
+  auto* Wrapper = dynamic_cast<TDistCommandResultsWrapper*>(Info.WorkflowResults.get());
+  ASSERT_NE(Wrapper, nullptr);
+  EXPECT_EQ(Wrapper->Kind, dtdoPairwiseDist);
+  // The matrix as text in the own distance format, 8 decimal places.
+  const std::string Text = Wrapper->ExportText.Text();
+  EXPECT_EQ(Text.rfind("#zova", 0), 0u) << Text;
+  const auto Seqs = Woodmouse();
+  const double p10 = HandPDistance(Seqs[1].second, Seqs[0].second).first;
+  EXPECT_NE(Text.find(fmt::format("{:.8f}", p10)), std::string::npos) << p10 << "\n" << Text;
+  // The workflow's output element shows it later, in the matrix window.
+  ShowDistCalculationResults(Info);
+  ASSERT_EQ(Recorder.Matrices.size(), 1u);
+  EXPECT_EQ(Recorder.Matrices[0]->Data->NoOfTaxa(), 15);
+  EXPECT_THROW_MESSAGE(ShowDistCalculationResults(Info), "missing required TDistCommandResultsWrapper");
+  TAnalysisInfo Empty;
+  EXPECT_THROW_MESSAGE(ShowDistCalculationResults(Empty), "missing required TDistCommandResultsWrapper");
+  Empty.WorkflowResults = std::make_unique<IAnalysisEngine>();
+  EXPECT_THROW_MESSAGE(ShowDistCalculationResults(Empty), "invalid type cast for TDistCommandResultsWrapper");
 }
 
 TEST_F(DistCommandLaunch, AStopIsReportedAsAStop) {

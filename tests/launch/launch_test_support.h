@@ -36,6 +36,7 @@
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/main_thread.h"
+#include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
@@ -43,49 +44,6 @@
 #include "trees/tree_list.h"
 
 namespace zova::test {
-
-// A main thread that runs posted work when pumped, as an event loop does.
-class TPumpedMainThread final : public IMainThread {
- public:
-  void Synchronize(const std::function<void()>& Work) override {
-    if (IsMainThread()) return Work();
-    bool Done = false;
-    std::unique_lock<std::mutex> Lock(FLock);
-    FJobs.push_back([&] {
-      Work();
-      std::lock_guard<std::mutex> Guard(FLock);
-      Done = true;
-      FDone.notify_all();
-    });
-    FDone.wait(Lock, [&] { return Done; });
-  }
-  void Queue(std::function<void()> Work) override {
-    std::lock_guard<std::mutex> Guard(FLock);
-    FJobs.push_back(std::move(Work));
-  }
-  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
-  void ProcessPendingWork() override { Pump(); }
-  int Pump() {
-    int Ran = 0;
-    for (;;) {
-      std::function<void()> Job;
-      {
-        std::lock_guard<std::mutex> Guard(FLock);
-        if (FJobs.empty()) return Ran;
-        Job = std::move(FJobs.front());
-        FJobs.pop_front();
-      }
-      Job();
-      ++Ran;
-    }
-  }
-
- private:
-  std::thread::id FMain = std::this_thread::get_id();
-  std::mutex FLock;
-  std::condition_variable FDone;
-  std::deque<std::function<void()>> FJobs;
-};
 
 // A progress window that only records whether it shows; the fixture keeps
 // one record per progress object made, so tests can press Stop.
@@ -162,7 +120,9 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult>& Result) override {
     Matrices.push_back(std::move(Result));
   }
-  void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override { Trees.push_back({"ShowDistTree", std::move(Info)}); }
+  void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowDistTree", std::move(Info)});
+  }
   void ShowDistBootTree(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowDistBootTree", std::move(Info)});
   }
@@ -203,7 +163,8 @@ inline std::map<std::string, double> TreeSplits(const TTreeData& Tree, const TSt
         continue;
       for (int32_t t = 0; t < n; ++t)
         Below[static_cast<size_t>(n + k)][static_cast<size_t>(t)] =
-            Below[static_cast<size_t>(d.des1)][static_cast<size_t>(t)] || Below[static_cast<size_t>(d.des2)][static_cast<size_t>(t)];
+            Below[static_cast<size_t>(d.des1)][static_cast<size_t>(t)] ||
+            Below[static_cast<size_t>(d.des2)][static_cast<size_t>(t)];
       Done[static_cast<size_t>(n + k)] = true;
       Changed = true;
     }
