@@ -2,12 +2,17 @@
 // deletion) over 1,000 sequences x 10,000 sites, once through the whole
 // launch (request, options, data preparation, distance and tree threads,
 // completion handler) and once through the engine alone (the distance
-// computer, then the NJ computer); and Tajima's D of 2,000 x 10,000 sites.
+// computer, then the NJ computer); the same for a parsimony search (SPR from
+// ten random-addition trees) over 200 x 5,000 sites; and Tajima's D of
+// 2,000 x 10,000 sites.
 //
 // Peak resident memory is reported as a counter. The peer is R's
 // ape::nj(dist.dna(x, "TN93")) on the same alignment: run with
 // ZOVA_BENCH_FASTA=/tmp/nj1000.fas to write it, then
 //   Rscript bench/launch_peer.R /tmp/nj1000.fas
+// and of the parsimony search phangorn's SPR search from ten random-addition
+// trees (ZOVA_BENCH_MP_FASTA=/tmp/mp200.fas, then
+//   Rscript bench/launch_peer.R --mp /tmp/mp200.fas).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +36,8 @@
 #include "distance/trees/tree_computer.h"
 #include "launch/launch_support.h"
 #include "launch/tajima_stats.h"
+#include "parsimony/mp_tree.h"
+#include "parsimony/parsim_data.h"
 #include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
@@ -86,6 +93,7 @@ class TTreeCatcher final : public IResultDisplay {
   void ShowTextPage(const std::vector<std::string>&, const std::string&) override {}
   void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
   void ShowDistTree(std::unique_ptr<TAnalysisInfo>& Info) override { Tree = std::move(Info); }
+  void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) override { Tree = std::move(Info); }
   std::unique_ptr<TAnalysisInfo> Tree;
 };
 
@@ -99,14 +107,18 @@ TModalResult ChooseTamuraNei(TAnalysisPrefs& P) {
   return P.OkBtnClick();
 }
 
-void BM_LaunchNJ(benchmark::State& State) {
-  LoadActive(NJAlignment());
+// Runs the analysis of Kinds on the active data from the dispatcher to the
+// tree display, the options dialog answered by Script, once per iteration:
+// what a user's click costs, with the main thread pumped as an event loop
+// would. The tree's length is kept as a counter.
+void RunLaunch(benchmark::State& State, std::initializer_list<TProcessType> Kinds,
+               THeadlessAnalysisPrefDialog::TScript Script) {
   TPumpedMainThread Main;
   IMainThread* PreviousMain = SetMainThread(&Main);
   TTreeCatcher Catcher;
   IResultDisplay* PreviousDisplay = SetResultDisplay(&Catcher);
   TScopedRecordingDialogs Dialogs;
-  THeadlessAnalysisPrefDialog Dialog("/tmp/zova_bench_launch_settings.json", ChooseTamuraNei);
+  THeadlessAnalysisPrefDialog Dialog("/tmp/zova_bench_launch_settings.json", std::move(Script));
   SetAnalysisPrefDlg(&Dialog);
   InstallCompletionHandlers();
   InstallLaunchers();
@@ -114,15 +126,19 @@ void BM_LaunchNJ(benchmark::State& State) {
     Catcher.Tree.reset();
     {
       TProcessPack Pack;
-      Pack.AddProcessType(ppInfer);
-      Pack.AddProcessType(ppNJ);
+      for (TProcessType Kind : Kinds) Pack.AddProcessType(Kind);
       Pack.PerformAnalysis();
     }
     while (!Catcher.Tree && Dialogs.Shown().empty()) {
       Main.Pump();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (!Catcher.Tree) State.SkipWithError("the launch showed a message instead of a tree");
+    if (!Catcher.Tree) {
+      State.SkipWithError("the launch showed a message instead of a tree");
+      break;
+    }
+    if (Catcher.Tree->MyOriTreeList && Catcher.Tree->MyOriTreeList->NoOfTrees() > 0)
+      State.counters["length"] = Catcher.Tree->MyOriTreeList->Items(0)->Value;
   }
   Catcher.Tree.reset();
   State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
@@ -130,6 +146,11 @@ void BM_LaunchNJ(benchmark::State& State) {
   SetResultDisplay(PreviousDisplay);
   SetMainThread(PreviousMain);
   FreeActiveSeqData();
+}
+
+void BM_LaunchNJ(benchmark::State& State) {
+  LoadActive(NJAlignment());
+  RunLaunch(State, {ppInfer, ppNJ}, ChooseTamuraNei);
 }
 BENCHMARK(BM_LaunchNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -167,6 +188,46 @@ void BM_EngineNJ(benchmark::State& State) {
   FreeActiveSeqData();
 }
 BENCHMARK(BM_EngineNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The parsimony alignment: fewer taxa, since the search, not the data,
+// dominates; ZOVA_BENCH_MP_FASTA writes it for the peer script.
+const std::vector<std::string>& MPAlignment() {
+  static const std::vector<std::string> Seqs = [] {
+    auto s = SimulatedAlignment(200, 5000, 13);
+    if (const char* File = std::getenv("ZOVA_BENCH_MP_FASTA")) {
+      std::ofstream Out(File);
+      for (size_t i = 0; i < s.size(); ++i) Out << ">t" << i << "\n" << s[i] << "\n";
+    }
+    return s;
+  }();
+  return Seqs;
+}
+
+// The options dialog's defaults: SPR, search level 1, ten random-addition
+// starts, up to 100 trees kept.
+void BM_LaunchMP(benchmark::State& State) {
+  LoadActive(MPAlignment());
+  RunLaunch(State, {ppInfer, ppMP}, [](TAnalysisPrefs& P) { return P.OkBtnClick(); });
+}
+BENCHMARK(BM_LaunchMP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same search on the engine alone, on the sequences as text (missing
+// bases ambiguous, as the launch maps them).
+void BM_EngineMP(benchmark::State& State) {
+  const auto& Seqs = MPAlignment();
+  for (auto _ : State) {
+    TParsimTextMaps Maps(Seqs, false);
+    TMPTree T(Maps.Rows(), Maps.Rows().NoOfSites(), Maps.Rows().NoOfBits());
+    T.SearchMethod = TSearchMethod::SPR;
+    T.SearchLevel = 1;
+    T.SetNoOfInitTrees(10);
+    T.SetMaxNoOfTrees(100);
+    T.SearchMPTree();
+    State.counters["length"] = T.GetTreeLength();
+  }
+  State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
+}
+BENCHMARK(BM_EngineMP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_TajimaD(benchmark::State& State) {
   const int32_t n = 2000, m = 10000;
