@@ -42,6 +42,7 @@
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "trees/tree_data.h"
+#include "trees/tree_list.h"
 
 namespace {
 
