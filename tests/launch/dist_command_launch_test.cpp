@@ -10,6 +10,7 @@
 
 #include "analysis/process_pack.h"
 #include "common/distance_matrix.h"
+#include "common/string_utils.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/dist_command_thread.h"
 #include "launch/launch_test_support.h"
@@ -118,11 +119,23 @@ TEST_F(DistCommandLaunch, AWorkflowStepKeepsItsResultForTheWorkflowToShow) {
     }
     mutable std::unique_ptr<TAnalysisInfo> Got;
   } Element;
-  Dialog->SetScript([](TAnalysisPrefs& P) {
-    return ApplyChoices(P, {{"Model/Method", "p-distance"}, {"Variance Estimation Method", "Analytical method"}});
-  });
+  // The step's options as the workflow keeps them (saved from the options
+  // dialog when the workflow was built); a running step shows no dialog.
+  TAnalysisPrefs Saved((Scratch.Path() / "StepSettings.json").string());
+  Saved.SetOperation(dtdoPairwiseDist);
+  Saved.SetIsNuc(true);
+  Saved.SetNumSites(965);
+  Saved.InitSettings();
+  ASSERT_EQ(ApplyChoices(Saved, {{"Model/Method", "p-distance"}, {"Variance Estimation Method", "Analytical method"}}),
+            mrOk);
   // The step's request lives as long as the workflow.
   TProcessPack Pack;
+  // The workflow reads them back from the options file as name=value pairs.
+  for (const std::string& Line : Saved.GenerateZaoFile()) {
+    const size_t Eq = Line.find(" = ");
+    if (Line.empty() || Line[0] == ';' || Eq == std::string::npos) continue;
+    Pack.AddKeyValuePairSetting(Trim(Line.substr(0, Eq)), Trim(Line.substr(Eq + 3)));
+  }
   Pack.AddProcessType(ppDistEst);
   Pack.AddProcessType(ppPairTaxa);
   Pack.IsWorkflowPack = true;
@@ -130,6 +143,7 @@ TEST_F(DistCommandLaunch, AWorkflowStepKeepsItsResultForTheWorkflowToShow) {
   Pack.PerformAnalysis();
   ASSERT_TRUE(WaitUntil([&] { return Element.Got != nullptr || !Messages().empty(); }, 30000));
   ASSERT_TRUE(Element.Got) << Messages().front();
+  EXPECT_EQ(Dialog->ShowCount(), 0);
   // Nothing was shown, the progress window went, the result waits in the descriptor.
   EXPECT_TRUE(Recorder.Matrices.empty());
   EXPECT_TRUE(AllProgressWindowsGone());
