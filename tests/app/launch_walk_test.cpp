@@ -1,8 +1,8 @@
 // A distance tree from the running application, the way a user gets one:
 // open woodmouse, choose Construct/Test Neighbor-Joining Tree, press OK in
-// the options dialog, and the tree window opens over the 15 taxa while the
-// progress window goes; with the Tree Explorer's windows installed the tree
-// goes to the Tree Explorer instead. ZOVA_SCREENSHOT_DIR keeps pictures of the options
+// the options dialog, and the Tree Explorer opens over the 15 taxa while the
+// progress window goes (and, through a recording window factory, receives
+// the run's descriptor). ZOVA_SCREENSHOT_DIR keeps pictures of the options
 // dialog and the tree window (looked at under Xvfb, not compared here).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,8 +32,9 @@
 #include "formats/install_seq_data.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
-#include "treedraw/ui/tree_custom_control.h"
+#include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_recorder.h"
+#include "treeexplorer/ui/tree_view_form.h"
 
 namespace zova {
 void InstallAnalysisDispatch();
@@ -79,7 +80,9 @@ class LaunchWalk : public ::testing::Test {
     FDialogs.Clear();
   }
   void TearDown() override {
-    if (QMainWindow* Tree = TAppResultDisplay::LastTreeWindow()) delete Tree;
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* T = qobject_cast<TTreeViewForm*>(W)) T->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FPrefs.reset();
     FProto.reset();
     FImages.reset();
@@ -117,6 +120,11 @@ class LaunchWalk : public ::testing::Test {
     FForm->Action("ConstructNJTreeAction")->trigger();
     return Pressed;
   }
+  static TTreeViewForm* TreeExplorer() {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* T = qobject_cast<TTreeViewForm*>(W); T && T->isVisible()) return T;
+    return nullptr;
+  }
   static bool NoProgressWindowShows() {
     return QTest::qWaitFor(
         [] {
@@ -140,20 +148,20 @@ class LaunchWalk : public ::testing::Test {
   std::unique_ptr<TQtAnalysisPrefDialogs> FPrefs;
 };
 
-TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeWindow) {
+// The application installs the Tree Explorer's windows at start-up: the
+// tree opens there.
+TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeExplorer) {
   ASSERT_TRUE(RunNeighborJoiningOnWoodmouse());
-  ASSERT_TRUE(QTest::qWaitFor([] { return TAppResultDisplay::LastTreeWindow() != nullptr; }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([] { return TreeExplorer() != nullptr; }, 60000))
       << (FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg);
-  QPointer<QMainWindow> Window = TAppResultDisplay::LastTreeWindow();
-  EXPECT_EQ(Window->windowTitle().toStdString(), "Z12: Tree (woodmouse.fas)");
-  auto* Control = Window->findChild<TTreeCustomControl*>("TreeControl");
-  ASSERT_NE(Control, nullptr);
-  EXPECT_EQ(Control->NoOfOTUs(), 15);
+  TTreeViewForm* Window = TreeExplorer();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+  ASSERT_NE(Window->OriTree, nullptr);
+  EXPECT_EQ(Window->OriTree->NoOfOTUs(), 15);
   std::vector<std::string> Names;
-  for (int32_t i = 0; i < Control->NoOfOTUs(); ++i) Names.push_back(Control->GetOTUName(i));
+  for (int32_t i = 0; i < Window->OriTree->NoOfOTUs(); ++i) Names.push_back(Window->OriTree->GetOTUName(i));
   EXPECT_NE(std::find(Names.begin(), Names.end(), "No0906S"), Names.end());
   // The tree fits the window it opened in, and the run's progress window went.
-  EXPECT_TRUE(Window->isVisible());
   EXPECT_GE(Window->width(), 400);
   EXPECT_TRUE(NoProgressWindowShows());
   QTest::qWait(200);
