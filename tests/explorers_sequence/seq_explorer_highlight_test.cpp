@@ -90,6 +90,9 @@ TEST_F(SeqExplorerHighlight, PercentageBoxComesBackUntilValid) {
   Core->HighlightActionExecute(TSeqHighlightKind::Coverage);
   EXPECT_EQ(Asked.size(), 5u);
   EXPECT_EQ(Asked.front(), "Coverage Percentage|Percentage 1-100|100");
+  // Each refused answer is explained, and the box comes back with it.
+  EXPECT_EQ(Messages(), std::vector<std::string>(4, MsgPercentageOutOfRange));
+  EXPECT_EQ(Asked[2], "Coverage Percentage|Percentage 1-100|101");
   EXPECT_EQ(View->CoveragePercent, 75);
   EXPECT_EQ(Core->Actions().Get("ActionCoverage").Caption, "Coverage (75%)");
   // At 75% a site may lack one base of four: all eight sites.

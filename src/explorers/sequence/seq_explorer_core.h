@@ -76,6 +76,7 @@ inline constexpr char MsgMotifTooLong[] =
 inline constexpr char MsgMotifLongerThanAlignment[] =
     "search motif cannot be longer than the sequence alignment to search";
 inline constexpr char MsgSearchForAMotif[] = "Search for a Motif";
+inline constexpr char MsgPercentageOutOfRange[] = "The percentage must be a whole number from 1 to 100.";
 inline constexpr char MsgCountingMotifs[] = "Counting motifs...";
 inline constexpr char MsgTipDatesUnavailable[] =
     "Finding dates in sequence names is not available in this build of ZOVA yet.";

@@ -108,6 +108,8 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
         accepted = true;
         break;
       }
+      // Say why the box comes back (with the text entered still in it).
+      Dialogs().MessageDlg(MsgPercentageOutOfRange, TMsgDlgType::mtWarning, {mbOK}, 0);
     }
     if (!accepted) {
       // Cancelling keeps the highlight that was shown before.
