@@ -146,8 +146,11 @@ inline std::unique_ptr<TAnalysisInfo> NJBootResult(int32_t Reps) {
   info->MyTreePack->AddType(ttInferTree);
   info->MyTreePack->AddType(ttNJ);
   info->MyTreePack->AddType(ttBootstrap);
+  info->MyTreePack->BootReps = Reps;
+  info->SetMyBootReps(Reps);
   info->MyDistPack = std::make_unique<TDistPack>();
   for (TDistType t : {gdOneNuc, gdPairwise, gdKimura2para}) info->MyDistPack->AddType(t);
+  info->MyDistPack->BootReps = Reps;
   info->MyOtuNames = w.Names;
   info->NoOfSeqs = n;
   info->NoOfSites = static_cast<int32_t>(w.Rows[0].size());
@@ -179,6 +182,7 @@ inline std::unique_ptr<TAnalysisInfo> NJBootResult(int32_t Reps) {
     thread.SetProgressDlg(progress);
     thread.Start();
     EXPECT_EQ(0, thread.WaitFor());
+    info->ValidReps = thread.Completed();
     info->SetARP(progress);
   }
   info->MyOriTreeList = std::make_unique<TTreeList>();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTest>
@@ -133,6 +134,64 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg,
             "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
+}
+
+TEST_F(TreeViewFormTest, OneDragInTheResizeModeResizesTheTreeAndEndsTheMode) {
+  TTreeViewForm& w = ShowNJ();
+  TTreeBox& t = *w.OriTree;
+  // An armed mouse tool and the resize mode keep their check marks through
+  // the periodic update (the rules do not set them).
+  w.Action("ActionFlip")->trigger();
+  ASSERT_TRUE(w.Action("ActionFlip")->isChecked());
+  w.TreeActionListUpdate(true);
+  EXPECT_TRUE(w.Action("ActionFlip")->isChecked());
+  w.Action("ActionPoint")->trigger();
+
+  const int32_t ppo = t.GetPixelsPerOTU();
+  const int32_t width = t.GetTreeWidth();
+  w.Action("ActionResize")->trigger();
+  ASSERT_TRUE(w.InResizeMode());
+  w.TreeActionListUpdate(true);
+  EXPECT_TRUE(w.Action("ActionResize")->isChecked());
+  EXPECT_FALSE(w.Action("ActionPoint")->isChecked());
+  // Down and to the right by 40 pixels in steps of 10: the spacing grows by
+  // at most 4 a step, the width by the whole movement.
+  QWidget* v = t.viewport();
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(100, 100));
+  for (int d = 10; d <= 40; d += 10) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(100 + d, 100 + d), v->mapToGlobal(QPointF(100 + d, 100 + d)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+  }
+  EXPECT_EQ(t.GetPixelsPerOTU(), ppo + 16);
+  EXPECT_EQ(t.GetTreeWidth(), width + 40);
+  EXPECT_TRUE(w.ResizeModeOn);
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(140, 140));
+  EXPECT_FALSE(w.InResizeMode());
+  EXPECT_FALSE(w.ResizeModeOn);
+  EXPECT_FALSE(w.Action("ActionResize")->isChecked());
+  EXPECT_TRUE(w.Action("ActionPoint")->isChecked());
+  EXPECT_EQ(t.GetPixelsPerOTU(), ppo + 16);
+  // Outside the mode a drag does not resize.
+  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(100, 100));
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), v->mapToGlobal(QPointF(200, 200)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v, &move);
+  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(200, 200));
+  EXPECT_EQ(t.GetPixelsPerOTU(), ppo + 16);
+
+  // Fitting the height: the 15 taxa fill the tab area.
+  w.Action("ActionVertAutoSize")->trigger();
+  EXPECT_LT(t.DrawingHeight(), t.parentWidget()->height() + 40);
+  // A circle tree is not fitted: the commands are off, and a fit asked for
+  // all the same says why.
+  w.Action("ActionCircular")->trigger();
+  w.TreeActionListUpdate(true);
+  EXPECT_FALSE(w.Action("ActionHorizAutoSize")->isEnabled());
+  Dialogs_.Clear();
+  w.ResizeTreeToFitWindowHoriz(t, false);
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg, "Auto fit is not available for circle trees.");
 }
 
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {

@@ -3,7 +3,7 @@
 //     tests/treeexplorer_ui/test_treeexplorer_ui --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 // Woodmouse NJ with 100 bootstrap replicates (both tabs), a likelihood
 // tree, IQ-TREE's consensus opened as a Newick file, and a saved session
-// reopened.
+// reopened; the session stays beside the pictures.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
@@ -27,10 +26,8 @@ void Save(QWidget& W, const std::string& Name) {
   W.grab().save(QString::fromStdString(std::string(std::getenv("ZOVA_SCREENSHOT_DIR")) + "/" + Name + ".png"));
 }
 
-
 TEST(TreeViewFormLook, DISABLED_Screenshots) {
   if (!std::getenv("ZOVA_SCREENSHOT_DIR")) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR is not set";
-  test::TTempDir dir;
   std::vector<TTreeViewForm*> windows;
   const auto previous = SetTreeViewWindowFactory([&]() -> ITreeViewWindow* {
     auto* w = new TTreeViewForm(nullptr, true);
@@ -47,7 +44,8 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
     nj.TreeTabControl->setCurrentIndex(1);
     Save(nj, "explorer_nj_boot_consensus");
   }
-  const std::string session = dir / "nj_boot.ztsx";
+  // Kept beside the pictures, for opening in the running program.
+  const std::string session = std::string(std::getenv("ZOVA_SCREENSHOT_DIR")) + "/nj_boot.ztsx";
   std::string err;
   ASSERT_TRUE(nj.SaveSession(session, err)) << err;
 

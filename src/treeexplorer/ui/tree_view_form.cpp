@@ -9,11 +9,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "trees/tree_list.h"
@@ -132,11 +135,33 @@ TTreeBox* TTreeViewForm::MakeTreeBox(TTreeboxType Kind) {
 void TTreeViewForm::WireBox(TTreeBox* Box) {
   // Commands of a tree over 100 taxa wait while it rebuilds (the update
   // handler suspends them while IsRefreshing is set).
-  Box->OnBeginRefresh = [this, Box] { IsRefreshing = Box->NoOfOTUs() > 100; };
+  Box->OnBeginRefresh = [this, Box] { IsRefreshing = RebuildSuspendsCommands(Box->NoOfOTUs()); };
   Box->OnEndRefresh = [this] {
     IsRefreshing = false;
     ProgressBar1->setValue(0);
+    ProgressBar1->hide();
   };
+  // Very large trees show the phase and its progress while they are drawn
+  // (not while the mouse resizes them).
+  auto showsProgress = [this, Box] {
+    return Box == Tree() && RebuildShowsProgress(Box->NoOfOTUs()) && !ResizeModeOn && Box->hasFocus();
+  };
+  Box->OnRefreshProgress = [this, showsProgress](int32_t Progress) {
+    if (!showsProgress()) return;
+    FRebuildProgress.SetPhaseProgress(std::min(Progress, 100));
+    ProgressBar1->show();
+    ProgressBar1->setValue(FRebuildProgress.OverallProgress);
+  };
+  Box->OnRefreshStatus = [this, showsProgress](TTreeRebuildPhase Phase) {
+    if (!showsProgress()) return;
+    FRebuildProgress.SetPhase(Phase);
+    StatusPanel1->setText(QString::fromStdString(TRebuildTreeProgress::PhaseToString(Phase)));
+    if (Phase == rpIdle) {
+      FRebuildProgress.SetPhaseProgress(0);
+      ProgressBar1->setValue(0);
+    }
+  };
+  Box->viewport()->installEventFilter(this);
   Box->OnChange = [this] { OnTreeChange(); };
   Box->OnMouseUp = [this, Box](Qt::MouseButton B, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
     OnTreeMouseUp(Box, B, X, Y);
@@ -353,6 +378,16 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
 }
 
 void TTreeViewForm::Show() {
+  // The first time, the window opens centred on the main window.
+  if (!FPlaced) {
+    FPlaced = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != this && w->isVisible() && w->objectName() == QLatin1String("ZovaForm")) {
+        const QRect r = w->frameGeometry();
+        move(std::max(0, r.center().x() - width() / 2), std::max(0, r.center().y() - height() / 2));
+        break;
+      }
+  }
   show();
   raise();
 }
@@ -441,41 +476,69 @@ void TTreeViewForm::CheckComputeMPBLens() {
 
 // ---- fitting ----
 
+namespace {
+int32_t ScrollBarWidth(const QWidget* W) { return W->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+}  // namespace
+
 void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
   TTreeBox* t = Tree();
   if (!t || t->NoOfOTUs() == 0) return;
-  const int32_t n = t->NoOfOTUs();
-  const int32_t h = FBoxes->height();
-  if (t->DrawingHeight() > h && t->DrawingWidth() > FBoxes->width()) {
-    if (n >= 1000) t->SetPixelsPerOTU(24);
-    return;
-  }
-  const int32_t s = (t->ShowScale || t->ShowTimeScale) ? t->ScaleBarHeight() : 0;
-  const int32_t p = n >= 1000 ? 24 : std::max(1, (h - t->TopMargin - s) / n + 1);
-  if (t->TreeHeight() - t->TopMargin < (p + 1) * n) t->SetPixelsPerOTU(p);
-  const int32_t w = FBoxes->width() - 20 - t->LeftMargin - 15 - t->LargestWidthOfOTUNames();
-  if (w > 400) t->SetTreeWidth(w);
-  if (t->GetPixelsPerOTU() > 100) t->SetPixelsPerOTU(p);
-  if (t->GetPixelsPerOTU() < 24) t->SetPixelsPerOTU(24);
+  TBestFitInput in;
+  in.NoOfOTUs = t->NoOfOTUs();
+  in.ImageWidth = t->DrawingWidth();
+  in.ImageHeight = t->DrawingHeight();
+  in.ClientWidth = FBoxes->width();
+  in.ClientHeight = FBoxes->height();
+  in.FullWidth = FBoxes->width();
+  in.ScrollBarWidth = ScrollBarWidth(this);
+  in.TopMargin = t->TopMargin;
+  in.LeftMargin = t->LeftMargin;
+  in.ScaleSpace = (t->ShowScale || t->ShowTimeScale) ? t->ScaleBarHeight() : 0;
+  in.TreeHeight = t->TreeHeight();
+  in.PixelsPerOTU = t->GetPixelsPerOTU();
+  in.TreeWidth = t->GetTreeWidth();
+  in.LargestNameWidth = t->LargestWidthOfOTUNames();
+  const TBestFit fit = BestFitToWindow(in);
+  if (fit.PixelsPerOTU != in.PixelsPerOTU) t->SetPixelsPerOTU(fit.PixelsPerOTU);
+  if (fit.OnlySpacing) return;
+  if (fit.TreeWidth != in.TreeWidth) t->SetTreeWidth(fit.TreeWidth);
   t->SetAttrIndex();
   if (Refresh) t->Refresh();
+}
+
+bool TTreeViewForm::RefuseAutoFit(TTreeBox& Box, bool Refresh) {
+  if (Box.GetTreeStyle() == tsTraditional) return false;
+  if (!Refresh)
+    Dialogs().ShowMessage(Box.GetTreeStyle() == tsRadiation ? "Auto fit is not available for radiation trees."
+                                                            : "Auto fit is not available for circle trees.");
+  return true;
+}
+
+void TTreeViewForm::ResizeTreeToFitWindowHoriz(TTreeBox& Box, bool Refresh) {
+  if (Box.NoOfOTUs() == 0 || RefuseAutoFit(Box, Refresh)) return;
+  Box.SetTreeWidth(HorizontalFitTreeWidth(FBoxes->width(), ScrollBarWidth(this), Box.LargestWidthOfOTUNames()));
+  Box.SetAttrIndex();
+  if (Refresh) Box.Refresh();
+  Box.Invalidate();
+}
+
+void TTreeViewForm::ResizeTreeToFitWindowVert(TTreeBox& Box, bool Refresh) {
+  if (Box.NoOfOTUs() == 0 || RefuseAutoFit(Box, Refresh)) return;
+  const int32_t s =
+      VerticalFitScaleSpace(Box.ShowScale || Box.ShowTimeScale, Box.GetShowTopologyOnly(), Box.ScaleBarHeight());
+  Box.SetPixelsPerOTU(VerticalFitPixelsPerOTU(FBoxes->height(), s, Box.NoOfOTUs()));
+  Box.SetAttrIndex();
+  if (Refresh) Box.Refresh();
 }
 
 void TTreeViewForm::ResizeTreeToFitWindow(bool Refresh) {
   TTreeBox* t = Tree();
   if (!t || t->NoOfOTUs() == 0) return;
-  if (t->GetTreeStyle() != tsTraditional) {
-    if (!Refresh)
-      Dialogs().ShowMessage(t->GetTreeStyle() == tsRadiation ? "Auto fit is not available for radiation trees."
-                                                             : "Auto fit is not available for circle trees.");
-    return;
-  }
-  t->SetTreeWidth(FBoxes->width() - 3 * 16 - t->LargestWidthOfOTUNames() - 40);
-  const int32_t s = (t->ShowScale || t->ShowTimeScale) && !t->GetShowTopologyOnly() ? t->ScaleBarHeight() + 10 : 0;
-  t->SetPixelsPerOTU(std::max<int32_t>(
-      1, static_cast<int32_t>(std::nearbyint(static_cast<double>(FBoxes->height() - s - 30) / (t->NoOfOTUs() + 1)))));
-  t->SetAttrIndex();
+  ResizeTreeToFitWindowHoriz(*t, false);
+  ResizeTreeToFitWindowVert(*t, false);
   if (Refresh) t->Refresh();
+  // Every tab shows its tree at the same size; the others are drawn again
+  // when their tab is chosen.
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree})
     if (box != t && box->NoOfOTUs() > 0) {
       box->SetPixelsPerOTU(t->GetPixelsPerOTU());
@@ -488,13 +551,108 @@ void TTreeViewForm::UpdateClientSize() {
   const QScreen* screen = this->screen();
   if (!screen || !Tree()) return;
   const QRect work = screen->availableGeometry();
-  const int t = work.height() - 30;
-  const int c = FCaptionPanel && FCaptionPanel->isVisibleTo(this) ? FCaptionPanel->height() : 0;
-  int h = Tree()->DrawingHeight() + c + 120;
-  if (y() + h >= t) h = t;
-  int w = Tree()->GetTreeWidth() + Tree()->LargestWidthOfOTUNames() + 60;
-  if (work.width() >= 700) w = std::clamp(w, 600, work.width() - 40);
-  resize(std::max(w, 750), std::max(h, static_cast<int>(std::nearbyint(t * 0.7))));
+  TWindowSizeInput in;
+  in.WorkWidth = work.width();
+  in.WorkHeight = work.height();
+  in.Left = x();
+  in.Top = y();
+  in.TreeHeight = Tree()->DrawingHeight();
+  in.TreeWidth = Tree()->GetTreeWidth();
+  in.LargestNameWidth = Tree()->LargestWidthOfOTUNames();
+  in.LeftMargin = Tree()->LeftMargin;
+  in.CaptionHeight = FCaptionPanel && FCaptionPanel->isVisibleTo(this) ? FCaptionPanel->height() : 0;
+  in.ChromeHeight = std::max(0, frameGeometry().height() - FBoxes->height() - in.CaptionHeight);
+  const TWindowSize size = WindowSizeForTree(in);
+  if (size.Left != x()) move(size.Left, y());
+  resize(size.Width, size.Height);
+}
+
+// ---- resizing with the mouse ----
+
+void TTreeViewForm::EnterResizeMode() {
+  FInResizeMode = true;
+  Tree()->BeginResize();
+  Action("ActionPoint")->setChecked(false);
+  Action("ActionResize")->setChecked(true);
+  Tree()->setCursor(Qt::SizeFDiagCursor);
+}
+
+void TTreeViewForm::QuitResizeMode() {
+  ResizeModeOn = false;
+  FInResizeMode = false;
+  FDragging = false;
+  Action("ActionResize")->setChecked(false);
+  try {
+    ToolAction(0);
+    TTreeBox* t = Tree();
+    t->EndResize();
+    t->SetAttrIndex();
+    t->Refresh();
+    t->AutoSize = true;
+    t->ResetScrollBounds();
+    t->Invalidate();
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Application error occurred after resizing: ") + E.what());
+  }
+}
+
+void TTreeViewForm::ActionResizeExecute() {
+  if (FInResizeMode)
+    QuitResizeMode();
+  else
+    EnterResizeMode();
+}
+
+bool TTreeViewForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (!FInResizeMode || FormIsClosing || !Tree() || Watched != Tree()->viewport())
+    return QMainWindow::eventFilter(Watched, Event);
+  TTreeBox* t = Tree();
+  switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(Event);
+      if (m->button() != Qt::LeftButton) return true;
+      const QPoint p = m->position().toPoint();
+      FDrag = TResizeDrag{p.x(), p.y(), p.x(), p.y(), t->GetPixelsPerOTU(), t->GetTreeWidth(), t->Radius};
+      FDragging = true;
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!FDragging) return true;
+      auto* m = static_cast<QMouseEvent*>(Event);
+      ResizeModeOn = true;
+      const QPoint p = m->position().toPoint();
+      try {
+        const TResizeStep step = ResizeDragStep(FDrag, t->GetTreeStyle(), m->buttons() & Qt::LeftButton, p.x(), p.y(),
+                                                t->GetPixelsPerOTU(), t->GetTreeWidth(), t->Radius);
+        if (!step.Redraw) return true;
+        if (step.PixelsPerOTU != t->GetPixelsPerOTU()) t->SetPixelsPerOTU(step.PixelsPerOTU);
+        if (step.TreeWidth != t->GetTreeWidth()) t->SetTreeWidth(step.TreeWidth);
+        t->Radius = step.Radius;
+        // Large radial trees are drawn again only when the drag ends.
+        if (t->GetTreeStyle() == tsTraditional || t->NoOfOTUs() < 10000) t->Refresh();
+      } catch (const std::exception& E) {
+        Dialogs().ShowMessage(std::string("Application error during the drag operation") + E.what());
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!FDragging) return true;
+      FDragging = false;
+      ResizeModeOn = false;
+      try {
+        if (t->NoOfOTUs() >= 10000) t->Refresh();
+      } catch (const std::exception& E) {
+        Dialogs().ShowMessage(std::string("Oh no! An error occurred when dragging over the tree: ") + E.what());
+      }
+      // One drag makes one resize.
+      QuitResizeMode();
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      return true;
+    default:
+      return QMainWindow::eventFilter(Watched, Event);
+  }
 }
 
 // ---- closing ----

@@ -27,8 +27,10 @@
 #include <memory>
 #include <string>
 
+#include "analysis/progress/rebuild_tree_progress.h"
 #include "platform/qt/zova_window_info.h"
 #include "treeexplorer/tree_action_states.h"
+#include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_model.h"
 #include "treeexplorer/tree_view_window.h"
 
@@ -122,6 +124,12 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void RenewBranchInfo();
   void UpdateClientSize();
   void ResizeTreeToFitWindow(bool Refresh);
+  void ResizeTreeToFitWindowHoriz(TTreeBox& Box, bool Refresh);
+  void ResizeTreeToFitWindowVert(TTreeBox& Box, bool Refresh);
+  // The manual resize mode: the next drag on the tree resizes it and ends
+  // the mode.
+  void ActionResizeExecute();
+  bool InResizeMode() const { return FInResizeMode; }
   // The save question that closing the window asks (queued by the close).
   void PromptToSaveSession();
   // The session-copy command: a second window over a temporary session.
@@ -142,6 +150,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
 
   bool FormIsClosing = false;
   bool IsRefreshing = false;
+  // A resize drag is under way.
+  bool ResizeModeOn = false;
   bool SessionPromptShown = false;
   bool CloseConfirmed = false;
   bool IgnorePreferences = false;
@@ -150,6 +160,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  // Takes the mouse of the current tree box in the resize mode.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   // tree_view_form.cpp
@@ -160,6 +172,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void WireBox(TTreeBox* Box);
   void OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t X, int32_t Y);
   void OnTreeChange();
+  void EnterResizeMode();
+  void QuitResizeMode();
+  // Radiation and circle trees are not fitted (a message unless Refresh).
+  bool RefuseAutoFit(TTreeBox& Box, bool Refresh);
   // tree_view_form_actions.cpp
   void CreateActions();
   void CreateMenus();
@@ -224,6 +240,11 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::string FPreviewImageFile;
   int FCaptionFontDelta = 0;
   bool FTreesChangedOnShow = false;
+  bool FPlaced = false;
+  bool FInResizeMode = false;
+  bool FDragging = false;
+  TResizeDrag FDrag;
+  TRebuildTreeProgress FRebuildProgress;
 };
 
 // Installs the factory that makes these windows for the engine.

@@ -207,9 +207,20 @@ void TTreeViewForm::CreateActions() {
     Tree()->SortTreeByYear();
     Tree()->Refresh();
   });
-  AddAction("ActionAutoSize", "&Autosize Tree Horizontally and Vertically", [this] { ResizeTreeToFitWindow(true); });
-  AddAction("ActionHorizAutoSize", "Auto-size Tree Horizontally", [this] { ResizeTreeToFitWindow(true); });
-  AddAction("ActionVertAutoSize", "Auto-size Tree Vertically", [this] { ResizeTreeToFitWindow(true); });
+  AddAction("ActionAutoSize", "&Autosize Tree Horizontally and Vertically", [this] {
+    ResizeTreeToFitWindow(true);
+  })->setToolTip("Autosize the tree to fit inside the display window");
+  AddAction("ActionHorizAutoSize", "Auto-size Tree Horizontally", [this] {
+    ResizeTreeToFitWindowHoriz(*Tree(), false);
+    Tree()->Refresh();
+  })->setToolTip("Auto-adjust the display width of the tree to fit the current window width");
+  AddAction("ActionVertAutoSize", "Auto-size Tree Vertically", [this] {
+    ResizeTreeToFitWindowVert(*Tree(), false);
+    Tree()->Refresh();
+  })->setToolTip("Auto-adjust the tree size to fit in the vertical space of the window");
+  AddAction(
+      "ActionResize", "&Resize Tree", [this] { ActionResizeExecute(); }, {}, true)
+      ->setToolTip("Resize the tree by dragging the mouse");
   AddAction(
       "ActionInfo", "Show In&fo", [this] { ActionInfoExecute(); }, QKeySequence("Ctrl+I"), true);
   AddAction(
@@ -361,6 +372,7 @@ void TTreeViewForm::CreateMenus() {
                 "ActionSortTreeByYear"});
   QMenu* autosize = view->addMenu("Auto-size");
   add(autosize, {"ActionAutoSize", "ActionHorizAutoSize", "ActionVertAutoSize"});
+  add(view, {"ActionResize"});
   add(view, {"-", "UseSubtreeAttribItem", "UseGroupAttribItem", "-", "ActionInfo"});
   QMenu* compute = bar->addMenu("&Compute");
   add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron"});
@@ -389,8 +401,9 @@ void TTreeViewForm::CreateMenus() {
                        "ActionBranchInfoFont", "ActionAncStateFont", "ActionTimesFont", "ActionScaleBarFont"});
   FToolBar = addToolBar("Tools");
   FToolBar->setObjectName("ToolBar1");
-  for (const char* n : {"ActionSaveSession", "ActionCopy", "ActionPrint", "ActionInfo", "ActionRootOnBranch",
-                        "ActionFlip", "ActionSwap", "ActionCompress", "ActionTopology", "ActionAutoSize"})
+  for (const char* n :
+       {"ActionSaveSession", "ActionCopy", "ActionPrint", "ActionInfo", "ActionRootOnBranch", "ActionFlip",
+        "ActionSwap", "ActionCompress", "ActionTopology", "ActionResize", "ActionAutoSize"})
     FToolBar->addAction(Action(n));
 }
 
@@ -440,6 +453,11 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
     f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
+    // Check marks the rules do not set stay as the commands left them (a
+    // mouse tool, the resize mode, the information window).
+    for (int i = 0; i < TreeActionCount; ++i)
+      if (const QAction* a = FRuleActions[static_cast<size_t>(i)]; a && a->isCheckable())
+        FStates.Items[static_cast<size_t>(i)].Checked = a->isChecked();
     InitTreeActionStates(f, FStates);
     UpdateTreeActionStates(f, FStates);
     ApplyStates(FStates, false);
