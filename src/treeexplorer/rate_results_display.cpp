@@ -127,8 +127,7 @@ TSiteRateTable ComputeSiteRates(TMLTreeAnalyzer& Analyzer, const std::vector<int
   for (int32_t s = 0; s < n; ++s) {
     TSiteRateRow& row = t.Rows[static_cast<size_t>(s)];
     row.RelRate = rates[static_cast<size_t>(s)] / t.Mean;
-    if (HasTimes && ElapsedTime != 0)
-      row.AbsRate = rates[static_cast<size_t>(s)] / t.Sum * total / ElapsedTime * 1000;
+    if (HasTimes && ElapsedTime != 0) row.AbsRate = rates[static_cast<size_t>(s)] / t.Sum * total / ElapsedTime * 1000;
   }
   return t;
 }
@@ -176,7 +175,8 @@ void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
   const TExportType kind = OutputPrompt() ? OutputPrompt()(file, noXls) : EXnone;
   if (kind == EXnone) return;
   const bool times = Info->TreeContainsTimes;
-  const double sbl = Info->MyOriTreeList && Info->MyOriTreeList->NoOfTrees() > 0 ? (*Info->MyOriTreeList)[0]->GetSBL() : 0;
+  const double sbl =
+      Info->MyOriTreeList && Info->MyOriTreeList->NoOfTrees() > 0 ? (*Info->MyOriTreeList)[0]->GetSBL() : 0;
   const TSiteRateTable table = ComputeSiteRates(a, Info->SiteNumbers, times, 0, sbl);
   TExcelWrite writer(nullptr, "Rates");
   writer.SetIsExcelOutput(true);
@@ -201,17 +201,30 @@ void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
     writer.AddCaptionAsWorksheet(lines, "Caption");
   }
   switch (kind) {
-    case EXtext: ResultDisplay().ShowTextPage(writer.GetCSVList()->ToVector(), "Position-by-Position Rates.csv"); break;
-    case EXtextSave: writer.GetCSVList()->SaveToFile(file); break;
+    case EXtext:
+      ResultDisplay().ShowTextPage(writer.GetCSVList()->ToVector(), "Position-by-Position Rates.csv");
+      break;
+    case EXtextSave:
+      writer.GetCSVList()->SaveToFile(file);
+      break;
     case EXcsvDisp:
-    case EXcsvSave: writer.SaveFile(file, ExportCSV); break;
+    case EXcsvSave:
+      writer.SaveFile(file, ExportCSV);
+      break;
     case EXexcelDisp:
-    case EXexcelSave: writer.SaveFile(file, ExportExcel); break;
+    case EXexcelSave:
+      writer.SaveFile(file, ExportExcel);
+      break;
     case EXexcelXmlDisp:
-    case EXexcelXmlSave: writer.SaveFile(file, ExportExelXML); break;
+    case EXexcelXmlSave:
+      writer.SaveFile(file, ExportExelXML);
+      break;
     case EXodsDisp:
-    case EXodsSave: writer.SaveFile(file, ExportODS); break;
-    default: break;
+    case EXodsSave:
+      writer.SaveFile(file, ExportODS);
+      break;
+    default:
+      break;
   }
   if (kind == EXcsvDisp || kind == EXexcelDisp || kind == EXexcelXmlDisp || kind == EXodsDisp) RunAProgram(file);
 }
@@ -234,13 +247,18 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
   caption.LoadTemplateFromFile("ML_substitution_Pattern.htm");
   switch (Info->InitialUsrOperation) {
     case dtdoMLGammRates:
-    case dtdoLbsGamma: caption.AssignData("SubstitutionPatternCaption", GenerateGammaParameterCaption(*Info, fit)); break;
+    case dtdoLbsGamma:
+      caption.AssignData("SubstitutionPatternCaption", GenerateGammaParameterCaption(*Info, fit));
+      break;
     case dtdoMLTsTvBias:
-    case dtdoLbsTsTvBias: caption.AssignData("SubstitutionPatternCaption", GenerateMLTsTvCaption(*Info, fit)); break;
+    case dtdoLbsTsTvBias:
+      caption.AssignData("SubstitutionPatternCaption", GenerateMLTsTvCaption(*Info, fit));
+      break;
     case dtdoMLComputePattern:
       caption.AssignData("MLSubstitutionPatternCaption", GenerateMLSubstitutionPatternCaption(*Info, fit));
       break;
-    default: break;
+    default:
+      break;
   }
   const bool dna = fit.DataType == "DNA";
   const std::vector<std::string> labels =

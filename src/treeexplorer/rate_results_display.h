@@ -43,8 +43,8 @@ struct TSiteRateTable {
   bool HasInvar = false;
   bool HasTimes = false;
   std::vector<double> CategoryRates;
-  double Sum = 0;    // sum of the sites' rates
-  double Mean = 0;   // Sum / the analyzer's sites
+  double Sum = 0;   // sum of the sites' rates
+  double Mean = 0;  // Sum / the analyzer's sites
   std::vector<TSiteRateRow> Rows;
 };
 
@@ -53,8 +53,8 @@ struct TSiteRateTable {
 // proportion. SiteNumbers gives the input site number of each analysed site
 // (1.. when empty). Raises EZovaError "division by zero in
 // ExportSiteRateExecute" when the mean rate is 0.
-TSiteRateTable ComputeSiteRates(TMLTreeAnalyzer& Analyzer, const std::vector<int32_t>& SiteNumbers,
-                                bool HasTimes, double ElapsedTime, double SBL);
+TSiteRateTable ComputeSiteRates(TMLTreeAnalyzer& Analyzer, const std::vector<int32_t>& SiteNumbers, bool HasTimes,
+                                double ElapsedTime, double SBL);
 // The table as the workbook of the display: title, category header rows,
 // one row per site with the most probable category framed.
 void WriteSiteRateTable(const TSiteRateTable& Table, TExcelWrite& Writer);

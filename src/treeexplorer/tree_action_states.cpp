@@ -367,8 +367,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
       {"ActionConsensus", SidePanel},
       {"FormatCuttoffItem", SidePanel},
       {"ActionSubtreeOption", Dialogs},
-      {"EditGroupAction", Dialogs},
-      {"ActionFindLabelledNode", "Needs the search window, which this window does not have yet"},
       {"ActionVelocron", Times},
       {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},

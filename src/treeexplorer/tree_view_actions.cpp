@@ -68,6 +68,41 @@ void TTreeViewModel::BalancedTreeToggle() {
     if (HoldsTrees(box)) box->SortClusterForShape();
 }
 
+bool TTreeViewModel::OffersTreeChoice() const {
+  return Tree && Tree != VelocronTree && Tree->NoOfTrees() > 1 && Tree->GetTreeIndex() > 0;
+}
+
+bool TTreeViewModel::ShowTreeNumber(int32_t N) {
+  if (!Tree || (IsVelocronTree() && VelocronTreeStates.empty())) return false;
+  SaveVelocronTreeViewState(VelocronTreeIndex - 1);
+  Tree->SetTreeIndex(N);
+  if (Tree == OriTree) OriTreeIndex = Tree->GetTreeIndex();
+  if (Tree == BootTree) BootTreeIndex = Tree->GetTreeIndex();
+  VelocronTreeIndex = Tree->GetTreeIndex();
+  if (N >= 1 && N <= static_cast<int32_t>(VelocronTreeStates.size())) {
+    const TVelocronTreeState& s = VelocronTreeStates[static_cast<size_t>(N - 1)];
+    if (s.Saved) {
+      Tree->ShowDivergenceTimes = s.ShowDivergenceTimes;
+      Tree->SetShowBLen(s.ShowBLen);
+      Tree->SetShowNodeIds(s.ShowNodeIds);
+      Tree->ShowTimeScale = s.ShowTimeScale;
+      Tree->ShowCalibratedNodeMarkers = s.ShowCalibratedNodeMarkers;
+      Tree->CalibratedNodeIndices = s.CalibratedNodeIndices;
+      if (s.HasFocusedNode) Tree->FocusOnNode(s.FocusedNodeIndex);
+    }
+  }
+  // The root and order the window keeps for every tree.
+  if (RootOnMidpointChecked)
+    Tree->MakeRootOnMidPoint();
+  else if (!SavedOutgroupNames.IsEmpty() && !Tree->GetIsOutgroup())
+    Tree->MakeRootByInternalOutgroup(SavedOutgroupNames, true);
+  if (BalancedTreeChecked)
+    Tree->SortClusterForShape();
+  else if (InputOrderTreeChecked && SavedOutgroupNames.IsEmpty())
+    Tree->SortClusterInOrder();
+  return true;
+}
+
 void TTreeViewModel::InputOrderTreeToggle() {
   if (InputOrderTreeChecked) {
     InputOrderTreeChecked = false;

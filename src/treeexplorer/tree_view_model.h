@@ -230,6 +230,14 @@ class TTreeViewModel {
   void SortByCheckedOrder(TTreeBoxDrawing& Box) const;
   void BalancedTreeToggle();
   void InputOrderTreeToggle();
+  // The choice among the trees of a multi-tree result: shows tree N of the
+  // current box with the window's rooting and order, and keeps the view of
+  // each tree of a time-tree result. False when nothing changed (a time-tree
+  // result without view states).
+  bool ShowTreeNumber(int32_t N);
+  // The current box offers a choice among its trees (more than one tree, a
+  // tree other than the consensus shown, not a time tree).
+  bool OffersTreeChoice() const;
   // What the enabling rules read, from the current state.
   TTreeActionFacts ActionFacts(TSelectedTab SelectedTab, int32_t TabCount) const;
 

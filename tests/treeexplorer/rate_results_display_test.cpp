@@ -86,7 +86,7 @@ TEST(SiteRates, TheOutputChoiceDecidesAndCancelWritesNothing) {
   TStringList seqs = mltest::TenTaxaDna();
   auto info = std::make_unique<TAnalysisInfo>();
   info->MyMLAnalyzer = test::FixedAnalyzer(seqs, *mltest::ReadTree(mltest::TenTaxaNewick(), mltest::TenTaxaNames()),
-                                             std::make_unique<THKYModel>(0.5, false, 4));
+                                           std::make_unique<THKYModel>(0.5, false, 4));
   info->NoOfSites = 32761;
   ShowSiteRateResults(std::move(info));
   EXPECT_EQ(asked, 1);
@@ -102,9 +102,8 @@ TEST(ModelTestDisplay, AFailedDisplaySaysSo) {
   ShowModelTestResults(info, EXnone, "");
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("The model selection results could not be displayed: ", 0), 0u);
-  SetModelTestPresenterFactory([](TAnalysisInfo&) -> std::unique_ptr<IModelTestPresenter> {
-    throw EZovaError("the table could not be built");
-  });
+  SetModelTestPresenterFactory(
+      [](TAnalysisInfo&) -> std::unique_ptr<IModelTestPresenter> { throw EZovaError("the table could not be built"); });
   dialogs.Clear();
   ShowModelTestResults(info, EXnone, "");
   ASSERT_EQ(dialogs.Shown().size(), 1u);

@@ -97,6 +97,44 @@ TEST(TreeViewModel, ImportingATreeListEmptiesTheWindowFirst) {
   EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer");
 }
 
+TEST(TreeViewModel, TreesOfAListAreShownOneAtATimeWithTheWindowsRoot) {
+  TTestExplorer x;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(
+      list->ImportFromNewick("(A:1,B:1,(C:1,(D:1,E:1):1):1);\n(A:1,C:1,(B:1,(D:1,E:1):1):1);\n"
+                             "(A:1,D:1,(B:1,(C:1,E:1):1):1);\n"));
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "three.nwk", err)) << err;
+  ASSERT_EQ(x.Ori.NoOfTrees(), 3);
+  EXPECT_TRUE(x.Model.OffersTreeChoice());
+  ASSERT_TRUE(x.Model.ShowTreeNumber(2));
+  EXPECT_EQ(x.Ori.GetTreeIndex(), 2);
+  EXPECT_EQ(x.Model.OriTreeIndex, 2);
+
+  // Rooted on E's branch, the next (unrooted) tree shown is rooted on E too.
+  int32_t e = 0;
+  for (int32_t i = 1; i <= x.Ori.NoOfOTUs(); ++i)
+    if (x.Ori.GetOTUName(i) == "E") e = i;
+  ASSERT_GT(e, 0);
+  x.Ori.FocusOnBranch(e);
+  x.Model.RootOnBranch();
+  ASSERT_EQ(x.Model.SavedOutgroupNames.Count(), 1);
+  ASSERT_TRUE(x.Model.ShowTreeNumber(3));
+  TNewickExportOptions plain;
+  const std::string newick = x.Model.CurrentTreeNewick(plain);
+  // (A,D,(B,(C,E))) rooted on E: E alone on one side of the root.
+  EXPECT_TRUE(newick.rfind("(E,", 0) == 0 || newick.find(",E);") != std::string::npos) << newick;
+  EXPECT_NE(newick.find("(A,D)"), std::string::npos) << newick;
+  EXPECT_EQ(x.Model.OriTreeIndex, 3);
+
+  // A single tree offers no choice.
+  TTestExplorer y;
+  auto one = std::make_unique<TTreeList>();
+  ASSERT_TRUE(one->ImportFromNewick("((A:1,B:1):1,(C:1,D:1):1);"));
+  ASSERT_TRUE(y.Model.ImportTreeList(std::move(one), "one.nwk", err)) << err;
+  EXPECT_FALSE(y.Model.OffersTreeChoice());
+}
+
 TEST(TreeViewModel, RootingOnABranchCarriesTheRootToTheBootstrapTree) {
   TTestExplorer x;
   auto a = test::ListOf("(((A:1,B:1):1,C:1):1,(D:1,E:1):1);");

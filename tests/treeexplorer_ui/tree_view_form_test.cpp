@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
 #include <fstream>
 
+#include "explorers/ui/taxon_dialogs.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
@@ -192,6 +195,117 @@ TEST_F(TreeViewFormTest, OneDragInTheResizeModeResizesTheTreeAndEndsTheMode) {
   w.ResizeTreeToFitWindowHoriz(t, false);
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg, "Auto fit is not available for circle trees.");
+}
+
+TEST_F(TreeViewFormTest, SearchingAndEditingOnTheTree) {
+  TTreeViewForm& w = ShowNJ();
+  TTreeBox& t = *w.OriTree;
+  TScopedRecordingFileDialogs answers;
+  auto indexOf = [&](const std::string& Name) {
+    for (int32_t i = 1; i <= t.NoOfOTUs(); ++i)
+      if (t.GetOTUName(i) == Name) return i;
+    return -1;
+  };
+  // Go To Node: letters and numbers out of range ask again; a tip is
+  // focused and marked in blue, and the tip marked before goes back to white.
+  const int32_t nodes = t.GetNoOfNodes();
+  answers.PushAnswer("x");
+  answers.PushAnswer("0");
+  answers.PushAnswer(std::to_string(nodes + 1));
+  answers.PushAnswer("3");
+  w.Action("GoToNodeBranch1")->trigger();
+  ASSERT_EQ(answers.Calls().size(), 4u);
+  EXPECT_EQ(answers.Calls()[0].Caption, "Go To Node\\Branch");
+  EXPECT_EQ(answers.Calls()[0].Prompt, "Node or Branch number [1-" + std::to_string(nodes) + "]");
+  ASSERT_EQ(Dialogs_.Shown().size(), 3u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg, "Node ID value must be between 1 and " + std::to_string(nodes) + ".");
+  EXPECT_EQ(t.FocusedIndex, 3);
+  EXPECT_TRUE(t.GetNode(3)->Hilighted);
+  EXPECT_EQ(t.GetNode(3)->HilightColor, 0xFF0000u);
+  EXPECT_EQ(w.PrevHighlightedTaxon(), t.GetOTUName(3));
+  answers.Clear();
+  answers.PushAnswer("5");
+  w.Action("GoToNodeBranch1")->trigger();
+  EXPECT_EQ(t.GetNode(3)->HilightColor, 0xFFFFFFu);
+  EXPECT_EQ(t.GetNode(5)->HilightColor, 0xFF0000u);
+
+  // The most recent common ancestor of typed names (blanks around them do not
+  // matter) is the node of a cherry for its two taxa; names the tree does not
+  // hold are reported.
+  int32_t cherry = -1;
+  TStringList pair;
+  for (int32_t i = t.NoOfOTUs() + 1; i <= t.GetNoOfNodes() && cherry < 0; ++i) {
+    pair.Clear();
+    t.GetOTUNamesInCluster(i, pair);
+    if (pair.Count() == 2) cherry = i;
+  }
+  ASSERT_GT(cherry, 0);
+  answers.Clear();
+  Dialogs_.Clear();
+  answers.PushAnswer(" " + pair[0] + " , " + pair[1]);
+  w.Action("FindMrcaAction")->trigger();
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+  EXPECT_TRUE(t.NodeFocused);
+  EXPECT_EQ(t.FocusedIndex, cherry);
+  answers.PushAnswer(pair[0] + ",Mus");
+  w.Action("FindMrcaAction")->trigger();
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg, "MRCA was not found for the specified taxa");
+  const int32_t mrca = cherry;
+
+  // The find dialog searches the current tree, taxa or labelled nodes.
+  w.Action("ActionFindTaxaName")->trigger();
+  ASSERT_NE(w.FindDlg, nullptr);
+  EXPECT_EQ(w.FindDlg->windowTitle().toStdString(), "Find Taxon Name");
+  w.FindDlg->Search("t1");
+  EXPECT_EQ(w.FindDlg->State().NumMatches(), 7) << "t1, t10 .. t15";
+  EXPECT_TRUE(t.NameFocused());
+  w.Action("ActionFindLabelledNode")->trigger();
+  EXPECT_EQ(w.FindDlg->windowTitle().toStdString(), "Find Labelled Node");
+  w.FindDlg->hide();
+
+  // A group name for a focused taxon, and for the taxa below a node.
+  Dialogs_.Clear();
+  t.ClearFocus();
+  w.Action("EditGroupAction")->trigger();
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].Msg, "To edit a group name, please select a node first");
+  std::string askedFor;
+  w.AskGroupName = [&](const std::vector<std::string>&, const std::string& Taxon, std::string& Group) {
+    askedFor = Taxon;
+    Group = "Clade X";
+    return true;
+  };
+  const std::string other = pair[0] == "t9" || pair[1] == "t9" ? "t8" : "t9";
+  t.FocusOnNode(indexOf(other));
+  w.Action("EditGroupAction")->trigger();
+  EXPECT_EQ(askedFor, other);
+  EXPECT_EQ(t.GetGroupName(indexOf(other)), "Clade X");
+  EXPECT_EQ(t.GetGroupName(indexOf(pair[0])), "");
+  t.FocusOnNode(mrca);
+  w.Action("EditGroupAction")->trigger();
+  EXPECT_EQ(t.GetGroupName(indexOf(pair[0])), "Clade X");
+  EXPECT_EQ(t.GetGroupName(indexOf(pair[1])), "Clade X");
+}
+
+TEST_F(TreeViewFormTest, TheTreesOfAListAreChosenByNumber) {
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("(A:1,B:1,(C:1,(D:1,E:1):1):1);\n(A:1,C:1,(B:1,(D:1,E:1):1):1);\n"));
+  ASSERT_NE(ShowTreeFromTreeList(std::move(list), Dir / "two.nwk"), nullptr);
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(w.TreeNumSEdit->isVisibleTo(&w));
+  EXPECT_EQ(w.TreeNumSEdit->maximum(), 2);
+  EXPECT_EQ(w.TreeNumSEdit->value(), 1);
+  EXPECT_EQ(w.NumTreesLabel->text().toStdString(), "of 2     ");
+  w.TreeNumSEdit->setValue(2);
+  EXPECT_EQ(w.OriTree->GetTreeIndex(), 2);
+  EXPECT_EQ(w.Model().OriTreeIndex, 2);
+  EXPECT_TRUE(w.TreeNumSEdit->isEnabled());
+
+  // A single tree has no choice to offer.
+  ShowNJ();
+  EXPECT_FALSE(Windows.back()->TreeNumSEdit->isVisibleTo(Windows.back()));
 }
 
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {

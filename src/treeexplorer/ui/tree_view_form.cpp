@@ -3,15 +3,20 @@
 
 #include "treeexplorer/ui/tree_view_form.h"
 
+#include <fmt/format.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -19,7 +24,9 @@
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
@@ -64,7 +71,27 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   TreeTabControl->setObjectName("TreeTabControl");
   TreeTabControl->setDrawBase(true);
   FBoxes = new QStackedWidget(treeArea);
-  treeLayout->addWidget(TreeTabControl);
+  // The tab row, with the choice among the trees of a multi-tree result at
+  // its right end.
+  auto* tabRow = new QHBoxLayout();
+  tabRow->setContentsMargins(0, 0, 0, 0);
+  tabRow->addWidget(TreeTabControl);
+  tabRow->addStretch(1);
+  MultiTreesFrame = new QWidget(treeArea);
+  MultiTreesFrame->setObjectName("MultiTreesFrame");
+  auto* multi = new QHBoxLayout(MultiTreesFrame);
+  multi->setContentsMargins(6, 2, 6, 2);
+  multi->addWidget(new QLabel("Tree #", MultiTreesFrame));
+  TreeNumSEdit = new QSpinBox(MultiTreesFrame);
+  TreeNumSEdit->setObjectName("TreeNumSEdit");
+  TreeNumSEdit->setRange(1, 1);
+  multi->addWidget(TreeNumSEdit);
+  NumTreesLabel = new QLabel("of 1", MultiTreesFrame);
+  NumTreesLabel->setObjectName("NumTreesLabel");
+  multi->addWidget(NumTreesLabel);
+  MultiTreesFrame->hide();
+  tabRow->addWidget(MultiTreesFrame);
+  treeLayout->addLayout(tabRow);
   treeLayout->addWidget(FBoxes, 1);
   OriTree = MakeTreeBox(tttOriTree);
   BootTree = MakeTreeBox(tttBootTree);
@@ -163,6 +190,11 @@ void TTreeViewForm::WireBox(TTreeBox* Box) {
   };
   Box->viewport()->installEventFilter(this);
   Box->OnChange = [this] { OnTreeChange(); };
+  // After the box's own search, the found taxon is brought into view.
+  Box->OnSearch = [this, Box] {
+    if (!FormIsClosing && Box == Tree() && Box->FocusedIndex >= 1 && Box->FocusedIndex <= Box->NoOfOTUs())
+      TreeJumpToTreeName(Box->GetOTUName(Box->FocusedIndex), false);
+  };
   Box->OnMouseUp = [this, Box](Qt::MouseButton B, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
     OnTreeMouseUp(Box, B, X, Y);
   };
@@ -233,6 +265,13 @@ void TTreeViewForm::InitForm() {
     else
       t.SetShowStats(true);
   }
+  // Several trees are shown one at a time, unrooted and in input order.
+  if (FModel->OffersTreeChoice() && !(FModel->AnalysisInfo() && FModel->AnalysisInfo()->IsTimingAnalysis())) {
+    FModel->RootOnMidpointChecked = false;
+    FModel->InputOrderTreeChecked = true;
+    FModel->BalancedTreeChecked = false;
+  }
+  UpdateMultiTreesFrame();
   if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
   FModel->SortByCheckedOrder(t);
   ChangeTree(Tree());
@@ -277,6 +316,7 @@ void TTreeViewForm::TreeTabControlChange() {
     default:
       break;
   }
+  UpdateMultiTreesFrame();
   TTreeBoxDrawing& t = *FModel->Tree;
   if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
   if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
@@ -288,6 +328,47 @@ void TTreeViewForm::TreeTabControlChange() {
     RenewBranchInfo();
   }
   TreeActionListUpdate(true);
+}
+
+void TTreeViewForm::UpdateMultiTreesFrame() {
+  if (!MultiTreesFrame) return;
+  const bool offer = FModel->OffersTreeChoice();
+  if (offer) {
+    const QSignalBlocker block(TreeNumSEdit);
+    TreeNumSEdit->setRange(1, Tree()->NoOfTrees());
+    TreeNumSEdit->setValue(Tree()->GetTreeIndex());
+    NumTreesLabel->setText(QString::fromStdString(fmt::format("of {:<6d}", Tree()->NoOfTrees())));
+  }
+  MultiTreesFrame->setVisible(offer);
+}
+
+void TTreeViewForm::TreeNumSEditChange(int N) {
+  if (FormIsClosing || !Tree()) return;
+  TreeNumSEdit->setEnabled(false);
+  try {
+    const bool changed = FModel->ShowTreeNumber(N);
+    TreeNumSEdit->setEnabled(true);
+    if (!changed) return;
+  } catch (...) {
+    TreeNumSEdit->setEnabled(true);
+    throw;
+  }
+  if (N >= 1 && N <= static_cast<int32_t>(FModel->VelocronTreeStates.size())) {
+    const TVelocronTreeState& s = FModel->VelocronTreeStates[static_cast<size_t>(N - 1)];
+    if (s.Saved) {
+      Action("ActionBranchLengthDisplay")->setChecked(s.BranchLengthDisplayChecked);
+      Action("ActionDisplayDivergenceTimes")->setChecked(s.DivergenceTimesChecked);
+      Action("ToggleTimescaleAction")->setChecked(s.TimescaleChecked);
+      Action("ActionNodeIdsDisplay")->setChecked(s.NodeIdsDisplayChecked);
+    }
+  }
+  Tree()->Refresh();
+  ResetStatusBar();
+  if (TreeInfoForm->isVisible()) {
+    RenewTreeInfo();
+    RenewBranchInfo();
+  }
+  RefreshCaption();
 }
 
 // ---- loading ----

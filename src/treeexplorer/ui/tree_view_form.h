@@ -38,6 +38,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QSpinBox;
 class QPrinter;
 class QSplitter;
 class QStackedWidget;
@@ -48,7 +49,10 @@ class QToolBar;
 
 namespace zova {
 
+class ITreeNameSearchTarget;
+class TFindDlg;
 class TFormStorage;
+class TGroupNamesEditor;
 class TTreeBox;
 class TTreeInfoForm;
 class TTreeViewCaption;
@@ -73,6 +77,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
+  // The choice among the trees of a multi-tree result, beside the tabs.
+  QWidget* MultiTreesFrame = nullptr;
+  QSpinBox* TreeNumSEdit = nullptr;
+  QLabel* NumTreesLabel = nullptr;
 
   // ---- ITreeViewWindow ----
   void SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) override;
@@ -120,6 +128,17 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // Applies the enabling rules now (the timer does it every 500 ms).
   void TreeActionListUpdate(bool Force);
   void ResetStatusBar();
+  // Scrolls node Index (a taxon Name) into view; with Highlight also marks
+  // it in blue and focuses it, and returns the taxon marked last to white.
+  void TreeJumpToTreeNode(int32_t Index, bool Highlight);
+  void TreeJumpToTreeName(const std::string& Name, bool Highlight);
+  bool ClearPrevHighlightedTaxa();
+  const std::string& PrevHighlightedTaxon() const { return FPrevHighlightedTaxon; }
+  // Made on first use; kept with the window (its last query too).
+  TFindDlg* FindDlg = nullptr;
+  TGroupNamesEditor* GroupNamesEditor = nullptr;
+  // Shows tree N of the current box (the tree-number box's change).
+  void TreeNumSEditChange(int N);
   void RenewTreeInfo();
   void RenewBranchInfo();
   void UpdateClientSize();
@@ -145,6 +164,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::function<bool(QPrinter& Printer)> AskPrinter;
   // The Newick export dialog's answer: false when cancelled; Options in and out.
   std::function<bool(TNewickExportOptions& Options)> AskNewickOptions;
+  // The group-name question (names offered, the focused taxon, the group in
+  // and out): false when cancelled; by default the group names editor.
+  std::function<bool(const std::vector<std::string>& Groups, const std::string& Taxon, std::string& Group)>
+      AskGroupName;
   // Text pages the exports open (title, lines), by default in the editor.
   std::function<void(const std::string& Title, const std::vector<std::string>& Lines)> OpenTextPage;
 
@@ -172,6 +195,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void WireBox(TTreeBox* Box);
   void OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t X, int32_t Y);
   void OnTreeChange();
+  // Shows the tree-number box for a box of several trees, hides it otherwise.
+  void UpdateMultiTreesFrame();
   void EnterResizeMode();
   void QuitResizeMode();
   // Radiation and circle trees are not fitted (a message unless Refresh).
@@ -191,7 +216,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ShowSubtreeWindow();
   void GoToNode();
   void FindMrca();
-  void FindTaxonName();
+  void ShowFindDlg(bool LabelledNodes);
+  void EditGroupName();
   void SortAction(bool Balanced);
   // tree_view_form_files.cpp
   void ActionSaveSessionExecute();
@@ -202,6 +228,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ExportPairwiseDistances();
   void DoImageExport(TImageFileFormat Format);
   void PrintTree(bool Small);
+  void PrinterSetup();
   void CopyToClipboard();
   void ImportGroupNames();
   void ImportNameTranslations();
@@ -224,6 +251,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::unique_ptr<TTreeViewModel> FModel;
   std::unique_ptr<TTreeViewCaption> FCaption;
   std::unique_ptr<TFormStorage> FStorage;
+  std::unique_ptr<QPrinter> FPrinter;
   QStackedWidget* FBoxes = nullptr;
   QSplitter* FSplitter = nullptr;
   QWidget* FCaptionPanel = nullptr;
@@ -237,6 +265,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::chrono::steady_clock::time_point FLastUpdate;
   int FCurrentTool = 0;
   std::string FPrevHighlightedTaxon;
+  std::unique_ptr<ITreeNameSearchTarget> FFindTarget;
   std::string FPreviewImageFile;
   int FCaptionFontDelta = 0;
   bool FTreesChangedOnShow = false;

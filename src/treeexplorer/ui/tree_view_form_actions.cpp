@@ -4,9 +4,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -15,7 +18,10 @@
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "common/zova_switches.h"
+#include "explorers/taxon_dialogs_rules.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -93,6 +99,7 @@ void TTreeViewForm::CreateActions() {
   AddAction(
       "ActionPrint", "&Print Tree", [this] { PrintTree(false); }, QKeySequence::Print);
   AddAction("ActionPrintSmall", "Print in a S&heet", [this] { PrintTree(true); });
+  AddAction("ActionPrinterSetup", "Printer Set&up...", [this] { PrinterSetup(); });
   AddAction("ActionLoadImages", "&Load Taxon Images from a Folder", [this] { LoadTaxonImages(); });
   // ---- subtree and tools ----
   AddAction(
@@ -203,10 +210,18 @@ void TTreeViewForm::CreateActions() {
     Tree()->SortTreeByGroup();
     Tree()->Refresh();
   });
-  AddAction("ActionSortTreeByYear", "By Year", [this] {
-    Tree()->SortTreeByYear();
-    Tree()->Refresh();
-  });
+  AddAction(
+      "ActionSortTreeByYear", "By Year",
+      [this] {
+        // Checked again, it is only unchecked: the order stays.
+        if (!Action("ActionSortTreeByYear")->isChecked()) return;
+        FModel->BalancedTreeChecked = FModel->InputOrderTreeChecked = false;
+        Action("ActionBalancedTree")->setChecked(false);
+        Action("ActionInputOrderTree")->setChecked(false);
+        Tree()->SortTreeByYear();
+        Tree()->Refresh();
+      },
+      {}, true);
   AddAction("ActionAutoSize", "&Autosize Tree Horizontally and Vertically", [this] {
     ResizeTreeToFitWindow(true);
   })->setToolTip("Autosize the tree to fit inside the display window");
@@ -246,7 +261,21 @@ void TTreeViewForm::CreateActions() {
   AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
   AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
-  AddAction("DisplayNetBootstrapAction", "Show Mean BCL Values", {}, {}, true);
+  AddAction(
+      "DisplayNetBootstrapAction", "Show Mean BCL Values",
+      [this] {
+        TTreeBox* t = Tree();
+        const bool on = Action("DisplayNetBootstrapAction")->isChecked();
+        t->SetShowNBSValues(on);
+        if (on) {
+          t->AllowNegativeNodeStats = true;
+          Action("AllowNegativeStatsAction")->setChecked(true);
+          t->SetShowStatsRange(false);
+          t->SetShowStats(true);
+        }
+        t->update();
+      },
+      {}, true);
   AddAction("OphrixAction", "Launch Ophrix", {});
   AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", {});
   AddAction(
@@ -261,12 +290,10 @@ void TTreeViewForm::CreateActions() {
           t->StartUserEditingName();
           return;
         }
-        bool ok = false;
-        const QString label =
-            QInputDialog::getText(this, "Edit Node Label", QString("Label for node %1").arg(t->FocusedIndex),
-                                  QLineEdit::Normal, QString::fromStdString(t->GetOTUName(t->FocusedIndex)), &ok);
-        if (!ok) return;
-        TNodeInfo(*t).SetName(label.toStdString());
+        std::string label = t->GetOTUName(t->FocusedIndex);
+        if (!FileDialogs().InputQuery("Edit Node Label", "Label for node " + std::to_string(t->FocusedIndex), label))
+          return;
+        TNodeInfo(*t).SetName(label);
         t->update();
         RenewBranchInfo();
       },
@@ -277,7 +304,9 @@ void TTreeViewForm::CreateActions() {
         if (Tree()->NameFocused()) Tree()->StartUserEditingName();
       },
       QKeySequence("Ctrl+E"));
-  AddAction("EditGroupAction", "Edit &Group Name", {});
+  AddAction("EditGroupAction", "Edit &Group Name", [this] {
+    EditGroupName();
+  })->setShortcut(QKeySequence("Shift+Ctrl+E"));
   // ---- fonts (the font dialogs come with the side panel) ----
   for (const char* n : {"ActionTaxonFont", "ActionBLenFont", "ActionBranchInfoFont", "ActionAncStateFont",
                         "ActionTimesFont", "ActionScaleBarFont"})
@@ -292,8 +321,9 @@ void TTreeViewForm::CreateActions() {
   AddAction(
       "GoToNodeBranch1", "&Go To Node\\Branch...", [this] { GoToNode(); }, QKeySequence("Ctrl+G"));
   AddAction(
-      "ActionFindTaxaName", "&Find Taxon Name", [this] { FindTaxonName(); }, QKeySequence::Find);
-  AddAction("ActionFindLabelledNode", "Find &Labelled Node", {});
+      "ActionFindTaxaName", "&Find Taxon Name", [this] { ShowFindDlg(false); }, QKeySequence::Find);
+  AddAction(
+      "ActionFindLabelledNode", "Find &Labelled Node", [this] { ShowFindDlg(true); }, QKeySequence("Shift+Ctrl+F"));
   AddAction("FindMrcaAction", "Find &Most Recent Common Ancestor", [this] { FindMrca(); });
   // ---- caption ----
   AddAction(
@@ -356,8 +386,8 @@ void TTreeViewForm::CreateMenus() {
                   "ActionImportNames", "-", "ActionQuit"});
   QMenu* image = bar->addMenu("&Image");
   add(image, {"ActionCopy", "-", "ActionSaveImageToPng", "ActionSaveImageToBmp", "ActionSaveImageToTIFF",
-              "ActionSaveImageToPdf", "ActionSaveImageToSvg", "-", "ActionPrint", "ActionPrintSmall", "-",
-              "ActionLoadImages"});
+              "ActionSaveImageToPdf", "ActionSaveImageToSvg", "-", "ActionPrint", "ActionPrintSmall",
+              "ActionPrinterSetup", "-", "ActionLoadImages"});
   QMenu* subtree = bar->addMenu("&Subtree");
   add(subtree, {"ActionSwap", "ActionFlip", "ActionCompress", "ActionDisplaySeparately", "-", "ActionRootOnBranch"});
   QMenu* view = bar->addMenu("&View");
@@ -405,6 +435,8 @@ void TTreeViewForm::CreateMenus() {
        {"ActionSaveSession", "ActionCopy", "ActionPrint", "ActionInfo", "ActionRootOnBranch", "ActionFlip",
         "ActionSwap", "ActionCompress", "ActionTopology", "ActionResize", "ActionAutoSize"})
     FToolBar->addAction(Action(n));
+  connect(TreeNumSEdit, &QSpinBox::valueChanged, this,
+          [this](int N) { RunGuarded("Oh no! An error has occurred: ", [this, N] { TreeNumSEditChange(N); }); });
 }
 
 // ---- enabling ----
@@ -488,6 +520,9 @@ void TTreeViewForm::ActionTopologyExecute() {
   if (t->GetTopologyOnly()) {
     if (t->GetTreeStyle() == tsRadiation) SetTreeStyle(tsTraditional, bsRectangular);
     t->FAlignTaxaNames = false;
+    t->SetMakeBranchesEqualLength(false);
+    Action("ActionAlignTaxaNames")->setChecked(false);
+    Action("ActionEqualBranchLengths")->setChecked(false);
   }
   FModel->SortByCheckedOrder(*t);
   t->Refresh();
@@ -609,19 +644,14 @@ void TTreeViewForm::SortAction(bool Balanced) {
 void TTreeViewForm::GoToNode() {
   TTreeBox* t = Tree();
   const int32_t nodes = t->GetNoOfNodes();
-  QString answer;
-  while (true) {
-    bool ok = false;
-    answer = QInputDialog::getText(this, "Go To Node\\Branch", QString("Node or Branch number [1-%1]").arg(nodes),
-                                   QLineEdit::Normal, answer, &ok);
-    if (!ok) return;
+  std::string answer;
+  while (FileDialogs().InputQuery("Go To Node\\Branch", "Node or Branch number [1-" + std::to_string(nodes) + "]",
+                                  answer)) {
     int32_t n = -1;
-    if (!TryStrToInt(Trim(answer.toStdString()), n)) n = -1;
+    if (!TryStrToInt(Trim(answer), n)) n = -1;
     if (n >= 1 && n <= nodes) {
       t->FocusOnNode(n);
-      const TRect r = t->NodeCoords(n);
-      t->ScrollTo(r.Left, r.Top);
-      t->Refresh();
+      TreeJumpToTreeNode(n, true);
       RenewBranchInfo();
       return;
     }
@@ -629,19 +659,67 @@ void TTreeViewForm::GoToNode() {
   }
 }
 
+bool TTreeViewForm::ClearPrevHighlightedTaxa() {
+  if (FPrevHighlightedTaxon.empty()) return false;
+  TTreeBox* t = Tree();
+  for (int32_t i = 1; i <= t->NoOfOTUs(); ++i)
+    if (t->GetOTUName(i) == FPrevHighlightedTaxon) {
+      t->SetCustomHilightColorOTUName(i, true, 0xFFFFFF);
+      break;
+    }
+  return true;
+}
+
+void TTreeViewForm::TreeJumpToTreeNode(int32_t Index, bool Highlight) {
+  if (Index == -1) return;
+  TTreeBox* t = Tree();
+  const TRect r = t->NodeCoords(Index);
+  t->ScrollTo(r.Left, r.Top);
+  if (Highlight) {
+    ClearPrevHighlightedTaxa();
+    // Blue (the high byte of the colour value).
+    t->SetCustomHilightColorOTUName(Index, true, 0xFF0000);
+    FPrevHighlightedTaxon = t->GetOTUName(Index);
+    t->FocusOnNode(Index);
+  }
+  t->Refresh();
+}
+
+void TTreeViewForm::TreeJumpToTreeName(const std::string& Name, bool Highlight) {
+  TTreeBox* t = Tree();
+  t->BringOTUNameIntoView(Name);
+  if (Highlight) {
+    if (FPrevHighlightedTaxon != Name) ClearPrevHighlightedTaxa();
+    int32_t index = -1;
+    for (int32_t i = 1; i <= t->NoOfOTUs() && index < 0; ++i)
+      if (t->GetOTUName(i) == Name) index = i;
+    if (index > 0) {
+      t->SetCustomHilightColorOTUName(index, true, 0xFF0000);
+      FPrevHighlightedTaxon = Name;
+      t->FocusOnName(index);
+    }
+  }
+  t->update();
+}
+
 void TTreeViewForm::FindMrca() {
   RunGuarded("Application error when navigating to MRCA of taxa group: ", [this] {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(this, "Find MRCA of taxa",
-                                                 "Enter a comma delimited list of taxa names whose MRCA is to be found",
-                                                 QLineEdit::Normal, {}, &ok);
-    if (!ok) return;
+    std::string answer;
+    if (!FileDialogs().InputQuery("Find MRCA of taxa",
+                                  "Enter a comma delimited list of taxa names whose MRCA is to be found", answer))
+      return;
     TStringList names;
-    for (std::string n : SplitOnSingleChar(answer.toStdString(), ',', false)) {
+    for (std::string n : SplitOnSingleChar(answer, ',', false)) {
       TrimTaxaName2(n);
       names.Add(n);
     }
-    const int32_t node = Tree()->FindMRCA(names);
+    // A name the tree does not hold finds no ancestor.
+    int32_t node = -1;
+    try {
+      node = Tree()->FindMRCA(names);
+    } catch (const EZovaError&) {
+      node = -1;
+    }
     if (node >= 1) {
       Tree()->FocusOnNode(node);
       Tree()->update();
@@ -651,13 +729,69 @@ void TTreeViewForm::FindMrca() {
   });
 }
 
-void TTreeViewForm::FindTaxonName() {
-  bool ok = false;
-  const QString q = QInputDialog::getText(this, "Find Taxon Name", "Taxon name contains", QLineEdit::Normal, {}, &ok);
-  if (!ok || q.isEmpty()) return;
-  int32_t current = 0;
-  Tree()->SearchTipNames(q.toStdString(), true, true, true, current);
-  Tree()->update();
+namespace {
+// The find dialog searches the current tree box and repaints it.
+class TTreeBoxSearch : public ITreeNameSearchTarget {
+ public:
+  explicit TTreeBoxSearch(std::function<TTreeBox*()> Box) : FBox(std::move(Box)) {}
+  int32_t SearchTipNames(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                         int32_t& MatchPosition) override {
+    TTreeBox* t = FBox();
+    if (!t) return 0;
+    const int32_t n = t->SearchTipNames(Query, Contains, HighlightAll, NewSearch, MatchPosition);
+    t->update();
+    return n;
+  }
+  int32_t SearchLabelledNodes(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                              int32_t& MatchPosition) override {
+    TTreeBox* t = FBox();
+    if (!t) return 0;
+    const int32_t n = t->SearchLabelledNodes(Query, Contains, HighlightAll, NewSearch, MatchPosition);
+    t->update();
+    return n;
+  }
+
+ private:
+  std::function<TTreeBox*()> FBox;
+};
+}  // namespace
+
+void TTreeViewForm::ShowFindDlg(bool LabelledNodes) {
+  if (!FindDlg) {
+    FindDlg = new TFindDlg(this);
+    FFindTarget = std::make_unique<TTreeBoxSearch>([this] { return Tree(); });
+  }
+  FindDlg->SetIsNodeSearch(LabelledNodes);
+  FindDlg->TreeControl = FFindTarget.get();
+  FindDlg->show();
+  FindDlg->raise();
+}
+
+void TTreeViewForm::EditGroupName() {
+  TTreeBox* t = Tree();
+  if (t->FocusedIndex < 1 || !(t->NodeFocused || t->BranchFocused)) {
+    Dialogs().ShowMessage("To edit a group name, please select a node first");
+    return;
+  }
+  std::string taxon, group;
+  t->GetFocusedTaxonNameAndGroup(taxon, group);
+  std::string chosen;
+  if (AskGroupName) {
+    chosen = group;
+    if (!AskGroupName(t->GetGroupNames().ToVector(), taxon, chosen)) return;
+  } else {
+    if (!GroupNamesEditor) GroupNamesEditor = new TGroupNamesEditor(this);
+    GroupNamesEditor->SetGroupNames(t->GetGroupNames().ToVector());
+    GroupNamesEditor->SetTaxonGroupName(taxon, group);
+    if (GroupNamesEditor->exec() != QDialog::Accepted) return;
+    chosen = GroupNamesEditor->GetGroupName();
+  }
+  if (t->NodeFocused && t->FocusedIndex <= t->NoOfOTUs())
+    t->SetTaxonGroupName(taxon, chosen);
+  else
+    t->SetTaxaGroupName(chosen, t->FocusedIndex);
+  t->Refresh();
+  RenewBranchInfo();
 }
 
 void TTreeViewForm::ShowSubtreeWindow() {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTabBar>
@@ -213,9 +214,17 @@ void TTreeViewForm::DoImageExport(TImageFileFormat Format) {
   });
 }
 
+void TTreeViewForm::PrinterSetup() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPageSetupDialog dlg(FPrinter.get(), this);
+  dlg.exec();
+}
+
 void TTreeViewForm::PrintTree(bool Small) {
   RunGuarded("Oh no! An error occurred when printing the tree image: ", [&] {
-    QPrinter printer(QPrinter::HighResolution);
+    // The printer keeps what Printer Setup chose for this window.
+    if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *FPrinter;
     if (AskPrinter) {
       if (!AskPrinter(printer)) return;
     } else {
