@@ -15,6 +15,7 @@ void RegisterEmbeddedBuildPrivateFiles();
 bool StartProgressDemo(int argc, char** argv);
 bool StartMatrixDemo(int argc, char** argv);
 bool StartBrowserDemo(int argc, char** argv);
+bool StartAlleleFreqDemo(int argc, char** argv);
 void InstallAnalysisDispatch();
 void InstallResultDisplay();
 }  // namespace zova
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
   zova::StartProgressDemo(argc, argv);
   zova::StartMatrixDemo(argc, argv);
   zova::StartBrowserDemo(argc, argv);
+  zova::StartAlleleFreqDemo(argc, argv);
   return zova::RunZova(app);
 }

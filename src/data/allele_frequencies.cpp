@@ -38,14 +38,41 @@ int32_t RoundedPercent(int64_t Done, int64_t Total) {
                    : 100;
 }
 
-constexpr std::array<std::string_view, 35> SiteAttrNames = {
-    "zovNone",         "zovUse",          "zov0thBase",         "zov1stBase",        "zov2ndBase",
-    "zov3rdBase",      "zovGap",          "zovMissing",         "zovConst",          "zovVar",
-    "zovParsimInfo",   "zovSingleton",    "zovLabelled",        "zov0Fold",          "zov2Fold",
-    "zov4Fold",        "zovCoverage",     "zovCpG",             "zovAminoConst",     "zovAminoVar",
-    "zovAminoParsimInfo", "zovAminoSingleton", "zovAminoLabelled", "zovAminoGap",     "zovAminoMissing",
-    "zovNucConst",     "zovNucGap",       "zovNucMissing",      "zovNucVar",         "zovNucParsimInfo",
-    "zovNucSingleton", "zovNucLabelled",  "zovCod0Fold",        "zovCod2Fold",       "zovCod4Fold"};
+constexpr std::array<std::string_view, 35> SiteAttrNames = {"zovNone",
+                                                            "zovUse",
+                                                            "zov0thBase",
+                                                            "zov1stBase",
+                                                            "zov2ndBase",
+                                                            "zov3rdBase",
+                                                            "zovGap",
+                                                            "zovMissing",
+                                                            "zovConst",
+                                                            "zovVar",
+                                                            "zovParsimInfo",
+                                                            "zovSingleton",
+                                                            "zovLabelled",
+                                                            "zov0Fold",
+                                                            "zov2Fold",
+                                                            "zov4Fold",
+                                                            "zovCoverage",
+                                                            "zovCpG",
+                                                            "zovAminoConst",
+                                                            "zovAminoVar",
+                                                            "zovAminoParsimInfo",
+                                                            "zovAminoSingleton",
+                                                            "zovAminoLabelled",
+                                                            "zovAminoGap",
+                                                            "zovAminoMissing",
+                                                            "zovNucConst",
+                                                            "zovNucGap",
+                                                            "zovNucMissing",
+                                                            "zovNucVar",
+                                                            "zovNucParsimInfo",
+                                                            "zovNucSingleton",
+                                                            "zovNucLabelled",
+                                                            "zovCod0Fold",
+                                                            "zovCod2Fold",
+                                                            "zovCod4Fold"};
 static_assert(SiteAttrNames.size() == zovLast);
 
 }  // namespace
@@ -76,9 +103,13 @@ int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, do
 
   if (UseRef) {
     const char* ref = dataOf(*FOtuInfos->GetOtuInfo(reference));
-    for (int32_t s = 0; ref && s < nSites; ++s) FAlleleFrequencies[static_cast<size_t>(s)].SetMajorAlleleFromReferenceSequence(ref[s]);
+    for (int32_t s = 0; ref && s < nSites; ++s)
+      FAlleleFrequencies[static_cast<size_t>(s)].SetMajorAlleleFromReferenceSequence(ref[s]);
   }
-  for (int32_t t = CountRef ? reference : reference + 1; t < nTaxa; ++t) {
+  // Only a reference that fixes the major alleles can be left out of the
+  // counts; without one every selected sequence counts (the frequencies
+  // divide by all of them).
+  for (int32_t t = CountRef || !UseRef ? reference : reference + 1; t < nTaxa; ++t) {
     const TOtuInfo& info = *FOtuInfos->GetOtuInfo(t);
     const char* data = info.IsUsed ? dataOf(info) : nullptr;
     for (int32_t s = 0; data && s < nSites; ++s) FAlleleFrequencies[static_cast<size_t>(s)].IncrementFrequency(data[s]);
@@ -104,8 +135,8 @@ std::unique_ptr<TStringList> TD_InputSeqData::GetAlleleFrequenciesAsStringList(b
   ComputeAlleleFrequencies(UseRef, CountRef, Low, High);
   auto lines = std::make_unique<TStringList>();
   const int32_t count = NumAlleleComparisonSitesUsed();
-  lines->Add(fmt::format("Shown below are major and minor allele frequencies for all {} sites whose minor allele is",
-                         count));
+  lines->Add(
+      fmt::format("Shown below are major and minor allele frequencies for all {} sites whose minor allele is", count));
   lines->Add(fmt::format("in the specified range ({:.4f}% to {:.4f}%)", Low * 100, High * 100));
   lines->Add("These are the sites that were used to compare sequence identity. All other sites were ignored.");
   if (UseRef)
@@ -141,8 +172,8 @@ bool TD_InputSeqData::AreIdentical(int32_t TaxonA, int32_t TaxonB) {
   const int32_t nTaxa = FOtuInfos ? FOtuInfos->GetNoOfOtus() : 0;
   if (TaxonA < 0 || TaxonB < 0 || TaxonA >= nTaxa || TaxonB >= nTaxa) return false;
   if (static_cast<int32_t>(FEntropyList.size()) != nTaxa) ComputeSequenceEntropy();
-  const long double diff = FEntropyList[static_cast<size_t>(TaxonA)].Entropy() -
-                           FEntropyList[static_cast<size_t>(TaxonB)].Entropy();
+  const long double diff =
+      FEntropyList[static_cast<size_t>(TaxonA)].Entropy() - FEntropyList[static_cast<size_t>(TaxonB)].Entropy();
   if (std::fabs(diff) > 1e-12L) return false;
   const char* a = AlleleDataOf(*FOtuInfos->GetOtuInfo(TaxonA));
   const char* b = AlleleDataOf(*FOtuInfos->GetOtuInfo(TaxonB));

@@ -6,61 +6,104 @@
 #include <cmath>
 
 #include "common/char_codes.h"
+#include "common/number_format.h"
+#include "common/string_utils.h"
 
 namespace zova {
 
-TAlleleFrequency::TAlleleFrequency(bool IsAmino, int32_t NoOfSelTaxa, int32_t /*NoOfSites*/, bool CountRef,
-                                   bool UseRef)
-    : FIsAmino(IsAmino), FNoOfSelTaxa(NoOfSelTaxa), FCountRef(CountRef), FUseRef(UseRef) {}
+TAlleleFrequency::TAlleleFrequency(bool AIsAmino, int32_t ANumSequences, int32_t ANumSites, bool AUseRefSeqInFrequency,
+                                   bool AFirstSeqIsReference)
+    : IsAmino(AIsAmino),
+      NumSequences(ANumSequences),
+      NumSites(ANumSites),
+      UseRefSeqInFrequency(AUseRefSeqInFrequency),
+      FirstSeqIsReference(AFirstSeqIsReference) {}
 
-uint8_t TAlleleFrequency::UndeterminedCode() const { return FIsAmino ? gdResiX : gdBaseN; }
+uint8_t TAlleleFrequency::UndeterminedCode() const { return IsAmino ? gdResiX : gdBaseN; }
 
 void TAlleleFrequency::IncrementFrequency(char Ch) {
-  const uint8_t code = FIsAmino ? AminoToDistMap(Ch) : NucToDistMap(Ch);
+  const uint8_t code = IsAmino ? AminoToDistMap(Ch) : NucToDistMap(Ch);
   ++FCounts[std::min<size_t>(code, UndeterminedCode())];
+  FValuesComputed = false;
 }
 
 void TAlleleFrequency::SetMajorAlleleFromReferenceSequence(char Ch) {
-  const uint8_t code = FIsAmino ? AminoToDistMap(Ch) : NucToDistMap(Ch);
-  FReferenceAllele = static_cast<int16_t>(std::min<uint8_t>(code, UndeterminedCode()));
+  MajorFromReference = true;
+  const uint8_t code = IsAmino ? AminoToDistMap(Ch) : NucToDistMap(Ch);
+  ReferenceIndex = std::min<uint8_t>(code, UndeterminedCode());
+}
+
+void TAlleleFrequency::Compute() const {
+  if (FValuesComputed) return;
+  const uint8_t last = LastCode();
+  FMajorIndex = 0;
+  for (uint8_t i = 0; i <= last; ++i)
+    if (FCounts[i] > FCounts[FMajorIndex]) FMajorIndex = i;
+  FMinorIndex = UndeterminedCode();
+  int32_t best = 0;
+  // A code as frequent as the major allele is the minor allele (a site
+  // split 50:50 has a minor allele of frequency 0.5).
+  for (uint8_t j = 0; j < last; ++j)
+    if (j != FMajorIndex && best < FCounts[j] && FCounts[j] <= FCounts[FMajorIndex]) {
+      FMinorIndex = j;
+      best = FCounts[j];
+    }
+  FValuesComputed = true;
 }
 
 uint8_t TAlleleFrequency::GetMajorAllele() const {
-  if (FReferenceAllele >= 0) return static_cast<uint8_t>(FReferenceAllele);
-  uint8_t best = 0;
-  for (uint8_t c = 1; c <= UndeterminedCode(); ++c)
-    if (FCounts[c] > FCounts[best]) best = c;
-  return best;
+  Compute();
+  return MajorFromReference ? ReferenceIndex : FMajorIndex;
 }
 
 uint8_t TAlleleFrequency::GetMinorAllele() const {
-  const uint8_t major = GetMajorAllele();
-  int16_t best = -1;
-  for (uint8_t c = 0; c <= UndeterminedCode(); ++c) {
-    if (c == major) continue;
-    if (best < 0 || FCounts[c] > FCounts[static_cast<size_t>(best)]) best = c;
-  }
-  return static_cast<uint8_t>(best);
+  Compute();
+  if (MajorFromReference && FMajorIndex != ReferenceIndex) return FMajorIndex;
+  return FMinorIndex;
 }
 
-double TAlleleFrequency::Fraction(uint8_t Code) const {
-  const int32_t denominator = FNoOfSelTaxa - (FUseRef && !FCountRef ? 1 : 0);
-  if (denominator <= 0) return 0.0;
-  return static_cast<double>(FCounts[Code]) / static_cast<double>(denominator);
+int32_t TAlleleFrequency::Denominator() const {
+  return FirstSeqIsReference && !UseRefSeqInFrequency ? NumSequences - 1 : NumSequences;
+}
+
+double TAlleleFrequency::PercentFrequency(uint8_t Code) const {
+  const int32_t d = Denominator();
+  return d > 0 ? static_cast<double>(Frequency(Code)) / d : 0.0;
+}
+
+double TAlleleFrequency::MajorAllelePercentFrequency() const {
+  const uint8_t major = GetMajorAllele();
+  return major == UndeterminedCode() ? 0.0 : PercentFrequency(major);
 }
 
 double TAlleleFrequency::MinorAllelePercentFrequency() const {
   const uint8_t minor = GetMinorAllele();
-  if (minor == UndeterminedCode()) return 0.0;
-  return Fraction(minor);
+  return minor == UndeterminedCode() ? 0.0 : PercentFrequency(minor);
 }
 
-std::string TAlleleFrequency::DeveloperString(int32_t Site) const {
-  auto letter = [this](uint8_t Code) { return FIsAmino ? DistMapToAmino(Code) : DistMapToNuc(Code); };
-  const uint8_t major = GetMajorAllele();
-  const uint8_t minor = GetMinorAllele();
-  return fmt::format("site {}: major allele {} ({:.4f}), minor allele {} ({:.4f})", Site, letter(major),
-                     Fraction(major), letter(minor), MinorAllelePercentFrequency());
+std::string TAlleleFrequency::NumSitesFormatString() const {
+  static constexpr std::pair<int64_t, int32_t> widths[] = {
+      {1000000000, 15}, {100000000, 13}, {10000000, 11}, {1000000, 9}, {100000, 8}, {10000, 7}, {1000, 6}};
+  for (const auto& [limit, width] : widths)
+    if (NumSites >= limit) return fmt::format("site=%{}.0n", width);
+  return "site=%5.0n";
+}
+
+std::string TAlleleFrequency::DeveloperString(int32_t SiteNumber) const {
+  // The width of the "%w.0n" format chosen by the number of sites.
+  const std::string format = NumSitesFormatString();
+  const int32_t width = std::stoi(format.substr(6));
+  std::string line = fmt::format("site={:>{}}", FormatFloatN(SiteNumber, 0), width);
+  auto letter = [this](uint8_t Code) { return IsAmino ? DistMapToAmino(Code) : DistMapToNuc(Code); };
+  line +=
+      fmt::format("  Major={}({:5.2f}%)  Minor={}({:5.2f}%)    ", letter(GetMajorAllele()),
+                  MajorAllelePercentFrequency() * 100, letter(GetMinorAllele()), MinorAllelePercentFrequency() * 100);
+  static constexpr char NucLetters[] = "ATCGN";
+  static constexpr char AminoLetters[] = "ACDEFGHIKLMNPQRSTVWYX";
+  const char* letters = IsAmino ? AminoLetters : NucLetters;
+  const uint8_t codes = IsAmino ? 21 : 5;
+  for (uint8_t c = 0; c < codes; ++c) line += fmt::format(" {}={:<10}", letters[c], FCounts[c]);
+  return line;
 }
 
 TShannonEntropy::TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool /*IsAmino*/) {

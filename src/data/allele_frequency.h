@@ -1,12 +1,13 @@
 #pragma once
 // The records behind the allele-frequency tools of the sequence data set
 // (allele_frequencies.cpp): TAlleleFrequency counts the residues of one site
-// among the selected sequences by their distance-map codes (A T C G and N for
-// everything else; the twenty amino acids and X), and TShannonEntropy holds
-// the Shannon entropy of one sequence's characters at the comparison sites,
-// which lets the identity test reject most different pairs by comparing two
-// numbers. Frequencies are fractions from 0 to 1. Plain values; not shared
-// between threads.
+// among the selected sequences by their distance-map codes (nucleotides A 0,
+// T/U 1, C 2, G 3, anything else 4 = N; amino acids A C D E F G H I K L M N P
+// Q R S T V W Y = 0..19, anything else 20 = X), and TShannonEntropy holds the
+// Shannon entropy of one sequence's characters at the comparison sites, which
+// lets the identity test reject most different pairs by comparing two
+// numbers. Frequencies are fractions from 0 to 1 (the "percent" names are
+// historical). Plain values; not shared between threads.
 
 #include <array>
 #include <cstdint>
@@ -17,35 +18,62 @@ namespace zova {
 
 class TAlleleFrequency {
  public:
-  // NoOfSelTaxa: selected sequences; CountRef: the reference sequence is
-  // counted; UseRef: the major allele is the reference's residue.
-  TAlleleFrequency(bool IsAmino, int32_t NoOfSelTaxa, int32_t NoOfSites, bool CountRef, bool UseRef);
+  // NumSequences: the selected sequences; UseRefSeqInFrequency: the
+  // reference sequence is counted; FirstSeqIsReference: the first selected
+  // sequence is the reference (without counting it the frequencies divide
+  // by one sequence fewer). NumSites sets the width of the site number in
+  // the report line.
+  TAlleleFrequency(bool IsAmino, int32_t NumSequences, int32_t NumSites, bool UseRefSeqInFrequency,
+                   bool FirstSeqIsReference);
 
   void IncrementFrequency(char Ch);
+  // The major allele is the reference's character from now on.
   void SetMajorAlleleFromReferenceSequence(char Ch);
-  // The code of the most frequent residue (the lowest code among equals), or
-  // the reference's code when fixed.
+  // The reference's code when it fixes the major allele, else the most
+  // frequent code (the lowest of equal counts).
   uint8_t GetMajorAllele() const;
-  // The most frequent code other than the major allele (lowest among equals).
+  // The most frequent code when the reference fixes another major allele;
+  // else the first code other than the most frequent one with the largest
+  // count (a tie with the most frequent count included). X (amino acids)
+  // never becomes the minor allele, N can; without such a code the minor
+  // allele is the X or N code.
   uint8_t GetMinorAllele() const;
-  // Count of the minor allele over the selected sequences (one fewer when
-  // the reference is used but not counted); 0 when the minor allele is the
-  // undetermined code or nothing is counted.
+  // The counter of a code (0 outside the codes).
+  int32_t Frequency(uint8_t Code) const { return Code < FCounts.size() ? FCounts[Code] : 0; }
+  int32_t Count(uint8_t Code) const { return Frequency(Code); }
+  // Counter / denominator (0 when the denominator is not above 0).
+  double PercentFrequency(uint8_t Code) const;
+  // As PercentFrequency of the allele, but 0 when the allele is the N or X code.
+  double MajorAllelePercentFrequency() const;
   double MinorAllelePercentFrequency() const;
   uint8_t UndeterminedCode() const;
-  int32_t Count(uint8_t Code) const { return Code < FCounts.size() ? FCounts[Code] : 0; }
-  // "site N: major X (f) minor Y (f)" for the report; Site is 1-based.
-  std::string DeveloperString(int32_t Site) const;
+  // The report's site-number format for NumSites: "site=%5.0n" up to
+  // "site=%15.0n".
+  std::string NumSitesFormatString() const;
+  // One report line: the 1-based site number, the major and minor alleles
+  // with their frequencies in percent, and every counter.
+  std::string DeveloperString(int32_t SiteNumber) const;
 
  private:
-  double Fraction(uint8_t Code) const;
+  void Compute() const;
+  int32_t Denominator() const;
+  uint8_t LastCode() const { return IsAmino ? 20 : 5; }
 
-  bool FIsAmino;
-  int32_t FNoOfSelTaxa;
-  bool FCountRef;
-  bool FUseRef;
-  int16_t FReferenceAllele = -1;
+ public:
+  bool IsAmino;
+  int32_t NumSequences;
+  int32_t NumSites;
+  bool UseRefSeqInFrequency;
+  bool FirstSeqIsReference;
+  bool MajorFromReference = false;
+  uint8_t ReferenceIndex = 0;
+
+ private:
+  // Nucleotides use codes 0..5 (5 is never counted), amino acids 0..20.
   std::array<int32_t, 21> FCounts{};
+  mutable bool FValuesComputed = false;
+  mutable uint8_t FMajorIndex = 0;
+  mutable uint8_t FMinorIndex = 0;
 };
 
 class TShannonEntropy {

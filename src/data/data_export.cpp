@@ -42,6 +42,7 @@ TSeqExplorerView CurrentSeqExplorerView(const TD_InputSeqData& Data) {
 // ---- TSeqExportOptions ----
 
 void TSeqExportOptions::SetExportFormat(TZovaExportFormat Format) {
+  if (Format == ExportFormat) return;
   ExportFormat = Format;
   IsPAUP4Format = IsPAUP3Format = IsZOVAFormat = IsPhylipFormat = IsEXCELFormat = IsExcelXmlFormat = IsOdsFormat =
       IsCSVFormat = IsFastaFormat = false;
@@ -81,6 +82,73 @@ void TSeqExportOptions::SetExportFormat(TZovaExportFormat Format) {
 
 bool TSeqExportOptions::IsSpreadsheetFormat() const {
   return ExportFormat == zefExcel || ExportFormat == zefExcelXml || ExportFormat == zefOds || ExportFormat == zefCsv;
+}
+
+std::unique_ptr<TStringList> TSeqExportOptions::DebugDump() const {
+  auto lines = std::make_unique<TStringList>();
+  auto flag = [&lines](const char* Label, bool Value) {
+    lines->Add(fmt::format("{:<26}: {}", Label, Value ? "True" : "False"));
+  };
+  flag("isNucData", isNucData);
+  flag("isChooseBases", isChooseBases);
+  flag("IsRemove1stBase", IsRemove1stBase);
+  flag("IsRemove2ndBase", IsRemove2ndBase);
+  flag("IsRemove3rdBase", IsRemove3rdBase);
+  flag("IsRemove0thBase", IsRemove0thBase);
+  flag("IsRemoveMissData", IsRemoveMissData);
+  flag("IsRemoveGapData", IsRemoveGapData);
+  flag("IsWriteSiteNumAtEnd", IsWriteSiteNumAtEnd);
+  flag("IsWriteSiteNumAtTop", IsWriteSiteNumAtTop);
+  flag("IsInterleaved", IsInterleaved);
+  flag("IsExportHighlightedSites", IsExportHighlightedSites);
+  flag("IsExportUnHighlightedSites", IsExportUnHighlightedSites);
+  flag("IsPAUP4Format", IsPAUP4Format);
+  flag("IsPAUP3Format", IsPAUP3Format);
+  flag("IsZOVAFormat", IsZOVAFormat);
+  flag("IsPhylipFormat", IsPhylipFormat);
+  flag("IsEXCELFormat", IsEXCELFormat);
+  flag("IsExcelXmlFormat", IsExcelXmlFormat);
+  flag("IsCSVFormat", IsCSVFormat);
+  flag("IsFastaFormat", IsFastaFormat);
+  flag("IsCodonByCodonWriting", IsCodonByCodonWriting);
+  flag("IsStandardNames", IsStandardNames);
+  lines->Add(fmt::format("{:<26}: {}", "SitesPerLine", SitesPerLine));
+  lines->Add(fmt::format("{:<26}: {}", "FileTitle", FileTitle));
+  lines->Add(fmt::format("{:<26}: {}", "FileDescription", FileDescription));
+  lines->Add(fmt::format("{:<26}: {}", "ExportFormat", ZovaExportFormatToString(ExportFormat)));
+  return lines;
+}
+
+namespace {
+struct TFormatName {
+  TZovaExportFormat Format;
+  const char* Name;
+};
+// In the order the names are looked up: the first match wins, so the name
+// shared by zefPaup4 and zefNexus reads as zefPaup4.
+constexpr TFormatName FormatNames[] = {{zefZova, "ZOVA"},
+                                       {zefFasta, "Fasta"},
+                                       {zefPaup3, "Nexus (PAUP 3.0/MacClade)"},
+                                       {zefPaup4, "Nexus (PAUP 4.0)"},
+                                       {zefCsv, "CSV (Comma Separated Values)"},
+                                       {zefExcel, "Excel Workbook (.xls all versions)"},
+                                       {zefExcelXml, "Excel Workbook (.xlsx 2007+)"},
+                                       {zefOds, "Open/Libre Office Workbook (.ods)"},
+                                       {zefPhylip, "Phylip 3.0"},
+                                       {zefTxt, "Text"},
+                                       {zefNexus, "Nexus (PAUP 4.0)"}};
+}  // namespace
+
+std::string ZovaExportFormatToString(TZovaExportFormat Format) {
+  for (const TFormatName& f : FormatNames)
+    if (f.Format == Format) return f.Name;
+  return {};
+}
+
+TZovaExportFormat StringToZovaExportFormat(const std::string& Text) {
+  for (const TFormatName& f : FormatNames)
+    if (SameText(Text, f.Name)) return f.Format;
+  throw EZovaError("Invalid export format: " + Text);
 }
 
 // ---- The writer ----
@@ -234,7 +302,7 @@ void TSeqExporter::SelectSites() {
   FSites.reserve(static_cast<size_t>(std::max(noOfSites, 0)));
   for (int32_t s = 0; s < noOfSites; ++s) {
     if (!FData.GetSiteUsed(s)) continue;
-    if (FOpt.IsKeepFullCodons ? SitePassesWithCodon(s) : SitePassesAlone(s)) FSites.push_back(s);
+    if (FOpt.KeepFullCodons ? SitePassesWithCodon(s) : SitePassesAlone(s)) FSites.push_back(s);
   }
   if (FSites.empty()) throw TNoSitesSelected{};
   FSiteNumWidth = static_cast<int32_t>(std::to_string(std::max(noOfSites, 1)).size());
@@ -640,7 +708,8 @@ bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Optio
       Writer->SetIsExcelOutput(true);
       exporter.SetSheet(Writer);
       exporter.Run();
-      result = Options.IsSaveToFile ? Writer->SaveFile(FileName, SheetFileType(Options.ExportFormat), true) : true;
+      result =
+          Options.SaveSpreadsheetFile ? Writer->SaveFile(FileName, SheetFileType(Options.ExportFormat), true) : true;
     } else {
       file.open(FileName, std::ios::binary | std::ios::trunc);
       if (!file) throw EFileError("Unable to create file \"" + FileName + "\"");

@@ -7,6 +7,7 @@
 // state.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/zova_consts.h"
@@ -107,15 +108,27 @@ class TSeqExportOptions {
   int32_t SitesPerLine = 80;
   std::string FileTitle;
   std::string FileDescription;
-  bool IsKeepFullCodons = false;
-  bool IsSaveToFile = true;
+  // The choice of single codon positions is not applied: codons stay whole.
+  bool KeepFullCodons = false;
+  // Spreadsheet formats: the writer saves the workbook itself; false when the
+  // caller saves it (the export thread does, on the user-interface thread).
+  bool SaveSpreadsheetFile = true;
 
   // Stores the format and sets its flag alone (zefNexus is the PAUP 4 form;
-  // zefTxt sets none).
+  // zefTxt sets none); nothing when Format is the current one.
   void SetExportFormat(TZovaExportFormat Format);
   // Excel, Excel XML, ODS or CSV.
   bool IsSpreadsheetFormat() const;
+  // One "label: value" line per field, for diagnostics.
+  std::unique_ptr<TStringList> DebugDump() const;
 };
+
+// The display name of a format ("ZOVA", "Fasta", ...); zefNexus shares
+// "Nexus (PAUP 4.0)"; "" for values beyond the enumeration.
+std::string ZovaExportFormatToString(TZovaExportFormat Format);
+// The format of a display name, ignoring case; raises EZovaError
+// "Invalid export format: " + Text for any other text.
+TZovaExportFormat StringToZovaExportFormat(const std::string& Text);
 
 // The error text when no site passes the site selection.
 inline constexpr char NoSelectedSitesMessage[] =
@@ -129,7 +142,7 @@ inline constexpr char ExportingStatus[] = "Exporting...";
 // - Text layouts (own format, NEXUS, FASTA, PHYLIP): FileName is created or
 //   overwritten and written line by line; true when it exists afterwards.
 // - Spreadsheet layouts: the cells go into Writer (one is made, titled
-//   "Sequence Data", when it is null); with IsSaveToFile the workbook is
+//   "Sequence Data", when it is null); with SaveSpreadsheetFile the workbook is
 //   saved to FileName and the result is that save's result, else true.
 // Lines is emptied. Progress and cancellation go through Data's check-cancel
 // callback; a cancelled export returns false and keeps what was written.

@@ -218,10 +218,10 @@ void TLexAlleleFreq::CheckPopulationCount(int32_t Counter) {
 }
 
 void TLexAlleleFreq::ConfirmSum(const char* Kind, const std::string& Population, long double Sum) const {
-  const std::string question =
-      fmt::format("{} frequencies for Locus {} for population {} do not sum to 1. The sum is {}. Is it OK to proceed "
-                  "further?",
-                  Kind, FCurLocus->Name, Population, FloatToStr(Sum));
+  const std::string question = fmt::format(
+      "{} frequencies for Locus {} for population {} do not sum to 1. The sum is {}. Is it OK to proceed "
+      "further?",
+      Kind, FCurLocus->Name, Population, FloatToStr(Sum));
   if (Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrNo)
     ErrorStr("User aborted operation");
 }
@@ -285,6 +285,9 @@ void TLexAlleleFreq::ReadGenotypeFreqs() {
       for (int32_t i = 0; i < FNoOfAlleles; ++i)
         for (double& value : record->FreqMatrix.Row(i))
           if (value > 0) value = static_cast<double>(value / sum);
+      // Counts of genotyped individuals: their number is the sample size the
+      // Hardy-Weinberg test and the sample-size corrections need.
+      record->NChr = static_cast<double>(sum);
     } else if (std::fabs(sum - 1) > 0.0010000001L) {
       ConfirmSum("Genotype", name, sum);
     }

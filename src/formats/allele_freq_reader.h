@@ -13,8 +13,10 @@
 //   #Command ...
 //
 // Genotype data give, after the population name and one further token, the
-// lower triangle of the genotype values by rows. Allele counts that add up to
-// NChr become frequencies; sums that are not 1 are confirmed with the user.
+// lower triangle of the genotype values by rows; genotype counts become
+// frequencies with the number of individuals as the record's NChr. Allele
+// counts that add up to NChr become frequencies; sums that are not 1 are
+// confirmed with the user.
 //
 // Use: SetFileName (or SetText), ReadHeader, ReadData, then the names
 // (GetTaxon), counts and the loci and population records (GetLocusInfo and

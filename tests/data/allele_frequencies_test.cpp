@@ -86,7 +86,75 @@ TEST(AlleleFrequencies, ReportListsTheComparisonSites) {
   EXPECT_EQ((*report)[0], "Shown below are major and minor allele frequencies for all 1 sites whose minor allele is");
   EXPECT_EQ((*report)[1], "in the specified range (20.0000% to 80.0000%)");
   EXPECT_EQ((*report)[3], "Major alleles are assumed to be the reference sequence (t1) alleles");
-  EXPECT_EQ((*report)[5], "site 2: major allele A (0.2500), minor allele C (0.7500)");
+  EXPECT_EQ((*report)[5],
+            "site=    2  Major=A(25.00%)  Minor=C(75.00%)     A=1          T=0          C=3          G=0          "
+            "N=0         ");
+}
+
+// The per-site values of the report, from hand counts.
+TEST(AlleleFrequency, MajorAndMinorAllelesOfHandCountedSites) {
+  // A 5, T 3, C 3, G 0, N 1 over 12 sequences.
+  auto site = [](bool UseRefInFrequency, bool FirstIsReference) {
+    TAlleleFrequency f(false, 12, 99, UseRefInFrequency, FirstIsReference);
+    for (char c : std::string("AAAAATTTCCCN")) f.IncrementFrequency(c);
+    return f;
+  };
+  TAlleleFrequency f = site(true, false);
+  EXPECT_EQ(f.GetMajorAllele(), 0);  // A
+  EXPECT_EQ(f.GetMinorAllele(), 1);  // T, the first of the two counts of 3
+  EXPECT_DOUBLE_EQ(f.MajorAllelePercentFrequency(), 5.0 / 12);
+  EXPECT_DOUBLE_EQ(f.MinorAllelePercentFrequency(), 0.25);
+  // The reference's C is the major allele; the most frequent one is the minor.
+  f.SetMajorAlleleFromReferenceSequence('C');
+  EXPECT_EQ(f.GetMajorAllele(), 2);
+  EXPECT_EQ(f.GetMinorAllele(), 0);
+  EXPECT_DOUBLE_EQ(f.MinorAllelePercentFrequency(), 5.0 / 12);
+  TAlleleFrequency notCounted = site(false, true);
+  notCounted.SetMajorAlleleFromReferenceSequence('C');
+  EXPECT_DOUBLE_EQ(notCounted.MinorAllelePercentFrequency(), 5.0 / 11);
+
+  // Gaps and ambiguities (N) most frequent: no major frequency; the minor is
+  // the most frequent real base below, at its true frequency.
+  TAlleleFrequency gaps(false, 6, 99, true, false);
+  for (char c : std::string("---RAA")) gaps.IncrementFrequency(c);
+  EXPECT_EQ(gaps.GetMajorAllele(), gaps.UndeterminedCode());
+  EXPECT_DOUBLE_EQ(gaps.MajorAllelePercentFrequency(), 0);
+  EXPECT_EQ(gaps.GetMinorAllele(), 0);
+  EXPECT_DOUBLE_EQ(gaps.MinorAllelePercentFrequency(), 2.0 / 6);
+
+  // A site split evenly: the second of the tied codes is the minor allele.
+  TAlleleFrequency even(false, 4, 99, true, false);
+  for (char c : std::string("GGCC")) even.IncrementFrequency(c);
+  EXPECT_EQ(even.GetMajorAllele(), 2);
+  EXPECT_EQ(even.GetMinorAllele(), 3);
+  EXPECT_DOUBLE_EQ(even.MinorAllelePercentFrequency(), 0.5);
+
+  // Only X at an amino-acid site: X both ways, both frequencies 0.
+  TAlleleFrequency xs(true, 3, 99, true, false);
+  for (char c : std::string("XX?")) xs.IncrementFrequency(c);
+  EXPECT_EQ(xs.GetMajorAllele(), 20);
+  EXPECT_EQ(xs.GetMinorAllele(), 20);
+  EXPECT_DOUBLE_EQ(xs.MajorAllelePercentFrequency(), 0);
+  EXPECT_DOUBLE_EQ(xs.MinorAllelePercentFrequency(), 0);
+}
+
+TEST(AlleleFrequency, TheSiteFieldWidensWithTheNumberOfSites) {
+  struct TCase {
+    int32_t Sites;
+    std::string Format;
+    std::string Start;
+  };
+  for (const TCase& c : std::vector<TCase>{{999, "site=%5.0n", "site=   12"},
+                                           {99999, "site=%7.0n", "site=     12"},
+                                           {100000, "site=%8.0n", "site=      12"},
+                                           {1000000000, "site=%15.0n", "site=             12"}}) {
+    TAlleleFrequency f(false, 2, c.Sites, true, false);
+    EXPECT_EQ(f.NumSitesFormatString(), c.Format);
+    EXPECT_EQ(f.DeveloperString(12).substr(0, c.Start.size() + 2), c.Start + "  ");
+  }
+  TAlleleFrequency big(true, 1, 5000, true, false);
+  big.IncrementFrequency('W');
+  EXPECT_EQ(big.DeveloperString(1234).substr(0, 40), "site= 1,234  Major=W(100.00%)  Minor=X( ");
 }
 
 TEST(AlleleFrequencies, IdenticalSequencesAreGrouped) {
@@ -100,8 +168,8 @@ TEST(AlleleFrequencies, IdenticalSequencesAreGrouped) {
   pairs->GetOtuInfos()->GetOtuInfo(6)->IsUsed = false;
   ASSERT_EQ(pairs->ComputeAlleleFrequencies(false, true, 0.0, 1.0), 2);
   EXPECT_EQ(pairs->GroupIdenticalSeqs(0.0, 1.0), 3);
-  EXPECT_EQ(GroupNamesOf(*pairs), (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-3", "Group-2",
-                                                      "Group-3", ""}));
+  EXPECT_EQ(GroupNamesOf(*pairs),
+            (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-3", "Group-2", "Group-3", ""}));
   EXPECT_TRUE(pairs->AreIdentical(0, 2));
   EXPECT_FALSE(pairs->AreIdentical(0, 1));
 }

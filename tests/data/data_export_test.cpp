@@ -329,7 +329,7 @@ TEST_F(DataExportTest, HighlightSelectionByWholeCodons) {
     TSeqExportOptions o = OptionsFor(zefFasta, false, 80);
     o.IsExportHighlightedSites = c.Highlighted;
     o.IsExportUnHighlightedSites = c.Unhighlighted;
-    o.IsKeepFullCodons = c.FullCodons;
+    o.KeepFullCodons = c.FullCodons;
     const std::string file = Dir / "hl.fas";
     ASSERT_TRUE(WriteExportDataToFile(*data, o, file, nullptr, nullptr, &view));
     EXPECT_EQ(ReadExport("fasta", file)["seqs"][1], c.B);
@@ -361,7 +361,7 @@ TEST_F(DataExportTest, SpreadsheetLayoutsFillTheTableWriter) {
   auto data = MakeSeqData({{"a", "ACGTACGTACGT"}, {"b", "ACGAACGTACGA"}});
   data->GetOtuInfos()->GetOtuInfo(0)->SetGpName("grp");
   TSeqExportOptions o = OptionsFor(zefCsv, true, 5);
-  o.IsSaveToFile = false;
+  o.SaveSpreadsheetFile = false;
   TExcelWrite writer(nullptr, "Sequence Data");
   ASSERT_TRUE(WriteExportDataToFile(*data, o, Dir / "unused.csv", nullptr, &writer, nullptr));
   TStringList csv;
@@ -407,7 +407,7 @@ TEST_F(DataExportTest, OptionsDefaultsAndFormatFlags) {
   EXPECT_TRUE(o.IsZOVAFormat);
   EXPECT_TRUE(o.IsInterleaved);
   EXPECT_EQ(o.SitesPerLine, 80);
-  EXPECT_TRUE(o.IsSaveToFile);
+  EXPECT_TRUE(o.SaveSpreadsheetFile);
   o.SetExportFormat(zefNexus);
   EXPECT_TRUE(o.IsPAUP4Format);
   EXPECT_FALSE(o.IsZOVAFormat);
@@ -416,6 +416,37 @@ TEST_F(DataExportTest, OptionsDefaultsAndFormatFlags) {
   EXPECT_TRUE(o.IsOdsFormat && o.IsSpreadsheetFormat());
   o.SetExportFormat(zefTxt);
   EXPECT_FALSE(o.IsPAUP4Format || o.IsOdsFormat || o.IsZOVAFormat);
+  o.SetExportFormat(zefOds);
+  o.SetExportFormat(zefCsv);
+  EXPECT_TRUE(o.IsCSVFormat);
+  EXPECT_FALSE(o.IsOdsFormat);
+}
+
+TEST_F(DataExportTest, FormatNamesReadBackAndTheDumpNamesEveryChoice) {
+  for (TZovaExportFormat f :
+       {zefPaup4, zefPaup3, zefZova, zefFasta, zefPhylip, zefExcel, zefExcelXml, zefOds, zefCsv, zefTxt}) {
+    EXPECT_EQ(StringToZovaExportFormat(ZovaExportFormatToString(f)), f) << ZovaExportFormatToString(f);
+  }
+  // The NEXUS alias has no name of its own; names are read ignoring case.
+  EXPECT_EQ(ZovaExportFormatToString(zefNexus), "Nexus (PAUP 4.0)");
+  EXPECT_EQ(StringToZovaExportFormat("nexus (paup 4.0)"), zefPaup4);
+  EXPECT_EQ(ZovaExportFormatToString(static_cast<TZovaExportFormat>(zefNexus + 1)), "");
+  try {
+    StringToZovaExportFormat("Word");
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Invalid export format: Word");
+  }
+  TSeqExportOptions o;
+  o.SetExportFormat(zefFasta);
+  o.SitesPerLine = 60;
+  o.FileTitle = "mito";
+  const auto dump = o.DebugDump();
+  EXPECT_EQ(dump->Get(0), "isNucData                 : True");
+  EXPECT_EQ(dump->Get(dump->Count() - 4), "SitesPerLine              : 60");
+  EXPECT_EQ(dump->Get(dump->Count() - 3), "FileTitle                 : mito");
+  EXPECT_EQ(dump->Get(dump->Count() - 1), "ExportFormat              : Fasta");
+  EXPECT_NE(dump->Text().find("IsFastaFormat             : True"), std::string::npos);
 }
 
 }  // namespace

@@ -243,6 +243,8 @@ TEST_F(AlleleFreqReader, GenotypeFrequenciesByLowerTriangle) {
   EXPECT_DOUBLE_EQ(m[1][0], 0.25);
   EXPECT_DOUBLE_EQ(m[1][1], 0.25);
   EXPECT_DOUBLE_EQ(freqs[0][1]->FreqMatrix[1][0], 0.5);
+  // Counts give the number of individuals as the sample size; frequencies give none.
+  EXPECT_DOUBLE_EQ(freqs[0][0]->NChr, 4);
   EXPECT_DOUBLE_EQ(freqs[0][1]->NChr, -1);
 }
 

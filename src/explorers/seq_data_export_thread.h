@@ -1,0 +1,204 @@
+#pragma once
+// Exports of the active sequence data set on worker threads.
+//
+// TExportSeqDataThread writes one export (WriteExportDataToFile) away from
+// the user interface. While it runs it is the data set's progress listener:
+// each report crosses to the user-interface thread (at most every 100 ms, and
+// at 0 and 100 percent) to ask its check-cancel callback, and Cancel() stops
+// the writer at its next report from any thread. Spreadsheets are filled
+// into the thread's workbook and saved afterwards by the completion handler
+// (FinishSeqDataExport), on the user-interface thread.
+//
+// TExportActiveDomainsToFastaThread writes one FASTA file per used gene or
+// domain record of the data set (and independent.fas for the sites outside
+// them); TExportDataSeqmentsToFastaThread one per run of a fixed number of
+// sites. Each file is one TExportSeqDataThread run with the data set's
+// selection narrowed to the record; the selection (and for segments the
+// site marks) is restored afterwards, on success and on failure. File names
+// come from the record names made safe for a file system (no folder
+// separators, no leading dot, never "." or ".."); two records that would
+// share a name get distinct files ("_2", "_3", ...), and a domain of a gene
+// with several domains is named "<gene>_<domain>".
+//
+// Workers and the data: the data set is read without locks. While a worker
+// runs, taxa, groups, genes, domains and sites must not be edited; the
+// explorer's editing commands wait for running workers
+// (WaitForSeqDataWorkers) before they change anything.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/zova_thread.h"
+#include "data/data_export.h"
+
+namespace zova {
+
+class TD_InputSeqData;
+class TDomainInfo;
+class TExcelWrite;
+class TStringList;
+
+// ---- Workers that read the active data set ----
+
+// Counts the workers that read the data set; the editing commands wait
+// until none runs. Register on the user-interface thread before starting;
+// the worker unregisters when its work ends.
+void RegisterSeqDataWorker();
+void UnregisterSeqDataWorker();
+int32_t RunningSeqDataWorkers();
+// On the user-interface thread: serves the workers' synchronised calls
+// until none runs.
+void WaitForSeqDataWorkers();
+
+// ---- One export ----
+
+class TExportSeqDataThread : public TZOVAThread {
+ public:
+  // Results: filled by the writer (not owned; may be null).
+  TExportSeqDataThread(TD_InputSeqData* SeqData, std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
+                       TStringList* Results);
+  ~TExportSeqDataThread() override;
+
+  // Makes the thread the data set's progress listener (nothing for the same data set).
+  void SetSeqData(TD_InputSeqData* SeqData);
+  // The writer's run (Execute calls it): true when the writer was called.
+  bool ProcessData();
+  // The data set's progress callback: true to stop.
+  bool ExportProgress(int32_t Progress, const std::string& Status);
+  // Stops the writer at its next report (any thread).
+  void Cancel() { FCancel.store(true); }
+  bool Cancelled() const { return FCancel.load(); }
+
+  // Asked on the user-interface thread with the progress: true to stop.
+  std::function<bool(int32_t Progress)> CheckCancel;
+
+  bool Success() const { return FSuccess; }
+  const TStringList& Messages() const { return *FMessages; }
+  TExcelWrite* Workbook() const { return FWorkbook.get(); }
+  const TSeqExportOptions& Options() const { return *FOptions; }
+  // Hands the options over (the thread keeps none afterwards).
+  std::unique_ptr<TSeqExportOptions> DetachOptions() { return std::move(FOptions); }
+  const std::string& FileName() const { return FFileName; }
+  TD_InputSeqData* SeqData() const { return FSeqData; }
+  int32_t LastProgress() const { return FLastProgress.load(); }
+  std::string LastStatus() const;
+
+ protected:
+  void Execute() override;
+
+ private:
+  TD_InputSeqData* FSeqData = nullptr;
+  std::unique_ptr<TSeqExportOptions> FOptions;
+  std::string FFileName;
+  TStringList* FResults;
+  std::unique_ptr<TStringList> FMessages;
+  std::unique_ptr<TExcelWrite> FWorkbook;
+  bool FSuccess = false;
+  std::atomic<bool> FCancel{false};
+  std::atomic<int32_t> FLastProgress{-1};
+  mutable std::mutex FStatusLock;
+  std::string FLastStatus;
+  std::chrono::steady_clock::time_point FLastAsked{};
+};
+
+// The end of an export on the user-interface thread: a failed write raises
+// its messages; a spreadsheet is saved from the thread's workbook; a missing
+// file is a failure; then "Do you want to view the result?" and, on Yes,
+// View(file, is a workbook). Failures are shown as "An application error
+// occurred when exporting sequence data: " + the message. True when the
+// export succeeded.
+bool FinishSeqDataExport(TExportSeqDataThread& Thread,
+                         const std::function<void(const std::string& File, bool Workbook)>& View);
+
+// ---- FASTA files by gene/domain and by segment ----
+
+// Receives the progress lines ("%d%% generating domain data %s").
+using TNewLineProc = std::function<void(const std::string& Line)>;
+
+class TExportActiveDomainsToFastaThread : public TZOVAThread {
+ public:
+  // Folder: an existing folder.
+  TExportActiveDomainsToFastaThread(TD_InputSeqData* SeqData, std::string Folder);
+  ~TExportActiveDomainsToFastaThread() override;
+
+  // The options of every file: FASTA, not interleaved, 80 sites per line.
+  void InitOptions();
+  // True when at least one file was started.
+  virtual bool ProcessData();
+  // The file of a record: Folder/<safe name>.fas, distinct within this export.
+  std::string FileNameForDomainInfo(const TDomainInfo* Record);
+  void LogMessage(const std::string& Text);
+  void WriteLogToFile(const std::string& FileName) const;
+  const TStringList& LogLines() const { return *FLog; }
+  // Files written, and the messages of files that failed (each "file: message").
+  const std::vector<std::string>& FilesWritten() const { return FFilesWritten; }
+  const std::vector<std::string>& FileErrors() const { return FFileErrors; }
+
+  TNewLineProc NewLineProc;
+
+ protected:
+  void Execute() override;
+  // Sends the progress line on the user-interface thread.
+  virtual void DoNewLine();
+  // Writes one file with the current selection.
+  void LaunchExportThread(const std::string& FileName);
+  void SaveDomainInfoState();
+  void RestoreDomainInfoState();
+  // The name part of a record's file ("nameless_domain" when it has none).
+  std::string RawNameForDomainInfo(const TDomainInfo* Record) const;
+
+  TD_InputSeqData* FSeqData;
+  std::string FFolder;
+  std::unique_ptr<TSeqExportOptions> FOptions;
+  std::unique_ptr<TStringList> FLog;
+  std::unique_ptr<TStringList> FResults;
+  std::vector<uint8_t> FSavedUsed;
+  std::vector<TDomainInfo*> FDomainInfos;
+  bool FSavedIndependentUsed = true;
+  int32_t FPercent = 0;
+  std::string FCurrentName;
+  std::vector<std::string> FUsedNames;
+  std::vector<std::string> FFilesWritten;
+  std::vector<std::string> FFileErrors;
+};
+
+class TExportDataSeqmentsToFastaThread : public TExportActiveDomainsToFastaThread {
+ public:
+  TExportDataSeqmentsToFastaThread(TD_InputSeqData* SeqData, std::string Folder, int32_t SegmentLength);
+  ~TExportDataSeqmentsToFastaThread() override;
+  bool ProcessData() override;
+
+ protected:
+  void DoNewLine() override;
+  void SaveDomainMarksState();
+  void RestoreDomainMarksState();
+
+ private:
+  int32_t FSegmentLength;
+  std::vector<TDomainInfo*> FSavedMarks;
+  // The temporary record of the segment being written; the data set's list owns it meanwhile.
+  TDomainInfo* FSegment = nullptr;
+};
+
+inline constexpr char MsgErrorExportingDomains[] = "Error exporting active domains: ";
+inline constexpr char MsgErrorExportingSegments[] = "Error exporting data segments: ";
+
+// Writes the FASTA files and waits for them. False at once (nothing written)
+// without gene/domain records, or when the segment length is not below the
+// number of sites; failures of the start are shown with their prefix.
+bool ExportActiveDomainsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, TNewLineProc NewLineProc);
+bool ExportDataInSegmentsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, int32_t SegmentLength,
+                                      TNewLineProc NewLineProc);
+
+// A name made safe as a file name: folder separators, control characters
+// and characters that shells or other systems refuse become "_", a leading
+// dot becomes "_", and an empty name becomes "nameless_domain".
+std::string SafeFileNamePart(const std::string& Name);
+
+}  // namespace zova
