@@ -49,7 +49,21 @@ if [ "$kind" = address ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   cd "$build"
-  ctest --output-on-failure -j "$jobs" "$@"
+  # Chromium inside Qt WebEngine (not instrumented, its own allocator) frees
+  # some of its objects through a base of another size and keeps blocks the
+  # leak checker cannot see; those reports name no frame of ZOVA's. The tests
+  # of the programs that load it run with these two checks off.
+  webengine_programs=(browser_ui)
+  suites=()
+  for p in "${webengine_programs[@]}"; do
+    while IFS= read -r s; do suites+=("${s%.}"); done < <("$build/tests/$p/test_$p" --gtest_list_tests | grep -v '^ ')
+  done
+  webengine_tests="^($(IFS='|'; echo "${suites[*]}"))\\."
+  status=0
+  ctest --output-on-failure -j "$jobs" -E "$webengine_tests" "$@" || status=1
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" \
+    ctest --output-on-failure -j "$jobs" -R "$webengine_tests" "$@" || status=1
+  exit "$status"
 else
   targets=()
   for p in "${thread_programs[@]}"; do targets+=("test_$p"); done

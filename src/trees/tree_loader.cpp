@@ -16,15 +16,28 @@ std::mutex SaveNewickCS;
 namespace {
 
 std::atomic<uint64_t> NextSequence{1};
-// Guarded by SaveNewickCS: the newest sequence written to (or deleted from) each file.
-std::map<std::string, uint64_t>& LastSequence() {
-  static std::map<std::string, uint64_t> last;
-  return last;
+
+// What the writers share. Writers are self-freeing threads that nobody waits
+// for, so one may still run while the program exits: the state is made once
+// and never destroyed, so that a late writer finds it whole.
+struct TExportState {
+  std::map<std::string, uint64_t> LastSequence;  // guarded by SaveNewickCS: newest written or deleted per file
+  std::mutex PendingLock;
+  std::condition_variable PendingDone;
+  int64_t PendingExports = 0;  // guarded by PendingLock
+};
+
+TExportState& ExportState() {
+  static TExportState* const state = new TExportState;
+  return *state;
 }
 
-std::mutex PendingLock;
-std::condition_variable PendingDone;
-int64_t PendingExports = 0;
+void ExportEnded() {
+  TExportState& s = ExportState();
+  std::lock_guard<std::mutex> guard(s.PendingLock);
+  --s.PendingExports;
+  s.PendingDone.notify_all();
+}
 
 std::string FileKey(const std::string& FileName) {
   std::error_code ec;
@@ -66,23 +79,22 @@ TNewickExportThread::TNewickExportThread(std::string NewickText, std::string Fil
       FFileName(std::move(FileName)),
       FSequence(NextSequence.fetch_add(1)) {
   FreeOnTerminate = true;
-  std::lock_guard<std::mutex> guard(PendingLock);
-  ++PendingExports;
+  TExportState& s = ExportState();
+  std::lock_guard<std::mutex> guard(s.PendingLock);
+  ++s.PendingExports;
 }
 
 void TNewickExportThread::Execute() {
   {
     std::lock_guard<std::mutex> guard(SaveNewickCS);
-    uint64_t& last = LastSequence()[FileKey(FFileName)];
+    uint64_t& last = ExportState().LastSequence[FileKey(FFileName)];
     if (FSequence > last) {
       last = FSequence;
       std::ofstream f(FFileName, std::ios::binary | std::ios::trunc);
       if (f) f << FNewickText << '\n';  // a failed write is silent
     }
   }
-  std::lock_guard<std::mutex> guard(PendingLock);
-  --PendingExports;
-  PendingDone.notify_all();
+  ExportEnded();
 }
 
 std::string NewickRecoveryFileName() { return GetPrivateOutputFile("Private/TreeEditor/recoveryFile.nwk"); }
@@ -93,9 +105,7 @@ void SaveNewickRecoveryFile(const std::string& NewickText, const std::string& Fi
     thread->Start();
   } catch (...) {
     delete thread;  // never started: nothing will write
-    std::lock_guard<std::mutex> guard(PendingLock);
-    --PendingExports;
-    PendingDone.notify_all();
+    ExportEnded();
     throw;
   }
 }
@@ -104,7 +114,7 @@ void DeleteRecoveryFile(const std::string& FileName) {
   std::lock_guard<std::mutex> guard(SaveNewickCS);
   try {
     // Writes requested before now must not bring the file back.
-    LastSequence()[FileKey(FileName)] = NextSequence.fetch_add(1);
+    ExportState().LastSequence[FileKey(FileName)] = NextSequence.fetch_add(1);
     std::error_code ec;
     if (std::filesystem::exists(FileName, ec)) std::filesystem::remove(FileName, ec);
   } catch (const std::exception&) {
@@ -112,8 +122,9 @@ void DeleteRecoveryFile(const std::string& FileName) {
 }
 
 void WaitForNewickExports() {
-  std::unique_lock<std::mutex> lock(PendingLock);
-  PendingDone.wait(lock, [] { return PendingExports == 0; });
+  TExportState& s = ExportState();
+  std::unique_lock<std::mutex> lock(s.PendingLock);
+  s.PendingDone.wait(lock, [&s] { return s.PendingExports == 0; });
 }
 
 }  // namespace zova

@@ -22,6 +22,8 @@ using namespace test;
 
 class TreeInputStateTest : public ::testing::Test {
  protected:
+  // Edits start recovery-file writers; none outlives its test.
+  void TearDown() override { WaitForNewickExports(); }
   void Dialog(const TStringList& Data, const std::string& Newick) {
     State.ShowAsTopologyEditor = false;
     State.SetActiveDataNames(Data);

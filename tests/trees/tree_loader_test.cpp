@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -89,6 +90,34 @@ TEST(TreeLoader, DeletedRecoveryFileIsNotWrittenAgain) {
   SaveNewickRecoveryFile("(c,d);", path);
   WaitForNewickExports();
   EXPECT_EQ(ReadFileText(path), "(c,d);\n");
+}
+
+// Nobody waits for a recovery-file writer, so one may still run while the
+// program exits: it must find what the writers share still whole (under
+// AddressSanitizer a write into freed state aborts), and the newest text still
+// lands when something waits at exit. The child checks its file itself: it
+// lives in the child's own scratch folder.
+TEST(TreeLoaderDeathTest, WritersStillRunningAtExitFindTheirStateWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static const std::string* const File = new std::string(Temp("ta_recovery_at_exit.nwk"));
+        // Exit handlers run in reverse order of registration: this one runs
+        // after the writers' state made below would have been destroyed.
+        std::atexit([] {
+          SaveNewickCS.unlock();
+          WaitForNewickExports();
+          const bool Newest = ReadFileText(*File) == "(a,b3);\n";
+          std::error_code ec;
+          std::filesystem::remove_all(test::ScratchDir(), ec);
+          std::_Exit(Newest ? 0 : 3);
+        });
+        DeleteRecoveryFile(*File);  // makes the writers' state
+        SaveNewickCS.lock();
+        for (int i = 0; i < 4; ++i) SaveNewickRecoveryFile("(a,b" + std::to_string(i) + ");", *File);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
