@@ -71,6 +71,9 @@ using TAncStateProc = std::function<void(std::vector<std::string*>& AncState, in
 // Fills Probs with state=probability lines of node NodeIndex at SiteIndex.
 using TAncProbFunc = std::function<double(int32_t NodeIndex, int32_t SiteIndex, TTreeData& Tree, TStringList& Probs)>;
 
+// The label of internal node Index (0-based among the internal nodes) of one tree.
+using TGetInternalNodeLabelFunc = std::function<std::string(int32_t Index)>;
+
 // One node's columns of an ancestral-state export.
 struct TAncStatesExportHeaderElement {
   std::string NodeId;
@@ -232,6 +235,10 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   bool HasSpeciesNames() const;
   void GetInternalNodeLabels(TStringList& List) const;
   bool GetHasInternalNodeLabels() const;
+  // The label of internal node k (0-based among the internal nodes) of the
+  // shown ordinary tree, '' out of range; an empty function for the
+  // consensus tree or without trees. Valid while the box keeps its trees.
+  TGetInternalNodeLabelFunc AssignTreeListInternalNodeLabelFunc() const;
   void SetOutgroupCluster(TGraphicsColor Color, int32_t NodeIndex);
   void ClearOutgroups();
   // Compressed-cluster attributes of tree t, shown or not.

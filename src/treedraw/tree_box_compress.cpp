@@ -250,6 +250,16 @@ bool TTreeBoxDrawing::GetHasInternalNodeLabels() const {
   return T && T->HasInternalNodeLbls();
 }
 
+TGetInternalNodeLabelFunc TTreeBoxDrawing::AssignTreeListInternalNodeLabelFunc() const {
+  const TTreeData* T = TreeIndex >= 1 ? TreeOf(TreeIndex) : nullptr;
+  if (!T) return {};
+  return [T](int32_t Index) {
+    const auto& Labels = T->GetInternalNodeLabels();
+    return Index >= 0 && Index < static_cast<int32_t>(Labels.size()) ? Labels[static_cast<size_t>(Index)]
+                                                                     : std::string();
+  };
+}
+
 void TTreeBoxDrawing::SetOutgroupCluster(TGraphicsColor Color, int32_t NodeIndex) {
   TpNode Node = GetNode(NodeIndex);
   if (!Node) return;

@@ -460,6 +460,9 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TTreeNotifyEvent OnTreeResize;
   THeightErrBarProc HeightErrBarProc;
   TDivTimeFunc DivTimeFunc;
+  // Lower and upper bound of a node's time (the time-tree box's ranges).
+  TDivTimeFunc MinTimeFunc;
+  TDivTimeFunc MaxTimeFunc;
 
   // ==== traditional layout (tree_layout_rect.cpp) ====
   virtual void SetPosition();
@@ -606,8 +609,12 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   virtual std::string GetInternalNodeLabel(int32_t /*Index*/) const { return {}; }
   // Divergence time of node Index (0 without a callback).
   virtual double GetDivergenceTime(int32_t Index) const { return DivTimeFunc ? DivTimeFunc(Index) : 0.0; }
-  // Divergence times, calibrations and calibrated-node marks.
-  virtual void DrawDivergenceTimes() {}
+  // The range of the focused node's time: 0 without a focused node or a callback.
+  double GetMinDivergenceTime() const;
+  double GetMaxDivergenceTime() const;
+  // Divergence times (beside every inner node but the root, traditional
+  // style only), calibrations and calibrated-node marks.
+  virtual void DrawDivergenceTimes();
   virtual void DrawCalibrations() {}
   virtual void DrawCalibratedNodeMarkers() {}
   // The focus mark, on the screen only (tree_focus.cpp).

@@ -1,6 +1,7 @@
 // Branch and node information labels: support values and their ranges,
-// branch lengths, node numbers, internal-node labels, data coverage and
-// character states, and where each goes beside its branch or node.
+// branch lengths, node numbers, internal-node labels, divergence times, data
+// coverage and character states, and where each goes beside its branch or
+// node.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace zova {
 namespace {
 
 constexpr TGraphicsColor GrayTextColor = 0x808080;
+constexpr TGraphicsColor OutgroupTimeColor = 0xC0C0C0;  // silver
 
 }  // namespace
 
@@ -211,6 +213,32 @@ void TTreeDrawing::DrawDataCoverage() {
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
     DrawLabelText(ToClient(LeftMargin + x, TopMargin + y), text);
+  }
+}
+
+double TTreeDrawing::GetMinDivergenceTime() const {
+  return FocusedIndex > 0 && MinTimeFunc ? MinTimeFunc(FocusedIndex) : 0.0;
+}
+
+double TTreeDrawing::GetMaxDivergenceTime() const {
+  return FocusedIndex > 0 && MaxTimeFunc ? MaxTimeFunc(FocusedIndex) : 0.0;
+}
+
+void TTreeDrawing::DrawDivergenceTimes() {
+  if (FTreeStyle != tsTraditional) return;
+  FCanvas->Font = TimesFont();
+  FCanvas->Brush.Style = bsClear;
+  const TGraphicsColor Colour = TimesFont().Color;
+  for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
+    TpNode n = FNode[static_cast<size_t>(i)];
+    if (SkipInnerLabel(n)) continue;
+    const std::string text = FormatFixed(GetDivergenceTime(n->Index), DivTimeDecimals);
+    // The outgroup's times are no estimates of their own: they are greyed.
+    FCanvas->Font.Color = n->Outgroup ? OutgroupTimeColor : Colour;
+    int32_t x = 0;
+    int32_t y = 0;
+    GetCoordsForDivTime(n, text, x, y);
+    DrawLabelText(ToClient(x, y), text);
   }
 }
 

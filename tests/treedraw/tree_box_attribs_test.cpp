@@ -197,5 +197,27 @@ TEST(TreeBoxNames, ReplacingNamesLooksEachOldNameUpOnce) {
   }
 }
 
+// The label reader handed out follows the tree shown when it was asked for.
+TEST(TreeBoxNames, TheInternalNodeLabelReaderReadsTheShownTree) {
+  TTreeBoxDrawing Box(tttOriTree);
+  ASSERT_TRUE(Box.SetTreeList(ListOf("((A,B)'x',(C,D)'y');((A,C)'p',(B,D)'q');"), false));
+  auto LabelsOf = [](const TGetInternalNodeLabelFunc& F) {
+    std::set<std::string> Labels;
+    for (int32_t k = 0; k < 3; ++k) Labels.insert(F(k));
+    return Labels;
+  };
+  const TGetInternalNodeLabelFunc First = Box.AssignTreeListInternalNodeLabelFunc();
+  ASSERT_TRUE(First);
+  EXPECT_EQ(LabelsOf(First), (std::set<std::string>{"", "x", "y"}));
+  EXPECT_EQ(First(-1), "");
+  EXPECT_EQ(First(3), "");
+  Box.SetTreeIndex(2);
+  EXPECT_EQ(LabelsOf(Box.AssignTreeListInternalNodeLabelFunc()), (std::set<std::string>{"", "p", "q"}));
+  EXPECT_EQ(LabelsOf(First), (std::set<std::string>{"", "x", "y"})) << "bound to its own tree";
+  ASSERT_TRUE(Box.isConsensus());
+  Box.SetTreeIndex(0);
+  EXPECT_FALSE(Box.AssignTreeListInternalNodeLabelFunc()) << "the consensus tree has no list entry";
+}
+
 }  // namespace
 }  // namespace zova

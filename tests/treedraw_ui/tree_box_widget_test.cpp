@@ -1,12 +1,14 @@
 // The tree box and the editor box as widgets, offscreen: a bound tree list
-// draws, switching trees redraws the other tree, and the editor box moves a
-// subtree dragged by the mouse.
+// draws, switching trees redraws the other tree, the editor box moves a
+// subtree dragged by the mouse, and the time-tree box draws its time tree.
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QTest>
+#include <cstdlib>
 
+#include "treedraw/ui/custom_divizezo_box.h"
 #include "treedraw/ui/tree_box.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"
@@ -91,6 +93,40 @@ TEST(TreeEditBoxWidget, DraggingABranchOntoAnotherMovesTheSubtree) {
   EXPECT_EQ(Edited, 1);
   EXPECT_FALSE(Box.BranchDragging);
   EXPECT_TRUE(Box.CanUndo());
+}
+
+// Node times of a four-taxon time tree (node k: 0-based), with a range of
+// a tenth of the time on either side.
+class TFourTaxaTimeTree : public TLittleBootstrapsDivizezo {
+ public:
+  double DivTime(int32_t NodeId) const override { return NodeId < 4 ? 0.0 : Times[NodeId - 4]; }
+  double MinTime(int32_t NodeId) const override { return 0.9 * DivTime(NodeId); }
+  double MaxTime(int32_t NodeId) const override { return 1.1 * DivTime(NodeId); }
+  void ErrorBarHeight(int32_t NodeId, double& err0, double& err1) const override {
+    err0 = err1 = 0.1 * DivTime(NodeId);
+  }
+  double GetIngroupRootDivTime() const override { return 30; }
+  bool HasCalibrations() const override { return false; }
+  void SetCalibrations(TCalibrations*) override {}
+  std::string GetNewickNoOutgroup(bool) const override { return {}; }
+  bool SaveToSessionFile(std::ostream&) const override { return true; }
+  double Times[3] = {10, 30, 40};
+};
+
+TEST(TimeTreeBoxWidget, DrawsTheTimeTreeOnItsTimeAxis) {
+  TCustomDivizezoBox Box(std::make_unique<TFourTaxaTimeTree>());
+  Box.resize(520, 320);
+  auto L = ListOfTrees("(((A:10,B:10):20,C:30):5,Out:35);");
+  for (int32_t i = 0; i < L->NoOfOTUs(); ++i) L->Items(0)->SetIsOutgroupMember(i, L->GetOTUName(i) == "Out");
+  ASSERT_TRUE(Box.SetTreeList(std::move(L), false));
+  Box.IsLinearized = true;
+  Box.ShowHeightErrBar = true;
+  Box.Refresh();
+  EXPECT_DOUBLE_EQ(Box.TimeValue, 5);  // a fifth of 30 is 6, rounded on the 1-2-5 series
+  const QImage Image = Box.RenderImage();
+  EXPECT_GT(DarkPixels(Image), 200);
+  if (const char* Out = std::getenv("ZOVA_SCREENSHOT_DIR"))
+    Image.save(QString::fromStdString(std::string(Out) + "/time_tree_box.png"));
 }
 
 }  // namespace

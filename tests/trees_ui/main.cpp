@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <cstdlib>
+
+#include "scratch_dir.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window's settings go to a scratch user folder.
+  const zova::test::TTempDir UserData;
+  setenv("ZOVA_USER_DATA_DIR", UserData.Path().c_str(), 1);
   QApplication app(argc, argv);
   // The drawings' "Arial" is shown as Liberation Sans; the tests load that
   // one font file so that text measures the same wherever they run.

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <fstream>
 
 #include "common/version.h"
+#include "explorers/ui/taxon_dialogs.h"
+#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_edit_box.h"
@@ -56,6 +59,8 @@ std::string Sorted(const std::string& Newick) {
 class TreeInputFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every window starts from the settings of a first run.
+    TTreeInputFormProperties().Save();
     Form = std::make_unique<TTreeInputForm>();
     Form->State->RecentTreesFile = Dir / "Private/Ini/TreeEditorMruFiles.txt";
     Form->State->RecoveryFile = Dir / "recoveryFile.nwk";
@@ -287,6 +292,90 @@ TEST_F(TreeInputFormTest, RemoveIsRefusedOnTwoTipsAndFlipOnATip) {
   EXPECT_FALSE(Form->ActionRoot->isEnabled());
 }
 
+// The check boxes and the folders of the file dialogs come back in the
+// next window; the font chosen last is kept too.
+TEST_F(TreeInputFormTest, SettingsAndDialogFoldersAreKeptBetweenWindows) {
+  EXPECT_FALSE(Form->OnlyUnmappedChk->isChecked());
+  EXPECT_TRUE(Form->HideMappedTreeNamesChk->isChecked());
+  EXPECT_FALSE(Form->TreeEditBox->ShowMappedTreeNames);
+  const std::string File = Dir / "start.nwk";
+  std::ofstream(File) << "((A:1,B:1):1,(C:1,D:1):1);\n";
+  Form->AskOpenFile = [&] { return File; };
+  ASSERT_TRUE(Form->SelectTreeFile());
+  Form->AskSaveFile = [&](const std::string&) { return Dir / "saved.nwk"; };
+  Form->TreeEditBox->IsRooted = true;
+  Trigger(Form->ActionSave);
+  Form->OnlyUnmappedChk->setChecked(true);
+  Form->HideMappedTreeNamesChk->setChecked(false);
+  Form->Properties.FontDialogFont = QFont(QStringLiteral("Liberation Sans"), 15).toString().toStdString();
+  Form.reset();
+
+  TFormProperties Stored("TTreeInputForm");
+  EXPECT_EQ(Stored.Value(QStringLiteral("OpenDialog.InitialDir")).toString().toStdString(), Dir.Path().string() + "/");
+  EXPECT_EQ(Stored.Value(QStringLiteral("OpenDialog.FileName")).toString().toStdString(), "start.nwk");
+  EXPECT_EQ(Stored.Value(QStringLiteral("SaveDialog.FileName")).toString().toStdString(), "saved.nwk");
+  Form = std::make_unique<TTreeInputForm>();
+  EXPECT_TRUE(Form->OnlyUnmappedChk->isChecked());
+  EXPECT_FALSE(Form->HideMappedTreeNamesChk->isChecked());
+  EXPECT_TRUE(Form->TreeEditBox->ShowMappedTreeNames);
+  EXPECT_EQ(Form->Properties.OpenDialogInitialDir, Dir.Path().string() + "/");
+  EXPECT_EQ(Form->Properties.SaveDialogInitialDir, Dir.Path().string() + "/");
+  QFont Kept;
+  ASSERT_TRUE(Kept.fromString(QString::fromStdString(Form->Properties.FontDialogFont)));
+  EXPECT_EQ(Kept.pointSize(), 15);
+}
+
+// Find opens one modeless find dialog over the tree, searching tip names.
+TEST_F(TreeInputFormTest, FindSearchesTheTipsInTheFindDialog) {
+  const std::string File = Dir / "start.nwk";
+  std::ofstream(File) << "((Alpha:1,Beta:1):1,(Gamma:1,Delta:1):1);\n";
+  Form->SetShowAsTopologyEditor(true);
+  Form->TreeToOpenTreeOnShow(File);
+  Form->show();
+  Form->FormShow();
+  Trigger(Form->ActionFind);
+  TFindDlg* Find = Form->FindDialog;
+  ASSERT_NE(Find, nullptr);
+  EXPECT_TRUE(Find->isVisible());
+  EXPECT_FALSE(Find->isModal());
+  EXPECT_EQ(Find->windowTitle().toStdString(), "Find Taxon Name");
+  Find->Search("amm");
+  TTreeEditBox& Box = *Form->TreeEditBox;
+  EXPECT_EQ(Box.FocusedIndex, Named(Box, "Gamma")->Index);
+  EXPECT_EQ(Find->State().NumMatches(), 1);
+  Trigger(Form->ActionFind);
+  EXPECT_EQ(Form->FindDialog, Find) << "one dialog for the window's life";
+}
+
+// In resize mode a drag moves the tree's lower right corner; its end ends
+// the mode.
+TEST_F(TreeInputFormTest, AResizeDragSetsTheTreesSizeAndEndsTheMode) {
+  const std::string File = Dir / "start.nwk";
+  std::ofstream(File) << "((A:1,B:1):1,(C:1,D:1):1);\n";
+  Form->SetShowAsTopologyEditor(true);
+  Form->TreeToOpenTreeOnShow(File);
+  Form->show();
+  Form->FormShow();
+  TTreeEditBox& Box = *Form->TreeEditBox;
+  Trigger(Form->ActionResize);
+  ASSERT_TRUE(Form->InResizeMode());
+  const int32_t Width = Box.GetTreeWidth();
+  const int32_t Rows = Box.GetPixelsPerOTU();
+  const QPoint From(40, 40);
+  const QPoint To = From + QPoint(60, 4 * 10);
+  QTest::mousePress(Box.viewport(), Qt::LeftButton, Qt::NoModifier, From);
+  QMouseEvent Move(QEvent::MouseMove, QPointF(To), QPointF(Box.viewport()->mapToGlobal(To)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Box.viewport(), &Move);
+  EXPECT_EQ(Box.GetTreeWidth(), Width + 60);
+  EXPECT_EQ(Box.GetPixelsPerOTU(), Rows + 10);
+  EXPECT_TRUE(Box.IsResizing());
+  QTest::mouseRelease(Box.viewport(), Qt::LeftButton, Qt::NoModifier, To);
+  EXPECT_FALSE(Form->InResizeMode());
+  EXPECT_FALSE(Box.IsResizing());
+  EXPECT_EQ(Box.GetTreeWidth(), Width + 60);
+}
+
 // Pictures of both modes for looking at (ZOVA_SCREENSHOT_DIR set).
 TEST_F(TreeInputFormTest, Screenshots) {
   const char* Out = std::getenv("ZOVA_SCREENSHOT_DIR");
@@ -300,6 +389,12 @@ TEST_F(TreeInputFormTest, Screenshots) {
   Form->TreeEditBox->FocusOnBranch(Named(*Form->TreeEditBox, "Pan")->Index);
   QTest::qWait(200);
   Form->grab().save(QString::fromStdString(std::string(Out) + "/tree_editor_topology.png"));
+  Form->FindTaxon();
+  Form->FindDialog->TaxaNameEdit->setText(QStringLiteral("o"));
+  Form->FindDialog->Search("o");
+  QTest::qWait(200);
+  Form->FindDialog->grab().save(QString::fromStdString(std::string(Out) + "/tree_editor_find.png"));
+  Form->grab().save(QString::fromStdString(std::string(Out) + "/tree_editor_found.png"));
   TTreeInputForm Dialog;
   Dialog.State->RecentTreesFile = Dir / "mru.txt";
   Dialog.SetActiveDataNames(TStringList{"Homo sapiens", "Pan", "Gorilla", "Pongo"});

@@ -39,7 +39,9 @@
 #include "common/taxon_names.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform/qt/form_properties.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"
@@ -73,6 +75,30 @@ std::optional<std::string> DefaultAskText(QWidget* Parent, const std::string& Ca
 }
 
 // "Newick files|*.nwk;...|All Files|*.*" as Qt writes filters.
+// The find dialog searches the editor's tree.
+class TEditBoxSearchTarget final : public ITreeNameSearchTarget {
+ public:
+  explicit TEditBoxSearchTarget(TTreeEditBox& Box) : FBox(Box) {}
+  int32_t SearchTipNames(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                         int32_t& MatchPosition) override {
+    return FBox.SearchTipNames(Query, Contains, HighlightAll, NewSearch, MatchPosition);
+  }
+  int32_t SearchLabelledNodes(const std::string& Query, bool Contains, bool HighlightAll, bool NewSearch,
+                              int32_t& MatchPosition) override {
+    return FBox.SearchLabelledNodes(Query, Contains, HighlightAll, NewSearch, MatchPosition);
+  }
+
+ private:
+  TTreeEditBox& FBox;
+};
+
+// A dialog's start: the file in the folder, or the folder alone.
+QString DialogStart(const std::string& Folder, const std::string& File) {
+  if (File.empty()) return Q(Folder);
+  if (Folder.empty() || !ExtractFilePath(File).empty()) return Q(File);
+  return Q((std::filesystem::path(Folder) / File).string());
+}
+
 QString QtFilter(const char* Filter) {
   const QStringList Parts = QString::fromLatin1(Filter).split('|');
   QStringList Out;
@@ -83,6 +109,29 @@ QString QtFilter(const char* Filter) {
 
 }  // namespace
 
+void TTreeInputFormProperties::Load() {
+  TFormProperties Props("TTreeInputForm");
+  FontDialogFont = S(Props.Value(QStringLiteral("FontDialog.Font")).toString());
+  OnlyUnmapped = Props.Value(QStringLiteral("OnlyUnmappedChk.Checked"), false).toBool();
+  HideMappedTreeNames = Props.Value(QStringLiteral("HideMappedTreeNamesChk.Checked"), true).toBool();
+  OpenDialogFileName = S(Props.Value(QStringLiteral("OpenDialog.FileName")).toString());
+  OpenDialogInitialDir = S(Props.Value(QStringLiteral("OpenDialog.InitialDir")).toString());
+  SaveDialogFileName = S(Props.Value(QStringLiteral("SaveDialog.FileName")).toString());
+  SaveDialogInitialDir = S(Props.Value(QStringLiteral("SaveDialog.InitialDir")).toString());
+}
+
+void TTreeInputFormProperties::Save() const {
+  TFormProperties Props("TTreeInputForm");
+  if (!FontDialogFont.empty()) Props.SetValue(QStringLiteral("FontDialog.Font"), Q(FontDialogFont));
+  Props.SetValue(QStringLiteral("OnlyUnmappedChk.Checked"), OnlyUnmapped);
+  Props.SetValue(QStringLiteral("HideMappedTreeNamesChk.Checked"), HideMappedTreeNames);
+  Props.SetValue(QStringLiteral("OpenDialog.FileName"), Q(OpenDialogFileName));
+  Props.SetValue(QStringLiteral("OpenDialog.InitialDir"), Q(OpenDialogInitialDir));
+  Props.SetValue(QStringLiteral("SaveDialog.FileName"), Q(SaveDialogFileName));
+  Props.SetValue(QStringLiteral("SaveDialog.InitialDir"), Q(SaveDialogInitialDir));
+  Props.Sync();
+}
+
 TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TreeInputForm"));
   resize(823, 575);
@@ -92,15 +141,21 @@ TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
   AskText = [this](const std::string& Caption, const std::string& Prompt, const std::string& Default) {
     return DefaultAskText(this, Caption, Prompt, Default);
   };
+  Properties.Load();
   AskOpenFile = [this] {
-    return S(QFileDialog::getOpenFileName(this, QString(), QString(), QtFilter(NewickFilesFilter)));
+    return S(QFileDialog::getOpenFileName(this, QString(),
+                                          DialogStart(Properties.OpenDialogInitialDir, Properties.OpenDialogFileName),
+                                          QtFilter(NewickFilesFilter)));
   };
   AskSaveFile = [this](const std::string& Proposed) {
-    return S(QFileDialog::getSaveFileName(this, QString(), Q(Proposed), QtFilter(NewickFilesFilter)));
+    return S(QFileDialog::getSaveFileName(this, QString(), DialogStart(Properties.SaveDialogInitialDir, Proposed),
+                                          QtFilter(NewickFilesFilter)));
   };
   CreateActions();
   CreateLayout();
   CreateMenus();
+  OnlyUnmappedChk->setChecked(Properties.OnlyUnmapped);
+  HideMappedTreeNamesChk->setChecked(Properties.HideMappedTreeNames);
   try {
     State->RestoreRecentFilesList(State->RecentTreesFile);
   } catch (const std::exception& e) {
@@ -116,6 +171,16 @@ TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
 
 TTreeInputForm::~TTreeInputForm() {
   if (FEnablingTimer) FEnablingTimer->stop();
+  // The dialog points at the search target, which goes first.
+  delete FindDialog;
+  FindDialog = nullptr;
+  try {
+    Properties.OnlyUnmapped = OnlyUnmappedChk->isChecked();
+    Properties.HideMappedTreeNames = HideMappedTreeNamesChk->isChecked();
+    Properties.Save();
+  } catch (...) {
+    // Settings that cannot be written cost only the settings.
+  }
 }
 
 int32_t TTreeInputForm::NumTaxa() const { return TreeEditBox ? TreeEditBox->NoOfOTUs() : 0; }
@@ -620,6 +685,8 @@ bool TTreeInputForm::SelectTreeFile() {
   try {
     const std::string File = AskOpenFile ? AskOpenFile() : std::string();
     if (File.empty()) return false;
+    Properties.OpenDialogInitialDir = ExtractFilePath(File);
+    Properties.OpenDialogFileName = ExtractFileName(File);
     OpenTree(File);
     return TreeEditBox->NoOfOTUs() > 0;
   } catch (const std::exception& e) {
@@ -682,6 +749,8 @@ void TTreeInputForm::SaveTree() {
     };
     const std::string File = AskSaveFile ? AskSaveFile(ExtractFileName(State->TreeName)) : std::string();
     if (File.empty()) return;
+    Properties.SaveDialogInitialDir = ExtractFilePath(File);
+    Properties.SaveDialogFileName = ExtractFileName(File);
     if (State->ShowAsTopologyEditor) {
       WriteLine(File, Box.GetNewickTree());
       return;
@@ -706,6 +775,7 @@ void TTreeInputForm::ChangeFont() {
   QFont Start(Q(Current.Name), Current.Size);
   const QFont Chosen = QFontDialog::getFont(&Ok, Start, this);
   if (!Ok) return;
+  Properties.FontDialogFont = S(Chosen.toString());
   TTreeFont F(S(Chosen.family()), Chosen.pointSize());
   if (Chosen.bold()) F.Style.Include(fsBold);
   if (Chosen.italic()) F.Style.Include(fsItalic);
@@ -716,14 +786,15 @@ void TTreeInputForm::ChangeFont() {
 }
 
 void TTreeInputForm::FindTaxon() {
-  const std::optional<std::string> Query = AskText ? AskText("Find Taxon Name", "Taxon name:", "") : std::nullopt;
-  if (!Query || Trim(*Query).empty()) return;
-  int32_t Match = 0;
-  if (TreeEditBox->SearchTipNames(Trim(*Query), true, true, true, Match) > 0) {
-    TreeEditBox->FocusOnName(Match);
-    TreeEditBox->BringOTUNameIntoView(TreeEditBox->GetNode(Match)->Name);
+  if (!FindDialog) {
+    FSearchTarget = std::make_unique<TEditBoxSearchTarget>(*TreeEditBox);
+    FindDialog = new TFindDlg(this);
+    FindDialog->SetIsNodeSearch(false);
+    FindDialog->TreeControl = FSearchTarget.get();
   }
-  TreeEditBox->viewport()->update();
+  FindDialog->show();
+  FindDialog->raise();
+  FindDialog->activateWindow();
 }
 
 void TTreeInputForm::FindMrca() {
@@ -944,10 +1015,34 @@ bool TTreeInputForm::eventFilter(QObject* Watched, QEvent* Event) {
       FMouseDownPoint = Mouse->position().toPoint();
       if (Mouse->button() == Qt::RightButton)
         TreeEditBox->FocusOnPoint(TPoint{FMouseDownPoint.x(), FMouseDownPoint.y()});
+      if (FInResizeMode && Mouse->button() == Qt::LeftButton && TreeEditBox->NoOfOTUs() > 0) {
+        FResizeDragging = true;
+        FResizeStartWidth = TreeEditBox->GetTreeWidth();
+        FResizeStartPixelsPerOTU = TreeEditBox->GetPixelsPerOTU();
+        return true;
+      }
       return false;
+    }
+    case QEvent::MouseMove: {
+      if (!FResizeDragging) return false;
+      // The press point is the tree's lower right corner: right widens the
+      // tree, down spreads the rows.
+      const QPoint Delta = static_cast<QMouseEvent*>(Event)->position().toPoint() - FMouseDownPoint;
+      TTreeEditBox& Box = *TreeEditBox;
+      Box.SetTreeWidth(std::max(FResizeStartWidth + Delta.x(), 1));
+      Box.SetPixelsPerOTU(std::max(FResizeStartPixelsPerOTU + Delta.y() / std::max(Box.NoOfOTUs(), 1), 1));
+      Box.Refresh();
+      Box.viewport()->update();
+      return true;
     }
     case QEvent::MouseButtonRelease: {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
+      if (FResizeDragging && Mouse->button() == Qt::LeftButton) {
+        // The end of the drag ends the resize mode.
+        FResizeDragging = false;
+        if (FInResizeMode) ToggleResizeMode();
+        return true;
+      }
       if (Mouse->button() == Qt::RightButton) {
         QMenu Popup(this);
         Popup.addActions({ActionAddOTU, ActionRemoveOTU, ActionRoot, ActionFlip});

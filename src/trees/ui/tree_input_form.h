@@ -39,6 +39,22 @@ class QWidget;
 namespace zova {
 
 class TTreeEditBox;
+class TFindDlg;
+class ITreeNameSearchTarget;
+
+// What the window keeps between runs, in its section of the form
+// properties file (platform/qt/form_properties.h).
+struct TTreeInputFormProperties {
+  std::string FontDialogFont;  // QFont::toString of the font last chosen
+  bool OnlyUnmapped = false;
+  bool HideMappedTreeNames = true;
+  std::string OpenDialogFileName;
+  std::string OpenDialogInitialDir;
+  std::string SaveDialogFileName;
+  std::string SaveDialogInitialDir;
+  void Load();
+  void Save() const;
+};
 
 class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWindow {
   Q_OBJECT
@@ -85,13 +101,22 @@ class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWind
   void ShowMapDropDown(const std::string& ActiveName);
   void OKBtnClick();
   void DoneEditingNotify();
+  // Shows the find dialog over the tree.
+  void FindTaxon();
+  bool InResizeMode() const { return FInResizeMode; }
+  void ToggleResizeMode();
   void RecentFilesMenuItemClick(const std::string& Key);
 
   TTreeEditBox* TreeEditBox = nullptr;
   std::unique_ptr<TTreeInputState> State;
+  // Read when the window is made, written when it goes.
+  TTreeInputFormProperties Properties;
+  // The find dialog, made at its first use.
+  TFindDlg* FindDialog = nullptr;
 
   // Replaceable questions: a text (empty optional: cancelled), a file to
-  // open, a file to save (empty: cancelled).
+  // open, a file to save (empty: cancelled). The file dialogs start in the
+  // folders last used (Properties).
   std::function<std::optional<std::string>(const std::string& Caption, const std::string& Prompt,
                                            const std::string& Default)>
       AskText;
@@ -155,9 +180,7 @@ class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWind
   void AddTreeToHistory(TEditType Kind);
   void SaveTree();
   void FindMrca();
-  void FindTaxon();
   void ChangeFont();
-  void ToggleResizeMode();
   void NameMapSelectionChanged();
   void MapItemChanged(QListWidgetItem* Item);
   void TreeClicked(QPoint Point);
@@ -167,6 +190,11 @@ class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWind
   bool FIsUpdating = false;
   bool FInResizeMode = false;
   QPoint FMouseDownPoint;
+  // A resize drag: where it started, and the tree's width and rows then.
+  bool FResizeDragging = false;
+  int32_t FResizeStartWidth = 0;
+  int32_t FResizeStartPixelsPerOTU = 0;
+  std::unique_ptr<ITreeNameSearchTarget> FSearchTarget;
   std::string FDropDownRow;
   QTimer* FEnablingTimer = nullptr;
   std::vector<TTreeInputSession> FHistory;
