@@ -24,6 +24,7 @@
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_tree_analyze_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/parsim_data.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/treebox_test_support.h"
@@ -105,6 +106,30 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
   EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
   info->SetARP(nullptr);
   delete progress;
+  return info;
+}
+
+// A parsimony result of five taxa and six sites as the parsimony launcher
+// leaves it (one code byte per site and taxon).
+inline std::unique_ptr<TAnalysisInfo> MPResult() {
+  const std::vector<std::string> seqs = {"ACGTAC", "ACGTTC", "AGGTAA", "TGGCAA", "TGGCTA"};
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoMPTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttMP);
+  info->MyTreePack->AddType(ttInferTree);
+  for (const char* n : {"A", "B", "C", "D", "E"}) info->MyOtuNames.Add(n);
+  info->NoOfSeqs = 5;
+  info->NoOfSites = 6;
+  TParsimTextMaps maps(seqs, false);
+  for (int32_t t = 0; t < 5; ++t) {
+    auto row = std::make_unique<uint8_t[]>(6);
+    for (int32_t s = 0; s < 6; ++s) row[s] = static_cast<uint8_t>(maps.Rows().Code(t, s));
+    info->MySiteData.Add(std::move(row));
+  }
+  info->MyOriTreeList = std::make_unique<TTreeList>();
+  EXPECT_TRUE(info->MyOriTreeList->ImportFromNewick("((A,B),(C,(D,E)));", &info->MyOtuNames));
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
   return info;
 }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/main_menu_preferences.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -306,6 +307,77 @@ TEST_F(TreeViewFormTest, TheTreesOfAListAreChosenByNumber) {
   // A single tree has no choice to offer.
   ShowNJ();
   EXPECT_FALSE(Windows.back()->TreeNumSEdit->isVisibleTo(Windows.back()));
+}
+
+TEST_F(TreeViewFormTest, TheParsimonyBranchLengthAnswerIsRememberedWhenAsked) {
+  test::TTempDir prefs;
+  TPreferencesMenu menu;
+  TPreferencesMenu* previousMenu = PrefMenu;
+  PrefMenu = &menu;
+  LoadMainMenuPreferencesOnCreate(prefs / "Settings.ini");
+  // No: the tree stays topology only, and the question comes again.
+  Dialogs_.PushReply(mrNo, false);
+  ShowParsimTree(test::MPResult());
+  ASSERT_FALSE(Windows.empty());
+  EXPECT_TRUE(Windows.back()->OriTree->GetShowTopologyOnly());
+  ASSERT_EQ(Dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_.Shown()[0].CheckRequest.Caption, "Compute branch lengths?");
+  // Yes with "do not ask again": lengths now and later without a question.
+  Dialogs_.PushReply(mrYes, true);
+  ShowParsimTree(test::MPResult());
+  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
+  EXPECT_EQ(Dialogs_.Shown().size(), 2u);
+  ShowParsimTree(test::MPResult());
+  EXPECT_EQ(Dialogs_.Shown().size(), 2u) << "not asked again";
+  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
+  EXPECT_TRUE(Windows.back()->OriTree->GetIsBranchLength());
+  SaveMainMenuPreferencesOnDestroy();
+  PrefMenu = previousMenu;
+}
+
+TEST_F(TreeViewFormTest, FontsAndDisplaySettingsAreKeptForTheNextWindow) {
+  std::ofstream(Dir / "four.nwk") << "((A:1,B:2):1,(C:1,D:1):1);\n";
+  auto closeNow = [](TTreeViewForm* W) {
+    W->CloseConfirmed = true;
+    W->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  auto* a = new TTreeViewForm(nullptr, false);
+  ASSERT_TRUE(a->ImportNewickStandard(Dir / "four.nwk", false));
+  a->OriTree->OTU_Font().Size = 17;
+  a->OriTree->OTU_Font().Style.Include(fsBold);
+  a->OriTree->ScaleFont().Size = 13;
+  a->Action("ActionHideOverlappingTaxa")->setChecked(false);
+  closeNow(a);
+
+  auto* b = new TTreeViewForm(nullptr, false);
+  EXPECT_EQ(b->OriTree->OTU_Font().Size, 17);
+  EXPECT_TRUE(b->OriTree->OTU_Font().Style.Contains(fsBold));
+  EXPECT_EQ(b->BootTree->OTU_Font().Size, 17);
+  EXPECT_EQ(b->VelocronTree->ScaleFont().Size, 13);
+  EXPECT_FALSE(b->Action("ActionHideOverlappingTaxa")->isChecked());
+  // A window made for a wizard neither reads nor writes them.
+  auto* wizard = new TTreeViewForm(nullptr, true);
+  EXPECT_NE(wizard->OriTree->OTU_Font().Size, 17);
+  EXPECT_TRUE(wizard->Action("ActionHideOverlappingTaxa")->isChecked());
+  wizard->OriTree->OTU_Font().Size = 9;
+  ASSERT_TRUE(wizard->ImportNewickStandard(Dir / "four.nwk", false));
+  closeNow(wizard);
+  closeNow(b);
+  auto* c = new TTreeViewForm(nullptr, false);
+  EXPECT_EQ(c->OriTree->OTU_Font().Size, 17);
+  closeNow(c);
+
+  // A damaged settings file of a tree box is removed; the box keeps its defaults.
+  const std::string settings = TreeBoxSettingsFile(tttOriTree);
+  ASSERT_TRUE(std::filesystem::exists(settings));
+  std::ofstream(settings, std::ios::trunc) << "{ not json";
+  auto* d = new TTreeViewForm(nullptr, false);
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  d->OriTree->OTU_Font() = TTreeFont();
+  d->OriTree->ScaleFont() = TTreeFont();
+  d->Action("ActionHideOverlappingTaxa")->setChecked(true);
+  closeNow(d);
 }
 
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {

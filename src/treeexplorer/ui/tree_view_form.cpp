@@ -31,6 +31,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "common/version.h"
@@ -541,7 +542,12 @@ void TTreeViewForm::CheckComputeMPBLens() {
       k != dtdoMPComputeUserTreeBLens)
     return;
   bool compute = IsSessionTest;
-  if (!compute) {
+  // A remembered answer is used without asking.
+  bool dontAsk = false;
+  std::string stored;
+  if (!compute && TryToGetPreferencesMainMenu(PrefNoMPBranchLengthPrompt, dontAsk, stored) && dontAsk) {
+    compute = PrefStrToBool(stored, false);
+  } else if (!compute) {
     TCheckDialogRequest r;
     r.Caption = "Compute branch lengths?";
     r.Msg =
@@ -549,8 +555,9 @@ void TTreeViewForm::CheckComputeMPBLens() {
         "now? This can also be done at a later time by unselecting the \"Topology Only\" setting.";
     r.CheckText = "Do not ask again";
     r.UseYesNoButtons = true;
-    bool dontAsk = false;
+    dontAsk = false;
     compute = Dialogs().MessageDlgCheck(r, dontAsk) == mrYes;
+    UpdatePreferencesMainMenu(PrefNoMPBranchLengthPrompt, dontAsk, PrefBoolToStr(compute));
   }
   if (compute) ActionTopologyExecute();
 }

@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
+#include "common/display_styles.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -284,23 +285,51 @@ void TTreeViewForm::LoadTaxonImages() {
 
 // ---- preferences ----
 
+namespace {
+// The fonts the window keeps between runs, by their stored names.
+using TFontOf = TTreeFont& (TTreeDrawing::*)() const;
+struct TStoredFont {
+  const char* Key;
+  TFontOf Font;
+};
+constexpr TStoredFont StoredFonts[] = {
+    {"otu_font", &TTreeDrawing::OTU_Font},        {"blens_font", &TTreeDrawing::BLensFont},
+    {"stats_font", &TTreeDrawing::StatsFont},     {"times_font", &TTreeDrawing::TimesFont},
+    {"scale_font", &TTreeDrawing::ScaleFont},     {"charstate_font", &TTreeDrawing::CharStateFont},
+    {"caption_font", &TTreeDrawing::CaptionFont}, {"private_font", &TTreeDrawing::PrivateFont},
+};
+}  // namespace
+
 void TTreeViewForm::RestorePreferences() {
   FStorage = std::make_unique<TFormStorage>("TTreeViewForm");
-  Action("ActionHideOverlappingTaxa")->setChecked(FStorage->ReadBool("ActionHideOverlappingTaxa.Checked", true));
-  for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) {
-    try {
-      box->LoadSessionProperties(TreeBoxSettingsFile(box->GetTreeboxType()));
-    } catch (const std::exception&) {
-      std::error_code ec;
-      std::filesystem::remove(TreeBoxSettingsFile(box->GetTreeboxType()), ec);
+  try {
+    Action("ActionHideOverlappingTaxa")->setChecked(FStorage->ReadBool("ActionHideOverlappingTaxa.Checked", true));
+    // An empty or unreadable value keeps the default font.
+    for (const TStoredFont& f : StoredFonts) {
+      const std::string css = FStorage->ReadString(f.Key, "");
+      if (css.empty()) continue;
+      for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) UpdateFontFromCssString((box->*f.Font)(), css);
     }
+    for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) {
+      try {
+        box->LoadSessionProperties(TreeBoxSettingsFile(box->GetTreeboxType()));
+      } catch (const std::exception&) {
+        // A damaged settings file goes; the box keeps its defaults.
+        std::error_code ec;
+        std::filesystem::remove(TreeBoxSettingsFile(box->GetTreeboxType()), ec);
+      }
+    }
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Application Error when restoring tree viewer properties: ") + E.what() +
+                          ". Some preferences may be reset to defaults");
   }
 }
 
 void TTreeViewForm::SavePreferences() {
-  if (!FStorage) return;
+  if (!FStorage || IgnorePreferences || FModel->JustRootingATree || (Tree() && Tree()->IsDoingCalibrations)) return;
   try {
     FStorage->WriteBool("ActionHideOverlappingTaxa.Checked", Action("ActionHideOverlappingTaxa")->isChecked());
+    for (const TStoredFont& f : StoredFonts) FStorage->WriteString(f.Key, CssStringForFont((OriTree->*f.Font)()));
     FStorage->Save();
     for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) {
       if (box->NoOfTrees() < 1) continue;
