@@ -99,6 +99,14 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
       EXPECT_EQ(a->toolTip().toStdString(), c.Reason) << c.Name;
     }
 
+  // Zooming the caption changes its style sheet's sizes, not the words.
+  const QString before = w.CaptionViewer->toHtml();
+  w.Action("CaptionZoomInAction")->trigger();
+  EXPECT_NE(w.CaptionViewer->toHtml(), before);
+  EXPECT_NE(w.CaptionViewer->toPlainText().toStdString().find("sum of branch length = 0.068"), std::string::npos);
+  w.Action("CaptionZoomOutAction")->trigger();
+  EXPECT_EQ(w.CaptionViewer->toHtml(), before);
+
   // The information window shows the tree's page.
   w.Action("ActionInfo")->trigger();
   ASSERT_TRUE(w.TreeInfoForm->isVisible());

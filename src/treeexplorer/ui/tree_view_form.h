@@ -267,7 +267,6 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::string FPrevHighlightedTaxon;
   std::unique_ptr<ITreeNameSearchTarget> FFindTarget;
   std::string FPreviewImageFile;
-  int FCaptionFontDelta = 0;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
   bool FInResizeMode = false;

@@ -15,8 +15,10 @@
 #include "analysis/analysis_summary.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
+#include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "results/caption_engine/style_sheet.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_caption.h"
@@ -81,12 +83,13 @@ void TTreeViewForm::CaptionShowInNewWindow() {
 }
 
 void TTreeViewForm::CaptionZoom(int Delta) {
-  FCaptionFontDelta += Delta;
-  QFont f = CaptionViewer->font();
-  const qreal size = std::clamp(f.pointSizeF() + Delta, 6.0, 40.0);
-  f.setPointSizeF(size);
-  CaptionViewer->setFont(f);
-  CaptionViewer->zoomIn(Delta);
+  // The caption's own style sheet keeps its sizes within its bounds.
+  TStyleSheet& sheet = FCaption->Generator().GetStyleSheet();
+  if (Delta > 0)
+    sheet.IncrementFontSizes();
+  else
+    sheet.DecrementFontSize();
+  RefreshCaption();
 }
 
 void TTreeViewForm::CaptionSaveToText() {
@@ -100,7 +103,13 @@ void TTreeViewForm::CaptionSaveToText() {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) throw EFileError("Cannot write " + file);
     out << CaptionViewer->toPlainText().toStdString();
+    out.close();
     if (!out) throw EFileError("Error writing " + file);
+    // The saved text opens in the text editor.
+    if (OpenTextPage)
+      OpenTextPage(file, {});
+    else
+      OpenFileAndFocus(file, 0, 0);
   });
 }
 
