@@ -6,6 +6,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
+#include "treedraw/node_attrib.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/tree_node_info.h"
 #include "treeexplorer/tree_view_model.h"
@@ -55,6 +56,59 @@ void TTreeViewModel::RootOnBranch() {
     }
     SortByCheckedOrder(*BootTree);
   }
+}
+
+void TTreeViewModel::RootOnNode(int32_t Index) {
+  if (!Tree) return;
+  Tree->IsRooted = false;
+  Tree->FocusOnNode(Index);
+  if (Tree->FocusedIndex >= 1 && (Tree->NodeFocused || Tree->BranchFocused)) RootOnBranch();
+  Tree->IsRooted = true;
+  Tree->SetTreeListRooted(true);
+}
+
+void TTreeViewModel::GetOutgroupTaxa(TStringList& List) const {
+  if (!Tree) return;
+  for (int32_t i = 1; i <= Tree->NoOfOTUs(); ++i)
+    if (Tree->GetNode(i)->Outgroup) List.Add(Tree->GetOTUName(i));
+}
+
+void TTreeViewModel::SetOutgroupCluster(uint32_t Color, int32_t Index) {
+  if (!HoldsTrees(Tree)) return;
+  if (Index < 1) {
+    Tree->FocusOnRoot();
+    Index = Tree->Root()->Des2->Index;
+  }
+  Tree->SetOutgroupCluster(Color, Index);
+}
+
+void TTreeViewModel::ColorOutgroupCluster(uint32_t Color) {
+  if (!HoldsTrees(Tree)) return;
+  Tree->FocusOnRoot();
+  const TpNode root = Tree->Root();
+  SetOutgroupCluster(Color, Tree->OutgroupIsDes1() ? root->Des1->Index : root->Des2->Index);
+}
+
+void TTreeViewModel::CompressOutgroup(bool Gray) {
+  if (!HoldsTrees(Tree)) return;
+  const int32_t node = Tree->GetOutgroupAncestorIndex();
+  Tree->FocusOnNode(node);
+  TNodeAttrib attrib;
+  Tree->GetSubtreeAttrib(attrib, node);
+  attrib.ManualCompressed = true;
+  if (Gray) {
+    constexpr uint32_t silver = 0xC0C0C0;
+    attrib.LinePen.Color = silver;
+    attrib.Font.Color = silver;
+    attrib.BracketPen.Color = silver;
+    TTreeFont font = Tree->OTU_Font();
+    font.Color = silver;
+    attrib.Font = font;
+  }
+  attrib.NodeIndex = node;
+  Tree->SetSubtreeAttrib(attrib, node);
+  if (attrib.OverwriteDownstream) Tree->OverwriteAttribDownstream(node);
+  if (attrib.ShowTaxonMarker) Tree->SetTaxonMarkerOfSubtree(node, attrib.Marker);
 }
 
 void TTreeViewModel::BalancedTreeToggle() {

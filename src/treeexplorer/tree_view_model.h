@@ -226,6 +226,20 @@ class TTreeViewModel {
   void RootByOutgroup();
   // The root on the focused branch; carries it to the bootstrap tree.
   void RootOnBranch();
+  // Roots the current tree on the branch above node Index and locks its root
+  // (the display of gene-duplication results); an Index outside the nodes
+  // roots nothing.
+  void RootOnNode(int32_t Index);
+  // Appends the names of the current tree's outgroup taxa.
+  void GetOutgroupTaxa(TStringList& List) const;
+  // Makes the taxa below node Index (below the root's second descendant when
+  // Index < 1) the outgroup, drawn in Color.
+  void SetOutgroupCluster(uint32_t Color, int32_t Index);
+  // Draws the present outgroup cluster in Color (silver while calibrations
+  // are edited, black after).
+  void ColorOutgroupCluster(uint32_t Color);
+  // Compresses the outgroup cluster, in silver when Gray.
+  void CompressOutgroup(bool Gray);
   // The sort of the balanced-shape or input-order check marks.
   void SortByCheckedOrder(TTreeBoxDrawing& Box) const;
   void BalancedTreeToggle();

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/errors.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
+#include "treedraw/node_attrib.h"
 #include "treeexplorer/tree_distances.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "trees/splits.h"
@@ -153,6 +155,51 @@ TEST(TreeViewModel, RootingOnABranchCarriesTheRootToTheBootstrapTree) {
     ASSERT_EQ(names.Count(), 1) << box->TreeBoxName();
     EXPECT_EQ(names[0], "D");
   }
+}
+
+TEST(TreeViewModel, OutgroupClustersAreMarkedColouredAndCompressed) {
+  TTestExplorer x;
+  x.Model.SetOriTrees(test::ListOf("(((A:1,B:1):1,C:1):1,(D:1,E:1):1);"));
+  auto outgroup = [&] {
+    TStringList names;
+    x.Model.GetOutgroupTaxa(names);
+    std::vector<std::string> v = names.ToVector();
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_TRUE(outgroup().empty());
+  // Rooted on the branch of the (D,E) cluster, with the root locked.
+  const int32_t d = 4;
+  const int32_t de = x.Ori.GetNode(d)->Anc->Index;
+  x.Ori.IsRooted = true;
+  x.Model.RootOnNode(de);
+  EXPECT_TRUE(x.Ori.IsRooted) << "the lock stays";
+  TStringList side;
+  x.Ori.GetInternalOutgroupNames(side);
+  std::vector<std::string> sideNames = side.ToVector();
+  std::sort(sideNames.begin(), sideNames.end());
+  EXPECT_EQ(sideNames, (std::vector<std::string>{"D", "E"}));
+  // Index 0 marks the root's second descendant, in red.
+  x.Model.SetOutgroupCluster(0x0000FF, 0);
+  const std::vector<std::string> marked = outgroup();
+  ASSERT_FALSE(marked.empty());
+  EXPECT_TRUE(marked == (std::vector<std::string>{"D", "E"}) || marked == (std::vector<std::string>{"A", "B", "C"}));
+  // A given cluster replaces it; recolouring keeps the members.
+  x.Model.SetOutgroupCluster(0x0000FF, x.Ori.GetNode(1)->Anc->Index);
+  EXPECT_EQ(outgroup(), (std::vector<std::string>{"A", "B"}));
+  x.Model.ColorOutgroupCluster(0xC0C0C0);
+  EXPECT_FALSE(outgroup().empty());
+  // Compressed in silver at the outgroup's ancestor.
+  x.Model.CompressOutgroup(true);
+  TNodeAttrib a;
+  ASSERT_TRUE(x.Ori.GetSubtreeAttrib(a, x.Ori.GetOutgroupAncestorIndex()));
+  EXPECT_TRUE(a.ManualCompressed);
+  EXPECT_EQ(a.LinePen.Color, 0xC0C0C0u);
+  EXPECT_EQ(a.Font.Color, 0xC0C0C0u);
+  // A node outside the tree roots nothing.
+  const std::string before = x.Model.CurrentTreeNewick(TNewickExportOptions());
+  x.Model.RootOnNode(99);
+  EXPECT_EQ(x.Model.CurrentTreeNewick(TNewickExportOptions()), before);
 }
 
 // ape::cophenetic.phylo on the woodmouse NJ tree (make_treeexplorer_fixtures.R).
