@@ -138,7 +138,9 @@ void RunLaunch(benchmark::State& State, std::initializer_list<TProcessType> Kind
       State.SkipWithError("the launch showed a message instead of a tree");
       break;
     }
-    if (Catcher.Tree->MyOriTreeList && Catcher.Tree->MyOriTreeList->NoOfTrees() > 0)
+    // A parsimony tree's length (distance trees keep no value there).
+    if (Catcher.Tree->MyOriTreeList && Catcher.Tree->MyOriTreeList->NoOfTrees() > 0 &&
+        Catcher.Tree->MyOriTreeList->Items(0)->Value > 0)
       State.counters["length"] = Catcher.Tree->MyOriTreeList->Items(0)->Value;
   }
   Catcher.Tree.reset();
@@ -153,7 +155,7 @@ void BM_LaunchNJ(benchmark::State& State) {
   LoadActive(NJAlignment());
   RunLaunch(State, {ppInfer, ppNJ}, ChooseTamuraNei);
 }
-BENCHMARK(BM_LaunchNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LaunchNJ)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 void BM_EngineNJ(benchmark::State& State) {
   LoadActive(NJAlignment());
@@ -188,7 +190,7 @@ void BM_EngineNJ(benchmark::State& State) {
   State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
   FreeActiveSeqData();
 }
-BENCHMARK(BM_EngineNJ)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineNJ)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // The parsimony alignment: fewer taxa, since the search, not the data,
 // dominates; ZOVA_BENCH_MP_FASTA writes it for the peer script.
@@ -210,7 +212,7 @@ void BM_LaunchMP(benchmark::State& State) {
   LoadActive(MPAlignment());
   RunLaunch(State, {ppInfer, ppMP}, [](TAnalysisPrefs& P) { return P.OkBtnClick(); });
 }
-BENCHMARK(BM_LaunchMP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LaunchMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // The same search on the engine alone, on the sequences as text (missing
 // bases ambiguous, as the launch maps them).
@@ -223,12 +225,18 @@ void BM_EngineMP(benchmark::State& State) {
     T.SearchLevel = 1;
     T.SetNoOfInitTrees(10);
     T.SetMaxNoOfTrees(100);
+    int64_t Calls = 0;
+    T.CheckCancelFunc = [&](int32_t, const std::string&) {
+      ++Calls;
+      return false;
+    };
     T.SearchMPTree();
+    State.counters["progress_calls"] = static_cast<double>(Calls);
     State.counters["length"] = T.GetTreeLength();
   }
   State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
 }
-BENCHMARK(BM_EngineMP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 void BM_TajimaD(benchmark::State& State) {
   const int32_t n = 2000, m = 10000;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -110,6 +112,23 @@ TEST(TreeSearchThread, ProgressAndRowsGoThroughTheProgressObject) {
   EXPECT_EQ(70, thread.Progress());
   EXPECT_EQ(std::vector<std::string>({"Status=Joining", "-Status"}), progress.Rows);
   EXPECT_EQ("estimating time", thread.RemainingTime());
+}
+
+// Engines report far more often than a window can show: a repeated
+// percentage waits for the next interval, a new one goes at once.
+TEST(TreeSearchThread, RepeatedPercentagesArePassedOnOncePerInterval) {
+  TRecordingProgress progress;
+  TScriptedSearchThread thread([](TScriptedSearchThread& t) {
+    for (int i = 0; i < 1000; ++i) t.OnProgress(5);
+    t.OnProgress(6);
+    t.OnProgress(6);
+    std::this_thread::sleep_for(TTreeSearchThread::ProgressInterval + std::chrono::milliseconds(20));
+    t.OnProgress(6);
+  });
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  EXPECT_EQ(0, thread.WaitFor());
+  EXPECT_EQ(std::vector<int32_t>({5, 6, 6}), progress.Percents);
 }
 
 TEST(TreeSearchThread, DeprecatedProgressCallsRaise) {

@@ -78,6 +78,10 @@ void TTreeSearchThread::RemoveRunStatusInfo(const std::string& Name) {
 void TTreeSearchThread::OnProgress(int32_t Percent) {
   FProgress.store(Percent);
   if (!FProgressDlg || !ShowProgress.load()) return;
+  const auto Now = std::chrono::steady_clock::now();
+  if (Percent == FShownProgress && Now - FShownAt < ProgressInterval) return;
+  FShownProgress = Percent;
+  FShownAt = Now;
   try {
     Synchronize([this] { DoOnProgress(); });
   } catch (...) {
@@ -196,9 +200,7 @@ void TCustomTreeSearchThread::SetThreshold(double Value) {
   if (MEComputer()) MEComputer()->Threshold = Value;
 }
 
-int32_t TCustomTreeSearchThread::GetMaxProgress() const {
-  return FTreeComputer ? FTreeComputer->MaxProgress() : 0;
-}
+int32_t TCustomTreeSearchThread::GetMaxProgress() const { return FTreeComputer ? FTreeComputer->MaxProgress() : 0; }
 
 bool TCustomTreeSearchThread::DefaultCallbackFunc(const std::string& Status, int32_t /*Unused*/, int32_t Count) {
   SetStatus(Status);
@@ -216,8 +218,7 @@ void TCustomTreeSearchThread::Search() {
 
 // ---- Descendants ----
 
-TUPGMATreeSearchThread::TUPGMATreeSearchThread(TTreeData* Tree, PDistanceMatrix* D)
-    : TCustomTreeSearchThread(Tree, D) {
+TUPGMATreeSearchThread::TUPGMATreeSearchThread(TTreeData* Tree, PDistanceMatrix* D) : TCustomTreeSearchThread(Tree, D) {
   SetStatus("Searching UPGMA Tree");
   SetTreeComputer(std::make_unique<TUPGMATreeComputer>(FTree, FD));
 }

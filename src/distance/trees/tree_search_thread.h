@@ -23,6 +23,7 @@
 // (FreeOnTerminate), unless the launcher clears that flag before Start.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,8 +66,12 @@ class TTreeSearchThread : public TZOVAThread, public IStoppableThread {
   virtual void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
   void RemoveRunStatusInfo(const std::string& Name);
   // Stores Percent; passes it on when there is a progress object and
-  // ShowProgress is on. Errors of the progress object are ignored.
+  // ShowProgress is on, and the percentage changed or ProgressInterval has
+  // passed since it was last passed on (the engines report thousands of
+  // times per search, and each report waits for the user-interface thread).
+  // Errors of the progress object are ignored.
   virtual void OnProgress(int32_t Percent);
+  static constexpr std::chrono::milliseconds ProgressInterval{100};
 
   void SetCanceled(bool Value) override { FCanceled.store(Value); }
   bool Canceled() const { return FCanceled.load(); }
@@ -108,6 +113,9 @@ class TTreeSearchThread : public TZOVAThread, public IStoppableThread {
   std::string FStatus = "Searching Tree";
   std::atomic<int32_t> FProgress{0};
   std::atomic<bool> FCanceled{false};
+  // The worker's last report passed on: its percentage and time.
+  int32_t FShownProgress = -1;
+  std::chrono::steady_clock::time_point FShownAt;
 };
 
 // The replicate-distance function of the bootstrap: fills the thread's
