@@ -1,10 +1,8 @@
 #pragma once
 // The application's result display: result and caption pages in browser
 // windows, text pages in the text editor, distance results in the
-// distance-matrix window, and the trees of the tree analyses in the Tree
-// Explorer through its display set-up when its windows are installed, else
-// in a tree window that draws the result's first tree with the tree-drawing
-// control (support values, site coverage).
+// distance-matrix window, and the trees of the tree analyses (site coverage
+// too) in the Tree Explorer through its display set-up.
 
 #include <functional>
 #include <memory>
@@ -12,8 +10,6 @@
 #include <vector>
 
 #include "browser/ui/browser_services.h"
-
-class QMainWindow;
 
 namespace zova {
 
@@ -26,8 +22,6 @@ class TAppResultDisplay final : public TBrowserResultDisplay {
   void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) override;
-  // The last tree window opened (tests look at it); null when none is open.
-  static QMainWindow* LastTreeWindow();
 };
 
 }  // namespace zova

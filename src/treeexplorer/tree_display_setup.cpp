@@ -401,6 +401,20 @@ void TTreeDisplaySetup::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) 
   }
 }
 
+void TTreeDisplaySetup::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    Initialize();
+    UpdateTreeList();
+    InitTreeViewForm();
+    FillAndShow();
+    TreeViewForm->ActionDataCoverageDisplayExecute();
+    FinalizeSetup();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
 void TTreeDisplaySetup::ShowMLCommon() {
   Initialize();
   UpdateTreeListML();
@@ -466,6 +480,9 @@ void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) {
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) { RunSetup(&TTreeDisplaySetup::ShowMLTree, std::move(Info)); }
 bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
   return RunSetup(&TTreeDisplaySetup::ShowMLBootTree, std::move(Info));
+}
+void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowSiteCoverage, std::move(Info));
 }
 
 ITreeViewWindow* ShowTreeFromFile(const std::string& FileName) {

@@ -47,6 +47,9 @@ class TTreeDisplaySetup {
   void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info);
   // False when the bootstrap was aborted (too few replicates succeeded).
   bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info);
+  // The first tree of a site-coverage analysis with its coverage at the
+  // nodes.
+  void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info);
 
   // ---- the common road ----
   // Hides the progress window and adds the descriptor to its summary.
@@ -100,6 +103,7 @@ void ShowParsimTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info);
 bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info);
+void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info);
 
 // A tree file (Newick, or a tree session by its extension) in a new window;
 // an empty name asks with the window's open dialog. Null when nothing is

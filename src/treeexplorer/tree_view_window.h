@@ -49,6 +49,9 @@ class ITreeViewWindow {
   virtual void ActionLinearizedExecute() = 0;
   virtual void ActionRootByOutgroupExecute() = 0;
   virtual void ActionTopologyExecute() = 0;
+  // Turns the current tree's site-coverage labels on (the data-coverage
+  // command of the window, with what it also turns off).
+  virtual void ActionDataCoverageDisplayExecute() = 0;
   virtual void SetTitle(const std::string& Title) = 0;
   // Disables the "Export All Trees" command of the File menu.
   virtual void DisableExportAllTrees() = 0;

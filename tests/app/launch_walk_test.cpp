@@ -1,9 +1,11 @@
-// A distance tree from the running application, the way a user gets one:
-// open woodmouse, choose Construct/Test Neighbor-Joining Tree, press OK in
-// the options dialog, and the Tree Explorer opens over the 15 taxa while the
+// Results from the running application, the way a user gets them: open
+// woodmouse, choose Construct/Test Neighbor-Joining Tree, press OK in the
+// options dialog, and the Tree Explorer opens over the 15 taxa while the
 // progress window goes (and, through a recording window factory, receives
-// the run's descriptor). ZOVA_SCREENSHOT_DIR keeps pictures of the options
-// dialog and the tree window (looked at under Xvfb, not compared here).
+// the run's descriptor); the same for a parsimony tree, pairwise distances
+// (the matrix window) and Tajima's neutrality test (a result page).
+// ZOVA_SCREENSHOT_DIR keeps pictures of the options dialogs and the result
+// windows (looked at under Xvfb, not compared here).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,12 +27,15 @@
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
+#include "browser/ui/browser_setup.h"
+#include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "platform/recording_dialogs.h"
+#include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_recorder.h"
@@ -56,6 +61,11 @@ class LaunchWalk : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "zova";
     static char* argv[] = {arg0, nullptr};
+    // Result pages are web pages: the browser is set up before the
+    // application, as the program's main does, and without the GPU.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    PrepareBrowserFramework();
     FApp = new TZovaApplication(argc, argv);
     InstallProgressWindows();
     InstallAnalysisDispatch();
@@ -80,8 +90,10 @@ class LaunchWalk : public ::testing::Test {
     FDialogs.Clear();
   }
   void TearDown() override {
-    for (QWidget* W : QApplication::topLevelWidgets())
+    for (QWidget* W : QApplication::topLevelWidgets()) {
       if (auto* T = qobject_cast<TTreeViewForm*>(W)) T->Release();
+      if (auto* B = qobject_cast<TZovaBrowserFrm*>(W)) B->deleteLater();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FPrefs.reset();
     FProto.reset();
@@ -94,9 +106,10 @@ class LaunchWalk : public ::testing::Test {
   }
 
   // Opens woodmouse the way File > Open does ("Analyze", not protein-coding),
-  // then runs Construct/Test Neighbor-Joining Tree and presses OK in its
-  // options dialog once it is up; false when the dialog never came.
-  bool RunNeighborJoiningOnWoodmouse() {
+  // then runs the main window's Action and presses OK in its options dialog
+  // once it is up (ShotName names its picture); false when the dialog never
+  // came.
+  bool RunOnWoodmouse(const char* Action, const char* ShotName) {
     FForm->FileDialogHook = [](const TFileDialogRequest&) {
       return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
     };
@@ -111,20 +124,30 @@ class LaunchWalk : public ::testing::Test {
       auto* Dlg = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
       if (!Dlg || !Dlg->isVisible()) return;
       Presser.stop();
-      Shot(Dlg, "nj_options");
+      Shot(Dlg, ShotName);
       Dlg->findChild<QAction*>("OkAction")->trigger();
       Pressed = true;
     });
     Presser.start();
     FDialogs.PushReply(mrYes);  // use the active data
-    FForm->Action("ConstructNJTreeAction")->trigger();
+    FForm->Action(Action)->trigger();
     return Pressed;
   }
-  static TTreeViewForm* TreeExplorer() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-      if (auto* T = qobject_cast<TTreeViewForm*>(W); T && T->isVisible()) return T;
-    return nullptr;
+  bool RunNeighborJoiningOnWoodmouse() { return RunOnWoodmouse("ConstructNJTreeAction", "nj_options"); }
+  // The first visible top-level window of class W, once there is one.
+  template <typename W>
+  W* WaitForWindow() {
+    W* Found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+          for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* T = qobject_cast<W*>(Top); T && T->isVisible()) Found = T;
+          return Found != nullptr;
+        },
+        60000);
+    return Found;
   }
+  std::string LastMessage() const { return FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg; }
   static bool NoProgressWindowShows() {
     return QTest::qWaitFor(
         [] {
@@ -152,9 +175,8 @@ class LaunchWalk : public ::testing::Test {
 // tree opens there.
 TEST_F(LaunchWalk, WoodmouseNeighborJoiningOkOpensTheTreeExplorer) {
   ASSERT_TRUE(RunNeighborJoiningOnWoodmouse());
-  ASSERT_TRUE(QTest::qWaitFor([] { return TreeExplorer() != nullptr; }, 60000))
-      << (FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg);
-  TTreeViewForm* Window = TreeExplorer();
+  TTreeViewForm* Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
   ASSERT_NE(Window->OriTree, nullptr);
   EXPECT_EQ(Window->OriTree->NoOfOTUs(), 15);
@@ -184,8 +206,37 @@ TEST_F(LaunchWalk, WithTheTreeExplorerInstalledTheTreeGoesThere) {
   EXPECT_FALSE(W.AnalysisInfo->OwnsARP());
   EXPECT_EQ(W.AnalysisInfo->GetARP(), nullptr);
   EXPECT_TRUE(NoProgressWindowShows());
-  EXPECT_EQ(TAppResultDisplay::LastTreeWindow(), nullptr);
   EXPECT_EQ(FDialogs.Shown().size(), 3u) << FDialogs.Shown().back().Msg;
+}
+
+// The other families from the main window, each to its own window.
+TEST_F(LaunchWalk, MaximumParsimonyOpensTheTreeExplorer) {
+  ASSERT_TRUE(RunOnWoodmouse("ConstructMPTreeAction", "mp_options"));
+  TTreeViewForm* Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  EXPECT_EQ(Window->OriTree->NoOfOTUs(), 15);
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(200);
+  Shot(Window, "mp_tree_window");
+}
+
+TEST_F(LaunchWalk, PairwiseDistancesOpenTheMatrixWindow) {
+  ASSERT_TRUE(RunOnWoodmouse("PairwiseDistanceAction", "distance_options"));
+  TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(200);
+  Shot(Window, "distance_matrix_window");
+}
+
+TEST_F(LaunchWalk, TajimasNeutralityTestOpensItsResultPage) {
+  ASSERT_TRUE(RunOnWoodmouse("TajimaNeutralityTestAction", "tajima_options"));
+  TZovaBrowserFrm* Window = WaitForWindow<TZovaBrowserFrm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  EXPECT_EQ(Window->DocumentTitle, "Tajima Neutrality Test");
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(500);
+  Shot(Window, "tajima_result_window");
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ TEST(TreeDisplaySetup, DistanceTreesReachTheWindowWithTheirNamesAndOptions) {
   EXPECT_TRUE(windows.Last().AnalysisInfo->MyOriTreeList->isRooted()) << "UPGMA trees are rooted";
 }
 
+TEST(TreeDisplaySetup, SiteCoverageOpensTheTreeWithItsCoverageShown) {
+  TScopedTreeViewRecorderFactory windows;
+  TScopedRecordingDialogs dialogs;
+  auto info = NJResult();
+  info->InitialUsrOperation = dtdoSiteCoverage;
+  ShowSiteCoverage(std::move(info));
+  ASSERT_EQ(windows.Windows.size(), 1u);
+  auto& w = windows.Last();
+  EXPECT_EQ(w.Calls,
+            (std::vector<std::string>{"SetData", "Show", "Fit refresh", "DataCoverage", "RefreshCurrentTree"}));
+  ASSERT_TRUE(w.AnalysisInfo);
+  EXPECT_EQ(w.AnalysisInfo->GetARP(), nullptr) << "the progress window is freed";
+  EXPECT_EQ(w.AnalysisInfo->MyOriTreeList->GetOTUName(0), w.AnalysisInfo->MyOtuNames[0]);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
   const struct {
     int32_t Reps, Valid;

@@ -51,6 +51,7 @@ class TTreeViewRecorder : public ITreeViewWindow {
   void ActionLinearizedExecute() override { Calls.push_back("Linearized"); }
   void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
   void ActionTopologyExecute() override { Calls.push_back("Topology"); }
+  void ActionDataCoverageDisplayExecute() override { Calls.push_back("DataCoverage"); }
   void SetTitle(const std::string& Title) override { this->Title = Title; }
   void DisableExportAllTrees() override { Calls.push_back("DisableExportAllTrees"); }
   std::string AskForTreeFile() override {

@@ -97,6 +97,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ActionLinearizedExecute() override {}
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;
+  void ActionDataCoverageDisplayExecute() override;
   void SetTitle(const std::string& Title) override;
   void DisableExportAllTrees() override;
   std::string AskForTreeFile() override;

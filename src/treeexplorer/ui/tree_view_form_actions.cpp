@@ -530,6 +530,12 @@ void TTreeViewForm::ActionTopologyExecute() {
   TreeActionListUpdate(true);
 }
 
+void TTreeViewForm::ActionDataCoverageDisplayExecute() {
+  // From off, so that the toggle turns it on whatever the box showed.
+  Tree()->SetShowDataCoverage(false);
+  ToggleNodeLabel(3);
+}
+
 void TTreeViewForm::ToggleNodeLabel(int Which) {
   TTreeBox* t = Tree();
   // Support values, their range, node numbers and data coverage exclude
