@@ -16,6 +16,7 @@
 #include "analysis/progress/stoppable_thread.h"
 #include "common/zova_thread.h"
 #include "platform/main_thread.h"
+#include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/reports_progress.h"
 
@@ -582,49 +583,6 @@ TEST_F(RuntimeProgressTest, DestroyingTheObjectReleasesItsWindowOnce) {
   progress.reset();
   EXPECT_TRUE(log->Gone);
 }
-
-// A main thread that runs posted work when pumped, as an event loop does.
-class TPumpedMainThread final : public IMainThread {
- public:
-  void Synchronize(const std::function<void()>& Work) override {
-    if (IsMainThread()) return Work();
-    bool done = false;
-    std::unique_lock<std::mutex> lock(FLock);
-    FJobs.push_back([&] {
-      Work();
-      std::lock_guard<std::mutex> guard(FLock);
-      done = true;
-      FDone.notify_all();
-    });
-    FDone.wait(lock, [&] { return done; });
-  }
-  void Queue(std::function<void()> Work) override {
-    std::lock_guard<std::mutex> guard(FLock);
-    FJobs.push_back(std::move(Work));
-  }
-  bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
-  // Runs what is waiting; returns how many jobs ran.
-  int Pump() {
-    int ran = 0;
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::lock_guard<std::mutex> guard(FLock);
-        if (FJobs.empty()) return ran;
-        job = std::move(FJobs.front());
-        FJobs.pop_front();
-      }
-      job();
-      ++ran;
-    }
-  }
-
- private:
-  std::thread::id FMain = std::this_thread::get_id();
-  std::mutex FLock;
-  std::condition_variable FDone;
-  std::deque<std::function<void()>> FJobs;
-};
 
 TEST_F(RuntimeProgressTest, WorkersReportTogetherWhileTheMainThreadShowsIt) {
   TPumpedMainThread mainThread;
