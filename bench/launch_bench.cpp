@@ -131,8 +131,8 @@ void RunLaunch(benchmark::State& State, std::initializer_list<TProcessType> Kind
       Pack.PerformAnalysis();
     }
     while (!Catcher.Tree && Dialogs.Shown().empty()) {
+      Main.WaitForWork(std::chrono::milliseconds(5));
       Main.Pump();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (!Catcher.Tree) {
       State.SkipWithError("the launch showed a message instead of a tree");
@@ -225,13 +225,19 @@ void BM_EngineMP(benchmark::State& State) {
     T.SearchLevel = 1;
     T.SetNoOfInitTrees(10);
     T.SetMaxNoOfTrees(100);
-    int64_t Calls = 0;
-    T.CheckCancelFunc = [&](int32_t, const std::string&) {
+    int64_t Calls = 0, Changes = 0;
+    std::string Last;
+    T.CheckCancelFunc = [&](int32_t, const std::string& S) {
       ++Calls;
+      if (S != Last) {
+        ++Changes;
+        Last = S;
+      }
       return false;
     };
     T.SearchMPTree();
     State.counters["progress_calls"] = static_cast<double>(Calls);
+    State.counters["status_changes"] = static_cast<double>(Changes);
     State.counters["length"] = T.GetTreeLength();
   }
   State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();

@@ -6,6 +6,7 @@
 // run on the main thread, and an exception of the work is raised again in
 // the worker.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -34,15 +35,23 @@ class TPumpedMainThread final : public IMainThread {
       Done = true;
       FDone.notify_all();
     });
+    FWork.notify_all();
     FDone.wait(Lock, [&] { return Done; });
     if (Failure) std::rethrow_exception(Failure);
   }
   void Queue(std::function<void()> Work) override {
     std::lock_guard<std::mutex> Guard(FLock);
     FJobs.push_back(std::move(Work));
+    FWork.notify_all();
   }
   bool IsMainThread() const override { return std::this_thread::get_id() == FMain; }
   void ProcessPendingWork() override { Pump(); }
+  // Waits until work is posted or Timeout passes, as an event loop sleeps
+  // between events; true when work waits.
+  bool WaitForWork(std::chrono::microseconds Timeout) {
+    std::unique_lock<std::mutex> Lock(FLock);
+    return FWork.wait_for(Lock, Timeout, [this] { return !FJobs.empty(); });
+  }
   // Runs the work waiting now and any it posts; the number of jobs run.
   int Pump() {
     int Ran = 0;
@@ -63,6 +72,7 @@ class TPumpedMainThread final : public IMainThread {
   std::thread::id FMain = std::this_thread::get_id();
   std::mutex FLock;
   std::condition_variable FDone;
+  std::condition_variable FWork;
   std::deque<std::function<void()>> FJobs;
 };
 

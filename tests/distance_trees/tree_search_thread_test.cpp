@@ -115,12 +115,15 @@ TEST(TreeSearchThread, ProgressAndRowsGoThroughTheProgressObject) {
 }
 
 // Engines report far more often than a window can show: a repeated
-// percentage waits for the next interval, a new one goes at once.
+// percentage waits for the next interval, a new one or a new status goes at
+// once.
 TEST(TreeSearchThread, RepeatedPercentagesArePassedOnOncePerInterval) {
   TRecordingProgress progress;
   TScriptedSearchThread thread([](TScriptedSearchThread& t) {
     for (int i = 0; i < 1000; ++i) t.OnProgress(5);
     t.OnProgress(6);
+    t.OnProgress(6);
+    t.SetStatus("Preparing display");
     t.OnProgress(6);
     std::this_thread::sleep_for(TTreeSearchThread::ProgressInterval + std::chrono::milliseconds(20));
     t.OnProgress(6);
@@ -128,7 +131,7 @@ TEST(TreeSearchThread, RepeatedPercentagesArePassedOnOncePerInterval) {
   thread.SetProgressDlg(&progress);
   thread.Start();
   EXPECT_EQ(0, thread.WaitFor());
-  EXPECT_EQ(std::vector<int32_t>({5, 6, 6}), progress.Percents);
+  EXPECT_EQ(std::vector<int32_t>({5, 6, 6, 6}), progress.Percents);
 }
 
 TEST(TreeSearchThread, DeprecatedProgressCallsRaise) {

@@ -79,8 +79,10 @@ void TTreeSearchThread::OnProgress(int32_t Percent) {
   FProgress.store(Percent);
   if (!FProgressDlg || !ShowProgress.load()) return;
   const auto Now = std::chrono::steady_clock::now();
-  if (Percent == FShownProgress && Now - FShownAt < ProgressInterval) return;
+  std::string Shown = Status();
+  if (Percent == FShownProgress && Shown == FShownStatus && Now - FShownAt < ProgressInterval) return;
   FShownProgress = Percent;
+  FShownStatus = std::move(Shown);
   FShownAt = Now;
   try {
     Synchronize([this] { DoOnProgress(); });

@@ -66,8 +66,8 @@ class TTreeSearchThread : public TZOVAThread, public IStoppableThread {
   virtual void UpdateRunStatusInfo(const std::string& Name, const std::string& Value);
   void RemoveRunStatusInfo(const std::string& Name);
   // Stores Percent; passes it on when there is a progress object and
-  // ShowProgress is on, and the percentage changed or ProgressInterval has
-  // passed since it was last passed on (the engines report thousands of
+  // ShowProgress is on, and the percentage or the status changed or
+  // ProgressInterval has passed since it was last passed on (the engines report thousands of
   // times per search, and each report waits for the user-interface thread).
   // Errors of the progress object are ignored.
   virtual void OnProgress(int32_t Percent);
@@ -113,8 +113,9 @@ class TTreeSearchThread : public TZOVAThread, public IStoppableThread {
   std::string FStatus = "Searching Tree";
   std::atomic<int32_t> FProgress{0};
   std::atomic<bool> FCanceled{false};
-  // The worker's last report passed on: its percentage and time.
+  // The worker's last report passed on: its percentage, status and time.
   int32_t FShownProgress = -1;
+  std::string FShownStatus;
   std::chrono::steady_clock::time_point FShownAt;
 };
 
