@@ -193,7 +193,6 @@ void TZovaForm::CreateActions() {
 
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
-      {"SelectGeneDomainAction", "Select Genes and Domains...", ""},
       {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
       {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
       {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
@@ -235,6 +234,13 @@ void TZovaForm::CreateActions() {
   NewAction(
       "ExportDataAction", "Export Data...", [this] { ExportDataActionExecute(); }, "Export the active data");
   NewAction("SelectTaxaGroupAction", "Select Taxa and Groups...", [this] { SelectTaxaGroupActionExecute(); });
+  // Genes and domains of the active sequence data: the explorer's command, which applies the changes.
+  NewAction("SelectGeneDomainAction", "Select Genes and Domains...", [this] {
+    if (HasSequenceData() && V_SeqDataExplorer)
+      V_SeqDataExplorer->RunAction("ActionEditGenesDomains");
+    else
+      Dialogs().ShowMessage("Please load a sequence alignment to select genes/domains.");
+  });
 
   // The text editor: only its own command gives an empty window a blank page.
   NewAction("OpenTextEditorAction", "&Edit a Text File", [] { FindTextEditorWindow(true); });

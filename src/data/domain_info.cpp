@@ -361,6 +361,14 @@ void TAllSiteDomainMark::SetSiteLabelsToInclude(const TStringList* Labels) {
   }
 }
 
+void TAllSiteDomainMark::RemoveLabelOverride(int32_t Site) {
+  CheckSite(Site);
+  auto& label = FLabelOverrides[static_cast<size_t>(Site)];
+  if (!label) return;
+  label.reset();
+  if (FSiteMarks[static_cast<size_t>(Site)] == ' ') --LabelledSiteCount;
+}
+
 bool TAllSiteDomainMark::AddSiteLabelOverrides(char Label, const std::string& SiteList, std::string& Msg) {
   if (!IsValidSiteLabel(Label)) {
     Msg = "site label must be one of A-z a-z 0-9 * + - _";

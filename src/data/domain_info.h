@@ -136,6 +136,8 @@ class TAllSiteDomainMark {
   std::string SiteLabelsString() const;
   bool HasLabelledSites() const { return LabelledSiteCount > 0; }
   bool HasLabelOverride(int32_t Site) const;
+  // Drops the override label of a site (its own label shows again).
+  void RemoveLabelOverride(int32_t Site);
   const TSiteLabel* GetLabelOverride(int32_t Site) const;
   void ClearSiteMarks();
 

@@ -5,18 +5,14 @@
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
-#include "explorers/seq_data_export_thread.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
-std::string CheckSequenceIdentityChoices(const TSequenceIdentityChoices& Choices) {
-  return Choices.MinCutoffValue > Choices.MaxCutoffValue ? MsgMinAboveMax : "";
-}
-
-std::string GroupingRefusal(const TD_InputSeqData& Data, const TSequenceIdentityChoices& Choices) {
+std::string GroupingRefusal(const TD_InputSeqData& Data, bool FirstSequenceIsReference) {
   const TAllOtuInfo* taxa = Data.GetOtuInfos();
   if (!taxa || taxa->GetNoOfSelOtus() < 2) return MsgGroupingNeedsTwoSequences;
-  if (Choices.FirstSequenceIsReference && !taxa->GetOtuInfo(0)->IsUsed) return MsgReferenceMustBeSelected;
+  if (FirstSequenceIsReference && !taxa->GetOtuInfo(0)->IsUsed) return MsgReferenceMustBeSelected;
   return {};
 }
 

@@ -29,21 +29,11 @@ inline constexpr char MsgGroupingNeedsTwoSequences[] =
     "grouping by sequence identity requires that at least 2 sequences are selected";
 inline constexpr char MsgReferenceMustBeSelected[] =
     "when using the first sequence to reference major alleles, it must be selected";
-inline constexpr char MsgMinAboveMax[] = "Min cannot be greater than max value";
 
-// The choices of the "Sequence Identity Options" dialog (percentages).
-struct TSequenceIdentityChoices {
-  bool FirstSequenceIsReference = false;
-  bool UseRefSeqInFrequencyCalculation = false;
-  double MinCutoffValue = 1;
-  double MaxCutoffValue = 100;
-};
-// "" when the dialog may close with OK, else why not.
-std::string CheckSequenceIdentityChoices(const TSequenceIdentityChoices& Choices);
-
-// Why grouping cannot start on Data with these choices ("" when it can):
-// fewer than two selected taxa, or a reference that is not selected.
-std::string GroupingRefusal(const TD_InputSeqData& Data, const TSequenceIdentityChoices& Choices);
+// Why grouping cannot start on Data ("" when it can): fewer than two
+// selected taxa, or (when the first sequence is to be the reference) a
+// first taxon that is not selected.
+std::string GroupingRefusal(const TD_InputSeqData& Data, bool FirstSequenceIsReference);
 
 class TAlleleFreqsThread : public TZOVAThread {
  public:

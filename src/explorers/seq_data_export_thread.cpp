@@ -20,29 +20,7 @@
 
 namespace zova {
 
-// ---- Workers that read the active data set ----
-
 namespace {
-std::atomic<int32_t> RunningWorkers{0};
-}  // namespace
-
-void RegisterSeqDataWorker() { RunningWorkers.fetch_add(1); }
-void UnregisterSeqDataWorker() { RunningWorkers.fetch_sub(1); }
-int32_t RunningSeqDataWorkers() { return RunningWorkers.load(); }
-
-void WaitForSeqDataWorkers() {
-  while (RunningWorkers.load() > 0) {
-    MainThread().ProcessPendingWork();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
-namespace {
-// Registers a worker for the life of the guard.
-struct TWorkerRegistration {
-  TWorkerRegistration() { RegisterSeqDataWorker(); }
-  ~TWorkerRegistration() { UnregisterSeqDataWorker(); }
-};
 
 TOutputFileType WorkbookFileType(TZovaExportFormat Format) {
   switch (Format) {
@@ -85,7 +63,7 @@ std::string TExportSeqDataThread::LastStatus() const {
 }
 
 void TExportSeqDataThread::Execute() {
-  TWorkerRegistration registration;
+  TSeqDataWorkerScope registration;
   ProcessData();
 }
 
@@ -250,7 +228,7 @@ void TExportActiveDomainsToFastaThread::RestoreDomainInfoState() {
 }
 
 void TExportActiveDomainsToFastaThread::Execute() {
-  TWorkerRegistration registration;
+  TSeqDataWorkerScope registration;
   try {
     IsSuccess = ProcessData();
   } catch (const std::exception& E) {

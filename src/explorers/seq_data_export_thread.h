@@ -36,6 +36,7 @@
 
 #include "common/zova_thread.h"
 #include "data/data_export.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
@@ -43,18 +44,6 @@ class TD_InputSeqData;
 class TDomainInfo;
 class TExcelWrite;
 class TStringList;
-
-// ---- Workers that read the active data set ----
-
-// Counts the workers that read the data set; the editing commands wait
-// until none runs. Register on the user-interface thread before starting;
-// the worker unregisters when its work ends.
-void RegisterSeqDataWorker();
-void UnregisterSeqDataWorker();
-int32_t RunningSeqDataWorkers();
-// On the user-interface thread: serves the workers' synchronised calls
-// until none runs.
-void WaitForSeqDataWorkers();
 
 // ---- One export ----
 

@@ -384,16 +384,12 @@ TEST(MinorAlleleGrouping, TheWorkerGroupsIdenticalSequencesAndReports) {
 
 TEST(MinorAlleleGrouping, RefusalsBeforeTheWorkerStarts) {
   auto data = MakeSeqData({{"t1", "AA"}, {"t2", "AC"}, {"t3", "AC"}});
-  TSequenceIdentityChoices choices;
-  EXPECT_EQ(GroupingRefusal(*data, choices), "");
-  choices.FirstSequenceIsReference = true;
+  EXPECT_EQ(GroupingRefusal(*data, true), "");
   data->GetOtuInfos()->GetOtuInfo(0)->IsUsed = false;
-  EXPECT_EQ(GroupingRefusal(*data, choices), MsgReferenceMustBeSelected);
+  EXPECT_EQ(GroupingRefusal(*data, true), MsgReferenceMustBeSelected);
+  EXPECT_EQ(GroupingRefusal(*data, false), "");
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
-  EXPECT_EQ(GroupingRefusal(*data, choices), MsgGroupingNeedsTwoSequences);
-  choices.MinCutoffValue = 50;
-  choices.MaxCutoffValue = 10;
-  EXPECT_EQ(CheckSequenceIdentityChoices(choices), MsgMinAboveMax);
+  EXPECT_EQ(GroupingRefusal(*data, false), MsgGroupingNeedsTwoSequences);
 }
 
 // ---- Variant diagnosis ----

@@ -11,6 +11,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 #include "explorers/sequence/motif_count.h"
 #include "explorers/sequence/seq_explorer_core.h"
 #include "platform/dialogs.h"
@@ -511,6 +512,8 @@ void TSeqExplorerCore::CountMotifsDone(bool Success, int64_t Count, const std::s
 }
 
 void TSeqExplorerCore::WaitForMotifCount() {
+  // Exports and the grouping read the data set too.
+  WaitForSeqDataWorkers();
   if (!FCountThread) return;
   // The completion handler runs while this waits (it is served here).
   FCountThread->WaitFor();

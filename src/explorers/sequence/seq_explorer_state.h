@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "data/composition_stats.h"
 #include "data/data_export.h"
 
 namespace zova {
@@ -75,8 +76,14 @@ class TStatusStrings {
   std::vector<std::string> FItems;
 };
 
-class TVS_SeqDataExplorer : public TSeqExplorerView {
+class TVS_SeqDataExplorer : public TSeqExplorerView, public ICompositionStatsExplorerState {
  public:
+  // ---- What the composition reports read ----
+  bool GetUseOnlyHighlightedSites() const override { return StatsHighlightedSitesOnly; }
+  // The highlight count the status bar shows.
+  std::string GetHighlightCountText() const override { return FStatusStrings.Get(1); }
+  bool IsXLS() const override { return IsXls(); }
+
   TVS_SeqDataExplorer();
 
   // Once the data set and the window are ready: the selected-taxa count,

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <set>
+#include <tuple>
 
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -39,6 +40,7 @@
 #include "explorers/ui/genetic_code_dlg.h"
 #include "explorers/ui/grid_check_image.h"
 #include "explorers/ui/seq_bird_view.h"
+#include "explorers/ui/seq_explorer_features.h"
 #include "explorers/ui/seq_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "formats/open_data_file.h"
@@ -138,6 +140,10 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(QWidget* Owner, TVS_SeqDataExplorer& View
   CreateMenus();
   CreateToolBar();
   ConnectGrid();
+  FFeatures = std::make_unique<TSeqExplorerFeatures>(*this, layout);
+  if (auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar")))
+    FFeatures->DiagnoseToolAction = bar->addWidget(FFeatures->DiagnoseButton);
+  if (FFeatures->DiagnoseToolAction) FFeatures->DiagnoseToolAction->setVisible(false);
 
   // The grid font and highlight colour kept between runs.
   TFormProperties props(SeqFormSection);
@@ -282,12 +288,12 @@ void TV_SeqDataExplorer::CreateToolBar() {
   bar->addAction(FActions["ActionExportData"]);
   bar->addSeparator();
   // Three more export buttons, each a shortcut to the export with a kind chosen.
-  for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-           {"ExportDataXlBtn", "XL"}, {"ExportDataCsvBtn", "CSV"}, {"ExportDataTextBtn", "TXT"}}) {
+  for (const auto& [name, text, force] : std::vector<std::tuple<const char*, const char*, int>>{
+           {"ExportDataXlBtn", "XL", 2}, {"ExportDataCsvBtn", "CSV", 3}, {"ExportDataTextBtn", "TXT", 1}}) {
     auto* a = new QAction(QString::fromLatin1(text), this);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(QStringLiteral("Export the current data to a preferred format"));
-    connect(a, &QAction::triggered, this, [this] { RunAction("ActionExportData"); });
+    connect(a, &QAction::triggered, this, [this, force = force] { FFeatures->ExportData(force); });
     bar->addAction(a);
   }
   bar->addSeparator();
@@ -498,6 +504,7 @@ void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
   if (Name == "MoveToTopItem") return FCore.MoveToTop(FPopupRow);
   if (Name == "MoveToBottomItem") return FCore.MoveToBottom(FPopupRow);
   if (Name == "ActionSortSequences") return;
+  if (FFeatures && FFeatures->Run(Name)) return;
   // Everything else belongs to parts of the explorer that come later.
   const TSeqActionSpec* spec = FindSeqActionSpec(Name);
   TSeqExplorerCore::NotAvailableYet(spec ? spec->Caption : Name);
@@ -508,6 +515,7 @@ void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
 void TV_SeqDataExplorer::SyncFromCore() {
   if (FSyncing) return;
   FSyncing = true;
+  if (FFeatures) FFeatures->UpdateActionStates();
   for (const auto& [name, state] : FCore.Actions().All()) {
     QAction* a = Action(name);
     if (!a) continue;
@@ -788,6 +796,8 @@ void TV_SeqDataExplorer::ShowGridContextMenu(int Col, int Row, const QPoint& Glo
     FillNameMenu(GroupPopupMenu, TSeqExplorerCore::TNameMenuKind::Group, Row);
     GroupPopupMenu->popup(Global);
   } else if (Col >= FCore.FixedCols()) {
+    FFeatures->GeneDomainPopup(Col);
+    SyncFromCore();
     GeneDomainPopupMenu->popup(Global);
   }
 }

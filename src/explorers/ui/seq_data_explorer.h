@@ -38,6 +38,7 @@ class QWidget;
 
 namespace zova {
 
+class TSeqExplorerFeatures;
 class TSeqGrid;
 class TSeqBirdView;
 class TSeqExplorerView;
@@ -57,6 +58,8 @@ class TV_SeqDataExplorer : public QMainWindow, public ISeqExplorerHost, public I
   ~TV_SeqDataExplorer() override;
 
   TSeqExplorerCore& Core() { return FCore; }
+  // Exports, statistics, genes and domains, site labels, grouping, diagnosis.
+  TSeqExplorerFeatures& Features() { return *FFeatures; }
   TVS_SeqDataExplorer& View() { return FView; }
   TTrayWindowFacts TrayFacts() const override;
 
@@ -163,6 +166,8 @@ class TV_SeqDataExplorer : public QMainWindow, public ISeqExplorerHost, public I
   QTimer FHintTimer;
   QTimer FHintRelease;
   QPoint FHintPos;
+  // Declared last: its workers end before the rest of the window goes.
+  std::unique_ptr<TSeqExplorerFeatures> FFeatures;
 };
 
 // ---- The explorer of the active sequence data ----

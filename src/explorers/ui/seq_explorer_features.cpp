@@ -1,0 +1,644 @@
+#include "explorers/ui/seq_explorer_features.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <map>
+
+#include "analysis/progress/runtime_progress.h"
+#include "common/char_codes.h"
+#include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/private_files.h"
+#include "common/string_utils.h"
+#include "common/version.h"
+#include "data/data_export.h"
+#include "data/data_services.h"
+#include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
+#include "editor/ui/editor_form.h"
+#include "explorers/diagnose_query.h"
+#include "explorers/gene_domain_state.h"
+#include "explorers/minor_allele_grouping.h"
+#include "explorers/seq_data_export_thread.h"
+#include "explorers/seq_export_choices.h"
+#include "explorers/sequence/seq_explorer_stats.h"
+#include "explorers/ui/explorer_modal.h"
+#include "explorers/ui/gene_domain_dlg.h"
+#include "explorers/ui/gene_domain_editor.h"
+#include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_export_options_dlg.h"
+#include "launch/composition_threads.h"
+#include "launch/ui/sequence_identity_options_dlg.h"
+#include "platform/dialogs.h"
+#include "platform/document_opener.h"
+#include "platform/file_dialogs.h"
+#include "platform/result_display.h"
+#include "results/ui/write_output_dlg.h"
+
+namespace zova {
+
+namespace {
+
+// The data file's name without folder and extension.
+std::string DataFileStem() {
+  std::string name = DataHost().GetDataFileName();
+  if (name.empty() && D_InputSeqData) name = D_InputSeqData->GetDataFileName();
+  return std::filesystem::path(name).stem().string();
+}
+
+void ShowLines(const TStringList& Lines, const std::string& Title) { OpenStringList(&Lines, Title, true); }
+
+void OpenWithSystem(const std::string& File) {
+  try {
+    DocumentOpener().OpenDocument(File);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + E.what());
+  }
+}
+
+std::unique_ptr<IRuntimeProgress> ShownProgress(const std::string& Status) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->UpdateRunStatusInfo("Status", Status);
+  progress->Show();
+  return progress;
+}
+
+}  // namespace
+
+TSeqExplorerFeatures::TSeqExplorerFeatures(TV_SeqDataExplorer& Window, QVBoxLayout* Layout)
+    : QObject(nullptr), FWindow(Window) {
+  // The site-label panel on top of the window, hidden until used.
+  FLabelsPanel = new QWidget(&Window);
+  FLabelsPanel->setObjectName(QStringLiteral("EditLabelsPanel"));
+  auto* panelLayout = new QVBoxLayout(FLabelsPanel);
+  panelLayout->setContentsMargins(4, 2, 4, 2);
+  FLabelsFrame = new TEditSiteLabelsFrame(FLabelsPanel);
+  panelLayout->addWidget(FLabelsFrame);
+  FLabelsPanel->hide();
+  if (Layout) Layout->insertWidget(0, FLabelsPanel);
+  connect(FLabelsFrame->CloseBtn, &QToolButton::clicked, FLabelsPanel, &QWidget::hide);
+  connect(FLabelsFrame->ApplyBtn, &QPushButton::clicked, this, [this] { ApplySiteLabelsEdit(); });
+  connect(FLabelsFrame->HighlighLabelledSitesCBox, &QCheckBox::toggled, this, [this](bool Checked) {
+    if (FSyncingLabelsPanel) return;
+    if (Checked != FWindow.View().HighlightLabelled) FWindow.RunAction("ActionHighlightLabelledSites");
+  });
+  // Typing a label or site numbers must not trigger the single-key commands.
+  for (QWidget* edit : {static_cast<QWidget*>(FLabelsFrame->LabelEdit), static_cast<QWidget*>(FLabelsFrame->SitesMemo)})
+    edit->installEventFilter(this);
+
+  // The Diagnose button: hidden until a diagnosis client opens an alignment here.
+  DiagnoseButton = new QToolButton(&Window);
+  DiagnoseButton->setObjectName(QStringLiteral("DiagnoseButton"));
+  DiagnoseButton->setText(QStringLiteral("&Diagnose"));
+  DiagnoseButton->setToolTip(QStringLiteral("Retrieve evolutionary diagnosis predictions for human exome variants"));
+  DiagnoseButton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(DiagnoseButton);
+  menu->setObjectName(QStringLiteral("DiagnoseMenu"));
+  auto addItem = [this, menu](const std::string& Caption) {
+    QAction* a = menu->addAction(QString::fromStdString(Caption));
+    connect(a, &QAction::triggered, this, [this, Caption] { DiagnoseButtonClick(Caption); });
+  };
+  addItem("All");
+  menu->addSeparator();
+  for (const std::string& item : DiagnoseMenuItems()) addItem(item);
+  DiagnoseButton->setMenu(menu);
+  DiagnoseButton->hide();
+}
+
+TSeqExplorerFeatures::~TSeqExplorerFeatures() {
+  // The window goes: the workers stop and end without their completion messages.
+  if (FExportThread) FExportThread->Cancel();
+  for (TZOVAThread* thread :
+       {static_cast<TZOVAThread*>(FExportThread.get()), static_cast<TZOVAThread*>(FAlleleThread.get())})
+    if (thread) thread->WaitFor();
+  FExportThread.reset();
+  FAlleleThread.reset();
+}
+
+bool TSeqExplorerFeatures::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::FocusIn) LiftLabelKeys(true);
+  if (Event->type() == QEvent::FocusOut) LiftLabelKeys(false);
+  return QObject::eventFilter(Watched, Event);
+}
+
+void TSeqExplorerFeatures::LiftLabelKeys(bool Lift) {
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  if (Lift && FLiftedKeys.empty()) {
+    std::vector<std::string> names = DigitKeyActions();
+    for (const std::string& n : LetterKeyHighlightActions()) names.push_back(n);
+    for (const std::string& n : names) {
+      FLiftedKeys.emplace_back(n, actions[n].Shortcut);
+      actions[n].Shortcut.clear();
+    }
+  } else if (!Lift) {
+    for (const auto& [name, key] : FLiftedKeys) actions[name].Shortcut = key;
+    FLiftedKeys.clear();
+  }
+  FWindow.SyncFromCore();
+}
+
+bool TSeqExplorerFeatures::Run(const std::string& Name) {
+  static const std::map<std::string, TSeqStatistic> stats = {
+      {"ActionNucleotideComposition", TSeqStatistic::NucComposition},
+      {"ActionAminoAcidComposition", TSeqStatistic::AminoComposition},
+      {"ActionCodonUsage", TSeqStatistic::CodonUsage},
+      {"ActionPairFreqsDirectional", TSeqStatistic::DirectionalPairs},
+      {"ActionPairFreqsUndirectional", TSeqStatistic::UndirectionalPairs}};
+  if (auto it = stats.find(Name); it != stats.end()) {
+    RunComposition(it->second);
+    return true;
+  }
+  if (Name == "ActionExportData") {
+    ExportData(0);
+  } else if (Name == "ActionExportSearchResults") {
+    ExportSearchResults();
+  } else if (Name == "ActionExportTaxaNames") {
+    ExportNames();
+  } else if (Name == "ActionPercentHomology" || Name == "ActionMismatchDistribution") {
+    Dialogs().ShowMessage("not yet implemented");
+  } else if (Name == "ActionEditGenesDomains") {
+    EditGenesDomains(false);
+  } else if (Name == "ActionAutoLabelSites") {
+    EditGenesDomains(true);
+  } else if (Name == "ActionAddLabelsBySiteNumber") {
+    ShowLabelsPanel();
+  } else if (Name == "ActionClearSiteLabels") {
+    ClearSiteLabels();
+  } else if (Name == "ActionUseUnlabeledSites") {
+    ToggleUnlabeledSites();
+  } else if (Name == "ActionLabelSitesUsedForGrouping") {
+    LabelSitesUsedForGrouping();
+  } else if (Name == "ActionGroupSeqsByIdentity") {
+    GroupSeqsByIdentity();
+  } else if (Name == "ActionDomainInfoSummary" || Name == "ActionAddGeneInfo" || Name == "ActionDeleteGeneInfo" ||
+             Name == "ActionEditDomainInfo" || Name == "ActionAddDomainInfo" || Name == "ActionDeleteDomainInfo" ||
+             Name == "ActionAddDomainsForGroupIdentitySites") {
+    if (!D_InputSeqData) return true;
+    EnsureGeneDomainDlg();
+    TGeneDomainCommands commands(GeneDomainDlg->State(), GeneDomainEditor().Editor());
+    if (Name == "ActionDomainInfoSummary") {
+      ResultDisplay().ShowTextPage(commands.DomainInfoSummary(), "Domain Info Summary");
+      return true;
+    }
+    bool changed = false;
+    try {
+      if (Name == "ActionAddGeneInfo") changed = commands.AddGeneInfo(FGeneDomainSite);
+      if (Name == "ActionDeleteGeneInfo") changed = commands.DeleteGeneInfo(FGeneDomainSite);
+      if (Name == "ActionEditDomainInfo") changed = commands.EditDomainInfo(FGeneDomainSite);
+      if (Name == "ActionAddDomainInfo") changed = commands.AddDomainInfo(FGeneDomainSite);
+      if (Name == "ActionDeleteDomainInfo") changed = commands.DeleteDomainInfo(FGeneDomainSite);
+      if (Name == "ActionAddDomainsForGroupIdentitySites")
+        changed = commands.AddDomainsForGroupIdentityComparisonSites();
+    } catch (const std::exception& E) {
+      Dialogs().ShowMessage(std::string("Oh no! An error has occurred") + E.what());
+    }
+    if (changed) AfterGenesDomainsChanged();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TSeqExplorerFeatures::UpdateActionStates() {
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  actions.SetEnabled("ActionExportSearchResults", D_InputSeqData && D_InputSeqData->GetNumOfSearchRes() > 0);
+}
+
+// ---- Exports ----
+
+void TSeqExplorerFeatures::ExportData(int Force) {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  try {
+    const bool translated = d->IsShowingTranslation();
+    TSeqDataExportOptionsDlg dlg(&FWindow);
+    dlg.IsNucData = d->GetIsNuc() && !translated;
+    dlg.SetIsChooseBases(d->GetIsNuc() && d->GetIsCoding() && !translated);
+    dlg.SetFileTitle(DataHost().GetDataTitle());
+    dlg.SetFileDescription(DataHost().GetDataDescr());
+    dlg.HasHighlightedSites = FWindow.View().CurAttrDisp != zovNone;
+    if (Force == 1) dlg.ForceZovaFormat();
+    if (Force == 2) dlg.ForceExcelFormat();
+    if (Force == 3) dlg.ForceCsvFormat();
+    if (RunExplorerModal(dlg) != QDialog::Accepted) return;
+    if (dlg.IsEXCELFormat() && dlg.GetSitesPerLine() > SeqExportExcelSitesPerLineMax)
+      dlg.SitesPerLineSE->setValue(SeqExportExcelSitesPerLineMax);
+    std::unique_ptr<TSeqExportOptions> options = dlg.ExportOptions();
+    std::string fileName = ProposedExportFileName(DataFileStem());
+    if (!GetFileExportDestination(options->ExportFormat, fileName)) return;
+    d->UpdateSiteAttrArray(false);
+    if (options->IsEXCELFormat || options->IsExcelXmlFormat) options->IsInterleaved = true;
+    LaunchDataExportThread(std::move(options), fileName);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Error: ") + E.what());
+  }
+}
+
+bool TSeqExplorerFeatures::GetFileExportDestination(TZovaExportFormat Format, std::string& FileName) {
+  TFileDialogOptions options;
+  options.Title = "Export Data";
+  options.Filter = GetFileExportFilter(Format);
+  options.FileName = std::filesystem::path(ForceExportExtension(FileName, Format)).filename().string();
+  options.DefaultExt = GetFileExtensionForExportType(Format).substr(1);
+  options.OverwritePrompt = true;
+  const std::string chosen = FileDialogs().SaveFileName(options);
+  if (chosen.empty()) return false;
+  FileName = ForceExportExtension(chosen, Format);
+  return true;
+}
+
+void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options,
+                                                  const std::string& FileName) {
+  if (FExportThread) {
+    Dialogs().ShowMessage("An export of the data is still running.");
+    return;
+  }
+  FExportResults.Clear();
+  FExportThread = std::make_unique<TExportSeqDataThread>(D_InputSeqData, std::move(Options), FileName, &FExportResults);
+  FExportProgress = ShownProgress("Exporting Sequence Data...");
+  IRuntimeProgress* progress = FExportProgress.get();
+  FExportThread->CheckCancel = [progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); };
+  // The completion runs after the worker has ended, never inside its last call.
+  FExportThread->OnTerminate = [this](TZOVAThread*) {
+    QMetaObject::invokeMethod(
+        this, [this] { DataExportThreadDone(); }, Qt::QueuedConnection);
+  };
+  FExportThread->Start();
+}
+
+void TSeqExplorerFeatures::DataExportThreadDone() {
+  if (!FExportThread) return;
+  FExportThread->WaitFor();
+  std::unique_ptr<TExportSeqDataThread> thread = std::move(FExportThread);
+  if (D_InputSeqData) D_InputSeqData->HideProgressDlg();
+  if (FExportProgress) FExportProgress->Close();
+  FExportProgress.reset();
+  FinishSeqDataExport(*thread, [](const std::string& File, bool Workbook) {
+    if (Workbook)
+      OpenWithSystem(File);
+    else
+      OpenFileAndFocus(File, 1, 1);
+  });
+}
+
+void TSeqExplorerFeatures::WaitForWorkers() {
+  if (FExportThread) {
+    FExportThread->WaitFor();
+    DataExportThreadDone();
+  }
+  if (FAlleleThread) {
+    FAlleleThread->WaitFor();
+    AlleleFreqSearchDone();
+  }
+}
+
+void TSeqExplorerFeatures::ExportSearchResults() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  std::string fileName = DataFileStem() + "-Search-Results.txt";
+  if (!GetFileExportDestination(zefTxt, fileName)) return;
+  std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
+  try {
+    wait->SetAction("Exporting Search Results...");
+    wait->SetPercentDone(0);
+    wait->Show();
+    TStringList lines;
+    d->WriteSearchResultsOnALine(lines, fileName, EXtext);
+    wait->SetPercentDone(100);
+    lines.SaveToFile(fileName);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when exporting search results: ") + E.what());
+  }
+  wait->Hide();
+}
+
+void TSeqExplorerFeatures::ExportNames() {
+  if (!D_InputSeqData) return;
+  const std::unique_ptr<TStringList> names = D_InputSeqData->GetTaxaNamesList();
+  ShowLines(*names, "Sequence Names");
+}
+
+// ---- Statistics ----
+
+void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  try {
+    if (const std::string refusal = StatisticDataRefusal(*d, Statistic, d->IsShowingTranslation()); !refusal.empty()) {
+      Dialogs().ShowMessage(refusal);
+      return;
+    }
+    const bool pairs = Statistic == TSeqStatistic::DirectionalPairs || Statistic == TSeqStatistic::UndirectionalPairs;
+    const TExportType defaultKind = GetSelectedStatsExportType(FWindow.Core().Actions());
+    std::string fileName = StatisticFileName(DataFileStem(), Statistic);
+    const TExportType chosen = PromptUserWriteOutput(fileName, pairs, defaultKind);
+    if (chosen == EXnone) return;
+    if (!pairs) {
+      // The chosen kind and sites become the explorer's defaults.
+      SetSelectedStatsExportType(FWindow.Core(), chosen);
+      if (WriteOutputDlg().GetIsUseHighlightedSites())
+        FWindow.Core().UseOnlyHighlightedSites();
+      else
+        FWindow.Core().UseAllSelectedSites();
+    }
+    FWindow.SyncFromCore();
+    static constexpr TCompositionStat stats[] = {TCompositionStat::NucComposition, TCompositionStat::AminoComposition,
+                                                 TCompositionStat::CodonUsage, TCompositionStat::PairFrequencies,
+                                                 TCompositionStat::PairFrequencies};
+    LaunchCompositionStatsThread(stats[static_cast<int>(Statistic)], fileName, chosen,
+                                 Statistic == TSeqStatistic::DirectionalPairs);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Application Error: Unable to perform statistical analysis - ") + E.what());
+  }
+}
+
+// ---- Genes and domains ----
+
+void TSeqExplorerFeatures::EnsureGeneDomainDlg() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  if (!GeneDomainDlg || &GeneDomainDlg->State().Data() != d) {
+    CreateGeneDomainDlg(*d, &FWindow);
+    FGeneDomainEditor = nullptr;
+  }
+  GeneDomainDlg->SetPropertiesEditor(&GeneDomainEditor());
+}
+
+TGenesDomainsPropertiesEditor& TSeqExplorerFeatures::GeneDomainEditor() {
+  if (!FGeneDomainEditor) {
+    FGeneDomainEditor = new TGenesDomainsPropertiesEditor(*D_InputSeqData, GeneDomainDlg);
+    FGeneDomainEditor->SetMaxSiteIndex(D_InputSeqData->GetCharDataLength());
+  }
+  return *FGeneDomainEditor;
+}
+
+void TSeqExplorerFeatures::GeneDomainPopup(int Col) {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d || Col < FWindow.Core().FixedCols()) return;
+  EnsureGeneDomainDlg();
+  FGeneDomainSite = Col - FWindow.Core().FixedCols();
+  const TGeneDomainMenuState s = TGeneDomainCommands(GeneDomainDlg->State(), {}).MenuState(FGeneDomainSite);
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  actions.SetEnabled("ActionAddGeneInfo", s.AddGene);
+  actions.SetEnabled("ActionDeleteGeneInfo", s.DeleteGene);
+  actions.SetEnabled("ActionEditDomainInfo", s.EditDomain);
+  actions.SetEnabled("ActionAddDomainInfo", s.AddDomain);
+  actions.SetEnabled("ActionDeleteDomainInfo", s.DeleteDomain);
+}
+
+void TSeqExplorerFeatures::AfterGenesDomainsChanged() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  if (GeneDomainDlg) GeneDomainDlg->Refresh();
+  TAllSiteDomainMark* marks = d->GetDomainMarks();
+  if (marks) marks->IsDirty = true;
+  FWindow.ApplyUpdate();
+  if (marks) marks->IsDirty = false;
+}
+
+void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  EnsureGeneDomainDlg();
+  GeneDomainDlg->OnAutoLabel = [this] { AutoHighlightSites(); };
+  if (LabelsPage) {
+    GeneDomainDlg->PageControl->setCurrentIndex(1);
+    GeneDomainDlg->ShowHintLabel();
+  }
+  RunExplorerModal(*GeneDomainDlg);
+  if (LabelsPage) GeneDomainDlg->HideHintLabel();
+  TAllSiteDomainMark* marks = d->GetDomainMarks();
+  if (!marks || !marks->IsDirty) {
+    FWindow.SyncFromCore();
+    return;
+  }
+  std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
+  try {
+    wait->SetCaption(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Updating...");
+    wait->SetAction("Genes/Domains");
+    wait->Show();
+    FWindow.ApplyUpdate();
+    marks->IsDirty = false;
+    FWindow.Core().Actions().SetEnabled("ActionHighlightLabelledSites",
+                                        d->HasSiteLabels() && !d->IsShowingTranslation());
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + E.what());
+  }
+  d->HideProgressDlg();
+  wait->Hide();
+  FWindow.SyncFromCore();
+}
+
+// ---- Site labels ----
+
+bool TSeqExplorerFeatures::AskUntranslate() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d || !d->IsShowingTranslation()) return true;
+  if (Dialogs().MessageDlg("Site labels are not supported for translated data. Untranslate the data and continue?",
+                           TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Not supported for translated data") != mrYes)
+    return false;
+  FWindow.RunAction("ActionTranslate");
+  return !d->IsShowingTranslation();
+}
+
+void TSeqExplorerFeatures::ShowLabelsPanel() {
+  if (!AskUntranslate()) return;
+  FLabelsPanel->show();
+  FLabelsFrame->Clear();
+  FSyncingLabelsPanel = true;
+  FLabelsFrame->HighlighLabelledSitesCBox->setChecked(FWindow.View().HighlightLabelled);
+  FSyncingLabelsPanel = false;
+  FWindow.SyncFromCore();
+}
+
+void TSeqExplorerFeatures::ApplySiteLabelsEdit() {
+  if (!AskUntranslate()) return;
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d || !d->GetDomainMarks()) return;
+  const std::string label = Trim(FLabelsFrame->LabelEdit->text().toStdString());
+  if (label.empty()) {
+    Dialogs().ShowMessage(MsgLabelRequired);
+    return;
+  }
+  const std::string sites = Trim(FLabelsFrame->SitesMemo->toPlainText().toStdString());
+  if (sites.empty()) {
+    Dialogs().ShowMessage(MsgNoSitesToLabel);
+    return;
+  }
+  // Nothing is labelled while any entry is wrong.
+  std::string problems = CheckSiteLabelList(label, sites, d->GetDomainMarks()->GetNoOfSites());
+  if (problems.empty()) d->GetDomainMarks()->AddSiteLabelOverrides(label[0], sites, problems);
+  if (!problems.empty()) {
+    Dialogs().ShowMessage("updating site labels failed (" + problems + "). Please check the label carefully");
+    return;
+  }
+  d->SiteChoiceChanged();
+  const bool highlight = FLabelsFrame->HighlighLabelledSitesCBox->isChecked();
+  if (highlight != FWindow.View().HighlightLabelled)
+    FWindow.Core().HighlightActionExecute(TSeqHighlightKind::Labelled);
+  else if (highlight)
+    FWindow.Core().HighlightSitesClick(TSeqHighlightKind::Labelled, true);
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  actions.SetEnabled("ActionHighlightLabelledSites", d->HasSiteLabels() && !d->IsShowingTranslation());
+  actions.SetEnabled("ActionUseUnlabeledSites", d->HasSiteLabels());
+  FWindow.SyncFromCore();
+}
+
+void TSeqExplorerFeatures::ClearSiteLabels() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  if (FWindow.View().HighlightLabelled) FWindow.Core().HighlightActionExecute(TSeqHighlightKind::Labelled);
+  if (TAllSiteDomainMark* marks = d->GetDomainMarks()) {
+    marks->ClearSiteMarks();
+    d->SiteChoiceChanged();
+  }
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  actions.SetEnabled("ActionHighlightLabelledSites", false);
+  actions.SetEnabled("ActionUseUnlabeledSites", false);
+  FWindow.SyncFromCore();
+}
+
+void TSeqExplorerFeatures::AutoHighlightSites() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d || !GeneDomainDlg) return;
+  try {
+    static const TSiteAttrType attrs[] = {zovConst, zovVar, zovParsimInfo, zovSingleton, zov0Fold, zov2Fold, zov4Fold};
+    const int32_t index = GeneDomainDlg->AutoLabelIndex();
+    if (index < 0 || index >= 7) return;
+    d->UpdateSiteAttrArray(true);
+    d->AutoLabelSites(attrs[index]);
+    d->HideProgressDlg();
+    TSeqActionStates& actions = FWindow.Core().Actions();
+    actions.SetEnabled("ActionHighlightLabelledSites", d->HasSiteLabels() && !d->IsShowingTranslation());
+    actions.SetEnabled("ActionUseUnlabeledSites", d->HasSiteLabels());
+    FWindow.SyncFromCore();
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(E.what());
+  }
+}
+
+void TSeqExplorerFeatures::ToggleUnlabeledSites() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  const bool use = !actions.Checked("ActionUseUnlabeledSites");
+  actions.SetChecked("ActionUseUnlabeledSites", use);
+  d->SetUseUnlabeledSites(use);
+  d->SiteChoiceChanged();
+  FWindow.SyncFromCore();
+}
+
+void TSeqExplorerFeatures::LabelSitesUsedForGrouping() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  std::string answer;
+  for (;;) {
+    answer.clear();
+    if (!FileDialogs().InputQuery("Please provide a character to use for labelling sites",
+                                  "Valid characters are: A-Z a-z 0-9 * + - _", answer))
+      return;
+    if (answer.size() == 1 && IsValidSiteLabel(answer[0])) break;
+  }
+  d->LabelSitesUsedForMinorAlleleIdentityComparisons(answer[0]);
+  if (FWindow.View().HighlightLabelled) FWindow.Core().HighlightSitesClick(TSeqHighlightKind::Labelled, true);
+  TSeqActionStates& actions = FWindow.Core().Actions();
+  actions.SetEnabled("ActionHighlightLabelledSites", d->HasSiteLabels() && !d->IsShowingTranslation());
+  FWindow.SyncFromCore();
+}
+
+// ---- Grouping by identity ----
+
+void TSeqExplorerFeatures::GroupSeqsByIdentity() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d || !d->GetOtuInfos()) return;
+  if (d->GetOtuInfos()->GetNoOfSelOtus() < 2) {
+    Dialogs().ShowMessage(MsgGroupingNeedsTwoSequences);
+    return;
+  }
+  if (FAlleleThread) return;
+  TSequenceIdentityOptionsDlg dlg(&FWindow);
+  if (RunExplorerModal(dlg) != QDialog::Accepted) return;
+  const TSequenceIdentityOptions choices = dlg.Options();
+  try {
+    if (const std::string refusal = GroupingRefusal(*d, choices.FirstSequenceIsReference); !refusal.empty())
+      throw EZovaError(refusal);
+    FAlleleProgress = ShownProgress("Computing allele frequencies...");
+    FAlleleProgress->HideAnalysisOptions();
+    FAlleleThread = std::make_unique<TAlleleFreqsThread>(d, FAlleleProgress.get(), choices.FirstSequenceIsReference,
+                                                         choices.UseRefSeqInFrequencyCalculation,
+                                                         choices.MinCutoff / 100, choices.MaxCutoff / 100);
+    FAlleleThread->OnTerminate = [this](TZOVAThread*) {
+      QMetaObject::invokeMethod(
+          this, [this] { AlleleFreqSearchDone(); }, Qt::QueuedConnection);
+    };
+    FAlleleThread->Start();
+  } catch (const std::exception& E) {
+    FAlleleProgress.reset();
+    Dialogs().ShowMessage(std::string("Error: ") + E.what());
+  }
+}
+
+void TSeqExplorerFeatures::AlleleFreqSearchDone() {
+  if (!FAlleleThread) return;
+  FAlleleThread->WaitFor();
+  std::unique_ptr<TAlleleFreqsThread> thread = std::move(FAlleleThread);
+  if (FAlleleProgress) FAlleleProgress->Close();
+  FAlleleProgress.reset();
+  TD_InputSeqData* d = D_InputSeqData;
+  if (thread->IsSuccess) {
+    if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = true;
+    FWindow.ApplyUpdate();
+    if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = false;
+    FWindow.Core().ResetGroupCounts();
+    if (!FWindow.Core().Actions().Checked("ActionDispGroupNames")) FWindow.RunAction("ActionDispGroupNames");
+    if (Dialogs().MessageDlg(GroupingReportQuestion(thread->NumGroups), TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
+                             "View Report?") == mrYes &&
+        thread->Report)
+      ShowLines(*thread->Report, "Allele Frequencies");
+  } else {
+    Dialogs().ShowMessage("Operation failed: " + thread->GetLogText());
+  }
+  const bool sites = d && d->NumAlleleComparisonSitesUsed() > 0;
+  FWindow.Core().Actions().SetEnabled("ActionLabelSitesUsedForGrouping", sites);
+  FWindow.Core().Actions().SetEnabled("ActionAddDomainsForGroupIdentitySites", sites);
+  FWindow.SyncFromCore();
+}
+
+// ---- Variant diagnosis ----
+
+void TSeqExplorerFeatures::SetDiagnoseSite(int32_t Site) {
+  TSeqExplorerCore& core = FWindow.Core();
+  core.SelectCell(Site + core.NumberOfFixedColsVisible() - 1, std::max(core.Row(), 1));
+  FWindow.View().FDiagnoseSite = Site;
+  FWindow.SyncFromCore();
+}
+
+void TSeqExplorerFeatures::UpdateDiagnoseBtnCaption(int32_t Site) {
+  const QString caption = QString::fromStdString(DiagnoseButtonCaption(Site));
+  DiagnoseButton->setFixedWidth(DiagnoseButton->fontMetrics().horizontalAdvance(caption) + 45);
+  DiagnoseButton->setText(caption);
+}
+
+void TSeqExplorerFeatures::DiagnoseButtonClick(const std::string& Caption) {
+  try {
+    const int32_t site = FWindow.View().FDiagnoseSite < 1 ? 1 : FWindow.View().FDiagnoseSite;
+    const std::string file =
+        WriteDiagnoseQuery(GetTemp(), FDiagnoseAccession, FDiagnoseProteinId, site, DiagnoseChoice(Caption));
+    IMutationDiagnosisClient* client = MutationDiagnosisClient();
+    if (!client) throw EZovaError("the mutation diagnosis client is not part of this build of ZOVA");
+    client->ImportDataQueryFileDirect(file);
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("An error occurred when querying mutation data: ") + E.what());
+  }
+}
+
+}  // namespace zova
