@@ -13,6 +13,7 @@
 #include "common/zova_thread.h"
 #include "data/data_export.h"
 #include "data/input_seq_data.h"
+#include "bench_xorshift.h"
 #include "explorers/seq_data_export_thread.h"
 
 namespace {
@@ -22,27 +23,20 @@ using namespace zova;
 constexpr int32_t NoOfTaxa = 5000;
 constexpr int32_t NoOfSites = 30000;
 
-uint64_t Next(uint64_t& State) {
-  State ^= State << 13;
-  State ^= State >> 7;
-  State ^= State << 17;
-  return State;
-}
-
 // Rows that descend from one random sequence with about 5% of their sites changed.
 TD_InputSeqData& SharedData() {
   static std::unique_ptr<TD_InputSeqData> data = [] {
-    uint64_t state = 0x2545F4914F6CDD1Dull;
+    bench::TXorShift next{0x2545F4914F6CDD1Dull};
     const char bases[4] = {'A', 'C', 'G', 'T'};
     std::string reference(NoOfSites, 'A');
-    for (char& c : reference) c = bases[Next(state) & 3];
+    for (char& c : reference) c = bases[next() & 3];
     auto d = TD_InputSeqData::CreateWithoutGUI();
     d->SetIsNuc(true);
     std::string row;
     for (int32_t t = 0; t < NoOfTaxa; ++t) {
       row = reference;
       for (char& c : row)
-        if (Next(state) % 100 < 5) c = bases[Next(state) & 3];
+        if (next() % 100 < 5) c = bases[next() & 3];
       d->AddTaxon("taxon_" + std::to_string(t), row);
     }
     auto marks = std::make_unique<TAllSiteDomainMark>();
