@@ -24,8 +24,10 @@
 #include "editor/ui/editor_form.h"
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
+#include "explorers/ui/explorer_modal.h"
 #include "explorers/ui/genetic_code_dlg.h"
 #include "explorers/ui/seq_bird_view.h"
+#include "explorers/ui/seq_explorer_features.h"
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "explorers/ui/seq_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
@@ -241,11 +243,15 @@ TEST_F(SeqWindowTest, NamedActionsChangeWhatTheWindowShows) {
          EXPECT_EQ(w->Core().CellLook(1, 0, false).Text, "M");
        }},
       {"ActionQuit", [](TV_SeqDataExplorer* w) { EXPECT_FALSE(w->isVisible()); }},
-      {"ActionExportData",
-       [this](TV_SeqDataExplorer*) {
-         EXPECT_NE(LastMessage().find("is not available in this build"), std::string::npos) << LastMessage();
-       }},
+      // The export's options dialog, answered Cancel: nothing is asked or written after it.
+      {"ActionExportData", [](TV_SeqDataExplorer* w) { EXPECT_FALSE(w->Features().ExportRunning()); }},
   };
+  const TModalRunner runner = ExplorerModalRunner();
+  ExplorerModalRunner() = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  struct TRestoreRunner {
+    TModalRunner Runner;
+    ~TRestoreRunner() { ExplorerModalRunner() = Runner; }
+  } restore{runner};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Action);
     TV_SeqDataExplorer* w = Install(Small(), true);
