@@ -83,10 +83,11 @@ void BM_ResetL1(benchmark::State& State) {
   const TInput& In = State.range(0) == 0 ? Laurasiatherian() : Generated();
   THKYModel M(0.0, false, 4);
   TMLTree T(In.Seqs, *In.Tree, M);
-  T.NoOfThreads = 1;
+  T.NoOfThreads = static_cast<int32_t>(State.range(1));
   T.Initialize(true, true);
   for (auto _ : State) benchmark::DoNotOptimize(T.ResetL1());
 }
-BENCHMARK(BM_ResetL1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Data (0 Laurasiatherian, 1 200 x 10,000), threads.
+BENCHMARK(BM_ResetL1)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

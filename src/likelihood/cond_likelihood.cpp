@@ -45,6 +45,10 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector
   return Side;
 }
 
+// Clades per thread in the pass over all lower tables: enough that threads
+// finish together, few enough that little lies above them.
+constexpr double CladesPerThread = 4.0;
+
 // Pauses before a thread waiting for an item of the pass yields instead.
 constexpr int32_t PassSpinRounds = 200;
 
@@ -142,6 +146,18 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
     K.BranchTerms[clv::KernelIndex(FJob.States)](FBranch, First, Last);
     return true;
   }
+  if (FJob.Trials > 0) {
+    const int x = clv::KernelIndex(FJob.States);
+    const int32_t C = FBranchLnL.C, Blocks = (C + LnLBlock - 1) / LnLBlock;
+    for (int32_t b = First; b <= Last; ++b) {
+      const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
+      K.BranchTerms[x](FBranch, i0, i1);
+      for (int32_t k = 0; k < FJob.Trials; ++k)
+        FTrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] =
+            K.BranchLogLikelihoodSum[x](FBranch, FBranchLnL, FTrialY[static_cast<size_t>(k)].data(), i0, i1);
+    }
+    return true;
+  }
   TMLTreeNode* v = FJob.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   const int x = clv::KernelIndex(v->NoOfStates);
@@ -221,7 +237,7 @@ long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_
   return Sum;
 }
 
-void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
+void TMLTree::SetUpBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
   TMLTreeNode* a = v->anc;
   const TMLTreeNode* t = v->GetSisterNode();
   FBranchLnL = LogLikelihoodInput(M);
@@ -250,6 +266,10 @@ void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
   FBranch.A = FBranchA.data();
   FBranch.X = FBranchX.data();
   FBranch.Scale = FBranchScale.data();
+}
+
+void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
+  SetUpBranchTerms(v, M);
   FJob.Sum = nullptr;
   FJob.Partials = false;
   FJob.BranchTerms = true;
@@ -258,7 +278,45 @@ void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
     bool& Flag;
     ~TClear() { Flag = false; }
   } Clear{FJob.BranchTerms};
-  RunJob(C, 2.0 * RowsWork(v));
+  RunJob(GetNoOfConfs(), 2.0 * RowsWork(v));
+}
+
+void TMLTree::BranchTrials(TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
+                           long double* Out) {
+  SetUpBranchTerms(v, M);
+  const int32_t C = FBranchLnL.C;
+  const size_t Rows = static_cast<size_t>(v->NoOfConfs1 + 1) * static_cast<size_t>(v->Stride());
+  const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
+  if (FTrialY.size() < static_cast<size_t>(n)) FTrialY.resize(static_cast<size_t>(n));
+  if (FTrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
+    FTrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
+  // v's partials under each trial's matrices.
+  for (int32_t k = 0; k < n; ++k) {
+    TAlignedDoubles& Y = FTrialY[static_cast<size_t>(k)];
+    if (Y.size() < Rows) Y.resize(Rows);
+    FJob.Sum = nullptr;
+    FJob.Partials = true;
+    FJob.PartialsOut = Y.data();
+    FJob.PartialsP = clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, FPTv);
+    FJob.Node = v;
+    RunJob(v->NoOfConfs1, PartialRowWork(v));
+    FJob.Partials = false;
+  }
+  // The terms and every trial's sum block by block: a block's terms are
+  // still in the cache when its sums read them.
+  FJob.Trials = n;
+  FJob.States = v->NoOfStates;
+  struct TClear {
+    int32_t& Trials;
+    ~TClear() { Trials = 0; }
+  } Clear{FJob.Trials};
+  RunJob(Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
+  for (int32_t k = 0; k < n; ++k) {
+    long double Sum = 0.0L;
+    const double* S = FTrialSums.data() + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
+    for (int32_t b = 1; b <= Blocks; ++b) Sum += S[b];
+    Out[k] = Sum;
+  }
 }
 
 long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
@@ -297,6 +355,30 @@ bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
   return true;
 }
 
+void TMLTree::PreparePassSides(TMLTreeNode* v) {
+  const int32_t R = v->NoOfRates, S = v->NoOfStates, Stride = v->Stride();
+  const size_t Block = static_cast<size_t>(R) * static_cast<size_t>(S) * static_cast<size_t>(S);
+  const clv::TKernels& K = *FKernels;
+  const size_t i = static_cast<size_t>(v->index);
+  for (int32_t Side = 0; Side < 2; ++Side) {
+    const TMLTreeNode* c = Side == 0 ? v->des1 : v->des2;
+    clv::TChildSide& Out = FPassSide[2 * i + static_cast<size_t>(Side)];
+    double* PT = FPassPT.data() + static_cast<size_t>(c->index) * Block;
+    clv::TransposeMatrices(c->Prob.data(), R, S, PT);
+    Out = clv::TChildSide();
+    Out.Conf = c->conf1.data();
+    if (c->OTU()) {
+      double* Tip = FPassTip.data() + static_cast<size_t>(c->index) * FPassTipRows;
+      K.PartialRows[clv::KernelIndex(S)](R, Stride, PT, c->L1.data(), Tip, 1, c->NoOfConfs1);
+      Out.Rows = Tip;
+    } else {
+      Out.Rows = c->L1.data();
+      Out.Scale = c->Scale1.data();
+      Out.P = PT;
+    }
+  }
+}
+
 bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
   for (int32_t k = First; k <= Last; ++k) {
@@ -309,11 +391,26 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
       FBlockSums[static_cast<size_t>(It.First)] = K.LogLikelihoodSum[clv::KernelIndex(Root->NoOfStates)](In, i0, i1);
       continue;
     }
+    const int x = clv::KernelIndex(v->NoOfStates);
+    if (It.Whole) {
+      // A whole clade, children before parents, its sides prepared here.
+      bool Ok = true;
+      for (int32_t j = It.First; j < It.Last; ++j) {
+        TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
+        const size_t i = static_cast<size_t>(w->index);
+        PreparePassSides(w);
+        Ok = K.LowerRows[x](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                            w->L1.data(), w->Scale1.data(), 1, w->NoOfConfs1) &&
+             Ok;
+      }
+      if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
+      FPassLeft[static_cast<size_t>(v->index)].fetch_sub(1, std::memory_order_release);
+      continue;
+    }
     if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
     const size_t i = static_cast<size_t>(v->index);
-    if (!K.LowerRows[clv::KernelIndex(v->NoOfStates)](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i],
-                                                      FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(), It.First,
-                                                      It.Last))
+    if (!K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                        v->L1.data(), v->Scale1.data(), It.First, It.Last))
       FPassUnderflow.store(true, std::memory_order_relaxed);
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
@@ -329,54 +426,50 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   // each in a place of its own: nodes of one pass are computed at once.
   int32_t Codes = 0;
   for (int32_t t = 0; t < NoOfSeqs; ++t) Codes = std::max(Codes, Node[static_cast<size_t>(t)]->NoOfConfs1);
-  const size_t TipRows = static_cast<size_t>(Codes + 1) * static_cast<size_t>(Stride);
+  FPassTipRows = static_cast<size_t>(Codes + 1) * static_cast<size_t>(Stride);
   if (FPassPT.size() < N * Block) FPassPT.resize(N * Block);
-  if (FPassTip.size() < static_cast<size_t>(NoOfSeqs) * TipRows)
-    FPassTip.resize(static_cast<size_t>(NoOfSeqs) * TipRows);
+  if (FPassTip.size() < static_cast<size_t>(NoOfSeqs) * FPassTipRows)
+    FPassTip.resize(static_cast<size_t>(NoOfSeqs) * FPassTipRows);
   FPassSide.resize(2 * N);
   if (FPassLeftSize < N) {
     FPassLeft = std::make_unique<std::atomic<int32_t>[]>(N);
     FPassLeftSize = N;
   }
-  const clv::TKernels& K = *FKernels;
-  auto SideFor = [&](const TMLTreeNode* c) {
-    clv::TChildSide Side;
-    Side.Conf = c->conf1.data();
-    const double* PT = FPassPT.data() + static_cast<size_t>(c->index) * Block;
-    if (c->OTU()) {
-      double* Tip = FPassTip.data() + static_cast<size_t>(c->index) * TipRows;
-      K.PartialRows[clv::KernelIndex(S)](R, Stride, PT, c->L1.data(), Tip, 1, c->NoOfConfs1);
-      Side.Rows = Tip;
-    } else {
-      Side.Rows = c->L1.data();
-      Side.Scale = c->Scale1.data();
-      Side.P = PT;
-    }
-    return Side;
-  };
-  for (size_t i = 0; i < N; ++i) {
-    const TMLTreeNode* c = Node[i].get();
-    if (!c || c == Root) continue;
-    clv::TransposeMatrices(c->Prob.data(), R, S, FPassPT.data() + i * Block);
-    FPassLeft[i].store(0, std::memory_order_relaxed);
-  }
-  FPassLeft[static_cast<size_t>(Root->index)].store(0, std::memory_order_relaxed);
-  // Items: chunks of each node's rows in post-order (a whole node on one
-  // thread), then the blocks of the sum at the root.
-  FPass.clear();
+  for (size_t i = 0; i < N; ++i) FPassLeft[i].store(0, std::memory_order_relaxed);
   double Work = 0.0;
   for (TMLTreeNode* v : Order) {
     if (!v->HasL1()) v->AllocNodeMem1();
+    Work += LowerRowWork(v, nullptr) * v->NoOfConfs1;
+  }
+  // Items: whole clades, each on one thread (its tables stay in that
+  // thread's cache, and nothing in it waits), then chunks of the rows of the
+  // nodes above them in post-order, then the blocks of the sum at the root.
+  // On one thread the whole tree is "above".
+  FPass.clear();
+  std::vector<char>& Above = FPassAbove;
+  Above.assign(N, NoOfThreads > 1 ? 0 : 1);
+  if (NoOfThreads > 1) {
+    SplitIntoClades(
+        Order, [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; },
+        Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
+    FPassCladeNodes.clear();
+    for (TMLTreeNode* c : FPassClades) {
+      const int32_t Begin = static_cast<int32_t>(FPassCladeNodes.size());
+      AppendPostOrder(c, FPassCladeNodes);
+      FPass.push_back({c, Begin, static_cast<int32_t>(FPassCladeNodes.size()), true});
+      FPassLeft[static_cast<size_t>(c->index)].store(1, std::memory_order_relaxed);
+    }
+  }
+  for (TMLTreeNode* v : Order) {
     const size_t i = static_cast<size_t>(v->index);
-    FPassSide[2 * i] = SideFor(v->des1);
-    FPassSide[2 * i + 1] = SideFor(v->des2);
+    if (!Above[i]) continue;
+    PreparePassSides(v);
     const double RowWork = LowerRowWork(v, nullptr);
-    Work += RowWork * v->NoOfConfs1;
     const int32_t Chunk =
         NoOfThreads > 1 ? std::max(1, static_cast<int32_t>(std::ceil(MinChunkWork / RowWork))) : v->NoOfConfs1;
     int32_t Items = 0;
     for (int32_t j = 1; j <= v->NoOfConfs1; j += Chunk, ++Items)
-      FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1)});
+      FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
     FPassLeft[i].store(Items, std::memory_order_relaxed);
   }
   FPassSum = LogLikelihoodInput(*FModel);
@@ -385,7 +478,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   FPassSum.Scale1 = Root->Scale1.data();
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
   if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b});
+  for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
   Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
 
   FPassUnderflow.store(false, std::memory_order_relaxed);

@@ -30,7 +30,8 @@ TMLTree::TMLTree(TConstructTag, int32_t OrigNoOfSites_, const TStringList& Seqs,
 std::unique_ptr<TMLTree> TMLTree::CreateWithCompressedData(int32_t OrigNoOfSites_, const TStringList& Seqs,
                                                            const TTreeData& Tree, TGammaRateVariationModel& Model,
                                                            bool NeedsRootedOnOutgroup_) {
-  return std::unique_ptr<TMLTree>(new TMLTree(TConstructTag{}, OrigNoOfSites_, Seqs, Tree, Model, NeedsRootedOnOutgroup_));
+  return std::unique_ptr<TMLTree>(
+      new TMLTree(TConstructTag{}, OrigNoOfSites_, Seqs, Tree, Model, NeedsRootedOnOutgroup_));
 }
 
 TMLTree::~TMLTree() {
@@ -52,6 +53,56 @@ void TMLTree::InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const {
   std::reverse(Out.begin(), Out.end());
 }
 
+void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out) {
+  const size_t Begin = Out.size();
+  std::vector<TMLTreeNode*> Stack{v};
+  while (!Stack.empty()) {
+    TMLTreeNode* w = Stack.back();
+    Stack.pop_back();
+    if (w->OTU()) continue;
+    Out.push_back(w);
+    Stack.push_back(w->des2);
+    Stack.push_back(w->des1);
+  }
+  std::reverse(Out.begin() + static_cast<std::ptrdiff_t>(Begin), Out.end());
+}
+
+void SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
+                     double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above) {
+  Clades.clear();
+  if (Order.empty()) return;
+  size_t N = 0;
+  for (const TMLTreeNode* v : Order)
+    N = std::max(
+        {N, static_cast<size_t>(v->index), static_cast<size_t>(v->des1->index), static_cast<size_t>(v->des2->index)});
+  std::fill(Above.begin(), Above.end(), 0);
+  Above.resize(std::max(Above.size(), N + 1), 0);
+  std::vector<double> Sub(N + 1, 0.0);
+  for (const TMLTreeNode* v : Order)
+    Sub[static_cast<size_t>(v->index)] =
+        Work(v) + Sub[static_cast<size_t>(v->des1->index)] + Sub[static_cast<size_t>(v->des2->index)];
+  auto Less = [&Sub](const TMLTreeNode* a, const TMLTreeNode* b) {
+    const double x = Sub[static_cast<size_t>(a->index)], y = Sub[static_cast<size_t>(b->index)];
+    return x < y || (x == y && a->index > b->index);
+  };
+  std::vector<TMLTreeNode*> Heap{Order.back()};
+  while (!Heap.empty()) {
+    std::pop_heap(Heap.begin(), Heap.end(), Less);
+    TMLTreeNode* v = Heap.back();
+    Heap.pop_back();
+    if (v->OTU()) continue;
+    if (Sub[static_cast<size_t>(v->index)] <= MaxWork) {
+      Clades.push_back(v);
+      continue;
+    }
+    Above[static_cast<size_t>(v->index)] = 1;
+    for (TMLTreeNode* c : {v->des1, v->des2}) {
+      Heap.push_back(c);
+      std::push_heap(Heap.begin(), Heap.end(), Less);
+    }
+  }
+}
+
 void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, const TTreeData& Tree,
                              TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup_) {
   if (Seqs.Count() < 2) throw EZovaError("A likelihood tree needs at least two sequences");
@@ -61,8 +112,7 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
     if (Seqs[i].size() != L)
       throw EZovaError(fmt::format("Sequence {} has {} sites, but the first has {}", i + 1, Seqs[i].size(), L));
   if (Tree.NoOfOTUs() != Seqs.Count())
-    throw EZovaError(
-        fmt::format("The tree has {} taxa, but there are {} sequences", Tree.NoOfOTUs(), Seqs.Count()));
+    throw EZovaError(fmt::format("The tree has {} taxa, but there are {} sequences", Tree.NoOfOTUs(), Seqs.Count()));
   const bool DNA = Model.SeqDataType() == TSeqDataType::DNA;
   if (Model.NoOfStates() != (DNA ? 4 : 20))
     throw EZovaError(fmt::format("Developer error: a model of {} states cannot score {} data", Model.NoOfStates(),
@@ -83,8 +133,8 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
   const int32_t n = NoOfSeqs;
   Node.resize(static_cast<size_t>(2 * n));
   for (int32_t i = 0; i < 2 * n - 1; ++i)
-    Node[static_cast<size_t>(i)] = std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model.NoOfRates(),
-                                                                 Model.NoOfStates(), OrigNoOfSites);
+    Node[static_cast<size_t>(i)] =
+        std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model.NoOfRates(), Model.NoOfStates(), OrigNoOfSites);
   InitOTUConfig();
   InitNodeData(Tree);
   if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
@@ -94,7 +144,8 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
 
 void TMLTree::SetLogLikelihood(long double Value) {
   if (Value > 0.0L)
-    throw EZovaError(fmt::format("log likelihood cannot be a positive value but got {:.3e}", static_cast<double>(Value)));
+    throw EZovaError(
+        fmt::format("log likelihood cannot be a positive value but got {:.3e}", static_cast<double>(Value)));
   FLogLikelihood = Value;
 }
 

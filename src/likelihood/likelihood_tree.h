@@ -37,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,20 @@ std::string AncStatesStr(const TAncStateRecArray& States);
 // Model memory estimates: 4072 + 16 s + 28 k and 2.2 x (23332 + 8 s + 14 k).
 int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
 int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);
+
+// The internal nodes of v's clade (v included when internal), children
+// before parents, appended to Out.
+void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out);
+
+// Splits a tree into clades for threads that each take whole clades:
+// starting from the root, the clade of most work whose work exceeds MaxWork
+// is split into its two children (its own node goes above the clades) until
+// none exceeds it. Order holds the internal nodes children before parents
+// (the root last); Work(v) is v's own work. Clades receives the internal
+// clade roots, most work first (tips need no work); Above[index] is set to
+// 1 for the nodes above them (sized to the node count, 0 elsewhere).
+void SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
+                     double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above);
 
 // The iteration limit of the fit after iteration j from its last two gains:
 // j + ceil(Gain / (Gain1 - Gain)) (geometric extrapolation of shrinking
@@ -283,6 +298,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // caller then takes the node-by-node path with its repairs).
   bool RunL1Pass(long double& LnL);
   bool RunPassRange(int32_t First, int32_t Last);
+  // v's two sides in the pass (their matrices transposed, a tip's partials).
+  void PreparePassSides(TMLTreeNode* v);
   // Spins until every item of c's rows is done; false when the job failed.
   bool WaitForPassNode(const TMLTreeNode* c) const;
   // The internal nodes, children before parents.
@@ -295,6 +312,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // parent's table; the parent's L1 is left as it was.
   void PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M);
   long double BranchLogLikelihood(TMLTreeNode* v);
+  // The inputs of the branch terms (no computation).
+  void SetUpBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M);
+  // PrepareBranchTerms, then the log likelihood for each of n sets of
+  // matrices of v (Probs[k], laid out as v->Prob) into Out[k], in one job
+  // over the root configurations; the same values as BranchLogLikelihood
+  // with v holding each set in turn.
+  void BranchTrials(TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
+                    long double* Out);
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TGammaRateVariationModel& M);
   long double BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy, long double delta);
@@ -338,21 +363,28 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
     bool Pass = false;                              // set for the pass of RunL1Pass
     bool Probs = false;                             // set for the matrices of every node (item k: Node[k - 1])
+    int32_t Trials = 0;                             // above 0: the branch terms and that many trial sums
     int32_t States = 4;
   } FJob;
   // The pass of RunL1Pass: its items (Node null: block First of the sum),
   // per node the items not yet done, per internal node its two sides, and
   // the matrices and tip partials they read.
+  // Whole: every internal node of Node's clade, FPassCladeNodes[First ..
+  // Last - 1] in post-order.
   struct TPassItem {
     TMLTreeNode* Node;
     int32_t First, Last;
+    bool Whole;
   };
   std::vector<TPassItem> FPass;
+  std::vector<TMLTreeNode*> FPassClades, FPassCladeNodes;
+  std::vector<char> FPassAbove;
   std::vector<TMLTreeNode*> FPassOrder;
   std::unique_ptr<std::atomic<int32_t>[]> FPassLeft;
   size_t FPassLeftSize = 0;
   std::vector<clv::TChildSide> FPassSide;
   std::vector<double> FPassPT, FPassTip;
+  size_t FPassTipRows = 0;
   clv::TLogLikelihoodInput FPassSum;
   std::atomic<bool> FPassUnderflow{false};
   std::vector<double> FBlockSums;
@@ -373,6 +405,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   clv::TLogLikelihoodInput FBranchLnL;
   TAlignedDoubles FBranchA, FBranchY;
   std::vector<int32_t> FBranchX, FBranchScale;
+  // The trials of BranchTrials: v's partials and the block sums of each,
+  // and the trial matrices of a branch step.
+  std::vector<TAlignedDoubles> FTrialY;
+  std::vector<double> FTrialSums;
+  std::vector<double> FTrialP1, FTrialP2;
   std::vector<double> FTipPart3;
   // Transposed matrices of the job's sides and of its own node.
   std::vector<double> FPT1, FPT2, FPT3, FPTv;

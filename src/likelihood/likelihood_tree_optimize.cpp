@@ -160,7 +160,6 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   // copy rebuilds the parent for every trial: its underflow report decides
   // the minimum-length rule.
   const bool Terms = !OnCopy && a->HasL0();
-  if (Terms) PrepareBranchTerms(v, M);
   auto Evaluate = [&] {
     long double L;
     if (Terms) {
@@ -176,15 +175,31 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
     v->blen = b;
     M.ComputeProbOfNode(v->Prob, b);
   };
-  const long double L0 = OnCopy ? lnL : Evaluate();
   const long double m = 1.0 / static_cast<double>(v->OrigNoOfSites) / (2.0 * v->NoOfSeqs - 3.0);
   const long double b0 = v->blen, V0 = v->vb;
   long double d = b0 >= m ? delta * b0 : delta * m;
   if (!(d > 1e-8L)) d = 1e-8L;
-  Set(b0 + d);
-  const long double L1 = Evaluate();
-  Set(b0 + d / 2);
-  const long double L2 = Evaluate();
+  long double L0, L1, L2;
+  if (Terms) {
+    // The three lengths in one sweep over the sites.
+    FTrialP1.resize(v->Prob.size());
+    FTrialP2.resize(v->Prob.size());
+    M.ComputeProbOfNode(FTrialP1, b0 + d);
+    M.ComputeProbOfNode(FTrialP2, b0 + d / 2);
+    const double* Probs[3] = {v->Prob.data(), FTrialP1.data(), FTrialP2.data()};
+    long double L[3];
+    BranchTrials(v, M, Probs, 3, L);
+    CheckAbort();
+    L0 = L[0];
+    L1 = L[1];
+    L2 = L[2];
+  } else {
+    L0 = OnCopy ? lnL : Evaluate();
+    Set(b0 + d);
+    L1 = Evaluate();
+    Set(b0 + d / 2);
+    L2 = Evaluate();
+  }
   const long double s = (L1 - L2) - (L2 - L0);
   long double b = b0;
   if (s > 0.0L) {
