@@ -17,6 +17,7 @@
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
 #include "likelihood_bench_data.h"
+#include "trees/tree_data.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ void BM_ResetL1(benchmark::State& State) {
   T.Initialize(true, true);
   for (auto _ : State) benchmark::DoNotOptimize(T.ResetL1());
 }
+// One branch-length pass (every branch up and down, then the likelihood)
+// from the same lengths each time. Data (0 Laurasiatherian, 1 200 x 10,000),
+// threads.
+void BM_BLenPass(benchmark::State& State) {
+  const TInput& In = State.range(0) == 0 ? Laurasiatherian() : Generated();
+  TGTRModel M(0.0, false, 4);
+  TMLTree T(In.Seqs, *In.Tree, M);
+  T.NoOfThreads = static_cast<int32_t>(State.range(1));
+  T.Initialize(true, true);
+  TTreeData Start(In.Seqs.Count(), true, false, false);
+  T.GetTreeData(Start);
+  for (auto _ : State) {
+    State.PauseTiming();
+    T.SetBLens(Start);
+    T.ResetProb();
+    T.SetLogLikelihood(T.ResetL1());
+    State.ResumeTiming();
+    T.deltaL = 1e30L;  // one pass
+    T.OptimizeAllBLens(nullptr, 0, "");
+  }
+}
+BENCHMARK(BM_BLenPass)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Data (0 Laurasiatherian, 1 200 x 10,000), threads.
 BENCHMARK(BM_ResetL1)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -79,7 +79,7 @@ int Fit(const std::string& Fasta, const std::string& Nwk, const std::string& Mod
   T.NoOfThreads = Threads;
   T.Initialize(true, true);
   T.Optimize(nullptr, "", true);
-  std::printf("fit %s threads=%d lnL=%.4f seconds=%.3f\n", ModelName.c_str(), Threads,
+  std::printf("fit %s threads=%d lnL=%.6f seconds=%.3f\n", ModelName.c_str(), Threads,
               static_cast<double>(T.LogLikelihood()), Since(t0));
   return 0;
 }

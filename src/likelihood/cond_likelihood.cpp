@@ -70,103 +70,105 @@ double SumConfWork(int32_t R, int32_t S) { return static_cast<double>(R) * S + 2
 
 }  // namespace
 
-void TMLTree::PrepareJob(TMLTreeNode* v, bool IsL0) {
-  FJob.Sum = nullptr;
-  FJob.Partials = false;
-  FJob.Node = v;
-  FJob.IsL0 = IsL0;
-  auto FixedOf = [this](const TMLTreeNode* c) { return c == FFixedChild ? FFixedPart.data() : nullptr; };
+void TMLTree::PrepareJob(TStepArea& W, TMLTreeNode* v, bool IsL0) {
+  TNodeJob& J = W.Job;
+  J.Sum = nullptr;
+  J.Partials = false;
+  J.Node = v;
+  J.IsL0 = IsL0;
+  auto FixedOf = [&W](const TMLTreeNode* c) { return c == W.FixedChild ? W.FixedPart.data() : nullptr; };
   if (IsL0) {
     if (v == Root || v->OTU()) return;
-    FJob.A = SideOf(*FKernels, v->GetSisterNode(), FTipPart1, FPT1, nullptr);
-    FJob.PartialsP = TransposedProb(v, FPTv);
+    J.A = SideOf(*FKernels, v->GetSisterNode(), W.TipPart1, W.PT1, nullptr);
+    J.PartialsP = TransposedProb(v, W.PTv);
   } else {
-    FJob.A = SideOf(*FKernels, v->des1, FTipPart1, FPT1, FixedOf(v->des1));
-    FJob.B = SideOf(*FKernels, v->des2, FTipPart2, FPT2, FixedOf(v->des2));
+    J.A = SideOf(*FKernels, v->des1, W.TipPart1, W.PT1, FixedOf(v->des1));
+    J.B = SideOf(*FKernels, v->des2, W.TipPart2, W.PT2, FixedOf(v->des2));
   }
 }
 
-void TMLTree::RunPartials(TMLTreeNode* v, double* Out) {
-  FJob.Sum = nullptr;
-  FJob.Partials = true;
-  FJob.PartialsOut = Out;
-  FJob.PartialsP = TransposedProb(v, FPTv);
-  FJob.Node = v;
-  RunJob(v->NoOfConfs1, PartialRowWork(v));
-  FJob.Partials = false;
+void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
+  W.Job.Sum = nullptr;
+  W.Job.Partials = true;
+  W.Job.PartialsOut = Out;
+  W.Job.PartialsP = TransposedProb(v, W.PTv);
+  W.Job.Node = v;
+  RunJob(W, v->NoOfConfs1, PartialRowWork(v));
+  W.Job.Partials = false;
 }
 
-void TMLTree::FixSisterPartials(TMLTreeNode* Sister) {
-  FFixedChild = nullptr;
+void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
+  W.FixedChild = nullptr;
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
   const size_t Need = static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride());
-  if (FFixedPart.size() < Need) FFixedPart.resize(Need);
-  RunPartials(Sister, FFixedPart.data());
-  FFixedChild = Sister;
+  if (W.FixedPart.size() < Need) W.FixedPart.resize(Need);
+  RunPartials(W, Sister, W.FixedPart.data());
+  W.FixedChild = Sister;
 }
 
-void TMLTree::AcquireL0(TMLTreeNode* v) {
-  if (FSpareL0.empty()) {
+void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
+  if (W.SpareL0.empty()) {
     v->AllocNodeMem0();
     return;
   }
-  std::swap(v->L0, FSpareL0.back());
-  FSpareL0.pop_back();
+  std::swap(v->L0, W.SpareL0.back());
+  W.SpareL0.pop_back();
   v->L0.resize(static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride()));
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
-void TMLTree::ReleaseL0(TMLTreeNode* v) {
+void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  FSpareL0.push_back(std::move(v->L0));
-  FSpareL0.back().clear();
+  W.SpareL0.push_back(std::move(v->L0));
+  W.SpareL0.back().clear();
   v->L0 = TAlignedDoubles();
 }
 
-bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
+bool TMLTree::RunPoolRange(int32_t First, int32_t Last, int32_t Worker) {
+  if (FMain.Job.BLenPass) return RunBLenPassRange(First, Last, Worker);
+  return RunJobRange(FMain, First, Last);
+}
+
+bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
-  if (FJob.Pass) return RunPassRange(First, Last);
-  if (FJob.Probs) {
+  const TNodeJob& J = W.Job;
+  if (J.Pass) return RunPassRange(First, Last);
+  if (J.Probs) {
     for (int32_t k = First; k <= Last; ++k) ResetProbOfNode(Node[static_cast<size_t>(k - 1)].get());
     return true;
   }
-  if (FJob.Sum) {
+  if (J.Sum) {
     // Blocks of root configurations, each summed on its own so that the
     // total does not depend on how blocks are shared among threads.
-    const clv::TLogLikelihoodInput& In = *FJob.Sum;
-    const int x = clv::KernelIndex(FJob.States);
+    const clv::TLogLikelihoodInput& In = *J.Sum;
+    const int x = clv::KernelIndex(J.States);
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, In.C);
-      FBlockSums[static_cast<size_t>(b)] = FJob.BranchY ? K.BranchLogLikelihoodSum[x](FBranch, In, FJob.BranchY, i0, i1)
-                                                        : K.LogLikelihoodSum[x](In, i0, i1);
+      W.BlockSums[static_cast<size_t>(b)] =
+          J.BranchY ? K.BranchLogLikelihoodSum[x](W.Branch, In, J.BranchY, i0, i1) : K.LogLikelihoodSum[x](In, i0, i1);
     }
     return true;
   }
-  if (FJob.BranchTerms) {
-    K.BranchTerms[clv::KernelIndex(FJob.States)](FBranch, First, Last);
-    return true;
-  }
-  if (FJob.Trials > 0) {
-    const int x = clv::KernelIndex(FJob.States);
-    const int32_t C = FBranchLnL.C, Blocks = (C + LnLBlock - 1) / LnLBlock;
+  if (J.Trials > 0) {
+    const int x = clv::KernelIndex(J.States);
+    const int32_t C = W.BranchLnL.C, Blocks = (C + LnLBlock - 1) / LnLBlock;
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
-      K.BranchTerms[x](FBranch, i0, i1);
-      for (int32_t k = 0; k < FJob.Trials; ++k)
-        FTrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] =
-            K.BranchLogLikelihoodSum[x](FBranch, FBranchLnL, FTrialY[static_cast<size_t>(k)].data(), i0, i1);
+      K.BranchTerms[x](W.Branch, i0, i1);
+      for (int32_t k = 0; k < J.Trials; ++k)
+        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] =
+            K.BranchLogLikelihoodSum[x](W.Branch, W.BranchLnL, W.TrialY[static_cast<size_t>(k)].data(), i0, i1);
     }
     return true;
   }
-  TMLTreeNode* v = FJob.Node;
+  TMLTreeNode* v = J.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   const int x = clv::KernelIndex(v->NoOfStates);
-  if (FJob.Partials) {
-    K.PartialRows[x](R, Stride, FJob.PartialsP, v->L1.data(), FJob.PartialsOut, First, Last);
+  if (J.Partials) {
+    K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
     return true;
   }
-  if (!FJob.IsL0)
-    return K.LowerRows[x](R, Stride, v->site1.data(), FJob.A, FJob.B, v->L1.data(), v->Scale1.data(), First, Last);
+  if (!J.IsL0) return K.LowerRows[x](R, Stride, v->site1.data(), J.A, J.B, v->L1.data(), v->Scale1.data(), First, Last);
   if (v == Root) {
     const int32_t n = R * v->NoOfStates;
     for (int32_t j = First; j <= Last; ++j) {
@@ -176,150 +178,144 @@ bool TMLTree::RunJobRange(int32_t First, int32_t Last) {
     return true;
   }
   const TMLTreeNode* p = v->anc;
-  return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), FJob.A,
-                        FJob.PartialsP, v->L0.data(), v->Scale0.data(), First, Last);
+  return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), J.A, J.PartialsP,
+                        v->L0.data(), v->Scale0.data(), First, Last);
 }
 
 bool TMLTree::ComputeL1OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) {
-  PrepareJob(v, false);
-  return RunJobRange(First, Last);
+  PrepareJob(FMain, v, false);
+  return RunJobRange(FMain, First, Last);
 }
 
 bool TMLTree::ComputeL0OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  PrepareJob(v, true);
-  return RunJobRange(First, Last);
+  PrepareJob(FMain, v, true);
+  return RunJobRange(FMain, First, Last);
 }
 
-bool TMLTree::RunJob(int32_t NoOfItems, double WorkPerItem) {
+bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem) {
   if (NoOfItems <= 0) return true;
-  const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
-  if (Split.Threads > 1) {
-    StartL0L1Thread();
-    if (L0L1Thread) return L0L1Thread->Run(NoOfItems, Split.Threads, Split.Chunk);
+  if (&W == &FMain) {
+    const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
+    if (Split.Threads > 1) {
+      StartL0L1Thread();
+      if (L0L1Thread) return L0L1Thread->Run(NoOfItems, Split.Threads, Split.Chunk);
+    }
   }
-  return RunJobRange(1, NoOfItems);
+  return RunJobRange(W, 1, NoOfItems);
 }
 
-bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) {
+bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) { return ComputeL1OfNode(FMain, v); }
+bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) { return ComputeL0OfNode(FMain, v); }
+
+bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
-  PrepareJob(v, false);
-  return RunJob(v->NoOfConfs1, LowerRowWork(v, FFixedChild));
+  PrepareJob(W, v, false);
+  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild));
 }
 
-bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) {
+bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(v);
+  if (!v->HasL0()) AcquireL0(W, v);
   if (v->NoOfConfs0 <= 0) return true;
-  PrepareJob(v, true);
-  return RunJob(v->NoOfConfs0, UpperRowWork(v));
+  PrepareJob(W, v, true);
+  return RunJob(W, v->NoOfConfs0, UpperRowWork(v));
 }
 
-long double TMLTree::SumBlocks(int32_t C, int32_t R, int32_t S) {
+long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  RunJob(Blocks, LnLBlock * SumConfWork(R, S));
+  if (W.BlockSums.size() < static_cast<size_t>(Blocks) + 1) W.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S));
   long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += W.BlockSums[static_cast<size_t>(b)];
   return Sum;
 }
 
-long double TMLTree::SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States) {
-  FJob.Sum = &In;
-  FJob.States = States;
-  FJob.BranchY = nullptr;
-  const long double Sum = SumBlocks(In.C, In.R, States);
-  FJob.Sum = nullptr;
+long double TMLTree::SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States) {
+  W.Job.Sum = &In;
+  W.Job.States = States;
+  W.Job.BranchY = nullptr;
+  const long double Sum = SumBlocks(W, In.C, In.R, States);
+  W.Job.Sum = nullptr;
   return Sum;
 }
 
-void TMLTree::SetUpBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
+void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M) {
   TMLTreeNode* a = v->anc;
   const TMLTreeNode* t = v->GetSisterNode();
-  FBranchLnL = LogLikelihoodInput(M);
-  const int32_t C = FBranchLnL.C;
+  W.BranchLnL = LogLikelihoodInput(W, M);
+  const int32_t C = W.BranchLnL.C;
   const size_t Stride = static_cast<size_t>(v->Stride());
-  if (FBranchA.size() < static_cast<size_t>(C + 1) * Stride) FBranchA.resize(static_cast<size_t>(C + 1) * Stride);
-  if (FBranchY.size() < static_cast<size_t>(v->NoOfConfs1 + 1) * Stride)
-    FBranchY.resize(static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
-  if (FBranchScale.size() < static_cast<size_t>(C) + 1) {
-    FBranchScale.resize(static_cast<size_t>(C) + 1);
-    FBranchX.resize(static_cast<size_t>(C) + 1);
+  if (W.BranchA.size() < static_cast<size_t>(C + 1) * Stride) W.BranchA.resize(static_cast<size_t>(C + 1) * Stride);
+  if (W.BranchY.size() < static_cast<size_t>(v->NoOfConfs1 + 1) * Stride)
+    W.BranchY.resize(static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
+    W.BranchScale.resize(static_cast<size_t>(C) + 1);
+    W.BranchX.resize(static_cast<size_t>(C) + 1);
   }
-  FBranch = clv::TBranchTermsInput();
-  FBranch.R = v->NoOfRates;
-  FBranch.Stride = v->Stride();
-  FBranch.RootSite = Root->site1.data();
-  FBranch.Freq = FBranchLnL.Freq;
+  clv::TBranchTermsInput& B = W.Branch;
+  B = clv::TBranchTermsInput();
+  B.R = v->NoOfRates;
+  B.Stride = v->Stride();
+  B.RootSite = Root->site1.data();
+  B.Freq = W.BranchLnL.Freq;
   if (a != Root) {
-    FBranch.ParentConf0 = a->conf0().data();
-    FBranch.ParentL0 = a->L0.data();
-    FBranch.ParentScale0 = a->Scale0.data();
+    B.ParentConf0 = a->conf0().data();
+    B.ParentL0 = a->L0.data();
+    B.ParentScale0 = a->Scale0.data();
   }
-  FBranch.Sister = SideOf(*FKernels, t, FTipPart3, FPT3, t == FFixedChild ? FFixedPart.data() : nullptr);
-  FBranch.ChildConf = v->conf1.data();
-  FBranch.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
-  FBranch.A = FBranchA.data();
-  FBranch.X = FBranchX.data();
-  FBranch.Scale = FBranchScale.data();
+  B.Sister = SideOf(*FKernels, t, W.TipPart3, W.PT3, t == W.FixedChild ? W.FixedPart.data() : nullptr);
+  B.ChildConf = v->conf1.data();
+  B.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
+  B.A = W.BranchA.data();
+  B.X = W.BranchX.data();
+  B.Scale = W.BranchScale.data();
 }
 
-void TMLTree::PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M) {
-  SetUpBranchTerms(v, M);
-  FJob.Sum = nullptr;
-  FJob.Partials = false;
-  FJob.BranchTerms = true;
-  FJob.States = v->NoOfStates;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } Clear{FJob.BranchTerms};
-  RunJob(GetNoOfConfs(), 2.0 * RowsWork(v));
-}
-
-void TMLTree::BranchTrials(TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
-                           long double* Out) {
-  SetUpBranchTerms(v, M);
-  const int32_t C = FBranchLnL.C;
+void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs,
+                           int32_t n, long double* Out) {
+  SetUpBranchTerms(W, v, M);
+  const int32_t C = W.BranchLnL.C;
   const size_t Rows = static_cast<size_t>(v->NoOfConfs1 + 1) * static_cast<size_t>(v->Stride());
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (FTrialY.size() < static_cast<size_t>(n)) FTrialY.resize(static_cast<size_t>(n));
-  if (FTrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
-    FTrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
+  if (W.TrialY.size() < static_cast<size_t>(n)) W.TrialY.resize(static_cast<size_t>(n));
+  if (W.TrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
+    W.TrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
+  TNodeJob& J = W.Job;
   // v's partials under each trial's matrices.
   for (int32_t k = 0; k < n; ++k) {
-    TAlignedDoubles& Y = FTrialY[static_cast<size_t>(k)];
+    TAlignedDoubles& Y = W.TrialY[static_cast<size_t>(k)];
     if (Y.size() < Rows) Y.resize(Rows);
-    FJob.Sum = nullptr;
-    FJob.Partials = true;
-    FJob.PartialsOut = Y.data();
-    FJob.PartialsP = clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, FPTv);
-    FJob.Node = v;
-    RunJob(v->NoOfConfs1, PartialRowWork(v));
-    FJob.Partials = false;
+    J.Sum = nullptr;
+    J.Partials = true;
+    J.PartialsOut = Y.data();
+    J.PartialsP = clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, W.PTv);
+    J.Node = v;
+    RunJob(W, v->NoOfConfs1, PartialRowWork(v));
+    J.Partials = false;
   }
   // The terms and every trial's sum block by block: a block's terms are
   // still in the cache when its sums read them.
-  FJob.Trials = n;
-  FJob.States = v->NoOfStates;
+  J.Trials = n;
+  J.States = v->NoOfStates;
   struct TClear {
     int32_t& Trials;
     ~TClear() { Trials = 0; }
-  } Clear{FJob.Trials};
-  RunJob(Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
+  } Clear{J.Trials};
+  RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
-    const double* S = FTrialSums.data() + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
+    const double* S = W.TrialSums.data() + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
     for (int32_t b = 1; b <= Blocks; ++b) Sum += S[b];
     Out[k] = Sum;
   }
 }
 
-long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
+long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   struct TClear {
     TNodeJob& Job;
     ~TClear() {
@@ -327,14 +323,14 @@ long double TMLTree::BranchLogLikelihood(TMLTreeNode* v) {
       Job.BranchY = nullptr;
       Job.Partials = false;
     }
-  } Clear{FJob};
+  } Clear{W.Job};
   // v's partials under its current matrices, then the sum over the root
   // configurations.
-  RunPartials(v, FBranchY.data());
-  FJob.Sum = &FBranchLnL;
-  FJob.States = v->NoOfStates;
-  FJob.BranchY = FBranchY.data();
-  return SumBlocks(FBranchLnL.C, FBranchLnL.R, v->NoOfStates);
+  RunPartials(W, v, W.BranchY.data());
+  W.Job.Sum = &W.BranchLnL;
+  W.Job.States = v->NoOfStates;
+  W.Job.BranchY = W.BranchY.data();
+  return SumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
 }
 
 // ---- The pass over all lower tables ----
@@ -388,7 +384,8 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
       if (!WaitForPassNode(Root)) return true;
       const clv::TLogLikelihoodInput& In = FPassSum;
       const int32_t i0 = (It.First - 1) * LnLBlock + 1, i1 = std::min(It.First * LnLBlock, In.C);
-      FBlockSums[static_cast<size_t>(It.First)] = K.LogLikelihoodSum[clv::KernelIndex(Root->NoOfStates)](In, i0, i1);
+      FMain.BlockSums[static_cast<size_t>(It.First)] =
+          K.LogLikelihoodSum[clv::KernelIndex(Root->NoOfStates)](In, i0, i1);
       continue;
     }
     const int x = clv::KernelIndex(v->NoOfStates);
@@ -472,21 +469,21 @@ bool TMLTree::RunL1Pass(long double& LnL) {
       FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
     FPassLeft[i].store(Items, std::memory_order_relaxed);
   }
-  FPassSum = LogLikelihoodInput(*FModel);
+  FPassSum = LogLikelihoodInput(FMain, *FModel);
   FPassSum.Conf1 = Root->conf1.data();
   FPassSum.L1 = Root->L1.data();
   FPassSum.Scale1 = Root->Scale1.data();
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
-  if (FBlockSums.size() < static_cast<size_t>(Blocks) + 1) FBlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
   for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
   Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
 
   FPassUnderflow.store(false, std::memory_order_relaxed);
-  FJob.Pass = true;
+  FMain.Job.Pass = true;
   struct TClear {
     bool& Flag;
     ~TClear() { Flag = false; }
-  } Clear{FJob.Pass};
+  } Clear{FMain.Job.Pass};
   const int32_t Items = static_cast<int32_t>(FPass.size());
   const TJobSplit Split = SplitJob(Items, Work / std::max(Items, 1), NoOfThreads);
   if (Split.Threads > 1) StartL0L1Thread();
@@ -496,7 +493,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
     RunPassRange(1, Items);
   if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
   long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FBlockSums[static_cast<size_t>(b)];
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
   LnL = Sum;
   return true;
 }

@@ -16,7 +16,12 @@ class TConfPairTable {
  public:
   void Reset(int32_t NoOfSites) {
     size_t Cap = 16;
-    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) Cap <<= 1;
+    int Bits = 4;
+    while (Cap < 2 * static_cast<size_t>(NoOfSites) + 2) {
+      Cap <<= 1;
+      ++Bits;
+    }
+    FShift = 64 - Bits;
     if (FKeys.size() != Cap) {
       FKeys.assign(Cap, Empty);
       FValues.resize(Cap);
@@ -30,7 +35,10 @@ class TConfPairTable {
   // IsNew says which.
   int32_t Find(uint32_t a, uint32_t b, bool& IsNew) {
     const uint64_t Key = (static_cast<uint64_t>(a) << 32) | b;
-    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20) & FMask;
+    // The top bits of the product depend on every bit of the key (lower
+    // bits would leave out most of the first configuration's, and pairs that
+    // share the second one would crowd into one run).
+    size_t h = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
     while (FKeys[h] != Empty) {
       if (FKeys[h] == Key) {
         IsNew = false;
@@ -49,6 +57,7 @@ class TConfPairTable {
   std::vector<uint64_t> FKeys;
   std::vector<int32_t> FValues;
   size_t FMask = 0;
+  int FShift = 60;
   int32_t FCount = 0;
 };
 

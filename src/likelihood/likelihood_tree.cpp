@@ -300,13 +300,13 @@ void TMLTree::ResetProb() {
   const int32_t N = 2 * NoOfSeqs - 1;
   if (NoOfThreads > 1 && FModel->ReentrantProbOfNode()) {
     // Each node's matrices on their own: shared over the pool.
-    FJob.Probs = true;
+    FMain.Job.Probs = true;
     struct TClear {
       bool& Flag;
       ~TClear() { Flag = false; }
-    } Clear{FJob.Probs};
+    } Clear{FMain.Job.Probs};
     const double S = FModel->NoOfStates();
-    RunJob(N, FModel->NoOfRates() * S * S * (S + 8.0));
+    RunJob(FMain, N, FModel->NoOfRates() * S * S * (S + 8.0));
     return;
   }
   for (int32_t i = 0; i < N; ++i) ResetProbOfNode(Node[static_cast<size_t>(i)].get());

@@ -276,26 +276,79 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
           TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
   void DoConstruction(int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
                       TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
+  // The node job being computed; the tip partials of its two sides are kept
+  // between jobs so that no computation allocates.
+  struct TNodeJob {
+    TMLTreeNode* Node = nullptr;
+    bool IsL0 = false;
+    clv::TChildSide A, B;
+    const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
+    bool Partials = false;                          // set for the partials of a node
+    const double* BranchY = nullptr;                // set for a sum from the branch terms
+    double* PartialsOut = nullptr;                  // where a partials job writes
+    const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
+    bool Pass = false;                              // set for the pass of RunL1Pass
+    bool Probs = false;                             // set for the matrices of every node (item k: Node[k - 1])
+    int32_t Trials = 0;                             // above 0: the branch terms and that many trial sums
+    char BLenPass = 0;                              // 'A' or 'B': the items of a branch-length pass
+    int32_t States = 4;
+  };
+  // What a thread writes while it computes tables and branch steps: the
+  // tree's own area (FMain; the pool shares its jobs) and, while a
+  // branch-length pass runs on several threads, one area per thread (their
+  // jobs run on that thread alone). Nothing in an area allocates once its
+  // buffers have grown to the data's size.
+  struct TStepArea {
+    TNodeJob Job;
+    std::vector<double> BlockSums;
+    // Spare storage of upper tables (see AcquireL0).
+    std::vector<TAlignedDoubles> SpareL0;
+    // The sister whose partials FixSisterPartials holds, and those partials.
+    TMLTreeNode* FixedChild = nullptr;
+    TAlignedDoubles FixedPart;
+    std::vector<double> TipPart1, TipPart2, TipPart3;
+    std::vector<double> FreqD = std::vector<double>(20, 0.0);
+    // The terms of the branch step in progress (SetUpBranchTerms).
+    clv::TBranchTermsInput Branch;
+    clv::TLogLikelihoodInput BranchLnL;
+    TAlignedDoubles BranchA, BranchY;
+    std::vector<int32_t> BranchX, BranchScale;
+    // The trials of BranchTrials: v's partials and the block sums of each,
+    // and the trial matrices of a branch step.
+    std::vector<TAlignedDoubles> TrialY;
+    std::vector<double> TrialSums;
+    std::vector<double> TrialP1, TrialP2;
+    // Transposed matrices of the job's sides and of its own node.
+    std::vector<double> PT1, PT2, PT3, PTv;
+  };
+
   // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
   // likelihood sum. PrepareJob fills the inputs (tip partials included) on
   // the posting thread; RunJobRange computes items First..Last and may run
-  // on several threads at once; RunJob spreads items 1..n over the pool.
-  void PrepareJob(TMLTreeNode* Node, bool IsL0);
-  bool RunJobRange(int32_t First, int32_t Last);
+  // on several threads at once; RunJob spreads items 1..n over the pool
+  // (jobs of FMain) or runs them on the calling thread (any other area).
+  void PrepareJob(TStepArea& W, TMLTreeNode* Node, bool IsL0);
+  bool RunJobRange(TStepArea& W, int32_t First, int32_t Last);
+  // The pool's entry: items of FMain's job; Worker numbers the pool's
+  // threads from 0 (the posting thread).
+  bool RunPoolRange(int32_t First, int32_t Last, int32_t Worker);
   // Items 1 .. NoOfItems of about WorkPerItem multiply-adds each, on the
   // threads SplitJob gives them.
-  bool RunJob(int32_t NoOfItems, double WorkPerItem);
-  long double SumLogLikelihood(const clv::TLogLikelihoodInput& In, int32_t States);
-  // Sums FBlockSums over the blocks of C root configurations (R categories,
-  // S states) after the pool has filled them for the prepared job.
-  long double SumBlocks(int32_t C, int32_t R, int32_t S);
+  bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem);
+  bool ComputeL1OfNode(TStepArea& W, TMLTreeNode* Node);
+  bool ComputeL0OfNode(TStepArea& W, TMLTreeNode* Node);
+  long double SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States);
+  // Sums W's block sums over the blocks of C root configurations (R
+  // categories, S states) after the job has filled them.
+  long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
   // Every internal node's lower table and the log likelihood at the root as
-  // one job (cond_likelihood.cpp): the items are chunks of each node's rows
-  // in post-order, then the blocks of the sum, and an item waits until the
-  // items it reads are done, so independent subtrees share the threads. The
-  // same tables and sum as ComputeL1OfNode node by node and
-  // ComputeLogLikelihood. False when a table underflowed (LnL unset; the
-  // caller then takes the node-by-node path with its repairs).
+  // one job (cond_likelihood.cpp): the items are whole clades (each on one
+  // thread), then chunks of the rows of the nodes above them in post-order,
+  // then the blocks of the sum, and an item waits until the items it reads
+  // are done, so independent subtrees share the threads. The same tables and
+  // sum as ComputeL1OfNode node by node and ComputeLogLikelihood. False when
+  // a table underflowed (LnL unset; the caller then takes the node-by-node
+  // path with its repairs).
   bool RunL1Pass(long double& LnL);
   bool RunPassRange(int32_t First, int32_t Last);
   // v's two sides in the pass (their matrices transposed, a tip's partials).
@@ -310,35 +363,54 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // v holds now. Equal to ComputeL1OfNode(parent) followed by
   // ComputeLogLikelihoodOfNodeWithModel(parent, M), without rebuilding the
   // parent's table; the parent's L1 is left as it was.
-  void PrepareBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M);
-  long double BranchLogLikelihood(TMLTreeNode* v);
+  long double BranchLogLikelihood(TStepArea& W, TMLTreeNode* v);
   // The inputs of the branch terms (no computation).
-  void SetUpBranchTerms(TMLTreeNode* v, TGammaRateVariationModel& M);
-  // PrepareBranchTerms, then the log likelihood for each of n sets of
+  void SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M);
+  // The branch terms, then the log likelihood for each of n sets of
   // matrices of v (Probs[k], laid out as v->Prob) into Out[k], in one job
   // over the root configurations; the same values as BranchLogLikelihood
   // with v holding each set in turn.
-  void BranchTrials(TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
+  void BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
                     long double* Out);
   // The parts of a log-likelihood sum that do not depend on the node.
-  clv::TLogLikelihoodInput LogLikelihoodInput(TGammaRateVariationModel& M);
-  long double BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy, long double delta);
+  clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
+  long double BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
+                       long double delta);
   // The node's state weights sum over categories of freq x L0 x L1 (a tip:
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
   // Upper tables live only while a walk is below their node; their storage
   // goes back to a spare list and is taken again by the next node.
-  void AcquireL0(TMLTreeNode* v);
-  void ReleaseL0(TMLTreeNode* v);
+  void AcquireL0(TStepArea& W, TMLTreeNode* v);
+  void ReleaseL0(TStepArea& W, TMLTreeNode* v);
   // While one child's branch is stepped, its sister's partials (P x L1 per
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
-  void FixSisterPartials(TMLTreeNode* Sister);
+  void FixSisterPartials(TStepArea& W, TMLTreeNode* Sister);
   // Out row j := v's matrices x v's lower row j, for every lower row.
-  void RunPartials(TMLTreeNode* v, double* Out);
-  void ClearFixedPartials() { FFixedChild = nullptr; }
-  void PassA(TMLTreeNode* v, long double delta);
-  void PassB(TMLTreeNode* v, long double delta);
+  void RunPartials(TStepArea& W, TMLTreeNode* v, double* Out);
+  void ClearFixedPartials(TStepArea& W) { W.FixedChild = nullptr; }
+
+  // ---- Branch-length passes (likelihood_tree_optimize.cpp) ----
+  // A pass steps every branch once on the way up (A) and once on the way
+  // down (B). Node p's item steps the branches of p's two children (the
+  // longer first), scored at p. On the way up an item runs once its
+  // internal children's items are done, and every upper table is that of
+  // the tree before the pass; on the way down an item runs once its parent's
+  // item is done, which leaves the upper tables of p's children for their
+  // items. So a node's steps read nothing that an item running beside it
+  // writes, and the pass gives the same lengths whichever threads run its
+  // items, and however many: on several threads, clades run side by side,
+  // each on one thread, and the nodes above them on the calling thread.
+  void BLenPass(long double delta);
+  // p's item; Whole runs the items of p's clade below it too: on the way up
+  // first (children first), on the way down after it.
+  void BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
+  void BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
+  // Steps v's branch unless it is fixed.
+  void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta);
+  // Clades First..Last (from 1) of FPassClades, on the way FMain's job names.
+  bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);
 
   // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
   int32_t FBLenPassLimit = 0;
@@ -349,23 +421,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   long double FLogLikelihood = 0.0L;
   std::atomic<bool> FCancelled{false};
   std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
-  // The node job being computed; the tip partials of its two sides are kept
-  // between jobs so that no computation allocates.
-  struct TNodeJob {
-    TMLTreeNode* Node = nullptr;
-    bool IsL0 = false;
-    clv::TChildSide A, B;
-    const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
-    bool Partials = false;                          // set for the partials of FFixedChild
-    bool BranchTerms = false;                       // set for the terms of a branch step
-    const double* BranchY = nullptr;                // set for a sum from the branch terms
-    double* PartialsOut = nullptr;                  // where a partials job writes
-    const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
-    bool Pass = false;                              // set for the pass of RunL1Pass
-    bool Probs = false;                             // set for the matrices of every node (item k: Node[k - 1])
-    int32_t Trials = 0;                             // above 0: the branch terms and that many trial sums
-    int32_t States = 4;
-  } FJob;
+  // The tree's own step area and, for branch-length passes on several
+  // threads, one per pool thread.
+  TStepArea FMain;
+  std::vector<std::unique_ptr<TStepArea>> FPassAreas;
   // The pass of RunL1Pass: its items (Node null: block First of the sum),
   // per node the items not yet done, per internal node its two sides, and
   // the matrices and tip partials they read.
@@ -387,32 +446,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   size_t FPassTipRows = 0;
   clv::TLogLikelihoodInput FPassSum;
   std::atomic<bool> FPassUnderflow{false};
-  std::vector<double> FBlockSums;
-  std::vector<TAlignedDoubles> FSpareL0;
-  TMLTreeNode* FFixedChild = nullptr;
-  TAlignedDoubles FFixedPart;
-  std::vector<double> FTipPart1, FTipPart2;
-  std::vector<double> FFreqD = std::vector<double>(20, 0.0);
+  long double FBLenDelta = 0.0L;
   std::vector<double> FInvTerm;
   // What FInvTerm was computed for (the invariant proportion, then the
   // frequencies); emptied whenever the site configurations change.
-  // The lengths before a change of the tree's size (IterateTreeSize).
-  std::vector<long double> FKeptBLen;
   std::array<long double, 21> FInvKey{};
   bool FInvKeyValid = false;
-  // The terms of the branch step in progress (PrepareBranchTerms).
-  clv::TBranchTermsInput FBranch;
-  clv::TLogLikelihoodInput FBranchLnL;
-  TAlignedDoubles FBranchA, FBranchY;
-  std::vector<int32_t> FBranchX, FBranchScale;
-  // The trials of BranchTrials: v's partials and the block sums of each,
-  // and the trial matrices of a branch step.
-  std::vector<TAlignedDoubles> FTrialY;
-  std::vector<double> FTrialSums;
-  std::vector<double> FTrialP1, FTrialP2;
-  std::vector<double> FTipPart3;
-  // Transposed matrices of the job's sides and of its own node.
-  std::vector<double> FPT1, FPT2, FPT3, FPTv;
+  // The lengths before a change of the tree's size (IterateTreeSize).
+  std::vector<long double> FKeptBLen;
   // The kernel build for this processor.
   const clv::TKernels* FKernels = &clv::BestKernels();
 

@@ -19,16 +19,19 @@ namespace {
 // Log likelihood of a configuration whose likelihood is not positive, per site.
 constexpr long double ZeroSitePenalty = 706.0L;
 
+// Clades per thread in a branch-length pass on several threads.
+constexpr double BLenCladesPerThread = 4.0;
+
 }  // namespace
 
-clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TGammaRateVariationModel& M) {
+clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M) {
   clv::TLogLikelihoodInput In;
   In.R = M.NoOfRates();
   In.Stride = ClvStride(In.R, M.NoOfStates());
   In.C = GetNoOfConfs();
   In.RootSite = Root->site1.data();
-  for (int32_t k = 0; k < M.NoOfStates(); ++k) FFreqD[static_cast<size_t>(k)] = static_cast<double>(M.GetFreq(k));
-  In.Freq = FFreqD.data();
+  for (int32_t k = 0; k < M.NoOfStates(); ++k) W.FreqD[static_cast<size_t>(k)] = static_cast<double>(M.GetFreq(k));
+  In.Freq = W.FreqD.data();
   In.Weight = M.BootTable() ? ConfWeight.data() : ConfCount.data();
   In.VarFactor = static_cast<double>((1.0L - M.Invar()) / In.R);
   In.ZeroPenalty = static_cast<double>(ZeroSitePenalty);
@@ -56,19 +59,19 @@ clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TGammaRateVariationModel& M
 }
 
 long double TMLTree::ComputeLogLikelihood() {
-  clv::TLogLikelihoodInput In = LogLikelihoodInput(*FModel);
+  clv::TLogLikelihoodInput In = LogLikelihoodInput(FMain, *FModel);
   In.Conf1 = Root->conf1.data();
   In.L1 = Root->L1.data();
   In.Scale1 = Root->Scale1.data();
   CheckAbort();
-  const long double Sum = SumLogLikelihood(In, Root->NoOfStates);
+  const long double Sum = SumLogLikelihood(FMain, In, Root->NoOfStates);
   CheckAbort();
   return Sum;
 }
 
 long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M) {
   if (!v->HasL0()) return 0.0L;
-  clv::TLogLikelihoodInput In = LogLikelihoodInput(M);
+  clv::TLogLikelihoodInput In = LogLikelihoodInput(FMain, M);
   In.Conf1 = v->conf1.data();
   In.L1 = v->L1.data();
   In.Scale1 = v->OTU() ? nullptr : v->Scale1.data();
@@ -78,7 +81,7 @@ long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaR
     In.Scale0 = v->Scale0.data();
   }
   CheckAbort();
-  const long double Sum = SumLogLikelihood(In, v->NoOfStates);
+  const long double Sum = SumLogLikelihood(FMain, In, v->NoOfStates);
   CheckAbort();
   return Sum;
 }
@@ -88,7 +91,7 @@ long double TMLTree::ResetL1() {
   // the repair below (or while a child's partials are held for a branch step).
   long double Pass;
   CheckAbort();
-  if (!FFixedChild && RunL1Pass(Pass)) {
+  if (!FMain.FixedChild && RunL1Pass(Pass)) {
     CheckAbort();
     return Pass;
   }
@@ -133,28 +136,29 @@ void TMLTree::ResetL0OfNode(TMLTreeNode* v) {
 
 long double TMLTree::IterateBLenOfNode(TMLTreeNode* v, long double lnL, long double delta) {
   if (v->FixBLen) return lnL;
-  return BLenStep(v, *FModel, lnL, false, delta);
+  return BLenStep(FMain, v, *FModel, lnL, false, delta);
 }
 
 long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL,
                                                 long double delta) {
   if (v->FixBLen) return lnL;
-  return BLenStep(v, M, lnL, true, delta);
+  return BLenStep(FMain, v, M, lnL, true, delta);
 }
 
 // One Newton step on v's branch from the log likelihoods at b0, b0 + d and
 // b0 + d/2, evaluated at v's parent. The step on a private copy (OnCopy)
 // trusts the given lnL, has no halving rule, and lifts a too-short branch of
 // an underflowing parent to the minimum length.
-long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
+long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
                               long double delta) {
   TMLTreeNode* a = v->anc;
   bool NoUnderflow = true;
   struct TFixedScope {
     TMLTree& T;
-    ~TFixedScope() { T.ClearFixedPartials(); }
-  } Fixed{*this};
-  FixSisterPartials(a->des1 == v ? a->des2 : a->des1);
+    TStepArea& W;
+    ~TFixedScope() { T.ClearFixedPartials(W); }
+  } Fixed{*this, W};
+  FixSisterPartials(W, a->des1 == v ? a->des2 : a->des1);
   // On the tree itself the trial lengths are scored from the branch terms,
   // and the parent's table is rebuilt once, for the length kept. A private
   // copy rebuilds the parent for every trial: its underflow report decides
@@ -163,9 +167,9 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   auto Evaluate = [&] {
     long double L;
     if (Terms) {
-      L = BranchLogLikelihood(v);
+      L = BranchLogLikelihood(W, v);
     } else {
-      NoUnderflow = ComputeL1OfNode(a);
+      NoUnderflow = ComputeL1OfNode(W, a);
       L = ComputeLogLikelihoodOfNodeWithModel(a, M);
     }
     CheckAbort();
@@ -182,13 +186,13 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
   long double L0, L1, L2;
   if (Terms) {
     // The three lengths in one sweep over the sites.
-    FTrialP1.resize(v->Prob.size());
-    FTrialP2.resize(v->Prob.size());
-    M.ComputeProbOfNode(FTrialP1, b0 + d);
-    M.ComputeProbOfNode(FTrialP2, b0 + d / 2);
-    const double* Probs[3] = {v->Prob.data(), FTrialP1.data(), FTrialP2.data()};
+    W.TrialP1.resize(v->Prob.size());
+    W.TrialP2.resize(v->Prob.size());
+    M.ComputeProbOfNode(W.TrialP1, b0 + d);
+    M.ComputeProbOfNode(W.TrialP2, b0 + d / 2);
+    const double* Probs[3] = {v->Prob.data(), W.TrialP1.data(), W.TrialP2.data()};
     long double L[3];
-    BranchTrials(v, M, Probs, 3, L);
+    BranchTrials(W, v, M, Probs, 3, L);
     CheckAbort();
     L0 = L[0];
     L1 = L[1];
@@ -236,30 +240,119 @@ long double TMLTree::BLenStep(TMLTreeNode* v, TGammaRateVariationModel& M, long 
     // The same matrices give the same sum: no need to score b0 again.
     L = Terms ? L0 : Evaluate();
   }
-  if (Terms) ComputeL1OfNode(a);
+  if (Terms) ComputeL1OfNode(W, a);
   return L;
 }
 
-void TMLTree::PassA(TMLTreeNode* v, long double delta) {
-  if (!v->OTU()) {
-    ComputeL0OfNode(v);
-    const bool First1 = v->des1->blen > v->des2->blen;
-    PassA(First1 ? v->des1 : v->des2, delta);
-    PassA(First1 ? v->des2 : v->des1, delta);
-  }
-  if (!v->FixBLen) SetLogLikelihood(IterateBLenOfNode(v, FLogLikelihood, delta));
-  if (!v->OTU()) ReleaseL0(v);
+void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta) {
+  if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta);
 }
 
-void TMLTree::PassB(TMLTreeNode* v, long double delta) {
-  if (!v->FixBLen) SetLogLikelihood(IterateBLenOfNode(v, FLogLikelihood, delta));
-  if (!v->OTU()) {
-    ComputeL0OfNode(v);
-    const bool First1 = v->des1->blen > v->des2->blen;
-    PassB(First1 ? v->des1 : v->des2, delta);
-    PassB(First1 ? v->des2 : v->des1, delta);
-    ReleaseL0(v);
+void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
+  const bool First1 = p->des1->blen > p->des2->blen;
+  TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
+  TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
+  if (Whole) {
+    // Both children's upper tables before either subtree changes: those of
+    // the tree before the pass, as on several threads.
+    for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
+    for (TMLTreeNode* c : {c1, c2})
+      if (!c->OTU()) BLenItemA(W, c, true, delta);
   }
+  BLenStepOf(W, c1, delta);
+  BLenStepOf(W, c2, delta);
+  for (TMLTreeNode* c : {c1, c2})
+    if (!c->OTU()) ReleaseL0(W, c);
+}
+
+void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
+  const bool First1 = p->des1->blen > p->des2->blen;
+  TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
+  TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
+  BLenStepOf(W, c1, delta);
+  BLenStepOf(W, c2, delta);
+  // The children's upper tables from the lengths just found; p's own is
+  // then no longer read.
+  for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
+  if (p != Root) ReleaseL0(W, p);
+  if (Whole)
+    for (TMLTreeNode* c : {c1, c2})
+      if (!c->OTU()) BLenItemB(W, c, true, delta);
+}
+
+bool TMLTree::RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker) {
+  TStepArea& W = *FPassAreas[static_cast<size_t>(Worker)];
+  for (int32_t k = First; k <= Last; ++k) {
+    TMLTreeNode* c = FPassClades[static_cast<size_t>(k - 1)];
+    if (FMain.Job.BLenPass == 'A')
+      BLenItemA(W, c, true, FBLenDelta);
+    else
+      BLenItemB(W, c, true, FBLenDelta);
+  }
+  return true;
+}
+
+void TMLTree::BLenPass(long double delta) {
+  const int32_t T = FModel->ReentrantProbOfNode() ? NoOfThreads : 1;
+  if (T <= 1) {
+    // The whole tree as one clade, on this thread (the tree's own jobs may
+    // still share the pool).
+    BLenItemA(FMain, Root, true, delta);
+    BLenItemB(FMain, Root, true, delta);
+    return;
+  }
+  // Clades side by side, one thread each; the items of the nodes above them
+  // on this thread, their jobs shared over the pool: on the way up after
+  // the clades, on the way down before.
+  std::vector<TMLTreeNode*>& Order = FPassOrder;
+  InternalNodesPostOrder(Order);
+  const size_t N = Node.size();
+  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
+  // A step costs about the same anywhere in the tree: clades of a share of
+  // the internal nodes each.
+  std::vector<char>& Above = FPassAbove;
+  Above.assign(N, 0);
+  SplitIntoClades(
+      Order, [](const TMLTreeNode*) { return 1.0; }, static_cast<double>(Order.size()) / (BLenCladesPerThread * T),
+      FPassClades, Above);
+  // Every worker reads the invariant-site terms: made before they start.
+  LogLikelihoodInput(FMain, *FModel);
+  FBLenDelta = delta;
+  auto RunClades = [&](char Way) {
+    FMain.Job.BLenPass = Way;
+    struct TClear {
+      TMLTree& Tree;
+      ~TClear() {
+        Tree.FMain.Job.BLenPass = 0;
+        // Tables freed by one thread and taken by another: all storage goes
+        // back to the tree's own list, so that nothing piles up from pass to
+        // pass.
+        for (auto& A : Tree.FPassAreas) {
+          for (TAlignedDoubles& L : A->SpareL0) Tree.FMain.SpareL0.push_back(std::move(L));
+          A->SpareL0.clear();
+        }
+      }
+    } Clear{*this};
+    const int32_t Items = static_cast<int32_t>(FPassClades.size());
+    StartL0L1Thread();
+    if (L0L1Thread)
+      L0L1Thread->Run(Items, std::min(T, Items), 1);
+    else
+      RunBLenPassRange(1, Items, 0);
+    CheckAbort();
+  };
+  // Up: the upper tables of the nodes above the clades' roots, from the
+  // tree as it is, then the clades, then the nodes above them.
+  for (auto It = Order.rbegin(); It != Order.rend(); ++It)
+    if (Above[static_cast<size_t>((*It)->index)])
+      for (TMLTreeNode* c : {(*It)->des1, (*It)->des2}) ComputeL0OfNode(FMain, c);
+  RunClades('A');
+  for (TMLTreeNode* v : Order)
+    if (Above[static_cast<size_t>(v->index)]) BLenItemA(FMain, v, false, delta);
+  // Down.
+  for (auto It = Order.rbegin(); It != Order.rend(); ++It)
+    if (Above[static_cast<size_t>((*It)->index)]) BLenItemB(FMain, *It, false, delta);
+  RunClades('B');
 }
 
 bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress,
@@ -286,13 +379,7 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
       KeptV[i] = Node[i]->vb;
     }
     const long double Prev = FLogLikelihood;
-    PassA(Root->des1, delta);
-    CheckAbort();
-    PassA(Root->des2, delta);
-    CheckAbort();
-    PassB(Root->des1, delta);
-    CheckAbort();
-    PassB(Root->des2, delta);
+    BLenPass(delta);
     CheckAbort();
     // The steps score each branch at its parent from tables that earlier
     // steps of the pass left behind; the pass is judged (and its result
@@ -352,7 +439,7 @@ void TMLTree::IterateAllBLens() {
       if (!v->des2->OTU()) Self(Self, v->des2);
       Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
       Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
-      if (v != Root) ReleaseL0(v);
+      if (v != Root) ReleaseL0(FMain, v);
     };
     Walk(Walk, Root);
     for (size_t i = 0; i < N; ++i)

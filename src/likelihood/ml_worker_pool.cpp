@@ -109,7 +109,7 @@ void TComputeL0L1Thread::Terminate() {
   FWorkers.clear();
 }
 
-void TComputeL0L1Thread::TakeChunks(uint32_t Job) {
+void TComputeL0L1Thread::TakeChunks(uint32_t Job, int32_t Worker) {
   const TSlot& Slot = FSlots[Job & 3];
   uint64_t Ticket = FTicket.load(std::memory_order_acquire);
   for (;;) {
@@ -126,7 +126,7 @@ void TComputeL0L1Thread::TakeChunks(uint32_t Job) {
     // job ends without computing them.
     if (!FAbandon.load(std::memory_order_relaxed)) {
       try {
-        if (!FTree.RunJobRange(First, To)) FNoUnderflow.store(false, std::memory_order_relaxed);
+        if (!FTree.RunPoolRange(First, To, Worker)) FNoUnderflow.store(false, std::memory_order_relaxed);
       } catch (...) {
         std::lock_guard<std::mutex> Guard(FLock);
         if (!FError) FError = std::current_exception();
@@ -154,7 +154,7 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
     Seen = FGeneration.load(std::memory_order_acquire);
     if (FStop.load()) return;
     if (Index >= static_cast<int32_t>(Seen & ParticipantMask)) continue;
-    TakeChunks(static_cast<uint32_t>(FTicket.load(std::memory_order_acquire) >> 32));
+    TakeChunks(static_cast<uint32_t>(FTicket.load(std::memory_order_acquire) >> 32), Index);
   }
 }
 
@@ -179,7 +179,7 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) 
     }
     FWake.notify_all();
   }
-  TakeChunks(Job);
+  TakeChunks(Job, 0);
   auto AllDone = [&] { return FItemsDone.load(std::memory_order_acquire) == NoOfItems; };
   if (!SpinUntil(AllDone)) {
     std::unique_lock<std::mutex> Guard(FLock);

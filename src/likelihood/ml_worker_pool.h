@@ -91,7 +91,7 @@ class TComputeL0L1Thread {
   TComputeL0L1Thread& operator=(const TComputeL0L1Thread&) = delete;
 
   int32_t NoOfThreads() const { return static_cast<int32_t>(FWorkers.size()) + 1; }
-  // Runs the tree's prepared job (TMLTree::RunJobRange) over items
+  // Runs the tree's prepared job (TMLTree::RunPoolRange) over items
   // 1 .. NoOfItems on Threads threads, the caller included, which take
   // consecutive ranges of Chunk items as they become free; false when a
   // range reports an underflow. Rethrows the first exception once every
@@ -105,7 +105,8 @@ class TComputeL0L1Thread {
 
  private:
   void WorkerLoop(int32_t Index);
-  void TakeChunks(uint32_t Job);
+  // Worker: 0 for the posting thread, else the worker's number.
+  void TakeChunks(uint32_t Job, int32_t Worker);
 
   TMLTree& FTree;
   std::vector<std::thread> FWorkers;

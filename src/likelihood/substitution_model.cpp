@@ -168,23 +168,40 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
   Order.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
   // Differences over sites where neither has "-" or "?"; counting stops once
-  // a candidate can no longer beat the best so far.
-  auto Differences = [&](const std::string& a, const std::string& b, int64_t Limit) {
+  // a candidate can no longer beat the best so far. The letters are taken
+  // once in upper case with "-" and "?" as 0, so that a comparison is a
+  // plain loop over bytes (vectorised) in blocks between the limit checks.
+  std::vector<std::vector<uint8_t>> Norm(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string& a = Seqs[i];
+    const size_t Len = static_cast<size_t>(std::min<int64_t>(L, static_cast<int64_t>(a.size())));
+    std::vector<uint8_t>& Out = Norm[static_cast<size_t>(i)];
+    Out.resize(Len);
+    for (size_t k = 0; k < Len; ++k) {
+      const char x = a[k];
+      Out[k] = x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
+    }
+  }
+  auto Differences = [&](int32_t i, int32_t j, int64_t Limit) {
+    const std::vector<uint8_t>& a = Norm[static_cast<size_t>(i)];
+    const std::vector<uint8_t>& b = Norm[static_cast<size_t>(j)];
+    const size_t Len = std::min(a.size(), b.size());
+    constexpr size_t Block = 1024;
     int64_t d = 0;
-    const int64_t Len = std::min<int64_t>({L, static_cast<int64_t>(a.size()), static_cast<int64_t>(b.size())});
-    for (int64_t k = 0; k < Len && d < Limit; ++k) {
-      const char x = a[static_cast<size_t>(k)], y = b[static_cast<size_t>(k)];
-      if (x == '-' || x == '?' || y == '-' || y == '?') continue;
-      if (x != y && Upper(x) != Upper(y)) ++d;
+    for (size_t k0 = 0; k0 < Len && d < Limit; k0 += Block) {
+      const size_t k1 = std::min(Len, k0 + Block);
+      uint32_t Block_d = 0;
+      for (size_t k = k0; k < k1; ++k) Block_d += (a[k] != b[k]) & (a[k] != 0) & (b[k] != 0);
+      d += Block_d;
     }
     return d;
   };
   for (int32_t p = 0; p + 1 < n; ++p) {
-    const std::string& Ref = Seqs[Order[static_cast<size_t>(p)]];
+    const int32_t Ref = Order[static_cast<size_t>(p)];
     int32_t BestQ = p + 1;
-    int64_t Best = Differences(Ref, Seqs[Order[static_cast<size_t>(BestQ)]], INT64_MAX);
+    int64_t Best = Differences(Ref, Order[static_cast<size_t>(BestQ)], INT64_MAX);
     for (int32_t q = p + 2; q < n && Best > 0; ++q) {
-      const int64_t d = Differences(Ref, Seqs[Order[static_cast<size_t>(q)]], Best);
+      const int64_t d = Differences(Ref, Order[static_cast<size_t>(q)], Best);
       if (d < Best) {
         Best = d;
         BestQ = q;

@@ -13,13 +13,13 @@
 
 #include "common/errors.h"
 #include "likelihood/aa_empirical_model.h"
+#include "likelihood/fit_models.h"
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/jc_model.h"
 #include "likelihood/k2_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tn93_model.h"
-#include "likelihood/fit_models.h"
 #include "likelihood/tree_fixtures.h"
 
 namespace zova::test {
@@ -33,22 +33,28 @@ TFitted BuildHky(const std::string& Dataset, bool Gamma, bool Invar, int32_t Thr
 }  // namespace
 
 // The same fit, to the last bit, on one thread and on several: jobs take
-// threads by their size, so the larger alignment shares its rows and sums
-// while the smaller keeps most jobs on one thread.
+// threads by their size, and the branch-length passes hand out clades whose
+// number depends on the threads, so each count splits the tree differently.
+// JC's matrices come from the model's own scratch: its passes stay on one
+// thread (their jobs still shared).
 TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
   struct TCase {
     const char* Dataset;
-    bool Invar;
+    const char* Model;
     int32_t n;
   };
-  for (const TCase& c : {TCase{"woodmouse", true, 15}, TCase{"laurasiatherian", false, 47}}) {
-    TFitted One = BuildHky(c.Dataset, true, c.Invar, 1);
-    TFitted Six = BuildHky(c.Dataset, true, c.Invar, 6);
+  for (const TCase& c : {TCase{"woodmouse", "HKY+I+G4", 15}, TCase{"laurasiatherian", "HKY+G4", 47},
+                         TCase{"laurasiatherian", "JC+G4", 47}}) {
+    TFitted One = Build(c.Dataset, c.Model, 1);
     One.T->Optimize(nullptr, "", false);
-    Six.T->Optimize(nullptr, "", false);
-    EXPECT_EQ(One.T->LogLikelihood(), Six.T->LogLikelihood()) << c.Dataset;
-    for (int32_t i = 0; i < 2 * c.n - 1; ++i)
-      EXPECT_EQ(One.T->Node[static_cast<size_t>(i)]->blen, Six.T->Node[static_cast<size_t>(i)]->blen) << c.Dataset;
+    for (const int32_t Threads : {2, 3, 6}) {
+      TFitted Many = Build(c.Dataset, c.Model, Threads);
+      Many.T->Optimize(nullptr, "", false);
+      EXPECT_EQ(One.T->LogLikelihood(), Many.T->LogLikelihood()) << c.Dataset << " " << c.Model << " " << Threads;
+      for (int32_t i = 0; i < 2 * c.n - 1; ++i)
+        EXPECT_EQ(One.T->Node[static_cast<size_t>(i)]->blen, Many.T->Node[static_cast<size_t>(i)]->blen)
+            << c.Dataset << " " << c.Model << " " << Threads << " node " << i;
+    }
   }
 }
 

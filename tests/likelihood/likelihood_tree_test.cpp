@@ -420,6 +420,50 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
   }
 }
 
+// Clades for threads: every internal node lies in exactly one clade or
+// above them all; no clade exceeds the share while every node above them
+// does (or it would have stayed whole); most work first.
+TEST(LikelihoodTreeKernels, CladesCoverTheTreeWithinTheirShare) {
+  const auto Tree = RandomTree(30, 21);
+  const TStringList Seqs = RandomSeqs(30, 50, 22, "ACGT");
+  THKYModel M(0.5, false, 1);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M);
+  T.Initialize(false, true);
+  std::vector<TMLTreeNode*> Order;
+  AppendPostOrder(T.Root, Order);
+  ASSERT_EQ(Order.size(), 29u);
+  // Work: a node's index, so that clades differ in size.
+  auto Work = [](const TMLTreeNode* v) { return static_cast<double>(v->index); };
+  auto SubWork = [&](auto&& Self, const TMLTreeNode* v) -> double {
+    return v->OTU() ? 0.0 : Work(v) + Self(Self, v->des1) + Self(Self, v->des2);
+  };
+  for (const double Share : {40.0, 150.0, 400.0, 1e9}) {
+    std::vector<TMLTreeNode*> Clades;
+    std::vector<char> Above(3, 1);  // resized and cleared by the split
+    SplitIntoClades(Order, Work, Share, Clades, Above);
+    std::vector<int32_t> Owner(60, 0);
+    for (TMLTreeNode* c : Clades) {
+      EXPECT_LE(SubWork(SubWork, c), Share);
+      EXPECT_FALSE(Above[static_cast<size_t>(c->index)]);
+      EXPECT_TRUE(c == T.Root || Above[static_cast<size_t>(c->anc->index)]);
+      std::vector<TMLTreeNode*> In;
+      AppendPostOrder(c, In);
+      for (TMLTreeNode* v : In) ++Owner[static_cast<size_t>(v->index)];
+    }
+    for (size_t k = 1; k < Clades.size(); ++k) EXPECT_GE(SubWork(SubWork, Clades[k - 1]), SubWork(SubWork, Clades[k]));
+    for (TMLTreeNode* v : Order) {
+      const bool IsAbove = Above[static_cast<size_t>(v->index)] != 0;
+      EXPECT_EQ(Owner[static_cast<size_t>(v->index)] + (IsAbove ? 1 : 0), 1) << "node " << v->index;
+      if (IsAbove) EXPECT_GT(SubWork(SubWork, v), Share);
+    }
+    if (Share == 1e9) {
+      ASSERT_EQ(Clades.size(), 1u);  // the whole tree
+      EXPECT_EQ(Clades[0], T.Root);
+    }
+  }
+}
+
 // ---- Site configurations ----
 
 TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches) {
