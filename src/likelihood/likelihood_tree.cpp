@@ -41,16 +41,7 @@ TMLTree::~TMLTree() {
 
 void TMLTree::InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const {
   Out.clear();
-  std::vector<TMLTreeNode*> Stack{Root};
-  while (!Stack.empty()) {
-    TMLTreeNode* v = Stack.back();
-    Stack.pop_back();
-    if (v->OTU()) continue;
-    Out.push_back(v);
-    Stack.push_back(v->des2);
-    Stack.push_back(v->des1);
-  }
-  std::reverse(Out.begin(), Out.end());
+  AppendPostOrder(Root, Out);
 }
 
 void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out) {
