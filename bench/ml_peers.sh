@@ -15,8 +15,13 @@
 # Environment: TASKS (default "fit search modeltest bootstrap"), THREADS
 # (default "1 2 all"), REPS (default 3), BOOT_DATA (default woodmouse;
 # laurasiatherian takes minutes), BUILD (default build), OUT (a file that
-# receives the table too). Thread count n runs on cores 0..n-1 (all: every
-# core of the machine). Measure on a quiet machine: check uptime first.
+# receives the table too), FIRST_CORE (default 0): thread count n runs on
+# cores FIRST_CORE..FIRST_CORE+n-1 (all: every core of the machine), RT=1
+# runs both programs at real-time priority (chrt -f 10; root only), which
+# keeps other work on a shared machine off their cores.
+# Measure on a quiet machine: check uptime first. On a virtual machine two
+# cores may share data slowly (another host socket or cache): compare a
+# few FIRST_CORE values for the two-thread rows.
 # Run from the top of the repository: bench/ml_peers.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +39,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$ours" simulate "$tmp"
 
-cores() { [ "$1" = all ] && echo "0-$((ncores - 1))" || echo "0-$(($1 - 1))"; }
+first=${FIRST_CORE:-0}
+cores() { [ "$1" = all ] && echo "0-$((ncores - 1))" || echo "$first-$((first + $1 - 1))"; }
+prio=()
+[ "${RT:-0}" = 1 ] && prio=(chrt -f 10)
 nthreads() { [ "$1" = all ] && echo "$ncores" || echo "$1"; }
 
 # best_of CORES CMD...: runs the command REPS times pinned to CORES; sets
@@ -44,7 +52,7 @@ best_of() {
   local c=$1; shift
   best=; bestcpu=
   for ((r = 0; r < REPS; r++)); do
-    /usr/bin/time -f "%e %U %S" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+    /usr/bin/time -f "%e %U %S" -o "$tmp/time" "${prio[@]}" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
       { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
     read -r wall user sys < "$tmp/time"
     if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then

@@ -35,8 +35,6 @@ TFitted BuildHky(const std::string& Dataset, bool Gamma, bool Invar, int32_t Thr
 // The same fit, to the last bit, on one thread and on several: jobs take
 // threads by their size, and the branch-length passes hand out clades whose
 // number depends on the threads, so each count splits the tree differently.
-// JC's matrices come from the model's own scratch: its passes stay on one
-// thread (their jobs still shared).
 TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
   struct TCase {
     const char* Dataset;
@@ -44,7 +42,7 @@ TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
     int32_t n;
   };
   for (const TCase& c : {TCase{"woodmouse", "HKY+I+G4", 15}, TCase{"laurasiatherian", "HKY+G4", 47},
-                         TCase{"laurasiatherian", "JC+G4", 47}}) {
+                         TCase{"laurasiatherian", "GTR+G4", 47}}) {
     TFitted One = Build(c.Dataset, c.Model, 1);
     One.T->Optimize(nullptr, "", false);
     for (const int32_t Threads : {2, 3, 6}) {
