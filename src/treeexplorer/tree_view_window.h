@@ -22,6 +22,16 @@ class TAnalysisInfo;
 class TComputeParsimInfo;
 class TTreeList;
 
+class ITreeViewWindow;
+
+// A window that must learn when a result window closes (a workflow that
+// lists its result windows).
+class IFormObserver {
+ public:
+  virtual ~IFormObserver() = default;
+  virtual void RemoveResultsForm(ITreeViewWindow* Form) = 0;
+};
+
 class ITreeViewWindow {
  public:
   virtual ~ITreeViewWindow() = default;
@@ -63,6 +73,8 @@ class ITreeViewWindow {
   virtual bool SaveSession(const std::string& FileName, std::string& ErrorMsg) = 0;
 
   // ---- life ----
+  // Observer (not owned) is told when the window closes.
+  virtual void AddFormObserver(IFormObserver* /*Observer*/) {}
   virtual void SetFormIsClosing(bool Value) = 0;
   // Closes the window (it frees itself).
   virtual void Close() = 0;

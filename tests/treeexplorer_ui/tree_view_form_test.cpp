@@ -388,6 +388,44 @@ TEST_F(TreeViewFormTest, FontsAndDisplaySettingsAreKeptForTheNextWindow) {
   closeNow(d);
 }
 
+TEST_F(TreeViewFormTest, ABootstrapResultOpensOnItsTabsAndTellsWhoWatchesItClose) {
+  ShowDistBootTree(test::NJBootResult(20));
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.TreeTabControl->count(), 2);
+  EXPECT_EQ(w.TreeTabControl->tabText(0).toStdString(), "Original Tree");
+  EXPECT_EQ(w.TreeTabControl->tabText(1).toStdString(), "Bootstrap Consensus Tree");
+  EXPECT_TRUE(Dialogs_.Shown().empty()) << "every replicate succeeded";
+  w.showMinimized();
+  w.ShowBootTree();
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(w.IsShowingBootTree());
+  EXPECT_EQ(w.Tree(), w.BootTree);
+  EXPECT_TRUE(w.StatusPanel0->text().isEmpty()) << "no summary line on the bootstrap tabs";
+  w.ShowOriTree();
+  EXPECT_FALSE(w.IsShowingBootTree());
+  EXPECT_EQ(w.Tree(), w.OriTree);
+  w.ShowVelocronTree();  // no such tab: only shown
+  EXPECT_EQ(w.Tree(), w.OriTree);
+  EXPECT_FALSE(w.IsShowingVelocronTree());
+
+  struct TWatcher : IFormObserver {
+    std::vector<ITreeViewWindow*> Removed;
+    void RemoveResultsForm(ITreeViewWindow* Form) override { Removed.push_back(Form); }
+  } watcher;
+  w.AddFormObserver(&watcher);
+  TTreeViewForm* closed = nullptr;
+  w.OnFormClosed = [&](TTreeViewForm* F) { closed = F; };
+  w.CloseConfirmed = true;
+  w.close();
+  ASSERT_EQ(watcher.Removed.size(), 1u);
+  EXPECT_EQ(watcher.Removed[0], static_cast<ITreeViewWindow*>(&w));
+  EXPECT_EQ(closed, &w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Windows.pop_back();
+}
+
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {
   TTreeViewForm& w = ShowNJ();
   Dialogs_.PushReply(mrCancel);

@@ -282,6 +282,24 @@ void TTreeViewForm::InitForm() {
   update();
 }
 
+void TTreeViewForm::ShowOnTab(int TabIndex) {
+  if (isMinimized()) showNormal();
+  if (TabIndex >= 0) TreeTabControl->setCurrentIndex(TabIndex);
+  TreeTabControlChange();
+  Show();
+}
+
+void TTreeViewForm::ShowOriTree() { ShowOnTab(OriTreeTabIndex); }
+void TTreeViewForm::ShowBootTree() { ShowOnTab(BootConsensusTabIndex >= 0 ? BootConsensusTabIndex : BootTreeTabIndex); }
+void TTreeViewForm::ShowVelocronTree() { ShowOnTab(VelocronTreeTabIndex); }
+
+bool TTreeViewForm::IsShowingBootTree() const {
+  const TSelectedTab t = SelectedTab();
+  return t == TSelectedTab::Boot || t == TSelectedTab::BootConsensus;
+}
+
+bool TTreeViewForm::IsShowingVelocronTree() const { return SelectedTab() == TSelectedTab::Velocron; }
+
 TSelectedTab TTreeViewForm::SelectedTab() const {
   const int i = TreeTabControl->currentIndex();
   if (i < 0) return TSelectedTab::None;
@@ -769,8 +787,16 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   std::error_code ec;
   std::filesystem::remove(FPreviewImageFile, ec);
   RemoveWindowFromTray(this);
+  // Observers forget the window before it goes.
+  const std::vector<IFormObserver*> observers = FFormObservers;
+  FFormObservers.clear();
+  for (IFormObserver* o : observers)
+    if (o) o->RemoveResultsForm(this);
+  if (OnFormClosed) OnFormClosed(this);
   Event->accept();
 }
+
+void TTreeViewForm::AddFormObserver(IFormObserver* Observer) { FFormObservers.push_back(Observer); }
 
 void TTreeViewForm::PromptToSaveSession() {
   SessionPromptShown = true;

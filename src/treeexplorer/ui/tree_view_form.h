@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/progress/rebuild_tree_progress.h"
 #include "platform/qt/zova_window_info.h"
@@ -102,6 +103,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void DisableExportAllTrees() override;
   std::string AskForTreeFile() override;
   bool SaveSession(const std::string& FileName, std::string& ErrorMsg) override;
+  void AddFormObserver(IFormObserver* Observer) override;
   void SetFormIsClosing(bool Value) override;
   void Close() override { close(); }
   void Release() override;
@@ -114,7 +116,17 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
 
   TTrayWindowFacts TrayFacts() const override;
 
+  // Called with the window when it closes (the outside-program links).
+  std::function<void(TTreeViewForm*)> OnFormClosed;
+
   // ---- tabs ----
+  // Shows the window on the original, bootstrap or time-tree tab (a
+  // minimised window is restored; a missing tab only shows the window).
+  void ShowOriTree();
+  void ShowBootTree();
+  void ShowVelocronTree();
+  bool IsShowingBootTree() const;
+  bool IsShowingVelocronTree() const;
   // Rebuilds the tabs from what the boxes hold.
   void InitForm();
   void TreeTabControlChange();
@@ -191,6 +203,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // tree_view_form.cpp
   TTreeBox* MakeTreeBox(TTreeboxType Kind);
   void ChangeTree(TTreeBox* Box);
+  void ShowOnTab(int TabIndex);
   void ResetForm();
   void FinishLoading();
   void WireBox(TTreeBox* Box);
@@ -270,6 +283,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::string FPreviewImageFile;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
+  std::vector<IFormObserver*> FFormObservers;
   bool FInResizeMode = false;
   bool FDragging = false;
   TResizeDrag FDrag;
