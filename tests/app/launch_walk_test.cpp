@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -102,7 +103,16 @@ class LaunchWalk : public ::testing::Test {
     FreeActiveSeqData();
     SetSeqDataInstallHost(FPrevInstall);
     SetInputOptionsPrompt(FPrevPrompt);
-    fs::remove_all(FUserDir);
+    // A result page's browser may still be writing its cache into the user
+    // folder while it goes; try again until the folder is quiet.
+    std::error_code Ec;
+    for (int Try = 0; Try < 50; ++Try) {
+      fs::remove_all(FUserDir, Ec);
+      if (!Ec) break;
+      QCoreApplication::processEvents();
+      QThread::msleep(20);
+    }
+    EXPECT_FALSE(Ec) << Ec.message();
   }
 
   // Opens woodmouse the way File > Open does ("Analyze", not protein-coding),
@@ -138,7 +148,7 @@ class LaunchWalk : public ::testing::Test {
   template <typename W>
   W* WaitForWindow() {
     W* Found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           for (QWidget* Top : QApplication::topLevelWidgets())
             if (auto* T = qobject_cast<W*>(Top); T && T->isVisible()) Found = T;
