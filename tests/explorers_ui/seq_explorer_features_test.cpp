@@ -34,6 +34,7 @@
 #include "formats/install_seq_data.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
 #include "platform/file_dialogs.h"
+#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 
@@ -197,6 +198,8 @@ TEST_F(ExplorerFeatures, SiteLabelsByNumberAndTheirHighlight) {
   EXPECT_EQ(D_InputSeqData->GetDomainMarks()->GetSiteMark(4), 'a');
   EXPECT_TRUE(w->View().HighlightLabelled);
   EXPECT_EQ(w->View().CurAttrDisp, zovLabelled);
+  // The status counts the labelled sites against all sites in use.
+  EXPECT_EQ(w->View().FStatusStrings.Get(1), "Labelled: 2/16");
   // Clearing the labels ends their highlight first.
   w->RunAction("ActionClearSiteLabels");
   EXPECT_FALSE(D_InputSeqData->HasSiteLabels());
@@ -262,6 +265,38 @@ TEST_F(ExplorerFeatures, GroupingByIdentityFromTheExplorer) {
   w->Features().GroupSeqsByIdentity();
   EXPECT_EQ(Dialogs.Shown().back().Msg,
             "grouping by sequence identity requires that at least 2 sequences are selected");
+}
+
+TEST_F(ExplorerFeatures, TheDeveloperActionWritesTheActiveDomainsAsFasta) {
+  TV_SeqDataExplorer* w = Install(Apes);
+  ASSERT_NE(w, nullptr);
+  {
+    TFormProperties props("TV_SeqDataExplorer");
+    props.SetValue(QStringLiteral("DeveloperFolder"), QString::fromStdString(Dir / "domains"));
+    props.Sync();
+  }
+  w->RunAction("ActionDeveloper");
+  const auto read = test::ReadExport("fasta", Dir / "domains/Data.fas");
+  EXPECT_EQ(read["names"], nlohmann::json({"Homo", "Pan", "Gorilla"}));
+  EXPECT_EQ(read["seqs"][2], "ACGAACG-TACCGGTT");
+}
+
+// Screenshots for looking at under Xvfb:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/explorers_ui/test_explorers_ui \
+//     --gtest_also_run_disabled_tests --gtest_filter='*ExplorerFeatures*Screenshot*'
+TEST_F(ExplorerFeatures, DISABLED_Screenshots) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  ASSERT_NE(dir, nullptr);
+  TV_SeqDataExplorer* w = Install(Apes);
+  ASSERT_NE(w, nullptr);
+  w->RunAction("ActionAddLabelsBySiteNumber");
+  w->Features().LabelsFrame()->LabelEdit->setText(QStringLiteral("a"));
+  w->Features().LabelsFrame()->SitesMemo->setPlainText(QStringLiteral("3, 5, 9"));
+  w->Features().LabelsFrame()->HighlighLabelledSitesCBox->setChecked(true);
+  w->Features().ApplySiteLabelsEdit();
+  w->show();
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(dir) + "/explorer_labels.png"));
 }
 
 }  // namespace

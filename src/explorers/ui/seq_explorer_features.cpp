@@ -24,6 +24,7 @@
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "data/seq_data_workers.h"
+#include "editor/ui/common_windows.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/diagnose_query.h"
 #include "explorers/gene_domain_state.h"
@@ -41,6 +42,7 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
+#include "platform/qt/form_properties.h"
 #include "platform/result_display.h"
 #include "results/ui/write_output_dlg.h"
 
@@ -163,6 +165,8 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
     ExportSearchResults();
   } else if (Name == "ActionExportTaxaNames") {
     ExportNames();
+  } else if (Name == "ActionDeveloper") {
+    DeveloperAction();
   } else if (Name == "ActionPercentHomology" || Name == "ActionMismatchDistribution") {
     Dialogs().ShowMessage("not yet implemented");
   } else if (Name == "ActionEditGenesDomains") {
@@ -327,6 +331,23 @@ void TSeqExplorerFeatures::ExportNames() {
   ShowLines(*names, "Sequence Names");
 }
 
+void TSeqExplorerFeatures::DeveloperAction() {
+  TD_InputSeqData* d = D_InputSeqData;
+  if (!d) return;
+  TFormProperties props("TV_SeqDataExplorer");
+  const std::string folder =
+      props.Value(QStringLiteral("DeveloperFolder"), QString::fromStdString(GetTemp() + "zova-domains"))
+          .toString()
+          .toStdString();
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (failed) {
+    Dialogs().ShowMessage(std::string(MsgErrorExportingDomains) + "cannot make the folder " + folder);
+    return;
+  }
+  ExportActiveDomainsToFastaFiles(d, folder, [](const std::string& Line) { WriteToDevConsole(Line); });
+}
+
 // ---- Statistics ----
 
 void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
@@ -482,6 +503,7 @@ void TSeqExplorerFeatures::ApplySiteLabelsEdit() {
     return;
   }
   d->SiteChoiceChanged();
+  d->UpdateSiteAttrArray(false);
   const bool highlight = FLabelsFrame->HighlighLabelledSitesCBox->isChecked();
   if (highlight != FWindow.View().HighlightLabelled)
     FWindow.Core().HighlightActionExecute(TSeqHighlightKind::Labelled);

@@ -63,6 +63,9 @@ class TSeqExplorerFeatures : public QObject {
   bool ExportRunning() const { return FExportThread != nullptr; }
   void ExportSearchResults();
   void ExportNames();
+  // Developer Action: the active genes and domains as FASTA files in the
+  // developer folder (a setting; "zova-domains" in the temporary folder by default).
+  void DeveloperAction();
 
   // ---- Statistics ----
   // Composition statistics and pair frequencies: checks the data, asks for
