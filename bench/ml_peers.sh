@@ -115,8 +115,8 @@ for task in $TASKS; do
       ob=$(sed -n 's/.*best=\([^ ]*\).*/\1/p' "$tmp/best.out")
       best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m TESTONLY -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G \
         -nt "$n" -seed 1 -pre "$tmp/iq" -quiet -redo
-      ib=$(grep -m1 'Best-fit model according to BIC' "$tmp/iq.log" | awk '{print $NF}')
-      step=$(grep -m1 'Wall-clock time for ModelFinder' "$tmp/iq.log" | awk '{print $(NF-1)}' || true)
+      ib=$(sed -n 's/^Best-fit model: \([^ ]*\) chosen according to BIC.*/\1/p' "$tmp/iq.log" | head -1)
+      step=$(grep -m1 'Wall-clock time for ModelFinder' "$tmp/iq.log" | awk '{print $5}' || true)
       row modeltest laurasiatherian 20cand "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" \
         "ours $ob, iqtree $ib, ModelFinder step ${step:-?} s"
     done
