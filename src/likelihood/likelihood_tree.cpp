@@ -58,10 +58,10 @@ void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out) {
   std::reverse(Out.begin() + static_cast<std::ptrdiff_t>(Begin), Out.end());
 }
 
-void SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
-                     double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above) {
+double SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
+                       double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above, int32_t Threads) {
   Clades.clear();
-  if (Order.empty()) return;
+  if (Order.empty()) return 0.0;
   size_t N = 0;
   for (const TMLTreeNode* v : Order)
     N = std::max(
@@ -76,22 +76,62 @@ void SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function
     const double x = Sub[static_cast<size_t>(a->index)], y = Sub[static_cast<size_t>(b->index)];
     return x < y || (x == y && a->index > b->index);
   };
+  // The splits in the order they are made: the clade of most work first.
+  std::vector<TMLTreeNode*> Splits;
   std::vector<TMLTreeNode*> Heap{Order.back()};
-  while (!Heap.empty()) {
+  while (!Heap.empty() && Sub[static_cast<size_t>(Heap.front()->index)] > MaxWork) {
     std::pop_heap(Heap.begin(), Heap.end(), Less);
     TMLTreeNode* v = Heap.back();
     Heap.pop_back();
-    if (v->OTU()) continue;
-    if (Sub[static_cast<size_t>(v->index)] <= MaxWork) {
-      Clades.push_back(v);
-      continue;
-    }
-    Above[static_cast<size_t>(v->index)] = 1;
-    for (TMLTreeNode* c : {v->des1, v->des2}) {
-      Heap.push_back(c);
-      std::push_heap(Heap.begin(), Heap.end(), Less);
+    Splits.push_back(v);
+    for (TMLTreeNode* c : {v->des1, v->des2})
+      if (!c->OTU()) {
+        Heap.push_back(c);
+        std::push_heap(Heap.begin(), Heap.end(), Less);
+      }
+  }
+  const double Total = Sub[static_cast<size_t>(Order.back()->index)];
+  size_t Kept = Splits.size();
+  double BestTime = Total;
+  if (Threads > 0) {
+    // The estimated time after each number of splits (Graham's bound for
+    // list scheduling): the work spread over Threads plus the longest chain
+    // of items, a clade below the nodes above it.
+    Kept = 0;
+    std::vector<double> Chain(N + 1, 0.0);  // the work above a clade's root
+    std::vector<TMLTreeNode*> Open{Order.back()};
+    for (size_t k = 0; k < Splits.size(); ++k) {
+      TMLTreeNode* v = Splits[k];
+      Open.erase(std::find(Open.begin(), Open.end(), v));
+      for (TMLTreeNode* c : {v->des1, v->des2})
+        if (!c->OTU()) {
+          Chain[static_cast<size_t>(c->index)] = Chain[static_cast<size_t>(v->index)] + Work(v);
+          Open.push_back(c);
+        }
+      double Longest = 0.0;
+      for (const TMLTreeNode* c : Open)
+        Longest = std::max(Longest, Chain[static_cast<size_t>(c->index)] + Sub[static_cast<size_t>(c->index)]);
+      for (size_t j = 0; j <= k; ++j)  // a node above whose children are tips
+        Longest = std::max(Longest, Chain[static_cast<size_t>(Splits[j]->index)] + Work(Splits[j]));
+      const double Time = Total / Threads + (1.0 - 1.0 / Threads) * Longest;
+      if (Time < BestTime) {
+        BestTime = Time;
+        Kept = k + 1;
+      }
     }
   }
+  // Replay the kept splits.
+  Heap.assign(1, Order.back());
+  for (size_t k = 0; k < Kept; ++k) {
+    TMLTreeNode* v = Splits[k];
+    Above[static_cast<size_t>(v->index)] = 1;
+    Heap.erase(std::find(Heap.begin(), Heap.end(), v));
+    for (TMLTreeNode* c : {v->des1, v->des2})
+      if (!c->OTU()) Heap.push_back(c);
+  }
+  Clades = Heap;
+  std::sort(Clades.begin(), Clades.end(), [&Less](const TMLTreeNode* a, const TMLTreeNode* b) { return Less(b, a); });
+  return BestTime;
 }
 
 void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, const TTreeData& Tree,

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,18 @@ void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out);
 // Splits a tree into clades for threads that each take whole clades:
 // starting from the root, the clade of most work whose work exceeds MaxWork
 // is split into its two children (its own node goes above the clades) until
-// none exceeds it. Order holds the internal nodes children before parents
-// (the root last); Work(v) is v's own work. Clades receives the internal
-// clade roots, most work first (tips need no work); Above[index] is set to
-// 1 for the nodes above them (sized to the node count, 0 elsewhere).
-void SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
-                     double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above);
+// none exceeds it. With Threads above 0 only as many of those splits are
+// kept as promise the least time when the clades and the nodes above them
+// are items on Threads threads, an item waiting for those below it
+// (Graham's bound: the work over Threads plus the longest chain of items);
+// that time is returned (otherwise the whole tree's work). Order holds the
+// internal nodes children before parents (the root last); Work(v) is v's
+// own work. Clades receives the internal clade roots, most work first (tips
+// need no work); Above[index] is set to 1 for the nodes above them (sized to
+// the node count, 0 elsewhere).
+double SplitIntoClades(const std::vector<TMLTreeNode*>& Order, const std::function<double(const TMLTreeNode*)>& Work,
+                       double MaxWork, std::vector<TMLTreeNode*>& Clades, std::vector<char>& Above,
+                       int32_t Threads = 0);
 
 // The iteration limit of the fit after iteration j from its last two gains:
 // j + ceil(Gain / (Gain1 - Gain)) (geometric extrapolation of shrinking
@@ -400,8 +407,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // item is done, which leaves the upper tables of p's children for their
   // items. So a node's steps read nothing that an item running beside it
   // writes, and the pass gives the same lengths whichever threads run its
-  // items, and however many: on several threads, clades run side by side,
-  // each on one thread, and the nodes above them on the calling thread.
+  // items, and however many: on several threads, whole clades are items of
+  // their own beside the nodes above them.
   void BLenPass(long double delta);
   // p's item; Whole runs the items of p's clade below it too: on the way up
   // first (children first), on the way down after it.
@@ -409,7 +416,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   // Steps v's branch unless it is fixed.
   void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta);
-  // Clades First..Last (from 1) of FPassClades, on the way FMain's job names.
+  // A thread's share of the pass's items (the job's items are the threads):
+  // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);
 
   // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
@@ -446,7 +454,24 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   size_t FPassTipRows = 0;
   clv::TLogLikelihoodInput FPassSum;
   std::atomic<bool> FPassUnderflow{false};
+  // The items of a branch-length pass on several threads (BLenPass): a
+  // node's item, or a clade's (Whole); Next: the items that wait for it.
+  struct TBLenItem {
+    TMLTreeNode* Node;
+    bool Whole;
+    double Priority;
+    std::array<int32_t, 2> Next;
+  };
+  std::vector<TBLenItem> FBLenItems;
   long double FBLenDelta = 0.0L;
+  // The items' hand-out: per item the items it still waits for, the ready
+  // ones (a heap by priority), the count done; FBLenEvents changes whenever
+  // an item ends, so that waiting threads look again.
+  std::mutex FBLenLock;
+  std::vector<int32_t> FBLenLeft, FBLenReady;
+  int32_t FBLenDone = 0;
+  bool FBLenFailed = false;
+  std::atomic<uint32_t> FBLenEvents{0};
   std::vector<double> FInvTerm;
   // What FInvTerm was computed for (the invariant proportion, then the
   // frequencies); emptied whenever the site configurations change.

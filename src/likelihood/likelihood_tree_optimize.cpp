@@ -7,6 +7,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
@@ -19,8 +21,14 @@ namespace {
 // Log likelihood of a configuration whose likelihood is not positive, per site.
 constexpr long double ZeroSitePenalty = 706.0L;
 
-// Clades per thread in a branch-length pass on several threads.
+// Clades per thread in a branch-length pass on several threads (at most).
 constexpr double BLenCladesPerThread = 4.0;
+// Items pay on several threads when they promise to take at most this
+// share of one thread's time; a tree whose items form one long chain takes
+// the node-by-node pass with its jobs shared instead.
+constexpr double BLenItemsWorthIt = 0.8;
+// Pauses before a thread waiting for a ready item yields instead.
+constexpr int32_t PassSpinRounds = 200;
 
 }  // namespace
 
@@ -280,45 +288,138 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
       if (!c->OTU()) BLenItemB(W, c, true, delta);
 }
 
-bool TMLTree::RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker) {
+bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Worker) {
+  // Every thread takes ready items, the most urgent first, until all are
+  // done; an item's end may make others ready.
   TStepArea& W = *FPassAreas[static_cast<size_t>(Worker)];
-  for (int32_t k = First; k <= Last; ++k) {
-    TMLTreeNode* c = FPassClades[static_cast<size_t>(k - 1)];
-    if (FMain.Job.BLenPass == 'A')
-      BLenItemA(W, c, true, FBLenDelta);
-    else
-      BLenItemB(W, c, true, FBLenDelta);
+  const bool Up = FMain.Job.BLenPass == 'A';
+  const int32_t Total = static_cast<int32_t>(FBLenItems.size());
+  auto Urgent = [this](int32_t x, int32_t y) {
+    return FBLenItems[static_cast<size_t>(x)].Priority < FBLenItems[static_cast<size_t>(y)].Priority;
+  };
+  auto Abandoned = [this] { return L0L1Thread && L0L1Thread->Abandoned(); };
+  for (;;) {
+    int32_t k = -1;
+    for (int32_t Round = 0; k < 0; ++Round) {
+      const uint32_t Seen = FBLenEvents.load(std::memory_order_acquire);
+      {
+        std::lock_guard<std::mutex> Guard(FBLenLock);
+        if (FBLenFailed || FBLenDone == Total) return true;
+        if (!FBLenReady.empty()) {
+          std::pop_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
+          k = FBLenReady.back();
+          FBLenReady.pop_back();
+          break;
+        }
+      }
+      while (FBLenEvents.load(std::memory_order_acquire) == Seen) {
+        if (Abandoned()) return true;
+        if (++Round < PassSpinRounds)
+          CpuRelax();
+        else
+          std::this_thread::yield();
+      }
+    }
+    const TBLenItem& It = FBLenItems[static_cast<size_t>(k)];
+    try {
+      if (Up)
+        BLenItemA(W, It.Node, It.Whole, FBLenDelta);
+      else
+        BLenItemB(W, It.Node, It.Whole, FBLenDelta);
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> Guard(FBLenLock);
+        FBLenFailed = true;
+      }
+      FBLenEvents.fetch_add(1, std::memory_order_release);
+      throw;
+    }
+    {
+      std::lock_guard<std::mutex> Guard(FBLenLock);
+      ++FBLenDone;
+      for (const int32_t d : It.Next)
+        if (d >= 0 && --FBLenLeft[static_cast<size_t>(d)] == 0) {
+          FBLenReady.push_back(d);
+          std::push_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
+        }
+    }
+    FBLenEvents.fetch_add(1, std::memory_order_release);
   }
-  return true;
 }
 
 void TMLTree::BLenPass(long double delta) {
   const int32_t T = FModel->ReentrantProbOfNode() ? NoOfThreads : 1;
-  if (T <= 1) {
+  std::vector<TMLTreeNode*>& Order = FPassOrder;
+  std::vector<char>& Above = FPassAbove;
+  double Estimate = 1.0;
+  if (T > 1) {
+    // A step costs about the same anywhere in the tree (a node's item: its
+    // two children's steps): the splits whose items promise least time.
+    InternalNodesPostOrder(Order);
+    Above.assign(Node.size(), 0);
+    Estimate = SplitIntoClades(
+                   Order, [](const TMLTreeNode*) { return 1.0; },
+                   static_cast<double>(Order.size()) / (BLenCladesPerThread * T), FPassClades, Above, T) /
+               static_cast<double>(Order.size());
+  }
+  if (T <= 1 || Estimate > BLenItemsWorthIt) {
     // The whole tree as one clade, on this thread (the tree's own jobs may
-    // still share the pool).
+    // still share the pool): one thread, or a tree whose items depend on
+    // each other in one long chain.
     BLenItemA(FMain, Root, true, delta);
     BLenItemB(FMain, Root, true, delta);
     return;
   }
-  // Clades side by side, one thread each; the items of the nodes above them
-  // on this thread, their jobs shared over the pool: on the way up after
-  // the clades, on the way down before.
-  std::vector<TMLTreeNode*>& Order = FPassOrder;
-  InternalNodesPostOrder(Order);
-  const size_t N = Node.size();
   while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
-  // A step costs about the same anywhere in the tree: clades of a share of
-  // the internal nodes each.
-  std::vector<char>& Above = FPassAbove;
-  Above.assign(N, 0);
-  SplitIntoClades(
-      Order, [](const TMLTreeNode*) { return 1.0; }, static_cast<double>(Order.size()) / (BLenCladesPerThread * T),
-      FPassClades, Above);
   // Every worker reads the invariant-site terms: made before they start.
   LogLikelihoodInput(FMain, *FModel);
   FBLenDelta = delta;
-  auto RunClades = [&](char Way) {
+  // The items: the clades (the largest most urgent) and the nodes above
+  // them (more urgent than any clade: the others wait for them).
+  std::vector<int32_t> ItemOf(Node.size(), -1);
+  FBLenItems.clear();
+  for (TMLTreeNode* c : FPassClades) {
+    std::vector<TMLTreeNode*>& In = FPassCladeNodes;
+    In.clear();
+    AppendPostOrder(c, In);
+    ItemOf[static_cast<size_t>(c->index)] = static_cast<int32_t>(FBLenItems.size());
+    FBLenItems.push_back({c, true, static_cast<double>(In.size()), {-1, -1}});
+  }
+  for (TMLTreeNode* v : Order)
+    if (Above[static_cast<size_t>(v->index)]) {
+      ItemOf[static_cast<size_t>(v->index)] = static_cast<int32_t>(FBLenItems.size());
+      FBLenItems.push_back({v, false, 1e30, {-1, -1}});
+    }
+  auto Run = [&](char Way) {
+    // Up: an item waits for its children's; down: for its parent's.
+    const bool Up = Way == 'A';
+    FBLenLeft.assign(FBLenItems.size(), 0);
+    FBLenReady.clear();
+    for (size_t k = 0; k < FBLenItems.size(); ++k) {
+      TBLenItem& It = FBLenItems[k];
+      It.Next = {-1, -1};
+      if (Up) {
+        if (It.Node != Root) It.Next[0] = ItemOf[static_cast<size_t>(It.Node->anc->index)];
+        if (!It.Whole)
+          for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
+            if (!c->OTU()) ++FBLenLeft[k];
+      } else {
+        if (!It.Whole) {
+          int32_t j = 0;
+          for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
+            if (!c->OTU()) It.Next[static_cast<size_t>(j++)] = ItemOf[static_cast<size_t>(c->index)];
+        }
+        if (It.Node != Root) FBLenLeft[k] = 1;
+      }
+    }
+    auto Urgent = [this](int32_t x, int32_t y) {
+      return FBLenItems[static_cast<size_t>(x)].Priority < FBLenItems[static_cast<size_t>(y)].Priority;
+    };
+    for (size_t k = 0; k < FBLenItems.size(); ++k)
+      if (FBLenLeft[k] == 0) FBLenReady.push_back(static_cast<int32_t>(k));
+    std::make_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
+    FBLenDone = 0;
+    FBLenFailed = false;
     FMain.Job.BLenPass = Way;
     struct TClear {
       TMLTree& Tree;
@@ -333,26 +434,20 @@ void TMLTree::BLenPass(long double delta) {
         }
       }
     } Clear{*this};
-    const int32_t Items = static_cast<int32_t>(FPassClades.size());
     StartL0L1Thread();
     if (L0L1Thread)
-      L0L1Thread->Run(Items, std::min(T, Items), 1);
+      L0L1Thread->Run(T, T, 1);
     else
-      RunBLenPassRange(1, Items, 0);
+      RunBLenPassRange(1, 1, 0);
     CheckAbort();
   };
   // Up: the upper tables of the nodes above the clades' roots, from the
-  // tree as it is, then the clades, then the nodes above them.
+  // tree as it is, then the items.
   for (auto It = Order.rbegin(); It != Order.rend(); ++It)
     if (Above[static_cast<size_t>((*It)->index)])
       for (TMLTreeNode* c : {(*It)->des1, (*It)->des2}) ComputeL0OfNode(FMain, c);
-  RunClades('A');
-  for (TMLTreeNode* v : Order)
-    if (Above[static_cast<size_t>(v->index)]) BLenItemA(FMain, v, false, delta);
-  // Down.
-  for (auto It = Order.rbegin(); It != Order.rend(); ++It)
-    if (Above[static_cast<size_t>((*It)->index)]) BLenItemB(FMain, *It, false, delta);
-  RunClades('B');
+  Run('A');
+  Run('B');
 }
 
 bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress,
