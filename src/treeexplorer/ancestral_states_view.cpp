@@ -21,9 +21,10 @@ namespace zova {
 
 namespace {
 
-// Pascal's CompareValue with a tolerance: 0 within Eps, else the sign.
+// 0 within Eps (and the rounding of the subtraction itself: 0.049 is
+// within 0.001 of 0.05), else the sign.
 int CompareWithin(double A, double B, double Eps) {
-  if (std::fabs(A - B) <= Eps) return 0;
+  if (std::fabs(A - B) <= Eps + 1e-12) return 0;
   return A < B ? -1 : 1;
 }
 

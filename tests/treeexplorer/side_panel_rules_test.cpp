@@ -1,0 +1,151 @@
+// The side panel's rules without widgets: the event lock, the display
+// scale, the section order, the display-type lists, the included sites of
+// the Ancestors section, the scale-bar spin edits and the search summary.
+
+#include "treeexplorer/side_panel_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "treedraw/tree_box.h"
+#include "treedraw/treebox_test_support.h"
+
+namespace zova {
+namespace {
+
+TEST(SideToolbarLock, NestsAndReportsANegativeCountOnce) {
+  TSideToolbarLock lock;
+  std::vector<std::string> reports;
+  lock.OnDeveloperError = [&](const std::string& M) { reports.push_back(M); };
+  EXPECT_FALSE(lock.SideToolbarEventsAreLocked());
+  {
+    TSideToolbarLockGuard outer(lock);
+    {
+      TSideToolbarLockGuard inner(lock);
+      EXPECT_TRUE(lock.SideToolbarEventsAreLocked());
+    }
+    EXPECT_TRUE(lock.SideToolbarEventsAreLocked()) << "still muted until the outer block ends";
+  }
+  EXPECT_FALSE(lock.SideToolbarEventsAreLocked());
+  lock.IgnoreSideToolbarEvents(false);
+  EXPECT_FALSE(lock.SideToolbarEventsAreLocked());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "Developer error: side toolbar lock counter must be >= 0 but it is -1");
+  EXPECT_EQ(lock.Count(), 0);
+  EXPECT_FALSE(lock.SideToolbarEventsAreLocked());
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(SidePanelScale, HighResolutionStartsAboveAQuarter) {
+  EXPECT_DOUBLE_EQ(ScalingFactorOf(120, 96), 1.25);
+  EXPECT_FALSE(IsHighDPIFactor(1.25));
+  EXPECT_FALSE(IsHighDPIFactor(1.25 + 1e-13));
+  EXPECT_TRUE(IsHighDPIFactor(1.5));
+  const TSidePanelMetrics one = ScaledSidePanelMetrics(1.0);
+  EXPECT_EQ(one.ToolbarHeight, 22);
+  EXPECT_EQ(one.LeftMargin, 20);
+  const TSidePanelMetrics big = ScaledSidePanelMetrics(1.5);
+  EXPECT_EQ(big.ToolbarHeight, 33);
+  EXPECT_EQ(big.LeftMargin, 30);
+  EXPECT_EQ(big.TopMargin, 6);
+  EXPECT_EQ(big.SpacerHeight, 6);
+  EXPECT_EQ(ScaledSidePanelMetrics(0.75).ToolbarHeight, 22) << "never scaled down";
+}
+
+TEST(SidePanelSections, OrderPutsAncestorsWhereTheStatesAre) {
+  using S = TSideSection;
+  const auto visible = [](S s) { return s != S::SelectTree && s != S::SubtreeImage; };
+  const auto with = SideSectionOrder(true, visible);
+  ASSERT_GE(with.size(), 4u);
+  EXPECT_EQ(with[0], S::CommonlyUsed);
+  EXPECT_EQ(with[1], S::Times);
+  EXPECT_EQ(with[2], S::Ancestors);
+  EXPECT_EQ(with[3], S::Tree);
+  const auto without = SideSectionOrder(false, visible);
+  const auto at = [&](S s) { return std::find(without.begin(), without.end(), s) - without.begin(); };
+  EXPECT_EQ(at(S::Ancestors), at(S::TipLabels) + 1) << "after Tip Labels when Select Tree is hidden";
+  EXPECT_EQ(at(S::CollapseNodes), at(S::Ancestors) + 1);
+  EXPECT_EQ(std::count(without.begin(), without.end(), S::SubtreeImage), 0);
+  EXPECT_EQ(SideSectionOrder(false, [](S) { return false; }), std::vector<S>{S::CommonlyUsed});
+  EXPECT_STREQ(SideSectionCaption(S::CollapseNodes), "Collapse/Expand Lineages");
+  EXPECT_STREQ(SideSectionCaption(S::SubtreeMarkers), "Marker");
+}
+
+TEST(StatDisplayTypes, RemovingAddingAndChoosing) {
+  TStatDisplayTypes node({"Site Coverage", "Node IDs"});
+  node.SetSelected(1);
+  node.Remove("Site Coverage");
+  EXPECT_EQ(node.Current(), "Node IDs") << "another entry's selection stays";
+  node.Remove("Node IDs");
+  EXPECT_TRUE(node.Items().empty());
+  EXPECT_EQ(node.Current(), "");
+  TStatDisplayTypes boot({"Frequency", "Range"});
+  boot.SetSelected(1);
+  boot.Remove("Range");
+  EXPECT_EQ(boot.Current(), "Frequency") << "removing the selected one selects the first";
+  boot.Add("Frequency");
+  EXPECT_EQ(boot.Items().size(), 1u);
+  boot.Add("Range");
+  EXPECT_TRUE(boot.SetCurrent("Range", TStatsSection::Bootstraps, false));
+  EXPECT_EQ(boot.Current(), "Range");
+  EXPECT_FALSE(boot.SetCurrent("nothing", TStatsSection::Bootstraps, true));
+  TStatDisplayTypes n2({"Site Coverage", "Node IDs"});
+  EXPECT_TRUE(n2.SetCurrent("Unknown", TStatsSection::Node, true)) << "an unknown type leaves the box";
+  EXPECT_EQ(n2.Current(), "Site Coverage") << "and the selection";
+  EXPECT_FALSE(n2.SetCurrent("nothing", TStatsSection::Node, true));
+}
+
+TEST(IncludedSites, TypedSitesStepTowardsTheValue) {
+  TIncludedSites sites;
+  sites.SetIncludedSites({3, 7, 12});
+  EXPECT_EQ(sites.SetSiteByIndex(1), 7);
+  struct TCase {
+    int32_t From, Typed, Shown;
+  };
+  for (const TCase& c : {TCase{1, 9, 12}, TCase{1, 5, 3}, TCase{1, 12, 12}, TCase{2, 20, 12}, TCase{0, 1, 3}}) {
+    sites.SetSiteByIndex(c.From);
+    EXPECT_EQ(sites.SiteAt(sites.AutoAdjustSiteIndex(c.Typed)), c.Shown) << c.Typed;
+  }
+  EXPECT_THROW(sites.SetSiteByIndex(3), EZovaError);
+  try {
+    sites.SetSiteByIndex(-1);
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "invalid site index. Got -1 but min is 0");
+  }
+  TIncludedSites empty;
+  EXPECT_EQ(empty.SetSiteByIndex(5), 0) << "an empty list does nothing";
+}
+
+TEST(ScaleBarSpinEdits, RangesFromTheTreeAndTheScaleText) {
+  struct TCase {
+    const char* Text;
+    double Step;
+  };
+  for (const TCase& c : {TCase{"0.5", 0.1}, TCase{"5", 1.0}, TCase{"0.0001", 0.01}, TCase{"0.05", 0.01}})
+    EXPECT_DOUBLE_EQ(ScaleTextStep(c.Text), c.Step) << c.Text;
+  // A circle tree whose longest path is 2: the maximum is 2.2 and the tick
+  // starts at 0.01.
+  TTreeBoxDrawing box(tttOriTree);
+  ASSERT_TRUE(box.SetTreeList(test::ListOf("((A:0.5,B:0.5):0.5,(C:0.5,D:0.5):0.5);"), false));
+  box.SetTreeStyle(tsCircle);
+  box.Refresh();
+  ASSERT_DOUBLE_EQ(box.GetLongestPath(), 2.0);
+  const TDistScaleSpinSettings s = DistScaleSpinSettings(box, true);
+  EXPECT_TRUE(s.Apply);
+  EXPECT_DOUBLE_EQ(s.MaxLength, 2.2);
+  EXPECT_DOUBLE_EQ(s.MinTick, 0.01);
+  EXPECT_TRUE(s.SetTick);
+  EXPECT_FALSE(DistScaleSpinSettings(box, false).SetTick);
+}
+
+TEST(SidePanelText, FontStepsAndSearchSummary) {
+  EXPECT_EQ(SteppedFontSize(6, -1), 6);
+  EXPECT_EQ(SteppedFontSize(96, 1), 96);
+  EXPECT_EQ(SteppedFontSize(7, -3), 6);
+  EXPECT_EQ(SearchResultsText(0, 0), "");
+  EXPECT_EQ(SearchResultsText(1, 1), "1 match found");
+  EXPECT_EQ(SearchResultsText(1234, 3), "Focused on #3 of 1,234 matches found");
+}
+
+}  // namespace
+}  // namespace zova
