@@ -25,7 +25,10 @@ inline constexpr char JsMessageDialogTemplate[] = "Private/OptionsDialogs/zova_w
 inline constexpr char SelectCdsTemplate[] = "Private/OptionsDialogs/zova_web_dialogs/select_cds_to_import.html";
 inline constexpr char SeqNameOptionTemplate[] = "Private/OptionsDialogs/zova_web_dialogs/seqname_option.html";
 inline constexpr char InputDataOptionsTemplate[] = "Private/OptionsDialogs/zova_web_dialogs/input_data_options.html";
-inline constexpr char WebDialogsMarkerTemplate[] = "Private/OptionsDialogs/zova_web_dialogs/seqdata_export.html";
+// The newest page of the archive marks an unpacked folder as complete: a
+// folder unpacked by an older program lacks it and is unpacked again.
+inline constexpr char WebDialogsMarkerTemplate[] =
+    "Private/OptionsDialogs/zova_web_dialogs/subtree_drawing_options.html";
 inline constexpr char WebDialogsArchive[] = "Private/OptionsDialogs/zova_web_dialogs.zip";
 // The line of a template where the caller's script belongs.
 inline constexpr char JsTemplatePlaceholder[] = "//ZOVA_JS_TEMPLATE_PLACEHOLDER";

@@ -359,14 +359,8 @@ TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, 
 }
 
 const std::vector<TWaitingCommand>& WaitingCommands() {
-  static const char* const SidePanel = "Made from the side panel, which this window does not have yet";
-  static const char* const Dialogs = "Needs the option dialogs, which this window does not have yet";
   static const char* const Times = "Needs the divergence-time engine, not part of this program yet";
   static const std::vector<TWaitingCommand> list = {
-      {"ActionCondensed", SidePanel},
-      {"ActionConsensus", SidePanel},
-      {"FormatCuttoffItem", SidePanel},
-      {"ActionSubtreeOption", Dialogs},
       {"ActionVelocron", Times},
       {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},

@@ -77,6 +77,16 @@ std::string HtmlText(std::string_view S) {
 
 namespace {
 
+// A real for a spinner: two decimals when they hold the value exactly, else
+// every digit it needs (a scale of 0.005 written as 0.00 would come back as
+// no scale at all).
+std::string SpinnerNumber(double V) {
+  const std::string two = fmt::format("{:.2f}", V);
+  double back = 0;
+  if (TryStrToFloat(two, back) && std::fabs(back - V) <= 1e-12 * std::max(1.0, std::fabs(V))) return two;
+  return fmt::format("{}", V);
+}
+
 // The line forms of the option pages.
 class TScript {
  public:
@@ -109,13 +119,14 @@ class TScript {
     Line(fmt::format("$(\"#{}\").spinner({{min: {}, max: {}, step: {}}});", Id, Min, Max, Step));
   }
   void RealSpinnerRange(std::string_view Id, double Min, double Max, double Step) {
-    Line(fmt::format("$(\"#{}\").spinner({{min: {:.2f}, max: {:.2f}, step: {:.2f}}});", Id, Min, Max, Step));
+    Line(fmt::format("$(\"#{}\").spinner({{min: {}, max: {}, step: {}}});", Id, SpinnerNumber(Min), SpinnerNumber(Max),
+                     SpinnerNumber(Step)));
   }
   void IntSpinnerValue(std::string_view Id, int32_t Value) {
     Line(fmt::format("$(\"#{}\").spinner(\"value\", {});", Id, Value));
   }
   void RealSpinnerValue(std::string_view Id, double Value) {
-    Line(fmt::format("$(\"#{}\").spinner(\"value\", {:.2f});", Id, Value));
+    Line(fmt::format("$(\"#{}\").spinner(\"value\", {});", Id, SpinnerNumber(Value)));
   }
   const std::string& Text() const { return FText; }
 

@@ -343,6 +343,16 @@ TEST(ScaleOptionsDialog, LengthSpinnerRangeAndStepFromTheScaleText) {
   }
 }
 
+TEST(ScaleOptionsDialog, ASmallScaleKeepsItsDigitsOnThePage) {
+  // A tree of short branches: a scale of 0.005 must not be written as 0.00.
+  TFixture f("((A:0.001,B:0.002):0.001,(C:0.003,D:0.001):0.001);");
+  f.Cur().ScaleText = "0.005";
+  f.Cur().SetScaleText("0.005");
+  const std::string s = f.F.ScaleOptionsScript();
+  EXPECT_NE(s.find("$(\"#tree_options_distance_scale_length\").spinner(\"value\", 0.005);"), std::string::npos) << s;
+  EXPECT_NE(s.find("spinner({min: 1e-05, max: 0.007, step: 0.01});"), std::string::npos) << s;
+}
+
 TAnswerArgs ScaleAnswer(std::initializer_list<std::pair<size_t, std::string>> Set) {
   TAnswerArgs a{"2", "true", "subst", "0.05", "0.01", "false", "Ma", "10", "1", "true", ""};
   for (auto& [p, v] : Set) a[p] = v;

@@ -48,6 +48,7 @@
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -126,6 +127,7 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   };
   CreateActions();
   CreateMenus();
+  Options = new TTreeViewOptions(*this);
   connect(TreeTabControl, &QTabBar::currentChanged, this, [this](int) { TreeTabControlChange(); });
   FUpdateTimer = new QTimer(this);
   FUpdateTimer->setInterval(500);
@@ -279,6 +281,7 @@ void TTreeViewForm::InitForm() {
   InitActionStates();
   ResetStatusBar();
   Tree()->Refresh();
+  if (Options) Options->UpdateSidePanel();
   update();
 }
 
@@ -347,6 +350,7 @@ void TTreeViewForm::TreeTabControlChange() {
     RenewBranchInfo();
   }
   TreeActionListUpdate(true);
+  if (Options) Options->UpdateSidePanel();
 }
 
 void TTreeViewForm::UpdateMultiTreesFrame() {
@@ -475,6 +479,10 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
   FinishLoading();
   setWindowTitle(QString::fromStdString(FileName));
   return true;
+}
+
+void TTreeViewForm::ActionAncStateShowAllExecute() {
+  if (Options) Options->ActionAncStateShowAllExecute();
 }
 
 void TTreeViewForm::Show() {
@@ -781,6 +789,8 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   }
   SetFormIsClosing(true);
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
+  // A dialog of this window that is still open gives its answer to nobody.
+  if (Options) Options->WindowClosing();
   if (!IgnorePreferences && !FModel->JustRootingATree) SavePreferences();
   FUpdateTimer->stop();
   TreeInfoForm->hide();
@@ -861,6 +871,10 @@ void TTreeViewForm::OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t
 
 void TTreeViewForm::OnTreeChange() {
   if (FormIsClosing) return;
+  if (Options) {
+    Options->UpdateToolbarFramesForSubtree();
+    Options->RenewAncState();
+  }
   if (Action("ActionInfo")->isChecked()) RenewBranchInfo();
 }
 

@@ -58,8 +58,14 @@ class TTreeBox;
 class TTreeInfoForm;
 class TTreeViewCaption;
 
+class TTreeViewOptions;
+
 class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWindow, public ITreeViewHost {
   Q_OBJECT
+  // The formatting side of the window (side panel, option dialogs, fonts,
+  // ancestral states) reaches into the layout it extends.
+  friend class TTreeViewOptions;
+
  public:
   // IgnorePreferences: the window neither reads nor writes its stored
   // preferences (the wizards' rooting windows).
@@ -67,6 +73,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   ~TTreeViewForm() override;
 
   TTreeViewModel& Model() { return *FModel; }
+  // The side panel, option dialogs, fonts and ancestral states (a child).
+  TTreeViewOptions* Options = nullptr;
   TTreeBox* OriTree = nullptr;
   TTreeBox* BootTree = nullptr;
   TTreeBox* VelocronTree = nullptr;
@@ -94,7 +102,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void RefreshCurrentTree() override;
   void RefreshCaption() override;
   void CheckComputeMPBLens() override;
-  void ActionAncStateShowAllExecute() override {}
+  void ActionAncStateShowAllExecute() override;
   void ActionLinearizedExecute() override {}
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;

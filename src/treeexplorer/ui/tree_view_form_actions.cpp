@@ -26,6 +26,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -493,6 +494,7 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     InitTreeActionStates(f, FStates);
     UpdateTreeActionStates(f, FStates);
     ApplyStates(FStates, false);
+    if (Options) Options->ApplyPanelStates(FStates);
   });
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// The texts and tables of the Tree Explorer's ancestral-state exports that
+// are built from the shown tree: the states of every internal node at the
+// current site, the detailed text of a likelihood result's probabilities,
+// the most probable sequences, and the expected states of a living taxon.
+// The window asks for the output kind and file and shows or saves what
+// these return; the change list and the all-sites table come from the
+// ancestral-state exporters of the likelihood analyses.
+//
+// Node numbers are the tree box's (1-based; taxa first); sites are the
+// analysed positions (1-based) with their input site numbers given apart.
+// The analyzer is asked one query at a time; user-interface thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+
+namespace zova {
+
+class TExcelWrite;
+class TMLTreeAnalyzer;
+class TTreeBoxDrawing;
+
+// ---- States at the current site ----
+// Likelihood: the probabilities of every state at each internal node but
+// the root; parsimony: the node's state text (NodeText, by node number).
+TStringList CurrentSiteAncestorsText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* Analyzer, int32_t SiteNumber,
+                                     int32_t Site, const std::function<std::string(int32_t Node)>& NodeText);
+// The same as the rows of a table: per internal node but the root, its
+// children (names, or numbers for unnamed nodes) and its probabilities
+// (likelihood) or its state text (parsimony).
+struct TSiteAncestorRow {
+  int32_t Node = 0;
+  std::string Child1, Child2;
+  std::vector<double> Probs;
+  std::string State;
+};
+struct TSiteAncestorTable {
+  bool Likelihood = false;
+  int32_t SiteNumber = 0;
+  std::vector<std::string> States;
+  std::vector<TSiteAncestorRow> Rows;
+};
+TSiteAncestorTable CurrentSiteAncestorsTable(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* Analyzer, int32_t SiteNumber,
+                                             int32_t Site, const std::function<std::string(int32_t Node)>& NodeText);
+// Writes the table into the sheet "Ancestral States" of X (ancestral_state_sheets.cpp).
+void CurrentSiteAncestorsSheet(TExcelWrite& X, const TSiteAncestorTable& Table);
+// The same saved as a spreadsheet of the kind's file type; raises EFileError
+// with the writer's reason when it cannot be saved.
+void SaveCurrentSiteAncestorsSheet(const TSiteAncestorTable& Table, const std::string& FileName, TExportType Kind);
+// A probability as the current-site text writes it in twelve characters:
+// blank below 0.0001, (p) below 0.5, [p] below 0.9, else the value.
+std::string CurrentSiteProbCell(double P);
+
+// ---- Detailed text (likelihood) ----
+// For every internal node but the root: ">Node n", a blank line, the header
+// and one line per analysed site (its input number, then each state's
+// probability with two decimals).
+TStringList DetailedAncestralText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer& Analyzer,
+                                  const std::vector<int32_t>& SiteNumbers);
+
+// ---- Most probable sequences (likelihood) ----
+// FASTA of every node but the root, 80 states per line; a state whose
+// probability is at or below Cutoff (when Cutoff > 0) is "?", a node
+// without probabilities "-".
+TStringList MostProbableSequencesFasta(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer& Analyzer, double Cutoff);
+
+// ---- Living sequence (developer mode) ----
+TStringList PredictedLivingSequenceText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* Analyzer, int32_t Taxon,
+                                        int32_t NumSites, const std::function<std::string(int32_t Site)>& StateText);
+
+}  // namespace zova

@@ -1,0 +1,200 @@
+// TTreeViewOptions: the exports of ancestral states.
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <fstream>
+
+#include "analysis/analysis_info.h"
+#include "common/export_kinds.h"
+#include "common/file_utils.h"
+#include "common/number_format.h"
+#include "common/string_utils.h"
+#include "common/zova_switches.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "parsimony/compute_parsim_info.h"
+#include "platform/dialogs.h"
+#include "results/tables/output_choice.h"
+#include "results/ui/write_output_dlg.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ancestral_state_exports.h"
+#include "treeexplorer/ui/tree_view_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
+
+namespace zova {
+
+namespace {
+
+std::string DataFileName(const TTreeViewForm& F) {
+  const TAnalysisInfo* info = const_cast<TTreeViewForm&>(F).Model().AnalysisInfo();
+  std::string name = info ? ExtractFileName(info->DataFilename) : std::string();
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void SaveLines(const TStringList& Lines, const std::string& FileName) {
+  std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
+  for (const std::string& l : Lines) f << l << '\n';
+  f.close();
+  if (!f) throw EFileError("Unable to write " + FileName);
+}
+
+}  // namespace
+
+void TTreeViewOptions::CreateExportActions() {
+  NewAction("ActionActStateExportCurrentSite", "Export Current &Site Ancestors",
+            [this] { ActionActStateExportCurrentSiteExecute(); });
+  NewAction("ActionAncStateExportTextExport", "Export &Detailed Text ",
+            [this] { ActionAncStateExportTextExportExecute(); });
+  NewAction("ActionActStateExportMostProbableSequence", "Export Most &Probable Sequences",
+            [this] { ActionActStateExportMostProbableSequenceExecute(); });
+  NewAction("ActionAncStateExportPredictLivingSequence", "Predict Living Sequence",
+            [this] { ActionAncStateExportPredictLivingSequenceExecute(); });
+}
+
+TExportType TTreeViewOptions::AskOutputKind(std::string& FileName, bool AllowFasta) {
+  if (AskOutput) return AskOutput(FileName, AllowFasta);
+  if (AllowFasta) WriteOutputDlg().Allow(EXfasta);
+  struct TRestore {
+    bool Fasta;
+    ~TRestore() {
+      if (Fasta) WriteOutputDlg().Disallow(EXfasta);
+    }
+  } restore{AllowFasta};
+  return PromptUserWriteOutput(FileName, true, EXnone);
+}
+
+std::string TTreeViewOptions::CurrentNodeText(int32_t Node) {
+  const TAncStateProc& proc =
+      FForm.findChild<QAction*>("ActionAncStateExtended")->isChecked() && ShowExtCharAncStateProc
+          ? ShowExtCharAncStateProc
+          : ShowAllAncStateProc;
+  return proc ? FForm.OriTree->GetAncState(proc, Node, -1) : std::string();
+}
+
+void TTreeViewOptions::ActionActStateExportCurrentSiteExecute() {
+  TTreeBox* t = Tree();
+  TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
+  const int32_t number = SiteNumberOf(t->GetSiteIndex());
+  std::string file = DataFileName(FForm) + "-site(" + std::to_string(number) + ")-ancestral-states";
+  const TExportType kind = AskOutputKind(file, false);
+  if (kind == EXnone) return;
+  try {
+    auto text = [this](int32_t n) { return CurrentNodeText(n); };
+    if (ExportIsTextEditorDisplay(kind)) {
+      const TStringList lines = CurrentSiteAncestorsText(*t, a, number, t->GetSiteIndex() + 1, text);
+      if (kind == EXtext)
+        FForm.ShowText("site-" + std::to_string(number) + "-ancestral-states.txt", lines.ToVector());
+      else
+        SaveLines(lines, file);
+      return;
+    }
+    SaveCurrentSiteAncestorsSheet(CurrentSiteAncestorsTable(*t, a, number, t->GetSiteIndex() + 1, text), file, kind);
+    if (ExportIsWorkbookDisplay(kind)) RunAProgram(file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+  }
+}
+
+void TTreeViewOptions::ActionAncStateExportTextExportExecute() {
+  TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
+  if (!a) {
+    Dialogs().ShowMessage("not implemented for Maximum Parsimony");
+    return;
+  }
+  try {
+    std::vector<int32_t> numbers;
+    if (const TAnalysisInfo* info = FForm.Model().AnalysisInfo()) numbers = info->SiteNumbers;
+    const TStringList lines = DetailedAncestralText(*FForm.OriTree, *a, numbers);
+    const TModalResult answer =
+        Dialogs().QuestionDlg("Save or view file?", "Would you like to view the results or save to a file?",
+                              TMsgDlgType::mtConfirmation, {{"View Result", 1001}, {"Save to File", 1002}}, 0);
+    if (answer == 1001) {
+      FForm.ShowText("Ancestral-states-details.txt", lines.ToVector());
+      return;
+    }
+    const std::string file = FForm.AskSaveFile ? FForm.AskSaveFile("Save", "Text files (.txt)|*.txt|All files|*.*",
+                                                                   "Ancestral-states-details.txt")
+                                               : AskUserForFileSaveLocation("Ancestral-states-details.txt", nullptr);
+    if (!file.empty()) SaveLines(lines, file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
+  TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
+  if (!a) return;
+  std::string file = DataFileName(FForm) + "-most-probable-seqs";
+  const TExportType kind = AskOutputKind(file, true);
+  if (kind == EXnone) return;
+  if (kind != EXfasta && kind != EXFastaSave) {
+    Dialogs().ShowMessage("The most probable sequences are written as FASTA.");
+    return;
+  }
+  double cutoff = -1;
+  if (AskCutoff) {
+    cutoff = AskCutoff();
+  } else {
+    QString answer;
+    std::string prompt =
+        "States with probability \u2264 than the cutoff will be written as missing data (enter \"0\" or click "
+        "\"Cancel\" to keep all states).";
+    while (true) {
+      bool ok = false;
+      answer = QInputDialog::getText(&FForm, "Ancestral State Probability Cutoff", QString::fromStdString(prompt),
+                                     QLineEdit::Normal, {}, &ok);
+      if (!ok) break;
+      double v = 0;
+      if (TryStrToFloat(Trim(answer.toStdString()), v) && !(v < -1e-12) && !(v > 1 + 1e-12)) {
+        cutoff = v;
+        break;
+      }
+      prompt =
+          "Please provide a number between 0.0 and 1.0 or click \"Cancel\" to include all states regardless of "
+          "probability.";
+    }
+  }
+  // The shared cut-off is this export's only: it is back at -1 afterwards.
+  AncestralStatesProbabilityCutoff = cutoff;
+  struct TReset {
+    ~TReset() { AncestralStatesProbabilityCutoff = -1.0; }
+  } reset;
+  try {
+    const TStringList lines = MostProbableSequencesFasta(*FForm.OriTree, *a, cutoff);
+    if (kind == EXfasta)
+      FForm.ShowText("Most Probable Sequences.fas", lines.ToVector());
+    else
+      SaveLines(lines, file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("An error occurred when exporting most probable ancestral sequences: ") +
+                          e.what());
+  }
+}
+
+void TTreeViewOptions::ActionAncStateExportPredictLivingSequenceExecute() {
+  TTreeBox* t = Tree();
+  const int32_t taxon = t->FocusedIndex >= 1 && t->FocusedIndex <= t->NoOfOTUs() ? t->FocusedIndex : 1;
+  std::string file = DataFileName(FForm) + "-living-seqs";
+  const TExportType kind = AskOutputKind(file, false);
+  if (kind == EXnone) return;
+  try {
+    TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
+    const int32_t sites = t->GetMaxSiteIndex() + 1;
+    const TStringList lines = PredictedLivingSequenceText(*t, a, taxon, sites, [&](int32_t Site) {
+      return ShowAllAncStateProc ? FForm.OriTree->GetAncState(ShowAllAncStateProc, taxon, Site - 1) : std::string();
+    });
+    if (kind == EXtext)
+      FForm.ShowText("Living Sequence for " + t->GetOTUName(taxon), lines.ToVector());
+    else
+      SaveLines(lines, file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+  }
+}
+
+}  // namespace zova
