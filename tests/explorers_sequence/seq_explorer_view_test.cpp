@@ -47,6 +47,34 @@ TEST(SeqExplorerView, SpreadsheetOutputIsAnyButTheEditor) {
   EXPECT_TRUE(view.DisplaySpreadsheetExport());
 }
 
+using SeqExplorerFixedCols = SeqExplorerTest;
+
+// Showing or hiding the names and group columns keeps the current cell and
+// the first scrolled column on their sites.
+TEST_F(SeqExplorerFixedCols, TogglesKeepTheCurrentSite) {
+  OpenRows({std::string(200, 'A'), std::string(199, 'A') + "C"});
+  Taxon(0).SetGpName("alpha");
+  Core->SetViewport(300, 200);
+  Core->SetLeftCol(ColOfSite(40));
+  Core->SelectCell(ColOfSite(45), 1);
+  ASSERT_EQ(Core->LeftCol(), ColOfSite(40));
+  const struct {
+    const char* What;
+    void (TSeqExplorerCore::*Toggle)();
+    int32_t Fixed;
+  } steps[] = {{"group names on", &TSeqExplorerCore::ToggleShowGroupNames, 2},
+               {"names off", &TSeqExplorerCore::ToggleShowNames, 2},
+               {"group names off", &TSeqExplorerCore::ToggleShowGroupNames, 1},
+               {"names on", &TSeqExplorerCore::ToggleShowNames, 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    ((*Core).*step.Toggle)();
+    EXPECT_EQ(Core->FixedCols(), step.Fixed);
+    EXPECT_EQ(Core->Col(), ColOfSite(45));
+    EXPECT_EQ(Core->LeftCol(), ColOfSite(40));
+  }
+}
+
 using SeqExplorerSession = SeqExplorerTest;
 
 // A session saved with colours and group names on, at row 0, reads back

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <chrono>
@@ -211,6 +212,11 @@ TEST_F(ExplorerFeatures, TheSiteMenuAndTheGenesAndDomainsCommands) {
   TV_SeqDataExplorer* w = Install(Apes);
   ASSERT_NE(w, nullptr);
   TSeqExplorerFeatures& f = w->Features();
+  // Gene commands, a separator, then the domain commands.
+  QStringList menu;
+  for (QAction* a : w->GeneDomainPopupMenu->actions()) menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(menu.join(QLatin1Char('|')).toStdString(),
+            "&Add Gene Info|&Delete Gene Info|-|Edit D&omain Info|Add Do&main Info|De&lete Domain Info");
   // The reader's one domain over all sites: a domain site.
   f.GeneDomainPopup(w->Core().FixedCols());
   EXPECT_EQ(f.GeneDomainSite(), 0);

@@ -423,6 +423,19 @@ void TSeqExplorerCore::ApplyGenesDomainsChanged(TD_InputSeqData& D) {
 
 // ---- Display toggles ----
 
+// A fixed column shown, hidden or resized: the grid is laid out again and the
+// current cell and the scroll stay on their sites.
+void TSeqExplorerCore::RelayFixedCols() {
+  const int32_t oldFixed = FFixedCols;
+  UpdateFixedColWidth();
+  const int32_t fixed = NumberOfFixedColsVisible();
+  SetGridCounts(FRowCount, fixed + GetNumSites(), fixed);
+  if (fixed == oldFixed) return;
+  if (FCol >= oldFixed) FCol = std::clamp(FCol + fixed - oldFixed, fixed, FColCount - 1);
+  FLeftCol += fixed - oldFixed;
+  ClampScroll();
+}
+
 void TSeqExplorerCore::ToggleShowOnlySelected() {
   WaitForMotifCount();
   FView.DispSelTaxaItem = !FView.DispSelTaxaItem;
@@ -447,9 +460,7 @@ void TSeqExplorerCore::ToggleColorCells() {
 void TSeqExplorerCore::ToggleShowNames() {
   FView.DispTaxaNames = !FView.DispTaxaNames;
   FActions.SetChecked("ActionDispTaxaNames", FView.DispTaxaNames);
-  UpdateFixedColWidth();
-  const int32_t fixed = NumberOfFixedColsVisible();
-  SetGridCounts(FRowCount, fixed + GetNumSites(), fixed);
+  RelayFixedCols();
   Changed();
 }
 
@@ -458,14 +469,7 @@ void TSeqExplorerCore::ToggleShowGroupNames() {
   FActions.SetChecked("ActionDispGroupNames", FView.DispGroupNames);
   if (!FGroupCounts) ResetGroupCounts();
   FActions.SetEnabled("ActionShowGroupSize", FView.DispGroupNames);
-  const int32_t oldFixed = FFixedCols;
-  UpdateFixedColWidth();
-  const int32_t fixed = NumberOfFixedColsVisible();
-  SetGridCounts(FRowCount, fixed + GetNumSites(), fixed);
-  // The current cell stays on its site.
-  if (FCol >= oldFixed) FCol = std::clamp(FCol + fixed - oldFixed, fixed, FColCount - 1);
-  FLeftCol += fixed - oldFixed;
-  ClampScroll();
+  RelayFixedCols();
   Changed();
 }
 

@@ -256,6 +256,8 @@ class TSeqExplorerCore : public IColListOwner {
   // Default cell sizes and fixed column widths from the grid font.
   void UpdateGridSizes();
   void UpdateFixedColWidth();
+  // UpdateFixedColWidth with the grid laid out again, the current cell kept on its site.
+  void RelayFixedCols();
   int32_t GetMaxCharLen() const;
   void CustomColsChanged() override;
 

@@ -275,8 +275,10 @@ void TV_SeqDataExplorer::CreateMenus() {
   GroupPopupMenu->setObjectName(QStringLiteral("EditGroupPopup"));
   GeneDomainPopupMenu = new QMenu(this);
   GeneDomainPopupMenu->setObjectName(QStringLiteral("GeneDomainPopupMenu"));
-  for (const char* name : {"ActionAddGeneInfo", "ActionDeleteGeneInfo", "ActionEditDomainInfo", "ActionAddDomainInfo",
-                           "ActionDeleteDomainInfo"})
+  GeneDomainPopupMenu->addAction(FActions["ActionAddGeneInfo"]);
+  GeneDomainPopupMenu->addAction(FActions["ActionDeleteGeneInfo"]);
+  GeneDomainPopupMenu->addSeparator();
+  for (const char* name : {"ActionEditDomainInfo", "ActionAddDomainInfo", "ActionDeleteDomainInfo"})
     GeneDomainPopupMenu->addAction(FActions[name]);
 }
 
