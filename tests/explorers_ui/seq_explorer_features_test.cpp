@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <chrono>
@@ -303,6 +304,20 @@ TEST_F(ExplorerFeatures, DISABLED_Screenshots) {
   w->show();
   QApplication::processEvents();
   w->grab().save(QString::fromStdString(std::string(dir) + "/explorer_labels.png"));
+  // The site menu over a domain site and the Statistics menu.
+  w->Features().GeneDomainPopup(w->Core().FixedCols() + 2);
+  w->SyncFromCore();
+  w->GeneDomainPopupMenu->popup(w->mapToGlobal(QPoint(200, 150)));
+  QApplication::processEvents();
+  w->GeneDomainPopupMenu->grab().save(QString::fromStdString(std::string(dir) + "/explorer_site_menu.png"));
+  w->GeneDomainPopupMenu->hide();
+  for (QAction* a : w->menuBar()->actions())
+    if (a->menu() && a->text().remove(QLatin1Char('&')) == QStringLiteral("Statistics")) {
+      a->menu()->popup(w->mapToGlobal(QPoint(300, 20)));
+      QApplication::processEvents();
+      a->menu()->grab().save(QString::fromStdString(std::string(dir) + "/explorer_statistics_menu.png"));
+      a->menu()->hide();
+    }
 }
 
 }  // namespace
