@@ -240,6 +240,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   int32_t GetMLRateCategoryAtSite(int32_t Site);
   long double GetMLRateAtSite(int32_t Site);
   bool GetAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States);
+  // The same answer for every node at once, from one pass over the site:
+  // States[i] and Answered[i] are what GetAncStateProb(i, Site) gives (the
+  // root answers false with zeros). Both are sized to the node count.
+  void GetAncStateProbsAtSite(int32_t Site, std::vector<TAncStateRecArray>& States, std::vector<uint8_t>& Answered);
   bool GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States);
 
   // ---- Copy and dumps (likelihood_tree_copy.cpp) ----

@@ -62,7 +62,8 @@ void TMLTree::ResetL0L1OfSite(int32_t Site, bool AllNodes) {
     Self(Self, v->des2);
     SitePartial(R, S, v->des1->Prob.data(), v->des1->SiteL1.data(), x.data());
     SitePartial(R, S, v->des2->Prob.data(), v->des2->SiteL1.data(), y.data());
-    for (int32_t i = 0; i < n; ++i) v->SiteL1[static_cast<size_t>(i)] = x[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < n; ++i)
+      v->SiteL1[static_cast<size_t>(i)] = x[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
     v->SiteScale1 = v->des1->SiteScale1 + v->des2->SiteScale1;
     clv::ScaleRow(v->SiteL1.data(), n, v->SiteScale1);
   };
@@ -117,8 +118,8 @@ bool TMLTree::GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>
       long double f = 0.0L;
       for (uint32_t Mask = ConfInvMask[Conf]; Mask; Mask &= Mask - 1) f += M.GetFreq(std::countr_zero(Mask));
       const long double Inv = f * M.Invar();
-      const long double Var = std::ldexp(Variable, -clv::ScaleExponent * (v.SiteScale0 + v.SiteScale1)) / R *
-                              (1.0L - M.Invar());
+      const long double Var =
+          std::ldexp(Variable, -clv::ScaleExponent * (v.SiteScale0 + v.SiteScale1)) / R * (1.0L - M.Invar());
       if (Inv + Var > 0.0L) Prob[static_cast<size_t>(R)] = Inv / (Inv + Var);
     }
     break;
@@ -199,6 +200,27 @@ bool TMLTree::GetAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray
   const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, Site);
   FillStates(FModel->SeqDataType(), Result, StateProb, States);
   return Result;
+}
+
+void TMLTree::GetAncStateProbsAtSite(int32_t Site, std::vector<TAncStateRecArray>& States,
+                                     std::vector<uint8_t>& Answered) {
+  const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);  // the node list ends with an empty slot
+  States.resize(N);
+  Answered.assign(N, 0);
+  ResetL0L1OfSite(Site, false);
+  const int32_t S = FModel->NoOfStates();
+  long double Weights[20];
+  for (size_t i = 0; i < N; ++i) {
+    const TMLTreeNode* X = Node[i].get();
+    if (!X || X == Root) {
+      FillStates(FModel->SeqDataType(), false, Weights, States[i]);
+      continue;
+    }
+    NodeStateWeights(X, false, Weights);
+    const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, Site);
+    FillStates(FModel->SeqDataType(), Result, Weights, States[i]);
+    Answered[i] = Result;
+  }
 }
 
 bool TMLTree::GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& States) {

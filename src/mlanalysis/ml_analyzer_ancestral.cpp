@@ -106,6 +106,28 @@ bool TMLTreeAnalyzer::GetAncStateProb(int64_t NodeIndex, int64_t Site, TAncState
   return Result;
 }
 
+void TMLTreeAnalyzer::GetAncStateProbsOfSite(int32_t Site, std::vector<TAncStateRecArray>& Probs,
+                                             std::vector<uint8_t>& Answered) {
+  TMLTree& T = AncTreeOf(*this, "GetAncStateProb");
+  if (!IsAncSiteOf(T, Site)) {
+    Probs.resize(static_cast<size_t>(2 * T.NoOfSeqs - 1));
+    for (TAncStateRecArray& r : Probs) FillNoAncAnswer(AncStatesOf(T), r);
+    Answered.assign(Probs.size(), 0);
+    return;
+  }
+  T.GetAncStateProbsAtSite(Site, Probs, Answered);
+  TSortListGuard Guard(AncStateSortList);
+  TAncStateRecArray Sorted;
+  for (TAncStateRecArray& node : Probs) {
+    AncStateSortList.clear();
+    for (TAncStateRec& r : node) AncStateSortList.push_back(&r);
+    SortAncStateRecs(AncStateSortList, CompareAncStateRecsByProb);
+    Sorted.clear();
+    for (const TAncStateRec* r : AncStateSortList) Sorted.push_back(*r);
+    node.swap(Sorted);
+  }
+}
+
 bool TMLTreeAnalyzer::GetAncStateProbAlphabetical(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) {
   const int32_t S = AncStatesOf(AncTreeOf(*this, "GetAncStateProb"));
   TAncStateRecArray Recs(20);

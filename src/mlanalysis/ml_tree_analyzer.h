@@ -45,7 +45,6 @@
 #include "likelihood/model_info.h"
 #include "mlanalysis/ml_ancestral_states.h"
 #include "mlanalysis/ml_session_block.h"
-
 #include "mlanalysis/model_candidates.h"
 #include "mlanalysis/model_info_list.h"
 #include "platform/callbacks.h"
@@ -221,6 +220,11 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // model's number of states (not resized). Each index is taken as its lower
   // four bytes.
   bool GetAncStateProb(int64_t NodeIndex, int64_t Site, TAncStateRecArray& Probs);
+  // What GetAncStateProb(i, Site, ...) gives, for every node i at once (one
+  // pass over the site instead of one per node): each node's records most
+  // probable first, and whether it had an answer. Site outside the data
+  // gives every node zeros and false.
+  void GetAncStateProbsOfSite(int32_t Site, std::vector<TAncStateRecArray>& Probs, std::vector<uint8_t>& Answered);
   // The records in alphabetical state order; Probs must hold them all.
   bool GetAncStateProbAlphabetical(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
   // Expected state probabilities as lines (10 decimals), most probable first.

@@ -53,6 +53,7 @@
 
 #include "common/string_list.h"
 #include "treedraw/tree_drawing.h"
+#include "trees/anc_states_export_header.h"
 #include "trees/newick_export_options.h"
 
 namespace zova {
@@ -73,15 +74,6 @@ using TAncProbFunc = std::function<double(int32_t NodeIndex, int32_t SiteIndex, 
 
 // The label of internal node Index (0-based among the internal nodes) of one tree.
 using TGetInternalNodeLabelFunc = std::function<std::string(int32_t Index)>;
-
-// One node's columns of an ancestral-state export.
-struct TAncStatesExportHeaderElement {
-  std::string NodeId;
-  std::string Child1;
-  std::string Child2;
-  std::string NodeLabel;
-};
-using TAncStatesExportHeader = std::vector<TAncStatesExportHeaderElement>;
 
 // Version of the tree box record the writer produces.
 inline constexpr int32_t TreeBoxRecordVersion = 16;

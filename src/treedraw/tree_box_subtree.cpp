@@ -101,11 +101,11 @@ void TTreeBoxDrawing::SetMaxSiteIndex(int32_t Value) {
 bool TTreeBoxDrawing::GetShowCharState() const { return AncStateProc && TTreeDrawing::GetShowCharState(); }
 
 TAncStatesExportHeader TTreeBoxDrawing::GetAncStatesExportHeader() const {
-  TAncStatesExportHeader Header(static_cast<size_t>(GetNoOfNodes()));
+  TAncStatesExportHeader Header(GetNoOfNodes());
   for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
     const TNode& n = *FNode[static_cast<size_t>(i)];
-    TAncStatesExportHeaderElement& e = Header[static_cast<size_t>(i - 1)];
-    e.NodeId = std::to_string(n.Index);
+    TAncStatesExportHeaderElement& e = Header.Items(i - 1);
+    e.NodeId = n.Index;
     if (n.IsOTU) {
       e.Child1 = "-";
       e.Child2 = "-";

@@ -369,13 +369,15 @@ TEST(TreeBoxAncestralStates, TheProcedureFillsEveryNodesStateAtTheShownSite) {
   EXPECT_DOUBLE_EQ(Box.AncStateProb('A', 1), 0.25);
   EXPECT_THROW(Box.AncStateProb('C', 1), EConvertError);
   const TAncStatesExportHeader H = Box.GetAncStatesExportHeader();
-  ASSERT_EQ(H.size(), 7u);
-  EXPECT_EQ(H[0].Child1, "-");
-  EXPECT_EQ(H[0].NodeLabel, "A");
+  ASSERT_EQ(H.Count(), 7);
+  EXPECT_EQ(H.Items(0).NodeId, 1);
+  EXPECT_EQ(H.Items(0).Child1, "-");
+  EXPECT_EQ(H.Items(0).NodeLabel, "A");
   int32_t d1 = 0, d2 = 0;
   Box.GetIntCoords(7, d1, d2);
-  EXPECT_EQ(H[6].Child1, std::to_string(d1));
-  EXPECT_EQ(H[6].NodeLabel, "-");
+  EXPECT_EQ(H.Items(6).Child1, std::to_string(d1));
+  EXPECT_EQ(H.Items(6).Child2, std::to_string(d2));
+  EXPECT_EQ(H.Items(6).NodeLabel, "-");
 }
 
 }  // namespace

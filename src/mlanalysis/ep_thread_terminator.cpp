@@ -1,0 +1,70 @@
+#include "mlanalysis/ep_thread_terminator.h"
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "common/errors.h"
+#include "common/export_kinds.h"
+#include "common/string_utils.h"
+#include "mlanalysis/changes_list.h"
+#include "mlanalysis/ep_thread.h"
+#include "platform/dialogs.h"
+#include "platform/document_opener.h"
+#include "platform/result_display.h"
+#include "results/table_writer/excel_write.h"
+#include "results/tables/output_prompt.h"
+
+namespace zova {
+
+namespace {
+
+// The forms the EP table can take.
+const TExportTypeSet EpOutputKinds = {EXtext,      EXtextSave,     EXcsvDisp,      EXcsvSave, EXexcelDisp,
+                                      EXexcelSave, EXexcelXmlDisp, EXexcelXmlSave, EXodsDisp, EXodsSave};
+
+void WriteOutput(TEpThread& Ep, TExportType Kind, const std::string& FileName) {
+  if (Kind == EXtext) {
+    ResultDisplay().ShowTextPage(Ep.GetTextOutput()->ToVector(), "Evolutionary Probabilities");
+    return;
+  }
+  if (Kind == EXtextSave) {
+    if (!SaveLinesToFile(Ep.GetTextOutput()->ToVector(), FileName))
+      throw EZovaError("the table could not be saved to " + FileName);
+    return;
+  }
+  const TOutputFileType type = ExcelExportToFileType(Kind);
+  std::unique_ptr<TExcelWrite> book = Ep.GetXlOutput();
+  if (!book->SaveFile(FileName, type, true))
+    throw EZovaError("the table could not be saved to " + FileName + ": " + book->LastSaveError());
+  if (ExportIsWorkbookDisplay(Kind))
+    DocumentOpener().OpenDocument(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
+}
+
+}  // namespace
+
+void TEpThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
+  auto* ep = dynamic_cast<TEpThread*>(Sender);
+  try {
+    if (!ep) throw EZovaError("the finished thread is not an EP calculation");
+    if (ep->Cancelled()) {
+      Dialogs().ShowMessage("EP calculation was cancelled");
+      return;
+    }
+    if (!ep->IsSuccess) {
+      std::string msg = Trim(ep->Messages().Text());
+      if (msg.empty()) msg = "EP calculation returned false due to an unknown error";
+      throw EZovaError(msg);
+    }
+    TAnalysisInfo& info = ep->Info();
+    std::string fileName = "Evolutionary_Probabilities";
+    const TExportType kind = PromptForOutput(fileName, true, EXexcelXmlDisp, EpOutputKinds);
+    if (kind != EXnone && EpOutputKinds.Contains(kind) && !Trim(fileName).empty()) WriteOutput(*ep, kind, fileName);
+    if (info.AnalysisSummary) {
+      info.AnalysisSummary->SetNumTaxa(info.NoOfSeqs);
+      info.AnalysisSummary->SetNumSites(info.NoOfSites);
+    }
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("EP calculation failed: ") + e.what());
+  }
+}
+
+}  // namespace zova

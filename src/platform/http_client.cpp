@@ -1,0 +1,151 @@
+#include "platform/http_client.h"
+
+#include <curl/curl.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace zova {
+
+namespace {
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TTransfer {
+  const THttpOptions* Options = nullptr;
+  std::string Body;
+  bool TooLarge = false;
+  bool Cancelled = false;
+};
+
+size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
+  auto* t = static_cast<TTransfer*>(User);
+  const size_t n = Size * Count;
+  if (t->Body.size() + n > t->Options->MaxReplyBytes) {
+    t->TooLarge = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  t->Body.append(Data, n);
+  return n;
+}
+
+int Progress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<TTransfer*>(User);
+  if (t->Options->Cancel && t->Options->Cancel()) {
+    t->Cancelled = true;
+    return 1;
+  }
+  return 0;
+}
+
+struct TCurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct TMimeDeleter {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+struct THeaderDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+THttpError ErrorFor(CURLcode Code, const TTransfer& T, const std::string& Url, const char* Detail) {
+  const std::string reason = Detail && *Detail ? Detail : curl_easy_strerror(Code);
+  if (T.Cancelled || Code == CURLE_ABORTED_BY_CALLBACK)
+    return THttpError(THttpError::hkCancelled, "The request to " + Url + " was cancelled");
+  if (T.TooLarge) return THttpError(THttpError::hkTooLarge, "The reply from " + Url + " is larger than allowed");
+  switch (Code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return THttpError(THttpError::hkCannotConnect, "Cannot connect to " + Url + ": " + reason);
+    case CURLE_OPERATION_TIMEDOUT:
+      return THttpError(THttpError::hkTimeout, "No reply from " + Url + " in time: " + reason);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return THttpError(THttpError::hkTls, "The secure connection to " + Url + " failed: " + reason);
+    default:
+      return THttpError(THttpError::hkOther, "The request to " + Url + " failed: " + reason);
+  }
+}
+
+using TCurl = std::unique_ptr<CURL, TCurlDeleter>;
+
+TCurl NewHandle() {
+  GlobalInitOnce();
+  TCurl curl(curl_easy_init());
+  if (!curl) throw THttpError(THttpError::hkOther, "Cannot make a web request");
+  return curl;
+}
+
+THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options, curl_mime* Form) {
+  TTransfer t;
+  t.Options = &Options;
+  char error[CURL_ERROR_SIZE] = {0};
+  // "Expect: 100-continue" costs a round trip and some services never answer it.
+  std::unique_ptr<curl_slist, THeaderDeleter> headers(curl_slist_append(nullptr, "Expect:"));
+
+  curl_easy_setopt(c, CURLOPT_URL, Url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!Options.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, Options.CaFile.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, Options.ConnectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, Options.TotalTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "ZOVA");
+  if (Form) curl_easy_setopt(c, CURLOPT_MIMEPOST, Form);
+
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) throw ErrorFor(rc, t, Url, error);
+  THttpReply reply;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
+  char* type = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) reply.ContentType = type;
+  reply.Body = std::move(t.Body);
+  return reply;
+}
+
+}  // namespace
+
+THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
+  TCurl curl = NewHandle();
+  return Perform(curl.get(), Url, Options, nullptr);
+}
+
+THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts, const THttpOptions& Options) {
+  TCurl curl = NewHandle();
+  std::unique_ptr<curl_mime, TMimeDeleter> form(curl_mime_init(curl.get()));
+  for (const THttpFormPart& p : Parts) {
+    curl_mimepart* part = curl_mime_addpart(form.get());
+    curl_mime_name(part, p.Name.c_str());
+    if (p.FilePath.empty()) {
+      curl_mime_data(part, p.Value.data(), p.Value.size());
+      continue;
+    }
+    if (!std::ifstream(p.FilePath, std::ios::binary))
+      throw THttpError(THttpError::hkOther, "Cannot read the file to send: " + p.FilePath);
+    if (curl_mime_filedata(part, p.FilePath.c_str()) != CURLE_OK)
+      throw THttpError(THttpError::hkOther, "Cannot read the file to send: " + p.FilePath);
+    if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
+  }
+  return Perform(curl.get(), Url, Options, form.get());
+}
+
+}  // namespace zova

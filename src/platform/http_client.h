@@ -1,0 +1,63 @@
+#pragma once
+// Web requests over libcurl: a GET, and a POST of a multipart form with text
+// fields and files. Used from worker threads (or with a please-wait window)
+// for the program's web services.
+//
+// Safe defaults that callers cannot switch off: the peer's TLS certificate
+// and host name are always verified against the system's trusted
+// certificates; only http and https are spoken, also after a redirect, and
+// redirects are not followed; a reply larger than MaxReplyBytes is refused;
+// every request has a connect and a total time limit.
+//
+// The HTTP status of a reply is returned, not judged: a 404 or 500 is a reply
+// like any other. Failures to get a reply at all raise THttpError, whose Kind
+// says why (no connection, time-out, TLS, cancelled, too large). Stateless;
+// each call uses its own handle, so calls on different threads do not meet.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zova {
+
+// One part of a multipart form: a text field, or a file when FilePath is set.
+struct THttpFormPart {
+  std::string Name;
+  std::string Value;     // the text of a field
+  std::string FilePath;  // a file part: the file sent
+  std::string FileName;  // the name the file is sent under; its own name when empty
+};
+
+struct THttpReply {
+  long Status = 0;
+  std::string Body;
+  std::string ContentType;
+};
+
+struct THttpOptions {
+  long ConnectTimeoutSeconds = 20;
+  long TotalTimeoutSeconds = 300;
+  size_t MaxReplyBytes = 16 * 1024 * 1024;
+  // Asked while the request runs; true abandons it (THttpError hkCancelled).
+  std::function<bool()> Cancel;
+  // A file of trusted certificates to use instead of the system's (tests).
+  std::string CaFile;
+};
+
+class THttpError : public std::runtime_error {
+ public:
+  enum TKind : uint8_t { hkCannotConnect, hkTimeout, hkTls, hkCancelled, hkTooLarge, hkOther };
+  THttpError(TKind AKind, const std::string& Message) : std::runtime_error(Message), Kind(AKind) {}
+  TKind Kind;
+};
+
+THttpReply HttpGet(const std::string& Url, const THttpOptions& Options = {});
+// Posts the parts as multipart/form-data in the order given. A file part
+// whose file cannot be read raises THttpError (hkOther) naming it.
+THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts,
+                        const THttpOptions& Options = {});
+
+}  // namespace zova
