@@ -197,10 +197,10 @@ void TEpThread::ComputeBranchLengths() {
   auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
   if (!thread->IsSuccess || !analyzer)
     throw EZovaError("The branch lengths of the EP tree could not be fitted: " + Trim(thread->GetLogText()));
-  // The tree keeps its topology, outgroup and taxon order; only lengths change.
-  TTreeData fitted(FTree->NoOfOTUs(), true, false, false);
-  analyzer->GetTreeData(fitted);
-  for (int32_t k = 0; k < 2 * FTree->NoOfOTUs() - 2; ++k) FTree->SetBLen(k, fitted.GetBLen(k));
+  // The fitted tree, as the likelihood tree holds it (its root may lie
+  // elsewhere; the caller roots it on the outgroup again).
+  FTree->SetIsBLen(true);
+  analyzer->GetTreeData(*FTree);
   info.MyMLAnalyzer.reset();
 }
 
