@@ -27,6 +27,8 @@ packages=(
   qt6-image-formats-plugins
   # independent readers of exported tree images: SVG, PDF
   librsvg2-bin libxml2-utils qpdf
+  # IQ-TREE 2, the outside program the likelihood launcher runs on a user tree
+  iqtree
   # independent readers used by the tests (seen by /usr/bin/python3)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib
   # pictures of the tool bars and the window tray (freedesktop icon theme)

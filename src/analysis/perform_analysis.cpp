@@ -16,6 +16,7 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -310,13 +311,16 @@ void Dispatch(TProcessPack& Pack) {
     case ppTajimaNeutrality:
       return RunOrNeed(Seq, alTajimaNeutralityTest, dtdoTajimaNeutralityTest, "Sequence");
     case ppEstimateSelectionCodons:
-      return RunOrNeed(Pack.HasCodonData(), alCodonOmega, dtdoMLCodonOmega, "Coding");
+      // Not among the kinds that "require a sequence alignment", so the
+      // request's own test would always say no: ask the active data.
+      return RunOrNeed(D_InputSeqData && D_InputSeqData->GetIsNuc() && D_InputSeqData->GetIsCoding(), alCodonOmega,
+                       dtdoMLCodonOmega, "Coding");
     case ppTajimaRelativeRate:
       return RunOrNeed(Seq, alTajimaClock, dtdoTajimaClockTest, "Sequence");
     case ppMLClock:
       return RunOrNeed(Seq, alSeqMLPhylogeny, dtdoMLClockTest, "Sequence");
     case ppMLClockLocal:
-      return RunOrNeed(Seq, alSeqMLPhylogeny, dtdoMLClockTestLocal, "Sequence");
+      return RunOrNeed(D_InputSeqData != nullptr, alSeqMLPhylogeny, dtdoMLClockTestLocal, "Sequence");
     case ppVelocronML:
       return RunOrNeed(Seq, alSeqMLVelocronCC, dtdoVelocronML, "Sequence");
     case ppVelocronBLens:

@@ -7,7 +7,9 @@
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "results/ui/display_matrix_dlg.h"
+#include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "trees/tree_list.h"
 
 namespace zova {
 
@@ -41,6 +43,30 @@ void TAppResultDisplay::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info)
 }
 void TAppResultDisplay::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowSiteCoverage(std::move(Info));
+}
+
+void TAppResultDisplay::ShowMLTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowMLTree(std::move(Info));
+}
+bool TAppResultDisplay::ShowMLBootTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  return Info && ::zova::ShowMLBootTree(std::move(Info));
+}
+void TAppResultDisplay::ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {
+  Dialogs().ShowMessage("The results of the molecular clock test cannot be shown in this version of ZOVA.");
+}
+void TAppResultDisplay::ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowPatternResults(std::move(Info));
+}
+void TAppResultDisplay::ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowSiteRateResults(std::move(Info));
+}
+void TAppResultDisplay::ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string& Title) {
+  if (!Info || !Info->MyOriTreeList) return;
+  ::zova::ShowTreeFromTreeList(std::move(Info->MyOriTreeList), Title);
+}
+void TAppResultDisplay::ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
+                                             const std::string& FileName) {
+  if (Info) ::zova::ShowModelTestResults(*Info, static_cast<TExportType>(ExportType), FileName);
 }
 
 }  // namespace zova

@@ -22,6 +22,20 @@ class TAppResultDisplay final : public TBrowserResultDisplay {
   void ShowParsimTree(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowMLTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string& Title) override;
+  void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
+                            const std::string& FileName) override;
 };
+
+// The likelihood results' helpers: the model-selection presenter of the
+// Tree Explorer's model table, the output dialog for engine-made tables and
+// the Taxa/Groups dialog as the outgroup editor of the likelihood launchers.
+void InstallLikelihoodResults();
+void UninstallLikelihoodResults();
 
 }  // namespace zova

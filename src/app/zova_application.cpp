@@ -74,6 +74,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetFileDialogs(FFileDialogs.get());
   // Tree results, tree files and tree sessions open in Tree Explorers.
   InstallTreeViewForms();
+  InstallLikelihoodResults();
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });
@@ -92,6 +93,7 @@ TZovaApplication::~TZovaApplication() {
   if (&DocumentOpener() == FDocumentOpener.get()) SetDocumentOpener(nullptr);
   if (&ResultDisplay() == FResultDisplay.get()) SetResultDisplay(nullptr);
   SetTreeViewWindowFactory({});
+  UninstallLikelihoodResults();
   // Displayed results were this run's only; their folder goes with it.
   RemoveResultsTempFolder();
   if (&FileDialogs() == FFileDialogs.get()) SetFileDialogs(nullptr);

@@ -2,9 +2,12 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
 #include "distance/trees/tree_search_thread.h"
+#include "launch/codon_selection.h"
 #include "launch/dist_command_launcher.h"
 #include "launch/dist_tree_launchers.h"
+#include "launch/iqtree_launcher.h"
 #include "launch/launch_support.h"
+#include "launch/ml_launcher.h"
 #include "launch/parsim_launcher.h"
 #include "launch/site_coverage.h"
 #include "launch/tajima_tests.h"
@@ -23,11 +26,15 @@ void InstallLaunchers() {
   RegisterLauncher(alTajimaNeutralityTest,
                    [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessTajimaNeutralityTestCommand(Pack); });
   RegisterLauncher(alTajimaClock, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessTajimaClockCommand(Pack); });
+  RegisterLauncher(alSeqMLPhylogeny, ProcessSeqMLPhylogenyCommand);
+  RegisterLauncher(alSeqIQTree, ProcessSeqIQTreeCommand);
+  RegisterLauncher(alSeqMLVIMP, ProcessSeqMLVIMPCommand);
+  RegisterLauncher(alCodonOmega,
+                   [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessCodonOmegaCommand(Kind, "None", Pack); });
   RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });
   // Least-squares divergence times from sequences: not in this version.
-  RegisterLauncher(alSeqVelocronCC, [](TDistTreeDlgOption, TProcessPack&) {
-    Dialogs().ShowMessage(TimingNotAvailableText);
-  });
+  RegisterLauncher(alSeqVelocronCC,
+                   [](TDistTreeDlgOption, TProcessPack&) { Dialogs().ShowMessage(TimingNotAvailableText); });
   RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
     Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
   });

@@ -81,6 +81,19 @@ class IResultDisplay {
   virtual void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
   // The tree with the site coverage of its interior nodes.
   virtual void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The likelihood results: an ML tree, an ML tree with bootstrap supports
+  // (false when no window was shown, the supports being unusable), the
+  // molecular clock test, the substitution pattern (also the
+  // transition/transversion bias and the gamma shape) and the rates of the
+  // sites.
+  virtual void ShowMLTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) { return false; }
+  virtual void ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The descriptor's tree list (an outside program's trees) in a tree window
+  // titled Title.
+  virtual void ShowTreeList(std::unique_ptr<TAnalysisInfo>& /*Info*/, const std::string& /*Title*/) {}
   // The model-selection table of the descriptor's likelihood analyzer: a
   // result page, or, with ExportType (a TExportType ordinal) other than
   // EXnone in a workflow, written to FileName.

@@ -31,6 +31,7 @@
 #include "app/shell/completion_handlers.h"
 #include "common/string_list.h"
 #include "common/zova_switches.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "launch/dist_command_finalize.h"
@@ -134,6 +135,27 @@ class TLaunchRecorder final : public IResultDisplay {
   }
   void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowSiteCoverage", std::move(Info)});
+  }
+  void ShowMLTree(std::unique_ptr<TAnalysisInfo>& Info) override { Trees.push_back({"ShowMLTree", std::move(Info)}); }
+  bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowMLBootTree", std::move(Info)});
+    return true;
+  }
+  void ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowClockTestResults", std::move(Info)});
+  }
+  void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowPatternResults", std::move(Info)});
+  }
+  void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowSiteRateResults", std::move(Info)});
+  }
+  void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string&) override {
+    Trees.push_back({"ShowTreeList", std::move(Info)});
+  }
+  // The model table is shown while the run is still the caller's.
+  void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t, const std::string&) override {
+    Trees.push_back({"ShowModelTestResults", std::move(Info)});
   }
   size_t Count() const { return TextPages.size() + Captions.size() + Pages.size() + Matrices.size() + Trees.size(); }
 

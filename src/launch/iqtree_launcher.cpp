@@ -1,0 +1,331 @@
+#include "launch/iqtree_launcher.h"
+
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/stoppable_thread.h"
+#include "analysis/tree_pack.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/private_files.h"
+#include "common/string_utils.h"
+#include "common/zova_thread.h"
+#include "data/data_subsets.h"
+#include "data/input_seq_data.h"
+#include "launch/launch_data.h"
+#include "launch/launch_support.h"
+#include "launch/ml_launch_support.h"
+#include "platform/child_process.h"
+#include "platform/dialogs.h"
+#include "platform/result_display.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+std::string TaxonId(int32_t i) { return "T" + std::to_string(i + 1); }
+
+// The worker that waits for IQ-TREE; Stop ends the child process.
+class TIQTreeRunThread : public TZOVAThread, public IStoppableThread {
+ public:
+  TIQTreeRunThread(TIQTreeRun Run, IRuntimeProgress* Progress) : FRun(std::move(Run)), FProgress(Progress) {}
+  std::string AnalysisDescription() const override { return "IQ-TREE 2"; }
+  bool TerminateAppLinkProcess() override {
+    FStop.store(true);
+    return true;
+  }
+  void SetCanceled(bool Value) override { FStop.store(Value); }
+  bool Stopped() const { return FStop.load(); }
+  const TIQTreeRun& Run() const { return FRun; }
+  int32_t ExitCode = -1;
+  std::string Failure;
+  TStringList Lines;
+
+ protected:
+  void Execute() override {
+    StartExecute();
+    try {
+      ExitCode = RunIQTree(
+          FRun,
+          [this](const std::string& Line) {
+            Lines.Add(Line);
+            if (FProgress) Synchronize([&] { FProgress->AddCommandLine(Line); });
+          },
+          [this] { return FStop.load() || Terminated(); });
+    } catch (const std::exception& e) {
+      Failure = e.what();
+      IsSuccess = false;
+    }
+    EndExecute();
+  }
+
+ private:
+  TIQTreeRun FRun;
+  IRuntimeProgress* FProgress;
+  std::atomic<bool> FStop{false};
+};
+
+// The completion handler: shows the tree and the report, or what went wrong.
+void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
+  if (IRuntimeProgress* p = Info->GetARP()) {
+    p->SetThread(nullptr);
+    p->Hide();
+  }
+  try {
+    if (!T.Failure.empty()) throw EZovaError(T.Failure);
+    if (T.Stopped() || T.Terminated()) {
+      Dialogs().ShowMessage("IQ-TREE 2 was stopped");
+      ReleaseRun(std::move(Info));
+      return;
+    }
+    if (T.ExitCode != 0) {
+      std::string tail;
+      for (int32_t i = std::max(0, T.Lines.Count() - 5); i < T.Lines.Count(); ++i) tail += "\n" + T.Lines.Get(i);
+      throw EZovaError(fmt::format("IQ-TREE 2 ended with exit code {}:{}", T.ExitCode, tail));
+    }
+    TIQTreeResults results = ReadIQTreeResults(T.Run());
+    ResultDisplay().ShowTextPage(results.Report.ToVector(), "IQ-TREE 2 report");
+    if (Info->AnalysisSummary) {
+      Info->AnalysisSummary->AddCalculatedValue("Log Likelihood", FormatFixed(results.LogLikelihood, 4));
+      Info->AnalysisSummary->AddCalculatedValue("IQ-TREE Model", results.Model);
+    }
+    Info->SetMyOriTreeList(std::move(results.Trees));
+    ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(e.what());
+  }
+  ReleaseRun(std::move(Info));
+}
+
+}  // namespace
+
+std::string& IQTreeProgram() {
+  static std::string program = "iqtree2";
+  return program;
+}
+
+std::string IQTreeModelName(const TAnalysisInfo& Info) {
+  if (!Info.MyDistPack) return "MFP";
+  const TDistPack& p = *Info.MyDistPack;
+  struct TName {
+    TDistType Type;
+    const char* Name;
+  };
+  static const TName names[] = {
+      {gdJukesCantor, "JC"},  {gdKimura2para, "K2P"},     {gdHKY, "HKY"},       {gdTamuraNei, "TN"},
+      {gdREV, "GTR"},         {gdPoisson, "Poisson"},     {gdJones, "JTT"},     {gdJonesPi, "JTT+F"},
+      {gdDayhoff, "Dayhoff"}, {gdDayhoffPi, "Dayhoff+F"}, {gdMtRev24, "mtREV"}, {gdMtRev24Pi, "mtREV+F"},
+      {gdCpRev, "cpREV"},     {gdCpRevPi, "cpREV+F"},     {gdRtRev, "rtREV"},   {gdRtRevPi, "rtREV+F"},
+      {gdWAG, "WAG"},         {gdWAGPi, "WAG+F"},         {gdLG, "LG"},         {gdLGPi, "LG+F"}};
+  std::string model;
+  for (const TName& n : names)
+    if (p.DoesContain(n.Type)) {
+      model = n.Name;
+      break;
+    }
+  if (model.empty()) {
+    // Options without a model of their own: IQ-TREE's ModelFinder chooses.
+    if (!p.DoesContain(gdTamura)) return "MFP";
+    throw EZovaError("The chosen substitution model is not one IQ-TREE 2 offers under its name");
+  }
+  if (p.DoesContain(gdGamma)) model += "+G" + std::to_string(std::max(2, p.NoOfGammaCategories));
+  if (p.DoesContain(gdInvar)) model += "+I";
+  return model;
+}
+
+TIQTreeRun PrepareIQTreeRun(const TAnalysisInfo& Info, const std::string& Parent) {
+  TIQTreeRun run;
+  std::filesystem::create_directories(Parent);
+  std::string pattern = (std::filesystem::path(Parent) / "run-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw EZovaError("Cannot make a run folder for IQ-TREE 2 in " + Parent);
+  run.Folder = pattern + "/";
+  run.DataFile = run.Folder + "data.nex";
+  run.Prefix = run.Folder + "iqtree";
+  run.Names.Assign(Info.MyOtuNames);
+  TStringList ids;
+  for (int32_t i = 0; i < run.Names.Count(); ++i) ids.Add(TaxonId(i));
+  if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
+  if (!Info.MySeqStrings) throw EZovaError("The data of the IQ-TREE 2 run were not prepared");
+  D_InputSeqData->WriteIQTreeInputToNexus(ids, *Info.MySeqStrings, Info.isAminoAcid(), run.DataFile);
+  run.Args = {
+      "-s",       run.DataFile,
+      "-m",       IQTreeModelName(Info),
+      "-T",       std::to_string(std::max(1, Info.NumberOfThreads)),
+      "--seed",   std::to_string(Info.MyDistPack && Info.MyDistPack->RandSeed > 0 ? Info.MyDistPack->RandSeed : 1),
+      "--prefix", run.Prefix,
+      "-redo"};
+  if (!Trim(Info.MyUserNewickTree).empty()) {
+    TTreeList tree;
+    if (!tree.ImportFromNewick(Info.MyUserNewickTree, &run.Names) || tree.NoOfTrees() == 0)
+      throw EZovaError("The user tree could not be read: " + tree.ErrorMsg);
+    tree.SetOTUNames(ids);
+    run.TreeFile = run.Folder + "usertree.nwk";
+    std::ofstream f(run.TreeFile);
+    // The user's branch lengths are IQ-TREE's starting values.
+    f << tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) << '\n';
+    if (!f) throw EZovaError("Cannot write the user tree for IQ-TREE 2 to " + run.TreeFile);
+    run.Args.push_back("-te");
+    run.Args.push_back(run.TreeFile);
+  }
+  return run;
+}
+
+TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run) {
+  auto fail = [](const std::string& Why) {
+    return EZovaError("IQ-TREE 2 finished but its results could not be read: " + Why);
+  };
+  TIQTreeResults r;
+  std::ifstream treeFile(Run.Prefix + ".treefile");
+  std::string newick;
+  if (!treeFile || !std::getline(treeFile, newick) || Trim(newick).empty())
+    throw fail("no tree in " + Run.Prefix + ".treefile");
+  TStringList ids;
+  for (int32_t i = 0; i < Run.Names.Count(); ++i) ids.Add(TaxonId(i));
+  r.Trees = std::make_unique<TTreeList>();
+  if (!r.Trees->ImportFromNewick(newick, &ids) || r.Trees->NoOfTrees() != 1 || r.Trees->NoOfOTUs() != Run.Names.Count())
+    throw fail("the tree in " + Run.Prefix + ".treefile does not hold the taxa of the run");
+  r.Trees->SetOTUNames(Run.Names);
+  std::ifstream report(Run.Prefix + ".iqtree");
+  if (!report) throw fail("no report " + Run.Prefix + ".iqtree");
+  std::string line;
+  bool haveLnL = false;
+  while (std::getline(report, line)) {
+    r.Report.Add(line);
+    const std::string lnl = "Log-likelihood of the tree:";
+    if (!haveLnL && line.rfind(lnl, 0) == 0) {
+      std::string number = Trim(line.substr(lnl.size()));
+      number = number.substr(0, number.find(' '));
+      haveLnL = TryStrToFloat(number, r.LogLikelihood);
+    }
+    const std::string model = "Model of substitution:";
+    if (r.Model.empty() && line.rfind(model, 0) == 0) r.Model = Trim(line.substr(model.size()));
+  }
+  if (!haveLnL) throw fail("the report " + Run.Prefix + ".iqtree gives no log likelihood");
+  return r;
+}
+
+int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::string&)>& OnLine,
+                  const std::function<bool()>& ShouldStop) {
+  TChildProcess child;
+  child.Start(IQTreeProgram(), Run.Args, Run.Folder);
+  return child.Run(OnLine, ShouldStop);
+}
+
+void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
+  try {
+    TAnalysisInfo& Info = Run.Info();
+    if (!Info.GetAnalysisOptions(Kind)) {
+      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
+      return;
+    }
+    TRuntimeProgress* Progress = Run.Progress();
+    if (TreePackHas(Info, ttUserTree) &&
+        !Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, false))
+      return;
+    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
+    Progress->Show();
+    Progress->AddRunStatusInfo("Status", "Preparing data");
+    {
+      TDataProgressLink link(Progress);
+      Info.GetSeqStrings().Clear();
+      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+    }
+    CheckCommonSites(Info);
+    if (Info.NoOfSeqs < 3)
+      RaiseErrorMessage(HC_NotEnoughTaxa, "At least three sequences are needed for likelihood analysis");
+    if (TreePackHas(Info, ttBootstrap) && Info.NoOfSeqs < 4)
+      RaiseErrorMessage(HC_NotEnoughTaxa, "At least four taxa are needed for bootstrapping.");
+    if (FindExecutable(IQTreeProgram()).empty()) throw EZovaError(MsgIQTreeMissing);
+    const std::string parent =
+        std::filesystem::path(GetPrivateOutputFile("Private/IQTree/runs/run")).parent_path().string();
+    TIQTreeRun files = PrepareIQTreeRun(Info, parent);
+    Progress->SetHasCmdLineOutput(true);
+    Progress->DisplayCommandLineTab();
+    Progress->UpdateRunStatusInfo("Status", "Running IQ-TREE 2");
+    std::string command = IQTreeProgram();
+    for (const std::string& a : files.Args) command += " " + a;
+    Progress->AddCommandLine(command);
+    // The run stays with the completion handler while IQ-TREE works.
+    struct THeldRun {
+      std::unique_ptr<TAnalysisInfo> Info;
+    };
+    auto held = std::make_shared<THeldRun>();
+    auto thread = std::make_unique<TIQTreeRunThread>(std::move(files), Progress);
+    thread->OnTerminate = [held](TZOVAThread* Sender) {
+      if (auto* t = dynamic_cast<TIQTreeRunThread*>(Sender))
+        IQTreeDone(*t, std::move(held->Info));
+      else
+        ReleaseRun(std::move(held->Info));
+    };
+    thread->FreeOnTerminate = true;
+    Progress->SetThread(thread.get());
+    held->Info = Run.Release();
+    thread.release()->Start();
+  } catch (const std::exception& E) {
+    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
+    ShowErrorMessage(E, TMsgDlgType::mtError);
+  }
+}
+
+// ---- VIMP ----
+
+bool ValidateVIMPData(const TStringList& Sequences, std::string& Message) {
+  Message.clear();
+  for (int32_t i = 0; i < Sequences.Count(); ++i) {
+    const std::string line = UpperCase(Sequences.Get(i));
+    for (char c : line)
+      if (c != '?' && c != 'A' && c != 'T') {
+        Message = fmt::format(
+            "invalid character {} found in VIMP sequence data. Only \"A\", \"T\", and \"?\" are allowed", c);
+        return false;
+      }
+  }
+  return true;
+}
+
+void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
+  try {
+    TAnalysisInfo& Info = Run.Info();
+    if (!Info.GetAnalysisOptions(Kind)) {
+      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
+      return;
+    }
+    TRuntimeProgress* Progress = Run.Progress();
+    Progress->Show();
+    Progress->WriteAnalysisOptionsToStdOut();
+    Progress->AddRunStatusInfo("Status", "Preparing data");
+    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
+    {
+      TDataProgressLink link(Progress);
+      Info.GetSeqStrings().Clear();
+      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+    }
+    std::string message;
+    if (!ValidateVIMPData(Info.GetSeqStrings(), message)) throw EZovaError(message);
+    Progress->AddAnalysisOptions("No. of Cells", std::to_string(Info.NoOfSeqs), false);
+    Progress->AddAnalysisOptions("No. of SNVs", std::to_string(Info.NoOfSites), false);
+    CheckCommonSites(Info);
+    if (Info.NoOfSeqs < 3)
+      RaiseErrorMessage(HC_NotEnoughTaxa, "At least three sequences are needed for likelihood analysis");
+    // The imputation engine is not part of this version: nothing is counted or started.
+    throw EZovaError(MsgVimpNotAvailable);
+  } catch (const std::exception& E) {
+    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
+    ShowErrorMessage(E, TMsgDlgType::mtError);
+  }
+}
+
+}  // namespace zova

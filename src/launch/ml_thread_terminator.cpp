@@ -1,0 +1,156 @@
+#include "launch/ml_thread_terminator.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/process_pack.h"
+#include "analysis/tree_pack.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "common/zova_consts.h"
+#include "common/zova_switches.h"
+#include "data/data_services.h"
+#include "launch/launch_support.h"
+#include "launch/ml_launch_support.h"
+#include "mlanalysis/adaptive_model_test_thread.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/ml_model_test_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/ml_tree_thread.h"
+#include "platform/dialogs.h"
+#include "platform/result_display.h"
+#include "trees/splits.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+// The bootstrap's tree with the supports of the replicates that reached the
+// partition list.
+void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info->MyBootPartitionList)
+    Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+  ResultDisplay().ShowMLBootTree(Info);
+}
+
+void PrepareDisplay(TAnalysisInfo& Info) {
+  if (IRuntimeProgress* p = Info.GetARP()) {
+    p->SetThread(nullptr);
+    p->UpdateRunStatusInfo("Status", "Preparing display");
+    p->Refresh();
+  }
+}
+
+std::string LogOf(const TZOVAThread& T) { return Trim(T.GetLogText()); }
+
+}  // namespace
+
+TMLThreadTerminator::~TMLThreadTerminator() { ReleaseRun(std::move(FInfo)); }
+
+void TMLThreadTerminator::OnThreadDone(TZOVAThread* Sender) { Done(Sender, false); }
+
+void TMLThreadTerminator::OnStandardBootstrapThreadDone(TZOVAThread* Sender) { Done(Sender, true); }
+
+void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
+  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
+  if (!info) {
+    ReleaseMLRunCount();
+    return;
+  }
+  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
+  if (info->WorkflowElementFinishedCallback) {
+    info->WorkflowElementFinishedCallback(info.get());
+    ReleaseMLRunCount();
+    ReleaseRun(std::move(info));
+    return;
+  }
+  auto* ml = dynamic_cast<TMLTreeThread*>(Sender);
+  auto* boot = dynamic_cast<TBootstrapMLThread*>(Sender);
+  try {
+    if (!ml) throw EZovaError("expected a likelihood thread");
+    const bool cancelled = ml->Canceled();
+    if (BootstrapHandler && !boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
+    const bool failed = boot ? (!cancelled && !ml->IsSuccess) : (cancelled || !ml->IsSuccess);
+    if (failed) {
+      if (cancelled) throw EAbort(LogOf(*ml));
+      throw EZovaError(LogOf(*ml));
+    }
+    PrepareDisplay(*info);
+    if (boot || (TreePackHas(*info, ttInferTree) && TreePackHas(*info, ttBootstrap))) {
+      if (!boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
+      ShowBootstrapTree(info);
+    } else if (TreePackHas(*info, ttInferTree)) {
+      ResultDisplay().ShowMLTree(info);
+    } else if (TreePackHas(*info, ttClock) && TreePackHas(*info, ttUserTree)) {
+      if (info->GetMyProcessPack() && info->GetMyProcessPack()->HasProcessType(ppMLClock))
+        ResultDisplay().ShowClockTestResults(info);
+      else
+        ResultDisplay().ShowMLTree(info);
+    } else if (TreePackHas(*info, ttAncState) || TreePackHas(*info, ttBLens)) {
+      ResultDisplay().ShowMLTree(info);
+    } else if (TreePackHas(*info, ttClockTest)) {
+      if (info->InitialUsrOperation == dtdoMLClockTest) ResultDisplay().ShowClockTestResults(info);
+    } else if (TreePackHas(*info, ttPattern) || TreePackHas(*info, ttTsTvBias) || TreePackHas(*info, ttGamma)) {
+      ResultDisplay().ShowPatternResults(info);
+    } else if (TreePackHas(*info, ttSiteRates)) {
+      ResultDisplay().ShowSiteRateResults(info);
+    }
+  } catch (const EAbort& e) {
+    if (info && info->GetARP()) info->GetARP()->Hide();
+    Dialogs().ShowMessage(fmt::format("{} : {}", "ML calculation cancelled", e.what()));
+  } catch (const std::exception& e) {
+    if (info && info->GetARP()) info->GetARP()->Hide();
+    Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(e), e.what()));
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(info));
+}
+
+void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
+  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
+  if (!info) {
+    ReleaseMLRunCount();
+    return;
+  }
+  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
+  try {
+    auto* plain = dynamic_cast<TModelTestThread*>(Sender);
+    auto* adaptive = dynamic_cast<TAdaptiveModelTestThread*>(Sender);
+    if (!plain && !adaptive) throw EZovaError("expected a model selection thread");
+    const bool cancelled = plain ? plain->Canceled() : adaptive->FCancelled;
+    if (adaptive && info->AnalysisSummary)
+      info->AnalysisSummary->AddCalculatedValue("No. of Models Evaluated",
+                                                std::to_string(adaptive->FNumModelsEvaluated));
+    if (info->WorkflowElementFinishedCallback) {
+      info->WorkflowElementFinishedCallback(info.get());
+    } else if (!cancelled) {
+      if (!Sender->IsSuccess) throw EZovaError("Error preparing model selection results: " + LogOf(*Sender));
+      if (adaptive && ShowLogFiles && adaptive->ModelTestLog().Count() > 0)
+        ResultDisplay().ShowTextPage(adaptive->ModelTestLog().ToVector(), "Model Test Log");
+      ResultDisplay().ShowModelTestResults(info, EXnone, "");
+    } else {
+      const int32_t fitted = info->NumBestFitModels();
+      if (fitted < 1) {
+        Dialogs().ShowMessage("Model selection analysis cancelled");
+      } else if (Dialogs().QuestionDlg("Display Partial Result?",
+                                       fmt::format("The model selection analysis was aborted but {} models have been "
+                                                   "analyzed. Do you want to view the partial result?",
+                                                   fitted),
+                                       TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes) {
+        ResultDisplay().ShowModelTestResults(info, EXnone, "");
+      }
+    }
+  } catch (const std::exception& e) {
+    if (info && info->GetARP()) info->GetARP()->Hide();
+    Dialogs().ShowMessage(e.what());
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(info));
+}
+
+}  // namespace zova

@@ -1,0 +1,260 @@
+// The IQ-TREE 2 route: model names, the private run folder with renamed
+// taxa, IQ-TREE's log likelihood of woodmouse against a run by hand
+// (tests/fixtures/launch/iqtree), damaged results, a stop, a missing
+// program, the whole route from the dispatcher; and the check of VIMP data.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "analysis/dist_pack.h"
+#include "launch/iqtree_launcher.h"
+#include "launch_test_support.h"
+#include "platform/child_process.h"
+
+namespace zova {
+namespace {
+
+using test::LaunchTest;
+
+std::string ReadAll(const std::string& File) {
+  std::ifstream f(File);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+double FixtureLnL(const std::string& Model) {
+  std::ifstream f(std::string(ZOVA_TEST_DATA_DIR) + "/launch/iqtree/woodmouse_te.txt");
+  std::string m;
+  double v = 0;
+  while (f >> m >> v)
+    if (m == Model) return v;
+  ADD_FAILURE() << "no fixture value for " << Model;
+  return 0;
+}
+
+std::unique_ptr<TDistPack> Pack(std::initializer_list<TDistType> Types, int32_t Categories = 0) {
+  auto p = std::make_unique<TDistPack>();
+  for (TDistType t : Types) p->AddType(t);
+  p->NoOfGammaCategories = Categories;
+  return p;
+}
+
+TEST(IQTreeRoute, ModelNamesFollowTheOptions) {
+  struct TCase {
+    std::vector<TDistType> Types;
+    int32_t Categories;
+    const char* Name;
+  };
+  const std::vector<TCase> cases = {
+      {{gdOneNuc, gdJukesCantor}, 0, "JC"},
+      {{gdOneNuc, gdKimura2para}, 0, "K2P"},
+      {{gdOneNuc, gdHKY, gdGamma, gdInvar}, 4, "HKY+G4+I"},
+      {{gdOneNuc, gdREV, gdInvar}, 0, "GTR+I"},
+      {{gdAmino, gdWAGPi, gdGamma}, 5, "WAG+F+G5"},
+      {{gdAmino, gdPoisson}, 0, "Poisson"},
+  };
+  for (const TCase& c : cases) {
+    TAnalysisInfo info;
+    info.MyDistPack = std::make_unique<TDistPack>();
+    for (TDistType t : c.Types) info.MyDistPack->AddType(t);
+    info.MyDistPack->NoOfGammaCategories = c.Categories;
+    EXPECT_EQ(IQTreeModelName(info), c.Name);
+  }
+  TAnalysisInfo none;
+  none.MyDistPack = Pack({gdOneNuc});
+  EXPECT_EQ(IQTreeModelName(none), "MFP");  // ModelFinder chooses
+  TAnalysisInfo t92;
+  t92.MyDistPack = Pack({gdOneNuc, gdTamura});
+  EXPECT_THROW(IQTreeModelName(t92), EZovaError);
+}
+
+class IQTreeLaunch : public LaunchTest {
+ protected:
+  void TearDown() override {
+    IQTreeProgram() = "iqtree2";
+    LaunchTest::TearDown();
+  }
+  // A descriptor over the active data, as the launcher prepares it.
+  std::unique_ptr<TAnalysisInfo> Prepared(const std::vector<std::pair<std::string, std::string>>& Seqs,
+                                          const std::string& Newick, std::unique_ptr<TDistPack> Model) {
+    LoadSequences(Seqs);
+    auto info = std::make_unique<TAnalysisInfo>();
+    for (const auto& [name, seq] : Seqs) {
+      info->MyOtuNames.Add(name);
+      info->GetSeqStrings().Add(seq);
+    }
+    info->NoOfSeqs = static_cast<int32_t>(Seqs.size());
+    info->NoOfSites = static_cast<int32_t>(Seqs[0].second.size());
+    info->MyUserNewickTree = Newick;
+    info->MyDistPack = std::move(Model);
+    info->NumberOfThreads = 1;
+    return info;
+  }
+  static std::vector<std::pair<std::string, std::string>> Woodmouse() {
+    std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+    std::vector<std::pair<std::string, std::string>> seqs;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      if (line[0] == '>')
+        seqs.push_back({line.substr(1), {}});
+      else
+        seqs.back().second += line;
+    }
+    return seqs;
+  }
+  // A stand-in for IQ-TREE: a shell script of Body.
+  std::string StandIn(const std::string& Body) {
+    const std::string file = Scratch / "fake-iqtree";
+    std::ofstream(file) << "#!/bin/sh\n" << Body << "\n";
+    ::chmod(file.c_str(), 0700);
+    return file;
+  }
+};
+
+TEST_F(IQTreeLaunch, TheRunFolderIsPrivateAndHoldsNoNameThatCouldUpsetIQTree) {
+  auto info = Prepared({{"a b", "ACGTACGTAC"}, {"it's", "ACGTACGTAA"}, {"x;rm -rf *", "ACGAACGTAC"}},
+                       "('a b',('it''s','x;rm -rf *'));", Pack({gdOneNuc, gdJukesCantor}));
+  const TIQTreeRun run = PrepareIQTreeRun(*info, (Scratch / "runs"));
+  struct stat st {};
+  ASSERT_EQ(::stat(run.Folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string data = ReadAll(run.DataFile);
+  EXPECT_NE(data.find("'T1'"), std::string::npos) << data;
+  EXPECT_NE(data.find("'T3'"), std::string::npos);
+  EXPECT_EQ(data.find("rm -rf"), std::string::npos);
+  const std::string tree = ReadAll(run.TreeFile);
+  EXPECT_EQ(tree.find("a b"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("T2"), std::string::npos) << tree;
+  const std::vector<std::string> want = {"-s", run.DataFile, "-m",       "JC",    "-T",  "1",         "--seed",
+                                         "1",  "--prefix",   run.Prefix, "-redo", "-te", run.TreeFile};
+  EXPECT_EQ(run.Args, want);
+  EXPECT_EQ(run.Names.ToVector(), (std::vector<std::string>{"a b", "it's", "x;rm -rf *"}));
+}
+
+TEST_F(IQTreeLaunch, TheLogLikelihoodOfWoodmouseEqualsARunByHand) {
+  if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  std::string newick;
+  std::getline(std::ifstream(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk"), newick);
+  struct TCase {
+    const char* Model;
+    std::unique_ptr<TDistPack> Pack;
+  };
+  TCase cases[] = {{"JC", Pack({gdOneNuc, gdJukesCantor})}, {"HKY+G4", Pack({gdOneNuc, gdHKY, gdGamma}, 4)}};
+  for (TCase& c : cases) {
+    auto info = Prepared(Woodmouse(), newick, std::move(c.Pack));
+    const TIQTreeRun run = PrepareIQTreeRun(*info, (Scratch / "runs"));
+    std::vector<std::string> lines;
+    ASSERT_EQ(RunIQTree(run, [&](const std::string& l) { lines.push_back(l); }, {}), 0) << c.Model;
+    EXPECT_FALSE(lines.empty());
+    const TIQTreeResults r = ReadIQTreeResults(run);
+    EXPECT_NEAR(static_cast<double>(r.LogLikelihood), FixtureLnL(c.Model), 5e-5) << c.Model;
+    ASSERT_EQ(r.Trees->NoOfOTUs(), 15);
+    EXPECT_TRUE(r.Trees->HasOTU("No0912S"));
+    EXPECT_FALSE(r.Trees->HasOTU("T1"));
+  }
+}
+
+TEST_F(IQTreeLaunch, DamagedResultsAndAStopAreReportedAsSuch) {
+  auto info = Prepared({{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAC"}}, "(a,(b,c));",
+                       Pack({gdOneNuc, gdJukesCantor}));
+  const TIQTreeRun run = PrepareIQTreeRun(*info, (Scratch / "runs"));
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing written", "echo working", "no tree in"},
+      {"a tree of other taxa", "printf '(X,(Y,Z));\\n' > \"${10}.treefile\"; echo lnL > \"${10}.iqtree\"",
+       "does not hold the taxa of the run"},
+      {"no log likelihood", "printf '(T1,(T2,T3));\\n' > \"${10}.treefile\"; echo nothing > \"${10}.iqtree\"",
+       "gives no log likelihood"},
+  };
+  for (const TCase& c : cases) {
+    IQTreeProgram() = StandIn(c.Script);
+    std::filesystem::remove(run.Prefix + ".treefile");
+    ASSERT_EQ(RunIQTree(run, {}, {}), 0) << c.Name;
+    try {
+      ReadIQTreeResults(run);
+      ADD_FAILURE() << c.Name << ": read";
+    } catch (const EZovaError& e) {
+      const std::string m = e.what();
+      EXPECT_EQ(m.rfind("IQ-TREE 2 finished but its results could not be read: ", 0), 0u) << m;
+      EXPECT_NE(m.find(c.Message), std::string::npos) << m;
+    }
+  }
+  IQTreeProgram() = StandIn("echo started; sleep 30");
+  int asked = 0;
+  EXPECT_EQ(RunIQTree(run, {}, [&] { return ++asked > 2; }), -SIGTERM);
+}
+
+TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsMissing) {
+  const auto seqs = Woodmouse();
+  LoadSequences(seqs);
+  std::string newick;
+  std::getline(std::ifstream(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk"), newick);
+  const std::string tree = Scratch / "woodmouse.nwk";
+  std::ofstream(tree) << newick << "\n";
+  auto script = [tree](TAnalysisPrefs& P) {
+    for (int32_t r = 1; r < P.GridRowCount(); ++r)
+      if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, tree);
+    return test::ApplyChoices(P, {});
+  };
+  IQTreeProgram() = "no-such-iqtree-zova";
+  Dialog->SetScript(script);
+  {
+    TProcessPack Pack;
+    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
+    Pack.PerformAnalysis();
+  }
+  WaitUntil([&] { return !Dialogs.Shown().empty(); }, 10000);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), MsgIQTreeMissing);
+  EXPECT_TRUE(AllProgressWindowsGone());
+
+  if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  IQTreeProgram() = "iqtree2";
+  Dialogs.Clear();
+  {
+    TProcessPack Pack;
+    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
+    Pack.PerformAnalysis();
+  }
+  WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
+  ASSERT_TRUE(Recorder.Trees[0].Info->MyOriTreeList);
+  EXPECT_EQ(Recorder.Trees[0].Info->MyOriTreeList->NoOfOTUs(), 15);
+  ASSERT_FALSE(Recorder.TextPages.empty());
+  EXPECT_EQ(Recorder.TextPages.back().second, "IQ-TREE 2 report");
+}
+
+TEST(VimpData, OnlyAbsenceMutationAndUnknownAreAccepted) {
+  struct TCase {
+    std::vector<std::string> Lines;
+    bool Valid;
+    const char* Message;
+  };
+  const std::vector<TCase> cases = {
+      {{"AT?a", "", "tt??"}, true, ""},
+      {{"ATA", "ATC"},
+       false,
+       "invalid character C found in VIMP sequence data. Only \"A\", \"T\", and \"?\" are allowed"},
+      {{"A-T"}, false, "invalid character - found in VIMP sequence data. Only \"A\", \"T\", and \"?\" are allowed"},
+  };
+  for (const TCase& c : cases) {
+    std::string message = "stale";
+    EXPECT_EQ(ValidateVIMPData(TStringList(c.Lines), message), c.Valid);
+    EXPECT_EQ(message, c.Message);
+  }
+}
+
+}  // namespace
+}  // namespace zova
