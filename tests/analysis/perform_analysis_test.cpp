@@ -86,9 +86,11 @@ TEST(PerformAnalysisTest, DispatchTable) {
       {{ppInfer, ppML}, TData::None, alSeqMLPhylogeny, dtdoMLTree},
       {{ppZtest}, TData::Nucleotide, std::nullopt, dtdoUnknown, "ZOVA needs Coding data to perform this analysis"},
       {{ppZtest}, TData::Coding, alDistance, dtdoSelectionZTest},
-      // The codon-omega type alone is no sequence analysis; the request needs a second type that is.
+      // The selection wizard sends the codon-omega type alone: coding data
+      // reach the route all the same, other data are asked for.
+      {{ppEstimateSelectionCodons}, TData::Coding, alCodonOmega, dtdoMLCodonOmega},
       {{ppEstimateSelectionCodons},
-       TData::Coding,
+       TData::Nucleotide,
        std::nullopt,
        dtdoUnknown,
        "ZOVA needs Coding data to perform this analysis"},
