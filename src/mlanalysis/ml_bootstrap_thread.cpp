@@ -27,6 +27,13 @@ namespace {
 
 constexpr double MilliSecondsPerDay = 24.0 * 60 * 60 * 1000;
 
+// Replicates per thread in a batch: replicate searches differ in length, and
+// a batch of one per thread waits for its slowest (woodmouse, 100 replicates
+// on two threads: 1.4x one thread with batches of two, 2x with batches of
+// eight). In the adaptive phase a batch may search a few replicates that go
+// unused.
+constexpr int32_t ReplicatesPerThread = 4;
+
 // Takes the site table off the model however Search ends, so the model
 // (which the descriptor keeps) never refers to the thread's table.
 class TBootTableRelease {
@@ -181,7 +188,7 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
                                           std::vector<std::unique_ptr<TTreeData>>& Trees) {
   const TMLTreeAnalyzer& A = *MLTreeAnalyzer;
   const int32_t Count = static_cast<int32_t>(Trees.size());
-  const int32_t Workers = std::max(1, std::min(FReplicatesAtOnce, Count));
+  const int32_t Workers = std::max(1, std::min(FReplicateThreads, Count));
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
   std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
@@ -280,7 +287,8 @@ void TBootstrapMLThread::Search() {
   A.Model->SetCheckCancel(
       [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
   Replicates.PrecisionThreshold = Replicates.IsAdaptive ? PrecisionThreshold() : 0.0;
-  FReplicatesAtOnce = ReplicateWorkers();
+  FReplicateThreads = ReplicateWorkers();
+  FReplicatesAtOnce = FReplicateThreads > 1 ? ReplicatesPerThread * FReplicateThreads : 1;
   TTreeData RepTree(A.GetNoOfSeqs(), true, false, false);
   MyCheckCancel(0, "Bootstrapping");
 

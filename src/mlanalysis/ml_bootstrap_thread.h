@@ -97,8 +97,9 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // SearchTree; a stop terminates the thread.
   bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) override;
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
-  // The replicates of a batch on ReplicatesAtOnce threads (the calling one
-  // included), each by a fresh copy of the analyzer; a worker's failure is
+  // The replicates of a batch on FReplicateThreads threads (the calling one
+  // included), each taking the next replicate as it becomes free, each
+  // replicate by a fresh copy of the analyzer; a worker's failure is
   // rethrown once all have stopped, a stop ends the batch.
   bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
                         std::vector<std::unique_ptr<TTreeData>>& Trees) override;
@@ -113,7 +114,11 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   TCheckCancelFunc FSavedCheckCancel;
   // The analyzer's seed before the replicates, which reseed it each.
   int32_t FRunRandomSeed = 0;
+  // Replicates per batch and the threads that search them: a batch holds a
+  // few replicates per thread, so that a thread whose replicate ends early
+  // takes the next one instead of waiting for the slowest of the batch.
   int32_t FReplicatesAtOnce = 1;
+  int32_t FReplicateThreads = 1;
 };
 
 }  // namespace zova

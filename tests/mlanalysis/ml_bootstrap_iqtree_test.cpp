@@ -27,13 +27,15 @@ TEST(MLBootstrapAgainstIqTree, TwelveMammalsSupportsAreWithinSamplingError) {
   EXPECT_GE(Branches.size(), 8u);
 }
 
-// A seed repeats every support: twice on one thread, and on three threads.
+// A seed repeats every support: twice on one thread, on two threads (batches
+// of eight replicates, the last cut short at the run's twelve) and on three
+// (one batch).
 // Woodmouse has near-identical sequences, so resamples give tied distances
 // and tied parsimony lengths; their order must come from the seed (the
 // neighbor-joining ties once came from the thread's clock-seeded generator).
 TEST(MLBootstrapAgainstIqTree, TheSeedRepeatsTheSupportsRunToRun) {
   std::vector<std::vector<double>> Supports;
-  for (int32_t Threads : {1, 1, 3}) {
+  for (int32_t Threads : {1, 1, 2, 3}) {
     TBootRun Run("likelihood/tree/woodmouse.fasta", "HKY+G4", 12, Threads, 31, 4);
     ASSERT_TRUE(Run.Success) << Run.Log;
     auto Iq = ReadBootTrees("mlanalysis/woodmouse_iqtree_boot100.nwk", Run.Names);
@@ -41,7 +43,8 @@ TEST(MLBootstrapAgainstIqTree, TheSeedRepeatsTheSupportsRunToRun) {
     Supports.push_back(Run.Counts(*(*Iq)[0]));
   }
   EXPECT_EQ(Supports[1], Supports[0]) << "run to run on one thread";
-  EXPECT_EQ(Supports[2], Supports[0]) << "on three threads";
+  EXPECT_EQ(Supports[2], Supports[0]) << "on two threads";
+  EXPECT_EQ(Supports[3], Supports[0]) << "on three threads";
 }
 
 }  // namespace
