@@ -211,6 +211,9 @@ TDistScaleSpinSettings DistScaleSpinSettings(const TTreeDrawing& View, bool Time
   s.MinTick = s.MaxLength > 0 ? std::pow(10.0, std::floor(std::log10(s.MaxLength / 100.0))) : 0.0;
   s.Step = ScaleTextStep(View.ScaleText);
   s.Length = View.ScaleValue;
+  const size_t point = View.ScaleText.find('.');
+  const int32_t textDecimals = point == std::string::npos ? 0 : static_cast<int32_t>(View.ScaleText.size() - point - 1);
+  s.Decimals = std::clamp(std::max({2, View.ScaleDecimals, textDecimals}), 2, 8);
   s.SetTick = View.IsLinearized || TimescaleActionEnabled;
   s.TickValue = View.ScaleTick;
   return s;

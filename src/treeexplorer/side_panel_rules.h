@@ -152,6 +152,10 @@ class TIncludedSites {
 struct TDistScaleSpinSettings {
   bool Apply = false;  // the view can draw a scale
   double MaxLength = 0, MinTick = 0, Step = 1, Length = 0;
+  // Decimals of the length box: the view's scale decimals, but never fewer
+  // than the scale text has (a length of 0.002 shown as 0.00 would be
+  // written back as 0), at least 2 and at most 8.
+  int32_t Decimals = 2;
   bool SetTick = false;  // linearized, or the time-scale command is on
   double TickValue = 0;
 };

@@ -136,6 +136,19 @@ TEST(ScaleBarSpinEdits, RangesFromTheTreeAndTheScaleText) {
   EXPECT_DOUBLE_EQ(s.MinTick, 0.01);
   EXPECT_TRUE(s.SetTick);
   EXPECT_FALSE(DistScaleSpinSettings(box, false).SetTick);
+  // The length box shows every decimal of the scale text: a scale of 0.002
+  // shown with the view's two decimals would read 0.00 and be written back
+  // as no scale at all.
+  struct TDecCase {
+    const char* Text;
+    int32_t ViewDecimals, Decimals;
+  };
+  for (const TDecCase& c : {TDecCase{"0.002", 2, 3}, TDecCase{"0.5", 2, 2}, TDecCase{"5", 0, 2}, TDecCase{"0.25", 5, 5},
+                            TDecCase{"0.0000000001", 2, 8}}) {
+    box.ScaleDecimals = c.ViewDecimals;
+    box.ScaleText = c.Text;
+    EXPECT_EQ(DistScaleSpinSettings(box, true).Decimals, c.Decimals) << c.Text;
+  }
 }
 
 TEST(SidePanelText, FontStepsAndSearchSummary) {

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -387,6 +389,95 @@ TEST_F(TreeViewOptionsTest, AncestralStatesOfALikelihoodResult) {
   EXPECT_EQ(Dialogs_.Shown()[0].Msg,
             "Ancestral states are not computed for the root node. Please select a different node in the tree to view "
             "ancestral states.");
+}
+
+// The controls a person sees in Area: buttons, boxes, spinners, sliders and
+// labels with text, each taken whole (not the line edit inside a spinner).
+std::vector<QWidget*> VisibleControls(QWidget* Area) {
+  std::vector<QWidget*> r;
+  for (QWidget* c : Area->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(Area) || c->width() <= 0 || c->height() <= 0) continue;
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                         qobject_cast<QComboBox*>(c) || qobject_cast<QSlider*>(c) ||
+                         (qobject_cast<QLabel*>(c) && !qobject_cast<QLabel*>(c)->text().isEmpty());
+    if (!control) continue;
+    bool inner = false;
+    for (QWidget* p = c->parentWidget(); p && p != Area; p = p->parentWidget())
+      if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) inner = true;
+    if (!inner) r.push_back(c);
+  }
+  return r;
+}
+
+// What is wrong with the layout of Area: a control cut at the sides, or two
+// controls drawn over each other.
+std::string LayoutFaults(QWidget* Area, int Width) {
+  std::string faults;
+  const std::vector<QWidget*> controls = VisibleControls(Area);
+  auto name = [](QWidget* c) {
+    return std::string(c->metaObject()->className()) + " '" + c->objectName().toStdString() + "'";
+  };
+  std::vector<QRect> rects;
+  for (QWidget* c : controls) {
+    const QRect g(c->mapTo(Area, QPoint(0, 0)), c->size());
+    rects.push_back(g);
+    if (g.left() < 0 || g.right() >= Width) faults += name(c) + " cut at the side; ";
+  }
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      if (!controls[i]->isAncestorOf(controls[j]) && !controls[j]->isAncestorOf(controls[i]) &&
+          rects[i].intersected(rects[j]).width() > 1 && rects[i].intersected(rects[j]).height() > 1)
+        faults += name(controls[i]) + " over " + name(controls[j]) + "; ";
+  return faults;
+}
+
+// Opens every section that a result offers, one at a time: each fits the
+// panel's width with nothing drawn over anything else, and the panel keeps
+// its width. With ZOVA_SCREENSHOT_DIR set (a person looking, under Xvfb)
+// each open section is also saved as a picture there.
+TEST_F(TreeViewOptionsTest, EverySectionFitsThePanel) {
+  IsDeveloper = true;
+  auto* w = new TTreeViewForm(nullptr, true);
+  Windows.push_back(w);
+  w->SetData(MLAncestralResult());
+  w->resize(1100, 900);
+  w->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->ActionAncStateShowAllExecute();
+  w->OriTree->FocusOnNode(20);
+  TTreeViewOptions& o = *w->Options;
+  o.UpdateToolbarFramesForSubtree();
+  const int panelWidth = o.SidePanelHost->width();
+  EXPECT_EQ(panelWidth, 310);
+  const QString shots = qEnvironmentVariable("ZOVA_SCREENSHOT_DIR");
+  int opened = 0;
+  for (int k = 0; k < SideSectionCount; ++k) {
+    TTreeToolbarFrame* f = o.Section(static_cast<TSideSection>(k));
+    if (!f || !f->isVisibleTo(o.SidePanelContents) || !f->isEnabled()) continue;
+    o.OpenSingleToolbarPanel(f);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->IsOpen()) << SideSectionCaption(f->Kind());
+    ++opened;
+    const int viewport = o.SidePanel->viewport()->width();
+    EXPECT_EQ(LayoutFaults(f, viewport - f->mapTo(o.SidePanel->viewport(), QPoint(0, 0)).x()), "")
+        << SideSectionCaption(f->Kind()) << " viewport " << viewport << " contents " << o.SidePanelContents->width()
+        << " frame " << f->width() << " min " << o.SidePanelContents->minimumSizeHint().width();
+    EXPECT_EQ(o.SidePanelHost->width(), panelWidth) << SideSectionCaption(f->Kind());
+    if (!shots.isEmpty()) {
+      o.SidePanel->ensureWidgetVisible(f, 0, 0);
+      QCoreApplication::processEvents();
+      QString file = QString::fromLatin1(SideSectionCaption(f->Kind())).replace(' ', '_');
+      o.SidePanelHost->grab().save(shots + "/panel-" + QString::number(k).rightJustified(2, '0') + "-" + file + ".png");
+    }
+  }
+  EXPECT_GE(opened, 15) << "sections offered to a likelihood result with ancestral states";
+  // woodmouse's scale is a few thousandths: the length box shows it whole.
+  EXPECT_GT(o.DistScaleFrame->DistScaleLengthSpinEdit->value(), 0);
+  EXPECT_NEAR(o.DistScaleFrame->DistScaleLengthSpinEdit->value(), double(w->OriTree->ScaleValue), 1e-12);
+  if (!shots.isEmpty()) w->grab().save(shots + "/window.png");
+  IsDeveloper = false;
 }
 
 TEST_F(TreeViewOptionsTest, ChangingTheSiteOfALargeTreeIsQuick) {

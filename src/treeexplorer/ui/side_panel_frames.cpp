@@ -12,11 +12,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "common/errors.h"
 
@@ -26,6 +32,68 @@ namespace {
 
 constexpr char HeaderStyle[] = "background: rgb(204, 204, 204); color: black;";
 constexpr char HeaderHoverStyle[] = "background: rgb(221, 221, 221); color: black;";
+
+// The program ships no pictures for its commands: a button of the panel
+// whose action has none gets a small drawn one, the tree styles a sketch of
+// their shape and every other command the initials of its row's text, so a
+// row is a button and its label, never the command's caption twice.
+QIcon TreeStyleGlyph(const QString& Action, int Size) {
+  QPixmap pm(Size, Size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 40, 40), std::max(1.0, Size / 12.0)));
+  const double m = Size * 0.15, w = Size - 2 * m, c = Size / 2.0;
+  QPainterPath path;
+  if (Action == "ActionRectangular") {
+    path.moveTo(m + w, m);
+    path.lineTo(m + w / 2, m);
+    path.lineTo(m + w / 2, m + w);
+    path.lineTo(m + w, m + w);
+    path.moveTo(m, c);
+    path.lineTo(m + w / 2, c);
+  } else if (Action == "ActionSlanted") {
+    path.moveTo(m + w, m);
+    path.lineTo(m, c);
+    path.lineTo(m + w, m + w);
+  } else if (Action == "ActionCurved") {
+    path.moveTo(m + w, m);
+    path.quadTo(m, m, m, c);
+    path.quadTo(m, m + w, m + w, m + w);
+  } else if (Action == "ActionRadial") {
+    for (int k = 0; k < 5; ++k) {
+      const double a = k * 2 * 3.14159265358979 / 5;
+      path.moveTo(c, c);
+      path.lineTo(c + w / 2 * std::cos(a), c + w / 2 * std::sin(a));
+    }
+  } else {
+    path.addEllipse(QPointF(c, c), w / 2, w / 2);
+    path.moveTo(c, c);
+    path.lineTo(c + w / 2, c);
+  }
+  p.drawPath(path);
+  return QIcon(pm);
+}
+
+QIcon InitialsGlyph(const QString& Text, int Size) {
+  QString initials;
+  for (const QString& word : QString(Text).remove('&').split(QRegularExpression("[\\s/-]+"), Qt::SkipEmptyParts))
+    if (initials.size() < 2 && word[0].isLetter()) initials += word[0].toUpper();
+  QPixmap pm(Size, Size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(90, 110, 140));
+  p.setBrush(QColor(222, 230, 242));
+  p.drawRoundedRect(QRectF(0.5, 0.5, Size - 1, Size - 1), Size / 5.0, Size / 5.0);
+  QFont f = p.font();
+  f.setPixelSize(std::max(6, Size * 9 / 20));
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(30, 50, 90));
+  p.drawText(pm.rect(), Qt::AlignCenter, initials);
+  return QIcon(pm);
+}
 
 void SetUnderline(QLabel* L, bool On) {
   QFont f = L->font();
@@ -210,7 +278,22 @@ QToolBar* TFrameUtils::AddToolbarToFrame(TTreeToolbarFrame* Frame, const std::ve
   auto* bar = new QToolBar(row);
   bar->setIconSize(QSize(Metrics.ToolbarHeight - 6, Metrics.ToolbarHeight - 6));
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (QAction* a : Actions) bar->addAction(a);
+  const int glyph = Metrics.ToolbarHeight - 6;
+  for (QAction* a : Actions) {
+    bar->addAction(a);
+    if (!a->icon().isNull()) continue;
+    auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    if (!b) continue;
+    const QString name = a->objectName();
+    const bool style = name == "ActionRectangular" || name == "ActionSlanted" || name == "ActionCurved" ||
+                       name == "ActionRadial" || name == "ActionCircular";
+    const QIcon icon = style ? TreeStyleGlyph(name, glyph) : InitialsGlyph(Label ? Label->text() : a->text(), glyph);
+    b->setIcon(icon);
+    // The button takes the action's (empty) picture again whenever the action changes.
+    connect(a, &QAction::changed, b, [b, icon] {
+      if (b->icon().isNull()) b->setIcon(icon);
+    });
+  }
   if (Alignment != 0) h->addStretch(1);
   h->addWidget(bar);
   if (Label) {

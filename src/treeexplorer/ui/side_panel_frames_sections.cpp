@@ -315,14 +315,17 @@ TNodeStatsFrame::TNodeStatsFrame(QWidget* Owner)
     : TStatsFrameBase(Owner, "Node", TSideSection::Node, {"Site Coverage", "Node IDs"}, "Show Info") {
   DisplayNodeLabelsChBox = Check(this, "DisplayNodeLabelsChBox", "Show Node Names");
   auto* buttons = new QWidget(Panel2);
-  auto* bh = new QHBoxLayout(buttons);
-  bh->setContentsMargins(0, 0, 0, 0);
+  // Two buttons a row: the three side by side are wider than the panel.
+  auto* bg = new QGridLayout(buttons);
+  bg->setContentsMargins(0, 0, 0, 0);
   LabelFontBtn = Button("LabelFontBtn", "Name Font...");
   AutoNameNodesBtn = Button("AutoNameNodesBtn", "Auto-name Nodes");
   ClearNodeLabelsBtn = Button("ClearNodeLabelsBtn", "Clear Node Names");
+  int k = 0;
   for (QPushButton* b : {LabelFontBtn, AutoNameNodesBtn, ClearNodeLabelsBtn}) {
     b->setParent(buttons);
-    bh->addWidget(b);
+    bg->addWidget(b, k / 2, k % 2);
+    ++k;
   }
   BodyLayout()->addWidget(buttons);
 }

@@ -454,7 +454,6 @@ void TTreeViewOptions::InitLayoutFrame() {
   for (const char* n : {"ActionRectangular", "ActionSlanted", "ActionCurved", "ActionRadial", "ActionCircular"})
     if (QAction* a = FForm.Action(n)) styles.push_back(a);
   LayoutFrame->TreeStyleToolbar = FrameUtils->AddToolbarToFrame(LayoutFrame, styles, nullptr, 2);
-  LayoutFrame->TreeStyleToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   auto* title = new QLabel("Tree Style");
   title->setAlignment(Qt::AlignCenter);
   FrameUtils->AddPanelToFrame(LayoutFrame, title);
@@ -694,7 +693,7 @@ void TTreeViewOptions::InitDistScaleSpinEdits() {
   const TDistScaleSpinSettings s = DistScaleSpinSettings(*Tree(), FForm.Action("ToggleTimescaleAction")->isEnabled());
   if (!s.Apply) return;
   QDoubleSpinBox* length = DistScaleFrame->DistScaleLengthSpinEdit;
-  length->setDecimals(std::min(std::max(2, Tree()->ScaleDecimals), 8));
+  length->setDecimals(s.Decimals);
   length->setRange(0, s.MaxLength);
   length->setSingleStep(s.Step);
   SetValue(length, s.Length);
