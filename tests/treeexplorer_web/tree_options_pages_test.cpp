@@ -8,8 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <functional>
 
@@ -192,6 +196,123 @@ TEST_F(TreeOptionsPages, ATabChosenWhileADialogIsOpenLeavesNoViewBlocked) {
   EXPECT_FALSE(w.OriTree->FormIsClosing);
   EXPECT_FALSE(w.BootTree->FormIsClosing);
   EXPECT_EQ(w.Tree(), w.BootTree) << "the tab chosen meanwhile is shown";
+}
+
+// What is wrong with the page's layout, found in the page itself: the page
+// wider than its window, a control cut at the side, or two controls drawn
+// over each other (a label and the control it wraps excepted).
+constexpr char PageLayoutFaults[] = R"(
+(function () {
+  var faults = [];
+  var width = window.innerWidth;
+  if (document.documentElement.scrollWidth > width) faults.push('page ' + document.documentElement.scrollWidth + ' wide');
+  var all = document.querySelectorAll('input:not([type=hidden]), select, button, textarea, label, img, legend');
+  var shown = [];
+  for (var i = 0; i < all.length; ++i) {
+    var r = all[i].getBoundingClientRect();
+    if (r.width > 0 && r.height > 0 && getComputedStyle(all[i]).visibility !== 'hidden') shown.push([all[i], r]);
+  }
+  function name(e) { return e.tagName + (e.id ? '#' + e.id : '') + (e.htmlFor ? '[for ' + e.htmlFor + ']' : ''); }
+  for (var i = 0; i < shown.length; ++i) {
+    var r = shown[i][1];
+    if (r.left < -0.5 || r.right > width + 0.5) faults.push(name(shown[i][0]) + ' cut at the side');
+    for (var j = i + 1; j < shown.length; ++j) {
+      var a = shown[i][0], b = shown[j][0], q = shown[j][1];
+      if (a.contains(b) || b.contains(a)) continue;
+      var w = Math.min(r.right, q.right) - Math.max(r.left, q.left);
+      var h = Math.min(r.bottom, q.bottom) - Math.max(r.top, q.top);
+      if (w > 1 && h > 1) faults.push(name(a) + ' over ' + name(b));
+    }
+  }
+  return faults.join('; ');
+})()
+)";
+
+// Each option page opens whole on the screen at the size asked for, with
+// nothing cut or drawn over anything else, and keeps its size; the native
+// cut-off dialog too. With ZOVA_SCREENSHOT_DIR set (a person looking,
+// under Xvfb) each is also saved as a picture there.
+TEST_F(TreeOptionsPages, EachDialogOpensWholeOnScreenAndKeepsItsSize) {
+  const QString shots = qEnvironmentVariable("ZOVA_SCREENSHOT_DIR");
+  struct TCase {
+    const char* Name;
+    const char* Template;
+    std::function<void(TTreeViewOptions&)> Open;
+    int Sections;  // sections of the page's accordion, each looked at open
+  };
+  const std::vector<TCase> cases = {
+      {"tree-rectangular", "tree_options_tree", [](TTreeViewOptions& o) { o.TreeStyleOptionsItemClick(); }, 3},
+      {"tree-circle", "tree_options_tree",
+       [](TTreeViewOptions& o) {
+         o.Form().OriTree->SetTreeStyle(tsCircle);
+         o.TreeStyleOptionsItemClick();
+       },
+       0},
+      {"branches", "tree_options_branch", [](TTreeViewOptions& o) { o.FormatBranchesItemClick(); }, 0},
+      {"labels", "tree_options_labels", [](TTreeViewOptions& o) { o.FormatLabelsItemClick(); }, 0},
+      {"scale", "tree_options_scale", [](TTreeViewOptions& o) { o.FormatScaleItemClick(); }, 0},
+      {"subtree", "subtree_drawing_options",
+       [](TTreeViewOptions& o) {
+         o.Form().OriTree->FocusOnNode(20);
+         o.ActionSubtreeOptionExecute();
+       },
+       4},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const TCase& c : cases) {
+    TTreeViewForm& w = Show(test::NJBootResult(10));
+    c.Open(*w.Options);
+    ASSERT_TRUE(WaitForDialogPage(c.Template)) << c.Name;
+    THtmlOptionsDialog& d = TheHtmlOptionsDialog();
+    const QSize size = d.size();
+    EXPECT_TRUE(screen.contains(d.frameGeometry()) || screen.contains(d.geometry()))
+        << c.Name << ": " << d.geometry().x() << "," << d.geometry().y() << " " << size.width() << "x" << size.height();
+    for (int k = 0; k < std::max(1, c.Sections); ++k) {
+      const std::string part = c.Name + (c.Sections ? "-" + std::to_string(k) : std::string());
+      if (c.Sections)
+        test::RunAndWait(d.Browser(), QString("$('#accordion').accordion('option', 'active', %1); true").arg(k));
+      EXPECT_EQ(test::RunAndWait(d.Browser(), PageLayoutFaults).toString().toStdString(), "") << part;
+      QTest::qWait(300);
+      EXPECT_EQ(d.size(), size) << part << ": the dialog keeps its size";
+      if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        d.grab().save(shots + "/dialog-" + QString::fromStdString(part) + ".png");
+      }
+    }
+    if (std::string(c.Name) == "scale") {
+      // The check itself sees a control pushed past the side and over another.
+      test::RunAndWait(d.Browser(),
+                       "var b = document.createElement('button'); b.id = 'wide'; b.textContent = 'x';"
+                       "b.style.position = 'absolute'; b.style.left = '0px'; b.style.top = '40px';"
+                       "b.style.width = '2000px'; document.body.appendChild(b); true");
+      const std::string faults = test::RunAndWait(d.Browser(), PageLayoutFaults).toString().toStdString();
+      EXPECT_NE(faults.find("BUTTON#wide cut at the side"), std::string::npos) << faults;
+      EXPECT_NE(faults.find(" over BUTTON#wide"), std::string::npos) << faults;
+    }
+    d.CancelActionExecute();
+    ASSERT_TRUE(test::WaitUntil([&] { return !w.FormIsClosing; })) << c.Name;
+    w.Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Windows.clear();
+  }
+  // The cut-off dialog is modal: it is looked at once it shows, then closed.
+  TTreeViewForm& w = Show(test::NJBootResult(10));
+  bool seen = false;
+  QTimer::singleShot(300, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m) return;
+    seen = true;
+    EXPECT_TRUE(screen.contains(m->frameGeometry()) || screen.contains(m->geometry()));
+    const QSize size = m->size();
+    EXPECT_GE(size.width(), m->minimumSizeHint().width());
+    EXPECT_GE(size.height(), m->minimumSizeHint().height());
+    if (!shots.isEmpty()) m->grab().save(shots + "/dialog-cutoff.png");
+    QTest::qWait(200);
+    EXPECT_EQ(m->size(), size);
+    static_cast<QDialog*>(m)->reject();
+  });
+  w.Options->FormatCuttoffItemClick();
+  EXPECT_TRUE(seen) << "the cut-off dialog showed";
 }
 
 }  // namespace

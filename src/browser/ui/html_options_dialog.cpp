@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cmath>
 
 #include "browser/browser_rules.h"
@@ -141,6 +144,7 @@ void THtmlOptionsDialog::LoadOptionsFile(const std::string& Template, const std:
   const int32_t design = DisplayInfo().DesignedPixelsPerInch();
   const int bottom = height() - FBrowser->height();
   resize(ScaledToScreen(Width, screen, design), ScaledToScreen(Height, screen, design) + bottom);
+  KeepOnScreen();
   setWindowTitle(QString::fromStdString(Caption));
   const std::string resolved = GetPrivateFile(Template, false);
   if (!FileExistsNotDir(resolved)) throw std::runtime_error(MissingOptionsFileMessage(Template));
@@ -240,6 +244,20 @@ void THtmlOptionsDialog::HelpActionExecute() {
 void THtmlOptionsDialog::ReportLater(const std::string& Text) {
   QMetaObject::invokeMethod(
       this, [Text] { Dialogs().MessageDlg(Text, TMsgDlgType::mtError, {mbOK}, 0); }, Qt::QueuedConnection);
+}
+
+void THtmlOptionsDialog::KeepOnScreen() {
+  // A dialog taller or wider than the screen's free area would open partly
+  // off it: it keeps to that area and its page scrolls instead.
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  const QSize decoration = frameGeometry().size() - size();
+  resize(size().boundedTo(area.size() - decoration));
+  const QRect g = frameGeometry();
+  const int x = std::clamp(g.x(), area.left(), std::max(area.left(), area.right() + 1 - g.width()));
+  const int y = std::clamp(g.y(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height()));
+  if (x != g.x() || y != g.y()) move(x, y);
 }
 
 void THtmlOptionsDialog::showEvent(QShowEvent* Event) {

@@ -83,6 +83,7 @@ class THtmlOptionsDialog : public QDialog, public IHtmlOptionsDialog {
   void HandleMessage(const TProcessMessage& Message);
   void ReportLater(const std::string& Text);
   void CleanupTempFiles();
+  void KeepOnScreen();
 
   TBrowserFrame* FBrowser = nullptr;
   QToolBar* FToolBar = nullptr;
