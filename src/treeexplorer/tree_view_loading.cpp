@@ -35,6 +35,11 @@ std::string TreeExplorerTitle() { return VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree
 
 }  // namespace
 
+std::string TreeExplorerWindowTitle(const std::string& ActiveDataFile) {
+  if (ActiveDataFile.empty()) return TreeExplorerTitle();
+  return TreeExplorerTitle() + ": (" + ExtractFileName(ActiveDataFile) + ")";
+}
+
 // ---- taxon records and groups ----
 
 void TTreeViewModel::SetOtuInfos(const std::vector<const TOtuInfo*>& Infos) {

@@ -290,4 +290,9 @@ class TTreeViewModel {
   std::vector<std::unique_ptr<TOtuInfo>> FOtuInfos;
 };
 
+// The title the window takes each time it is shown: the program's caption
+// prefix and "Tree Explorer", with the main window's active data file (its
+// name without folder) when there is one.
+std::string TreeExplorerWindowTitle(const std::string& ActiveDataFile);
+
 }  // namespace zova

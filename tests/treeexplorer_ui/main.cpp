@@ -8,7 +8,9 @@
 #include "scratch_dir.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen, except for the pictures, which are taken on a real (Xvfb)
+  // screen.
+  if (!getenv("ZOVA_SCREENSHOT_DIR")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The windows store their preferences: in a folder of this run's own.
   zova::test::TTempDir userData;
   setenv(zova::UserDataDirEnvVar, userData.Path().c_str(), 1);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <fstream>
 
 #include "common/main_menu_preferences.h"
+#include "data/data_services.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -386,6 +388,28 @@ TEST_F(TreeViewFormTest, FontsAndDisplaySettingsAreKeptForTheNextWindow) {
   d->OriTree->ScaleFont() = TTreeFont();
   d->Action("ActionHideOverlappingTaxa")->setChecked(true);
   closeNow(d);
+}
+
+TEST_F(TreeViewFormTest, ShownTheWindowNamesTheActiveDataAndGrowsToItsTree) {
+  TDefaultDataHost host;
+  host.DataFileName = "/home/user/data/woodmouse.fas";
+  IDataHost* previous = SetDataHost(&host);
+  TTreeViewForm& w = ShowNJ();
+  SetDataHost(previous);
+  EXPECT_EQ(w.windowTitle().toStdString(), "Z12: Tree Explorer: (woodmouse.fas)");
+  EXPECT_EQ(TreeExplorerWindowTitle(""), "Z12: Tree Explorer");
+  // The designed 686 pixels leave the 15 taxa, their scale bar and the
+  // caption no room: the window grows until the whole tree shows.
+  EXPECT_GT(w.height(), 686);
+  EXPECT_GE(w.OriTree->height(), w.OriTree->DrawingHeight());
+  EXPECT_LE(w.frameGeometry().bottom(), w.screen()->availableGeometry().bottom());
+
+  // Hiding the window closes its information window; minimising does not.
+  w.Action("ActionInfo")->trigger();
+  ASSERT_TRUE(w.TreeInfoForm->isVisible());
+  w.hide();
+  EXPECT_FALSE(w.Action("ActionInfo")->isChecked());
+  EXPECT_FALSE(w.TreeInfoForm->isVisible());
 }
 
 TEST_F(TreeViewFormTest, ABootstrapResultOpensOnItsTabsAndTellsWhoWatchesItClose) {

@@ -1,13 +1,15 @@
 // Pictures of the Tree Explorer for a look under Xvfb (not run by default):
-//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
 //     tests/treeexplorer_ui/test_treeexplorer_ui --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
-// Woodmouse NJ with 100 bootstrap replicates (both tabs), a likelihood
-// tree, IQ-TREE's consensus opened as a Newick file, and a saved session
-// reopened; the session stays beside the pictures.
+// Woodmouse NJ with 100 bootstrap replicates (both tabs) and its
+// information window, a likelihood tree, IQ-TREE's consensus opened as a
+// Newick file, a saved session reopened (the session stays beside the
+// pictures), and a UPGMA tree handed over as a time tree (its tab).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <cstdlib>
@@ -15,7 +17,9 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
 
 namespace zova {
 namespace {
@@ -40,10 +44,19 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
   TTreeViewForm& nj = *windows.back();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&nj));
   Save(nj, "explorer_nj_boot_original");
+  // Where it opens on the screen.
+  QApplication::primaryScreen()->grabWindow(0).save(
+      QString::fromStdString(std::string(std::getenv("ZOVA_SCREENSHOT_DIR")) + "/explorer_on_screen.png"));
   if (nj.TreeTabControl->count() > 1) {
     nj.TreeTabControl->setCurrentIndex(1);
     Save(nj, "explorer_nj_boot_consensus");
   }
+  nj.TreeTabControl->setCurrentIndex(0);
+  nj.OriTree->FocusOnBranch(nj.OriTree->NoOfOTUs() + 3);
+  nj.Action("ActionInfo")->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(nj.TreeInfoForm));
+  Save(*nj.TreeInfoForm, "explorer_info_branch");
+  nj.Action("ActionInfo")->trigger();
   // Kept beside the pictures, for opening in the running program.
   const std::string session = std::string(std::getenv("ZOVA_SCREENSHOT_DIR")) + "/nj_boot.ztsx";
   std::string err;
@@ -58,6 +71,19 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
 
   ASSERT_NE(ShowTreeFromFile(session), nullptr);
   Save(*windows.back(), "explorer_session");
+
+  ShowDistTree(test::NJResult(true));
+  TTreeViewForm& timed = *windows.back();
+  auto times = std::make_unique<TTreeList>();
+  times->Assign(*timed.OriTree->GetTreeList());
+  timed.Model().SetVelocronTrees(std::move(times));
+  // Without the divergence-time engine the times are made up: 1 substitution
+  // per site in 2000 time units.
+  timed.VelocronTree->SetTimeFactor(2000);
+  timed.InitForm();
+  timed.ShowVelocronTree();
+  ASSERT_TRUE(timed.IsShowingVelocronTree());
+  Save(timed, "explorer_time_tree");
 
   for (TTreeViewForm* w : windows) w->Release();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -36,6 +36,7 @@
 #include "common/taxon_names.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
@@ -399,7 +400,10 @@ void TTreeViewForm::TreeNumSEditChange(int N) {
 void TTreeViewForm::FinishLoading() {
   setWindowTitle(QString::fromStdString(FModel->Title));
   FTreesChangedOnShow = FModel->TreesChanged;
-  if (isVisible()) InitForm();
+  if (isVisible()) {
+    InitForm();
+    UpdateClientSize();
+  }
 }
 
 void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
@@ -511,6 +515,21 @@ void TTreeViewForm::showEvent(QShowEvent* Event) {
   AddWindowToTray(this);
   OriTree->HideOverlappingTaxa = BootTree->HideOverlappingTaxa = VelocronTree->HideOverlappingTaxa =
       Action("ActionHideOverlappingTaxa")->isChecked();
+  // A window restored from the task bar keeps its title and the size the
+  // user gave it; shown anew, it names the active data and fits its tree.
+  if (Event->spontaneous()) return;
+  setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(DataHost().GetDataFileName())));
+  UpdateClientSize();
+}
+
+void TTreeViewForm::hideEvent(QHideEvent* Event) {
+  QMainWindow::hideEvent(Event);
+  // Minimising keeps the information window; hiding the window closes it.
+  if (Event->spontaneous() || isMinimized()) return;
+  if (QAction* a = Action("ActionInfo"); a && a->isChecked()) {
+    a->setChecked(false);
+    TreeInfoForm->hide();
+  }
 }
 
 void TTreeViewForm::RefreshCurrentTree() {
@@ -678,7 +697,8 @@ void TTreeViewForm::UpdateClientSize() {
   in.ChromeHeight = std::max(0, frameGeometry().height() - FBoxes->height() - in.CaptionHeight);
   const TWindowSize size = WindowSizeForTree(in);
   if (size.Left != x()) move(size.Left, y());
-  resize(size.Width, size.Height);
+  // The rule sizes the whole window; resize takes the inside.
+  resize(size.Width - (frameGeometry().width() - width()), size.Height - (frameGeometry().height() - height()));
 }
 
 // ---- resizing with the mouse ----
@@ -827,7 +847,18 @@ void TTreeViewForm::PromptToSaveSession() {
 void TTreeViewForm::changeEvent(QEvent* Event) {
   QMainWindow::changeEvent(Event);
   // A screen of another resolution repaints the tree at its own scale.
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && Tree()) Tree()->update();
+  if (Event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  if (Tree()) Tree()->update();
+  // A window reaching below the screen is brought back onto it.
+  if (const QScreen* screen = this->screen()) {
+    const int32_t monitor = screen->geometry().height();
+    const QRect frame = frameGeometry();
+    if (frame.top() + frame.height() >= monitor) {
+      const int32_t decorations = frame.height() - height();
+      move(x(), 20);
+      resize(width(), std::max(minimumHeight(), monitor - 40 - decorations));
+    }
+  }
 }
 
 // ---- mouse ----

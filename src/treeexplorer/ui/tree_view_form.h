@@ -203,6 +203,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   // Takes the mouse of the current tree box in the resize mode.
   bool eventFilter(QObject* Watched, QEvent* Event) override;
