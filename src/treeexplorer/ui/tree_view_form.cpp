@@ -695,6 +695,11 @@ void TTreeViewForm::UpdateClientSize() {
   in.LeftMargin = Tree()->LeftMargin;
   in.CaptionHeight = FCaptionPanel && FCaptionPanel->isVisibleTo(this) ? FCaptionPanel->height() : 0;
   in.ChromeHeight = std::max(0, frameGeometry().height() - FBoxes->height() - in.CaptionHeight);
+  // The side panel and its collapse strip have fixed widths (their layout
+  // may not have run yet when the window is first shown).
+  if (Options)
+    for (const QWidget* part : {Options->SidePanelHost, Options->CollapsePanel})
+      if (part && part->isVisibleTo(this)) in.SidePanelWidth += part->minimumWidth();
   const TWindowSize size = WindowSizeForTree(in);
   if (size.Left != x()) move(size.Left, y());
   // The rule sizes the whole window; resize takes the inside.
