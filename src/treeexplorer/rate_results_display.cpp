@@ -21,6 +21,7 @@
 #include "results/table_writer/excel_write.h"
 #include "results/tables/output_choice.h"
 #include "results/tables/results_exporters.h"
+#include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -52,14 +53,6 @@ class TMatrixPageExport : public IResultPageExport {
  private:
   std::unique_ptr<TMatrixExport> FExport;
 };
-
-void FreeProgress(TAnalysisInfo& Info) {
-  if (IRuntimeProgress* p = Info.GetARP()) {
-    Info.SetARP(nullptr);
-    p->Close();
-    delete p;
-  }
-}
 
 TMLTreeAnalyzer& AnalyzerOf(TAnalysisInfo& Info) {
   auto* a = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
@@ -166,7 +159,7 @@ void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) return;
   struct TFree {
     TAnalysisInfo& I;
-    ~TFree() { FreeProgress(I); }
+    ~TFree() { ReleaseProgress(I); }
   } freeProgress{*Info};
   if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
   TMLTreeAnalyzer& a = AnalyzerOf(*Info);
@@ -235,7 +228,7 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) return;
   struct TFree {
     TAnalysisInfo& I;
-    ~TFree() { FreeProgress(I); }
+    ~TFree() { ReleaseProgress(I); }
   } freeProgress{*Info};
   if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
   TModelInfo fit;
@@ -350,7 +343,7 @@ void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std
     // A display that fails says so instead of leaving the user waiting.
     Dialogs().ShowMessage(std::string("The model selection results could not be displayed: ") + E.what());
   }
-  FreeProgress(Info);
+  ReleaseProgress(Info);
 }
 
 }  // namespace zova

@@ -65,7 +65,8 @@ const TDistanceMatrix* DistTreeMatrix(const TAnalysisInfo& Info) {
   return nullptr;
 }
 
-// Frees the progress window of a finished display.
+}  // namespace
+
 void ReleaseProgress(TAnalysisInfo& Info) {
   // A launched run's descriptor owns its progress object: take it from there
   // so that it is freed once.
@@ -79,8 +80,6 @@ void ReleaseProgress(TAnalysisInfo& Info) {
   p->Close();
   delete p;
 }
-
-}  // namespace
 
 TTreeViewWindowFactory SetTreeViewWindowFactory(TTreeViewWindowFactory F) {
   TTreeViewWindowFactory old = std::move(Factory());

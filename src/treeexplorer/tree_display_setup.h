@@ -94,6 +94,10 @@ class TTreeDisplaySetup {
   ITreeViewWindow* TreeViewForm = nullptr;
 };
 
+// Closes and frees the progress window of a finished run's display, once,
+// whether the descriptor owns it or only points at it.
+void ReleaseProgress(TAnalysisInfo& Info);
+
 // ---- entry routines ----
 // Each makes a set-up, runs the display of that name and frees the set-up;
 // a set-up that was not finalized raises "tree display setup not finalized".

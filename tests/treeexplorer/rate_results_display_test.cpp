@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
 #include "likelihood/hky_model.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "results/table_writer/excel_write.h"
+#include "results/tables/results_exporters.h"
 
 namespace zova {
 namespace {
@@ -93,6 +95,29 @@ TEST(SiteRates, TheOutputChoiceDecidesAndCancelWritesNothing) {
   EXPECT_TRUE(noXls) << "no XLS for 32,761 sites";
   EXPECT_TRUE(dialogs.Shown().empty());
   SetResultOutputPrompt(previous);
+}
+
+// A launched run's descriptor owns its progress window; the pages without a
+// tree used to free it behind the descriptor's back, and the descriptor freed
+// it again when it went (the application crashed after every model test).
+TEST(ModelTestDisplay, TheRunsOwnProgressWindowIsFreedOnce) {
+  TScopedRecordingDialogs dialogs;
+  class TStubPresenter : public IModelTestPresenter {
+   public:
+    std::unique_ptr<TMatrixExport> TakeMatrixExport() override { return nullptr; }
+    std::string CaptionHtml() override { return "<p>models</p>"; }
+  };
+  const auto previous = SetModelTestPresenterFactory(
+      [](TAnalysisInfo&) -> std::unique_ptr<IModelTestPresenter> { return std::make_unique<TStubPresenter>(); });
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->SetOwnedARP(std::make_unique<TRuntimeProgress>());
+  ShowModelTestResults(*info, EXnone, "");
+  EXPECT_EQ(info->GetARP(), nullptr);
+  EXPECT_FALSE(info->OwnsARP());
+  if (info->OwnsARP()) (void)info->ReleaseARP().release();  // already freed: do not free it twice here
+  info.reset();
+  EXPECT_TRUE(dialogs.Shown().empty());
+  SetModelTestPresenterFactory(previous);
 }
 
 TEST(ModelTestDisplay, AFailedDisplaySaysSo) {
