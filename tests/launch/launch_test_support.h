@@ -212,7 +212,9 @@ inline std::map<std::string, double> TreeSplits(const TTreeData& Tree, const TSt
 // integer or other row.
 using TOptionChoices = std::vector<std::pair<std::string, std::string>>;
 
-inline TModalResult ApplyChoices(TAnalysisPrefs& P, const TOptionChoices& Choices) {
+// Makes the choices, then presses OK unless PressOk is false (the dialog's
+// answer is then mrNone).
+inline TModalResult ApplyChoices(TAnalysisPrefs& P, const TOptionChoices& Choices, bool PressOk = true) {
   for (const auto& [Caption, Value] : Choices) {
     bool Found = false;
     for (int32_t r = 1; r < P.GridRowCount() && !Found; ++r) {
@@ -237,7 +239,7 @@ inline TModalResult ApplyChoices(TAnalysisPrefs& P, const TOptionChoices& Choice
       ADD_FAILURE() << Caption << " is not shown; the rows:" << Rows;
     }
   }
-  return P.OkBtnClick();
+  return PressOk ? P.OkBtnClick() : mrNone;
 }
 
 // The fixture of every end-to-end launcher test.

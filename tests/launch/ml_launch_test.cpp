@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "analysis/tree_pack.h"
+#include "likelihood/model_info.h"
+#include "likelihood/phangorn_nodes.h"
 #include "launch/ml_launch_support.h"
 #include "launch/ml_launcher.h"
 #include "launch_test_support.h"
@@ -42,7 +46,16 @@ class MLLaunch : public LaunchTest {
     std::ofstream(file) << Newick << "\n";
     return file;
   }
-  static TModalResult WithTreeFile(TAnalysisPrefs& P, const std::string& File, const test::TOptionChoices& Choices) {
+  // "Tree to Use" first (choosing it clears the file row), then the file,
+  // then the other choices.
+  static TModalResult WithTreeFile(TAnalysisPrefs& P, const std::string& File, test::TOptionChoices Choices) {
+    for (auto it = Choices.begin(); it != Choices.end();)
+      if (it->first == "Tree to Use") {
+        test::ApplyChoices(P, {*it}, false);
+        it = Choices.erase(it);
+      } else {
+        ++it;
+      }
     for (int32_t r = 1; r < P.GridRowCount(); ++r)
       if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, File);
     return test::ApplyChoices(P, Choices);
@@ -159,6 +172,219 @@ TEST_F(MLLaunch, AStoppedSearchIsAStopAndUncounted) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("ML calculation cancelled : ", 0), 0u) << Messages()[0];
   }
+  EXPECT_TRUE(Uncounted());
+}
+
+// Reference values kept beside the fixtures' scripts: IQ-TREE 2 -te on woodmouse
+// (tests/fixtures/launch/iqtree) and on the simulated HKY+G alignment, and
+// phangorn's fitted JC tree of woodmouse (tests/fixtures/launch/ml).
+std::string FixturePath(const std::string& Rel) { return std::string(ZOVA_TEST_DATA_DIR) + "/" + Rel; }
+
+double IqTreeWoodmouseLnL(const std::string& Model) {
+  std::ifstream f(FixturePath("launch/iqtree/woodmouse_te.txt"));
+  std::string m;
+  double v = 0;
+  while (f >> m >> v)
+    if (m == Model) return v;
+  ADD_FAILURE() << "no IQ-TREE value for " << Model;
+  return 0;
+}
+
+struct TIqTreeFit {
+  double LnL = 0, Alpha = 0, R = 0;
+};
+TIqTreeFit IqTreeSimFit(const std::string& Model) {
+  std::ifstream f(FixturePath("launch/ml/sim_hky_iqtree.txt"));
+  std::string m, k1, k2, k3;
+  TIqTreeFit v;
+  while (f >> m >> k1 >> v.LnL >> k2 >> v.Alpha >> k3 >> v.R)
+    if (m == Model) return v;
+  ADD_FAILURE() << "no IQ-TREE value for " << Model;
+  return {};
+}
+
+std::string ReadFirstLine(const std::string& File) {
+  std::ifstream f(File);
+  std::string l;
+  std::getline(f, l);
+  return l;
+}
+
+TMLTreeAnalyzer& AnalyzerOf(const TAnalysisInfo& Info) {
+  auto* a = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  if (!a) throw std::runtime_error("no likelihood analyzer");
+  return *a;
+}
+
+// Each likelihood kind from the options dialog to its display call, on a
+// user tree so that the fitted values can be held against IQ-TREE 2 -te on
+// the same tree: the thread ran, its completion handler chose the display,
+// the run count is undone and nothing was said.
+TEST_F(MLLaunch, EachKindOnAUserTreeReachesItsDisplayWithIqTreesFit) {
+  struct TCase {
+    const char* Name;
+    std::vector<TProcessType> Types;
+    std::string Fasta, Tree;
+    test::TOptionChoices Choices;
+    const char* Display;
+    double LnL;    // IQ-TREE 2's
+    double Alpha;  // 0: no gamma
+    double R;      // 0: not compared
+  };
+  const std::string woodmouse = FixturePath("app/woodmouse.fas");
+  const std::string woodmouseTree = FixturePath("likelihood/tree/woodmouse.nwk");
+  const std::string sim = FixturePath("mlanalysis/sim_hky_g.fasta");
+  const std::string simTree = FixturePath("mlanalysis/sim_tree.nwk");
+  const test::TOptionChoices uniform = {{"Rates among Sites", "Uniform Rates"}, {"Gaps/Missing Data", "Use all sites"}};
+  const test::TOptionChoices gamma4 = {{"Rates among Sites", "Gamma Distributed (G)"},
+                                       {"No of Discrete Gamma Categories", "4"},
+                                       {"Gaps/Missing Data", "Use all sites"}};
+  auto with = [](test::TOptionChoices c, const test::TOptionChoices& more) {
+    c.insert(c.end(), more.begin(), more.end());
+    return c;
+  };
+  const test::TOptionChoices jc = {{"Model/Method", "Jukes-Cantor model"}};
+  const test::TOptionChoices hky = {{"Model/Method", "Hasegawa-Kishino-Yano model"}};
+  const test::TOptionChoices fromFile = {{"Tree to Use", "Use tree from file"}};
+  const TIqTreeFit simHky = IqTreeSimFit("HKY"), simHkyG = IqTreeSimFit("HKY+G4");
+  const std::vector<TCase> cases = {
+      {"branch lengths, JC", {ppAnalyzeUserTree, ppML}, woodmouse, woodmouseTree, with(jc, uniform), "ShowMLTree",
+       IqTreeWoodmouseLnL("JC"), 0, 0},
+      {"branch lengths, HKY+G4", {ppAnalyzeUserTree, ppML}, sim, simTree, with(hky, gamma4), "ShowMLTree",
+       simHkyG.LnL, simHkyG.Alpha, simHkyG.R},
+      {"Ts/Tv bias, HKY", {ppTsTvML}, sim, simTree, with(with(fromFile, hky), uniform), "ShowPatternResults",
+       simHky.LnL, 0, simHky.R},
+      {"gamma shape, HKY+G4", {ppEstRateVarAmongSitesML}, sim, simTree, with(with(fromFile, hky), gamma4),
+       "ShowPatternResults", simHkyG.LnL, simHkyG.Alpha, simHkyG.R},
+      {"substitution pattern, HKY", {ppSubPatternEstML}, sim, simTree, with(with(fromFile, hky), uniform),
+       "ShowPatternResults", simHky.LnL, 0, simHky.R},
+      {"site rates, HKY+G4", {ppEstRateBySite}, sim, simTree, with(with(fromFile, hky), gamma4),
+       "ShowSiteRateResults", simHkyG.LnL, simHkyG.Alpha, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoadFasta(c.Fasta);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    const std::string tree = c.Tree;
+    test::TOptionChoices choices = c.Choices;
+    choices.push_back({"Number of Threads", "1"});
+    Dialog->SetScript([tree, choices](TAnalysisPrefs& P) { return WithTreeFile(P, tree, choices); });
+    {
+      TProcessPack Pack;
+      for (TProcessType t : c.Types) Pack.AddProcessType(t);
+      Pack.PerformAnalysis();
+    }
+    WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Recorder.Trees[0].Call, c.Display);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    const TMLTreeAnalyzer& a = AnalyzerOf(*Recorder.Trees[0].Info);
+    TModelInfo fit;
+    a.GetModelInfo(fit);
+    // IQ-TREE stops its optimisation at about 0.01 log units; the shape and
+    // the ratio are held to a few per cent of its values.
+    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), c.LnL, 0.02);
+    if (c.Alpha > 0) EXPECT_NEAR(fit.Gamma, c.Alpha, 0.02 * c.Alpha);
+    if (c.R > 0) EXPECT_NEAR(fit.R, c.R, 0.01 * c.R);
+    EXPECT_TRUE(Uncounted());
+    EXPECT_TRUE(AllProgressWindowsGone() || Recorder.Trees[0].Info->GetARP() != nullptr);
+  }
+}
+
+// Ancestral sequences from the options dialog: the question about an
+// outgroup answered No, the user tree fitted under JC, and the marginal
+// probabilities at every node equal phangorn's ancestral.pml on its own
+// fitted tree.
+TEST_F(MLLaunch, AncestralStatesOfAUserTreeEqualPhangornsMarginalProbabilities) {
+  LoadWoodmouse();
+  const std::string tree = FixturePath("likelihood/tree/woodmouse.nwk");
+  Dialog->SetScript([tree](TAnalysisPrefs& P) {
+    return WithTreeFile(P, tree,
+                        {{"Model/Method", "Jukes-Cantor model"},
+                         {"Rates among Sites", "Uniform Rates"},
+                         {"Gaps/Missing Data", "Use all sites"},
+                         {"Number of Threads", "1"}});
+  });
+  Dialogs.PushReply(mrNo);  // no outgroup: it does not change the states
+  {
+    TProcessPack Pack;
+    for (TProcessType t : {ppAncSeq, ppML}) Pack.AddProcessType(t);
+    Pack.PerformAnalysis();
+  }
+  WaitUntil([&] { return !Recorder.Trees.empty() || Dialogs.Shown().size() > 1; }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLTree");
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);  // the outgroup question only
+  EXPECT_NE(Dialogs.Shown()[0].Msg.find("specify an outgroup"), std::string::npos);
+  TMLTreeAnalyzer& a = AnalyzerOf(*Recorder.Trees[0].Info);
+  const std::string fixture = FixturePath("launch/ml/woodmouse_jc_ancestral.txt");
+  double phangornLnL = 0;
+  std::istringstream(ReadFirstLine(fixture).substr(4)) >> phangornLnL;
+  EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), phangornLnL, 0.01);
+
+  const TStringList& names = a.SeqNames ? *a.SeqNames : Recorder.Trees[0].Info->MyOtuNames;
+  std::ifstream in(fixture);
+  std::string line;
+  int32_t node = -1, matched = 0, compared = 0;
+  double worst = 0;
+  TAncStateRecArray probs(4);
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("lnL", 0) == 0) continue;
+    std::istringstream s(line);
+    if (line.rfind("node ", 0) == 0) {
+      std::string tips, name;
+      s >> tips >> tips;
+      test::TTipSet set;
+      std::stringstream t(tips);
+      while (std::getline(t, name, ',')) set.insert(name);
+      node = test::NodeOfPhangornClade(*a.MLTree, names, set);
+      if (node >= 0) ++matched;
+      continue;
+    }
+    if (node < 0) continue;
+    int32_t site = 0;
+    double p[4];
+    s >> site >> p[0] >> p[1] >> p[2] >> p[3];
+    ASSERT_TRUE(a.GetAncStateProb(int64_t{node}, int64_t{site}, probs)) << "node " << node << " site " << site;
+    for (const TAncStateRec& r : probs) {
+      const size_t k = std::string("ACGT").find(r.Name);
+      ASSERT_NE(k, std::string::npos) << r.Name;
+      worst = std::max(worst, std::abs(r.Prob - p[k]));
+    }
+    ++compared;
+  }
+  EXPECT_EQ(matched, 12);  // every internal node but phangorn's root
+  EXPECT_EQ(compared, 12 * 81);
+  EXPECT_LT(worst, 1e-3);
+  EXPECT_TRUE(Uncounted());
+}
+
+// A bootstrap from the options dialog: the consensus reaches the bootstrap
+// display with every replicate counted and support on each interior branch.
+TEST_F(MLLaunch, ABootstrapReachesItsDisplayWithEveryReplicateCounted) {
+  LoadWoodmouseSubset(8, 400);
+  Run({ppInfer, ppML},
+      {{"Model/Method", "Jukes-Cantor model"},
+       {"Test of Phylogeny", "Standard Bootstrap (slow)"},
+       {"Bootstrap Replicates", "5"},
+       {"Number of Threads", "1"}},
+      120000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLBootTree");
+  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+  EXPECT_EQ(info.ValidReps, 5);
+  ASSERT_TRUE(info.MyOriTreeList);
+  ASSERT_EQ(info.MyOriTreeList->NoOfTrees(), 1);
+  const TTreeData& t = *info.MyOriTreeList->Items(0);
+  EXPECT_TRUE(t.isStats());
+  double support = 0;
+  for (int32_t b = 0; b < t.NumBranches(); ++b) {
+    EXPECT_GE(t.GetStats(b), 0.0);
+    EXPECT_LE(t.GetStats(b), 5.0);
+    support += t.GetStats(b);
+  }
+  EXPECT_GT(support, 0.0);
   EXPECT_TRUE(Uncounted());
 }
 
