@@ -15,6 +15,7 @@
 #include "launch_test_support.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_test_results.h"
+#include "results/tables/output_prompt.h"
 
 namespace zova {
 namespace {
@@ -386,6 +387,62 @@ TEST_F(MLLaunch, ABootstrapReachesItsDisplayWithEveryReplicateCounted) {
   }
   EXPECT_GT(support, 0.0);
   EXPECT_TRUE(Uncounted());
+}
+
+// Evolutionary probabilities from the options dialog on a timed user tree
+// whose times are kept: no outgroup question, the EP thread runs, its
+// completion handler asks for the output and shows the table, and every
+// site's probabilities equal the reference (phangorn's focal-tip
+// probabilities per pruned tree weighted by time spans,
+// tests/fixtures/mlanalysis/ep); the run count is undone.
+TEST_F(MLLaunch, EvolutionaryProbabilitiesOnATimedTreeEqualTheWeightedPhangornValues) {
+  const std::string dir = FixturePath("mlanalysis/ep/");
+  LoadFasta(dir + "ep_woodmouse.fasta");
+  const std::string tree = dir + "ep_woodmouse_timed.nwk";
+  int asked = 0;
+  const TOutputPromptFunc previous =
+      SetOutputPrompt([&](std::string&, bool, TExportType, const TExportTypeSet&) { return ++asked, EXtext; });
+  Dialog->SetScript([tree](TAnalysisPrefs& P) {
+    return WithTreeFile(P, tree,
+                        {{"Use times from tree file", "Yes"},
+                         {"Focal Sequence", "No1103S"},
+                         {"Model/Method", "Jukes-Cantor model"},
+                         {"Rates among Sites", "Uniform Rates"},
+                         {"Number of Threads", "1"}});
+  });
+  {
+    TProcessPack Pack;
+    for (TProcessType t : {ppAncSeq, ppML, ppEpML}) Pack.AddProcessType(t);
+    Pack.PerformAnalysis();
+  }
+  WaitUntil([&] { return !Recorder.TextPages.empty() || !Dialogs.Shown().empty(); }, 60000);
+  SetOutputPrompt(previous);
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(Recorder.TextPages.size(), 1u);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Recorder.TextPages[0].second, "Evolutionary Probabilities");
+  const std::vector<std::string>& lines = Recorder.TextPages[0].first;
+  std::ifstream want(dir + "ep_expected.txt");
+  std::string row;
+  size_t site = 0;
+  double worst = 0;
+  while (std::getline(want, row)) {
+    ++site;
+    ASSERT_LT(site, lines.size());
+    std::istringstream w(row), got(lines[site]);
+    int32_t n = 0, m = 0;
+    std::string base;
+    double e[6], g[6];
+    w >> n >> e[0] >> e[1] >> e[2] >> e[3] >> e[4] >> e[5];
+    got >> m >> base >> g[0] >> g[1] >> g[2] >> g[3] >> g[4] >> g[5];
+    ASSERT_EQ(m, n) << lines[site];
+    for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(g[k] - e[k]));
+    EXPECT_NEAR(g[4], e[4], 1e-7) << "time span of site " << n;
+  }
+  EXPECT_EQ(site, 965u);
+  EXPECT_LT(worst, 1e-4);
+  EXPECT_TRUE(Uncounted());
+  EXPECT_TRUE(AllProgressWindowsGone());
 }
 
 // A scripted Taxa/Groups dialog: each edit answers with the next reply and
