@@ -18,7 +18,12 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
+#include "analysis/analysis_prefs.h"
+#include "analysis/analysis_settings.h"
+#include "analysis/process_pack.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "analysis/progress/ui/runtime_progress_dlg.h"
 #include "analysis/ui/analysis_pref_dlg.h"
@@ -33,8 +38,11 @@
 #include "common/private_files.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "editor/ui/editor_form.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "platform/child_process.h"
 #include "platform/recording_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
@@ -120,6 +128,12 @@ class LaunchWalk : public ::testing::Test {
   // once it is up (ShotName names its picture); false when the dialog never
   // came.
   bool RunOnWoodmouse(const char* Action, const char* ShotName) {
+    return RunOnWoodmouse(ShotName, [this, Action] { FForm->Action(Action)->trigger(); });
+  }
+  // The same for a request started by Start (as a wizard sends its pack);
+  // Choose makes choices in the dialog before OK.
+  bool RunOnWoodmouse(const char* ShotName, const std::function<void()>& Start,
+                      const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
     FForm->FileDialogHook = [](const TFileDialogRequest&) {
       return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
     };
@@ -134,13 +148,14 @@ class LaunchWalk : public ::testing::Test {
       auto* Dlg = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
       if (!Dlg || !Dlg->isVisible()) return;
       Presser.stop();
+      if (Choose) Choose(Dlg->Prefs());
       Shot(Dlg, ShotName);
       Dlg->findChild<QAction*>("OkAction")->trigger();
       Pressed = true;
     });
     Presser.start();
     FDialogs.PushReply(mrYes);  // use the active data
-    FForm->Action(Action)->trigger();
+    Start();
     return Pressed;
   }
   bool RunNeighborJoiningOnWoodmouse() { return RunOnWoodmouse("ConstructNJTreeAction", "nj_options"); }
@@ -247,6 +262,75 @@ TEST_F(LaunchWalk, TajimasNeutralityTestOpensItsResultPage) {
   EXPECT_TRUE(NoProgressWindowShows());
   QTest::qWait(500);
   Shot(Window, "tajima_result_window");
+}
+
+// The likelihood family from the main window. Construct/Test Maximum
+// Likelihood Tree with the dialog's defaults (Tamura-Nei, uniform rates,
+// NNI) reaches the Tree Explorer with a log likelihood close to IQ-TREE 2's
+// best Tamura-Nei tree (tests/fixtures/app/woodmouse_tn_iqtree.sh), and the
+// run is no longer counted on the main window.
+TEST_F(LaunchWalk, MaximumLikelihoodOpensTheTreeExplorerNearIqTreesBestTree) {
+  test::TScopedTreeViewRecorderFactory Windows;
+  ASSERT_TRUE(RunOnWoodmouse("ConstructMLTreeAction", "ml_options"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Windows.Windows.empty() && Windows.Last().Shown; }, 120000))
+      << LastMessage();
+  test::TTreeViewRecorder& W = Windows.Last();
+  ASSERT_TRUE(W.AnalysisInfo);
+  ASSERT_TRUE(W.AnalysisInfo->MyOriTreeList);
+  EXPECT_EQ(W.AnalysisInfo->MyOriTreeList->NoOfOTUs(), 15);
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(W.AnalysisInfo->MyMLAnalyzer.get());
+  ASSERT_NE(Analyzer, nullptr);
+  std::ifstream Fixture(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse_tn_iqtree.txt");
+  std::string Model;
+  double IqTree = 0;
+  Fixture >> Model >> IqTree;
+  ASSERT_EQ(Model, "TN");
+  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), IqTree, 0.1);
+  EXPECT_FALSE(W.AnalysisInfo->OwnsARP());
+  EXPECT_TRUE(NoProgressWindowShows());
+  EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());
+  EXPECT_EQ(FForm->NumSingleThreadedMLAnalyses.load(), 0);
+  EXPECT_EQ(FDialogs.Shown().size(), 3u) << LastMessage();
+}
+
+// Find Best DNA/Protein Models opens the models table in its result window;
+// its progress window is freed once (the application used to crash here).
+TEST_F(LaunchWalk, WoodmouseModelSelectionOpensTheModelsTable) {
+  ASSERT_TRUE(RunOnWoodmouse("FindBestDNAAction", "model_test_options"));
+  TZovaBrowserFrm* Window = WaitForWindow<TZovaBrowserFrm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  EXPECT_EQ(Window->DocumentTitle, "Models Test");
+  EXPECT_TRUE(NoProgressWindowShows());
+  EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());
+  QTest::qWait(500);
+  Shot(Window, "model_test_window");
+}
+
+// IQ-TREE 2 on a user tree, sent as the analysis wizard sends it (user-tree
+// analysis with IQ-TREE), the tree file given in the options dialog: the
+// tree opens in the Tree Explorer and IQ-TREE's report in the text editor.
+TEST_F(LaunchWalk, IqTreeOnAUserTreeOpensItsTreeAndItsReport) {
+  if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  test::TScopedTreeViewRecorderFactory Windows;
+  const std::string Tree = std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk";
+  TProcessPack Pack;
+  for (TProcessType T : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(T);
+  ASSERT_TRUE(RunOnWoodmouse(
+      "iqtree_options", [&] { Pack.PerformAnalysis(); },
+      [&](TAnalysisPrefs& P) {
+        for (int32_t R = 1; R < P.GridRowCount(); ++R)
+          if (TAnalysisSetting* Row = P.ShownRow(R); Row && Row->GetName() == "User Tree File")
+            P.AcceptTreeFile(R, Tree);
+      }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Windows.Windows.empty() && Windows.Last().Shown; }, 120000))
+      << LastMessage();
+  TEditorForm* Report = WaitForWindow<TEditorForm>();
+  ASSERT_NE(Report, nullptr) << LastMessage();
+  // (a text the editor was handed is marked as not saved: "*")
+  EXPECT_NE(Report->ActiveCaption().find("IQ-TREE 2 report"), std::string::npos) << Report->ActiveCaption();
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(200);
+  Shot(Report, "iqtree_report_window");
 }
 
 }  // namespace

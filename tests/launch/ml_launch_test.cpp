@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "analysis/tree_pack.h"
-#include "likelihood/model_info.h"
-#include "likelihood/phangorn_nodes.h"
 #include "launch/ml_launch_support.h"
 #include "launch/ml_launcher.h"
 #include "launch_test_support.h"
+#include "likelihood/model_info.h"
+#include "likelihood/phangorn_nodes.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_test_results.h"
 #include "results/tables/output_prompt.h"
@@ -249,18 +249,60 @@ TEST_F(MLLaunch, EachKindOnAUserTreeReachesItsDisplayWithIqTreesFit) {
   const test::TOptionChoices fromFile = {{"Tree to Use", "Use tree from file"}};
   const TIqTreeFit simHky = IqTreeSimFit("HKY"), simHkyG = IqTreeSimFit("HKY+G4");
   const std::vector<TCase> cases = {
-      {"branch lengths, JC", {ppAnalyzeUserTree, ppML}, woodmouse, woodmouseTree, with(jc, uniform), "ShowMLTree",
-       IqTreeWoodmouseLnL("JC"), 0, 0},
-      {"branch lengths, HKY+G4", {ppAnalyzeUserTree, ppML}, sim, simTree, with(hky, gamma4), "ShowMLTree",
-       simHkyG.LnL, simHkyG.Alpha, simHkyG.R},
-      {"Ts/Tv bias, HKY", {ppTsTvML}, sim, simTree, with(with(fromFile, hky), uniform), "ShowPatternResults",
-       simHky.LnL, 0, simHky.R},
-      {"gamma shape, HKY+G4", {ppEstRateVarAmongSitesML}, sim, simTree, with(with(fromFile, hky), gamma4),
-       "ShowPatternResults", simHkyG.LnL, simHkyG.Alpha, simHkyG.R},
-      {"substitution pattern, HKY", {ppSubPatternEstML}, sim, simTree, with(with(fromFile, hky), uniform),
-       "ShowPatternResults", simHky.LnL, 0, simHky.R},
-      {"site rates, HKY+G4", {ppEstRateBySite}, sim, simTree, with(with(fromFile, hky), gamma4),
-       "ShowSiteRateResults", simHkyG.LnL, simHkyG.Alpha, 0},
+      {"branch lengths, JC",
+       {ppAnalyzeUserTree, ppML},
+       woodmouse,
+       woodmouseTree,
+       with(jc, uniform),
+       "ShowMLTree",
+       IqTreeWoodmouseLnL("JC"),
+       0,
+       0},
+      {"branch lengths, HKY+G4",
+       {ppAnalyzeUserTree, ppML},
+       sim,
+       simTree,
+       with(hky, gamma4),
+       "ShowMLTree",
+       simHkyG.LnL,
+       simHkyG.Alpha,
+       simHkyG.R},
+      {"Ts/Tv bias, HKY",
+       {ppTsTvML},
+       sim,
+       simTree,
+       with(with(fromFile, hky), uniform),
+       "ShowPatternResults",
+       simHky.LnL,
+       0,
+       simHky.R},
+      {"gamma shape, HKY+G4",
+       {ppEstRateVarAmongSitesML},
+       sim,
+       simTree,
+       with(with(fromFile, hky), gamma4),
+       "ShowPatternResults",
+       simHkyG.LnL,
+       simHkyG.Alpha,
+       simHkyG.R},
+      {"substitution pattern, HKY",
+       {ppSubPatternEstML},
+       sim,
+       simTree,
+       with(with(fromFile, hky), uniform),
+       "ShowPatternResults",
+       simHky.LnL,
+       0,
+       simHky.R},
+      {"site rates, HKY+G4",
+       {ppEstRateBySite},
+       sim,
+       simTree,
+       with(with(fromFile, hky), gamma4),
+       "ShowSiteRateResults",
+       simHkyG.LnL,
+       simHkyG.Alpha,
+       0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
