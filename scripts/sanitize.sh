@@ -20,7 +20,8 @@ export QT_QPA_PLATFORM=offscreen
 
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
-thread_programs=(common progress data formats likelihood distance distance_trees parsimony_threads mlanalysis)
+thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
+  parsimony_threads mlanalysis explorers explorers_sequence shell launch)
 
 case "$kind" in
   address)
@@ -68,12 +69,14 @@ else
   targets=()
   for p in "${thread_programs[@]}"; do targets+=("test_$p"); done
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  # Every report is printed; a program with any ends with a failing status.
+  export TSAN_OPTIONS="second_deadlock_stack=1"
   status=0
   for p in "${thread_programs[@]}"; do
     echo "=== test_$p"
     # Newer kernels randomise more address bits than ThreadSanitizer allows.
-    if ! setarch "$(uname -m)" -R "$build/tests/$p/test_$p" --gtest_brief=1 "$@"; then status=1; fi
+    program="$(find "$build/tests" -name "test_$p" -type f | head -n 1)"
+    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "$@"); then status=1; fi
   done
   exit "$status"
 fi

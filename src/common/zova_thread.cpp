@@ -215,7 +215,16 @@ void ClearProcessMemoryLog() {
 
 // ---- The worker thread ----
 
+namespace {
+
+std::atomic<int32_t> LiveThreads{0};
+
+}  // namespace
+
+int32_t TZOVAThread::LiveCount() { return LiveThreads.load(); }
+
 TZOVAThread::TZOVAThread(bool CreateSuspended) : StartTime(MinDateTime), FCreateSuspended(CreateSuspended) {
+  LiveThreads.fetch_add(1);
   try {
     FLog = std::make_unique<TStringList>();
   } catch (const std::exception& e) {
@@ -229,6 +238,7 @@ TZOVAThread::~TZOVAThread() {
   // stopped it already); its derived members are gone, so this is the last
   // resort that keeps at least the base's own members alive for the worker.
   StopAndJoin();
+  LiveThreads.fetch_sub(1);
 }
 
 void TZOVAThread::operator delete(TZOVAThread* Thread, std::destroying_delete_t) {

@@ -182,6 +182,9 @@ class TZOVAThread {
 
   // Runs Work on the main thread and waits for it.
   static void Synchronize(const std::function<void()>& Work);
+  // The number of thread objects constructed and not yet destroyed: a run
+  // that has ended and left this above where it began has lost a thread.
+  static int32_t LiveCount();
 
  protected:
   virtual void Execute() {}

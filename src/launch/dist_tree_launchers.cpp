@@ -86,6 +86,9 @@ void StartTreeThread(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TTree
   Thread->SetAnalysisInfo(&Run, Run.GetAnalysisSummary());
   Thread->SetProgressDlg(Progress);
   Thread->ShowProgress = ShowProgress;
+  // Nobody keeps the thread once it runs (its terminator only takes the
+  // descriptor), so it frees itself; the bootstrap kinds are made to be kept.
+  Thread->FreeOnTerminate = true;
   auto Terminator = std::make_shared<TTreeThreadTerminator>(nullptr);
   Thread->OnTerminate = [Terminator](TZOVAThread* Sender) { Terminator->OnThreadDone(Sender); };
   Terminator->TakeRun(std::move(Info));

@@ -137,6 +137,33 @@ TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {
   EXPECT_FALSE(MultiThreadedCalcRunning.load());
 }
 
+// A thread that nobody frees keeps its object, and a joinable worker its
+// stack, for the life of the program: every thread of a run is gone once its
+// tree is shown.
+TEST_F(DistTreeLaunch, EveryThreadOfARunIsFreedOnceItsTreeIsShown) {
+  struct TCase {
+    const char* Name;
+    TProcessType Method;
+    bool Bootstrap;
+  };
+  for (const TCase& c : {TCase{"NJ", ppNJ, false}, TCase{"NJ bootstrap", ppNJ, true},
+                         TCase{"UPGMA bootstrap", ppUPGMA, true}, TCase{"ME bootstrap", ppME, true}}) {
+    SCOPED_TRACE(c.Name);
+    LoadWoodmouse();
+    Recorder.Trees.clear();
+    const int32_t Before = TZOVAThread::LiveCount();
+    TOptionChoices Choices{{"Model/Method", "p-distance"}};
+    if (c.Bootstrap) {
+      Choices.push_back({"Test of Phylogeny", "Bootstrap method"});
+      Choices.push_back({"Bootstrap Replicates", "50"});
+    }
+    Run({ppInfer, c.Method}, Choices);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(WaitUntil([&] { return TZOVAThread::LiveCount() == Before; }, 10000))
+        << TZOVAThread::LiveCount() - Before << " thread(s) left";
+  }
+}
+
 TEST_F(DistTreeLaunch, BadDataIsRefusedWithItsMessageAndNothingIsLeftOpen) {
   struct TCase {
     const char* Name;

@@ -97,7 +97,7 @@ void TBootstrapCustomTreeChildThread::Execute() {
 
 TBootstrapCustomTreeThread::TBootstrapCustomTreeThread(TTreeData* Tree, PDistanceMatrix* D, int32_t MemPercent)
     : TBootstrapCustomTreeChildThread(Tree, D), FMemPercent(MemPercent) {
-  FreeOnTerminate = false;  // the completion handler frees it
+  FreeOnTerminate = false;  // its owner frees it, unless it sets the flag before Start
 }
 
 TBootstrapCustomTreeThread::~TBootstrapCustomTreeThread() { EndChildren(); }
