@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "common/string_list.h"
 #include "data/data_export.h"
@@ -187,6 +190,52 @@ TEST_F(SeqExportThreadTest, AWorkbookIsSavedWhenTheThreadHasEnded) {
   ASSERT_FALSE(sheets.empty());
   const auto* name = test::FindCell(sheets["sheets"][0], 0, 0);
   ASSERT_NE(name, nullptr);
+}
+
+// Each workbook kind, written interleaved as the explorer writes workbooks,
+// read back by its own independent reader: every row is a name followed by
+// one cell per site.
+TEST_F(SeqExportThreadTest, WorkbooksAndCsvReadBackWithTheSequences) {
+  const struct {
+    TZovaExportFormat Format;
+    const char* Kind;
+  } kinds[] = {{zefExcelXml, "xlsx"}, {zefExcel, "xls"}, {zefOds, "ods"}, {zefCsv, "csv"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Kind);
+    const std::string file = Dir / (std::string("apes.") + k.Kind);
+    auto options = std::make_unique<TSeqExportOptions>();
+    options->SetExportFormat(k.Format);
+    options->IsInterleaved = true;
+    auto thread = std::make_unique<TExportSeqDataThread>(Data.get(), std::move(options), file, nullptr);
+    thread->Start();
+    thread->WaitFor();
+    Dialogs.PushReply(mrNo);
+    ASSERT_TRUE(FinishSeqDataExport(*thread, [](const std::string&, bool) {}));
+    const nlohmann::json book = test::ReadWithIndependentReader(k.Kind, file);
+    // The csv reader answers rows of texts; the workbook readers, cells.
+    std::map<int, std::map<int, std::string>> rows;
+    if (book.contains("rows")) {
+      for (size_t r = 0; r < book["rows"].size(); ++r)
+        for (size_t c = 0; c < book["rows"][r].size(); ++c)
+          if (!book["rows"][r][c].get<std::string>().empty())
+            rows[static_cast<int>(r)][static_cast<int>(c)] = book["rows"][r][c].get<std::string>();
+    } else {
+      ASSERT_TRUE(book.contains("sheets") && !book["sheets"].empty()) << book.dump();
+      for (const auto& cell : book["sheets"][0]["cells"])
+        if (cell["v"].is_string() && !cell["v"].get<std::string>().empty())
+          rows[cell["r"].get<int>()][cell["c"].get<int>()] = cell["v"].get<std::string>();
+    }
+    std::vector<std::pair<std::string, std::string>> read;
+    for (const auto& [r, cells] : rows) {
+      ASSERT_TRUE(cells.count(0)) << "row " << r;
+      std::string seq;
+      for (const auto& [c, v] : cells)
+        if (c > 0) seq += v;
+      read.emplace_back(cells.at(0), seq);
+    }
+    EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{
+                        {"Homo", "ACGTACGTAA"}, {"Pan", "ACGTACGTTA"}, {"Gorilla", "ACGAACG-TA"}}));
+  }
 }
 
 TEST_F(SeqExportThreadTest, StopEndsTheExportWithoutAMessageOrAFile) {
