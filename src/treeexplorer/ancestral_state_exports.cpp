@@ -209,4 +209,57 @@ TStringList PredictedLivingSequenceText(const TTreeBoxDrawing& Tree, TMLTreeAnal
   return lines;
 }
 
+TMostProbableRows MostProbableRows(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer& A) {
+  TMostProbableRows rows;
+  rows.Sites = A.GetNoOfSites();
+  rows.Nodes = Tree.GetNoOfNodes() - 1;
+  for (int32_t i = 1; i <= Tree.NoOfOTUs(); ++i)
+    rows.LongestTaxonName = std::max(rows.LongestTaxonName, Tree.GetOTUName(i).size());
+  const TTreeBoxDrawing* tree = &Tree;
+  rows.Label = [tree](int32_t Node) {
+    std::string name = Node <= tree->NoOfOTUs() ? tree->GetOTUName(Node) : tree->GetInternalNodeLabel(Node);
+    if (name.empty()) name = tree->GetCoords(Node);
+    return fmt::format("{}. {}", Node, name);
+  };
+  TMLTreeAnalyzer* analyzer = &A;
+  const int32_t states = A.GetModel() ? A.GetModel()->NoOfStates() : 4;
+  rows.CellsOf = [analyzer, states](int32_t Node, int32_t First, int32_t Last, std::vector<TMostProbableCell>& Cells) {
+    TAncStateRecArray r(static_cast<size_t>(states));
+    Cells.clear();
+    for (int32_t s = First; s <= Last; ++s) {
+      bool ok = false;
+      try {
+        ok = analyzer->GetAncStateProb(int64_t{Node - 1}, int64_t{s}, r);
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      if (!ok || r.empty() || r[0].Prob <= 0.0)
+        Cells.push_back({'-', 0.0});
+      else
+        Cells.push_back({r[0].Name.empty() ? '?' : r[0].Name[0], r[0].Prob});
+    }
+  };
+  return rows;
+}
+
+TStringList MostProbableSequencesText(const TMostProbableRows& Rows) {
+  const int32_t width = static_cast<int32_t>(Rows.LongestTaxonName) + 2 + 3;
+  TStringList lines;
+  std::vector<TMostProbableCell> cells;
+  for (int32_t first = 1; first <= Rows.Sites; first += MostProbableBlockSites) {
+    const int32_t last = std::min(Rows.Sites, first + MostProbableBlockSites - 1);
+    for (int32_t node = 1; node <= Rows.Nodes; ++node) {
+      Rows.CellsOf(node, first, last, cells);
+      std::string line = PadStrToWidth(Rows.Label(node) + ":", width);
+      for (const TMostProbableCell& c : cells) {
+        line += ' ';
+        line += c.State;
+      }
+      lines.Add(line);
+    }
+    lines.Add("");
+  }
+  return lines;
+}
+
 }  // namespace zova

@@ -11,6 +11,7 @@
 // analysed positions (1-based) with their input site numbers given apart.
 // The analyzer is asked one query at a time; user-interface thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,5 +73,43 @@ TStringList MostProbableSequencesFasta(const TTreeBoxDrawing& Tree, TMLTreeAnaly
 // ---- Living sequence (developer mode) ----
 TStringList PredictedLivingSequenceText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* Analyzer, int32_t Taxon,
                                         int32_t NumSites, const std::function<std::string(int32_t Site)>& StateText);
+
+// ---- Most probable sequences as a sheet or text (likelihood) ----
+inline constexpr int32_t MostProbableBlockSites = 80;
+// A cell: the most probable state's letter and its probability; '-' and 0
+// without a probability.
+struct TMostProbableCell {
+  char State = '-';
+  double Prob = 0.0;
+};
+// The rows of every block of sites: every node but the root, in the tree's
+// node order. Cells are read from the analyzer when asked for.
+struct TMostProbableRows {
+  int32_t Sites = 0;  // analysed sites
+  int32_t Nodes = 0;  // rows of a block
+  size_t LongestTaxonName = 0;
+  // "%d. %s": the node's number and its name, or its place in the tree.
+  std::function<std::string(int32_t Row)> Label;
+  // The cells of analysed sites First..Last (from 1) of row Row (from 1).
+  std::function<void(int32_t Row, int32_t First, int32_t Last, std::vector<TMostProbableCell>& Cells)> CellsOf;
+};
+TMostProbableRows MostProbableRows(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer& A);
+// The fill of a cell (the sheet's colours, low byte red): red below 0.5,
+// yellow below 0.9, else none, also without a probability.
+uint32_t MostProbableCellColor(double Prob);
+// The sheet "Most Probable Seqs": legends, the input numbers of each
+// block's sites, one row per node and an empty row after each block
+// (ancestral_state_sheets.cpp).
+void MostProbableSequencesSheet(TExcelWrite& X, const TMostProbableRows& Rows, const std::vector<int32_t>& SiteNumbers);
+// The same rows as aligned text: the label and ":" padded to the longest
+// taxon name + 5, then each state after a blank; an empty line after each
+// block.
+TStringList MostProbableSequencesText(const TMostProbableRows& Rows);
+// The sheet saved as a spreadsheet of the kind's file type; raises
+// EFileError with the writer's reason when it cannot be saved.
+void SaveMostProbableSequencesSheet(const TMostProbableRows& Rows, const std::vector<int32_t>& SiteNumbers,
+                                    const std::string& FileName, TExportType Kind);
+// The name a spreadsheet of the kind is saved under (its extension put in).
+std::string SavedSheetFileName(const std::string& FileName, TExportType Kind);
 
 }  // namespace zova

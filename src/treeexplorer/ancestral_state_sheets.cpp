@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/errors.h"
@@ -58,6 +59,59 @@ void SaveCurrentSiteAncestorsSheet(const TSiteAncestorTable& Table, const std::s
   x.SetIsExcelOutput(true);
   CurrentSiteAncestorsSheet(x, Table);
   if (!x.SaveFile(FileName, ExcelExportToFileType(Kind))) throw EFileError(x.LastSaveError());
+}
+
+uint32_t MostProbableCellColor(double Prob) {
+  if (Prob <= 0.0) return TExcelWrite::White;
+  if (Prob < 0.5) return 0x0000FF;
+  if (Prob < 0.9) return 0x00FFFF;
+  return TExcelWrite::White;
+}
+
+void MostProbableSequencesSheet(TExcelWrite& X, const TMostProbableRows& Rows,
+                                const std::vector<int32_t>& SiteNumbers) {
+  constexpr TSheetColor Red = 0x0000FF, Yellow = 0x00FFFF, Teal = 0xE2E6A0;
+  X.Add("Sites with Maximum Probability < 0.9 for any state are shown in yellow", Yellow);
+  X.Add("Site", Teal);
+  X.WriteLine();
+  // "Site" stands over columns B to CD.
+  X.MergeCells(TCellRect{1, 0, MostProbableBlockSites + 1, 0}, aCenter, aNone);
+  int32_t blocks = 0;
+  std::vector<TMostProbableCell> cells;
+  for (int32_t first = 1; first <= Rows.Sites; first += MostProbableBlockSites) {
+    const int32_t last = std::min(Rows.Sites, first + MostProbableBlockSites - 1);
+    if (blocks++ == 0)
+      X.Add("Sites with Maximum Probability < 0.5 for any state are shown in red", Red);
+    else
+      X.AddBlankCell();
+    for (int32_t s = first; s <= last; ++s)
+      X.Add(s - 1 < static_cast<int32_t>(SiteNumbers.size()) ? SiteNumbers[static_cast<size_t>(s - 1)] : s, Teal,
+            TExcelWrite::White, 90);
+    X.WriteLine();
+    for (int32_t node = 1; node <= Rows.Nodes; ++node) {
+      Rows.CellsOf(node, first, last, cells);
+      X.Add(Rows.Label(node));
+      for (const TMostProbableCell& c : cells) X.Add(std::string(1, c.State), MostProbableCellColor(c.Prob));
+      X.WriteLine();
+    }
+    X.Add(" ");
+    X.WriteLine();
+  }
+  // Column A parts the labels from the states; row 2 heads the first block.
+  X.ColorCells(TCellRect{0, 2, 0, (blocks + 1) * (Rows.Nodes + 1) + 1}, 0, xlBorderRight);
+  X.ColorCells(TCellRect{1, 1, MostProbableBlockSites + 1, 1}, 0, xlBorderBottom);
+}
+
+void SaveMostProbableSequencesSheet(const TMostProbableRows& Rows, const std::vector<int32_t>& SiteNumbers,
+                                    const std::string& FileName, TExportType Kind) {
+  TExcelWrite x("Most Probable Seqs");
+  x.SetIsExcelOutput(true);
+  MostProbableSequencesSheet(x, Rows, SiteNumbers);
+  if (!x.SaveFile(FileName, ExcelExportToFileType(Kind))) throw EFileError(x.LastSaveError());
+}
+
+std::string SavedSheetFileName(const std::string& FileName, TExportType Kind) {
+  return TExcelWrite::ChangeFileExtForOutputFileType(FileName, ExcelExportToFileType(Kind));
 }
 
 }  // namespace zova

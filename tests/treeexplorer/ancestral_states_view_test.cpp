@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,8 +17,10 @@
 #include <sstream>
 
 #include "common/char_codes.h"
+#include "common/string_utils.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "parsimony/compute_parsim_info.h"
+#include "treeexplorer/ancestral_state_exports.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 
 namespace zova {
@@ -399,6 +402,210 @@ TEST(AncestralStatesCaption, PhrasesOfEachMode) {
   EXPECT_EQ(AncStateCaptionText(false, false, M::ShowAll, false), "");
   EXPECT_EQ(AncStateCaptionText(false, true, M::HideAmbiguous, false),
             "For each node only the most parsimonious state is shown.");
+}
+
+// ---- exports ----
+
+// phangorn's marginal probabilities by box node, as read for the display.
+std::map<int32_t, std::vector<TProbRow>> PhangornRows(const TTreeBoxDrawing& Box) {
+  std::map<int32_t, std::vector<TProbRow>> rows;
+  std::ifstream in(AncFixture("woodmouse_ml_marginal.txt"));
+  std::string line;
+  int32_t node = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    if (line.rfind("node ", 0) == 0) {
+      std::string tag, tips;
+      s >> tag >> tips;
+      node = BoxNodeOfClade(Box, TipsOf(tips));
+      continue;
+    }
+    if (node == 0) continue;
+    TProbRow r{};
+    s >> r.Site >> r.P[0] >> r.P[1] >> r.P[2] >> r.P[3];
+    rows[node].push_back(r);
+  }
+  return rows;
+}
+
+// The most probable letter of a reference row, and how far it stands above
+// the next one (rows with a near tie are not a test of anything).
+std::pair<char, double> BestOf(const TProbRow& R) {
+  int best = 0;
+  for (int k = 1; k < 4; ++k)
+    if (R.P[k] > R.P[best]) best = k;
+  double second = 0;
+  for (int k = 0; k < 4; ++k)
+    if (k != best) second = std::max(second, R.P[k]);
+  return {"ACGT"[best], R.P[best] - second};
+}
+
+TEST(AncestralStateExports, MostProbableFastaEqualsPhangornAndHonoursTheCutoff) {
+  TMLWindow w;
+  const TTreeBoxDrawing& box = w.X.Ori;
+  const auto phangorn = PhangornRows(box);
+  ASSERT_EQ(phangorn.size(), 12u);
+  for (double cutoff : {-1.0, 0.6}) {
+    const TStringList lines = MostProbableSequencesFasta(box, *w.Analyzer, cutoff);
+    std::map<std::string, std::string> records;
+    std::string head;
+    for (const std::string& l : lines) {
+      if (!l.empty() && l[0] == '>') {
+        head = l.substr(1);
+        continue;
+      }
+      EXPECT_LE(l.size(), 80u);
+      records[head] += l;
+    }
+    EXPECT_EQ(records.size(), static_cast<size_t>(box.GetNoOfNodes() - 1)) << "every node but the root";
+    EXPECT_EQ(records.count("No304"), 1u) << "taxa under their names";
+    for (const auto& [h, seq] : records) EXPECT_EQ(seq.size(), 965u) << h;
+    int32_t checked = 0, missing = 0;
+    for (const auto& [node, rows] : phangorn) {
+      const std::string prefix = "Node_" + std::to_string(node) + "_";
+      auto it = std::find_if(records.begin(), records.end(), [&](auto& r) { return r.first.rfind(prefix, 0) == 0; });
+      ASSERT_NE(it, records.end()) << prefix;
+      EXPECT_EQ(it->first.find(' '), std::string::npos) << "blanks of a header become _";
+      for (const TProbRow& r : rows) {
+        const auto [letter, lead] = BestOf(r);
+        const double p = *std::max_element(r.P, r.P + 4);
+        const char got = it->second[static_cast<size_t>(r.Site - 1)];
+        if (cutoff > 0 && std::fabs(p - cutoff) > 1e-6 && p < cutoff) {
+          EXPECT_EQ(got, '?') << node << " " << r.Site;
+          ++missing;
+        } else if (lead > 1e-6 && std::fabs(p - cutoff) > 1e-6) {
+          EXPECT_EQ(got, letter) << node << " " << r.Site;
+          ++checked;
+        }
+      }
+    }
+    EXPECT_GE(checked, 12 * 92 - 2);
+    if (cutoff > 0) EXPECT_EQ(missing, 1) << "the one reference state below 0.6 is written as missing";
+  }
+}
+
+TEST(AncestralStateExports, ProbabilityCellsAndColours) {
+  struct TCase {
+    double P;
+    const char* Text;
+    uint32_t Fill;
+  };
+  for (const TCase& c :
+       {TCase{0.95, "  0.9500", 0xFFFFFF}, TCase{0.9, "  0.9000", 0xFFFFFF}, TCase{0.7, " [0.7000]", 0x00FFFF},
+        TCase{0.5, " [0.5000]", 0x00FFFF}, TCase{0.49, " (0.4900)", 0x0000FF}, TCase{0.3, " (0.3000)", 0x0000FF},
+        TCase{0.00005, "", 0x0000FF}}) {
+    EXPECT_EQ(CurrentSiteProbCell(c.P), c.Text) << c.P;
+    EXPECT_EQ(MostProbableCellColor(c.P), c.Fill) << c.P;
+  }
+  EXPECT_EQ(MostProbableCellColor(0), 0xFFFFFFu) << "no probability: no colour";
+}
+
+TEST(AncestralStateExports, CurrentSiteAndDetailedTextsCarryPhangornsProbabilities) {
+  TMLWindow w;
+  const TTreeBoxDrawing& box = w.X.Ori;
+  const auto phangorn = PhangornRows(box);
+  const int32_t site = 25;  // a variable site of the fixture
+  const TStringList text =
+      CurrentSiteAncestorsText(box, w.Analyzer, site, site, [](int32_t) { return std::string("x"); });
+  EXPECT_EQ(text[0], "Character State Probabilities for Inferred Ancestral Sequences at Site #25");
+  const std::string header = text[2];
+  EXPECT_EQ(header.rfind("Node ID", 0), 0u);
+  const size_t first = header.find(" A");
+  ASSERT_NE(first, std::string::npos) << header;
+  EXPECT_EQ(header.substr(first), " A           C           G           T          ") << "states in twelve characters";
+  const int32_t internal = box.GetNoOfNodes() - box.NoOfOTUs() - 1;
+  ASSERT_EQ(text.Count(), 3 + internal + 4);
+  int32_t rowsChecked = 0;
+  for (const auto& [node, rows] : phangorn) {
+    auto r = std::find_if(rows.begin(), rows.end(), [&](const TProbRow& x) { return x.Site == site; });
+    ASSERT_NE(r, rows.end());
+    const std::string line = text[3 + node - box.NoOfOTUs() - 1];
+    ASSERT_EQ(line.rfind(std::to_string(node) + " ", 0), 0u) << line;
+    for (int k = 0; k < 4; ++k) {
+      // Each state's cell is its probability in the form of its band.
+      const size_t at = first + 12 * static_cast<size_t>(k);
+      const std::string cell = at < line.size() ? Trim(line.substr(at, 12)) : "";
+      const double p = r->P[k];
+      if (p < 0.0001 - 1e-6) {
+        EXPECT_EQ(cell, "") << node << " " << k;
+        continue;
+      }
+      ASSERT_FALSE(cell.empty()) << node << " " << k << ": " << line;
+      const char open = p < 0.5 ? '(' : p < 0.9 ? '[' : ' ';
+      if (open != ' ')
+        EXPECT_EQ(cell[0], open) << node << " " << k << ": " << cell;
+      else
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(cell[0]))) << node << " " << k << ": " << cell;
+      EXPECT_NEAR(std::stod(open == ' ' ? cell : cell.substr(1)), p, 6e-5) << cell;
+    }
+    ++rowsChecked;
+  }
+  EXPECT_EQ(rowsChecked, 12);
+
+  // The detailed text: every analysed site of every internal node but the
+  // root, two decimals each.
+  const TStringList details = DetailedAncestralText(box, *w.Analyzer, {});
+  ASSERT_EQ(details.Count(), internal * (3 + 965));
+  EXPECT_EQ(details[0].rfind(">Node ", 0), 0u);
+  EXPECT_EQ(details[2], "Site\tA\tC\tG\tT");
+  EXPECT_EQ(details[3 + 964].rfind("965\t", 0), 0u) << "the last site is listed";
+  for (const auto& [node, rows] : phangorn) {
+    const int32_t at = (node - box.NoOfOTUs() - 1) * (3 + 965);
+    ASSERT_EQ(details[at], ">Node " + std::to_string(node));
+    for (const TProbRow& r : rows) {
+      std::istringstream s(details[at + 2 + r.Site]);
+      int32_t number = 0;
+      s >> number;
+      EXPECT_EQ(number, r.Site);
+      for (int k = 0; k < 4; ++k) {
+        double v = 0;
+        s >> v;
+        EXPECT_NEAR(v, r.P[k], 0.005 + 1e-9) << node << " " << r.Site;
+      }
+    }
+  }
+}
+
+TEST(AncestralStateExports, MostProbableRowsAndTextInBlocksOf80) {
+  TMLWindow w;
+  const TTreeBoxDrawing& box = w.X.Ori;
+  const auto phangorn = PhangornRows(box);
+  const TMostProbableRows rows = MostProbableRows(box, *w.Analyzer);
+  EXPECT_EQ(rows.Sites, 965);
+  EXPECT_EQ(rows.Nodes, box.GetNoOfNodes() - 1) << "every node but the root";
+  EXPECT_EQ(rows.Label(1), "1. " + box.GetOTUName(1));
+  // Node rows: the reference's letter, coloured by its probability.
+  std::vector<TMostProbableCell> cells;
+  int32_t checked = 0, yellow = 0;
+  for (const auto& [node, refs] : phangorn) {
+    EXPECT_EQ(rows.Label(node).rfind(std::to_string(node) + ". ", 0), 0u);
+    rows.CellsOf(node, 1, 965, cells);
+    ASSERT_EQ(cells.size(), 965u);
+    for (const TProbRow& r : refs) {
+      const auto [letter, lead] = BestOf(r);
+      const double p = *std::max_element(r.P, r.P + 4);
+      if (lead < 1e-6) continue;
+      const TMostProbableCell& c = cells[static_cast<size_t>(r.Site - 1)];
+      EXPECT_EQ(c.State, letter) << node << " " << r.Site;
+      EXPECT_NEAR(c.Prob, p, 1e-6);
+      if (MostProbableCellColor(c.Prob) == 0x00FFFF) ++yellow;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 12 * 92 - 2);
+  EXPECT_EQ(yellow, 8) << "the reference's states between 0.5 and 0.9";
+
+  // The text: an empty line after each block of 80 sites.
+  const TStringList text = MostProbableSequencesText(rows);
+  const int32_t blocks = 13;  // twelve of 80, the last of 5
+  ASSERT_EQ(text.Count(), blocks * (rows.Nodes + 1));
+  EXPECT_EQ(text[rows.Nodes], "");
+  const size_t width = rows.LongestTaxonName + 5;
+  const std::string label = rows.Label(1) + ":";
+  EXPECT_EQ(text[0].substr(0, width), label + std::string(width - label.size(), ' '));
+  EXPECT_EQ(text[0].size(), width + 2 * 80) << "80 states, each after a blank";
+  EXPECT_EQ(text[12 * (rows.Nodes + 1)].size(), width + 2 * 5);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -31,6 +33,7 @@
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
@@ -528,6 +531,81 @@ TEST_F(TreeViewOptionsTest, ChangingTheSiteOfALargeTreeIsQuick) {
     best = std::min(best, timer.elapsed());
   }
   EXPECT_LT(best, 20) << "ms for UpdateSidePanel";
+}
+
+// The ancestral-state exports of a likelihood result from the window: the
+// commands that the mode allows, the output asked for reaching its file or
+// page, and the shared cut-off back at -1 after the FASTA.
+TEST_F(TreeViewOptionsTest, AncestralStateExportsOfALikelihoodResult) {
+  auto* w = new TTreeViewForm(nullptr, true);
+  Windows.push_back(w);
+  w->SetData(MLAncestralResult());
+  w->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TTreeViewOptions& o = *w->Options;
+  auto action = [&](const char* Name) { return w->findChild<QAction*>(Name); };
+  o.ActionAncStateShowNoneExecute();
+  o.UpdateAncestralStateActions();
+  EXPECT_FALSE(action("ActionActStateExportChangesList")->isEnabled()) << "nothing shown, nothing to export";
+  w->ActionAncStateShowAllExecute();
+  o.UpdateAncestralStateActions();
+  for (const char* n : {"ActionActStateExportMostProbableSequence", "ActionActStateExportCurrentSite",
+                        "ActionActStateExportChangesList", "ActionAncStateExportTextExport"})
+    EXPECT_TRUE(action(n)->isEnabled()) << n;
+  EXPECT_FALSE(action("ActionAncStateExportAllSites")->isEnabled()) << "parsimony results only";
+
+  test::TTempDir dir;
+  std::vector<std::pair<std::string, std::vector<std::string>>> pages;
+  w->OpenTextPage = [&](const std::string& Title, const std::vector<std::string>& Lines) {
+    pages.push_back({Title, Lines});
+  };
+  TExportType kind = EXnone;
+  std::string asked;
+  o.AskOutput = [&](std::string& FileName, bool) {
+    asked = FileName;
+    FileName = dir / "out";
+    return kind;
+  };
+  auto fileText = [](const std::string& Name) {
+    std::ifstream in(Name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // FASTA shown, never written, with the cut-off asked for; -1 afterwards.
+  kind = EXfasta;
+  o.AskCutoff = [&] { return 0.6; };
+  o.ActionActStateExportMostProbableSequenceExecute();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].first, "Most Probable Sequences.fas");
+  EXPECT_EQ(pages[0].second.front()[0], '>');
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  EXPECT_EQ(AncestralStatesProbabilityCutoff.load(), -1.0);
+  // The most probable sequences as text and as CSV.
+  kind = EXtextSave;
+  o.ActionActStateExportMostProbableSequenceExecute();
+  EXPECT_EQ(fileText(dir / "out").rfind("1. " + w->OriTree->GetOTUName(1) + ":", 0), 0u);
+  kind = EXcsvSave;
+  o.ActionActStateExportMostProbableSequenceExecute();
+  EXPECT_NE(fileText(dir / "out.csv").find("Sites with Maximum Probability < 0.9"), std::string::npos);
+  // The states at the current site, and the changes list.
+  kind = EXtextSave;
+  o.ActionActStateExportCurrentSiteExecute();
+  EXPECT_EQ(asked.find("-site(1)-ancestral-states"), asked.size() - std::string("-site(1)-ancestral-states").size())
+      << asked;
+  EXPECT_EQ(fileText(dir / "out").rfind("Character State Probabilities for Inferred Ancestral Sequences at Site #1", 0),
+            0u);
+  std::filesystem::remove(dir / "out.csv");
+  kind = EXcsvSave;
+  o.ActionActStateExportChangesListExecute();
+  EXPECT_TRUE(Dialogs_.Shown().empty()) << Dialogs_.Shown()[0].Msg;
+  EXPECT_FALSE(fileText(dir / "out.csv").empty()) << "the changes list was written";
+  EXPECT_NE(asked.find("-changes-list"), std::string::npos);
+  // Cancelled: nothing written, nothing said.
+  std::filesystem::remove(dir / "out");
+  kind = EXnone;
+  o.ActionActStateExportCurrentSiteExecute();
+  o.ActionActStateExportChangesListExecute();
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
 }
 
 }  // namespace

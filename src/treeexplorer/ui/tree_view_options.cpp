@@ -139,10 +139,11 @@ void TTreeViewOptions::CreateMenus() {
   }
   QMenu* anc = new QMenu("&Ancestors", bar);
   anc->setObjectName("ShowCharStateItem");
-  for (const char* n : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
-                        "ActionAncStateShowNone", "-", "ActionAncStateExtended", "ActionAncStateFont", "-",
-                        "ActionActStateExportMostProbableSequence", "ActionActStateExportCurrentSite",
-                        "ActionAncStateExportTextExport", "ActionAncStateExportPredictLivingSequence"}) {
+  for (const char* n :
+       {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous", "ActionAncStateShowNone", "-",
+        "ActionAncStateExtended", "ActionAncStateFont", "-", "ActionActStateExportMostProbableSequence",
+        "ActionActStateExportCurrentSite", "ActionActStateExportChangesList", "ActionAncStateExportAllSites",
+        "ActionAncStateExportTextExport", "ActionAncStateExportPredictLivingSequence"}) {
     if (std::string(n) == "-")
       anc->addSeparator();
     else if (QAction* a = act(n))

@@ -48,6 +48,10 @@ class QToolButton;
 class QWidget;
 
 namespace zova {
+class TTreeData;
+}
+
+namespace zova {
 
 class TTreeBox;
 class TTreeViewForm;
@@ -237,6 +241,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void ActionAncStateExportTextExportExecute();
   void ActionActStateExportMostProbableSequenceExecute();
   void ActionAncStateExportPredictLivingSequenceExecute();
+  void ActionActStateExportChangesListExecute();
+  void ActionAncStateExportAllSitesExecute();
   // Tests answer the output dialog (EXnone: cancelled) and the cut-off question.
   std::function<TExportType(std::string& FileName, bool AllowFasta)> AskOutput;
   std::function<double()> AskCutoff;
@@ -323,6 +329,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void InstallModeProc(TAncDisplayMode Mode, const TAncStateProc& Proc);
   // tree_view_options_exports.cpp
   void CreateExportActions();
+  // The shown tree, copied into Tree and loaded into the parsimony states.
+  void LoadParsimonyExportTree(TTreeData& Tree);
   TExportType AskOutputKind(std::string& FileName, bool AllowFasta);
   std::string CurrentNodeText(int32_t Node);
   void UpdateCaptionForAncestralStates();

@@ -196,6 +196,22 @@ void TTreeViewOptions::UpdateAncestralStateActions() {
   }
   for (QAction* a : FForm.menuBar()->actions())
     if (a->menu() && a->menu()->objectName() == "ShowCharStateItem" && a->isEnabled() != anc) a->setEnabled(anc);
+  // The exports follow the mode shown and the kind of result.
+  const bool shown = anc && t->GetShowCharState() && CurrentAncStateMode != TAncDisplayMode::None;
+  const bool likelihood = m.MLAnalyzer() != nullptr;
+  const TAnalysisInfo* info = m.AnalysisInfo();
+  const bool parsimonyKind =
+      info && (info->InitialUsrOperation == dtdoMPTree || info->InitialUsrOperation == dtdoMPInferAncSeq ||
+               info->InitialUsrOperation == dtdoMPComputeUserTreeBLens);
+  const std::pair<const char*, bool> exports[] = {
+      {"ActionActStateExportMostProbableSequence", shown && likelihood},
+      {"ActionActStateExportCurrentSite", shown},
+      {"ActionActStateExportChangesList", shown},
+      {"ActionAncStateExportAllSites", shown && parsimonyKind && m.AncStateData() != nullptr},
+      {"ActionAncStateExportTextExport", shown && likelihood}};
+  for (const auto& [name, on] : exports)
+    if (QAction* a = Act(FForm, name)) a->setEnabled(on);
+  if (QAction* a = Act(FForm, "ActionAncStateExportPredictLivingSequence")) a->setVisible(IsDeveloper);
 }
 
 void TTreeViewOptions::UpdateAncestorRadioBtns() {

@@ -21,9 +21,12 @@
 #include "results/tables/output_choice.h"
 #include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ancestral_state_changes.h"
 #include "treeexplorer/ancestral_state_exports.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
+#include "trees/anc_states_export_header.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
@@ -43,6 +46,8 @@ void SaveLines(const TStringList& Lines, const std::string& FileName) {
   if (!f) throw EFileError("Unable to write " + FileName);
 }
 
+QAction* ExportAction(TTreeViewForm& F, const char* Name) { return F.findChild<QAction*>(Name); }
+
 }  // namespace
 
 void TTreeViewOptions::CreateExportActions() {
@@ -54,6 +59,77 @@ void TTreeViewOptions::CreateExportActions() {
             [this] { ActionActStateExportMostProbableSequenceExecute(); });
   NewAction("ActionAncStateExportPredictLivingSequence", "Predict Living Sequence",
             [this] { ActionAncStateExportPredictLivingSequenceExecute(); });
+  NewAction("ActionActStateExportChangesList", "Export &Changes List",
+            [this] { ActionActStateExportChangesListExecute(); });
+  QAction* all = NewAction("ActionAncStateExportAllSites", "Export A&ll Site Ancestors",
+                           [this] { ActionAncStateExportAllSitesExecute(); });
+  all->setToolTip("Export ancestral states for all sites");
+  all->setStatusTip(all->toolTip());
+}
+
+// The shown tree's copy that the parsimony exporters read, loaded into the
+// parsimony computer.
+void TTreeViewOptions::LoadParsimonyExportTree(TTreeData& Tree) {
+  FForm.OriTree->GetTreeData(Tree, false);
+  FForm.Model().AncStateData()->SetTreeData(Tree);
+}
+
+void TTreeViewOptions::ActionActStateExportChangesListExecute() {
+  TTreeViewModel& m = FForm.Model();
+  std::string file = DataFileName(FForm) + "-changes-list";
+  const TExportType kind = AskOutputKind(file, false);
+  if (kind == EXnone) return;
+  try {
+    const TAnalysisInfo* info = m.AnalysisInfo();
+    const std::vector<int32_t> sites = info ? info->SiteNumbers : std::vector<int32_t>{};
+    bool ok = false;
+    if (TMLTreeAnalyzer* a = m.MLAnalyzer()) {
+      TTreeBox* t = FForm.OriTree;
+      TAncTreeShape shape;
+      shape.Parent.assign(static_cast<size_t>(t->GetNoOfNodes()) + 1, -1);
+      shape.Names.resize(shape.Parent.size());
+      for (int32_t i = 1; i <= t->GetNoOfNodes(); ++i) {
+        shape.Parent[static_cast<size_t>(i)] = t->GetAncestorNodeNumber(i);
+        shape.Names[static_cast<size_t>(i)] = i <= t->NoOfOTUs() ? t->GetOTUName(i) : t->GetInternalNodeLabel(i);
+      }
+      shape.MaxSiteIndex = t->GetMaxSiteIndex();
+      ok = ExportMLChangesList(*a, shape, CurAncStateCaption(), kind, file, sites);
+    } else if (m.AncStateData() && info && info->MyOriTreeList) {
+      TAncStatesExportHeader header = FForm.OriTree->GetAncStatesExportHeader();
+      TTreeData tree(FForm.OriTree->NoOfOTUs(), false, false, false);
+      LoadParsimonyExportTree(tree);
+      ok = ExportParsimonyChangesList(header, *m.AncStateData(), *info->MyOriTreeList, tree, FForm.OriTree->NoOfOTUs(),
+                                      FForm.OriTree->GetNoOfNodes(),
+                                      ExportAction(FForm, "ActionAncStateExtended")->isChecked(), DataFileName(FForm),
+                                      kind, file, sites);
+    } else {
+      throw EZovaError("no ancestral states to export");
+    }
+    if (!ok) Dialogs().ShowMessage("Applicaton Error! The ancestral changes export may not have completed correctly");
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+  }
+}
+
+void TTreeViewOptions::ActionAncStateExportAllSitesExecute() {
+  TTreeViewModel& m = FForm.Model();
+  std::string file = DataFileName(FForm) + "_ancestral_states";
+  const TExportType kind = AskOutputKind(file, true);
+  if (kind == EXnone) return;
+  try {
+    if (!m.AncStateData()) throw EZovaError("no parsimony states to export");
+    const TAnalysisInfo* info = m.AnalysisInfo();
+    const std::vector<int32_t> sites = info ? info->SiteNumbers : std::vector<int32_t>{};
+    TAncStatesExportHeader header = FForm.OriTree->GetAncStatesExportHeader();
+    TTreeData tree(FForm.OriTree->NoOfOTUs(), false, false, false);
+    LoadParsimonyExportTree(tree);
+    if (!ExportParsimonyAllSites(header, *m.AncStateData(), FForm.OriTree->NoOfOTUs(), FForm.OriTree->GetNoOfNodes(),
+                                 ExportAction(FForm, "ActionAncStateExtended")->isChecked(), DataFileName(FForm), kind,
+                                 file, sites))
+      Dialogs().ShowMessage("Unknown application error. The ancestral states export may not have completed correctly");
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("An application error occurred when exporting ancestral states: ") + e.what());
+  }
 }
 
 TExportType TTreeViewOptions::AskOutputKind(std::string& FileName, bool AllowFasta) {
@@ -94,7 +170,8 @@ void TTreeViewOptions::ActionActStateExportCurrentSiteExecute() {
       return;
     }
     SaveCurrentSiteAncestorsSheet(CurrentSiteAncestorsTable(*t, a, number, t->GetSiteIndex() + 1, text), file, kind);
-    if (ExportIsWorkbookDisplay(kind)) RunAProgram(file);
+    // The workbook is saved under the name with its type's extension: that is the file to open.
+    if (ExportIsWorkbookDisplay(kind)) RunAProgram(SavedSheetFileName(file, kind));
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application error: ") + e.what());
   }
@@ -130,10 +207,30 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
   TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
   if (!a) return;
   std::string file = DataFileName(FForm) + "-most-probable-seqs";
+  // A workbook holds one cell per node and site: past 2^34 the Excel kinds are not offered.
+  if (static_cast<int64_t>(FForm.OriTree->GetNoOfNodes()) * FForm.OriTree->GetMaxSiteIndex() > (int64_t{1} << 34)) {
+    WriteOutputDlg().Disallow(EXexcelDisp);
+    WriteOutputDlg().Disallow(EXexcelSave);
+  }
   const TExportType kind = AskOutputKind(file, true);
-  if (kind == EXnone) return;
+  if (kind == EXnone || Trim(file).empty()) return;
   if (kind != EXfasta && kind != EXFastaSave) {
-    Dialogs().ShowMessage("The most probable sequences are written as FASTA.");
+    try {
+      if (ExportIsTextEditorDisplay(kind)) {
+        const TStringList lines = MostProbableSequencesText(MostProbableRows(*FForm.OriTree, *a));
+        if (kind == EXtext)
+          FForm.ShowText("Most Probable Sequences.txt", lines.ToVector());
+        else
+          SaveLines(lines, file);
+        return;
+      }
+      std::vector<int32_t> numbers;
+      if (const TAnalysisInfo* info = FForm.Model().AnalysisInfo()) numbers = info->SiteNumbers;
+      SaveMostProbableSequencesSheet(MostProbableRows(*FForm.OriTree, *a), numbers, file, kind);
+      if (ExportIsWorkbookDisplay(kind)) RunAProgram(SavedSheetFileName(file, kind));
+    } catch (const std::exception& e) {
+      Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+    }
     return;
   }
   double cutoff = -1;
