@@ -12,9 +12,8 @@ namespace zova {
 
 inline constexpr char LocalPageScheme[] = "zova";
 // Generated pages up to this size are shown through their data address;
-// larger ones are served from memory and put in place in one step, since a
-// large page streamed in pieces is laid out again after every piece (and
-// Chromium refuses addresses beyond 2 MiB).
+// larger ones are served from memory (Chromium refuses addresses beyond
+// 2 MiB), their long tables split into blocks (long_tables.h).
 inline constexpr size_t MaxDataUrlLength = 256 * 1024;
 
 // The file that UrlPath (percent-decoded, beginning with "/") names below

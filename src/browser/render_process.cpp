@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "browser/html_text.h"
+#include "browser/long_tables.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 
@@ -184,7 +185,8 @@ std::string SnapshotScript(const TReadPlan& Plan) {
     ids += fmt::format("[\"{}\",{},{}]", EscapeJsString(e.Id), e.Depth, e.WithSiblings ? "true" : "false");
   }
   // Attribute names are lower-cased here as HTML does; values of form
-  // controls come from the control, not from the markup.
+  // controls come from the control, not from the markup. The page's text
+  // includes the blocks of long tables that are off screen (long_tables.h).
   return fmt::format(
       "(function(plan){{"
       "function attrs(n){{var a={{}};if(n.attributes)for(var i=0;i<n.attributes.length;i++)"
@@ -195,9 +197,9 @@ std::string SnapshotScript(const TReadPlan& Plan) {
       "var r={{ids:{{}},sib:{{}}}};"
       "plan.ids.forEach(function(p){{var el=document.getElementById(p[0]);if(!el)return;r.ids[p[0]]=snap(el,p[1]);"
       "if(p[2]){{var s=[];for(var x=el.nextSibling;x;x=x.nextSibling)s.push(snap(x,p[1]));r.sib[p[0]]=s;}}}});"
-      "if(plan.body)r.body=document.body?document.body.innerText:'';"
+      "if(plan.body){{{}r.body=document.body?document.body.innerText:'';{}}}"
       "return JSON.stringify(r);}})({{ids:[{}],body:{}}})",
-      ids, Plan.BodyText ? "true" : "false");
+      ShowAllBlocksScript(true), ShowAllBlocksScript(false), ids, Plan.BodyText ? "true" : "false");
 }
 
 TDomSnapshot ParseDomSnapshot(std::string_view Json) {

@@ -96,7 +96,8 @@ TEST(BrowserWindow, LoadingIntoAnExistingTabWaitsForItsPage) {
   EXPECT_EQ(w->windowTitle(), "Results");
 }
 
-// A page too large for a data address is served from memory, whole.
+// A page too large for a data address is served from memory with every row
+// (and hidden copies of a few, which size the columns of its blocks).
 TEST(BrowserWindow, LargePagesShowWhole) {
   std::string html = "<html><head><title>Big</title></head><body><table>";
   int rows = 0;
@@ -107,7 +108,7 @@ TEST(BrowserWindow, LargePagesShowWhole) {
   ASSERT_TRUE(test::WaitUntil([&] {
     TBrowserFrame* f = w->ActiveFrame();
     return f && f->LoadCount > 0 && !f->BrowserIsLoading() &&
-           test::RunAndWait(f, "document.getElementsByTagName('tr').length").toInt() == rows;
+           test::RunAndWait(f, "document.querySelectorAll('tr:not([aria-hidden])').length").toInt() == rows;
   }));
   EXPECT_EQ(w->ActiveFrame()->Chromium1->url().scheme(), "zova");
   EXPECT_EQ(test::RunAndWait(w->ActiveFrame(), "document.title").toString(), "Big");

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "browser/local_pages.h"
+#include "browser/long_tables.h"
 
 namespace zova {
 
@@ -47,7 +48,9 @@ QUrl TLocalPageServer::PageUrl(QObject* Owner, const std::string& Html) {
       ++it;
   }
   const QString id = QStringLiteral("p%1").arg(++FNextId);
-  FPages[id] = TPage{Owner, QByteArray::fromStdString(Html)};
+  // Served as it streams in; its long tables come in blocks laid out as they
+  // come into view, so the first rows show at once.
+  FPages[id] = TPage{Owner, QByteArray::fromStdString(SplitLongTables(Html))};
   return QUrl(QStringLiteral("%1://pages/%2.htm").arg(LocalPageScheme, id));
 }
 
@@ -75,19 +78,9 @@ void TLocalPageServer::requestStarted(QWebEngineUrlRequestJob* Job) {
       return;
     }
     auto* buffer = new QBuffer(Job);
-    // A large page streamed in pieces is laid out again after every piece
-    // (a big table many times over); the page's own document therefore takes
-    // the whole text at once and puts it in place in one step.
-    if (name.endsWith(QLatin1String(".raw")))
-      buffer->setData(page->Html);
-    else
-      buffer->setData(QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
-                                        "var r=new XMLHttpRequest();r.open('GET','") +
-                      id.toUtf8() +
-                      QByteArrayLiteral(".raw',false);r.send();document.documentElement.innerHTML=r.responseText;"
-                                        "</script></body></html>"));
+    buffer->setData(page->Html);
     buffer->open(QIODevice::ReadOnly);
-    Job->reply(name.endsWith(QLatin1String(".raw")) ? "text/plain;charset=utf-8" : "text/html;charset=utf-8", buffer);
+    Job->reply("text/html;charset=utf-8", buffer);
     return;
   }
   const std::string file = FileOfUrl(url);
