@@ -30,7 +30,9 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_compare.h"
 
 namespace zova {
@@ -448,6 +450,29 @@ TEST_F(TreeViewFormTest, ABootstrapResultOpensOnItsTabsAndTellsWhoWatchesItClose
   EXPECT_EQ(closed, &w);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Windows.pop_back();
+}
+
+TEST_F(TreeViewFormTest, BackOnTheCondensedOriginalTabTheTreeIsShownWholeAgain) {
+  ShowDistBootTree(test::NJBootResult(20));
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.TreeTabControl->count(), 2);
+  w.Options->ComputeFrame->CondensedTreeCutoffSpinEdit->setValue(80);
+  w.Options->ComputeFrame->CondensedTreeBtn->click();
+  ASSERT_TRUE(w.OriTree->GetIsCondensed());
+  w.TreeTabControl->setCurrentIndex(1);
+  EXPECT_EQ(w.Tree(), w.BootTree);
+  EXPECT_TRUE(w.OriTree->GetIsCondensed()) << "the other tab leaves it as it is";
+  w.TreeTabControl->setCurrentIndex(0);
+  EXPECT_EQ(w.Tree(), w.OriTree);
+  EXPECT_FALSE(w.OriTree->GetIsCondensed());
+  EXPECT_FALSE(w.Action("ActionCondensed")->isChecked());
+  // Shown on its tab by a caller, the condensed tree stays condensed.
+  w.Options->ComputeFrame->CondensedTreeBtn->click();
+  ASSERT_TRUE(w.OriTree->GetIsCondensed());
+  w.ShowBootTree();
+  w.ShowOriTree();
+  EXPECT_TRUE(w.OriTree->GetIsCondensed());
 }
 
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {

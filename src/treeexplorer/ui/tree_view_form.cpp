@@ -129,7 +129,7 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   CreateActions();
   CreateMenus();
   Options = new TTreeViewOptions(*this);
-  connect(TreeTabControl, &QTabBar::currentChanged, this, [this](int) { TreeTabControlChange(); });
+  connect(TreeTabControl, &QTabBar::currentChanged, this, [this](int) { TreeTabControlChange(true); });
   FUpdateTimer = new QTimer(this);
   FUpdateTimer->setInterval(500);
   connect(FUpdateTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(false); });
@@ -288,7 +288,11 @@ void TTreeViewForm::InitForm() {
 
 void TTreeViewForm::ShowOnTab(int TabIndex) {
   if (isMinimized()) showNormal();
-  if (TabIndex >= 0) TreeTabControl->setCurrentIndex(TabIndex);
+  if (TabIndex >= 0) {
+    // The change is this call's, not the user's on the tab strip.
+    const QSignalBlocker block(TreeTabControl);
+    TreeTabControl->setCurrentIndex(TabIndex);
+  }
   TreeTabControlChange();
   Show();
 }
@@ -320,8 +324,16 @@ std::string TTreeViewForm::ActiveTabName() const {
   return i < 0 ? std::string() : TreeTabControl->tabText(i).toStdString();
 }
 
-void TTreeViewForm::TreeTabControlChange() {
+void TTreeViewForm::TreeTabControlChange(bool FromTabStrip) {
   if (FormIsClosing) return;
+  // Back on the original tree while it is drawn condensed: the condensed
+  // display is switched off, and that is all.
+  if (FromTabStrip && Options && SelectedTab() == TSelectedTab::Ori && Action("ActionCondensed")->isChecked() &&
+      OriTree->GetIsCondensed()) {
+    ChangeTree(OriTree);
+    Options->ActionCondensedExecute(TreeTabControl);
+    return;
+  }
   switch (SelectedTab()) {
     case TSelectedTab::Ori:
     case TSelectedTab::Consensus:

@@ -137,7 +137,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool IsShowingVelocronTree() const;
   // Rebuilds the tabs from what the boxes hold.
   void InitForm();
-  void TreeTabControlChange();
+  // FromTabStrip: the user chose the tab (the condensed original tree is
+  // then only shown whole again).
+  void TreeTabControlChange(bool FromTabStrip = false);
   // What the selected tab shows.
   TSelectedTab SelectedTab() const;
   std::string ActiveTabName() const;
