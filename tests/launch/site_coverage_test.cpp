@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "data/input_seq_data.h"
 #include "launch/launch_test_support.h"
 
 namespace zova::test {
@@ -53,6 +54,37 @@ TEST_F(SiteCoverageLaunch, CoverageOfWoodmouseOnAUserTreeEqualsDendroPy) {
     const std::string Key = CladeKey(Tree, n + k, Info.MyOtuNames);
     ASSERT_TRUE(Ref.contains(Key)) << Key;
     EXPECT_NEAR(Tree.GetDataCoverage(k), Ref[Key].get<double>(), 1e-12) << Key;
+  }
+}
+
+// A user tree that cannot be used is refused with a message that says so;
+// no tree is shown, no progress window stays and the data stay loaded.
+TEST_F(SiteCoverageLaunch, ABadUserTreeIsRefusedAndNothingIsLost) {
+  struct TCase {
+    const char* Name;
+    std::string Newick;
+    std::string FirstMessage;
+  };
+  const TCase Cases[] = {
+      {"unbalanced parentheses", "((No305,No304),(No306,No0906S);\n",
+       "The contents of this tree file don't conform to the Newick Format standard."},
+      {"taxa the data do not have", "((a,b),(c,d));\n", "The contents of this tree file need to be edited."},
+      {"not a tree", "this is not a tree\n",
+       "While reading in your newick tree file we noticed it did not terminate with a semicolon"},
+  };
+  LoadWoodmouse();
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string File = (Scratch.Path() / "user.nwk").string();
+    std::ofstream(File) << c.Newick;
+    Dialogs.Clear();
+    Run({ppSiteCoverage}, {{"User Tree File", File}}, 10000);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().front().rfind(c.FirstMessage, 0), 0u) << Messages().front();
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(AllProgressWindowsGone());
+    ASSERT_NE(D_InputSeqData, nullptr);
+    EXPECT_EQ(D_InputSeqData->GetOtuInfos()->GetNoOfOtus(), 15);
   }
 }
 
