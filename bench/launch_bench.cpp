@@ -3,16 +3,19 @@
 // launch (request, options, data preparation, distance and tree threads,
 // completion handler) and once through the engine alone (the distance
 // computer, then the NJ computer); the same for a parsimony search (SPR from
-// ten random-addition trees) over 200 x 5,000 sites; and Tajima's D of
+// ten stepwise-addition trees) over 200 x 5,000 sites; and Tajima's D of
 // 2,000 x 10,000 sites.
 //
 // Peak resident memory is reported as a counter. The peer is R's
 // ape::nj(dist.dna(x, "TN93")) on the same alignment: run with
 // ZOVA_BENCH_FASTA=/tmp/nj1000.fas to write it, then
 //   Rscript bench/launch_peer.R /tmp/nj1000.fas
-// and of the parsimony search phangorn's SPR search from ten random-addition
-// trees (ZOVA_BENCH_MP_FASTA=/tmp/mp200.fas, then
+// and of the parsimony search phangorn's NNI and SPR searches from ten
+// random-addition trees (ZOVA_BENCH_MP_FASTA=/tmp/mp200.fas, then
 //   Rscript bench/launch_peer.R --mp /tmp/mp200.fas).
+// The engine's search runs at the dialog's search level 1 (the two
+// interchanges across each branch, phangorn's NNI) and at a level that
+// reaches every branch of the tree (phangorn's SPR moves a subtree anywhere).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -215,14 +218,14 @@ void BM_LaunchMP(benchmark::State& State) {
 BENCHMARK(BM_LaunchMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // The same search on the engine alone, on the sequences as text (missing
-// bases ambiguous, as the launch maps them).
+// bases ambiguous, as the launch maps them); the argument is the search level.
 void BM_EngineMP(benchmark::State& State) {
   const auto& Seqs = MPAlignment();
   for (auto _ : State) {
     TParsimTextMaps Maps(Seqs, false);
     TMPTree T(Maps.Rows(), Maps.Rows().NoOfSites(), Maps.Rows().NoOfBits());
     T.SearchMethod = TSearchMethod::SPR;
-    T.SearchLevel = 1;
+    T.SearchLevel = static_cast<int32_t>(State.range(0));
     T.SetNoOfInitTrees(10);
     T.SetMaxNoOfTrees(100);
     int64_t Calls = 0, Changes = 0;
@@ -236,13 +239,28 @@ void BM_EngineMP(benchmark::State& State) {
       return false;
     };
     T.SearchMPTree();
+    // ZOVA_BENCH_MP_TREE writes the shortest tree of each level, for the peer
+    // script to try phangorn's SPR on it.
+    if (const char* File = std::getenv("ZOVA_BENCH_MP_TREE")) {
+      TTreeList Kept;
+      T.GetTreeList(Kept, false);
+      for (int32_t i = 0; i < static_cast<int32_t>(Seqs.size()); ++i) Kept.SetOTUName(i, "t" + std::to_string(i));
+      Kept.ExportToNewickFile(std::string(File) + "." + std::to_string(State.range(0)) + ".nwk", false, false, 0, 1);
+    }
     State.counters["progress_calls"] = static_cast<double>(Calls);
     State.counters["status_changes"] = static_cast<double>(Changes);
     State.counters["length"] = T.GetTreeLength();
   }
   State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
 }
-BENCHMARK(BM_EngineMP)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
+// Level 400 is twice the taxa: no branch is farther than that.
+BENCHMARK(BM_EngineMP)
+    ->Arg(1)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_TajimaD(benchmark::State& State) {
   const int32_t n = 2000, m = 10000;

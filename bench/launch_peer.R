@@ -3,9 +3,10 @@
 #   Rscript bench/launch_peer.R /tmp/nj1000.fas       (ZOVA_BENCH_FASTA)
 #     ape's NJ of Tamura-Nei distances, pairwise deletion;
 #   Rscript bench/launch_peer.R --mp /tmp/mp200.fas   (ZOVA_BENCH_MP_FASTA)
-#     phangorn's parsimony search as the launch's defaults run it: ten
-#     random-addition trees, each improved by SPR rearrangements, the
-#     shortest kept.
+#     phangorn's parsimony search from ten random-addition trees, each
+#     improved by nearest-neighbour interchanges alone (as the launch's
+#     default search level 1 does) and, again, by SPR rearrangements that
+#     move a subtree to any branch of the tree; the shortest of each kept.
 suppressMessages(library(ape))
 args <- commandArgs(trailingOnly = TRUE)
 peak <- function() {
@@ -15,16 +16,18 @@ peak <- function() {
 if (args[1] == "--mp") {
   suppressMessages(library(phangorn))
   x <- phyDat(read.dna(args[2], format = "fasta"), type = "DNA")
-  set.seed(1)
-  t <- system.time({
-    best <- Inf
-    for (i in 1:10) {
-      tree <- optim.parsimony(random.addition(x), x, rearrangements = "SPR", trace = 0)
-      best <- min(best, parsimony(tree, x))
-    }
-  })
-  cat(sprintf("phangorn random.addition + optim.parsimony(SPR) x 10 on %d x %d: length %d, %.2f s elapsed, %s\n",
-              length(x), sum(attr(x, "weight")), as.integer(best), t[["elapsed"]], peak()))
+  for (r in c("NNI", "SPR")) {
+    set.seed(1)
+    t <- system.time({
+      best <- Inf
+      for (i in 1:10) {
+        tree <- optim.parsimony(random.addition(x), x, rearrangements = r, trace = 0)
+        best <- min(best, parsimony(tree, x))
+      }
+    })
+    cat(sprintf("phangorn random.addition + optim.parsimony(%s) x 10 on %d x %d: length %d, %.2f s elapsed, %s\n",
+                r, length(x), sum(attr(x, "weight")), as.integer(best), t[["elapsed"]], peak()))
+  }
 } else {
   x <- read.dna(args[1], format = "fasta")
   t <- system.time({ tree <- nj(dist.dna(x, model = "TN93", pairwise.deletion = TRUE)) })

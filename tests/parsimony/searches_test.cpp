@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "common/errors.h"
 #include "parsim_test_data.h"
@@ -109,6 +110,56 @@ TEST(MPSearch, LaurasiatherianReachesPratchetLength) {
   T.GetTreeList(L, true);
   T.LoadTopology(*L.Items(0));
   EXPECT_EQ(T.CountTreeLength() + T.NoOfSingletons(), T.GetTreeLength());
+}
+
+// The shortest tree one SPR move away from Tree, rooted as the search holds
+// it (taxon 0 below the root): every subtree below the root pruned and
+// regrafted on every other branch, each tree counted from scratch.
+int32_t ShortestSprNeighbour(TMPTree& T, const TTreeData& Kept) {
+  const int32_t n = T.NoOfSeqs();
+  T.LoadTopology(Kept);
+  T.RerootSubtree(T.Root(), T.Node(0));
+  TTreeData Tree(n, false, false, false);
+  T.ExportTopology(Tree);
+  int32_t Best = INT32_MAX;
+  for (int32_t x = 0; x < 2 * n - 2; ++x)
+    for (int32_t t = 0; t < 2 * n - 2; ++t) {
+      T.LoadTopology(Tree);
+      TMPTreeNode* X = T.Node(x);
+      TMPTreeNode* Q = X->Anc;
+      if (Q == T.Root() || t == x || t == Q->Index || t == (Q->Des1 == X ? Q->Des2 : Q->Des1)->Index) continue;
+      bool InsideX = false;
+      for (TMPTreeNode* y = T.Node(t); y && !InsideX; y = y->Anc) InsideX = y == X;
+      if (InsideX) continue;
+      T.PruneSubtree(X);
+      T.GraftSubtree(Q, X, T.Node(t));
+      Best = std::min(Best, T.CountTreeLength() + T.NoOfSingletons());
+    }
+  return Best;
+}
+
+// A level that reaches every branch leaves no subtree move untried: on data
+// without signal (40 random sequences of 300 bases, many local optima, long
+// moves needed) the search ends on a tree that no single SPR move shortens,
+// counted by brute force. TBR contains every SPR move.
+TEST(MPSearch, AWholeTreeLevelEndsWhereNoSprMoveIsShorter) {
+  std::mt19937 Rng(7);
+  std::vector<std::string> Seqs(40);
+  for (auto& Seq : Seqs)
+    for (int32_t s = 0; s < 300; ++s) Seq += "ACGT"[Rng() % 4];
+  for (TSearchMethod Method : {TSearchMethod::SPR, TSearchMethod::TBR}) {
+    TMPTree T(Seqs, 8);
+    T.SearchMethod = Method;
+    T.SearchLevel = 2 * T.NoOfSeqs();
+    T.SetNoOfInitTrees(1);
+    ASSERT_TRUE(T.SearchMPTree());
+    TTreeList Kept;
+    T.GetTreeList(Kept, true);
+    const int32_t Length = T.GetTreeLength();
+    for (int32_t i = 0; i < Kept.NoOfTrees(); ++i)
+      EXPECT_GE(ShortestSprNeighbour(T, *Kept.Items(i)), Length)
+          << (Method == TSearchMethod::SPR ? "SPR" : "TBR") << " kept tree " << i;
+  }
 }
 
 TEST(MPSearch, StartingTreesAreDistinctAndCapped) {
