@@ -9,41 +9,25 @@
 // from bench/ape_export_speed.R.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
 
 #include "treedraw/tree_drawing_load.h"
 #include "treedraw/ui/tree_custom_control.h"
+#include "offscreen_ui_app.h"
 #include "treedraw_tree.h"
 
 namespace {
 
 using namespace zova;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "treedraw_ui_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QApplication(argc, argv);
-    QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return bench::OffscreenUiApp("treedraw_ui_bench"); }
 
-double PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss);
-}
+using bench::PeakKiB;
 
 void BM_ControlLoadAndLayout(benchmark::State& State) {
   App();

@@ -7,15 +7,14 @@
 // plot.phylo of a tree of the same size) comes from bench/ape_open_speed.R.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QImage>
 #include <QWidget>
 #include <filesystem>
 
 #include "treedraw/tree_box.h"
+#include "offscreen_ui_app.h"
 #include "treedraw_tree.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_model.h"
@@ -26,25 +25,9 @@ namespace {
 
 using namespace zova;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "treeexplorer_ui_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QApplication(argc, argv);
-    QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-    InstallTreeViewForms();
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return bench::OffscreenUiApp("treeexplorer_ui_bench", InstallTreeViewForms); }
 
-double PeakKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss);
-}
+using bench::PeakKiB;
 
 const std::string& NewickFile() {
   static const std::string file = [] {
