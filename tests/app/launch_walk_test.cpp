@@ -41,11 +41,11 @@
 #include "editor/ui/editor_form.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
+#include "main_window_fixture.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/child_process.h"
 #include "platform/recording_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
-#include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_recorder.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -63,40 +63,23 @@ void Shot(QWidget* W, const char* Name) {
     W->grab().save(QString::fromStdString(std::string(Dir) + "/" + Name + ".png"));
 }
 
-class LaunchWalk : public ::testing::Test {
+class LaunchWalk : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    setenv(InstanceIdEnvVar, ("test-walk-" + std::to_string(getpid())).c_str(), 1);
-    static int argc = 1;
-    static char arg0[] = "zova";
-    static char* argv[] = {arg0, nullptr};
     // Result pages are web pages: the browser is set up before the
     // application, as the program's main does, and without the GPU.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     PrepareBrowserFramework();
-    FApp = new TZovaApplication(argc, argv);
+    StartApplication("test-walk");
     InstallProgressWindows();
     InstallAnalysisDispatch();
     InstallResultDisplay();
   }
-  static void TearDownTestSuite() {
-    delete FApp;
-    FApp = nullptr;
-  }
+  static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
-    FUserDir = test::ScratchDir() / ("zova_launch_walk_" + std::to_string(getpid()));
-    fs::remove_all(FUserDir);
-    setenv(UserDataDirEnvVar, FUserDir.c_str(), 1);
-    FPrevInstall = SetSeqDataInstallHost(&FInstallHost);
-    FPrevPrompt = SetInputOptionsPrompt(&FPrompt);
-    FForm = std::make_unique<TZovaForm>();
-    FImages = std::make_unique<TImageForm>();
-    FProto = std::make_unique<TProtoDataTypeDlg>(FForm.get());
+    OpenMainWindow("zova_launch_walk_" + std::to_string(getpid()));
     FPrefs = std::make_unique<TQtAnalysisPrefDialogs>(FForm.get());
-    FForm->show();
-    QCoreApplication::processEvents();
-    FDialogs.Clear();
   }
   void TearDown() override {
     for (QWidget* W : QApplication::topLevelWidgets()) {
@@ -105,22 +88,7 @@ class LaunchWalk : public ::testing::Test {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FPrefs.reset();
-    FProto.reset();
-    FImages.reset();
-    FForm.reset();
-    FreeActiveSeqData();
-    SetSeqDataInstallHost(FPrevInstall);
-    SetInputOptionsPrompt(FPrevPrompt);
-    // A result page's browser may still be writing its cache into the user
-    // folder while it goes; try again until the folder is quiet.
-    std::error_code Ec;
-    for (int Try = 0; Try < 50; ++Try) {
-      fs::remove_all(FUserDir, Ec);
-      if (!Ec) break;
-      QCoreApplication::processEvents();
-      QThread::msleep(20);
-    }
-    EXPECT_FALSE(Ec) << Ec.message();
+    CloseMainWindow();
   }
 
   // Opens woodmouse the way File > Open does ("Analyze", not protein-coding),
@@ -134,13 +102,7 @@ class LaunchWalk : public ::testing::Test {
   // Choose makes choices in the dialog before OK.
   bool RunOnWoodmouse(const char* ShotName, const std::function<void()>& Start,
                       const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
-    FForm->FileDialogHook = [](const TFileDialogRequest&) {
-      return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
-    };
-    FDialogs.PushReply(22);
-    FDialogs.PushReply(mrNo);
-    FForm->Action("DataOpenAFileAction")->trigger();
-    if (!QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000)) return false;
+    if (!OpenWoodmouse()) return false;
     bool Pressed = false;
     QTimer Presser;
     Presser.setInterval(50);
@@ -159,18 +121,9 @@ class LaunchWalk : public ::testing::Test {
     return Pressed;
   }
   bool RunNeighborJoiningOnWoodmouse() { return RunOnWoodmouse("ConstructNJTreeAction", "nj_options"); }
-  // The first visible top-level window of class W, once there is one.
   template <typename W>
-  W* WaitForWindow() {
-    W* Found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          for (QWidget* Top : QApplication::topLevelWidgets())
-            if (auto* T = qobject_cast<W*>(Top); T && T->isVisible()) Found = T;
-          return Found != nullptr;
-        },
-        60000);
-    return Found;
+  static W* WaitForWindow() {
+    return TMainWindowFixture::WaitForWindow<W>(60000);
   }
   std::string LastMessage() const { return FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg; }
   static bool NoProgressWindowShows() {
@@ -183,16 +136,6 @@ class LaunchWalk : public ::testing::Test {
         5000);
   }
 
-  static inline TZovaApplication* FApp = nullptr;
-  fs::path FUserDir;
-  TScopedRecordingDialogs FDialogs;
-  ISeqDataInstallHost FInstallHost;
-  TDefaultInputOptionsPrompt FPrompt;
-  ISeqDataInstallHost* FPrevInstall = nullptr;
-  IInputOptionsPrompt* FPrevPrompt = nullptr;
-  std::unique_ptr<TZovaForm> FForm;
-  std::unique_ptr<TImageForm> FImages;
-  std::unique_ptr<TProtoDataTypeDlg> FProto;
   std::unique_ptr<TQtAnalysisPrefDialogs> FPrefs;
 };
 

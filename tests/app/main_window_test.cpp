@@ -42,6 +42,7 @@
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "formats/open_data_file.h"
+#include "main_window_fixture.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
@@ -63,74 +64,30 @@ const std::string DnaFile = Fixtures + "/formats/open_dna.zov";
 
 // One application, scratch user folders, scripted dialogs and silent data
 // windows; a fresh main window per test.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::TMainWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    setenv(InstanceIdEnvVar, ("test-" + std::to_string(getpid())).c_str(), 1);
-    static int argc = 1;
-    static char arg0[] = "zova";
-    static char* argv[] = {arg0, nullptr};
-    FApp = new TZovaApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete FApp;
-    FApp = nullptr;
-  }
+  static void SetUpTestSuite() { StartApplication("test"); }
+  static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     // Each test starts with no preferences.
-    FUserDir = test::ScratchDir() / ("zova_mainwin_" + std::to_string(getpid()) +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FUserDir);
-    setenv(UserDataDirEnvVar, FUserDir.c_str(), 1);
-    FPrevInstall = SetSeqDataInstallHost(&FInstallHost);
-    FPrevPrompt = SetInputOptionsPrompt(&FPrompt);
-    FForm = std::make_unique<TZovaForm>();
-    FImages = std::make_unique<TImageForm>();
-    FProto = std::make_unique<TProtoDataTypeDlg>(FForm.get());
-    FForm->show();
-    QCoreApplication::processEvents();
-    FDialogs.Clear();
+    OpenMainWindow("zova_mainwin_" + std::to_string(getpid()) +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override {
-    FProto.reset();
-    FImages.reset();
-    FForm.reset();
-    FreeActiveSeqData();
+    CloseMainWindow();
     FreeActiveDistData();
     VS_SeqDataExplorer = nullptr;
     IsPrototyper = false;
     ZovaRunMode = zrmGui;
-    SetSeqDataInstallHost(FPrevInstall);
-    SetInputOptionsPrompt(FPrevPrompt);
-    fs::remove_all(FUserDir);
   }
 
-  // Opens Fasta the way File > Open A File/Session does, answering "Analyze"
-  // and "not protein-coding".
-  void OpenWoodmouse() {
-    FForm->FileDialogHook = [](const TFileDialogRequest&) { return Woodmouse; };
-    FDialogs.PushReply(22);    // Analyze
-    FDialogs.PushReply(mrNo);  // not protein-coding
-    FForm->Action("DataOpenAFileAction")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000));
-  }
+  void OpenWoodmouse() { ASSERT_TRUE(TMainWindowFixture::OpenWoodmouse()); }
   bool Enabled(const char* Action) const { return FForm->Action(Action)->isEnabled(); }
   // Saves a picture of the window when ZOVA_SCREENSHOT_DIR names a folder.
   void Screenshot(const char* Name) const {
     if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
       FForm->grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
   }
-
-  static inline TZovaApplication* FApp = nullptr;
-  fs::path FUserDir;
-  TScopedRecordingDialogs FDialogs;
-  ISeqDataInstallHost FInstallHost;
-  TDefaultInputOptionsPrompt FPrompt;
-  ISeqDataInstallHost* FPrevInstall = nullptr;
-  IInputOptionsPrompt* FPrevPrompt = nullptr;
-  std::unique_ptr<TZovaForm> FForm;
-  std::unique_ptr<TImageForm> FImages;
-  std::unique_ptr<TProtoDataTypeDlg> FProto;
 };
 
 TEST_F(MainWindow, OpensWoodmouseThroughTheFileMenuAndEnablesItsCommands) {
@@ -199,14 +156,8 @@ TEST_F(MainWindow, NewickFileIsReadBesideTheActiveDataAndItsThreadFreedOnce) {
   // The reader's thread reports, then the window frees it (once).
   ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->NewickLoadsPending() == 0; }, 5000));
   // The tree opens in a Tree Explorer of its own.
-  TTreeViewForm* explorer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) explorer = t;
-        return explorer != nullptr;
-      },
-      5000));
+  TTreeViewForm* explorer = WaitForWindow<TTreeViewForm>(5000);
+  ASSERT_NE(explorer, nullptr);
   EXPECT_EQ(explorer->OriTree->NoOfOTUs(), 3);
   EXPECT_NE(explorer->windowTitle().toStdString().find("zova_three_"), std::string::npos);
   EXPECT_TRUE(FDialogs.Shown().empty());
@@ -469,14 +420,8 @@ TEST_F(MainWindow, TreeSessionSelfTestsEndWithTheirStatus) {
   const std::string base = test::ScratchDir().string() + "/zova_selftest_" + std::to_string(getpid());
   std::ofstream(base + ".nwk") << "((qwerty:0.1,asdf:0.2):0.05,(zxcv:0.3,uiop:0.1):0.2);\n";
   FForm->ProcessFile(base + ".nwk");
-  TTreeViewForm* explorer = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) explorer = t;
-        return explorer != nullptr;
-      },
-      5000));
+  TTreeViewForm* explorer = WaitForWindow<TTreeViewForm>(5000);
+  ASSERT_NE(explorer, nullptr);
   std::string err;
   ASSERT_TRUE(explorer->SaveSession(base + ".ztsx", err)) << err;
   explorer->Release();
