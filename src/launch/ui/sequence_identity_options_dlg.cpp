@@ -58,16 +58,6 @@ TSequenceIdentityOptionsDlg::TSequenceIdentityOptionsDlg(QWidget* Parent) : QDia
   UseFirstSeqBtn = new QRadioButton(QStringLiteral("First Selected Sequence is Reference (for Major Allele)"), this);
   UseFirstSeqBtn->setObjectName(QStringLiteral("UseFirstSeqBtn"));
 
-  const TDialogButtons Buttons = CreateDialogButtons(this);
-  ToolBar1 = Buttons.ToolBar;
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  Buttons.HelpAction->setVisible(false);
-  OkAction = Buttons.OkAction;
-  CancelAction = Buttons.CancelAction;
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  connect(OkAction, &QAction::triggered, this, &TSequenceIdentityOptionsDlg::OkBtnClick);
-  connect(CancelAction, &QAction::triggered, this, &TSequenceIdentityOptionsDlg::CancelBtnClick);
-
   auto HideError = [this] { ErrorMsg->hide(); };
   connect(MinCutoffEdit, &QDoubleSpinBox::valueChanged, this, HideError);
   connect(MaxCutoffEdit, &QDoubleSpinBox::valueChanged, this, HideError);
@@ -85,7 +75,14 @@ TSequenceIdentityOptionsDlg::TSequenceIdentityOptionsDlg(QWidget* Parent) : QDia
   Layout->addWidget(UseFirstSeqBtn);
   Layout->addWidget(IncludeReferenceCheckbx);
   Layout->addStretch(1);
-  Layout->addWidget(ToolBar1, 0, Qt::AlignHCenter);
+  const TDialogButtons Buttons = AddCancelOkRow(this, Layout);
+  ToolBar1 = Buttons.ToolBar;
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  OkAction = Buttons.OkAction;
+  CancelAction = Buttons.CancelAction;
+  connect(OkAction, &QAction::triggered, this, &TSequenceIdentityOptionsDlg::OkBtnClick);
+  connect(CancelAction, &QAction::triggered, this, &TSequenceIdentityOptionsDlg::CancelBtnClick);
   resize(482, 205);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_dialog_buttons.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QToolBar>
 
 namespace zova {
@@ -17,6 +18,17 @@ TDialogButtons CreateDialogButtons(QWidget* Parent) {
   b.HelpAction = add("Help", "HelpAction", QKeySequence(Qt::Key_F1));
   b.CancelAction = add("Cancel", "CancelAction", QKeySequence(Qt::Key_Escape));
   b.OkAction = add("OK", "OkAction", QKeySequence(Qt::CTRL | Qt::Key_S));
+  return b;
+}
+
+TDialogButtons AddCancelOkRow(QWidget* Parent, QBoxLayout* Layout) {
+  TDialogButtons b = CreateDialogButtons(Parent);
+  b.HelpAction->setVisible(false);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(b.ToolBar);
+  row->addStretch();
+  Layout->addLayout(row);
   return b;
 }
 

@@ -4,6 +4,7 @@
 // OkAction (Ctrl+S). The dialog connects them and places the tool bar.
 
 class QAction;
+class QBoxLayout;
 class QToolBar;
 class QWidget;
 
@@ -17,5 +18,9 @@ struct TDialogButtons {
 };
 
 TDialogButtons CreateDialogButtons(QWidget* Parent);
+
+// The foot of a small option dialog: Cancel and OK (Help hidden) centred in
+// a row added to Layout. The dialog connects the actions.
+TDialogButtons AddCancelOkRow(QWidget* Parent, QBoxLayout* Layout);
 
 }  // namespace zova

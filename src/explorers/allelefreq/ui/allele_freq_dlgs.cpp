@@ -41,17 +41,11 @@ bool Chosen(const QCheckBox* Box) { return Box->isChecked() && Box->isEnabled();
 
 // Cancel and OK centred at the foot of an option dialog.
 void AddCancelOk(QDialog* Dialog, QVBoxLayout* Layout, QAction*& Ok, QAction*& Cancel, bool OkShortcut) {
-  TDialogButtons buttons = CreateDialogButtons(Dialog);
-  buttons.HelpAction->setVisible(false);
+  const TDialogButtons buttons = AddCancelOkRow(Dialog, Layout);
   Ok = buttons.OkAction;
   Cancel = buttons.CancelAction;
   if (!OkShortcut) Ok->setShortcut(QKeySequence());
   QObject::connect(Cancel, &QAction::triggered, Dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(buttons.ToolBar);
-  row->addStretch();
-  Layout->addLayout(row);
 }
 
 // A plain-text view with a gutter of line numbers.
