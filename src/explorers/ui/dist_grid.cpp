@@ -1,6 +1,5 @@
 #include "explorers/ui/dist_grid.h"
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,15 +10,7 @@
 
 namespace zova {
 
-TDistGrid::TDistGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
-  setObjectName(QStringLiteral("DataGrid"));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setMouseTracking(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  horizontalScrollBar()->setObjectName(QStringLiteral("GridHorizScrollbar"));
-  verticalScrollBar()->setObjectName(QStringLiteral("GridVertScrollbar"));
-}
+TDistGrid::TDistGrid(QWidget* Parent) : TCellGridArea(Parent, "GridHorizScrollbar", "GridVertScrollbar") {}
 
 void TDistGrid::SetRowCount(int Value) {
   FRowCount = std::max(Value, 1);
@@ -63,9 +54,7 @@ void TDistGrid::SetTopRow(int Value) {
   const int top = std::clamp(Value, 0, std::max(FRowCount - VisibleRowCount(), 0));
   if (top == FTopRow) return;
   FTopRow = top;
-  FSyncingBars = true;
-  verticalScrollBar()->setValue(FTopRow);
-  FSyncingBars = false;
+  SetBarPosition(verticalScrollBar(), FTopRow);
   viewport()->update();
 }
 
@@ -73,31 +62,20 @@ void TDistGrid::SetLeftCol(int Value) {
   const int left = std::clamp(Value, 1, std::max(FColCount - VisibleColCount(), 1));
   if (left == FLeftCol) return;
   FLeftCol = left;
-  FSyncingBars = true;
-  horizontalScrollBar()->setValue(FLeftCol);
-  FSyncingBars = false;
+  SetBarPosition(horizontalScrollBar(), FLeftCol);
   viewport()->update();
 }
 
 void TDistGrid::UpdateScrollBars() {
-  FSyncingBars = true;
   const TScrollBarSetup h = DistScrollBar(FColCount, 1, VisibleColCount());
-  horizontalScrollBar()->setRange(1, std::max(FColCount - VisibleColCount(), 1));
-  horizontalScrollBar()->setPageStep(h.LargeChange);
-  horizontalScrollBar()->setSingleStep(1);
-  horizontalScrollBar()->setValue(FLeftCol);
   const TScrollBarSetup v = DistScrollBar(FRowCount, 0, VisibleRowCount());
-  verticalScrollBar()->setRange(0, std::max(FRowCount - VisibleRowCount(), 0));
-  verticalScrollBar()->setPageStep(v.LargeChange);
-  verticalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setValue(FTopRow);
-  FSyncingBars = false;
+  SetBars({1, std::max(FColCount - VisibleColCount(), 1), h.LargeChange, FLeftCol},
+          {0, std::max(FRowCount - VisibleRowCount(), 0), v.LargeChange, FTopRow});
 }
 
-void TDistGrid::scrollContentsBy(int, int) {
-  if (FSyncingBars) return;
-  FLeftCol = horizontalScrollBar()->value();
-  FTopRow = verticalScrollBar()->value();
+void TDistGrid::BarsMoved(int HorizPosition, int VertPosition) {
+  FLeftCol = HorizPosition;
+  FTopRow = VertPosition;
   viewport()->update();
 }
 
@@ -149,10 +127,7 @@ void TDistGrid::paintEvent(QPaintEvent*) {
   }
 }
 
-void TDistGrid::resizeEvent(QResizeEvent* Event) {
-  QAbstractScrollArea::resizeEvent(Event);
-  UpdateScrollBars();
-}
+void TDistGrid::ViewportResized() { UpdateScrollBars(); }
 
 void TDistGrid::SetCurrent(int Col, int Row) {
   Col = std::clamp(Col, 1, std::max(FColCount - 1, 1));
@@ -230,9 +205,8 @@ void TDistGrid::mouseReleaseEvent(QMouseEvent* Event) {
   }
 }
 
-void TDistGrid::contextMenuEvent(QContextMenuEvent* Event) {
-  int col = 0, row = 0;
-  if (CellAt(Event->pos(), col, row) && col == 0 && OnNamesContextMenu) OnNamesContextMenu(row, Event->globalPos());
+void TDistGrid::CellContextMenu(int Col, int Row, const QPoint& GlobalPos) {
+  if (Col == 0 && OnNamesContextMenu) OnNamesContextMenu(Row, GlobalPos);
 }
 
 void TDistGrid::keyPressEvent(QKeyEvent* Event) {

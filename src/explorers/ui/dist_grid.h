@@ -8,12 +8,13 @@
 // through the callbacks. Coordinates are grid coordinates (column 0 and row
 // 0 included). User-interface thread only.
 
-#include <QAbstractScrollArea>
 #include <functional>
+
+#include "explorers/ui/cell_grid_area.h"
 
 namespace zova {
 
-class TDistGrid : public QAbstractScrollArea {
+class TDistGrid : public TCellGridArea {
   Q_OBJECT
  public:
   explicit TDistGrid(QWidget* Parent = nullptr);
@@ -42,8 +43,7 @@ class TDistGrid : public QAbstractScrollArea {
   void SetCurrent(int Col, int Row);
   // A cell's rectangle in the viewport (empty when not shown).
   QRect CellRect(int Col, int Row) const;
-  // The cell under a viewport point; false outside the cells.
-  bool CellAt(const QPoint& Pos, int& Col, int& Row) const;
+  bool CellAt(const QPoint& Pos, int& Col, int& Row) const override;
   // Whether a viewport point lies within 5 pixels of the names column's edge.
   bool OnNamesEdge(const QPoint& Pos) const;
   // Cells drawn by the last paint.
@@ -59,15 +59,15 @@ class TDistGrid : public QAbstractScrollArea {
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
-  void contextMenuEvent(QContextMenuEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
-  void scrollContentsBy(int Dx, int Dy) override;
 
  private:
+  void BarsMoved(int HorizPosition, int VertPosition) override;
+  void ViewportResized() override;
+  void CellContextMenu(int Col, int Row, const QPoint& GlobalPos) override;
   void UpdateScrollBars();
   void EnsureVisible(int Col, int Row);
   int FRowCount = 1;
@@ -85,7 +85,6 @@ class TDistGrid : public QAbstractScrollArea {
   bool FResizing = false;
   int FDragRow = -1;
   int FDragTarget = -1;
-  bool FSyncingBars = false;
 };
 
 }  // namespace zova

@@ -1,6 +1,5 @@
 #include "explorers/ui/seq_grid.h"
 
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,15 +25,9 @@ const QColor SeqGray(128, 128, 128);
 
 }  // namespace
 
-TSeqGrid::TSeqGrid(TSeqExplorerCore& Core, QWidget* Parent) : QAbstractScrollArea(Parent), FCore(Core) {
-  setObjectName(QStringLiteral("DataGrid"));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setMouseTracking(true);
+TSeqGrid::TSeqGrid(TSeqExplorerCore& Core, QWidget* Parent)
+    : TCellGridArea(Parent, "HorizScrollbar", "VertScrollbar"), FCore(Core) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  horizontalScrollBar()->setObjectName(QStringLiteral("HorizScrollbar"));
-  verticalScrollBar()->setObjectName(QStringLiteral("VertScrollbar"));
   setFrameShape(QFrame::NoFrame);
 }
 
@@ -47,29 +40,16 @@ void TSeqGrid::SetCheckImages(const QPixmap& Checked, const QPixmap& Unchecked) 
 void TSeqGrid::ClearCellCache() { FCellCache.clear(); }
 
 void TSeqGrid::SyncFromCore() {
-  FSyncingBars = true;
-  const TSeqExplorerCore::TScrollSetup h = FCore.HorizScroll();
-  horizontalScrollBar()->setRange(h.Min, h.Visible ? h.Max : h.Min);
-  horizontalScrollBar()->setPageStep(h.LargeChange);
-  horizontalScrollBar()->setSingleStep(1);
-  horizontalScrollBar()->setValue(h.Position);
-  const TSeqExplorerCore::TScrollSetup v = FCore.VertScroll();
-  verticalScrollBar()->setRange(v.Min, v.Visible ? v.Max : v.Min);
-  verticalScrollBar()->setPageStep(v.LargeChange);
-  verticalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setValue(v.Position);
-  FSyncingBars = false;
+  // A bar the core does not show keeps one position.
+  auto Range = [](const TSeqExplorerCore::TScrollSetup& S, int Position) {
+    return TBarRange{S.Min, S.Visible ? S.Max : S.Min, S.LargeChange, Position};
+  };
+  SetBars(Range(FCore.HorizScroll(), FCore.HorizScroll().Position),
+          Range(FCore.VertScroll(), FCore.VertScroll().Position));
   // The bars may have appeared or gone, which changes what fits.
   if (FCore.ViewportWidth() != viewport()->width() || FCore.ViewportHeight() != viewport()->height()) {
     FCore.SetViewport(viewport()->width(), viewport()->height());
-    FSyncingBars = true;
-    horizontalScrollBar()->setRange(FCore.HorizScroll().Min,
-                                    FCore.HorizScroll().Visible ? FCore.HorizScroll().Max : FCore.HorizScroll().Min);
-    horizontalScrollBar()->setValue(FCore.LeftCol());
-    verticalScrollBar()->setRange(FCore.VertScroll().Min,
-                                  FCore.VertScroll().Visible ? FCore.VertScroll().Max : FCore.VertScroll().Min);
-    verticalScrollBar()->setValue(FCore.TopRow());
-    FSyncingBars = false;
+    SetBars(Range(FCore.HorizScroll(), FCore.LeftCol()), Range(FCore.VertScroll(), FCore.TopRow()));
   }
   viewport()->update();
 }
@@ -78,16 +58,14 @@ void TSeqGrid::Changed() {
   if (OnViewChanged) OnViewChanged();
 }
 
-void TSeqGrid::scrollContentsBy(int, int) {
-  if (FSyncingBars) return;
-  FCore.SetLeftCol(horizontalScrollBar()->value());
-  FCore.SetTopRow(verticalScrollBar()->value());
+void TSeqGrid::BarsMoved(int HorizPosition, int VertPosition) {
+  FCore.SetLeftCol(HorizPosition);
+  FCore.SetTopRow(VertPosition);
   viewport()->update();
   Changed();
 }
 
-void TSeqGrid::resizeEvent(QResizeEvent* Event) {
-  QAbstractScrollArea::resizeEvent(Event);
+void TSeqGrid::ViewportResized() {
   FCore.SetViewport(viewport()->width(), viewport()->height());
   SyncFromCore();
 }
@@ -451,12 +429,9 @@ void TSeqGrid::mouseReleaseEvent(QMouseEvent* Event) {
   Changed();
 }
 
-void TSeqGrid::contextMenuEvent(QContextMenuEvent* Event) {
-  int col = 0, row = 0;
-  if (!CellAt(Event->pos(), col, row)) return;
-  if (row > 0) FCore.RightClickRow(row);
-  if (OnContextMenu) OnContextMenu(col, row, Event->globalPos());
-  Event->accept();
+void TSeqGrid::CellContextMenu(int Col, int Row, const QPoint& GlobalPos) {
+  if (Row > 0) FCore.RightClickRow(Row);
+  if (OnContextMenu) OnContextMenu(Col, Row, GlobalPos);
 }
 
 bool TSeqGrid::viewportEvent(QEvent* Event) {

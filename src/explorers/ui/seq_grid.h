@@ -12,16 +12,16 @@
 // scrolls. Rows are moved by dragging a names cell; a fixed column's right
 // edge can be dragged. User-interface thread only.
 
-#include <QAbstractScrollArea>
 #include <QHash>
 #include <QPixmap>
 #include <functional>
 
 #include "explorers/sequence/seq_explorer_core.h"
+#include "explorers/ui/cell_grid_area.h"
 
 namespace zova {
 
-class TSeqGrid : public QAbstractScrollArea {
+class TSeqGrid : public TCellGridArea {
   Q_OBJECT
  public:
   TSeqGrid(TSeqExplorerCore& Core, QWidget* Parent = nullptr);
@@ -32,7 +32,7 @@ class TSeqGrid : public QAbstractScrollArea {
   void ClearCellCache();
   // A cell's rectangle in the viewport; empty when not shown.
   QRect CellRect(int Col, int Row) const;
-  bool CellAt(const QPoint& Pos, int& Col, int& Row) const;
+  bool CellAt(const QPoint& Pos, int& Col, int& Row) const override;
   // Cells drawn by the last paint.
   int PaintedCells() const { return FPaintedCells; }
   // The check boxes (checked, unchecked).
@@ -58,16 +58,16 @@ class TSeqGrid : public QAbstractScrollArea {
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
-  void contextMenuEvent(QContextMenuEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
-  void scrollContentsBy(int Dx, int Dy) override;
   bool viewportEvent(QEvent* Event) override;
 
  private:
+  void BarsMoved(int HorizPosition, int VertPosition) override;
+  void ViewportResized() override;
+  void CellContextMenu(int Col, int Row, const QPoint& GlobalPos) override;
   void PaintCell(QPainter& Painter, int Col, int Row, const QRect& Rect);
   const QPixmap& DataCellImage(char Ch, uint32_t Text, uint32_t Background, int W, int H);
   void Changed();
@@ -76,7 +76,6 @@ class TSeqGrid : public QAbstractScrollArea {
   QPixmap FUnchecked;
   QHash<quint64, QPixmap> FCellCache;
   int FPaintedCells = 0;
-  bool FSyncingBars = false;
   // A fixed column being resized; the row being dragged and where it would go.
   int FResizedCol = -1;
   int FDragRow = -1;
