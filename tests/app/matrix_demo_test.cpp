@@ -16,6 +16,7 @@
 #include "app/zova_application.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
+#include "main_window_fixture.h"
 #include "platform/recording_dialogs.h"
 #include "results/captions/shared_sentences.h"
 #include "results/matrix/display_matrix.h"
@@ -26,20 +27,13 @@
 namespace zova {
 namespace {
 
-class MatrixDemo : public ::testing::Test {
+class MatrixDemo : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() {
     setenv(UserDataDirEnvVar, (test::ScratchDir() / "zova_matrix_demo").c_str(), 1);
-    static int argc = 1;
-    static char arg0[] = "zova";
-    static char* argv[] = {arg0, nullptr};
-    FApp = new TZovaApplication(argc, argv);
+    StartApplication("test-matrix-demo");
   }
-  static void TearDownTestSuite() {
-    delete FApp;
-    FApp = nullptr;
-  }
-  static inline TZovaApplication* FApp = nullptr;
+  static void TearDownTestSuite() { StopApplication(); }
 };
 
 // Ape's raw distances of the woodmouse pairs, by taxon names.
