@@ -96,7 +96,7 @@ class TMainWindowFixture : public ::testing::Test {
   template <typename W>
   static W* WaitForWindow(int Ms) {
     W* Found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           for (QWidget* Top : QApplication::topLevelWidgets())
             if (auto* T = qobject_cast<W*>(Top); T && T->isVisible()) Found = T;
