@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/data_services.h"
@@ -191,6 +196,57 @@ TEST(DistanceBootstrap, AStopReportsACancelledRunOverTheFinishedReplicates) {
   // Supports count only the replicates that ran.
   EXPECT_NEAR(thread.Completed(), partitions.GetTotalFrequency(), 1e-9);
   for (int32_t i = 12; i <= 2 * 12 - 3; ++i) EXPECT_LE(tree.GetStats(i), thread.Completed());
+}
+
+// The progress window may ask the thread for its counts while it paints: a
+// worker must not hold the thread's lock while it waits for the window. The
+// percentages and counts it is shown never go back, whichever worker reports
+// first.
+TEST(DistanceBootstrap, TheProgressWindowCanAskTheThreadWhileWorkersReport) {
+  TAlignmentDistances source(12, 200, 3);
+  const int32_t R = 120;
+  PDistanceMatrix D = source.FullData();
+  TTreeData tree(12, true, false, false);
+  TPartitionList partitions(12, 0);
+  struct TAsking : public TQuietProgress {
+    TBootstrapNJThread* Thread = nullptr;
+    std::vector<int32_t> Percents, Counts;
+    // The replicate row follows the bar's percentage in every bootstrap report.
+    void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+      TQuietProgress::UpdateRunStatusInfo(Name, Value);
+      if (Name != "Bootstrap Rep #") return;
+      Percents.push_back(Last.load());
+      Counts.push_back(Thread->Completed());
+    }
+  } progress;
+  TBootstrapNJThread thread(&tree, &D);
+  progress.Thread = &thread;
+  thread.SetNoOfThreads(3);
+  thread.NoOfReps = R;
+  thread.PartitionList = &partitions;
+  thread.Seed = 11;
+  thread.SetReplicateDistances(&source);
+  thread.SetProgressDlg(&progress);
+  std::atomic<bool> Finished{false};
+  // A deadlock would hang the program: end it with a message instead.
+  std::thread Watchdog([&] {
+    for (int i = 0; i < 6000 && !Finished.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Finished.load()) {
+      std::fprintf(stderr, "the bootstrap deadlocked on its own progress report\n");
+      std::_Exit(1);
+    }
+  });
+  thread.Start();
+  EXPECT_EQ(0, thread.WaitFor());
+  Finished.store(true);
+  Watchdog.join();
+  EXPECT_EQ(thread.Completed(), R);
+  ASSERT_FALSE(progress.Percents.empty());
+  EXPECT_EQ(progress.Percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.Percents.begin(), progress.Percents.end()))
+      << ::testing::PrintToString(progress.Percents);
+  EXPECT_TRUE(std::is_sorted(progress.Counts.begin(), progress.Counts.end()));
+  EXPECT_EQ(progress.Counts.back(), R);
 }
 
 TEST(DistanceBootstrap, AThreadFreedWhileItRunsStopsBeforeItsMembersGo) {

@@ -5,6 +5,7 @@
 // records what reaches it.
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -93,7 +94,8 @@ class TStoppableProgress : public IRuntimeProgress {
   std::mutex Lock;
   std::vector<std::string> Rows;
   std::vector<TCancellable*> Registered;
-  int32_t Registrations = 0;
+  // Read by the test while workers register.
+  std::atomic<int32_t> Registrations{0};
   TZOVAThread* Thread = nullptr;
   std::function<bool(const std::string& Name, const std::string& Text)> StopWhen;
   bool Hidden = false;

@@ -152,15 +152,23 @@ void TBootstrapCustomTreeThread::ChildDone() {
 void TBootstrapCustomTreeThread::AddBootTree(const TTreeData& Tree) { AddBootTree(Tree.NodeArray(), 1.0); }
 
 void TBootstrapCustomTreeThread::AddBootTree(const TNodeData* NodeArray, double Freq) {
-  std::lock_guard<std::mutex> guard(FLock);
-  if (PartitionList) PartitionList->AddWithFreq(NodeArray, 0.0, Freq);
-  FCompleted += static_cast<int32_t>(std::lround(Freq));
-  // Under the lock, so that the progress window sees the counts in order.
-  OnBootstrapProgress(NoOfReps > 0 ? static_cast<int32_t>(std::trunc(100.0 * FCompleted / NoOfReps)) : 100);
+  int32_t Percent = 100;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    if (PartitionList) PartitionList->AddWithFreq(NodeArray, 0.0, Freq);
+    FCompleted += static_cast<int32_t>(std::lround(Freq));
+    if (NoOfReps > 0) Percent = static_cast<int32_t>(std::trunc(100.0 * FCompleted / NoOfReps));
+  }
+  // Not under the lock: the report waits for the main thread, which may be
+  // asking this thread for its counts meanwhile.
+  OnBootstrapProgress(Percent);
 }
 
 void TBootstrapCustomTreeThread::OnBootstrapProgress(int32_t Percent) {
-  FBootstrapProgress.store(Percent);
+  // Workers report in any order: the figure shown only goes up.
+  int32_t Shown = FBootstrapProgress.load();
+  while (Percent > Shown && !FBootstrapProgress.compare_exchange_weak(Shown, Percent)) {
+  }
   SetRemainigTime(Percent);
   if (!ProgressDlg() || !ShowBootstrapProgress) return;
   try {
@@ -171,10 +179,10 @@ void TBootstrapCustomTreeThread::OnBootstrapProgress(int32_t Percent) {
 }
 
 void TBootstrapCustomTreeThread::DoOnBootstrapProgress() {
-  // Called with FLock held by AddBootTree, or before any worker runs.
+  // The latest figures, whichever worker's report this is.
   ProgressDlg()->SetProgress(FBootstrapProgress.load());
   ProgressDlg()->UpdateRunStatusInfo("Bootstrap Rep #",
-                                     fmt::format("{}/{} [{} remaining]", FCompleted, NoOfReps, RemainingTime()));
+                                     fmt::format("{}/{} [{} remaining]", FCompleted.load(), NoOfReps, RemainingTime()));
 }
 
 void TBootstrapCustomTreeThread::EndChildren() {

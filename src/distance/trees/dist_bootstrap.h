@@ -164,7 +164,8 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   int32_t FNoOfThreads = 1;
   std::vector<std::unique_ptr<TBootstrapCustomTreeChildThread>> FChildren;
   int32_t FIssued = 0;
-  int32_t FCompleted = 0;
+  // Written under FLock; the progress report reads it without.
+  std::atomic<int32_t> FCompleted{0};
   std::unique_ptr<TTreeData> FFullDataTree;
   std::atomic<int32_t> FBootstrapProgress{0};
   uint64_t FSeed = 0;
