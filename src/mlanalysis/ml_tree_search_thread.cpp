@@ -173,7 +173,9 @@ void TMLTreeSearchThread::Search() {
     tree.Root->des1->SetASE(tree.Root->des2->GetASE());
     auto result = std::make_unique<TTreeData>(tree.NoOfSeqs, true, true, false);
     tree.GetTreeData(*result);
-    if (AnalysisInfo) {
+    // A replicate's tree is read from its analyzer: replicates search side by
+    // side on one descriptor, whose list keeps the tree of the data.
+    if (AnalysisInfo && !IsReplicateSearch) {
       if (!AnalysisInfo->MyOriTreeList) AnalysisInfo->SetMyOriTreeList(std::make_unique<TTreeList>());
       AnalysisInfo->MyOriTreeList->DeleteAll();
       AnalysisInfo->MyOriTreeList->Add(std::move(result));

@@ -56,6 +56,9 @@ TEST(MLTreeSearchThread, StopBeforeTheLikelihoodTreeEndsCleanly) {
 // The synchronous search of an analyzer that has a tree: true, the
 // analyzer's own callback back in place afterwards, and a replicate search
 // (which never answers a stop itself) leaves no sub-task callback behind.
+// A replicate's tree stays with its analyzer: the descriptor's list keeps the
+// tree of the data (bootstrap replicates search side by side on one
+// descriptor).
 TEST(MLTreeSearchThread, SearchMLTreeGivesTheAnalyzerBack) {
   TSearchRun r("mlanalysis/search/simulated20.fasta", "GTR+G4");
   r.Info.NumberOfThreads = 2;
@@ -68,7 +71,11 @@ TEST(MLTreeSearchThread, SearchMLTreeGivesTheAnalyzerBack) {
     return false;
   };
   a.ProgressDlg = &r.Progress;
+  ASSERT_EQ(r.Info.MyOriTreeList->NoOfTrees(), 1);
+  const TTreeData* DataTree = r.Info.MyOriTreeList->Items(0);
   EXPECT_TRUE(a.SearchMLTree(false, true, nullptr));
+  ASSERT_EQ(r.Info.MyOriTreeList->NoOfTrees(), 1);
+  EXPECT_EQ(r.Info.MyOriTreeList->Items(0), DataTree);
   EXPECT_GE(a.GetLogLikelihood(), Before - 0.01L);
   ASSERT_TRUE(a.CheckCancel);
   const int32_t Calls = Own;
