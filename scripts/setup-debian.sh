@@ -30,7 +30,7 @@ packages=(
   # IQ-TREE 2, the outside program the likelihood launcher runs on a user tree
   iqtree
   # independent readers used by the tests (seen by /usr/bin/python3)
-  python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib
+  python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib python3-dendropy
   # pictures of the tool bars and the window tray (freedesktop icon theme)
   adwaita-icon-theme
 )

@@ -17,6 +17,7 @@
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "results/result_recorders.h"
+#include "results/workbook_reader.h"
 
 namespace zova {
 namespace {
@@ -41,6 +42,20 @@ class TScratchUserData {
   std::string FOld;
   bool FHadOld = false;
 };
+
+// What Biopython and DendroPy find in a request file.
+nlohmann::json ReadRequestNexus(const std::string& File) {
+  std::vector<std::string> argv{"/usr/bin/python3",
+                                std::string(ZOVA_SOURCE_DIR) + "/tests/launch/read_request_nexus.py", File};
+  std::string out, err;
+  const int code = test::RunProgram(argv, out, err, File + ".stderr");
+  std::filesystem::remove(File + ".stderr");
+  if (code != 0) {
+    ADD_FAILURE() << "the NEXUS readers failed on " << File << " (exit " << code << "): " << err;
+    return {};
+  }
+  return nlohmann::json::parse(out);
+}
 
 TEST(CodonSelection, GeneticCodesAndRequestFileNames) {
   EXPECT_EQ(SelectionServiceGeneticCode("FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG"), 0);
@@ -159,6 +174,23 @@ TEST_F(CodonSelectionLaunch, AJobIsPostedOpenedAndQueuedOnceAndAFailedPostRecord
   EXPECT_NE(sent.find("TAXLABELS"), std::string::npos);
   EXPECT_NE(sent.find("'Homo sapiens'"), std::string::npos);
   EXPECT_NE(sent.find("DIMENSIONS NCHAR=15;"), std::string::npos);
+  // The request file as sent, read by Biopython and by DendroPy: the taxa
+  // (names with blanks quoted) and their codons, in order.
+  const size_t from = sent.find("#NEXUS");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = sent.find("\r\n--", from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string nexus = Scratch / "request.nex";
+  std::ofstream(nexus) << sent.substr(from, to - from);
+  const nlohmann::json read = ReadRequestNexus(nexus);
+  for (const char* reader : {"biopython", "dendropy"}) {
+    EXPECT_EQ(read[reader]["names"],
+              nlohmann::json::array({"Homo sapiens", "Pan troglodytes", "Gorilla", "Pongo", "Macaca"}))
+        << reader;
+    ASSERT_EQ(read[reader]["seqs"].size(), 5u) << reader;
+    EXPECT_EQ(read[reader]["seqs"][0], "ATGAAACCCGGGTTT") << reader;
+    EXPECT_EQ(read[reader]["seqs"][4], "ATGCAACCCGGGTTT") << reader;
+  }
   runOnce();  // the same job again: queued once
   EXPECT_EQ(ReadJobQueue().ToVector(), std::vector<std::string>{"/job42"});
   // The request file never stays behind.

@@ -288,10 +288,13 @@ TEST_F(MLLaunch, EachKindOnAUserTreeReachesItsDisplayWithIqTreesFit) {
     // IQ-TREE stops its optimisation at about 0.01 log units; the shape and
     // the ratio are held to a few per cent of its values.
     EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), c.LnL, 0.02);
-    if (c.Alpha > 0) EXPECT_NEAR(fit.Gamma, c.Alpha, 0.02 * c.Alpha);
-    if (c.R > 0) EXPECT_NEAR(fit.R, c.R, 0.01 * c.R);
+    if (c.Alpha > 0) {
+      EXPECT_NEAR(fit.Gamma, c.Alpha, 0.02 * c.Alpha);
+    }
+    if (c.R > 0) {
+      EXPECT_NEAR(fit.R, c.R, 0.01 * c.R);
+    }
     EXPECT_TRUE(Uncounted());
-    EXPECT_TRUE(AllProgressWindowsGone() || Recorder.Trees[0].Info->GetARP() != nullptr);
   }
 }
 

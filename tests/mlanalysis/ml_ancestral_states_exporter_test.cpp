@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "common/errors.h"
 #include "common/zova_switches.h"
+#include "data/data_writers_test_support.h"
 #include "likelihood/phangorn_nodes.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "platform/recording_dialogs.h"
@@ -216,6 +218,21 @@ TEST(MLAncestralExport, MostProbableSequencesEqualPhangornsMarginalStates) {
     ++checked;
   }
   EXPECT_GT(checked, 12 * 70);
+
+  // Biopython reads the same sequences back from the written file.
+  test::TTempDir dir;
+  const std::string file = dir / "ancestors.fas";
+  {
+    std::ofstream out(file);
+    for (const std::string& line : fasta) out << line << "\n";
+  }
+  const json read = test::ReadExport("fasta", file);
+  ASSERT_EQ(read["names"].size(), seqOf.size());
+  for (size_t i = 0; i < read["names"].size(); ++i) {
+    const std::string name = read["names"][i];
+    ASSERT_EQ(seqOf.count(name), 1u) << name;
+    EXPECT_EQ(read["seqs"][i], seqOf[name]) << name;
+  }
 
   // The batch of one site equals the node-by-node queries.
   std::vector<TAncStateRecArray> all;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <regex>
 
@@ -17,6 +18,7 @@
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/results_exporters.h"
 #include "results/workbook_reader.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -148,6 +150,16 @@ TEST(ModelTestResults, NucleotideModelsInBicOrderWithGreyRowsAndAWorksheetPerMod
   EXPECT_NE(html.find("<TD>0.12 </TD><TD>0.46 </TD>"), std::string::npos);  // GTR+G+I: +I, then +G
   EXPECT_NE(html.find("<td>0.012 </td><td>0.014 </td>"), std::string::npos);
   EXPECT_EQ(html.substr(html.size() - 13), "</TR></TABLE>");
+
+  // The caption page with the table parses without a single error in
+  // html5lib, the parser of the HTML standard.
+  const std::string page = dir / "models.html";
+  std::ofstream(page) << results.GetCaptionExpert().GenerateLegend();
+  std::string out, err;
+  const int code = test::RunProgram(
+      {"/usr/bin/python3", std::string(ZOVA_SOURCE_DIR) + "/tests/results/captions/check_html.py", page}, out, err,
+      dir / "check.stderr");
+  EXPECT_EQ(code, 0) << out << err;
 }
 
 TEST(ModelTestResults, AminoAcidTablesHaveNoRAndRatesOnlyOnTheirOwnSheets) {
