@@ -25,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "trees/simple_tree_data_adapter.h"
 #include "trees/splits.h"
+#include "trees/timed_tree.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -67,20 +68,6 @@ void Starting(std::unique_ptr<TAnalysisInfo>& Info, F&& Start) {
     if (Info) ReleaseRun(std::move(Info));
     throw;
   }
-}
-
-// Whether the user tree has times: its root height when it is ultrametric.
-bool TimedTreeRootHeight(const TAnalysisInfo& Info, double& Height) {
-  TTreeList list;
-  if (!list.ImportFromNewick(Info.MyUserNewickTree, &Info.MyOtuNames) || list.NoOfTrees() == 0)
-    throw EZovaError("failed to import user tree");
-  if (!list.Items(0)->isBLen()) return false;
-  TSimpleTreeDataAdapter a;
-  a.SetTreeData(*list.Items(0), list.isRooted(), list.OTUNameList());
-  if (!a.IsUltrametric()) return false;
-  Height = 0;
-  for (const TSimpleTreeNode* v = a.GetSimpleTreeReference()[0]; v && v->Ancestor; v = v->Ancestor) Height += v->BLen;
-  return true;
 }
 
 }  // namespace
@@ -180,7 +167,7 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
       if (Info.AnalysisSummary) Info.AnalysisSummary->AddCalculatedValue("divizezo", Info.MyUserNewickTree);
       if (Info.TreeContainsTimes) {
         double height = 0;
-        if (!TimedTreeRootHeight(Info, height)) {
+        if (!UltrametricRootHeight(Info.MyUserNewickTree, Info.MyOtuNames, height)) {
           Dialogs().ShowMessage("User tree is not ultrametric. Absolute site-by-site rates will NOT be calculated.");
           Info.TreeContainsTimes = false;
         }

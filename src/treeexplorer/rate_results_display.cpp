@@ -22,6 +22,7 @@
 #include "results/tables/output_choice.h"
 #include "results/tables/results_exporters.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "trees/timed_tree.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -167,10 +168,13 @@ void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
   std::string file;
   const TExportType kind = OutputPrompt() ? OutputPrompt()(file, noXls) : EXnone;
   if (kind == EXnone) return;
-  const bool times = Info->TreeContainsTimes;
+  // Absolute rates divide by the time the timed user tree spans (the
+  // launcher has checked that it is ultrametric).
+  double height = 0;
+  const bool times = Info->TreeContainsTimes && UltrametricRootHeight(Info->MyUserNewickTree, Info->MyOtuNames, height);
   const double sbl =
       Info->MyOriTreeList && Info->MyOriTreeList->NoOfTrees() > 0 ? (*Info->MyOriTreeList)[0]->GetSBL() : 0;
-  const TSiteRateTable table = ComputeSiteRates(a, Info->SiteNumbers, times, 0, sbl);
+  const TSiteRateTable table = ComputeSiteRates(a, Info->SiteNumbers, times, height, sbl);
   TExcelWrite writer(nullptr, "Rates");
   writer.SetIsExcelOutput(true);
   WriteSiteRateTable(table, writer);

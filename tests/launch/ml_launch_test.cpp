@@ -298,6 +298,53 @@ TEST_F(MLLaunch, EachKindOnAUserTreeReachesItsDisplayWithIqTreesFit) {
   }
 }
 
+// Site rates on a user tree said to contain times: an ultrametric tree keeps
+// its times for absolute rates; any other says so and the run goes on with
+// relative rates only.
+TEST_F(MLLaunch, SiteRatesKeepTheTimesOfAnUltrametricUserTreeOnly) {
+  struct TCase {
+    const char* Name;
+    std::string Fasta, Tree;
+    bool KeepsTimes;
+  };
+  const std::string ep = FixturePath("mlanalysis/ep/");
+  const std::vector<TCase> cases = {
+      {"timed UPGMA tree", ep + "ep_woodmouse.fasta", ep + "ep_woodmouse_timed.nwk", true},
+      {"NJ tree", FixturePath("app/woodmouse.fas"), FixturePath("likelihood/tree/woodmouse.nwk"), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoadFasta(c.Fasta);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    const std::string tree = c.Tree;
+    Dialog->SetScript([tree](TAnalysisPrefs& P) {
+      return WithTreeFile(P, tree,
+                          {{"Tree to Use", "Use tree from file"},
+                           {"Tree Contains Times", "Yes"},
+                           {"Model/Method", "Jukes-Cantor model"},
+                           {"Rates among Sites", "Gamma Distributed (G)"},
+                           {"Number of Threads", "1"}});
+    });
+    {
+      TProcessPack Pack;
+      Pack.AddProcessType(ppEstRateBySite);
+      Pack.PerformAnalysis();
+    }
+    WaitUntil([&] { return !Recorder.Trees.empty(); }, 60000);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Recorder.Trees[0].Call, "ShowSiteRateResults");
+    EXPECT_EQ(Recorder.Trees[0].Info->TreeContainsTimes, c.KeepsTimes);
+    if (c.KeepsTimes) {
+      EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    } else {
+      EXPECT_EQ(Messages(), std::vector<std::string>{
+                                "User tree is not ultrametric. Absolute site-by-site rates will NOT be calculated."});
+    }
+    EXPECT_TRUE(Uncounted());
+  }
+}
+
 // Ancestral sequences from the options dialog: the question about an
 // outgroup answered No, the user tree fitted under JC, and the marginal
 // probabilities at every node equal phangorn's ancestral.pml on its own

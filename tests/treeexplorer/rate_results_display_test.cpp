@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -15,8 +16,10 @@
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "platform/recording_dialogs.h"
+#include "results/result_recorders.h"
 #include "results/table_writer/excel_write.h"
 #include "results/tables/results_exporters.h"
+#include "trees/tree_list.h"
 
 namespace zova {
 namespace {
@@ -95,6 +98,51 @@ TEST(SiteRates, TheOutputChoiceDecidesAndCancelWritesNothing) {
   EXPECT_TRUE(noXls) << "no XLS for 32,761 sites";
   EXPECT_TRUE(dialogs.Shown().empty());
   SetResultOutputPrompt(previous);
+}
+
+// With a timed user tree, absolute rates divide the substitutions a site
+// had along the fitted tree by the time the timed tree spans: per site,
+// relative rate x sum of fitted branch lengths / root height x 1,000. The
+// display used to be given no time and wrote a column of zeros.
+TEST(SiteRates, ATimedUserTreeGivesAbsoluteRatesPerThousandTimeUnits) {
+  TScopedRecordingDialogs dialogs;
+  test::TRecordingResultDisplay display;
+  const auto previous = SetResultOutputPrompt([](std::string&, bool) { return EXtext; });
+  TStringList seqs = mltest::TenTaxaDna();
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->MyMLAnalyzer = test::FixedAnalyzer(seqs, *mltest::ReadTree(mltest::TenTaxaNewick(), mltest::TenTaxaNames()),
+                                           std::make_unique<THKYModel>(0.5, false, 4));
+  info->MyOtuNames.Assign(mltest::TenTaxaNames());
+  // The fitted tree: ten branches of 0.1 and eight of 0.05, 1.4 in all.
+  auto fitted = std::make_unique<TTreeList>();
+  ASSERT_TRUE(fitted->ImportFromNewick(
+      "((((t1:0.1,t2:0.1):0.05,t3:0.1):0.05,(t4:0.1,t5:0.1):0.05):0.05,((t6:0.1,t7:0.1):0.05,(t8:0.1,(t9:0.1,t10:0.1):"
+      "0.05):0.05):0.05);",
+      &info->MyOtuNames));
+  info->SetMyOriTreeList(std::move(fitted));
+  // The timed tree: every tip 20 time units from the root.
+  info->MyUserNewickTree =
+      "((((t1:5,t2:5):5,t3:10):5,(t4:10,t5:10):5):5,((t6:10,t7:10):10,(t8:10,(t9:5,t10:5):5):10):0);";
+  info->TreeContainsTimes = true;
+  ShowSiteRateResults(std::move(info));
+  SetResultOutputPrompt(previous);
+  ASSERT_EQ(display.TextPages.size(), 1u);
+  const std::vector<std::string>& lines = display.TextPages[0].Lines;
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[3].rfind("Site No.,\"Abs. Rate (x 1,000)\",Rel. Rate,", 0), 0u) << lines[3];
+  size_t rows = 0;
+  for (size_t r = 4; r < lines.size() && !lines[r].empty() && std::isdigit(static_cast<unsigned char>(lines[r][0]));
+       ++r) {
+    std::istringstream row(lines[r]);
+    std::string site, absRate, relRate;
+    std::getline(row, site, ',');
+    std::getline(row, absRate, ',');
+    std::getline(row, relRate, ',');
+    EXPECT_NEAR(std::stod(absRate), std::stod(relRate) * 1.4 / 20 * 1000, 1e-6 * std::stod(absRate) + 1e-9) << lines[r];
+    ++rows;
+  }
+  EXPECT_EQ(rows, seqs.Get(0).size());
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 // A launched run's descriptor owns its progress window; the pages without a
