@@ -13,6 +13,7 @@
 #include "common/distance_matrix.h"
 #include "common/errors.h"
 #include "common/zova_thread.h"
+#include "distance/trees/dist_bootstrap.h"
 #include "launch/dist_tree_launchers.h"
 #include "launch/launch_test_support.h"
 #include "trees/splits.h"
@@ -115,9 +116,15 @@ TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {
   }
   ASSERT_FALSE(Views.empty());
   TRuntimeProgress* Progress = Views.back()->Owner;
-  // Wait until the bootstrap thread runs replicates, then press Stop and agree.
-  ASSERT_TRUE(WaitUntil([&] { return !Views.back()->Gone && Progress->GetThread() != nullptr; }, 60000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Wait until the bootstrap thread has finished replicates (a fixed pause
+  // is too short on a busy machine), then press Stop and agree.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (Views.back()->Gone) return false;
+        const auto* Boot = dynamic_cast<const TBootstrapCustomTreeThread*>(Progress->GetThread());
+        return Boot != nullptr && Boot->BootstrapProgress() > 0;
+      },
+      60000));
   MainThread.Pump();
   Dialogs.PushReply(mrYes);
   Progress->Stop();
