@@ -177,33 +177,50 @@ TStringList MostProbableSequencesFasta(const TTreeBoxDrawing& Tree, TMLTreeAnaly
   return lines;
 }
 
-TStringList PredictedLivingSequenceText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* A, int32_t Taxon,
-                                        int32_t NumSites, const std::function<std::string(int32_t Site)>& StateText) {
-  TStringList lines;
-  lines.Add("Predicted Living Sequence for " + Tree.GetOTUName(Taxon));
-  lines.Add(fmt::format("{:<8} {}", "Site #", A ? "Probability" : "State"));
+TLivingSequenceTable PredictedLivingSequenceTable(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* A, int32_t Taxon,
+                                                  int32_t NumSites,
+                                                  const std::function<std::string(int32_t Site)>& StateText) {
+  TLivingSequenceTable t;
+  t.TaxonName = Tree.GetOTUName(Taxon);
+  t.Likelihood = A != nullptr;
   if (!A) {
-    for (int32_t i = 1; i <= NumSites; ++i) lines.Add(StateText(i));
-    return lines;
+    for (int32_t i = 1; i <= NumSites; ++i) t.StateTexts.push_back(StateText(i));
+    return t;
   }
   const std::vector<std::string> names = StateNames(*A);
   if (names.empty()) throw EZovaError("failed to retrieve ancestral state probabilities");
-  std::string header(8, ' ');
-  for (const std::string& n : names) header += fmt::format("{:>8}", n == "T" && names.size() == 4 ? "T/U" : n);
-  lines.Add(header);
+  for (const std::string& n : names) t.States.push_back(n == "T" && names.size() == 4 ? "T/U" : n);
+  TStringList probs;
   for (int32_t i = 1; i <= NumSites; ++i) {
-    TStringList probs;
-    std::string line = fmt::format("{:8d}", i);
+    probs.Clear();
     A->GetExpectedStateProbAlphabetical(Taxon - 1, i, probs);
-    for (size_t k = 0; k < names.size(); ++k) {
-      double p = 0;
-      if (static_cast<int32_t>(k) < probs.Count()) {
-        const std::string& l = probs[static_cast<int32_t>(k)];
-        const size_t eq = l.find('=');
-        if (eq != std::string::npos) p = std::atof(l.c_str() + eq + 1);
-      }
-      line += std::fabs(p) <= 1e-12 ? fmt::format("{:>8}", "-") : fmt::format("{:8.4f}", p);
+    std::vector<double> row(names.size(), 0.0);
+    for (size_t k = 0; k < names.size() && static_cast<int32_t>(k) < probs.Count(); ++k) {
+      const std::string& l = probs[static_cast<int32_t>(k)];
+      const size_t eq = l.find('=');
+      if (eq != std::string::npos) row[k] = std::atof(l.c_str() + eq + 1);
     }
+    t.Probs.push_back(std::move(row));
+  }
+  return t;
+}
+
+TStringList PredictedLivingSequenceText(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* A, int32_t Taxon,
+                                        int32_t NumSites, const std::function<std::string(int32_t Site)>& StateText) {
+  const TLivingSequenceTable t = PredictedLivingSequenceTable(Tree, A, Taxon, NumSites, StateText);
+  TStringList lines;
+  lines.Add("Predicted Living Sequence for " + t.TaxonName);
+  lines.Add(fmt::format("{:<8} {}", "Site #", t.Likelihood ? "Probability" : "State"));
+  if (!t.Likelihood) {
+    for (const std::string& s : t.StateTexts) lines.Add(s);
+    return lines;
+  }
+  std::string header(8, ' ');
+  for (const std::string& n : t.States) header += fmt::format("{:>8}", n);
+  lines.Add(header);
+  for (size_t i = 0; i < t.Probs.size(); ++i) {
+    std::string line = fmt::format("{:8d}", i + 1);
+    for (double p : t.Probs[i]) line += std::fabs(p) <= 1e-12 ? fmt::format("{:>8}", "-") : fmt::format("{:8.4f}", p);
     lines.Add(line);
   }
   return lines;

@@ -112,4 +112,19 @@ void SaveMostProbableSequencesSheet(const TMostProbableRows& Rows, const std::ve
 // The name a spreadsheet of the kind is saved under (its extension put in).
 std::string SavedSheetFileName(const std::string& FileName, TExportType Kind);
 
+// ---- Predicted living sequence as a table (developer mode) ----
+struct TLivingSequenceTable {
+  std::string TaxonName;
+  bool Likelihood = false;
+  std::vector<std::string> States;         // likelihood: column heads, "T/U" for nucleotide T
+  std::vector<std::vector<double>> Probs;  // likelihood: per site, in the order of States
+  std::vector<std::string> StateTexts;     // parsimony: per site
+};
+TLivingSequenceTable PredictedLivingSequenceTable(const TTreeBoxDrawing& Tree, TMLTreeAnalyzer* Analyzer, int32_t Taxon,
+                                                  int32_t NumSites,
+                                                  const std::function<std::string(int32_t Site)>& StateText);
+// The sheet "Results" saved as a spreadsheet of the kind's file type
+// (ancestral_state_sheets.cpp); raises EFileError when it cannot be saved.
+void SavePredictedLivingSequenceSheet(const TLivingSequenceTable& Table, const std::string& FileName, TExportType Kind);
+
 }  // namespace zova

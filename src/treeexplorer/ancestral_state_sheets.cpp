@@ -114,4 +114,44 @@ std::string SavedSheetFileName(const std::string& FileName, TExportType Kind) {
   return TExcelWrite::ChangeFileExtForOutputFileType(FileName, ExcelExportToFileType(Kind));
 }
 
+void SavePredictedLivingSequenceSheet(const TLivingSequenceTable& T, const std::string& FileName, TExportType Kind) {
+  constexpr TSheetColor Beige = 0xC3E5EB;
+  TExcelWrite x("Results");
+  x.SetIsExcelOutput(true);
+  const int32_t states = static_cast<int32_t>(T.States.size());
+  const int32_t lastCol = T.Likelihood ? std::max(1, states) : 1;
+  x.Add("Predicted Living Sequence for " + T.TaxonName);
+  x.WriteLine();
+  x.MergeCells(TCellRect{0, 0, lastCol, 0}, aCenter, aCenter);
+  x.BoldCells(TCellRect{0, 0, 0, 0});
+  x.Add("Site #");
+  x.Add(T.Likelihood ? "Probability" : "State");
+  x.WriteLine();
+  if (T.Likelihood) {
+    x.MergeCells(TCellRect{1, 1, lastCol, 1}, aCenter, aCenter);
+    x.AddBlankCell();
+    for (const std::string& n : T.States) x.Add(n);
+    x.WriteLine();
+  }
+  const size_t sites = T.Likelihood ? T.Probs.size() : T.StateTexts.size();
+  for (size_t i = 0; i < sites; ++i) {
+    const int32_t site = static_cast<int32_t>(i) + 1;
+    // Even sites are shaded.
+    const TSheetColor fill = site % 2 == 0 ? Beige : TExcelWrite::White;
+    x.Add(site, fill);
+    if (T.Likelihood) {
+      for (double p : T.Probs[i]) {
+        if (std::fabs(p) <= 1e-12)
+          x.Add("-", fill);
+        else
+          x.Add(p, fill);
+      }
+    } else {
+      x.Add(T.StateTexts[i], fill);
+    }
+    x.WriteLine();
+  }
+  if (!x.SaveFile(FileName, ExcelExportToFileType(Kind))) throw EFileError(x.LastSaveError());
+}
+
 }  // namespace zova

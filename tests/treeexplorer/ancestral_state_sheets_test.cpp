@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "platform/spreadsheet.h"
 #include "results/table_writer/excel_write.h"
+#include "scratch_dir.h"
 #include "treeexplorer/ancestral_state_exports.h"
 
 namespace zova {
@@ -104,6 +109,25 @@ TEST(AncestralStateSheets, CurrentSiteSheetOfNucleotides) {
   EXPECT_DOUBLE_EQ(s.FindCell(4, 3)->Number, 0.1235);
   EXPECT_EQ(s.GetCellFormat(3, 0).FillColor, 0xC3E5EBu) << "odd node numbers shaded";
   EXPECT_NE(s.GetCellFormat(4, 0).FillColor, 0xC3E5EBu);
+}
+
+TEST(AncestralStateSheets, PredictedLivingSequenceSheetReadsBack) {
+  TLivingSequenceTable t;
+  t.TaxonName = "No305";
+  t.Likelihood = true;
+  t.States = {"A", "C", "G", "T/U"};
+  t.Probs = {{0.9, 0.1, 0, 0}, {0, 0, 0.25, 0.75}};
+  test::TTempDir dir;
+  SavePredictedLivingSequenceSheet(t, dir / "living", EXcsvSave);
+  std::ifstream in(dir / "living.csv");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind("Predicted Living Sequence for No305", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("Site #,Probability", 0), 0u);
+  EXPECT_EQ(lines[2], ",A,C,G,T/U");
+  EXPECT_EQ(lines[3], "1,0.9,0.1,-,-");
+  EXPECT_EQ(lines[4], "2,-,-,0.25,0.75");
 }
 
 }  // namespace

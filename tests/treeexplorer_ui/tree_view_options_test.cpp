@@ -599,6 +599,12 @@ TEST_F(TreeViewOptionsTest, AncestralStateExportsOfALikelihoodResult) {
   EXPECT_TRUE(Dialogs_.Shown().empty()) << Dialogs_.Shown()[0].Msg;
   EXPECT_FALSE(fileText(dir / "out.csv").empty()) << "the changes list was written";
   EXPECT_NE(asked.find("-changes-list"), std::string::npos);
+  // The living sequence of taxon 1 (an internal node focused) as a sheet.
+  std::filesystem::remove(dir / "out.csv");
+  w->OriTree->FocusOnNode(20);
+  o.ActionAncStateExportPredictLivingSequenceExecute();
+  EXPECT_EQ(fileText(dir / "out.csv").rfind("Predicted Living Sequence for " + w->OriTree->GetOTUName(1), 0), 0u);
+  EXPECT_NE(asked.find("-living-seqs"), std::string::npos);
   // Cancelled: nothing written, nothing said.
   std::filesystem::remove(dir / "out");
   kind = EXnone;

@@ -282,9 +282,15 @@ void TTreeViewOptions::ActionAncStateExportPredictLivingSequenceExecute() {
   try {
     TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer();
     const int32_t sites = t->GetMaxSiteIndex() + 1;
-    const TStringList lines = PredictedLivingSequenceText(*t, a, taxon, sites, [&](int32_t Site) {
+    auto state = [&](int32_t Site) {
       return ShowAllAncStateProc ? FForm.OriTree->GetAncState(ShowAllAncStateProc, taxon, Site - 1) : std::string();
-    });
+    };
+    if (!ExportIsTextEditorDisplay(kind)) {
+      SavePredictedLivingSequenceSheet(PredictedLivingSequenceTable(*t, a, taxon, sites, state), file, kind);
+      if (ExportIsWorkbookDisplay(kind)) RunAProgram(SavedSheetFileName(file, kind));
+      return;
+    }
+    const TStringList lines = PredictedLivingSequenceText(*t, a, taxon, sites, state);
     if (kind == EXtext)
       FForm.ShowText("Living Sequence for " + t->GetOTUName(taxon), lines.ToVector());
     else
