@@ -42,10 +42,12 @@ void CurrentSiteAncestorsSheet(TExcelWrite& X, const TSiteAncestorTable& T) {
     X.Add(r.Child2, fill);
     if (T.Likelihood) {
       for (double p : r.Probs) {
-        if (p <= 0.0)
+        // Four decimals; what rounds to 0 is left empty like 0 itself.
+        const double rounded = std::round(p * 10000.0) / 10000.0;
+        if (rounded <= 0.0)
           X.AddBlankCell(fill);
         else
-          X.Add(std::round(p * 10000.0) / 10000.0, fill);
+          X.Add(rounded, fill);
       }
     } else {
       X.Add(r.State, fill);

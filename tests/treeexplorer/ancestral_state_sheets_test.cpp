@@ -92,7 +92,7 @@ TEST(AncestralStateSheets, CurrentSiteSheetOfNucleotides) {
   t.SiteNumber = 7;
   t.States = {"A", "C", "G", "T"};
   t.Rows.push_back({5, "A", "B", {0.95, 0.00012, 0.04988, 0}, ""});
-  t.Rows.push_back({6, "5", "C", {0.123456, 0.876544, 0, 0}, ""});
+  t.Rows.push_back({6, "5", "C", {0.123456, 0.876524, 0.00002, 0}, ""});
   TExcelWrite x("Ancestral States");
   x.SetIsExcelOutput(true);
   CurrentSiteAncestorsSheet(x, t);
@@ -107,6 +107,8 @@ TEST(AncestralStateSheets, CurrentSiteSheetOfNucleotides) {
   EXPECT_DOUBLE_EQ(s.FindCell(3, 4)->Number, 0.0001) << "four decimals";
   EXPECT_TRUE(s.FindCell(3, 6) == nullptr || s.FindCell(3, 6)->Content == TCellContent::ccEmpty) << "0 left empty";
   EXPECT_DOUBLE_EQ(s.FindCell(4, 3)->Number, 0.1235);
+  EXPECT_TRUE(s.FindCell(4, 5) == nullptr || s.FindCell(4, 5)->Content == TCellContent::ccEmpty)
+      << "0.00002 rounds to 0: left empty";
   EXPECT_EQ(s.GetCellFormat(3, 0).FillColor, 0xC3E5EBu) << "odd node numbers shaded";
   EXPECT_NE(s.GetCellFormat(4, 0).FillColor, 0xC3E5EBu);
 }
