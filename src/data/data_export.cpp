@@ -676,6 +676,8 @@ void TSeqExporter::Run() {
   WriteBlocks();
 }
 
+}  // namespace
+
 TOutputFileType SheetFileType(TZovaExportFormat Format) {
   switch (Format) {
     case zefExcel:
@@ -688,8 +690,6 @@ TOutputFileType SheetFileType(TZovaExportFormat Format) {
       return ExportCSV;
   }
 }
-
-}  // namespace
 
 bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Options, const std::string& FileName,
                            TStringList* Lines, TExcelWrite* Writer, const TSeqExplorerView* View) {

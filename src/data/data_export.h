@@ -138,6 +138,9 @@ inline constexpr char NoSelectedSitesMessage[] =
 // The status text of the export's progress reports.
 inline constexpr char ExportingStatus[] = "Exporting...";
 
+// The workbook file type of a spreadsheet export format (CSV for the rest).
+TOutputFileType SheetFileType(TZovaExportFormat Format);
+
 // Writes the export described by Options.
 // - Text layouts (own format, NEXUS, FASTA, PHYLIP): FileName is created or
 //   overwritten and written line by line; true when it exists afterwards.

@@ -20,22 +20,6 @@
 
 namespace zova {
 
-namespace {
-
-TOutputFileType WorkbookFileType(TZovaExportFormat Format) {
-  switch (Format) {
-    case zefExcel:
-      return ExportExcel;
-    case zefExcelXml:
-      return ExportExelXML;
-    case zefOds:
-      return ExportODS;
-    default:
-      return ExportCSV;
-  }
-}
-}  // namespace
-
 // ---- TExportSeqDataThread ----
 
 TExportSeqDataThread::TExportSeqDataThread(TD_InputSeqData* SeqData, std::unique_ptr<TSeqExportOptions> Options,
@@ -123,7 +107,7 @@ bool FinishSeqDataExport(TExportSeqDataThread& Thread,
     }
     const TZovaExportFormat format = Thread.Options().ExportFormat;
     if (Thread.Options().IsSpreadsheetFormat() && Thread.Workbook())
-      Thread.Workbook()->SaveFile(file, WorkbookFileType(format), false);
+      Thread.Workbook()->SaveFile(file, SheetFileType(format), false);
     if (!std::filesystem::exists(file)) throw EZovaError("Failed to generate sequence data export file");
     if (Dialogs().MessageDlg("Do you want to view the result?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
                              "Data Exported Successfully") == mrYes &&
