@@ -218,6 +218,9 @@ class TTreeViewModel {
   std::vector<TInfoRow> BranchInfoRows(bool StatsRangeEnabled, TStringList& CladeTaxa) const;
   // The label and value pairs of the general page.
   TStringList MethodInfoLines() const;
+  // The length of the parsimony tree shown (the consensus takes the length its
+  // equally parsimonious trees share); 0 for other results.
+  double ParsimonyTreeLength() const;
   // Node names joined by commas.
   static std::string TaxaListString(const TStringList& Names);
 

@@ -90,6 +90,12 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
   return s;
 }
 
+double TTreeViewModel::ParsimonyTreeLength() const {
+  if (!Tree || !Tree->isValue() || Tree->ValueName != "TreeLength") return 0;
+  const int32_t i = Tree->GetTreeIndex();
+  return Tree->GetValue(i == 0 && Tree->NoOfTrees() > 1 ? 1 : i);
+}
+
 std::vector<TInfoRow> TTreeViewModel::TreeInfoRows() const {
   std::vector<TInfoRow> rows;
   if (!Tree) return rows;

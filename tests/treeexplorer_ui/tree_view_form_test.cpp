@@ -321,6 +321,15 @@ TEST_F(TreeViewFormTest, TheTreesOfAListAreChosenByNumber) {
   EXPECT_FALSE(Windows.back()->TreeNumSEdit->isVisibleTo(Windows.back()));
 }
 
+TEST_F(TreeViewFormTest, TheParsimonyCaptionGivesTheTreeLength) {
+  // Fitch length of ((A,B),(C,(D,E))) over the six sites, by hand: 1+1+0+1+2+1.
+  Dialogs_.PushReply(mrNo, false);
+  ShowParsimTree(test::MPResult());
+  ASSERT_FALSE(Windows.empty());
+  const std::string caption = Windows.back()->CaptionViewer->toPlainText().toStdString();
+  EXPECT_NE(caption.find("length = 6 is shown"), std::string::npos) << caption;
+}
+
 TEST_F(TreeViewFormTest, TheParsimonyBranchLengthAnswerIsRememberedWhenAsked) {
   test::TTempDir prefs;
   TPreferencesMenu menu;

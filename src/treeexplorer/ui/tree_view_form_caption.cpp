@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <cmath>
 #include <fstream>
 
 #include "analysis/analysis_info.h"
@@ -24,6 +25,8 @@
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+
+#include <cmath>
 
 namespace zova {
 
@@ -142,6 +145,8 @@ void TTreeViewForm::ResetStatusBar() {
 }
 
 void TTreeViewForm::RenewTreeInfo() {
+  // The parsimony caption reads the length from here.
+  TreeInfoForm->TreeLength = static_cast<int32_t>(std::lround(FModel->ParsimonyTreeLength()));
   TreeInfoForm->Pages().DisplayTreeInfo(FModel->TreeInfoRows());
   TreeInfoForm->ApplyUpdates();
 }
