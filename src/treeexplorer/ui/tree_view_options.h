@@ -233,6 +233,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void PrevAncestralStateChangeNotify(QObject* Sender);
   int64_t NextAncestralStateChange();
   int64_t PreviousAncestralStateChange();
+  // The next (or previous) site where the focused branch changes state, -1 if none.
+  int64_t FindAncestralStateChange(bool Forward);
   void AncRadioGroupNotify();
   void ShowAncestorsNotify(QObject* Sender);
   void AncExportBtnNotify(QObject* Sender);

@@ -310,45 +310,17 @@ void TTreeViewOptions::SetAncestralSiteNum(int64_t ASite) {
 
 // ---- next and previous change ----
 
-int64_t TTreeViewOptions::NextAncestralStateChange() {
-  TTreeBox* t = Tree();
-  if (t->IsFocusedOnRoot() || (!t->NodeFocused && !t->BranchFocused)) {
-    Dialogs().ShowMessage("Please select an internal branch for searching ancestral state changes");
-    return -1;
-  }
-  const int64_t start = (AncestorsFrame ? AncestorsFrame->CurrentSiteIndex() : t->GetSiteIndex()) + 1;
-  int64_t result = -1;
-  try {
-    std::unique_ptr<IAncestralStatesNavigation> nav;
-    TTreeViewModel& m = FForm.Model();
-    if (m.MLAnalyzer())
-      nav = std::make_unique<TMLAncestralStatesNavigation>(*m.MLAnalyzer());
-    else if (m.AncStateData()) {
-      TTreeData data(t->NoOfOTUs(), false, false, false);
-      t->GetTreeData(data, false);
-      m.AncStateData()->SetTreeData(data);
-      nav = std::make_unique<TMPAncestralStatesNavigation>(*m.AncStateData(),
-                                                           Act(FForm, "ActionAncStateExtended")->isChecked());
-    } else
-      throw EZovaError("missing ancestral states navigation resourceds");
-    const int32_t n = t->FocusedIndex;
-    const int32_t a = t->GetAncestorNodeNumber(n);
-    result = nav->FindNextChange(n - 1, a - 1, start);
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
-    result = -1;
-  }
-  return result;
-}
+int64_t TTreeViewOptions::NextAncestralStateChange() { return FindAncestralStateChange(true); }
 
-int64_t TTreeViewOptions::PreviousAncestralStateChange() {
+int64_t TTreeViewOptions::PreviousAncestralStateChange() { return FindAncestralStateChange(false); }
+
+int64_t TTreeViewOptions::FindAncestralStateChange(bool Forward) {
   TTreeBox* t = Tree();
   if (t->IsFocusedOnRoot() || (!t->NodeFocused && !t->BranchFocused)) {
     Dialogs().ShowMessage("Please select an internal branch for searching ancestral state changes");
     return -1;
   }
   const int64_t start = (AncestorsFrame ? AncestorsFrame->CurrentSiteIndex() : t->GetSiteIndex()) + 1;
-  int64_t result = -1;
   try {
     std::unique_ptr<IAncestralStatesNavigation> nav;
     TTreeViewModel& m = FForm.Model();
@@ -364,12 +336,11 @@ int64_t TTreeViewOptions::PreviousAncestralStateChange() {
       throw EZovaError("missing ancestral states navigation resources");
     const int32_t n = t->FocusedIndex;
     const int32_t a = t->GetAncestorNodeNumber(n);
-    result = nav->FindPreviousChange(n - 1, a - 1, start);
+    return Forward ? nav->FindNextChange(n - 1, a - 1, start) : nav->FindPreviousChange(n - 1, a - 1, start);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
-    result = -1;
+    return -1;
   }
-  return result;
 }
 
 namespace {
