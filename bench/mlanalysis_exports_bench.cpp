@@ -21,7 +21,7 @@
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "mlanalysis/ml_ancestral_states_exporter.h"
 #include "mlanalysis/ml_fixtures.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 #include "trees/tree_list.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/spreadsheet.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/main_thread.h"
-#include "platform/qt/qt_main_thread.h"
+#include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
 
 namespace zova::test {

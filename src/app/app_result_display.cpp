@@ -5,7 +5,7 @@
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"

@@ -28,7 +28,7 @@
 #include "distance/nuc_dist.h"
 #include "formats/raw_fasta_loader.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/ui/display_matrix_dlg.h"
 

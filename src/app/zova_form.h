@@ -37,7 +37,7 @@
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "formats/open_data_file.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;

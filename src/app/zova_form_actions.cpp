@@ -28,7 +28,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "launch/composition_threads.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -6,7 +6,7 @@
 #include "app/zova_form.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
-#include "trees/ui/tree_input_form.h"
+#include "treeexplorer/ui/tree_input_form.h"
 
 namespace zova {
 

@@ -7,7 +7,7 @@
 #include "common/char_codes.h"
 #include "common/error_handling.h"
 #include "common/string_list.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -20,7 +20,7 @@
 #include "data/data_services.h"
 #include "data/domain_info.h"
 #include "data/input_seq_data.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -17,7 +17,7 @@
 #include "common/taxon_names.h"
 #include "data/input_seq_data.h"
 #include "data/own_format_writer.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

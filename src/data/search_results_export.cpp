@@ -10,7 +10,7 @@
 #include "common/string_utils.h"
 #include "data/composition_stats.h"
 #include "data/input_seq_data.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

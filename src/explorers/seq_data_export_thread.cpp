@@ -16,7 +16,7 @@
 #include "data/input_seq_data.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -7,7 +7,7 @@
 #include "data/input_seq_data.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -7,8 +7,8 @@
 #include "analysis/dist_pack.h"
 #include "launch/tajima_tests.h"
 #include "results/caption_engine/legend_generator.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/results_exporters.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

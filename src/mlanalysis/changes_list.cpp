@@ -8,7 +8,7 @@
 #include "common/string_list.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -14,7 +14,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
 #include "results/caption_engine/legend_generator.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 #include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"

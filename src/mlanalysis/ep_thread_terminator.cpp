@@ -10,8 +10,8 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/output_prompt.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

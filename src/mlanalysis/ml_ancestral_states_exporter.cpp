@@ -10,7 +10,7 @@
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "mlanalysis/ml_tree_analyzer.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -15,7 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 #include "trees/anc_states_export_header.h"
 #include "trees/simple_tree_data_adapter.h"
 #include "trees/tree_list.h"

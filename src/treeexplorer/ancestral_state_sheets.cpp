@@ -8,7 +8,7 @@
 
 #include "common/errors.h"
 #include "common/export_kinds.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 #include "treeexplorer/ancestral_state_exports.h"
 
 namespace zova {

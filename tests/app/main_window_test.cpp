@@ -44,13 +44,13 @@
 #include "formats/open_data_file.h"
 #include "main_window_fixture.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/zova_window_info.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/zova_window_info.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treedraw/ui/tree_edit_box.h"
+#include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
-#include "trees/ui/tree_input_form.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "common/genetic_codes.h"
 #include "common/string_list.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

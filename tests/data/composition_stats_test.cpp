@@ -9,7 +9,7 @@
 #include "data/data_services.h"
 #include "data/seq_data_builders.h"
 #include "platform/recording_dialogs.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

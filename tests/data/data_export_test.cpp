@@ -9,7 +9,7 @@
 #include "common/string_list.h"
 #include "data/data_writers_test_support.h"
 #include "platform/recording_dialogs.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

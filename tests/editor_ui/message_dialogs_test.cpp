@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/zova_custom_msg_dlg.h"
+#include "platform_qt/qt_dialogs.h"
+#include "platform_qt/zova_custom_msg_dlg.h"
 
 namespace zova {
 namespace {

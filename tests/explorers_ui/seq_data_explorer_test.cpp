@@ -35,8 +35,8 @@
 #include "formats/open_data_file.h"
 #include "formats/session_reader.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/form_properties.h"
 #include "results/result_recorders.h"
 #include "scratch_dir.h"
 

@@ -36,8 +36,8 @@
 #include "formats/install_seq_data.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/form_properties.h"
 #include "scratch_dir.h"
 
 namespace zova {

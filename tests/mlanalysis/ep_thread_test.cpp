@@ -20,9 +20,9 @@
 #include "mlanalysis/ml_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/output_prompt.h"
 #include "results/workbook_reader.h"
+#include "table_writer/excel_write.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 

@@ -17,8 +17,8 @@
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
-#include "results/table_writer/excel_write.h"
 #include "results/workbook_reader.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

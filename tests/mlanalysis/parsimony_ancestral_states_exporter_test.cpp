@@ -17,8 +17,8 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
-#include "results/table_writer/excel_write.h"
 #include "results/workbook_reader.h"
+#include "table_writer/excel_write.h"
 #include "trees/anc_states_export_header.h"
 #include "trees/tree_list.h"
 

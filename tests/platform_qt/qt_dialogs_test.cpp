@@ -1,6 +1,6 @@
 // The Qt message boxes as a user closes them: Escape and the frame's close
 // button must end every box, with the answer of its "back out" button.
-#include "platform/qt/qt_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/main_thread.h"
-#include "platform/qt/qt_main_thread.h"
+#include "platform_qt/qt_main_thread.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,10 +12,10 @@
 #include "results/matrix/matrix_export_choices.h"
 #include "results/result_recorders.h"
 #include "results/scratch_private_dir.h"
-#include "results/table_writer/excel_write.h"
 #include "results/workbook_reader.h"
 #include "results_matrix/matrix_test_support.h"
 #include "scratch_dir.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 namespace {

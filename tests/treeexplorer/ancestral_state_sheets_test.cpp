@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/spreadsheet.h"
-#include "results/table_writer/excel_write.h"
 #include "scratch_dir.h"
+#include "table_writer/excel_write.h"
 #include "treeexplorer/ancestral_state_exports.h"
 
 namespace zova {

@@ -17,8 +17,8 @@
 #include "mlanalysis/ml_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/results_exporters.h"
+#include "table_writer/excel_write.h"
 #include "trees/tree_list.h"
 
 namespace zova {

@@ -30,7 +30,7 @@
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -19,7 +19,7 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

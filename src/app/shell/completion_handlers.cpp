@@ -23,8 +23,8 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/results_exporters.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -28,8 +28,8 @@
 #include "browser/web_links.h"
 #include "browser/web_sequence_import.h"
 #include "common/zova_consts.h"
-#include "platform/qt/zova_window_info.h"
 #include "platform/result_display.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;

@@ -22,7 +22,7 @@
 #include "editor/editor_rules.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -22,8 +22,8 @@
 #include "editor/ui/inner_form.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {

@@ -30,7 +30,7 @@
 
 #include "editor/editor_rules.h"
 #include "editor/recently_used_files.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;

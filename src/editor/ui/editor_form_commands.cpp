@@ -31,7 +31,7 @@
 #include "editor/ui/text_search_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {

@@ -16,7 +16,7 @@
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -15,7 +15,7 @@
 
 #include "common/version.h"
 #include "editor/font_dialog_rules.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -12,7 +12,7 @@
 #include "editor/ui/editor_memo.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {

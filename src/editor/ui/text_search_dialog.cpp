@@ -17,8 +17,8 @@
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
 #include "platform/dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -12,8 +12,8 @@
 #include "common/taxon_names.h"
 #include "data/codons.h"
 #include "platform/result_display.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/output_choice.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

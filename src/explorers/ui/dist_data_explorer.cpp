@@ -29,8 +29,8 @@
 #include "explorers/ui/grid_check_image.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

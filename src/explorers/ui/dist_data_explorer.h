@@ -27,7 +27,7 @@
 #include <string>
 
 #include "explorers/dist_explorer_state.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;

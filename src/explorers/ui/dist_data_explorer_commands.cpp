@@ -31,8 +31,8 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

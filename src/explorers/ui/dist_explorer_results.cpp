@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "common/string_list.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/matrix/display_matrix.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/display_matrix_dlg.h"

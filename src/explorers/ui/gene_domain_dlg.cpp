@@ -31,7 +31,7 @@
 #include "explorers/ui/gene_domain_editor.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
 

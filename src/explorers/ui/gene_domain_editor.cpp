@@ -27,8 +27,8 @@
 #include "data/input_seq_data.h"
 #include "explorers/ui/explorer_modal.h"
 #include "platform/dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
 

@@ -16,8 +16,8 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_dialog_buttons.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {

@@ -6,7 +6,7 @@
 #include <QToolTip>
 
 #include "data/domain_info.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -46,8 +46,8 @@
 #include "formats/open_data_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -26,7 +26,7 @@
 
 #include "explorers/sequence/seq_explorer_core.h"
 #include "explorers/sequence/seq_explorer_state.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QComboBox;

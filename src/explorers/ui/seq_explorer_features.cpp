@@ -42,8 +42,8 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/form_properties.h"
 #include "platform/result_display.h"
+#include "platform_qt/form_properties.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {

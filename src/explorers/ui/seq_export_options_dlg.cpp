@@ -16,8 +16,8 @@
 #include "common/version.h"
 #include "data/data_export.h"
 #include "platform/dialogs.h"
-#include "platform/qt/form_properties.h"
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/form_properties.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
 

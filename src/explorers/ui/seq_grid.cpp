@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "explorers/sequence/seq_explorer_state.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -13,7 +13,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
 

@@ -6,8 +6,8 @@
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "data/input_dist_data.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/output_choice.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -15,7 +15,7 @@
 #include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_export_choices.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

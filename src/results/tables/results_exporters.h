@@ -20,7 +20,7 @@
 
 #include "common/string_list.h"
 #include "common/zova_consts.h"
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

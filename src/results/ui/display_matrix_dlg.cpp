@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "common/version.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/display_matrix_model.h"
 #include "results/ui/form_storage.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "common/published_properties.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_window_rules.h"
 

@@ -13,15 +13,15 @@
 #include "common/version.h"
 #include "data/input_dist_data.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_text.h"
 #include "platform/result_display.h"
+#include "platform_qt/qt_text.h"
 #include "results/caption_engine/legend_generator.h"
-#include "results/table_writer/excel_write.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "results/ui/display_matrix_model.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/output_matrix_dlg.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

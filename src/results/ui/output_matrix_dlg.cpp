@@ -14,8 +14,8 @@
 #include "common/version.h"
 #include "data/input_dist_data.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qt_dialog_buttons.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/form_storage.h"
 
 namespace zova {

@@ -23,8 +23,8 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_dialog_buttons.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_text.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/outlined_panel.h"
 

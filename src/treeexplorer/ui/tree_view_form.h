@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "analysis/progress/rebuild_tree_progress.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 #include "treeexplorer/tree_action_states.h"
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_model.h"

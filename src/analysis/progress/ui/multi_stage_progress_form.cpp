@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -11,7 +11,7 @@
 
 #include "analysis/progress/progress_rules.h"
 #include "common/zova_switches.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -28,8 +28,8 @@
 #include "analysis/progress/progress_rules.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/version.h"
-#include "platform/qt/qt_text.h"
-#include "platform/qt/window_tray.h"
+#include "platform_qt/qt_text.h"
+#include "platform_qt/window_tray.h"
 
 namespace zova {
 

@@ -21,7 +21,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
 

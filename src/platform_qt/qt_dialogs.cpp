@@ -1,4 +1,4 @@
-#include "platform/qt/qt_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
-#include "platform/qt/qt_text.h"
-#include "platform/qt/zova_custom_msg_dlg.h"
+#include "platform_qt/qt_text.h"
+#include "platform_qt/zova_custom_msg_dlg.h"
 
 namespace zova {
 namespace {

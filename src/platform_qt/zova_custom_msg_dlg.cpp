@@ -1,4 +1,4 @@
-#include "platform/qt/zova_custom_msg_dlg.h"
+#include "platform_qt/zova_custom_msg_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -1,7 +1,7 @@
 // TExcelWrite: the row buffer, worksheets, formatting, saving and text output,
 // with saved files read back by independent readers.
 
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 
 #include <QMetaObject>
 #include <QWidget>

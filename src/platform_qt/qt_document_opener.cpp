@@ -1,4 +1,4 @@
-#include "platform/qt/qt_document_opener.h"
+#include "platform_qt/qt_document_opener.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

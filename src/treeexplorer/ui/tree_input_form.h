@@ -19,7 +19,7 @@
 #include <string>
 
 #include "analysis/tree_input_editor.h"
-#include "platform/qt/zova_window_info.h"
+#include "platform_qt/zova_window_info.h"
 #include "treedraw/tree_input_state.h"
 
 class QAction;
@@ -43,7 +43,7 @@ class TFindDlg;
 class ITreeNameSearchTarget;
 
 // What the window keeps between runs, in its section of the form
-// properties file (platform/qt/form_properties.h).
+// properties file (platform_qt/form_properties.h).
 struct TTreeInputFormProperties {
   std::string FontDialogFont;  // QFont::toString of the font last chosen
   bool OnlyUnmapped = false;

@@ -22,7 +22,7 @@
 
 #include "common/zova_consts.h"
 #include "platform/spreadsheet.h"
-#include "results/table_writer/cell_value.h"
+#include "table_writer/cell_value.h"
 
 namespace zova {
 

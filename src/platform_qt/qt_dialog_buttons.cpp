@@ -1,4 +1,4 @@
-#include "platform/qt/qt_dialog_buttons.h"
+#include "platform_qt/qt_dialog_buttons.h"
 
 #include <QAction>
 #include <QBoxLayout>

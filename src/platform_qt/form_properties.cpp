@@ -1,9 +1,9 @@
-#include "platform/qt/form_properties.h"
+#include "platform_qt/form_properties.h"
 
 #include <QSettings>
 
 #include "common/private_files.h"
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/window_tray.h"
+#include "platform_qt/window_tray.h"
 
 namespace zova {
 

@@ -1,11 +1,11 @@
-#include "platform/qt/qt_file_dialogs.h"
+#include "platform_qt/qt_file_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 
-#include "platform/qt/qt_text.h"
+#include "platform_qt/qt_text.h"
 
 namespace zova {
 

@@ -1,4 +1,4 @@
-#include "trees/ui/tree_input_form.h"
+#include "treeexplorer/ui/tree_input_form.h"
 
 #include <fmt/format.h>
 
@@ -41,7 +41,7 @@
 #include "common/zova_switches.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
-#include "platform/qt/form_properties.h"
+#include "platform_qt/form_properties.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"

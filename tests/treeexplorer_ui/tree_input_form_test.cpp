@@ -3,7 +3,7 @@
 // names by drop and by its drop-down, OK pruning the unmapped tips, the
 // start-up questions, and the main window's opening of the editor.
 
-#include "trees/ui/tree_input_form.h"
+#include "treeexplorer/ui/tree_input_form.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 
 #include "common/version.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "platform/qt/form_properties.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/form_properties.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"

@@ -1,4 +1,4 @@
-#include "results/table_writer/excel_write.h"
+#include "table_writer/excel_write.h"
 
 #include <fmt/format.h>
 

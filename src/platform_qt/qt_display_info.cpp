@@ -1,4 +1,4 @@
-#include "platform/qt/qt_display_info.h"
+#include "platform_qt/qt_display_info.h"
 
 #include <QApplication>
 #include <QFontDatabase>
