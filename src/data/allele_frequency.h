@@ -78,7 +78,8 @@ class TAlleleFrequency {
 
 class TShannonEntropy {
  public:
-  // The entropy (bits) of Data's bytes at the given 0-based positions.
+  // The entropy (bits) of Data's characters at the given 0-based positions,
+  // counted by their distance codes (see above); 0 without sites.
   TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool IsAmino);
   long double Entropy() const { return FEntropy; }
 
