@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QTest>
+#include <cctype>
 
 #include "browser/ui/zova_browser_frm.h"
 #include "platform/recording_dialogs.h"
@@ -18,6 +19,11 @@
 
 namespace zova {
 namespace {
+
+std::string Lower(std::string S) {
+  for (char& c : S) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return S;
+}
 
 // The caption windows open now (hidden ones included).
 std::vector<TZovaBrowserFrm*> CaptionWindows() {
@@ -44,7 +50,7 @@ TEST(TreeCaptionWindows, EachTreeBoxHasOneReusedWindow) {
   TZovaBrowserFrm* ori = w.CaptionWindow;
   ASSERT_NE(ori, nullptr);
   EXPECT_TRUE(ori->isVisible());
-  EXPECT_NE(ori->HtmlText().find("neighbor"), std::string::npos) << ori->HtmlText();
+  EXPECT_NE(Lower(ori->HtmlText()).find("neighbor-joining"), std::string::npos) << ori->HtmlText();
   inWindow->trigger();
   EXPECT_EQ(w.CaptionWindow, ori) << "asked again, the same window";
   EXPECT_EQ(CaptionWindows().size(), 1u);
@@ -52,7 +58,7 @@ TEST(TreeCaptionWindows, EachTreeBoxHasOneReusedWindow) {
   // The shown window follows the caption of the tab now current.
   w.TreeTabControl->setCurrentIndex(1);
   EXPECT_EQ(w.CaptionWindow, ori);
-  EXPECT_NE(ori->HtmlText().find("bootstrap"), std::string::npos);
+  EXPECT_NE(Lower(ori->HtmlText()).find("bootstrap consensus"), std::string::npos) << ori->HtmlText();
   inWindow->trigger();
   TZovaBrowserFrm* boot = w.CaptionWindow;
   EXPECT_NE(boot, ori) << "the bootstrap tree has a window of its own";
