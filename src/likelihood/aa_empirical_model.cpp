@@ -60,7 +60,7 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
 // The published lists are used as printed, rounding and all (Dayhoff's sum
 // to 1.0001, WAG's to 0.9999999), so that a model's likelihood is the one
 // its published table gives.
-void TProteinMatrixModel::SetDefaultFreq() { FFreq = FDefaultFreq; }
+void TProteinMatrixModel::SetDefaultFreq() { FFreq.assign(FDefaultFreq.begin(), FDefaultFreq.end()); }
 
 void TProteinMatrixModel::SetFreqs(const PArrayOfExtended& F) {
   if (F.size() < static_cast<size_t>(AAModelNoOfStates))
