@@ -78,8 +78,7 @@ class TAlleleFrequency {
 
 class TShannonEntropy {
  public:
-  // The entropy (bits) of Data's characters at the given 0-based positions,
-  // counted by their distance codes (see above); 0 without sites.
+  // The entropy (bits) of Data's distance codes (above) at the 0-based positions.
   TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool IsAmino);
   long double Entropy() const { return FEntropy; }
 
