@@ -139,7 +139,7 @@ TEST(AminoAcidModels, NamesAndRecords) {
   EXPECT_EQ(Info.FullName, "Le-Gascuel (2008) LG model (+Invar +Freq)");
   EXPECT_EQ(Info.DataType, "Protein");
   EXPECT_EQ(Info.NoOfParams, 0);
-  EXPECT_EQ(Info.Freq[0], static_cast<double>(LGFreq[0] / std::accumulate(LGFreq.begin(), LGFreq.end(), 0.0L)));
+  EXPECT_EQ(Info.Freq[0], static_cast<double>(LGFreq[0]));  // as published
   TWAGModel wag(0.5L, false, false, 4);
   wag.GetInfo(&Info);
   EXPECT_EQ(Info.ModelName, "WAG+G");
