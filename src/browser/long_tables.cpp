@@ -409,6 +409,23 @@ std::string BlockStyle() {
       PageBlockAttribute);
 }
 
+// Lays the blocks out one after another while the page is idle once it has
+// loaded, so that the first reader of the whole page (copy, save as text)
+// finds them laid out; each goes back to on-demand painting, which keeps its
+// layout. A block a reader shows meanwhile is left to it. Sets
+// window.zovaBlocksLaidOut when done.
+std::string IdleLayoutScript() {
+  return fmt::format(
+      "<script>(function(){{if(!window.requestIdleCallback)return;var i=0;"
+      "function step(d){{var b=document.querySelectorAll('div[{0}]');"
+      "do{{if(i>=b.length)break;var x=b[i++];if(x.style.contentVisibility)continue;"
+      "x.style.contentVisibility='visible';void x.offsetHeight;x.style.contentVisibility='';}}"
+      "while(d.timeRemaining()>5);"
+      "if(i<b.length)requestIdleCallback(step);else window.zovaBlocksLaidOut=true;}}"
+      "window.addEventListener('load',function(){{requestIdleCallback(step);}});}})();</script>",
+      PageBlockAttribute);
+}
+
 // Joins a table's blocks: in the collapsing border model the lower border of
 // a block's last row stays, the next block shows no top border and moves up
 // by the part of that border outside the row (the rows shared it when whole);
@@ -538,7 +555,7 @@ std::string SplitLongTables(std::string_view Html) {
           if (!starts.empty()) {
             if (out.empty()) out.reserve(Html.size() + Html.size() / 8);
             out.append(Html.substr(copied, table->Start.Begin - copied));
-            if (groups == 0) out += BlockStyle();
+            if (groups == 0) out += BlockStyle() + IdleLayoutScript();
             AppendSplitTable(Html, *table, starts, ++groups, out);
             copied = tag.End;
           }

@@ -27,7 +27,10 @@
 // element); nested tables stay inside their cells.
 //
 // A skipped block gives no text to innerText and is not printed, so readers of
-// the whole page show every block first (ShowAllBlocksScript).
+// the whole page show every block first (ShowAllBlocksScript). Laying every
+// block out at once takes seconds on a large page; a script on the page lays
+// them out one by one in idle time after loading, so that the first reader
+// rarely waits (window.zovaBlocksLaidOut is then true).
 //
 // Pure functions; thread-safe; they never fail (what cannot be split is
 // returned unchanged).

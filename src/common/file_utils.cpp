@@ -225,7 +225,7 @@ bool FileExtValidForAnalysis(const std::string& Extension) {
 }
 
 bool FileExtValidForTree(const std::string& Extension) {
-  for (const char* e : {".nwk", ".tre", ".dnd", ".ph", ".phb", ".newick"})
+  for (const char* e : {".nwk", ".tre", ".dnd", ".ph", ".phb", ".newick", ".treefile"})
     if (SameText(Extension, e)) return true;
   return false;
 }

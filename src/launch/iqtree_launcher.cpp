@@ -295,37 +295,10 @@ bool ValidateVIMPData(const TStringList& Sequences, std::string& Message) {
   return true;
 }
 
-void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
-  TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
-  try {
-    TAnalysisInfo& Info = Run.Info();
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
-    TRuntimeProgress* Progress = Run.Progress();
-    Progress->Show();
-    Progress->WriteAnalysisOptionsToStdOut();
-    Progress->AddRunStatusInfo("Status", "Preparing data");
-    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
-    {
-      TDataProgressLink link(Progress);
-      Info.GetSeqStrings().Clear();
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
-    }
-    std::string message;
-    if (!ValidateVIMPData(Info.GetSeqStrings(), message)) throw EZovaError(message);
-    Progress->AddAnalysisOptions("No. of Cells", std::to_string(Info.NoOfSeqs), false);
-    Progress->AddAnalysisOptions("No. of SNVs", std::to_string(Info.NoOfSites), false);
-    CheckCommonSites(Info);
-    if (Info.NoOfSeqs < 3)
-      RaiseErrorMessage(HC_NotEnoughTaxa, "At least three sequences are needed for likelihood analysis");
-    // The imputation engine is not part of this version: nothing is counted or started.
-    throw EZovaError(MsgVimpNotAvailable);
-  } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
-  }
+void ProcessSeqMLVIMPCommand(TDistTreeDlgOption /*Kind*/, TProcessPack& /*Pack*/) {
+  // The imputation engine is not part of this version: the user hears so
+  // before choosing options, and nothing is prepared, counted or started.
+  ShowErrorMessage(EZovaError(MsgVimpNotAvailable), TMsgDlgType::mtError);
 }
 
 }  // namespace zova

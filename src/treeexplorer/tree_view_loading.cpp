@@ -144,6 +144,10 @@ void TTreeViewModel::SetVelocronTrees(std::unique_ptr<TTreeList> List) {
   VelocronTree->IsRooted = true;
   VelocronTree->ForceLinearized = true;
   VelocronTree->ShowHeightErrBar = true;
+  // A time tree is read on its time axis; a distance axis beside it would
+  // count branch lengths from the tips in the time tree's decimals.
+  VelocronTree->ShowScale = false;
+  VelocronTree->ShowTimeScale = true;
   SetTree(VelocronTree);
   Title = TreeExplorerTitle();
   TreesChanged = true;

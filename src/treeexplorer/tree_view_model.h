@@ -275,7 +275,7 @@ class TTreeViewModel {
  private:
   void ResetForImport(bool ClearDivizezo);
   void NormalizeMLAnalyzer();
-  void ReadSession(std::istream& F, int32_t Version, bool IsExtended);
+  void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   void WriteSession(std::ostream& F);
   void ClearForSession();
 

@@ -251,7 +251,7 @@ void TTreeViewModel::RetrieveSession(const std::string& FileName) {
   if (version >= 1001) isExtended = SessionPlatformIsExtendedCompatible(ReadInt32(F));
   ClearForSession();
   try {
-    ReadSession(F, version, isExtended);
+    ReadSession(F, FileName, version, isExtended);
   } catch (...) {
     // Nothing half-read stays in the window.
     ClearForSession();
@@ -262,7 +262,7 @@ void TTreeViewModel::RetrieveSession(const std::string& FileName) {
   TreesChanged = true;
 }
 
-void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtended) {
+void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended) {
   const int32_t flags = ReadInt32(F);
   if (flags < 0 || flags > 7) RaiseDamaged("the content flags " + std::to_string(flags));
   OriTree->ReadFromFile(F, Version);
@@ -368,7 +368,8 @@ void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtend
   const int32_t hasInfo = ReadInt32(F);
   if (hasInfo > 0) {
     auto info = std::make_unique<TAnalysisInfo>();
-    info->DataFilename = SessionFileName;
+    // The file being read: SessionFileName still names the previous session here.
+    info->DataFilename = FileName;
     info->ReadFromFile(F, Version);
     info->SessionVersion = Version;
     HasSpeciesNames = Tree->HasSpeciesNames();

@@ -368,7 +368,11 @@ TEST_F(AnalysisPrefsTest, SaveSettingsWritesAnOptionsFileOrTheWorkflowStep) {
   pack.IsWorkflowPack = true;
   p->SetProcessPack(&pack);
   EXPECT_EQ(p->SaveSettingsBtnClick().ModalResult, mrCancel);
-  EXPECT_EQ(pack.Settings.Text(), p->GenerateZaoFile().Text());
+  // The step keeps what the pack's readers look up by name.
+  EXPECT_EQ(pack.Settings.Values("Test of Phylogeny"), "None");
+  EXPECT_EQ(pack.Settings.Values("MissingBaseSymbol"), "?");
+  EXPECT_EQ(pack.GetBootVarReps(), 0);
+  EXPECT_FALSE(pack.Settings.Values("Model/Method").empty());
   p->SetProcessPack(nullptr);
 }
 

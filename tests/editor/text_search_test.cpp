@@ -46,7 +46,7 @@ TEST(TextSearch, ForwardBackwardAndScope) {
   EXPECT_EQ(FindForward(text, "cat", any, {5, 10}, 0), std::nullopt);
 }
 
-// The spec'd example: "Cat cat CAT", a case-sensitive search for "cat" finds
+// "Cat cat CAT": a case-sensitive search for "cat" finds
 // the second one, and the count honours the same rules.
 TEST(TextSearch, RankAndCountFollowTheSearchRules) {
   const std::string text = "Cat cat CAT";

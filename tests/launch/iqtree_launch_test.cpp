@@ -236,6 +236,28 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   EXPECT_EQ(Recorder.TextPages.back().second, "IQ-TREE 2 report");
 }
 
+// Imputation is not in this version: the user is told before any options
+// are asked for, and nothing runs.
+TEST_F(IQTreeLaunch, ImputationSaysItIsNotAvailableBeforeTheOptions) {
+  LoadWoodmouse();
+  bool optionsShown = false;
+  Dialog->SetScript([&](TAnalysisPrefs&) {
+    optionsShown = true;
+    return mrCancel;
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppVIMP);
+    ProcessSeqMLVIMPCommand(dtdoVIMP, Pack);
+  }
+  WaitUntil([&] { return !Dialogs.Shown().empty(); }, 5000);
+  EXPECT_FALSE(optionsShown);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_NE(Dialogs.Shown()[0].Msg.find(MsgVimpNotAvailable), std::string::npos) << Dialogs.Shown()[0].Msg;
+  EXPECT_TRUE(Views.empty()) << "no progress window";
+  EXPECT_TRUE(Recorder.Trees.empty());
+}
+
 TEST(VimpData, OnlyAbsenceMutationAndUnknownAreAccepted) {
   struct TCase {
     std::vector<std::string> Lines;

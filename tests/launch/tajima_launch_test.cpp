@@ -101,7 +101,7 @@ TEST(TajimaClock, StatisticAndDegreesOfFreedomByComponent) {
     TDistType Component;
     bool Amino;
     int32_t Df;
-    double Chi;
+    long double Chi;
   };
   const TCase Cases[] = {
       {gdAll, false, 1, TajimaTest(3, 1)},
@@ -115,7 +115,7 @@ TEST(TajimaClock, StatisticAndDegreesOfFreedomByComponent) {
     R.Counts = Counts;
     TajimaClockStatistic(R, c.Component, c.Amino);
     EXPECT_EQ(R.DegreesOfFreedom, c.Df);
-    EXPECT_NEAR(static_cast<double>(R.ChiSquare), c.Chi, 1e-15);
+    EXPECT_NEAR(static_cast<double>(R.ChiSquare), static_cast<double>(c.Chi), 1e-15);
   }
   TTajimaClockResult Identical;
   TajimaClockStatistic(Identical, gdAll, false);

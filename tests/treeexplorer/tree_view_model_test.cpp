@@ -99,6 +99,18 @@ TEST(TreeViewModel, ImportingATreeListEmptiesTheWindowFirst) {
   EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer");
 }
 
+TEST(TreeViewModel, ATimeTreeShowsItsTimeAxisWithoutADistanceScale) {
+  TTestExplorer x;
+  x.Model.SetData(test::NJResult(true));
+  auto times = std::make_unique<TTreeList>();
+  times->Assign(*x.Ori.GetTreeList());
+  x.Model.SetVelocronTrees(std::move(times));
+  EXPECT_EQ(x.Model.Tree, &x.Velocron);
+  EXPECT_FALSE(x.Velocron.ShowScale);
+  EXPECT_TRUE(x.Velocron.ShowTimeScale);
+  EXPECT_TRUE(x.Ori.ShowScale) << "the other trees keep their scale";
+}
+
 TEST(TreeViewModel, TreesOfAListAreShownOneAtATimeWithTheWindowsRoot) {
   TTestExplorer x;
   auto list = std::make_unique<TTreeList>();

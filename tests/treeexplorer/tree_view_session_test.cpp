@@ -67,6 +67,7 @@ TEST(TreeSession, ADistanceResultSavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_TRUE(b.Model.InputOrderTreeChecked);
   ASSERT_NE(b.Model.AnalysisInfo(), nullptr);
   EXPECT_EQ(b.Model.AnalysisInfo()->InitialUsrOperation, dtdoNJTree);
+  EXPECT_EQ(b.Model.AnalysisInfo()->DataFilename, dir / "nj.ztsx") << "names window titles and export files";
   ASSERT_TRUE(b.Model.AnalysisInfo()->MyDistPack);
   EXPECT_EQ(b.Model.AnalysisInfo()->MyDistPack->GammaParameter, 0.75);
   // The matrix comes back square, mirrored, with a zero diagonal and the

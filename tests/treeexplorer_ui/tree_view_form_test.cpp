@@ -484,6 +484,25 @@ TEST_F(TreeViewFormTest, BackOnTheCondensedOriginalTabTheTreeIsShownWholeAgain) 
   EXPECT_TRUE(w.OriTree->GetIsCondensed());
 }
 
+// Leaving a radiation drawing for a tab drawn otherwise, the new tree's own
+// style is applied again: its check mark, and the bootstrap pair takes it.
+TEST_F(TreeViewFormTest, LeavingARadiationTreeAppliesTheNewTreesStyle) {
+  ShowDistBootTree(test::NJBootResult(20));
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.TreeTabControl->count(), 2);
+  w.Action("ActionRadial")->trigger();
+  ASSERT_EQ(w.OriTree->GetTreeStyle(), tsRadiation);
+  ASSERT_TRUE(w.Action("ActionRadial")->isChecked());
+  w.TreeTabControl->setCurrentIndex(1);
+  EXPECT_EQ(w.Tree(), w.BootTree);
+  EXPECT_EQ(w.BootTree->GetTreeStyle(), tsTraditional);
+  EXPECT_FALSE(w.Action("ActionRadial")->isChecked());
+  EXPECT_TRUE(w.Action("ActionRectangular")->isChecked());
+  EXPECT_EQ(w.OriTree->GetTreeStyle(), tsTraditional) << "the original tree takes the bootstrap tree's style";
+  EXPECT_EQ(w.OriTree->GetBranchStyle(), bsRectangular);
+}
+
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {
   TTreeViewForm& w = ShowNJ();
   Dialogs_.PushReply(mrCancel);

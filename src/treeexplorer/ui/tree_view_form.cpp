@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
@@ -150,7 +151,13 @@ TTreeViewForm::~TTreeViewForm() {
   std::error_code ec;
   std::filesystem::remove(FPreviewImageFile, ec);
   RemoveWindowFromTray(this);
-  // The caption views read the model: they go first.
+  // The caption windows go without telling anyone; the caption views read
+  // the model: they go first.
+  for (QPointer<TZovaBrowserFrm>& w : FCaptionWindows)
+    if (w) {
+      w->OnWindowClosed = nullptr;
+      delete w.data();
+    }
   FCaption.reset();
   FModel.reset();
 }
@@ -334,6 +341,8 @@ void TTreeViewForm::TreeTabControlChange(bool FromTabStrip) {
     Options->ActionCondensedExecute(TreeTabControl);
     return;
   }
+  // Read before the new box is current: the check marks still follow the old one.
+  const bool fromRadiation = Action("ActionRadial")->isChecked();
   switch (SelectedTab()) {
     case TSelectedTab::Ori:
     case TSelectedTab::Consensus:
@@ -353,8 +362,17 @@ void TTreeViewForm::TreeTabControlChange(bool FromTabStrip) {
   }
   UpdateMultiTreesFrame();
   TTreeBoxDrawing& t = *FModel->Tree;
-  if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
-  if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
+  if (fromRadiation && t.GetTreeStyle() != tsRadiation) {
+    // Leaving a radiation drawing, the new box's own style is applied anew,
+    // so the style controls and the bootstrap pair follow it.
+    if (t.GetTreeStyle() == tsCircle)
+      SetTreeStyle(tsCircle, -1);
+    else
+      SetTreeStyle(tsTraditional, t.GetBranchStyle());
+  } else {
+    if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
+    if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
+  }
   Tree()->Refresh();
   ResetStatusBar();
   RefreshCaption();
@@ -558,7 +576,7 @@ void TTreeViewForm::DisableExportAllTrees() {
 }
 
 std::string TTreeViewForm::AskForTreeFile() {
-  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.ztsx *.zts);;All Files (*)";
+  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.treefile *.ztsx *.zts);;All Files (*)";
   if (AskOpenFile) return AskOpenFile("Open a Tree File", filter);
   return QFileDialog::getOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
 }

@@ -21,6 +21,7 @@
 // message box and leave the window usable.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -57,6 +58,7 @@ class TGroupNamesEditor;
 class TTreeBox;
 class TTreeInfoForm;
 class TTreeViewCaption;
+class TZovaBrowserFrm;
 
 class TTreeViewOptions;
 
@@ -82,6 +84,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   TTreeBox* Tree() const;
   TTreeInfoForm* TreeInfoForm = nullptr;
   QTextBrowser* CaptionViewer = nullptr;
+  // The caption window of the current box as last asked for (it keeps
+  // showing, and is refreshed, across tab changes), or null.
+  QPointer<TZovaBrowserFrm> CaptionWindow;
   QTabBar* TreeTabControl = nullptr;
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
@@ -267,6 +272,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void CaptionDock();
   void CaptionHide();
   void CaptionShowInNewWindow();
+  // The caption window of the current box, made on first request and kept;
+  // null for a box that has none.
+  TZovaBrowserFrm* GenerateCapViewerForCurrentTree();
   void CaptionZoom(int Delta);
   void CaptionSaveToText();
   void CaptionPrint();
@@ -280,6 +288,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   QStackedWidget* FBoxes = nullptr;
   QSplitter* FSplitter = nullptr;
   QWidget* FCaptionPanel = nullptr;
+  // One caption window per box (original, bootstrap, time tree), owned;
+  // null until asked for and again after the user closes it.
+  std::array<QPointer<TZovaBrowserFrm>, 3> FCaptionWindows;
   QToolBar* FToolBar = nullptr;
   QMenu* FTreePopupMenu = nullptr;
   QMenu* FFileMenu = nullptr;

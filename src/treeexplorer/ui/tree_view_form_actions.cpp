@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -486,6 +487,7 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
     f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
+    if (CaptionWindow) f.CaptionWindowVisible = CaptionWindow->isVisible();
     // Check marks the rules do not set stay as the commands left them (a
     // mouse tool, the resize mode, the information window).
     for (int i = 0; i < TreeActionCount; ++i)
