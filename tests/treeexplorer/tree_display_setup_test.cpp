@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -323,6 +327,36 @@ TEST(TreeDisplaySetup, TreeListsPassTheSanityCheckFirst) {
   ASSERT_FALSE(dialogs.Shown().empty());
   EXPECT_EQ(dialogs.Shown().back().Msg.rfind("The input tree failed sanity checks and therefore failed to load: ", 0),
             0u);
+}
+
+// The self-test's session file lies in a fresh folder of its own, closed to
+// others, inside the temporary folder, and goes with it: under a name
+// guessed in the shared folder another user could have placed a link.
+TEST(TreeDisplaySetupSessionTest, TheSelfTestFileLiesInAPrivateFolderThatGoes) {
+  test::TTempDir scratch;
+  const std::string tmp = scratch.Path().string();
+  const char* old = std::getenv("TMPDIR");
+  const std::string previous = old ? old : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  test::TTreeViewRecorder window;
+  std::string folder;
+  unsigned mode = 0;
+  window.OnSaveSession = [&](const std::string& File) {
+    folder = std::filesystem::path(File).parent_path().string();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) mode = st.st_mode & 0777;
+  };
+  TTreeDisplaySetup setup;
+  EXPECT_TRUE(setup.DoSessionTest(window));
+  if (old)
+    setenv("TMPDIR", previous.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(std::filesystem::path(folder).parent_path(), std::filesystem::path(tmp));
+  EXPECT_EQ(mode, 0700u) << folder;
+  EXPECT_TRUE(window.Has("RetrieveSession " + window.SavedFile));
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
