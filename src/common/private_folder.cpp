@@ -25,9 +25,7 @@ TPrivateFolder::TPrivateFolder(const std::string& Parent, const std::string& Pre
   FPath = WithSlash(pattern);
 }
 
-TPrivateFolder::TPrivateFolder(TPrivateFolder&& Other) noexcept : FPath(std::move(Other.FPath)) {
-  Other.FPath.clear();
-}
+TPrivateFolder::TPrivateFolder(TPrivateFolder&& Other) noexcept : FPath(std::move(Other.FPath)) { Other.FPath.clear(); }
 
 TPrivateFolder& TPrivateFolder::operator=(TPrivateFolder&& Other) noexcept {
   if (this != &Other) {

@@ -13,6 +13,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/html_escape.h"
 #include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -33,33 +34,23 @@ void ShowOutputMessage(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
 
 bool TagIsShown(const TTag& Tag) { return !Tag.ParentTag || Tag.ParentTag->ConditionalResult; }
 
-// Overwrites the 1-based positions Begin..End of Text with "^" (kept in
-// place so that the other positions stay valid); positions past the end are
-// skipped.
-void HideRange(std::string& Text, int32_t Begin, int32_t End) {
-  if ((Begin <= 0) != (End <= 0))
-    throw EZovaError(fmt::format("Invalid Position in _DeleteTag: begin = {} , end = {}", Begin, End));
-  if (Begin <= 0) return;
-  for (int32_t p = Begin; p <= End && p <= static_cast<int32_t>(Text.size()); ++p) Text[p - 1] = '^';
-}
-
-// Line breaks as LF, with one after the last line, as the line-by-line
-// replacement leaves them.
-void NormaliseLineBreaks(std::string& Text) {
-  if (Text.find('\r') != std::string::npos) {
-    std::string out;
-    out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-      if (Text[i] == '\r') {
-        out += '\n';
-        if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      } else {
-        out += Text[i];
-      }
-    }
-    Text.swap(out);
+// Outside text as it goes into the caption: inert as HTML, and its braces
+// too, so that it cannot pose as a tag or a citation marker in the steps
+// that follow.
+std::string EscapeCaptionText(std::string_view Text) {
+  std::string out = EscapeHtml(Text);
+  if (out.find_first_of("{}") == std::string::npos) return out;
+  std::string safe;
+  safe.reserve(out.size() + 16);
+  for (char c : out) {
+    if (c == '{')
+      safe += "&#123;";
+    else if (c == '}')
+      safe += "&#125;";
+    else
+      safe += c;
   }
-  if (!Text.empty() && Text.back() != '\n') Text += '\n';
+  return safe;
 }
 
 }  // namespace
@@ -106,7 +97,7 @@ void TLegendGenerator::ReplaceTags(std::string& Text) {
     if (t->IsConditional) continue;
     if (t->ParentTag && !t->ParentTag->ConditionalResult) continue;
     if (t->Expression.empty() || Text.find(t->Expression) == std::string::npos) continue;
-    Text = ReplaceAll(Text, t->Expression, t->Value);
+    Text = ReplaceAll(Text, t->Expression, t->IsMarkup ? t->Value : EscapeCaptionText(t->Value));
     NormaliseLineBreaks(Text);
   }
 }
@@ -244,10 +235,13 @@ std::string TLegendGenerator::CitationNumbers(const std::string& Keys) {
 
 std::string TLegendGenerator::PostProcessCitations(std::string Text) {
   std::vector<std::string> missing;
+  // Only a marker with its opening brace counts: text bound as a value has
+  // its braces escaped, so a name cannot pose as a marker.
+  const std::string opening = std::string("{") + CitationMarkerWord;
   for (;;) {
-    const size_t word = Text.find(CitationMarkerWord);
-    if (word == std::string::npos) break;
-    size_t start = word > 0 ? word - 1 : 0;
+    size_t start = Text.find(opening);
+    if (start == std::string::npos) break;
+    const size_t word = start + 1;
     const size_t close = Text.find('}', word);
     size_t end = close == std::string::npos ? Text.size() : close + 1;
     const std::string marker = Text.substr(start, end - start);
