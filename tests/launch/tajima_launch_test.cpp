@@ -147,6 +147,7 @@ TEST_F(TajimaLaunch, DOfWoodmouseEqualsDendroPy) {
   // The table behind the page, read back by openpyxl.
   const std::string File = (Scratch.Path() / "neutrality.xlsx").string();
   Page.Export->DoResultsExport(EXexcelXmlSave, File);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json Book = ReadWithIndependentReader("xlsx", File);
   ASSERT_FALSE(Book.is_null());
   const nlohmann::json& Sheet = Book["sheets"][0];
@@ -186,6 +187,7 @@ TEST_F(TajimaLaunch, RelativeRateTestOfWoodmouseEqualsScipy) {
   EXPECT_EQ(Page.Height, 510);
   const std::string File = (Scratch.Path() / "rate.xlsx").string();
   Page.Export->DoResultsExport(EXexcelXmlSave, File);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json Book = ReadWithIndependentReader("xlsx", File);
   ASSERT_FALSE(Book.is_null());
   const nlohmann::json& Sheet = Book["sheets"][0];

@@ -535,7 +535,8 @@ TEST_F(ShippedCaptions, AreCompleteAndParseAsHtml) {
   }
 
   // html5lib, the parser of the HTML standard, finds no error in any of them.
-  std::vector<std::string> argv = {"/usr/bin/python3",
+  ZOVA_SKIP_WITHOUT_READER("html5lib");
+  std::vector<std::string> argv = {test::ReaderPython(),
                                    std::string(ZOVA_SOURCE_DIR) + "/tests/results/captions/check_html.py"};
   argv.insert(argv.end(), FFiles.begin(), FFiles.end());
   std::string out, err;
