@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "analysis/dist_pack.h"
+#include "common/private_files.h"
 #include "launch/iqtree_launcher.h"
 #include "launch_test_support.h"
-#include "common/private_files.h"
 #include "platform/child_process.h"
 
 namespace zova {
@@ -98,18 +98,7 @@ class IQTreeLaunch : public LaunchTest {
     return info;
   }
   static std::vector<std::pair<std::string, std::string>> Woodmouse() {
-    std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-    std::vector<std::pair<std::string, std::string>> seqs;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      if (line[0] == '>')
-        seqs.push_back({line.substr(1), {}});
-      else
-        seqs.back().second += line;
-    }
-    return seqs;
+    return ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
   }
   // A stand-in for IQ-TREE: a shell script of Body.
   std::string StandIn(const std::string& Body) {
@@ -211,11 +200,7 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   };
   IQTreeProgram() = "no-such-iqtree-zova";
   Dialog->SetScript(script);
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAnalyzeUserTree, ppMLIQTree});
   WaitUntil([&] { return !Dialogs.Shown().empty(); }, 10000);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), MsgIQTreeMissing);
@@ -224,11 +209,7 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
   IQTreeProgram() = "iqtree2";
   Dialogs.Clear();
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAnalyzeUserTree, ppMLIQTree});
   WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
@@ -272,22 +253,17 @@ TEST_F(IQTreeLaunch, TheRunFolderGoesOnceTheResultsAreReadOrTheRunIsStopped) {
     const size_t trees = Recorder.Trees.size();
     Dialog->SetScript([tree](TAnalysisPrefs& P) {
       for (int32_t r = 1; r < P.GridRowCount(); ++r)
-        if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File")
-          P.AcceptTreeFile(r, tree);
+        if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, tree);
       return test::ApplyChoices(P, {});
     });
-    {
-      TProcessPack Pack;
-      for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
-      Pack.PerformAnalysis();
-    }
+    Perform({ppAnalyzeUserTree, ppMLIQTree});
     if (c.Stop) {
       ASSERT_FALSE(Views.empty()) << c.Name;
       ASSERT_EQ(runFolders(), 1u) << c.Name;
       Dialogs.PushReply(mrYes);
       Views.back()->Owner->Stop();
-      ASSERT_TRUE(WaitUntil([&] { return !Dialogs.Shown().empty() && Messages().back() == "IQ-TREE 2 was stopped"; },
-                            10000))
+      ASSERT_TRUE(
+          WaitUntil([&] { return !Dialogs.Shown().empty() && Messages().back() == "IQ-TREE 2 was stopped"; }, 10000))
           << c.Name << ": " << ::testing::PrintToString(Messages());
     } else {
       ASSERT_TRUE(WaitUntil([&] { return Recorder.Trees.size() > trees || !Messages().empty(); }, 10000)) << c.Name;

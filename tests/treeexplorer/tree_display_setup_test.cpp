@@ -6,7 +6,6 @@
 #include "treeexplorer/tree_display_setup.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -22,8 +21,6 @@
 #include "common/zova_switches.h"
 #include "distance/trees/tree_search_thread.h"
 #include "distance_trees/dtrees_test_support.h"
-#include "mlanalysis/ml_fixtures.h"
-#include "mlanalysis/ml_tree_analyze_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/parsim_data.h"
 #include "platform/recording_dialogs.h"
@@ -218,37 +215,8 @@ TEST(TreeDisplaySetup, ParsimonyIndicesEqualPhangornsAndReachSummaryAndTreeList)
 
 TEST(TreeDisplaySetup, LikelihoodTreesHalveTheSearchLevelAndRecordOneFitPerTree) {
   // The user-tree analysis thread leaves an analyzer with its optimised tree.
-  TStringList seqs = mltest::TenTaxaDna();
-  auto info = std::make_unique<TAnalysisInfo>();
-  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
-  info->MySeqStrings = &seqs;
-  info->MyOtuNames = mltest::TenTaxaNames();
-  info->NoOfSeqs = seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(seqs[0].size());
-  info->MyUserNewickTree = mltest::TenTaxaNewick();
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttBLens);
-  info->MyTreePack->SearchLevel = 3;
-  info->NumberOfThreads = 1;
-  info->MLSearchFilter = -1;
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  // The launcher's progress object carries the descriptor to the thread.
-  auto* progress = new TRuntimeProgress();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress);
-  {
-    TMLTreeAnalyzeThread thread(nullptr);
-    thread.FreeOnTerminate = false;
-    thread.DoOptimizeBLens = true;
-    thread.SetProgressDlg(progress);
-    thread.Start();
-    thread.WaitFor();
-    ASSERT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  }
+  TStringList seqs;
+  std::unique_ptr<TAnalysisInfo> info = test::MLResult(seqs, true);
   ASSERT_TRUE(info->MyOriTreeList);
   const double lnL = dynamic_cast<TMLTreeAnalyzer&>(*info->MyMLAnalyzer).GetLogLikelihood();
 
