@@ -206,6 +206,13 @@ class TAssignedDataGuard {
 // a snippet's text.
 std::string LoadTemplateSnippet(const std::string& Name);
 
+// Outside text (a name, a file name, a label) as it goes into a caption:
+// escaped as HTML, and its braces too, so that it cannot pose as a tag or a
+// citation marker in the steps that follow. The engine applies it to every
+// value that is not markup; builders of caption sentences apply it to the
+// outside text they put into their HTML.
+std::string EscapeCaptionText(std::string_view Text);
+
 // The caption's HTML as plain-text lines: block elements end lines, tags
 // go, entities are decoded, style, script and head contents are dropped.
 std::vector<std::string> HtmlToTextLines(std::string_view Html);

@@ -34,9 +34,37 @@ void ShowOutputMessage(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
 
 bool TagIsShown(const TTag& Tag) { return !Tag.ParentTag || Tag.ParentTag->ConditionalResult; }
 
-// Outside text as it goes into the caption: inert as HTML, and its braces
-// too, so that it cannot pose as a tag or a citation marker in the steps
-// that follow.
+// Overwrites the 1-based positions Begin..End of Text with "^" (kept in
+// place so that the other positions stay valid); positions past the end are
+// skipped.
+void HideRange(std::string& Text, int32_t Begin, int32_t End) {
+  if ((Begin <= 0) != (End <= 0))
+    throw EZovaError(fmt::format("Invalid Position in _DeleteTag: begin = {} , end = {}", Begin, End));
+  if (Begin <= 0) return;
+  for (int32_t p = Begin; p <= End && p <= static_cast<int32_t>(Text.size()); ++p) Text[p - 1] = '^';
+}
+
+// Line breaks as LF, with one after the last line, as the line-by-line
+// replacement leaves them.
+void NormaliseLineBreaks(std::string& Text) {
+  if (Text.find('\r') != std::string::npos) {
+    std::string out;
+    out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+      if (Text[i] == '\r') {
+        out += '\n';
+        if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      } else {
+        out += Text[i];
+      }
+    }
+    Text.swap(out);
+  }
+  if (!Text.empty() && Text.back() != '\n') Text += '\n';
+}
+
+}  // namespace
+
 std::string EscapeCaptionText(std::string_view Text) {
   std::string out = EscapeHtml(Text);
   if (out.find_first_of("{}") == std::string::npos) return out;
@@ -52,8 +80,6 @@ std::string EscapeCaptionText(std::string_view Text) {
   }
   return safe;
 }
-
-}  // namespace
 
 void TLegendGenerator::RefreshConditionals() {
   try {
