@@ -100,7 +100,7 @@ TEST(BrowserWindow, GeneratedPagesRunNoScriptAndLoadNothingTheyDidNotBring) {
                               "<script>document.title='inline'</script><script src=\"" +
                               server.Url().toStdString() + "/s.js\"></script>";
   std::string longRows;
-  for (int k = 0; k < 3000; ++k) longRows += "<tr><td>taxon_" + std::to_string(k) + "</td><td>0.1234</td></tr>";
+  for (int k = 0; k < 8000; ++k) longRows += "<tr><td>taxon_" + std::to_string(k) + "</td><td>0.1234</td></tr>";
   const std::string pages[] = {"<html><head><title>Kept</title></head><body><p>Name: " + hostile + "</p></body></html>",
                                "<html><head><title>Kept</title></head><body><p>Name: " + hostile + "</p><table>" +
                                    longRows + "</table></body></html>"};
@@ -117,8 +117,9 @@ TEST(BrowserWindow, GeneratedPagesRunNoScriptAndLoadNothingTheyDidNotBring) {
     QTest::qWait(300);
     EXPECT_EQ(test::RunAndWait(f, "document.title").toString(), "Kept") << html.size();
     EXPECT_TRUE(server.Requests.empty()) << server.Requests.front();
-    if (html.size() > MaxDataUrlLength) {
+    if (&html == &pages[1]) {
       // The long page's own script joined its blocks (it adds a style sheet).
+      ASSERT_GT(html.size(), MaxDataUrlLength);
       EXPECT_EQ(f->Chromium1->url().scheme(), "zova");
       EXPECT_GE(test::RunAndWait(f, "document.querySelectorAll('head style').length").toInt(), 1);
     }
