@@ -47,7 +47,9 @@ inline constexpr int32_t RowsPerBlock = 100;
 inline constexpr int32_t MinRowsToSplit = 2 * RowsPerBlock;
 
 // Html with its long tables split into blocks; Html itself when none is.
-std::string SplitLongTables(std::string_view Html);
+// The joining scripts carry ScriptNonce (the page's security policy lets
+// only scripts with it run) when it is not empty.
+std::string SplitLongTables(std::string_view Html, std::string_view ScriptNonce = {});
 
 // JavaScript statements that lay out every block of the page (Show) or hand
 // them back to the browser's on-demand layout (!Show); nothing on other pages.

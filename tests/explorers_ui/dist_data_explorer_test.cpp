@@ -283,6 +283,7 @@ TEST_F(ExplorerTest, ExportsGoThroughTheResultDisplay) {
   EXPECT_EQ(results.Request.Rows, 4);
   EXPECT_EQ(results.Request.HelpContext, 3537);
   EXPECT_EQ(results.Opened, Dir / "dist.xlsx");
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json wb = test::ReadWithIndependentReader("xlsx", Dir / "dist.xlsx");
   ASSERT_FALSE(wb.is_null());
   bool found = false;

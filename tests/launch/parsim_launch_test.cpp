@@ -48,12 +48,7 @@ TEST_F(ParsimLaunch, AStoppedBootstrapKeepsTheFinishedReplicatesWhenAsked) {
   Dialog->SetScript([](TAnalysisPrefs& P) {
     return ApplyChoices(P, {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10000"}});
   });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppInfer);
-    Pack.AddProcessType(ppMP);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppInfer, ppMP});
   ASSERT_FALSE(Views.empty());
   TRuntimeProgress* Progress = Views.back()->Owner;
   auto Finished = [&] {

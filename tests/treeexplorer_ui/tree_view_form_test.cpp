@@ -6,6 +6,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -138,6 +140,31 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   EXPECT_EQ(r.OriTree->NoOfOTUs(), 15);
   EXPECT_EQ(r.windowTitle().toStdString(), "Z12: Tree Explorer (nj.ztsx)");
   EXPECT_NE(r.PreviewImageFile(), w.PreviewImageFile()) << "each window has its own preview picture";
+  // ... in a folder of its own, closed to others: a name guessed in the
+  // shared temporary folder could already be another user's link.
+  for (const TTreeViewForm* f : {&r, &w}) {
+    const std::filesystem::path folder = std::filesystem::path(f->PreviewImageFile()).parent_path();
+    EXPECT_NE(folder, std::filesystem::temp_directory_path());
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  {
+    // A clone passes through a private scratch copy that goes afterwards.
+    test::TTempDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string previous = old ? old : "";
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    TTreeViewForm* clone = r.CloneSession();
+    if (old)
+      setenv("TMPDIR", previous.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->OriTree->NoOfOTUs(), 15);
+    EXPECT_TRUE(tmp.Entries().empty()) << ::testing::PrintToString(tmp.Entries());
+    clone->Release();
+  }
   r.TreeActionListUpdate(true);
   EXPECT_FALSE(r.Action("ActionExportAnalysisSummary")->isEnabled()) << "not for a session";
 

@@ -15,6 +15,7 @@
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
+#include "common/private_folder.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
@@ -39,27 +40,19 @@ class TResultsFolder {
 
   std::string Get() {
     std::lock_guard<std::mutex> guard(FLock);
-    if (FPath.empty() || !DirExists(FPath)) {
-      std::string pattern = GetTemp() + "zova-" + std::to_string(getuid()) + "-results-XXXXXX";
-      // mkdtemp creates the folder itself, exclusively and readable by its owner only.
-      if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a private folder in " + GetTemp() + ": " + std::strerror(errno));
-      FPath = WithSlash(pattern);
-    }
-    return FPath;
+    if (FFolder.Path().empty() || !DirExists(FFolder.Path()))
+      FFolder = TPrivateFolder(GetTemp(), "zova-" + std::to_string(getuid()) + "-results-");
+    return FFolder.Path();
   }
 
   void Remove() {
     std::lock_guard<std::mutex> guard(FLock);
-    if (FPath.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-    FPath.clear();
+    FFolder.Remove();
   }
 
  private:
   std::mutex FLock;
-  std::string FPath;
+  TPrivateFolder FFolder;
 };
 
 TResultsFolder& ResultsFolder() {

@@ -136,20 +136,21 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   connect(FUpdateTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(false); });
   FUpdateTimer->start();
   FLastUpdate = std::chrono::steady_clock::now();
-  // The subtree preview picture is this window's own file.
-  std::error_code ec;
-  FPreviewImageFile = (std::filesystem::temp_directory_path(ec) /
-                       ("zova-preview-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                        std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp"))
-                          .string();
+  // The subtree preview picture is this window's own file, in a folder of
+  // its own: a shared folder would let others place a link under its name.
+  try {
+    FPreviewFolder = TPrivateFolder({}, "zova-preview-");
+    FPreviewImageFile = FPreviewFolder.File("preview.bmp");
+  } catch (const std::exception&) {
+    // Without the folder the preview is shown but not kept in a file.
+    FPreviewImageFile.clear();
+  }
   if (!IgnorePreferences) RestorePreferences();
 }
 
 TTreeViewForm::~TTreeViewForm() {
   FormIsClosing = true;
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
-  std::error_code ec;
-  std::filesystem::remove(FPreviewImageFile, ec);
   RemoveWindowFromTray(this);
   // The caption windows go without telling anyone; the caption views read
   // the model: they go first.
@@ -849,8 +850,10 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   if (!IgnorePreferences && !FModel->JustRootingATree) SavePreferences();
   FUpdateTimer->stop();
   TreeInfoForm->hide();
-  std::error_code ec;
-  std::filesystem::remove(FPreviewImageFile, ec);
+  if (!FPreviewImageFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(FPreviewImageFile, ec);
+  }
   RemoveWindowFromTray(this);
   // Observers forget the window before it goes.
   const std::vector<IFormObserver*> observers = FFormObservers;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "analysis/progress/rebuild_tree_progress.h"
+#include "common/private_folder.h"
 #include "platform_qt/zova_window_info.h"
 #include "treeexplorer/tree_action_states.h"
 #include "treeexplorer/tree_fit_rules.h"
@@ -302,6 +303,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   int FCurrentTool = 0;
   std::string FPrevHighlightedTaxon;
   std::unique_ptr<ITreeNameSearchTarget> FFindTarget;
+  TPrivateFolder FPreviewFolder;  // goes with the window
   std::string FPreviewImageFile;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
