@@ -36,6 +36,13 @@ TEST(RawFastaLoader, LoadsRecordsOfAnyLength) {
   EXPECT_TRUE(l->FIsDNA);
 }
 
+TEST(RawFastaLoader, AByteOrderMarkIsSkipped) {
+  bool ok = false;
+  auto l = Load("\xEF\xBB\xBF>a\nACGT\n", ok);
+  ASSERT_TRUE(ok) << l->GetLogText();
+  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqName, "a");
+}
+
 TEST(RawFastaLoader, IdenticalSymbols) {
   bool ok = false;
   auto l = Load(">a\nACGT\n>b\nA.GT\n", ok);
