@@ -48,6 +48,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/qt/form_properties.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 namespace zova {
 
@@ -860,6 +861,8 @@ void TV_SeqDataExplorer::showEvent(QShowEvent* Event) {
     resize(width(), std::min(height() + std::min(screenHeight * 3 / 10, rows) - DataGrid->height() + 50, screenHeight));
     if (FView.FDispBirdsEyeView) Bird->Rebuild();
   }
+  // Grown, or shown again, where it stood, the window could reach past the screen's edge.
+  KeepOnScreen(*this);
   SyncFromCore();
 }
 
