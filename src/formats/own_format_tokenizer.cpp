@@ -193,10 +193,13 @@ void TTokenizer::SetWindowSize(size_t Bytes) {
   FBuffer.assign(FWindowSize, 0);
   const bool hadStream = FStream != nullptr;
   ResetScanState();
-  if (hadStream) {
-    FStream->clear();
-    FStream->seekg(0);
-  }
+  if (hadStream) RewindStream();
+}
+
+void TTokenizer::RewindStream() {
+  FStream->clear();
+  FStream->seekg(0);
+  SkipUtf8Bom(*FStream);
 }
 
 void TTokenizer::SetGaugePosition(int32_t Percent) {
@@ -279,10 +282,7 @@ int TTokenizer::GetByte() {
 
 void TTokenizer::Unwind() {
   ResetScanState();
-  if (FStream) {
-    FStream->clear();
-    FStream->seekg(0);
-  }
+  if (FStream) RewindStream();
   Refill();
 }
 

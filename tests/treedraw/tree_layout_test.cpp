@@ -203,12 +203,13 @@ TEST(TreeLayout, AShorterTreeKeepsTheViewInsideTheDrawing) {
   struct TCase {
     int32_t PixelsPerOTU;
   };
-  for (const TCase c : {TCase{3}, TCase{1}}) {
+  for (const TCase c : {TCase{5}, TCase{1}}) {
     SCOPED_TRACE(c.PixelsPerOTU);
     d.SetPixelsPerOTU(c.PixelsPerOTU);
     d.Refresh();
-    // The box fills the view from its bottom up, or is centred when it is smaller.
-    const int32_t bottom = std::max(d.BoxHeight() - 400, -(400 - d.BoxHeight()) / 2);
+    // The box fills the view up to its bottom, or shows from its top when it is shorter.
+    ASSERT_EQ(d.BoxPlacement, bpLeftTop);
+    const int32_t bottom = std::max(d.BoxHeight() - 400, 0);
     EXPECT_EQ(d.ScrollY(), bottom) << "box " << d.BoxHeight();
   }
 }

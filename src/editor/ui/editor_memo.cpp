@@ -144,8 +144,9 @@ void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Len
   const size_t to = Positions.back() + Length;
   const std::string_view old = TextView();
   const std::string span = ReplacedSpan(old, Positions, Length, Text);
-  // The surface merges the marks of the lines inside a replaced span into
-  // its first line: keep them and put them back where their lines went.
+  // The surface merges the marks of the lines inside a replaced span and
+  // moves them about: take them off first and put them back where their
+  // lines went.
   const auto lineBreaks = [](std::string_view S) { return static_cast<long>(std::count(S.begin(), S.end(), '\n')); };
   const long linesPerHit = lineBreaks(Text) - lineBreaks(old.substr(from, Length));
   struct TMark {
@@ -160,13 +161,13 @@ void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Len
        line >= 0 && line <= lastLine; line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
     marks.push_back({line, static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
                      static_cast<int>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)))});
+  for (const TMark& m : marks) SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(m.Line), -1L);
   FMarkingSuspended = true;
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
   SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(span.size()), span.data());
   SendScintilla(SCI_ENDUNDOACTION);
   FMarkingSuspended = false;
-  SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(firstLine), -1L);
   for (const TMark& m : marks) {
     // Each replacement that ended before the line moved it by linesPerHit lines.
     const auto before = std::upper_bound(Positions.begin(), Positions.end(), m.Start,
