@@ -162,12 +162,16 @@ void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Len
     marks.push_back({line, static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
                      static_cast<int>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)))});
   for (const TMark& m : marks) SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(m.Line), -1L);
-  FMarkingSuspended = true;
+  // Unheard: the surface's own listeners convert the whole edit to UTF-16
+  // and count characters up to it; the edit's effects follow below.
+  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_BEGINUNDOACTION);
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
   SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(span.size()), span.data());
   SendScintilla(SCI_ENDUNDOACTION);
-  FMarkingSuspended = false;
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+  UpdateNumberMarginWidth();
   for (const TMark& m : marks) {
     // Each replacement that ended before the line moved it by linesPerHit lines.
     const auto before = std::upper_bound(Positions.begin(), Positions.end(), m.Start,
@@ -187,6 +191,7 @@ void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Len
     for (int line = std::max(first, lastMarked + 1); line <= last; ++line) MarkLineChanged(line);
     lastMarked = std::max(lastMarked, last);
   }
+  emit textChanged();
 }
 
 void TEditorMemo::SetModified(bool Value) {
@@ -206,7 +211,7 @@ bool TEditorMemo::Overtype() const { return SendScintilla(SCI_GETOVERTYPE) != 0;
 void TEditorMemo::OnModified(int Position, int Type, int LinesAdded) {
   if (!(Type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
   UpdateNumberMarginWidth();
-  if (FLoading || FMarkingSuspended) return;
+  if (FLoading) return;
   const int first = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position)));
   const int last = first + std::max(LinesAdded, 0);
   for (int line = first; line <= last && line < lines(); ++line) MarkLineChanged(line);

@@ -47,7 +47,8 @@ class TEditorMemo : public QsciScintilla {
   // Replaces Length bytes at each of Positions (ascending, non-overlapping)
   // by Text, as one undo step and one edit of the surface (one pass over
   // the text, whatever the number of positions); the lines that took a
-  // replacement are marked changed.
+  // replacement are marked changed, marks stay with their lines, and
+  // textChanged is emitted once.
   void ReplaceRanges(const std::vector<size_t>& Positions, size_t Length, std::string_view Text);
   // Unsaved changes: an edit since the last load or save, or a page marked
   // modified (the surface alone cannot mark an unedited text modified).
@@ -79,7 +80,6 @@ class TEditorMemo : public QsciScintilla {
   void MarkLineChanged(int Line);
   void UpdateNumberMarginWidth();
   bool FLoading = false;
-  bool FMarkingSuspended = false;  // an edit marks its changed lines itself
   bool FForcedModified = false;
   bool FGutterVisible = true;
   int FNumberDigits = 0;
