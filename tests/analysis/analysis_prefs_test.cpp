@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/analysis_host.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
@@ -197,6 +198,40 @@ TEST_F(AnalysisPrefsTest, RememberedChoicesSurviveRestartAndCancelForgetsEdits) 
   EXPECT_EQ(e->GetTaxaList()[1], "Pan");
   e->InitSettings();
   EXPECT_EQ(e->CurrentOptionStr("Use times from tree file"), "Yes");
+}
+
+// A host whose active data were read with a chosen genetic code.
+struct TCodedDataHost : TDefaultAnalysisHost {
+  std::string GetCodeTableName() const override { return Code; }
+  std::string Code;
+};
+
+// The code row offers the code the data were read with, also after another
+// code was chosen (and remembered) for other data.
+TEST_F(AnalysisPrefsTest, TheGeneticCodeRowShowsTheCodeOfTheData) {
+  TCodedDataHost host;
+  IAnalysisHost* previous = SetAnalysisHost(&host);
+  struct TCase {
+    const char* DataCode;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {"Vertebrate_Mitochondrial", "Vertebrate Mitochondrial"},
+      {"Standard", "Standard"},
+      {"invertebrate mitochondrial", "Invertebrate Mitochondrial"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.DataCode);
+    host.Code = c.DataCode;
+    auto p = Open(dtdoPairwiseDist, Coding);
+    Choose(*p, "Substitutions Type", "Syn-Nonsynonymous");
+    EXPECT_EQ(p->CurrentOptionStr("Genetic Code Table"), c.Shown);
+    // A choice made for these data is remembered, and does not carry over to data of another code.
+    Choose(*p, "Genetic Code Table", "Yeast Mitochondrial");
+    EXPECT_EQ(p->OkBtnClick(), mrOk);
+    p->FormClose();
+  }
+  SetAnalysisHost(previous);
 }
 
 TEST_F(AnalysisPrefsTest, DamagedSettingsFileIsSetAsideAndDefaultsServe) {
