@@ -57,7 +57,7 @@ TBrowserModeLayout BrowserModeLayout(TBrowserMode Mode) {
   return l;
 }
 
-TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title, const std::string& DocumentTitle) {
+TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title, const std::string& ResultTitle) {
   TTitleChange t;
   switch (Mode) {
     case bmBrowser:
@@ -71,12 +71,12 @@ TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title, con
       break;
     case bmResults:
       // Several results are often open at once: each window says which it shows.
-      if (Trim(DocumentTitle).empty()) {
+      if (Trim(ResultTitle).empty()) {
         t.WindowCaption = "Results";
         t.TabCaption = "Results";
       } else {
-        t.WindowCaption = VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + DocumentTitle;
-        t.TabCaption = DocumentTitle;
+        t.WindowCaption = VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + ResultTitle;
+        t.TabCaption = ResultTitle;
       }
       break;
     case bmHelpBrowser:

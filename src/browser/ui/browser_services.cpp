@@ -36,8 +36,10 @@ void TBrowserResultDisplay::ShowResultPage(TResultPage Page) {
   TZovaBrowserFrm* w = CreateNewChromiumBrowserWindow(mode, nullptr, false);
   w->DocumentTitle = Page.Title;
   // Named at once, before the page has loaded and reported its own title.
-  if (mode == bmResults)
+  if (mode == bmResults) {
+    w->ResultTitle = Page.Title;
     w->setWindowTitle(QString::fromStdString(BrowserTitleChange(mode, "", Page.Title).WindowCaption));
+  }
   w->LoadHtmlFromString(Page.Html);
   w->SetMatrixExport(std::move(Page.Export));
   const bool hasSummary = !Page.Summary.empty();
