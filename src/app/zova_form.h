@@ -132,9 +132,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Offers to close the active data before another file is opened; callers
   // look at HasActiveData afterwards.
   void PromptCloseCurrentlyActive();
-  // The question before another data file is read: true when the file may be
-  // read (no data, prototyper data, or the user agreed); false when the user
-  // keeps the data or a save question about them is pending.
+  // The question before another data file is read, then the save question
+  // for unsaved changes: true when the file may be read (no data, prototyper
+  // data, or the user agreed); false when the user keeps the data.
   bool PromptReplaceActive();
   // Reads FileName as the new active data; the current data stay active
   // until the new ones are read and are kept when reading fails.
@@ -279,6 +279,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
 
   // zova_form_data.cpp
   bool ReleaseForNewFile();
+  // Asks now whether to save unsaved subset or view changes, and saves when
+  // told to; false when the user cancelled (the data are kept).
+  bool OfferToSaveChanges();
   // Releases the data, or asks about saving them first when they changed.
   void CloseActiveData(const char* ErrorPrefix);
 

@@ -206,6 +206,12 @@ class TTreeViewModel {
   // session: ..."), a version this program cannot read, and a damaged file
   // ("Damaged session data: ..."); the model is then left empty.
   void RetrieveSession(const std::string& FileName);
+  // Remembers the session as it stands now as the one in SessionFileName
+  // (after it was saved there or read from there).
+  void MarkSessionSaved();
+  // True when SessionFileName still exists and a session written now would
+  // be the one last marked saved: closing then discards nothing.
+  bool SessionIsSaved();
   // The message for a session written by an older major version.
   static std::string OldSessionMessage(int32_t Version);
   void InitVelocronTreeViewStates();
@@ -277,6 +283,9 @@ class TTreeViewModel {
   void NormalizeMLAnalyzer();
   void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   void WriteSession(std::ostream& F);
+  // A fingerprint of WriteSession's bytes; nullopt when it cannot be written.
+  std::optional<size_t> SessionFingerprint();
+  std::optional<size_t> FSavedSessionFingerprint;
   void ClearForSession();
 
   ITreeViewHost FNoHost;

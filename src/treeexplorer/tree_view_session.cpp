@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
@@ -94,11 +95,30 @@ bool TTreeViewModel::SaveSession(const std::string& FileName, std::string& Error
     if (ec) throw EFileError("Cannot replace " + FileName + ": " + ec.message());
     temp.Keep = true;
     SessionFileName = FileName;
+    MarkSessionSaved();
     return true;
   } catch (const std::exception& E) {
     ErrorMsg = E.what();
     return false;
   }
+}
+
+std::optional<size_t> TTreeViewModel::SessionFingerprint() {
+  try {
+    if (!HoldsTrees(OriTree)) return std::nullopt;
+    std::ostringstream out(std::ios::binary);
+    WriteSession(out);
+    return std::hash<std::string>{}(std::move(out).str());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void TTreeViewModel::MarkSessionSaved() { FSavedSessionFingerprint = SessionFingerprint(); }
+
+bool TTreeViewModel::SessionIsSaved() {
+  if (!FSavedSessionFingerprint || SessionFileName.empty() || !FileOrDirExists(SessionFileName)) return false;
+  return SessionFingerprint() == FSavedSessionFingerprint;
 }
 
 void TTreeViewModel::WriteSession(std::ostream& F) {

@@ -147,6 +147,41 @@ TEST_F(MainWindow, UnreadableFileKeepsTheActiveData) {
   EXPECT_EQ(FForm->DataFileName(), Woodmouse);
 }
 
+// File > Open over data with unsaved changes: "use another?" Yes, then the
+// save question; the chosen file becomes the active data unless the user
+// cancels, and "Save Session..." writes the session first.
+TEST_F(MainWindow, ASecondFileOpensAfterTheSaveQuestion) {
+  const struct {
+    TModalResult SaveAnswer;
+    bool Opened;
+    bool Saved;
+  } cases[] = {{mrNo, true, false}, {mrYes, true, true}, {mrCancel, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SaveAnswer);
+    OpenWoodmouse();
+    TSeqDataExplorerState explorer;
+    explorer.SubsetChanged = true;
+    VS_SeqDataExplorer = &explorer;
+    const std::string session = (FUserDir / "woodmouse.zdsx").string();
+    fs::remove(session);
+    FForm->FileDialogHook = [&](const TFileDialogRequest& R) { return R.Save ? session : DnaFile; };
+    FDialogs.Clear();
+    FDialogs.PushReply(mrYes);  // use another file
+    FDialogs.PushReply(c.SaveAnswer);
+    FForm->Action("DataOpenAFileAction")->trigger();
+    QTest::qWait(20);  // nothing may be left queued that releases the new data
+    const auto shown = FDialogs.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].Caption, "Save Data Session?");
+    EXPECT_EQ(FForm->DataFileName(), c.Opened ? DnaFile : Woodmouse);
+    ASSERT_NE(D_InputSeqData, nullptr);
+    EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), c.Opened ? 3 : 15);
+    EXPECT_EQ(fs::exists(session), c.Saved);
+    VS_SeqDataExplorer = nullptr;
+    FForm->ClearData();
+  }
+}
+
 TEST_F(MainWindow, NewickFileIsReadBesideTheActiveDataAndItsThreadFreedOnce) {
   OpenWoodmouse();
   const std::string nwk = test::ScratchDir().string() + "/zova_three_" + std::to_string(getpid()) + ".nwk";
@@ -592,6 +627,37 @@ TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
   if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
     Editor->grab().save(QString::fromStdString(std::string(dir) + "/tree_editor_opened.png"));
   Editor->close();
+}
+
+// A data session of data the user called "not protein-coding" comes back
+// as such: no translation, no code table, the heading names the session.
+TEST_F(MainWindow, ANonCodingDataSessionStaysNonCoding) {
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  OpenWoodmouse();
+  ASSERT_TRUE(V_SeqDataExplorer);
+  EXPECT_FALSE(D_InputSeqData->GetIsCoding());
+  EXPECT_FALSE(V_SeqDataExplorer->Action("ActionTranslate")->isEnabled());
+  const std::string session = (FUserDir / "woodmouse.zdsx").string();
+  FForm->FileDialogHook = [&](const TFileDialogRequest&) { return session; };
+  FForm->SaveSession(true);
+  ASSERT_TRUE(fs::exists(session));
+  FForm->ClearData();
+
+  FDialogs.Clear();
+  ASSERT_TRUE(FForm->ProcessFile(session));
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 15);
+  EXPECT_FALSE(D_InputSeqData->GetIsCoding());
+  EXPECT_FALSE(FForm->HasCodonData());
+  ASSERT_TRUE(V_SeqDataExplorer);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable"})
+    EXPECT_FALSE(V_SeqDataExplorer->Action(a)->isEnabled()) << a;
+  EXPECT_TRUE(FForm->DataInfoLabel()->text().contains(QStringLiteral("Active data: woodmouse.zdsx")))
+      << FForm->DataInfoLabel()->text().toStdString();
+  EXPECT_TRUE(FDialogs.Shown().empty()) << FDialogs.Shown()[0].Msg;
+  FForm->ClearData();
+  SetSeqDataInstallHost(&FInstallHost);
 }
 
 TEST_F(MainWindow, SequenceDataOpenInTheSequenceDataExplorer) {

@@ -167,7 +167,29 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   }
   r.TreeActionListUpdate(true);
   EXPECT_FALSE(r.Action("ActionExportAnalysisSummary")->isEnabled()) << "not for a session";
+  // The caption shown when the session was saved is shown again.
+  ASSERT_TRUE(r.CaptionViewer->isVisibleTo(&r));
+  EXPECT_NE(r.CaptionViewer->toPlainText().toStdString().find("sum of branch length = 0.068"), std::string::npos);
 
+  // A window that shows what its session file holds closes without a
+  // question: the one just read, and the one just saved.
+  Dialogs_.Clear();
+  QPointer<TTreeViewForm> reopenedGuard(&r);
+  r.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reopenedGuard.isNull(); }, 3000));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+  QPointer<TTreeViewForm> guard(&w);
+  w.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+}
+
+TEST_F(TreeViewFormTest, ClosingAWindowChangedSinceItsSaveAsksToSave) {
+  TTreeViewForm& w = ShowNJ();
+  NextSaveFile = Dir / "changed.ztsx";
+  w.Action("ActionSaveSession")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(NextSaveFile));
+  w.Action("ActionCircular")->trigger();
   // Closing asks whether to save; No closes the window.
   QPointer<TTreeViewForm> guard(&w);
   Dialogs_.Clear();
@@ -177,6 +199,20 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg,
             "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
+}
+
+// Every taxon name of a new window is in view, also after rooting on a tip
+// or by the midpoint puts a root at the left.
+TEST_F(TreeViewFormTest, TheNamesOfAFittedTreeStayInView) {
+  TTreeViewForm& w = ShowNJ();
+  EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << w.OriTree->DrawingWidth();
+  for (int32_t tip : {1, 7}) {
+    w.OriTree->FocusOnNode(tip);
+    w.Action("ActionRootOnBranch")->trigger();
+    EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << "rooted on " << tip << ": " << w.OriTree->DrawingWidth();
+  }
+  w.Action("ActionRootOnMidpoint")->trigger();
+  EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << w.OriTree->DrawingWidth();
 }
 
 TEST_F(TreeViewFormTest, OneDragInTheResizeModeResizesTheTreeAndEndsTheMode) {

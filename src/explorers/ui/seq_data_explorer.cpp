@@ -933,6 +933,9 @@ void RestoreSeqDataExplorer(QWidget* Owner, const TSeqExplorerView& Stored, cons
   if (TaxaGpsDlg) TaxaGpsDlg->Initialize();
   CreateSeqDataExplorerWindow(Owner, Caption);
   if (!V_SeqDataExplorer->Initialize(true)) return;
+  // The commands follow the restored data (a non-coding set offers no
+  // translation), as for data read from any other file.
+  V_SeqDataExplorer->Core().AdjustEnabledStatus();
   V_SeqDataExplorer->show();
   V_SeqDataExplorer->ApplyToVisual();
 }

@@ -49,6 +49,7 @@
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
+#include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
@@ -505,7 +506,8 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
     return false;
   }
   std::string msg;
-  if (FModel->AnalysisInfo()) {
+  const bool hasCaption = FModel->AnalysisInfo() != nullptr;
+  if (hasCaption) {
     if (!FCaption->LoadTemplate(msg)) throw EZovaError("failed to load caption template");
     CaptionHide();
   } else {
@@ -513,6 +515,13 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
   }
   FinishLoading();
   setWindowTitle(QString::fromStdString(FileName));
+  // The caption comes back docked as the side panel's "Display Caption"
+  // says (checked until the user unchecks it).
+  const bool displayCaption =
+      !Options || !Options->CaptionFrame || Options->CaptionFrame->DisplayCaptionCheckBox->isChecked();
+  if (hasCaption && displayCaption && !FCaptionPanel->isVisibleTo(this)) CaptionDock();
+  // Closing a window that shows what its file holds discards nothing.
+  FModel->MarkSessionSaved();
   return true;
 }
 
@@ -667,7 +676,27 @@ void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
   if (fit.OnlySpacing) return;
   if (fit.TreeWidth != in.TreeWidth) t->SetTreeWidth(fit.TreeWidth);
   t->SetAttrIndex();
-  if (Refresh) t->Refresh();
+  if (Refresh) {
+    t->Refresh();
+    KeepDrawingInView(*t);
+  }
+}
+
+bool TTreeViewForm::DrawingFitsView(TTreeBox& Box) {
+  return Box.DrawingWidth() <= FBoxes->width() - ScrollBarWidth(this);
+}
+
+void TTreeViewForm::KeepDrawingInView(TTreeBox& Box) {
+  if (Box.GetTreeStyle() != tsTraditional || Box.NoOfOTUs() == 0) return;
+  // The drawing's width follows the tree's width less than one to one where
+  // captions line up; a second step takes what the first left.
+  for (int step = 0; step < 3; ++step) {
+    const int32_t width =
+        TreeWidthKeepingDrawingInView(Box.GetTreeWidth(), Box.DrawingWidth(), FBoxes->width() - ScrollBarWidth(this));
+    if (width == Box.GetTreeWidth()) return;
+    Box.SetTreeWidth(width);
+    Box.Refresh();
+  }
 }
 
 bool TTreeViewForm::RefuseAutoFit(TTreeBox& Box, bool Refresh) {
@@ -835,7 +864,7 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
       Event->ignore();
       return;
     }
-    if (!SessionPromptShown && TTreeViewModel::HoldsTrees(OriTree)) {
+    if (!SessionPromptShown && TTreeViewModel::HoldsTrees(OriTree) && !FModel->SessionIsSaved()) {
       // The question is asked after this close request has returned.
       Event->ignore();
       SessionPromptShown = true;

@@ -105,6 +105,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool RetrieveSession(const std::string& FileName) override;
   void Show() override;
   void AdjustTreeForBestFitToWindow(bool Refresh) override;
+  // Whether a drawing lies within the visible width of the tabs.
+  bool DrawingFitsView(TTreeBox& Box);
   void RefreshCurrentTree() override;
   void RefreshCaption() override;
   void CheckComputeMPBLens() override;
@@ -232,6 +234,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void QuitResizeMode();
   // Radiation and circle trees are not fitted (a message unless Refresh).
   bool RefuseAutoFit(TTreeBox& Box, bool Refresh);
+  // Narrows a traditional tree until its drawing (names and group captions
+  // included) fits the visible width again; used after a fit and after a
+  // rooting that widened a drawing that fitted.
+  void KeepDrawingInView(TTreeBox& Box);
   // tree_view_form_actions.cpp
   void CreateActions();
   void CreateMenus();

@@ -119,8 +119,10 @@ void TTreeViewForm::CreateActions() {
   AddAction(
       "ActionRootOnMidpoint", "Root on &Midpoint",
       [this, refresh] {
+        const bool fitted = DrawingFitsView(*Tree());
         FModel->RootOnMidpointToggle();
         refresh();
+        if (fitted) KeepDrawingInView(*Tree());
         ResetStatusBar();
       },
       {}, true);
@@ -618,10 +620,13 @@ void TTreeViewForm::ToolAction(int Cursor) {
 void TTreeViewForm::RootOnBranchAction() {
   TTreeBox* t = Tree();
   if (t->FocusedIndex >= 1 && (t->NodeFocused || t->BranchFocused)) {
+    // A root drawn on the left takes room that a fitted tree gives up.
+    const bool fitted = DrawingFitsView(*t);
     FModel->RootOnBranch();
     Action("ActionRootOnMidpoint")->setChecked(false);
     ToolAction(0);
     t->Refresh();
+    if (fitted) KeepDrawingInView(*t);
   } else if (FCurrentTool == 4) {
     ToolAction(0);
   } else {
@@ -633,8 +638,10 @@ void TTreeViewForm::RootOnBranchAction() {
 }
 
 void TTreeViewForm::ActionRootByOutgroupExecute() {
+  const bool fitted = DrawingFitsView(*Tree());
   FModel->RootByOutgroup();
   Tree()->Refresh();
+  if (fitted) KeepDrawingInView(*Tree());
   RenewTreeInfo();
   RenewBranchInfo();
 }
