@@ -86,6 +86,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::function<std::string(const TFileDialogRequest&)> FileDialogHook;
   // The file dialog (or the hook): the chosen file, "" when cancelled.
   std::string ChooseFile(const TFileDialogRequest& Request);
+  // Ends the program once the main window has closed; tests replace it.
+  std::function<void()> QuitHook;
 
   // ---- Active data (zova_form_data.cpp) ----
   const std::string& DataFileName() const { return FDataFileName; }
@@ -257,6 +259,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ZovaGuiFormCreate();
   void FormActivate();
   bool FormCloseQuery();
+  // Closes every other window of the program, each asking about its unsaved
+  // work once; false when one of them was kept open.
+  bool CloseOtherWindowsForQuit();
   void ConfirmCloseZova(bool DoNotAsk);
   void WarnUserThatCalculationsAreRunning();
   // Deletes the temporary spreadsheet results of this run.

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,22 @@ class TPartitionList;
 class TTreeBoxDrawing;
 class TTreeData;
 class TTreeList;
+
+// What a request to close the window leads to, from the window's facts: a
+// session self-test, an earlier answer or rooting-only mode close at once;
+// branch lengths being computed refuse; a window holding trees that are not
+// saved as they are asks once whether to save them.
+enum class TTreeViewCloseOutcome { Close, RefuseWhileComputing, AskToSave };
+struct TTreeViewCloseFacts {
+  bool SessionTest = false;
+  bool CloseConfirmed = false;
+  bool ComputingMPBLens = false;
+  bool JustRootingATree = false;
+  bool SessionPromptShown = false;
+  bool HoldsTrees = false;
+  bool SessionSaved = false;
+};
+TTreeViewCloseOutcome TreeViewCloseOutcome(const TTreeViewCloseFacts& F);
 
 // What the model needs of the window while it works.
 class ITreeViewHost {
@@ -192,7 +209,19 @@ class TTreeViewModel {
   // Reads Newick text (names optional); false when the box refused it.
   bool ImportFromNewickString(const std::string& Newick, const TStringList* Names = nullptr);
   // Averaged parsimony branch lengths of Tree into its branch-length array.
+  // Lengths computed before for the same topology are taken at once. Else,
+  // with StartMPBLens set, the computation is handed to it (one at a time)
+  // and Tree stays without lengths until MPBLensDone; without it they are
+  // computed here.
   double SetAverageMPBranchLength(TTreeData& Tree);
+  // Computes the averaged parsimony branch lengths of Tree elsewhere (the
+  // window: on a worker with a progress window and Stop) and calls Done on
+  // the user-interface thread with 2n-2 lengths, or with none and the reason
+  // after an error.
+  using TMPBLensDone = std::function<void(std::vector<double> Lengths, const std::string& Error)>;
+  std::function<void(const TTreeData& Tree, TMPBLensDone Done)> StartMPBLens;
+  // Whether lengths of Tree's topology are at hand.
+  bool HasMPBLensFor(const TTreeData& Tree) const;
   // Ordinary least-squares branch lengths from the distance matrix.
   double SetOLSBranchLength(TTreeData& Tree);
 
@@ -295,6 +324,8 @@ class TTreeViewModel {
   TMLTreeAnalyzer* FMLAnalyzer = nullptr;
   std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;
   std::unique_ptr<TComputeParsimInfo> FAncStateData;
+  // Averaged parsimony lengths by topology (the node array's descendants).
+  std::map<std::vector<int32_t>, std::vector<double>> FMPBLens;
   // Rows read from a session, which the parsimony computer reads.
   std::vector<std::vector<uint8_t>> FParsimBytes;
   std::vector<std::vector<int32_t>> FParsimWords;

@@ -301,6 +301,65 @@ TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
   VS_SeqDataExplorer = nullptr;
 }
 
+// Quit with data, two Tree Explorers and another window open: the exit
+// question, then each Tree Explorer's save question once; Cancel there keeps
+// the program (data and windows) as it was, and the next Quit closes every
+// window and ends the program.
+TEST_F(MainWindow, QuitClosesEveryWindowAskingEachOnceAndEndsTheProgram) {
+  OpenWoodmouse();
+  int quits = 0;
+  FForm->QuitHook = [&quits] { ++quits; };
+  std::vector<QPointer<TTreeViewForm>> explorers;
+  for (const char* name : {"one", "two"}) {
+    const std::string nwk = (FUserDir / (std::string(name) + ".nwk")).string();
+    std::ofstream(nwk) << "((qwerty:0.1,asdf:0.2):0.05,zxcv:0.3);\n";
+    FForm->ProcessFile(nwk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->NewickLoadsPending() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TTreeViewForm*>(top);
+                t && t->isVisible() && std::find(explorers.begin(), explorers.end(), t) == explorers.end()) {
+              explorers.emplace_back(t);
+              return true;
+            }
+          return false;
+        },
+        5000));
+  }
+  QWidget other;  // any other window of the program
+  other.show();
+
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, false);  // "Are you sure you want to close ZOVA?"
+  FDialogs.PushReply(mrNo);          // first Tree Explorer: close without saving
+  FDialogs.PushReply(mrCancel);      // second Tree Explorer: cancel
+  FForm->close();
+  QTest::qWait(100);
+  auto shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].Caption, "Closing ZOVA");
+  for (int i : {1, 2})
+    EXPECT_EQ(shown[i].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[i].Msg;
+  EXPECT_TRUE(FForm->isVisible());
+  EXPECT_EQ(quits, 0);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  const int open = (explorers[0] && explorers[0]->isVisible()) + (explorers[1] && explorers[1]->isVisible());
+  EXPECT_EQ(open, 1);  // the one answered "No" has gone, the cancelled one stays
+
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);  // the remaining Tree Explorer: close without saving
+  FForm->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
+  shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 1u);  // the exit was confirmed already; one question for one window
+  EXPECT_EQ(shown[0].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[0].Msg;
+  for (const auto& t : explorers) EXPECT_TRUE(!t || !t->isVisible());
+  EXPECT_FALSE(other.isVisible());
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(D_InputSeqData, nullptr);
+}
+
 TEST_F(MainWindow, ExitQuestionIsRememberedAndCalculationsWarnOnce) {
   OpenWoodmouse();
   // A running calculation: warned once; "no" keeps the program running.

@@ -408,6 +408,101 @@ TEST_F(MLLaunch, ABootstrapReachesItsDisplayWithEveryReplicateCounted) {
   EXPECT_TRUE(Uncounted());
 }
 
+// A Stop pressed (and confirmed) once a few replicates of a bootstrap are
+// done: the user is told the run was stopped and how many replicates
+// finished, never that the others failed; Yes shows the supports of the finished replicates, No shows
+// nothing. Either way the run is uncounted and the progress window gone.
+TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
+  for (const TModalResult Answer : {mrYes, mrNo}) {
+    SCOPED_TRACE(Answer == mrYes ? "view them" : "do not");
+    LoadWoodmouseSubset(8, 400);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    Dialogs.PushReply(mrYes);  // the progress window's "Do you want to abort the process?"
+    Dialogs.PushReply(Answer);
+    Dialog->SetScript([](TAnalysisPrefs& P) {
+      return test::ApplyChoices(P, {{"Model/Method", "Jukes-Cantor model"},
+                                    {"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                                    {"Bootstrap Replicates", "500"},
+                                    {"Number of Threads", "1"}});
+    });
+    {
+      TProcessPack Pack;
+      Pack.AddProcessType(ppInfer);
+      Pack.AddProcessType(ppML);
+      Pack.PerformAnalysis();
+    }
+    // Stop while the fourth replicate is searched.
+    bool Pressed = false;
+    WaitUntil(
+        [&] {
+          if (!Pressed && !Views.empty()) {
+            TRuntimeProgress& P = *Views.back()->Owner;
+            const std::string Rep = P.StatusValue("Replicate No.  ");
+            if (!Rep.empty() && std::isdigit(static_cast<unsigned char>(Rep[0])) && std::stoi(Rep) >= 4) {
+              Pressed = true;
+              P.Stop();
+            }
+          }
+          return Dialogs.Shown().size() >= 2;
+        },
+        120000);
+    ASSERT_TRUE(Pressed);
+    WaitUntil([&] { return !Recorder.Trees.empty(); }, Answer == mrYes ? 10000 : 100);
+    ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
+    const TRecordedDialog Asked = Dialogs.Shown()[1];
+    EXPECT_EQ(Asked.Caption, "Display Partial Result?");
+    EXPECT_EQ(Asked.Msg.rfind("The bootstrap analysis was stopped after ", 0), 0u) << Asked.Msg;
+    EXPECT_NE(Asked.Msg.find(" of 500 replicates."), std::string::npos) << Asked.Msg;
+    EXPECT_EQ(Asked.Msg.find("failed"), std::string::npos) << Asked.Msg;
+    if (Answer == mrYes) {
+      ASSERT_EQ(Recorder.Trees.size(), 1u);
+      EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLBootTree");
+      const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+      EXPECT_GE(Info.ValidReps, 2);
+      EXPECT_LT(Info.ValidReps, 500);
+      // The supports and the count the window gives stand for the same replicates.
+      EXPECT_EQ(Info.GetMyBootReps(), Info.ValidReps);
+      EXPECT_NE(Asked.Msg.find("from these " + std::to_string(Info.ValidReps) + " replicates?"), std::string::npos)
+          << Asked.Msg;
+      const TTreeData& T = *Info.MyOriTreeList->Items(0);
+      for (int32_t b = 0; b < T.NumBranches(); ++b) EXPECT_LE(T.GetStats(b), Info.ValidReps);
+    } else {
+      EXPECT_TRUE(Recorder.Trees.empty());
+    }
+    EXPECT_TRUE(Uncounted());
+  }
+}
+
+TEST(StoppedBootstrapNotice, AStopIsToldAsAStopWithTheFinishedCount) {
+  struct TCase {
+    int32_t Completed, Requested;
+    bool CanShow;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {24, 100, true,
+       "The bootstrap analysis was stopped after 24 of 100 replicates. Do you want to view the tree with bootstrap "
+       "supports from these 24 replicates?"},
+      {2, 0, true,
+       "The bootstrap analysis was stopped after 2 replicates. Do you want to view the tree with bootstrap supports "
+       "from these 2 replicates?"},
+      {1, 100, false,
+       "The bootstrap analysis was stopped after 1 of 100 replicates; at least 2 replicates are needed for bootstrap "
+       "supports."},
+      {1, 0, false,
+       "The bootstrap analysis was stopped after 1 replicate; at least 2 replicates are needed for bootstrap "
+       "supports."},
+      {0, 100, false, "The bootstrap analysis was stopped before any replicate was completed."},
+  };
+  for (const TCase& c : Cases) {
+    const TStoppedBootstrapNotice N = StoppedBootstrapNotice(c.Completed, c.Requested);
+    EXPECT_EQ(N.CanShow, c.CanShow) << c.Completed;
+    EXPECT_EQ(N.Text, c.Text);
+    EXPECT_EQ(N.Caption, c.CanShow ? "Display Partial Result?" : "");
+  }
+}
+
 // Evolutionary probabilities from the options dialog on a timed user tree
 // whose times are kept: no outgroup question, the EP thread runs, its
 // completion handler asks for the output and shows the table, and every

@@ -407,14 +407,27 @@ TEST_F(TreeViewFormTest, TheParsimonyBranchLengthAnswerIsRememberedWhenAsked) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].CheckRequest.Caption, "Compute branch lengths?");
   // Yes with "do not ask again": lengths now and later without a question.
+  // They are computed on a worker while the window stays usable, and reach
+  // the shown tree when it ends: every branch's average changes, which add
+  // up to the tree's 6 steps.
+  auto lengthsShown = [this] {
+    TTreeViewForm& w = *Windows.back();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.IsComputingMPBLens(); }, 10000));
+    EXPECT_FALSE(w.OriTree->GetShowTopologyOnly());
+    EXPECT_TRUE(w.OriTree->GetIsBranchLength());
+    TTreeData shown(5, true, false, false);
+    w.OriTree->GetTreeData(shown, false);
+    double sum = 0;
+    for (int32_t b = 0; b < 8; ++b) sum += shown.GetBLen(b);
+    EXPECT_NEAR(sum, 6.0, 1e-12);
+  };
   Dialogs_.PushReply(mrYes, true);
   ShowParsimTree(test::MPResult());
-  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
   EXPECT_EQ(Dialogs_.Shown().size(), 2u);
+  lengthsShown();
   ShowParsimTree(test::MPResult());
   EXPECT_EQ(Dialogs_.Shown().size(), 2u) << "not asked again";
-  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
-  EXPECT_TRUE(Windows.back()->OriTree->GetIsBranchLength());
+  lengthsShown();
   SaveMainMenuPreferencesOnDestroy();
   PrefMenu = previousMenu;
 }

@@ -30,6 +30,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
@@ -39,6 +40,7 @@
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
@@ -102,6 +104,11 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   BootTree = MakeTreeBox(tttBootTree);
   VelocronTree = MakeTreeBox(tttVelocronTree);
   FModel = std::make_unique<TTreeViewModel>(*OriTree, *BootTree, *VelocronTree);
+  // The session self-test saves the lengths at once: it computes them in place.
+  if (!IsSessionTest)
+    FModel->StartMPBLens = [this](const TTreeData& Tree, TTreeViewModel::TMPBLensDone Done) {
+      StartMPBLens(Tree, std::move(Done));
+    };
   FModel->SetHost(this);
   FCaption = std::make_unique<TTreeViewCaption>(*FModel);
   FSplitter->addWidget(treeArea);
@@ -151,6 +158,8 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
 
 TTreeViewForm::~TTreeViewForm() {
   FormIsClosing = true;
+  // A running worker reads a copy of the data, but its end reaches this window.
+  StopMPBLens();
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
   RemoveWindowFromTray(this);
   // The caption windows go without telling anyone; the caption views read
@@ -856,21 +865,33 @@ bool TTreeViewForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 // ---- closing ----
 
+TTreeViewCloseFacts TTreeViewForm::CloseFacts() const {
+  TTreeViewCloseFacts f;
+  f.SessionTest = IsSessionTest;
+  f.CloseConfirmed = CloseConfirmed;
+  f.ComputingMPBLens = FModel->ComputingMPBLens;
+  f.JustRootingATree = FModel->JustRootingATree;
+  f.SessionPromptShown = SessionPromptShown;
+  f.HoldsTrees = TTreeViewModel::HoldsTrees(OriTree);
+  f.SessionSaved = FModel->SessionIsSaved();
+  return f;
+}
+
 void TTreeViewForm::closeEvent(QCloseEvent* Event) {
-  if (!IsSessionTest && !CloseConfirmed && !FModel->JustRootingATree) {
-    if (FModel->ComputingMPBLens) {
+  switch (TreeViewCloseOutcome(CloseFacts())) {
+    case TTreeViewCloseOutcome::RefuseWhileComputing:
       Dialogs().ShowMessage(
           "Please terminate the current running calculation (Parsimony branch lengths) before closing Tree Explorer");
       Event->ignore();
       return;
-    }
-    if (!SessionPromptShown && TTreeViewModel::HoldsTrees(OriTree) && !FModel->SessionIsSaved()) {
+    case TTreeViewCloseOutcome::AskToSave:
       // The question is asked after this close request has returned.
       Event->ignore();
       SessionPromptShown = true;
       QTimer::singleShot(0, this, [this] { PromptToSaveSession(); });
       return;
-    }
+    case TTreeViewCloseOutcome::Close:
+      break;
   }
   SetFormIsClosing(true);
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
@@ -895,7 +916,7 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
 
 void TTreeViewForm::AddFormObserver(IFormObserver* Observer) { FFormObservers.push_back(Observer); }
 
-void TTreeViewForm::PromptToSaveSession() {
+bool TTreeViewForm::AskToSaveSession() {
   SessionPromptShown = true;
   const TModalResult r = Dialogs().MessageDlg(
       "Exiting Tree Explorer will discard the results. Save this session to store information for "
@@ -904,11 +925,33 @@ void TTreeViewForm::PromptToSaveSession() {
   if (r == mrCancel || r == mrNone) {
     SessionPromptShown = false;
     CloseConfirmed = false;
-    return;
+    return false;
   }
   if (r == mrYes) ActionSaveSessionExecute();
   CloseConfirmed = true;
-  close();
+  return true;
+}
+
+void TTreeViewForm::PromptToSaveSession() {
+  if (AskToSaveSession()) close();
+}
+
+bool TTreeViewForm::CloseForQuit() {
+  switch (TreeViewCloseOutcome(CloseFacts())) {
+    case TTreeViewCloseOutcome::RefuseWhileComputing:
+      // The program's close has asked about running calculations already.
+      StopMPBLens();
+      if (!TTreeViewModel::HoldsTrees(OriTree) || SessionPromptShown || AskToSaveSession()) break;
+      return false;
+    case TTreeViewCloseOutcome::AskToSave:
+      // Asked now, not queued: the program's close waits for the answer.
+      if (!AskToSaveSession()) return false;
+      break;
+    case TTreeViewCloseOutcome::Close:
+      break;
+  }
+  CloseConfirmed = true;
+  return close();
 }
 
 void TTreeViewForm::changeEvent(QEvent* Event) {

@@ -16,6 +16,7 @@
 //   tree_view_form_actions.cpp  actions, menus, enabling, display commands
 //   tree_view_form_files.cpp    sessions, exports, images, printing, names
 //   tree_view_form_caption.cpp  caption panel, status bar, information window
+//   tree_view_form_mpblens.cpp  averaged parsimony branch lengths on a worker
 //
 // User-interface thread only. Command handlers report their errors in a
 // message box and leave the window usable.
@@ -53,7 +54,9 @@ class QToolBar;
 namespace zova {
 
 class ITreeNameSearchTarget;
+class TAvgMPBLensThread;
 class TFindDlg;
+class TRuntimeProgress;
 class TFormStorage;
 class TGroupNamesEditor;
 class TTreeBox;
@@ -182,6 +185,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool InResizeMode() const { return FInResizeMode; }
   // The save question that closing the window asks (queued by the close).
   void PromptToSaveSession();
+  // The save question itself; Yes saves first. False when cancelled.
+  bool AskToSaveSession();
+  TTreeViewCloseFacts CloseFacts() const;
   // The session-copy command: a second window over a temporary session.
   TTreeViewForm* CloneSession();
   // The per-window picture file of the subtree preview.
@@ -208,6 +214,14 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool ResizeModeOn = false;
   bool SessionPromptShown = false;
   bool CloseConfirmed = false;
+  // Stops a running branch-length computation and waits for it (its
+  // questions and its end are served meanwhile); nothing when none runs.
+  void StopMPBLens();
+  bool IsComputingMPBLens() const { return FMPBLensThread != nullptr; }
+  // The program is quitting: asks about unsaved trees now (once), stops a
+  // running branch-length computation, and closes; false when the user
+  // cancelled, and the window stays.
+  bool CloseForQuit();
   bool IgnorePreferences = false;
 
  protected:
@@ -318,6 +332,16 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool FDragging = false;
   TResizeDrag FDrag;
   TRebuildTreeProgress FRebuildProgress;
+
+  // ---- averaged parsimony branch lengths (tree_view_form_mpblens.cpp) ----
+  // The model's StartMPBLens: a worker with its progress window (Stop);
+  // the lengths reach the tree when it ends.
+  void StartMPBLens(const TTreeData& Tree, TTreeViewModel::TMPBLensDone Done);
+  // The worker's OnTerminate (user-interface thread).
+  void MPBLensFinished();
+  std::unique_ptr<TAvgMPBLensThread> FMPBLensThread;
+  std::unique_ptr<TRuntimeProgress> FMPBLensProgress;
+  TTreeViewModel::TMPBLensDone FMPBLensDone;
 };
 
 // Installs the factory that makes these windows for the engine.
