@@ -276,8 +276,8 @@ TEST_F(LaunchWalk, TajimasNeutralityTestOpensItsResultPage) {
 
 // The likelihood family from the main window. Construct/Test Maximum
 // Likelihood Tree with the dialog's defaults (Tamura-Nei, uniform rates,
-// NNI) reaches the Tree Explorer with a log likelihood close to IQ-TREE 2's
-// best Tamura-Nei tree (tests/fixtures/app/woodmouse_tn_iqtree.sh), and the
+// NNI) reaches the Tree Explorer with IQ-TREE 2's log likelihood (within
+// 0.01) of its best Tamura-Nei tree (tests/fixtures/app/woodmouse_tn_iqtree.sh), and the
 // run is no longer counted on the main window.
 TEST_F(LaunchWalk, MaximumLikelihoodOpensTheTreeExplorerNearIqTreesBestTree) {
   test::TScopedTreeViewRecorderFactory Windows;
@@ -295,7 +295,7 @@ TEST_F(LaunchWalk, MaximumLikelihoodOpensTheTreeExplorerNearIqTreesBestTree) {
   double IqTree = 0;
   Fixture >> Model >> IqTree;
   ASSERT_EQ(Model, "TN");
-  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), IqTree, 0.1);
+  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), IqTree, 0.01);
   EXPECT_FALSE(W.AnalysisInfo->OwnsARP());
   EXPECT_TRUE(NoProgressWindowShows());
   EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());
