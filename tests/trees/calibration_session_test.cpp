@@ -65,7 +65,7 @@ TEST(CalibrationSessionTest, RecordLayoutAndRoundTrip) {
   c->NodeB = "E";
   c->SetNodeName("root");
   c->CalibrationName = "cal1";
-  c->CalibrationDensity = std::make_unique<TCalibrationDensity>(TCalibrationDensity{15, 0, 2, 1, cddNormal});
+  c->CalibrationDensity = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(15, 2));
   c->CalibrationCategory = ccDensityNormal;
   list.Add(std::move(c));
   list.IsValidated = true;
