@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/zova_consts.h"
 #include "divtime/velocron_tree_node.h"
 
 namespace zova {
@@ -43,7 +44,6 @@ class TCalibrationTime;
 
 using TDivTimesArray = std::vector<long double>;
 
-enum TVelocronVarianceMethod : uint8_t { vvmNone, vvmBootstrap, vvmRates, vvmSampling, vvmRatesAndSampling };
 
 // Offsets above a node's lower bound of the upper and lower confidence bound
 // for a height h above that bound and a half-width d.
@@ -256,6 +256,10 @@ class TVelocronComputer {
   bool FHasSE = false;
   long double FTipDateSlope = 0, FTipDateIntercept = 0;
   long double FExtraRateVariance = 0;  // Vr of the last variance pass
+  // Height estimation with all lower bounds 0: subtree stretches are
+  // factors passed down once at the end.
+  bool FLazyScale = false;
+  std::vector<long double> FPendingScale;
 };
 
 }  // namespace zova

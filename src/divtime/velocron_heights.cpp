@@ -58,6 +58,17 @@ void TVelocronComputer::InitRatelinkTree() {
 void TVelocronComputer::AdjustSubtree(TVelocronTreeNode* u, long double e) {
   // A height change of zero moves nothing below, and the rates are set
   // afresh by the rate walk.
+  if (e == 0) return;
+  if (FLazyScale) {
+    // Lower bounds all 0: the subtree scales by one factor; the nodes below
+    // u take it when the heights are done.
+    const long double D = u->anc->height - e;
+    if (D < HEps) return;
+    const long double s = 1 + e / D;
+    u->SetHeight(u->height * s);
+    FPendingScale[static_cast<size_t>(u->index)] *= s;
+    return;
+  }
   std::vector<std::pair<TVelocronTreeNode*, long double>> Stack{{u, e}};
   while (!Stack.empty()) {
     auto [x, dx] = Stack.back();
@@ -157,7 +168,22 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeHeights() {
     for (int32_t i = 0; i < FNoOfOtus; ++i) FNodes[static_cast<size_t>(i)]->SetHeight(FNodes[static_cast<size_t>(i)]->h0);
     std::vector<TVelocronTreeNode*> Order;
     PostOrderInternal(R1, Order);
+    FLazyScale = true;
+    for (const auto& p : FNodes) FLazyScale = FLazyScale && p->h0 == 0;
+    FPendingScale.assign(FNodes.size(), 1.0L);
     for (TVelocronTreeNode* v : Order) HeightOfNode(v);
+    if (FLazyScale) {
+      // Every node takes the factors its ancestors passed down.
+      for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+        TVelocronTreeNode* v = *It;
+        const long double f = FPendingScale[static_cast<size_t>(v->index)];
+        for (TVelocronTreeNode* c : {v->des1, v->des2}) {
+          if (f != 1) c->SetHeight(c->height * f);
+          FPendingScale[static_cast<size_t>(c->index)] *= f;
+        }
+      }
+      FLazyScale = false;
+    }
     R1->SetRate(1);
     if (!R1->OTU()) {
       ComputeRates(R1->des1);
@@ -433,19 +459,36 @@ void TVelocronComputer::CorrectShallowHeightVar() {
   }
   long double a2 = 0, b2 = 0;
   Fit(false, a2, b2);
+  // For every node, the terms of it and its ancestors up to the first
+  // anchored one or the ingroup root (those with h >= t only); the nodes
+  // changed below all have h < t, so the terms stay as they are.
+  std::vector<long double> AccSum(FNodes.size(), 0);
+  std::vector<int32_t> AccCount(FNodes.size(), 0);
+  {
+    std::vector<TVelocronTreeNode*> Stack{R1};
+    while (!Stack.empty()) {
+      TVelocronTreeNode* p = Stack.back();
+      Stack.pop_back();
+      const size_t i = static_cast<size_t>(p->index);
+      const long double hp = h(p);
+      if (hp >= t) {
+        AccSum[i] = UpperBoundOffset(hp, z * std::sqrt(p->vh)) / (a2 + b2 * hp);
+        AccCount[i] = 1;
+      }
+      if (p != R1 && !p->anchored) {
+        AccSum[i] += AccSum[static_cast<size_t>(p->anc->index)];
+        AccCount[i] += AccCount[static_cast<size_t>(p->anc->index)];
+      }
+      if (p->OTU()) continue;
+      Stack.push_back(p->des1);
+      Stack.push_back(p->des2);
+    }
+  }
   for (TVelocronTreeNode* v : C) {
     const long double hv = h(v);
     if (!(hv < t)) continue;
-    long double Sum = 0;
-    int32_t Count = 0;
-    for (TVelocronTreeNode* p = v->anc; p; p = p->anc) {
-      const long double hp = h(p);
-      if (hp >= t) {
-        Sum += UpperBoundOffset(hp, z * std::sqrt(p->vh)) / (a2 + b2 * hp);
-        ++Count;
-      }
-      if (p->anchored || p == R1) break;
-    }
+    const long double Sum = AccSum[static_cast<size_t>(v->anc->index)];
+    const int32_t Count = AccCount[static_cast<size_t>(v->anc->index)];
     const long double M = Count > 0 ? Sum / Count : 1;
     const long double E = a2 + b2 * hv;
     if (E == 0) {
