@@ -179,6 +179,7 @@ class TVelocronComputer {
   void SetRootOnOutgroup(bool Value) { FRootOnOutgroup = Value; }
   bool GetRootOnOutgroup() const { return FRootOnOutgroup; }
   void SetStrictClockRate(double Rate) { FStrictClockRate = Rate; }
+  double GetStrictClockRate() const { return FStrictClockRate; }
   void SetLatestTime(long double Time) { FLatestTime = Time; }
   void SetVarianceEstimationMethod(TVelocronVarianceMethod Method) { FVarianceMethod = Method; }
   void SetMaxRateRatio(long double Value) { FMaxRateRatio = Value; }

@@ -205,7 +205,7 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
   } else {
     WriteInt32(F, 0);
   }
-  VelocronComputer.WriteToFile(F);
+  VelocronComputer->WriteToFile(F);
 }
 
 // ---- reading ----
@@ -224,7 +224,7 @@ void TTreeViewModel::ClearForSession() {
   FAnalysisInfo.reset();
   DivizezoFlags.Clear();
   SessionHasDivizezo = false;
-  VelocronComputer = TEmptyVelocronEngine();
+  VelocronComputer = std::make_unique<TVelocronComputer>();
   SetTree(OriTree);
 }
 
@@ -412,7 +412,7 @@ void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtend
   } else if (hasAnalyzer != 0) {
     RaiseDamaged("the likelihood analyzer flag " + std::to_string(hasAnalyzer));
   }
-  if (Version >= 702) VelocronComputer.ReadFromFile(F, Version, IsExtended);
+  if (Version >= 702) VelocronComputer->ReadFromFile(F, Version, IsExtended);
 }
 
 void TTreeViewModel::InitVelocronTreeViewStates() {
