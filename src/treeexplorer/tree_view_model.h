@@ -43,6 +43,7 @@
 #include "treeexplorer/tree_action_states.h"
 #include "treeexplorer/tree_info_pages.h"
 #include "treeexplorer/tree_view_names.h"
+#include "divtime/velocron_computer.h"
 #include "treeexplorer/velocron_session_block.h"
 #include "trees/newick_export_options.h"
 
@@ -139,7 +140,8 @@ class TTreeViewModel {
   // Takes the parsimony statistics of the shown trees (set before SetData).
   void SetAncStateData(std::unique_ptr<TComputeParsimInfo> Info);
   const TDistanceMatrix& DistanceMatrix() const { return FDistanceMatrix; }
-  TEmptyVelocronEngine VelocronComputer;
+  // The time tree's engine (never null); its block ends the session file.
+  std::unique_ptr<TVelocronComputer> VelocronComputer = std::make_unique<TVelocronComputer>();
   std::optional<TDistTreeDlgOption> Kind() const;
   std::string MethodStr() const { return TreeViewMethodStr(Kind()); }
   std::string AnalysisType() const { return TreeViewAnalysisType(Kind()); }

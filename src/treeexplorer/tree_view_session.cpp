@@ -225,7 +225,7 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
   } else {
     WriteInt32(F, 0);
   }
-  VelocronComputer.WriteToFile(F);
+  VelocronComputer->WriteToFile(F);
 }
 
 // ---- reading ----
@@ -244,7 +244,7 @@ void TTreeViewModel::ClearForSession() {
   FAnalysisInfo.reset();
   DivizezoFlags.Clear();
   SessionHasDivizezo = false;
-  VelocronComputer = TEmptyVelocronEngine();
+  VelocronComputer = std::make_unique<TVelocronComputer>();
   SetTree(OriTree);
 }
 
@@ -433,7 +433,7 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
   } else if (hasAnalyzer != 0) {
     RaiseDamaged("the likelihood analyzer flag " + std::to_string(hasAnalyzer));
   }
-  if (Version >= 702) VelocronComputer.ReadFromFile(F, Version, IsExtended);
+  if (Version >= 702) VelocronComputer->ReadFromFile(F, Version, IsExtended);
 }
 
 void TTreeViewModel::InitVelocronTreeViewStates() {

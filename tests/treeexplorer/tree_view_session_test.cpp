@@ -260,7 +260,7 @@ TEST(TreeSession, PlatformCodesDecideTheWidthOfExtendedValues) {
   test::TTempDir dir;
   const std::string good = SmallSession(dir);
   std::ostringstream engine10;
-  TEmptyVelocronEngine().WriteToFile(engine10);
+  TVelocronComputer().WriteToFile(engine10);
   using namespace session_io;
   std::ostringstream engine8;
   WriteInt32(engine8, -1);
@@ -287,7 +287,7 @@ TEST(TreeSession, PlatformCodesDecideTheWidthOfExtendedValues) {
   test::WriteBytes(dir / "narrow.ztsx", narrow);
   TTestExplorer b;
   b.Model.RetrieveSession(dir / "narrow.ztsx");
-  EXPECT_DOUBLE_EQ(static_cast<double>(b.Model.VelocronComputer.ZValue), 2.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(b.Model.VelocronComputer->FZValue), 2.5);
   // Read as 10-byte values, the same bytes are damage.
   narrow[8] = 6;
   test::WriteBytes(dir / "narrow.ztsx", narrow);
