@@ -49,7 +49,8 @@ class TResultsFolder {
   // Whether Path lies in the folder as it is now.
   bool Holds(const std::string& Path) {
     std::lock_guard<std::mutex> guard(FLock);
-    return !FPath.empty() && Path.rfind(FPath, 0) == 0;
+    const std::string& folder = FFolder.Path();
+    return !folder.empty() && Path.rfind(folder, 0) == 0;
   }
 
   void Remove() {
