@@ -406,8 +406,8 @@ TEST_F(AnalysisPrefsTest, SaveSettingsWritesAnOptionsFileOrTheWorkflowStep) {
   // The step keeps what the pack's readers look up by name.
   EXPECT_EQ(pack.Settings.Values("Test of Phylogeny"), "None");
   EXPECT_EQ(pack.Settings.Values("MissingBaseSymbol"), "?");
-  EXPECT_EQ(pack.GetBootVarReps(), 0);
-  EXPECT_FALSE(pack.Settings.Values("Model/Method").empty());
+  EXPECT_EQ(pack.Settings.Values("Model/Method"), "Maximum Composite Likelihood");
+  EXPECT_EQ(pack.Settings.Values("Gaps/Missing Data"), "Pairwise deletion");
   p->SetProcessPack(nullptr);
 }
 

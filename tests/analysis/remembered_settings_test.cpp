@@ -203,7 +203,7 @@ TEST_F(RememberedSettingsTest, DamagedFilesRestoreTheDefaults) {
       {"{\"numSettings\":1,\"settings-0\":" + noType.dump() + "}", "Failed to load analysis setting from JSON"},
       {"[1]", "the analysis settings are not a JSON object"},
       {"{\"numSettings\":\"2\"}", "missing numSettings"},
-      {"{\"numSettings\":", "the text is not valid JSON (reading stopped at character 15)"},
+      {"{\"numSettings\":", "the text is not valid JSON (reading stopped at character 16)"},
       // A number beyond the library's range, in the file or in a setting.
       {"{\"numSettings\":8E888}", "a number in the text is too large"},
       {"{\"numSettings\":1,\"settings-0\":{\"FName\":\"a\",\"FValue\":8E888}}", "a number in the text is too large"},

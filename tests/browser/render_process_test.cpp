@@ -205,7 +205,7 @@ TEST(RenderProtocol, SnapshotsReadBackFromTheirJson) {
     const char* Reply;
     const char* Why;
   } bad[] = {
-      {"not json", "the text is not valid JSON"},
+      {"not json", "the text is not valid JSON (reading stopped at character 2)"},
       {R"({"body":8E888})", "a number in the text is too large"},
       {R"({"ids":{"x":5}})", "a node is not an object"},
       {R"({"ids":{"x":{"e":"one"}}})", "a node's kind is no number"},

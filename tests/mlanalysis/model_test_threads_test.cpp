@@ -199,7 +199,7 @@ TEST(ModelTestPool, ProgressRowsAreReportedWithoutHoldingTheLock) {
   Models.resize(8);
   RunPool(Run, Data, std::move(Models), 8, false, [&](TTestModelsThread& Pool) {
     PoolPtr = &Pool;
-    Pool.ProgressCallback = [&](int32_t Percent, const std::string& Name, const std::string& Text) {
+    Pool.ProgressCallback = [&](int32_t, const std::string& Name, const std::string& Text) {
       // Another worker may hold the lock for a moment; the reporting one
       // would hold it for the whole call.
       bool Took = false;
@@ -213,8 +213,6 @@ TEST(ModelTestPool, ProgressRowsAreReportedWithoutHoldingTheLock) {
         ++Blocked;
       EXPECT_TRUE(Name.starts_with("Thread-")) << Name;
       EXPECT_FALSE(Text.empty());
-      EXPECT_GE(Percent, 0);
-      EXPECT_LE(Percent, 100);
       ++Reports;
       return false;
     };

@@ -632,7 +632,7 @@ TEST_F(TreeViewOptionsTest, AncestralStateExportsOfALikelihoodResult) {
   EXPECT_EQ(log->Shown, 2);
   EXPECT_EQ(log->Visible, 0);
   EXPECT_EQ(log->Actions,
-            (std::vector<std::string>{"Exporting the changes list...", "Exporting most probable sequences..."}));
+            (std::vector<std::string>{"Creating changes list...", "Exporting most probable sequences..."}));
   // Cancelled: nothing written, nothing said.
   std::filesystem::remove(dir / "out");
   kind = EXnone;

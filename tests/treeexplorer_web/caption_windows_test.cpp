@@ -50,7 +50,7 @@ TEST(TreeCaptionWindows, EachTreeBoxHasOneReusedWindow) {
   TZovaBrowserFrm* ori = w.CaptionWindow;
   ASSERT_NE(ori, nullptr);
   EXPECT_TRUE(ori->isVisible());
-  EXPECT_NE(Lower(ori->HtmlText()).find("neighbor-joining"), std::string::npos) << ori->HtmlText();
+  EXPECT_NE(Lower(ori->HtmlText()).find("the optimal tree"), std::string::npos) << ori->HtmlText();
   inWindow->trigger();
   EXPECT_EQ(w.CaptionWindow, ori) << "asked again, the same window";
   EXPECT_EQ(CaptionWindows().size(), 1u);

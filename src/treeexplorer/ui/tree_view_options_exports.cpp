@@ -105,7 +105,6 @@ void TTreeViewOptions::ActionActStateExportChangesListExecute() {
   try {
     const TAnalysisInfo* info = m.AnalysisInfo();
     const std::vector<int32_t> sites = info ? info->SiteNumbers : std::vector<int32_t>{};
-    const TExportWait wait("Exporting the changes list...");
     bool ok = false;
     if (TMLTreeAnalyzer* a = m.MLAnalyzer()) {
       TTreeBox* t = FForm.OriTree;
@@ -122,6 +121,8 @@ void TTreeViewOptions::ActionActStateExportChangesListExecute() {
       TAncStatesExportHeader header = FForm.OriTree->GetAncStatesExportHeader();
       TTreeData tree(FForm.OriTree->NoOfOTUs(), false, false, false);
       LoadParsimonyExportTree(tree);
+      // The likelihood exporter shows its own.
+      const TExportWait wait("Exporting the changes list...");
       ok = ExportParsimonyChangesList(header, *m.AncStateData(), *info->MyOriTreeList, tree, FForm.OriTree->NoOfOTUs(),
                                       FForm.OriTree->GetNoOfNodes(),
                                       ExportAction(FForm, "ActionAncStateExtended")->isChecked(), DataFileName(FForm),
