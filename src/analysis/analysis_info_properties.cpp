@@ -120,7 +120,7 @@ const TProperties& Properties() {
       ZOVA_PROP(IsPartialDeletion, Flag(a.IsPartialDeletion())),
       ZOVA_PROP(SiteCoverage, Int(a.SiteCoverage())),
       ZOVA_PROP(SiteCoverageReverse, Int(a.SiteCoverageReverse())),
-      ZOVA_PROP(DataSubsetSummary, Text(a.DataSubsetSummary())),
+      ZOVA_PROP(DataSubsetSummary, Html(a.DataSubsetSummary())),
       ZOVA_PROP(CodonPositions, Text(a.CodonPositions())),
       ZOVA_PROP(SiteLabelsCaption, Text(a.SiteLabelsCaption())),
       ZOVA_PROP(MLRatesCaption, Html(a.MLRatesCaption())),

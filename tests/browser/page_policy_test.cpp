@@ -59,9 +59,10 @@ TEST(PagePolicy, ALongPagesOwnScriptsCarryItsNonceAndNothingElseDoes) {
   const std::string html = "<html><head><title>T</title></head><body><script>alert(1)</script><table>" + rows +
                            "</table><table>" + rows + "</table></body></html>";
   const std::string page = SecuredGeneratedPage(html, true);
-  const size_t at = page.find("'nonce-");
+  // The policy's quotes are escaped in its attribute.
+  const size_t at = page.find("&#39;nonce-");
   ASSERT_NE(at, std::string::npos) << page.substr(0, 400);
-  const std::string nonce = page.substr(at + 7, page.find('\'', at + 7) - at - 7);
+  const std::string nonce = page.substr(at + 11, page.find("&#39;", at + 11) - at - 11);
   EXPECT_EQ(nonce.size(), 22u);
   EXPECT_EQ(Count(page, "<script nonce=\"" + nonce + "\">"), 2u) << "one joining script per split table";
   EXPECT_EQ(Count(page, "<script>alert(1)</script>"), 1u) << "the page's own script gets no nonce";

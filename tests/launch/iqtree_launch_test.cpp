@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -247,8 +248,24 @@ TEST_F(IQTreeLaunch, TheRunFolderGoesOnceTheResultsAreReadOrTheRunIsStopped) {
   LoadSequences({{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAC"}});
   const std::string tree = Scratch / "abc.nwk";
   std::ofstream(tree) << "(a,(b,c));\n";
+  // A user folder of the test's own: nothing else adds or removes runs there.
+  const std::string user = Scratch / "user";
+  const char* old = std::getenv(UserDataDirEnvVar);
+  const std::string previous = old ? old : "";
+  setenv(UserDataDirEnvVar, user.c_str(), 1);
+  struct TRestore {
+    bool Had;
+    std::string Value;
+    ~TRestore() {
+      if (Had)
+        setenv(UserDataDirEnvVar, Value.c_str(), 1);
+      else
+        unsetenv(UserDataDirEnvVar);
+    }
+  } restore{old != nullptr, previous};
   const std::filesystem::path runs =
       std::filesystem::path(GetPrivateOutputFile("Private/IQTree/runs/run")).parent_path();
+  ASSERT_EQ(runs.string().rfind(user, 0), 0u) << runs;
   const auto runFolders = [&] {
     std::error_code ec;
     size_t n = 0;

@@ -214,7 +214,8 @@ TEST_F(TajimaLaunch, RelativeRateTestNamesShowAsWrittenAndNeverBecomeMarkup) {
   const std::string A = "<img src=x onerror=alert(1)>", B = "</script><script>alert(2)</script>",
                     C = "{TLegendGenerator.NoOfSites} & 'c'";
   LoadSequences({{A, "ACGTACGTACGTAC"}, {B, "ACGTACGTTCGTAA"}, {C, "ACGAACGTACGTTC"}});
-  Run({ppTajimaRelativeRate}, {{"Taxon A", A}, {"Taxon B", B}, {"Outgroup", C}});
+  // The triplet is the first three sequences unless chosen otherwise.
+  Run({ppTajimaRelativeRate});
   ASSERT_EQ(Recorder.Pages.size(), 1u) << (Messages().empty() ? "" : Messages().back());
   const std::string& Html = Recorder.Pages[0].Html;
   for (const char* Element : {"<img", "<script", "</script"})

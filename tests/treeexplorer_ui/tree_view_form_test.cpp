@@ -162,7 +162,9 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
       unsetenv("TMPDIR");
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->OriTree->NoOfOTUs(), 15);
-    EXPECT_TRUE(tmp.Entries().empty()) << ::testing::PrintToString(tmp.Entries());
+    // Only the clone's own preview folder is left there.
+    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{
+                                 std::filesystem::path(clone->PreviewImageFile()).parent_path().filename().string()});
     clone->Release();
   }
   r.TreeActionListUpdate(true);
