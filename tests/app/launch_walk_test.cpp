@@ -103,7 +103,12 @@ class LaunchWalk : public test::TMainWindowFixture {
   // Choose makes choices in the dialog before OK.
   bool RunOnWoodmouse(const char* ShotName, const std::function<void()>& Start,
                       const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
-    if (!OpenWoodmouse()) return false;
+    return RunOn(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas", ShotName, Start, Choose);
+  }
+  // The same on the data of File.
+  bool RunOn(const std::string& File, const char* ShotName, const std::function<void()>& Start,
+             const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
+    if (!OpenDataFile(File)) return false;
     bool Pressed = false;
     QTimer Presser;
     Presser.setInterval(50);
@@ -218,6 +223,38 @@ TEST_F(LaunchWalk, ParsimonyBranchLengthsReachTheTreeAndQuitClosesEveryWindow) {
   for (QWidget* W : QApplication::topLevelWidgets())
     EXPECT_FALSE(W->isVisible() && W->isWindow() && !W->inherits("QMenu")) << W->metaObject()->className();
   EXPECT_EQ(FDialogs.Shown().size(), 2u) << LastMessage();
+}
+
+// A look (run under Xvfb with ZOVA_SCREENSHOT_DIR and
+// --gtest_also_run_disabled_tests): the progress window of Laurasiatherian's
+// parsimony branch lengths, its Stop confirmed, and the tree with the
+// lengths of the sites finished before it.
+TEST_F(LaunchWalk, DISABLED_StopInTheParsimonyBranchLengthsProgress) {
+  ASSERT_TRUE(RunOn(std::string(ZOVA_TEST_DATA_DIR) + "/parsimony/laurasiatherian.fasta", "mp_laura_options", [this] {
+    FDialogs.PushReply(mrYes, false);  // "Compute branch lengths?"
+    FForm->Action("ConstructMPTreeAction")->trigger();
+  }));
+  QPointer<TTreeViewForm> Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  TRuntimeProgressDlg* Progress = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+          if (auto* P = dynamic_cast<TRuntimeProgressDlg*>(W); P && P->isVisible() && Window->IsComputingMPBLens())
+            Progress = P;
+        return Progress != nullptr;
+      },
+      60000));
+  QTest::qWait(1500);
+  Shot(Window, "mp_laura_computing");
+  Shot(Progress, "mp_laura_progress");
+  FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
+  Progress->StopBtnClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->IsComputingMPBLens(); }, 60000));
+  QTest::qWait(300);
+  Shot(Window, "mp_laura_after_stop");
+  EXPECT_TRUE(Window->OriTree->GetIsBranchLength());
+  for (const TRecordedDialog& D : FDialogs.Shown()) fprintf(stderr, "asked: %s\n", D.Msg.c_str());
 }
 
 // Two groups made in Taxa/Groups, then Between Groups Mean: the matrix

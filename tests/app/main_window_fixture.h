@@ -81,10 +81,10 @@ class TMainWindowFixture : public ::testing::Test {
 
   // Opens woodmouse the way File > Open A File/Session does, answering
   // "Analyze" and "not protein-coding"; false when no data came.
-  bool OpenWoodmouse() {
-    FForm->FileDialogHook = [](const TFileDialogRequest&) {
-      return std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
-    };
+  bool OpenWoodmouse() { return OpenDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas"); }
+  // The same for another nucleotide data file.
+  bool OpenDataFile(const std::string& File) {
+    FForm->FileDialogHook = [File](const TFileDialogRequest&) { return File; };
     FDialogs.PushReply(22);    // Analyze
     FDialogs.PushReply(mrNo);  // not protein-coding
     FForm->Action("DataOpenAFileAction")->trigger();
