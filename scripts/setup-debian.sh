@@ -34,6 +34,10 @@ packages=(
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib python3-dendropy
   # pictures of the tool bars and the window tray (freedesktop icon theme)
   adwaita-icon-theme
+  # the desktop's default programs, asked before a displayed result is handed over
+  xdg-utils shared-mime-info
+  # a window manager under Xvfb, for a look at whole window titles
+  twm
 )
 
 missing=()
