@@ -4,9 +4,10 @@
 // bootstrap next to IQ-TREE 2's supports: woodmouse, GTR+G4, 100 replicates
 // from the default start trees on one thread and on four (IQ-TREE 2
 // -b 100 -nt 1 took 91 s of processor time for its 100 searches here).
-// Counters: the largest difference in standard errors over the branches with
-// a length in IQ-TREE's tree, and over those of length 0 (a multifurcation
-// each program resolves its own way).
+// Counters: the largest difference in standard errors from IQ-TREE's three
+// runs (seeds 20261217, 1 and 2) over the branches with a length in
+// IQ-TREE's tree, and over those of length 0 (a multifurcation each program
+// resolves its own way).
 
 #include <benchmark/benchmark.h>
 
@@ -86,10 +87,13 @@ void BM_WoodmouseGtrAgainstIqTree(benchmark::State& State) {
       return;
     }
     State.PauseTiming();
-    for (const test::TBootBranch& b : test::CompareWithIqTree(Run, "mlanalysis/woodmouse_gtr_g4_iqtree_boot100.nwk")) {
-      double& Max = b.ZeroLength ? MaxZeroLengthZ : MaxZ;
-      Max = std::max(Max, std::fabs(b.Z));
-    }
+    for (const char* Iq : {"mlanalysis/woodmouse_gtr_g4_iqtree_boot100.nwk",
+                           "mlanalysis/woodmouse_gtr_g4_iqtree_boot100_seed1.nwk",
+                           "mlanalysis/woodmouse_gtr_g4_iqtree_boot100_seed2.nwk"})
+      for (const test::TBootBranch& b : test::CompareWithIqTree(Run, Iq)) {
+        double& Max = b.ZeroLength ? MaxZeroLengthZ : MaxZ;
+        Max = std::max(Max, std::fabs(b.Z));
+      }
     State.ResumeTiming();
   }
   State.counters["max_z"] = MaxZ;

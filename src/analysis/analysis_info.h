@@ -273,7 +273,9 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   std::unique_ptr<IAnalysisEngine> MyVelocronComputer;
   std::unique_ptr<TModelInfo> ModelInfo;
   int32_t MyInitialTreeMethod = 0;
-  long double MLSearchFilter = 0;
+  // -1 until the options set it: the analyzer keeps its own (no filter).
+  // A filter of 0 would keep every rearrangement search from growing.
+  long double MLSearchFilter = -1;
   int32_t NumberOfThreads = 1;
   int32_t NumStartingMpTrees = 1;
   int32_t NoOfReps = 0;

@@ -64,15 +64,20 @@ inline void ReadBootFasta(const std::string& File, TStringList& Names, TStringLi
 }
 
 // One bootstrap run: Model "HKY+G4" or "GTR+G4"; StartTree the initial-tree
-// method of the replicates' searches (0 neighbor-joining, 4 the default).
+// method of the replicates' searches (0 neighbor-joining, 4 the default);
+// Rearrangement 1 nearest-neighbour interchanges, 3 or 5 the fast or
+// extensive rearrangements. KeepTopologies: the partition list keeps the
+// replicates' topologies (ExtractTreeData).
 struct TBootRun {
   TBootRun(const std::string& Fasta, const std::string& Model, int32_t Reps, int32_t Threads, uint64_t Seed,
-           int32_t StartTree)
+           int32_t StartTree, int32_t Rearrangement = 1, bool KeepTopologies = false)
       : Reps(Reps) {
     ReadBootFasta(Fasta, Names, Seqs);
     const int32_t n = Seqs.Count();
     Info.MyDistPack = GammaModelPack(Model);
     Info.MyTreePack = std::make_unique<TTreePack>();
+    if (Rearrangement == 3) Info.MyTreePack->AddType(ttSPRFast);
+    if (Rearrangement == 5) Info.MyTreePack->AddType(ttSPRExtensive);
     Info.MyInitialTreeMethod = StartTree;
     Info.MySeqStrings = &Seqs;
     Info.MyOtuNames.Assign(Names);
@@ -80,7 +85,7 @@ struct TBootRun {
     Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
     Info.NumberOfThreads = Threads;
     Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
-    Info.MyBootPartitionList = std::make_unique<TPartitionList>(n, 0, false, false);
+    Info.MyBootPartitionList = std::make_unique<TPartitionList>(n, KeepTopologies ? Reps : 0, false, false);
     TQuietBootProgress Progress(&Info);
     TBootstrapMLThread Thread(nullptr);
     Thread.FreeOnTerminate = false;
