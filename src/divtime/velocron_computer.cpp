@@ -619,4 +619,50 @@ void TVelocronComputer::EstimateTipHeights() {
   for (TVelocronTreeNode* v : Order) v->SetH0(std::max(v->des1->h0, v->des2->h0));
 }
 
+void TVelocronComputer::Assign(const TVelocronComputer& S) {
+  if (&S == this) return;
+  FNodeLabels = S.FNodeLabels;
+  FPropagateConstraints = S.FPropagateConstraints;
+  FSampleTimes = S.FSampleTimes;
+  FVarianceMethod = S.FVarianceMethod;
+  FRawVelocronTimes = S.FRawVelocronTimes;
+  FMessages = S.FMessages;
+  FHasSE = S.FHasSE;
+  FZValue = S.FZValue;
+  FIsBlensOnly = S.FIsBlensOnly;
+  FIsLittleBootstraps = S.FIsLittleBootstraps;
+  if (S.FTreeData) FTreeData = S.FTreeData->Clone();
+  FNoOfOtus = S.FNoOfOtus;
+  std::vector<std::unique_ptr<TVelocronTreeNode>> Nodes;
+  Nodes.reserve(S.FNodes.size());
+  for (const auto& p : S.FNodes) {
+    Nodes.push_back(std::make_unique<TVelocronTreeNode>(p->index));
+    Nodes.back()->Assign(*p);
+  }
+  auto Map = [&Nodes](const TVelocronTreeNode* x) { return x ? Nodes[static_cast<size_t>(x->index)].get() : nullptr; };
+  for (auto& p : Nodes) {
+    p->anc = Map(p->anc);
+    p->des1 = Map(p->des1);
+    p->des2 = Map(p->des2);
+  }
+  FRoot = Map(S.FRoot);
+  FNodes = std::move(Nodes);
+  FCaptionString = S.FCaptionString;
+  FTimeFactor = S.FTimeFactor;
+  FMinTimeFactor = S.FMinTimeFactor;
+  FMaxTimeFactor = S.FMaxTimeFactor;
+  FMinTimeConstraints = S.FMinTimeConstraints;
+  FMaxTimeConstraints = S.FMaxTimeConstraints;
+  FMinTimes = S.FMinTimes;
+  FMaxTimes = S.FMaxTimes;
+  FMaxRateRatio = S.FMaxRateRatio;
+  FLatestTime = S.FLatestTime;
+  FIsSamplingTime = S.FIsSamplingTime;
+  FLatestSampleTime = S.FLatestSampleTime;
+  FStrictClockRate = S.FStrictClockRate;
+  FRatelinkTree = S.FRatelinkTree ? S.FRatelinkTree->Clone() : nullptr;
+  FTipDateSlope = S.FTipDateSlope;
+  FTipDateIntercept = S.FTipDateIntercept;
+}
+
 }  // namespace zova

@@ -42,6 +42,15 @@ class TTreeData;
 class TCalibrations;
 class TCalibrationTime;
 
+// Rate pairs of related lineages for the rate-correlation test: (first,
+// second) is (ancestor, descendant), or the first and second child of a
+// parent for sister lineages.
+struct TRatelinkDataList {
+  std::vector<std::pair<long double, long double>> Pairs;
+  void Add(long double First, long double Second) { Pairs.emplace_back(First, Second); }
+  int32_t Count() const { return static_cast<int32_t>(Pairs.size()); }
+};
+
 using TDivTimesArray = std::vector<long double>;
 
 
@@ -148,6 +157,18 @@ class TVelocronComputer {
   TVelocronTreeNode* MRCA(const std::vector<TVelocronTreeNode*>& Nodes) const;
   int32_t FindMRCA(int32_t TaxonA, int32_t TaxonB) const;
 
+  // ---- Rate pairs of the Ratelink test (velocron_ratelink.cpp) ----
+  // Pairs start at nodes that are neither the root nor its children; an
+  // outgroup leaf or a zero branch (parent-child and deeper) takes no part,
+  // and a node enters a list at most once as the younger member.
+  TRatelinkDataList GetSiblingRates();
+  TRatelinkDataList GetDirectDescendentRates();
+  TRatelinkDataList GetSecondDescendentRates();
+  TRatelinkDataList GetThirdDescendentRates();
+
+  // A deep copy of another engine (nodes relinked among themselves).
+  void Assign(const TVelocronComputer& Source);
+
   // ---- Results (velocron_results.cpp) ----
   long double DivTime(int32_t Index) const;
   long double MaxDivTime(int32_t Index) const;
@@ -230,6 +251,8 @@ class TVelocronComputer {
   void VarianceTopDown(TVelocronTreeNode* R1);
   void ConfidenceBounds();
   void EnforceNestedBounds(TVelocronTreeNode* Node);
+  void ClearDone();
+  TRatelinkDataList DescendentRates(int Generations);
 
   bool FRootOnOutgroup = true;
   std::vector<std::string> FNodeLabels;

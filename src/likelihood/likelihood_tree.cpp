@@ -9,6 +9,7 @@
 
 #include "common/string_list.h"
 #include "common/zova_switches.h"
+#include "divtime/velocron_computer.h"
 #include "likelihood/ml_worker_pool.h"
 #include "trees/tree_data.h"
 

@@ -55,6 +55,7 @@ namespace zova {
 class TStringList;
 class TTreeData;
 class TComputeL0L1Thread;
+class TVelocronComputer;
 
 // One state of an ancestral or expected state distribution.
 struct TAncStateRec {
@@ -232,6 +233,39 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool HasOutgroupInClade(const TMLTreeNode* X) const;
   void SetNeedsRootedOnOutgroup(bool Value) { NeedsRootedOnOutgroup = Value; }
 
+  // ---- Clock trees (clock_tree.cpp) ----
+  // Makes the tree a clock tree from Tree (its topology and lengths when it
+  // differs from this tree): the divergence-time engine's relative times
+  // (dated tips when SampleTimes sum above 0), then, with OptimizeHeights,
+  // node heights and model parameters fitted by likelihood. Tree receives
+  // the clock tree. Raises "Velocron analysis failed: ..." when the engine
+  // fails; CheckCancel may end the height passes early. Returns the tips
+  // counted by the last height pass.
+  int32_t MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TCheckCancelFunc& CheckCancel,
+                        const std::vector<long double>& SampleTimes, long double MaxRateRatio);
+  // One pass over every node's height (children first; des2 first when
+  // Reverse), then one common factor on all heights, kept only when it does
+  // not lower the likelihood. Returns the tips visited.
+  int32_t IterateAllHeights(bool Reverse, long double delta);
+  // A Newton step on one node's height between its higher child and its
+  // parent; no branch becomes negative. lnL follows the kept lengths.
+  void IterateHeightOfNode(TMLTreeNode* Node, long double& lnL, long double delta);
+  // Relative times of Tree anchored on per-node bounds (0 = none); false,
+  // Tree unchanged, when the engine's run fails; raises "Invalid divergence
+  // time constraints" for bounds that contradict each other.
+  bool AnchorClockTree(TTreeData& Tree, std::vector<long double>& MinTimes, std::vector<long double>& MaxTimes,
+                       long double MaxRateRatio);
+  bool AnchorClockTree(std::vector<long double>& MinTimes, std::vector<long double>& MaxTimes);
+  void MakeNonClockTree(const TTreeData& Tree);
+  // The engine node's height; 0 before any clock tree.
+  long double NodeHeight(int32_t Index) const;
+  void SetPropagateConstraints(bool Value);
+  // Handed to the engine for dated tips.
+  std::vector<std::string> DatedTipsList;
+  // The tree's divergence-time engine (made on first use).
+  std::unique_ptr<TVelocronComputer> VelocronComputer;
+  TVelocronComputer& Clock();
+
   // ---- Site rates and ancestral states (likelihood_tree_sites.cpp) ----
   void ResetL0L1OfSite(int32_t Site, bool AllNodes);
   // Prob holds at least NoOfRates + 1 values; Prob[NoOfRates] is the
@@ -282,6 +316,13 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   long double StateProb[20] = {};
 
  private:
+  // Clock-tree steps (clock_tree.cpp).
+  std::unique_ptr<TTreeData> TakeTreeForClock(const TTreeData& Tree);
+  void TransferClockTimes(TTreeData& Tree);
+  void RestoreOriginalRoot();
+  void SetClockLength(TMLTreeNode* v, long double b);
+  long double ClockLogLikelihood();
+  void ScaleHeights(long double f);
   struct TConstructTag {};
   TMLTree(TConstructTag, int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
           TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);

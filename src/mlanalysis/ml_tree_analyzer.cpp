@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "divtime/velocron_computer.h"
 #include "likelihood/model_factory.h"
 #include "trees/tree_data.h"
 
@@ -168,8 +169,10 @@ void TMLTreeAnalyzer::GetTreeData(TTreeData& Tree) const {
   if (MLTree) MLTree->GetTreeData(Tree);
 }
 
-std::string TMLTreeAnalyzer::ChronoraToNewickString(const TStringList& /*Names*/, bool /*Option*/) const {
-  throw EZovaError("No time tree is available: a clock tree has not been made");
+std::string TMLTreeAnalyzer::ChronoraToNewickString(const TStringList& Names, bool Option) const {
+  if (!MLTree || !MLTree->VelocronComputer || MLTree->VelocronComputer->Empty())
+    throw EZovaError("No time tree is available: a clock tree has not been made");
+  return MLTree->VelocronComputer->ChronoraToNewickString(Names, Option);
 }
 
 void TMLTreeAnalyzer::GetModelForInitialTree() const {

@@ -59,10 +59,20 @@ bool ReadNumber(std::string Text, double& Value) {
   return TryStrToFloat(Text, Value);
 }
 
+// The taxon-name cleaning, apostrophes kept (names may hold them).
 std::string CleanTaxon(const std::string& Name) {
-  std::string s = Name;
-  TrimTaxaName2(s);
-  return s;
+  std::string Out;
+  size_t Start = 0;
+  for (;;) {
+    const size_t Quote = Name.find('\'', Start);
+    std::string Piece = Name.substr(Start, Quote == std::string::npos ? std::string::npos : Quote - Start);
+    TrimTaxaName2(Piece);
+    Out += Piece;
+    if (Quote == std::string::npos) break;
+    Out += '\'';
+    Start = Quote + 1;
+  }
+  return Out;
 }
 
 // The values one line gives beside the record (-1: not given).

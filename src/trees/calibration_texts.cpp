@@ -160,9 +160,8 @@ std::string TCalibrationTime::AsCalibrationString() const {
   }
   // Known by a node name or a Tree Explorer number only: the reader finds
   // the node by that name, or by the number it is given again.
-  std::string Line = "!NodeName=" + Quoted(Label.empty() ? "Node_" + std::to_string(GetTreeViewFormIndex()) : Label);
-  if (Label.empty() && GetTreeViewFormIndex() > 0) Line += " NodeNumber=" + std::to_string(GetTreeViewFormIndex());
-  return Line + Times + NameString();
+  if (Label.empty()) return "!NodeNumber=" + std::to_string(GetTreeViewFormIndex()) + Times + NameString();
+  return "!NodeName=" + Quoted(Label) + Times + NameString();
 }
 
 std::string TCalibrationTime::DisplayString(int32_t NameWidth) const {

@@ -17,6 +17,9 @@ void TSimpleTreeDataAdapter::SetTreeData(const TTreeData& Tree, bool IsRooted, c
   const int32_t N = 2 * n - 1;
   FNodes.clear();
   FRoot = nullptr;
+  FPartitionMap.clear();
+  if (Tree.isStats()) FIsStats = true;
+  if (Tree.isStatsStdDev()) FIsStatsStdDev = true;
   for (int32_t i = 0; i < N; ++i) {
     auto p = std::make_unique<TSimpleTreeNode>();
     p->NodeIndex = i;
@@ -25,6 +28,9 @@ void TSimpleTreeDataAdapter::SetTreeData(const TTreeData& Tree, bool IsRooted, c
       p->OtuName = i < Names.Count() ? Names.Get(i) : std::string();
       p->Size = 1;
       p->IsOutgroup = Tree.IsOutgroupMember(i);
+      p->InputOrder = i + 1;
+    } else if (i - n < static_cast<int32_t>(Tree.GetInternalNodeLabels().size())) {
+      p->Id = Tree.GetInternalNodeLabel(i - n);
     }
     if (i >= n && i - n < static_cast<int32_t>(Tree.DataCoverage().size()))
       p->DataCoverage = Tree.GetDataCoverage(i - n);
@@ -55,6 +61,7 @@ void TSimpleTreeDataAdapter::SetTreeData(const TTreeData& Tree, bool IsRooted, c
     FRoot = p.get();
   }
   if (!FRoot || FRoot->IsOtu) throw EZovaError("invalid tree: no root");
+  SetNodeSizes(FRoot);
   // The root's own branch values mean nothing.
   FRoot->BLen = FRoot->SE = FRoot->Stats = FRoot->StatsStdDev = FRoot->MeanBcl = 0.0;
   if (!IsRooted) {
@@ -65,6 +72,14 @@ void TSimpleTreeDataAdapter::SetTreeData(const TTreeData& Tree, bool IsRooted, c
     b->BLen = 0.0;
     b->SE = 0.0;
   }
+}
+
+void TSimpleTreeDataAdapter::SetTreeData(const TTreeData& Tree, bool IsRooted, const TStringList& Names,
+                                         const std::vector<std::string>& Labels) {
+  SetTreeData(Tree, IsRooted, Names, false);
+  const int32_t n = NoOfOtus();
+  for (size_t i = 0; i < Labels.size() && n + static_cast<int32_t>(i) < NoOfNodes(); ++i)
+    FNodes[static_cast<size_t>(n) + i]->Id = Labels[i];
 }
 
 void TSimpleTreeDataAdapter::GetTreeData(TTreeData& Tree) const {
@@ -157,6 +172,7 @@ void TSimpleTreeDataAdapter::DropNodes(const std::vector<TSimpleTreeNode*>& Gone
     kept.push_back(std::move(p));
   }
   FNodes = std::move(kept);  // the dropped nodes are freed here
+  FPartitionMap.clear();
 }
 
 int32_t TSimpleTreeDataAdapter::RemoveNode(TSimpleTreeNode* Node) {

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/zova_consts.h"
 #include "trees/simple_tree_node.h"
 
 namespace zova {
@@ -31,7 +33,15 @@ class TSimpleTreeDataAdapter {
   // of range or that has no single root.
   // Flag keeps negative branch lengths; without it they load as 0, and a
   // length that is not a number always does.
+  // Leaves get InputOrder j+1 and the tree's outgroup flags, internal nodes
+  // the tree's labels (Id) and coverage; a tree with supports (deviations)
+  // sets IsStats (IsStatsStdDev), which a later load keeps.
   void SetTreeData(const TTreeData& Tree, bool IsRooted, const TStringList& Names, bool Flag = false);
+  // The load with negative lengths cleared; internal node n+i takes Labels[i].
+  void SetTreeData(const TTreeData& Tree, bool IsRooted, const TStringList& Names,
+                   const std::vector<std::string>& Labels);
+  bool IsStats() const { return FIsStats; }
+  bool IsStatsStdDev() const { return FIsStatsStdDev; }
   // The node array (nodes stay owned by the adapter).
   TSimpleTreeNodeArray GetSimpleTreeReference() const;
   TSimpleTreeNode* Root() const { return FRoot; }
@@ -53,6 +63,53 @@ class TSimpleTreeDataAdapter {
 
   // Interior nodes become outgroup members when both their descendants are.
   void MarkOutgroupMembers();
+  // Loads Tree rooted, flags the leaves of the root's smaller side (the
+  // second on a tie) as outgroup and writes the tree back.
+  void GuessOutgroup(TTreeData& Tree);
+  void FindOutgroupMembers();
+  void MarkOutgroupOtusAsFlagged();
+  void MarkOutgroupClusterFromOutgroupRoot(TSimpleTreeNode* Node);
+  // Nodes below the root without (with) the outgroup flag.
+  void CountIngroupAndOutgroupNodes(int32_t& Ingroup, int32_t& Outgroup) const;
+  int32_t NumIngroupNodes() const;
+  int32_t NumOutgroupTaxa() const;
+  bool HasUnmarkedNodes() const;
+  // Path length from leaf 0 to the root.
+  double GetTipToRootDistance() const;
+  // A length below -1e-12 (in single precision) on a node but the root.
+  bool HasNegativeBranchLengths() const;
+  // Node heights into Stats, bottom-up along first children; with Check,
+  // the two sides of every node but the root must agree within 1e-4.
+  bool FindDivergenceTimes(bool Check);
+  // False with the message of the first node whose links are wrong.
+  bool ValidateAncestralRelationships(std::string& Msg) const;
+  int32_t LengthOfLongestLabel() const;
+  void SetNodeSizes(TSimpleTreeNode* Node);
+  // Every node's Partition and Id ("1" for the leaves in its clade).
+  void SetPartitions();
+  // Partition strings of nodes n..2n-2.
+  void GetPartitionIds(TStringList& List);
+  // The node whose Id is Id (raises "Dev error - partition strings not
+  // initialized" when a node has none); built again after every load.
+  TSimpleTreeNode* GetNodeByPartitionId(const std::string& Id);
+  // Per internal node the path lengths to its leaves; false (nothing done)
+  // when the branch lengths do not sum above 0.
+  bool FindPatristicDists();
+
+  // ---- Matrices of leaf pairs (simple_tree_data_adapter_queries.cpp) ----
+  // [a][b]: node index of the most recent common ancestor; -1 on the diagonal.
+  T2DArrayOfInteger GetMrcaMatrix() const;
+  // Path length from leaf a up to Mrca (and from b unless OneSided); -1 as
+  // Mrca goes to the root. A negative length on the way gives -214748364.
+  long double PairwiseDist(int32_t Mrca, int32_t a, int32_t b, bool OneSided) const;
+  std::vector<std::vector<long double>> GetPairwiseDistances(bool OneSided) const;
+  // Loads Tree (negative lengths kept): rows a of a + 1 cells, [a][b] for b < a.
+  std::vector<std::vector<double>> GetPairwiseDistances(const TTreeData& Tree, bool IsRooted, bool OneSided);
+  // The deepest node holding every listed node; -1 when none.
+  int32_t GetGroupMRCA(const std::vector<int32_t>& Indexes) const;
+  std::string TabularTreeHeader() const;
+  // Raises for MaxSupport below 1.
+  TStringList TabularTreeStrings(double MaxSupport) const;
   // Every leaf but those of the outgroup lies as far from the root as leaf 0
   // does, within 1e-4 (leaf 0 is the reference, outgroup member or not).
   bool IsUltrametric() const;
@@ -93,6 +150,9 @@ class TSimpleTreeDataAdapter {
 
   std::vector<std::unique_ptr<TSimpleTreeNode>> FNodes;
   TSimpleTreeNode* FRoot = nullptr;
+  bool FIsStats = false;
+  bool FIsStatsStdDev = false;
+  std::unordered_map<std::string, TSimpleTreeNode*> FPartitionMap;
 };
 
 }  // namespace zova

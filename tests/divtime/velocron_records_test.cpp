@@ -230,5 +230,40 @@ TEST(VelocronTables, UncalibratedTableMarksTheOutgroup) {
   EXPECT_EQ(Table.Get(5).rfind("[*]", 0), 0u) << Table.Get(5);
 }
 
+TEST(VelocronRatelink, RatePairsOfRelatedLineages) {
+  // ((A,B),OUT): one sister pair and nothing deeper.
+  TVelocronComputer Small;
+  TLoadedTree T = LoadTree("((A:0.5,B:0.5):0.5,OUT:1);");
+  ASSERT_TRUE(Small.ComputeVelocronBLens(*T.Tree, 20));
+  EXPECT_EQ(Small.GetSiblingRates().Count(), 1);
+  EXPECT_EQ(Small.GetDirectDescendentRates().Count(), 0);
+  // A deeper ingroup: every node enters a grandparent list at most once as
+  // the younger member, and a zero branch leaves the parent-child lists.
+  TVelocronComputer E;
+  TLoadedTree U = LoadTree("((((A:0.1,B:0.2):0.3,(C:0.1,D:0.15):0):0.2,E:0.7):0.3,OUT:1.2);");
+  ASSERT_TRUE(E.ComputeVelocronBLens(*U.Tree, 20));
+  const auto Sisters = E.GetSiblingRates();
+  // (A,B), (C,D), (AB,CD) and ((AB,CD),E); the ingroup root and its
+  // sister start no pair.
+  EXPECT_EQ(Sisters.Count(), 4);
+  // (AB,CD) with AB (not CD: a zero branch), AB with A and with B.
+  EXPECT_EQ(E.GetDirectDescendentRates().Count(), 3);
+  // (AB,CD) with A, B, C and D; nothing is three levels below a deep node.
+  EXPECT_EQ(E.GetSecondDescendentRates().Count(), 4);
+  EXPECT_EQ(E.GetThirdDescendentRates().Count(), 0);
+}
+
+TEST(VelocronEngine, ACopyHoldsItsOwnNodes) {
+  TVelocronComputer E;
+  TLoadedTree T = Calibrated(E);
+  TVelocronComputer C;
+  C.Assign(E);
+  ASSERT_EQ(C.NumNodes(), E.NumNodes());
+  for (int32_t i = 0; i < E.NumNodes(); ++i) EXPECT_EQ(C.DivTime(i), E.DivTime(i));
+  EXPECT_EQ(C.Root()->des1->anc, C.Root());
+  EXPECT_NE(C.Root(), E.Root());
+  EXPECT_EQ(C.ChronoraToNewickString(T.Names, true), E.ChronoraToNewickString(T.Names, true));
+}
+
 }  // namespace
 }  // namespace zova

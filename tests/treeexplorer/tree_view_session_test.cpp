@@ -85,6 +85,34 @@ TEST(TreeSession, ADistanceResultSavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
 }
 
+TEST(TreeSession, ATimeTreeSavesAndReopens) {
+  // A session whose engine holds an anchored time tree gives the same times
+  // back, and saves again to the same bytes.
+  test::TTempDir dir;
+  TTestExplorer a;
+  a.Model.SetData(test::NJResult());
+  TTreeList List;
+  ASSERT_TRUE(List.ImportFromNewick("(((A:0.5,B:0.5):0.5,C:1):0.5,OUT:1.5);"));
+  List.Items(0)->SetIsOutgroupMember(List.OTUNameList().IndexOf("OUT"), true);
+  TVelocronComputer& E = *a.Model.VelocronComputer;
+  ASSERT_TRUE(E.ComputeVelocronBLens(*List.Items(0), 20));
+  TDivTimesArray Min(static_cast<size_t>(E.NumNodes()), 0), Max = Min;
+  Min[static_cast<size_t>(E.Root()->des1->index)] = 20;
+  Max[static_cast<size_t>(E.Root()->des1->index)] = 40;
+  ASSERT_TRUE(E.AnchorClockTree(Min, Max));
+  const std::string first = SaveOf(a.Model, dir / "time.ztsx");
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "time.ztsx");
+  const TVelocronComputer& R = *b.Model.VelocronComputer;
+  ASSERT_EQ(R.NumNodes(), E.NumNodes());
+  for (int32_t i = 0; i < E.NumNodes(); ++i) {
+    EXPECT_EQ(R.DivTime(i), E.DivTime(i)) << i;
+    EXPECT_EQ(R.MaxDivTime(i), E.MaxDivTime(i)) << i;
+  }
+  EXPECT_EQ(R.ChronoraToNewickString(List.OTUNameList(), true), E.ChronoraToNewickString(List.OTUNameList(), true));
+  EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
 TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
   test::TTempDir dir;
   TStringList seqs;
