@@ -232,6 +232,9 @@ class TTreeViewModel {
   // it only when complete; false with the reason in ErrorMsg (the previous
   // file stays).
   bool SaveSession(const std::string& FileName, std::string& ErrorMsg);
+  // Writes the session to FileName as a copy (a clone's scratch file): the
+  // window's own session file and its saved state stay as they were.
+  bool SaveSessionCopy(const std::string& FileName, std::string& ErrorMsg);
   // Fills the model from a session file. Raises EZovaError for a missing
   // file, a file that is not a tree session ("The file is not a ZOVA tree
   // session: ..."), a version this program cannot read, and a damaged file

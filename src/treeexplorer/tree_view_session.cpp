@@ -114,6 +114,15 @@ std::optional<size_t> TTreeViewModel::SessionFingerprint() {
   }
 }
 
+bool TTreeViewModel::SaveSessionCopy(const std::string& FileName, std::string& ErrorMsg) {
+  const std::string ownFile = SessionFileName;
+  const std::optional<size_t> ownSaved = FSavedSessionFingerprint;
+  const bool ok = SaveSession(FileName, ErrorMsg);
+  SessionFileName = ownFile;
+  FSavedSessionFingerprint = ownSaved;
+  return ok;
+}
+
 void TTreeViewModel::MarkSessionSaved() { FSavedSessionFingerprint = SessionFingerprint(); }
 
 bool TTreeViewModel::SessionIsSaved() {

@@ -64,7 +64,8 @@ TEST(PagePolicy, ALongPagesOwnScriptsCarryItsNonceAndNothingElseDoes) {
   ASSERT_NE(at, std::string::npos) << page.substr(0, 400);
   const std::string nonce = page.substr(at + 11, page.find("&#39;", at + 11) - at - 11);
   EXPECT_EQ(nonce.size(), 22u);
-  EXPECT_EQ(Count(page, "<script nonce=\"" + nonce + "\">"), 2u) << "one joining script per split table";
+  EXPECT_EQ(Count(page, "<script nonce=\"" + nonce + "\">"), 3u)
+      << "one joining script per split table and the idle-time layout script";
   EXPECT_EQ(Count(page, "<script>alert(1)</script>"), 1u) << "the page's own script gets no nonce";
   EXPECT_LT(page.find("Content-Security-Policy"), page.find("<title>"));
   EXPECT_EQ(SecuredGeneratedPage(html, true).find(nonce), std::string::npos) << "a fresh nonce per page";

@@ -179,7 +179,7 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   QPointer<TTreeViewForm> reopenedGuard(&r);
   r.close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return reopenedGuard.isNull(); }, 3000));
-  EXPECT_TRUE(Dialogs_.Shown().empty());
+  EXPECT_TRUE(Dialogs_.Shown().empty()) << (Dialogs_.Shown().empty() ? "" : Dialogs_.Shown()[0].Msg);
   QPointer<TTreeViewForm> guard(&w);
   w.close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));

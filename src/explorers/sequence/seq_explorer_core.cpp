@@ -675,7 +675,7 @@ void TSeqExplorerCore::UpdateCurStatisticsStrings(int32_t ACol, int32_t ARow) {
   }
 }
 
-void TSeqExplorerCore::AdjustEnabledStatus() {
+void TSeqExplorerCore::AdjustEnabledStatus(bool KeepHighlight) {
   TD_InputSeqData* d = Data();
   if (FDestroying || !d) return;
   const TAllOtuInfo* taxa = d->GetOtuInfos();
@@ -701,7 +701,7 @@ void TSeqExplorerCore::AdjustEnabledStatus() {
     FActions.SetEnabled(name, nuc && !translated);
   FActions.SetEnabled("ActionAminoAcidComposition", translated || !nuc);
   FActions["ActionPercentHomology"].Visible = false;
-  HighlightSitesClick(TSeqHighlightKind::None);
+  if (!KeepHighlight) HighlightSitesClick(TSeqHighlightKind::None);
 }
 
 std::string TSeqExplorerCore::ProposedSessionFileName(const std::string& DataFileName) {

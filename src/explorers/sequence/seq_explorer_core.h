@@ -285,7 +285,9 @@ class TSeqExplorerCore : public IColListOwner {
   // The four status-bar panels.
   std::array<std::string, 4> StatusPanels() const;
   void UpdateCurStatisticsStrings(int32_t ACol, int32_t ARow);
-  void AdjustEnabledStatus();
+  // Sets the commands from the data and clears the site highlight, unless
+  // KeepHighlight (a restored session keeps the highlight it was saved with).
+  void AdjustEnabledStatus(bool KeepHighlight = false);
   // The data-session file name the save dialog proposes for a data file name.
   static std::string ProposedSessionFileName(const std::string& DataFileName);
   // Appends ".zdsx" unless present.

@@ -935,7 +935,7 @@ void RestoreSeqDataExplorer(QWidget* Owner, const TSeqExplorerView& Stored, cons
   if (!V_SeqDataExplorer->Initialize(true)) return;
   // The commands follow the restored data (a non-coding set offers no
   // translation), as for data read from any other file.
-  V_SeqDataExplorer->Core().AdjustEnabledStatus();
+  V_SeqDataExplorer->Core().AdjustEnabledStatus(/*KeepHighlight=*/true);
   V_SeqDataExplorer->show();
   V_SeqDataExplorer->ApplyToVisual();
 }

@@ -90,7 +90,7 @@ TTreeViewForm* TTreeViewForm::CloneSession() {
     const TPrivateFolder folder({}, "zova-clone-");
     const std::string temp = folder.File("clone.ztsx");
     std::string msg;
-    if (!FModel->SaveSession(temp, msg)) throw EZovaError(msg);
+    if (!FModel->SaveSessionCopy(temp, msg)) throw EZovaError(msg);
     w = new TTreeViewForm(nullptr, false);
     w->AskSaveFile = AskSaveFile;
     w->AskOpenFile = AskOpenFile;
