@@ -226,10 +226,7 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     TAnalysisInfo& Info = Run.Info();
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     TRuntimeProgress* Progress = Run.Progress();
     if (TreePackHas(Info, ttUserTree) &&
         !Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, false))
@@ -299,10 +296,7 @@ void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     TAnalysisInfo& Info = Run.Info();
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     TRuntimeProgress* Progress = Run.Progress();
     Progress->Show();
     Progress->WriteAnalysisOptionsToStdOut();

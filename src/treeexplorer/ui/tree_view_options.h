@@ -231,6 +231,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void SetAncestralSiteNum(int64_t ASite);
   void NextAncestralStateChangeNotify(QObject* Sender);
   void PrevAncestralStateChangeNotify(QObject* Sender);
+  // Both buttons: the guards, the search and the jump to the change found.
+  void StepToAncestralStateChange(QObject* Sender, bool Forward);
   int64_t NextAncestralStateChange();
   int64_t PreviousAncestralStateChange();
   // The next (or previous) site where the focused branch changes state, -1 if none.
