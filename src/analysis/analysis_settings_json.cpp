@@ -73,9 +73,12 @@ struct TJsonKey {
 
 template <class TValue>
 TValue RequiredValue(const TJson& J, const char* Key, const char* Missing) {
-  if constexpr (std::is_same_v<TValue, int32_t>) return RequiredInt(J, Key, Missing);
-  else if constexpr (std::is_same_v<TValue, double>) return RequiredNumber(J, Key, Missing);
-  else return RequiredString(J, Key, Missing);
+  if constexpr (std::is_same_v<TValue, int32_t>)
+    return RequiredInt(J, Key, Missing);
+  else if constexpr (std::is_same_v<TValue, double>)
+    return RequiredNumber(J, Key, Missing);
+  else
+    return RequiredString(J, Key, Missing);
 }
 
 // A setting's LoadJSON: its own keys read first, in order, so that bad input
@@ -162,11 +165,12 @@ TJson TIntegerAnalysisSetting::GetJSON() const {
 
 bool TIntegerAnalysisSetting::LoadJSON(const std::string& AJson) {
   using S = TIntegerAnalysisSetting;
-  LoadOwnKeys(*this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
-              TJsonKey<S, int32_t>{"FValue", "missing FValue", &S::FValue},
-              TJsonKey<S, int32_t>{"FIncrement", "missing increment", &S::FIncrement},
-              TJsonKey<S, int32_t>{"FMin", "missing min value", &S::FMin},
-              TJsonKey<S, int32_t>{"FMax", "missing max value", &S::FMax});
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, int32_t>{"FValue", "missing FValue", &S::FValue},
+      TJsonKey<S, int32_t>{"FIncrement", "missing increment", &S::FIncrement},
+      TJsonKey<S, int32_t>{"FMin", "missing min value", &S::FMin},
+      TJsonKey<S, int32_t>{"FMax", "missing max value", &S::FMax});
   return true;
 }
 
@@ -182,12 +186,13 @@ TJson TFloatAnalysisSetting::GetJSON() const {
 
 bool TFloatAnalysisSetting::LoadJSON(const std::string& AJson) {
   using S = TFloatAnalysisSetting;
-  LoadOwnKeys(*this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
-              TJsonKey<S, double>{"FValue", "missing FValue", &S::FValue},
-              TJsonKey<S, double>{"FIncrement", "missing increment", &S::FIncrement},
-              TJsonKey<S, double>{"FMin", "missing min value", &S::FMin},
-              TJsonKey<S, double>{"FMax", "missing max value", &S::FMax},
-              TJsonKey<S, int32_t>{"FPrecision", "missing precision value", &S::FPrecision});
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, double>{"FValue", "missing FValue", &S::FValue},
+      TJsonKey<S, double>{"FIncrement", "missing increment", &S::FIncrement},
+      TJsonKey<S, double>{"FMin", "missing min value", &S::FMin},
+      TJsonKey<S, double>{"FMax", "missing max value", &S::FMax},
+      TJsonKey<S, int32_t>{"FPrecision", "missing precision value", &S::FPrecision});
   return true;
 }
 
@@ -199,8 +204,9 @@ TJson TStringAnalysisSetting::GetJSON() const {
 
 bool TStringAnalysisSetting::LoadJSON(const std::string& AJson) {
   using S = TStringAnalysisSetting;
-  LoadOwnKeys(*this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
-              TJsonKey<S, std::string>{"FStringValue", "missing stringValue", &S::FStringValue});
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, std::string>{"FStringValue", "missing stringValue", &S::FStringValue});
   return true;
 }
 

@@ -472,14 +472,14 @@ TDistanceScaleFrame::TDistanceScaleFrame(QWidget* Owner)
   DistScaleLengthSpinEdit = FloatSpin("DistScaleLengthSpinEdit", 0, 1e9, 0.05, 4, 0.01);
   DistScaleTickIntervalSpinEdit = Spin("DistScaleTickIntervalSpinEdit", 0, 1000000, 1);
   DistScalePrecisionSpinEdit = Spin("DistScalePrecisionSpinEdit", 0, 16, 3);
-  DistScalePanel = page("DistScalePanel", {DistanceScaleCheckBx,
-                                           LineWidthComboBx,
-                                           CaptionEdit,
-                                           DistScaleFontSizeSpinEdit,
-                                           DistScaleFontBtn,
-                                           {{"Scale Length", DistScaleLengthSpinEdit},
-                                            {"Tick Interval", DistScaleTickIntervalSpinEdit}},
-                                           DistScalePrecisionSpinEdit});
+  DistScalePanel = page("DistScalePanel",
+                        {DistanceScaleCheckBx,
+                         LineWidthComboBx,
+                         CaptionEdit,
+                         DistScaleFontSizeSpinEdit,
+                         DistScaleFontBtn,
+                         {{"Scale Length", DistScaleLengthSpinEdit}, {"Tick Interval", DistScaleTickIntervalSpinEdit}},
+                         DistScalePrecisionSpinEdit});
   TimescaleCheckBx = Named(new QCheckBox("Show Scale"), "TimescaleCheckBx");
   TimeScaleLineWidthComboBox = Combo("TimeScaleLineWidthComboBox", Widths);
   TimescaleCaptionEdit = Named(new QLineEdit, "TimescaleCaptionEdit");
@@ -488,13 +488,14 @@ TDistanceScaleFrame::TDistanceScaleFrame(QWidget* Owner)
   TimeMajorTickSpinEdit = FloatSpin("TimeMajorTickSpinEdit", 0, 1e300, 0.05, 4, 0.01);
   TimescaleMinorTickSpinEdit = FloatSpin("TimescaleMinorTickSpinEdit", 0, 1e300, 1, 4, 0.01);
   TimescalePrecisionSpinEdit = Spin("TimescalePrecisionSpinEdit", 0, 16, 2);
-  TimescalePanel = page("TimescalePanel", {TimescaleCheckBx,
-                                           TimeScaleLineWidthComboBox,
-                                           TimescaleCaptionEdit,
-                                           TimescaleFontSizeSpinEdit,
-                                           TimescaleFontBtn,
-                                           {{"Major Tick", TimeMajorTickSpinEdit}, {"Minor Tick", TimescaleMinorTickSpinEdit}},
-                                           TimescalePrecisionSpinEdit});
+  TimescalePanel =
+      page("TimescalePanel", {TimescaleCheckBx,
+                              TimeScaleLineWidthComboBox,
+                              TimescaleCaptionEdit,
+                              TimescaleFontSizeSpinEdit,
+                              TimescaleFontBtn,
+                              {{"Major Tick", TimeMajorTickSpinEdit}, {"Minor Tick", TimescaleMinorTickSpinEdit}},
+                              TimescalePrecisionSpinEdit});
   OpenDistScaleTab();
 }
 
