@@ -303,6 +303,21 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void InitDistScaleSpinEdits();
   // tree_view_options_notify.cpp
   void WireSections();
+  // The steps of WireSections, one a section.
+  void WireCommonlyUsed();
+  void WireTipLabels();
+  void WireBranch();
+  void WireNodeAndBootstraps();
+  void WireSubtree();
+  void WireTreeSize();
+  void WireLayout();
+  void WireScaleBar();
+  void WireTimes();
+  void WireCompute();
+  void WireCollapseNodes();
+  void WireGeneDups();
+  void WireSelectTree();
+  void WireAncestors();
   void WireStatsSection(class TStatsFrameBase* F);
   void UpdateStatsDisplay();
   void SelectStatsToShowNotify(QObject* Sender);
