@@ -114,19 +114,19 @@ int32_t TSynNonsynDist::GetThreePathwayCounts(uint8_t Codon1, uint8_t Codon2, co
   return K;
 }
 
-void TSynNonsynDist::LiWuLouTypeAnalysis(int32_t i, int32_t j) {
-  FIterateLen = ComputeIterateLen();
-  TDegenCounts Counts;
-  CountByDegeneracy(i, j, Counts);
-  StoreDegeneracyDistances(Counts);
-}
-
 // The sites of each degeneracy class in either sequence and the transitions
 // and transversions counted in each class (1 and 3, the complex classes, take
 // the nonsynonymous and synonymous parts of changes at complex positions).
 struct TSynNonsynDist::TDegenCounts {
   std::array<long double, 5> Lc1{}, Lc2{}, Praw{}, Qraw{};
 };
+
+void TSynNonsynDist::LiWuLouTypeAnalysis(int32_t i, int32_t j) {
+  FIterateLen = ComputeIterateLen();
+  TDegenCounts Counts;
+  CountByDegeneracy(i, j, Counts);
+  StoreDegeneracyDistances(Counts);
+}
 
 void TSynNonsynDist::CountByDegeneracy(int32_t i, int32_t j, TDegenCounts& Counts) {
   const uint8_t* seq1 = FSequences[static_cast<size_t>(i)];
