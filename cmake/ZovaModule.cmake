@@ -28,9 +28,11 @@ set(ZOVA_PCH_HEADERS_engine
   <random> <set> <sstream> <stdexcept> <string> <string_view> <unordered_map> <unordered_set>
   <utility> <vector>
   <fmt/format.h>)
-set(ZOVA_PCH_HEADERS_tests ${ZOVA_PCH_HEADERS_engine} <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+# Test kinds also carry the declarations of the fixture and source paths (tests/zova_test_paths.h).
+set(ZOVA_PCH_HEADERS_tests ${ZOVA_PCH_HEADERS_engine} <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+  <zova_test_paths.h>)
 set(ZOVA_PCH_HEADERS_qt ${ZOVA_PCH_HEADERS_engine} <QtWidgets>)
-set(ZOVA_PCH_HEADERS_qt_tests ${ZOVA_PCH_HEADERS_qt} <gtest/gtest.h> <gmock/gmock.h>)
+set(ZOVA_PCH_HEADERS_qt_tests ${ZOVA_PCH_HEADERS_qt} <gtest/gtest.h> <gmock/gmock.h> <zova_test_paths.h>)
 
 # What the headers of each kind need to be found and configured as in their users.
 function(_zova_pch_deps kind out)
@@ -90,6 +92,9 @@ function(zova_use_precompiled_headers target kind)
     target_precompile_headers(${_donor} PRIVATE ${ZOVA_PCH_HEADERS_${kind}})
     target_link_libraries(${_donor} PRIVATE ${_deps})
     target_compile_options(${_donor} PRIVATE ${ZOVA_WARNINGS})
+    if(kind MATCHES "tests$")
+      target_include_directories(${_donor} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_donor})
   # GCC 12 loses the system-header mark of std::string code that comes from a precompiled
@@ -166,9 +171,21 @@ function(zova_tests module)
   endif()
   target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${_target} PRIVATE ${ZOVA_WARNINGS})
-  target_compile_definitions(${_target} PRIVATE
-    ZOVA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    ZOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The fixture and source paths differ between checkouts; keeping them out of the test
+  # sources' command lines lets the compiler cache share those across clones and worktrees.
+  if(ZOVA_PRECOMPILED_HEADERS)
+    if(NOT TARGET zova_test_paths)
+      add_library(zova_test_paths STATIC ${CMAKE_SOURCE_DIR}/tests/zova_test_paths.cpp)
+      target_compile_definitions(zova_test_paths PRIVATE
+        ZOVA_TEST_FIXTURE_DIR_VALUE="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        ZOVA_SOURCE_DIR_VALUE="${CMAKE_SOURCE_DIR}")
+    endif()
+    target_link_libraries(${_target} PRIVATE zova_test_paths)
+  else()
+    target_compile_definitions(${_target} PRIVATE
+      ZOVA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      ZOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
   if(ARG_QT)
     set_target_properties(${_target} PROPERTIES AUTOMOC ON)
   endif()

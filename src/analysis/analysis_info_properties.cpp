@@ -34,6 +34,8 @@ TPublishedValue Int64(int64_t v) { return TPublishedValue::Int64(v); }
 TPublishedValue Real(double v) { return TPublishedValue::Float(v); }
 TPublishedValue Flag(bool v) { return TPublishedValue::Boolean(v); }
 TPublishedValue Text(std::string v) { return TPublishedValue::String(std::move(v)); }
+// Sentences the program built with markup and citation markers.
+TPublishedValue Html(std::string v) { return TPublishedValue::Markup(std::move(v)); }
 template <class E>
 TPublishedValue Enum(E v, std::string (*NameOf)(E)) {
   return TPublishedValue::Enumeration(static_cast<int32_t>(v),
@@ -53,8 +55,8 @@ const TProperties& Properties() {
       ZOVA_PROP(NumBestFitModels, Int(a.NumBestFitModels())),
       ZOVA_PROP(ModelTestBicDelta, Real(a.ModelTestBicDelta)),
       ZOVA_PROP(UseSmartFiltersForModelTest, Flag(a.UseSmartFiltersForModelTest)),
-      ZOVA_PROP(PruvexCaption, Text(a.PruvexCaption)),
-      ZOVA_PROP(ModelSelectionCaption, Text(a.ModelSelectionCaption)),
+      ZOVA_PROP(PruvexCaption, Html(a.PruvexCaption)),
+      ZOVA_PROP(ModelSelectionCaption, Html(a.ModelSelectionCaption)),
       ZOVA_PROP(TransposeData, Flag(a.TransposeData)),
       ZOVA_PROP(OperatingSystem, Text(a.OperatingSystem())),
       ZOVA_PROP(MyBootReps, Int(a.GetMyBootReps())),
@@ -121,7 +123,7 @@ const TProperties& Properties() {
       ZOVA_PROP(DataSubsetSummary, Text(a.DataSubsetSummary())),
       ZOVA_PROP(CodonPositions, Text(a.CodonPositions())),
       ZOVA_PROP(SiteLabelsCaption, Text(a.SiteLabelsCaption())),
-      ZOVA_PROP(MLRatesCaption, Text(a.MLRatesCaption())),
+      ZOVA_PROP(MLRatesCaption, Html(a.MLRatesCaption())),
       ZOVA_PROP(IsCoding, Flag(a.IsCoding())),
       ZOVA_PROP(HasDistPack, Flag(a.HasDistPack())),
       ZOVA_PROP(HasCalibrations, Flag(a.HasCalibrations())),

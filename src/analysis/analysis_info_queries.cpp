@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
+#include "common/text_input.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
@@ -310,6 +311,7 @@ TStrellAnalysisInfo::~TStrellAnalysisInfo() = default;
 void TStrellAnalysisInfo::ReadTargetData(const std::string& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   if (!In) throw EFileError("Unable to open the query sequence file " + FileName);
+  SkipUtf8Bom(In);
   std::string Line;
   while (std::getline(In, Line)) {
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();

@@ -135,11 +135,15 @@ void TAnalysisInfo::SetupOutgroupMembers(const TOtuInfoList& List) {
   }
 }
 
-void TAnalysisInfo::SetupGroupIds() { GetGpIdForOtuInfos(MyUsedOtuInfos, MyGpIds); }
+void TAnalysisInfo::SetupGroupIds() {
+  // The numbering fills the entries it is given and leaves an empty array
+  // alone, so the array gets one entry per used taxon first.
+  MyGpIds.assign(MyUsedOtuInfos.size(), -1);
+  GetGpIdForOtuInfos(MyUsedOtuInfos, MyGpIds);
+}
 
 bool TAnalysisInfo::LoadGroupAndOutgroupInfo(const std::string& FileName, const TStringList& Names) {
-  if (!RegularFileExists(FileName))
-    throw EZovaError("The specified groups file does not exist (" + FileName + ")");
+  if (!RegularFileExists(FileName)) throw EZovaError("The specified groups file does not exist (" + FileName + ")");
   bool Marked = false;
   try {
     TGroupInfo& Groups = GroupInfo();
@@ -210,7 +214,8 @@ void TAnalysisInfo::UpdateTreeListOutgroupMembersFromOtuInfos() {
   for (int32_t t = 0; t < MyOriTreeList->NoOfTrees(); ++t) {
     TTreeData* Tree = MyOriTreeList->Items(t);
     const int32_t n = std::min<int32_t>(Tree->NoOfOTUs(), static_cast<int32_t>(MyUsedOtuInfos.size()));
-    for (int32_t i = 0; i < n; ++i) Tree->SetIsOutgroupMember(i, MyUsedOtuInfos[static_cast<size_t>(i)]->IsOutgroupMember);
+    for (int32_t i = 0; i < n; ++i)
+      Tree->SetIsOutgroupMember(i, MyUsedOtuInfos[static_cast<size_t>(i)]->IsOutgroupMember);
   }
 }
 

@@ -393,7 +393,9 @@ std::string TAnalysisPrefs::GetDefaultOptions(const std::string& Name, const std
       {"No. of Monte Carlo Replications", "500"},
       {"Fixed Transition/Transversion Ratio", "2"},
       {"ME Search Level", "1"},
-      {"MP Search level", "1"},
+      // Level 1 tries only the nearest regrafts and stops short of the
+      // shortest trees the engine's own level reaches.
+      {"MP Search level", "3"},
       {"No. of Initial Trees (random addition)", "10"},
       {"Max No. of Trees to Retain", "100"},
       {"Maximum Execution Time", "-1"},

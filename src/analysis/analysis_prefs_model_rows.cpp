@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "analysis/analysis_host.h"
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/dist_pack.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
 
 namespace zova {
 
@@ -141,6 +144,20 @@ void TAnalysisPrefs::AddGeneticCodeRow() {
   if (!(FIsNuc && FIsCoding)) return;
   AddNamedPickList("Genetic Code Table",
                    FOperation == dtdoMLCodonOmega ? "GeneticCodeTableCodonOmegaList" : "GeneticCodeTablePickList");
+  // The data were read with a code: that code is the one offered, not the
+  // list's first (Standard) nor one remembered from other data. Names match
+  // as the code tables match them (blanks as underscores, case ignored).
+  TAnalysisSetting* CodeRow = CurrentOption("Genetic Code Table");
+  if (CodeRow && CodeRow->GetSettingType() == stPicklist) {
+    auto* Row = static_cast<TPickListAnalysisSetting*>(CodeRow);
+    const std::string DataCode = OtuNameToZovaStr(AnalysisHost().GetCodeTableName());
+    const TStringList Items = Row->PickListStrings();
+    for (int32_t i = 0; i < Items.Count(); ++i)
+      if (SameText(OtuNameToZovaStr(Items[i]), DataCode)) {
+        SetRowValue(*Row, Items[i]);
+        break;
+      }
+  }
   if (IsCurrentSetting("Substitutions Type", "Nucleotide")) SetRowState("Genetic Code Table", true, false);
 }
 

@@ -281,7 +281,9 @@ TSaveSettingsResult TAnalysisPrefs::SaveSettingsBtnClick() {
   }
   try {
     if (FProcessPack && FProcessPack->IsWorkflowPack) {
-      FProcessPack->Settings.Assign(GenerateZaoFile());
+      // The step keeps the settings as the pack's readers look them up
+      // (name=value), as an options file would give them.
+      FProcessPack->Settings.Assign(ZaoSettingsOf(GenerateZaoFile()));
       Result.ModalResult = CancelBtnClick();
     } else if (FNeedsAppOptions) {
       StoreAllOptions();

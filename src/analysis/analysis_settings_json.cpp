@@ -13,6 +13,7 @@
 #include "analysis/remembered_settings.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/json_errors.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
@@ -24,14 +25,14 @@ using TJson = nlohmann::ordered_json;
 
 namespace {
 
-// Parses Text; a syntax error passes on as an error with the reader's own
-// message; a text that is no object raises NotObjectMessage.
+// Parses Text; a text the JSON library refuses raises what is wrong with it;
+// a text that is no object raises NotObjectMessage.
 TJson ParseObject(const std::string& Text, const char* NotObjectMessage) {
   TJson J;
   try {
     J = TJson::parse(Text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw EZovaError(e.what());
+  } catch (const nlohmann::json::exception& e) {
+    throw EZovaError(JsonErrorText(e));
   }
   if (!J.is_object()) throw EZovaError(NotObjectMessage);
   return J;
@@ -326,13 +327,7 @@ std::string TRememberedSettings::ToJSONText() const {
 }
 
 void TRememberedSettings::LoadJSONText(const std::string& Text) {
-  TJson Root;
-  try {
-    Root = TJson::parse(Text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw EZovaError(e.what());
-  }
-  if (!Root.is_object()) throw EZovaError("the analysis settings are not a JSON object");
+  const TJson Root = ParseObject(Text, "the analysis settings are not a JSON object");
   const int32_t n = RequiredInt(Root, "numSettings", "missing numSettings");
   if (n <= 0) return;
   TRememberedSettings Loaded;

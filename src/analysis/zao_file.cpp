@@ -150,6 +150,13 @@ void SetSetting(TStringList& Settings, const std::string& Name, const std::strin
   Settings.Add(Name + "=" + Value);
 }
 
+// The settings a pack takes from a file: analysis settings, then data
+// settings, which win over analysis settings of the same name.
+void SetSettings(const std::vector<TZaoEntry>& Analysis, const std::vector<TZaoEntry>& Data, TStringList& Settings) {
+  for (const TZaoEntry& e : Analysis) SetSetting(Settings, e.Name, e.Value);
+  for (const TZaoEntry& e : Data) SetSetting(Settings, e.Name, e.Value);
+}
+
 bool ParseIni(const TZovaIniFile& Ini, TProcessPack& Pack, bool& ContainsCodingNuc, const std::string& Source) {
   // ZOVAinfo carries only the writer's build; nothing in it is checked.
   std::vector<TProcessType> Types;
@@ -178,9 +185,7 @@ bool ParseIni(const TZovaIniFile& Ini, TProcessPack& Pack, bool& ContainsCodingN
 
   // Everything is known to be usable: change the pack.
   for (TProcessType t : Types) Pack.AddProcessType(t);
-  for (const TZaoEntry& e : Analysis) SetSetting(Pack.Settings, e.Name, e.Value);
-  // Data settings come last, so they win over analysis settings of the same name.
-  for (const TZaoEntry& e : Data) SetSetting(Pack.Settings, e.Name, e.Value);
+  SetSettings(Analysis, Data, Pack.Settings);
   ContainsCodingNuc = false;
   for (int32_t i = 0; i < Pack.Settings.Count(); ++i)
     if (SameText(Pack.Settings.Names(i), "containsCodingNuc"))
@@ -208,6 +213,14 @@ bool ParseAnalysisPreferencesStrings(const TStringList& Strings, TProcessPack& P
   std::istringstream In(Text);
   TZovaIniFile Ini(In, false);
   return ParseIni(Ini, Pack, ContainsCodingNuc, "strings");
+}
+
+TStringList ZaoSettingsOf(const TStringList& Strings) {
+  std::istringstream In(Strings.Text());
+  TZovaIniFile Ini(In, false);
+  TStringList Settings;
+  SetSettings(SectionEntries(Ini, "AnalysisSettings"), SectionEntries(Ini, "DataSettings"), Settings);
+  return Settings;
 }
 
 bool ParseAnalysisPreferencesFile(const std::string& FileName, TProcessPack& Pack, bool& ContainsCodingNuc) {

@@ -64,6 +64,10 @@ TStringList GenerateZaoFile(const TZaoDialogContent& Dialog);
 // an error naming an unknown process type or too many process types.
 // ContainsCodingNuc: the "containsCodingNuc" setting is "True" (any case).
 bool ParseAnalysisPreferencesStrings(const TStringList& Strings, TProcessPack& Pack, bool& ContainsCodingNuc);
+// The settings the lines give a pack, as name=value lines (analysis
+// settings, then data settings, which win over a name they share); empty
+// for text without those sections. Never raises.
+TStringList ZaoSettingsOf(const TStringList& Strings);
 // The same for a file; raises "Unable to open the specified zao file (<name>)".
 bool ParseAnalysisPreferencesFile(const std::string& FileName, TProcessPack& Pack, bool& ContainsCodingNuc);
 // The entries of one section as name=value lines (a repeated name keeps its

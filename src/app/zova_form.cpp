@@ -28,6 +28,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_loader.h"
 
 namespace zova {
@@ -227,10 +228,36 @@ void TZovaForm::FormActivate() { UpdateMenuForPinupItems(FWindowsMenuItem, this)
 // ---- Closing ----
 
 void TZovaForm::closeEvent(QCloseEvent* Event) {
-  if (FormCloseQuery())
-    Event->accept();
-  else
+  if (!FormCloseQuery()) {
     Event->ignore();
+    return;
+  }
+  Event->accept();
+  // The other windows are closed; a window that stays hidden (or a thread's
+  // window) must not keep the program running.
+  if (QuitHook)
+    QuitHook();
+  else
+    QCoreApplication::quit();
+}
+
+bool TZovaForm::CloseOtherWindowsForQuit() {
+  // Closing one window may close or delete others: a snapshot of guarded pointers.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && w->isWindow()) windows.emplace_back(w);
+  for (const QPointer<QWidget>& w : windows) {
+    if (!w || !w->isVisible()) continue;
+    // A running calculation's window goes with the program (its question was asked above).
+    if (auto* tray = dynamic_cast<ITrayWindow*>(w.data()); tray && tray->TrayFacts().ClassName == "TRuntimeProgressDlg")
+      continue;
+    if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) {
+      if (!tree->CloseForQuit()) return false;
+    } else if (!w->close()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TZovaForm::FormCloseQuery() {
@@ -272,12 +299,17 @@ bool TZovaForm::FormCloseQuery() {
     }
   };
   if (!HasActiveData()) {
+    if (!CloseOtherWindowsForQuit()) return false;
     savePreferences();
     return true;
   }
   FClosing = true;
   if (!FDataSessionHandled && (HasDataSubsetChanged() || HasDataViewChanged())) {
     SaveSessionWithPermission();
+    return false;
+  }
+  if (!CloseOtherWindowsForQuit()) {
+    FClosing = false;
     return false;
   }
   savePreferences();

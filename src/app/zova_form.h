@@ -86,6 +86,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::function<std::string(const TFileDialogRequest&)> FileDialogHook;
   // The file dialog (or the hook): the chosen file, "" when cancelled.
   std::string ChooseFile(const TFileDialogRequest& Request);
+  // Ends the program once the main window has closed; tests replace it.
+  std::function<void()> QuitHook;
 
   // ---- Active data (zova_form_data.cpp) ----
   const std::string& DataFileName() const { return FDataFileName; }
@@ -132,9 +134,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Offers to close the active data before another file is opened; callers
   // look at HasActiveData afterwards.
   void PromptCloseCurrentlyActive();
-  // The question before another data file is read: true when the file may be
-  // read (no data, prototyper data, or the user agreed); false when the user
-  // keeps the data or a save question about them is pending.
+  // The question before another data file is read, then the save question
+  // for unsaved changes: true when the file may be read (no data, prototyper
+  // data, or the user agreed); false when the user keeps the data.
   bool PromptReplaceActive();
   // Reads FileName as the new active data; the current data stay active
   // until the new ones are read and are kept when reading fails.
@@ -257,6 +259,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ZovaGuiFormCreate();
   void FormActivate();
   bool FormCloseQuery();
+  // Closes every other window of the program, each asking about its unsaved
+  // work once; false when one of them was kept open.
+  bool CloseOtherWindowsForQuit();
   void ConfirmCloseZova(bool DoNotAsk);
   void WarnUserThatCalculationsAreRunning();
   // Deletes the temporary spreadsheet results of this run.
@@ -279,6 +284,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
 
   // zova_form_data.cpp
   bool ReleaseForNewFile();
+  // Asks now whether to save unsaved subset or view changes, and saves when
+  // told to; false when the user cancelled (the data are kept).
+  bool OfferToSaveChanges();
   // Releases the data, or asks about saving them first when they changed.
   void CloseActiveData(const char* ErrorPrefix);
 

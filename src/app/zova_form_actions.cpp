@@ -14,6 +14,7 @@
 
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
+#include "app/shell/active_data_rules.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/menu_rules.h"
 #include "app/zova_form.h"
@@ -471,11 +472,12 @@ void TZovaForm::UpdateDataInfo() {
         "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open A File/Session</b>, or "
         "drop one on this window. Analyses ask for a file when none is active.</p>");
   } else {
-    html = QStringLiteral("<h3>Active data: %1</h3>").arg(esc(FDataTitle.empty() ? DataFileNameOnly() : FDataTitle));
+    html = QStringLiteral("<h3>Active data: %1</h3>").arg(esc(ActiveDataHeading(FDataTitle, FDataFileName)));
     html += QStringLiteral("<table cellspacing='4'>");
     auto row = [&html](const QString& Name, const QString& Value) {
       html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(Name, Value);
     };
+    if (ShowsDataTitle(FDataTitle)) row(QStringLiteral("Title"), esc(FDataTitle));
     row(QStringLiteral("File"), esc(FDataFileName));
     std::string kind = DataTypeString();
     if (kind.empty() && FDataType == snTree) kind = "tree";

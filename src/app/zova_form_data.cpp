@@ -202,11 +202,9 @@ bool TZovaForm::PromptReplaceActive() {
     if (Dialogs().MessageDlg("A file is already activated for analysis. Would you like to use another?",
                              TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
       return false;
-    if (HasDataSubsetChanged() || HasDataViewChanged()) {
-      SaveSessionWithPermission();
-      return false;
-    }
-    return true;
+    // The save question is answered before the file is read: queued, its
+    // answer would release the data after the new file had been refused.
+    return OfferToSaveChanges();
   } catch (const std::exception& e) {
     ShowCommandError("ZOVA application error: ", e);
     return false;
@@ -310,15 +308,19 @@ void TZovaForm::CloseDataBtnClick() { CloseActiveData("Oh no! An error has occur
 // now, not queued, so that it still refers to the data it names); a
 // cancelled question keeps the data and ends the command.
 bool TZovaForm::ReleaseForNewFile() {
+  if (!OfferToSaveChanges()) return false;
+  ClearData();
+  return true;
+}
+
+bool TZovaForm::OfferToSaveChanges() {
   const std::vector<std::string> question =
       SaveSessionQuestion(HasDataSubsetChanged(), HasDataViewChanged(), FDataFileName, IsSessionTest);
-  if (!question.empty()) {
-    const TModalResult answer =
-        Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, SaveQuestionButtons(question), -1);
-    if (answer == mrCancel && question.size() == 5) return false;
-    if (answer == mrYes) SaveSession(question.size() == 5);
-  }
-  ClearData();
+  if (question.empty()) return true;
+  const TModalResult answer =
+      Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, SaveQuestionButtons(question), -1);
+  if (answer == mrCancel && question.size() == 5) return false;
+  if (answer == mrYes) SaveSession(question.size() == 5);
   return true;
 }
 

@@ -57,7 +57,7 @@ TBrowserModeLayout BrowserModeLayout(TBrowserMode Mode) {
   return l;
 }
 
-TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title) {
+TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title, const std::string& ResultTitle) {
   TTitleChange t;
   switch (Mode) {
     case bmBrowser:
@@ -70,8 +70,14 @@ TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title) {
       t.KeepsCaptionTitle = true;
       break;
     case bmResults:
-      t.WindowCaption = "Results";
-      t.TabCaption = "Results";
+      // Several results are often open at once: each window says which it shows.
+      if (Trim(ResultTitle).empty()) {
+        t.WindowCaption = "Results";
+        t.TabCaption = "Results";
+      } else {
+        t.WindowCaption = VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + ResultTitle;
+        t.TabCaption = ResultTitle;
+      }
       break;
     case bmHelpBrowser:
       t.WindowCaption = "ZOVA Help";

@@ -49,7 +49,9 @@ struct TTitleChange {
   std::optional<std::string> TabCaption;  // none: unchanged
   bool KeepsCaptionTitle = false;         // bmCaption stores the title
 };
-TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title);
+// A results window is named by the result it shows (ResultTitle, e.g.
+// "Tajima Neutrality Test"), not by the page's own title.
+TTitleChange BrowserTitleChange(TBrowserMode Mode, const std::string& Title, const std::string& ResultTitle = "");
 
 // The proposed file name of the save-as-text command.
 std::string ProposedTextFileName(TBrowserMode Mode, const std::string& DocumentTitle);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/html_escape.h"  // EscapeHtml
+
 namespace zova {
 
 // "data:text/html;charset=utf-8;base64," followed by Html (UTF-8) encoded as
@@ -22,8 +24,5 @@ std::string Base64Encode(std::string_view Bytes);
 // line breaks and "<" ">" "&" are escaped (so "</script>" cannot end the
 // element), as are U+2028 and U+2029.
 std::string EscapeJsString(std::string_view Text);
-
-// Text for an HTML attribute value (either quotes) or element content: & < > " ' escaped.
-std::string EscapeHtml(std::string_view Text);
 
 }  // namespace zova

@@ -409,28 +409,52 @@ std::string BlockStyle() {
       PageBlockAttribute);
 }
 
+// A script element the page's content security policy lets run.
+std::string ScriptOpenTag(std::string_view Nonce) {
+  return Nonce.empty() ? std::string("<script>") : fmt::format("<script nonce=\"{}\">", Nonce);
+}
+
+// Lays the blocks out one after another while the page is idle once it has
+// loaded, so that the first reader of the whole page (copy, save as text)
+// finds them laid out; each goes back to on-demand painting, which keeps its
+// layout. A block a reader shows meanwhile is left to it. Sets
+// window.zovaBlocksLaidOut when done.
+std::string IdleLayoutScript(std::string_view Nonce) {
+  return ScriptOpenTag(Nonce) + fmt::format(
+      "(function(){{if(!window.requestIdleCallback)return;var i=0;"
+      "function step(d){{var b=document.querySelectorAll('div[{0}]');"
+      "do{{if(i>=b.length)break;var x=b[i++];if(x.style.contentVisibility)continue;"
+      "x.style.contentVisibility='visible';void x.offsetHeight;x.style.contentVisibility='';}}"
+      "while(d.timeRemaining()>5);"
+      "if(i<b.length)requestIdleCallback(step);else window.zovaBlocksLaidOut=true;}}"
+      "window.addEventListener('load',function(){{requestIdleCallback(step);}});}})();</script>",
+      PageBlockAttribute);
+}
+
 // Joins a table's blocks: in the collapsing border model the lower border of
 // a block's last row stays, the next block shows no top border and moves up
 // by the part of that border outside the row (the rows shared it when whole);
 // in the separate model the blocks overlap by one row spacing and show no
 // table border between them.
-std::string SeamScript(int32_t Group) {
-  return fmt::format(
-      "<script>(function(){{var b='div[{0}=\"{1}\"]',s=document.querySelector(b+'>table');if(!s)return;"
-      "var c=getComputedStyle(s),t=b+'[data-zova-seam~=top]>table{{margin-top:',"
-      "m=b+'[data-zova-seam~=bottom]>table{{margin-bottom:0!important;',r;"
-      "if(c.borderCollapse=='collapse'){{var w=s.rows[s.rows.length-1];"
-      "r=t+(w.getBoundingClientRect().bottom-s.getBoundingClientRect().bottom)+'px!important;"
-      "border-top-style:hidden!important}}'+m+'}}';}}"
-      "else r=t+(-(parseFloat(c.borderSpacing.split(' ').pop())||0))+'px!important;border-top-width:0!important}}'"
-      "+m+'border-bottom-width:0!important}}';"
-      "var e=document.createElement('style');e.textContent=r;document.head.appendChild(e);}})();</script>",
-      PageBlockAttribute, Group);
+std::string SeamScript(int32_t Group, std::string_view Nonce) {
+  return ScriptOpenTag(Nonce) +
+         fmt::format(
+             "(function(){{var b='div[{0}=\"{1}\"]',s=document.querySelector(b+'>table');if(!s)return;"
+             "var c=getComputedStyle(s),t=b+'[data-zova-seam~=top]>table{{margin-top:',"
+             "m=b+'[data-zova-seam~=bottom]>table{{margin-bottom:0!important;',r;"
+             "if(c.borderCollapse=='collapse'){{var w=s.rows[s.rows.length-1];"
+             "r=t+(w.getBoundingClientRect().bottom-s.getBoundingClientRect().bottom)+'px!important;"
+             "border-top-style:hidden!important}}'+m+'}}';}}"
+             "else r=t+(-(parseFloat(c.borderSpacing.split(' "
+             "').pop())||0))+'px!important;border-top-width:0!important}}'"
+             "+m+'border-bottom-width:0!important}}';"
+             "var e=document.createElement('style');e.textContent=r;document.head.appendChild(e);}})();</script>",
+             PageBlockAttribute, Group);
 }
 
 // Appends Table's markup, split at Starts, to Out (whose end is the table's start).
 void AppendSplitTable(std::string_view Html, const TTableScan& T, const std::vector<size_t>& Starts, int32_t Group,
-                      std::string& Out) {
+                      std::string_view Nonce, std::string& Out) {
   // The copies open each block's rows; an even number of them keeps the
   // alternation of rows (nth-child) as it was.
   std::vector<size_t> sizing = SizingRows(T);
@@ -473,7 +497,7 @@ void AppendSplitTable(std::string_view Html, const TTableScan& T, const std::vec
     const size_t cut = blockStart(row);
     Out.append(Html.substr(at, cut - at));
     Out += "</table></div>";
-    if (k == 0) Out += SeamScript(Group);
+    if (k == 0) Out += SeamScript(Group, Nonce);
     const size_t next = k + 1 < Starts.size() ? Starts[k + 1] : T.Rows.size();
     Out += BlockOpening(Group, k + 1 < Starts.size() ? "top bottom" : "top", rowsBetween(row, next));
     Out += head;
@@ -485,7 +509,7 @@ void AppendSplitTable(std::string_view Html, const TTableScan& T, const std::vec
 
 }  // namespace
 
-std::string SplitLongTables(std::string_view Html) {
+std::string SplitLongTables(std::string_view Html, std::string_view ScriptNonce) {
   std::string out;
   size_t copied = 0;  // Html before this is in out
   int32_t groups = 0;
@@ -538,8 +562,8 @@ std::string SplitLongTables(std::string_view Html) {
           if (!starts.empty()) {
             if (out.empty()) out.reserve(Html.size() + Html.size() / 8);
             out.append(Html.substr(copied, table->Start.Begin - copied));
-            if (groups == 0) out += BlockStyle();
-            AppendSplitTable(Html, *table, starts, ++groups, out);
+            if (groups == 0) out += BlockStyle() + IdleLayoutScript(ScriptNonce);
+            AppendSplitTable(Html, *table, starts, ++groups, ScriptNonce, out);
             copied = tag.End;
           }
           table.reset();

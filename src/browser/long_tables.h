@@ -27,7 +27,10 @@
 // element); nested tables stay inside their cells.
 //
 // A skipped block gives no text to innerText and is not printed, so readers of
-// the whole page show every block first (ShowAllBlocksScript).
+// the whole page show every block first (ShowAllBlocksScript). Laying every
+// block out at once takes seconds on a large page; a script on the page lays
+// them out one by one in idle time after loading, so that the first reader
+// rarely waits (window.zovaBlocksLaidOut is then true).
 //
 // Pure functions; thread-safe; they never fail (what cannot be split is
 // returned unchanged).
@@ -44,7 +47,9 @@ inline constexpr int32_t RowsPerBlock = 100;
 inline constexpr int32_t MinRowsToSplit = 2 * RowsPerBlock;
 
 // Html with its long tables split into blocks; Html itself when none is.
-std::string SplitLongTables(std::string_view Html);
+// The joining scripts carry ScriptNonce (the page's security policy lets
+// only scripts with it run) when it is not empty.
+std::string SplitLongTables(std::string_view Html, std::string_view ScriptNonce = {});
 
 // JavaScript statements that lay out every block of the page (Show) or hand
 // them back to the browser's on-demand layout (!Show); nothing on other pages.

@@ -9,6 +9,7 @@
 #include "browser/html_text.h"
 #include "browser/long_tables.h"
 #include "common/errors.h"
+#include "common/json_errors.h"
 #include "common/string_utils.h"
 
 namespace zova {
@@ -132,9 +133,14 @@ void ReadCratellSelections(const TDomSnapshot& Doc, TProcessMessage& Reply) {
   }
 }
 
+constexpr char MsgReplyUnreadable[] = "the page's reply cannot be read: ";
+
 TDomNode NodeFromJson(const nlohmann::json& J) {
+  if (!J.is_object()) throw EZovaError(std::string(MsgReplyUnreadable) + "a node is not an object");
   TDomNode n;
-  n.IsElement = J.value("e", 1) != 0;
+  const auto e = J.find("e");
+  if (e != J.end() && !e->is_number()) throw EZovaError(std::string(MsgReplyUnreadable) + "a node's kind is no number");
+  n.IsElement = e == J.end() || e->get<double>() != 0;
   if (const auto v = J.find("v"); v != J.end() && v->is_string()) n.Value = v->get<std::string>();
   if (const auto a = J.find("a"); a != J.end() && a->is_object())
     for (const auto& [name, value] : a->items())
@@ -204,22 +210,22 @@ std::string SnapshotScript(const TReadPlan& Plan) {
 
 TDomSnapshot ParseDomSnapshot(std::string_view Json) {
   TDomSnapshot doc;
-  nlohmann::json j;
   try {
-    j = nlohmann::json::parse(Json);
-  } catch (const std::exception& e) {
-    throw EZovaError(std::string("the page's reply cannot be read: ") + e.what());
+    const nlohmann::json j = nlohmann::json::parse(Json);
+    if (!j.is_object()) throw EZovaError(std::string(MsgReplyUnreadable) + "not an object");
+    if (const auto ids = j.find("ids"); ids != j.end() && ids->is_object())
+      for (const auto& [id, node] : ids->items()) doc.Elements[id] = NodeFromJson(node);
+    if (const auto sib = j.find("sib"); sib != j.end() && sib->is_object())
+      for (const auto& [id, list] : sib->items()) {
+        auto& nodes = doc.FollowingSiblings[id];
+        if (list.is_array())
+          for (const auto& n : list) nodes.push_back(NodeFromJson(n));
+      }
+    if (const auto body = j.find("body"); body != j.end() && body->is_string())
+      doc.BodyText = body->get<std::string>();
+  } catch (const nlohmann::json::exception& e) {
+    throw EZovaError(MsgReplyUnreadable + JsonErrorText(e));
   }
-  if (!j.is_object()) throw EZovaError("the page's reply cannot be read: not an object");
-  if (const auto ids = j.find("ids"); ids != j.end() && ids->is_object())
-    for (const auto& [id, node] : ids->items()) doc.Elements[id] = NodeFromJson(node);
-  if (const auto sib = j.find("sib"); sib != j.end() && sib->is_object())
-    for (const auto& [id, list] : sib->items()) {
-      auto& nodes = doc.FollowingSiblings[id];
-      if (list.is_array())
-        for (const auto& n : list) nodes.push_back(NodeFromJson(n));
-    }
-  if (const auto body = j.find("body"); body != j.end() && body->is_string()) doc.BodyText = body->get<std::string>();
   return doc;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -17,6 +18,7 @@ TCharScanner::TCharScanner(const std::string& FileName) : FFileName(FileName) {
     FFileSize = size < 0 ? 0 : size;
   }
   std::rewind(FStream);
+  SkipUtf8Bom(FStream);
   // The buffer is filled by the first Read.
   FBuffer.resize(static_cast<size_t>(BufferSize) + 1, '\0');
 }

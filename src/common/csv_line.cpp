@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/errors.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -79,6 +80,7 @@ void TwpsCsvParser::LoadFromFile(const std::string& FileName) {
   Close();
   FFile.open(FileName, std::ios::binary);
   if (!FFile) throw EFileError(fmt::format("Cannot open file \"{}\"", FileName));
+  SkipUtf8Bom(FFile);
   FIsOpen = true;
   FLinePending = true;
 }

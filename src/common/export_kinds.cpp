@@ -13,6 +13,7 @@
 #include "common/environment_info.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 #include "common/token_codes.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
@@ -362,6 +363,7 @@ bool NewickSourceText(const std::string& Source, std::string& Text) {
   if (!Source.empty() && std::filesystem::is_regular_file(Source, ec)) {
     std::ifstream in(Source, std::ios::binary);
     if (!in) return false;
+    SkipUtf8Bom(in);
     Text.clear();
     std::string line;
     while (std::getline(in, line)) {

@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 #include "platform/dialogs.h"
 
 namespace fs = std::filesystem;
@@ -225,7 +226,7 @@ bool FileExtValidForAnalysis(const std::string& Extension) {
 }
 
 bool FileExtValidForTree(const std::string& Extension) {
-  for (const char* e : {".nwk", ".tre", ".dnd", ".ph", ".phb", ".newick"})
+  for (const char* e : {".nwk", ".tre", ".dnd", ".ph", ".phb", ".newick", ".treefile"})
     if (SameText(Extension, e)) return true;
   return false;
 }
@@ -303,6 +304,7 @@ std::string FileToString(const std::string& FileName, bool /*ProcessMessages*/) 
     in.read(block.data(), static_cast<std::streamsize>(BlockSize));
     result.append(block.data(), static_cast<size_t>(in.gcount()));
   }
+  StripUtf8Bom(result);
   return result;
 }
 

@@ -72,7 +72,7 @@ std::string WithSlash(const std::string& Folder);
 bool HasFastaFileExtension(const std::string& FileName);
 // Extension (dot included) is one of .fas .fst .fta .fsa .fasta .zov .zdsx .zova .zas, any case.
 bool FileExtValidForAnalysis(const std::string& Extension);
-// Extension (dot included) is one of .nwk .tre .dnd .ph .phb .newick, any case.
+// Extension (dot included) is one of .nwk .tre .dnd .ph .phb .newick .treefile, any case.
 bool FileExtValidForTree(const std::string& Extension);
 
 // ---- Free file names ----

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,16 @@ std::string EnvValue(const char* Name) {
   return v ? std::string(v) : std::string();
 }
 
+// Makes the missing folders of Path readable by the user only: they hold
+// the settings, the job list and copies of the user's data.
 bool ForceDirectories(const std::string& Path) {
   if (Path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(WithoutSlash(Path), ec);
+  const std::string target = WithoutSlash(Path);
+  for (size_t at = target.find('/', 1);; at = target.find('/', at + 1)) {
+    const std::string folder = target.substr(0, at);
+    if (!DirExists(folder) && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) break;
+    if (at == std::string::npos) break;
+  }
   return DirExists(Path);
 }
 
@@ -86,6 +93,15 @@ std::string AppSupportRoot() {
     base = WithSlash(home) + ".local/share";
   }
   return WithSlash(base) + ZovaApplicationTitle() + "/";
+}
+
+// Earlier versions made <user data>/ZOVA12/ with the umask's rights; the
+// user's own folder of that name is closed to others again.
+void CloseOwnRootToOthers(const std::string& Root) {
+  if (!EnvValue(UserDataDirEnvVar).empty()) return;
+  struct stat st {};
+  if (::stat(WithoutSlash(Root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+  if ((st.st_mode & 077) != 0) ::chmod(WithoutSlash(Root).c_str(), st.st_mode & 0700);
 }
 
 // The shipped copy of a private path.
@@ -224,11 +240,13 @@ std::string GetExecutableDir() {
 }
 
 std::string GetAppSupportDir(const std::string& SubFolder) {
-  std::string result = AppSupportRoot();
+  const std::string root = AppSupportRoot();
+  std::string result = root;
   if (result.empty()) return result;
   if (!SubFolder.empty()) result = WithoutSlash(result + SubFolder) + "/";
   if (!ForceDirectories(result))
     throw EZovaError(fmt::format("failed to create application support directory: {}", result));
+  CloseOwnRootToOthers(root);
   return result;
 }
 

@@ -64,6 +64,12 @@ TPublishedValue TPublishedValue::String(std::string Value) {
   return v;
 }
 
+TPublishedValue TPublishedValue::Markup(std::string Html) {
+  TPublishedValue v = String(std::move(Html));
+  v.FMarkup = true;
+  return v;
+}
+
 TPublishedValue TPublishedValue::Other(std::string TextForm) {
   TPublishedValue v;
   v.FKind = TPropertyKind::pkOther;

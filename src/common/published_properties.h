@@ -44,9 +44,14 @@ class TPublishedValue {
   static TPublishedValue Enumeration(int32_t Ordinal, const TEnumMembers& Members);
   static TPublishedValue Float(double Value);
   static TPublishedValue String(std::string Value);
+  // A string the program built as HTML (a caption sentence with its
+  // markup and citation markers); every other text goes into a caption
+  // escaped.
+  static TPublishedValue Markup(std::string Html);
   static TPublishedValue Other(std::string TextForm);
 
   TPropertyKind Kind() const { return FKind; }
+  bool IsMarkup() const { return FMarkup; }
   // Integers: the value; Boolean: 0 or 1; enumeration: the ordinal.
   int64_t AsInteger() const { return FInt; }
   double AsFloat() const { return FReal; }
@@ -65,6 +70,7 @@ class TPublishedValue {
   double FReal = 0;
   std::string FText;
   const TEnumMembers* FMembers = nullptr;
+  bool FMarkup = false;
 };
 
 class IPublishedProperties {

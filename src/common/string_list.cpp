@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -457,10 +458,8 @@ void TStringList::SplitDelimited(std::string_view Value, char Delim, char Quote,
 
 void TStringList::LoadFromStream(std::istream& In) {
   std::string content((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  std::string_view view(content);
   // A UTF-8 byte-order mark is not part of the first line.
-  if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-  SetText(view);
+  SetText(SkipUtf8Bom(content));
 }
 
 void TStringList::SaveToStream(std::ostream& Out) const {

@@ -106,15 +106,21 @@ std::string TAlleleFrequency::DeveloperString(int32_t SiteNumber) const {
   return line;
 }
 
-TShannonEntropy::TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool /*IsAmino*/) {
-  // Residues are told apart by their bytes, the same rule the identity test uses.
-  std::array<int32_t, 256> counts{};
-  for (int32_t s : Sites) ++counts[static_cast<unsigned char>(Data[s])];
-  const long double n = static_cast<long double>(Sites.size());
-  if (n <= 0) return;
+TShannonEntropy::TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool IsAmino) {
+  // Characters count by their distance codes: case ignored, T and U alike,
+  // every other character one code. Identical sequences still get equal
+  // entropies, which is all the identity tests need of it.
+  std::array<int32_t, gdResiX + 1> counts{};
+  const uint8_t other = IsAmino ? gdResiX : gdBaseN;
+  for (int32_t s : Sites) {
+    const uint8_t code = IsAmino ? AminoToDistMap(Data[s]) : NucToDistMap(Data[s]);
+    ++counts[std::min(code, other)];
+  }
+  if (Sites.empty()) return;
+  const double n = static_cast<double>(Sites.size());
   for (int32_t c : counts)
     if (c > 0) {
-      const long double p = c / n;
+      const long double p = static_cast<double>(c) / n;
       FEntropy -= p * std::log2(p);
     }
 }

@@ -78,7 +78,7 @@ class TAlleleFrequency {
 
 class TShannonEntropy {
  public:
-  // The entropy (bits) of Data's bytes at the given 0-based positions.
+  // The entropy (bits) of Data's distance codes (above) at the 0-based positions.
   TShannonEntropy(const char* Data, std::span<const int32_t> Sites, bool IsAmino);
   long double Entropy() const { return FEntropy; }
 

@@ -285,7 +285,7 @@ void RestoreDomainInfoFromFile(std::istream& Stream, TDomainInfo& Info) {
   Info.ToSite = ReadInt32(Stream);
   Info.IsUsed = ReadBooleanFromFile(Stream);
   if (Info.CodonStart < 0 || Info.CodonStart > 2)
-    RaiseDamaged(fmt::format("{} has the codon start {}", Info.Name, Info.CodonStart + 1));
+    RaiseDamaged(fmt::format("{} has the codon start {}", Info.Name, int64_t{Info.CodonStart} + 1));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -92,10 +93,8 @@ std::string ReadEditorTextFile(const std::string& FileName) {
   if (got != bytes.size() && std::ferror(f.get()))
     throw EFileError("Cannot read " + FileName + ": " + std::strerror(errno));
   bytes.resize(got);
-  const size_t probe = std::min(bytes.size(), BinaryProbeBytes);
-  if (const void* zero = std::memchr(bytes.data(), 0, probe))
-    throw EFileError(FileName + " holds binary data (a zero byte at offset " +
-                     std::to_string(static_cast<const char*>(zero) - bytes.data()) + "), not text");
+  if (const auto zero = FindBinaryByte(bytes)) throw EFileError(BinaryFileMessage(FileName, *zero));
+  StripUtf8Bom(bytes);
   return bytes;
 }
 

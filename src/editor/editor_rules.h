@@ -89,12 +89,11 @@ int32_t ClampCaretLine(int32_t Line, int32_t LineCount);
 
 // The largest file the editor loads; larger ones are refused at once.
 inline constexpr int64_t MaxEditorFileBytes = int64_t(1) << 30;
-// How much of a file is looked at for zero bytes.
-inline constexpr size_t BinaryProbeBytes = 64 * 1024;
 
-// The bytes of a text file to show. Raises EOutOfMemory for files above
-// MaxEditorFileBytes and EFileError for files that cannot be read or that
-// hold a zero byte near their start (binary data).
+// The bytes of a text file to show, without a leading UTF-8 byte-order mark.
+// Raises EOutOfMemory for files above MaxEditorFileBytes and EFileError for
+// files that cannot be read or that hold a zero byte near their start
+// (binary data, common/text_input.h).
 std::string ReadEditorTextFile(const std::string& FileName);
 // Writes Text as it is (line breaks kept); raises EFileError.
 void WriteEditorTextFile(const std::string& FileName, std::string_view Text);

@@ -6,6 +6,7 @@
 
 #include "common/file_utils.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -81,6 +82,7 @@ bool IsAllDigits(std::string_view S) {
 bool LooksLikePhylipAlignment(const std::string& FileName) {
   std::ifstream in(FileName, std::ios::binary);
   if (!in) return false;
+  SkipUtf8Bom(in);
   // The header is the first non-blank line; 4 KB is far more than it needs.
   std::string head(4096, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));

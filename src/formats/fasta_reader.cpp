@@ -12,6 +12,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "common/text_input.h"
 #include "data/data_services.h"
 #include "formats/data_file_info.h"
 #include "formats/install_seq_data.h"
@@ -38,6 +39,7 @@ class TFastaAlignmentReader::TInput {
   explicit TInput(const std::string& FileName) {
     FFile = std::fopen(FileName.c_str(), "rb");
     if (!FFile) throw EFileError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    SkipUtf8Bom(FFile);
     // Small files get a buffer of their size.
     std::error_code ec;
     const auto size = std::filesystem::file_size(FileName, ec);
@@ -127,7 +129,7 @@ void TFastaAlignmentReader::ExpectFastaStart() {
   if (!got || ch != '>')
     FastaError(std::string("Fasta parse error.  Expected '>', but found ") +
                (got ? ReadableChar(ch) : std::string("the end of the file")) +
-               ".  Make sure your file is aligned before analysis, all sequences must be the same length.");
+               ".  A FASTA file begins with '>' and the name of its first sequence.");
 }
 
 void TFastaAlignmentReader::ReadFastaName() {

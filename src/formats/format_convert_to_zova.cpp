@@ -138,12 +138,8 @@ TFormatConvertToZova::TFormatConvertToZova(const TStringList& Lines, TImportForm
 }
 
 void TFormatConvertToZova::LoadFile() {
+  // The list's loader drops a UTF-8 byte-order mark.
   FInStrings.LoadFromFile(FFileName);
-  // A UTF-8 byte-order mark is not part of the first line.
-  if (FInStrings.Count() > 0) {
-    const std::string& first = FInStrings[0];
-    if (first.size() >= 3 && first.compare(0, 3, "\xEF\xBB\xBF") == 0) FInStrings.Put(0, first.substr(3));
-  }
 }
 
 void TFormatConvertToZova::UpdateFileType(bool Reload) {

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -135,10 +136,9 @@ bool TGTokenizer::ReloadBuffer() {
   if (FAtFileStart) {
     FAtFileStart = false;
     // A UTF-8 byte-order mark is not part of the text.
-    if (got >= 3 && static_cast<unsigned char>(FBuffer[0]) == 0xEF && static_cast<unsigned char>(FBuffer[1]) == 0xBB &&
-        static_cast<unsigned char>(FBuffer[2]) == 0xBF) {
-      std::memmove(FBuffer, FBuffer + 3, got - 3);
-      got -= 3;
+    if (StartsWithUtf8Bom(std::string_view(FBuffer, got))) {
+      got -= Utf8ByteOrderMark.size();
+      std::memmove(FBuffer, FBuffer + Utf8ByteOrderMark.size(), got);
     }
   }
   FLastIndex = static_cast<int32_t>(got) - 1;

@@ -8,6 +8,7 @@
 
 #include "common/number_format.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 
 namespace zova {
 namespace {
@@ -33,6 +34,7 @@ void TLexBase::SetFileName(const std::string& Name) {
   FFileName = Name;
   auto file = std::make_unique<std::ifstream>(Name, std::ios::binary);
   if (!*file) throw EFileError(fmt::format("Cannot open file \"{}\". No such file or it cannot be read", Name));
+  SkipUtf8Bom(*file);
   FStream = std::move(file);
   FBuffer.clear();
   FCursor = 0;

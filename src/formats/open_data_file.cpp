@@ -10,6 +10,7 @@
 #include "common/file_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/data_export.h"
@@ -174,6 +175,7 @@ TZovaFormatVals ReadFormatValsFromZovaSeqFile(const std::string& FileName) {
   if (!std::filesystem::is_regular_file(FileName, ec)) return {};
   std::ifstream in(FileName, std::ios::binary);
   if (!in) return {};
+  SkipUtf8Bom(in);
   return ReadFormatVals([&in](std::string& Line) {
     if (!std::getline(in, Line)) return false;
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
@@ -330,9 +332,19 @@ bool RunReader(const std::function<bool()>& Read) {
   }
 }
 
+// A text reader's file that holds binary data is refused with one message
+// before any question is asked or any window opened on it.
+bool IsTextFileOrReport(const std::string& FileName) {
+  return RunReader([&] {
+    RefuseBinaryFile(FileName);
+    return true;
+  });
+}
+
 }  // namespace
 
 bool ProcessInputZovaFile(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify Notification) {
+  if (!IsTextFileOrReport(FileName)) return false;
   std::unique_ptr<TDataFileInfo> info;
   if (!DeriveOrReport(info, [&] { return DeriveDataFileInfo(FileName, Notification); })) return false;
   const TSnTokenCode type = info->GetDataType();
@@ -365,6 +377,7 @@ bool ProcessInputZovaFile(const TStringList& Lines, bool CreateExplorers, const 
 }
 
 bool ProcessInputFastaFile(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify Notification) {
+  if (!IsTextFileOrReport(FileName)) return false;
   std::unique_ptr<TDataFileInfo> info;
   if (!DeriveOrReport(info, [&] { return DeriveDataFileInfo(FileName, Notification); })) return false;
   const bool ok = RunReader([&] { return ReadFastaFile(*info, CreateExplorers); });
@@ -373,6 +386,7 @@ bool ProcessInputFastaFile(const std::string& FileName, bool CreateExplorers, TD
 }
 
 bool ProcessInputNexusFile(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify Notification) {
+  if (!IsTextFileOrReport(FileName)) return false;
   std::unique_ptr<TDataFileInfo> info;
   if (!DeriveOrReport(info, [&] { return DeriveDataFileInfo(FileName, Notification); })) return false;
   const bool ok = RunReader([&] { return ReadNexusFile(*info, CreateExplorers); });
@@ -381,6 +395,7 @@ bool ProcessInputNexusFile(const std::string& FileName, bool CreateExplorers, TD
 }
 
 bool ProcessInputPhylipFile(const std::string& FileName, bool CreateExplorers) {
+  if (!IsTextFileOrReport(FileName)) return false;
   TStringList lines;
   const bool converted = RunReader([&] {
     TFormatConvertToZova converter(FileName);

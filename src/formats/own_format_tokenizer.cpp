@@ -10,6 +10,7 @@
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 #include "data/data_services.h"
 
 namespace zova {
@@ -97,6 +98,7 @@ TTokenizer::~TTokenizer() = default;
 void TTokenizer::SetKeywords(const std::string& FileName) {
   std::ifstream in(FileName, std::ios::binary);
   if (!in) throw EFileError(fmt::format("Cannot open file \"{}\". {}", FileName, std::strerror(errno)));
+  SkipUtf8Bom(in);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
@@ -135,6 +137,7 @@ void TTokenizer::SetDataFile(const std::string& FileName) {
   FDataSize = static_cast<int64_t>(file->tellg());
   file->seekg(0, std::ios::beg);
   if (FDataSize < 0) FDataSize = 0;
+  SkipUtf8Bom(*file);
   FStream = std::move(file);
   FDataFileName = FileName;
   ResetScanState();
@@ -190,10 +193,13 @@ void TTokenizer::SetWindowSize(size_t Bytes) {
   FBuffer.assign(FWindowSize, 0);
   const bool hadStream = FStream != nullptr;
   ResetScanState();
-  if (hadStream) {
-    FStream->clear();
-    FStream->seekg(0);
-  }
+  if (hadStream) RewindStream();
+}
+
+void TTokenizer::RewindStream() {
+  FStream->clear();
+  FStream->seekg(0);
+  SkipUtf8Bom(*FStream);
 }
 
 void TTokenizer::SetGaugePosition(int32_t Percent) {
@@ -276,10 +282,7 @@ int TTokenizer::GetByte() {
 
 void TTokenizer::Unwind() {
   ResetScanState();
-  if (FStream) {
-    FStream->clear();
-    FStream->seekg(0);
-  }
+  if (FStream) RewindStream();
   Refill();
 }
 

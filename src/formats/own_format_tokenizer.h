@@ -234,6 +234,8 @@ class TTokenizer : public TOtuLabelFields, public TTaxonLabelLists {
   // Reads the source into the window after the kept part; false at the end.
   bool Refill();
   void ResetScanState();
+  // Back to the start of the input, after a UTF-8 byte-order mark.
+  void RewindStream();
   void ProgressTick();
   void NewLine();
   int GetByte();  // -1 at the end of the data

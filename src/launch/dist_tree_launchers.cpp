@@ -240,8 +240,9 @@ namespace {
 bool IsTimingKind(TDistTreeDlgOption Kind) { return Kind == dtdoVelocronLS || Kind == dtdoVcdtLS; }
 
 // Reads the user tree into a new tree list; false when the user cancelled.
-bool ReadUserTree(TAnalysisInfo& Info, TDistTreeDlgOption Kind, std::unique_ptr<TTreeList>& List) {
-  const bool TreeRequired = Kind == dtdoOLSComputeUserTreeBLens || Kind == dtdoStrell;
+// TreeRequired: a tree that does not fit the data goes to the topology
+// editor or cancels the run, with no automatic tree offered.
+bool ReadUserTree(TAnalysisInfo& Info, TDistTreeDlgOption Kind, bool TreeRequired, std::unique_ptr<TTreeList>& List) {
   if (!Info.GetUserTreeInput(Kind, Info.UserTreeFile, Info.GetARP(), nullptr, ttNJ, TreeRequired)) return false;
   if (!Info.MyTreePack->DoesContain(ttUserTree)) return true;  // the user chose an automatic tree
   NameTrees(Info);
@@ -270,7 +271,8 @@ void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack)
     Progress->Show();
     if (Info.MyTreePack->DoesContain(ttUserTree)) {
       std::unique_ptr<TTreeList> List;
-      if (!ReadUserTree(Info, Kind, List)) {
+      const bool TreeRequired = Kind == dtdoOLSComputeUserTreeBLens || Kind == dtdoOLSInteriorBranchTest;
+      if (!ReadUserTree(Info, Kind, TreeRequired, List)) {
         Dialogs().ShowMessage("User cancelled the calculation");
         return;
       }
@@ -323,7 +325,8 @@ void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack
     auto List = std::make_unique<TTreeList>();
     if (Info.MyTreePack->DoesContain(ttUserTree)) {
       std::unique_ptr<TTreeList> UserTrees;
-      if (!ReadUserTree(Info, Kind, UserTrees)) {
+      const bool TreeRequired = Kind == dtdoOLSComputeUserTreeBLens || Kind == dtdoStrell;
+      if (!ReadUserTree(Info, Kind, TreeRequired, UserTrees)) {
         Dialogs().ShowMessage("User cancelled the calculation");
         return;
       }

@@ -1,7 +1,6 @@
 #include "launch/iqtree_launcher.h"
 
 #include <fmt/format.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +47,9 @@ class TIQTreeRunThread : public TZOVAThread, public IStoppableThread {
   void SetCanceled(bool Value) override { FStop.store(Value); }
   bool Stopped() const { return FStop.load(); }
   const TIQTreeRun& Run() const { return FRun; }
+  // The run folder holds a copy of the user's sequences: it goes once the
+  // results are read or the run has ended otherwise.
+  void RemoveRunFolder() { FRun.Folder.Remove(); }
   int32_t ExitCode = -1;
   std::string Failure;
   TStringList Lines;
@@ -85,6 +87,7 @@ void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
   try {
     if (!T.Failure.empty()) throw EZovaError(T.Failure);
     if (T.Stopped() || T.Terminated()) {
+      T.RemoveRunFolder();
       Dialogs().ShowMessage("IQ-TREE 2 was stopped");
       ReleaseRun(std::move(Info));
       return;
@@ -101,8 +104,10 @@ void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
       Info->AnalysisSummary->AddCalculatedValue("IQ-TREE Model", results.Model);
     }
     Info->SetMyOriTreeList(std::move(results.Trees));
+    T.RemoveRunFolder();
     ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
   } catch (const std::exception& e) {
+    T.RemoveRunFolder();
     Dialogs().ShowMessage(e.what());
   }
   ReleaseRun(std::move(Info));
@@ -146,12 +151,13 @@ std::string IQTreeModelName(const TAnalysisInfo& Info) {
 
 TIQTreeRun PrepareIQTreeRun(const TAnalysisInfo& Info, const std::string& Parent) {
   TIQTreeRun run;
-  std::filesystem::create_directories(Parent);
-  std::string pattern = (std::filesystem::path(Parent) / "run-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw EZovaError("Cannot make a run folder for IQ-TREE 2 in " + Parent);
-  run.Folder = pattern + "/";
-  run.DataFile = run.Folder + "data.nex";
-  run.Prefix = run.Folder + "iqtree";
+  try {
+    run.Folder = TPrivateFolder(Parent, "run-");
+  } catch (const EFileError& E) {
+    throw EZovaError(std::string("Cannot make a run folder for IQ-TREE 2: ") + E.what());
+  }
+  run.DataFile = run.Folder.File("data.nex");
+  run.Prefix = run.Folder.File("iqtree");
   run.Names.Assign(Info.MyOtuNames);
   TStringList ids;
   for (int32_t i = 0; i < run.Names.Count(); ++i) ids.Add(TaxonId(i));
@@ -170,7 +176,7 @@ TIQTreeRun PrepareIQTreeRun(const TAnalysisInfo& Info, const std::string& Parent
     if (!tree.ImportFromNewick(Info.MyUserNewickTree, &run.Names) || tree.NoOfTrees() == 0)
       throw EZovaError("The user tree could not be read: " + tree.ErrorMsg);
     tree.SetOTUNames(ids);
-    run.TreeFile = run.Folder + "usertree.nwk";
+    run.TreeFile = run.Folder.File("usertree.nwk");
     std::ofstream f(run.TreeFile);
     // The user's branch lengths are IQ-TREE's starting values.
     f << tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) << '\n';
@@ -218,7 +224,7 @@ TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run) {
 int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::string&)>& OnLine,
                   const std::function<bool()>& ShouldStop) {
   TChildProcess child;
-  child.Start(IQTreeProgram(), Run.Args, Run.Folder);
+  child.Start(IQTreeProgram(), Run.Args, Run.Folder.Path());
   return child.Run(OnLine, ShouldStop);
 }
 
@@ -292,34 +298,10 @@ bool ValidateVIMPData(const TStringList& Sequences, std::string& Message) {
   return true;
 }
 
-void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
-  TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
-  try {
-    TAnalysisInfo& Info = Run.Info();
-    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
-    TRuntimeProgress* Progress = Run.Progress();
-    Progress->Show();
-    Progress->WriteAnalysisOptionsToStdOut();
-    Progress->AddRunStatusInfo("Status", "Preparing data");
-    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
-    {
-      TDataProgressLink link(Progress);
-      Info.GetSeqStrings().Clear();
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
-    }
-    std::string message;
-    if (!ValidateVIMPData(Info.GetSeqStrings(), message)) throw EZovaError(message);
-    Progress->AddAnalysisOptions("No. of Cells", std::to_string(Info.NoOfSeqs), false);
-    Progress->AddAnalysisOptions("No. of SNVs", std::to_string(Info.NoOfSites), false);
-    CheckCommonSites(Info);
-    if (Info.NoOfSeqs < 3)
-      RaiseErrorMessage(HC_NotEnoughTaxa, "At least three sequences are needed for likelihood analysis");
-    // The imputation engine is not part of this version: nothing is counted or started.
-    throw EZovaError(MsgVimpNotAvailable);
-  } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
-  }
+void ProcessSeqMLVIMPCommand(TDistTreeDlgOption /*Kind*/, TProcessPack& /*Pack*/) {
+  // The imputation engine is not part of this version: the user hears so
+  // before choosing options, and nothing is prepared, counted or started.
+  ShowErrorMessage(EZovaError(MsgVimpNotAvailable), TMsgDlgType::mtError);
 }
 
 }  // namespace zova

@@ -11,7 +11,8 @@
 // model, threads and seed come from the options. IQ-TREE's output is shown
 // in the progress window while it runs and Stop ends it. When it has
 // finished, its tree (.treefile, names restored) opens in a tree window and
-// its report (.iqtree) in the text editor.
+// its report (.iqtree) in the text editor. The run folder goes once the
+// results are read, and when the run fails or is stopped.
 //
 // User-interface thread, but for the run itself, which waits on a worker
 // thread. Failures are reported here; a missing program says "IQ-TREE 2 is
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "common/analysis_kinds.h"
+#include "common/private_folder.h"
 #include "common/string_list.h"
 
 namespace zova {
@@ -45,8 +47,9 @@ std::string& IQTreeProgram();
 std::string IQTreeModelName(const TAnalysisInfo& Info);
 
 // What a run needs: the folder, the files and the argument list.
+// Move-only: the run owns its folder, which goes with it.
 struct TIQTreeRun {
-  std::string Folder;  // ends with "/"
+  TPrivateFolder Folder;
   std::string DataFile;
   std::string TreeFile;
   std::string Prefix;

@@ -31,10 +31,27 @@ namespace zova {
 namespace {
 
 // The bootstrap's tree with the supports of the replicates that reached the
-// partition list.
-void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info) {
+// partition list. After the user's stop these are the replicates finished
+// before it: the user hears how many there are and chooses whether to see
+// them, and the supports then stand for that many replicates (a stop is no
+// failure of the rest).
+void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info, bool Stopped) {
   if (Info->MyBootPartitionList)
     Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+  if (Stopped) {
+    const TStoppedBootstrapNotice Notice =
+        StoppedBootstrapNotice(Info->ValidReps, Info->UseAdaptiveRepsPerSample ? 0 : Info->GetMyBootReps());
+    if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+    if (!Notice.CanShow) {
+      Dialogs().ShowMessage(Notice.Text);
+      return;
+    }
+    if (Dialogs().QuestionDlg(Notice.Caption, Notice.Text, TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}},
+                              0) != mrYes)
+      return;
+    Info->SetMyBootReps(Info->ValidReps);
+    if (Info->NoOfReps > Info->ValidReps) Info->NoOfReps = Info->ValidReps;
+  }
   ResultDisplay().ShowMLBootTree(Info);
 }
 
@@ -83,7 +100,7 @@ void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
     PrepareDisplay(*info);
     if (boot || (TreePackHas(*info, ttInferTree) && TreePackHas(*info, ttBootstrap))) {
       if (!boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
-      ShowBootstrapTree(info);
+      ShowBootstrapTree(info, cancelled);
     } else if (TreePackHas(*info, ttInferTree)) {
       ResultDisplay().ShowMLTree(info);
     } else if (TreePackHas(*info, ttClock) && TreePackHas(*info, ttUserTree)) {

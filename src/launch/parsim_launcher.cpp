@@ -78,8 +78,8 @@ std::unique_ptr<TTreeSearchThread> NewSearchThread(TMPMethod Method, bool Bootst
     case TMPMethod::TBR: {
       std::unique_ptr<TMPTreeSearchThread> Thread;
       if (Bootstrap) {
-        auto Boot = std::make_unique<TBootstrapMPTreeSearchThread>(Trees, Rows, Info.NumberOfThreads,
-                                                                   BootstrapMemPercent);
+        auto Boot =
+            std::make_unique<TBootstrapMPTreeSearchThread>(Trees, Rows, Info.NumberOfThreads, BootstrapMemPercent);
         Boot->BootPartitions = Partitions;
         Boot->NoOfBootReps = Reps;
         Thread = std::move(Boot);
@@ -87,6 +87,9 @@ std::unique_ptr<TTreeSearchThread> NewSearchThread(TMPMethod Method, bool Bootst
         Thread = std::make_unique<TMPTreeSearchThread>(Trees, Rows);
       }
       Thread->SetSearchMethod(Method == TMPMethod::SPR ? TSearchMethod::SPR : TSearchMethod::TBR);
+      // The starting trees are random-addition trees, as the option says,
+      // drawn from the analysis's seed.
+      Thread->MPTree().RandomAddition = true;
       Thread->SetMaxNoOfTrees(Info.MaxNoOfTrees);
       Thread->SetNoOfInitTrees(Info.NoOfReps);
       Thread->SetSearchLevel(Info.SearchLevel);
@@ -146,8 +149,9 @@ void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap) {
     return;
   }
   if (Method == TMPMethod::None)
-    throw EZovaError("No parsimony search method was chosen. Choose a method in the analysis options and run the "
-                     "analysis again.");
+    throw EZovaError(
+        "No parsimony search method was chosen. Choose a method in the analysis options and run the "
+        "analysis again.");
   auto Rows = std::make_unique<TParsimMapRows>(TParsimMapRows::FromRowList(Run.MySiteData, Run.NoOfSites));
   std::unique_ptr<TTreeSearchThread> Thread = NewSearchThread(Method, Bootstrap, Run, *Rows);
   IRuntimeProgress* Progress = Run.GetARP();
@@ -259,7 +263,8 @@ void TParsimThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
   const bool Quenby = Info->IsQuenbyAnalysis;
   bool Shown = false;
   if (MPSearch && Info->AnalysisSummary)
-    Info->AnalysisSummary->AddCalculatedValue("No. of Trees Searched", std::to_string(MPSearch->GetNoOfTreesSearched()));
+    Info->AnalysisSummary->AddCalculatedValue("No. of Trees Searched",
+                                              std::to_string(MPSearch->GetNoOfTreesSearched()));
   if (Info->WorkflowElementFinishedCallback) {
     Info->WorkflowElementFinishedCallback(Info.get());
     ReleaseRun(std::move(Info));

@@ -57,15 +57,10 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
   ComputeEigenVector();
 }
 
-// The published lists are rounded (Dayhoff's sums to 1.0001, WAG's to
-// 0.9999999): the model's frequencies are divided by their sum, else every
-// site's likelihood would be scaled by it (Dayhoff +0.5 on 5,000 sites).
-void TProteinMatrixModel::SetDefaultFreq() {
-  long double Sum = 0.0L;
-  for (long double f : FDefaultFreq) Sum += f;
-  FFreq.resize(FDefaultFreq.size());
-  for (size_t k = 0; k < FDefaultFreq.size(); ++k) FFreq[k] = Sum > 0.0L ? FDefaultFreq[k] / Sum : FDefaultFreq[k];
-}
+// The published lists are used as printed, rounding and all (Dayhoff's sum
+// to 1.0001, WAG's to 0.9999999), so that a model's likelihood is the one
+// its published table gives.
+void TProteinMatrixModel::SetDefaultFreq() { FFreq.assign(FDefaultFreq.begin(), FDefaultFreq.end()); }
 
 void TProteinMatrixModel::SetFreqs(const PArrayOfExtended& F) {
   if (F.size() < static_cast<size_t>(AAModelNoOfStates))

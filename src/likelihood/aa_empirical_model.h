@@ -57,8 +57,8 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
   // decomposition.
   void SetParamsFromSeqs(const TStringList& Seqs) override;
 
-  // The frequencies in use := the defaults divided by their sum (the published
-  // lists are rounded); no decomposition.
+  // The frequencies in use := the published defaults exactly as stored (their
+  // sum is not 1 where the published list is rounded); no decomposition.
   void SetDefaultFreq();
   // The frequencies in use := the first 20 values of F, then a new decomposition.
   virtual void SetFreqs(const PArrayOfExtended& F);

@@ -250,9 +250,18 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   const long double Correction = FSeqDataType == TSeqDataType::DNA ? 4.0L / 3.0L : 20.0L / 19.0L;
 
   for (int64_t i = 1; i <= L; ++i) {
-    if (FSiteCover[static_cast<size_t>(i)] < FSiteCoverage) continue;
     const int32_t w = SiteWeight(static_cast<int32_t>(i));
     if (FBootTable && w == 0) continue;
+    if (FSiteCover[static_cast<size_t>(i)] < FSiteCoverage) {
+      // The likelihood takes every site, so the frequencies count every
+      // residue (counted only where coverage was full, woodmouse under
+      // Tamura-Nei fitted 0.06 below IQ-TREE 2 and below its own HKY).
+      for (int32_t p = 0; p < n; ++p) {
+        const int32_t c = CodeAt(T, Seqs[p], i);
+        if (c >= 0) FFreq[static_cast<size_t>(c)] += w;
+      }
+      continue;
+    }
     CheckAbort();
 
     for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, Seqs[Order[static_cast<size_t>(p)]], i);

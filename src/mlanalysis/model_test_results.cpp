@@ -185,13 +185,13 @@ void TModelTestResults::GenerateCaptionExpert() {
   g->AssignData("NoOfBLenPara", std::to_string(2 * FAnalysisInfo.NoOfSeqs - 3));
   g->AssignData("NoOfSites", std::to_string(FAnalysisInfo.NoOfSites));
   g->AssignData("NoOfGammaCat", std::to_string(FAnalyzer.FNoOfRates));
-  g->AssignData("TreeUsedString",
-                FAnalyzer.GetIsUserSuppliedTree()
-                    ? std::string("The ML analyses were conducted using a user-specified topology.")
-                    : fmt::format("The ML analyses were conducted using an automatically generated tree topology "
-                                  "[{{{}:ZovaTopologyCitation}}].",
-                                  "POST_PROCESS_CITATION"));
-  g->AssignData("MatrixTable", MatrixTableHtml());
+  g->AssignMarkup("TreeUsedString",
+                  FAnalyzer.GetIsUserSuppliedTree()
+                      ? std::string("The ML analyses were conducted using a user-specified topology.")
+                      : fmt::format("The ML analyses were conducted using an automatically generated tree topology "
+                                    "[{{{}:ZovaTopologyCitation}}].",
+                                    "POST_PROCESS_CITATION"));
+  g->AssignMarkup("MatrixTable", MatrixTableHtml());
   g->BindData(&FAnalysisInfo);
   g->BindData(FAnalysisInfo.MyDistPack.get());
   FCaptionGenerator = std::move(g);

@@ -136,11 +136,14 @@ void TTestModelsChildThread::TestModels() {
     }
     int32_t Index = -1;
     TGammaRateVariationModel* Candidate = nullptr;
+    std::optional<TModelTestProgressRow> Row;
     {
       std::lock_guard<std::mutex> Guard(Parent->FModelSelectionCS);
-      Index = Parent->GetModelIndex(ThreadIndex);
+      Index = Parent->GetModelIndex(ThreadIndex, Row);
       if (Index >= 0) Candidate = Parent->FModels[static_cast<size_t>(Index)];
     }
+    // Reported after the lock is let go: the main thread may take its time.
+    Parent->UpdateProgress(Row);
     if (!Candidate) return;
     if (!FitCandidate(Index, *Candidate)) return;
   }
@@ -344,7 +347,7 @@ void TTestModelsThread::ReleaseModels() {
   FOwnedModels.clear();
 }
 
-int32_t TTestModelsThread::GetModelIndex(int32_t AThreadIndex) {
+int32_t TTestModelsThread::GetModelIndex(int32_t AThreadIndex, std::optional<TModelTestProgressRow>& Row) {
   ++LastModelIndex;
   int32_t Result = -1;
   if (LastModelIndex < NumModels) {
@@ -356,7 +359,7 @@ int32_t TTestModelsThread::GetModelIndex(int32_t AThreadIndex) {
     if (P && P->UseFreq() && !CurrentModelName.ends_with("+F")) CurrentModelName += " + F";
     if (Terminated()) Result = -1;
   }
-  if (ProgressCallback) Synchronize([this] { UpdateProgress(); });
+  Row = ProgressRow();
   return Result;
 }
 
@@ -367,26 +370,35 @@ int32_t TTestModelsThread::NumThreadsWorking() const {
   return n;
 }
 
-void TTestModelsThread::UpdateProgress() {
-  if (Terminated()) return;
+std::optional<TModelTestProgressRow> TTestModelsThread::ProgressRow() const {
+  if (!ProgressCallback || Terminated()) return std::nullopt;
   double Percent = std::trunc(static_cast<double>(LastModelIndex - NumThreadsWorking()) / NumModels * 100.0);
   if (Percent < 0) Percent = std::trunc(static_cast<double>(LastModelIndex) / NumModels * 100.0);
-  if (!ProgressCallback) return;
-  const size_t Row = static_cast<size_t>(ReportingThreadIndex);
-  const bool RowDone = Row < FChildren.size() && FChildren[Row] && FChildren[Row]->Done.load();
-  const std::string Text = RowDone ? std::string("Done") : CurrentModelName;
-  if (ProgressCallback(static_cast<int32_t>(Percent), fmt::format("Thread-{}", ReportingThreadIndex + 1), Text))
-    Terminate();
+  const size_t Slot = static_cast<size_t>(ReportingThreadIndex);
+  const bool RowDone = Slot < FChildren.size() && FChildren[Slot] && FChildren[Slot]->Done.load();
+  return TModelTestProgressRow{static_cast<int32_t>(Percent), fmt::format("Thread-{}", ReportingThreadIndex + 1),
+                               RowDone ? std::string("Done") : CurrentModelName};
+}
+
+void TTestModelsThread::UpdateProgress(const std::optional<TModelTestProgressRow>& Row) {
+  if (!Row || !ProgressCallback) return;
+  Synchronize([this, &Row] {
+    if (!Terminated() && ProgressCallback(Row->Percent, Row->Name, Row->Text)) Terminate();
+  });
 }
 
 void TTestModelsThread::NotifyChildThreadDone(int32_t AThreadIndex) {
-  std::lock_guard<std::mutex> Guard(FModelSelectionCS);
-  ReportingThreadIndex = AThreadIndex;
-  CurrentModelName = "Done";
-  if (ProgressCallback) Synchronize([this] { UpdateProgress(); });
-  if (AThreadIndex > 0 && static_cast<size_t>(AThreadIndex) < FChildren.size())
-    FChildren[static_cast<size_t>(AThreadIndex)] = nullptr;
+  std::optional<TModelTestProgressRow> Row;
+  {
+    std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+    ReportingThreadIndex = AThreadIndex;
+    CurrentModelName = "Done";
+    Row = ProgressRow();
+    if (AThreadIndex > 0 && static_cast<size_t>(AThreadIndex) < FChildren.size())
+      FChildren[static_cast<size_t>(AThreadIndex)] = nullptr;
+  }
   FWorkerDone.notify_all();
+  UpdateProgress(Row);
 }
 
 bool TTestModelsThread::CheckChildThreadDone() const {

@@ -29,9 +29,11 @@
 // Threads: the creator starts the pool and waits for it (WaitFor). Children
 // slots (the progress rows) are written and read only with ModelSelectionCS
 // held; a worker that leaves clears its own slot under the lock, and the pool
-// frees workers through its own list after joining them. Progress rows are
-// reported through the main-thread call while the reporting worker holds
-// the lock, so hand-outs and their rows are serialised. Workers signal their
+// frees workers through its own list after joining them. A progress row is
+// composed under the lock with its hand-out and reported through the
+// main-thread call after the lock is let go, so no worker waits on another
+// while the main thread serves a row (rows of two workers may arrive in
+// either order). Workers signal their
 // end on a condition variable; the pool also wakes every 100 ms to notice a
 // terminate request from the progress window.
 //
@@ -57,6 +59,13 @@
 #include "mlanalysis/model_candidates.h"
 
 namespace zova {
+
+// One line of the progress window: percent done, "Thread-N", and the
+// candidate that worker fits (or "Done").
+struct TModelTestProgressRow {
+  int32_t Percent = 0;
+  std::string Name, Text;
+};
 
 class IRuntimeProgress;
 class TModelInfoList;
@@ -149,15 +158,19 @@ class TTestModelsThread : public TTestModelsChildThread {
   int32_t StartParent(int32_t Index) const { return FStartParent[static_cast<size_t>(Index)]; }
 
   // The next candidate for worker ThreadIndex, or -1 when none is left or the
-  // pool was terminated; reports the hand-out row. Call with
-  // ModelSelectionCS held.
-  int32_t GetModelIndex(int32_t ThreadIndex);
+  // pool was terminated; Row is the hand-out row to report (none without a
+  // progress callback). Call with ModelSelectionCS held.
+  int32_t GetModelIndex(int32_t ThreadIndex, std::optional<TModelTestProgressRow>& Row);
   // Workers (the pool included) whose Done is not set; with the lock held.
   int32_t NumThreadsWorking() const;
-  // Reports one progress row (through the main-thread call); with the lock held.
-  void UpdateProgress();
+  // The row of the last hand-out or end; none without a progress callback
+  // or once terminated. With the lock held.
+  std::optional<TModelTestProgressRow> ProgressRow() const;
+  // Reports Row through the main-thread call and stops the pool when the
+  // callback asks to; without the lock (it waits on the main thread).
+  void UpdateProgress(const std::optional<TModelTestProgressRow>& Row);
   // A worker announces its end: its row shows "Done", its slot is cleared,
-  // the pool wakes. Takes the lock.
+  // the pool wakes. Takes the lock, and reports after letting it go.
   void NotifyChildThreadDone(int32_t ThreadIndex);
   // True when every started extra worker has Done set; raises the failure of
   // the first failed worker in index order.

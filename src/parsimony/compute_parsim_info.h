@@ -11,10 +11,13 @@
 // Numbering: taxa 0..n-1, internal node n+i is entry i of the tree's node
 // array, the root is node 2n-2 (the tree's last node). Sites from 0. State
 // sets are words (bit k: state k; 255 or 0x0FFFFFFF: unknown).
-// User-interface thread only: it shows wait and progress windows and asks
-// questions through the platform dialogs. Failures raise EZovaError.
+// One thread at a time. ComputeAvgMPBLens may run on a worker (see there);
+// everything else runs on the user-interface thread: it shows wait and
+// progress windows and asks questions through the platform dialogs.
+// Failures raise EZovaError.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ namespace zova {
 
 class IEvoPathsDialog;
 class IParsimProgress;
+class IRuntimeProgress;
 class IPleaseWait;
 class TStringList;
 class TTreeData;
@@ -39,6 +43,9 @@ class TComputeParsimInfo {
 
   int32_t CurSite = -1;
   int32_t MaxPathsToExplore = 50000000;
+  // The per-site limit each ComputeAvgMPBLens starts from (MaxPathsToExplore
+  // then follows the answers of the paths dialog).
+  int32_t InitialMaxPathsToExplore = 50000000;
   TDistType Model = gdNone;
   bool IsNucData = true;
   int32_t NoOfSites = -1;
@@ -100,7 +107,18 @@ class TComputeParsimInfo {
   // Every most parsimonious reconstruction of Site (2n-2 states each, value mode).
   void ComputeMPRPathways(int32_t Site, std::vector<std::vector<int32_t>>& Pathways, int32_t& MinChanges);
   // Average parsimony changes per branch (2n-2 entries), summed over sites.
-  void ComputeAvgMPBLens(std::vector<double>& BLens);
+  // Progress (not owned) is the window to report to and to take the Stop
+  // from; null: the installed parsimony progress window. StopRequested, when
+  // set, is a stop already confirmed (a worker's Terminate): no question.
+  // After a stop the sums of the sites finished are kept (SitesUsed()).
+  // May run on a worker: its questions and the paths dialog then go to the
+  // user-interface thread and wait for the answer there.
+  void ComputeAvgMPBLens(std::vector<double>& BLens, IRuntimeProgress* Progress = nullptr,
+                         std::function<bool()> StopRequested = {});
+  // The sites whose changes the last ComputeAvgMPBLens summed, and whether
+  // the user stopped it.
+  int32_t SitesUsed() const { return FSitesUsed; }
+  bool AvgMPBLensStopped() const { return FAvgMPBLensStopped; }
   int32_t NoOfMPPaths() const { return FNoOfMPPaths; }
 
  private:
@@ -139,7 +157,12 @@ class TComputeParsimInfo {
   std::vector<int32_t> FPathNodeChanges, FMPNodeChanges;
   std::vector<int32_t> FPathChangeMatrix, FMPChangeMatrix;
   int32_t FPathStatus = 0;
-  std::unique_ptr<IParsimProgress> FProgress;
+  // The progress window of ComputeAvgMPBLens while it runs (owned or given).
+  std::unique_ptr<IParsimProgress> FOwnProgress;
+  IRuntimeProgress* FProgress = nullptr;
+  std::function<bool()> FStopRequested;
+  int32_t FSitesUsed = 0;
+  bool FAvgMPBLensStopped = false;
 };
 
 }  // namespace zova

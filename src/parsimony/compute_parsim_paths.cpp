@@ -9,6 +9,7 @@
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
+#include "platform/main_thread.h"
 
 namespace zova {
 
@@ -16,9 +17,41 @@ namespace {
 
 std::string Sci(double x) { return fmt::format("{:.3e}", x); }
 
+// Questions and the paths dialog live on the user-interface thread; from a
+// worker they are asked there and the worker waits for the answer.
 bool AskYes(const std::string& Question) {
-  return Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+  bool Yes = false;
+  Synchronize([&] { Yes = Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes; });
+  return Yes;
 }
+
+// Only the user-interface thread has events to process.
+void PumpOnMainThread() {
+  if (MainThread().IsMainThread()) ProcessPendingEvents();
+}
+
+// The dialog of one site's enumeration, made, asked and freed on the
+// user-interface thread.
+class TSiteEvoPathsDialog {
+ public:
+  TSiteEvoPathsDialog() = default;
+  TSiteEvoPathsDialog(const TSiteEvoPathsDialog&) = delete;
+  TSiteEvoPathsDialog& operator=(const TSiteEvoPathsDialog&) = delete;
+  ~TSiteEvoPathsDialog() {
+    if (FDialog) Synchronize([this] { FDialog.reset(); });
+  }
+  TEvoPathsAnswer Ask(int32_t NumPathsToTry) {
+    TEvoPathsAnswer Answer;
+    Synchronize([&] {
+      if (!FDialog) FDialog = CreateEvoPathsDialog();
+      Answer = FDialog->ShowModal(NumPathsToTry);
+    });
+    return Answer;
+  }
+
+ private:
+  std::unique_ptr<IEvoPathsDialog> FDialog;
+};
 
 }  // namespace
 
@@ -90,7 +123,8 @@ void TComputeParsimInfo::EvaluatePathway(int32_t Node) {
     } else if (!FPathNodeChanges.empty() && Known(s[k]) && s[k] != c) {
       ++FPathNodeChanges[static_cast<size_t>(Kid[k])];
     }
-    if (FHavePathStates) FPathStates[static_cast<size_t>(Kid[k])] = s[k] == 0 && !FIndexMode ? static_cast<int32_t>(0x0FFFFFFF) : s[k];
+    if (FHavePathStates)
+      FPathStates[static_cast<size_t>(Kid[k])] = s[k] == 0 && !FIndexMode ? static_cast<int32_t>(0x0FFFFFFF) : s[k];
   }
   for (int k = 0; k < 2; ++k)
     if (Kid[k] >= FNoOfOTUs) EvaluatePathway(Kid[k]);
@@ -120,7 +154,7 @@ bool TComputeParsimInfo::CalculateEquivocalPathways() {
   int64_t Explored = 0, SinceRefresh = 0;
   int64_t Interval = 1000;
   auto Last = std::chrono::steady_clock::now();
-  std::unique_ptr<IEvoPathsDialog> Dialog;
+  TSiteEvoPathsDialog Dialog;
   const int32_t Top = FNoOfNodes - 2;  // nodes 0 .. 2n-3
   for (;;) {
     std::fill(FPathNodeChanges.begin(), FPathNodeChanges.end(), 0);
@@ -143,8 +177,7 @@ bool TComputeParsimInfo::CalculateEquivocalPathways() {
     if (AskAgain && Explored >= MaxPathsToExplore) {
       SetRow("Paths Explored(current site)", Sci(static_cast<double>(Explored)));
       Explored = 0;
-      if (!Dialog) Dialog = CreateEvoPathsDialog();
-      const TEvoPathsAnswer A = Dialog->ShowModal(MaxPathsToExplore);
+      const TEvoPathsAnswer A = Dialog.Ask(MaxPathsToExplore);
       if (A.Result == mrOk || A.Result == mrAbort) {
         MaxPathsToExplore = A.NumPaths;
         SetRow("Max Paths to Explore(per site)", Sci(MaxPathsToExplore));
@@ -162,7 +195,11 @@ bool TComputeParsimInfo::CalculateEquivocalPathways() {
     ++FCurMPRIndex[static_cast<size_t>(k)];
     for (int32_t j = k + 1; j <= Top; ++j) FCurMPRIndex[static_cast<size_t>(j)] = 0;
     if (Explored % 1000 == 0) {
-      ProcessPendingEvents();
+      PumpOnMainThread();
+      if (FStopRequested && FStopRequested()) {
+        FPathStatus = -1;
+        return false;
+      }
       if (FProgress && FProgress->GetUserCancelled()) {
         FProgress->Hide();
         if (AskYes("Do you want to abort calculation of average branch lengths?")) {
@@ -229,12 +266,14 @@ void TComputeParsimInfo::ComputeChangeMatrix(std::vector<double>* Freqs, std::ve
   if (Matrix) {
     Matrix->assign(static_cast<size_t>(S), std::vector<double>(static_cast<size_t>(S)));
     for (int32_t i = 0; i < S; ++i)
-      for (int32_t j = 0; j < S; ++j) (*Matrix)[static_cast<size_t>(i)][static_cast<size_t>(j)] = Change[static_cast<size_t>(i * S + j)];
+      for (int32_t j = 0; j < S; ++j)
+        (*Matrix)[static_cast<size_t>(i)][static_cast<size_t>(j)] = Change[static_cast<size_t>(i * S + j)];
   }
   if (Freqs) *Freqs = Sum;
 }
 
-void TComputeParsimInfo::ComputeMPRPathways(int32_t Site, std::vector<std::vector<int32_t>>& Pathways, int32_t& MinChanges) {
+void TComputeParsimInfo::ComputeMPRPathways(int32_t Site, std::vector<std::vector<int32_t>>& Pathways,
+                                            int32_t& MinChanges) {
   FreeEnumeration();
   std::vector<std::vector<int32_t>> List;
   FPathList = &List;
@@ -254,8 +293,25 @@ void TComputeParsimInfo::ComputeMPRPathways(int32_t Site, std::vector<std::vecto
   FreeEnumeration();
 }
 
-void TComputeParsimInfo::ComputeAvgMPBLens(std::vector<double>& BLens) {
-  FProgress = CreateParsimProgress("Maximum Parsimony Analysis");
+void TComputeParsimInfo::ComputeAvgMPBLens(std::vector<double>& BLens, IRuntimeProgress* Progress,
+                                           std::function<bool()> StopRequested) {
+  // The window and the stop check belong to this call only.
+  struct TCallState {
+    TComputeParsimInfo& Self;
+    ~TCallState() {
+      Self.FProgress = nullptr;
+      Self.FOwnProgress.reset();
+      Self.FStopRequested = {};
+      Self.FreeEnumeration();
+    }
+  } CallState{*this};
+  if (Progress) {
+    FProgress = Progress;
+  } else {
+    FOwnProgress = CreateParsimProgress("Maximum Parsimony Analysis");
+    FProgress = FOwnProgress.get();
+  }
+  FStopRequested = std::move(StopRequested);
   FProgress->UpdateRunStatusInfo("Status", "Computing average branch lengths");
   FProgress->SetProgress(0);
   FProgress->Show();
@@ -264,7 +320,7 @@ void TComputeParsimInfo::ComputeAvgMPBLens(std::vector<double>& BLens) {
   FPathNodeChanges.assign(static_cast<size_t>(FNoOfNodes), 0);
   FMPNodeChanges.assign(static_cast<size_t>(FNoOfNodes), 0);
   std::vector<double> Avg(static_cast<size_t>(FNoOfNodes), 0.0);
-  MaxPathsToExplore = 50000000;
+  MaxPathsToExplore = InitialMaxPathsToExplore;
   FProgress->SetFixedColWidthForStr("Equivocal Paths Found(current site)  ");
   SetRow("Current Site ", "1");
   SetRow("Max Paths to Explore(per site)", Sci(MaxPathsToExplore));
@@ -273,7 +329,11 @@ void TComputeParsimInfo::ComputeAvgMPBLens(std::vector<double>& BLens) {
   int32_t Used = 0;
   bool Stopped = false;
   for (int32_t s = 0; s < NoOfSites && !Stopped; ++s) {
-    ProcessPendingEvents();
+    PumpOnMainThread();
+    if (FStopRequested && FStopRequested()) {
+      Stopped = true;
+      break;
+    }
     if (FProgress->GetUserCancelled()) {
       FProgress->Hide();
       if (AskYes("Do you want to cancel calculation of average branch lengths?")) {
@@ -300,11 +360,14 @@ void TComputeParsimInfo::ComputeAvgMPBLens(std::vector<double>& BLens) {
     }
     Used = s + 1;
   }
-  if (Stopped) Dialogs().ShowMessage("Only estimates from the first " + std::to_string(Used) + " sites will be used");
+  FSitesUsed = Used;
+  FAvgMPBLensStopped = Stopped;
+  if (Stopped) {
+    const std::string Note = "Only estimates from the first " + std::to_string(Used) + " sites will be used";
+    Synchronize([&] { Dialogs().ShowMessage(Note); });
+  }
   for (int32_t i = 0; i < FNoOfNodes - 1; ++i) BLens[static_cast<size_t>(i)] = Avg[static_cast<size_t>(i)];
   HasAvgMPBLens = true;
-  FreeEnumeration();
-  FProgress.reset();
 }
 
 }  // namespace zova

@@ -4,15 +4,24 @@
 // desktop's opener; headless runs and tests get a stand-in that opens nothing,
 // so no test ever starts an outside program. Main thread only.
 
+#include <stdexcept>
 #include <string>
 
 namespace zova {
 
+// Raised by OpenDocument when the system names no program for the file's
+// type: the file stays where it is and nothing was shown.
+class ENoApplicationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class IDocumentOpener {
  public:
   virtual ~IDocumentOpener() = default;
-  // Asks the system to open FileName; raises std::runtime_error with the
-  // reason when the system refuses.
+  // Asks the system to open FileName; raises ENoApplicationError when no
+  // program opens files of its type, std::runtime_error with the reason when
+  // the system refuses otherwise.
   virtual void OpenDocument(const std::string& FileName) = 0;
   // Opens a web address in the system's browser; raises as above.
   virtual void OpenUrl(const std::string& Url) = 0;

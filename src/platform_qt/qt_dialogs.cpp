@@ -12,6 +12,7 @@
 
 #include "platform/main_thread.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_title_fit.h"
 #include "platform_qt/zova_custom_msg_dlg.h"
 
 namespace zova {
@@ -82,6 +83,7 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
   RunOnUiThread([&] {
     QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
                     ToQString(Msg), QMessageBox::Ok, QApplication::activeWindow());
+    FitTitle(box);
     box.exec();
     return mrOk;
   });
@@ -107,6 +109,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
         break;
       }
     }
+    FitTitle(box);
     int pressed = box.exec();
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
@@ -140,6 +143,7 @@ TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& Item
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
+    FitTitle(dialog);
     if (dialog.exec() != QDialog::Accepted) return mrCancel;
     ItemIndex = items->currentIndex();
     return mrOk;
@@ -157,6 +161,7 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
     QPushButton* escape = box.addButton(QMessageBox::Cancel);
     escape->hide();
     box.setEscapeButton(escape);
+    FitTitle(box);
     box.exec();
     for (size_t i = 0; i < pushButtons.size(); ++i)
       if (box.clickedButton() == pushButtons[i]) return Buttons[i].Result;

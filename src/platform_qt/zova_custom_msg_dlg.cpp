@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_title_fit.h"
 
 namespace zova {
 
@@ -129,6 +130,7 @@ TModalResult TZovaCustomMsgDlg::DoCustomShowModal(const std::string& Caption, co
   CheckBox->setText(ToQString(CheckText));
   CheckBox->setChecked(CheckState);
   setProperty("HelpContext", HelpContext);
+  FitTitle(*this);
   adjustSize();
   const int result = exec();
   CheckState = CheckBox->isChecked();

@@ -47,6 +47,19 @@ int32_t ReadBounded(std::istream& F, int32_t Lo, int32_t Hi, const char* What) {
   return v;
 }
 
+// The display turns each support value into a whole percentage of the
+// largest one (SetStats): a value that gives none cannot come from a session
+// this program wrote.
+void CheckSupportValues(const TTreeData& Tree, double MaxStats, const std::string& Which) {
+  if (!Tree.isStats()) return;
+  for (int32_t i = 0; i < Tree.NumBranches(); ++i) {
+    const double s = Tree.GetStats(i);
+    const double percent = MaxStats > 0 ? s * 100.0 / MaxStats : s;
+    if (!std::isfinite(percent) || std::fabs(percent) >= static_cast<double>(INT32_MAX))
+      RaiseDamaged(fmt::format("{}: the support value {} of branch {}", Which, s, i + 1));
+  }
+}
+
 double ReadFinite(std::istream& F, const char* What) {
   const double v = ReadDouble(F);
   if (!std::isfinite(v)) RaiseDamaged(fmt::format("{} is no number", What));
@@ -332,6 +345,8 @@ void TTreeBoxDrawing::ReadBoxConsensus(std::istream& F, int32_t SessionVersion, 
     }
   }
   if (N == 0 && !ConsensusTree) RaiseDamaged("the record holds no tree to show");
+  for (int32_t i = 0; i < N; ++i) CheckSupportValues(*TreeList->Items(i), MaxStatsValue, fmt::format("tree {}", i + 1));
+  if (ConsensusTree) CheckSupportValues(*ConsensusTree, ConsensusMaxStats(), "the consensus tree");
 }
 
 // The shown tree, the trees' flags, the numbers of the layout and the scales.

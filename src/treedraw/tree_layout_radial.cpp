@@ -280,7 +280,10 @@ void TTreeDrawing::SetTreeSize() {
     if (FShowNodeIds) width += StrLength("(100000)", StatsFont());
     SetControlWidth(std::min(ScreenWorkAreaWidth(), width));
     SetScrollBounds(0, 0, W, Hh);
-    if (oldX != 0 || oldY != 0) ScrollTo(oldX, oldY);
+    // The old position, within the new box: a tree made smaller (fitted to
+    // the window) would otherwise show the empty area below its end.
+    if (oldX != 0 || oldY != 0)
+      ScrollTo(CalculateThumbPosition(oldX, W, ClientWidth()), CalculateThumbPosition(oldY, Hh, ClientHeight()));
   }
 }
 

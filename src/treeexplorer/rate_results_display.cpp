@@ -245,14 +245,14 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
   switch (Info->InitialUsrOperation) {
     case dtdoMLGammRates:
     case dtdoLbsGamma:
-      caption.AssignData("SubstitutionPatternCaption", GenerateGammaParameterCaption(*Info, fit));
+      caption.AssignMarkup("SubstitutionPatternCaption", GenerateGammaParameterCaption(*Info, fit));
       break;
     case dtdoMLTsTvBias:
     case dtdoLbsTsTvBias:
-      caption.AssignData("SubstitutionPatternCaption", GenerateMLTsTvCaption(*Info, fit));
+      caption.AssignMarkup("SubstitutionPatternCaption", GenerateMLTsTvCaption(*Info, fit));
       break;
     case dtdoMLComputePattern:
-      caption.AssignData("MLSubstitutionPatternCaption", GenerateMLSubstitutionPatternCaption(*Info, fit));
+      caption.AssignMarkup("MLSubstitutionPatternCaption", GenerateMLSubstitutionPatternCaption(*Info, fit));
       break;
     default:
       break;
@@ -283,7 +283,7 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
     table += "</TR>";
   }
   table += "</TABLE>";
-  caption.AssignData("MatrixTable", table);
+  caption.AssignMarkup("MatrixTable", table);
   const std::pair<TTreeType, std::pair<const char*, const char*>> kinds[] = {
       {ttPattern, {"Matrix", "Substitution Matrix"}},
       {ttTsTvBias, {"TsTvBias", "Transition/Transversion Bias"}},

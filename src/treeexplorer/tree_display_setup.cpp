@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
+#include "common/private_folder.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "distance/trees/tree_search_thread.h"
@@ -303,18 +304,9 @@ void TTreeDisplaySetup::FinalizeSetup() {
 }
 
 bool TTreeDisplaySetup::DoSessionTest(ITreeViewWindow& Window) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string file =
-      (fs::temp_directory_path(ec) / fmt::format("zova-session-test-{}.ztsx", static_cast<const void*>(&Window)))
-          .string();
-  struct TCleanup {
-    std::string File;
-    ~TCleanup() {
-      std::error_code e;
-      fs::remove(File, e);
-    }
-  } cleanup{file};
+  // A folder of its own, gone with the file when the test ends.
+  const TPrivateFolder folder({}, "zova-session-test-");
+  const std::string file = folder.File("test.ztsx");
   std::string msg;
   if (!Window.SaveSession(file, msg)) throw EZovaError("tree session (SAVE) file test failed: " + msg);
   if (!Window.RetrieveSession(file)) throw EZovaError("tree session (LOAD) file test failed");

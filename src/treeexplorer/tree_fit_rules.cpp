@@ -44,6 +44,12 @@ TBestFit BestFitToWindow(const TBestFitInput& In) {
   return r;
 }
 
+int32_t TreeWidthKeepingDrawingInView(int32_t TreeWidth, int32_t DrawingWidth, int32_t VisibleWidth) {
+  const int32_t overflow = DrawingWidth - VisibleWidth;
+  if (overflow <= 0 || TreeWidth - overflow < MinFittedTreeWidth) return TreeWidth;
+  return TreeWidth - overflow;
+}
+
 TWindowSize WindowSizeForTree(const TWindowSizeInput& In) {
   const int32_t t = In.WorkHeight - 30;
   int32_t h = In.TreeHeight + In.CaptionHeight + In.ChromeHeight + 20;

@@ -49,6 +49,13 @@ struct TBestFit {
 // would exceed 100); the width is taken only when it is above 400.
 TBestFit BestFitToWindow(const TBestFitInput& In);
 
+// The tree width that brings a traditional drawing (names, group captions
+// and markers included) back inside the visible width: the width less the
+// overflow. Unchanged when the drawing fits, or when the tree would become
+// narrower than MinFittedTreeWidth (a wide drawing is then scrolled).
+inline constexpr int32_t MinFittedTreeWidth = 100;
+int32_t TreeWidthKeepingDrawingInView(int32_t TreeWidth, int32_t DrawingWidth, int32_t VisibleWidth);
+
 // ---- window size for its tree ----
 struct TWindowSizeInput {
   // Available area of the screen.

@@ -187,8 +187,8 @@ TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t T
   f.AncStateDataExists = FAncStateData != nullptr;
   f.AncStateDataHasBranchLengths = FAncStateData && FAncStateData->HasAvgMPBLens;
   f.VelocronComputerExists = true;
-  f.VelocronComputerEmpty = true;
-  f.VelocronBranchLengthsOnly = VelocronComputer.IsBlensOnly;
+  f.VelocronComputerEmpty = VelocronComputer->Empty();
+  f.VelocronBranchLengthsOnly = VelocronComputer->FIsBlensOnly;
   if (const TAnalysisInfo* info = FAnalysisInfo.get()) {
     f.HasAnalysisInfo = true;
     f.InitialUsrOperation = info->InitialUsrOperation;

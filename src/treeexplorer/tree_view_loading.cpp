@@ -144,6 +144,10 @@ void TTreeViewModel::SetVelocronTrees(std::unique_ptr<TTreeList> List) {
   VelocronTree->IsRooted = true;
   VelocronTree->ForceLinearized = true;
   VelocronTree->ShowHeightErrBar = true;
+  // A time tree is read on its time axis; a distance axis beside it would
+  // count branch lengths from the tips in the time tree's decimals.
+  VelocronTree->ShowScale = false;
+  VelocronTree->ShowTimeScale = true;
   SetTree(VelocronTree);
   Title = TreeExplorerTitle();
   TreesChanged = true;
@@ -292,7 +296,50 @@ void TTreeViewModel::SetComputeParsimInfo() {
   if (HasBootTree) BootTree->BLenFunc = blens;
 }
 
+namespace {
+
+// The topology of a tree: each internal node's two descendants.
+std::vector<int32_t> MPBLensTopologyKey(const TTreeData& T) {
+  std::vector<int32_t> Key;
+  Key.reserve(static_cast<size_t>(2 * std::max(0, T.NoOfOTUs() - 1)));
+  for (int32_t k = 0; k < T.NoOfOTUs() - 1; ++k) {
+    const TNodeData d = T.GetNode(k);
+    Key.push_back(d.des1);
+    Key.push_back(d.des2);
+  }
+  return Key;
+}
+
+void ApplyMPBLens(TTreeData& T, const std::vector<double>& Lengths) {
+  T.SetIsBLen(true);
+  for (int32_t i = 0; i < static_cast<int32_t>(Lengths.size()) && i < 2 * T.NoOfOTUs() - 2; ++i)
+    T.SetBLen(i, Lengths[static_cast<size_t>(i)]);
+}
+
+}  // namespace
+
+bool TTreeViewModel::HasMPBLensFor(const TTreeData& Tree) const { return FMPBLens.count(MPBLensTopologyKey(Tree)) > 0; }
+
 double TTreeViewModel::SetAverageMPBranchLength(TTreeData& T) {
+  std::vector<int32_t> Key = MPBLensTopologyKey(T);
+  if (const auto Known = FMPBLens.find(Key); Known != FMPBLens.end()) {
+    ApplyMPBLens(T, Known->second);
+    return -1.0;
+  }
+  if (StartMPBLens) {
+    // Shown as a topology until the lengths come.
+    T.SetIsBLen(false);
+    if (ComputingMPBLens) return -1.0;
+    ComputingMPBLens = true;
+    StartMPBLens(T, [this, Key = std::move(Key)](std::vector<double> Lengths, const std::string&) {
+      ComputingMPBLens = false;
+      if (!Lengths.empty()) {
+        FMPBLens[Key] = std::move(Lengths);
+        if (FAncStateData) FAncStateData->HasAvgMPBLens = true;
+      }
+    });
+    return -1.0;
+  }
   struct TBusy {
     bool& Flag;
     explicit TBusy(bool& F) : Flag(F) { Flag = true; }
@@ -301,9 +348,8 @@ double TTreeViewModel::SetAverageMPBranchLength(TTreeData& T) {
   FAncStateData->SetTreeData(T);
   std::vector<double> lengths;
   FAncStateData->ComputeAvgMPBLens(lengths);
-  T.SetIsBLen(true);
-  for (int32_t i = 0; i < static_cast<int32_t>(lengths.size()) && i < 2 * T.NoOfOTUs() - 2; ++i)
-    T.SetBLen(i, lengths[static_cast<size_t>(i)]);
+  ApplyMPBLens(T, lengths);
+  FMPBLens[std::move(Key)] = std::move(lengths);
   FAncStateData->HasAvgMPBLens = true;
   return -1.0;
 }

@@ -33,6 +33,14 @@ TTreeViewModel::~TTreeViewModel() {
 
 bool TTreeViewModel::HoldsTrees(const TTreeBoxDrawing* Box) { return Box && Box->NoOfTrees() > 0; }
 
+TTreeViewCloseOutcome TreeViewCloseOutcome(const TTreeViewCloseFacts& F) {
+  if (F.SessionTest || F.CloseConfirmed) return TTreeViewCloseOutcome::Close;
+  if (F.ComputingMPBLens) return TTreeViewCloseOutcome::RefuseWhileComputing;
+  if (F.JustRootingATree || F.SessionPromptShown || !F.HoldsTrees || F.SessionSaved)
+    return TTreeViewCloseOutcome::Close;
+  return TTreeViewCloseOutcome::AskToSave;
+}
+
 TCurrentBox TTreeViewModel::CurrentBoxKind() const {
   if (!Tree) return TCurrentBox::None;
   if (Tree == OriTree) return TCurrentBox::Ori;
@@ -46,7 +54,10 @@ std::optional<TDistTreeDlgOption> TTreeViewModel::Kind() const {
   return FAnalysisInfo->InitialUsrOperation;
 }
 
-void TTreeViewModel::SetAncStateData(std::unique_ptr<TComputeParsimInfo> Info) { FAncStateData = std::move(Info); }
+void TTreeViewModel::SetAncStateData(std::unique_ptr<TComputeParsimInfo> Info) {
+  FAncStateData = std::move(Info);
+  FMPBLens.clear();  // lengths of other data
+}
 
 int32_t TTreeViewModel::NumTaxa() const {
   if (FAnalysisInfo && FAnalysisInfo->NoOfSeqs > 0) return FAnalysisInfo->NoOfSeqs;

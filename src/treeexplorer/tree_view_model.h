@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@
 #include "treeexplorer/tree_action_states.h"
 #include "treeexplorer/tree_info_pages.h"
 #include "treeexplorer/tree_view_names.h"
+#include "divtime/velocron_computer.h"
 #include "treeexplorer/velocron_session_block.h"
 #include "trees/newick_export_options.h"
 
@@ -56,6 +58,22 @@ class TPartitionList;
 class TTreeBoxDrawing;
 class TTreeData;
 class TTreeList;
+
+// What a request to close the window leads to, from the window's facts: a
+// session self-test, an earlier answer or rooting-only mode close at once;
+// branch lengths being computed refuse; a window holding trees that are not
+// saved as they are asks once whether to save them.
+enum class TTreeViewCloseOutcome { Close, RefuseWhileComputing, AskToSave };
+struct TTreeViewCloseFacts {
+  bool SessionTest = false;
+  bool CloseConfirmed = false;
+  bool ComputingMPBLens = false;
+  bool JustRootingATree = false;
+  bool SessionPromptShown = false;
+  bool HoldsTrees = false;
+  bool SessionSaved = false;
+};
+TTreeViewCloseOutcome TreeViewCloseOutcome(const TTreeViewCloseFacts& F);
 
 // What the model needs of the window while it works.
 class ITreeViewHost {
@@ -122,7 +140,8 @@ class TTreeViewModel {
   // Takes the parsimony statistics of the shown trees (set before SetData).
   void SetAncStateData(std::unique_ptr<TComputeParsimInfo> Info);
   const TDistanceMatrix& DistanceMatrix() const { return FDistanceMatrix; }
-  TEmptyVelocronEngine VelocronComputer;
+  // The time tree's engine (never null); its block ends the session file.
+  std::unique_ptr<TVelocronComputer> VelocronComputer = std::make_unique<TVelocronComputer>();
   std::optional<TDistTreeDlgOption> Kind() const;
   std::string MethodStr() const { return TreeViewMethodStr(Kind()); }
   std::string AnalysisType() const { return TreeViewAnalysisType(Kind()); }
@@ -192,7 +211,19 @@ class TTreeViewModel {
   // Reads Newick text (names optional); false when the box refused it.
   bool ImportFromNewickString(const std::string& Newick, const TStringList* Names = nullptr);
   // Averaged parsimony branch lengths of Tree into its branch-length array.
+  // Lengths computed before for the same topology are taken at once. Else,
+  // with StartMPBLens set, the computation is handed to it (one at a time)
+  // and Tree stays without lengths until MPBLensDone; without it they are
+  // computed here.
   double SetAverageMPBranchLength(TTreeData& Tree);
+  // Computes the averaged parsimony branch lengths of Tree elsewhere (the
+  // window: on a worker with a progress window and Stop) and calls Done on
+  // the user-interface thread with 2n-2 lengths, or with none and the reason
+  // after an error.
+  using TMPBLensDone = std::function<void(std::vector<double> Lengths, const std::string& Error)>;
+  std::function<void(const TTreeData& Tree, TMPBLensDone Done)> StartMPBLens;
+  // Whether lengths of Tree's topology are at hand.
+  bool HasMPBLensFor(const TTreeData& Tree) const;
   // Ordinary least-squares branch lengths from the distance matrix.
   double SetOLSBranchLength(TTreeData& Tree);
 
@@ -206,6 +237,12 @@ class TTreeViewModel {
   // session: ..."), a version this program cannot read, and a damaged file
   // ("Damaged session data: ..."); the model is then left empty.
   void RetrieveSession(const std::string& FileName);
+  // Remembers the session as it stands now as the one in SessionFileName
+  // (after it was saved there or read from there).
+  void MarkSessionSaved();
+  // True when SessionFileName still exists and a session written now would
+  // be the one last marked saved: closing then discards nothing.
+  bool SessionIsSaved();
   // The message for a session written by an older major version.
   static std::string OldSessionMessage(int32_t Version);
   void InitVelocronTreeViewStates();
@@ -275,8 +312,11 @@ class TTreeViewModel {
  private:
   void ResetForImport(bool ClearDivizezo);
   void NormalizeMLAnalyzer();
-  void ReadSession(std::istream& F, int32_t Version, bool IsExtended);
+  void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   void WriteSession(std::ostream& F);
+  // A fingerprint of WriteSession's bytes; nullopt when it cannot be written.
+  std::optional<size_t> SessionFingerprint();
+  std::optional<size_t> FSavedSessionFingerprint;
   void ClearForSession();
 
   ITreeViewHost FNoHost;
@@ -286,6 +326,8 @@ class TTreeViewModel {
   TMLTreeAnalyzer* FMLAnalyzer = nullptr;
   std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;
   std::unique_ptr<TComputeParsimInfo> FAncStateData;
+  // Averaged parsimony lengths by topology (the node array's descendants).
+  std::map<std::vector<int32_t>, std::vector<double>> FMPBLens;
   // Rows read from a session, which the parsimony computer reads.
   std::vector<std::vector<uint8_t>> FParsimBytes;
   std::vector<std::vector<int32_t>> FParsimWords;

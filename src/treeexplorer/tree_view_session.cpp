@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
@@ -94,11 +95,30 @@ bool TTreeViewModel::SaveSession(const std::string& FileName, std::string& Error
     if (ec) throw EFileError("Cannot replace " + FileName + ": " + ec.message());
     temp.Keep = true;
     SessionFileName = FileName;
+    MarkSessionSaved();
     return true;
   } catch (const std::exception& E) {
     ErrorMsg = E.what();
     return false;
   }
+}
+
+std::optional<size_t> TTreeViewModel::SessionFingerprint() {
+  try {
+    if (!HoldsTrees(OriTree)) return std::nullopt;
+    std::ostringstream out(std::ios::binary);
+    WriteSession(out);
+    return std::hash<std::string>{}(std::move(out).str());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void TTreeViewModel::MarkSessionSaved() { FSavedSessionFingerprint = SessionFingerprint(); }
+
+bool TTreeViewModel::SessionIsSaved() {
+  if (!FSavedSessionFingerprint || SessionFileName.empty() || !FileOrDirExists(SessionFileName)) return false;
+  return SessionFingerprint() == FSavedSessionFingerprint;
 }
 
 void TTreeViewModel::WriteSession(std::ostream& F) {
@@ -205,7 +225,7 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
   } else {
     WriteInt32(F, 0);
   }
-  VelocronComputer.WriteToFile(F);
+  VelocronComputer->WriteToFile(F);
 }
 
 // ---- reading ----
@@ -224,7 +244,7 @@ void TTreeViewModel::ClearForSession() {
   FAnalysisInfo.reset();
   DivizezoFlags.Clear();
   SessionHasDivizezo = false;
-  VelocronComputer = TEmptyVelocronEngine();
+  VelocronComputer = std::make_unique<TVelocronComputer>();
   SetTree(OriTree);
 }
 
@@ -251,7 +271,7 @@ void TTreeViewModel::RetrieveSession(const std::string& FileName) {
   if (version >= 1001) isExtended = SessionPlatformIsExtendedCompatible(ReadInt32(F));
   ClearForSession();
   try {
-    ReadSession(F, version, isExtended);
+    ReadSession(F, FileName, version, isExtended);
   } catch (...) {
     // Nothing half-read stays in the window.
     ClearForSession();
@@ -262,7 +282,7 @@ void TTreeViewModel::RetrieveSession(const std::string& FileName) {
   TreesChanged = true;
 }
 
-void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtended) {
+void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended) {
   const int32_t flags = ReadInt32(F);
   if (flags < 0 || flags > 7) RaiseDamaged("the content flags " + std::to_string(flags));
   OriTree->ReadFromFile(F, Version);
@@ -368,7 +388,8 @@ void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtend
   const int32_t hasInfo = ReadInt32(F);
   if (hasInfo > 0) {
     auto info = std::make_unique<TAnalysisInfo>();
-    info->DataFilename = SessionFileName;
+    // The file being read: SessionFileName still names the previous session here.
+    info->DataFilename = FileName;
     info->ReadFromFile(F, Version);
     info->SessionVersion = Version;
     HasSpeciesNames = Tree->HasSpeciesNames();
@@ -412,7 +433,7 @@ void TTreeViewModel::ReadSession(std::istream& F, int32_t Version, bool IsExtend
   } else if (hasAnalyzer != 0) {
     RaiseDamaged("the likelihood analyzer flag " + std::to_string(hasAnalyzer));
   }
-  if (Version >= 702) VelocronComputer.ReadFromFile(F, Version, IsExtended);
+  if (Version >= 702) VelocronComputer->ReadFromFile(F, Version, IsExtended);
 }
 
 void TTreeViewModel::InitVelocronTreeViewStates() {

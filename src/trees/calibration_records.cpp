@@ -14,7 +14,7 @@ TCalibrationTime::TCalibrationTime(bool IsSamplingTime)
 std::string TCalibrationTime::GetMrcaName() const {
   if (!MrcaName.empty()) return MrcaName;
   if (NodeA.empty() || NodeB.empty()) return {};
-  if (NodeA.size() + 1 + NodeB.size() > 90) return NodeA.substr(0, 40) + "-" + NodeB.substr(0, 40);
+  if (NodeA.size() + 1 + NodeB.size() > 90) return Mince(NodeA, 40) + "-" + Mince(NodeB, 40);
   return NodeA + "-" + NodeB;
 }
 
@@ -35,7 +35,7 @@ void TCalibrationTime::Assign(const TCalibrationTime& Source) {
   if (&Source == this) return;
   Index = Source.Index;
   NodeID = Source.NodeID;
-  MrcaName = Source.GetMrcaName();
+  SetMrcaName(Source.GetMrcaName());
   SetNodeName(Source.GetNodeName());
   NodeIDA = Source.NodeIDA;
   NodeIDB = Source.NodeIDB;
@@ -43,7 +43,7 @@ void TCalibrationTime::Assign(const TCalibrationTime& Source) {
   NodeB = Source.NodeB;
   NeedsMRCA = Source.NeedsMRCA;
   NumTaxa = Source.NumTaxa;
-  CalibrationName = Source.GetCalibrationName();
+  SetCalibrationName(Source.GetCalibrationName());
   TreeViewFormNodeId = Source.TreeViewFormNodeId;
   IsValid = Source.IsValid;
   FIsSamplingTime = Source.FIsSamplingTime;
@@ -52,6 +52,11 @@ void TCalibrationTime::Assign(const TCalibrationTime& Source) {
   IndexBLens = Source.IndexBLens;
   CalibrationTarget = Source.CalibrationTarget;
   CalibrationCategory = Source.CalibrationCategory;
+  SampledMinTimes = Source.SampledMinTimes;
+  SampledMaxTimes = Source.SampledMaxTimes;
+  SampledDivTimes = Source.SampledDivTimes;
+  OrigMinTime = Source.OrigMinTime;
+  OrigMaxTime = Source.OrigMaxTime;
   if (Source.CalibrationDensity)
     CalibrationDensity = std::make_unique<TCalibrationDensity>(*Source.CalibrationDensity);
   else
@@ -60,8 +65,42 @@ void TCalibrationTime::Assign(const TCalibrationTime& Source) {
   MaxTime = Source.MaxTime;
 }
 
+std::unique_ptr<TCalibrationTime> TCalibrationTime::Clone() const {
+  auto Copy = std::make_unique<TCalibrationTime>(FIsSamplingTime);
+  Copy->Assign(*this);
+  return Copy;
+}
+
+std::unique_ptr<TCalibrationTime> TGroupCalibrationTime::Clone() const {
+  auto Copy = std::make_unique<TGroupCalibrationTime>(FTaxaNames);
+  Copy->Assign(*this);
+  return Copy;
+}
+
+TIngroupRootCalibration::TIngroupRootCalibration() {
+  FNodeName = "ingroup-root";
+}
+
+std::unique_ptr<TCalibrationTime> TIngroupRootCalibration::Clone() const {
+  auto Copy = std::make_unique<TIngroupRootCalibration>();
+  Copy->Assign(*this);
+  return Copy;
+}
+
+namespace {
+std::string IngroupRootName(const std::string& Value) {
+  return LowerCase(Value).find("ingroup-root") != std::string::npos ? Value : "ingroup-root-" + Value;
+}
+}  // namespace
+
+void TIngroupRootCalibration::SetMrcaName(const std::string& Value) { MrcaName = IngroupRootName(Value); }
+void TIngroupRootCalibration::SetCalibrationName(const std::string& Value) {
+  CalibrationName = IngroupRootName(Value);
+}
+
 int32_t TCalibrations::Add(std::unique_ptr<TCalibrationTime> Calibration) {
   FItems.push_back(std::move(Calibration));
+  IsValidated = false;
   return Count() - 1;
 }
 
@@ -69,12 +108,9 @@ void TCalibrations::Assign(const TCalibrations& Source) {
   if (&Source == this) return;
   Clear();
   CalibrationsType = Source.CalibrationsType;
-  for (const auto& Item : Source.FItems) {
-    auto Copy = std::make_unique<TCalibrationTime>(false);
-    Copy->Assign(*Item);
-    FItems.push_back(std::move(Copy));
-  }
+  for (const auto& Item : Source.FItems) FItems.push_back(Item->Clone());
   IsBLensOnly = Source.IsBLensOnly;
+  NumTaxa = Source.NumTaxa;
   IsValidated = Source.IsValidated;
 }
 

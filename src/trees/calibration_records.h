@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/zova_consts.h"
+#include "trees/calibration_density.h"
 
 namespace zova {
 
@@ -22,17 +23,15 @@ class TStringList;
 
 enum TCalibrationTarget : uint8_t { ctInternalNode, ctLeafNode, ctNotSpecified };
 
-// The probability density of a calibrated time, as session files store it;
-// the divergence-time engine adds its bounds and sampling.
-struct TCalibrationDensity {
-  double Mean = 0;
-  double Lambda = 0;
-  double StdDev = 0;
-  double Offset = 0;
-  TCalibrationDensityDistribution Distribution = cddNone;
-};
+
+using TDivTimesArray = std::vector<long double>;
 
 // One calibration (a node age or a tip date).
+//
+// Node numbers (n = NumTaxa): a Tree Explorer number is 1..n for taxa and
+// n+1..2n-1 for internal nodes; an engine index 0..n-1 and n..2n-2; NodeID
+// lists internal nodes first (engine index k >= n is NodeID k-n, a taxon k
+// is k+n-1), except that a tip date's NodeID is its taxon index.
 class TCalibrationTime {
  public:
   // A tip date (IsSamplingTime) targets a leaf, anything else an internal node.
@@ -44,6 +43,8 @@ class TCalibrationTime {
   // Copies the record; the names go through their getters, so derived names
   // become explicit ones.
   void Assign(const TCalibrationTime& Source);
+  // A new record of the same class (group, ingroup root, tip date) and contents.
+  virtual std::unique_ptr<TCalibrationTime> Clone() const;
 
   // Node id: NodeArray index of an internal node, taxon index of a tip date;
   // -1 when unset.
@@ -70,6 +71,9 @@ class TCalibrationTime {
   // Minimum and maximum time; a value not above 0 means none.
   double MinTime = -1;
   double MaxTime = -1;
+  // The density's bounds before sampling (set when sampling is finalized).
+  double OrigMinTime = -1;
+  double OrigMaxTime = -1;
   TCalibrationCategory CalibrationCategory = ccNone;
   // The density of the time, when the calibration has one.
   std::unique_ptr<TCalibrationDensity> CalibrationDensity;
@@ -82,15 +86,83 @@ class TCalibrationTime {
   // The time was taken from the divergence-time service (not kept in sessions).
   bool FromChronora = false;
 
+  // ---- Times and kind ----
+  // The record's bounds, or the density's while one is held; -1: none.
+  double GetMinTime() const;
+  double GetMaxTime() const;
+  // Raise "cannot set min (max) time when using a density distribution"
+  // while a density is held.
+  void SetMinTime(double Value);
+  void SetMaxTime(double Value);
+  // A bounds category frees a held density.
+  void SetCalibrationCategory(TCalibrationCategory Value);
+  // Takes the density (or none) and its category.
+  void SetCalibrationDensity(std::unique_ptr<TCalibrationDensity> Density);
+  const TCalibrationDensity* GetCalibrationDensity() const { return CalibrationDensity.get(); }
+  void RemoveCalibrationDensity() { CalibrationDensity.reset(); }
+  bool IsStatisticalDensity() const { return CalibrationDensity != nullptr; }
+  // A leaf target also makes the category a fixed time.
+  void SetCalibrationTarget(TCalibrationTarget Value);
+  // Marks the record as a tip date (leaf target, fixed time) or not.
+  void SetIsSamplingTime(bool Value);
+
+  // ---- Node numbers ----
+  virtual int32_t GetVelocronTreeIndex() const;
+  int32_t GetTreeViewFormIndex() const;
+  void SetTreeViewFormNodeId(int32_t Value) { TreeViewFormNodeId = Value; }
+  void SetNodeIdFromTreeViewFormId(int32_t a);
+  void SetTaxonAFromTreeViewFormId(int32_t a);
+  void SetTaxonBFromTreeViewFormId(int32_t a);
+
+  // ---- Names ----
   // A label of an internal node, or the taxon of a tip date.
   virtual std::string GetNodeName() const { return FNodeName; }
   virtual void SetNodeName(const std::string& Value) { FNodeName = Value; }
+  virtual void SetMrcaName(const std::string& Value) { MrcaName = Value; }
+  virtual void SetCalibrationName(const std::string& Value) { CalibrationName = Value; }
   // The given MRCA name; without one and with both defining taxa set,
   // NodeA-NodeB (each part cut to 40 characters when the whole exceeds 90).
   std::string GetMrcaName() const;
   // The given calibration name; else "<taxon>-sample_time" for a tip date and
   // "<taxon A>-<taxon B>-split" for a calibration between two taxa.
   std::string GetCalibrationName() const;
+  // Node name, else MRCA name, else calibration name, else the derived MRCA name.
+  virtual std::string GetNodeLabel() const;
+  // Known only by a node name (no taxa).
+  bool NeedsDescendentsResolved() const;
+  int32_t MaxSessionString() const;
+
+  // ---- Texts ----
+  virtual std::string TaxaListString() const;
+  // " MinTime=.. MaxTime=..", " Time=..", one of them, or nothing.
+  std::string TimeString() const;
+  // " calibrationName='..';" or ";".
+  std::string NameString() const;
+  std::string AsShortString() const;
+  // The calibration-file line: a tip date or a node calibration. Every
+  // kind (taxa, node name, Tree Explorer number, ingroup root, group)
+  // reads back through TCalibrationReader.
+  std::string AsString() const;
+  std::string AsSampleTimeString() const;
+  virtual std::string AsCalibrationString() const;
+  // Raise "fixed rates are not supported" for a rate calibration.
+  std::string DisplayString(int32_t NameWidth) const;
+  std::string IntervalString() const;
+
+  // ---- Density sampling (replicates 0..9999) ----
+  static constexpr int32_t NumSamples = 10000;
+  void DoCalibrationDensitySample(int32_t i);
+  void SetSamplingDivTime(int32_t i, long double t);
+  // 0 outside the arrays.
+  long double GetSamplingMinTime(int32_t i) const;
+  long double GetSamplingMaxTime(int32_t i) const;
+  long double GetSamplingDivTime(int32_t i) const;
+  // The density's finalized bounds: the 2.5% and 97.5% sampled times.
+  void FinalizeCalibrationDensity();
+  std::vector<std::string> SamplingDataToList() const;
+  // The sampled minimum and maximum times as a CSV histogram of unit bins;
+  // true when the file exists afterwards.
+  bool SamplingHistogramDataToFile(const std::string& FileName) const;
 
   // ---- Session record ----
   // Raises EFileError when a write fails.
@@ -104,6 +176,8 @@ class TCalibrationTime {
  protected:
   bool FIsSamplingTime = false;
   std::string FNodeName;
+  // Sampled bounds and times, made on the first sample.
+  TDivTimesArray SampledMinTimes, SampledMaxTimes, SampledDivTimes;
 };
 
 // A calibration defined by a list of taxon names.
@@ -111,11 +185,16 @@ class TGroupCalibrationTime : public TCalibrationTime {
  public:
   TGroupCalibrationTime() = default;
   explicit TGroupCalibrationTime(std::vector<std::string> TaxaNames) : FTaxaNames(std::move(TaxaNames)) {}
+  std::unique_ptr<TCalibrationTime> Clone() const override;
 
   int32_t GetTaxaCount() const { return static_cast<int32_t>(FTaxaNames.size()); }
   const std::string& GetTaxonName(int32_t i) const { return FTaxaNames.at(static_cast<size_t>(i)); }
   void AddTaxonName(const std::string& Name) { FTaxaNames.push_back(Name); }
   const std::vector<std::string>& TaxaNames() const { return FTaxaNames; }
+  // The taxa of a line's Taxa="'a','b'" list. Raises "failed to split
+  // calibration string by comma separator: <line>" for a list without names.
+  void AddTaxaFromCalibrationString(const std::string& Line);
+  std::string TaxaListString() const override;
 
   // Sets NodeID to the NodeArray index of the most recent common ancestor in
   // Tree of every group taxon found in Names (case-insensitive; names not
@@ -129,32 +208,124 @@ class TGroupCalibrationTime : public TCalibrationTime {
 // A calibration of the ingroup root (recognised by its class).
 class TIngroupRootCalibration : public TCalibrationTime {
  public:
-  TIngroupRootCalibration() = default;
+  TIngroupRootCalibration();
+  std::unique_ptr<TCalibrationTime> Clone() const override;
+  std::string GetNodeLabel() const override { return "ingroup-root"; }
+  void SetNodeName(const std::string&) override { FNodeName = "ingroup-root"; }
+  void SetMrcaName(const std::string& Value) override;
+  void SetCalibrationName(const std::string& Value) override;
+  int32_t GetVelocronTreeIndex() const override { return NodeID; }
 };
+
+// How a rejected calibration is named: by its Index (checks of tip dates
+// and internal nodes) or by its node's position in the time arrays (the
+// outgroup check).
+enum TRejectedIdKind : uint8_t { rikCalibrationIndex, rikNodePosition };
 
 // The list of calibrations; owns its records.
 class TCalibrations {
  public:
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   TCalibrationTime* GetCalibration(int32_t i) const { return FItems.at(static_cast<size_t>(i)).get(); }
+  // Appends; returns the new position. With Replace, an item already held
+  // for the same NodeID takes over the new one's contents and -1 is
+  // returned (Calibration then stays with the caller, unchanged). Replace
+  // needs the lookup list (raises otherwise).
   int32_t Add(std::unique_ptr<TCalibrationTime> Calibration);
+  int32_t Add(std::unique_ptr<TCalibrationTime>& Calibration, bool Replace);
+  void Insert(std::unique_ptr<TCalibrationTime> Calibration, int32_t i);
+  void Delete(int32_t i);
   void Clear() {
     FItems.clear();
     IsValidated = false;
   }
-  // A copy of Source with plain records (never a descendant class).
+  // A copy of Source, every record of its own kind.
   void Assign(const TCalibrations& Source);
+  void RemoveInvalids();
+  void RemoveUnselected();
+  void UnselectInvalidCalibrations();
 
   // ctInternalNode for divergence calibrations, ctLeafNode for tip dates.
   TCalibrationTarget CalibrationsType = ctInternalNode;
   bool IsValidated = false;
   // Calibrated nodes are addressed by IndexBLens.
   bool IsBLensOnly = false;
+  // Taxa of the analysis tree (for node numbers); 0 when unknown.
+  int32_t NumTaxa = 0;
+  int32_t NumNodes() const { return 2 * NumTaxa - 1; }
   bool IsSampleTimes() const { return CalibrationsType == ctLeafNode; }
+  void SetCalibrationsType(TCalibrationTarget Value) { CalibrationsType = Value; }
+  // True for an empty list; else the type becomes the first item's target
+  // and a later item of another target gives "Invalid calibrations - cannot
+  // mix tip dates with divergence times".
+  bool CheckCalibrationsType(std::string& Msg);
+  void GetCalibrationTypes(bool& HasDivTimes, bool& HasTipDates) const;
   bool GetUsesCalibrationDensities() const;
-  // Calibrations marked selected, and those taken from the divergence-time service.
+  int32_t NumValidCalibrations() const;
   int32_t NumSelectedCalibrations() const;
+  int32_t NumInvalidCalibrations() const;
+  int32_t NumInvalidCalibrationsThatAreSelected() const;
+  void GetCounts(int32_t& Selected, int32_t& Valid, int32_t& Invalid) const;
   int32_t NumChronoraCalibrations() const;
+  int32_t LongestNameLength() const;
+
+  // ---- Node lookups ----
+  void InitFastNodeIdLookupList(int32_t N);
+  void ClearFastNodeIdLookupList() { FLookup.reset(); }
+  // Raises when the lookup list is missing or too short.
+  bool HasCalibrationForNode(int32_t Id) const;
+  TCalibrationTime* GetCalibrationByNodeId(int32_t Id) const;
+  TCalibrationTime* GetCalibrationByTreeViewFormIndex(int32_t i) const;
+  void UnselectCalibrationsForNode(int32_t Id);
+  void RemoveCalibrationForNode(int32_t Id);
+
+  // ---- Duplicates (items with the same NodeID; ids must be resolved) ----
+  bool NewCalibrationsHaveDuplicates(std::string& Msg, TCalibrations& Other);
+  int32_t RemoveDuplicateCalibrationsFromOtherList(TCalibrations& Other);
+  void UnselectNewDuplicates(TCalibrations& Other);
+  int32_t CountAndUnselectDuplicates();
+  int32_t NumDuplicates() const;
+  int32_t NumSelectedDuplicates(std::string& Names) const;
+  void RemoveDuplicates();
+
+  // Marks the calibrations that a check rejected (invalid and unselected)
+  // and lists them in Msg. Ids of calibrations are matched by Index, node
+  // positions by IndexBLens (branch-lengths-only lists) or engine index.
+  void MarkInvalidConstraints(const std::vector<int32_t>& Ids, TRejectedIdKind Kind, std::string& Msg);
+  void MarkInvalidSampleTimes(const std::vector<int32_t>& Ids, std::string& Msg);
+
+  // ---- Arrays for the engine (0 = no value) ----
+  // Copies of the valid, selected items, each of its own kind.
+  std::vector<std::unique_ptr<TCalibrationTime>> GetSelectedCalibrationsArray() const;
+  // 2 NumTaxa - 1 minimum and maximum times per node; the position is NodeID
+  // unless UseTreeIndex (then IndexBLens when IsBLensOnly, the taxon of a
+  // tip date, else the engine index). Labels (internal nodes, may be null)
+  // receive the calibrations' node labels.
+  void PrepareDivTimeArrays(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes, int32_t NumTaxa, bool IsBLensOnly,
+                            std::vector<std::string>* NodeLabels, bool UseTreeIndex) const;
+  // The same with the ingroup root calibration at IngroupRootIndex.
+  void PrepareDivTimeArrays(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes, int32_t NumTaxa, bool IsBLensOnly,
+                            int32_t IngroupRootIndex, bool UseTreeIndex) const;
+  void PrepareSamplingDivTimeArrays(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes, int32_t NumTaxa,
+                                    bool IsBLensOnly, int32_t SampleIndex) const;
+  // One sampling time per name (0 where none).
+  void PrepareSamplingTimeArray(TDivTimesArray& Times, const TStringList& Names) const;
+  // Raises "Application Error: trying to get sampling time for non-VCDT
+  // analysis" for divergence calibrations.
+  long double GetLatestSamplingTime() const;
+  std::vector<int32_t> CalibrationIndicesForTE(bool AllCalibrations) const;
+  bool GetDisplayData(int32_t TreeViewIndex, double& MinTime, double& MaxTime, bool& IsSelected) const;
+
+  // ---- Text lines ----
+  // Appends the calibrations of Lines (false when Lines is empty). A bad
+  // line raises with its message and adds nothing; afterwards a list that
+  // mixes tip dates and divergence calibrations raises.
+  bool LoadFromList(const TStringList& Lines);
+  // False when the file does not exist.
+  bool LoadFromFile(const std::string& FileName);
+  void SaveToList(TStringList& Lines) const;
+  void SaveSelectedToList(TStringList& Lines) const;
+  bool SaveToFile(const std::string& FileName) const;
 
   // ---- Session block (after the count, which the caller writes) ----
   void WriteToSessionFile(std::ostream& F) const;
@@ -165,8 +336,26 @@ class TCalibrations {
   void ReadFromSessionFile(std::istream& F, int32_t SessionVersion, int32_t Count);
 
  private:
+  int32_t PositionOf(const TCalibrationTime& c, bool IsBLensOnly, bool UseTreeIndex) const;
   std::vector<std::unique_ptr<TCalibrationTime>> FItems;
+  std::unique_ptr<std::vector<TCalibrationTime*>> FLookup;
 };
+
+// Reads calibration-file lines into records.
+class TCalibrationReader {
+ public:
+  explicit TCalibrationReader(int32_t NumTaxa = 0) : FNumTaxa(NumTaxa) {}
+  // Every line a record; the first bad line raises EZovaError with its
+  // message (and nothing is delivered).
+  std::vector<std::unique_ptr<TCalibrationTime>> ReadCalibrationStrings(const TStringList& Lines) const;
+
+ private:
+  int32_t FNumTaxa;
+};
+
+// A "yyyy-mm-dd" date as a decimal year: year + day of the year (1 on
+// January 1) / days in the year. Raises EConvertError for another text.
+long double SampleTimeStrToSampleTime(const std::string& Text);
 
 // NodeArray index of the root of the ingroup: the node on the ingroup side
 // of the edge that separates the outgroup (the taxa flagged in the tree) from

@@ -1,6 +1,6 @@
 // The calibration block of session files: the list header and one record per
-// calibration. Restored records are plain records for internal nodes; the
-// tip-date flag read from the file is kept.
+// calibration. Restored tip dates target their leaf and the ingroup root
+// comes back as such; a group comes back as a plain record of its node.
 
 #include <fmt/format.h>
 
@@ -51,13 +51,7 @@ void TCalibrationTime::WriteToFile(std::ostream& F) const {
     WriteString(F, s);
   }
   WriteInt32(F, CalibrationDensity ? 0 : 1);
-  if (CalibrationDensity) {
-    WriteDouble(F, CalibrationDensity->Mean);
-    WriteDouble(F, CalibrationDensity->Lambda);
-    WriteDouble(F, CalibrationDensity->StdDev);
-    WriteDouble(F, CalibrationDensity->Offset);
-    WriteByte(F, CalibrationDensity->Distribution);
-  }
+  if (CalibrationDensity) CalibrationDensity->WriteToFile(F);
   WriteByte(F, CalibrationCategory);
 }
 
@@ -86,14 +80,13 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
     if (DensityFlag != 0 && DensityFlag != 1) RaiseDamaged(fmt::format("calibration density flag {}", DensityFlag));
     if (DensityFlag == 0) {
       auto Density = std::make_unique<TCalibrationDensity>();
-      Density->Mean = ReadDouble(F);
-      Density->Lambda = ReadDouble(F);
-      Density->StdDev = ReadDouble(F);
-      Density->Offset = ReadDouble(F);
-      const uint8_t d = ReadByte(F);
-      if (d >= EnumMemberCount<TCalibrationDensityDistribution>)
-        RaiseDamaged(fmt::format("calibration density distribution {}", d));
-      Density->Distribution = static_cast<TCalibrationDensityDistribution>(d);
+      Density->LoadFromFile(F);
+      // Older files kept no uniform bounds; the record's own times are them.
+      if (Density->Distribution == cddUniform && Density->LowerBound <= 0 && Density->UpperBound <= 0 &&
+          MaxTime > 0) {
+        Density->LowerBound = MinTime > 0 ? MinTime : 0;
+        Density->UpperBound = MaxTime;
+      }
       CalibrationDensity = std::move(Density);
     }
   }
@@ -123,8 +116,16 @@ void TCalibrations::ReadFromSessionFile(std::istream& F, int32_t SessionVersion,
     Read.IsBLensOnly = ReadBool(F);
   }
   for (int32_t i = 0; i < Count; ++i) {
-    auto Item = std::make_unique<TCalibrationTime>(false);
+    std::unique_ptr<TCalibrationTime> Item = std::make_unique<TCalibrationTime>(false);
     Item->LoadFromFile(SessionVersion, F);
+    // The record keeps its kind: a tip date targets its leaf, and the
+    // ingroup root is known by its node name.
+    if (Item->IsSamplingTime()) Item->CalibrationTarget = ctLeafNode;
+    if (Item->GetNodeName() == "ingroup-root") {
+      auto Root = std::make_unique<TIngroupRootCalibration>();
+      Root->Assign(*Item);
+      Item = std::move(Root);
+    }
     Read.FItems.push_back(std::move(Item));
   }
   FItems = std::move(Read.FItems);

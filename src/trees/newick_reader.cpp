@@ -21,6 +21,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "common/text_input.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "trees/tree_list.h"
@@ -746,7 +747,7 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
     throw EZovaError("The newick tree file you specified was empty.  Please check that your tree file is valid.");
   ErrorMsg.clear();
   const bool hasStdDev = NewickStr.find("[stddev=") != std::string::npos;
-  std::string text = RemoveChars(NewickStr, '\n', '\r');
+  std::string text = RemoveChars(SkipUtf8Bom(NewickStr), '\n', '\r');
   std::string treeStr = StripExtraneousParens(text);
 
   if (FindOutsideQuotes(treeStr, ';') == std::string::npos) {
@@ -839,6 +840,7 @@ bool TTreeList::ImportFromNewickFile(const std::string& FileName, const TStringL
   {
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EFileError("Cannot open the file " + FileName);
+    SkipUtf8Bom(f);
     // The lines are joined with nothing between them.
     std::string line;
     while (std::getline(f, line)) {

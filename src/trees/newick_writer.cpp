@@ -95,7 +95,7 @@ class TNewickTreeWriter {
           AppendLabel(d2);
           AppendMark(d2);
           if (FWriteStats) AppendSupport(d2, 1e-12);
-          if (FHasStdDev) out += fmt::format("[stddev={:.2f}]", FTree.GetStatsStdDev(d2));
+          if (FHasStdDev) AppendStdDev(d2);
           if (FWriteBLen) AppendBranchLength(out, L);
         } else {
           out += ',';
@@ -156,13 +156,21 @@ class TNewickTreeWriter {
       fmt::format_to(std::back_inserter(FOut), "{}", static_cast<int64_t>(std::trunc(v + epsilon)));
   }
 
+  // The deviation on the scale of the support it follows: a proportion when
+  // supports are written as proportions.
+  void AppendStdDev(int32_t node) {
+    const double maxStats = FList.MaxStats();
+    const double sd = FTree.GetStatsStdDev(node);
+    fmt::format_to(std::back_inserter(FOut), "[stddev={:.6f}]", std::fabs(maxStats) > 1e-12 ? sd / maxStats : sd);
+  }
+
   // Everything written after a shown internal group or a taxon name.
   void AppendSuffix(int32_t c) {
     if (c >= n) {
       AppendLabel(c);
       AppendMark(c);
       if (FWriteStats) AppendSupport(c, 1e-13);
-      if (FHasStdDev) fmt::format_to(std::back_inserter(FOut), "[stddev={:.8f}]", FTree.GetStatsStdDev(c));
+      if (FHasStdDev) AppendStdDev(c);
     }
     if (FWriteBLen) AppendBranchLength(FOut, FTree.GetBLen(c));
   }

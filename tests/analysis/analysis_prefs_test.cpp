@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/analysis_host.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
@@ -199,6 +200,40 @@ TEST_F(AnalysisPrefsTest, RememberedChoicesSurviveRestartAndCancelForgetsEdits) 
   EXPECT_EQ(e->CurrentOptionStr("Use times from tree file"), "Yes");
 }
 
+// A host whose active data were read with a chosen genetic code.
+struct TCodedDataHost : TDefaultAnalysisHost {
+  std::string GetCodeTableName() const override { return Code; }
+  std::string Code;
+};
+
+// The code row offers the code the data were read with, also after another
+// code was chosen (and remembered) for other data.
+TEST_F(AnalysisPrefsTest, TheGeneticCodeRowShowsTheCodeOfTheData) {
+  TCodedDataHost host;
+  IAnalysisHost* previous = SetAnalysisHost(&host);
+  struct TCase {
+    const char* DataCode;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {"Vertebrate_Mitochondrial", "Vertebrate Mitochondrial"},
+      {"Standard", "Standard"},
+      {"invertebrate mitochondrial", "Invertebrate Mitochondrial"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.DataCode);
+    host.Code = c.DataCode;
+    auto p = Open(dtdoPairwiseDist, Coding);
+    Choose(*p, "Substitutions Type", "Syn-Nonsynonymous");
+    EXPECT_EQ(p->CurrentOptionStr("Genetic Code Table"), c.Shown);
+    // A choice made for these data is remembered, and does not carry over to data of another code.
+    Choose(*p, "Genetic Code Table", "Yeast Mitochondrial");
+    EXPECT_EQ(p->OkBtnClick(), mrOk);
+    p->FormClose();
+  }
+  SetAnalysisHost(previous);
+}
+
 TEST_F(AnalysisPrefsTest, DamagedSettingsFileIsSetAsideAndDefaultsServe) {
   std::ofstream(Path) << "{\"numSettings\": 2, \"settings-0\": ";
   auto p = Open(dtdoPairwiseDist, Nuc);
@@ -368,7 +403,11 @@ TEST_F(AnalysisPrefsTest, SaveSettingsWritesAnOptionsFileOrTheWorkflowStep) {
   pack.IsWorkflowPack = true;
   p->SetProcessPack(&pack);
   EXPECT_EQ(p->SaveSettingsBtnClick().ModalResult, mrCancel);
-  EXPECT_EQ(pack.Settings.Text(), p->GenerateZaoFile().Text());
+  // The step keeps what the pack's readers look up by name.
+  EXPECT_EQ(pack.Settings.Values("Test of Phylogeny"), "None");
+  EXPECT_EQ(pack.Settings.Values("MissingBaseSymbol"), "?");
+  EXPECT_EQ(pack.GetBootVarReps(), 0);
+  EXPECT_FALSE(pack.Settings.Values("Model/Method").empty());
   p->SetProcessPack(nullptr);
 }
 

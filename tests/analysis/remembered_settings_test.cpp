@@ -203,7 +203,10 @@ TEST_F(RememberedSettingsTest, DamagedFilesRestoreTheDefaults) {
       {"{\"numSettings\":1,\"settings-0\":" + noType.dump() + "}", "Failed to load analysis setting from JSON"},
       {"[1]", "the analysis settings are not a JSON object"},
       {"{\"numSettings\":\"2\"}", "missing numSettings"},
-      {"{\"numSettings\":", "parse error"},
+      {"{\"numSettings\":", "the text is not valid JSON (reading stopped at character 15)"},
+      // A number beyond the library's range, in the file or in a setting.
+      {"{\"numSettings\":8E888}", "a number in the text is too large"},
+      {"{\"numSettings\":1,\"settings-0\":{\"FName\":\"a\",\"FValue\":8E888}}", "a number in the text is too large"},
   };
   for (const auto& [text, cause] : Cases) {
     Dialogs.Clear();
@@ -216,6 +219,7 @@ TEST_F(RememberedSettingsTest, DamagedFilesRestoreTheDefaults) {
     ASSERT_EQ(shown.size(), 1u) << text;
     EXPECT_EQ(shown[0].Msg.rfind("Failed to load saved analysis settings - restoring default settings: ", 0), 0u);
     EXPECT_NE(shown[0].Msg.find(cause), std::string::npos) << shown[0].Msg;
+    EXPECT_EQ(shown[0].Msg.find("json.exception"), std::string::npos) << "the library's own words";
     EXPECT_EQ(shown[0].DlgType, TMsgDlgType::mtWarning);
     // The damaged file is set aside with its content, so the next save keeps it.
     EXPECT_FALSE(std::filesystem::exists(Path)) << text;

@@ -39,6 +39,7 @@
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/taxa_gps_state.h"
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "main_window_fixture.h"
@@ -188,6 +189,72 @@ TEST_F(LaunchWalk, MaximumParsimonyOpensTheTreeExplorer) {
   Shot(Window, "mp_tree_window");
 }
 
+// "Compute branch lengths?" Yes: the lengths are computed on a worker and
+// reach the tree; then Quit closes the Tree Explorer (its save question
+// answered No) and every other window, and ends the program.
+TEST_F(LaunchWalk, ParsimonyBranchLengthsReachTheTreeAndQuitClosesEveryWindow) {
+  ASSERT_TRUE(RunOnWoodmouse("mp_options_lengths", [this] {
+    FDialogs.PushReply(mrYes, false);  // "Compute branch lengths?"
+    FForm->Action("ConstructMPTreeAction")->trigger();
+  }));
+  QPointer<TTreeViewForm> Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->IsComputingMPBLens(); }, 60000));
+  EXPECT_TRUE(NoProgressWindowShows());
+  EXPECT_FALSE(Window->OriTree->GetShowTopologyOnly());
+  EXPECT_TRUE(Window->OriTree->GetIsBranchLength());
+  QTest::qWait(200);
+  Shot(Window, "mp_tree_with_branch_lengths");
+
+  int Quits = 0;
+  FForm->QuitHook = [&Quits] { ++Quits; };
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, false);  // "Are you sure you want to close ZOVA?"
+  FDialogs.PushReply(mrNo);          // the Tree Explorer: close without saving
+  FForm->Action("DataExitAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 10000)) << LastMessage();
+  EXPECT_EQ(Quits, 1);
+  EXPECT_TRUE(!Window || !Window->isVisible());
+  for (QWidget* W : QApplication::topLevelWidgets())
+    EXPECT_FALSE(W->isVisible() && W->isWindow() && !W->inherits("QMenu")) << W->metaObject()->className();
+  EXPECT_EQ(FDialogs.Shown().size(), 2u) << LastMessage();
+}
+
+// Two groups made in Taxa/Groups, then Between Groups Mean: the matrix
+// window opens over the two groups (the run used to fail with error 4523).
+TEST_F(LaunchWalk, BetweenGroupMeansOfTwoGroupsOpenTheMatrixWindow) {
+  auto DefineGroups = [] {
+    TTaxaGpsDlgState State;
+    State.Initialize();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> Groups = {
+        {"North", {"No305", "No304", "No306", "No0906S", "No0908S"}},
+        {"South", {"No0909S", "No0910S", "No0912S", "No0913S", "No1103S", "No1007S"}}};
+    for (const auto& [Name, Taxa] : Groups) {
+      State.Select(State.Root());
+      TTaxaGpsNode* Group = State.AddGroup();
+      State.BeginEdit(Group);
+      State.EndEdit(Name);
+      State.ClearTaxaListSelection();
+      for (size_t i = 0; i < State.TaxaList().size(); ++i)
+        if (std::find(Taxa.begin(), Taxa.end(), State.TaxaList()[i].Otu->GetName()) != Taxa.end())
+          State.SetTaxaListSelected(static_cast<int32_t>(i), true);
+      State.Select(Group);
+      State.MoveLeft();
+    }
+    State.Save();
+  };
+  ASSERT_TRUE(RunOnWoodmouse("between_group_options", [&] {
+    DefineGroups();
+    FForm->Action("BetweenMeanAction")->trigger();
+  }));
+  TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  EXPECT_TRUE(NoProgressWindowShows());
+  for (const TRecordedDialog& D : FDialogs.Shown()) EXPECT_EQ(D.Msg.find("4523"), std::string::npos) << D.Msg;
+  QTest::qWait(200);
+  Shot(Window, "between_group_means_window");
+}
+
 TEST_F(LaunchWalk, PairwiseDistancesOpenTheMatrixWindow) {
   ASSERT_TRUE(RunOnWoodmouse("PairwiseDistanceAction", "distance_options"));
   TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
@@ -209,8 +276,8 @@ TEST_F(LaunchWalk, TajimasNeutralityTestOpensItsResultPage) {
 
 // The likelihood family from the main window. Construct/Test Maximum
 // Likelihood Tree with the dialog's defaults (Tamura-Nei, uniform rates,
-// NNI) reaches the Tree Explorer with a log likelihood close to IQ-TREE 2's
-// best Tamura-Nei tree (tests/fixtures/app/woodmouse_tn_iqtree.sh), and the
+// NNI) reaches the Tree Explorer with IQ-TREE 2's log likelihood (within
+// 0.01) of its best Tamura-Nei tree (tests/fixtures/app/woodmouse_tn_iqtree.sh), and the
 // run is no longer counted on the main window.
 TEST_F(LaunchWalk, MaximumLikelihoodOpensTheTreeExplorerNearIqTreesBestTree) {
   test::TScopedTreeViewRecorderFactory Windows;
@@ -228,7 +295,7 @@ TEST_F(LaunchWalk, MaximumLikelihoodOpensTheTreeExplorerNearIqTreesBestTree) {
   double IqTree = 0;
   Fixture >> Model >> IqTree;
   ASSERT_EQ(Model, "TN");
-  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), IqTree, 0.1);
+  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), IqTree, 0.01);
   EXPECT_FALSE(W.AnalysisInfo->OwnsARP());
   EXPECT_TRUE(NoProgressWindowShows());
   EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());

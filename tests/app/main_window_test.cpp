@@ -147,6 +147,41 @@ TEST_F(MainWindow, UnreadableFileKeepsTheActiveData) {
   EXPECT_EQ(FForm->DataFileName(), Woodmouse);
 }
 
+// File > Open over data with unsaved changes: "use another?" Yes, then the
+// save question; the chosen file becomes the active data unless the user
+// cancels, and "Save Session..." writes the session first.
+TEST_F(MainWindow, ASecondFileOpensAfterTheSaveQuestion) {
+  const struct {
+    TModalResult SaveAnswer;
+    bool Opened;
+    bool Saved;
+  } cases[] = {{mrNo, true, false}, {mrYes, true, true}, {mrCancel, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SaveAnswer);
+    OpenWoodmouse();
+    TSeqDataExplorerState explorer;
+    explorer.SubsetChanged = true;
+    VS_SeqDataExplorer = &explorer;
+    const std::string session = (FUserDir / "woodmouse.zdsx").string();
+    fs::remove(session);
+    FForm->FileDialogHook = [&](const TFileDialogRequest& R) { return R.Save ? session : DnaFile; };
+    FDialogs.Clear();
+    FDialogs.PushReply(mrYes);  // use another file
+    FDialogs.PushReply(c.SaveAnswer);
+    FForm->Action("DataOpenAFileAction")->trigger();
+    QTest::qWait(20);  // nothing may be left queued that releases the new data
+    const auto shown = FDialogs.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].Caption, "Save Data Session?");
+    EXPECT_EQ(FForm->DataFileName(), c.Opened ? DnaFile : Woodmouse);
+    ASSERT_NE(D_InputSeqData, nullptr);
+    EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), c.Opened ? 3 : 15);
+    EXPECT_EQ(fs::exists(session), c.Saved);
+    VS_SeqDataExplorer = nullptr;
+    FForm->ClearData();
+  }
+}
+
 TEST_F(MainWindow, NewickFileIsReadBesideTheActiveDataAndItsThreadFreedOnce) {
   OpenWoodmouse();
   const std::string nwk = test::ScratchDir().string() + "/zova_three_" + std::to_string(getpid()) + ".nwk";
@@ -264,6 +299,65 @@ TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
   EXPECT_EQ(D_InputSeqData, nullptr);
   VS_SeqDataExplorer = nullptr;
+}
+
+// Quit with data, two Tree Explorers and another window open: the exit
+// question, then each Tree Explorer's save question once; Cancel there keeps
+// the program (data and windows) as it was, and the next Quit closes every
+// window and ends the program.
+TEST_F(MainWindow, QuitClosesEveryWindowAskingEachOnceAndEndsTheProgram) {
+  OpenWoodmouse();
+  int quits = 0;
+  FForm->QuitHook = [&quits] { ++quits; };
+  std::vector<QPointer<TTreeViewForm>> explorers;
+  for (const char* name : {"one", "two"}) {
+    const std::string nwk = (FUserDir / (std::string(name) + ".nwk")).string();
+    std::ofstream(nwk) << "((qwerty:0.1,asdf:0.2):0.05,zxcv:0.3);\n";
+    FForm->ProcessFile(nwk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->NewickLoadsPending() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TTreeViewForm*>(top);
+                t && t->isVisible() && std::find(explorers.begin(), explorers.end(), t) == explorers.end()) {
+              explorers.emplace_back(t);
+              return true;
+            }
+          return false;
+        },
+        5000));
+  }
+  QWidget other;  // any other window of the program
+  other.show();
+
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes, false);  // "Are you sure you want to close ZOVA?"
+  FDialogs.PushReply(mrNo);          // first Tree Explorer: close without saving
+  FDialogs.PushReply(mrCancel);      // second Tree Explorer: cancel
+  FForm->close();
+  QTest::qWait(100);
+  auto shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].Caption, "Closing ZOVA");
+  for (int i : {1, 2})
+    EXPECT_EQ(shown[i].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[i].Msg;
+  EXPECT_TRUE(FForm->isVisible());
+  EXPECT_EQ(quits, 0);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  const int open = (explorers[0] && explorers[0]->isVisible()) + (explorers[1] && explorers[1]->isVisible());
+  EXPECT_EQ(open, 1);  // the one answered "No" has gone, the cancelled one stays
+
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);  // the remaining Tree Explorer: close without saving
+  FForm->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
+  shown = FDialogs.Shown();
+  ASSERT_EQ(shown.size(), 1u);  // the exit was confirmed already; one question for one window
+  EXPECT_EQ(shown[0].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[0].Msg;
+  for (const auto& t : explorers) EXPECT_TRUE(!t || !t->isVisible());
+  EXPECT_FALSE(other.isVisible());
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(D_InputSeqData, nullptr);
 }
 
 TEST_F(MainWindow, ExitQuestionIsRememberedAndCalculationsWarnOnce) {
@@ -592,6 +686,37 @@ TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
   if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
     Editor->grab().save(QString::fromStdString(std::string(dir) + "/tree_editor_opened.png"));
   Editor->close();
+}
+
+// A data session of data the user called "not protein-coding" comes back
+// as such: no translation, no code table, the heading names the session.
+TEST_F(MainWindow, ANonCodingDataSessionStaysNonCoding) {
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  OpenWoodmouse();
+  ASSERT_TRUE(V_SeqDataExplorer);
+  EXPECT_FALSE(D_InputSeqData->GetIsCoding());
+  EXPECT_FALSE(V_SeqDataExplorer->Action("ActionTranslate")->isEnabled());
+  const std::string session = (FUserDir / "woodmouse.zdsx").string();
+  FForm->FileDialogHook = [&](const TFileDialogRequest&) { return session; };
+  FForm->SaveSession(true);
+  ASSERT_TRUE(fs::exists(session));
+  FForm->ClearData();
+
+  FDialogs.Clear();
+  ASSERT_TRUE(FForm->ProcessFile(session));
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 15);
+  EXPECT_FALSE(D_InputSeqData->GetIsCoding());
+  EXPECT_FALSE(FForm->HasCodonData());
+  ASSERT_TRUE(V_SeqDataExplorer);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable"})
+    EXPECT_FALSE(V_SeqDataExplorer->Action(a)->isEnabled()) << a;
+  EXPECT_TRUE(FForm->DataInfoLabel()->text().contains(QStringLiteral("Active data: woodmouse.zdsx")))
+      << FForm->DataInfoLabel()->text().toStdString();
+  EXPECT_TRUE(FDialogs.Shown().empty()) << FDialogs.Shown()[0].Msg;
+  FForm->ClearData();
+  SetSeqDataInstallHost(&FInstallHost);
 }
 
 TEST_F(MainWindow, SequenceDataOpenInTheSequenceDataExplorer) {

@@ -56,6 +56,10 @@ TEST(BrowserRules, TitleChangeByMode) {
     EXPECT_EQ(t.KeepsCaptionTitle, c.Mode == bmCaption);
   }
   EXPECT_EQ(BrowserTitleChange(bmFileViewer, "x").WindowCaption, VER_ZOVA_WIN_CAPTION_PREFIX() + ": File Viewer");
+  // A results window says which result it shows.
+  const TTitleChange tajima = BrowserTitleChange(bmResults, "http://127.0.0.1/page", "Tajima Neutrality Test");
+  EXPECT_EQ(tajima.WindowCaption, VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tajima Neutrality Test");
+  EXPECT_EQ(tajima.TabCaption, "Tajima Neutrality Test");
 }
 
 TEST(BrowserRules, ProposedTextFileNames) {

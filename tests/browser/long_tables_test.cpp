@@ -75,7 +75,7 @@ TEST(LongTables, BlocksKeepEveryRowOnceAndInOrder) {
   EXPECT_EQ(CountOf(out, "<table"), CountOf(out, "</table>"));
   EXPECT_EQ(CountOf(out, "<div "), CountOf(out, "</div>"));
   EXPECT_EQ(CountOf(out, "<style>"), 1u);
-  EXPECT_EQ(CountOf(out, "<script>"), 1u);
+  EXPECT_EQ(CountOf(out, "<script>"), 2u) << "the seams of the blocks, and their layout in idle time";
   // What lies around the table is untouched.
   EXPECT_EQ(out.rfind("<html><head><title>t</title></head><body><p>Table 1.</p>", 0), 0u);
   EXPECT_NE(out.find("</table></div><p>end</p></body></html>"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/errors.h"
+
 namespace zova {
 namespace {
 
@@ -197,7 +199,29 @@ TEST(RenderProtocol, SnapshotsReadBackFromTheirJson) {
   EXPECT_EQ(g.Children[1].Value, "x");
   EXPECT_EQ(doc.FollowingSiblings.at("gp0").size(), 1u);
   EXPECT_EQ(doc.BodyText, "text");
-  EXPECT_THROW(ParseDomSnapshot("not json"), std::exception);
+  // Replies that are no snapshot are refused in the program's words, never
+  // with the JSON library's own error.
+  const struct {
+    const char* Reply;
+    const char* Why;
+  } bad[] = {
+      {"not json", "the text is not valid JSON"},
+      {R"({"body":8E888})", "a number in the text is too large"},
+      {R"({"ids":{"x":5}})", "a node is not an object"},
+      {R"({"ids":{"x":{"e":"one"}}})", "a node's kind is no number"},
+      {R"({"ids":{"x":{"e":1,"c":[{"e":1e300},[]]}}})", "a node is not an object"},
+      {"[1]", "not an object"},
+  };
+  for (const auto& b : bad) {
+    try {
+      ParseDomSnapshot(b.Reply);
+      ADD_FAILURE() << b.Reply;
+    } catch (const EZovaError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("the page's reply cannot be read: ") + b.Why) << b.Reply;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << b.Reply << ": " << e.what();
+    }
+  }
   const TReadPlan plan = ReadPlanFor(ReqSelectCdsToImport);
   ASSERT_FALSE(plan.Elements.empty());
   EXPECT_EQ(plan.Elements[0].Id, "gp0");

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTabBar>
+#include <QTest>
 #include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "browser/help_context.h"
 #include "browser/help_files.h"
 #include "browser/html_options.h"
+#include "browser/local_pages.h"
 #include "browser/ui/browser_services.h"
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/html_options_dialog.h"
@@ -81,6 +83,47 @@ TEST(BrowserWindow, ACaptionsTextIsReadBackThroughThePage) {
   EXPECT_EQ(proposed, "Caption.txt");
   EXPECT_EQ(ReadFile(dir / "caption.txt"), "Table 1.\nEstimates of evolutionary divergence\nbetween sequences\n");
   BrowserHooks() = {};
+}
+
+// A result page shows the user's data (sequence and file names). Even
+// markup that slipped through its escaping runs no script and loads nothing:
+// the page's policy lets nothing in from outside and runs only scripts the
+// program brought. Both the short page (a data address) and the long one
+// (served from memory, whose block-joining script must still run) are held
+// to it.
+TEST(BrowserWindow, GeneratedPagesRunNoScriptAndLoadNothingTheyDidNotBring) {
+  test::TStandInServer server;
+  server.Answers["/x.png"] = {"image/png", "", ""};
+  server.Answers["/s.js"] = {"text/javascript", "document.title='remote script';", ""};
+  const std::string hostile = "<img src=\"" + server.Url().toStdString() +
+                              "/x.png\" onerror=\"document.title='handler'\">"
+                              "<script>document.title='inline'</script><script src=\"" +
+                              server.Url().toStdString() + "/s.js\"></script>";
+  std::string longRows;
+  for (int k = 0; k < 8000; ++k) longRows += "<tr><td>taxon_" + std::to_string(k) + "</td><td>0.1234</td></tr>";
+  const std::string pages[] = {"<html><head><title>Kept</title></head><body><p>Name: " + hostile + "</p></body></html>",
+                               "<html><head><title>Kept</title></head><body><p>Name: " + hostile + "</p><table>" +
+                                   longRows + "</table></body></html>"};
+  for (const std::string& html : pages) {
+    std::unique_ptr<TZovaBrowserFrm> w(CreateNewChromiumBrowserWindow(bmResults, nullptr, true));
+    w->resize(640, 480);
+    w->show();
+    w->LoadHtmlFromString(html);
+    TBrowserFrame* f = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+      f = w->ActiveFrame();
+      return f && f->LoadCount > 0 && !f->BrowserIsLoading();
+    }));
+    QTest::qWait(300);
+    EXPECT_EQ(test::RunAndWait(f, "document.title").toString(), "Kept") << html.size();
+    EXPECT_TRUE(server.Requests.empty()) << server.Requests.front();
+    if (&html == &pages[1]) {
+      // The long page's own script joined its blocks (it adds a style sheet).
+      ASSERT_GT(html.size(), MaxDataUrlLength);
+      EXPECT_EQ(f->Chromium1->url().scheme(), "zova");
+      EXPECT_GE(test::RunAndWait(f, "document.querySelectorAll('head style').length").toInt(), 1);
+    }
+  }
 }
 
 TEST(BrowserWindow, LoadingIntoAnExistingTabWaitsForItsPage) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QWebEngineFindTextResult>
@@ -147,6 +148,40 @@ TEST(LongResultPage, EveryReaderSeesTheWholeTable) {
   const std::string printed = ToolOutput("pdftotext", {pdf, "-"});
   EXPECT_EQ(Occurrences(printed, "taxon_"), static_cast<size_t>(rows));
   EXPECT_NE(printed.find("taxon_1499"), std::string::npos);
+}
+
+// Once the page has loaded its blocks are laid out in idle time, one by one,
+// and handed back to on-demand painting: the first copy then finds them laid
+// out and takes about as long as any later one.
+TEST(LongResultPage, BlocksAreLaidOutInIdleTimeAfterLoading) {
+  const int rows = 3000;
+  std::unique_ptr<TZovaBrowserFrm> w(ShowLongPage(LongResultPage(rows, CaptionStyle)));
+  TBrowserFrame* frame = w->ActiveFrame();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return test::RunAndWait(frame, QStringLiteral("window.zovaBlocksLaidOut === true")).toBool(); }, 60000))
+      << "the idle layout never ended";
+  EXPECT_EQ(test::RunAndWait(frame, QStringLiteral("Array.prototype.every.call(document.querySelectorAll('div[%1]'),"
+                                                   "function(b){return getComputedStyle(b).contentVisibility=='auto'})")
+                                        .arg(PageBlockAttribute))
+                .toBool(),
+            true)
+      << "every block is back to on-demand painting";
+  const auto copyMs = [&] {
+    QGuiApplication::clipboard()->clear();
+    QElapsedTimer t;
+    t.start();
+    w->actCopyToClipboardExecute();
+    EXPECT_TRUE(test::WaitUntil([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 60000));
+    return t.elapsed();
+  };
+  const qint64 first = copyMs();
+  const qint64 second = copyMs();
+  EXPECT_EQ(Occurrences(QGuiApplication::clipboard()->text().toStdString(), "taxon_"), static_cast<size_t>(rows));
+  RecordProperty("first_copy_ms", static_cast<int>(first));
+  RecordProperty("second_copy_ms", static_cast<int>(second));
+  // Without the idle layout the first copy lays out every block (several
+  // times the second); a margin keeps a busy machine from failing it.
+  EXPECT_LT(first, 3 * second + 500) << first << " ms, then " << second << " ms";
 }
 
 // Around a cut between two blocks the page shows, pixel for pixel, what the

@@ -9,6 +9,7 @@
 #include "browser/ui/browser_services.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "browser_ui_support.h"
+#include "common/version.h"
 #include "platform/display_info.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
@@ -44,6 +45,7 @@ TEST(ResultWindow, ExportAndSummaryOfAResultsPage) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Mode(), bmResults);
   EXPECT_EQ(w->DocumentTitle, "Models Test");
+  EXPECT_EQ(w->windowTitle().toStdString(), VER_ZOVA_WIN_CAPTION_PREFIX() + ": Models Test");
   EXPECT_TRUE(w->ActionAnalysisSummary->isVisible());
 
   test::TTempDir dir;

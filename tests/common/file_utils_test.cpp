@@ -56,7 +56,7 @@ TEST(FileUtilsPure, ExtensionTests) {
   for (const char* e : {".fas", ".FASTA", ".zov", ".ZDSX", ".zova", ".zas", ".fsa"})
     EXPECT_TRUE(FileExtValidForAnalysis(e)) << e;
   for (const char* e : {"fas", ".nwk", ".fa", ""}) EXPECT_FALSE(FileExtValidForAnalysis(e)) << e;
-  for (const char* e : {".NWK", ".tre", ".dnd", ".ph", ".phb", ".newick"}) EXPECT_TRUE(FileExtValidForTree(e)) << e;
+  for (const char* e : {".NWK", ".tre", ".dnd", ".ph", ".phb", ".newick", ".treefile"}) EXPECT_TRUE(FileExtValidForTree(e)) << e;
   for (const char* e : {".phy", ".fas", "nwk"}) EXPECT_FALSE(FileExtValidForTree(e)) << e;
 }
 

@@ -201,6 +201,30 @@ TEST_F(PrivateFiles, OutputFilesLiveInTheUserFolder) {
   EXPECT_TRUE(fs::is_directory(UserDir() + "Private/temp"));
 }
 
+// The user's folders hold the settings, the job list and copies of the
+// user's data: closed to others whatever the umask; the default root made
+// open by an earlier version is closed again.
+TEST_F(PrivateFiles, TheUsersFoldersAreClosedToOthers) {
+  const mode_t oldMask = ::umask(022);
+  const auto mode = [](const std::string& Path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(Path.c_str(), &st), 0) << Path;
+    return st.st_mode & 0777;
+  };
+  GetPrivateOutputFile("Private/Ini/Settings.ini");
+  for (const std::string& folder : {FUserData.string(), UserDir(), UserDir() + "Private", UserDir() + "Private/Ini"})
+    EXPECT_EQ(mode(folder), 0700u) << folder;
+  TScopedEnv noOverride(UserDataDirEnvVar, nullptr);
+  const std::string xdg = (FRoot / "xdg").string();
+  TScopedEnv xdgEnv("XDG_DATA_HOME", &xdg);
+  fs::create_directories(xdg + "/ZOVA12");
+  fs::permissions(xdg + "/ZOVA12", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  GetAppSupportDir(ZOVA_USER_DIR());
+  EXPECT_EQ(mode(xdg + "/ZOVA12"), 0700u);
+  ::umask(oldMask);
+}
+
 TEST_F(PrivateFiles, RunFilesOfOutsideProgramsCarryTheProcessId) {
   const std::string pid = std::to_string(GetCurrentProcessId());
   EXPECT_EQ(GetMuscleInputFile(), UserDir() + "Private/MUSCLE/SelectedDataFromZOVA" + pid + ".fas");

@@ -46,6 +46,29 @@ TEST(AlleleFrequency, CountsMajorAndMinorAlleles) {
   EXPECT_DOUBLE_EQ(r.MinorAllelePercentFrequency(), 0.75);
 }
 
+// Entropies by hand: characters count by their distance codes, so letter
+// case, T against U and the kind of unknown character make no difference.
+TEST(ShannonEntropy, CountsDistanceCodesNotBytes) {
+  const struct {
+    const char* Seq;
+    bool IsAmino;
+    double Bits;
+  } cases[] = {
+      {"ACGT", false, 2.0},
+      {"acgu", false, 2.0},
+      {"AC-N?R", false, 1.2516291673878228},  // A, C and four of the other code
+      {"AAAA", false, 0.0},
+      {"ACDX*BZ", true, 1.6644977792004612},  // three residues and four X
+      {"acdefghiklmnpqrstvwy", true, 4.321928094887363},
+      {"", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> sites(std::string(c.Seq).size());
+    for (size_t s = 0; s < sites.size(); ++s) sites[s] = static_cast<int32_t>(s);
+    EXPECT_NEAR(static_cast<double>(TShannonEntropy(c.Seq, sites, c.IsAmino).Entropy()), c.Bits, 1e-12) << c.Seq;
+  }
+}
+
 TEST(AlleleFrequencies, ComparisonSitesAreThoseInTheRange) {
   // Site 0 constant, site 1 minor 0.25, site 2 minor 0.5, site 3 mostly N.
   auto data = AlleleData({"AAGN", "AAGN", "ACCN", "AACA"});

@@ -124,6 +124,7 @@ TEST_F(DataExportTest, TextLayoutsReadBackInIndependentReaders) {
       {zefPhylip, true, 80, true, "phylip-sequential", &phylipNames},
       {zefPhylip, false, 10, false, "phylip-sequential", &phylipNames},
   };
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   for (const TCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "format " << int(c.Format) << " interleaved " << c.Interleaved << " width "
                                       << c.SitesPerLine << " identical " << c.Identical);
@@ -186,6 +187,7 @@ TEST_F(DataExportTest, OnlySelectedTaxaAreWrittenAndCounted) {
   data->GetOtuInfos()->GetOtuInfo(1)->IsUsed = false;
   const std::string file = Dir / "sel.zov";
   ASSERT_TRUE(WriteExportDataToFile(*data, OptionsFor(zefZova, true, 80), file, nullptr, nullptr, nullptr));
+  ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json got = ReadExport("zova", file);
   EXPECT_EQ(got["nseqs"], 3);
   EXPECT_EQ(got["names"].get<std::vector<std::string>>(),
@@ -221,6 +223,7 @@ TEST_F(DataExportTest, SiteFiltersDropCodonPositionsGapsAndMissingData) {
       {false, false, true, false, "ATGAAACCCGG"}, {false, false, false, true, "ATGAAACCC-G"},
       {true, true, true, true, "TACG"},
   };
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   for (const TCase& c : cases) {
     TSeqExportOptions o = OptionsFor(zefFasta, false, 80);
     o.isChooseBases = true;
@@ -251,6 +254,7 @@ TEST_F(DataExportTest, CodonByCodonRowsHoldWholeCodons) {
   for (int i = 0; i < 25; ++i) row += "ATG ";
   EXPECT_NE(std::find(lines.begin(), lines.end(), "#a " + row + "ATG"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "#b ATG ATG"), lines.end());
+  ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json got = ReadExport("zova", file);
   EXPECT_EQ(got["seqs"][0], seq);
   EXPECT_EQ(got["codetable"], "Standard_genetic_code");
@@ -268,6 +272,7 @@ TEST_F(DataExportTest, GenesAndDomainsMakeBlocksWithStatements) {
   EXPECT_EQ(blocks, (std::vector<std::string>{"", "!Domain=d1;", "#a AAAAACCCCC", "#b AAAATCCCCA", "",
                                               "!Domain=d2 Gene=G;", "#a GGGGGTTTTT", "#b GGGGCTTTTG",
                                               "!domain=d2 property=domainend;", "", "#a ACGTA", "#b ACGTT"}));
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const nlohmann::json got = ReadExport("zova", file);
   EXPECT_EQ(got["seqs"][1], b);
   ASSERT_EQ(got["domains"].size(), 2u);
@@ -301,6 +306,7 @@ TEST_F(DataExportTest, LabelStatementsStandUnderTheSites) {
   const std::vector<std::string> lines = FileLines(file);
   EXPECT_EQ(lines[lines.size() - 3], "#longname ACGTACGTAC GT");
   EXPECT_EQ(lines[lines.size() - 1], "!Label    a_________ _+;");
+  ZOVA_SKIP_WITHOUT_READER("");
   EXPECT_EQ(ReadExport("zova", file)["labels"], "a__________+");
   // Without labelled sites there is no label statement.
   marks->SetSiteMark(0, ' ');
@@ -325,6 +331,7 @@ TEST_F(DataExportTest, HighlightSelectionByWholeCodons) {
       {false, true, true, "ATCAAACCC"},  // the codon with one highlighted site is written by both
       {true, true, false, "ATCAAACCC"},
   };
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   for (const TCase& c : cases) {
     TSeqExportOptions o = OptionsFor(zefFasta, false, 80);
     o.IsExportHighlightedSites = c.Highlighted;
@@ -376,6 +383,7 @@ TEST_F(DataExportTest, SpreadsheetLayoutsFillTheTableWriter) {
   TSeqExportOptions xl = OptionsFor(zefExcelXml, true, 80);
   const std::string book = Dir / "seqs.xlsx";
   ASSERT_TRUE(WriteExportDataToFile(*data, xl, book, nullptr, nullptr, nullptr));
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json wb = test::ReadWithIndependentReader("xlsx", book);
   ASSERT_EQ(wb["sheets"].size(), 2u);
   EXPECT_EQ(wb["sheets"][1]["name"], "Info");

@@ -555,6 +555,28 @@ TEST(DataSessionRecords, DomainListsStopAtTheFirstEmptySlot) {
   EXPECT_EQ(session_io::RemainingBytes(r), 0);
 }
 
+// A codon start outside 0..2 is refused with the 1-based value it holds,
+// the largest one included.
+TEST(DataSessionRecords, ACodonStartOutOfRangeIsNamedInTheRefusal) {
+  for (const int32_t start : {3, -1, INT32_MAX, INT32_MIN}) {
+    TDomainInfo d;
+    d.Name = "cox1";
+    d.CodonStart = start;
+    std::ostringstream w;
+    WriteDomainInfoToFile(w, d);
+    std::istringstream in(w.str());
+    TDomainInfo back;
+    try {
+      RestoreDomainInfoFromFile(in, back);
+      ADD_FAILURE() << start;
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("cox1 has the codon start " + std::to_string(int64_t{start} + 1)),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST(DataSessionRecords, SectionsOfOlderWritersKeepTheRecordsBetweenASplitGene) {
   // The gene G (sites 0-29) is stored with its whole range once for each
   // of its runs, X (10-19) between them.

@@ -66,7 +66,7 @@ inline std::unique_ptr<TD_InputSeqData> MakeSeqData(const std::vector<TSeqRow>& 
 
 // What read_exports.py finds in File read as Kind.
 inline nlohmann::json ReadExport(const std::string& Kind, const std::string& File) {
-  const std::string python = "/usr/bin/python3";
+  const std::string python = ReaderPython();
   if (access(python.c_str(), X_OK) != 0) {
     ADD_FAILURE() << python << " is missing; scripts/setup-debian.sh installs it with python3-biopython";
     return {};

@@ -268,6 +268,7 @@ TEST_F(InputDistDataTest, OwnFormatExportReadsBack) {
   EXPECT_EQ(lines->Get(11), "[3]   0.2500  0.3000         ");
   const std::string file = Dir / "dist.zov";
   lines->SaveToFile(file);
+  ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json got = ReadExport("zova-dist", file);
   EXPECT_EQ(got["names"].get<std::vector<std::string>>(), (std::vector<std::string>{"a_{group=g}", "b_b", "c"}));
   EXPECT_EQ(got["matrix"][2][0], 0.25);
@@ -311,6 +312,7 @@ TEST_F(InputDistDataTest, MatrixBlocksInBothTriangles) {
   o.ColsPerBlock = 2;
   const std::string file = Dir / "upper.zov";
   data->WriteExportToFile(o)->SaveToFile(file);
+  ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json got = ReadExport("zova-dist", file);
   EXPECT_EQ(got["dataformat"], "UpperRight");
   EXPECT_DOUBLE_EQ(got["matrix"][0][4].get<double>(), 4.0);
@@ -381,6 +383,7 @@ TEST_F(InputDistDataTest, SmallExportsAndWorkbooks) {
   TDistExportOptions o = ExportOptions(ExportExelXML);
   o.SaveLocation = Dir / "dist.xlsx";
   EXPECT_TRUE(data->WriteExportToFile(o)->IsEmpty());
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json wb = test::ReadWithIndependentReader("xlsx", o.SaveLocation);
   const nlohmann::json* cell = test::FindCell(wb["sheets"][0], 2, 2);
   ASSERT_NE(cell, nullptr);

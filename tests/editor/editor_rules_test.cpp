@@ -82,6 +82,9 @@ TEST(EditorRules, TextFilesKeepTheirBytesAndBadFilesSayWhy) {
   SplitEditorLines(text, lines);
   EXPECT_EQ(lines.ToVector(), (std::vector<std::string>{"line 1", "line 2", "no break"}));
   EXPECT_EQ(JoinEditorLines(lines), "line 1\nline 2\nno break\n");
+  // A UTF-8 byte-order mark is not shown as part of the first line.
+  WriteEditorTextFile(path, "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(ReadEditorTextFile(path), text);
 
   const std::string binary = dir / "b.bin";
   std::ofstream(binary, std::ios::binary) << std::string("AB\0CD", 5);

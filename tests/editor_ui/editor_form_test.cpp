@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QTabWidget>
+#include <filesystem>
+#include <functional>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -64,15 +66,50 @@ TEST_F(EditorTest, OpenFileAndFocusPlacesTheCaretOnTheLine) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
-TEST_F(EditorTest, UnreadableAndBinaryFilesAreReportedAndLeaveAnEmptyPage) {
-  const std::string binary = Write(Dir, "picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-  OpenFileAndFocus(binary, 1, 0);
-  ASSERT_EQ(Dialogs.Shown().size(), 1u);
-  const std::string msg = Dialogs.Shown()[0].Msg;
-  EXPECT_EQ(msg.rfind("There was a problem opening the text file.\n\nDetails: ", 0), 0u) << msg;
-  EXPECT_NE(msg.find("binary data"), std::string::npos);
+// A file the editor cannot read opens no page, whichever way it comes, so
+// no page is ever bound to it and no save can write an empty text over it.
+TEST_F(EditorTest, ARefusedFileOpensNoPageAndIsNeverOverwritten) {
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const std::string binary = Write(Dir, "picture.png", bytes);
+  const std::string expected = "There was a problem opening the text file.\n\nDetails: " + binary +
+                               " holds binary data (a zero byte at offset 8), not text";
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"OpenFileAndFocus", [&] { OpenFileAndFocus(binary, 1, 0); }},
+      {"Open command",
+       [&] {
+         Files.PushAnswer(binary);
+         EditorForm->OpenActionExecute();
+       }},
+      {"drop on a page", [&] { EditorForm->FileDropNotify({QString::fromStdString(binary)}); }},
+  };
+  for (const auto& [way, open] : ways) {
+    SCOPED_TRACE(way);
+    Dialogs.Clear();
+    FindTextEditorWindow(false);
+    open();
+    EXPECT_EQ(Messages(Dialogs), std::vector<std::string>{expected});
+    EXPECT_EQ(EditorForm->PageCount(), 0);
+    EXPECT_FALSE(IsFileOpen(binary));
+    // Save has no page to write from.
+    EditorForm->SaveAction->setEnabled(true);
+    EditorForm->SaveAction->trigger();
+    EXPECT_EQ(Read(binary), bytes);
+  }
+  EXPECT_FALSE(EditorForm->RecentFiles().HasFile(binary));
+}
+
+// One file gives one page, however its path is spelled and however it is opened.
+TEST_F(EditorTest, AFileOpenedTwiceKeepsItsOnePage) {
+  const std::string path = Write(Dir, "notes.txt", "first\n");
+  const std::string other = Dir / "./notes.txt";
+  OpenFileAndFocus(path, 1, 0);
+  Files.PushAnswer(other);
+  EditorForm->OpenActionExecute();
+  EditorForm->FileDropNotify({QString::fromStdString(path)});
+  EditorForm->FormDropFiles({QString::fromStdString(other)});
   EXPECT_EQ(EditorForm->PageCount(), 1);
-  EXPECT_TRUE(EditorForm->GetActiveMemo()->TextView().empty());
+  EXPECT_EQ(FindOpenFilePage(other), 0);
+  EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
 // A modified page without a file asks for a place once and writes there;

@@ -105,5 +105,43 @@ TEST_F(SearchTest, ChoicesCarryOverToTheNextDialog) {
   EXPECT_TRUE(!guard || !guard->isVisible());
 }
 
+// Replace All is one edit of the editing surface however many matches there
+// are (the surface works over the text for every edit, so an edit per match
+// took minutes for 624 matches in 50 MB). Bookmarks stay on their lines and
+// only the lines that took a replacement are marked changed.
+TEST_F(SearchTest, ReplaceAllIsOneEditThatKeepsTheMarks) {
+  const TStringList lines{"cat", "dog", "cat", "bird", "cat"};
+  OpenStringList(&lines, "pets", false);
+  TEditorMemo* memo = EditorForm->GetActiveMemo();
+  memo->markerAdd(1, TEditorMemo::MarkerBookmark);
+  memo->markerAdd(3, TEditorMemo::MarkerBookmark);
+  int edits = 0;
+  QObject::connect(memo, &QsciScintillaBase::SCN_MODIFIED, memo,
+                   [&edits](int, int Type, const char*, int, int, int, int, int, int, int) {
+                     if (Type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)) ++edits;
+                   });
+  auto* dlg = static_cast<TTextReplaceDialog*>(EditorForm->ShowSearchReplaceDialog(true));
+  dlg->cbSearchText->setEditText(QStringLiteral("cat"));
+  dlg->cbReplaceText->setEditText(QStringLiteral("lion"));
+  dlg->cbReplaceAll->setChecked(true);
+  dlg->btnOK->click();
+  EXPECT_EQ(std::string(memo->TextView()), "lion\ndog\nlion\nbird\nlion\n");
+  EXPECT_EQ(dlg->StatusText(), "3 instances of \"cat\" replaced with \"lion\"");
+  EXPECT_LE(edits, 2);  // one removal and one insertion
+  EXPECT_EQ(memo->LinesWithMarker(TEditorMemo::MarkerBookmark), (std::vector<int>{1, 3}));
+  EXPECT_EQ(memo->LinesWithMarker(TEditorMemo::MarkerModifiedLine), (std::vector<int>{0, 2, 4}));
+  memo->undo();
+  EXPECT_EQ(std::string(memo->TextView()), "cat\ndog\ncat\nbird\ncat\n");
+  dlg->close();
+
+  // A replacement with a line break moves the later marks down with their lines.
+  memo->markerDeleteAll(TEditorMemo::MarkerBookmark);
+  memo->markerAdd(1, TEditorMemo::MarkerBookmark);
+  memo->markerAdd(3, TEditorMemo::MarkerBookmark);
+  memo->ReplaceRanges({0, 8}, 3, "big\ncat");
+  EXPECT_EQ(std::string(memo->TextView()), "big\ncat\ndog\nbig\ncat\nbird\ncat\n");
+  EXPECT_EQ(memo->LinesWithMarker(TEditorMemo::MarkerBookmark), (std::vector<int>{2, 5}));
+}
+
 }  // namespace
 }  // namespace zova

@@ -171,6 +171,7 @@ TEST_F(SeqExportThreadTest, AFastaExportIsReadBackByBiopythonAndOfferedForViewin
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(Dialogs.Shown()[0].Msg, "Do you want to view the result?");
   EXPECT_EQ(Dialogs.Shown()[0].Caption, "Data Exported Successfully");
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const auto read = ReadExport("fasta", file);
   EXPECT_EQ(read["names"], nlohmann::json({"Homo", "Pan", "Gorilla"}));
   EXPECT_EQ(read["seqs"], nlohmann::json({"ACGTACGTAA", "ACGTACGTTA", "ACGAACG-TA"}));
@@ -186,6 +187,7 @@ TEST_F(SeqExportThreadTest, AWorkbookIsSavedWhenTheThreadHasEnded) {
   Dialogs.PushReply(mrYes);
   ASSERT_TRUE(FinishSeqDataExport(*thread, [&](const std::string&, bool Workbook) { workbook = Workbook; }));
   EXPECT_TRUE(workbook);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const auto sheets = test::ReadWithIndependentReader("xlsx", file);
   ASSERT_FALSE(sheets.empty());
   const auto* name = test::FindCell(sheets["sheets"][0], 0, 0);
@@ -200,6 +202,7 @@ TEST_F(SeqExportThreadTest, WorkbooksAndCsvReadBackWithTheSequences) {
     TZovaExportFormat Format;
     const char* Kind;
   } kinds[] = {{zefExcelXml, "xlsx"}, {zefExcel, "xls"}, {zefOds, "ods"}, {zefCsv, "csv"}};
+  ZOVA_SKIP_WITHOUT_READER("openpyxl", "xlrd", "odf");
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.Kind);
     const std::string file = Dir / (std::string("apes.") + k.Kind);
@@ -319,6 +322,7 @@ TEST(FastaByDomain, OneFilePerUsedRecordEqualToTheSliceOfTheFullExport) {
   ASSERT_TRUE(WriteExportDataToFile(*data, all, full, nullptr, nullptr));
   data->GetAllDomainInfo()->GetDomainInfo(5)->IsUsed = false;
   data->SiteChoiceChanged();
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const auto seqs = ReadExport("fasta", full)["seqs"];
 
   std::vector<std::string> lines;
@@ -385,6 +389,7 @@ TEST(FastaBySegment, RunsOfSitesWithTheLastOneCut) {
                                                                        {"sites_301_to_600", {300, 599}},
                                                                        {"sites_601_to_900", {600, 899}},
                                                                        {"sites_901_to_1000", {900, 999}}};
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   for (const auto& [name, range] : files) {
     const auto read = ReadExport("fasta", dir / (std::string(name) + ".fas"));
     EXPECT_EQ(read["seqs"], Slice(nlohmann::json({a, b}), Range(range.first, range.second))) << name;

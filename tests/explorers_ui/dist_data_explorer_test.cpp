@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "common/string_list.h"
 #include "explorers/ui/dist_explorer_results.h"
@@ -11,6 +12,7 @@
 #include "formats/open_data_file.h"
 #include "formats/session_reader.h"
 #include "results/matrix/display_matrix.h"
+#include "results/tables/output_choice.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "results/ui/output_matrix_dlg.h"
 #include "results/workbook_reader.h"
@@ -234,13 +236,19 @@ TEST_F(ExplorerTest, ExportThroughTheExportOptionsDialog) {
     return static_cast<int>(QDialog::Accepted);
   };
   V_DistDataExplorer->ExportTextAction->trigger();
-  DefaultExplorerResults().ExecExportDialog = nullptr;
   EXPECT_EQ(preselected, "Unformatted text");
   ASSERT_TRUE(EditorForm);
   TInnerForm* page = EditorForm->GetActiveInnerForm();
   EXPECT_EQ(page->Title(), "Distance Data");
   const std::string text(page->SynMemo1->TextView());
   EXPECT_NE(text.find("Mus"), std::string::npos) << text;
+  // CSV goes to the editor too, and leaves no file behind.
+  V_DistDataExplorer->ExportCsvAction->trigger();
+  DefaultExplorerResults().ExecExportDialog = nullptr;
+  EXPECT_EQ(preselected, "CSV: Comma-Separated-Values");
+  EXPECT_NE(std::string(EditorForm->GetActiveMemo()->TextView()).find("Mus"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(ResultsTempFolder()))
+    ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 // The result display's windows are reached through IDistExplorerResults.
@@ -283,6 +291,7 @@ TEST_F(ExplorerTest, ExportsGoThroughTheResultDisplay) {
   EXPECT_EQ(results.Request.Rows, 4);
   EXPECT_EQ(results.Request.HelpContext, 3537);
   EXPECT_EQ(results.Opened, Dir / "dist.xlsx");
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json wb = test::ReadWithIndependentReader("xlsx", Dir / "dist.xlsx");
   ASSERT_FALSE(wb.is_null());
   bool found = false;

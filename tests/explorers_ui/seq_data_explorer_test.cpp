@@ -438,6 +438,37 @@ TEST_F(SeqWindowTest, KeysMoveByPagesAndTheSiteBoxMovesTheCursor) {
   w->DataGrid->setFocus();
   QApplication::processEvents();
   EXPECT_TRUE(w->Action("ActionHighlight2FoldDegenSites")->isEnabled());
+  // Ctrl+End goes to the last site of the last taxon and shows it; Ctrl+Home back
+  // to the first; End alone to the last site of the row.
+  QTest::keyClick(w->DataGrid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(core.Row(), core.RowCount() - 1);
+  EXPECT_EQ(core.Col(), core.ColCount() - 1);
+  EXPECT_EQ(core.TopRow() + core.VisibleRowCount() - 1, core.RowCount() - 1);
+  EXPECT_EQ(core.LeftCol() + core.VisibleColCount() - 1, core.ColCount() - 1);
+  QTest::keyClick(w->DataGrid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(core.Row(), 1);
+  EXPECT_EQ(core.Col(), core.FixedCols());
+  QTest::keyClick(w->DataGrid, Qt::Key_End);
+  EXPECT_EQ(core.Row(), 1);
+  EXPECT_EQ(core.Col(), core.ColCount() - 1);
+}
+
+// The window grows to the rows it shows, and stays on the screen wherever it was put.
+TEST_F(SeqWindowTest, TheWindowOpensWholeOnTheScreen) {
+  TV_SeqDataExplorer* w = Install(Generated(400, 600), false);
+  ASSERT_NE(w, nullptr);
+  const QRect area = w->screen()->availableGeometry();
+  w->hide();
+  w->resize(area.width() + 100, 500);
+  w->move(area.left() + 40, area.bottom() - 200);
+  w->show();
+  QApplication::processEvents();
+  // Whole from top to bottom; from the left edge on (the tool bar keeps it
+  // wider than the small test screen).
+  const QRect f = w->frameGeometry();
+  EXPECT_GE(f.top(), area.top());
+  EXPECT_LE(f.bottom(), area.bottom());
+  EXPECT_EQ(f.left(), area.left());
 }
 
 TEST_F(SeqWindowTest, MotifSearchFromTheBarStepsAndCounts) {

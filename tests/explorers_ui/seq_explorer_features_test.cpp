@@ -112,6 +112,7 @@ TEST_F(ExplorerFeatures, AnExportFromTheRunningExplorerIsReadBackByBiopython) {
   ASSERT_FALSE(Files.Calls().empty());
   EXPECT_EQ(Files.Calls()[0].Options.FileName, "apes.fas");
   EXPECT_EQ(Files.Calls()[0].Options.Filter, "Fasta file (*.fas, *.fasta)|*.fasta;*.fas|All files (*.*)|*.*");
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const auto read = test::ReadExport("fasta", Dir / "apes.fas");
   EXPECT_EQ(read["names"], nlohmann::json({"Homo", "Pan", "Gorilla"}));
   EXPECT_EQ(read["seqs"], nlohmann::json({"ACGTACGTAACCGGTT", "ACGTACGTTACCGGTA", "ACGAACG-TACCGGTT"}));
@@ -283,6 +284,7 @@ TEST_F(ExplorerFeatures, TheDeveloperActionWritesTheActiveDomainsAsFasta) {
     props.Sync();
   }
   w->RunAction("ActionDeveloper");
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const auto read = test::ReadExport("fasta", Dir / "domains/Data.fas");
   EXPECT_EQ(read["names"], nlohmann::json({"Homo", "Pan", "Gorilla"}));
   EXPECT_EQ(read["seqs"][2], "ACGAACG-TACCGGTT");

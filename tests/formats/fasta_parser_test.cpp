@@ -90,6 +90,14 @@ TEST(FastaParser, BlankLinesBeforeTheFirstRecordAreSkipped) {
   EXPECT_EQ(p->GetSequence(1)->GetSeqData(), "ACGA");
 }
 
+TEST(FastaParser, AByteOrderMarkIsSkipped) {
+  const TDataFileInfo info = NucleotideInfo();
+  TFastaParser* p = nullptr;
+  ASSERT_EQ(ParseError("\xEF\xBB\xBF>a\nACGT\n>b\nACGA\n", info, &p), "");
+  ASSERT_EQ(p->NumSeqs(), 2);
+  EXPECT_EQ(p->GetSequence(0)->SeqName, "a");
+}
+
 TEST(FastaParser, IdenticalSymbolTakesTheFirstSequencesBase) {
   const TDataFileInfo info = NucleotideInfo();
   TFastaParser* p = nullptr;

@@ -60,8 +60,8 @@ TEST(FastaReader, FaultsNameTheirLine) {
   };
   const TCase cases[] = {
       {"\n \r\n\x0c>a\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected '>', but found character code 12.  Make sure your file is aligned before "
-       "analysis, all sequences must be the same length. On line: 3"},
+       "Fasta parse error.  Expected '>', but found character code 12.  A FASTA file begins with '>' and the "
+       "name of its first sequence. On line: 3"},
       {">a\nACGX\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
       {">a\nACGT\n>b\nACJT\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 4"},
       {">a\nAC\tGT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'tab'  On line: 2"},
@@ -81,8 +81,8 @@ TEST(FastaReader, FaultsNameTheirLine) {
        "FastA data parsing error.  Expected a sequence, but none found. On line: 5"},
       {">a\nACGT\n>", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 4"},
       {"", snNucleotide,
-       "Fasta parse error.  Expected '>', but found the end of the file.  Make sure your file is aligned before "
-       "analysis, all sequences must be the same length. On line: 1"},
+       "Fasta parse error.  Expected '>', but found the end of the file.  A FASTA file begins with '>' and the "
+       "name of its first sequence. On line: 1"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);

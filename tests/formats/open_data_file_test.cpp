@@ -296,3 +296,70 @@ TEST_F(TOpenDataFileTest, DataSessionsGoToTheSessionReader) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// Every text format opens the same with a UTF-8 byte-order mark in front, as
+// some editors save UTF-8 text.
+TEST_F(TOpenDataFileTest, EveryTextFormatReadsTheSameAfterAByteOrderMark) {
+  struct TCase {
+    const char* Fixture;
+    const char* Name;
+    int32_t Taxa;
+  };
+  const TCase cases[] = {
+      {"fasta_primates.fas", "bom.fas", 5},
+      {"open_dna.zov", "bom.zov", 3},
+      {"open_alignment.phy", "bom.phy", 3},
+      {"foreign/dna_biopython.nexus", "bom.nexus", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    FreeActiveSeqData();
+    Dialogs.Clear();
+    const std::string bytes = test::ReadFileBytes(test::FixturePath(c.Fixture));
+    const std::string plain = test::WriteScratch(std::string("plain_") + c.Name, bytes);
+    Dialogs.PushReply(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(plain, false)) << ShownError();
+    const int32_t taxa = D_InputSeqData->GetNoOfTaxa();
+    const int32_t sites = D_InputSeqData->GetNoOfSites();
+    const std::string firstName = D_InputSeqData->GetTaxaName(0);
+    const std::string lastName = D_InputSeqData->GetTaxaName(taxa - 1);
+    if (c.Taxa > 0) EXPECT_EQ(taxa, c.Taxa);
+    FreeActiveSeqData();
+    Dialogs.Clear();
+    const std::string marked = test::WriteScratch(c.Name, "\xEF\xBB\xBF" + bytes);
+    Dialogs.PushReply(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(marked, false)) << ShownError();
+    EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), taxa);
+    EXPECT_EQ(D_InputSeqData->GetNoOfSites(), sites);
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(0), firstName);
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(taxa - 1), lastName);
+    EXPECT_EQ(ShownError(), "");
+  }
+}
+
+// A binary file given to a text reader is refused with one message, before
+// the input-data question and without a text editor page on it.
+TEST_F(TOpenDataFileTest, BinaryFilesAreRefusedOnceBeforeAnyQuestion) {
+  const std::string binary(
+      "\x7f"
+      "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00>\x00",
+      20);
+  for (const char* name : {"binary.fas", "binary.zov", "binary.nex", "binary.phy"}) {
+    SCOPED_TRACE(name);
+    Dialogs.Clear();
+    Host.Opened.clear();
+    const std::string path = test::WriteScratch(name, binary);
+    EXPECT_FALSE(DoOpenDataFile(path, false));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Msg, path + " holds binary data (a zero byte at offset 7), not text");
+    EXPECT_EQ(Prompt.Asked, 0);
+    EXPECT_EQ(Host.Opened, "");
+    EXPECT_EQ(D_InputSeqData, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace zova

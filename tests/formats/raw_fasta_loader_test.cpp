@@ -36,6 +36,13 @@ TEST(RawFastaLoader, LoadsRecordsOfAnyLength) {
   EXPECT_TRUE(l->FIsDNA);
 }
 
+TEST(RawFastaLoader, AByteOrderMarkIsSkipped) {
+  bool ok = false;
+  auto l = Load("\xEF\xBB\xBF>a\nACGT\n", ok);
+  ASSERT_TRUE(ok) << l->GetLogText();
+  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqName, "a");
+}
+
 TEST(RawFastaLoader, IdenticalSymbols) {
   bool ok = false;
   auto l = Load(">a\nACGT\n>b\nA.GT\n", ok);
@@ -53,9 +60,9 @@ TEST(RawFastaLoader, IdenticalSymbols) {
 
 TEST(RawFastaLoader, Faults) {
   bool ok = true;
-  auto l = Load("\xEF\xBB\xBF>a\nAC\n", ok);
+  auto l = Load("\x01>a\nAC\n", ok);
   EXPECT_FALSE(ok);
-  EXPECT_THAT(l->GetLogText(), HasSubstr("Fasta parse error.  Expected '>', but found character code 239."));
+  EXPECT_THAT(l->GetLogText(), HasSubstr("Fasta parse error.  Expected '>', but found character code 1."));
   // Blank lines before the first record are skipped.
   l = Load("\n  \r\n>a\nAC\n>b\nAG\n", ok);
   ASSERT_TRUE(ok) << l->GetLogText();

@@ -45,7 +45,7 @@ class TScratchUserData {
 
 // What Biopython and DendroPy find in a request file.
 nlohmann::json ReadRequestNexus(const std::string& File) {
-  std::vector<std::string> argv{"/usr/bin/python3",
+  std::vector<std::string> argv{test::ReaderPython(),
                                 std::string(ZOVA_SOURCE_DIR) + "/tests/launch/read_request_nexus.py", File};
   std::string out, err;
   const int code = test::RunProgram(argv, out, err, File + ".stderr");
@@ -182,6 +182,7 @@ TEST_F(CodonSelectionLaunch, AJobIsPostedOpenedAndQueuedOnceAndAFailedPostRecord
   ASSERT_NE(to, std::string::npos);
   const std::string nexus = Scratch / "request.nex";
   std::ofstream(nexus) << sent.substr(from, to - from);
+  ZOVA_SKIP_WITHOUT_READER("Bio", "dendropy");
   const nlohmann::json read = ReadRequestNexus(nexus);
   for (const char* reader : {"biopython", "dendropy"}) {
     EXPECT_EQ(read[reader]["names"],

@@ -19,7 +19,7 @@ class TEndedDistThread final : public TDistCommandThread {
     FErrorId = ErrorId;
     FCancelled = Cancelled;
     IsSuccess = false;
-    Log().Add("the log");
+    Log().Add("Group/cluster designation missing for sequences");
   }
 };
 
@@ -30,8 +30,11 @@ TEST(CompletionHandlers, DistanceFailuresAndStops) {
     std::string Message;
   };
   const TCase Cases[] = {
-      {5, false, "Distance calculation failed with error ID = 5 (the log\n)"},
-      {-1, false, "APPLICATION ERROR: TDistCommandThread reported failure. the log\n"},
+      // The log's final line break stays out of the message.
+      {4523, false,
+       "Distance calculation failed with error ID = 4523 (Group/cluster designation missing for sequences)"},
+      {-1, false,
+       "APPLICATION ERROR: TDistCommandThread reported failure. Group/cluster designation missing for sequences"},
       {5, true, "Distance calculation was aborted"},
   };
   for (const TCase& c : Cases) {

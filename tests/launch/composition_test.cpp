@@ -25,6 +25,7 @@ TEST_F(CompositionLaunch, NucleotideCountsOfWoodmouseEqualBiopython) {
   LaunchCompositionStatsThread(TCompositionStat::NucComposition, File, EXcsvSave);
   ASSERT_TRUE(WaitUntil([&] { return AllProgressWindowsGone() && std::filesystem::exists(File); }, 30000))
       << (Messages().empty() ? "" : Messages().back());
+  ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json Book = ReadWithIndependentReader("csv", File);
   ASSERT_FALSE(Book.is_null());
   // Rows: the taxon's name, then T, C, A and G in percent and the total.

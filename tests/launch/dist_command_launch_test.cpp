@@ -170,18 +170,7 @@ TEST_F(DistCommandLaunch, AWorkflowStepKeepsItsResultForTheWorkflowToShow) {
 
 TEST_F(DistCommandLaunch, AStopIsReportedAsAStop) {
   LoadWoodmouse();
-  // Stop pressed as the computation starts: the first progress poll sees it.
-  Dialog->SetScript([this](TAnalysisPrefs& P) {
-    const TModalResult Result = ApplyChoices(P, {{"Model/Method", "p-distance"}});
-    Views.back()->Owner->SetStopButtonDown(true);
-    return Result;
-  });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppDistEst);
-    Pack.AddProcessType(ppPairTaxa);
-    Pack.PerformAnalysis();
-  }
+  RunStoppedAtTheStart({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}});
   ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 30000));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Distance calculation was aborted"}));
   EXPECT_TRUE(Recorder.Matrices.empty());

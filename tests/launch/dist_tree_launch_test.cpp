@@ -83,17 +83,7 @@ TEST_F(DistTreeLaunch, NeighborJoiningAndUpgmaOfWoodmouseEqualApeAndPhangorn) {
 TEST_F(DistTreeLaunch, AStopDuringTheMatrixEndsTheRunQuietly) {
   LoadWoodmouse();
   // Stop is down when the matrix thread first asks.
-  Dialog->SetScript([this](TAnalysisPrefs& P) {
-    const TModalResult Result = ApplyChoices(P, {{"Model/Method", "p-distance"}});
-    Views.back()->Owner->SetStopButtonDown(true);
-    return Result;
-  });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppInfer);
-    Pack.AddProcessType(ppNJ);
-    Pack.PerformAnalysis();
-  }
+  RunStoppedAtTheStart({ppInfer, ppNJ}, {{"Model/Method", "p-distance"}});
   ASSERT_TRUE(WaitUntil([&] { return AllProgressWindowsGone(); }, 30000));
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   EXPECT_TRUE(Recorder.Trees.empty());
@@ -108,12 +98,7 @@ TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {
                             {"Bootstrap Replicates", "10000"},
                             {"Number of Threads", "2"}});
   });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppInfer);
-    Pack.AddProcessType(ppNJ);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppInfer, ppNJ});
   ASSERT_FALSE(Views.empty());
   TRuntimeProgress* Progress = Views.back()->Owner;
   // Wait until the bootstrap thread has finished replicates (a fixed pause

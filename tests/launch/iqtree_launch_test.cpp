@@ -1,7 +1,8 @@
 // The IQ-TREE 2 route: model names, the private run folder with renamed
 // taxa, IQ-TREE's log likelihood of woodmouse against a run by hand
 // (tests/fixtures/launch/iqtree), damaged results, a stop, a missing
-// program, the whole route from the dispatcher; and the check of VIMP data.
+// program, the whole route from the dispatcher, the run folder's removal;
+// and the check of VIMP data.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "analysis/dist_pack.h"
+#include "common/private_files.h"
 #include "launch/iqtree_launcher.h"
 #include "launch_test_support.h"
 #include "platform/child_process.h"
@@ -96,18 +98,7 @@ class IQTreeLaunch : public LaunchTest {
     return info;
   }
   static std::vector<std::pair<std::string, std::string>> Woodmouse() {
-    std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-    std::vector<std::pair<std::string, std::string>> seqs;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      if (line[0] == '>')
-        seqs.push_back({line.substr(1), {}});
-      else
-        seqs.back().second += line;
-    }
-    return seqs;
+    return ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
   }
   // A stand-in for IQ-TREE: a shell script of Body.
   std::string StandIn(const std::string& Body) {
@@ -123,7 +114,7 @@ TEST_F(IQTreeLaunch, TheRunFolderIsPrivateAndHoldsNoNameThatCouldUpsetIQTree) {
                        "('a b',('it''s','x;rm -rf *'));", Pack({gdOneNuc, gdJukesCantor}));
   const TIQTreeRun run = PrepareIQTreeRun(*info, (Scratch / "runs"));
   struct stat st {};
-  ASSERT_EQ(::stat(run.Folder.c_str(), &st), 0);
+  ASSERT_EQ(::stat(run.Folder.Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   const std::string data = ReadAll(run.DataFile);
   EXPECT_NE(data.find("'T1'"), std::string::npos) << data;
@@ -209,11 +200,7 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   };
   IQTreeProgram() = "no-such-iqtree-zova";
   Dialog->SetScript(script);
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAnalyzeUserTree, ppMLIQTree});
   WaitUntil([&] { return !Dialogs.Shown().empty(); }, 10000);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), MsgIQTreeMissing);
@@ -222,11 +209,7 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
   IQTreeProgram() = "iqtree2";
   Dialogs.Clear();
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAnalyzeUserTree, ppMLIQTree}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAnalyzeUserTree, ppMLIQTree});
   WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
@@ -234,6 +217,83 @@ TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsM
   EXPECT_EQ(Recorder.Trees[0].Info->MyOriTreeList->NoOfOTUs(), 15);
   ASSERT_FALSE(Recorder.TextPages.empty());
   EXPECT_EQ(Recorder.TextPages.back().second, "IQ-TREE 2 report");
+}
+
+// Imputation is not in this version: the user is told before any options
+// are asked for, and nothing runs.
+TEST_F(IQTreeLaunch, ImputationSaysItIsNotAvailableBeforeTheOptions) {
+  LoadWoodmouse();
+  bool optionsShown = false;
+  Dialog->SetScript([&](TAnalysisPrefs&) {
+    optionsShown = true;
+    return mrCancel;
+  });
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppVIMP);
+    ProcessSeqMLVIMPCommand(dtdoVIMP, Pack);
+  }
+  WaitUntil([&] { return !Dialogs.Shown().empty(); }, 5000);
+  EXPECT_FALSE(optionsShown);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_NE(Dialogs.Shown()[0].Msg.find(MsgVimpNotAvailable), std::string::npos) << Dialogs.Shown()[0].Msg;
+  EXPECT_TRUE(Views.empty()) << "no progress window";
+  EXPECT_TRUE(Recorder.Trees.empty());
+}
+
+// The run folder holds a copy of the user's sequences and every output: it
+// goes once the results are read, and when the user stops the run.
+TEST_F(IQTreeLaunch, TheRunFolderGoesOnceTheResultsAreReadOrTheRunIsStopped) {
+  LoadSequences({{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAC"}});
+  const std::string tree = Scratch / "abc.nwk";
+  std::ofstream(tree) << "(a,(b,c));\n";
+  const std::filesystem::path runs =
+      std::filesystem::path(GetPrivateOutputFile("Private/IQTree/runs/run")).parent_path();
+  const auto runFolders = [&] {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(runs, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+      ++n;
+    return n;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    bool Stop;
+  };
+  const TCase cases[] = {
+      {"results read",
+       "printf '(T1,(T2,T3));\\n' > \"${10}.treefile\"; "
+       "echo 'Log-likelihood of the tree: -20.5000 (s.e. 1.2)' > \"${10}.iqtree\"",
+       false},
+      {"stopped", "echo started; sleep 30", true},
+  };
+  for (const TCase& c : cases) {
+    IQTreeProgram() = StandIn(c.Script);
+    Dialogs.Clear();
+    const size_t trees = Recorder.Trees.size();
+    Dialog->SetScript([tree](TAnalysisPrefs& P) {
+      for (int32_t r = 1; r < P.GridRowCount(); ++r)
+        if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, tree);
+      return test::ApplyChoices(P, {});
+    });
+    Perform({ppAnalyzeUserTree, ppMLIQTree});
+    if (c.Stop) {
+      ASSERT_FALSE(Views.empty()) << c.Name;
+      ASSERT_EQ(runFolders(), 1u) << c.Name;
+      Dialogs.PushReply(mrYes);
+      Views.back()->Owner->Stop();
+      ASSERT_TRUE(
+          WaitUntil([&] { return !Dialogs.Shown().empty() && Messages().back() == "IQ-TREE 2 was stopped"; }, 10000))
+          << c.Name << ": " << ::testing::PrintToString(Messages());
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return Recorder.Trees.size() > trees || !Messages().empty(); }, 10000)) << c.Name;
+      ASSERT_EQ(Recorder.Trees.size(), trees + 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(Recorder.Trees.back().Info->MyOriTreeList->NoOfOTUs(), 3);
+    }
+    EXPECT_EQ(runFolders(), 0u) << c.Name;
+  }
 }
 
 TEST(VimpData, OnlyAbsenceMutationAndUnknownAreAccepted) {

@@ -274,10 +274,9 @@ class LaunchTest : public ::testing::Test {
     FreeActiveSeqData();
   }
 
-  // Reads a FASTA file of nucleotide (or amino-acid) sequences as the active data.
-  void LoadFasta(const std::string& Path, bool Amino = false, const std::map<std::string, std::string>& Groups = {}) {
+  // The (name, sequence) records of a FASTA file; none when it cannot be read.
+  static std::vector<std::pair<std::string, std::string>> ReadFasta(const std::string& Path) {
     std::ifstream In(Path);
-    ASSERT_TRUE(In) << Path;
     std::vector<std::pair<std::string, std::string>> Seqs;
     std::string Line;
     while (std::getline(In, Line)) {
@@ -288,6 +287,12 @@ class LaunchTest : public ::testing::Test {
       else if (!Seqs.empty())
         Seqs.back().second += Line;
     }
+    return Seqs;
+  }
+  // Reads a FASTA file of nucleotide (or amino-acid) sequences as the active data.
+  void LoadFasta(const std::string& Path, bool Amino = false, const std::map<std::string, std::string>& Groups = {}) {
+    const auto Seqs = ReadFasta(Path);
+    ASSERT_FALSE(Seqs.empty()) << Path;
     LoadSequences(Seqs, Amino, Groups);
   }
   void LoadSequences(const std::vector<std::pair<std::string, std::string>>& Seqs, bool Amino = false,
@@ -310,12 +315,25 @@ class LaunchTest : public ::testing::Test {
   void Run(const std::vector<TProcessType>& Types, const TOptionChoices& Choices = {}, int TimeoutMs = 60000) {
     Dialog->SetScript([Choices](TAnalysisPrefs& P) { return ApplyChoices(P, Choices); });
     const size_t Shown = Recorder.Count() + Dialogs.Shown().size();
-    {
-      TProcessPack Pack;
-      for (TProcessType t : Types) Pack.AddProcessType(t);
-      Pack.PerformAnalysis();
-    }
+    Perform(Types);
     WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > Shown; }, TimeoutMs);
+  }
+  // A request of Types, performed as the main window does (the options come
+  // from the dialog's script).
+  static void Perform(const std::vector<TProcessType>& Types) {
+    TProcessPack Pack;
+    for (TProcessType t : Types) Pack.AddProcessType(t);
+    Pack.PerformAnalysis();
+  }
+  // Runs Types with Choices and Stop pressed as the options close, so the
+  // run's first poll for a stop sees it.
+  void RunStoppedAtTheStart(const std::vector<TProcessType>& Types, const TOptionChoices& Choices) {
+    Dialog->SetScript([this, Choices](TAnalysisPrefs& P) {
+      const TModalResult Result = ApplyChoices(P, Choices);
+      Views.back()->Owner->SetStopButtonDown(true);
+      return Result;
+    });
+    Perform(Types);
   }
   // Pumps the main-thread queue until Done or TimeoutMs passes; then lets
   // finished threads free themselves.

@@ -26,17 +26,7 @@ class MLLaunch : public LaunchTest {
  protected:
   // The first Taxa taxa and Sites sites of woodmouse.
   void LoadWoodmouseSubset(size_t Taxa, size_t Sites) {
-    std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-    std::vector<std::pair<std::string, std::string>> Seqs;
-    std::string Line;
-    while (std::getline(In, Line)) {
-      if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-      if (Line.empty()) continue;
-      if (Line[0] == '>')
-        Seqs.push_back({Line.substr(1), {}});
-      else if (!Seqs.empty())
-        Seqs.back().second += Line;
-    }
+    auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
     Seqs.resize(std::min(Taxa, Seqs.size()));
     for (auto& s : Seqs) s.second = s.second.substr(0, Sites);
     LoadSequences(Seqs);
@@ -60,7 +50,11 @@ class MLLaunch : public LaunchTest {
     for (int32_t r = 1; r < P.GridRowCount(); ++r)
       if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, File);
     return test::ApplyChoices(P, Choices);
+  }  // The options dialog answers with File and Choices (WithTreeFile).
+  void AnswerWithTreeFile(const std::string& File, const test::TOptionChoices& Choices) {
+    Dialog->SetScript([File, Choices](TAnalysisPrefs& P) { return WithTreeFile(P, File, Choices); });
   }
+
   bool Uncounted() const { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }
 };
 
@@ -105,7 +99,7 @@ TEST_F(MLLaunch, RefusedRunsSayWhyAndLeaveNothingBehind) {
 TEST_F(MLLaunch, TheLocalClockTestSaysItIsNotAvailableAndStartsNothing) {
   LoadWoodmouseSubset(4, 200);
   const std::string tree = WriteTree("((No305,No304),(No306,No0906S));");
-  Dialog->SetScript([tree](TAnalysisPrefs& P) { return WithTreeFile(P, tree, {}); });
+  AnswerWithTreeFile(tree, {});
   {
     TProcessPack Pack;
     Pack.AddProcessType(ppMLClockLocal);
@@ -121,13 +115,9 @@ TEST_F(MLLaunch, TheLocalClockTestSaysItIsNotAvailableAndStartsNothing) {
 TEST_F(MLLaunch, AnEPRunWithoutAnOutgroupIsDeclinedAndUncounted) {
   LoadWoodmouseSubset(5, 200);
   const std::string tree = WriteTree("(((No305,No304),No306),(No0906S,No0908S));");
-  Dialog->SetScript([tree](TAnalysisPrefs& P) { return WithTreeFile(P, tree, {{"Number of Threads", "1"}}); });
+  AnswerWithTreeFile(tree, {{"Number of Threads", "1"}});
   Dialogs.PushReply(mrOk);  // yes, define one: but no outgroup dialog is installed
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAncSeq, ppML, ppEpML}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAncSeq, ppML, ppEpML});
   WaitUntil([&] { return Dialogs.Shown().size() >= 2; }, 10000);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), "EP calculation requires that an outgroup is defined but it is not. Aborting analysis.");
@@ -159,12 +149,7 @@ TEST_F(MLLaunch, AStoppedSearchIsAStopAndUncounted) {
     Views.back()->Owner->SetStopButtonDown(true);
     return Result;
   });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppInfer);
-    Pack.AddProcessType(ppML);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppInfer, ppML});
   WaitUntil([&] { return !Dialogs.Shown().empty() || !Recorder.Trees.empty(); }, 60000);
   // A stop either ends the search at once (cancelled) or, when the search
   // had nothing left to do, lets it finish: never an error.
@@ -272,12 +257,8 @@ TEST_F(MLLaunch, EachKindOnAUserTreeReachesItsDisplayWithIqTreesFit) {
     const std::string tree = c.Tree;
     test::TOptionChoices choices = c.Choices;
     choices.push_back({"Number of Threads", "1"});
-    Dialog->SetScript([tree, choices](TAnalysisPrefs& P) { return WithTreeFile(P, tree, choices); });
-    {
-      TProcessPack Pack;
-      for (TProcessType t : c.Types) Pack.AddProcessType(t);
-      Pack.PerformAnalysis();
-    }
+    AnswerWithTreeFile(tree, choices);
+    Perform(c.Types);
     WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
     ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Recorder.Trees[0].Call, c.Display);
@@ -318,19 +299,12 @@ TEST_F(MLLaunch, SiteRatesKeepTheTimesOfAnUltrametricUserTreeOnly) {
     Dialogs.Clear();
     Recorder.Trees.clear();
     const std::string tree = c.Tree;
-    Dialog->SetScript([tree](TAnalysisPrefs& P) {
-      return WithTreeFile(P, tree,
-                          {{"Tree to Use", "Use tree from file"},
-                           {"Tree Contains Times", "Yes"},
-                           {"Model/Method", "Jukes-Cantor model"},
-                           {"Rates among Sites", "Gamma Distributed (G)"},
-                           {"Number of Threads", "1"}});
-    });
-    {
-      TProcessPack Pack;
-      Pack.AddProcessType(ppEstRateBySite);
-      Pack.PerformAnalysis();
-    }
+    AnswerWithTreeFile(tree, {{"Tree to Use", "Use tree from file"},
+                              {"Tree Contains Times", "Yes"},
+                              {"Model/Method", "Jukes-Cantor model"},
+                              {"Rates among Sites", "Gamma Distributed (G)"},
+                              {"Number of Threads", "1"}});
+    Perform({ppEstRateBySite});
     WaitUntil([&] { return !Recorder.Trees.empty(); }, 60000);
     ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Recorder.Trees[0].Call, "ShowSiteRateResults");
@@ -352,19 +326,12 @@ TEST_F(MLLaunch, SiteRatesKeepTheTimesOfAnUltrametricUserTreeOnly) {
 TEST_F(MLLaunch, AncestralStatesOfAUserTreeEqualPhangornsMarginalProbabilities) {
   LoadWoodmouse();
   const std::string tree = FixturePath("likelihood/tree/woodmouse.nwk");
-  Dialog->SetScript([tree](TAnalysisPrefs& P) {
-    return WithTreeFile(P, tree,
-                        {{"Model/Method", "Jukes-Cantor model"},
-                         {"Rates among Sites", "Uniform Rates"},
-                         {"Gaps/Missing Data", "Use all sites"},
-                         {"Number of Threads", "1"}});
-  });
+  AnswerWithTreeFile(tree, {{"Model/Method", "Jukes-Cantor model"},
+                            {"Rates among Sites", "Uniform Rates"},
+                            {"Gaps/Missing Data", "Use all sites"},
+                            {"Number of Threads", "1"}});
   Dialogs.PushReply(mrNo);  // no outgroup: it does not change the states
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAncSeq, ppML}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppAncSeq, ppML});
   WaitUntil([&] { return !Recorder.Trees.empty() || Dialogs.Shown().size() > 1; }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLTree");
@@ -441,6 +408,101 @@ TEST_F(MLLaunch, ABootstrapReachesItsDisplayWithEveryReplicateCounted) {
   EXPECT_TRUE(Uncounted());
 }
 
+// A Stop pressed (and confirmed) once a few replicates of a bootstrap are
+// done: the user is told the run was stopped and how many replicates
+// finished, never that the others failed; Yes shows the supports of the finished replicates, No shows
+// nothing. Either way the run is uncounted and the progress window gone.
+TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
+  for (const TModalResult Answer : {mrYes, mrNo}) {
+    SCOPED_TRACE(Answer == mrYes ? "view them" : "do not");
+    LoadWoodmouseSubset(8, 400);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    Dialogs.PushReply(mrYes);  // the progress window's "Do you want to abort the process?"
+    Dialogs.PushReply(Answer);
+    Dialog->SetScript([](TAnalysisPrefs& P) {
+      return test::ApplyChoices(P, {{"Model/Method", "Jukes-Cantor model"},
+                                    {"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                                    {"Bootstrap Replicates", "500"},
+                                    {"Number of Threads", "1"}});
+    });
+    {
+      TProcessPack Pack;
+      Pack.AddProcessType(ppInfer);
+      Pack.AddProcessType(ppML);
+      Pack.PerformAnalysis();
+    }
+    // Stop while the fourth replicate is searched.
+    bool Pressed = false;
+    WaitUntil(
+        [&] {
+          if (!Pressed && !Views.empty()) {
+            TRuntimeProgress& P = *Views.back()->Owner;
+            const std::string Rep = P.StatusValue("Replicate No.  ");
+            if (!Rep.empty() && std::isdigit(static_cast<unsigned char>(Rep[0])) && std::stoi(Rep) >= 4) {
+              Pressed = true;
+              P.Stop();
+            }
+          }
+          return Dialogs.Shown().size() >= 2;
+        },
+        120000);
+    ASSERT_TRUE(Pressed);
+    WaitUntil([&] { return !Recorder.Trees.empty(); }, Answer == mrYes ? 10000 : 100);
+    ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
+    const TRecordedDialog Asked = Dialogs.Shown()[1];
+    EXPECT_EQ(Asked.Caption, "Display Partial Result?");
+    EXPECT_EQ(Asked.Msg.rfind("The bootstrap analysis was stopped after ", 0), 0u) << Asked.Msg;
+    EXPECT_NE(Asked.Msg.find(" of 500 replicates."), std::string::npos) << Asked.Msg;
+    EXPECT_EQ(Asked.Msg.find("failed"), std::string::npos) << Asked.Msg;
+    if (Answer == mrYes) {
+      ASSERT_EQ(Recorder.Trees.size(), 1u);
+      EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLBootTree");
+      const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+      EXPECT_GE(Info.ValidReps, 2);
+      EXPECT_LT(Info.ValidReps, 500);
+      // The supports and the count the window gives stand for the same replicates.
+      EXPECT_EQ(Info.GetMyBootReps(), Info.ValidReps);
+      EXPECT_NE(Asked.Msg.find("from these " + std::to_string(Info.ValidReps) + " replicates?"), std::string::npos)
+          << Asked.Msg;
+      const TTreeData& T = *Info.MyOriTreeList->Items(0);
+      for (int32_t b = 0; b < T.NumBranches(); ++b) EXPECT_LE(T.GetStats(b), Info.ValidReps);
+    } else {
+      EXPECT_TRUE(Recorder.Trees.empty());
+    }
+    EXPECT_TRUE(Uncounted());
+  }
+}
+
+TEST(StoppedBootstrapNotice, AStopIsToldAsAStopWithTheFinishedCount) {
+  struct TCase {
+    int32_t Completed, Requested;
+    bool CanShow;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {24, 100, true,
+       "The bootstrap analysis was stopped after 24 of 100 replicates. Do you want to view the tree with bootstrap "
+       "supports from these 24 replicates?"},
+      {2, 0, true,
+       "The bootstrap analysis was stopped after 2 replicates. Do you want to view the tree with bootstrap supports "
+       "from these 2 replicates?"},
+      {1, 100, false,
+       "The bootstrap analysis was stopped after 1 of 100 replicates; at least 2 replicates are needed for bootstrap "
+       "supports."},
+      {1, 0, false,
+       "The bootstrap analysis was stopped after 1 replicate; at least 2 replicates are needed for bootstrap "
+       "supports."},
+      {0, 100, false, "The bootstrap analysis was stopped before any replicate was completed."},
+  };
+  for (const TCase& c : Cases) {
+    const TStoppedBootstrapNotice N = StoppedBootstrapNotice(c.Completed, c.Requested);
+    EXPECT_EQ(N.CanShow, c.CanShow) << c.Completed;
+    EXPECT_EQ(N.Text, c.Text);
+    EXPECT_EQ(N.Caption, c.CanShow ? "Display Partial Result?" : "");
+  }
+}
+
 // Evolutionary probabilities from the options dialog on a timed user tree
 // whose times are kept: no outgroup question, the EP thread runs, its
 // completion handler asks for the output and shows the table, and every
@@ -454,19 +516,12 @@ TEST_F(MLLaunch, EvolutionaryProbabilitiesOnATimedTreeEqualTheWeightedPhangornVa
   int asked = 0;
   const TOutputPromptFunc previous =
       SetOutputPrompt([&](std::string&, bool, TExportType, const TExportTypeSet&) { return ++asked, EXtext; });
-  Dialog->SetScript([tree](TAnalysisPrefs& P) {
-    return WithTreeFile(P, tree,
-                        {{"Use times from tree file", "Yes"},
-                         {"Focal Sequence", "No1103S"},
-                         {"Model/Method", "Jukes-Cantor model"},
-                         {"Rates among Sites", "Uniform Rates"},
-                         {"Number of Threads", "1"}});
-  });
-  {
-    TProcessPack Pack;
-    for (TProcessType t : {ppAncSeq, ppML, ppEpML}) Pack.AddProcessType(t);
-    Pack.PerformAnalysis();
-  }
+  AnswerWithTreeFile(tree, {{"Use times from tree file", "Yes"},
+                            {"Focal Sequence", "No1103S"},
+                            {"Model/Method", "Jukes-Cantor model"},
+                            {"Rates among Sites", "Uniform Rates"},
+                            {"Number of Threads", "1"}});
+  Perform({ppAncSeq, ppML, ppEpML});
   WaitUntil([&] { return !Recorder.TextPages.empty() || !Dialogs.Shown().empty(); }, 60000);
   SetOutputPrompt(previous);
   EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());

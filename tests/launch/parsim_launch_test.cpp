@@ -43,17 +43,30 @@ TEST_F(ParsimLaunch, MostParsimoniousLengthOfWoodmouseEqualsPhangorn) {
   }
 }
 
+// The default search from the options dialog on Laurasiatherian (47 taxa,
+// 3179 sites) reaches the shortest length phangorn's pratchet finds, 9713
+// (tests/fixtures/parsimony/make_parsimony_fixtures.R); with the search
+// level 1 and stride-order starting trees it stopped at 9717.
+TEST_F(ParsimLaunch, TheDefaultSearchOfTheOptionsDialogReachesPhangornsBestOnLaurasiatherian) {
+  LoadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/parsimony/laurasiatherian.fasta");
+  Run({ppInfer, ppMP}, {}, 120000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  // SPR from ten random-addition trees at the engine's search level.
+  EXPECT_TRUE(Info.MyTreePack->DoesContain(ttSPR));
+  EXPECT_EQ(Info.NoOfReps, 10);
+  EXPECT_EQ(Info.SearchLevel, 3);
+  EXPECT_EQ(Info.MaxNoOfTrees, 100);
+  ASSERT_TRUE(Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() > 0);
+  EXPECT_EQ(static_cast<int32_t>(Info.MyOriTreeList->Items(0)->Value), 9713);
+}
+
 TEST_F(ParsimLaunch, AStoppedBootstrapKeepsTheFinishedReplicatesWhenAsked) {
   LoadWoodmouse();
   Dialog->SetScript([](TAnalysisPrefs& P) {
     return ApplyChoices(P, {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10000"}});
   });
-  {
-    TProcessPack Pack;
-    Pack.AddProcessType(ppInfer);
-    Pack.AddProcessType(ppMP);
-    Pack.PerformAnalysis();
-  }
+  Perform({ppInfer, ppMP});
   ASSERT_FALSE(Views.empty());
   TRuntimeProgress* Progress = Views.back()->Owner;
   auto Finished = [&] {

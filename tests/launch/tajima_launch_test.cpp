@@ -11,6 +11,7 @@
 #include "launch/launch_results.h"
 #include "launch/launch_test_support.h"
 #include "launch/tajima_stats.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/tables/results_exporters.h"
 #include "results/workbook_reader.h"
 
@@ -101,7 +102,7 @@ TEST(TajimaClock, StatisticAndDegreesOfFreedomByComponent) {
     TDistType Component;
     bool Amino;
     int32_t Df;
-    double Chi;
+    long double Chi;
   };
   const TCase Cases[] = {
       {gdAll, false, 1, TajimaTest(3, 1)},
@@ -115,7 +116,7 @@ TEST(TajimaClock, StatisticAndDegreesOfFreedomByComponent) {
     R.Counts = Counts;
     TajimaClockStatistic(R, c.Component, c.Amino);
     EXPECT_EQ(R.DegreesOfFreedom, c.Df);
-    EXPECT_NEAR(static_cast<double>(R.ChiSquare), c.Chi, 1e-15);
+    EXPECT_NEAR(static_cast<double>(R.ChiSquare), static_cast<double>(c.Chi), 1e-15);
   }
   TTajimaClockResult Identical;
   TajimaClockStatistic(Identical, gdAll, false);
@@ -146,6 +147,7 @@ TEST_F(TajimaLaunch, DOfWoodmouseEqualsDendroPy) {
   // The table behind the page, read back by openpyxl.
   const std::string File = (Scratch.Path() / "neutrality.xlsx").string();
   Page.Export->DoResultsExport(EXexcelXmlSave, File);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json Book = ReadWithIndependentReader("xlsx", File);
   ASSERT_FALSE(Book.is_null());
   const nlohmann::json& Sheet = Book["sheets"][0];
@@ -185,6 +187,7 @@ TEST_F(TajimaLaunch, RelativeRateTestOfWoodmouseEqualsScipy) {
   EXPECT_EQ(Page.Height, 510);
   const std::string File = (Scratch.Path() / "rate.xlsx").string();
   Page.Export->DoResultsExport(EXexcelXmlSave, File);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const nlohmann::json Book = ReadWithIndependentReader("xlsx", File);
   ASSERT_FALSE(Book.is_null());
   const nlohmann::json& Sheet = Book["sheets"][0];
@@ -202,6 +205,25 @@ TEST_F(TajimaLaunch, RelativeRateTestOfWoodmouseEqualsScipy) {
   EXPECT_NEAR(std::stod(Values["Chi Square"]), Ref["chi2"].get<double>(), 0.005);
   EXPECT_NEAR(std::stod(Values["Chi Square P"]), Ref["p"].get<double>(), 0.005);
   EXPECT_NE(Page.Html.find("0.04550"), std::string::npos);
+}
+
+// The three names of the relative-rate test come from the user's data:
+// markup in them shows as written on the result page and never becomes part
+// of it (no element, no script, no tag of the template).
+TEST_F(TajimaLaunch, RelativeRateTestNamesShowAsWrittenAndNeverBecomeMarkup) {
+  const std::string A = "<img src=x onerror=alert(1)>", B = "</script><script>alert(2)</script>",
+                    C = "{TLegendGenerator.NoOfSites} & 'c'";
+  LoadSequences({{A, "ACGTACGTACGTAC"}, {B, "ACGTACGTTCGTAA"}, {C, "ACGAACGTACGTTC"}});
+  Run({ppTajimaRelativeRate}, {{"Taxon A", A}, {"Taxon B", B}, {"Outgroup", C}});
+  ASSERT_EQ(Recorder.Pages.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  const std::string& Html = Recorder.Pages[0].Html;
+  for (const char* Element : {"<img", "<script", "</script"})
+    EXPECT_EQ(Html.find(Element), std::string::npos) << Element << " in\n" << Html;
+  std::string Text;
+  for (const std::string& Line : HtmlToTextLines(Html)) Text += Line + "\n";
+  for (const std::string& Name : {A, B, C})
+    EXPECT_NE(Text.find(" in " + Name + " "), std::string::npos) << Name << "\n" << Text;
+  EXPECT_NE(Text.find("sequences " + A + " and " + B + ", with sequence " + C + " used"), std::string::npos) << Text;
 }
 
 }  // namespace

@@ -120,15 +120,15 @@ TEST(AminoAcidModels, FrequenciesFromTheData) {
   for (int32_t i = 0; i < 20; ++i) Total += w.GetFreq(i);
   EXPECT_NEAR(static_cast<double>(Total), 1.0, 1e-17);
   EXPECT_NEAR(static_cast<double>(w.GetFreq(0) / w.GetFreq(1)), 6.0 / 4.0, 1e-15);  // A 6, R 4
-  // Without +F the published frequencies, divided by their sum (WAG's is
-  // 0.9999999, Dayhoff's 1.0001: rounded lists).
+  // Without +F the published frequencies exactly as printed, though the
+  // rounded lists do not sum to 1 (WAG's 0.9999999, Dayhoff's 1.0001).
   TWAGModel d(0.0L, false, false, 1);
   d.SetParamsFromSeqs(Seqs);
-  EXPECT_EQ(d.GetFreq(0), WAGFreq[0] / std::accumulate(WAGFreq.begin(), WAGFreq.end(), 0.0L));
+  EXPECT_EQ(d.GetFreq(0), WAGFreq[0]);
   TDayhoffModel h(0.0L, false, false, 1);
   h.SetParamsFromSeqs(Seqs);
-  EXPECT_NEAR(static_cast<double>(std::accumulate(h.Freqs().begin(), h.Freqs().end(), 0.0L)), 1.0, 1e-17);
-  EXPECT_NEAR(static_cast<double>(h.GetFreq(0)), 0.0871 / 1.0001, 1e-15);
+  EXPECT_NEAR(static_cast<double>(std::accumulate(h.Freqs().begin(), h.Freqs().end(), 0.0L)), 1.0001, 1e-15);
+  EXPECT_EQ(h.GetFreq(0), 0.0871L);
 }
 
 TEST(AminoAcidModels, NamesAndRecords) {
@@ -139,7 +139,7 @@ TEST(AminoAcidModels, NamesAndRecords) {
   EXPECT_EQ(Info.FullName, "Le-Gascuel (2008) LG model (+Invar +Freq)");
   EXPECT_EQ(Info.DataType, "Protein");
   EXPECT_EQ(Info.NoOfParams, 0);
-  EXPECT_EQ(Info.Freq[0], static_cast<double>(LGFreq[0] / std::accumulate(LGFreq.begin(), LGFreq.end(), 0.0L)));
+  EXPECT_EQ(Info.Freq[0], static_cast<double>(LGFreq[0]));  // as published
   TWAGModel wag(0.5L, false, false, 4);
   wag.GetInfo(&Info);
   EXPECT_EQ(Info.ModelName, "WAG+G");
@@ -209,14 +209,13 @@ TEST(ProteinGTRModel, KeepsItsExchangeabilitiesThroughCopyAndBlock) {
   TProteinGTRModel d(0.0L, false, 1);
   test::ExpectTruncatedBlocksRefused(a, d);
 
-  // Without +F the frequencies are WAG's (divided by their sum), never zero.
+  // Without +F the frequencies are WAG's as printed, never zero.
   TWAGModel NoF(0.0L, false, false, 1);
   TProteinGTRModel e(0.0L, false, 1);
   e.Assign(NoF);
   EXPECT_FALSE(e.UseFreq());
   e.SetParamsFromSeqs(TStringList{"ARNDCQEGHILKMFPSTVYA", "ARNDCQEGHILKMFPSTWYA", "ARNDCQEGHILKMFPSTVYW"});
-  const long double WAGSum = std::accumulate(WAGFreq.begin(), WAGFreq.end(), 0.0L);
-  for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(e.GetFreq(i), WAGFreq[static_cast<size_t>(i)] / WAGSum);
+  for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(e.GetFreq(i), WAGFreq[static_cast<size_t>(i)]);
   PMatrixOfExtended P(20);
   e.ComputeProb(P, 0.2L);
   EXPECT_TRUE(std::isfinite(static_cast<double>(P[0][0])));

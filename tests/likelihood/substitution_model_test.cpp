@@ -20,7 +20,8 @@ namespace zova {
 namespace {
 
 // Chain order 0, 1, 2, 3. Cover: sites 1-4 by all four, site 5 by three (N),
-// site 6 by one; the threshold is 4, so sites 5 and 6 are not used.
+// site 6 by one; the threshold is 4, so sites 5 and 6 are not used (but
+// for the frequencies).
 // Site 1 AAAA is constant (4 pairs, no difference); sites 2 (CCTT), 3 (GGGC)
 // and 4 (TAAA) each have 4 neighbour pairs of which 2 differ:
 // p' = 2/4 * 4/3 = 2/3, d = ln 3, X = 4 ln 3, exp(-X) = 1/81.
@@ -40,9 +41,13 @@ TEST(SubstitutionModel, StartingValuesByHand) {
   EXPECT_EQ(m.NoOfCommonSites(), 4);
   EXPECT_EQ(m.NoOfGapSites(), 0);
   EXPECT_EQ(m.SiteState(), (std::vector<int32_t>{SiteCodeOther, 0, -1, -1, -1, SiteCodeOther, SiteCodeOther}));
-  // A 7, T 3, C 3, G 3 of 16 residues, in the order A T C G.
-  EXPECT_NEAR(static_cast<double>(m.GetFreq(0)), 7.0 / 16, 1e-18);
-  EXPECT_NEAR(static_cast<double>(m.GetFreq(1)), 3.0 / 16, 1e-18);
+  // The frequencies count every residue, also those of sites 5 and 6 (the
+  // likelihood takes those sites too): A 10, T 3, C 3, G 4 of 20, in the
+  // order A T C G.
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(0)), 10.0 / 20, 1e-18);
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(1)), 3.0 / 20, 1e-18);
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(2)), 3.0 / 20, 1e-18);
+  EXPECT_NEAR(static_cast<double>(m.GetFreq(3)), 4.0 / 20, 1e-18);
   EXPECT_EQ(N1, 4);
   EXPECT_EQ(N2, 1);
   const long double X = 4.0L * std::log(3.0L);

@@ -115,6 +115,7 @@ TEST(MLAncestralExport, TheChangesListListsOnlySitesWithChangesColouredByThePare
   const std::unique_ptr<TExcelWrite> book = exporter.BuildChangesList(positions);
   const std::string file = dir / "changes.xlsx";
   ASSERT_TRUE(book->SaveFile(file, ExportExelXML));
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheet = test::ReadWithIndependentReader("xlsx", file)["sheets"][0];
   EXPECT_EQ(sheet["name"], "Changes List");
   auto cell = [&](int r, int c) -> json {
@@ -226,6 +227,7 @@ TEST(MLAncestralExport, MostProbableSequencesEqualPhangornsMarginalStates) {
     std::ofstream out(file);
     for (const std::string& line : fasta) out << line << "\n";
   }
+  ZOVA_SKIP_WITHOUT_READER("Bio");
   const json read = test::ReadExport("fasta", file);
   ASSERT_EQ(read["names"].size(), seqOf.size());
   for (size_t i = 0; i < read["names"].size(); ++i) {

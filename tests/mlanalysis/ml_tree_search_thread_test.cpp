@@ -1,12 +1,15 @@
 // The ML tree search thread end to end (descriptor in, searched tree and
-// analyzer out) against IQ-TREE 2, a stop before the likelihood tree exists,
-// and the synchronous search of an analyzer.
+// analyzer out) against IQ-TREE 2 (simulated data, woodmouse), a stop
+// before the likelihood tree exists, and the synchronous search of an
+// analyzer.
 
 #include "mlanalysis/ml_tree_search_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/search_fixtures.h"
@@ -38,6 +41,25 @@ TEST(MLTreeSearchThread, SearchesToIqTreesTreeAndLikelihood) {
   EXPECT_FALSE(r.Analyzer()->CheckCancel);
   EXPECT_FALSE(r.Analyzer()->MLTree->SubTaskCheckCancel);
   EXPECT_TRUE(r.Progress.Registered.empty());
+}
+
+// Woodmouse under Tamura-Nei with the options' defaults (the better of the
+// neighbor-joining and parsimony start trees, nearest-neighbour
+// interchanges) reaches IQ-TREE 2's best tree's log likelihood
+// (tests/fixtures/app/woodmouse_tn_iqtree.sh). The frequencies once counted
+// only the sites every sequence covers, and the fit ended 0.06 below.
+TEST(MLTreeSearchThread, WoodmouseTamuraNeiReachesIqTreesLikelihood) {
+  std::ifstream Fixture(SearchFixturePath("app/woodmouse_tn_iqtree.txt"));
+  std::string Model;
+  double IqTree = 0;
+  Fixture >> Model >> IqTree;
+  ASSERT_EQ(Model, "TN");
+  TSearchRun r("likelihood/tree/woodmouse.fasta", "TN", 1, 2);
+  r.Info.MyInitialTreeMethod = 4;
+  TMLTreeSearchThread& t = r.Run();
+  ASSERT_TRUE(t.IsSuccess) << t.GetLogText();
+  ASSERT_NE(r.Analyzer(), nullptr);
+  EXPECT_NEAR(static_cast<double>(r.Analyzer()->GetLogLikelihood()), IqTree, 0.01);
 }
 
 // Stop while the start tree is asked for: no likelihood tree is built, the

@@ -84,6 +84,7 @@ TEST(ModelTestResults, NucleotideModelsInBicOrderWithGreyRowsAndAWorksheetPerMod
   ASSERT_NE(exporter.Workbook(), nullptr);
   const std::string file = dir / "models.xlsx";
   ASSERT_TRUE(exporter.Workbook()->SaveFile(file, ExportExelXML));
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json book = test::ReadWithIndependentReader("xlsx", file);
   ASSERT_EQ(book["sheets"].size(), 6u);
   const std::vector<std::string> sheets = {"Info", "Caption", "HKY", "GTR+G+I", "K2+I", "T92+G"};
@@ -153,11 +154,12 @@ TEST(ModelTestResults, NucleotideModelsInBicOrderWithGreyRowsAndAWorksheetPerMod
 
   // The caption page with the table parses without a single error in
   // html5lib, the parser of the HTML standard.
+  ZOVA_SKIP_WITHOUT_READER("html5lib");
   const std::string page = dir / "models.html";
   std::ofstream(page) << results.GetCaptionExpert().GenerateLegend();
   std::string out, err;
   const int code = test::RunProgram(
-      {"/usr/bin/python3", std::string(ZOVA_SOURCE_DIR) + "/tests/results/captions/check_html.py", page}, out, err,
+      {test::ReaderPython(), std::string(ZOVA_SOURCE_DIR) + "/tests/results/captions/check_html.py", page}, out, err,
       dir / "check.stderr");
   EXPECT_EQ(code, 0) << out << err;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -89,14 +90,17 @@ TEST(ModelTestPool, ResultsLandAtTheirCandidatesIndexOnAnyNumberOfThreads) {
   EXPECT_GE(Four.Results[0]->LnL, Four.Results[8]->LnL - 1e-3);    // GTR vs HKY
   EXPECT_GE(Four.Results[11]->LnL, Four.Results[10]->LnL - 1e-3);  // HKY+G+I vs HKY+G
 
-  // Hand-out rows name the candidates strictly in index order; every extra
-  // worker's row ends with "Done".
-  std::vector<std::string> Handed;
+  // Hand-out rows name every candidate once (workers report in either
+  // order); every extra worker's row ends with "Done".
+  std::vector<std::string> Handed, Expected;
   for (const std::string& r : Rows)
     if (!r.ends_with("=Done")) Handed.push_back(r.substr(r.find('=') + 1));
-  auto Candidates = MakeDNACandidateModels(4);
+  for (const auto& c : MakeDNACandidateModels(4)) Expected.push_back(c->GetDescription());
   ASSERT_GE(Handed.size(), 24u);
-  for (size_t i = 0; i < 24; ++i) EXPECT_EQ(Handed[i], Candidates[i]->GetDescription());
+  Handed.resize(24);
+  std::sort(Handed.begin(), Handed.end());
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Handed, Expected);
   for (const char* Row : {"Thread-2=Done", "Thread-3=Done", "Thread-4=Done"})
     EXPECT_NE(std::find(Rows.begin(), Rows.end(), Row), Rows.end()) << Row;
   EXPECT_EQ(std::find(Rows.begin(), Rows.end(), "Thread-5=Done"), Rows.end());
@@ -183,28 +187,41 @@ TEST(ModelTestPool, ThreadCountFollowsCandidatesAndRequest) {
   }
 }
 
-// While a progress row is reported the reporting worker holds the lock, so
-// no slot may change meanwhile, even as the other workers finish.
-TEST(ModelTestPool, SlotsChangeOnlyUnderTheLock) {
+// While the main thread serves a progress row no worker holds the lock, so
+// the others go on taking candidates; and a row stays as it was composed,
+// even as the slots change under it.
+TEST(ModelTestPool, ProgressRowsAreReportedWithoutHoldingTheLock) {
   const TData Data = LoadData("woodmouse");
-  std::atomic<int32_t> Changed{0}, Reports{0};
+  std::atomic<int32_t> Blocked{0}, Reports{0};
   TTestModelsThread* PoolPtr = nullptr;
   TRun Run;
   auto Models = MakeDNACandidateModels(1);
   Models.resize(8);
   RunPool(Run, Data, std::move(Models), 8, false, [&](TTestModelsThread& Pool) {
     PoolPtr = &Pool;
-    Pool.ProgressCallback = [&](int32_t, const std::string&, const std::string&) {
-      const std::vector<TTestModelsChildThread*> Before = PoolPtr->Children();
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-      if (PoolPtr->Children() != Before) ++Changed;
+    Pool.ProgressCallback = [&](int32_t Percent, const std::string& Name, const std::string& Text) {
+      // Another worker may hold the lock for a moment; the reporting one
+      // would hold it for the whole call.
+      bool Took = false;
+      for (int32_t Try = 0; Try < 500 && !Took && Blocked.load() == 0; ++Try) {
+        Took = PoolPtr->ModelSelectionCS().try_lock();
+        if (!Took) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      if (Took)
+        PoolPtr->ModelSelectionCS().unlock();
+      else
+        ++Blocked;
+      EXPECT_TRUE(Name.starts_with("Thread-")) << Name;
+      EXPECT_FALSE(Text.empty());
+      EXPECT_GE(Percent, 0);
+      EXPECT_LE(Percent, 100);
       ++Reports;
       return false;
     };
   });
   EXPECT_TRUE(Run.IsSuccess) << Run.Log;
   EXPECT_GT(Reports.load(), 8);
-  EXPECT_EQ(Changed.load(), 0);
+  EXPECT_EQ(Blocked.load(), 0);
 }
 
 TEST(ModelTestPool, MemoryPlanKeepsWithinTheBudgetAndAboveOne) {

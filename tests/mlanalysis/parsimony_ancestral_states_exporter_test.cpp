@@ -227,6 +227,7 @@ TEST(ParsimonyAncestralExport, TheWorkbookComesInBlocksOfSixtySites) {
   const std::string file = dir / "states.xlsx";
   ASSERT_TRUE(exporter.ExportStates(EXexcelXmlSave, file, positions));
   EXPECT_TRUE(opener.Opened.empty());
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheet = test::ReadWithIndependentReader("xlsx", file)["sheets"][0];
   EXPECT_EQ(sheet["name"], "Ancestral States");
   auto cell = [&](int r, int c) -> json {

@@ -126,12 +126,13 @@ class TStoppingProgress : public mltest::TRecordingProgress {
   std::string Stop;
 };
 
-// The options of a nucleotide model with four gamma categories: "GTR+G4"
-// or "HKY+G4".
+// The options of a nucleotide model, with four gamma categories when asked:
+// "GTR+G4" or "HKY+G4", or "TN" (Tamura-Nei, uniform rates).
 inline std::unique_ptr<TDistPack> GammaModelPack(const std::string& Model) {
   auto Pack = std::make_unique<TDistPack>();
   Pack->AddType(gdOneNuc);
-  Pack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : gdHKY);
+  Pack->AddType(Model.rfind("GTR", 0) == 0 ? gdREV : Model.rfind("TN", 0) == 0 ? gdTamuraNei : gdHKY);
+  if (Model.find("+G4") == std::string::npos) return Pack;
   Pack->AddType(gdGamma);
   Pack->NoOfGammaCategories = 4;
   return Pack;

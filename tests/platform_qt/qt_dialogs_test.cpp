@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "platform_qt/window_title_fit.h"
+
 namespace zova {
 namespace {
 
@@ -72,6 +74,27 @@ TEST(QtMessageDlg, EscapeAndTheFrameButtonCloseEveryBox) {
       }
     }
   }
+}
+
+// A short question under a long title: the box is wide enough for the
+// whole title, so the window manager has nothing to cut.
+TEST(QtMessageDlg, TheBoxIsWideEnoughForItsTitle) {
+  TQtDialogs dialogs;
+  const std::string title = "How would you like to open this fasta file?";
+  int32_t width = 0;
+  bool stayedOpen = false;
+  RunAndClose(
+      [&] {
+        return dialogs.QuestionDlg(title, "Analyze or Align File?", TMsgDlgType::mtInformation,
+                                   {{"Align", 21}, {"Analyze", 22}}, 0);
+      },
+      [&](QMessageBox& Box) {
+        width = Box.width();
+        QTest::keyClick(&Box, Qt::Key_Escape);
+      },
+      stayedOpen);
+  EXPECT_GE(width, TitleFitWidth(QString::fromStdString(title)));
+  EXPECT_GT(TitleFitWidth(QString::fromStdString(title)), TitleFitWidth(QStringLiteral("Confirm")) + 100);
 }
 
 }  // namespace

@@ -19,13 +19,15 @@ class TRecordingDocumentOpener : public IDocumentOpener {
   TRecordingDocumentOpener& operator=(const TRecordingDocumentOpener&) = delete;
 
   void OpenDocument(const std::string& FileName) override {
+    if (NoProgram) throw ENoApplicationError("no program opens " + FileName);
     if (!Refusal.empty()) throw std::runtime_error(Refusal);
     Opened.push_back(FileName);
   }
   void OpenUrl(const std::string& Url) override { Opened.push_back(Url); }
 
   std::vector<std::string> Opened;
-  std::string Refusal;  // when set, every open fails with it
+  std::string Refusal;     // when set, every open fails with it
+  bool NoProgram = false;  // every open finds no program for the file
 
  private:
   IDocumentOpener* FPrevious;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/errors.h"
 #include "data/input_dist_data.h"
 #include "results/tables/output_choice.h"
@@ -123,6 +125,11 @@ TEST(MatrixExportChoices, OptionsCarryTheChoices) {
   EXPECT_TRUE(o->IsPairsInColumns);
   EXPECT_EQ(o->SaveLocation.rfind(ResultsTempFolder() + "ZOVA-result", 0), 0u);
   EXPECT_EQ(o->SaveLocation.substr(o->SaveLocation.size() - 4), ".csv");
+  // CSV shown as text reserves no file, so none is left behind empty.
+  const auto reserved = std::distance(std::filesystem::directory_iterator(ResultsTempFolder()), {});
+  c.CsvToFile = false;
+  EXPECT_EQ(c.GetExportOptions()->SaveLocation, "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ResultsTempFolder()), {}), reserved);
 
   c.FormatIndex = -1;
   try {

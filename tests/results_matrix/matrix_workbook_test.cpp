@@ -63,6 +63,7 @@ TEST(MatrixWorkbooks, XlsxMatrixWithStandardErrorsBesideTheirValues) {
   const auto lines = m->WriteExportToFile(o, &saved);
   EXPECT_TRUE(saved);
   EXPECT_TRUE(lines->IsEmpty());
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json s = ReadWithIndependentReader("xlsx", dir / "apes.xlsx")["sheets"][0];
   EXPECT_EQ(s["name"], "MatrixOutput");
   // Header row: a blank corner and the names as in the own format.
@@ -86,6 +87,7 @@ TEST(MatrixWorkbooks, XlsxMatrixWithStandardErrorsBesideTheirValues) {
 TEST(MatrixWorkbooks, XlsAndOdsMatricesWithStandardErrorsOppositeTheValues) {
   TTempDir dir;
   auto m = Apes();
+  ZOVA_SKIP_WITHOUT_READER("xlrd", "odf");
   for (const auto& [format, kind] : {std::pair{ExportExcel, "xls"}, std::pair{ExportODS, "ods"}}) {
     const std::string file = dir / (std::string("apes.") + kind);
     TDistExportOptions o = WorkbookOptions(format, file, 4);
@@ -110,6 +112,7 @@ TEST(MatrixWorkbooks, OneColumnTableMarksMissingValuesRed) {
   auto m = test::ColumnMatrix(gdWithinGroupMean, {"north", "south", "east"}, {0.125, InvalidDistValue, 0.5},
                               {0.01, 0.02, 0.03});
   m->Initialize();
+  ZOVA_SKIP_WITHOUT_READER("openpyxl", "odf");
   for (const auto& [format, kind] : {std::pair{ExportExelXML, "xlsx"}, std::pair{ExportODS, "ods"}}) {
     const std::string file = dir / (std::string("within.") + kind);
     TDistExportOptions o = WorkbookOptions(format, file, 3);
@@ -143,6 +146,7 @@ TEST(MatrixWorkbooks, CsvPairsAreReturnedAndSaved) {
   EXPECT_TRUE(saved);
   ASSERT_EQ(lines->Count(), 7);
   EXPECT_EQ((*lines)[0], "Species 1,Species 2,Dist");
+  ZOVA_SKIP_WITHOUT_READER("");
   const json rows = ReadWithIndependentReader("csv", dir / "pairs.csv")["rows"];
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[1], json::array({"Homo sapiens", "Pan", "0.012"}));
@@ -207,6 +211,7 @@ TEST(MatrixWorkbooks, TheCaptionIsAWorksheetOfItsOwn) {
   bool saved = false;
   m->WriteExportToFile(o, &saved);
   ASSERT_TRUE(saved);
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json book = ReadWithIndependentReader("xlsx", dir / "apes.xlsx");
   ASSERT_EQ(book["sheets"].size(), 2u);
   EXPECT_EQ(book["sheets"][0]["name"], "MatrixOutput");
@@ -245,6 +250,7 @@ TEST(MatrixWorkbooks, TheShippedCaptionSaysWhereTheStandardErrorsAre) {
       {"text matrix, values only", ExportText, false, false, 0, false, ""},
       {"text one-column table", ExportText, false, true, 0, true, "in the column after the estimates."},
   };
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     auto m = c.OneColumn ? test::ColumnMatrix(gdWithinGroupMean, {"north", "south"}, {0.0123, 0.0345}, {0.002, 0.003})

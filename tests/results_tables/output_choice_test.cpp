@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "results/result_recorders.h"
 #include "scratch_dir.h"
@@ -94,6 +96,54 @@ TEST(OutputChoice, ARefusedOpenIsReportedAndTheCallReturns) {
   RunAProgram("/tmp/x.csv");
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, "Oh no! An error occurred when trying to open a document: no application");
+}
+
+// A displayed result that no program opens: the user hears where it is and
+// may keep a copy; the temporary folder's file is never lost unasked.
+TEST(OutputChoice, AFileNoProgramOpensIsShownWhereItIsAndCanBeCopied) {
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  test::TRecordingDocumentOpener opener;
+  opener.NoProgram = true;
+  test::TTempDir dir;
+  RemoveResultsTempFolder();
+  const std::string shown = GetSaveLocation(EXcsvDisp);
+  std::ofstream(shown) << "a,b\n1,2\n";
+  const struct {
+    TModalResult Answer;
+    std::string Target;
+    bool Copied;
+  } cases[] = {{mrNo, "", false}, {mrYes, "", false}, {mrYes, dir / "kept.csv", true}};
+  for (const auto& c : cases) {
+    dialogs.Clear();
+    files.Clear();
+    std::filesystem::remove(dir / "kept.csv");
+    dialogs.PushReply(c.Answer);
+    files.PushAnswer(c.Target);
+    RunAProgram(shown);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Msg,
+              "No program on this computer opens ZOVA-result0.csv, so it could not be shown.\n\n"
+              "It was saved as\n" +
+                  shown +
+                  "\n\nThat folder is removed when ZOVA closes. Would you like to save a copy "
+                  "elsewhere?");
+    EXPECT_EQ(files.Calls().size(), c.Answer == mrYes ? 1u : 0u);
+    EXPECT_EQ(std::filesystem::exists(dir / "kept.csv"), c.Copied);
+    if (c.Copied) {
+      std::ifstream in(dir / "kept.csv", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a,b\n1,2\n");
+    }
+  }
+  ASSERT_EQ(files.Calls().size(), 1u);
+  EXPECT_EQ(files.Calls()[0].Options.FileName, "ZOVA-result0.csv");
+  EXPECT_EQ(files.Calls()[0].Options.Filter, "CSV Files|*.csv|All Files|*");
+  // A file of the user's own folder is not said to go away.
+  EXPECT_EQ(UnopenedFileMessage("/home/u/d.xlsx", false),
+            "No program on this computer opens d.xlsx, so it could not be shown.\n\nIt was saved as\n/home/u/d.xlsx\n\n"
+            "Would you like to save a copy elsewhere?");
+  EXPECT_TRUE(opener.Opened.empty());
+  RemoveResultsTempFolder();
 }
 
 TEST(OutputChoice, DecliningToOverwriteAsksForAnotherFile) {

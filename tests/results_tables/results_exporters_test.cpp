@@ -37,6 +37,7 @@ TEST(PatternExport, DnaTableIsFiveByFiveInPercentWithFourHalfEvenDecimals) {
   e.DoResultsExport(EXexcelXmlSave, target);
   ASSERT_EQ(opener.Opened, std::vector<std::string>{target});
 
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheets = ReadWithIndependentReader("xlsx", target)["sheets"];
   ASSERT_EQ(sheets.size(), 1u);
   const json& s = sheets[0];
@@ -72,6 +73,7 @@ TEST(PatternExport, ProteinTableIsTwentyOneSquareAndTheCaptionASecondSheet) {
   e.SetCaption(TStringList{"Maximum Likelihood estimate of substitution matrix.", "Disclaimer: none"});
   e.DoResultsExport(EXodsSave, dir / "pattern");
   ASSERT_EQ(opener.Opened, std::vector<std::string>{dir / "pattern.ods"});
+  ZOVA_SKIP_WITHOUT_READER("odf");
   const json sheets = ReadWithIndependentReader("ods", dir / "pattern.ods")["sheets"];
   ASSERT_EQ(sheets.size(), 2u);
   const json& s = sheets[0];
@@ -102,6 +104,7 @@ TClockTestValues ClockValues() {
 TEST(ClockTestExport, TableShowsBothModelsAndNotApplicableRates) {
   TTempDir dir;
   test::TRecordingDocumentOpener opener;
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   for (const bool gamma : {false, true}) {
     TClockTestExport e;
     TClockTestValues v = ClockValues();
@@ -146,6 +149,7 @@ TEST(MatrixExport, AnEmptyTargetSavesToTheTemporaryFolderAndOpensThatFile) {
   e.DoResultsExport(EXcsvDisp, "");
   const std::string expected = ResultsTempFolder() + "ZOVA-result0.csv";
   ASSERT_EQ(opener.Opened, std::vector<std::string>{expected});
+  ZOVA_SKIP_WITHOUT_READER("");
   const json csv = ReadWithIndependentReader("csv", expected);
   EXPECT_EQ(csv["rows"][2][0], "With Clock");
   RemoveResultsTempFolder();
@@ -192,6 +196,7 @@ TEST(ModelTestExport, BuildsItsSheetOnceFromTheDataLines) {
   EXPECT_EQ(e.Workbook(), built);
   EXPECT_EQ(opener.Opened, std::vector<std::string>{dir / "models.csv"});
 
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json s = ReadWithIndependentReader("xlsx", dir / "models.xlsx")["sheets"][0];
   EXPECT_EQ(s["name"], "Tab1");
   EXPECT_EQ(Cell(s, 1, 0)["v"], "GTR+G+I");
@@ -221,6 +226,7 @@ TEST(ModelTestExport, ASuppliedWorkbookIsWrittenAsItIs) {
   e.SetDataAsCsvStringList(TStringList{"not,used"});
   e.DoResultsExport(EXodsDisp, dir / "m.ods");
   EXPECT_EQ(opener.Opened, std::vector<std::string>{dir / "m.ods"});
+  ZOVA_SKIP_WITHOUT_READER("odf");
   const json s = ReadWithIndependentReader("ods", dir / "m.ods")["sheets"][0];
   EXPECT_EQ(s["name"], "Models");
   EXPECT_EQ(Cell(s, 0, 0)["v"], "from the analysis");

@@ -314,6 +314,7 @@ TEST(ExcelWriteFormat, FontStylesFollowTheCellsWrittenWithANumberFormat) {
   w->ItalicizeCells({1, 0, 1, 0});
   TTempDir dir;
   ASSERT_TRUE(w->SaveFile(dir / "bold.xlsx", ExportExelXML)) << w->LastSaveError();
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheet = ReadWithIndependentReader("xlsx", dir / "bold.xlsx")["sheets"][0];
   EXPECT_TRUE((*FindCell(sheet, 0, 0))["bold"]);
   EXPECT_TRUE((*FindCell(sheet, 0, 1))["italic"]);
@@ -372,6 +373,7 @@ TEST(ExcelWriteWidths, WidthsSetOnPurposeSurviveTheFitAtSaving) {
   w->ColWidth({0, 0, 1, 0}, 15, 0);
   TTempDir dir;
   ASSERT_TRUE(w->SaveFile(dir / "widths.xlsx", ExportExelXML));
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheet = ReadWithIndependentReader("xlsx", dir / "widths.xlsx")["sheets"][0];
   EXPECT_NEAR(sheet["col_widths"]["0"].get<double>(), (15 * 7 + 5) / 7.0, 0.01);
   EXPECT_NEAR(sheet["col_widths"]["1"].get<double>(), (15 * 7 + 5) / 7.0, 0.01);
@@ -391,6 +393,7 @@ TEST(ExcelWriteWidths, CaptionWorksheetWithDisclaimer) {
 
   TTempDir dir;
   ASSERT_TRUE(w->SaveFile(dir / "caption.xlsx", ExportExelXML)) << w->LastSaveError();
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json sheet = ReadWithIndependentReader("xlsx", dir / "caption.xlsx")["sheets"][1];
   const json& disclaimer = *FindCell(sheet, 2, 0);
   EXPECT_EQ(disclaimer["font_color"], "646464");
@@ -510,6 +513,7 @@ TEST_P(ExcelWriteFormatTest, ATypicalTableReadsBack) {
   TTempDir dir;
   ASSERT_TRUE(w->SaveFile(dir / "table.out", sc.Type)) << w->LastSaveError();
   const std::string file = dir / (std::string("table.") + sc.Kind);
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(sc.Kind));
   const json got = ReadWithIndependentReader(sc.Kind, file);
   if (sc.Type == ExportCSV) {
     EXPECT_EQ(got["rows"], json::parse(R"([["Pairwise distances","",""],["","A","B"],["A","","0.1235"],)"

@@ -116,6 +116,7 @@ TEST_P(WorkbookFormatTest, IndependentReaderSeesValuesMergesAndFormats) {
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
 
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(fc.Kind));
   const json got = ReadWithIndependentReader(fc.Kind, file);
   ASSERT_TRUE(got.contains("sheets"));
   ASSERT_EQ(got["sheets"].size(), 2u);
@@ -216,6 +217,7 @@ TEST_P(WorkbookFormatTest, RichTextRunKeepsTheTextAndTheTextsAfterIt) {
   const std::string file = dir / (std::string("runs.") + fc.Kind);
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(fc.Kind));
   const json got = ReadWithIndependentReader(fc.Kind, file);
   const json& sheet = got["sheets"][0];
   EXPECT_EQ((*FindCell(sheet, 0, 0))["v"], "plain BOLD");
@@ -242,6 +244,7 @@ TEST_P(WorkbookFormatTest, UnusualValuesGiveAReadableFile) {
   const std::string file = dir / (std::string("odd.") + fc.Kind);
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(fc.Kind));
   const json got = ReadWithIndependentReader(fc.Kind, file);
   const json& sheet = got["sheets"][0];
   EXPECT_EQ((*FindCell(sheet, 0, 0))["v"],
@@ -275,6 +278,7 @@ TEST_P(WorkbookFormatTest, NumbersReadBackExactly) {
   const std::string file = dir / (std::string("exact.") + fc.Kind);
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(fc.Kind));
   const json got = ReadWithIndependentReader(fc.Kind, file);
   for (uint32_t i = 0; i < std::size(values); ++i) {
     SCOPED_TRACE(values[i]);
@@ -297,6 +301,7 @@ TEST_P(WorkbookFormatTest, EmptyWorksheetsReadBack) {
   const std::string file = dir / (std::string("empty.") + fc.Kind);
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, fc.Format, false, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER(test::WorkbookReaderModule(fc.Kind));
   const json got = ReadWithIndependentReader(fc.Kind, file);
   ASSERT_EQ(got["sheets"].size(), 2u);
   EXPECT_EQ(got["sheets"][1]["name"], "Also empty");
@@ -329,6 +334,7 @@ TEST(WorkbookCsv, QuotesWhatNeedsQuotingAndWritesNumbersAsFormatted) {
   TTempDir dir;
   std::string error;
   const char previous = GetCSVDelimiter();
+  ZOVA_SKIP_WITHOUT_READER("");
   for (char delimiter : {',', '\t'}) {
     SetCSVDelimiter(delimiter);
     const std::string file = dir / (delimiter == ',' ? "t.csv" : "t.txt");
@@ -504,6 +510,7 @@ TEST(WorkbookLocale, NumbersAreWrittenTheSameUnderADecimalCommaLocale) {
   unsetenv("LOCPATH");
   ASSERT_TRUE(saved) << error;
   EXPECT_EQ(csv, "0.5;1234.25\n");
+  ZOVA_SKIP_WITHOUT_READER("openpyxl", "xlrd", "odf");
   for (const TFormatCase& fc : FormatCases) {
     const json got = ReadWithIndependentReader(fc.Kind, dir / (std::string("l.") + fc.Kind));
     const json& sheet = got["sheets"][0];
@@ -550,6 +557,7 @@ TEST(WorkbookXls, LargeFileWithLongTextsReadsBackExactly) {
   EXPECT_GT(ReadU32(bytes, 0x2C), 109u) << "FAT sectors";
   EXPECT_GT(ReadU32(bytes, 0x48), 0u) << "DIFAT sectors";
 
+  ZOVA_SKIP_WITHOUT_READER("xlrd");
   const json got = ReadWithIndependentReader("xls", file);
   const json& cells = got["sheets"][0]["cells"];
   ASSERT_EQ(cells.size(), texts.size() + 1);
@@ -572,6 +580,7 @@ TEST(WorkbookXls, RefusesValuesBeyondItsSheetSizeAndClipsMerges) {
   s.WriteText(0, 0, "title");
   s.MergeCells(0, 0, 0, 16381);
   ASSERT_TRUE(merged.WriteToFile(file, TSpreadsheetFormat::sfExcel8, true, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER("xlrd");
   EXPECT_EQ(ReadWithIndependentReader("xls", file)["sheets"][0]["merges"], json::parse("[[0,0,0,255]]"));
 }
 
@@ -587,6 +596,7 @@ TEST(WorkbookXls, ManyColoursShareThePalette) {
   const std::string file = dir / "colours.xls";
   std::string error;
   ASSERT_TRUE(book.WriteToFile(file, TSpreadsheetFormat::sfExcel8, false, error)) << error;
+  ZOVA_SKIP_WITHOUT_READER("xlrd");
   const json got = ReadWithIndependentReader("xls", file);
   int exact = 0;
   for (const auto& cell : got["sheets"][0]["cells"]) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "common/errors.h"
@@ -126,6 +127,17 @@ struct TBoxRecord {
 
 std::string ListBytesOf(const std::string& Newick) {
   auto L = ListOf(Newick);
+  std::ostringstream out;
+  L->WriteToFile(out);
+  return out.str();
+}
+
+// A list whose tree holds Support on one branch, of at most 100.
+std::string ListWithSupport(double Support) {
+  auto L = ListOf("((A:1,B:2)90:1,(C:1,D:1)80:2);");
+  L->Items(0)->SetIsStats(true);
+  L->SetMaxStats(100);
+  L->Items(0)->SetStats(4, Support);
   std::ostringstream out;
   L->WriteToFile(out);
   return out.str();
@@ -319,6 +331,11 @@ TEST(TreeBoxRecord, DamagedRecordsAreRefusedAndLeaveTheBoxEmpty) {
         {"calibrated node", [&](TBoxRecord& r) { r.CalibratedNode = 99; }, "calibrated node 99"},
         {"font name", [&](TBoxRecord& r) { r.CharStateFontNameLength = 4096; }, "character state font name"},
         {"scale text", [&](TBoxRecord& r) { r.ScaleText = "abc"; }, "scale text"},
+        {"huge support value", [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(1e300); }, "support value 1e+300"},
+        {"support value no number",
+         [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(std::numeric_limits<double>::quiet_NaN()); },
+         "support value nan"},
+        {"support value no percentage", [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(3e9); }, "support value"},
     };
     for (const TCase& c : Cases) {
       SCOPED_TRACE(c.Name);

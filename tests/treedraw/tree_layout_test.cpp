@@ -187,6 +187,33 @@ TEST(TreeLayout, WidthAndSpacingSettersKeepTheirRanges) {
   EXPECT_EQ(d.GetPixelsPerGroupMember(), 1);
 }
 
+// A tree scrolled down and then made shorter (fitted to the window) shows its
+// lower end, not the empty area past it.
+TEST(TreeLayout, AShorterTreeKeepsTheViewInsideTheDrawing) {
+  TTreeDrawing d(tttOriTree);
+  std::string newick = "(t0:1";
+  for (int i = 1; i < 200; ++i) newick += ",t" + std::to_string(i) + ":1";
+  LoadNewick(d, newick + ");", true);
+  d.SetClientSize(600, 400);
+  d.SetPixelsPerOTU(40);
+  d.Refresh();
+  d.ScrollToBottom();
+  ASSERT_EQ(d.ScrollY(), d.BoxHeight() - 400);
+  ASSERT_GT(d.ScrollY(), 7000);
+  struct TCase {
+    int32_t PixelsPerOTU;
+  };
+  for (const TCase c : {TCase{5}, TCase{1}}) {
+    SCOPED_TRACE(c.PixelsPerOTU);
+    d.SetPixelsPerOTU(c.PixelsPerOTU);
+    d.Refresh();
+    // The box fills the view up to its bottom, or shows from its top when it is shorter.
+    ASSERT_EQ(d.BoxPlacement, bpLeftTop);
+    const int32_t bottom = std::max(d.BoxHeight() - 400, 0);
+    EXPECT_EQ(d.ScrollY(), bottom) << "box " << d.BoxHeight();
+  }
+}
+
 TEST(TreeLayout, PixelsPerUnitRefusesDrawingsWiderThan8000) {
   TTreeDrawing d(tttOriTree);
   LoadNewick(d, "((a:1,b:1):1,c:2);", true);

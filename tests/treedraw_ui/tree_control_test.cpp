@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <cmath>
+#include <string>
 
 #include "../treedraw/treedraw_test_support.h"
 #include "common/errors.h"
@@ -135,19 +136,41 @@ TEST(TreeControl, NameBoxesHoldInkAndDoNotOverlap) {
   }
 }
 
-// The number of pixels that differ by more than the fuzz, as ImageMagick
-// counts them; -1 when ImageMagick is not there.
-int64_t DifferingPixels(const std::string& A, const std::string& B) {
+// What ImageMagick's compare finds: the number of pixels that differ by more
+// than the fuzz. A run that fails (exit status 2 and up, a crash, a time-out)
+// or prints no number is a failure, never "no difference".
+struct TPixelComparison {
+  bool Installed = false;
+  bool Ok = false;
+  int64_t Differing = 0;
+  std::string Detail;  // what went wrong
+};
+
+TPixelComparison DifferingPixels(const std::string& A, const std::string& B) {
+  TPixelComparison r;
   const QString compare = QStandardPaths::findExecutable("compare");
-  if (compare.isEmpty()) return -1;
+  if (compare.isEmpty()) return r;
+  r.Installed = true;
   QProcess p;
   p.start(compare, {"-metric", "AE", "-fuzz", "10%", QString::fromStdString(A), QString::fromStdString(B), "null:"});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardError()).split(' ').front().toLongLong();
+  const bool finished = p.waitForFinished(30000);
+  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  // 0: alike, 1: different; both print the count (a large one in the form 1.2e+06).
+  bool number = false;
+  const double count = err.split(' ').front().toDouble(&number);
+  if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1 || !number) {
+    r.Detail = "compare " + std::string(finished ? "exited with " + std::to_string(p.exitCode()) : "did not finish") +
+               ": " + err.toStdString();
+    return r;
+  }
+  r.Ok = true;
+  r.Differing = static_cast<int64_t>(count);
+  return r;
 }
 
 TEST(TreeControl, EachStyleMatchesItsGoldenImage) {
   test::TTempDir dir;
+  bool compared = false;
   for (const TStyleCase& s : Styles) {
     SCOPED_TRACE(s.Name);
     TTreeCustomControl c;
@@ -167,11 +190,16 @@ TEST(TreeControl, EachStyleMatchesItsGoldenImage) {
     const QImage expected(QString::fromStdString(golden));
     ASSERT_FALSE(expected.isNull()) << golden;
     ASSERT_EQ(expected.size(), image.size());
-    const int64_t differing = DifferingPixels(golden, actual);
-    if (differing < 0) GTEST_SKIP() << "ImageMagick's compare is not installed";
+    // Without ImageMagick only the pixel comparison is left out.
+    const TPixelComparison pixels = DifferingPixels(golden, actual);
+    if (!pixels.Installed) continue;
+    compared = true;
+    ASSERT_TRUE(pixels.Ok) << pixels.Detail;
     // Antialiased text may differ by a few pixels between font renderers.
-    EXPECT_LE(differing, image.width() * image.height() / 500) << actual;
+    EXPECT_LE(pixels.Differing, image.width() * image.height() / 500) << actual;
   }
+  if (!compared && !qEnvironmentVariableIsSet("ZOVA_UPDATE_GOLDENS"))
+    GTEST_SKIP() << "ImageMagick's compare is not installed (Debian package imagemagick): the pixels were not compared";
 }
 
 TEST(TreeControl, ScrollBarsCoverTheDrawingAndScrollByLineSteps) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "treeexplorer/tree_view_names.h"
 
@@ -152,40 +153,91 @@ TEST(TreeActionStates, EnablingRulesFollowTheTreeAndTheWindow) {
   }
 }
 
-TEST(TreeActionStates, TimeTreeCommandsNeedACalibratedDivizezoOnItsTab) {
-  TTreeActionFacts f = NJBootstrapFacts();
-  f.CurrentBox = TCurrentBox::Velocron;
-  f.SelectedTab = TSelectedTab::Velocron;
-  f.VelocronHasTrees = true;
-  f.IsTimingAnalysis = true;
-  f.TimeFactor = 0;
-  TTreeActionStates s = RunRules(f);
-  EXPECT_TRUE(s[taToggleTimescaleAction].Visible);
-  EXPECT_FALSE(s[taToggleTimescaleAction].Enabled) << "no time factor";
-  EXPECT_FALSE(s[taActionHideOverlappingDivTimes].Enabled) << "uncalibrated";
-  EXPECT_TRUE(s[taActionRecalibrateDivizezo].Enabled);
-  EXPECT_TRUE(s[taActionTimesFont].Enabled);
+// A run of changes to the facts of one window, each followed by what the
+// rules must then show: Field of Element is Value.
+struct TStateCheck {
+  TTreeActionId Element;
+  bool TTreeElementState::*Field;
+  bool Value;
+  const char* Why = "";
+};
+struct TScenarioStep {
+  std::function<void(TTreeActionFacts&)> Change;
+  std::vector<TStateCheck> Checks;
+};
+struct TScenario {
+  const char* Name;
+  std::vector<TScenarioStep> Steps;
+};
 
-  f.TimeFactor = 0.5;
-  f.VelocronTimeFactor = 0.5;
-  s = RunRules(f);
-  EXPECT_TRUE(s[taToggleTimescaleAction].Enabled);
-  EXPECT_TRUE(s[taActionHideOverlappingDivTimes].Enabled);
-  EXPECT_TRUE(s[taActionDisplayDivergenceTimes].Enabled);
+constexpr bool TTreeElementState::*IsVisible = &TTreeElementState::Visible;
+constexpr bool TTreeElementState::*IsEnabled = &TTreeElementState::Enabled;
+constexpr bool TTreeElementState::*IsChecked = &TTreeElementState::Checked;
 
-  f.SelectedTab = TSelectedTab::Ori;
-  f.CurrentBox = TCurrentBox::Ori;
-  s = RunRules(f);
-  EXPECT_FALSE(s[taToggleTimescaleAction].Enabled);
-  EXPECT_FALSE(s[taActionRecalibrateDivizezo].Enabled);
-  EXPECT_FALSE(s[taActionDisplayDivergenceTimes].Enabled);
-  EXPECT_TRUE(s[taActionDisplayDivergenceTimes].Visible);
-
-  f.IsTimingAnalysis = false;
-  f.VelocronHasTrees = false;
-  s = RunRules(f);
-  EXPECT_FALSE(s[taToggleTimescaleAction].Visible);
-  EXPECT_FALSE(s[taActionDisplayDivergenceTimes].Visible);
+TEST(TreeActionStates, TimeTreeAndGeneDuplicationCommandsFollowTheirTree) {
+  const TScenario scenarios[] = {
+      {"time tree commands need a calibrated divizezo on its tab",
+       {{[](auto& f) {
+           f.CurrentBox = TCurrentBox::Velocron;
+           f.SelectedTab = TSelectedTab::Velocron;
+           f.VelocronHasTrees = true;
+           f.IsTimingAnalysis = true;
+           f.TimeFactor = 0;
+         },
+         {{taToggleTimescaleAction, IsVisible, true},
+          {taToggleTimescaleAction, IsEnabled, false, "no time factor"},
+          {taActionHideOverlappingDivTimes, IsEnabled, false, "uncalibrated"},
+          {taActionRecalibrateDivizezo, IsEnabled, true},
+          {taActionTimesFont, IsEnabled, true}}},
+        {[](auto& f) {
+           f.TimeFactor = 0.5;
+           f.VelocronTimeFactor = 0.5;
+         },
+         {{taToggleTimescaleAction, IsEnabled, true},
+          {taActionHideOverlappingDivTimes, IsEnabled, true},
+          {taActionDisplayDivergenceTimes, IsEnabled, true}}},
+        {[](auto& f) {
+           f.SelectedTab = TSelectedTab::Ori;
+           f.CurrentBox = TCurrentBox::Ori;
+         },
+         {{taToggleTimescaleAction, IsEnabled, false},
+          {taActionRecalibrateDivizezo, IsEnabled, false},
+          {taActionDisplayDivergenceTimes, IsEnabled, false},
+          {taActionDisplayDivergenceTimes, IsVisible, true}}},
+        {[](auto& f) {
+           f.IsTimingAnalysis = false;
+           f.VelocronHasTrees = false;
+         },
+         {{taToggleTimescaleAction, IsVisible, false}, {taActionDisplayDivergenceTimes, IsVisible, false}}}}},
+      {"gene duplication trees show their own commands",
+       {{[](auto& f) {
+           f.IsGeneDupsTree = true;
+           f.HasGeneDups = true;
+           f.ShowGeneDupMarkers = true;
+         },
+         {{taActionDisplayGeneDupMarkers, IsVisible, true},
+          {taActionDisplayGeneDupMarkers, IsEnabled, true},
+          {taActionDisplayGeneDupMarkers, IsChecked, true},
+          {taActionDisplaySpeciationMarkers, IsEnabled, false},
+          {taActionSearchGeneDups, IsVisible, true},
+          {taN2, IsVisible, true},
+          {taActionLaunchGeneDupsSearch, IsEnabled, false}}},
+        {[](auto& f) { f.IsGeneDupsTree = false; },
+         {{taActionDisplayGeneDupMarkers, IsVisible, false},
+          {taActionSearchGeneDups, IsVisible, false},
+          {taN2, IsVisible, false},
+          {taActionDisplaySpeciesNames, IsEnabled, false}}}}},
+  };
+  for (const TScenario& scenario : scenarios) {
+    TTreeActionFacts f = NJBootstrapFacts();
+    for (size_t step = 0; step < scenario.Steps.size(); ++step) {
+      scenario.Steps[step].Change(f);
+      const TTreeActionStates s = RunRules(f);
+      for (const TStateCheck& c : scenario.Steps[step].Checks)
+        EXPECT_EQ(s[c.Element].*c.Field, c.Value)
+            << scenario.Name << ", step " << step + 1 << ": " << TreeActionName(c.Element) << " " << c.Why;
+    }
+  }
 }
 
 TEST(TreeActionStates, ChecksFollowTheBoxAndKeepWhatTheRulesDoNotSet) {
@@ -240,28 +292,6 @@ TEST(TreeActionStates, RulesReadTheStateAnEarlierRuleOrTheLastPassLeft) {
   f.HoldsConsensus = false;
   UpdateTreeActionStates(f, s);
   EXPECT_FALSE(s[taFormatCuttoffItem].Enabled);
-}
-
-TEST(TreeActionStates, GeneDuplicationTreesShowTheirOwnCommands) {
-  TTreeActionFacts f = NJBootstrapFacts();
-  f.IsGeneDupsTree = true;
-  f.HasGeneDups = true;
-  f.ShowGeneDupMarkers = true;
-  TTreeActionStates s = RunRules(f);
-  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Visible);
-  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Enabled);
-  EXPECT_TRUE(s[taActionDisplayGeneDupMarkers].Checked);
-  EXPECT_FALSE(s[taActionDisplaySpeciationMarkers].Enabled);
-  EXPECT_TRUE(s[taActionSearchGeneDups].Visible);
-  EXPECT_TRUE(s[taN2].Visible);
-  EXPECT_FALSE(s[taActionLaunchGeneDupsSearch].Enabled);
-
-  f.IsGeneDupsTree = false;
-  s = RunRules(f);
-  EXPECT_FALSE(s[taActionDisplayGeneDupMarkers].Visible);
-  EXPECT_FALSE(s[taActionSearchGeneDups].Visible);
-  EXPECT_FALSE(s[taN2].Visible);
-  EXPECT_FALSE(s[taActionDisplaySpeciesNames].Enabled);
 }
 
 TEST(TreeActionStates, UpdatesWaitHalfASecondAndSuspendWithoutATree) {

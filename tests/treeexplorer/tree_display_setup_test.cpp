@@ -6,7 +6,10 @@
 #include "treeexplorer/tree_display_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,8 +21,6 @@
 #include "common/zova_switches.h"
 #include "distance/trees/tree_search_thread.h"
 #include "distance_trees/dtrees_test_support.h"
-#include "mlanalysis/ml_fixtures.h"
-#include "mlanalysis/ml_tree_analyze_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/parsim_data.h"
 #include "platform/recording_dialogs.h"
@@ -214,37 +215,8 @@ TEST(TreeDisplaySetup, ParsimonyIndicesEqualPhangornsAndReachSummaryAndTreeList)
 
 TEST(TreeDisplaySetup, LikelihoodTreesHalveTheSearchLevelAndRecordOneFitPerTree) {
   // The user-tree analysis thread leaves an analyzer with its optimised tree.
-  TStringList seqs = mltest::TenTaxaDna();
-  auto info = std::make_unique<TAnalysisInfo>();
-  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
-  info->MySeqStrings = &seqs;
-  info->MyOtuNames = mltest::TenTaxaNames();
-  info->NoOfSeqs = seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(seqs[0].size());
-  info->MyUserNewickTree = mltest::TenTaxaNewick();
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttBLens);
-  info->MyTreePack->SearchLevel = 3;
-  info->NumberOfThreads = 1;
-  info->MLSearchFilter = -1;
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  // The launcher's progress object carries the descriptor to the thread.
-  auto* progress = new TRuntimeProgress();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress);
-  {
-    TMLTreeAnalyzeThread thread(nullptr);
-    thread.FreeOnTerminate = false;
-    thread.DoOptimizeBLens = true;
-    thread.SetProgressDlg(progress);
-    thread.Start();
-    thread.WaitFor();
-    ASSERT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  }
+  TStringList seqs;
+  std::unique_ptr<TAnalysisInfo> info = test::MLResult(seqs, true);
   ASSERT_TRUE(info->MyOriTreeList);
   const double lnL = dynamic_cast<TMLTreeAnalyzer&>(*info->MyMLAnalyzer).GetLogLikelihood();
 
@@ -323,6 +295,36 @@ TEST(TreeDisplaySetup, TreeListsPassTheSanityCheckFirst) {
   ASSERT_FALSE(dialogs.Shown().empty());
   EXPECT_EQ(dialogs.Shown().back().Msg.rfind("The input tree failed sanity checks and therefore failed to load: ", 0),
             0u);
+}
+
+// The self-test's session file lies in a fresh folder of its own, closed to
+// others, inside the temporary folder, and goes with it: under a name
+// guessed in the shared folder another user could have placed a link.
+TEST(TreeDisplaySetupSessionTest, TheSelfTestFileLiesInAPrivateFolderThatGoes) {
+  test::TTempDir scratch;
+  const std::string tmp = scratch.Path().string();
+  const char* old = std::getenv("TMPDIR");
+  const std::string previous = old ? old : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  test::TTreeViewRecorder window;
+  std::string folder;
+  unsigned mode = 0;
+  window.OnSaveSession = [&](const std::string& File) {
+    folder = std::filesystem::path(File).parent_path().string();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) mode = st.st_mode & 0777;
+  };
+  TTreeDisplaySetup setup;
+  EXPECT_TRUE(setup.DoSessionTest(window));
+  if (old)
+    setenv("TMPDIR", previous.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(std::filesystem::path(folder).parent_path(), std::filesystem::path(tmp));
+  EXPECT_EQ(mode, 0700u) << folder;
+  EXPECT_TRUE(window.Has("RetrieveSession " + window.SavedFile));
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

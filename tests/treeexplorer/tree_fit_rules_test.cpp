@@ -90,6 +90,21 @@ TEST(TreeFitRules, BestFitOfANewTree) {
   EXPECT_EQ(f.PixelsPerOTU, 12);
 }
 
+TEST(TreeFitRules, AFittedDrawingIsBroughtBackInsideTheView) {
+  const struct {
+    int32_t TreeWidth, DrawingWidth, VisibleWidth, Expected;
+  } cases[] = {
+      {500, 780, 800, 500},  // fits: unchanged
+      {500, 800, 800, 500},  // exactly the view
+      {500, 837, 800, 463},  // 37 pixels of names cut off: the tree gives them up
+      {130, 837, 800, 130},  // the tree would fall below the smallest fitted width
+      {137, 837, 800, 100},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TreeWidthKeepingDrawingInView(c.TreeWidth, c.DrawingWidth, c.VisibleWidth), c.Expected)
+        << c.TreeWidth << " " << c.DrawingWidth;
+}
+
 TEST(TreeFitRules, TheWindowTakesTheSizeOfItsTree) {
   TWindowSizeInput in;
   in.WorkWidth = 1280;

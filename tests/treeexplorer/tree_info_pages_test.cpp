@@ -6,7 +6,7 @@
 
 #include "common/errors.h"
 #include "common/session_io.h"
-#include "treeexplorer/velocron_session_block.h"
+#include "divtime/velocron_computer.h"
 
 namespace zova {
 namespace {
@@ -74,7 +74,7 @@ TEST(TreeInfoPages, SelectionTextAndSuspension) {
 
 std::string EmptyEngineBlock() {
   std::ostringstream out;
-  TEmptyVelocronEngine().WriteToFile(out);
+  TVelocronComputer().WriteToFile(out);
   return out.str();
 }
 
@@ -85,23 +85,23 @@ TEST(VelocronSessionBlock, AnEmptyEngineHasTheLayoutOfItsDefaults) {
   // variance method, caption, nodes, rate again, two tree flags.
   EXPECT_EQ(block.size(), 4u + 10 + 2 + 4 + 8 + 8 + 1 + 10 + 1 + 4 + 40 + 1 + 10 + 16 + 4 + 4 + 4 + 8 + 2);
   std::istringstream in(block);
-  TEmptyVelocronEngine e;
+  TVelocronComputer e;
   e.ReadFromFile(in, 1210, true);
   EXPECT_EQ(in.peek(), EOF);
-  EXPECT_DOUBLE_EQ(static_cast<double>(e.ZValue), 1.96);
-  EXPECT_DOUBLE_EQ(static_cast<double>(e.MaxRateRatio), 20.0);
-  EXPECT_DOUBLE_EQ(e.StrictClockRate, 1.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e.FZValue), 1.96);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e.GetMaxRateRatio()), 20.0);
+  EXPECT_DOUBLE_EQ(e.GetStrictClockRate(), 1.0);
   std::ostringstream again;
   e.WriteToFile(again);
   EXPECT_EQ(again.str(), block);
 }
 
-TEST(VelocronSessionBlock, OlderLayoutsAndComputedEnginesAreTold) {
+TEST(VelocronSessionBlock, OlderLayoutsAndDamageAreTold) {
   // A file of version 1004-1202 starts at the standard-error flag.
   std::string block = EmptyEngineBlock();
   const size_t head = 4 + 10 + 2 + 4 + 8 + 8;
   std::istringstream mid(block.substr(head, block.size() - head - 2));
-  TEmptyVelocronEngine e;
+  TVelocronComputer e;
   EXPECT_NO_THROW(e.ReadFromFile(mid, 1100, true));
   EXPECT_EQ(mid.peek(), EOF);
 
@@ -118,19 +118,14 @@ TEST(VelocronSessionBlock, OlderLayoutsAndComputedEnginesAreTold) {
   session_io::WriteInt32(narrow, 0);
   std::istringstream old(narrow.str());
   e.ReadFromFile(old, 1000, false);
-  EXPECT_DOUBLE_EQ(static_cast<double>(e.ZValue), 1.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(e.FZValue), 1.5);
 
-  // A computed engine (a root, nodes) is refused by name.
+  // A root index on a block without nodes is damage.
   std::string rooted = block;
   rooted[0] = 3;
   rooted[1] = rooted[2] = rooted[3] = 0;
   std::istringstream withRoot(rooted);
-  try {
-    e.ReadFromFile(withRoot, 1210, true);
-    FAIL();
-  } catch (const EZovaError& x) {
-    EXPECT_STREQ(x.what(), MsgVelocronSessionUnsupported);
-  }
+  EXPECT_THROW(e.ReadFromFile(withRoot, 1210, true), EFileError);
   // Cut short anywhere: the damaged-session message, never a crash.
   for (size_t cut = 0; cut < block.size(); ++cut) {
     std::istringstream shortIn(block.substr(0, cut));

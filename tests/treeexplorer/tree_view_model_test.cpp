@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "parsimony/compute_parsim_info.h"
+#include "parsimony/parsim_data.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw/node_attrib.h"
@@ -97,6 +99,18 @@ TEST(TreeViewModel, ImportingATreeListEmptiesTheWindowFirst) {
   EXPECT_FALSE(err.empty());
   EXPECT_EQ(x.Ori.NoOfOTUs(), 0);
   EXPECT_EQ(x.Model.Title, "Z12: TreeExplorer");
+}
+
+TEST(TreeViewModel, ATimeTreeShowsItsTimeAxisWithoutADistanceScale) {
+  TTestExplorer x;
+  x.Model.SetData(test::NJResult(true));
+  auto times = std::make_unique<TTreeList>();
+  times->Assign(*x.Ori.GetTreeList());
+  x.Model.SetVelocronTrees(std::move(times));
+  EXPECT_EQ(x.Model.Tree, &x.Velocron);
+  EXPECT_FALSE(x.Velocron.ShowScale);
+  EXPECT_TRUE(x.Velocron.ShowTimeScale);
+  EXPECT_TRUE(x.Ori.ShowScale) << "the other trees keep their scale";
 }
 
 TEST(TreeViewModel, TreesOfAListAreShownOneAtATimeWithTheWindowsRoot) {
@@ -203,6 +217,96 @@ TEST(TreeViewModel, OutgroupClustersAreMarkedColouredAndCompressed) {
 }
 
 // ape::cophenetic.phylo on the woodmouse NJ tree (make_treeexplorer_fixtures.R).
+TEST(TreeViewModel, ACloseRequestClosesRefusesOrAsksOnce) {
+  using O = TTreeViewCloseOutcome;
+  struct TCase {
+    const char* Name;
+    TTreeViewCloseFacts Facts;
+    O Outcome;
+  };
+  auto facts = [](bool Test, bool Confirmed, bool Computing, bool Rooting, bool Asked, bool Trees) {
+    TTreeViewCloseFacts f;
+    f.SessionTest = Test;
+    f.CloseConfirmed = Confirmed;
+    f.ComputingMPBLens = Computing;
+    f.JustRootingATree = Rooting;
+    f.SessionPromptShown = Asked;
+    f.HoldsTrees = Trees;
+    return f;
+  };
+  const TCase cases[] = {
+      {"trees held", facts(false, false, false, false, false, true), O::AskToSave},
+      {"no trees", facts(false, false, false, false, false, false), O::Close},
+      {"already asked", facts(false, false, false, false, true, true), O::Close},
+      {"answered", facts(false, true, false, false, false, true), O::Close},
+      {"computing lengths", facts(false, false, true, false, false, true), O::RefuseWhileComputing},
+      {"computing, rooting only", facts(false, false, true, true, false, true), O::RefuseWhileComputing},
+      {"rooting only", facts(false, false, false, true, false, true), O::Close},
+      {"session self-test", facts(true, false, true, false, false, true), O::Close},
+      {"saved as shown", [&] {
+         TTreeViewCloseFacts f = facts(false, false, false, false, false, true);
+         f.SessionSaved = true;
+         return f;
+       }(), O::Close},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TreeViewCloseOutcome(c.Facts), c.Outcome) << c.Name;
+}
+
+// Parsimony branch lengths handed elsewhere (the window's worker): one
+// computation at a time however often the box asks, the tree without lengths
+// meanwhile, the lengths taken at once when they have come; after an error
+// nothing is kept and the next request starts anew.
+TEST(TreeViewModel, ParsimonyBranchLengthsAreComputedOnceElsewhereAndTakenWhenTheyCome) {
+  const std::vector<std::string> seqs = {"ACGTAC", "ACGTTC", "AGGTAA", "TGGCAA", "TGGCNA"};
+  TParsimTextMaps maps(seqs, false);
+  auto newInfo = [&] {
+    auto info = std::make_unique<TComputeParsimInfo>();
+    info->SetNucData(true);
+    info->NoOfSites = 6;
+    info->SetSeqs(maps.Rows());
+    return info;
+  };
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((A,B),(C,(D,E)));"));
+  TTreeData tree(5, true, false, false);
+  tree.Assign(*list.Items(0));
+  tree.SetIsBLen(false);
+  // The reference: the same computation on this thread.
+  auto reference = newInfo();
+  reference->SetTreeData(tree);
+  std::vector<double> expected;
+  reference->ComputeAvgMPBLens(expected);
+
+  TTestExplorer a;
+  a.Model.SetAncStateData(newInfo());
+  int starts = 0;
+  TTreeViewModel::TMPBLensDone pending;
+  a.Model.StartMPBLens = [&](const TTreeData&, TTreeViewModel::TMPBLensDone Done) {
+    ++starts;
+    pending = std::move(Done);
+  };
+  TTreeData shown(5, true, false, false);
+  shown.Assign(tree);
+  for (int asked = 0; asked < 3; ++asked) a.Model.SetAverageMPBranchLength(shown);
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(a.Model.ComputingMPBLens);
+  EXPECT_FALSE(shown.isBLen());
+  EXPECT_FALSE(a.Model.HasMPBLensFor(shown));
+
+  pending({}, "out of memory");
+  EXPECT_FALSE(a.Model.ComputingMPBLens);
+  a.Model.SetAverageMPBranchLength(shown);
+  EXPECT_EQ(starts, 2);
+  pending(expected, "");
+  EXPECT_FALSE(a.Model.ComputingMPBLens);
+  ASSERT_TRUE(a.Model.HasMPBLensFor(shown));
+  a.Model.SetAverageMPBranchLength(shown);
+  EXPECT_EQ(starts, 2);
+  ASSERT_TRUE(shown.isBLen());
+  for (int32_t b = 0; b < 8; ++b) EXPECT_EQ(shown.GetBLen(b), expected[static_cast<size_t>(b)]) << b;
+  EXPECT_TRUE(a.Model.AncStateData()->HasAvgMPBLens);
+}
+
 TEST(TreeDistances, LeafPairDistancesEqualApesCophenetic) {
   std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_nj_cophenetic.txt");
   ASSERT_TRUE(in.good());

@@ -4,6 +4,7 @@
 // from its settings. TScopedTreeViewRecorderFactory installs a factory that
 // makes such windows and keeps them for inspection.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ class TTreeViewRecorder : public ITreeViewWindow {
   bool SaveSession(const std::string& FileName, std::string& ErrorMsg) override {
     Calls.push_back("SaveSession");
     SavedFile = FileName;
+    if (OnSaveSession) OnSaveSession(FileName);
     if (!SaveSucceeds) ErrorMsg = "disk full";
     return SaveSucceeds;
   }
@@ -81,6 +83,8 @@ class TTreeViewRecorder : public ITreeViewWindow {
   std::string Title;
   std::string ChosenFile;
   std::string SavedFile;
+  // Looks at the session file while it is being saved.
+  std::function<void(const std::string&)> OnSaveSession;
   bool ImportSucceeds = true;
   bool SessionSucceeds = true;
   bool SaveSucceeds = true;

@@ -67,6 +67,7 @@ TEST(TreeSession, ADistanceResultSavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_TRUE(b.Model.InputOrderTreeChecked);
   ASSERT_NE(b.Model.AnalysisInfo(), nullptr);
   EXPECT_EQ(b.Model.AnalysisInfo()->InitialUsrOperation, dtdoNJTree);
+  EXPECT_EQ(b.Model.AnalysisInfo()->DataFilename, dir / "nj.ztsx") << "names window titles and export files";
   ASSERT_TRUE(b.Model.AnalysisInfo()->MyDistPack);
   EXPECT_EQ(b.Model.AnalysisInfo()->MyDistPack->GammaParameter, 0.75);
   // The matrix comes back square, mirrored, with a zero diagonal and the
@@ -259,7 +260,7 @@ TEST(TreeSession, PlatformCodesDecideTheWidthOfExtendedValues) {
   test::TTempDir dir;
   const std::string good = SmallSession(dir);
   std::ostringstream engine10;
-  TEmptyVelocronEngine().WriteToFile(engine10);
+  TVelocronComputer().WriteToFile(engine10);
   using namespace session_io;
   std::ostringstream engine8;
   WriteInt32(engine8, -1);
@@ -286,7 +287,7 @@ TEST(TreeSession, PlatformCodesDecideTheWidthOfExtendedValues) {
   test::WriteBytes(dir / "narrow.ztsx", narrow);
   TTestExplorer b;
   b.Model.RetrieveSession(dir / "narrow.ztsx");
-  EXPECT_DOUBLE_EQ(static_cast<double>(b.Model.VelocronComputer.ZValue), 2.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(b.Model.VelocronComputer->FZValue), 2.5);
   // Read as 10-byte values, the same bytes are damage.
   narrow[8] = 6;
   test::WriteBytes(dir / "narrow.ztsx", narrow);

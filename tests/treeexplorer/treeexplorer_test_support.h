@@ -73,8 +73,10 @@ inline std::unique_ptr<TAnalysisInfo> NJResult(bool UPGMA = false) {
 }
 
 // A likelihood analysis of the ten-taxon user tree, run by the user-tree
-// thread. Seqs must outlive the descriptor's use of it.
-inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
+// thread. Seqs must outlive the descriptor's use of it. KeepProgress leaves
+// the progress object with the descriptor, as the thread leaves it for the
+// display.
+inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
   Seqs = mltest::TenTaxaDna();
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
@@ -104,8 +106,10 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs) {
   thread.Start();
   thread.WaitFor();
   EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  info->SetARP(nullptr);
-  delete progress;
+  if (!KeepProgress) {
+    info->SetARP(nullptr);
+    delete progress;
+  }
   return info;
 }
 

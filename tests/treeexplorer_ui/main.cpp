@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 
 #include "common/private_files.h"
+#include "platform/main_thread.h"
+#include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "LiberationSans-Regular.ttf (Debian fonts-liberation2) is missing\n");
     return 1;
   }
+  // Workers hand their ends to the windows through the event loop, as in the program.
+  zova::TQtMainThread mainThread;
+  zova::SetMainThread(&mainThread);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  zova::SetMainThread(nullptr);
+  return result;
 }

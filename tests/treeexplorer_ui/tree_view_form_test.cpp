@@ -6,6 +6,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -138,9 +140,56 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   EXPECT_EQ(r.OriTree->NoOfOTUs(), 15);
   EXPECT_EQ(r.windowTitle().toStdString(), "Z12: Tree Explorer (nj.ztsx)");
   EXPECT_NE(r.PreviewImageFile(), w.PreviewImageFile()) << "each window has its own preview picture";
+  // ... in a folder of its own, closed to others: a name guessed in the
+  // shared temporary folder could already be another user's link.
+  for (const TTreeViewForm* f : {&r, &w}) {
+    const std::filesystem::path folder = std::filesystem::path(f->PreviewImageFile()).parent_path();
+    EXPECT_NE(folder, std::filesystem::temp_directory_path());
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  {
+    // A clone passes through a private scratch copy that goes afterwards.
+    test::TTempDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string previous = old ? old : "";
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    TTreeViewForm* clone = r.CloneSession();
+    if (old)
+      setenv("TMPDIR", previous.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->OriTree->NoOfOTUs(), 15);
+    EXPECT_TRUE(tmp.Entries().empty()) << ::testing::PrintToString(tmp.Entries());
+    clone->Release();
+  }
   r.TreeActionListUpdate(true);
   EXPECT_FALSE(r.Action("ActionExportAnalysisSummary")->isEnabled()) << "not for a session";
+  // The caption shown when the session was saved is shown again.
+  ASSERT_TRUE(r.CaptionViewer->isVisibleTo(&r));
+  EXPECT_NE(r.CaptionViewer->toPlainText().toStdString().find("sum of branch length = 0.068"), std::string::npos);
 
+  // A window that shows what its session file holds closes without a
+  // question: the one just read, and the one just saved.
+  Dialogs_.Clear();
+  QPointer<TTreeViewForm> reopenedGuard(&r);
+  r.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reopenedGuard.isNull(); }, 3000));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+  QPointer<TTreeViewForm> guard(&w);
+  w.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+}
+
+TEST_F(TreeViewFormTest, ClosingAWindowChangedSinceItsSaveAsksToSave) {
+  TTreeViewForm& w = ShowNJ();
+  NextSaveFile = Dir / "changed.ztsx";
+  w.Action("ActionSaveSession")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(NextSaveFile));
+  w.Action("ActionCircular")->trigger();
   // Closing asks whether to save; No closes the window.
   QPointer<TTreeViewForm> guard(&w);
   Dialogs_.Clear();
@@ -150,6 +199,20 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg,
             "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
+}
+
+// Every taxon name of a new window is in view, also after rooting on a tip
+// or by the midpoint puts a root at the left.
+TEST_F(TreeViewFormTest, TheNamesOfAFittedTreeStayInView) {
+  TTreeViewForm& w = ShowNJ();
+  EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << w.OriTree->DrawingWidth();
+  for (int32_t tip : {1, 7}) {
+    w.OriTree->FocusOnNode(tip);
+    w.Action("ActionRootOnBranch")->trigger();
+    EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << "rooted on " << tip << ": " << w.OriTree->DrawingWidth();
+  }
+  w.Action("ActionRootOnMidpoint")->trigger();
+  EXPECT_TRUE(w.DrawingFitsView(*w.OriTree)) << w.OriTree->DrawingWidth();
 }
 
 TEST_F(TreeViewFormTest, OneDragInTheResizeModeResizesTheTreeAndEndsTheMode) {
@@ -344,14 +407,27 @@ TEST_F(TreeViewFormTest, TheParsimonyBranchLengthAnswerIsRememberedWhenAsked) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].CheckRequest.Caption, "Compute branch lengths?");
   // Yes with "do not ask again": lengths now and later without a question.
+  // They are computed on a worker while the window stays usable, and reach
+  // the shown tree when it ends: every branch's average changes, which add
+  // up to the tree's 6 steps.
+  auto lengthsShown = [this] {
+    TTreeViewForm& w = *Windows.back();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.IsComputingMPBLens(); }, 10000));
+    EXPECT_FALSE(w.OriTree->GetShowTopologyOnly());
+    EXPECT_TRUE(w.OriTree->GetIsBranchLength());
+    TTreeData shown(5, true, false, false);
+    w.OriTree->GetTreeData(shown, false);
+    double sum = 0;
+    for (int32_t b = 0; b < 8; ++b) sum += shown.GetBLen(b);
+    EXPECT_NEAR(sum, 6.0, 1e-12);
+  };
   Dialogs_.PushReply(mrYes, true);
   ShowParsimTree(test::MPResult());
-  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
   EXPECT_EQ(Dialogs_.Shown().size(), 2u);
+  lengthsShown();
   ShowParsimTree(test::MPResult());
   EXPECT_EQ(Dialogs_.Shown().size(), 2u) << "not asked again";
-  EXPECT_FALSE(Windows.back()->OriTree->GetShowTopologyOnly());
-  EXPECT_TRUE(Windows.back()->OriTree->GetIsBranchLength());
+  lengthsShown();
   SaveMainMenuPreferencesOnDestroy();
   PrefMenu = previousMenu;
 }
@@ -482,6 +558,25 @@ TEST_F(TreeViewFormTest, BackOnTheCondensedOriginalTabTheTreeIsShownWholeAgain) 
   w.ShowBootTree();
   w.ShowOriTree();
   EXPECT_TRUE(w.OriTree->GetIsCondensed());
+}
+
+// Leaving a radiation drawing for a tab drawn otherwise, the new tree's own
+// style is applied again: its check mark, and the bootstrap pair takes it.
+TEST_F(TreeViewFormTest, LeavingARadiationTreeAppliesTheNewTreesStyle) {
+  ShowDistBootTree(test::NJBootResult(20));
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.TreeTabControl->count(), 2);
+  w.Action("ActionRadial")->trigger();
+  ASSERT_EQ(w.OriTree->GetTreeStyle(), tsRadiation);
+  ASSERT_TRUE(w.Action("ActionRadial")->isChecked());
+  w.TreeTabControl->setCurrentIndex(1);
+  EXPECT_EQ(w.Tree(), w.BootTree);
+  EXPECT_EQ(w.BootTree->GetTreeStyle(), tsTraditional);
+  EXPECT_FALSE(w.Action("ActionRadial")->isChecked());
+  EXPECT_TRUE(w.Action("ActionRectangular")->isChecked());
+  EXPECT_EQ(w.OriTree->GetTreeStyle(), tsTraditional) << "the original tree takes the bootstrap tree's style";
+  EXPECT_EQ(w.OriTree->GetBranchStyle(), bsRectangular);
 }
 
 TEST_F(TreeViewFormTest, CancellingTheCloseQuestionKeepsTheWindowAndAsksAgain) {

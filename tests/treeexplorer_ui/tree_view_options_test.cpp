@@ -29,6 +29,7 @@
 #include <random>
 
 #include "common/zova_switches.h"
+#include "data/data_services.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
@@ -605,6 +606,33 @@ TEST_F(TreeViewOptionsTest, AncestralStateExportsOfALikelihoodResult) {
   o.ActionAncStateExportPredictLivingSequenceExecute();
   EXPECT_EQ(fileText(dir / "out.csv").rfind("Predicted Living Sequence for " + w->OriTree->GetOTUName(1), 0), 0u);
   EXPECT_NE(asked.find("-living-seqs"), std::string::npos);
+  // The long exports run under a please-wait window, gone when they end.
+  struct TWaitLog {
+    std::vector<std::string> Actions;
+    int32_t Shown = 0, Visible = 0;
+  };
+  auto log = std::make_shared<TWaitLog>();
+  struct TLoggedWait : TSilentPleaseWait {
+    std::shared_ptr<TWaitLog> Log;
+    void SetAction(const std::string& A) override { Log->Actions.push_back(A); }
+    void Show() override { ++Log->Shown, ++Log->Visible; }
+    void Hide() override {
+      if (Log->Visible > 0) --Log->Visible;
+    }
+  };
+  const TPleaseWaitFactory previous = SetPleaseWaitFactory([log](bool) {
+    auto wait = std::make_unique<TLoggedWait>();
+    wait->Log = log;
+    return std::unique_ptr<IPleaseWait>(std::move(wait));
+  });
+  kind = EXcsvSave;
+  o.ActionActStateExportChangesListExecute();
+  o.ActionActStateExportMostProbableSequenceExecute();
+  SetPleaseWaitFactory(previous);
+  EXPECT_EQ(log->Shown, 2);
+  EXPECT_EQ(log->Visible, 0);
+  EXPECT_EQ(log->Actions,
+            (std::vector<std::string>{"Exporting the changes list...", "Exporting most probable sequences..."}));
   // Cancelled: nothing written, nothing said.
   std::filesystem::remove(dir / "out");
   kind = EXnone;

@@ -149,7 +149,9 @@ TEST(CalibrationNamesTest, MrcaNames) {
   EXPECT_EQ(c.GetMrcaName(), "a-b");
   c.NodeA = std::string(50, 'x');
   c.NodeB = std::string(45, 'y');
-  EXPECT_EQ(c.GetMrcaName(), std::string(40, 'x') + "-" + std::string(40, 'y'));
+  // Each side shortened to 40 characters around "...": 18 first, 19 last.
+  EXPECT_EQ(c.GetMrcaName(), std::string(18, 'x') + "..." + std::string(19, 'x') + "-" + std::string(18, 'y') + "..." +
+                                 std::string(19, 'y'));
   c.MrcaName = "Given";
   EXPECT_EQ(c.GetMrcaName(), "Given");
 }

@@ -65,7 +65,9 @@ TEST(CalibrationSessionTest, RecordLayoutAndRoundTrip) {
   c->NodeB = "E";
   c->SetNodeName("root");
   c->CalibrationName = "cal1";
-  c->CalibrationDensity = std::make_unique<TCalibrationDensity>(TCalibrationDensity{15, 0, 2, 1, cddNormal});
+  c->CalibrationDensity = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(15, 2));
+  c->CalibrationDensity->Lambda = 0;
+  c->CalibrationDensity->Offset = 1;
   c->CalibrationCategory = ccDensityNormal;
   list.Add(std::move(c));
   list.IsValidated = true;
@@ -146,22 +148,58 @@ TEST(CalibrationSessionTest, DamagedBlocksAreRefused) {
   EXPECT_THROW(back.ReadFromSessionFile(many, 1210, 1000), EFileError);
 }
 
-TEST(CalibrationSessionTest, AssignMakesPlainCopies) {
+TEST(CalibrationSessionTest, CopiesAndRestoredRecordsKeepTheirKind) {
+  // A copied list and a list read back from a session keep tip dates on
+  // their leaves and the ingroup root as such; a copy keeps a group too.
   TCalibrations list;
   auto g = std::make_unique<TGroupCalibrationTime>(std::vector<std::string>{"A", "B"});
   g->NodeA = "A";
   g->NodeB = "B";
   g->MaxTime = 3;
   list.Add(std::move(g));
+  auto r = std::make_unique<TIngroupRootCalibration>();
+  r->MinTime = 5;
+  r->MaxTime = 9;
+  list.Add(std::move(r));
   list.CalibrationsType = ctInternalNode;
   list.IsBLensOnly = true;
   TCalibrations copy;
   copy.Assign(list);
-  ASSERT_EQ(copy.Count(), 1);
-  EXPECT_EQ(dynamic_cast<TGroupCalibrationTime*>(copy.GetCalibration(0)), nullptr);
+  ASSERT_EQ(copy.Count(), 2);
+  auto* cg = dynamic_cast<TGroupCalibrationTime*>(copy.GetCalibration(0));
+  ASSERT_NE(cg, nullptr);
+  EXPECT_EQ(cg->TaxaNames(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(copy.GetCalibration(0)->CalibrationName, "A-B-split");
   EXPECT_EQ(copy.GetCalibration(0)->MaxTime, 3);
+  EXPECT_NE(dynamic_cast<TIngroupRootCalibration*>(copy.GetCalibration(1)), nullptr);
   EXPECT_TRUE(copy.IsBLensOnly);
+
+  TCalibrations tips;
+  auto t = std::make_unique<TCalibrationTime>(true);
+  t->NodeA = t->NodeB = "A";
+  t->SetNodeName("A");
+  t->MinTime = t->MaxTime = 2010.5;
+  tips.Add(std::move(t));
+  tips.CalibrationsType = ctLeafNode;
+  for (TCalibrations* l : {&list, &tips}) {
+    std::ostringstream out;
+    l->WriteToSessionFile(out);
+    std::istringstream in(out.str());
+    TCalibrations back;
+    back.ReadFromSessionFile(in, 1210, l->Count());
+    ASSERT_EQ(back.Count(), l->Count());
+    for (int32_t i = 0; i < l->Count(); ++i) {
+      EXPECT_EQ(back.GetCalibration(i)->CalibrationTarget, l->GetCalibration(i)->CalibrationTarget) << i;
+      EXPECT_EQ(back.GetCalibration(i)->IsSamplingTime(), l->GetCalibration(i)->IsSamplingTime()) << i;
+    }
+  }
+  std::ostringstream out;
+  list.WriteToSessionFile(out);
+  std::istringstream in(out.str());
+  TCalibrations back;
+  back.ReadFromSessionFile(in, 1210, 2);
+  EXPECT_NE(dynamic_cast<TIngroupRootCalibration*>(back.GetCalibration(1)), nullptr);
+  EXPECT_EQ(back.GetCalibration(1)->GetMinTime(), 5);
 }
 
 }  // namespace

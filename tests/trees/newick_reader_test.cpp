@@ -326,6 +326,17 @@ TEST(NewickReader, FileReading) {
   }
   ASSERT_TRUE(list.ImportFromNewickFile(path));
   EXPECT_EQ(list.NoOfOTUs(), 3);
+  // A UTF-8 byte-order mark in front of the file or of the text is skipped.
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "\xEF\xBB\xBF(apple:0.1,b:0.2,c:0.4);\n";
+  }
+  TTreeList marked;
+  ASSERT_TRUE(marked.ImportFromNewickFile(path)) << marked.ErrorMsg;
+  EXPECT_EQ(marked.GetOTUName(0), "apple");
+  TTreeList text;
+  ASSERT_TRUE(text.ImportFromNewick("\xEF\xBB\xBF(apple,b,c);")) << text.ErrorMsg;
+  EXPECT_EQ(text.GetOTUName(0), "apple");
 }
 
 // Trees written by independent tools (R's ape, DendroPy), checked against the

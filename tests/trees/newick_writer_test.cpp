@@ -101,7 +101,16 @@ TEST(NewickWriter, MarksAndDeviations) {
   TNewickExportOptions options = list->NewickExportOptions();
   options.BootstrapValues = true;
   options.BootstrapStdDev = true;
-  EXPECT_EQ(list->OutputNewickTree(0, options, 0), "((a,b)95[stddev=2.50000000],c);");
+  EXPECT_EQ(list->OutputNewickTree(0, options, 0), "((a,b)95[stddev=2.500000],c);");
+  // Supports written as proportions take their deviations as proportions
+  // too, in both places a support can stand (beside the root and below it).
+  auto nested = ReadTrees("(((a,b)95[stddev=2.5],c)80[stddev=12.25],d,e);");
+  nested->SetMaxStats(100);
+  EXPECT_EQ(nested->OutputNewickTree(0, options, 0), "(((a,b)0.9500[stddev=0.025000],c)0.8000[stddev=0.122500],d,e);");
+  auto halves = ReadTrees("((a,b)95[stddev=2.5],(c,d)80[stddev=12.25]);");
+  halves->SetMaxStats(100);
+  halves->SetIsRooted(false);
+  EXPECT_EQ(halves->OutputNewickTree(0, options, 0), "(a,b,(c,d)0.8000[stddev=0.122500]);");
   list->Items(0)->SetIsGeneDupEvent(3, true);
   list->Items(0)->SetIsSpeciationEvent(4, true);
   options.BootstrapStdDev = false;

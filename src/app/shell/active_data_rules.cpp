@@ -42,6 +42,16 @@ std::string SaveQuestionSizeError(size_t Count) {
   return fmt::format("expected 4 or 5 parameters in \"CheckSaveDataSession\" but got {}", Count);
 }
 
+std::string ActiveDataHeading(const std::string& Title, const std::string& DataFileName) {
+  const std::string name = ExtractFileName(DataFileName);
+  return name.empty() ? Title : name;
+}
+
+bool ShowsDataTitle(const std::string& Title) {
+  const std::string t = Trim(Title);
+  return !t.empty() && t != "fasta file" && t != "NEXUS file";
+}
+
 std::string ReuseActiveDataQuestion(const std::string& DataFileName) {
   return "Would you like to use the currently active data (" + ExtractFileName(DataFileName) + ")?";
 }

@@ -32,6 +32,14 @@ std::vector<std::string> SaveSessionQuestion(bool SubsetChanged, bool ViewChange
 // The message for a question list of the wrong size; "" when the size is right.
 std::string SaveQuestionSizeError(size_t Count);
 
+// The main window's heading for the active data: the data file's name
+// without its folder ("woodmouse.zdsx"), or the title when there is no file.
+std::string ActiveDataHeading(const std::string& Title, const std::string& DataFileName);
+// Whether the title says more than the kind of file the data came from
+// ("fasta file" and "NEXUS file" name only the reader): only such a title is
+// shown beside the heading.
+bool ShowsDataTitle(const std::string& Title);
+
 // The question before active data are reused for an analysis.
 std::string ReuseActiveDataQuestion(const std::string& DataFileName);
 

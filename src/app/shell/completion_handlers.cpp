@@ -11,6 +11,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
+#include "common/string_utils.h"
 #include "data/input_seq_data.h"
 #include "launch/composition_threads.h"
 #include "launch/dist_command_finalize.h"
@@ -68,16 +69,16 @@ void DistCommandThreadDone(TZOVAThread* Sender) {
     }
     if (!Thread->IsSuccess) {
       ReleaseRun(Thread->TakeAnalysisInfo());
-      if (Thread->ErrorId() < 0)
-        throw EZovaError("APPLICATION ERROR: TDistCommandThread reported failure. " + Thread->GetLogText());
-      throw EZovaError(fmt::format("Distance calculation failed with error ID = {} ({})", Thread->ErrorId(),
-                                   Thread->GetLogText()));
+      // The log ends each line with a break; inside the brackets it would
+      // put the closing one on a line of its own.
+      const std::string Log = TrimRight(Thread->GetLogText());
+      if (Thread->ErrorId() < 0) throw EZovaError("APPLICATION ERROR: TDistCommandThread reported failure. " + Log);
+      throw EZovaError(fmt::format("Distance calculation failed with error ID = {} ({})", Thread->ErrorId(), Log));
     }
     if (Thread->Info()) UploadUsageData(Thread->Info()->AnalysisSummary.get());
     TDistCommandFinalize Finalize(*Thread);
     if (!Finalize.Execute())
-      throw EZovaError("APPLICATION ERROR: failed to finalize distance calculation display. " +
-                       Finalize.Log().Text());
+      throw EZovaError("APPLICATION ERROR: failed to finalize distance calculation display. " + Finalize.Log().Text());
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(E.what());
   }

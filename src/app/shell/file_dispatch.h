@@ -21,7 +21,8 @@
 
 namespace zova {
 
-inline constexpr char NewickExtList[] = "*.nwk;*.tre;*.dnd;*.ph;*.phy;*.phb;*.newick";
+// ".treefile" is IQ-TREE's name for its trees.
+inline constexpr char NewickExtList[] = "*.nwk;*.tre;*.dnd;*.ph;*.phy;*.phb;*.newick;*.treefile";
 inline constexpr char FastaExtList[] = "*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa";  // case ignored in OpenFile
 inline constexpr char OwnDataExtList[] = "*.zov;*.zdsx;*.zova";                         // case ignored in OpenFile
 inline constexpr char TreeSessionExtList[] = "*.zts;*.ztsx";
@@ -38,7 +39,7 @@ inline constexpr char TraceExtList[] = "*.abi;*.ab1";                           
 inline constexpr char OpenFileFilter[] =
     "All Files|*.*|ZOVA Files|*.zov;*.zdsx;*.ztsx;*.zasx;*.zds;*.zts;*.zas"
     "|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|NEXUS Files|*.nex;*.nexus;*.nexorg"
-    "|Newick Files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.phb";
+    "|Newick Files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.phb;*.treefile";
 inline constexpr char DataOpenFileFilter[] =
     "All Files|*.*|ZOVA Files|*.zov;*.zdsx|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa"
     "|NEXUS Files|*.nex;*.nexus;*.nexorg";

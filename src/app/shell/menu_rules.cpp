@@ -81,7 +81,10 @@ TMenuItemSize MeasureMenuItem(int32_t TextWidth, int32_t TextHeight, bool IsSepa
                               int32_t IconCellWidth) {
   TMenuItemSize s;
   s.Width = TextWidth + 8;
-  if (!InMenuBar) s.Width += IconCellWidth;
+  // A drop-down item's text starts after the icon cell and a gap of 12
+  // (MenuTextLeft); the same gap is left after it, so the longest caption
+  // does not run into the menu's edge.
+  if (!InMenuBar) s.Width = IconCellWidth + 12 + TextWidth + 12;
   if (HasSubItems) s.Width += IconCellWidth;
   s.Height = IsSeparator ? 8 : TextHeight + 4;
   return s;

@@ -70,8 +70,9 @@ struct TMenuItemSize {
   int32_t Width = 0;
   int32_t Height = 0;
 };
-// Text width + 8, plus the icon cell outside the menu bar, plus it again
-// with sub-items; height 8 for a separator, else text height + 4.
+// In the menu bar text width + 8; in a drop-down the icon cell, the text
+// between gaps of 12, plus the icon cell again with sub-items; height 8 for
+// a separator, else text height + 4.
 TMenuItemSize MeasureMenuItem(int32_t TextWidth, int32_t TextHeight, bool IsSeparator, bool InMenuBar, bool HasSubItems,
                               int32_t IconCellWidth);
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "browser/browser_rules.h"
 #include "browser/help_context.h"
 #include "browser/help_files.h"
 #include "browser/ui/html_options_dialog.h"
@@ -34,6 +35,11 @@ void TBrowserResultDisplay::ShowResultPage(TResultPage Page) {
   const TBrowserMode mode = Page.Kind == TResultPageKind::rpCaption ? bmCaption : bmResults;
   TZovaBrowserFrm* w = CreateNewChromiumBrowserWindow(mode, nullptr, false);
   w->DocumentTitle = Page.Title;
+  // Named at once, before the page has loaded and reported its own title.
+  if (mode == bmResults) {
+    w->ResultTitle = Page.Title;
+    w->setWindowTitle(QString::fromStdString(BrowserTitleChange(mode, "", Page.Title).WindowCaption));
+  }
   w->LoadHtmlFromString(Page.Html);
   w->SetMatrixExport(std::move(Page.Export));
   const bool hasSummary = !Page.Summary.empty();

@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -23,6 +21,7 @@
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -249,15 +248,7 @@ void THtmlOptionsDialog::ReportLater(const std::string& Text) {
 void THtmlOptionsDialog::KeepOnScreen() {
   // A dialog taller or wider than the screen's free area would open partly
   // off it: it keeps to that area and its page scrolls instead.
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect area = s->availableGeometry();
-  const QSize decoration = frameGeometry().size() - size();
-  resize(size().boundedTo(area.size() - decoration));
-  const QRect g = frameGeometry();
-  const int x = std::clamp(g.x(), area.left(), std::max(area.left(), area.right() + 1 - g.width()));
-  const int y = std::clamp(g.y(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height()));
-  if (x != g.x() || y != g.y()) move(x, y);
+  zova::KeepOnScreen(*this);
 }
 
 void THtmlOptionsDialog::showEvent(QShowEvent* Event) {

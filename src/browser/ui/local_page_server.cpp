@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "browser/local_pages.h"
-#include "browser/long_tables.h"
 
 namespace zova {
 
@@ -48,9 +47,7 @@ QUrl TLocalPageServer::PageUrl(QObject* Owner, const std::string& Html) {
       ++it;
   }
   const QString id = QStringLiteral("p%1").arg(++FNextId);
-  // Served as it streams in; its long tables come in blocks laid out as they
-  // come into view, so the first rows show at once.
-  FPages[id] = TPage{Owner, QByteArray::fromStdString(SplitLongTables(Html))};
+  FPages[id] = TPage{Owner, QByteArray::fromStdString(Html)};
   return QUrl(QStringLiteral("%1://pages/%2.htm").arg(LocalPageScheme, id));
 }
 

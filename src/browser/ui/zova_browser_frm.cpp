@@ -392,7 +392,7 @@ bool FromActive(const TZovaBrowserFrm* W, QObject* Sender) {
 
 void TZovaBrowserFrm::TitleChange(QObject* Sender, const QString& Title) {
   if (!FromActive(this, Sender)) return;
-  const TTitleChange t = BrowserTitleChange(FMode, Title.toStdString());
+  const TTitleChange t = BrowserTitleChange(FMode, Title.toStdString(), ResultTitle);
   setWindowTitle(Q(t.WindowCaption));
   if (t.TabCaption && ZovaBrowserPanel1->Tabs->currentIndex() >= 0)
     ZovaBrowserPanel1->Tabs->setTabText(ZovaBrowserPanel1->Tabs->currentIndex(), Q(*t.TabCaption));

@@ -51,6 +51,8 @@ class TZovaBrowserFrm : public QMainWindow, public IBrowserTabHost, public ITray
 
   // ---- State ----
   std::string DocumentTitle = "Web Browser";
+  // The name of the result a results window shows; empty for other pages.
+  std::string ResultTitle;
   bool KeepCaption = false;
   std::function<void(QObject*)> OnWindowClosed;
   TBrowserMode Mode() const { return FMode; }

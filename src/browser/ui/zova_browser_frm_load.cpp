@@ -18,6 +18,7 @@
 #include "browser/browser_rules.h"
 #include "browser/html_text.h"
 #include "browser/local_pages.h"
+#include "browser/page_policy.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/string_utils.h"
@@ -33,9 +34,11 @@ QString QS(const std::string& S) { return QString::fromStdString(S); }
 }  // namespace
 
 QUrl TZovaBrowserFrm::AddressOfHtml(const std::string& Html) {
-  const std::string data = HtmlToDataUrl(Html);
+  const std::string data = HtmlToDataUrl(SecuredGeneratedPage(Html, false));
   if (data.size() <= MaxDataUrlLength) return QUrl(QS(data));
-  return TLocalPageServer::Instance().PageUrl(this, Html);
+  // A long page is served as it streams in; its long tables come in blocks
+  // laid out as they come into view, so the first rows show at once.
+  return TLocalPageServer::Instance().PageUrl(this, SecuredGeneratedPage(Html, true));
 }
 
 bool TZovaBrowserFrm::SendToActivePage(TProcessMessage Request) {

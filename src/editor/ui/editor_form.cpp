@@ -224,7 +224,34 @@ int32_t TEditorForm::FindOpenFilePage(const std::string& FileName) const {
   const std::string wanted = Trim(FileName);
   for (int32_t i = 0; i < PageCount(); ++i)
     if (Trim(Page(i)->FileName()) == wanted) return i;
+  if (wanted.empty()) return -1;
+  for (int32_t i = 0; i < PageCount(); ++i) {
+    const std::string& name = Page(i)->FileName();
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::equivalent(name, wanted, ec)) return i;
+  }
   return -1;
+}
+
+TInnerForm* TEditorForm::OpenFilePage(const std::string& FileName) {
+  if (const int32_t open = FindOpenFilePage(FileName); open >= 0) {
+    ActivatePage(open);
+    return Page(open);
+  }
+  std::string bytes;
+  try {
+    bytes = ReadEditorTextFile(FileName);
+  } catch (const std::exception& e) {
+    ShowOpenError(e);
+    return nullptr;
+  }
+  TInnerForm* page = CreateNewPage();
+  page->LoadFileText(bytes);
+  page->SetFileName(FileName);
+  AppendToRecentlyUsedFiles(FileName);
+  SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
+  UpdateActionList(true);
+  return page;
 }
 
 int32_t TEditorForm::GetNumOpenFiles() const {
@@ -391,26 +418,12 @@ TEditorForm* OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t
   if (!form) return nullptr;
   std::error_code ec;
   if (Trim(FileName).empty() || !std::filesystem::is_regular_file(FileName, ec)) return form;
-  const int32_t open = form->FindOpenFilePage(FileName);
-  if (open >= 0) {
-    form->ActivatePage(open);
-  } else {
-    TInnerForm* page = form->CreateNewPage();
-    try {
-      page->OpenFile(FileName);
-      form->AppendToRecentlyUsedFiles(FileName);
-      const int32_t line = ClampCaretLine(Line, page->SynMemo1->lines());
-      page->SynMemo1->setCursorPosition(line - 1, std::max(Column, 1) - 1);
-      page->SynMemo1->ensureLineVisible(line - 1);
-    } catch (const std::exception& e) {
-      if (dynamic_cast<const EOutOfMemory*>(&e))
-        Dialogs().MessageDlg(MsgFileTooLarge, TMsgDlgType::mtError, {mbOK}, 0);
-      else
-        Dialogs().MessageDlg(std::string(MsgProblemOpening) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
-    }
-    page->SetFileName(FileName);
-    form->SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
-    form->UpdateActionList(true);
+  const bool wasOpen = form->FindOpenFilePage(FileName) >= 0;
+  TInnerForm* page = form->OpenFilePage(FileName);
+  if (page && !wasOpen) {
+    const int32_t line = ClampCaretLine(Line, page->SynMemo1->lines());
+    page->SynMemo1->setCursorPosition(line - 1, std::max(Column, 1) - 1);
+    page->SynMemo1->ensureLineVisible(line - 1);
   }
   form->raise();
   return form;

@@ -70,8 +70,15 @@ class TEditorForm : public QMainWindow, public ITrayWindow {
   // First page whose title (trimmed, one leading "*" removed) equals Title
   // trimmed; -1 when none.
   int32_t FindOpenTab(const std::string& Title) const;
-  // First page whose trimmed file name equals FileName trimmed; -1 when none.
+  // First page whose file is FileName: the trimmed names are equal, or both
+  // name the same file on disk (another spelling of its path); -1 when none.
   int32_t FindOpenFilePage(const std::string& FileName) const;
+  // The page showing FileName, made active: the page that already holds the
+  // file, else a new unmodified page with the file's text, bound to it and
+  // listed as recently used. A file that cannot be read is reported once and
+  // opens no page (null): a page is never bound to a file it could not read,
+  // so no save can overwrite such a file with an empty text.
+  TInnerForm* OpenFilePage(const std::string& FileName);
   // Closes a file's page without asking (saving it when modified and present).
   bool CloseFile(const std::string& FileName);
   bool CloseStringList(const std::string& Title);

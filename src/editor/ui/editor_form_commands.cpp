@@ -325,16 +325,7 @@ void TEditorForm::OpenActionExecute() {
   const std::string chosen = FileDialogs().OpenFileName(options);
   if (chosen.empty()) return;
   FOpenDialogDir = ExtractFilePath(chosen);
-  TInnerForm* page = CreateNewPage();
-  try {
-    page->OpenFile(chosen);
-    page->SetFileName(chosen);
-    AppendToRecentlyUsedFiles(chosen);
-  } catch (const std::exception& e) {
-    ShowOpenError(e);
-  }
-  SetActiveCaption(ExtractFileName(page->FileName()));
-  UpdateActionList(true);
+  OpenFilePage(chosen);
 }
 
 void TEditorForm::SaveActivePage(const std::function<std::string(TInnerForm& Page)>& Where) {
@@ -483,6 +474,11 @@ void TEditorForm::FormDropFiles(const QStringList& Files) {
     for (const QString& file : Files) {
       if (!QFileInfo(file).isFile()) continue;
       const std::string name = file.toStdString();
+      // A file already open is shown, not opened a second time.
+      if (const int32_t open = FindOpenFilePage(name); open >= 0) {
+        ActivatePage(open);
+        continue;
+      }
       TStringList lines;
       SplitEditorLines(ReadEditorTextFile(name), lines);
       OpenStringList(&lines, ExtractFileName(name), true);
@@ -497,19 +493,8 @@ void TEditorForm::FormDropFiles(const QStringList& Files) {
 
 void TEditorForm::FileDropNotify(const QStringList& Files) {
   try {
-    for (const QString& file : Files) {
-      if (!QFileInfo(file).isFile()) continue;
-      const std::string name = file.toStdString();
-      TInnerForm* page = CreateNewPage();
-      try {
-        page->OpenFile(name);
-        page->SetFileName(name);
-        AppendToRecentlyUsedFiles(name);
-      } catch (const std::exception& e) {
-        ShowOpenError(e);
-      }
-      SetActiveCaption(ExtractFileName(page->FileName()));
-    }
+    for (const QString& file : Files)
+      if (QFileInfo(file).isFile()) OpenFilePage(file.toStdString());
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("An application error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK},
                          0);

@@ -146,23 +146,9 @@ void TEditorForm::RecentlyUsedFilesItemClick(QObject* Sender) {
     return;
   }
   const std::string path = action->statusTip().toStdString();
-  for (int32_t i = 0; i < PageCount(); ++i) {
-    if (Page(i)->FileName() == path) {
-      ActivatePage(i);
-      return;
-    }
-  }
   std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    TInnerForm* page = CreateNewPage();
-    try {
-      page->OpenFile(path);
-      page->SetFileName(path);
-    } catch (const std::exception& e) {
-      ShowOpenError(e);
-    }
-    SetActiveCaption(ExtractFileName(path));
-    UpdateActionList(true);
+  if (FindOpenFilePage(path) >= 0 || std::filesystem::is_regular_file(path, ec)) {
+    OpenFilePage(path);
     return;
   }
   Dialogs().ShowMessage("Uh oh! Cannot find the file specified: " + path);

@@ -6,6 +6,9 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QUrl>
+#include <algorithm>
+
+#include "editor/text_search.h"
 
 namespace zova {
 
@@ -133,14 +136,62 @@ void TEditorMemo::ReplaceSelectionBytes(std::string_view Text) {
 
 void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Length, std::string_view Text) {
   if (Positions.empty()) return;
+  // One edit over the span from the first match to the end of the last: the
+  // surface does work in proportion to the position of every edit it reports
+  // (character offsets for accessibility), so one edit per match made a
+  // Replace All over a large text take minutes.
+  const size_t from = Positions.front();
+  const size_t to = Positions.back() + Length;
+  const std::string_view old = TextView();
+  const std::string span = ReplacedSpan(old, Positions, Length, Text);
+  // The surface merges the marks of the lines inside a replaced span and
+  // moves them about: take them off first and put them back where their
+  // lines went.
+  const auto lineBreaks = [](std::string_view S) { return static_cast<long>(std::count(S.begin(), S.end(), '\n')); };
+  const long linesPerHit = lineBreaks(Text) - lineBreaks(old.substr(from, Length));
+  struct TMark {
+    long Line;
+    size_t Start;
+    int Mask;
+  };
+  std::vector<TMark> marks;
+  const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+  const long lastLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(to));
+  for (long line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(firstLine), -1L);
+       line >= 0 && line <= lastLine; line = SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+    marks.push_back({line, static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
+                     static_cast<int>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)))});
+  for (const TMark& m : marks) SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(m.Line), -1L);
+  // Unheard: the surface's own listeners convert the whole edit to UTF-16
+  // and count characters up to it; the edit's effects follow below.
+  const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_BEGINUNDOACTION);
-  // From the last to the first, so earlier positions stay valid.
-  for (auto it = Positions.rbegin(); it != Positions.rend(); ++it) {
-    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(*it));
-    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(*it + Length));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Text.size()), Text.data());
-  }
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(span.size()), span.data());
   SendScintilla(SCI_ENDUNDOACTION);
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+  UpdateNumberMarginWidth();
+  for (const TMark& m : marks) {
+    // Each replacement that ended before the line moved it by linesPerHit lines.
+    const auto before = std::upper_bound(Positions.begin(), Positions.end(), m.Start,
+                                         [Length](size_t Start, size_t Hit) { return Start < Hit + Length; }) -
+                        Positions.begin();
+    const long line = m.Line == firstLine ? firstLine : m.Line + linesPerHit * static_cast<long>(before);
+    SendScintilla(SCI_MARKERADDSET, static_cast<unsigned long>(std::max(line, firstLine)), static_cast<long>(m.Mask));
+  }
+  // Only the lines that took a replacement are changed lines.
+  const size_t shift = Text.size() - Length;  // modulo arithmetic also for shorter replacements
+  int lastMarked = -1;
+  for (size_t k = 0; k < Positions.size(); ++k) {
+    const size_t at = Positions[k] + k * shift;
+    const int first = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(at)));
+    const int last =
+        static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(at + Text.size())));
+    for (int line = std::max(first, lastMarked + 1); line <= last; ++line) MarkLineChanged(line);
+    lastMarked = std::max(lastMarked, last);
+  }
+  emit textChanged();
 }
 
 void TEditorMemo::SetModified(bool Value) {
@@ -163,10 +214,12 @@ void TEditorMemo::OnModified(int Position, int Type, int LinesAdded) {
   if (FLoading) return;
   const int first = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position)));
   const int last = first + std::max(LinesAdded, 0);
-  for (int line = first; line <= last && line < lines(); ++line) {
-    markerDelete(line, MarkerSavedLine);
-    if (!(markersAtLine(line) & (1 << MarkerModifiedLine))) markerAdd(line, MarkerModifiedLine);
-  }
+  for (int line = first; line <= last && line < lines(); ++line) MarkLineChanged(line);
+}
+
+void TEditorMemo::MarkLineChanged(int Line) {
+  markerDelete(Line, MarkerSavedLine);
+  if (!(markersAtLine(Line) & (1 << MarkerModifiedLine))) markerAdd(Line, MarkerModifiedLine);
 }
 
 std::vector<int> TEditorMemo::LinesWithMarker(int Marker) const {

@@ -44,7 +44,11 @@ class TEditorMemo : public QsciScintilla {
   void SelectBytes(size_t From, size_t To);
   // Replaces the selection (one undo step).
   void ReplaceSelectionBytes(std::string_view Text);
-  // Replaces Length bytes at each of Positions (ascending) by Text, as one undo step.
+  // Replaces Length bytes at each of Positions (ascending, non-overlapping)
+  // by Text, as one undo step and one edit of the surface (one pass over
+  // the text, whatever the number of positions); the lines that took a
+  // replacement are marked changed, marks stay with their lines, and
+  // textChanged is emitted once.
   void ReplaceRanges(const std::vector<size_t>& Positions, size_t Length, std::string_view Text);
   // Unsaved changes: an edit since the last load or save, or a page marked
   // modified (the surface alone cannot mark an unedited text modified).
@@ -73,6 +77,7 @@ class TEditorMemo : public QsciScintilla {
 
  private:
   void OnModified(int Position, int Type, int LinesAdded);
+  void MarkLineChanged(int Line);
   void UpdateNumberMarginWidth();
   bool FLoading = false;
   bool FForcedModified = false;

@@ -31,10 +31,10 @@ void TInnerForm::SetFileName(const std::string& Name) {
   FTitle = Trim(ExtractFileName(FFileName));
 }
 
-void TInnerForm::OpenFile(const std::string& Name) {
-  SynMemo1->LoadTextBytes({});
-  const std::string bytes = ReadEditorTextFile(Name);
-  SynMemo1->LoadTextBytes(bytes);
+void TInnerForm::OpenFile(const std::string& Name) { LoadFileText(ReadEditorTextFile(Name)); }
+
+void TInnerForm::LoadFileText(std::string_view Bytes) {
+  SynMemo1->LoadTextBytes(Bytes);
   SynMemo1->SetModified(false);
 }
 

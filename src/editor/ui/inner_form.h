@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zova {
 
@@ -30,8 +31,11 @@ class TInnerForm : public QWidget {
   const std::string& FileName() const { return FFileName; }
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value) { FTitle = Value; }
-  // Loads a text file (raises EFileError, EOutOfMemory); the page is then unmodified.
+  // Loads a text file (raises EFileError, EOutOfMemory; the page is then
+  // unchanged); the page is then unmodified.
   void OpenFile(const std::string& Name);
+  // Shows Bytes, read from a file, as the page's unmodified text.
+  void LoadFileText(std::string_view Bytes);
   // Writes the text to Name; true on success. A failure is shown as
   // "Oh no! An error occurred when saving the file: ..." and the page stays modified.
   bool SaveFile(const std::string& Name);

@@ -15,8 +15,8 @@
 // The user is reached through the platform dialogs (messages, questions,
 // input boxes); windows this object cannot make (the Taxa/Groups and
 // genetic-code dialogs, progress windows, fonts) through ISeqExplorerHost.
-// Commands catch what the Parts say they catch and show it; others let
-// errors through to the window's handler. User-interface thread only, except
+// Commands catch the errors they expect (bad input, a refused file) and show
+// them; others let errors through to the window's handler. User-interface thread only, except
 // the motif count, which runs on its own worker.
 //
 // Definitions by topic:
@@ -238,7 +238,7 @@ class TSeqExplorerCore : public IColListOwner {
   // A cell's rectangle in the viewport (X, Y, W, H); false when not visible.
   bool CellRect(int32_t ACol, int32_t ARow, int32_t& X, int32_t& Y, int32_t& W, int32_t& H) const;
 
-  // ---- Life cycle (19.102) ----
+  // ---- Life cycle ----
   // Prepares the grid for the data set just read. Failures show "Oh no! An
   // error has occurred: " + message and return false (the window closes).
   // FromSession keeps the view state a data session restored (names and the
@@ -281,7 +281,7 @@ class TSeqExplorerCore : public IColListOwner {
   // Brings the actions in line with a stored view state (a data session): ApplyToVisual.
   void ApplyToVisual();
 
-  // ---- Status (19.105) ----
+  // ---- Status ----
   // The four status-bar panels.
   std::array<std::string, 4> StatusPanels() const;
   void UpdateCurStatisticsStrings(int32_t ACol, int32_t ARow);

@@ -52,6 +52,8 @@ std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(con
   dlg.Choices.ColCount = Request.Cols;
   dlg.Choices.Precision = Request.Precision;
   dlg.SetAllowStandardError(false);
+  // The explorer shows CSV in the text editor.
+  dlg.Choices.CsvToFile = false;
   switch (Request.Preset) {
     case ExportZova:
       dlg.Choices.SetExportToZova();

@@ -48,6 +48,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -860,6 +861,8 @@ void TV_SeqDataExplorer::showEvent(QShowEvent* Event) {
     resize(width(), std::min(height() + std::min(screenHeight * 3 / 10, rows) - DataGrid->height() + 50, screenHeight));
     if (FView.FDispBirdsEyeView) Bird->Rebuild();
   }
+  // Grown, or shown again, where it stood, the window could reach past the screen's edge.
+  KeepOnScreen(*this);
   SyncFromCore();
 }
 
@@ -930,6 +933,9 @@ void RestoreSeqDataExplorer(QWidget* Owner, const TSeqExplorerView& Stored, cons
   if (TaxaGpsDlg) TaxaGpsDlg->Initialize();
   CreateSeqDataExplorerWindow(Owner, Caption);
   if (!V_SeqDataExplorer->Initialize(true)) return;
+  // The commands follow the restored data (a non-coding set offers no
+  // translation), as for data read from any other file.
+  V_SeqDataExplorer->Core().AdjustEnabledStatus();
   V_SeqDataExplorer->show();
   V_SeqDataExplorer->ApplyToVisual();
 }

@@ -281,11 +281,15 @@ void TSeqGrid::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_PageDown:
       dr = std::max(FCore.VisibleRowCount(), 1);
       break;
+    // Home and End go to the first and last site of the row; with Ctrl,
+    // also to the first and last taxon.
     case Qt::Key_Home:
       dc = -FCore.ColCount();
+      if (Event->modifiers() & Qt::ControlModifier) dr = -FCore.RowCount();
       break;
     case Qt::Key_End:
       dc = FCore.ColCount();
+      if (Event->modifiers() & Qt::ControlModifier) dr = FCore.RowCount();
       break;
     default:
       QAbstractScrollArea::keyPressEvent(Event);

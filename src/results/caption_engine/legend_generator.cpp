@@ -257,11 +257,11 @@ bool TLegendGenerator::LoadConstants() {
       const size_t eq = line.find('=');
       if (eq == std::string::npos) continue;
       const std::string name = line.substr(0, eq);
-      AssignData(name, ConstantValue(name));
+      AssignMarkup(name, ConstantValue(name));
     }
-    AssignData("InDevelopment",
-               "<h2>This template is still under development and the results can not be considered to be "
-               "accurate.  This template will be corrected by the next release.</h2>");
+    AssignMarkup("InDevelopment",
+                 "<h2>This template is still under development and the results can not be considered to be "
+                 "accurate.  This template will be corrected by the next release.</h2>");
     // Figure titles name the release; only the tree helper binds it, so the
     // captions of matrices and tests would otherwise start with ": ".
     AssignData("MajorVersion", VER_ZOVA_MAJOR());
@@ -283,7 +283,7 @@ std::string TLegendGenerator::ConstantValue(const std::string& Name) const {
 
 bool TLegendGenerator::LoadStyleSheet() {
   try {
-    AssignData("Style", StyleSheet.GetStyleSheetString());
+    AssignMarkup("Style", StyleSheet.GetStyleSheetString());
     return true;
   } catch (const std::exception& E) {
     ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + E.what());
@@ -293,12 +293,17 @@ bool TLegendGenerator::LoadStyleSheet() {
 
 // ---- Binding ----
 
-void TLegendGenerator::AssignData(const std::string& Name, const std::string& Value) {
+void TLegendGenerator::AssignData(const std::string& Name, const std::string& Value) { Assign(Name, Value, false); }
+
+void TLegendGenerator::AssignMarkup(const std::string& Name, const std::string& Html) { Assign(Name, Html, true); }
+
+void TLegendGenerator::Assign(const std::string& Name, const std::string& Value, bool IsMarkup) {
   const bool displaySwitch = SameText(Name, "DisplayingDivTimes") || SameText(Name, "DisplayingErrorBars");
   for (const auto& t : Tags) {
     if (t->Namespace != "TLegendGenerator" || t->ValueField != Name) continue;
     t->Value = Value;
     t->OriginalValue = Value;
+    t->IsMarkup = IsMarkup;
     if (!t->IsConditional) continue;
     if (t->ConditionalValue == Value)
       t->ConditionalResult = true;
@@ -331,8 +336,10 @@ void TLegendGenerator::BindData(const IPublishedProperties* Source) {
   try {
     for (const auto& t : Tags) {
       if (t->Namespace != ns || !Source->PublishesProperty(t->ValueField)) continue;
+      const std::optional<TPublishedValue> published = Source->GetPublishedValue(t->ValueField);
       t->Value = GetPropertyValueAsString(*Source, t->ValueField);
       t->OriginalValue = t->Value;
+      t->IsMarkup = published && published->IsMarkup();
       if (!t->IsConditional || t->ConditionalDirective == "else") continue;
       const std::string v = ReplaceAll(t->Value, ",", "");
       const std::string& c = t->ConditionalValue;
@@ -390,7 +397,7 @@ void TLegendGenerator::FlushNamespace(const std::string& Namespace) {
 TAssignedDataGuard::TAssignedDataGuard(TLegendGenerator& Generator) : FGenerator(Generator) {
   for (const auto& t : Generator.Tags)
     if (t->Namespace == "TLegendGenerator")
-      FSaved.push_back({t.get(), t->Value, t->OriginalValue, t->ConditionalResult});
+      FSaved.push_back({t.get(), t->Value, t->OriginalValue, t->ConditionalResult, t->IsMarkup});
 }
 
 TAssignedDataGuard::~TAssignedDataGuard() {
@@ -404,6 +411,7 @@ TAssignedDataGuard::~TAssignedDataGuard() {
     s.Tag->Value = s.Value;
     s.Tag->OriginalValue = s.OriginalValue;
     s.Tag->ConditionalResult = s.ConditionalResult;
+    s.Tag->IsMarkup = s.IsMarkup;
   }
 }
 

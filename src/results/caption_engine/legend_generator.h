@@ -8,6 +8,11 @@
 // appends the reference list and the disclaimer and returns the HTML. It also
 // renders the caption as plain-text lines for text and spreadsheet exports.
 //
+// Values are text unless bound as markup (AssignMarkup, or a published
+// property of the markup kind): the caption shows text as written, escaped
+// where it is substituted, so that a name such as "<img onerror=...>" never
+// becomes part of the page.
+//
 // Template language: "{Ns.Field}" value tags, "{Ns.Field:Function}" function
 // tags, "{if Ns.Field Op Value}" / "{elseif ...}" / "{else}" / "{endif}"
 // directives (Op one of = ! < >), and "{IncludeExternalFile=name}" includes
@@ -68,6 +73,9 @@ struct TTag {
   TTag* NextBranch = nullptr;
   bool ApplyFunction = false;
   std::string FunctionName;
+  // The value is the program's own HTML; any other value is outside text
+  // and goes into the caption escaped.
+  bool IsMarkup = false;
 };
 using PTag = TTag*;
 
@@ -92,8 +100,13 @@ class TLegendGenerator {
   bool LoadStyleSheet();
 
   // ---- Binding ----
-  // Binds Value to the tags "{TLegendGenerator.Name}" (exact name).
+  // Binds Value to the tags "{TLegendGenerator.Name}" (exact name). Value
+  // is text: the caption shows it as written (markup in it is escaped).
   void AssignData(const std::string& Name, const std::string& Value);
+  // The same for HTML the program built itself (tables, caption sentences
+  // with citation markers), which goes in as it is. Outside text inside
+  // such HTML must have been escaped by its builder (EscapeHtml).
+  void AssignMarkup(const std::string& Name, const std::string& Html);
   // Binds Source's published properties to the tags of its class name and
   // evaluates their conditions; null is ignored.
   void BindData(const IPublishedProperties* Source);
@@ -163,6 +176,7 @@ class TLegendGenerator {
   // be loaded says so instead of being blank.
   void SetLoadFailureNote(const std::string& Reason);
   std::string ConstantValue(const std::string& Name) const;
+  void Assign(const std::string& Name, const std::string& Value, bool IsMarkup);
 };
 
 // Keeps the values handed to a generator by name, and the conditions on
@@ -181,6 +195,7 @@ class TAssignedDataGuard {
     std::string Value;
     std::string OriginalValue;
     bool ConditionalResult;
+    bool IsMarkup;
   };
   TLegendGenerator& FGenerator;
   std::vector<TSaved> FSaved;
@@ -190,6 +205,13 @@ class TAssignedDataGuard {
 // ends; raises when the file is missing. Sentence builders use it to insert
 // a snippet's text.
 std::string LoadTemplateSnippet(const std::string& Name);
+
+// Outside text (a name, a file name, a label) as it goes into a caption:
+// escaped as HTML, and its braces too, so that it cannot pose as a tag or a
+// citation marker in the steps that follow. The engine applies it to every
+// value that is not markup; builders of caption sentences apply it to the
+// outside text they put into their HTML.
+std::string EscapeCaptionText(std::string_view Text);
 
 // The caption's HTML as plain-text lines: block elements end lines, tags
 // go, entities are decoded, style, script and head contents are dropped.

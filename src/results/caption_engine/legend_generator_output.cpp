@@ -13,6 +13,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/html_escape.h"
 #include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -64,6 +65,22 @@ void NormaliseLineBreaks(std::string& Text) {
 
 }  // namespace
 
+std::string EscapeCaptionText(std::string_view Text) {
+  std::string out = EscapeHtml(Text);
+  if (out.find_first_of("{}") == std::string::npos) return out;
+  std::string safe;
+  safe.reserve(out.size() + 16);
+  for (char c : out) {
+    if (c == '{')
+      safe += "&#123;";
+    else if (c == '}')
+      safe += "&#125;";
+    else
+      safe += c;
+  }
+  return safe;
+}
+
 void TLegendGenerator::RefreshConditionals() {
   try {
     for (const auto& t : Tags)
@@ -106,7 +123,7 @@ void TLegendGenerator::ReplaceTags(std::string& Text) {
     if (t->IsConditional) continue;
     if (t->ParentTag && !t->ParentTag->ConditionalResult) continue;
     if (t->Expression.empty() || Text.find(t->Expression) == std::string::npos) continue;
-    Text = ReplaceAll(Text, t->Expression, t->Value);
+    Text = ReplaceAll(Text, t->Expression, t->IsMarkup ? t->Value : EscapeCaptionText(t->Value));
     NormaliseLineBreaks(Text);
   }
 }
@@ -244,10 +261,13 @@ std::string TLegendGenerator::CitationNumbers(const std::string& Keys) {
 
 std::string TLegendGenerator::PostProcessCitations(std::string Text) {
   std::vector<std::string> missing;
+  // Only a marker with its opening brace counts: text bound as a value has
+  // its braces escaped, so a name cannot pose as a marker.
+  const std::string opening = std::string("{") + CitationMarkerWord;
   for (;;) {
-    const size_t word = Text.find(CitationMarkerWord);
-    if (word == std::string::npos) break;
-    size_t start = word > 0 ? word - 1 : 0;
+    size_t start = Text.find(opening);
+    if (start == std::string::npos) break;
+    const size_t word = start + 1;
     const size_t close = Text.find('}', word);
     size_t end = close == std::string::npos ? Text.size() : close + 1;
     const std::string marker = Text.substr(start, end - start);

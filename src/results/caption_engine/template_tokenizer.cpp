@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 
 namespace zova {
 
@@ -16,7 +17,7 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= '
 }  // namespace
 
 TTemplateTokenizer::TTemplateTokenizer(std::string_view Text) : FText(Text) {
-  if (FText.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
+  if (StartsWithUtf8Bom(FText)) FPos = Utf8ByteOrderMark.size();
   FLineStart = static_cast<int32_t>(FPos);
   Next();
 }

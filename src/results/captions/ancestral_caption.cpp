@@ -6,6 +6,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
 #include "likelihood/model_info.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/captions/caption_facts.h"
 #include "results/captions/caption_sources.h"
 #include "results/captions/caption_text.h"
@@ -54,7 +55,8 @@ std::string TAncestralSeqsCaption::GenerateCaption() const {
   if (FInfo.IsQuenbyAnalysis) {
     s += " The tree shown was obtained from the UCSC resource " + Marker(tp.GetQuenbyTreeMethodCitation()) + ".";
   } else if (!FInfo.UserTreeFile.empty()) {
-    s += " The initial tree was inferred using a pre-computed tree file (" + FInfo.UserTreeFileNameOnly() + ").";
+    s += " The initial tree was inferred using a pre-computed tree file (" +
+         EscapeCaptionText(FInfo.UserTreeFileNameOnly()) + ").";
   } else if (ml) {
     s += " " + MLStartingTreeCaption(FInfo);
   } else {

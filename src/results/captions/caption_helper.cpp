@@ -52,7 +52,7 @@ void TCaptionHelper::BindCaptionSentence(TLegendGenerator& Generator) {
   const TDistTreeDlgOption K = AnalysisInfo ? AnalysisInfo->InitialUsrOperation : dtdoUnknown;
   const auto bind = [&Generator](const std::string& Name, const std::string& Text) {
     Generator.ClearCitations();
-    Generator.AssignData(Name, Text);
+    Generator.AssignMarkup(Name, Text);
   };
   if (TreeBox && AnalysisInfo && TreeBox->TreeboxType() == tttVelocronTree) {
     const std::string text = GenerateVelocronCaption(*AnalysisInfo, *TreeBox, MLAnalyzer);
@@ -165,7 +165,7 @@ void TCaptionHelper::UpdateFigureGenerator(TLegendGenerator& Generator) {
       const TDistTreeDlgOption K = AnalysisInfo->InitialUsrOperation;
       if (TreeBox->IsAncState() || K == dtdoMPInferAncSeq || K == dtdoMLInferAncSeq || K == dtdoMPPredictLivingSeq ||
           K == dtdoMPInferAncSeqQuenby || K == dtdoMLInferAncSeqQuenby)
-        Generator.AssignData(
+        Generator.AssignMarkup(
             "AncestralStatesCaption",
             GenerateAncestralStatesCaption(*AnalysisInfo, AncStateDisplayMode, ExtendedCodes, *TreeBox));
     }

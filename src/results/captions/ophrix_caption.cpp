@@ -40,7 +40,7 @@ std::string GenerateOphrixCaption(const TOphrixCaptionFacts& Facts) {
   TLegendGenerator generator;
   for (int i = 0; i < 3; ++i) generator.StyleSheet.IncrementFontSizes();
   generator.LoadTemplateFromFile("Ophrix.htm");
-  generator.AssignData("ophrixCaption", TOphrixCaption(Facts).GenerateCaption());
+  generator.AssignMarkup("ophrixCaption", TOphrixCaption(Facts).GenerateCaption());
   generator.AssignData("cladeSize", Count(Facts.CladeSize));
   return generator.GenerateLegend();
 }

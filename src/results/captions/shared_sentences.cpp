@@ -7,6 +7,7 @@
 #include "analysis/little_bootstraps_summary.h"
 #include "common/version_info.h"
 #include "likelihood/model_info.h"
+#include "results/caption_engine/legend_generator.h"
 #include "results/captions/caption_facts.h"
 #include "results/captions/caption_text.h"
 
@@ -75,7 +76,7 @@ std::string TDataSubsetCaption::GenerateCaption() const {
     s += " with " + Count(FInfo.NoOfSites) + " positions in the final dataset.";
   }
   if (!FInfo.SiteLabelsCaption().empty())
-    s += " Only sites with user-specified labels (" + FInfo.SiteLabelsCaption() + ") were included.";
+    s += " Only sites with user-specified labels (" + EscapeCaptionText(FInfo.SiteLabelsCaption()) + ") were included.";
   if (FInfo.CodonsTreatedAsMissingData)
     s += " Stop codons found in the input alignment were converted to missing data.";
   if (FInfo.SessionVersion > 0) s += ReleaseSentence(FInfo.SessionVersion);

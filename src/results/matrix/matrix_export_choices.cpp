@@ -154,7 +154,8 @@ std::unique_ptr<TDistExportOptions> TMatrixExportChoices::ChosenOptions() const 
 
 std::unique_ptr<TDistExportOptions> TMatrixExportChoices::GetExportOptions() const {
   auto o = ChosenOptions();
-  if (IsWorkbookFormat(o->OutputFormat)) o->SaveLocation = GetSaveLocation(o->OutputFormat);
+  if (IsWorkbookFormat(o->OutputFormat) && (o->OutputFormat != ExportCSV || CsvToFile))
+    o->SaveLocation = GetSaveLocation(o->OutputFormat);
   return o;
 }
 

@@ -59,6 +59,9 @@ class TMatrixExportChoices {
   std::string ValueLabel;
   std::string StdErrLabel;
   bool ForceColumnExport = false;
+  // False when the caller shows CSV as text rather than writing a file: no
+  // file is reserved for it (an unused reservation would stay behind empty).
+  bool CsvToFile = true;
   int32_t ColsPerBlock = 0;  // RowCount on activation
   void SetAllowStandardError(bool Value);
   bool AllowStandardError() const { return FAllowStandardError; }
@@ -101,7 +104,7 @@ class TMatrixExportChoices {
   // After every change of format, export type or standard-error choice.
   void Refresh();
   // The options of the choices made (FileName a fresh temporary path for
-  // workbooks and CSV). Raises error 4523 "Invalid export format" for an
+  // workbooks, and for CSV unless CsvToFile is off). Raises error 4523 "Invalid export format" for an
   // unknown format text.
   std::unique_ptr<TDistExportOptions> GetExportOptions() const;
   // The options as GetExportOptions gives them, without reserving a file.

@@ -15,9 +15,11 @@
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
+#include "common/private_folder.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
+#include "platform/file_dialogs.h"
 
 namespace zova {
 
@@ -39,27 +41,26 @@ class TResultsFolder {
 
   std::string Get() {
     std::lock_guard<std::mutex> guard(FLock);
-    if (FPath.empty() || !DirExists(FPath)) {
-      std::string pattern = GetTemp() + "zova-" + std::to_string(getuid()) + "-results-XXXXXX";
-      // mkdtemp creates the folder itself, exclusively and readable by its owner only.
-      if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a private folder in " + GetTemp() + ": " + std::strerror(errno));
-      FPath = WithSlash(pattern);
-    }
-    return FPath;
+    if (FFolder.Path().empty() || !DirExists(FFolder.Path()))
+      FFolder = TPrivateFolder(GetTemp(), "zova-" + std::to_string(getuid()) + "-results-");
+    return FFolder.Path();
+  }
+
+  // Whether Path lies in the folder as it is now.
+  bool Holds(const std::string& Path) {
+    std::lock_guard<std::mutex> guard(FLock);
+    const std::string& folder = FFolder.Path();
+    return !folder.empty() && Path.rfind(folder, 0) == 0;
   }
 
   void Remove() {
     std::lock_guard<std::mutex> guard(FLock);
-    if (FPath.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-    FPath.clear();
+    FFolder.Remove();
   }
 
  private:
   std::mutex FLock;
-  std::string FPath;
+  TPrivateFolder FFolder;
 };
 
 TResultsFolder& ResultsFolder() {
@@ -156,9 +157,40 @@ std::string GetSaveLocation(TOutputFileType FileType) {
   }
 }
 
+std::string UnopenedFileMessage(const std::string& FileName, bool InResultsFolder) {
+  std::string msg = "No program on this computer opens " + ExtractFileName(FileName) +
+                    ", so it could not be shown.\n\nIt was saved as\n" + FileName + "\n\n";
+  if (InResultsFolder) msg += "That folder is removed when ZOVA closes. ";
+  return msg + "Would you like to save a copy elsewhere?";
+}
+
+void OfferToSaveUnopenedFile(const std::string& FileName) {
+  const bool temporary = ResultsFolder().Holds(FileName);
+  if (Dialogs().MessageDlg(UnopenedFileMessage(FileName, temporary), TMsgDlgType::mtInformation, {mbYes, mbNo}, 0) !=
+      mrYes)
+    return;
+  const std::string name = ExtractFileName(FileName);
+  const std::string ext = ExtractFileExt(name);
+  TFileDialogOptions options;
+  options.Title = "Save a Copy As";
+  options.Filter =
+      ext.empty() ? std::string("All Files|*") : UpperCase(ext.substr(1)) + " Files|*" + ext + "|All Files|*";
+  options.InitialDir = GetHomeDirectory();
+  options.FileName = name;
+  options.DefaultExt = ext.empty() ? std::string() : ext.substr(1);
+  options.OverwritePrompt = true;
+  const std::string target = FileDialogs().SaveFileName(options);
+  if (target.empty() || target == FileName) return;
+  std::error_code ec;
+  std::filesystem::copy_file(FileName, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) Dialogs().ShowMessage("Unable to save a copy as " + target + ": " + ec.message());
+}
+
 void RunAProgram(const std::string& FileName) {
   try {
     DocumentOpener().OpenDocument(FileName);
+  } catch (const ENoApplicationError&) {
+    OfferToSaveUnopenedFile(FileName);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + e.what());
   }

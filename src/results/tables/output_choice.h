@@ -61,10 +61,17 @@ std::string GetSaveLocation(TExportType Kind);
 // EXexcelSave, ExportODS as EXodsSave, ExportCSV as EXcsvSave, ExportText as
 // EXtext, ExportZova as EXzova, ExportFasta as EXfasta, others EXnone.
 std::string GetSaveLocation(TOutputFileType FileType);
-// Asks the system to open FileName with its default application; a refusal
-// is shown as "Oh no! An error occurred when trying to open a document: "
-// followed by the reason, and the call returns normally.
+// Asks the system to open FileName with its default application. Where no
+// program opens files of its type, the user is told where the file is
+// (UnopenedFileMessage) and offered to save a copy elsewhere; another
+// refusal is shown as "Oh no! An error occurred when trying to open a
+// document: " followed by the reason. The call returns normally.
 void RunAProgram(const std::string& FileName);
+// The message for a file no program opens; InResultsFolder adds that the
+// folder goes when the program ends.
+std::string UnopenedFileMessage(const std::string& FileName, bool InResultsFolder);
+// The message and, on Yes, the save dialog and the copy.
+void OfferToSaveUnopenedFile(const std::string& FileName);
 
 // The save prompt without its dialog: Pick shows the save dialog and gives
 // the chosen path ("" when cancelled). While the chosen file exists, Question

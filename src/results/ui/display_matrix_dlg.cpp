@@ -97,7 +97,7 @@ void TDisplayMatrixDlg::CreateActions() {
   make(ExportToZovaAction, "ExportToZovaAction", "&ZOVA", "Export distances to a ZOVA file", "ZOVA");
   make(ExportTextAction, "ExportTextAction", "Text", "Export distances to a text file", "Text");
   make(ShowCaptionAction, "ShowCaptionAction", "&Show Caption", "Display the Caption Expert window", "Caption");
-  make(ShowAnalysisSummaryAction, "ShowAnalysisSummaryAction", "Show Analyis Summary", "Display analysis summary data",
+  make(ShowAnalysisSummaryAction, "ShowAnalysisSummaryAction", "Show Analysis Summary", "Display analysis summary data",
        nullptr);
   make(FindFirstAction, "FindFirstAction", "Find &First", "Search taxa names from the first row", nullptr);
   make(FindNextAction, "FindNextAction", "Find &Next", "Search taxa names forward from the selected row", nullptr);

@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/window_title_fit.h"
 
 namespace zova {
 
@@ -96,6 +97,7 @@ TNewickExportOptionsForm::TNewickExportOptionsForm(QWidget* Parent) : QDialog(Pa
     QuotedNodeLabelsCheckbox->setEnabled(f.QuotedNodeLabels.Enabled);
   });
   ShowForm(zova::SelectEnabledCheckboxes(InitDefaultNewickExportOptions()));
+  FitTitle(*this);
 }
 
 void TNewickExportOptionsForm::ShowForm(const TNewickExportForm& Form) {
@@ -145,6 +147,7 @@ TNewickExportOptions TNewickExportOptionsForm::GetExportOptions() const { return
 TImageExportForm::TImageExportForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName("ImageExportForm");
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Image Export Options"));
+  FitTitle(*this);
   setStyleSheet("QDialog { background-color: rgb(247,248,248); }");
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel("Filename", this);

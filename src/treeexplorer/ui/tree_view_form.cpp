@@ -30,6 +30,8 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
@@ -38,6 +40,7 @@
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
@@ -48,6 +51,7 @@
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
+#include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
@@ -100,6 +104,11 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   BootTree = MakeTreeBox(tttBootTree);
   VelocronTree = MakeTreeBox(tttVelocronTree);
   FModel = std::make_unique<TTreeViewModel>(*OriTree, *BootTree, *VelocronTree);
+  // The session self-test saves the lengths at once: it computes them in place.
+  if (!IsSessionTest)
+    FModel->StartMPBLens = [this](const TTreeData& Tree, TTreeViewModel::TMPBLensDone Done) {
+      StartMPBLens(Tree, std::move(Done));
+    };
   FModel->SetHost(this);
   FCaption = std::make_unique<TTreeViewCaption>(*FModel);
   FSplitter->addWidget(treeArea);
@@ -135,22 +144,31 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   connect(FUpdateTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(false); });
   FUpdateTimer->start();
   FLastUpdate = std::chrono::steady_clock::now();
-  // The subtree preview picture is this window's own file.
-  std::error_code ec;
-  FPreviewImageFile = (std::filesystem::temp_directory_path(ec) /
-                       ("zova-preview-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                        std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp"))
-                          .string();
+  // The subtree preview picture is this window's own file, in a folder of
+  // its own: a shared folder would let others place a link under its name.
+  try {
+    FPreviewFolder = TPrivateFolder({}, "zova-preview-");
+    FPreviewImageFile = FPreviewFolder.File("preview.bmp");
+  } catch (const std::exception&) {
+    // Without the folder the preview is shown but not kept in a file.
+    FPreviewImageFile.clear();
+  }
   if (!IgnorePreferences) RestorePreferences();
 }
 
 TTreeViewForm::~TTreeViewForm() {
   FormIsClosing = true;
+  // A running worker reads a copy of the data, but its end reaches this window.
+  StopMPBLens();
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
-  std::error_code ec;
-  std::filesystem::remove(FPreviewImageFile, ec);
   RemoveWindowFromTray(this);
-  // The caption views read the model: they go first.
+  // The caption windows go without telling anyone; the caption views read
+  // the model: they go first.
+  for (QPointer<TZovaBrowserFrm>& w : FCaptionWindows)
+    if (w) {
+      w->OnWindowClosed = nullptr;
+      delete w.data();
+    }
   FCaption.reset();
   FModel.reset();
 }
@@ -334,6 +352,8 @@ void TTreeViewForm::TreeTabControlChange(bool FromTabStrip) {
     Options->ActionCondensedExecute(TreeTabControl);
     return;
   }
+  // Read before the new box is current: the check marks still follow the old one.
+  const bool fromRadiation = Action("ActionRadial")->isChecked();
   switch (SelectedTab()) {
     case TSelectedTab::Ori:
     case TSelectedTab::Consensus:
@@ -353,8 +373,17 @@ void TTreeViewForm::TreeTabControlChange(bool FromTabStrip) {
   }
   UpdateMultiTreesFrame();
   TTreeBoxDrawing& t = *FModel->Tree;
-  if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
-  if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
+  if (fromRadiation && t.GetTreeStyle() != tsRadiation) {
+    // Leaving a radiation drawing, the new box's own style is applied anew,
+    // so the style controls and the bootstrap pair follow it.
+    if (t.GetTreeStyle() == tsCircle)
+      SetTreeStyle(tsCircle, -1);
+    else
+      SetTreeStyle(tsTraditional, t.GetBranchStyle());
+  } else {
+    if (FModel->RootOnMidpointChecked) t.MakeRootOnMidPoint();
+    if (&t != VelocronTree) FModel->SortByCheckedOrder(t);
+  }
   Tree()->Refresh();
   ResetStatusBar();
   RefreshCaption();
@@ -486,7 +515,8 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
     return false;
   }
   std::string msg;
-  if (FModel->AnalysisInfo()) {
+  const bool hasCaption = FModel->AnalysisInfo() != nullptr;
+  if (hasCaption) {
     if (!FCaption->LoadTemplate(msg)) throw EZovaError("failed to load caption template");
     CaptionHide();
   } else {
@@ -494,6 +524,13 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
   }
   FinishLoading();
   setWindowTitle(QString::fromStdString(FileName));
+  // The caption comes back docked as the side panel's "Display Caption"
+  // says (checked until the user unchecks it).
+  const bool displayCaption =
+      !Options || !Options->CaptionFrame || Options->CaptionFrame->DisplayCaptionCheckBox->isChecked();
+  if (hasCaption && displayCaption && !FCaptionPanel->isVisibleTo(this)) CaptionDock();
+  // Closing a window that shows what its file holds discards nothing.
+  FModel->MarkSessionSaved();
   return true;
 }
 
@@ -558,7 +595,7 @@ void TTreeViewForm::DisableExportAllTrees() {
 }
 
 std::string TTreeViewForm::AskForTreeFile() {
-  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.ztsx *.zts);;All Files (*)";
+  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.treefile *.ztsx *.zts);;All Files (*)";
   if (AskOpenFile) return AskOpenFile("Open a Tree File", filter);
   return QFileDialog::getOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
 }
@@ -648,7 +685,27 @@ void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
   if (fit.OnlySpacing) return;
   if (fit.TreeWidth != in.TreeWidth) t->SetTreeWidth(fit.TreeWidth);
   t->SetAttrIndex();
-  if (Refresh) t->Refresh();
+  if (Refresh) {
+    t->Refresh();
+    KeepDrawingInView(*t);
+  }
+}
+
+bool TTreeViewForm::DrawingFitsView(TTreeBox& Box) {
+  return Box.DrawingWidth() <= FBoxes->width() - ScrollBarWidth(this);
+}
+
+void TTreeViewForm::KeepDrawingInView(TTreeBox& Box) {
+  if (Box.GetTreeStyle() != tsTraditional || Box.NoOfOTUs() == 0) return;
+  // The drawing's width follows the tree's width less than one to one where
+  // captions line up; a second step takes what the first left.
+  for (int step = 0; step < 3; ++step) {
+    const int32_t width =
+        TreeWidthKeepingDrawingInView(Box.GetTreeWidth(), Box.DrawingWidth(), FBoxes->width() - ScrollBarWidth(this));
+    if (width == Box.GetTreeWidth()) return;
+    Box.SetTreeWidth(width);
+    Box.Refresh();
+  }
 }
 
 bool TTreeViewForm::RefuseAutoFit(TTreeBox& Box, bool Refresh) {
@@ -808,21 +865,33 @@ bool TTreeViewForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 // ---- closing ----
 
+TTreeViewCloseFacts TTreeViewForm::CloseFacts() const {
+  TTreeViewCloseFacts f;
+  f.SessionTest = IsSessionTest;
+  f.CloseConfirmed = CloseConfirmed;
+  f.ComputingMPBLens = FModel->ComputingMPBLens;
+  f.JustRootingATree = FModel->JustRootingATree;
+  f.SessionPromptShown = SessionPromptShown;
+  f.HoldsTrees = TTreeViewModel::HoldsTrees(OriTree);
+  f.SessionSaved = FModel->SessionIsSaved();
+  return f;
+}
+
 void TTreeViewForm::closeEvent(QCloseEvent* Event) {
-  if (!IsSessionTest && !CloseConfirmed && !FModel->JustRootingATree) {
-    if (FModel->ComputingMPBLens) {
+  switch (TreeViewCloseOutcome(CloseFacts())) {
+    case TTreeViewCloseOutcome::RefuseWhileComputing:
       Dialogs().ShowMessage(
           "Please terminate the current running calculation (Parsimony branch lengths) before closing Tree Explorer");
       Event->ignore();
       return;
-    }
-    if (!SessionPromptShown && TTreeViewModel::HoldsTrees(OriTree)) {
+    case TTreeViewCloseOutcome::AskToSave:
       // The question is asked after this close request has returned.
       Event->ignore();
       SessionPromptShown = true;
       QTimer::singleShot(0, this, [this] { PromptToSaveSession(); });
       return;
-    }
+    case TTreeViewCloseOutcome::Close:
+      break;
   }
   SetFormIsClosing(true);
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
@@ -831,8 +900,10 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   if (!IgnorePreferences && !FModel->JustRootingATree) SavePreferences();
   FUpdateTimer->stop();
   TreeInfoForm->hide();
-  std::error_code ec;
-  std::filesystem::remove(FPreviewImageFile, ec);
+  if (!FPreviewImageFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(FPreviewImageFile, ec);
+  }
   RemoveWindowFromTray(this);
   // Observers forget the window before it goes.
   const std::vector<IFormObserver*> observers = FFormObservers;
@@ -845,7 +916,7 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
 
 void TTreeViewForm::AddFormObserver(IFormObserver* Observer) { FFormObservers.push_back(Observer); }
 
-void TTreeViewForm::PromptToSaveSession() {
+bool TTreeViewForm::AskToSaveSession() {
   SessionPromptShown = true;
   const TModalResult r = Dialogs().MessageDlg(
       "Exiting Tree Explorer will discard the results. Save this session to store information for "
@@ -854,11 +925,33 @@ void TTreeViewForm::PromptToSaveSession() {
   if (r == mrCancel || r == mrNone) {
     SessionPromptShown = false;
     CloseConfirmed = false;
-    return;
+    return false;
   }
   if (r == mrYes) ActionSaveSessionExecute();
   CloseConfirmed = true;
-  close();
+  return true;
+}
+
+void TTreeViewForm::PromptToSaveSession() {
+  if (AskToSaveSession()) close();
+}
+
+bool TTreeViewForm::CloseForQuit() {
+  switch (TreeViewCloseOutcome(CloseFacts())) {
+    case TTreeViewCloseOutcome::RefuseWhileComputing:
+      // The program's close has asked about running calculations already.
+      StopMPBLens();
+      if (!TTreeViewModel::HoldsTrees(OriTree) || SessionPromptShown || AskToSaveSession()) break;
+      return false;
+    case TTreeViewCloseOutcome::AskToSave:
+      // Asked now, not queued: the program's close waits for the answer.
+      if (!AskToSaveSession()) return false;
+      break;
+    case TTreeViewCloseOutcome::Close:
+      break;
+  }
+  CloseConfirmed = true;
+  return close();
 }
 
 void TTreeViewForm::changeEvent(QEvent* Event) {

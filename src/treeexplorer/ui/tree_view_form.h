@@ -16,11 +16,13 @@
 //   tree_view_form_actions.cpp  actions, menus, enabling, display commands
 //   tree_view_form_files.cpp    sessions, exports, images, printing, names
 //   tree_view_form_caption.cpp  caption panel, status bar, information window
+//   tree_view_form_mpblens.cpp  averaged parsimony branch lengths on a worker
 //
 // User-interface thread only. Command handlers report their errors in a
 // message box and leave the window usable.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "analysis/progress/rebuild_tree_progress.h"
+#include "common/private_folder.h"
 #include "platform_qt/zova_window_info.h"
 #include "treeexplorer/tree_action_states.h"
 #include "treeexplorer/tree_fit_rules.h"
@@ -51,12 +54,15 @@ class QToolBar;
 namespace zova {
 
 class ITreeNameSearchTarget;
+class TAvgMPBLensThread;
 class TFindDlg;
+class TRuntimeProgress;
 class TFormStorage;
 class TGroupNamesEditor;
 class TTreeBox;
 class TTreeInfoForm;
 class TTreeViewCaption;
+class TZovaBrowserFrm;
 
 class TTreeViewOptions;
 
@@ -82,6 +88,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   TTreeBox* Tree() const;
   TTreeInfoForm* TreeInfoForm = nullptr;
   QTextBrowser* CaptionViewer = nullptr;
+  // The caption window of the current box as last asked for (it keeps
+  // showing, and is refreshed, across tab changes), or null.
+  QPointer<TZovaBrowserFrm> CaptionWindow;
   QTabBar* TreeTabControl = nullptr;
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
@@ -99,6 +108,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool RetrieveSession(const std::string& FileName) override;
   void Show() override;
   void AdjustTreeForBestFitToWindow(bool Refresh) override;
+  // Whether a drawing lies within the visible width of the tabs.
+  bool DrawingFitsView(TTreeBox& Box);
   void RefreshCurrentTree() override;
   void RefreshCaption() override;
   void CheckComputeMPBLens() override;
@@ -174,6 +185,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool InResizeMode() const { return FInResizeMode; }
   // The save question that closing the window asks (queued by the close).
   void PromptToSaveSession();
+  // The save question itself; Yes saves first. False when cancelled.
+  bool AskToSaveSession();
+  TTreeViewCloseFacts CloseFacts() const;
   // The session-copy command: a second window over a temporary session.
   TTreeViewForm* CloneSession();
   // The per-window picture file of the subtree preview.
@@ -200,6 +214,14 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool ResizeModeOn = false;
   bool SessionPromptShown = false;
   bool CloseConfirmed = false;
+  // Stops a running branch-length computation and waits for it (its
+  // questions and its end are served meanwhile); nothing when none runs.
+  void StopMPBLens();
+  bool IsComputingMPBLens() const { return FMPBLensThread != nullptr; }
+  // The program is quitting: asks about unsaved trees now (once), stops a
+  // running branch-length computation, and closes; false when the user
+  // cancelled, and the window stays.
+  bool CloseForQuit();
   bool IgnorePreferences = false;
 
  protected:
@@ -226,6 +248,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void QuitResizeMode();
   // Radiation and circle trees are not fitted (a message unless Refresh).
   bool RefuseAutoFit(TTreeBox& Box, bool Refresh);
+  // Narrows a traditional tree until its drawing (names and group captions
+  // included) fits the visible width again; used after a fit and after a
+  // rooting that widened a drawing that fitted.
+  void KeepDrawingInView(TTreeBox& Box);
   // tree_view_form_actions.cpp
   void CreateActions();
   // The steps of CreateActions, by menu.
@@ -276,6 +302,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void CaptionDock();
   void CaptionHide();
   void CaptionShowInNewWindow();
+  // The caption window of the current box, made on first request and kept;
+  // null for a box that has none.
+  TZovaBrowserFrm* GenerateCapViewerForCurrentTree();
   void CaptionZoom(int Delta);
   void CaptionSaveToText();
   void CaptionPrint();
@@ -289,6 +318,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   QStackedWidget* FBoxes = nullptr;
   QSplitter* FSplitter = nullptr;
   QWidget* FCaptionPanel = nullptr;
+  // One caption window per box (original, bootstrap, time tree), owned;
+  // null until asked for and again after the user closes it.
+  std::array<QPointer<TZovaBrowserFrm>, 3> FCaptionWindows;
   QToolBar* FToolBar = nullptr;
   QMenu* FTreePopupMenu = nullptr;
   QMenu* FFileMenu = nullptr;
@@ -300,6 +332,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   int FCurrentTool = 0;
   std::string FPrevHighlightedTaxon;
   std::unique_ptr<ITreeNameSearchTarget> FFindTarget;
+  TPrivateFolder FPreviewFolder;  // goes with the window
   std::string FPreviewImageFile;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
@@ -308,6 +341,16 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool FDragging = false;
   TResizeDrag FDrag;
   TRebuildTreeProgress FRebuildProgress;
+
+  // ---- averaged parsimony branch lengths (tree_view_form_mpblens.cpp) ----
+  // The model's StartMPBLens: a worker with its progress window (Stop);
+  // the lengths reach the tree when it ends.
+  void StartMPBLens(const TTreeData& Tree, TTreeViewModel::TMPBLensDone Done);
+  // The worker's OnTerminate (user-interface thread).
+  void MPBLensFinished();
+  std::unique_ptr<TAvgMPBLensThread> FMPBLensThread;
+  std::unique_ptr<TRuntimeProgress> FMPBLensProgress;
+  TTreeViewModel::TMPBLensDone FMPBLensDone;
 };
 
 // Installs the factory that makes these windows for the engine.

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -144,8 +145,10 @@ void TTreeViewForm::CreateToolActions() {
   AddAction(
       "ActionRootOnMidpoint", "Root on &Midpoint",
       [this, refresh] {
+        const bool fitted = DrawingFitsView(*Tree());
         FModel->RootOnMidpointToggle();
         refresh();
+        if (fitted) KeepDrawingInView(*Tree());
         ResetStatusBar();
       },
       {}, true);
@@ -530,6 +533,7 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     TTreeActionFacts f = FModel->ActionFacts(SelectedTab(), TreeTabControl->count());
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
     f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
+    if (CaptionWindow) f.CaptionWindowVisible = CaptionWindow->isVisible();
     // Check marks the rules do not set stay as the commands left them (a
     // mouse tool, the resize mode, the information window).
     for (int i = 0; i < TreeActionCount; ++i)
@@ -660,10 +664,13 @@ void TTreeViewForm::ToolAction(int Cursor) {
 void TTreeViewForm::RootOnBranchAction() {
   TTreeBox* t = Tree();
   if (t->FocusedIndex >= 1 && (t->NodeFocused || t->BranchFocused)) {
+    // A root drawn on the left takes room that a fitted tree gives up.
+    const bool fitted = DrawingFitsView(*t);
     FModel->RootOnBranch();
     Action("ActionRootOnMidpoint")->setChecked(false);
     ToolAction(0);
     t->Refresh();
+    if (fitted) KeepDrawingInView(*t);
   } else if (FCurrentTool == 4) {
     ToolAction(0);
   } else {
@@ -675,8 +682,10 @@ void TTreeViewForm::RootOnBranchAction() {
 }
 
 void TTreeViewForm::ActionRootByOutgroupExecute() {
+  const bool fitted = DrawingFitsView(*Tree());
   FModel->RootByOutgroup();
   Tree()->Refresh();
+  if (fitted) KeepDrawingInView(*Tree());
   RenewTreeInfo();
   RenewBranchInfo();
 }

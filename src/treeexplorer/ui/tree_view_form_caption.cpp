@@ -9,16 +9,17 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
-#include "platform/result_display.h"
 #include "results/caption_engine/style_sheet.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/ui/tree_box.h"
@@ -46,7 +47,10 @@ void TTreeViewForm::RefreshCaption() {
   try {
     RenewTreeInfo();
     const std::string& html = FCaption->Refresh(ActiveTabName(), TreeInfoForm->TreeLength);
-    if (FCaptionPanel->isVisibleTo(this) && CaptionViewer) CaptionViewer->setHtml(QString::fromStdString(html));
+    if (FCaptionPanel->isVisibleTo(this) && CaptionViewer)
+      CaptionViewer->setHtml(QString::fromStdString(html));
+    else if (CaptionWindow && CaptionWindow->isVisible())
+      CaptionWindow->LoadHtmlFromString(html);
   } catch (const std::exception& E) {
     if (IsSessionTest) {
       // The self-test run ends on the first caption that fails.
@@ -80,9 +84,34 @@ void TTreeViewForm::CaptionShowInNewWindow() {
     Dialogs().ShowMessage("Caption not available");
     return;
   }
+  TZovaBrowserFrm* w = GenerateCapViewerForCurrentTree();
+  if (!w) return;
   FCaptionPanel->hide();
   Action("CaptionDockInTEAction")->setChecked(false);
-  ResultDisplay().ShowCaptionPage(FCaption->CaptionHtml(), 800, 400);
+  w->LoadHtmlFromString(FCaption->CaptionHtml());
+  w->show();
+  w->raise();
+}
+
+TZovaBrowserFrm* TTreeViewForm::GenerateCapViewerForCurrentTree() {
+  const std::array<TTreeBox*, 3> boxes{OriTree, BootTree, VelocronTree};
+  const auto at = std::find(boxes.begin(), boxes.end(), Tree());
+  if (at == boxes.end()) {
+    Dialogs().ShowMessage("Current tree not assigned. This is a bug!");
+    return CaptionWindow;
+  }
+  QPointer<TZovaBrowserFrm>& slot = FCaptionWindows[static_cast<size_t>(at - boxes.begin())];
+  if (!slot) {
+    TZovaBrowserFrm* w = CreateNewChromiumBrowserWindow(bmCaption, this, true);
+    w->DocumentTitle = "Caption";
+    w->SetTargetDimensions(800, 400);
+    // A caption window only hides when closed: it is let go, and the next
+    // request makes a new one.
+    w->OnWindowClosed = [w](QObject*) { w->deleteLater(); };
+    slot = w;
+  }
+  CaptionWindow = slot;
+  return slot;
 }
 
 void TTreeViewForm::CaptionZoom(int Delta) {

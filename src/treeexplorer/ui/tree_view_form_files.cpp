@@ -17,6 +17,7 @@
 #include "common/display_styles.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/private_folder.h"
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
@@ -82,14 +83,12 @@ void TTreeViewForm::ActionSaveSessionExecute() {
 }
 
 TTreeViewForm* TTreeViewForm::CloneSession() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string temp =
-      (fs::temp_directory_path(ec) / ("ZOVA" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                                      std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ztsx"))
-          .string();
   TTreeViewForm* w = nullptr;
   try {
+    // The copy passes through a folder of its own, gone with everything in
+    // it (the ".saving" file too) when the clone is made.
+    const TPrivateFolder folder({}, "zova-clone-");
+    const std::string temp = folder.File("clone.ztsx");
     std::string msg;
     if (!FModel->SaveSession(temp, msg)) throw EZovaError(msg);
     w = new TTreeViewForm(nullptr, false);
@@ -105,7 +104,6 @@ TTreeViewForm* TTreeViewForm::CloneSession() {
     if (w) w->Release();
     w = nullptr;
   }
-  fs::remove(temp, ec);
   return w;
 }
 

@@ -15,6 +15,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
+#include "data/data_services.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "platform/dialogs.h"
@@ -47,6 +48,28 @@ void SaveLines(const TStringList& Lines, const std::string& FileName) {
 }
 
 QAction* ExportAction(TTreeViewForm& F, const char* Name) { return F.findChild<QAction*>(Name); }
+
+// A please-wait window for the time of an export that can run long (every
+// site of every node); gone however the export ends.
+class TExportWait {
+ public:
+  explicit TExportWait(const std::string& Action) : FWait(CreatePleaseWait(false)) {
+    if (!FWait) return;
+    FWait->SetCaption("Please Wait");
+    FWait->SetShowCancel(false);
+    FWait->SetToMarqueeMode();
+    FWait->Show();
+    FWait->SetAction(Action);
+  }
+  ~TExportWait() {
+    if (FWait) FWait->Hide();
+  }
+  TExportWait(const TExportWait&) = delete;
+  TExportWait& operator=(const TExportWait&) = delete;
+
+ private:
+  std::unique_ptr<IPleaseWait> FWait;
+};
 
 }  // namespace
 
@@ -82,6 +105,7 @@ void TTreeViewOptions::ActionActStateExportChangesListExecute() {
   try {
     const TAnalysisInfo* info = m.AnalysisInfo();
     const std::vector<int32_t> sites = info ? info->SiteNumbers : std::vector<int32_t>{};
+    const TExportWait wait("Exporting the changes list...");
     bool ok = false;
     if (TMLTreeAnalyzer* a = m.MLAnalyzer()) {
       TTreeBox* t = FForm.OriTree;
@@ -123,6 +147,7 @@ void TTreeViewOptions::ActionAncStateExportAllSitesExecute() {
     TAncStatesExportHeader header = FForm.OriTree->GetAncStatesExportHeader();
     TTreeData tree(FForm.OriTree->NoOfOTUs(), false, false, false);
     LoadParsimonyExportTree(tree);
+    const TExportWait wait("Exporting ancestral states...");
     if (!ExportParsimonyAllSites(header, *m.AncStateData(), FForm.OriTree->NoOfOTUs(), FForm.OriTree->GetNoOfNodes(),
                                  ExportAction(FForm, "ActionAncStateExtended")->isChecked(), DataFileName(FForm), kind,
                                  file, sites))
@@ -186,7 +211,11 @@ void TTreeViewOptions::ActionAncStateExportTextExportExecute() {
   try {
     std::vector<int32_t> numbers;
     if (const TAnalysisInfo* info = FForm.Model().AnalysisInfo()) numbers = info->SiteNumbers;
-    const TStringList lines = DetailedAncestralText(*FForm.OriTree, *a, numbers);
+    TStringList lines;
+    {
+      const TExportWait wait("Preparing the detailed text...");
+      lines = DetailedAncestralText(*FForm.OriTree, *a, numbers);
+    }
     const TModalResult answer =
         Dialogs().QuestionDlg("Save or view file?", "Would you like to view the results or save to a file?",
                               TMsgDlgType::mtConfirmation, {{"View Result", 1001}, {"Save to File", 1002}}, 0);
@@ -216,6 +245,7 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
   if (kind == EXnone || Trim(file).empty()) return;
   if (kind != EXfasta && kind != EXFastaSave) {
     try {
+      const TExportWait wait("Exporting most probable sequences...");
       if (ExportIsTextEditorDisplay(kind)) {
         const TStringList lines = MostProbableSequencesText(MostProbableRows(*FForm.OriTree, *a));
         if (kind == EXtext)
@@ -262,6 +292,7 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
     ~TReset() { AncestralStatesProbabilityCutoff = -1.0; }
   } reset;
   try {
+    const TExportWait wait("Exporting most probable sequences...");
     const TStringList lines = MostProbableSequencesFasta(*FForm.OriTree, *a, cutoff);
     if (kind == EXfasta)
       FForm.ShowText("Most Probable Sequences.fas", lines.ToVector());

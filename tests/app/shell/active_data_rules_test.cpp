@@ -68,6 +68,28 @@ TEST(ActiveDataRules, OpenDialogFilter) {
             "Would you like to use the currently active data (woodmouse.fas)?");
 }
 
+// The heading names the file the data came from, a reopened session
+// included; the reader's own word for the format is no title.
+TEST(ActiveDataRules, TheHeadingNamesTheFile) {
+  const struct {
+    const char* Title;
+    const char* File;
+    const char* Heading;
+    bool TitleShown;
+  } cases[] = {
+      {"fasta file", "/d/woodmouse.zdsx", "woodmouse.zdsx", false},
+      {"fasta file", "/d/woodmouse.fas", "woodmouse.fas", false},
+      {"NEXUS file", "/d/primates.nex", "primates.nex", false},
+      {"Three primates", "/d/open_dna.zov", "open_dna.zov", true},
+      {"Concatenated alignments", "", "Concatenated alignments", true},
+      {"", "/d/x.meg", "x.meg", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ActiveDataHeading(c.Title, c.File), c.Heading) << c.File;
+    EXPECT_EQ(ShowsDataTitle(c.Title), c.TitleShown) << c.Title;
+  }
+}
+
 TEST(ActiveDataRules, TemporaryResultsUpToTheFirstGap) {
   namespace fs = std::filesystem;
   const fs::path dir = test::ScratchDir() / ("zova_tmpresults" + std::to_string(getpid()));

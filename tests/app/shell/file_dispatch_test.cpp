@@ -22,6 +22,7 @@ TEST(FileDispatch, ProcessFileRoutesByLowerCasedExtension) {
   } cases[] = {
       {".nwk", Newick},
       {".phy", Newick},  // PHYLIP's extension reads as a tree
+      {".treefile", Newick},
       {".fas", Fasta},
       {".faa", Fasta},
       {".zov", OwnData},
@@ -50,6 +51,7 @@ TEST(FileDispatch, OpenFileRoutesAndCaseRules) {
       {".zov", Data, true},           {".ZOV", Data, true},
       {".nex", Data, false},          {".NEXUS", Data, false},
       {".tre", Newick, false},        {".phy", Newick, false},
+      {".treefile", Newick, false},
       {".ztsx", TreeSession, false},  {".zasx", AlignmentSession, false},
       {".FASTA", Fasta, true},        {".fst", Fasta, true},
       {".aln", TextEditor, false},    {".phylip", TextEditor, false},

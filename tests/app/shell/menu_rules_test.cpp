@@ -58,7 +58,10 @@ TEST(MenuRules, PositionsAndMeasures) {
   EXPECT_EQ(sep.Height, 8);
   const TMenuItemSize plain = MeasureMenuItem(40, 15, false, false, false, 18);
   const TMenuItemSize sub = MeasureMenuItem(40, 15, false, false, true, 18);
-  EXPECT_EQ(plain.Width, 66);
+  // A drop-down caption ends 12 pixels inside its item: text start 100 + 30,
+  // text 40 wide, item 82 wide from 100.
+  EXPECT_EQ(plain.Width, 82);
+  EXPECT_EQ(100 + plain.Width - (MenuTextLeft(false, 100, plain.Width, 40, 18) + 40), 12);
   EXPECT_EQ(sub.Width - plain.Width, 18);
   EXPECT_EQ(plain.Height, 19);
   EXPECT_EQ(MeasureMenuItem(40, 15, false, true, false, 18).Width, 48);

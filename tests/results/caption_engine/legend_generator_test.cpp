@@ -60,6 +60,44 @@ TEST_F(LegendGenerator, TagsAreReplacedOnlyInTheirCanonicalForm) {
   EXPECT_TRUE(FDialogs.Shown().empty()) << Messages();
 }
 
+// Values are outside text (names of sequences, files, labels): they show
+// as written, escaped where they are substituted, whether assigned by name or
+// published by an object; braces in them make no tag and no citation marker.
+// Only what the program built as HTML goes in as it is.
+TEST_F(LegendGenerator, ValuesAreEscapedAndOnlyMarkupGoesInAsItIs) {
+  TFakePublished info("TAnalysisInfo");
+  info.Values.emplace("Name", TPublishedValue::String("<img src=x onerror=alert(1)>"));
+  info.Values.emplace("Sentence", TPublishedValue::Markup("<i>+G</i> [{POST_PROCESS_CITATION:A}]"));
+  FPrivate.WriteCitation("A", "Author A.");
+  const std::string caption = Render(
+      "<p>{TLegendGenerator.V}|{TAnalysisInfo.Name}|{TLegendGenerator.T}|{TAnalysisInfo.Sentence}|"
+      "{TLegendGenerator.M}</p>",
+      [&](TLegendGenerator& g) {
+        g.AssignData("V", "</script><script>x('\"&')</script>");
+        g.AssignData("T", "{TLegendGenerator.M} {POST_PROCESS_CITATION:A}");
+        g.AssignMarkup("M", "<b>bold</b>");
+        g.BindData(&info);
+      });
+  EXPECT_EQ(caption,
+            "<p>&lt;/script&gt;&lt;script&gt;x(&#39;&quot;&amp;&#39;)&lt;/script&gt;|"
+            "&lt;img src=x onerror=alert(1)&gt;|&#123;TLegendGenerator.M&#125; &#123;POST_PROCESS_CITATION:A&#125;|"
+            "<i>+G</i> [1]|<b>bold</b></p>\n"
+            "<P class=\"reference\" >1. Author A.</P>");
+  EXPECT_TRUE(FDialogs.Shown().empty()) << Messages();
+  TStringList lines;
+  FGenerator.GenerateNoteAsText(lines);
+  EXPECT_EQ(lines[0],
+            "</script><script>x('\"&')</script>|<img src=x onerror=alert(1)>|{TLegendGenerator.M} "
+            "{POST_PROCESS_CITATION:A}|+G [1]|bold");
+
+  // A guard puts back whether a value was markup.
+  {
+    const TAssignedDataGuard guard(FGenerator);
+    FGenerator.AssignData("M", "<b>text</b>");
+  }
+  EXPECT_NE(FGenerator.GenerateLegend().find("|<b>bold</b></p>"), std::string::npos);
+}
+
 TEST_F(LegendGenerator, ConditionsChooseOneBranchOfEachChain) {
   TFakePublished info("TAnalysisInfo");
   info.Values.emplace("NoOfTaxa", TPublishedValue::Integer(1234));

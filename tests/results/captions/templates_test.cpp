@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_test_support.h"
@@ -156,7 +157,15 @@ class ShippedCaptions : public ::testing::Test {
     TLegendGenerator g;
     EXPECT_TRUE(g.LoadTemplateFromFile(Template)) << Template;
     g.AssignData("MajorVersion", "ZOVA 12");
-    for (const auto& [k, v] : Values) g.AssignData(k, v);
+    // The values their producers build as HTML are bound as markup, as there.
+    static const std::set<std::string> Markup = {"MatrixTable", "TreeUsedString", "SubstitutionPatternCaption",
+                                                 "MLSubstitutionPatternCaption"};
+    for (const auto& [k, v] : Values) {
+      if (Markup.count(k))
+        g.AssignMarkup(k, v);
+      else
+        g.AssignData(k, v);
+    }
     for (const IPublishedProperties* o : Objects) g.BindData(o);
     return g.GenerateLegend();
   }
@@ -526,12 +535,65 @@ TEST_F(ShippedCaptions, AreCompleteAndParseAsHtml) {
   }
 
   // html5lib, the parser of the HTML standard, finds no error in any of them.
-  std::vector<std::string> argv = {"/usr/bin/python3",
+  ZOVA_SKIP_WITHOUT_READER("html5lib");
+  std::vector<std::string> argv = {test::ReaderPython(),
                                    std::string(ZOVA_SOURCE_DIR) + "/tests/results/captions/check_html.py"};
   argv.insert(argv.end(), FFiles.begin(), FFiles.end());
   std::string out, err;
   const int code = test::RunProgram(argv, out, err, FDir / "check.stderr");
   EXPECT_EQ(code, 0) << out << err;
+}
+
+// Names come from the user's data. Markup in one shows as written in every
+// caption that carries a name and never becomes part of the page (no element,
+// no script); nor does a name pose as a tag or a citation marker.
+TEST_F(ShippedCaptions, NamesShowAsWrittenAndNeverBecomeMarkup) {
+  const std::string names[] = {"<img src=x onerror=alert(1)>", "</script><script>fetch('http://x.test')</script>",
+                               "{TLegendGenerator.NoOfSites} {POST_PROCESS_CITATION:JCCitation}",
+                               "b \"c\" 'd' & e &amp;"};
+  const auto check = [](const std::string& Where, const std::string& Html, const std::string& Name) {
+    for (const char* element : {"<img", "<script", "</script", "<IMG", "<SCRIPT"})
+      EXPECT_EQ(Html.find(element), std::string::npos) << Where << " holds " << element << "\n" << Html;
+    std::string text;
+    for (const std::string& line : HtmlToTextLines(Html)) text += line + "\n";
+    EXPECT_NE(text.find(Name), std::string::npos) << Where << ": " << Name << " not shown as written\n" << text;
+  };
+  for (const std::string& name : names) {
+    TAnalysisInfo d;
+    Describe(d);
+    d.MyDistPack = Pack({gdOneNuc, gdKimura2para});
+    check("Tajima relative rate test",
+          Plain("Tajima_Rate_Test_Template.htm",
+                {{"Mode", "nucleotide"},
+                 {"ChangeType", "gdAll"},
+                 {"SequenceA", name},
+                 {"SequenceB", "B " + name},
+                 {"SequenceC", "C " + name},
+                 {"NoOfSites", "1412"},
+                 {"m_ijj", "40"}},
+                {&d}),
+          "C " + name);
+    check("evolutionary probabilities",
+          Plain("evolutionary_probabilities.htm", {{"NoOfSeqs", "32"}, {"TaxonName", name}, {"NoOfSites", "1412"}},
+                {&d, d.MyDistPack.get()}),
+          name);
+
+    // A tree from a file of that name, with sites of that label.
+    if (name.find('/') != std::string::npos) continue;
+    TAnalysisInfo a;
+    Describe(a);
+    a.InitialUsrOperation = dtdoMPInferAncSeq;
+    a.MyTreePack = Pack({ttMP, ttSPR, ttAncState});
+    a.MyDistPack = Pack({gdOneNuc, gdNoOfDiff});
+    a.UserTreeFile = "/data/" + name + ".nwk";
+    a.SiteLabelsText = name;
+    TFakeTreeBox box;
+    box.CharState = box.AncState = true;
+    TFakeTreeView view;
+    const std::string html = TreeCaption(a, box, view, nullptr);
+    check("ancestral states from a tree file", html, "(" + name + ".nwk)");
+    check("ancestral states of labelled sites", html, "labels (" + name + ")");
+  }
 }
 
 // The distance caption's sentences whatever the model: no empty model name,

@@ -29,6 +29,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "common/version.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 #include "platform_qt/window_tray.h"
 
 namespace zova {
@@ -393,17 +394,6 @@ void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
   }
   AddToTray();
 }
-
-namespace {
-
-// Rect moved (not resized) so that as much of it as fits lies in Area.
-QRect MovedInto(QRect Rect, const QRect& Area) {
-  Rect.moveLeft(std::max(Area.left(), std::min(Rect.left(), Area.right() + 1 - Rect.width())));
-  Rect.moveTop(std::max(Area.top(), std::min(Rect.top(), Area.bottom() + 1 - Rect.height())));
-  return Rect;
-}
-
-}  // namespace
 
 void TRuntimeProgressDlg::PlaceOnScreen() {
   QWidget* over = QApplication::activeWindow();

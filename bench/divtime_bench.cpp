@@ -1,0 +1,101 @@
+// The Velocron engine on coalescent trees of 1,000 and 10,000 ingroup taxa
+// with lengths perturbed off the clock and one outgroup taxon (relative
+// times, and times anchored on two calibrations), and on a 10,000-taxon
+// caterpillar, the deepest tree. The peer figure is ape::chronos on trees of
+// the same kind (bench/divtime_chronos_speed.R).
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "divtime/velocron_computer.h"
+#include "trees/tree_data.h"
+
+namespace {
+
+using namespace zova;
+
+// A coalescent tree: random pairs of lineages join at exponential waiting
+// times; every length is then scaled by a random rate in [0.5, 2]. The last
+// taxon is the outgroup, joined at the root.
+std::unique_ptr<TTreeData> MakeTree(int32_t Ingroup, bool Caterpillar, uint32_t Seed) {
+  const int32_t n = Ingroup + 1;
+  std::mt19937 rng(Seed);
+  std::uniform_real_distribution<double> rate(0.5, 2.0);
+  auto tree = std::make_unique<TTreeData>(n, true, false, false);
+  std::vector<int32_t> pool;
+  std::vector<double> height(static_cast<size_t>(2 * n - 1), 0.0);
+  for (int32_t k = 0; k < Ingroup; ++k) pool.push_back(k);
+  double t = 0;
+  int32_t next = n;
+  while (pool.size() > 1) {
+    const double k = static_cast<double>(pool.size());
+    t += std::exponential_distribution<double>(k * (k - 1) / 2)(rng);
+    int32_t a, b;
+    if (Caterpillar) {
+      a = pool[0];
+      b = pool.back();
+      pool.pop_back();
+      pool[0] = next;
+    } else {
+      std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+      size_t i = pick(rng);
+      a = pool[i];
+      pool[i] = pool.back();
+      pool.pop_back();
+      size_t j = pick(rng) % pool.size();
+      b = pool[j];
+      pool[j] = next;
+    }
+    tree->SetNode(next - n, a, b);
+    height[static_cast<size_t>(next)] = t;
+    tree->SetBLen(a, (t - height[static_cast<size_t>(a)]) * rate(rng));
+    tree->SetBLen(b, (t - height[static_cast<size_t>(b)]) * rate(rng));
+    ++next;
+  }
+  tree->SetNode(next - n, pool[0], Ingroup);
+  tree->SetBLen(pool[0], 0.1 * t);
+  tree->SetBLen(Ingroup, 1.1 * t);
+  tree->SetIsOutgroupMember(Ingroup, true);
+  return tree;
+}
+
+void BM_VelocronRelativeTimes(benchmark::State& State) {
+  const auto Tree = MakeTree(static_cast<int32_t>(State.range(0)), false, 54);
+  for (auto _ : State) {
+    TVelocronComputer E;
+    auto Result = E.ComputeVelocronBLens(*Tree, 20);
+    benchmark::DoNotOptimize(Result.get());
+  }
+}
+BENCHMARK(BM_VelocronRelativeTimes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_VelocronAnchored(benchmark::State& State) {
+  const auto Tree = MakeTree(static_cast<int32_t>(State.range(0)), false, 54);
+  for (auto _ : State) {
+    TVelocronComputer E;
+    auto Result = E.ComputeVelocronBLens(*Tree, 20);
+    TDivTimesArray Min(static_cast<size_t>(E.NumNodes()), 0), Max = Min;
+    const int32_t R1 = E.Root()->des1->index;
+    const int32_t Deep = E.Root()->des1->des1->index;
+    Min[static_cast<size_t>(R1)] = 90;
+    Max[static_cast<size_t>(R1)] = 110;
+    Max[static_cast<size_t>(Deep)] = 100;
+    auto Anchored = E.AnchorClockTree(Min, Max);
+    benchmark::DoNotOptimize(Anchored.get());
+  }
+}
+BENCHMARK(BM_VelocronAnchored)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_VelocronCaterpillar(benchmark::State& State) {
+  const auto Tree = MakeTree(static_cast<int32_t>(State.range(0)), true, 7);
+  for (auto _ : State) {
+    TVelocronComputer E;
+    auto Result = E.ComputeVelocronBLens(*Tree, 20);
+    benchmark::DoNotOptimize(Result.get());
+  }
+}
+BENCHMARK(BM_VelocronCaterpillar)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
