@@ -6,6 +6,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
+#include <type_traits>
 
 #include "analysis/analysis_settings.h"
 #include "analysis/remembered_settings.h"
@@ -59,6 +61,35 @@ int32_t RequiredInt(const TJson& J, const char* Key, const char* Missing) {
   const double v = RequiredNumber(J, Key, Missing);
   if (!(std::fabs(v) <= 2147483647.0)) throw EZovaError(std::string(Missing) + " (value out of range)");
   return static_cast<int32_t>(std::llround(v));
+}
+
+// One key of a setting class's own part: the member it fills and the message
+// when it is missing or of the wrong kind.
+template <class TSetting, class TValue>
+struct TJsonKey {
+  const char* Key;
+  const char* Missing;
+  TValue TSetting::*Member;
+};
+
+template <class TValue>
+TValue RequiredValue(const TJson& J, const char* Key, const char* Missing) {
+  if constexpr (std::is_same_v<TValue, int32_t>)
+    return RequiredInt(J, Key, Missing);
+  else if constexpr (std::is_same_v<TValue, double>)
+    return RequiredNumber(J, Key, Missing);
+  else
+    return RequiredString(J, Key, Missing);
+}
+
+// A setting's LoadJSON: its own keys read first, in order, so that bad input
+// changes nothing; then the common part (LoadCommon); then the own values.
+template <class TSetting, class TLoadCommon, class... TValue>
+void LoadOwnKeys(TSetting& Setting, const TJson& J, TLoadCommon&& LoadCommon,
+                 const TJsonKey<TSetting, TValue>&... Keys) {
+  const std::tuple<TValue...> Values{RequiredValue<TValue>(J, Keys.Key, Keys.Missing)...};
+  LoadCommon(J);
+  std::apply([&](const TValue&... v) { ((Setting.*(Keys.Member) = v), ...); }, Values);
 }
 
 bool OptionalBool(const TJson& J, const char* Key, bool Current) {
@@ -134,17 +165,13 @@ TJson TIntegerAnalysisSetting::GetJSON() const {
 }
 
 bool TIntegerAnalysisSetting::LoadJSON(const std::string& AJson) {
-  const TJson J = ParseObject(AJson, "failed to parse JSON data");
-  // Read everything first, so that bad input changes nothing.
-  const int32_t Value = RequiredInt(J, "FValue", "missing FValue");
-  const int32_t Increment = RequiredInt(J, "FIncrement", "missing increment");
-  const int32_t Min = RequiredInt(J, "FMin", "missing min value");
-  const int32_t Max = RequiredInt(J, "FMax", "missing max value");
-  LoadCommonJSON(J);
-  FValue = Value;
-  FIncrement = Increment;
-  FMin = Min;
-  FMax = Max;
+  using S = TIntegerAnalysisSetting;
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, int32_t>{"FValue", "missing FValue", &S::FValue},
+      TJsonKey<S, int32_t>{"FIncrement", "missing increment", &S::FIncrement},
+      TJsonKey<S, int32_t>{"FMin", "missing min value", &S::FMin},
+      TJsonKey<S, int32_t>{"FMax", "missing max value", &S::FMax});
   return true;
 }
 
@@ -159,18 +186,14 @@ TJson TFloatAnalysisSetting::GetJSON() const {
 }
 
 bool TFloatAnalysisSetting::LoadJSON(const std::string& AJson) {
-  const TJson J = ParseObject(AJson, "failed to parse JSON data");
-  const double Value = RequiredNumber(J, "FValue", "missing FValue");
-  const double Increment = RequiredNumber(J, "FIncrement", "missing increment");
-  const double Min = RequiredNumber(J, "FMin", "missing min value");
-  const double Max = RequiredNumber(J, "FMax", "missing max value");
-  const int32_t Precision = RequiredInt(J, "FPrecision", "missing precision value");
-  LoadCommonJSON(J);
-  FValue = Value;
-  FIncrement = Increment;
-  FMin = Min;
-  FMax = Max;
-  FPrecision = Precision;
+  using S = TFloatAnalysisSetting;
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, double>{"FValue", "missing FValue", &S::FValue},
+      TJsonKey<S, double>{"FIncrement", "missing increment", &S::FIncrement},
+      TJsonKey<S, double>{"FMin", "missing min value", &S::FMin},
+      TJsonKey<S, double>{"FMax", "missing max value", &S::FMax},
+      TJsonKey<S, int32_t>{"FPrecision", "missing precision value", &S::FPrecision});
   return true;
 }
 
@@ -181,10 +204,10 @@ TJson TStringAnalysisSetting::GetJSON() const {
 }
 
 bool TStringAnalysisSetting::LoadJSON(const std::string& AJson) {
-  const TJson J = ParseObject(AJson, "failed to parse JSON data");
-  const std::string Value = RequiredString(J, "FStringValue", "missing stringValue");
-  LoadCommonJSON(J);
-  FStringValue = Value;
+  using S = TStringAnalysisSetting;
+  LoadOwnKeys(
+      *this, ParseObject(AJson, "failed to parse JSON data"), [this](const TJson& J) { LoadCommonJSON(J); },
+      TJsonKey<S, std::string>{"FStringValue", "missing stringValue", &S::FStringValue});
   return true;
 }
 

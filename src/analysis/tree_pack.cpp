@@ -141,8 +141,15 @@ void TTreePack::Assign(const TTreePack& Source) {
 void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Options, bool /*IsCodingData*/) {
   Clear();
   if (Kind < dtdoMLClockTest || Kind > dtdoLbsTiming) return;
+  if (!AddMethodOfKind(Kind)) return;
+  AddFlagsOfKind(Kind);
+  // Option lines. The choice each step reads is handed to the next one.
+  std::string C = AddInitialTreeOptions(Options);
+  AddSearchOptions(Options, C);
+  AddTestOptions(Options, C);
+}
 
-  // The method.
+bool TTreePack::AddMethodOfKind(TDistTreeDlgOption Kind) {
   switch (Kind) {
     case dtdoMCLComputePattern:
     case dtdoMCLTsTvBias:
@@ -187,13 +194,15 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     case dtdoBuildTumorTree:
     case dtdoRatelinkBlens:
     case dtdoVcdtBlens:
-      return;
+      return false;
     default:
       AddType(ttML);
       break;  // the likelihood kinds
   }
+  return true;
+}
 
-  // Flags of the kind.
+void TTreePack::AddFlagsOfKind(TDistTreeDlgOption Kind) {
   switch (Kind) {
     case dtdoMLClockTest:
     case dtdoMLClockTestLocal:
@@ -274,8 +283,9 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
       break;
   }
   if (Kind == dtdoMPInferAncSeqQuenby || Kind == dtdoMLInferAncSeqQuenby) AddType(ttUserTree);
+}
 
-  // Option lines. C carries the choice that the next steps look at.
+std::string TTreePack::AddInitialTreeOptions(const TStringList& Options) {
   std::string C;
   for (const char* Name : {"Tree to Use", "Initial Tree for ME", "Initial Tree for ML"}) {
     if (HasOption(Options, Name)) {
@@ -295,7 +305,10 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     AddType(ttBioNJ);
   if (HasOption(Options, "User Tree File")) TreeFile = Options.Values("User Tree File");
   if (HasOption(Options, "Initial Tree File")) TreeFile = Options.Values("Initial Tree File");
+  return C;
+}
 
+void TTreePack::AddSearchOptions(const TStringList& Options, std::string& C) {
   for (const char* Name : {"ME Heuristic Method", "MP Search Method", "ML Heuristic Method"})
     if (HasOption(Options, Name)) C = Options.Values(Name);
   if (C == "Nearest-Neighbor-Interchange (NNI)") {
@@ -342,7 +355,9 @@ void TTreePack::ConstructPack(TDistTreeDlgOption Kind, const TStringList& Option
     }
     MaxTrees = IntOption(Options, "Max No. of Trees to Retain");
   }
+}
 
+void TTreePack::AddTestOptions(const TStringList& Options, std::string C) {
   if (HasOption(Options, "Test of Phylogeny")) C = Options.Values("Test of Phylogeny");
   if (C == "Interior-branch test")
     AddType(ttCPTest);

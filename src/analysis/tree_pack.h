@@ -177,6 +177,15 @@ class TTreePack : public IPublishedProperties {
   void ReadFromFile(std::istream& F);
 
  private:
+  // The steps of ConstructPack. The method of Kind (false for a kind without
+  // a pack) and its flags; the initial-tree options, returning the choice
+  // made; the search options, which may replace that choice; the tests.
+  bool AddMethodOfKind(TDistTreeDlgOption Kind);
+  void AddFlagsOfKind(TDistTreeDlgOption Kind);
+  std::string AddInitialTreeOptions(const TStringList& Options);
+  void AddSearchOptions(const TStringList& Options, std::string& Choice);
+  void AddTestOptions(const TStringList& Options, std::string Choice);
+
   int32_t FMLInitialTreesMethod = 0;
 };
 

@@ -35,7 +35,8 @@ bool IsComplexPosition(const TPosCounts& Classes1, const TPosCounts& Classes2, i
 struct TPathwayTally {
   TPosCounts &TsSyn, &TsNonsyn, &TvSyn, &TvNonsyn;
   TPosCounts a{}, b{}, c{}, d{};  // the sub-pathway's counts
-  TPathwayTally(TPosCounts& W, TPosCounts& X, TPosCounts& Y, TPosCounts& Z) : TsSyn(W), TsNonsyn(X), TvSyn(Y), TvNonsyn(Z) {
+  TPathwayTally(TPosCounts& W, TPosCounts& X, TPosCounts& Y, TPosCounts& Z)
+      : TsSyn(W), TsNonsyn(X), TvSyn(Y), TvNonsyn(Z) {
     TsSyn.fill(0);
     TsNonsyn.fill(0);
     TvSyn.fill(0);
@@ -97,9 +98,9 @@ int32_t TSynNonsynDist::GetThreePathwayCounts(uint8_t Codon1, uint8_t Codon2, co
   for (int32_t e = 0; e < 3; ++e) {
     const uint8_t m = FCodonInfo->MutateTo(Codon1, Codon2, e);
     if (IsStopCodon(m)) continue;
-    const std::array<int32_t, 2> others = e == 0 ? std::array<int32_t, 2>{1, 2}
-                                         : e == 1 ? std::array<int32_t, 2>{0, 2}
-                                                  : std::array<int32_t, 2>{0, 1};
+    const std::array<int32_t, 2> others = e == 0   ? std::array<int32_t, 2>{1, 2}
+                                          : e == 1 ? std::array<int32_t, 2>{0, 2}
+                                                   : std::array<int32_t, 2>{0, 1};
     const int32_t t = GetTwoPathwayCounts(m, Codon2, others, Classes1, Classes2, tally.a, tally.b, tally.c, tally.d);
     if (t == 0) continue;
     K += t;
@@ -113,12 +114,25 @@ int32_t TSynNonsynDist::GetThreePathwayCounts(uint8_t Codon1, uint8_t Codon2, co
   return K;
 }
 
+// The sites of each degeneracy class in either sequence and the transitions
+// and transversions counted in each class (1 and 3, the complex classes, take
+// the nonsynonymous and synonymous parts of changes at complex positions).
+struct TSynNonsynDist::TDegenCounts {
+  std::array<long double, 5> Lc1{}, Lc2{}, Praw{}, Qraw{};
+};
+
 void TSynNonsynDist::LiWuLouTypeAnalysis(int32_t i, int32_t j) {
   FIterateLen = ComputeIterateLen();
+  TDegenCounts Counts;
+  CountByDegeneracy(i, j, Counts);
+  StoreDegeneracyDistances(Counts);
+}
+
+void TSynNonsynDist::CountByDegeneracy(int32_t i, int32_t j, TDegenCounts& Counts) {
   const uint8_t* seq1 = FSequences[static_cast<size_t>(i)];
   const uint8_t* seq2 = FSequences[static_cast<size_t>(j)];
   const TCodonInfo& info = *FCodonInfo;
-  std::array<long double, 5> Lc1{}, Lc2{}, Praw{}, Qraw{};
+  std::array<long double, 5>&Lc1 = Counts.Lc1, &Lc2 = Counts.Lc2, &Praw = Counts.Praw, &Qraw = Counts.Qraw;
   TPosCounts tsSyn, tsNonsyn, tvSyn, tvNonsyn;
 
   for (int32_t k = 0; k < FIterateLen; ++k) {
@@ -185,7 +199,12 @@ void TSynNonsynDist::LiWuLouTypeAnalysis(int32_t i, int32_t j) {
       }
     }
   }
+}
 
+// Kimura's correction of each class, then Ks and Ka combined from the classes
+// as the method says, stored as the component asked for.
+void TSynNonsynDist::StoreDegeneracyDistances(const TDegenCounts& Counts) {
+  const std::array<long double, 5>&Lc1 = Counts.Lc1, &Lc2 = Counts.Lc2, &Praw = Counts.Praw, &Qraw = Counts.Qraw;
   long double L0 = (Lc1[0] + Lc2[0]) / 2, L2 = (Lc1[2] + Lc2[2]) / 2;
   long double L3 = (Lc1[1] + Lc2[1] + Lc1[3] + Lc2[3]) / 2, L4 = (Lc1[4] + Lc2[4]) / 2;
   if (FDistComponent == gdNoOf0FoldSites) {

@@ -43,6 +43,11 @@ class TSynNonsynDist : public TSeqDistBase {
   void NeiGojoboriAnalysis(int32_t i, int32_t j);
   void InaAnalysis(int32_t i, int32_t j);
   void LiWuLouTypeAnalysis(int32_t i, int32_t j);
+  // The two steps of LiWuLouTypeAnalysis: the counts by degeneracy class, then
+  // the distances from them.
+  struct TDegenCounts;
+  void CountByDegeneracy(int32_t i, int32_t j, TDegenCounts& Counts);
+  void StoreDegeneracyDistances(const TDegenCounts& Counts);
   // Degeneracy classes 1 and 3 are the complex ones.
   static bool ComplexDegen(int32_t DegenClass) { return DegenClass != 0 && DegenClass != 2 && DegenClass != 4; }
 

@@ -265,10 +265,7 @@ void ProcessCodonOmegaCommand(TDistTreeDlgOption Kind, const std::string& /*Text
   try {
     TAnalysisInfo& Info = Run.Info();
     if (Info.AnalysisSummary) Info.AnalysisSummary->SetAnalysisName("Codon-by-codon selection");
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     ExecuteCodonOmegaCommand(Run.Release());
   } catch (const std::exception& E) {
     ShowErrorMessage(E, TMsgDlgType::mtError);

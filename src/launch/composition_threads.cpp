@@ -55,7 +55,7 @@ bool TStatsCompositionThread::CheckCancel(int32_t Percent, const std::string& St
 
 void TStatsCompositionThread::Execute() {
   TD_InputSeqData* Data = D_InputSeqData;
-  try {
+  RunWorkerBody(*this, FCancelled, [&] {
     if (!Data || Data->GetNoOfTaxa() <= 0) {
       Data = nullptr;
       throw EZovaError("composition statistics requires sequence data");
@@ -64,14 +64,7 @@ void TStatsCompositionThread::Execute() {
     Data->SetCheckCancel([this](int32_t Percent, const std::string& Status) { return CheckCancel(Percent, Status); });
     DoExecute();
     IsSuccess = true;
-  } catch (const EAbort& E) {
-    IsSuccess = false;
-    FCancelled = true;
-    Log().Add(E.what());
-  } catch (const std::exception& E) {
-    IsSuccess = false;
-    Log().Add(E.what());
-  }
+  });
   if (Data) {
     Data->SetCheckCancel({});
     Data->SetInWorkerThread(false);

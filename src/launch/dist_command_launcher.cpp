@@ -37,8 +37,7 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption Kind, TProcessPack& Pack,
   try {
     TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
     FInfo = &Run.Info();
-    if (!Run->GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
+    if (!Run.GetAnalysisOptions(Kind, Pack)) {
       FInfo = nullptr;
       return false;
     }

@@ -257,10 +257,7 @@ bool ReadUserTree(TAnalysisInfo& Info, TDistTreeDlgOption Kind, bool TreeRequire
 void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
-    if (!Run->GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     if (IsTimingKind(Kind)) throw EZovaError(TimingNotAvailableText);
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
@@ -316,10 +313,7 @@ void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack)
 void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
-    if (!Run->GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
     Progress->WriteAnalysisOptionsToStdOut();

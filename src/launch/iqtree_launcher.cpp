@@ -232,10 +232,7 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     TAnalysisInfo& Info = Run.Info();
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     TRuntimeProgress* Progress = Run.Progress();
     if (TreePackHas(Info, ttUserTree) &&
         !Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, false))

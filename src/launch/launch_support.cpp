@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/errors.h"
 #include "common/number_format.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
@@ -77,6 +78,25 @@ void TLaunchGuard::KeepForWorkflow() {
   if (!FInfo) return;
   if (IRuntimeProgress* Progress = FInfo->GetARP()) Progress->Hide();
   if (TProcessPack* Pack = FInfo->GetMyProcessPack()) Pack->AnalysisInfo = FInfo.release();
+}
+
+bool TLaunchGuard::GetAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  if (FInfo->GetAnalysisOptions(Kind)) return true;
+  if (Pack.IsGettingWorkflowSettings()) KeepForWorkflow();
+  return false;
+}
+
+void RunWorkerBody(TZOVAThread& Thread, bool& Cancelled, const std::function<void()>& Body) {
+  try {
+    Body();
+  } catch (const EAbort& E) {
+    Thread.IsSuccess = false;
+    Cancelled = true;
+    Thread.Log().Add(E.what());
+  } catch (const std::exception& E) {
+    Thread.IsSuccess = false;
+    Thread.Log().Add(E.what());
+  }
 }
 
 void ReleaseRun(std::unique_ptr<TAnalysisInfo> Info) {

@@ -88,10 +88,18 @@ class TLaunchGuard {
   // A workflow step that only collects settings keeps the descriptor: the
   // pack's AnalysisInfo takes it (the workflow frees it).
   void KeepForWorkflow();
+  // Every launcher's first step: the options of Kind from the user (or the
+  // workflow). False when they are not given, or when a workflow step only
+  // collects them (the descriptor is then kept for the workflow).
+  bool GetAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack);
 
  private:
   std::unique_ptr<TAnalysisInfo> FInfo;
 };
+
+// Runs a worker thread's Body and records how it ended: a stop (EAbort) sets
+// Cancelled, and a stop or an error fails the run; either is logged.
+void RunWorkerBody(TZOVAThread& Thread, bool& Cancelled, const std::function<void()>& Body);
 
 // Frees a descriptor whose run ends without a result window: the progress
 // window is hidden and freed first, the request unlinked.

@@ -124,10 +124,7 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     TAnalysisInfo& Info = Run.Info();
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     Kind = Info.InitialUsrOperation;  // the options may turn it into a subsampling kind
     if (Kind >= dtdoMLPruvex && Kind <= dtdoLbsTsTvBias) {
       Dialogs().ShowMessage(

@@ -184,10 +184,7 @@ void ProcessSeqParsimPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pac
   try {
     TAnalysisInfo& Info = Run.Info();
     Info.IsQuenbyAnalysis = Quenby;
-    if (!Info.GetAnalysisOptions(Kind)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     const TTreePack& Trees = *Info.MyTreePack;
     const bool Bootstrap = Trees.DoesContain(ttBootstrap);
     if (Bootstrap) Info.SetMyBootReps(Trees.BootReps);

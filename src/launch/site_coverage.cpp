@@ -185,18 +185,11 @@ bool TSiteCoverageThread::CheckCancel(int32_t Percent) {
 }
 
 void TSiteCoverageThread::Execute() {
-  try {
+  RunWorkerBody(*this, FCancelled, [this] {
     FComputer->ComputeSiteCoverage(*FInfo, *FTree);
     IsSuccess = FComputer->Done();
     if (!IsSuccess) Log().Add("failed to compute site coverage");
-  } catch (const EAbort& E) {
-    IsSuccess = false;
-    FCancelled = true;
-    Log().Add(E.what());
-  } catch (const std::exception& E) {
-    IsSuccess = false;
-    Log().Add(E.what());
-  }
+  });
 }
 
 void ComputeSiteCoverage(TProcessPack& Pack) {
@@ -204,10 +197,7 @@ void ComputeSiteCoverage(TProcessPack& Pack) {
   TAnalysisInfo& Info = Run.Info();
   TRuntimeProgress* Progress = Run.Progress();
   try {
-    if (!Info.GetAnalysisOptions(dtdoSiteCoverage)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(dtdoSiteCoverage, Pack)) return;
     Progress->WriteAnalysisOptionsToStdOut();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     Progress->Refresh();

@@ -167,10 +167,7 @@ void ProcessTajimaClockCommand(TProcessPack& Pack) {
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
     Progress->SetCaption(WindowCaptionPrefix() + ": Tajima's relative rate test");
-    if (!Info.GetAnalysisOptions(dtdoTajimaClockTest)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(dtdoTajimaClockTest, Pack)) return;
     Progress->WriteAnalysisOptionsToStdOut();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     Progress->Show();
@@ -201,10 +198,7 @@ void ProcessTajimaNeutralityTestCommand(TProcessPack& Pack) {
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
     Progress->SetCaption(WindowCaptionPrefix() + ": Tajima's Test of Neutrality");
-    if (!Info.GetAnalysisOptions(dtdoTajimaNeutralityTest)) {
-      if (Pack.IsGettingWorkflowSettings()) Run.KeepForWorkflow();
-      return;
-    }
+    if (!Run.GetAnalysisOptions(dtdoTajimaNeutralityTest, Pack)) return;
     Progress->WriteAnalysisOptionsToStdOut();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     Progress->Show();

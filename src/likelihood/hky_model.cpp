@@ -75,7 +75,7 @@ void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
 
 template <class TDecay>
 void THKYModel::FillProb(PMatrixOfExtended& P, long double Len, long double K, TDecay Decay) const {
-  FillTamuraNeiProb(P, Len, {FreqA, FreqT, FreqC, FreqG}, K, K, Decay);
+  FillTamuraNeiProb(P, Len, Pi(), K, K, Decay);
 }
 
 void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
@@ -83,8 +83,7 @@ void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
 }
 
 bool THKYModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  const std::array<double, 4> F{static_cast<double>(FreqA), static_cast<double>(FreqT), static_cast<double>(FreqC),
-                                static_cast<double>(FreqG)};
+  const std::array<double, 4> F = PiDouble();
   const double K = static_cast<double>(Kappa);
   for (int32_t k = 0; k < n; ++k) FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, K, K);
   return true;
@@ -126,34 +125,15 @@ void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
   const std::vector<PMatrixOfExtended> M = NeighbourPairTables(*this, Seqs);
   TakeFreqsFromBase();
 
-  // Moment estimate of kappa from the transition and transversion proportions.
+  // Moment estimate of kappa from the transition and transversion proportions:
+  // the mean of the two transition ratios.
   Kappa = 0.0L;
   long double V = 0.0L;
-  for (const PMatrixOfExtended& m : M) {
-    long double P1 = m[A][G] + m[G][A];
-    long double P2 = m[T][C] + m[C][T];
-    long double Q = 0.0L, Total = P1 + P2;
-    for (int32_t i = 0; i < 4; ++i) {
-      Total += m[i][i];
-      for (int32_t j = 0; j < 4; ++j)
-        if (IsTransversion(i, j)) Q += m[i][j];
-    }
-    Total += Q;
-    if (Total == 0.0L) continue;
-    P1 /= Total;
-    P2 /= Total;
-    Q /= Total;
-    if (!(FreqA * FreqG > 0.0L) || !(FreqT * FreqC > 0.0L)) continue;
-    const long double w1 = FreqR * P1 / (2.0L * FreqA * FreqG) + Q / (2.0L * FreqR);
-    const long double w2 = FreqY * P2 / (2.0L * FreqT * FreqC) + Q / (2.0L * FreqY);
-    const long double z = Q / (2.0L * FreqR * FreqY);
-    if (!(w1 < 1.0L) || !(w2 < 1.0L) || !(z < 1.0L)) continue;
-    const long double a1 = -(std::log(1.0L - w1) - FreqY * std::log(1.0L - z)) / (2.0L * FreqR);
-    const long double a2 = -(std::log(1.0L - w2) - FreqR * std::log(1.0L - z)) / (2.0L * FreqY);
-    if (a1 > 0.0L) Kappa += a1;
-    if (a2 > 0.0L) Kappa += a2;
-    V += -std::log(1.0L - z);
-  }
+  ForEachTransitionMoment(M, *this, [&](long double aR, long double aY, long double v) {
+    if (aR > 0.0L) Kappa += aR / 2.0L;
+    if (aY > 0.0L) Kappa += aY / 2.0L;
+    V += v;
+  });
   Kappa = V > 0.0L ? Kappa / V : 1.0L;
   RefineKappa(M);
   FParamsInitialized = true;
@@ -161,13 +141,7 @@ void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
 
 void THKYModel::RefineKappa(const std::vector<PMatrixOfExtended>& M) {
   // Newton steps on the summed composite likelihoods with the distances held.
-  std::vector<long double> D(M.size());
-  for (size_t k = 0; k < M.size(); ++k) D[k] = ComputeDistance(M[k], true);
-  auto SumCL = [&] {
-    long double L = 0.0L;
-    for (size_t k = 0; k < M.size(); ++k) L += CompositeLikelihood(M[k], true, D[k]);
-    return L;
-  };
+  const TSummedCompositeLikelihood SumCL(*this, M);
   long double L = SumCL();
   if (!(Kappa > 1e-12L)) return;
   for (int32_t It = 0; It < FMaxIter; ++It) {

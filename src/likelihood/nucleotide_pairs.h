@@ -2,6 +2,7 @@
 // The nucleotide states of the likelihood engine (A 0, T 1, C 2, G 3) and the
 // kinds of change between them that the nucleotide models tell apart.
 
+#include <array>
 #include <cstdint>
 
 namespace zova::nuc {
@@ -36,6 +37,12 @@ struct TNucleotideFreqs {
     FreqG = F[nuc::G];
     FreqR = FreqA + FreqG;
     FreqY = FreqT + FreqC;
+  }
+  // A, T, C, G; in double for the likelihood tree's matrices.
+  std::array<long double, 4> Pi() const { return {FreqA, FreqT, FreqC, FreqG}; }
+  std::array<double, 4> PiDouble() const {
+    return {static_cast<double>(FreqA), static_cast<double>(FreqT), static_cast<double>(FreqC),
+            static_cast<double>(FreqG)};
   }
 };
 

@@ -27,6 +27,46 @@ std::vector<PMatrixOfExtended> NeighbourPairTables(TGammaRateVariationModel& Mod
   return M;
 }
 
+void ForEachTransitionMoment(const std::vector<PMatrixOfExtended>& M, const TNucleotideFreqs& F,
+                             const std::function<void(long double aR, long double aY, long double v)>& Use) {
+  using namespace nuc;
+  if (!(F.FreqA * F.FreqG > 0.0L) || !(F.FreqT * F.FreqC > 0.0L)) return;
+  for (const PMatrixOfExtended& m : M) {
+    long double P1 = m[A][G] + m[G][A];
+    long double P2 = m[T][C] + m[C][T];
+    long double Q = 0.0L, Total = P1 + P2;
+    for (int32_t i = 0; i < 4; ++i) {
+      Total += m[i][i];
+      for (int32_t j = 0; j < 4; ++j)
+        if (IsTransversion(i, j)) Q += m[i][j];
+    }
+    Total += Q;
+    // The tables count pairs: anything short of one is none.
+    if (Total < 1e-12L) continue;
+    P1 /= Total;
+    P2 /= Total;
+    Q /= Total;
+    const long double w1 = F.FreqR * P1 / (2.0L * F.FreqA * F.FreqG) + Q / (2.0L * F.FreqR);
+    const long double w2 = F.FreqY * P2 / (2.0L * F.FreqT * F.FreqC) + Q / (2.0L * F.FreqY);
+    const long double z = Q / (2.0L * F.FreqR * F.FreqY);
+    if (!(w1 < 1.0L) || !(w2 < 1.0L) || !(z < 1.0L)) continue;
+    Use(-(std::log(1.0L - w1) - F.FreqY * std::log(1.0L - z)) / F.FreqR,
+        -(std::log(1.0L - w2) - F.FreqR * std::log(1.0L - z)) / F.FreqY, -std::log(1.0L - z));
+  }
+}
+
+TSummedCompositeLikelihood::TSummedCompositeLikelihood(TGammaRateVariationModel& Model,
+                                                       const std::vector<PMatrixOfExtended>& M)
+    : FModel(Model), FM(M), FD(M.size()) {
+  for (size_t k = 0; k < M.size(); ++k) FD[k] = Model.ComputeDistance(M[k], true);
+}
+
+long double TSummedCompositeLikelihood::operator()() const {
+  long double L = 0.0L;
+  for (size_t k = 0; k < FM.size(); ++k) L += FModel.CompositeLikelihood(FM[k], true, FD[k]);
+  return L;
+}
+
 TTN93Model::TTN93Model(long double Gamma, bool UseInvar, int32_t NoOfRates)
     : TGammaRateVariationModel(Gamma, UseInvar, NoOfRates) {
   FSeqDataType = TSeqDataType::DNA;
@@ -59,8 +99,7 @@ void TTN93Model::ComputeProb(PMatrixOfExtended& P, long double Len) {
 }
 
 bool TTN93Model::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  const std::array<double, 4> F{static_cast<double>(FreqA), static_cast<double>(FreqT), static_cast<double>(FreqC),
-                                static_cast<double>(FreqG)};
+  const std::array<double, 4> F = PiDouble();
   for (int32_t k = 0; k < n; ++k)
     FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, static_cast<double>(KappaR),
                           static_cast<double>(KappaY));
@@ -109,31 +148,11 @@ void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
   // of transversions in every table.
   KappaR = KappaY = 0.0L;
   long double V = 0.0L;
-  for (const PMatrixOfExtended& m : M) {
-    long double P1 = m[A][G] + m[G][A];
-    long double P2 = m[T][C] + m[C][T];
-    long double Q = 0.0L, Total = P1 + P2;
-    for (int32_t i = 0; i < 4; ++i) {
-      Total += m[i][i];
-      for (int32_t j = 0; j < 4; ++j)
-        if (IsTransversion(i, j)) Q += m[i][j];
-    }
-    Total += Q;
-    if (Total < 1e-12L) continue;
-    P1 /= Total;
-    P2 /= Total;
-    Q /= Total;
-    if (!PurinesSeen || !PyrimidinesSeen) continue;
-    const long double w1 = FreqR * P1 / (2.0L * FreqA * FreqG) + Q / (2.0L * FreqR);
-    const long double w2 = FreqY * P2 / (2.0L * FreqT * FreqC) + Q / (2.0L * FreqY);
-    const long double z = Q / (2.0L * FreqR * FreqY);
-    if (!(w1 < 1.0L) || !(w2 < 1.0L) || !(z < 1.0L)) continue;
-    const long double aR = -(std::log(1.0L - w1) - FreqY * std::log(1.0L - z)) / FreqR;
-    const long double aY = -(std::log(1.0L - w2) - FreqR * std::log(1.0L - z)) / FreqY;
+  ForEachTransitionMoment(M, *this, [&](long double aR, long double aY, long double v) {
     if (aR > 0.0L) KappaR += aR;
     if (aY > 0.0L) KappaY += aY;
-    V -= std::log(1.0L - z);
-  }
+    V += v;
+  });
   if (V > 0.0L) {
     KappaR /= V;
     KappaY /= V;
@@ -143,13 +162,7 @@ void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
 
   // Newton steps on both ratios over the summed composite likelihoods, with
   // the distances of the starting ratios held.
-  std::vector<long double> D(M.size());
-  for (size_t k = 0; k < M.size(); ++k) D[k] = ComputeDistance(M[k], true);
-  auto SumCL = [&] {
-    long double L = 0.0L;
-    for (size_t k = 0; k < M.size(); ++k) L += CompositeLikelihood(M[k], true, D[k]);
-    return L;
-  };
+  const TSummedCompositeLikelihood SumCL(*this, M);
   long double L = SumCL();
   for (int32_t It = 0; It < FMaxIter; ++It) {
     const long double LStart = L;

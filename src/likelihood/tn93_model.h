@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -89,6 +90,27 @@ inline void FillTamuraNeiProbFlat(double* P, double Len, const std::array<double
 // matrices (rows and columns A, T, C, G).
 std::vector<PMatrixOfExtended> NeighbourPairTables(TGammaRateVariationModel& Model, const TStringList& Seqs);
 
+// The moment terms of the two transition ratios from each neighbour-pair table,
+// for the frequencies F: Use(aR, aY, v), where the estimates are the sums of aR
+// and of aY over the sum of v. Tables without pairs, and every table when a
+// purine or pyrimidine frequency is 0, give nothing; so do saturated tables.
+void ForEachTransitionMoment(const std::vector<PMatrixOfExtended>& M, const TNucleotideFreqs& F,
+                             const std::function<void(long double aR, long double aY, long double v)>& Use);
+
+// The summed composite log likelihood of the tables under the model's current
+// parameters, each table at its distance under the parameters the sum was made
+// with: what the starting ratios are refined on.
+class TSummedCompositeLikelihood {
+ public:
+  TSummedCompositeLikelihood(TGammaRateVariationModel& Model, const std::vector<PMatrixOfExtended>& M);
+  long double operator()() const;
+
+ private:
+  TGammaRateVariationModel& FModel;
+  const std::vector<PMatrixOfExtended>& FM;
+  std::vector<long double> FD;
+};
+
 class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
  public:
   // A fresh model is the Jukes-Cantor process: frequencies 0.25, ratios 1.
@@ -148,7 +170,6 @@ class TTN93Model : public TGammaRateVariationModel, protected TNucleotideFreqs {
 
  private:
   void TakeFreqsFromBase();
-  std::array<long double, 4> Pi() const { return {FreqA, FreqT, FreqC, FreqG}; }
   // One guarded Newton step of the ratio K on the tree; h is its step size.
   void KappaStage(ILikelihoodTree& Tree, long double& K, long double& h);
 

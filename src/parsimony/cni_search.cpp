@@ -35,19 +35,26 @@ bool TCNISearch::Evaluate() {
 #define Detach(X) RemoveNode(X)
 #define Via(X, Q, T) InsertNode(Q, X, T)
 
+bool TCNISearch::TryMoves(std::initializer_list<TMove> Moves) { return TryMoves(Moves.begin(), Moves.end()); }
+
+bool TCNISearch::TryMoves(const TMove* First, const TMove* Last) {
+  if (First == Last) return Evaluate();
+  for (TParsNode* T : First->Targets) {
+    Via(First->Sub, First->Anc, T);
+    if (TryMoves(First + 1, Last)) return true;
+    Detach(First->Sub);
+  }
+  return false;
+}
+
 bool TCNISearch::CompareDT2Trees(TParsNode* p) {
   TParsNode* A = p->Anc;
   if (!A || !A->Anc) return false;
   TParsNode* S = p->Sib;
   if (p->Index < NoOfOTUs()) return false;
-  TParsNode* C1 = p->Des1;
-  TParsNode* C2 = p->Des2;
+  TParsNode* const C[] = {p->Des1, p->Des2};
   Detach(S);
-  for (TParsNode* T : {C1, C2}) {
-    Via(S, A, T);
-    if (Evaluate()) return true;
-    Detach(S);
-  }
+  if (TryMoves({{S, A, C}})) return true;
   Via(S, A, p);
   return false;
 }
@@ -65,29 +72,17 @@ bool TCNISearch::CompareDT4Trees(TParsNode* p) {
   TParsNode* SG = G->Sib;
   TParsNode* C1 = p->Des1;
   TParsNode* C2 = p->Des2;
+  TParsNode* const C[] = {C1, C2};
   // Block 1: both descendants of p internal.
   if (Internal(C1) && Internal(C2)) {
-    TParsNode* a1 = C1->Des1;
-    TParsNode* a2 = C1->Des2;
+    TParsNode* const a[] = {C1->Des1, C1->Des2, C1, p};
     TParsNode* b1 = C2->Des1;
     TParsNode* b2 = C2->Des2;
     Detach(b1);
     Detach(b2);
-    for (TParsNode* T1 : {a1, a2}) {
-      Via(b1, p, T1);
-      for (TParsNode* T2 : {a1, a2, C1, p}) {
-        Via(b2, C2, T2);
-        if (Evaluate()) return true;
-        Detach(b2);
-      }
-      Detach(b1);
-    }
+    if (TryMoves({{b1, p, std::span(a).first(2)}, {b2, C2, a}})) return true;
     Via(b1, p, C1);
-    for (TParsNode* T2 : {a1, a2}) {
-      Via(b2, C2, T2);
-      if (Evaluate()) return true;
-      Detach(b2);
-    }
+    if (TryMoves({{b2, C2, std::span(a).first(2)}})) return true;
     Detach(b1);
     Via(b1, p, C1);
     Via(b2, C2, b1);
@@ -96,21 +91,10 @@ bool TCNISearch::CompareDT4Trees(TParsNode* p) {
   if (!H) return false;
   Detach(S);
   Detach(SA);
-  for (TParsNode* T1 : {C1, C2}) {
-    Via(S, A, T1);
-    for (TParsNode* T2 : {C1, C2, S, A}) {
-      Via(SA, G, T2);
-      if (Evaluate()) return true;
-      Detach(SA);
-    }
-    Detach(S);
-  }
+  TParsNode* const Targets2[] = {C1, C2, S, A};
+  if (TryMoves({{S, A, C}, {SA, G, Targets2}})) return true;
   Via(S, A, p);
-  for (TParsNode* T2 : {C1, C2}) {
-    Via(SA, G, T2);
-    if (Evaluate()) return true;
-    Detach(SA);
-  }
+  if (TryMoves({{SA, G, C}})) return true;
   Detach(S);
   Via(S, A, p);
   Via(SA, G, A);
@@ -118,33 +102,17 @@ bool TCNISearch::CompareDT4Trees(TParsNode* p) {
   if (K) {
     Detach(S);
     Detach(SG);
-    for (TParsNode* T1 : {C1, C2}) {
-      Via(S, A, T1);
-      for (TParsNode* T2 : {p, SA}) {
-        Via(SG, H, T2);
-        if (Evaluate()) return true;
-        Detach(SG);
-      }
-      Detach(S);
-    }
+    TParsNode* const Targets3[] = {p, SA};
+    if (TryMoves({{S, A, C}, {SG, H, Targets3}})) return true;
     Via(S, A, p);
     Via(SG, H, G);
   }
   // Block 4: the sibling of A internal.
   if (Internal(SA)) {
-    TParsNode* d1 = SA->Des1;
-    TParsNode* d2 = SA->Des2;
+    TParsNode* const d[] = {SA->Des1, SA->Des2};
     Detach(S);
     Detach(p);
-    for (TParsNode* T1 : {d1, d2}) {
-      Via(p, G, T1);
-      for (TParsNode* T2 : {C1, C2}) {
-        Via(S, A, T2);
-        if (Evaluate()) return true;
-        Detach(S);
-      }
-      Detach(p);
-    }
+    if (TryMoves({{p, G, d}, {S, A, C}})) return true;
     Via(p, G, SA);
     Via(S, A, p);
   }
@@ -164,35 +132,16 @@ bool TCNISearch::CompareDT6Trees(TParsNode* p) {
   TParsNode* SG = G->Sib;
   TParsNode* C1 = p->Des1;
   TParsNode* C2 = p->Des2;
+  TParsNode* const C[] = {C1, C2};
   // Block 1.
   if (H && K) {
     Detach(SG);
     Detach(SA);
     Detach(S);
-    TParsNode* P7[] = {C1, C2, p, SG, H, SA, G};
-    for (TParsNode* T1 : {C1, C2}) {
-      Via(SG, H, T1);
-      for (int32_t i2 = 0; i2 < 5; ++i2) {
-        Via(SA, G, P7[i2]);
-        for (int32_t i3 = 0; i3 < 7; ++i3) {
-          Via(S, A, P7[i3]);
-          if (Evaluate()) return true;
-          Detach(S);
-        }
-        Detach(SA);
-      }
-      Detach(SG);
-    }
+    TParsNode* const P7[] = {C1, C2, p, SG, H, SA, G};
+    if (TryMoves({{SG, H, C}, {SA, G, std::span(P7).first(5)}, {S, A, P7}})) return true;
     Via(SG, H, p);
-    for (TParsNode* T2 : {C1, C2}) {
-      Via(SA, G, T2);
-      for (TParsNode* T3 : {SG, H}) {
-        Via(S, A, T3);
-        if (Evaluate()) return true;
-        Detach(S);
-      }
-      Detach(SA);
-    }
+    if (TryMoves({{SA, G, C}, {S, A, std::span(P7).subspan(3, 2)}})) return true;
     Via(SA, G, p);
     Via(S, A, p);
   }
@@ -203,88 +152,30 @@ bool TCNISearch::CompareDT6Trees(TParsNode* p) {
     Detach(e1);
     Detach(e2);
     Detach(S);
-    TParsNode* P7[] = {C1, C2, p, G, e1, e2, SA};
-    for (TParsNode* T1 : {C1, C2}) {
-      Via(e1, G, T1);
-      for (int32_t i2 = 0; i2 < 4; ++i2) {
-        Via(e2, SA, P7[i2]);
-        for (int32_t i3 = 0; i3 < 7; ++i3) {
-          Via(S, A, P7[i3]);
-          if (Evaluate()) return true;
-          Detach(S);
-        }
-        Detach(e2);
-      }
-      Detach(e1);
-    }
+    TParsNode* const P7[] = {C1, C2, p, G, e1, e2, SA};
+    if (TryMoves({{e1, G, C}, {e2, SA, std::span(P7).first(4)}, {S, A, P7}})) return true;
     Via(e1, G, p);
-    for (TParsNode* T2 : {C1, C2}) {
-      Via(e2, SA, T2);
-      for (int32_t i3 = 0; i3 < 7; ++i3) {
-        Via(S, A, P7[i3]);
-        if (Evaluate()) return true;
-        Detach(S);
-      }
-      Detach(e2);
-    }
+    if (TryMoves({{e2, SA, C}, {S, A, P7}})) return true;
     Detach(e1);
-    for (TParsNode* T1 : {C1, C2}) {
-      Via(e1, G, T1);
-      Via(e2, SA, e1);
-      for (TParsNode* T3 : {e1, e2}) {
-        Via(S, A, T3);
-        if (Evaluate()) return true;
-        Detach(S);
-      }
-      Detach(e2);
-      Detach(e1);
-    }
+    if (TryMoves({{e1, G, C}, {e2, SA, std::span(P7).subspan(4, 1)}, {S, A, std::span(P7).subspan(4, 2)}})) return true;
     Via(e1, G, p);
     Via(e2, SA, e1);
     Via(S, A, p);
   }
   // Block 3.
   if (Internal(C1) && Internal(C2)) {
-    TParsNode* a1 = C1->Des1;
-    TParsNode* a2 = C1->Des2;
     TParsNode* b1 = C2->Des1;
     TParsNode* b2 = C2->Des2;
+    TParsNode* const P6[] = {C1->Des1, C1->Des2, C1, S, A, p};
     Detach(S);
     Detach(b1);
     Detach(b2);
-    TParsNode* P6[] = {a1, a2, C1, S, A, p};
-    for (TParsNode* T1 : {a1, a2}) {
-      Via(S, A, T1);
-      for (int32_t i2 = 0; i2 < 5; ++i2) {
-        Via(b1, p, P6[i2]);
-        for (int32_t i3 = 0; i3 < 6; ++i3) {
-          Via(b2, C2, P6[i3]);
-          if (Evaluate()) return true;
-          Detach(b2);
-        }
-        Detach(b1);
-      }
-      Detach(S);
-    }
+    const auto a = std::span(P6).first(2);
+    const auto SandA = std::span(P6).subspan(3, 2);
+    if (TryMoves({{S, A, a}, {b1, p, std::span(P6).first(5)}, {b2, C2, P6}})) return true;
     Via(S, A, C1);
-    for (TParsNode* T2 : {a1, a2}) {
-      Via(b1, p, T2);
-      for (TParsNode* T3 : {S, A}) {
-        Via(b2, C2, T3);
-        if (Evaluate()) return true;
-        Detach(b2);
-      }
-      Detach(b1);
-    }
-    for (TParsNode* T2 : {S, A}) {
-      Via(b1, p, T2);
-      for (TParsNode* T3 : {a1, a2}) {
-        Via(b2, C2, T3);
-        if (Evaluate()) return true;
-        Detach(b2);
-      }
-      Detach(b1);
-    }
+    if (TryMoves({{b1, p, a}, {b2, C2, SandA}})) return true;
+    if (TryMoves({{b1, p, SandA}, {b2, C2, a}})) return true;
     Via(b1, p, C1);
     Via(b2, C2, b1);
   }

@@ -10,7 +10,9 @@
 // TMiniMini_CNISearch from the trees of a min-mini search (a branch-and-bound
 // whose bound is tightened by the stepwise lengths plus a search factor).
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "parsimony/pars_search.h"
@@ -38,7 +40,19 @@ class TCNISearch : public TParsimSearch {
   bool FInterchanging = false;
 
  private:
+  // One step of a rearrangement: the subtree Sub, with its spare ancestor Anc,
+  // hung above each of Targets in turn.
+  struct TMove {
+    TParsNode* Sub;
+    TParsNode* Anc;
+    std::span<TParsNode* const> Targets;
+  };
   bool Evaluate();
+  // Every combination of the moves (the first outermost), each tree evaluated;
+  // true at the first shorter tree, which is left in place. Otherwise the moved
+  // subtrees are left detached.
+  bool TryMoves(std::initializer_list<TMove> Moves);
+  bool TryMoves(const TMove* First, const TMove* Last);
   std::unique_ptr<TPartitionList> FCNIPartitions;
   int32_t FMaxDistance = 0;
 };

@@ -2,7 +2,12 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QToolBar>
+#include <exception>
+#include <string>
+
+#include "platform/dialogs.h"
 
 namespace zova {
 
@@ -30,6 +35,23 @@ TDialogButtons AddCancelOkRow(QWidget* Parent, QBoxLayout* Layout) {
   row->addStretch();
   Layout->addLayout(row);
   return b;
+}
+
+TDialogButtons AddDialogFoot(QDialog* Dialog, QBoxLayout* Layout, int32_t HelpContext, std::function<void()> OnOk) {
+  TDialogButtons b = CreateDialogButtons(Dialog);
+  Layout->addWidget(b.ToolBar, 0, Qt::AlignHCenter);
+  QObject::connect(b.OkAction, &QAction::triggered, Dialog, [OnOk = std::move(OnOk)] { OnOk(); });
+  QObject::connect(b.CancelAction, &QAction::triggered, Dialog, &QDialog::reject);
+  QObject::connect(b.HelpAction, &QAction::triggered, Dialog, [HelpContext] { ShowHelpPage(HelpContext); });
+  return b;
+}
+
+void ShowHelpPage(int32_t HelpContext) {
+  try {
+    Dialogs().ShowHelpContext(HelpContext);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+  }
 }
 
 }  // namespace zova

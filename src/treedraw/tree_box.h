@@ -361,6 +361,15 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   // Puts the shown tree's subtree attributes back into its own list.
   void CheckInAttributes();
   void ReadBoxRecord(std::istream& F, int32_t SessionVersion);
+  // The steps of ReadBoxRecord, in the record's order.
+  void ReadBoxTrees(std::istream& F, int32_t SessionVersion);
+  // N trees of n taxa (2n - 1 nodes), as the record's head gave them.
+  void ReadBoxConsensus(std::istream& F, int32_t SessionVersion, int32_t N, int32_t n);
+  void ReadBoxLayout(std::istream& F, int32_t N);
+  void ReadBoxStyle(std::istream& F);
+  int32_t ReadBoxAttributes(std::istream& F, int32_t SessionVersion, int32_t N, int32_t n);
+  void ReadBoxTimes(std::istream& F, int32_t SessionVersion, int32_t Nodes);
+  void ReadBoxGeneDups(std::istream& F, int32_t n);
   void RebuildAfterRead();
   // The subtree under F as a tree list of one rooted tree; Map receives the
   // new 0-based node number of every node of the drawing (NoOfNodes when

@@ -273,6 +273,21 @@ bool TTreeBoxDrawing::ReadFromFile(std::istream& F, int32_t SessionVersion) {
 }
 
 void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
+  ReadBoxTrees(F, SessionVersion);
+  // The numbers of trees and of taxa the rest of the record is checked against.
+  const int32_t N = FNoOfTrees;
+  const int32_t n = NoOfOTUs();
+  ReadBoxConsensus(F, SessionVersion, N, n);
+  ReadBoxLayout(F, N);
+  ReadBoxStyle(F);
+  const int32_t v = ReadBoxAttributes(F, SessionVersion, N, n);
+  RebuildAfterRead();
+  if (v >= 13) ReadBoxTimes(F, SessionVersion, 2 * n - 1);
+  if (v >= 15) ReadBoxGeneDups(F, n);
+}
+
+// The tree list, and the taxa of the nodes.
+void TTreeBoxDrawing::ReadBoxTrees(std::istream& F, int32_t SessionVersion) {
   const int32_t N = ReadInt32(F);
   const int32_t n = ReadInt32(F);
   // Every tree takes at least its node array in the file.
@@ -290,7 +305,6 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
   }
   TreeList = std::move(List);
   DataSource = "ZTS";
-  const bool ListLengths = TreeList->isBLen();
   ListHasSE = TreeList->isSE();
   ListHasStats = TreeList->isStats();
   IsRooted = TreeList->isRooted();
@@ -312,6 +326,10 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
     node->PrivateName.clear();
     node->ChronoraData = nullptr;
   }
+}
+
+// The consensus tree, when the record holds one.
+void TTreeBoxDrawing::ReadBoxConsensus(std::istream& F, int32_t SessionVersion, int32_t N, int32_t n) {
   const int32_t C = ReadInt32(F);
   if (C < 0 || C > 7 || (C != 0 && (C & 1) == 0)) RaiseDamaged(fmt::format("consensus flags {}", C));
   if (C > 0) {
@@ -329,8 +347,10 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
   if (N == 0 && !ConsensusTree) RaiseDamaged("the record holds no tree to show");
   for (int32_t i = 0; i < N; ++i) CheckSupportValues(*TreeList->Items(i), MaxStatsValue, fmt::format("tree {}", i + 1));
   if (ConsensusTree) CheckSupportValues(*ConsensusTree, ConsensusMaxStats(), "the consensus tree");
-  (void)ListLengths;
+}
 
+// The shown tree, the trees' flags, the numbers of the layout and the scales.
+void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
   TreeIndex = ReadInt32(F);
   if (TreeIndex < 0 || TreeIndex > N || (TreeIndex == 0 && !ConsensusTree))
     RaiseDamaged(fmt::format("the shown tree {} is none of the {} trees", TreeIndex, N));
@@ -396,6 +416,10 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
     SavedIsRooted = IsRooted;
     CondenseValue = FConsensusValue;
   }
+}
+
+// The styles and the switches of what is shown.
+void TTreeBoxDrawing::ReadBoxStyle(std::istream& F) {
   FTreeStyle = static_cast<TTreeStyle>(ReadEnumByte(F, EnumMemberCount<TTreeStyle>, "tree style"));
   FBranchStyle = static_cast<TBranchStyle>(ReadEnumByte(F, EnumMemberCount<TBranchStyle>, "branch style"));
   FIsCondensed = ReadBool(F);
@@ -411,7 +435,11 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
   ShowTimeScale = ReadBool(F);
   ShowSamplingTimeScale = ReadBool(F);
   SavedCondenseValue = ReadBounded(F, 0, 100, "saved condense cut-off");
+}
 
+// The record version, the pens and fonts, and the subtree, compressed-cluster
+// and group attributes; returns the record version.
+int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersion, int32_t N, int32_t n) {
   const int32_t A = ReadInt32(F);
   for (int k = 0; k < 5; ++k) ReadInt32(F);
   const int32_t v = ReadInt32(F);
@@ -490,51 +518,55 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
   ReadFontChecked(F, SessionVersion, ScaleFont(), "scale font name");
   ReadFontChecked(F, SessionVersion, CharStateFont(), "character state font name");
   if (v >= 2) ForceLinearized = ReadBool(F);
+  return v;
+}
 
-  RebuildAfterRead();
+// The divergence times (record version 13 on).
+void TTreeBoxDrawing::ReadBoxTimes(std::istream& F, int32_t SessionVersion, int32_t Nodes) {
+  FIsTimes = ReadBool(F);
+  DivergenceTime = ReadFinite(F, "divergence time");
+  if (DivergenceTime > 0) DoSetDivergenceTime(DivergenceTime);
+  const int32_t K = ReadInt32(F);
+  CheckCount(F, "calibrated nodes", K, INT32_MAX, 4);
+  std::vector<int32_t> Calibrated(static_cast<size_t>(K));
+  for (int32_t& k : Calibrated) k = ReadBounded(F, 0, Nodes, "calibrated node");
+  if (K > 0) CalibratedNodeIndices = std::move(Calibrated);
+  if (ReadBool(F)) TimeFactor = ReadFinite(F, "time factor");
+  IsTimingAnalysis = ReadBool(F);
+  ShowDivergenceTimes = ReadBool(F);
+  TimesPosition =
+      static_cast<TBranchInfoPosition>(ReadEnumByte(F, EnumMemberCount<TBranchInfoPosition>, "time position"));
+  TimesMargin.X = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
+  TimesMargin.Y = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
+  DivTimeDecimals = ReadBounded(F, 0, MaxDecimals, "time decimals");
+  ReadFontChecked(F, SessionVersion, TimesFont(), "time font name");
+  if (SessionVersion >= SamplingTimesSessionVersion) IsSamplingTimes = ReadBool(F);
+  ReadFontChecked(F, SessionVersion, BLensFont(), "branch length font name");
+  ShowHeightErrBar = ReadBool(F);
+}
 
-  if (v >= 13) {
-    FIsTimes = ReadBool(F);
-    DivergenceTime = ReadFinite(F, "divergence time");
-    if (DivergenceTime > 0) DoSetDivergenceTime(DivergenceTime);
-    const int32_t K = ReadInt32(F);
-    CheckCount(F, "calibrated nodes", K, INT32_MAX, 4);
-    std::vector<int32_t> Calibrated(static_cast<size_t>(K));
-    for (int32_t& k : Calibrated) k = ReadBounded(F, 0, Nodes, "calibrated node");
-    if (K > 0) CalibratedNodeIndices = std::move(Calibrated);
-    if (ReadBool(F)) TimeFactor = ReadFinite(F, "time factor");
-    IsTimingAnalysis = ReadBool(F);
-    ShowDivergenceTimes = ReadBool(F);
-    TimesPosition =
-        static_cast<TBranchInfoPosition>(ReadEnumByte(F, EnumMemberCount<TBranchInfoPosition>, "time position"));
-    TimesMargin.X = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
-    TimesMargin.Y = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
-    DivTimeDecimals = ReadBounded(F, 0, MaxDecimals, "time decimals");
-    ReadFontChecked(F, SessionVersion, TimesFont(), "time font name");
-    if (SessionVersion >= SamplingTimesSessionVersion) IsSamplingTimes = ReadBool(F);
-    ReadFontChecked(F, SessionVersion, BLensFont(), "branch length font name");
-    ShowHeightErrBar = ReadBool(F);
-  }
-  if (v >= 15) {
-    IsGeneDups = ReadBool(F);
-    ShowGeneDupMarkers = ReadBool(F);
-    ShowSpeciationMarkers = ReadBool(F);
-    GeneDupsPresent = ReadBool(F);
-    HasSpeciations = ReadBool(F);
-    if (TreeList->HasSpeciesNames())
-      for (int32_t i = 1; i <= n; ++i) FNode[static_cast<size_t>(i)]->SpeciesName = TreeList->SpeciesName(i - 1);
-    if (TreeIndex != 0) {
-      const TTreeData& T = *TreeOf(TreeIndex);
-      for (int32_t i = n + 1; i <= Nodes; ++i) {
-        TpNode node = FNode[static_cast<size_t>(i)];
-        node->IsGeneDup = i - 1 < static_cast<int32_t>(T.GeneDupEvents().size()) && T.IsGeneDupEvent(i - 1);
-        node->IsSpeciation = i - 1 < static_cast<int32_t>(T.SpeciationEvents().size()) && T.IsSpeciationEvent(i - 1);
-        node->DataCoverage = T.GetDataCoverage(i - n - 1);
-        if (node->IsGeneDup)
-          GeneDupsPresent = true;
-        else if (node->IsSpeciation)
-          HasSpeciations = true;
-      }
+// The gene duplications and speciations (record version 15 on): the record
+// holds the switches, the events come from the shown tree.
+void TTreeBoxDrawing::ReadBoxGeneDups(std::istream& F, int32_t n) {
+  const int32_t Nodes = 2 * n - 1;
+  IsGeneDups = ReadBool(F);
+  ShowGeneDupMarkers = ReadBool(F);
+  ShowSpeciationMarkers = ReadBool(F);
+  GeneDupsPresent = ReadBool(F);
+  HasSpeciations = ReadBool(F);
+  if (TreeList->HasSpeciesNames())
+    for (int32_t i = 1; i <= n; ++i) FNode[static_cast<size_t>(i)]->SpeciesName = TreeList->SpeciesName(i - 1);
+  if (TreeIndex != 0) {
+    const TTreeData& T = *TreeOf(TreeIndex);
+    for (int32_t i = n + 1; i <= Nodes; ++i) {
+      TpNode node = FNode[static_cast<size_t>(i)];
+      node->IsGeneDup = i - 1 < static_cast<int32_t>(T.GeneDupEvents().size()) && T.IsGeneDupEvent(i - 1);
+      node->IsSpeciation = i - 1 < static_cast<int32_t>(T.SpeciationEvents().size()) && T.IsSpeciationEvent(i - 1);
+      node->DataCoverage = T.GetDataCoverage(i - n - 1);
+      if (node->IsGeneDup)
+        GeneDupsPresent = true;
+      else if (node->IsSpeciation)
+        HasSpeciations = true;
     }
   }
 }

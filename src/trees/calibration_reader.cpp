@@ -99,6 +99,56 @@ long double SampleTimeStrToSampleTime(const std::string& Text) {
   return y + static_cast<long double>(DayOfYear) / (Leap ? 366 : 365);
 }
 
+namespace {
+
+// The density a line's distribution names, checked against the values it
+// gave; without one, the category that its minimum and maximum times make.
+void ApplyDensityOrCategory(TCalibrationTime& C, const TLineValues& L) {
+  switch (L.Dist) {
+    case cddNormal:
+      if (!(L.Mean >= 0 && L.StdDev >= 0))
+        throw EZovaError("invalid params for normal distribution - need mean and stddev");
+      C.SetCalibrationDensity(
+          std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(L.Mean, L.StdDev)));
+      break;
+    case cddExponential:
+      if (!(L.Time >= 0 && (L.Lambda >= 0 || L.Mean >= 0)))
+        throw EZovaError("invalid params for exponential distribution - need time and decay");
+      C.MinTime = C.MaxTime = -1;
+      C.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(
+          L.Lambda > 0 ? TCalibrationDensity::CreateExponentialDistUsingLambda(L.Time, L.Lambda)
+                       : TCalibrationDensity::CreateExponentialDistUsingMean(L.Time, L.Mean)));
+      break;
+    case cddUniform:
+      if (!(L.Min >= 0 && L.Max >= 0))
+        throw EZovaError("invalid params for uniform distribution - need minTime and maxTime");
+      C.SetCalibrationDensity(
+          std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(L.Min, L.Max)));
+      break;
+    case cddLognormal:
+      if (!(L.Mean >= 0 && L.StdDev >= 0 && L.Time >= 0))
+        throw EZovaError("invalid params for log-normal distribution - need offset, mean, and stddev");
+      C.SetCalibrationDensity(
+          std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateLogNormalDist(L.Time, L.Mean, L.StdDev)));
+      break;
+    default: {
+      const double Min = C.GetMinTime(), Max = C.GetMaxTime();
+      const bool HasMin = static_cast<float>(Min) > 1e-12f, HasMax = static_cast<float>(Max) > 1e-12f;
+      if (HasMin && HasMax && std::fabs(Max - Min) <= 1e-12)
+        C.SetCalibrationCategory(ccFixedTime);
+      else if (HasMin && HasMax && Max > Min)
+        C.SetCalibrationCategory(ccMinMaxTime);
+      else if (HasMin && !HasMax)
+        C.SetCalibrationCategory(ccMinTimeOnly);
+      else if (HasMax && !HasMin)
+        C.SetCalibrationCategory(ccMaxTimeOnly);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrationStrings(
     const TStringList& Lines) const {
   std::vector<std::unique_ptr<TCalibrationTime>> Result;
@@ -256,47 +306,7 @@ std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrati
       else
         c->TreeViewFormNodeId = NodeNumber;
     }
-    switch (L.Dist) {
-      case cddNormal:
-        if (!(L.Mean >= 0 && L.StdDev >= 0))
-          throw EZovaError("invalid params for normal distribution - need mean and stddev");
-        c->SetCalibrationDensity(
-            std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(L.Mean, L.StdDev)));
-        break;
-      case cddExponential:
-        if (!(L.Time >= 0 && (L.Lambda >= 0 || L.Mean >= 0)))
-          throw EZovaError("invalid params for exponential distribution - need time and decay");
-        c->MinTime = c->MaxTime = -1;
-        c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(
-            L.Lambda > 0 ? TCalibrationDensity::CreateExponentialDistUsingLambda(L.Time, L.Lambda)
-                         : TCalibrationDensity::CreateExponentialDistUsingMean(L.Time, L.Mean)));
-        break;
-      case cddUniform:
-        if (!(L.Min >= 0 && L.Max >= 0))
-          throw EZovaError("invalid params for uniform distribution - need minTime and maxTime");
-        c->SetCalibrationDensity(
-            std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(L.Min, L.Max)));
-        break;
-      case cddLognormal:
-        if (!(L.Mean >= 0 && L.StdDev >= 0 && L.Time >= 0))
-          throw EZovaError("invalid params for log-normal distribution - need offset, mean, and stddev");
-        c->SetCalibrationDensity(
-            std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateLogNormalDist(L.Time, L.Mean, L.StdDev)));
-        break;
-      default: {
-        const double Min = c->GetMinTime(), Max = c->GetMaxTime();
-        const bool HasMin = static_cast<float>(Min) > 1e-12f, HasMax = static_cast<float>(Max) > 1e-12f;
-        if (HasMin && HasMax && std::fabs(Max - Min) <= 1e-12)
-          c->SetCalibrationCategory(ccFixedTime);
-        else if (HasMin && HasMax && Max > Min)
-          c->SetCalibrationCategory(ccMinMaxTime);
-        else if (HasMin && !HasMax)
-          c->SetCalibrationCategory(ccMinTimeOnly);
-        else if (HasMax && !HasMin)
-          c->SetCalibrationCategory(ccMaxTimeOnly);
-        break;
-      }
-    }
+    ApplyDensityOrCategory(*c, L);
     if (IsGroup && c->MrcaName.empty()) c->SetMrcaName(c->GetCalibrationName());
     Result.push_back(std::move(c));
   }

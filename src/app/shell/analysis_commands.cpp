@@ -44,11 +44,10 @@ bool DataPass(TDataRequirement Need, IAnalysisCommandHost& Host) {
   return false;
 }
 
-}  // namespace
-
-const std::vector<TAnalysisCommand>& AnalysisCommands() {
+// Distances, diversity and composition.
+std::vector<TAnalysisCommand> DistanceCommands() {
   using enum TDataRequirement;
-  static const std::vector<TAnalysisCommand> table = {
+  return {
       {"PairwiseDistanceAction",
        "Compute Pairwise Distances...",
        false,
@@ -133,6 +132,13 @@ const std::vector<TAnalysisCommand>& AnalysisCommands() {
        "Disparity index calculations requires nucleotide sequence data.",
        {ppDistTestPatternHomo},
        P1},
+  };
+}
+
+// Trees: inference, user trees, ancestors and living sequences.
+std::vector<TAnalysisCommand> PhylogenyCommands() {
+  using enum TDataRequirement;
+  return {
       {"ConstructNJTreeAction", "Construct/Test Neighbor-Joining Tree...", false, Any, "", {ppInfer, ppNJ}, P1},
       {"ConstructMETreeAction", "Construct/Test Minimum-Evolution Tree...", false, Any, "", {ppInfer, ppME}, P1},
       {"ConstructUPGMATreeAction", "Construct/Test UPGMA Tree...", false, Any, "", {ppInfer, ppUPGMA}, P1},
@@ -182,6 +188,13 @@ const std::vector<TAnalysisCommand>& AnalysisCommands() {
        "Predict Living Sequence uses Maximum Likelihood Analysis which requires sequence data.",
        {ppAncSeq, ppML, ppPredictLivingSeq},
        P4},
+  };
+}
+
+// Tests of selection, neutrality and the clock, models and rates, site coverage.
+std::vector<TAnalysisCommand> TestAndModelCommands() {
+  using enum TDataRequirement;
+  return {
       {"CodonZTestAction", "Codon-based Z-test of Selection", false, Coding, MsgCodon, {ppZtest}, P1},
       {"CodonFisherTestAction",
        "Codon-based Fisher's Exact Test of Selection",
@@ -263,6 +276,17 @@ const std::vector<TAnalysisCommand>& AnalysisCommands() {
        {ppVIMP, ppAncSeq, ppML, ppPredictLivingSeq},
        P7},
   };
+}
+
+}  // namespace
+
+const std::vector<TAnalysisCommand>& AnalysisCommands() {
+  static const std::vector<TAnalysisCommand> table = [] {
+    std::vector<TAnalysisCommand> All = DistanceCommands();
+    for (const auto& Part : {PhylogenyCommands(), TestAndModelCommands()})
+      All.insert(All.end(), Part.begin(), Part.end());
+    return All;
+  }();
   return table;
 }
 

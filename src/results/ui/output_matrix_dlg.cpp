@@ -74,16 +74,12 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* Owner)
   precision->addStretch();
   layout->addLayout(precision);
 
-  const TDialogButtons buttons = CreateDialogButtons(this);
+  const TDialogButtons buttons = AddDialogFoot(this, layout, HelpContext, [this] { OkActionExecute(); });
   ToolBar = buttons.ToolBar;
   HelpAction = buttons.HelpAction;
   CancelAction = buttons.CancelAction;
   OkAction = buttons.OkAction;
-  layout->addWidget(ToolBar, 0, Qt::AlignHCenter);
 
-  connect(OkAction, &QAction::triggered, this, &TOutputMatrixDlg::OkActionExecute);
-  connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
-  connect(HelpAction, &QAction::triggered, this, &TOutputMatrixDlg::HelpActionExecute);
   for (QComboBox* box : {OutputFormatComboBox, TypeCombo})
     connect(box, &QComboBox::currentIndexChanged, this, &TOutputMatrixDlg::ControlChanged);
   connect(StdErrBtn, &QRadioButton::toggled, this, &TOutputMatrixDlg::ControlChanged);
@@ -180,12 +176,6 @@ void TOutputMatrixDlg::done(int Result) {
   QDialog::done(Result);
 }
 
-void TOutputMatrixDlg::HelpActionExecute() {
-  try {
-    Dialogs().ShowHelpContext(HelpContext);
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
-  }
-}
+void TOutputMatrixDlg::HelpActionExecute() { ShowHelpPage(HelpContext); }
 
 }  // namespace zova

@@ -142,17 +142,13 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* Owner)
   layout->addWidget(sitesPanel);
 
   // Buttons.
-  const TDialogButtons buttons = CreateDialogButtons(this);
+  const TDialogButtons buttons = AddDialogFoot(this, layout, HelpContext, [this] { OkActionExecute(); });
   ToolBar = buttons.ToolBar;
   HelpAction = buttons.HelpAction;
   CancelAction = buttons.CancelAction;
   OkAction = buttons.OkAction;
-  layout->addWidget(ToolBar, 0, Qt::AlignHCenter);
   layout->addStretch();
 
-  connect(OkAction, &QAction::triggered, this, &TWriteOutputDlg::OkActionExecute);
-  connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
-  connect(HelpAction, &QAction::triggered, this, &TWriteOutputDlg::HelpActionExecute);
   connect(FilePickBtn, &QPushButton::clicked, this, &TWriteOutputDlg::FilePickBtnClick);
   connect(FChoiceGroup, &QButtonGroup::idToggled, this, [this](int, bool On) {
     if (On) ChoiceChanged();
@@ -352,13 +348,7 @@ void TWriteOutputDlg::FilePickBtnClick() {
   CheckFileFields();
 }
 
-void TWriteOutputDlg::HelpActionExecute() {
-  try {
-    Dialogs().ShowHelpContext(HelpContext);
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
-  }
-}
+void TWriteOutputDlg::HelpActionExecute() { ShowHelpPage(HelpContext); }
 
 TWriteOutputDlg& WriteOutputDlg() {
   static QPointer<TWriteOutputDlg> dlg;

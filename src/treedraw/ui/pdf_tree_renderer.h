@@ -49,17 +49,8 @@ class TPdfTreeRenderer : public TAbstractTreeRenderer {
   // when none does.
   static bool GetEmbeddableFontFamily(const std::string& FontName, QString& Family);
 
-  void MTextOut(int32_t X, int32_t Y, const std::string& Text, int32_t Angle) override;
+  ZOVA_TREE_RENDERER_PRIMITIVES
   void MTextOut(int32_t X, int32_t Y, const std::string& Text, int32_t Angle, bool Underline, bool StrikeThrough);
-  void MPolyline(std::span<const TPoint> Points) override;
-  void MPolygon(std::span<const TPoint> Points) override;
-  void MRectangle(std::span<const TPoint> Points, bool Filled) override;
-  void MRoundRectangle(const TRect& R, bool Filled, int32_t RX, int32_t RY) override;
-  void MPolyBezier(std::span<const TPoint> Points, int32_t NumPts, bool Filled, bool Continuous) override;
-  void MDrawImage(int32_t X, int32_t Y, const TTreeImage& Bitmap) override;
-  void MDrawArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t StartAngle16, int32_t SweepAngle16) override;
-  void MDrawEllipse(const TRect& R) override;
-  void MDrawSquare(int32_t X, int32_t Y, int32_t Size, double Angle, bool Filled) override;
 
  private:
   // The canvas pen as the writer's pen (style mapped, colour converted).

@@ -433,55 +433,69 @@ TDistanceScaleFrame::TDistanceScaleFrame(QWidget* Owner)
     : TTreeToolbarFrame(Owner, "Scale Bar", TSideSection::ScaleBar) {
   FPages = new QStackedWidget(Panel2);
   BodyLayout()->addWidget(FPages);
-  auto page = [this](const char* Name) {
+  // The two pages share their rows; only the two scale rows differ.
+  struct TScaleRows {
+    QCheckBox* Show;
+    QComboBox* LineWidth;
+    QLineEdit* Caption;
+    QSpinBox* FontSize;
+    QPushButton* FontBtn;
+    std::pair<const char*, QWidget*> Scale[2];
+    QSpinBox* Precision;
+  };
+  auto page = [this](const char* Name, const TScaleRows& Rows) {
     auto* p = Named(new QWidget(FPages), Name);
     auto* g = new QGridLayout(p);
     g->setContentsMargins(0, 0, 0, 0);
     g->setVerticalSpacing(3);
     FPages->addWidget(p);
-    return std::make_pair(p, g);
+    auto add = [g](int R, const char* Caption, QWidget* W) {
+      g->addWidget(new QLabel(Caption), R, 0);
+      g->addWidget(W, R, 1);
+    };
+    g->addWidget(Rows.Show, 0, 0, 1, 2);
+    add(1, "Line Width", Rows.LineWidth);
+    add(2, "Caption", Rows.Caption);
+    add(3, "Font Size", Rows.FontSize);
+    g->addWidget(Rows.FontBtn, 3, 2);
+    add(4, Rows.Scale[0].first, Rows.Scale[0].second);
+    add(5, Rows.Scale[1].first, Rows.Scale[1].second);
+    add(6, "Precision", Rows.Precision);
+    return p;
   };
-  auto add = [](QGridLayout* G, int R, const char* Caption, QWidget* W) {
-    G->addWidget(new QLabel(Caption), R, 0);
-    G->addWidget(W, R, 1);
-  };
-  auto [dist, dg] = page("DistScalePanel");
-  DistScalePanel = dist;
   DistanceScaleCheckBx = Named(new QCheckBox("Show Scale"), "DistanceScaleCheckBx");
   DistanceScaleCheckBx->setChecked(true);
-  dg->addWidget(DistanceScaleCheckBx, 0, 0, 1, 2);
   LineWidthComboBx = Combo("LineWidthComboBx", Widths);
-  add(dg, 1, "Line Width", LineWidthComboBx);
   CaptionEdit = Named(new QLineEdit, "CaptionEdit");
-  add(dg, 2, "Caption", CaptionEdit);
   DistScaleFontSizeSpinEdit = Spin("DistScaleFontSizeSpinEdit", 0, 96, 9);
-  add(dg, 3, "Font Size", DistScaleFontSizeSpinEdit);
   DistScaleFontBtn = Button("DistScaleFontBtn", "Font...");
-  dg->addWidget(DistScaleFontBtn, 3, 2);
   DistScaleLengthSpinEdit = FloatSpin("DistScaleLengthSpinEdit", 0, 1e9, 0.05, 4, 0.01);
-  add(dg, 4, "Scale Length", DistScaleLengthSpinEdit);
   DistScaleTickIntervalSpinEdit = Spin("DistScaleTickIntervalSpinEdit", 0, 1000000, 1);
-  add(dg, 5, "Tick Interval", DistScaleTickIntervalSpinEdit);
   DistScalePrecisionSpinEdit = Spin("DistScalePrecisionSpinEdit", 0, 16, 3);
-  add(dg, 6, "Precision", DistScalePrecisionSpinEdit);
-  auto [time, tg] = page("TimescalePanel");
-  TimescalePanel = time;
+  DistScalePanel = page("DistScalePanel",
+                        {DistanceScaleCheckBx,
+                         LineWidthComboBx,
+                         CaptionEdit,
+                         DistScaleFontSizeSpinEdit,
+                         DistScaleFontBtn,
+                         {{"Scale Length", DistScaleLengthSpinEdit}, {"Tick Interval", DistScaleTickIntervalSpinEdit}},
+                         DistScalePrecisionSpinEdit});
   TimescaleCheckBx = Named(new QCheckBox("Show Scale"), "TimescaleCheckBx");
-  tg->addWidget(TimescaleCheckBx, 0, 0, 1, 2);
   TimeScaleLineWidthComboBox = Combo("TimeScaleLineWidthComboBox", Widths);
-  add(tg, 1, "Line Width", TimeScaleLineWidthComboBox);
   TimescaleCaptionEdit = Named(new QLineEdit, "TimescaleCaptionEdit");
-  add(tg, 2, "Caption", TimescaleCaptionEdit);
   TimescaleFontSizeSpinEdit = Spin("TimescaleFontSizeSpinEdit", 0, 96, 9);
-  add(tg, 3, "Font Size", TimescaleFontSizeSpinEdit);
   TimescaleFontBtn = Button("TimescaleFontBtn", "Font...");
-  tg->addWidget(TimescaleFontBtn, 3, 2);
   TimeMajorTickSpinEdit = FloatSpin("TimeMajorTickSpinEdit", 0, 1e300, 0.05, 4, 0.01);
-  add(tg, 4, "Major Tick", TimeMajorTickSpinEdit);
   TimescaleMinorTickSpinEdit = FloatSpin("TimescaleMinorTickSpinEdit", 0, 1e300, 1, 4, 0.01);
-  add(tg, 5, "Minor Tick", TimescaleMinorTickSpinEdit);
   TimescalePrecisionSpinEdit = Spin("TimescalePrecisionSpinEdit", 0, 16, 2);
-  add(tg, 6, "Precision", TimescalePrecisionSpinEdit);
+  TimescalePanel =
+      page("TimescalePanel", {TimescaleCheckBx,
+                              TimeScaleLineWidthComboBox,
+                              TimescaleCaptionEdit,
+                              TimescaleFontSizeSpinEdit,
+                              TimescaleFontBtn,
+                              {{"Major Tick", TimeMajorTickSpinEdit}, {"Minor Tick", TimescaleMinorTickSpinEdit}},
+                              TimescalePrecisionSpinEdit});
   OpenDistScaleTab();
 }
 

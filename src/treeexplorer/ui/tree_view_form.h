@@ -254,6 +254,15 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void KeepDrawingInView(TTreeBox& Box);
   // tree_view_form_actions.cpp
   void CreateActions();
+  // The steps of CreateActions, by menu.
+  void CreateFileActions();
+  void CreateImageActions();
+  void CreateToolActions();
+  void CreateViewActions();
+  void CreateComputeActions();
+  void CreateFontActions();
+  void CreateSearchActions();
+  void CreateCaptionActions();
   void CreateMenus();
   QAction* AddAction(const std::string& Name, const std::string& Caption, std::function<void()> Handler,
                      const QKeySequence& Shortcut = {}, bool Checkable = false);

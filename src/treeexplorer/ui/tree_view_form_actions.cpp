@@ -63,11 +63,25 @@ void TTreeViewForm::RunGuarded(const std::string& Prefix, const std::function<vo
 }
 
 void TTreeViewForm::CreateActions() {
-  auto refresh = [this] {
-    Tree()->Refresh();
-    RefreshCaption();
-  };
-  // ---- file ----
+  CreateFileActions();
+  CreateImageActions();
+  CreateToolActions();
+  CreateViewActions();
+  CreateComputeActions();
+  CreateFontActions();
+  CreateSearchActions();
+  CreateCaptionActions();
+  AddAction("N2", "-", {})->setSeparator(true);
+  AddAction("QvlSeparator", "-", {})->setSeparator(true);
+  Action("ActionPoint")->setChecked(true);
+  Action("ActionBalancedTree")->setChecked(true);
+  for (int i = 0; i < TreeActionCount; ++i)
+    FRuleActions[static_cast<size_t>(i)] = Action(TreeActionName(static_cast<TTreeActionId>(i)));
+}
+
+// ---- file ----
+
+void TTreeViewForm::CreateFileActions() {
   AddAction(
       "ActionSaveSession", "Save Session", [this] { ActionSaveSessionExecute(); }, QKeySequence::Save);
   AddAction("ActionCloneSession", "Clone Session", [this] { CloneSession(); });
@@ -90,7 +104,11 @@ void TTreeViewForm::CreateActions() {
   AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", {});
   AddAction(
       "ActionQuit", "&Quit Tree Explorer", [this] { close(); }, QKeySequence("Ctrl+Q"));
-  // ---- image ----
+}
+
+// ---- image ----
+
+void TTreeViewForm::CreateImageActions() {
   AddAction(
       "ActionCopy", "&Copy to Clipboard", [this] { CopyToClipboard(); }, QKeySequence::Copy);
   AddAction("ActionSaveImageToPng", "Save as PNG file", [this] { DoImageExport(iffPng); });
@@ -103,7 +121,15 @@ void TTreeViewForm::CreateActions() {
   AddAction("ActionPrintSmall", "Print in a S&heet", [this] { PrintTree(true); });
   AddAction("ActionPrinterSetup", "Printer Set&up...", [this] { PrinterSetup(); });
   AddAction("ActionLoadImages", "&Load Taxon Images from a Folder", [this] { LoadTaxonImages(); });
-  // ---- subtree and tools ----
+}
+
+// ---- subtree and tools ----
+
+void TTreeViewForm::CreateToolActions() {
+  auto refresh = [this] {
+    Tree()->Refresh();
+    RefreshCaption();
+  };
   AddAction(
       "ActionPoint", "Activate &Pointer", [this] { ToolAction(0); }, QKeySequence("Esc"), true);
   AddAction(
@@ -128,7 +154,15 @@ void TTreeViewForm::CreateActions() {
       {}, true);
   AddAction("ActionRootByOutgroup", "Root on Outgroup", [this] { ActionRootByOutgroupExecute(); });
   AddAction("ActionSubtreeOption", "Format S&ubtree", {});
-  // ---- view ----
+}
+
+// ---- view ----
+
+void TTreeViewForm::CreateViewActions() {
+  auto refresh = [this] {
+    Tree()->Refresh();
+    RefreshCaption();
+  };
   AddAction(
       "ActionRectangular", "&Rectangular", [this] { SetTreeStyle(tsTraditional, bsRectangular); }, {}, true);
   AddAction(
@@ -249,7 +283,11 @@ void TTreeViewForm::CreateActions() {
         Tree()->Refresh();
       },
       {}, true);
-  // ---- compute, time trees and other sections come with their dialogs ----
+}
+
+// ---- compute, time trees and other sections come with their dialogs ----
+
+void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionCondensed", "Compute &Condensed Tree", {}, {}, true);
   AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
   AddAction("ActionLinearized", "Linearized Tree", {}, {}, true);
@@ -311,7 +349,11 @@ void TTreeViewForm::CreateActions() {
   AddAction("EditGroupAction", "Edit &Group Name", [this] {
     EditGroupName();
   })->setShortcut(QKeySequence("Shift+Ctrl+E"));
-  // ---- fonts (the font dialogs come with the side panel) ----
+}
+
+// ---- fonts (the font dialogs come with the side panel) ----
+
+void TTreeViewForm::CreateFontActions() {
   for (const char* n : {"ActionTaxonFont", "ActionBLenFont", "ActionBranchInfoFont", "ActionAncStateFont",
                         "ActionTimesFont", "ActionScaleBarFont"})
     AddAction(n, n + 6, {});
@@ -321,7 +363,11 @@ void TTreeViewForm::CreateActions() {
   Action("ActionAncStateFont")->setText("&Ancestral State Font");
   Action("ActionTimesFont")->setText("&Divergence Times Font");
   Action("ActionScaleBarFont")->setText("&Scale Bar Font");
-  // ---- search ----
+}
+
+// ---- search ----
+
+void TTreeViewForm::CreateSearchActions() {
   AddAction(
       "GoToNodeBranch1", "&Go To Node\\Branch...", [this] { GoToNode(); }, QKeySequence("Ctrl+G"));
   AddAction(
@@ -329,7 +375,11 @@ void TTreeViewForm::CreateActions() {
   AddAction(
       "ActionFindLabelledNode", "Find &Labelled Node", [this] { ShowFindDlg(true); }, QKeySequence("Shift+Ctrl+F"));
   AddAction("FindMrcaAction", "Find &Most Recent Common Ancestor", [this] { FindMrca(); });
-  // ---- caption ----
+}
+
+// ---- caption ----
+
+void TTreeViewForm::CreateCaptionActions() {
   AddAction(
       "CaptionDockInTEAction", "Show in &Tree Explorer", [this] { CaptionDock(); }, {}, true);
   AddAction(
@@ -364,12 +414,6 @@ void TTreeViewForm::CreateActions() {
         Tree()->Refresh();
       },
       {}, true);
-  AddAction("N2", "-", {})->setSeparator(true);
-  AddAction("QvlSeparator", "-", {})->setSeparator(true);
-  Action("ActionPoint")->setChecked(true);
-  Action("ActionBalancedTree")->setChecked(true);
-  for (int i = 0; i < TreeActionCount; ++i)
-    FRuleActions[static_cast<size_t>(i)] = Action(TreeActionName(static_cast<TTreeActionId>(i)));
 }
 
 void TTreeViewForm::CreateMenus() {

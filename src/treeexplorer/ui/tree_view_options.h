@@ -231,6 +231,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void SetAncestralSiteNum(int64_t ASite);
   void NextAncestralStateChangeNotify(QObject* Sender);
   void PrevAncestralStateChangeNotify(QObject* Sender);
+  // Both buttons: the guards, the search and the jump to the change found.
+  void StepToAncestralStateChange(QObject* Sender, bool Forward);
   int64_t NextAncestralStateChange();
   int64_t PreviousAncestralStateChange();
   // The next (or previous) site where the focused branch changes state, -1 if none.
@@ -301,6 +303,21 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   void InitDistScaleSpinEdits();
   // tree_view_options_notify.cpp
   void WireSections();
+  // The steps of WireSections, one a section.
+  void WireCommonlyUsed();
+  void WireTipLabels();
+  void WireBranch();
+  void WireNodeAndBootstraps();
+  void WireSubtree();
+  void WireTreeSize();
+  void WireLayout();
+  void WireScaleBar();
+  void WireTimes();
+  void WireCompute();
+  void WireCollapseNodes();
+  void WireGeneDups();
+  void WireSelectTree();
+  void WireAncestors();
   void WireStatsSection(class TStatsFrameBase* F);
   void UpdateStatsDisplay();
   void SelectStatsToShowNotify(QObject* Sender);

@@ -343,60 +343,36 @@ int64_t TTreeViewOptions::FindAncestralStateChange(bool Forward) {
   }
 }
 
-namespace {
-void JumpTo(TTreeViewOptions& O, int64_t R) {
-  TTreeBox* t = O.Tree();
-  t->SetSiteIndex(static_cast<int32_t>(R - 1));
-  if (O.AncestorsFrame) O.AncestorsFrame->SetSiteByIndex(static_cast<int32_t>(R - 1));
+void TTreeViewOptions::NextAncestralStateChangeNotify(QObject* Sender) { StepToAncestralStateChange(Sender, true); }
+
+void TTreeViewOptions::PrevAncestralStateChangeNotify(QObject* Sender) { StepToAncestralStateChange(Sender, false); }
+
+void TTreeViewOptions::StepToAncestralStateChange(QObject* Sender, bool Forward) {
+  if (!qobject_cast<TSpeedButton*>(Sender))
+    throw EInvalidCast("expected TSpeedButton but got " +
+                       std::string(Sender ? Sender->metaObject()->className() : "nil"));
+  TTreeBox* t = Tree();
+  if (!t->NodeFocused && !t->BranchFocused) {
+    t->FocusOnNode(1);
+  } else if (t->IsFocusedOnRoot()) {
+    Dialogs().ShowMessage(
+        "Ancestral states are not computed for the root node. Please select a different node in the tree to view "
+        "ancestral states.");
+    return;
+  }
+  const int64_t r = FindAncestralStateChange(Forward);
+  if (r < 1) {
+    Dialogs().ShowMessage("No more ancestral state changes for the selected branch were found");
+    return;
+  }
+  t->SetSiteIndex(static_cast<int32_t>(r - 1));
+  if (AncestorsFrame) AncestorsFrame->SetSiteByIndex(static_cast<int32_t>(r - 1));
   t->update();
-  O.RenewAncState();
-  TSideToolbarLockGuard lock(O.SideToolbarLock);
-  if (O.CommonlyUsedToolsFrame && O.AncestorsFrame)
-    O.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit->setValue(O.AncestorsFrame->AncSiteNumSpinEdit->value());
-  O.Form().RefreshCaption();
-}
-}  // namespace
-
-void TTreeViewOptions::NextAncestralStateChangeNotify(QObject* Sender) {
-  if (!qobject_cast<TSpeedButton*>(Sender))
-    throw EInvalidCast("expected TSpeedButton but got " +
-                       std::string(Sender ? Sender->metaObject()->className() : "nil"));
-  TTreeBox* t = Tree();
-  if (!t->NodeFocused && !t->BranchFocused) {
-    t->FocusOnNode(1);
-  } else if (t->IsFocusedOnRoot()) {
-    Dialogs().ShowMessage(
-        "Ancestral states are not computed for the root node. Please select a different node in the tree to view "
-        "ancestral states.");
-    return;
-  }
-  const int64_t r = NextAncestralStateChange();
-  if (r < 1) {
-    Dialogs().ShowMessage("No more ancestral state changes for the selected branch were found");
-    return;
-  }
-  JumpTo(*this, r);
-}
-
-void TTreeViewOptions::PrevAncestralStateChangeNotify(QObject* Sender) {
-  if (!qobject_cast<TSpeedButton*>(Sender))
-    throw EInvalidCast("expected TSpeedButton but got " +
-                       std::string(Sender ? Sender->metaObject()->className() : "nil"));
-  TTreeBox* t = Tree();
-  if (!t->NodeFocused && !t->BranchFocused) {
-    t->FocusOnNode(1);
-  } else if (t->IsFocusedOnRoot()) {
-    Dialogs().ShowMessage(
-        "Ancestral states are not computed for the root node. Please select a different node in the tree to view "
-        "ancestral states.");
-    return;
-  }
-  const int64_t r = PreviousAncestralStateChange();
-  if (r < 1) {
-    Dialogs().ShowMessage("No more ancestral state changes for the selected branch were found");
-    return;
-  }
-  JumpTo(*this, r);
+  RenewAncState();
+  TSideToolbarLockGuard lock(SideToolbarLock);
+  if (CommonlyUsedToolsFrame && AncestorsFrame)
+    CommonlyUsedToolsFrame->AncestorsSiteSpinEdit->setValue(AncestorsFrame->AncSiteNumSpinEdit->value());
+  Form().RefreshCaption();
 }
 
 // ---- the Ancestors section ----

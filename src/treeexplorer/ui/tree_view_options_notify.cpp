@@ -68,6 +68,8 @@ TUpDown* ValidateUpDown(QObject* S) { return Validate<TUpDown>(S, "expected TUpD
 
 }  // namespace
 
+using QCB = QCheckBox;
+
 // Connects a control's change to a handler that runs guarded; the handler
 // gets the control as its sender.
 #define ZOVA_ON(Control, Signal, Body)                                                        \
@@ -77,8 +79,25 @@ TUpDown* ValidateUpDown(QObject* S) { return Validate<TUpDown>(S, "expected TUpD
   })
 
 void TTreeViewOptions::WireSections() {
-  using QCB = QCheckBox;
-  // ---- Commonly Used ----
+  WireCommonlyUsed();
+  WireTipLabels();
+  WireBranch();
+  WireNodeAndBootstraps();
+  WireSubtree();
+  WireTreeSize();
+  WireLayout();
+  WireScaleBar();
+  WireTimes();
+  WireCompute();
+  WireCollapseNodes();
+  WireGeneDups();
+  WireSelectTree();
+  WireAncestors();
+}
+
+// ---- Commonly Used ----
+
+void TTreeViewOptions::WireCommonlyUsed() {
   auto& c = *CommonlyUsedToolsFrame;
   auto upDown = [this](TUpDown* U) {
     connect(U, &TUpDown::Clicked, this, [this, U](bool Next) {
@@ -127,7 +146,11 @@ void TTreeViewOptions::WireSections() {
       Tree()->update();
     });
   };
-  // ---- Tip Labels ----
+}
+
+// ---- Tip Labels ----
+
+void TTreeViewOptions::WireTipLabels() {
   auto& tl = *TaxaNamesFrame;
   ZOVA_ON(tl.ShowTaxaNamesCheckBx, &QCB::toggled, {
     if (SideToolbarEventsAreLocked()) return;
@@ -164,7 +187,11 @@ void TTreeViewOptions::WireSections() {
       TaxaNamesFrame->BalancedShapeRadioBtn->setChecked(FForm.Action("ActionBalancedTree")->isChecked());
       TaxaNamesFrame->InputOrderRadioBtn->setChecked(FForm.Action("ActionInputOrderTree")->isChecked());
     });
-  // ---- Branch ----
+}
+
+// ---- Branch ----
+
+void TTreeViewOptions::WireBranch() {
   auto& b = *BranchLengthsFrame;
   ZOVA_ON(b.BLensCheckBx, &QCB::toggled, ToggleBLensNotify(sender, static_cast<QCB*>(sender)->isChecked()));
   ZOVA_ON(b.BLensFontBtn, &QPushButton::clicked, ActionBLenFontExecute());
@@ -197,7 +224,11 @@ void TTreeViewOptions::WireSections() {
     if (SideToolbarEventsAreLocked()) return;
     FFormatter.SetTreeLineWidth(ValidateComboBox(sender)->currentIndex() + 1);
   });
-  // ---- Node and Bootstraps ----
+}
+
+// ---- Node and Bootstraps ----
+
+void TTreeViewOptions::WireNodeAndBootstraps() {
   WireStatsSection(NodeStatsFrame);
   WireStatsSection(BootstrapFrame);
   auto& bs = *BootstrapFrame;
@@ -248,7 +279,11 @@ void TTreeViewOptions::WireSections() {
       NodeStatsFrame->OnNodeLabelsFontChanged();
     }
   });
-  // ---- Subtree ----
+}
+
+// ---- Subtree ----
+
+void TTreeViewOptions::WireSubtree() {
   auto& s = *SubtreeFrame;
   ZOVA_ON(s.UseSubtreeOptionsCheckBx, &QCB::toggled, {
     if (SideToolbarEventsAreLocked()) return;
@@ -260,7 +295,11 @@ void TTreeViewOptions::WireSections() {
     Tree()->SetUseGroupAttrib(ValidateCheckBox(sender)->isChecked());
     Tree()->Refresh();
   });
-  // ---- Tree ----
+}
+
+// ---- Tree ----
+
+void TTreeViewOptions::WireTreeSize() {
   auto& t = *TreeOptionsFrame;
   ZOVA_ON(t.TreeWidthTrackBar, &QSlider::valueChanged, {
     if (TreeOptionsFrame->Updating) return;
@@ -302,7 +341,11 @@ void TTreeViewOptions::WireSections() {
     if (TreeOptionsFrame->Updating) return;
     FFormatter.UpdateCenterMargin(ValidateIntSpinEdit(sender)->value());
   });
-  // ---- Layout ----
+}
+
+// ---- Layout ----
+
+void TTreeViewOptions::WireLayout() {
   ZOVA_ON(LayoutFrame->EqualBranchLengthsCheckBox, &QCB::toggled, {
     if (SideToolbarEventsAreLocked()) return;
     QAction* a = FForm.Action("ActionEqualBranchLengths");
@@ -316,7 +359,11 @@ void TTreeViewOptions::WireSections() {
     FForm.Action("ActionAlignTaxaNames")->setChecked(Tree()->FAlignTaxaNames);
     Tree()->Refresh();
   });
-  // ---- Scale Bar ----
+}
+
+// ---- Scale Bar ----
+
+void TTreeViewOptions::WireScaleBar() {
   auto& d = *DistScaleFrame;
   ZOVA_ON(d.DistanceScaleCheckBx, &QCB::toggled,
           DistScaleDisplayNotify(sender, static_cast<QCB*>(sender)->isChecked()));
@@ -408,7 +455,11 @@ void TTreeViewOptions::WireSections() {
     FForm.VelocronTree->SetScaleValue(FForm.VelocronTree->ScaleValue);
     FForm.VelocronTree->update();
   });
-  // ---- Times ----
+}
+
+// ---- Times ----
+
+void TTreeViewOptions::WireTimes() {
   ZOVA_ON(DivTimesFrame->ShowNodeHeightErrBarsCheckBx, &QCB::toggled, {
     if (SideToolbarEventsAreLocked() || Tree() != FForm.VelocronTree) return;
     Tree()->ShowHeightErrBar = ValidateCheckBox(sender)->isChecked();
@@ -416,7 +467,11 @@ void TTreeViewOptions::WireSections() {
     FForm.RefreshCaption();
   });
   ZOVA_ON(DivTimesFrame->FontBtn, &QPushButton::clicked, ActionTimesFontExecute());
-  // ---- Compute ----
+}
+
+// ---- Compute ----
+
+void TTreeViewOptions::WireCompute() {
   auto& cf = *ComputeFrame;
   ZOVA_ON(cf.ConsensusTreeBtn, &QToolButton::clicked, ActionConsensusExecute(sender));
   ZOVA_ON(cf.CondensedTreeBtn, &QToolButton::clicked, ActionCondensedExecute(sender));
@@ -427,7 +482,11 @@ void TTreeViewOptions::WireSections() {
       ApplyConsensusCondensedTreeOptions(ComputeFrame->ConsensusTreeCutoffSpinEdit->value(),
                                          ComputeFrame->CondensedTreeCutoffSpinEdit->value());
     });
-  // ---- Collapse/Expand Lineages ----
+}
+
+// ---- Collapse/Expand Lineages ----
+
+void TTreeViewOptions::WireCollapseNodes() {
   auto& cn = *CollapseNodesFrame;
   for (QCheckBox* x : {cn.CollapseNodesChbx, cn.ShowClusterSizeCheckbox})
     ZOVA_ON(x, &QCB::toggled, CollapsePanelsChbxNotify(sender));
@@ -438,19 +497,31 @@ void TTreeViewOptions::WireSections() {
   ZOVA_ON(cn.ClusterSizeSpinEdit, qOverload<int>(&QSpinBox::valueChanged), CollapsePanelsTargetNotify(sender));
   ZOVA_ON(cn.CollapseBranchesCutoffSpinEdit, qOverload<double>(&QDoubleSpinBox::valueChanged),
           CollapsePanelsTargetNotify(sender));
-  // ---- Gene duplications ----
+}
+
+// ---- Gene duplications ----
+
+void TTreeViewOptions::WireGeneDups() {
   for (QRadioButton* r :
        {GeneDuplicationsFrame->DisplaySequenceNamesBtn, GeneDuplicationsFrame->DisplaySpeciesNamesBtn})
     ZOVA_ON(r, &QRadioButton::toggled, {
       if (static_cast<QRadioButton*>(sender)->isChecked()) GeneDupsDisplaySourceNotify();
     });
-  // ---- Select Tree ----
+}
+
+// ---- Select Tree ----
+
+void TTreeViewOptions::WireSelectTree() {
   ZOVA_ON(MultiTreesFrame->TreeNumSEdit, qOverload<int>(&QSpinBox::valueChanged), {
     if (SideToolbarEventsAreLocked()) return;
     FForm.TreeNumSEditChange(ValidateIntSpinEdit(sender)->value());
     UpdateSidePanel();
   });
-  // ---- Ancestors ----
+}
+
+// ---- Ancestors ----
+
+void TTreeViewOptions::WireAncestors() {
   auto& a = *AncestorsFrame;
   ZOVA_ON(a.AncSiteNumSpinEdit, qOverload<int>(&QSpinBox::valueChanged), AncestorsSiteNumSEditChange(sender));
   for (QRadioButton* r : {a.AncShowAllRadioBtn, a.AncHideAmbiguousRadioBtn, a.AncShowNoneRadioBtn})
