@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/markup_escape.h"
 #include "platform/spreadsheet_internal.h"
 
 namespace zova::spreadsheet_detail {
@@ -49,29 +50,8 @@ std::string Length(double value, const char* unit) {
   return s + unit;
 }
 
-// Escapes XML text; drops characters that XML 1.0 cannot carry.
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-        out += ch;
-    }
-  }
-}
+// XML text; the characters XML 1.0 cannot carry are dropped.
+constexpr TMarkupEscapeRules XmlText{.DropControls = true};
 
 // One paragraph of cell text, with runs of blanks, tabs and line breaks in
 // the elements the format uses for them.
@@ -96,7 +76,7 @@ void AppendParagraphText(std::string& out, std::string_view text) {
     } else {
       size_t j = i;
       while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
-      AppendEscaped(out, text.substr(i, j - i));
+      AppendMarkupEscaped(out, text.substr(i, j - i), XmlText);
       i = j;
     }
   }
@@ -191,9 +171,9 @@ class TOdsWriter {
     std::string out = "<office:font-face-decls>";
     for (const std::string& name : FontNames()) {
       out += "<style:font-face style:name=\"";
-      AppendEscaped(out, name);
+      AppendMarkupEscaped(out, name, XmlText);
       out += "\" svg:font-family=\"";
-      AppendEscaped(out, name);
+      AppendMarkupEscaped(out, name, XmlText);
       out += "\"/>";
     }
     return out + "</office:font-face-decls>";
@@ -201,7 +181,7 @@ class TOdsWriter {
 
   static std::string TextProperties(const TSheetFont& f) {
     std::string out = "<style:text-properties style:font-name=\"";
-    AppendEscaped(out, f.Name);
+    AppendMarkupEscaped(out, f.Name, XmlText);
     out += "\" fo:font-size=\"" + Length(f.Size, "pt") + "\"";
     if (f.Style & fsBold) out += " fo:font-weight=\"bold\"";
     if (f.Style & fsItalic) out += " fo:font-style=\"italic\"";
@@ -409,7 +389,7 @@ class TOdsWriter {
 
   void WriteTable(const TWorksheet& sheet, std::string& out) {
     out += "<table:table table:name=\"";
-    AppendEscaped(out, sheet.Name());
+    AppendMarkupEscaped(out, sheet.Name(), XmlText);
     out += "\">";
     // Columns: one element per run of equal widths.
     std::map<uint32_t, double> widths(sheet.ColWidths().begin(), sheet.ColWidths().end());

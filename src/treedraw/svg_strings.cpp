@@ -6,6 +6,7 @@
 
 #include "common/number_format.h"
 #include "common/string_utils.h"
+#include "platform/markup_escape.h"
 #include "treedraw/draw_math.h"
 
 namespace zova {
@@ -173,29 +174,7 @@ std::string WrapTextInTSpan(std::string_view Text, int32_t X, int32_t DY, int32_
   return result;
 }
 
-std::string HtmlEntities(std::string_view S) {
-  std::string r;
-  r.reserve(S.size());
-  for (char c : S) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
-}
+std::string HtmlEntities(std::string_view S) { return MarkupEscaped(S, {}); }
 
 std::string EscapeSqlSpecialChars(std::string_view S) {
   std::string r;

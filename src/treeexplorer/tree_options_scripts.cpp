@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/display_styles.h"
+#include "common/html_escape.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "treedraw/session_blocks.h"
@@ -40,33 +41,6 @@ std::string ScriptString(std::string_view S) {
       case '<':
         // "</script>" inside a value would end the page's script element.
         r += "\\x3C";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
-}
-
-std::string HtmlText(std::string_view S) {
-  std::string r;
-  r.reserve(S.size() + 8);
-  for (char c : S) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      case '\'':
-        r += "&#39;";
         break;
       default:
         r += c;
@@ -242,7 +216,7 @@ std::string TTreeViewFormatter::LabelOptionsScript() const {
   s.Check("tree_options_labels_display_taxon_markers", t.GetShowOTUMarker());
   for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
     const TNodeMarker m = t.GetMarker(i);
-    const std::string name = HtmlText(t.GetOTUName(i));
+    const std::string name = EscapeHtml(t.GetOTUName(i));
     const std::string row = fmt::format("<tr marker_shape=\"{}\" color=\"{}\" value=\"{}\"><td>{}</td><td>{}</td></tr>",
                                         NodeMarkerShapeToHtmlString(m.Shape), SColorToHtmlColor(ColorToRGB(m.Color)),
                                         name, MarkerToAnchorString(m.Shape, m.Color), name);

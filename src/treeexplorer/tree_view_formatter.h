@@ -117,8 +117,6 @@ bool TextToBool(std::string_view Text);
 // before backslashes and quotes, line breaks as \n and \r, and "<" as \x3C so
 // that no value can close the page's script element.
 std::string ScriptString(std::string_view S);
-// S made safe as HTML text and attribute value.
-std::string HtmlText(std::string_view S);
 
 // What the formatter needs of its window. The defaults do nothing (headless).
 class ITreeFormatHost {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/display_styles.h"
+#include "common/html_escape.h"
 #include "scratch_dir.h"
 #include "treedraw/session_blocks.h"
 #include "treedraw/tree_box.h"
@@ -546,7 +547,7 @@ TEST(OptionsAnswers, ValueReadersFollowTheProgramsConversions) {
   EXPECT_THROW(AnswerInt(a, 2), EConvertError);
   EXPECT_THROW(AnswerInt(a, 7), EConvertError) << "a position never sent";
   EXPECT_EQ(ScriptString("a\\b\"c'd\ne</script>"), "a\\\\b\\\"c\\'d\\ne\\x3C/script>");
-  EXPECT_EQ(HtmlText("<a href='x'>&"), "&lt;a href=&#39;x&#39;&gt;&amp;");
+  EXPECT_EQ(EscapeHtml("<a href='x'>&"), "&lt;a href=&#39;x&#39;&gt;&amp;");
 }
 
 }  // namespace
