@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -46,6 +47,39 @@ std::string CoverageCell(const TVelocronTreeNode& v) {
   return fmt::format("{:>13.2f}%", v.DataCoverage * 100);
 }
 
+// A table's own cells of one node, each followed by a tab.
+using TNodeCells = std::function<std::string(const TVelocronTreeNode&)>;
+
+// The frame every clock-tree table shares: the label and link columns, then
+// the table's own columns, the coverage column and the footnote.
+void WriteClockTable(const TVelocronComputer& C, TStringList& Table, const TStringList& Names, int32_t W, bool Coverage,
+                     const std::string& HeaderCells, const TNodeCells& LeafCells, const TNodeCells& InnerCells) {
+  std::string H = MakePrettyTaxonNameString("NodeLabel", W) + "\t";
+  for (const char* c : {"NodeId", "Des1", "Des2"}) H += S(c, 6) + "\t";
+  H += HeaderCells;
+  if (Coverage) H += S("Data Coverage", 13);
+  EndRow(H, Coverage, false);
+  Table.Add(H);
+  const int32_t n = C.NoOfOtus();
+  for (const auto& p : C.Nodes()) {
+    const TVelocronTreeNode& v = *p;
+    std::string Row;
+    if (v.OTU()) {
+      const std::string Name = v.index < Names.Count() ? Names.Get(v.index) : std::string();
+      Row = MakePrettyTaxonNameString(v.outgroup ? Name + " [*]" : Name, W) + "\t" + I6(v.index + 1) + "\t" + Dash(6) +
+            "\t" + Dash(6) + "\t" + LeafCells(v);
+    } else {
+      Row = MakePrettyTaxonNameString(C.GetInternalNodeLabel(v.index - n, &v), W) + "\t" + I6(v.index + 1) + "\t" +
+            I6(v.des1->index + 1) + "\t" + I6(v.des2->index + 1) + "\t" + InnerCells(v);
+    }
+    if (Coverage) Row += CoverageCell(v);
+    EndRow(Row, Coverage, v.OTU());
+    Table.Add(Row);
+  }
+  Table.Add("");
+  Table.Add(C.ResultsFootnote());
+}
+
 }  // namespace
 
 bool TVelocronComputer::CheckCalibrationIds(TCalibrations& Calibrations) const {
@@ -73,8 +107,7 @@ void TVelocronComputer::PrepareIngroupCalibration(const TCalibrationTime& Calibr
 }
 
 std::unique_ptr<TTreeData> TVelocronComputer::ComputeVelocronBLens(const TTreeData& Tree, TStringList* Table,
-                                                                   const TStringList& Names,
-                                                                   long double MaxRateRatio) {
+                                                                   const TStringList& Names, long double MaxRateRatio) {
   auto Result = ComputeVelocronBLens(Tree, MaxRateRatio);
   if (!Result) throw EZovaError(FMessages.Count() ? FMessages.Get(FMessages.Count() - 1) : "Velocron analysis failed");
   if (Table) GenerateClockTreeExport(*Table, Names, &FNodeLabels);
@@ -118,37 +151,17 @@ void TVelocronComputer::GenerateClockTreeExport(TStringList& Table, const TStrin
   Table.Clear();
   FlagOutgroupNodes();
   const int32_t W = LabelWidth(Longest(Names, Labels));
-  const bool Coverage = !FIsBlensOnly && !FIsLittleBootstraps;
-  std::string H = MakePrettyTaxonNameString("NodeLabel", W) + "\t";
-  for (const char* c : {"NodeId", "Des1", "Des2"}) H += S(c, 6) + "\t";
+  std::string H;
   for (const char* c : {"Velocron", "CI_Lower", "CI_Upper", "Rate"}) H += S(c, 16) + "\t";
-  if (Coverage) H += S("Data Coverage", 13);
-  EndRow(H, Coverage, false);
-  Table.Add(H);
-  const int32_t n = FNoOfOtus;
-  for (const auto& p : FNodes) {
-    const TVelocronTreeNode& v = *p;
-    std::string Row;
-    if (v.OTU()) {
-      const std::string Name = v.index < Names.Count() ? Names.Get(v.index) : std::string();
-      Row = MakePrettyTaxonNameString(v.outgroup ? Name + " [*]" : Name, W) + "\t" + I6(v.index + 1) + "\t" +
-            Dash(6) + "\t" + Dash(6) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + F6(v.rate, 16) +
-            "\t";
-    } else {
-      Row = MakePrettyTaxonNameString(GetInternalNodeLabel(v.index - n, &v), W) + "\t" + I6(v.index + 1) + "\t" +
-            I6(v.des1->index + 1) + "\t" + I6(v.des2->index + 1) + "\t";
-      if (v.flag)
-        Row += Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
-      else
-        Row += F6(v.height, 16) + "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) + "\t" +
-               F6(v.rate, 16) + "\t";
-    }
-    if (Coverage) Row += CoverageCell(v);
-    EndRow(Row, Coverage, v.OTU());
-    Table.Add(Row);
-  }
-  Table.Add("");
-  Table.Add(ResultsFootnote());
+  auto Leaf = [](const TVelocronTreeNode& v) {
+    return Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + F6(v.rate, 16) + "\t";
+  };
+  auto Inner = [this](const TVelocronTreeNode& v) {
+    if (v.flag) return Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
+    return F6(v.height, 16) + "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) + "\t" +
+           F6(v.rate, 16) + "\t";
+  };
+  WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
 }
 
 void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -159,51 +172,35 @@ void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, co
   Table.Clear();
   FlagOutgroupNodes();
   const int32_t W = LabelWidth(Longest(Names, &Labels));
-  const bool Coverage = !FIsBlensOnly && !FIsLittleBootstraps;
-  std::string H = MakePrettyTaxonNameString("NodeLabel", W) + "\t";
-  for (const char* c : {"NodeId", "Des1", "Des2"}) H += S(c, 6) + "\t";
-  for (const char* c : {"Velocron", "StdErr(Velocron)", "Rate", "DivTime", "CI_Lower", "CI_Upper"}) H += S(c, 16) + "\t";
+  std::string H;
+  for (const char* c : {"Velocron", "StdErr(Velocron)", "Rate", "DivTime", "CI_Lower", "CI_Upper"})
+    H += S(c, 16) + "\t";
   for (const char* c : {"CI_Lower_No_Constraint", "CI_Upper_No_Constraint"}) H += S(c, 23) + "\t";
   for (const char* c : {"MinTime", "MaxTime"}) H += S(c, 16) + "\t";
-  if (Coverage) H += S("Data Coverage", 13);
-  EndRow(H, Coverage, false);
-  Table.Add(H);
   auto Bound = [](const TDivTimesArray& a, int32_t i) {
     return i >= 0 && i < static_cast<int32_t>(a.size()) ? a[static_cast<size_t>(i)] : 0.0L;
   };
-  const int32_t n = FNoOfOtus;
-  for (const auto& p : FNodes) {
-    const TVelocronTreeNode& v = *p;
+  auto Leaf = [](const TVelocronTreeNode& v) {
+    std::string Row = Dash(16) + "\t" + Dash(16) + "\t" + F6(v.rate, 16) + "\t";
+    for (int k = 0; k < 3; ++k) Row += Dash(16) + "\t";
+    return Row + Dash(23) + "\t" + Dash(23) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
+  };
+  auto Inner = [&](const TVelocronTreeNode& v) {
     std::string Row;
-    if (v.OTU()) {
-      const std::string Name = v.index < Names.Count() ? Names.Get(v.index) : std::string();
-      Row = MakePrettyTaxonNameString(v.outgroup ? Name + " [*]" : Name, W) + "\t" + I6(v.index + 1) + "\t" +
-            Dash(6) + "\t" + Dash(6) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + F6(v.rate, 16) + "\t";
-      for (int k = 0; k < 3; ++k) Row += Dash(16) + "\t";
-      Row += Dash(23) + "\t" + Dash(23) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
-    } else {
-      Row = MakePrettyTaxonNameString(GetInternalNodeLabel(v.index - n, &v), W) + "\t" + I6(v.index + 1) + "\t" +
-            I6(v.des1->index + 1) + "\t" + I6(v.des2->index + 1) + "\t";
-      if (v.flag) {
-        for (int k = 0; k < 6; ++k) Row += Dash(16) + "\t";
-        Row += Dash(23) + "\t" + Dash(23) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
-      } else {
-        const long double M = Bound(MinTimes, v.index), X = Bound(MaxTimes, v.index);
-        Row += F6(v.height, 16) + "\t" + F6(std::sqrt(v.vh), 16) + "\t" + F6(v.rate, 16) + "\t" +
-               F6(DivTime(v.index), 16) + "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) +
-               "\t";
-        Row += (M > XEps ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-        Row += (X > XEps ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-        Row += (M > XEps ? F6(M, 16) : Dash(16)) + "\t";
-        Row += (X > XEps ? F6(X, 16) : Dash(16)) + "\t";
-      }
+    if (v.flag) {
+      for (int k = 0; k < 6; ++k) Row += Dash(16) + "\t";
+      return Row + Dash(23) + "\t" + Dash(23) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
     }
-    if (Coverage) Row += CoverageCell(v);
-    EndRow(Row, Coverage, v.OTU());
-    Table.Add(Row);
-  }
-  Table.Add("");
-  Table.Add(ResultsFootnote());
+    const long double M = Bound(MinTimes, v.index), X = Bound(MaxTimes, v.index);
+    Row += F6(v.height, 16) + "\t" + F6(std::sqrt(v.vh), 16) + "\t" + F6(v.rate, 16) + "\t" + F6(DivTime(v.index), 16) +
+           "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) + "\t";
+    Row += (M > XEps ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (X > XEps ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (M > XEps ? F6(M, 16) : Dash(16)) + "\t";
+    Row += (X > XEps ? F6(X, 16) : Dash(16)) + "\t";
+    return Row;
+  };
+  WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
 }
 
 void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -214,50 +211,30 @@ void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, 
   FlagOutgroupNodes();
   int32_t W = LabelWidth(Longest(Names, nullptr));
   for (const std::string& l : Labels) W = std::max(W, static_cast<int32_t>(l.size()));
-  const bool Coverage = !FIsBlensOnly && !FIsLittleBootstraps;
   auto Fx = [](long double v) { return S(Trim(FormatDoubleSafe(static_cast<double>(v), 7, 16, false)), 16); };
   auto D = [](long double t) { return S(VcdtFloatTimeToDateString(t), 16); };
-  auto E = [this](int32_t i) {
-    return S(FormatFloatN(static_cast<float>(ElapsedDaysForVcdtTime(i)), 0), 14);
-  };
-  std::string H = MakePrettyTaxonNameString("NodeLabel", W) + "\t";
-  for (const char* c : {"NodeId", "Des1", "Des2"}) H += S(c, 6) + "\t";
+  auto E = [this](int32_t i) { return S(FormatFloatN(static_cast<float>(ElapsedDaysForVcdtTime(i)), 0), 14); };
+  std::string H;
   for (const char* c : {"Velocron", "StdErr(Velocron)", "Rate", "DivTime"}) H += S(c, 16) + "\t";
   H += S("Elapsed (Days)", 14) + "\t";
   for (const char* c : {"CI_Lower", "CI_Upper", "Sample_Time"}) H += S(c, 16) + "\t";
-  if (Coverage) H += S("Data Coverage", 13);
-  EndRow(H, Coverage, false);
-  Table.Add(H);
-  const int32_t n = FNoOfOtus;
-  for (const auto& p : FNodes) {
-    const TVelocronTreeNode& v = *p;
+  auto Leaf = [&](const TVelocronTreeNode& v) {
+    const long double t =
+        v.index < static_cast<int32_t>(SampleTimes.size()) ? SampleTimes[static_cast<size_t>(v.index)] : v.time;
+    return (FIsSamplingTime ? Fx(v.height) : Dash(16)) + "\t" + Dash(16) + "\t" + Fx(v.rate) + "\t" + Dash(16) + "\t" +
+           E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + (t > XEps ? D(t) : Dash(16)) + "\t";
+  };
+  auto Inner = [&](const TVelocronTreeNode& v) {
     std::string Row;
-    if (v.OTU()) {
-      const std::string Name = v.index < Names.Count() ? Names.Get(v.index) : std::string();
-      const long double t = v.index < static_cast<int32_t>(SampleTimes.size()) ? SampleTimes[static_cast<size_t>(v.index)]
-                                                                                : v.time;
-      Row = MakePrettyTaxonNameString(v.outgroup ? Name + " [*]" : Name, W) + "\t" + I6(v.index + 1) + "\t" +
-            Dash(6) + "\t" + Dash(6) + "\t" + (FIsSamplingTime ? Fx(v.height) : Dash(16)) + "\t" + Dash(16) + "\t" +
-            Fx(v.rate) + "\t" + Dash(16) + "\t" + E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" +
-            (t > XEps ? D(t) : Dash(16)) + "\t";
-    } else {
-      Row = MakePrettyTaxonNameString(GetInternalNodeLabel(v.index - n, &v), W) + "\t" + I6(v.index + 1) + "\t" +
-            I6(v.des1->index + 1) + "\t" + I6(v.des2->index + 1) + "\t";
-      if (!FIsSamplingTime) {
-      } else if (v.flag) {
-        for (int k = 0; k < 4; ++k) Row += Dash(16) + "\t";
-        Row += Dash(14) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
-      } else {
-        Row += Fx(v.height) + "\t" + Fx(std::sqrt(v.vh)) + "\t" + Fx(v.rate) + "\t" + D(DivTime(v.index)) + "\t" +
-               E(v.index) + "\t" + D(MinDivTime(v.index)) + "\t" + D(MaxDivTime(v.index)) + "\t" + Dash(16) + "\t";
-      }
+    if (!FIsSamplingTime) return Row;
+    if (v.flag) {
+      for (int k = 0; k < 4; ++k) Row += Dash(16) + "\t";
+      return Row + Dash(14) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + Dash(16) + "\t";
     }
-    if (Coverage) Row += CoverageCell(v);
-    EndRow(Row, Coverage, v.OTU());
-    Table.Add(Row);
-  }
-  Table.Add("");
-  Table.Add(ResultsFootnote());
+    return Fx(v.height) + "\t" + Fx(std::sqrt(v.vh)) + "\t" + Fx(v.rate) + "\t" + D(DivTime(v.index)) + "\t" +
+           E(v.index) + "\t" + D(MinDivTime(v.index)) + "\t" + D(MaxDivTime(v.index)) + "\t" + Dash(16) + "\t";
+  };
+  WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
 }
 
 std::vector<std::string> TVelocronComputer::GenerateNexusVelocronExport(const TStringList& Names, bool WithTimeFactor,
