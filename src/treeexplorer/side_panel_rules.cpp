@@ -219,6 +219,29 @@ TDistScaleSpinSettings DistScaleSpinSettings(const TTreeDrawing& View, bool Time
   return s;
 }
 
+int32_t ScaleLengthBoxDecimals(int32_t Precision) { return std::min(Precision, 8); }
+
+// ---- small rules of the section controls ----
+
+TStatsShown StatsShownFor(const std::string& Type) {
+  TStatsShown s;
+  s.Stats = Type == "Frequency";
+  s.StatsRange = Type == "Range";
+  s.NodeIds = Type == "Node IDs";
+  s.DataCoverage = Type == "Site Coverage";
+  return s;
+}
+
+int32_t StatsCutoffFor(bool Hide, int32_t Value) { return Hide ? Value : 0; }
+
+double BLenCutoffFor(bool Hide, double Value, double MinBranchLength) { return Hide ? Value : MinBranchLength; }
+
+int32_t BranchInfoPlacementOf(int32_t Index) { return Index >= bipAutomatic && Index <= bipBelowBranch ? Index : -1; }
+
+int32_t TaxonSeparationOfSlider(int32_t Value) { return Value <= 0 ? 24 : Value; }
+
+const char* CaptionBoxAction(bool Checked) { return Checked ? "CaptionDockInTEAction" : "CaptionHideAction"; }
+
 // ---- fonts and search ----
 
 int32_t SteppedFontSize(int32_t Old, int32_t Delta) { return std::clamp(Old + Delta, 6, 96); }
@@ -227,6 +250,10 @@ std::string SearchResultsText(int32_t NumMatches, int32_t CurrentMatch) {
   if (NumMatches <= 0) return {};
   if (NumMatches == 1) return "1 match found";
   return fmt::format("Focused on #{} of {} matches found", FormatFloatN(CurrentMatch, 0), FormatFloatN(NumMatches, 0));
+}
+
+bool IsNewTipSearch(const std::string& Query, const std::string& Previous) {
+  return LowerCase(Query) != LowerCase(Previous);
 }
 
 }  // namespace zova

@@ -164,10 +164,43 @@ struct TDistScaleSpinSettings {
 double ScaleTextStep(const std::string& Text);
 TDistScaleSpinSettings DistScaleSpinSettings(const TTreeDrawing& View, bool TimescaleActionEnabled);
 
+// The length box waits for the end of an edit while the user types into it
+// (Typed: its text changed with the focus on it); arrows apply at once.
+inline bool ScaleLengthAppliesNow(bool HasFocus, bool Typed) { return !(HasFocus && Typed); }
+// Decimals the length box shows for a scale precision: at most 8.
+int32_t ScaleLengthBoxDecimals(int32_t Precision);
+
+// ---- Small rules of the section controls ----
+// The node values a display type of the Node and Bootstraps sections shows
+// ("Frequency", "Range", "Node IDs", "Site Coverage"; anything else none).
+struct TStatsShown {
+  bool Stats = false;
+  bool StatsRange = false;
+  bool NodeIds = false;
+  bool DataCoverage = false;
+};
+TStatsShown StatsShownFor(const std::string& Type);
+// "Hide if lower/shorter than": the cutoff is the box's value while Hide is
+// checked; otherwise none (0 support, the shortest branch).
+int32_t StatsCutoffFor(bool Hide, int32_t Value);
+double BLenCutoffFor(bool Hide, double Value, double MinBranchLength);
+// A placement list position (automatic, above, below) as a branch-info
+// position; -1 outside the list.
+int32_t BranchInfoPlacementOf(int32_t Index);
+// A line-width list position as a pen width: position 0 is 1 pixel.
+inline int32_t PenWidthOfListIndex(int32_t Index) { return Index + 1; }
+// Pixels per taxon from the taxon separation slider; 24 at 0 or below.
+int32_t TaxonSeparationOfSlider(int32_t Value);
+// The action the Caption box runs: dock the caption when checked, else hide it.
+const char* CaptionBoxAction(bool Checked);
+
 // ---- Fonts and search ----
 // Old + Delta kept within 6..96.
 int32_t SteppedFontSize(int32_t Old, int32_t Delta);
 // "" for no match, "1 match found", else "Focused on #3 of 1,234 matches found".
 std::string SearchResultsText(int32_t NumMatches, int32_t CurrentMatch);
+// A query that differs from the previous one other than in case starts
+// the search again from the top.
+bool IsNewTipSearch(const std::string& Query, const std::string& Previous);
 
 }  // namespace zova

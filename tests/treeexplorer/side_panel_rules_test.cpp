@@ -1,6 +1,7 @@
 // The side panel's rules without widgets: the event lock, the display
 // scale, the section order, the display-type lists, the included sites of
-// the Ancestors section, the scale-bar spin edits and the search summary.
+// the Ancestors section, the scale-bar spin edits, the small rules of the
+// section controls and the search summary.
 
 #include "treeexplorer/side_panel_rules.h"
 
@@ -158,6 +159,51 @@ TEST(SidePanelText, FontStepsAndSearchSummary) {
   EXPECT_EQ(SearchResultsText(0, 0), "");
   EXPECT_EQ(SearchResultsText(1, 1), "1 match found");
   EXPECT_EQ(SearchResultsText(1234, 3), "Focused on #3 of 1,234 matches found");
+}
+
+TEST(SidePanelControls, DisplayTypesChooseOneKindOfNodeValue) {
+  struct Case {
+    const char* Type;
+    bool Stats, Range, Ids, Coverage;
+  };
+  const Case Cases[] = {{"Frequency", true, false, false, false}, {"Range", false, true, false, false},
+                        {"Node IDs", false, false, true, false},  {"Site Coverage", false, false, false, true},
+                        {"nothing", false, false, false, false},  {"frequency", false, false, false, false}};
+  for (const Case& c : Cases) {
+    const TStatsShown s = StatsShownFor(c.Type);
+    EXPECT_EQ(s.Stats, c.Stats) << c.Type;
+    EXPECT_EQ(s.StatsRange, c.Range) << c.Type;
+    EXPECT_EQ(s.NodeIds, c.Ids) << c.Type;
+    EXPECT_EQ(s.DataCoverage, c.Coverage) << c.Type;
+  }
+}
+
+TEST(SidePanelControls, CutoffsListsAndSliders) {
+  // An unchecked "hide" box shows everything: no support cutoff, and the
+  // shortest branch as the length cutoff, whatever the box holds.
+  EXPECT_EQ(StatsCutoffFor(true, 70), 70);
+  EXPECT_EQ(StatsCutoffFor(false, 70), 0);
+  EXPECT_DOUBLE_EQ(BLenCutoffFor(true, 0.05, 0.001), 0.05);
+  EXPECT_DOUBLE_EQ(BLenCutoffFor(false, 0.05, 0.001), 0.001);
+  // Placement lists hold automatic, above and below; anything else (-1 for
+  // an emptied list) leaves the placement as it is.
+  for (int32_t i : {-1, 3}) EXPECT_EQ(BranchInfoPlacementOf(i), -1) << i;
+  EXPECT_EQ(BranchInfoPlacementOf(0), bipAutomatic);
+  EXPECT_EQ(BranchInfoPlacementOf(2), bipBelowBranch);
+  EXPECT_EQ(PenWidthOfListIndex(0), 1);
+  EXPECT_EQ(TaxonSeparationOfSlider(0), 24);
+  EXPECT_EQ(TaxonSeparationOfSlider(-5), 24);
+  EXPECT_EQ(TaxonSeparationOfSlider(1), 1);
+  EXPECT_EQ(ScaleLengthBoxDecimals(12), 8);
+  EXPECT_EQ(ScaleLengthBoxDecimals(3), 3);
+  EXPECT_TRUE(ScaleLengthAppliesNow(true, false)) << "arrows on a focused box";
+  EXPECT_TRUE(ScaleLengthAppliesNow(false, true));
+  EXPECT_FALSE(ScaleLengthAppliesNow(true, true)) << "typing waits for the end of the edit";
+  EXPECT_STREQ(CaptionBoxAction(true), "CaptionDockInTEAction");
+  EXPECT_STREQ(CaptionBoxAction(false), "CaptionHideAction");
+  EXPECT_FALSE(IsNewTipSearch("Homo", "hOMO"));
+  EXPECT_TRUE(IsNewTipSearch("Homo", "Hom"));
+  EXPECT_TRUE(IsNewTipSearch("Homo", ""));
 }
 
 }  // namespace

@@ -113,9 +113,7 @@ void TTreeViewOptions::WireCommonlyUsed() {
   ZOVA_ON(c.BranchLengthsChbox, &QCB::toggled, ToggleBLensNotify(sender, static_cast<QCB*>(sender)->isChecked()));
   ZOVA_ON(c.CaptionChbox, &QCB::toggled, {
     if (SideToolbarEventsAreLocked()) return;
-    if (QAction* a =
-            FForm.Action(ValidateCheckBox(sender)->isChecked() ? "CaptionDockInTEAction" : "CaptionHideAction"))
-      a->trigger();
+    if (QAction* a = FForm.Action(CaptionBoxAction(ValidateCheckBox(sender)->isChecked()))) a->trigger();
   });
   ZOVA_ON(c.ScaleBarChbox, &QCB::toggled, ScaleDisplayNotify(sender, static_cast<QCB*>(sender)->isChecked()));
   ZOVA_ON(c.ShowAncestorsChbox, &QCB::toggled, ShowAncestorsNotify(sender));
@@ -139,8 +137,7 @@ void TTreeViewOptions::WireCommonlyUsed() {
       auto& f = *CommonlyUsedToolsFrame;
       const std::string q = f.SearchTipNamesEdit->text().toStdString();
       int32_t current = 0;
-      const bool fresh = LowerCase(q) != LowerCase(f.PreviousSearch);
-      const int32_t n = Tree()->SearchTipNames(q, true, true, fresh, current);
+      const int32_t n = Tree()->SearchTipNames(q, true, true, IsNewTipSearch(q, f.PreviousSearch), current);
       f.PreviousSearch = q;
       f.SetSearchResultsInfo(n, current + 1);
       Tree()->update();
@@ -205,14 +202,14 @@ void TTreeViewOptions::WireBranch() {
     Tree()->update();
   });
   ZOVA_ON(b.BLensHideIfShorterCheckBx, &QCB::toggled, {
-    Tree()->SetBLenCutoff(ValidateCheckBox(sender)->isChecked()
-                              ? BranchLengthsFrame->BLensHideIfShorterSpinEdit->value()
-                              : Tree()->GetMinBranchLength());
+    Tree()->SetBLenCutoff(BLenCutoffFor(ValidateCheckBox(sender)->isChecked(),
+                                        BranchLengthsFrame->BLensHideIfShorterSpinEdit->value(),
+                                        Tree()->GetMinBranchLength()));
     Tree()->update();
   });
   ZOVA_ON(b.BLensPlacementComboBx, qOverload<int>(&QComboBox::currentIndexChanged), {
-    const int i = ValidateComboBox(sender)->currentIndex();
-    if (i >= 0 && i <= 2) Tree()->BLenPosition = static_cast<TBranchInfoPosition>(i);
+    const int32_t p = BranchInfoPlacementOf(ValidateComboBox(sender)->currentIndex());
+    if (p >= 0) Tree()->BLenPosition = static_cast<TBranchInfoPosition>(p);
     Tree()->update();
   });
   ZOVA_ON(b.BLensPrecisionSpinEdit, qOverload<int>(&QSpinBox::valueChanged), {
@@ -222,7 +219,7 @@ void TTreeViewOptions::WireBranch() {
   });
   ZOVA_ON(b.LineWidthComboBox, qOverload<int>(&QComboBox::currentIndexChanged), {
     if (SideToolbarEventsAreLocked()) return;
-    FFormatter.SetTreeLineWidth(ValidateComboBox(sender)->currentIndex() + 1);
+    FFormatter.SetTreeLineWidth(PenWidthOfListIndex(ValidateComboBox(sender)->currentIndex()));
   });
 }
 
@@ -233,8 +230,8 @@ void TTreeViewOptions::WireNodeAndBootstraps() {
   WireStatsSection(BootstrapFrame);
   auto& bs = *BootstrapFrame;
   ZOVA_ON(bs.StatsHideIfLowerThanCheckBx, &QCB::toggled, {
-    Tree()->SetStatsCutoff(ValidateCheckBox(sender)->isChecked() ? BootstrapFrame->StatsHideIfLowerThanSpinEdit->value()
-                                                                 : 0);
+    Tree()->SetStatsCutoff(
+        StatsCutoffFor(ValidateCheckBox(sender)->isChecked(), BootstrapFrame->StatsHideIfLowerThanSpinEdit->value()));
     Tree()->update();
   });
   ZOVA_ON(bs.StatsHideIfLowerThanSpinEdit, qOverload<int>(&QSpinBox::valueChanged), {
@@ -310,7 +307,7 @@ void TTreeViewOptions::WireTreeSize() {
   ZOVA_ON(t.TaxonSeparationTrackBar, &QSlider::valueChanged, {
     if (TreeOptionsFrame->Updating) return;
     const int v = ValidateTrackBar(sender)->value();
-    FFormatter.UpdateTreePPU(v <= 0 ? 24 : v);
+    FFormatter.UpdateTreePPU(TaxonSeparationOfSlider(v));
   });
   for (QCheckBox* h : {t.HorizNamesChBox, t.RadiationHorizNamesChBox})
     ZOVA_ON(h, &QCB::toggled, { FFormatter.UpdateHorizTaxaNames(ValidateCheckBox(sender)->isChecked()); });
@@ -369,7 +366,7 @@ void TTreeViewOptions::WireScaleBar() {
           DistScaleDisplayNotify(sender, static_cast<QCB*>(sender)->isChecked()));
   ZOVA_ON(d.LineWidthComboBx, qOverload<int>(&QComboBox::currentIndexChanged), {
     if (SideToolbarEventsAreLocked()) return;
-    Tree()->ScalePen.Width = ValidateComboBox(sender)->currentIndex() + 1;
+    Tree()->ScalePen.Width = PenWidthOfListIndex(ValidateComboBox(sender)->currentIndex());
     Tree()->update();
   });
   for (QPushButton* f : {d.DistScaleFontBtn, d.TimescaleFontBtn})
@@ -397,7 +394,8 @@ void TTreeViewOptions::WireScaleBar() {
     if (SideToolbarEventsAreLocked()) return;
     QDoubleSpinBox* e = ValidateFloatSpinEdit(sender);
     // Typing waits for the end of the edit; the arrows apply at once.
-    if (const auto* line = e->findChild<QLineEdit*>(); e->hasFocus() && line && line->isModified()) return;
+    const auto* line = e->findChild<QLineEdit*>();
+    if (!ScaleLengthAppliesNow(e->hasFocus(), line && line->isModified())) return;
     Tree()->SetScaleValue(e->value());
     Tree()->update();
   });
@@ -409,7 +407,7 @@ void TTreeViewOptions::WireScaleBar() {
     if (SideToolbarEventsAreLocked()) return;
     const int v = ValidateIntSpinEdit(sender)->value();
     TSideToolbarLockGuard lock(SideToolbarLock);
-    DistScaleFrame->DistScaleLengthSpinEdit->setDecimals(std::min(v, 8));
+    DistScaleFrame->DistScaleLengthSpinEdit->setDecimals(ScaleLengthBoxDecimals(v));
     Tree()->ScaleDecimals = v;
     Tree()->SetScaleValue(Tree()->ScaleValue);
     Tree()->update();
@@ -417,7 +415,7 @@ void TTreeViewOptions::WireScaleBar() {
   ZOVA_ON(d.TimescaleCheckBx, &QCB::toggled, TimeScaleDisplayNotify(sender, static_cast<QCB*>(sender)->isChecked()));
   ZOVA_ON(d.TimeScaleLineWidthComboBox, qOverload<int>(&QComboBox::currentIndexChanged), {
     if (SideToolbarEventsAreLocked()) return;
-    const int w = ValidateComboBox(sender)->currentIndex() + 1;
+    const int w = PenWidthOfListIndex(ValidateComboBox(sender)->currentIndex());
     if (TTreeBox* v = DivizezoView()) {
       v->ScalePen.Width = w;
       v->update();
@@ -558,8 +556,8 @@ void TTreeViewOptions::WireStatsSection(TStatsFrameBase* F) {
   ZOVA_ON(F->ShowStatsCheckBx, &QCheckBox::toggled, ToggleStatsNotify(sender));
   ZOVA_ON(F->StatTypeComboBox, qOverload<int>(&QComboBox::activated), NodeInfoDisplayTypeChange(sender));
   ZOVA_ON(F->StatsPlacementComboBox, qOverload<int>(&QComboBox::currentIndexChanged), {
-    const int i = ValidateComboBox(sender)->currentIndex();
-    if (i >= 0 && i <= 2) Tree()->StatsPosition = static_cast<TBranchInfoPosition>(i);
+    const int32_t p = BranchInfoPlacementOf(ValidateComboBox(sender)->currentIndex());
+    if (p >= 0) Tree()->StatsPosition = static_cast<TBranchInfoPosition>(p);
     Tree()->update();
   });
   ZOVA_ON(F->StatsFontBtn, &QPushButton::clicked, ActionBranchInfoFontExecute());
@@ -598,10 +596,11 @@ void TTreeViewOptions::SelectStatsToShowNotify(QObject* Sender) {
   BootstrapFrame->SetCurrentStatDisplayType(type);
   NodeStatsFrame->SetCurrentStatDisplayType(type);
   TTreeBox* t = Tree();
-  t->SetShowStats(type == "Frequency");
-  t->SetShowStatsRange(type == "Range");
-  t->SetShowNodeIds(type == "Node IDs");
-  t->SetShowDataCoverage(type == "Site Coverage");
+  const TStatsShown shown = StatsShownFor(type);
+  t->SetShowStats(shown.Stats);
+  t->SetShowStatsRange(shown.StatsRange);
+  t->SetShowNodeIds(shown.NodeIds);
+  t->SetShowDataCoverage(shown.DataCoverage);
   t->update();
   FForm.RefreshCaption();
 }
@@ -613,13 +612,13 @@ void TTreeViewOptions::ToggleStatsNotify(QObject* Sender) {
   TTreeBox* t = Tree();
   const bool on = box->isChecked();
   if (box == BootstrapFrame->ShowStatsCheckBx) {
-    const std::string type = BootstrapFrame->GetCurrentStatDisplayType();
-    t->SetShowStats(on && type == "Frequency");
-    t->SetShowStatsRange(on && type == "Range");
+    const TStatsShown shown = StatsShownFor(BootstrapFrame->GetCurrentStatDisplayType());
+    t->SetShowStats(on && shown.Stats);
+    t->SetShowStatsRange(on && shown.StatsRange);
   } else {
-    const std::string type = NodeStatsFrame->GetCurrentStatDisplayType();
-    t->SetShowDataCoverage(on && type == "Site Coverage");
-    t->SetShowNodeIds(on && type == "Node IDs");
+    const TStatsShown shown = StatsShownFor(NodeStatsFrame->GetCurrentStatDisplayType());
+    t->SetShowDataCoverage(on && shown.DataCoverage);
+    t->SetShowNodeIds(on && shown.NodeIds);
   }
   UpdateStatsDisplay();
 }
