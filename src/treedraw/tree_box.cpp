@@ -358,7 +358,7 @@ void TTreeBoxDrawing::LeaveConsensus() {
 
 void TTreeBoxDrawing::SetTreeIndex(int32_t Index) {
   if (!ValidTreeIndex(Index)) return;
-  if (NodeFocused && BranchFocused) ClearFocus();
+  if (NodeFocused() && BranchFocused()) ClearFocus();
   SaveTreeData(TreeIndex);
   if (!DataInitialized[Index]) InitTreeData(Index);
   if (TreeIndex != 0 && Index == 0)

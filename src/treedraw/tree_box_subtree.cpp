@@ -169,14 +169,14 @@ std::unique_ptr<TTreeList> TTreeBoxDrawing::SubtreeList(TpNode F, bool WithLabel
 }
 
 std::unique_ptr<TTreeList> TTreeBoxDrawing::GetSubtreeTreeList() {
-  TpNode F = GetNode(FocusedIndex);
+  TpNode F = GetNode(FocusedIndex());
   if (!F || F == FRoot || F->IsOTU) return nullptr;
   std::vector<int32_t> Map;
   return SubtreeList(F, GetHasInternalNodeLabels(), Map);
 }
 
 void TTreeBoxDrawing::GetSubtree(TTreeBoxDrawing& Target) {
-  TpNode F = GetNode(FocusedIndex);
+  TpNode F = GetNode(FocusedIndex());
   if (!F || F == FRoot || F->IsOTU || &Target == this) return;
   std::vector<int32_t> Map;
   std::unique_ptr<TTreeList> L = SubtreeList(F, false, Map);

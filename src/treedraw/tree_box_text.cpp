@@ -283,7 +283,7 @@ std::string TTreeBoxDrawing::GetRootedNewickTreeNoBcl() {
 }
 
 std::string TTreeBoxDrawing::GetSubtreeNewick(bool QuotedNodeLabels) {
-  TpNode F = GetNode(FocusedIndex);
+  TpNode F = GetNode(FocusedIndex());
   if (!F || F == FRoot || F->IsOTU) return GetNewickTree(QuotedNodeLabels);
   const std::unique_ptr<TTreeList> L = GetSubtreeTreeList();
   if (!L) return GetNewickTree(QuotedNodeLabels);

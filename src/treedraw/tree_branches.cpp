@@ -34,7 +34,7 @@ void TTreeDrawing::ChangeAttrib(int32_t Index) {
   TFPPenEndCap cap = pecSquare;
   if ((FTreeStyle == tsTraditional && FBranchStyle == bsStraight) || FTreeStyle == tsRadiation) cap = pecRound;
   UpdatePen(BranchPen, a.GetLineStyle(), w, a.GetLineColor(), cap, pjsMiter);
-  UpdatePen(EdgePen, a.GetLineStyle(), w, a.GetLineColor(), pecSquare, pjsMiter);
+  UpdatePen(FEdgePen, a.GetLineStyle(), w, a.GetLineColor(), pecSquare, pjsMiter);
 }
 
 void TTreeDrawing::DrawBranches() {
@@ -160,8 +160,8 @@ void TTreeDrawing::RestoreNodeAttrib(TpNode Node) {
 
 void TTreeDrawing::DrawRootStub(TpNode Node) {
   if (!IsRooted || !ShowRoot) return;
-  const int32_t lm = LeftMargin;
-  const int32_t tm = TopMargin;
+  const int32_t lm = FLeftMargin;
+  const int32_t tm = FTopMargin;
   const TPoint root{lm + Node->Position.X, tm + Node->Position.Y};
   if (FTreeStyle == tsCircle) {
     const TPoint start{root.X - RoundToInt(100 * std::cos(Node->Angle)),
@@ -207,8 +207,8 @@ bool TTreeDrawing::DrawBranchHead(TpNode Node) {
 void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   if (!NeedsPainting(Node)) return;
   FCanvas->Pen = GetBranchPen();
-  const int32_t lm = LeftMargin;
-  const int32_t tm = TopMargin;
+  const int32_t lm = FLeftMargin;
+  const int32_t tm = FTopMargin;
   const bool isRoot = Node == FRoot || !Node->Anc;
   if (!isRoot) {
     if (!DrawBranchHead(Node)) return;
@@ -292,11 +292,11 @@ void TTreeDrawing::DrawHeightErrBar(TpNode Node) {
   UpdateBrush(FCanvas->Brush, bsSolid, 0xE8E8E8);
   FCanvas->Pen = GetBranchPen();
   const int32_t H = std::min(3 * C, FPixelsPerOTU);
-  const int32_t xmax = RoundToInt(LeftMargin + FMaxPathLength * FXUnit);
-  const int32_t x = LeftMargin + Node->Position.X;
+  const int32_t xmax = RoundToInt(FLeftMargin + FMaxPathLength * FXUnit);
+  const int32_t x = FLeftMargin + Node->Position.X;
   const int32_t left = std::min(x - RoundToInt(e0 * FXUnit), xmax);
   const int32_t right = std::min(x + RoundToInt(e1 * FXUnit), xmax);
-  const int32_t y = TopMargin + Node->Position.Y;
+  const int32_t y = FTopMargin + Node->Position.Y;
   const TPoint pts[4] = {ToClient(left, y + H), ToClient(left, y - H), ToClient(right, y - H), ToClient(right, y + H)};
   MRectangle(pts);
   MPolygon(pts);
@@ -332,8 +332,8 @@ void TTreeDrawing::DrawBranchCurve(TpNode Node) {
   TpNode E = Node;
   CurveEnds(Node, S, E);
   SwitchToEnclosingPen(Node, true);
-  const int32_t lm = LeftMargin;
-  const int32_t tm = TopMargin;
+  const int32_t lm = FLeftMargin;
+  const int32_t tm = FTopMargin;
   const int32_t dx = Node->Position.X - A->Position.X;
   const int32_t dy = std::abs(Node->Position.Y - A->Position.Y);
   if (dx < 8 || dy < 8) {
@@ -364,8 +364,8 @@ void TTreeDrawing::DrawBranchStraight(TpNode Node) {
   if (!DrawBranchHead(Node)) return;
   SwitchToEnclosingPen(Node, true);
   const TpNode A = Node->Anc;
-  DrawLine(ToClient(LeftMargin + A->Position.X, TopMargin + A->Position.Y),
-           ToClient(LeftMargin + Node->Position.X, TopMargin + Node->Position.Y));
+  DrawLine(ToClient(FLeftMargin + A->Position.X, FTopMargin + A->Position.Y),
+           ToClient(FLeftMargin + Node->Position.X, FTopMargin + Node->Position.Y));
   RestoreNodeAttrib(Node);
 }
 
@@ -389,8 +389,8 @@ void TTreeDrawing::DrawBranchRadiation(TpNode Node) {
   FCanvas->Pen = GetBranchPen();
   SwitchToEnclosingPen(Node, false);
   const TpNode A = Node->Anc;
-  DrawLine(ToClient(LeftMargin + A->Position.X, TopMargin + A->Position.Y),
-           ToClient(LeftMargin + Node->Position.X, TopMargin + Node->Position.Y));
+  DrawLine(ToClient(FLeftMargin + A->Position.X, FTopMargin + A->Position.Y),
+           ToClient(FLeftMargin + Node->Position.X, FTopMargin + Node->Position.Y));
   RestoreNodeAttrib(Node);
 }
 
@@ -400,8 +400,8 @@ void TTreeDrawing::DrawBranchCircle(TpNode Node) {
   const bool isRoot = Node == FRoot || !Node->Anc;
   if (isRoot) DrawRootStub(Node);
   if (Node->Hidden) return;
-  const int32_t lm = LeftMargin;
-  const int32_t tm = TopMargin;
+  const int32_t lm = FLeftMargin;
+  const int32_t tm = FTopMargin;
   if (!Node->IsLeafLike() && Node->Des1) {
     const int32_t r = RoundToInt(Node->Radius);
     const int32_t start = RoundToInt(Node->Angle * 16 * 180 / Pi);

@@ -15,21 +15,21 @@ namespace zova {
 
 void TTreeDrawing::DrawCompressedArea(TpNode Node, TNodeAttrib& Attrib) {
   if (!Node->Des1 || !Node->Des2) return;
-  FCanvas->Pen = EdgePen;
+  FCanvas->Pen = FEdgePen;
   FCanvas->Brush.Color = FCanvas->Pen.Color;
   FCanvas->Brush.Style = Attrib.GetFillStyle();
   const int32_t w = Attrib.GetLineWidth();
-  const int32_t x = LeftMargin + Node->Position.X;
-  const int32_t y = TopMargin + Node->Position.Y;
+  const int32_t x = FLeftMargin + Node->Position.X;
+  const int32_t y = FTopMargin + Node->Position.Y;
   const TPoint pts[4] = {ToClient(x, y + w), ToClient(x, y - w),
-                         ToClient(LeftMargin + Node->Des1->Position.X, TopMargin + Node->Des1->Position.Y),
-                         ToClient(LeftMargin + Node->Des2->Position.X, TopMargin + Node->Des2->Position.Y)};
+                         ToClient(FLeftMargin + Node->Des1->Position.X, FTopMargin + Node->Des1->Position.Y),
+                         ToClient(FLeftMargin + Node->Des2->Position.X, FTopMargin + Node->Des2->Position.Y)};
   MPolygon(pts);
 }
 
 void TTreeDrawing::DrawCompressedAreaRadiation(TpNode Node, TNodeAttrib& /*Attrib*/) {
   if (!Node->Des1 || !Node->Des2) return;
-  FCanvas->Pen = EdgePen;
+  FCanvas->Pen = FEdgePen;
   // Filled in the colour of the cluster's lines, as the traditional style does.
   FCanvas->Brush.Color = FCanvas->Pen.Color;
   FCanvas->Brush.Style = GetNodeAttrib(Node)->GetFillStyle();
@@ -37,17 +37,17 @@ void TTreeDrawing::DrawCompressedAreaRadiation(TpNode Node, TNodeAttrib& /*Attri
   const double t = Node->Angle;
   const int32_t sx = RoundToInt(std::sin(t) * w);
   const int32_t cy = RoundToInt(std::cos(t) * w);
-  const int32_t x = LeftMargin + Node->Position.X;
-  const int32_t y = TopMargin + Node->Position.Y;
+  const int32_t x = FLeftMargin + Node->Position.X;
+  const int32_t y = FTopMargin + Node->Position.Y;
   const TPoint pts[4] = {ToClient(x + sx, y + cy), ToClient(x - sx, y - cy),
-                         ToClient(LeftMargin + Node->Des1->Position.X, TopMargin + Node->Des1->Position.Y),
-                         ToClient(LeftMargin + Node->Des2->Position.X, TopMargin + Node->Des2->Position.Y)};
+                         ToClient(FLeftMargin + Node->Des1->Position.X, FTopMargin + Node->Des1->Position.Y),
+                         ToClient(FLeftMargin + Node->Des2->Position.X, FTopMargin + Node->Des2->Position.Y)};
   MPolygon(pts);
 }
 
 void TTreeDrawing::DrawCaption(TpNode Node, TNodeAttrib& Attrib) {
-  const TRect R{Node->CaptionRect.Left + LeftMargin, Node->CaptionRect.Top + TopMargin,
-                Node->CaptionRect.Right + LeftMargin, Node->CaptionRect.Bottom + TopMargin};
+  const TRect R{Node->CaptionRect.Left + FLeftMargin, Node->CaptionRect.Top + FTopMargin,
+                Node->CaptionRect.Right + FLeftMargin, Node->CaptionRect.Bottom + FTopMargin};
   FCanvas->Font = Attrib.CaptionFont;
   int32_t H = Attrib.CaptionFont.AbsHeight();
   if (!Attrib.Caption.empty()) H = TextHeight(Attrib.Caption);
@@ -109,8 +109,8 @@ void TTreeDrawing::DrawCaption(TpNode Node, TNodeAttrib& Attrib) {
 
 void TTreeDrawing::DrawBitmap(TpNode Node, TNodeAttrib& Attrib) {
   if (Attrib.Bitmap.Empty()) return;
-  const TRect R{Node->CaptionRect.Left + LeftMargin, Node->CaptionRect.Top + TopMargin,
-                Node->CaptionRect.Right + LeftMargin, Node->CaptionRect.Bottom + TopMargin};
+  const TRect R{Node->CaptionRect.Left + FLeftMargin, Node->CaptionRect.Top + FTopMargin,
+                Node->CaptionRect.Right + FLeftMargin, Node->CaptionRect.Bottom + FTopMargin};
   const int32_t PW = Attrib.Bitmap.Width;
   const int32_t PH = Attrib.Bitmap.Height;
   const int32_t S = R.Bottom - R.Top;
@@ -128,7 +128,7 @@ void TTreeDrawing::DrawBitmap(TpNode Node, TNodeAttrib& Attrib) {
   if (Attrib.IsCompressed() && Attrib.ShowTaxonMarker && Attrib.Marker.Shape != msNone) X += F;
   int32_t Y;
   if (Node->IsOTU || Node->Compressed) {
-    Y = S < PH ? R.Top : TopMargin + Node->Position.Y - RoundToInt(PH / 2.0);
+    Y = S < PH ? R.Top : FTopMargin + Node->Position.Y - RoundToInt(PH / 2.0);
   } else if (!label || Attrib.GraphicAlign == gaLeft || Attrib.GraphicAlign == gaRight) {
     Y = S < PH ? R.Top : MID - RoundToInt(PH / 2.0);
   } else if (Attrib.GraphicAlign == gaTop) {
@@ -143,12 +143,12 @@ void TTreeDrawing::DrawBitmap(TpNode Node, TNodeAttrib& Attrib) {
 void TTreeDrawing::DrawExtendedLinesToOTUNames() {
   if (!FAlignTaxaNames || FTopologyOnly || FTreeStyle != tsTraditional) return;
   FCanvas->Pen = TTreePen{psDot, 1, 0xC0C0C0, FCanvas->Pen.EndCap, FCanvas->Pen.JoinStyle, pmCopy};
-  const int32_t end = LeftMargin + (FMakeBranchesEqualLength ? FEqualLengthMaxX : RoundToInt(FMaxPathLength * FXUnit));
+  const int32_t end = FLeftMargin + (FMakeBranchesEqualLength ? FEqualLengthMaxX : RoundToInt(FMaxPathLength * FXUnit));
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (n->Hidden) continue;
-    const int32_t y = TopMargin + n->Position.Y;
-    DrawLine(ToClient(LeftMargin + n->Position.X + GetMarkerWidth(n), y), ToClient(end, y));
+    const int32_t y = FTopMargin + n->Position.Y;
+    DrawLine(ToClient(FLeftMargin + n->Position.X + GetMarkerWidth(n), y), ToClient(end, y));
   }
 }
 

@@ -164,12 +164,12 @@ void TTreeDrawing::ResetMem() {
   FRoot = nullptr;
   FDistanceMatrix.reset();
   ClearAttrib();
-  FocusedIndex = 0;
+  FFocusedIndex = 0;
   FocusedNameIndex = 0;
-  FocusedTimeIndex = 0;
-  NodeFocused = false;
-  BranchFocused = false;
-  TimeFocused = false;
+  FFocusedTimeIndex = 0;
+  FNodeFocused = false;
+  FBranchFocused = false;
+  FTimeFocused = false;
   FIsStats = false;
   FIsSE = false;
   IsRooted = false;
@@ -382,7 +382,7 @@ TNodeDisplayInfoList TTreeDrawing::GetInternalNodeDisplayInfoList(TpNode Node) c
 
 std::string TTreeDrawing::GetOTUName(int32_t Index) const {
   // 0 stands for the focused node.
-  TpNode n = GetNode(Index == 0 ? FocusedIndex : Index);
+  TpNode n = GetNode(Index == 0 ? FFocusedIndex : Index);
   return n ? n->Name : std::string();
 }
 
@@ -417,7 +417,7 @@ bool TTreeDrawing::GetIsInternalOutgroup() const {
 void TTreeDrawing::GetFocusedTaxonNameAndGroup(std::string& Name, std::string& Group) const {
   Name.clear();
   Group.clear();
-  TpNode n = (NodeFocused || BranchFocused) ? GetNode(FocusedIndex) : nullptr;
+  TpNode n = (FNodeFocused || FBranchFocused) ? GetNode(FFocusedIndex) : nullptr;
   if (!n) return;
   if (n->IsOTU)
     Name = n->Name;
@@ -443,7 +443,7 @@ bool TTreeDrawing::GetShowImages() const {
 }
 
 double TTreeDrawing::FocusedNodeHeight() const {
-  TpNode n = (NodeFocused || BranchFocused) ? GetNode(FocusedIndex) : nullptr;
+  TpNode n = (FNodeFocused || FBranchFocused) ? GetNode(FFocusedIndex) : nullptr;
   return n ? n->Height : 0.0;
 }
 

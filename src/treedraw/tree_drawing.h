@@ -241,7 +241,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool IsRooted = false;
   bool IsUPGMA = false;
   bool IsSamplingTimes = false;
-  bool IsDoingCalibrations = false;
+  bool IsDoingCalibrations() const { return FIsDoingCalibrations; }
   bool AllowNegativeNodeStats = false;
   long double LatestSampleTime = 0.0L;
   bool GetUseSubtreeAttrib() const { return FUseSubtreeAttrib; }
@@ -278,9 +278,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetShowCharState(bool Value) { FShowCharState = Value; }
   bool CharStateTipsOnly = false;
   bool ShowDivergenceTimes = false;
-  bool ShowCalibrationTimes = false;
   bool ShowCalibratedNodeMarkers = true;
-  bool HideOverlappingDivTimes = true;
+  bool HideOverlappingDivTimes() const { return FHideOverlappingDivTimes; }
   bool HideOverlappingTaxa = true;
   bool ShowHeightErrBar = false;
   bool ShowCompressedClusterSize = false;
@@ -296,7 +295,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool ShowMappedTreeNames = false;
   bool GetDrawBoxForHighlightedNames() const { return FDrawBoxForHighlightedNames; }
   void SetDrawBoxForHighlightedNames(bool Value);
-  TGraphicsColor DefaultHilightColor = 0xFF0000;
+  TGraphicsColor DefaultHilightColor() const { return FDefaultHilightColor; }
   TBranchInfoPosition StatsPosition = bipAutomatic;
   TBranchInfoPosition TimesPosition = bipAutomatic;
   TBranchInfoPosition BLenPosition = bipAutomatic;
@@ -309,7 +308,6 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetBLenCutoff(double Value);
   int32_t BLenDecimals = 0;
   int32_t DivTimeDecimals = 2;
-  int32_t DataCoverageDecimals = 0;
   bool NamesAreChanged = false;
 
   // Fonts are the host's (not owned, not copied); until the host sets one
@@ -337,11 +335,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
 
   TTreePen BranchPen;
   TTreePen ScalePen;
-  TTreePen EdgePen;
-  TTreePen MarkerPen;
   TTreeBrush FillBrush;
-  TTreeBrush OpenBrush;
-  TTreeBrush FBoxFillBrush;
 
   // Marker of node Index; ignored / (msNone, 0) outside 1..NoOfNodes.
   void SetMarker(int32_t Index, const TNodeMarker& Marker);
@@ -349,8 +343,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool GetHasMarkers() const;
 
   int32_t TreeHeight() const { return FRoot ? FRoot->Width / 4 : 0; }
-  int32_t GetLeftMargin() const { return LeftMargin; }
-  int32_t GetTopMargin() const { return TopMargin; }
+  int32_t GetLeftMargin() const { return FLeftMargin; }
+  int32_t GetTopMargin() const { return FTopMargin; }
   double GetScale() const { return ScaleValue; }
   virtual bool GetIsBranchLength() const { return FTotalBranchLength > 1e-14; }
   virtual bool GetIsSE() const { return FIsSE; }
@@ -376,11 +370,11 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // Focus (tree_focus.cpp). FocusedIndex is the focused node, or the node
   // below the focused branch; 0 is no focus. FocusedPoint (tree
   // coordinates) is where the focus was set.
-  int32_t FocusedIndex = 0;
-  bool NodeFocused = false;
-  bool BranchFocused = false;
-  bool TimeFocused = false;
-  int32_t FocusedTimeIndex = 0;
+  int32_t FocusedIndex() const { return FFocusedIndex; }
+  bool NodeFocused() const { return FNodeFocused; }
+  bool BranchFocused() const { return FBranchFocused; }
+  bool TimeFocused() const { return FTimeFocused; }
+  int32_t FocusedTimeIndex() const { return FFocusedTimeIndex; }
   int32_t FocusedNameIndex = 0;
   TPoint FocusedPoint;
 
@@ -502,8 +496,6 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetTreeSize();
   int32_t CenterX() const { return FCenterX; }
   int32_t CenterY() const { return FCenterY; }
-  int32_t LeftMargin = 0;
-  int32_t TopMargin = 0;
   // Whole drawing width and height as SetTreeSize computed them.
   int32_t DrawingWidth() const { return FQuarterWidth * 4; }
   int32_t DrawingHeight() const { return FQuarterHeight * 4; }
@@ -838,7 +830,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // Nothing for a missing or blank file (true). A file that is no JSON
   // object is moved aside with a warning and false is returned.
   bool LoadSessionProperties(const std::string& FileName);
-  mutable std::string LastSettingsError;
+  const std::string& LastSettingsError() const { return FLastSettingsError; }
   TStringList DebugStrings() const;
   std::string StatsDebugString(int32_t Index) const;
   std::string DebugString(int32_t Index) const;
@@ -986,6 +978,24 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   std::unique_ptr<TBranchInfo> FBranchInfo;
 
  private:
+  // Written by the drawing alone; callers read them through the accessors.
+  bool FBranchFocused = false;
+  int32_t FDataCoverageDecimals = 0;
+  TGraphicsColor FDefaultHilightColor = 0xFF0000;
+  TTreePen FEdgePen;
+  int32_t FFocusedIndex = 0;
+  int32_t FFocusedTimeIndex = 0;
+  bool FHideOverlappingDivTimes = true;
+  bool FIsDoingCalibrations = false;
+  mutable std::string FLastSettingsError;
+  int32_t FLeftMargin = 0;
+  TTreePen FMarkerPen;
+  bool FNodeFocused = false;
+  TTreeBrush FOpenBrush;
+  bool FShowCalibrationTimes = false;
+  bool FTimeFocused = false;
+  int32_t FTopMargin = 0;
+  TTreeBrush FBoxFillBrush;
   // Topic helpers.
   void ClearHiddenFromRoot();
   void PlaceTraditionalX();

@@ -63,7 +63,7 @@ void TTreeDrawing::Paint() {
 void TTreeDrawing::Draw() {
   if (!FTreeLoaded || DrawingSuspended || !ControlVisible()) return;
   DrawTree();
-  if (NodeFocused || BranchFocused) DrawFocus();
+  if (FNodeFocused || FBranchFocused) DrawFocus();
   if (!CalibratedNodeIndices.empty() && (ShowDivergenceTimes || ShowCalibratedNodeMarkers)) DrawCalibratedNodeMarkers();
   if (OnEndRefresh) OnEndRefresh();
 }
@@ -88,7 +88,7 @@ void TTreeDrawing::DrawTree() {
   }
   if (ShowDivergenceTimes)
     DrawDivergenceTimes();
-  else if (ShowCalibrationTimes)
+  else if (FShowCalibrationTimes)
     DrawCalibrations();
   const bool traditional = FTreeStyle == tsTraditional;
   if (ShowNodeLabels && traditional)
@@ -132,7 +132,7 @@ void TTreeDrawing::DrawTree(TTreeCanvas& ACanvas) {
 }
 
 void TTreeDrawing::DrawBackground() {
-  FCanvas->Brush = OpenBrush;
+  FCanvas->Brush = FOpenBrush;
   const TTreePen saved = FCanvas->Pen;
   FCanvas->Pen.Style = psClear;
   const int32_t w = std::max(ClientWidth(), FBoxWidth);

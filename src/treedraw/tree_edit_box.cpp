@@ -277,7 +277,7 @@ void TTreeEditDrawing::SetOTUPrivateName(int32_t Index, const std::string& Name,
 }
 
 std::string TTreeEditDrawing::GetOTUPrivateName(int32_t Index) const {
-  TpNode n = GetNode(Index == 0 ? FocusedIndex : Index);
+  TpNode n = GetNode(Index == 0 ? FocusedIndex() : Index);
   return n ? n->PrivateName : std::string();
 }
 
@@ -332,7 +332,7 @@ void TTreeEditDrawing::MakeRootOnBranch() {
     PushTopology(uMakeRootOnBranch);
     return;
   }
-  TpNode N = GetNode(FocusedIndex);
+  TpNode N = GetNode(FocusedIndex());
   if (!N || N == FRoot || !FRoot) return;
   if (N->Anc != FRoot) {
     MoveRoot(N, false);
@@ -400,16 +400,16 @@ void TTreeEditDrawing::DrawFocus() {
     TTreeDrawing::DrawFocus();
     return;
   }
-  if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FocusedIndex == 0) return;
-  TpNode n = GetNode(FocusedIndex);
+  if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FocusedIndex() == 0) return;
+  TpNode n = GetNode(FocusedIndex());
   if (!n || !n->Anc || n->Hidden) return;
   if (!FInPaint) {
     Invalidate();
     return;
   }
-  const TPoint Elbow[3] = {ToClient(LeftMargin + n->Anc->Position.X, TopMargin + n->Anc->Position.Y),
-                           ToClient(LeftMargin + n->Anc->Position.X, TopMargin + n->Position.Y),
-                           ToClient(LeftMargin + n->Position.X, TopMargin + n->Position.Y)};
+  const TPoint Elbow[3] = {ToClient(GetLeftMargin() + n->Anc->Position.X, GetTopMargin() + n->Anc->Position.Y),
+                           ToClient(GetLeftMargin() + n->Anc->Position.X, GetTopMargin() + n->Position.Y),
+                           ToClient(GetLeftMargin() + n->Position.X, GetTopMargin() + n->Position.Y)};
   const TTreePen Saved = FCanvas->Pen;
   FCanvas->Pen = TTreePen{psSolid, 1, clBlack, pecRound, pjsRound, pmNotXor};
   MPolyline(Elbow);

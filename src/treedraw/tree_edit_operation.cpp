@@ -95,7 +95,7 @@ std::unique_ptr<TTreeEditOperation> TTreeEditOperation::CreateOpTopologyChanged(
                                                                                 UndoAction Action) {
   auto Op = SharedFrom(Prev, Action);
   Op->OwnTree(CurrentTree(*Prev.FEditBox));
-  Op->FNodeIndex = Prev.FEditBox->FocusedIndex;
+  Op->FNodeIndex = Prev.FEditBox->FocusedIndex();
   return Op;
 }
 
@@ -128,7 +128,7 @@ std::unique_ptr<TTreeEditOperation> TTreeEditOperation::CreateOpRemoveOtu(const 
   TStringList Private(*Prev.FPrivateNames);
   if (Index - 1 < Private.Count()) Private.Delete(Index - 1);
   Op->OwnPrivateNames(Private);
-  Op->FNodeIndex = Prev.FEditBox->FocusedIndex;
+  Op->FNodeIndex = Prev.FEditBox->FocusedIndex();
   return Op;
 }
 

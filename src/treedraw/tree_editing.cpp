@@ -64,11 +64,11 @@ bool TTreeDrawing::FocusTime(int32_t X, int32_t Y) {
   else if (ShowDivergenceTimes)
     index = GetNodeAtDivTimeCoords(X, Y);
   FocusOnTime(index);
-  if (TimeFocused) {
+  if (FTimeFocused) {
     if (EditBoxVisible()) HideEditBox();
     Invalidate();
   }
-  return TimeFocused;
+  return FTimeFocused;
 }
 
 void TTreeDrawing::StartUserEditingName() {
@@ -79,15 +79,15 @@ void TTreeDrawing::StartUserEditingName() {
   const TNodeAttrib& A = *GetNodeAttrib(N);
   TEditBoxPlacement p;
   p.Font = A.Font;
-  if (N->Hilighted) p.Font.Color = DefaultHilightColor;
+  if (N->Hilighted) p.Font.Color = FDefaultHilightColor;
   p.Text = N->Name.empty() ? std::string(" ") : N->Name;
   const bool corners = N->Compressed && !N->IsOTU && N->Des1;
   int32_t left =
-      (corners ? N->Des1->Position.X : N->Position.X) + LeftMargin + StrLength(" ", A.Font) + A.GetLineWidth() / 2;
+      (corners ? N->Des1->Position.X : N->Position.X) + FLeftMargin + StrLength(" ", A.Font) + A.GetLineWidth() / 2;
   if (GetTaxonMarker(N).Shape != msNone) left += 5 * A.Font.AbsHeight();
   if (GetShowCharState()) left += StrLength(N->CharState, CharStateFont()) + CharStateFont().AbsHeight();
   const int32_t y = corners ? (N->Des1->Position.Y + N->Des2->Position.Y) / 2 : N->Position.Y;
-  const int32_t top = y + TopMargin - std::abs(p.Font.Height() / 2);
+  const int32_t top = y + FTopMargin - std::abs(p.Font.Height() / 2);
   const TPoint at = BoxToClient(TPoint{left, top});
   p.Left = at.X;
   p.Top = at.Y;
@@ -101,8 +101,8 @@ void TTreeDrawing::StartUserEditingName() {
 
 void TTreeDrawing::StartUserEditingTime() {
   InitEditBox(true);
-  if (FocusedTimeIndex == 0 || !AllowTimeEdit) return;
-  TpNode N = GetNode(FocusedTimeIndex);
+  if (FFocusedTimeIndex == 0 || !AllowTimeEdit) return;
+  TpNode N = GetNode(FFocusedTimeIndex);
   if (!N) return;
   TEditBoxPlacement p;
   TPoint at{-1, -1};
@@ -145,13 +145,13 @@ void TTreeDrawing::EndUserEditsOTUName(const std::string& Text) {
 }
 
 void TTreeDrawing::EndUserEditsTime(const std::string& Text) {
-  if (FocusedTimeIndex > 0) {
+  if (FFocusedTimeIndex > 0) {
     double value = 0;
     const bool valid = TryStrToFloat(Text, value);
     if (GetShowBLen()) {
-      if (valid) SetBranchLength(FocusedTimeIndex, value);
+      if (valid) SetBranchLength(FFocusedTimeIndex, value);
     } else if (ShowDivergenceTimes && valid) {
-      FNode[static_cast<size_t>(FocusedTimeIndex)]->Height = value;
+      FNode[static_cast<size_t>(FFocusedTimeIndex)]->Height = value;
     }
   }
   EditBoxOnExit();

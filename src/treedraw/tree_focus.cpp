@@ -46,12 +46,12 @@ void TTreeDrawing::NotifyFocusChange() {
 }
 
 void TTreeDrawing::FocusOnNode(int32_t Index) {
-  if (Index == FocusedIndex && NodeFocused) return;
+  if (Index == FFocusedIndex && FNodeFocused) return;
   ClearFocus();
   TpNode n = GetNode(Index);
   if (!n) return;
-  FocusedIndex = Index;
-  NodeFocused = true;
+  FFocusedIndex = Index;
+  FNodeFocused = true;
   FocusedPoint = n->Position;
   NotifyFocusChange();
   DrawFocus();
@@ -59,31 +59,31 @@ void TTreeDrawing::FocusOnNode(int32_t Index) {
 
 void TTreeDrawing::FocusOnBranch(int32_t Index) {
   TpNode n = GetNode(Index);
-  if (!n || (Index == FocusedIndex && BranchFocused) || !n->Anc) return;
+  if (!n || (Index == FFocusedIndex && FBranchFocused) || !n->Anc) return;
   ClearFocus();
-  FocusedIndex = Index;
-  BranchFocused = true;
+  FFocusedIndex = Index;
+  FBranchFocused = true;
   FocusedPoint = {(n->Anc->Position.X + n->Position.X) / 2, (n->Anc->Position.Y + n->Position.Y) / 2};
   NotifyFocusChange();
   DrawFocus();
 }
 
 void TTreeDrawing::FocusOnTime(int32_t Index) {
-  if (Index == FocusedTimeIndex && TimeFocused) return;
+  if (Index == FFocusedTimeIndex && FTimeFocused) return;
   ClearFocus();
   TpNode n = GetNode(Index);
   if (!n || !n->Anc) return;
-  FocusedTimeIndex = Index;
-  FocusedIndex = Index;
-  TimeFocused = true;
-  BranchFocused = true;
+  FFocusedTimeIndex = Index;
+  FFocusedIndex = Index;
+  FTimeFocused = true;
+  FBranchFocused = true;
   NotifyFocusChange();
 }
 
 void TTreeDrawing::FocusOnName(int32_t Index) {
   if (Index < 1 || Index > FNoOfOTUs) return;
   TpNode n = FNode[static_cast<size_t>(Index)];
-  const TPoint p = BoxToClient(TPoint{LeftMargin + n->Position.X, TopMargin + n->Position.Y});
+  const TPoint p = BoxToClient(TPoint{FLeftMargin + n->Position.X, FTopMargin + n->Position.Y});
   if (FocusName(p.X, p.Y)) StartUserEditingName();
 }
 
@@ -101,12 +101,12 @@ void TTreeDrawing::FocusOnOutgroup() {
 
 void TTreeDrawing::ClearFocus() {
   // The old mark goes with the next paint.
-  if (NodeFocused || BranchFocused) Invalidate();
-  NodeFocused = false;
-  BranchFocused = false;
-  TimeFocused = false;
-  FocusedIndex = 0;
-  FocusedTimeIndex = 0;
+  if (FNodeFocused || FBranchFocused) Invalidate();
+  FNodeFocused = false;
+  FBranchFocused = false;
+  FTimeFocused = false;
+  FFocusedIndex = 0;
+  FFocusedTimeIndex = 0;
   FocusedNameIndex = 0;
 }
 
@@ -135,7 +135,7 @@ int32_t TTreeDrawing::GetNodeIndexAtCoords(int32_t X, int32_t Y) const {
   const double r = BranchPen.Width / 2 + 7;
   return FirstNodeHitAt(X, Y, FNoOfOTUs + 1, [&](TpNode n, int32_t bx, int32_t by) {
     return !SkipsForNodeHit(n) &&
-           DistanceFormula(TPoint{LeftMargin + n->Position.X, TopMargin + n->Position.Y}, TPoint{bx, by}) < r;
+           DistanceFormula(TPoint{FLeftMargin + n->Position.X, FTopMargin + n->Position.Y}, TPoint{bx, by}) < r;
   });
 }
 
@@ -154,11 +154,11 @@ bool TTreeDrawing::BranchHit(TpNode N, int32_t bx, int32_t by) const {
   int32_t cy = 0;
   int32_t hx = t;
   int32_t hy = t;
-  const TPoint E{LeftMargin + N->Position.X, TopMargin + N->Position.Y};
-  TPoint A{LeftMargin + Anc->Position.X, TopMargin + Anc->Position.Y};
+  const TPoint E{FLeftMargin + N->Position.X, FTopMargin + N->Position.Y};
+  TPoint A{FLeftMargin + Anc->Position.X, FTopMargin + Anc->Position.Y};
   if (FTreeStyle == tsTraditional && FBranchStyle == bsRectangular) {
     // Only the horizontal part belongs to the branch.
-    cx = RoundToInt((2.0 * LeftMargin + Anc->Position.X + N->Position.X) * 0.5);
+    cx = RoundToInt((2.0 * FLeftMargin + Anc->Position.X + N->Position.X) * 0.5);
     hx = std::max(RoundToInt((N->Position.X - Anc->Position.X) * 0.5), t);
     cy = E.Y;
   } else if (FTreeStyle != tsTraditional || FBranchStyle == bsStraight) {
@@ -200,8 +200,8 @@ bool TTreeDrawing::BranchHit(TpNode N, int32_t bx, int32_t by) const {
       TpNode cs = Anc;
       TpNode ce = N;
       CurveEnds(N, cs, ce);
-      const TPoint S{LeftMargin + cs->Position.X, TopMargin + cs->Position.Y};
-      const TPoint F{LeftMargin + ce->Position.X, TopMargin + ce->Position.Y};
+      const TPoint S{FLeftMargin + cs->Position.X, FTopMargin + cs->Position.Y};
+      const TPoint F{FLeftMargin + ce->Position.X, FTopMargin + ce->Position.Y};
       cy = RoundToInt(CurvedBranchY(S, F, bx));
       cx = mid.X;
       hx = std::max(RoundToInt(dx * 0.5), t);
@@ -239,7 +239,7 @@ bool TTreeDrawing::FocusName(int32_t X, int32_t Y) {
       [&](TNode* n) {
         if (!n->IsOTU || FocusedNameIndex > 0) return;
         const TNodeAttrib& A = *GetNodeAttrib(n);
-        int32_t left = LeftMargin + n->Position.X;
+        int32_t left = FLeftMargin + n->Position.X;
         int32_t right = left + n->NameSize.X + csHalf;
         if (GetShowOTUMarker() && A.ShowTaxonMarker && GetTaxonMarker(n).Shape != msNone) {
           left -= 5 * A.Font.AbsHeight();
@@ -251,8 +251,8 @@ bool TTreeDrawing::FocusName(int32_t X, int32_t Y) {
           right += w + csHalf;
         }
         const int32_t h = StrHeight(n->Name, cs);
-        const int32_t top = TopMargin + n->Position.Y - h / 2;
-        const int32_t bottom = TopMargin + n->Position.Y + h / 2;
+        const int32_t top = FTopMargin + n->Position.Y - h / 2;
+        const int32_t bottom = FTopMargin + n->Position.Y + h / 2;
         if (bx >= left && bx <= right && by >= top && by <= bottom) FocusedNameIndex = n->Index;
       },
       [&](TNode* n) {
@@ -262,9 +262,9 @@ bool TTreeDrawing::FocusName(int32_t X, int32_t Y) {
     if (EditBoxVisible()) HideEditBox();
     return false;
   }
-  FocusedIndex = FocusedNameIndex;
+  FFocusedIndex = FocusedNameIndex;
   ClickName();
-  FocusedNameIndex = FocusedIndex;
+  FocusedNameIndex = FFocusedIndex;
   Invalidate();
   return true;
 }
@@ -276,11 +276,11 @@ bool TTreeDrawing::FocusNode(int64_t X, int64_t Y) {
     return false;
   }
   FocusOnNode(GetNodeIndexAtCoords(static_cast<int32_t>(X), static_cast<int32_t>(Y)));
-  if (NodeFocused) {
+  if (FNodeFocused) {
     if (EditBoxVisible()) HideEditBox();
     Invalidate();
   }
-  return NodeFocused;
+  return FNodeFocused;
 }
 
 bool TTreeDrawing::FocusBranch(int32_t X, int32_t Y) {
@@ -291,15 +291,15 @@ bool TTreeDrawing::FocusBranch(int32_t X, int32_t Y) {
   }
   const int32_t index = GetBranchIndexAtCoords(X, Y);
   FocusOnBranch(index);
-  if (index > 0 && BranchFocused) {
+  if (index > 0 && FBranchFocused) {
     int32_t bx = 0;
     int32_t by = 0;
     ClientToBox(X, Y, bx, by);
-    FocusedPoint = {bx - LeftMargin, by - TopMargin};
+    FocusedPoint = {bx - FLeftMargin, by - FTopMargin};
     if (EditBoxVisible()) HideEditBox();
     Invalidate();
   }
-  return BranchFocused;
+  return FBranchFocused;
 }
 
 bool TTreeDrawing::FocusOnPoint(TPoint P) {
@@ -308,37 +308,37 @@ bool TTreeDrawing::FocusOnPoint(TPoint P) {
 
 // ---- queries ----
 
-bool TTreeDrawing::IsFocusedOnRoot() const { return FRoot && FocusedIndex == FRoot->Index; }
+bool TTreeDrawing::IsFocusedOnRoot() const { return FRoot && FFocusedIndex == FRoot->Index; }
 
-bool TTreeDrawing::FocusedOnOTUNode() const { return NodeFocused && FocusedIndex >= 1 && FocusedIndex <= FNoOfOTUs; }
+bool TTreeDrawing::FocusedOnOTUNode() const { return FNodeFocused && FFocusedIndex >= 1 && FFocusedIndex <= FNoOfOTUs; }
 
 bool TTreeDrawing::FocusedOnOTUBranch() const {
-  return BranchFocused && FocusedIndex >= 1 && FocusedIndex <= FNoOfOTUs;
+  return FBranchFocused && FFocusedIndex >= 1 && FFocusedIndex <= FNoOfOTUs;
 }
 
 bool TTreeDrawing::FocusedOnOutgroup() const {
-  TpNode n = GetNode(FocusedIndex);
-  return (NodeFocused || BranchFocused) && n && n->Outgroup;
+  TpNode n = GetNode(FFocusedIndex);
+  return (FNodeFocused || FBranchFocused) && n && n->Outgroup;
 }
 
 bool TTreeDrawing::FocusedOnGeneDup() const {
-  TpNode n = GetNode(FocusedIndex);
-  return NodeFocused && n && n->IsGeneDup;
+  TpNode n = GetNode(FFocusedIndex);
+  return FNodeFocused && n && n->IsGeneDup;
 }
 
 bool TTreeDrawing::FocusedOnSpeciation() const {
-  TpNode n = GetNode(FocusedIndex);
-  return NodeFocused && n && n->IsSpeciation;
+  TpNode n = GetNode(FFocusedIndex);
+  return FNodeFocused && n && n->IsSpeciation;
 }
 
 bool TTreeDrawing::FocusedOnCalibratedNode() const {
-  return !CalibratedNodeIndices.empty() && FocusedIndex > 0 &&
-         std::find(CalibratedNodeIndices.begin(), CalibratedNodeIndices.end(), FocusedIndex) !=
+  return !CalibratedNodeIndices.empty() && FFocusedIndex > 0 &&
+         std::find(CalibratedNodeIndices.begin(), CalibratedNodeIndices.end(), FFocusedIndex) !=
              CalibratedNodeIndices.end();
 }
 
 bool TTreeDrawing::FocusedOTUHasChronoraData() const {
-  return FocusedIndex >= 1 && FocusedIndex <= FNoOfOTUs && FNode[static_cast<size_t>(FocusedIndex)]->ChronoraData;
+  return FFocusedIndex >= 1 && FFocusedIndex <= FNoOfOTUs && FNode[static_cast<size_t>(FFocusedIndex)]->ChronoraData;
 }
 
 // ---- mouse and keys ----
@@ -348,7 +348,7 @@ bool TTreeDrawing::MouseDownAt(int32_t X, int32_t Y, bool LeftButton, bool& Take
   if (FormIsClosing) return false;
   if (!ShowSelection) return true;
   const bool baseHandling = !LeftButton || !FocusOnPoint(TPoint{X, Y});
-  TakeKeyboardFocus = NodeFocused || BranchFocused || TimeFocused;
+  TakeKeyboardFocus = FNodeFocused || FBranchFocused || FTimeFocused;
   return baseHandling;
 }
 
@@ -356,7 +356,7 @@ TDblClickAction TTreeDrawing::DblClickAction() const {
   if (FormIsClosing) return dcaNone;
   if (DblClickNotifyOnly) return dcaNotify;
   if (AllowNameEdit && NameFocused()) return dcaEditName;
-  if (AllowTimeEdit && FocusedTimeIndex > 0) return dcaEditTime;
+  if (AllowTimeEdit && FFocusedTimeIndex > 0) return dcaEditTime;
   return dcaNotify;
 }
 
@@ -383,14 +383,14 @@ void TTreeDrawing::ClickName() {
 
 bool TTreeDrawing::KeyDown(TTreeKey Key, bool ModifierHeld) {
   if (FormIsClosing) return true;
-  if (FocusedIndex < 1 || ModifierHeld) return false;
-  TpNode N = GetNode(FocusedIndex);
+  if (FFocusedIndex < 1 || ModifierHeld) return false;
+  TpNode N = GetNode(FFocusedIndex);
   if (!N) return false;
   auto firstVisibleDown = [](TpNode c, bool First) {
     while (c->Hidden && !c->IsOTU) c = First ? c->Des1 : c->Des2;
     return c;
   };
-  const bool branch = BranchFocused;
+  const bool branch = FBranchFocused;
   switch (Key) {
     case tkHome:
       FocusOnRoot();
@@ -429,10 +429,10 @@ TRect TTreeDrawing::NodeCoords(int32_t Index) const {
   const TNodeAttrib& A = *GetNodeAttrib(n);
   const bool corners = n->Compressed && !n->IsOTU && n->Des1;
   int32_t x =
-      LeftMargin + (corners ? n->Des1->Position.X : n->Position.X) + StrLength(" ", A.Font) + A.GetLineWidth() / 2;
+      FLeftMargin + (corners ? n->Des1->Position.X : n->Position.X) + StrLength(" ", A.Font) + A.GetLineWidth() / 2;
   if (GetTaxonMarker(n).Shape != msNone) x += 5 * A.Font.AbsHeight();
   if (GetShowCharState()) x += StrLength(n->CharState, CharStateFont()) + CharStateFont().AbsHeight() / 2;
-  const int32_t y = (corners ? (n->Des1->Position.Y + n->Des2->Position.Y) / 2 : n->Position.Y) + TopMargin -
+  const int32_t y = (corners ? (n->Des1->Position.Y + n->Des2->Position.Y) / 2 : n->Position.Y) + FTopMargin -
                     std::abs(OTU_Font().Height() / 2);
   return TRect{x, y, x, y};
 }
@@ -458,8 +458,8 @@ bool TTreeDrawing::PointNearRect(const TRect& R, TPoint P) {
 // ---- the focus mark ----
 
 void TTreeDrawing::DrawFocus() {
-  if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FocusedIndex == 0 || TimeFocused) return;
-  TpNode n = GetNode(FocusedIndex);
+  if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FFocusedIndex == 0 || FTimeFocused) return;
+  TpNode n = GetNode(FFocusedIndex);
   if (!n || n->Hidden) return;
   if (!FInPaint) {
     // Marks are drawn by the paint; outside it the view is only invalidated.
@@ -473,17 +473,17 @@ void TTreeDrawing::DrawFocus() {
   int32_t c = BranchPen.Width / 2 + 7;
   const double factor = ScreenScalingFactor();
   if (factor > 1) c = RoundToInt(c * factor);
-  if (NodeFocused)
+  if (FNodeFocused)
     DrawFocusedNode(n, c);
-  else if (BranchFocused)
+  else if (FBranchFocused)
     DrawFocusedBranch(n, c - 3);
   FCanvas->Pen = savedPen;
   FCanvas->Brush = savedBrush;
 }
 
 void TTreeDrawing::DrawFocusedNode(TpNode n, int32_t c) {
-  const int32_t x = LeftMargin + n->Position.X;
-  const int32_t y = TopMargin + n->Position.Y;
+  const int32_t x = FLeftMargin + n->Position.X;
+  const int32_t y = FTopMargin + n->Position.Y;
   const TPoint pts[4] = {ToClient(x, y - c - 1), ToClient(x + c + 1, y), ToClient(x, y + c + 1),
                          ToClient(x - c - 1, y)};
   MPolygon(pts);
@@ -502,8 +502,8 @@ void TTreeDrawing::DrawFocusBand(TPoint A, TPoint E, int32_t C, TpNode Node) {
 }
 
 void TTreeDrawing::DrawFocusedBranch(TpNode n, int32_t C) {
-  const int32_t lm = LeftMargin;
-  const int32_t tm = TopMargin;
+  const int32_t lm = FLeftMargin;
+  const int32_t tm = FTopMargin;
   const int32_t x = lm + n->Position.X;
   const int32_t y = tm + n->Position.Y;
   auto rect = [&](int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -184,7 +184,7 @@ void TTreeInputState::WriteRecoveryFile() {
 
 void TTreeInputState::AddOTU() {
   if (FBox.NoOfOTUs() == 0) return;
-  const int32_t Index = FBox.FocusedIndex > 0 ? FBox.FocusedIndex : 1;
+  const int32_t Index = FBox.FocusedIndex() > 0 ? FBox.FocusedIndex() : 1;
   FBox.InsertOTU(Index, fmt::format("New Node {}", NewNodeCount));
   if (!ShowAsTopologyEditor) FBox.SetOTUPrivateName(FBox.NoOfOTUs(), UnmappedPrivateName, false);
   ++NewNodeCount;
@@ -195,7 +195,7 @@ void TTreeInputState::AddOTU() {
 
 void TTreeInputState::RemoveOTU() {
   if (!FBox.NameFocused() && !FBox.FocusedOnOTUBranch()) return;
-  const int32_t Tip = FBox.FocusedNameIndex > 0 ? FBox.FocusedNameIndex : FBox.FocusedIndex;
+  const int32_t Tip = FBox.FocusedNameIndex > 0 ? FBox.FocusedNameIndex : FBox.FocusedIndex();
   if (Tip < 1 || Tip > FBox.NoOfOTUs() || FBox.NoOfOTUs() <= 2) return;
   if (!ShowAsTopologyEditor) ClearActiveNameOnTreeName(FBox.GetNode(Tip)->Name);
   FBox.RemoveOTU(Tip);
@@ -205,14 +205,14 @@ void TTreeInputState::RemoveOTU() {
 }
 
 void TTreeInputState::RootOnFocusedBranch() {
-  if (FBox.FocusedIndex <= 0) return;
+  if (FBox.FocusedIndex() <= 0) return;
   FBox.MakeRootOnBranch();
   EditDone();
 }
 
 void TTreeInputState::FlipFocused() {
-  if (FBox.BranchFocused) FBox.FocusOnNode(FBox.FocusedIndex);
-  if (!FBox.NodeFocused || FBox.FocusedIndex <= FBox.NoOfOTUs()) return;
+  if (FBox.BranchFocused()) FBox.FocusOnNode(FBox.FocusedIndex());
+  if (!FBox.NodeFocused() || FBox.FocusedIndex() <= FBox.NoOfOTUs()) return;
   FBox.FlipAllCluster();
   EditDone();
 }
@@ -257,13 +257,13 @@ std::string TTreeInputState::EditOperationHintText() const {
   return {};
 }
 
-bool TTreeInputState::CanRoot() const { return FBox.FocusedIndex > 0; }
+bool TTreeInputState::CanRoot() const { return FBox.FocusedIndex() > 0; }
 
-bool TTreeInputState::CanFlip() const { return FBox.FocusedIndex > FBox.NoOfOTUs(); }
+bool TTreeInputState::CanFlip() const { return FBox.FocusedIndex() > FBox.NoOfOTUs(); }
 
 bool TTreeInputState::CanAddOTU() const {
   if (ShowAsTopologyEditor) return true;
-  return ActiveNames.Count() > FBox.NoOfOTUs() && FBox.FocusedIndex > 0;
+  return ActiveNames.Count() > FBox.NoOfOTUs() && FBox.FocusedIndex() > 0;
 }
 
 bool TTreeInputState::CanRemoveOTU() const {
@@ -436,12 +436,12 @@ std::string TTreeInputState::DropActiveName(const std::string& ActiveName) {
     IsEdited = true;
     return {};
   }
-  if (FBox.FocusedIndex <= 0) return {};
+  if (FBox.FocusedIndex() <= 0) return {};
   const auto Row = std::find_if(Rows.begin(), Rows.end(), [&](const TNameMapRow& r) { return r.Active == ActiveName; });
   if (Row == Rows.end() || !Row->Tree.empty())
     return "Sorry, you may not add this OTU since it already has an association.";
   const std::string Name = fmt::format("{}-{}", UserAddedPrefix, UserAddedCount);
-  FBox.InsertOTU(FBox.FocusedIndex, Name);
+  FBox.InsertOTU(FBox.FocusedIndex(), Name);
   FBox.Refresh();
   SetTreeNameForActive(ActiveName, Name);
   ++UserAddedCount;

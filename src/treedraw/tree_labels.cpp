@@ -61,17 +61,17 @@ void TTreeDrawing::GetCoordsForDivTime(TpNode Node, const std::string& /*Text*/,
   if (Node->IsOTU || !Node->Des2) return;
   int32_t B = 2 * VertLineWidth(Node->Des2);
   if (ShowCalibratedNodeMarkers) B += RoundToInt(GetNodeAttrib(Node)->Font.AbsHeight() * 0.5);
-  X = Node->Position.X + B + LeftMargin;
+  X = Node->Position.X + B + FLeftMargin;
   int32_t E = -RoundToInt(TimesFont().AbsHeight() * 0.5);
   if ((IsLinearized || IsSamplingTimes) && !FTopologyLayout && !Node->Outgroup && ShowHeightErrBar) {
     const int32_t C = FCurAttrib ? DrawnWidth(*FCurAttrib) : DrawnWidth(*AttribList[0]);
     E = 2 * std::min(3 * C, FPixelsPerOTU);
   }
-  Y = TopMargin + Node->Position.Y + E;
+  Y = FTopMargin + Node->Position.Y + E;
 }
 
 void TTreeDrawing::DrawStat() {
-  if (FTreeStyle != tsTraditional || IsDoingCalibrations) return;
+  if (FTreeStyle != tsTraditional || FIsDoingCalibrations) return;
   FCanvas->Font = StatsFont();
   FCanvas->Brush.Style = bsClear;
   const bool rootBranchHidden = !IsRooted || !ShowRoot;
@@ -104,7 +104,7 @@ void TTreeDrawing::DrawStat() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(LeftMargin + x, TopMargin + y), text);
+    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
   }
 }
 
@@ -181,7 +181,7 @@ void TTreeDrawing::DrawStatsRadiation(TpNode Node) {
     X = Node->Position.X + RoundToInt(c * DX + s * DY);
     Y = Node->Position.Y - RoundToInt(s * DX - c * DY);
   }
-  const TPoint at = ToClient(LeftMargin + X, TopMargin + Y);
+  const TPoint at = ToClient(FLeftMargin + X, FTopMargin + Y);
   const int32_t K = StrLength(text, FCanvas->Font);
   RotateText(TRect{at.X, at.Y, at.X + K, at.Y + K}, text, rtCustom, T);
 }
@@ -197,31 +197,31 @@ void TTreeDrawing::DrawNodeIds() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(LeftMargin + x, TopMargin + y), text);
+    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
   }
 }
 
 void TTreeDrawing::DrawDataCoverage() {
-  if (FTreeStyle != tsTraditional || IsDoingCalibrations) return;
+  if (FTreeStyle != tsTraditional || FIsDoingCalibrations) return;
   FCanvas->Font = StatsFont();
   FCanvas->Brush.Style = bsClear;
   for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (SkipInnerLabel(n)) continue;
-    const std::string text = FormatFixed(n->DataCoverage * 100, DataCoverageDecimals) + "%";
+    const std::string text = FormatFixed(n->DataCoverage * 100, FDataCoverageDecimals) + "%";
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(LeftMargin + x, TopMargin + y), text);
+    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
   }
 }
 
 double TTreeDrawing::GetMinDivergenceTime() const {
-  return FocusedIndex > 0 && MinTimeFunc ? MinTimeFunc(FocusedIndex) : 0.0;
+  return FFocusedIndex > 0 && MinTimeFunc ? MinTimeFunc(FFocusedIndex) : 0.0;
 }
 
 double TTreeDrawing::GetMaxDivergenceTime() const {
-  return FocusedIndex > 0 && MaxTimeFunc ? MaxTimeFunc(FocusedIndex) : 0.0;
+  return FFocusedIndex > 0 && MaxTimeFunc ? MaxTimeFunc(FFocusedIndex) : 0.0;
 }
 
 void TTreeDrawing::DrawDivergenceTimes() {
@@ -252,7 +252,7 @@ void TTreeDrawing::DrawNodeLabels() {
     if (label.empty()) label = n->Name;
     if (label.empty()) continue;
     FCanvas->Font = NodeLabelFont();
-    if (n->Hilighted) FCanvas->Font.Color = n->HilightColor == 0xFFFFFF ? DefaultHilightColor : n->HilightColor;
+    if (n->Hilighted) FCanvas->Font.Color = n->HilightColor == 0xFFFFFF ? FDefaultHilightColor : n->HilightColor;
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForDivTime(n, label, x, y);
@@ -342,11 +342,11 @@ TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) c
   } else {
     Y = N + Hf + C / 4;
   }
-  return TPoint{LeftMargin + X, TopMargin + Y};
+  return TPoint{FLeftMargin + X, FTopMargin + Y};
 }
 
 void TTreeDrawing::DrawCharState() {
-  if (FTreeStyle != tsTraditional || FBranchStyle != bsRectangular || IsDoingCalibrations) return;
+  if (FTreeStyle != tsTraditional || FBranchStyle != bsRectangular || FIsDoingCalibrations) return;
   FCanvas->Font = CharStateFont();
   FCanvas->Brush.Style = bsClear;
   for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {
@@ -354,8 +354,8 @@ void TTreeDrawing::DrawCharState() {
     if (!NeedsPainting(n) || n->Hidden || (n == FRoot && !IsRooted) || (!n->IsLeafLike() && CharStateTipsOnly))
       continue;
     const int32_t G = 4 + (n->IsLeafLike() ? GetLineWidth(n) : VertLineWidth(n));
-    const TPoint at = ToClient(n->Position.X + G + LeftMargin,
-                               n->Position.Y - RoundToInt(TextHeight(n->CharState) * 0.5) + TopMargin);
+    const TPoint at = ToClient(n->Position.X + G + FLeftMargin,
+                               n->Position.Y - RoundToInt(TextHeight(n->CharState) * 0.5) + FTopMargin);
     DrawLabelText(at, n->CharState);
   }
 }

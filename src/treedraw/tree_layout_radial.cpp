@@ -288,8 +288,8 @@ void TTreeDrawing::SetTreeSize() {
 }
 
 void TTreeDrawing::SetTreeSizeRadial() {
-  LeftMargin = OTU_Font().AbsHeight();
-  TopMargin = LeftMargin;
+  FLeftMargin = OTU_Font().AbsHeight();
+  FTopMargin = FLeftMargin;
   int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   auto widen = [&](int32_t x, int32_t y) {
     if (x < minX)
@@ -336,8 +336,8 @@ void TTreeDrawing::SetTreeSizeRadial() {
   }
   FCenterX = -minX;
   FCenterY = -minY;
-  FQuarterWidth = (maxX + 2 * LeftMargin - minX) / 4;
-  FQuarterHeight = (maxY + 2 * TopMargin - minY) / 4;
+  FQuarterWidth = (maxX + 2 * FLeftMargin - minX) / 4;
+  FQuarterHeight = (maxY + 2 * FTopMargin - minY) / 4;
 }
 
 void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
@@ -393,7 +393,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
             w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span + 4 * StrLength(TimeUnit + "XXX", ScaleFont()));
       }
     }
-    LeftMargin = (IsRooted && ShowRoot) ? 65 : 40;
+    FLeftMargin = (IsRooted && ShowRoot) ? 65 : 40;
     {
       int32_t smallest = 0;
       auto qualifies = [this](TpNode n) {
@@ -418,7 +418,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
       else if (ShowDivergenceTimes)
         measure(TimesFont(), true, true,
                 [this](TpNode n) { return FormatFixed(n->Height * TimeFactor + LatestTime, DivTimeDecimals); });
-      if (smallest < 0 && LeftMargin + smallest < 40) LeftMargin = 40 - smallest;
+      if (smallest < 0 && FLeftMargin + smallest < 40) FLeftMargin = 40 - smallest;
     }
     if (IsLinearized && !FTopologyLayout && ShowHeightErrBar && HeightErrBarProc) {
       for (int32_t i = FNoOfOTUs + 1; i <= nodes; ++i) {
@@ -427,11 +427,11 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
         double e0 = 0;
         double e1 = 0;
         HeightErrBarProc(n->Index, e0, e1);
-        if (n->Position.X - RoundToInt(e0 * FXUnit) < 0) LeftMargin = std::max(LeftMargin, RoundToInt(e0 * FXUnit));
+        if (n->Position.X - RoundToInt(e0 * FXUnit) < 0) FLeftMargin = std::max(FLeftMargin, RoundToInt(e0 * FXUnit));
         w = std::max<int64_t>(w, RoundToInt(e1 * FXUnit) + n->Position.X + 10);
       }
     }
-    TopMargin = OTU_Font().AbsHeight();
+    FTopMargin = OTU_Font().AbsHeight();
     auto roomForNodeLabels = [&](const TTreeFont& Font, int32_t MarginY) {
       const int32_t fh = Font.AbsHeight();
       for (int32_t i = FNoOfOTUs + 1; i <= nodes; ++i) {
@@ -439,28 +439,28 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
         if (n == FRoot || n->Hidden) continue;
         h = std::max<int64_t>(h, n->Position.Y + MarginY + fh + 2);
         const int32_t top = n->Position.Y - fh - MarginY - 2;
-        if (top < 0) TopMargin = std::max(TopMargin, -top);
+        if (top < 0) FTopMargin = std::max(FTopMargin, -top);
       }
     };
     if (GetIsStats())
       roomForNodeLabels(StatsFont(), StatsMargin.Y);
     else if (GetIsTimes())
       roomForNodeLabels(TimesFont(), TimesMargin.Y);
-    if (GetShowBLen()) TopMargin = std::max(TopMargin, BLensFont().AbsHeight() + 5);
-    TopMargin += 5;
-    w = LeftMargin + w + 40;
+    if (GetShowBLen()) FTopMargin = std::max(FTopMargin, BLensFont().AbsHeight() + 5);
+    FTopMargin += 5;
+    w = FLeftMargin + w + 40;
     const int32_t sh = ScaleFont().AbsHeight();
     if (IsLinearized) {
       if (ShowScale || (GetIsTimeScale() && ShowTimeScale))
-        h += TopMargin + FPixelsPerOTU + 10 * sh + 16;
+        h += FTopMargin + FPixelsPerOTU + 10 * sh + 16;
       else
-        h += TopMargin;
+        h += FTopMargin;
     } else if (ShowSamplingTimeScale && !FTopologyLayout) {
-      h += TopMargin + FPixelsPerOTU + 10 * sh + 16;
+      h += FTopMargin + FPixelsPerOTU + 10 * sh + 16;
     } else if (GetIsScale() && ShowScale) {
-      h += TopMargin + FPixelsPerOTU + 6 * sh + 16;
+      h += FTopMargin + FPixelsPerOTU + 6 * sh + 16;
     } else {
-      h += TopMargin + 16;
+      h += FTopMargin + 16;
     }
     constexpr int64_t limit = 2147483647;
     W = static_cast<int32_t>(std::min<int64_t>(w, limit));

@@ -59,7 +59,7 @@ int32_t TTreeDrawing::GetMarkerWidth(TpNode Node) const {
 
 void TTreeDrawing::DrawOneMarker(int32_t X, int32_t Y, TNodeMarkerShape Shape, int32_t H, const TTreePen& Pen,
                                  bool Radial, double Angle) {
-  const TTreeBrush& brush = IsOpenShape(Shape) ? OpenBrush : FillBrush;
+  const TTreeBrush& brush = IsOpenShape(Shape) ? FOpenBrush : FillBrush;
   switch (Shape) {
     case msOpenCircle:
     case msFilledCircle:
@@ -109,9 +109,9 @@ void TTreeDrawing::DrawMarker() {
         const int32_t H = deciding.AbsHeight();
         int32_t pw = deciding.IsBold() ? (2 * H) / 9 : H / 9;
         if (n->Marker.Shape == msOpenDiamond && n->IsSpeciation) pw *= 2;
-        UpdatePen(MarkerPen, psSolid, pw, n->Marker.Color, pecSquare, pjsMiter);
+        UpdatePen(FMarkerPen, psSolid, pw, n->Marker.Color, pecSquare, pjsMiter);
         UpdateBrush(FillBrush, bsSolid, n->Marker.Color);
-        UpdateBrush(OpenBrush, bsSolid, 0xFFFFFF);
+        UpdateBrush(FOpenBrush, bsSolid, 0xFFFFFF);
         int32_t x = n->Position.X;
         int32_t y = n->Position.Y;
         if (leaf) {
@@ -121,8 +121,8 @@ void TTreeDrawing::DrawMarker() {
           x = o + (corners && !FTopologyLayout ? n->Des1->Position.X : n->Position.X);
           if (corners) y = (n->Des1->Position.Y + n->Des2->Position.Y) / 2;
         }
-        const TPoint c = ToClient(LeftMargin + x, TopMargin + y);
-        DrawOneMarker(c.X, c.Y, n->Marker.Shape, H, MarkerPen, false, 0.0);
+        const TPoint c = ToClient(FLeftMargin + x, FTopMargin + y);
+        DrawOneMarker(c.X, c.Y, n->Marker.Shape, H, FMarkerPen, false, 0.0);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }
@@ -138,9 +138,9 @@ void TTreeDrawing::DrawMarkerAngle() {
         const TNodeAttrib& a = *GetNodeAttrib(n);
         const int32_t H = (n->IsOTU && !n->Compressed) ? a.Font.AbsHeight() : a.CaptionFont.AbsHeight();
         const int32_t pw = a.Font.IsBold() ? (2 * H) / 9 : H / 9;
-        UpdatePen(MarkerPen, psSolid, pw, m.Color, pecRound, pjsMiter);
+        UpdatePen(FMarkerPen, psSolid, pw, m.Color, pecRound, pjsMiter);
         UpdateBrush(FillBrush, bsSolid, m.Color);
-        UpdateBrush(OpenBrush, bsSolid, 0xFFFFFF);
+        UpdateBrush(FOpenBrush, bsSolid, 0xFFFFFF);
         const double o = 2 * GetLineWidth(n) + H;
         const double t = n->Angle;
         int32_t x = n->Position.X;
@@ -151,8 +151,8 @@ void TTreeDrawing::DrawMarkerAngle() {
         }
         x += RoundToInt(std::cos(t) * o);
         y -= RoundToInt(std::sin(t) * o);
-        const TPoint c = ToClient(LeftMargin + x, TopMargin + y);
-        DrawOneMarker(c.X, c.Y, m.Shape, H, MarkerPen, true, t);
+        const TPoint c = ToClient(FLeftMargin + x, FTopMargin + y);
+        DrawOneMarker(c.X, c.Y, m.Shape, H, FMarkerPen, true, t);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }
@@ -175,12 +175,12 @@ void TTreeDrawing::DrawGeneDupMarker() {
         const int32_t H = f.AbsHeight();
         int32_t pw = f.IsBold() ? (2 * H) / 9 + 1 : H / 9 + 1;
         if (speciation) pw *= 2;
-        UpdatePen(MarkerPen, psSolid, pw, m.Color, pecRound, pjsMiter);
-        FCanvas->Pen = MarkerPen;
+        UpdatePen(FMarkerPen, psSolid, pw, m.Color, pecRound, pjsMiter);
+        FCanvas->Pen = FMarkerPen;
         UpdateBrush(FillBrush, bsSolid, m.Color);
-        UpdateBrush(OpenBrush, bsSolid, 0xFFFFFF);
-        const TPoint c = ToClient(LeftMargin + n->Position.X, TopMargin + n->Position.Y);
-        DrawSquare(c.X, c.Y, RoundToInt(H / Sqrt6), Pi / 4, MarkerPen, speciation ? OpenBrush : FillBrush);
+        UpdateBrush(FOpenBrush, bsSolid, 0xFFFFFF);
+        const TPoint c = ToClient(FLeftMargin + n->Position.X, FTopMargin + n->Position.Y);
+        DrawSquare(c.X, c.Y, RoundToInt(H / Sqrt6), Pi / 4, FMarkerPen, speciation ? FOpenBrush : FillBrush);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }

@@ -84,7 +84,7 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
     if (marker) G += 2 * F.AbsHeight();
     if (GetShowCharState()) G += TextWidth(Node->CharState) + CharStateFont().AbsHeight();
     X = (corners && !FTopologyLayout) ? Node->Des1->Position.X + G : Node->Position.X + G;
-    if (IsDoingCalibrations && ShowCalibratedNodeMarkers) X += 4;
+    if (FIsDoingCalibrations && ShowCalibratedNodeMarkers) X += 4;
     if (FAlignTaxaNames && !FTopologyOnly)
       X = GetMarkerWidth(Node) + (FMakeBranchesEqualLength ? FEqualLengthMaxX : RoundToInt(FMaxPathLength * FXUnit));
     if (corners)
@@ -105,8 +105,8 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
   } else {
     text = FShowNodeIds ? "(" + std::to_string(Node->Index) + ") " + shown : " " + shown;
   }
-  if (Node->Hilighted) FCanvas->Font.Color = Node->HilightColor == 0xFFFFFF ? DefaultHilightColor : Node->HilightColor;
-  const TPoint at = ToClient(LeftMargin + X, TopMargin + Y);
+  if (Node->Hilighted) FCanvas->Font.Color = Node->HilightColor == 0xFFFFFF ? FDefaultHilightColor : Node->HilightColor;
+  const TPoint at = ToClient(FLeftMargin + X, FTopMargin + Y);
   const bool twoParts = !Node->PrivateName.empty();
   const bool editBox = FTreeboxType == tttEditBox;
   if (HideOverlappingTaxa) {
@@ -140,14 +140,14 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
   const std::string& second = editBox ? text : Node->PrivateName;
   TTreeFont bold = F;
   bold.Style.Include(fsBold);
-  int32_t R = LeftMargin + X + StrLength((editBox ? Node->PrivateName : Node->Name) + " ", bold);
+  int32_t R = FLeftMargin + X + StrLength((editBox ? Node->PrivateName : Node->Name) + " ", bold);
   if (FShowNodeIds) R += TextWidth("(" + std::to_string(Node->Index) + ")");
   if (FDrawBoxForHighlightedNames && Node->Hilighted && !IsPlaceholderName(Node->PrivateName)) drawBox(psDot);
   MTextOut(at.X, at.Y, first, 0);
   FLastNameBottom = at.Y + F.AbsHeight();
   if (!ShowMappedTreeNames && !IsPlaceholderName(Node->PrivateName)) return;
   if (!Node->Hilighted) FCanvas->Font.Color = editBox ? 0xC0C0C0 : 0x3232CB;
-  const TPoint p = ToClient(R, TopMargin + Y);
+  const TPoint p = ToClient(R, FTopMargin + Y);
   MTextOut(p.X, p.Y, second, 0);
 }
 
@@ -174,21 +174,21 @@ void TTreeDrawing::DrawOTUNameRadiation(TpNode Node) {
   int32_t Y;
   if (!FFlipNames) {
     if (FDrawingTarget == tdtCanvas) {
-      X = PX + LeftMargin + R(c * U + s * V) + R(NY * c);
-      Y = PY + TopMargin - R(s * U - c * V) - R(NY * s);
+      X = PX + FLeftMargin + R(c * U + s * V) + R(NY * c);
+      Y = PY + FTopMargin - R(s * U - c * V) - R(NY * s);
     } else {
-      X = PX + LeftMargin + R(c * U + s * V) + R(s * NY) + R(c * NY);
-      Y = PY + TopMargin + R(c * NY) - R(s * U - c * V) - R(s * NY);
+      X = PX + FLeftMargin + R(c * U + s * V) + R(s * NY) + R(c * NY);
+      Y = PY + FTopMargin + R(c * NY) - R(s * U - c * V) - R(s * NY);
     }
   } else if (FDrawingTarget == tdtCanvas) {
-    X = PX + LeftMargin - R(c * U - s * V) - R(c * NX) - R(c * NY);
-    Y = PY + TopMargin + R(s * U + c * V) + R(s * NX) + R(s * NY);
+    X = PX + FLeftMargin - R(c * U - s * V) - R(c * NX) - R(c * NY);
+    Y = PY + FTopMargin + R(s * U + c * V) + R(s * NX) + R(s * NY);
   } else if (FDrawingTarget == tdtPdf) {
-    X = PX + LeftMargin - R(c * NX * 0.5) - R(c * NY);
-    Y = PY + TopMargin + R(s * NX * 0.5) + R(s * NY);
+    X = PX + FLeftMargin - R(c * NX * 0.5) - R(c * NY);
+    Y = PY + FTopMargin + R(s * NX * 0.5) + R(s * NY);
   } else {
-    X = PX + LeftMargin - R(c * NX) - R(c * NY);
-    Y = PY + TopMargin + R(s * NX) + R(s * NY);
+    X = PX + FLeftMargin - R(c * NX) - R(c * NY);
+    Y = PY + FTopMargin + R(s * NX) + R(s * NY);
   }
   const std::string& text = Node->Compressed ? FCurAttrib->Caption : Node->Name;
   const TPoint at = ToClient(X, Y);

@@ -6,9 +6,9 @@
 
 namespace zova {
 
-TNode* TNodeInfo::Focused() const { return FTree.FocusedIndex > 0 ? FTree.GetNode(FTree.FocusedIndex) : nullptr; }
+TNode* TNodeInfo::Focused() const { return FTree.FocusedIndex() > 0 ? FTree.GetNode(FTree.FocusedIndex()) : nullptr; }
 
-int32_t TNodeInfo::Index() const { return FTree.FocusedIndex; }
+int32_t TNodeInfo::Index() const { return FTree.FocusedIndex(); }
 
 std::string TNodeInfo::Name() const {
   const TNode* n = Focused();
@@ -20,7 +20,7 @@ void TNodeInfo::SetName(const std::string& Value) {
   if (!n) return;
   n->Name = Value;
   // The view is handed a const drawing; renaming is the one change it makes.
-  const_cast<TTreeDrawing&>(FTree).SetInternalNodeLabel(FTree.FocusedIndex - FTree.NoOfOTUs() - 1, Value);
+  const_cast<TTreeDrawing&>(FTree).SetInternalNodeLabel(FTree.FocusedIndex() - FTree.NoOfOTUs() - 1, Value);
 }
 
 int32_t TNodeInfo::Des1Index() const {
@@ -54,7 +54,7 @@ double TNodeInfo::Height() const {
   return n ? n->Height : 0.0;
 }
 
-double TNodeInfo::DivTime() const { return Focused() ? FTree.GetDivergenceTime(FTree.FocusedIndex) : 0.0; }
+double TNodeInfo::DivTime() const { return Focused() ? FTree.GetDivergenceTime(FTree.FocusedIndex()) : 0.0; }
 
 double TNodeInfo::DataCoverage() const {
   const TNode* n = Focused();
@@ -115,11 +115,11 @@ bool TNodeInfo::IsOrHasChildInOutgroup() const {
 }
 
 TNode* TBranchInfo::Below() const {
-  TNode* n = FTree.FocusedIndex > 0 ? FTree.GetNode(FTree.FocusedIndex) : nullptr;
+  TNode* n = FTree.FocusedIndex() > 0 ? FTree.GetNode(FTree.FocusedIndex()) : nullptr;
   return n && n->Anc ? n : nullptr;
 }
 
-int32_t TBranchInfo::NodeIndex() const { return FTree.FocusedIndex; }
+int32_t TBranchInfo::NodeIndex() const { return FTree.FocusedIndex(); }
 
 int32_t TBranchInfo::AncNodeIndex() const {
   const TNode* n = Below();

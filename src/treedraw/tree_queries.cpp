@@ -117,9 +117,9 @@ int32_t TTreeDrawing::DoSearch(const TNodeDisplayInfoList& Infos, const std::str
 }
 
 int32_t TTreeDrawing::GeneDupFocusedIndex(bool GeneDup) const {
-  if (FocusedIndex <= FNoOfOTUs || FocusedIndex > GetNoOfNodes()) return 0;
+  if (FFocusedIndex <= FNoOfOTUs || FFocusedIndex > GetNoOfNodes()) return 0;
   int32_t count = 0;
-  for (int32_t i = FNoOfOTUs + 1; i <= FocusedIndex; ++i) {
+  for (int32_t i = FNoOfOTUs + 1; i <= FFocusedIndex; ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     count += (GeneDup ? n->IsGeneDup : n->IsSpeciation) ? 1 : 0;
   }
@@ -133,10 +133,10 @@ bool TTreeDrawing::SearchGeneDup(int32_t& Ordinal, int32_t& FoundIndex, TSearchD
   const bool forward = Direction == sdForward;
   const int32_t begin = forward ? first : last;
   int32_t start;
-  if (FocusedIndex > 0 && FocusedIndex < last)
-    start = forward ? FocusedIndex + 1 : FocusedIndex - 1;
+  if (FFocusedIndex > 0 && FFocusedIndex < last)
+    start = forward ? FFocusedIndex + 1 : FFocusedIndex - 1;
   else
-    start = forward ? first : (FocusedIndex == last ? last - 1 : last);
+    start = forward ? first : (FFocusedIndex == last ? last - 1 : last);
   if (forward) start = std::max(start, first);
   auto scan = [&](int32_t From) {
     ClearFocus();
@@ -243,11 +243,11 @@ bool TTreeDrawing::FindTwoExtantTaxaNames(int32_t NodeIndex, std::string& Name1,
 }
 
 std::string TTreeDrawing::GetNodeLabelForFocusedNode(bool UseTaxaNames) const {
-  if (!(NodeFocused || BranchFocused) || FocusedIndex < 1) return {};
-  std::string label = GetInternalNodeLabel(FocusedIndex);
+  if (!(FNodeFocused || FBranchFocused) || FFocusedIndex < 1) return {};
+  std::string label = GetInternalNodeLabel(FFocusedIndex);
   std::string a;
   std::string b;
-  if (label.empty() && UseTaxaNames && FindTwoExtantTaxaNames(FocusedIndex, a, b)) {
+  if (label.empty() && UseTaxaNames && FindTwoExtantTaxaNames(FFocusedIndex, a, b)) {
     label = fmt::format("{}-{}", FirstCodePoints(a, 20), FirstCodePoints(b, 20));
     for (char& c : label)
       if (c == ' ') c = '_';
@@ -258,7 +258,7 @@ std::string TTreeDrawing::GetNodeLabelForFocusedNode(bool UseTaxaNames) const {
 // ---- names and labels ----
 
 std::string TTreeDrawing::GetOTUOrigionalName(int32_t Index) const {
-  TpNode n = GetNode(Index == 0 ? FocusedIndex : Index);
+  TpNode n = GetNode(Index == 0 ? FFocusedIndex : Index);
   return n ? n->OriginalName : std::string();
 }
 
@@ -280,7 +280,7 @@ std::string TTreeDrawing::GetFocusedOTUName() const {
 }
 
 std::string TTreeDrawing::GetClusterName(int32_t Index) const {
-  TpNode n = GetNode(Index == 0 ? FocusedIndex : Index);
+  TpNode n = GetNode(Index == 0 ? FFocusedIndex : Index);
   if (!n) return {};
   auto captionOf = [this](int32_t AttrIndex) {
     return AttrIndex > 0 && AttrIndex < AttribList.Count() ? AttribList[AttrIndex]->Caption : std::string();
@@ -417,8 +417,8 @@ double TTreeDrawing::AvgEvolutionaryRate() const {
 }
 
 bool TTreeDrawing::FindEarliestAndLatestDates(std::string& Earliest, std::string& Latest) const {
-  if (!(NodeFocused || BranchFocused)) return false;
-  return GetEarliestAndLatestDates(GetNode(FocusedIndex), Earliest, Latest);
+  if (!(FNodeFocused || FBranchFocused)) return false;
+  return GetEarliestAndLatestDates(GetNode(FFocusedIndex), Earliest, Latest);
 }
 
 bool TTreeDrawing::FindEarliestAndLatestDates(TDateTime& Earliest, TDateTime& Latest) const {
@@ -441,7 +441,7 @@ void TTreeDrawing::SetDivergenceTime(const TCalibrationTime& Calibration) {
 }
 
 void TTreeDrawing::DoSetDivergenceTime(double Time) {
-  TpNode n = NodeFocused ? GetNode(FocusedIndex) : nullptr;
+  TpNode n = FNodeFocused ? GetNode(FFocusedIndex) : nullptr;
   // A node at height 0 (a tip) gives no time factor.
   if (!n || Time <= 0 || n->Height <= 0) return;
   SetTimeFactor(Time / n->Height);

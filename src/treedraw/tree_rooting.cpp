@@ -53,7 +53,7 @@ void TTreeDrawing::MirrorTree() {
 }
 
 void TTreeDrawing::MakeRootOnBranch() {
-  TpNode N = GetNode(FocusedIndex);
+  TpNode N = GetNode(FFocusedIndex);
   if (!N || !FRoot || N == FRoot || !FRoot->Des1) return;
   if (N->Anc == FRoot) {
     // The topology stays: the root slides along its two branches.
@@ -94,8 +94,8 @@ void TTreeDrawing::MakeBranchFromRoot() {
     C = FRoot->Des1;
   if (!C) return;
   ClearFocus();
-  FocusedIndex = C->Index;
-  BranchFocused = true;
+  FFocusedIndex = C->Index;
+  FBranchFocused = true;
   FocusedPoint = {(9 * FRoot->Position.X + C->Position.X) / 10, (9 * FRoot->Position.Y + C->Position.Y) / 10};
   MakeRootOnBranch();
   ClearFocus();
@@ -233,16 +233,16 @@ bool TTreeDrawing::OutgroupIsDes2() const {
 }
 
 void TTreeDrawing::FlipCluster() {
-  if (!(NodeFocused || BranchFocused)) return;
-  TpNode n = GetNode(FocusedIndex);
+  if (!(FNodeFocused || FBranchFocused)) return;
+  TpNode n = GetNode(FFocusedIndex);
   if (!n || n->IsOTU || !n->Des1) return;
   std::swap(n->Des1, n->Des2);
   Refresh();
 }
 
 void TTreeDrawing::FlipAllCluster() {
-  if (!(NodeFocused || BranchFocused) || FocusedIndex <= FNoOfOTUs) return;
-  TpNode n = GetNode(FocusedIndex);
+  if (!(FNodeFocused || FBranchFocused) || FFocusedIndex <= FNoOfOTUs) return;
+  TpNode n = GetNode(FFocusedIndex);
   if (!n) return;
   WalkPreOrder(n, [](TNode* c) {
     if (!c->IsOTU) std::swap(c->Des1, c->Des2);

@@ -137,10 +137,10 @@ void TTreeDrawing::DrawScaleForLinearized() {
   int32_t xL;
   int32_t xR;
   if (timeScale && FRoot->Des1) {
-    xL = FRoot->Des1->Position.X + LeftMargin;
+    xL = FRoot->Des1->Position.X + FLeftMargin;
     xR = xL + span - (FRoot->Des1->Position.X - FRoot->Position.X);
   } else {
-    xL = LeftMargin;
+    xL = FLeftMargin;
     xR = span + xL;
   }
   constexpr int32_t h = 6;
@@ -148,7 +148,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
   const int32_t sh = FCanvas->Font.AbsHeight();
   double u = IsUPGMA ? 1.0 : std::fabs(TimeFactor);
   if (u < 1e-14) u = 1.0;  // a time step typed without a time factor counts in branch units
-  const int32_t y = FYMax + TopMargin + 3 * sh;
+  const int32_t y = FYMax + FTopMargin + 3 * sh;
   DrawLine(ToClient(xL, y), ToClient(xR, y));
   const bool distanceTicks = ShowScale && ScaleValue > 0;
   const bool timeTicks = timeScale && ShowTimeScale;
@@ -251,8 +251,8 @@ void TTreeDrawing::DrawScaleCircle() {
     const double R = Radius;
     const double r0 = Radius * FCenterMargin / 100.0;
     auto at = [&](double rho, double s) {
-      return ToClient(FCenterX + LeftMargin + RoundToInt(rho * ct + s * cp),
-                      FCenterY + TopMargin - RoundToInt(rho * st + s * sp));
+      return ToClient(FCenterX + FLeftMargin + RoundToInt(rho * ct + s * cp),
+                      FCenterY + FTopMargin - RoundToInt(rho * st + s * sp));
     };
     // With the root branch drawn the axis reaches a tenth of the radius past
     // the root's circle, into the root branch.
@@ -281,8 +281,8 @@ void TTreeDrawing::DrawScaleCircle() {
   }
   const double len = FXUnit * ScaleValue;
   auto Q = [&](double t, double s) {
-    return TPoint{leaf->Position.X + LeftMargin - RoundToInt(t * ct - s * cp),
-                  leaf->Position.Y + TopMargin + RoundToInt(t * st - s * sp)};
+    return TPoint{leaf->Position.X + FLeftMargin - RoundToInt(t * ct - s * cp),
+                  leaf->Position.Y + FTopMargin + RoundToInt(t * st - s * sp)};
   };
   const TPoint b0 = Q(0, o);
   const TPoint b1 = Q(len, o);
@@ -295,8 +295,8 @@ void TTreeDrawing::DrawScaleCircle() {
   const double w = TextWidth(text);
   const double a = st < 0 ? len - 2 * B : len + 2 * B;
   const double c = st < 0 ? B / 2 + o : w + B / 2 + o;
-  int32_t lx = leaf->Position.X + LeftMargin - RoundToInt(a * ct * 0.5 - c * cp);
-  int32_t ly = leaf->Position.Y + TopMargin + RoundToInt(a * st * 0.5 - c * sp);
+  int32_t lx = leaf->Position.X + FLeftMargin - RoundToInt(a * ct * 0.5 - c * cp);
+  int32_t ly = leaf->Position.Y + FTopMargin + RoundToInt(a * st * 0.5 - c * sp);
   if (std::fabs(std::fabs(st) - 1) > 1e-5 && std::fabs(std::fabs(ct) - 1) <= 1e-5)
     lx = b0.X + RoundToInt((b1.X - b0.X - w) * 0.5);
   if (std::fabs(std::fabs(st) - 1) <= 1e-5) ly = b0.Y + RoundToInt((b1.Y - b0.Y - TextHeight(text)) * 0.5);
@@ -331,8 +331,8 @@ void TTreeDrawing::DrawScaleRadiation() {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (n->Hidden || !NeedsPainting(n)) continue;
     const int32_t d = std::max(GetLineWidth(n), 2) + 12;
-    const TPoint a{n->Position.X + LeftMargin, n->Position.Y + TopMargin};
-    const TPoint b = n->Anc ? TPoint{n->Anc->Position.X + LeftMargin, n->Anc->Position.Y + TopMargin} : a;
+    const TPoint a{n->Position.X + FLeftMargin, n->Position.Y + FTopMargin};
+    const TPoint b = n->Anc ? TPoint{n->Anc->Position.X + FLeftMargin, n->Anc->Position.Y + FTopMargin} : a;
     occupy({std::min(a.X, b.X) - d, std::min(a.Y, b.Y) - d, std::max(a.X, b.X) + d, std::max(a.Y, b.Y) + d});
     if (n->IsLeafLike()) {
       const int32_t half = std::max(n->NameSize.X, n->NameSize.Y) + 2 * oh;
@@ -345,7 +345,7 @@ void TTreeDrawing::DrawScaleRadiation() {
       if (r.Left < o.Right && o.Left < r.Right && r.Top < o.Bottom && o.Top < r.Bottom) return false;
     return true;
   };
-  const int32_t x = std::max(E.Right - W - 24, 2 * LeftMargin);
+  const int32_t x = std::max(E.Right - W - 24, 2 * FLeftMargin);
   const int32_t mid = (E.Top + E.Bottom) / 2;
   int32_t t = 0;
   int32_t y;

@@ -52,7 +52,7 @@ void SetFontStyle(TTreeFont& Font, TFontStyle Style, bool On) {
 
 void TTreeDrawing::GetSessionProperties(nlohmann::json& Obj) const {
   Obj["DivTimeDecimals"] = DivTimeDecimals;
-  Obj["DataCoverageDecimals"] = DataCoverageDecimals;
+  Obj["DataCoverageDecimals"] = FDataCoverageDecimals;
   Obj["ShowGeneDupMarkers"] = ShowGeneDupMarkers;
   Obj["ShowSpeciationMarkers"] = ShowSpeciationMarkers;
   Obj["Radius"] = Radius;
@@ -109,7 +109,7 @@ void TTreeDrawing::SetSessionProperties(const nlohmann::json& Obj) {
     });
   };
   number("DivTimeDecimals", [this](int32_t v) { DivTimeDecimals = v; });
-  number("DataCoverageDecimals", [this](int32_t v) { DataCoverageDecimals = v; });
+  number("DataCoverageDecimals", [this](int32_t v) { FDataCoverageDecimals = v; });
   flag("ShowGeneDupMarkers", [this](bool v) { ShowGeneDupMarkers = v; });
   flag("ShowSpeciationMarkers", [this](bool v) { ShowSpeciationMarkers = v; });
   number("Radius", [this](int32_t v) { Radius = v; });
@@ -190,10 +190,10 @@ bool TTreeDrawing::SaveSessionProperties(const std::string& FileName) const {
     out.close();
   }
   if (!out) {
-    LastSettingsError = "Unable to write the display settings file " + FileName;
+    FLastSettingsError = "Unable to write the display settings file " + FileName;
     return false;
   }
-  LastSettingsError.clear();
+  FLastSettingsError.clear();
   return true;
 }
 
@@ -211,7 +211,7 @@ bool TTreeDrawing::LoadSessionProperties(const std::string& FileName) {
     const nlohmann::json obj = nlohmann::json::parse(text.str());
     if (!obj.is_object()) throw EZovaError("the file holds no JSON object");
     SetSessionProperties(obj);
-    LastSettingsError.clear();
+    FLastSettingsError.clear();
     return true;
   } catch (const std::exception& e) {
     problem = e.what();
@@ -219,10 +219,10 @@ bool TTreeDrawing::LoadSessionProperties(const std::string& FileName) {
   // A damaged file is kept for inspection, out of the way of the next save.
   std::string error;
   const std::string aside = MoveFileAside(FileName, error);
-  LastSettingsError =
+  FLastSettingsError =
       "Failed to load the tree display settings (" + problem + ")" +
       (aside.empty() ? "; the file could not be moved aside: " + error : "; the damaged file was moved to " + aside);
-  Dialogs().MessageDlg(LastSettingsError, TMsgDlgType::mtWarning, {mbOK}, 0);
+  Dialogs().MessageDlg(FLastSettingsError, TMsgDlgType::mtWarning, {mbOK}, 0);
   return false;
 }
 

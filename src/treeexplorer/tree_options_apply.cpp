@@ -476,7 +476,7 @@ void TTreeViewFormatter::DoApplySubtreeOptions(const TAnswerArgs& Args) {
   RaiseRenderError(Args);
   TTreeBoxDrawing& cur = Current();
   int32_t node = AnswerInt(Args, 31);
-  if (node == -1) node = cur.FocusedIndex;
+  if (node == -1) node = cur.FocusedIndex();
   if (node < 1 || node > cur.GetNoOfNodes()) throw EZovaError(fmt::format("invalid node {} in the answer", node));
   TNodeAttrib start;
   cur.GetSubtreeAttrib(start, node);

@@ -39,8 +39,8 @@ void TTreeViewModel::RootByOutgroup() {
 }
 
 void TTreeViewModel::RootOnBranch() {
-  if (!Tree || Tree->FocusedIndex < 1) return;
-  const int32_t picked = Tree->FocusedIndex;
+  if (!Tree || Tree->FocusedIndex() < 1) return;
+  const int32_t picked = Tree->FocusedIndex();
   Tree->MakeRootOnBranch();
   SavedOutgroupNames.Clear();
   Tree->GetInternalOutgroupNames(SavedOutgroupNames);
@@ -62,7 +62,7 @@ void TTreeViewModel::RootOnNode(int32_t Index) {
   if (!Tree) return;
   Tree->IsRooted = false;
   Tree->FocusOnNode(Index);
-  if (Tree->FocusedIndex >= 1 && (Tree->NodeFocused || Tree->BranchFocused)) RootOnBranch();
+  if (Tree->FocusedIndex() >= 1 && (Tree->NodeFocused() || Tree->BranchFocused())) RootOnBranch();
   Tree->IsRooted = true;
   Tree->SetTreeListRooted(true);
 }
@@ -220,7 +220,7 @@ TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t T
     f.HasSpeciations = t->HasSpeciations;
     f.HasOutgroup = t->GetIsOutgroup();
     f.IsDivizezoDisplay = t->GetTreeboxType() == tttCustomDivizezoBox || (t == VelocronTree && t->IsLinearized);
-    const bool focus = (t->NodeFocused || t->BranchFocused) && t->FocusedIndex > 0;
+    const bool focus = (t->NodeFocused() || t->BranchFocused()) && t->FocusedIndex() > 0;
     f.FocusedNonRootNode = focus && TNodeInfo(*t).NodeType() != ntRoot;
     f.MaxSiteIndex = t->GetMaxSiteIndex();
     f.NoOfTrees = t->NoOfTrees();

@@ -465,8 +465,8 @@ void TTreeViewModel::SaveVelocronTreeViewState(int32_t Index) {
   s.DivergenceTimesChecked = s.ShowDivergenceTimes;
   s.TimescaleChecked = s.ShowTimeScale;
   s.NodeIdsDisplayChecked = s.ShowNodeIds;
-  s.HasFocusedNode = Tree->NodeFocused;
-  s.FocusedNodeIndex = Tree->NodeFocused ? Tree->FocusedIndex : 0;
+  s.HasFocusedNode = Tree->NodeFocused();
+  s.FocusedNodeIndex = Tree->NodeFocused() ? Tree->FocusedIndex() : 0;
   s.Saved = true;
 }
 

@@ -86,7 +86,7 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
   }
   s = Trim(s);
   if (s.size() > 1 && s[0] == ';') s = Trim(s.substr(1));
-  if (t.IsDoingCalibrations) return {};
+  if (t.IsDoingCalibrations()) return {};
   return s;
 }
 
@@ -157,11 +157,11 @@ std::vector<TInfoRow> TTreeViewModel::TreeInfoRows() const {
 std::vector<TInfoRow> TTreeViewModel::BranchInfoRows(bool StatsRangeEnabled, TStringList& CladeTaxa) const {
   std::vector<TInfoRow> rows;
   CladeTaxa.Clear();
-  if (!Tree || Tree->FocusedIndex < 1) return rows;
+  if (!Tree || Tree->FocusedIndex() < 1) return rows;
   TTreeBoxDrawing& t = *Tree;
   const TNodeInfo node(t);
   const TBranchInfo branch(t);
-  const int32_t focused = t.FocusedIndex;
+  const int32_t focused = t.FocusedIndex();
   std::vector<TpNode> nearest, furthest;
   if (t.HasNonZeroBranchLength() && Tree != VelocronTree && FAnalysisInfo &&
       FAnalysisInfo->InitialUsrOperation != dtdoUPGMATree) {
@@ -177,7 +177,7 @@ std::vector<TInfoRow> TTreeViewModel::BranchInfoRows(bool StatsRangeEnabled, TSt
     if (!nearest.empty()) rows.push_back({"Nearest Leaf Node(s)", NamesOf(nearest)});
     if (!furthest.empty()) rows.push_back({"Furthest Leaf Node(s)", NamesOf(furthest)});
   };
-  if (t.NodeFocused) {
+  if (t.NodeFocused()) {
     rows.push_back({"Node", std::to_string(node.Index())});
     if (!node.Name().empty()) rows.push_back({"Name", node.Name()});
     addDatesAndTips();
@@ -188,7 +188,7 @@ std::vector<TInfoRow> TTreeViewModel::BranchInfoRows(bool StatsRangeEnabled, TSt
       rows.push_back({"Is Gene Duplication Event", node.IsGeneDup() ? "True" : "False"});
       if (t.HasSpeciations) rows.push_back({"Is Speciation Event", node.IsSpeciation() ? "True" : "False"});
     }
-  } else if (t.BranchFocused) {
+  } else if (t.BranchFocused()) {
     rows.push_back(
         {"Branch", "Node " + std::to_string(branch.AncNodeIndex()) + " to " + std::to_string(branch.NodeIndex())});
     addDatesAndTips();

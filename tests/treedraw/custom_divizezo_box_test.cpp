@@ -206,15 +206,15 @@ TEST(TimeTreeBox, DrawsATimeAxisFromTheTipsNodeTimesAndTheOutgroupLevelWithTheTi
     }
   for (const char* label : {"10.0", "10.5", "11.0", "11.5", "12.0"}) ASSERT_TRUE(x.count(label)) << label;
   EXPECT_FALSE(x.count("12.5"));
-  EXPECT_NEAR(x["10.0"], Box.LeftMargin + A->Position.X, 1);
-  EXPECT_NEAR(x["12.0"], Box.LeftMargin + A->Anc->Position.X, 1);
+  EXPECT_NEAR(x["10.0"], Box.GetLeftMargin() + A->Position.X, 1);
+  EXPECT_NEAR(x["12.0"], Box.GetLeftMargin() + A->Anc->Position.X, 1);
 
   // Every inner node but the root carries its time from the time tree (node
   // i is the time tree's node i - 1), in the times font.
   const int32_t Ingroup = A->Anc->Index;
   const std::string Time = FormatFixed(100 + Ingroup - 1, Box.DivTimeDecimals);
   ASSERT_TRUE(x.count(Time)) << Time;
-  EXPECT_GT(x[Time], Box.LeftMargin + A->Anc->Position.X);
+  EXPECT_GT(x[Time], Box.GetLeftMargin() + A->Anc->Position.X);
   EXPECT_EQ(colour[Time], Box.TimesFont().Color);
   EXPECT_FALSE(x.count(FormatFixed(100 + Box.GetNoOfNodes() - 1, Box.DivTimeDecimals)));
 }

@@ -35,8 +35,8 @@ TEST(TreeDecorations, SquareBracketAndCaptionText) {
   TNodeAttrib& A = AddCaptionedClade(d, brsSquare);
   d.DrawAll();
   const TpNode ab = NodeByName(d, "a")->Anc;
-  const TRect R{ab->CaptionRect.Left + d.LeftMargin, ab->CaptionRect.Top + d.TopMargin, 0,
-                ab->CaptionRect.Bottom + d.TopMargin};
+  const TRect R{ab->CaptionRect.Left + d.GetLeftMargin(), ab->CaptionRect.Top + d.GetTopMargin(), 0,
+                ab->CaptionRect.Bottom + d.GetTopMargin()};
   const int32_t H = d.StrHeight("Clade", A.CaptionFont);
   std::vector<TRecordedCall> brackets;
   for (const auto& c : d.CallsOf("polyline"))
@@ -76,7 +76,8 @@ TEST(TreeDecorations, ALineBracketMovesRightByTheNodeNumberText) {
       if (c.Pen.Color == BracketColor) lines.push_back(c);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].Points.size(), 2u);
-    const int32_t x = d.LeftMargin + ab->CaptionRect.Left + 2 + idw + static_cast<int32_t>(std::nearbyint(H / 3.0));
+    const int32_t x =
+        d.GetLeftMargin() + ab->CaptionRect.Left + 2 + idw + static_cast<int32_t>(std::nearbyint(H / 3.0));
     EXPECT_EQ(lines[0].Points[0].X, d.BoxToClient(TPoint{x, 0}).X) << ids;
     EXPECT_EQ(lines[0].Points[0].X, lines[0].Points[1].X);
   }
@@ -92,7 +93,7 @@ TEST(TreeDecorations, CompressedClusterShape) {
   std::vector<TRecordedCall> shapes = d.CallsOf("polygon");
   ASSERT_EQ(shapes.size(), 1u);
   const int32_t w = d.AttribList[0]->GetLineWidth();
-  auto at = [&](TPoint p) { return d.BoxToClient(TPoint{d.LeftMargin + p.X, d.TopMargin + p.Y}); };
+  auto at = [&](TPoint p) { return d.BoxToClient(TPoint{d.GetLeftMargin() + p.X, d.GetTopMargin() + p.Y}); };
   EXPECT_EQ(shapes[0].Points,
             (std::vector<TPoint>{at({de->Position.X, de->Position.Y + w}), at({de->Position.X, de->Position.Y - w}),
                                  at(de->Des1->Position), at(de->Des2->Position)}));
@@ -110,7 +111,7 @@ TEST(TreeDecorations, ATallPictureStartsAtTheCaptionTop) {
   const TpNode ab = NodeByName(d, "a")->Anc;
   const auto images = d.CallsOf("image");
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].Points[0].Y, d.BoxToClient(TPoint{0, ab->CaptionRect.Top + d.TopMargin}).Y);
+  EXPECT_EQ(images[0].Points[0].Y, d.BoxToClient(TPoint{0, ab->CaptionRect.Top + d.GetTopMargin()}).Y);
 }
 
 TEST(TreeDecorations, DottedLinesToAlignedNamesStartAfterTheMarker) {
@@ -124,13 +125,14 @@ TEST(TreeDecorations, DottedLinesToAlignedNamesStartAfterTheMarker) {
     if (c.Pen.Style == psDot && c.Pen.Color == 0xC0C0C0u) dots.push_back(c);
   ASSERT_EQ(dots.size(), 5u);
   const int32_t end =
-      d.BoxToClient(TPoint{d.LeftMargin + static_cast<int32_t>(std::nearbyint(d.MaxPathLength() * d.XUnit())), 0}).X;
+      d.BoxToClient(TPoint{d.GetLeftMargin() + static_cast<int32_t>(std::nearbyint(d.MaxPathLength() * d.XUnit())), 0})
+          .X;
   for (const auto& c : dots) EXPECT_EQ(c.Points[1].X, end);
   const TpNode a = NodeByName(d, "a");
   bool afterMarker = false;
   for (const auto& c : dots)
-    if (c.Points[0] ==
-        d.BoxToClient(TPoint{d.LeftMargin + a->Position.X + d.GetMarkerWidth(a), d.TopMargin + a->Position.Y}))
+    if (c.Points[0] == d.BoxToClient(TPoint{d.GetLeftMargin() + a->Position.X + d.GetMarkerWidth(a),
+                                            d.GetTopMargin() + a->Position.Y}))
       afterMarker = true;
   EXPECT_TRUE(afterMarker);
   EXPECT_GT(d.GetMarkerWidth(a), 0);

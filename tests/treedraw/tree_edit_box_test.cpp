@@ -89,7 +89,7 @@ TEST_F(TreeEditBoxTest, InsertingAndRemovingTipsCanBeUndone) {
   Box.InsertOTU(Tip("C"), "New Node 1");
   ASSERT_EQ(Box.NoOfOTUs(), 5);
   EXPECT_EQ(NodeByName(Box, "New Node 1")->Anc, NodeByName(Box, "C")->Anc);
-  EXPECT_EQ(Box.FocusedIndex, Tip("New Node 1"));
+  EXPECT_EQ(Box.FocusedIndex(), Tip("New Node 1"));
   Box.RemoveOTU(Tip("A"));
   EXPECT_EQ(Box.NoOfOTUs(), 4);
   EXPECT_EQ(NodeByName(Box, "A"), nullptr);

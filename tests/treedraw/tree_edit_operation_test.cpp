@@ -32,7 +32,7 @@ TEST_F(EditOperationTest, EachKindCopiesOnlyWhatItsEditChanges) {
     std::unique_ptr<TTreeEditOperation> Op;
     bool Tree, Names, Private;
   };
-  Box.FocusedIndex = 3;
+  Box.FocusOnNode(3);
   TRow Rows[] = {
       {"copy", TTreeEditOperation::CopyLastUndoState(*Initial, uFlipCluster), false, false, false},
       {"topology", TTreeEditOperation::CreateOpTopologyChanged(*Initial, uFlipAllCluster), true, false, false},

@@ -30,7 +30,7 @@ void Prepare(TRecordedDrawing& D, TTreeStyle Style = tsTraditional, TBranchStyle
 }
 
 TPoint ClientOf(const TTreeDrawing& D, TPoint Tree) {
-  return D.BoxToClient(TPoint{D.LeftMargin + Tree.X, D.TopMargin + Tree.Y});
+  return D.BoxToClient(TPoint{D.GetLeftMargin() + Tree.X, D.GetTopMargin() + Tree.Y});
 }
 
 TPoint Mid(TPoint A, TPoint B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
@@ -114,7 +114,7 @@ TEST(TreeFocus, ClickingEmptySpaceClearsTheFocusAndTellsWhenNamesAreTested) {
     const bool base = d.MouseDownAt(d.BoxWidth() - 2, d.BoxHeight() - 2, true, takeFocus);
     EXPECT_TRUE(base);
     EXPECT_FALSE(takeFocus);
-    EXPECT_EQ(d.FocusedIndex, 0);
+    EXPECT_EQ(d.FocusedIndex(), 0);
     EXPECT_EQ(changes, style == tsTraditional ? 1 : 0) << TreeStyleString(style);
   }
 }
@@ -129,8 +129,8 @@ TEST(TreeFocus, ClickingANameFocusesTipAndNameAndADoubleClickEditsIt) {
   bool takeFocus = false;
   EXPECT_FALSE(d.MouseDownAt(p.X, p.Y, true, takeFocus));
   EXPECT_TRUE(takeFocus);
-  EXPECT_TRUE(d.NodeFocused);
-  EXPECT_EQ(d.FocusedIndex, c->Index);
+  EXPECT_TRUE(d.NodeFocused());
+  EXPECT_EQ(d.FocusedIndex(), c->Index);
   EXPECT_EQ(d.FocusedNameIndex, c->Index);
   EXPECT_EQ(nameClicks, 1);
   EXPECT_EQ(d.DblClickAction(), dcaEditName);
@@ -143,7 +143,7 @@ TEST(TreeFocus, ClickingANameFocusesTipAndNameAndADoubleClickEditsIt) {
   // The right button never focuses.
   d.ClearFocus();
   EXPECT_TRUE(d.MouseDownAt(p.X, p.Y, false, takeFocus));
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
   // In the radial styles names are not hit.
   d.SetTreeStyle(tsRadiation);
   d.DrawAll();
@@ -177,9 +177,9 @@ TEST(TreeFocus, ArrowKeys) {
   for (size_t k = 0; k < steps.size(); ++k) {
     const TStep& s = steps[k];
     EXPECT_EQ(d.KeyDown(s.Key, s.Modifier), !s.Modifier) << k;
-    EXPECT_EQ(d.NodeFocused, s.NodeAfter) << k;
-    EXPECT_EQ(d.BranchFocused, !s.NodeAfter) << k;
-    EXPECT_EQ(d.FocusedIndex, s.FocusAfter->Index) << k;
+    EXPECT_EQ(d.NodeFocused(), s.NodeAfter) << k;
+    EXPECT_EQ(d.BranchFocused(), !s.NodeAfter) << k;
+    EXPECT_EQ(d.FocusedIndex(), s.FocusAfter->Index) << k;
   }
   d.ClearFocus();
   EXPECT_FALSE(d.KeyDown(tkLeft, false));  // no focus: the scroll box's key
@@ -192,13 +192,13 @@ TEST(TreeFocus, FocusSettersIgnoreWhatTheyCannotFocus) {
   d.OnNodeFocusedChange = [&] { ++changes; };
   d.FocusOnBranch(d.Root()->Index);
   d.FocusOnBranch(0);
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
   d.FocusOnNode(1);
   d.FocusOnNode(1);  // already focused: no event
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(d.FocusedPoint, d.GetNode(1)->Position);
   d.FocusOnNode(d.GetNoOfNodes() + 1);
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
   d.FocusOnBranch(1);
   const TpNode n = d.GetNode(1);
   EXPECT_EQ(d.FocusedPoint,
@@ -206,7 +206,7 @@ TEST(TreeFocus, FocusSettersIgnoreWhatTheyCannotFocus) {
   EXPECT_TRUE(d.FocusedOnOTUBranch());
   d.AddOutgroup(NodeByName(d, "d")->Index);
   d.FocusOnOutgroup();
-  EXPECT_EQ(d.FocusedIndex, NodeByName(d, "d")->Index);
+  EXPECT_EQ(d.FocusedIndex(), NodeByName(d, "d")->Index);
   EXPECT_TRUE(d.FocusedOnOutgroup());
 }
 
@@ -269,7 +269,7 @@ TEST(TreeEditing, NameEditOpensOverTheLabelAndApplies) {
   EXPECT_EQ(d.NameEditWidthFor("b", e.Left, e.Width), e.Width);
   d.EndUserEditsOTUName("beta");
   EXPECT_EQ(b->Name, "beta");
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
   EXPECT_EQ(d.FocusedNameIndex, 0);
 }
 
@@ -289,16 +289,16 @@ TEST(TreeEditing, BranchLengthLabelsGiveATimeFocusAndTakeNumbersOnly) {
   const TPoint edge = d.BoxToClient(TPoint{box.Left, (box.Top + box.Bottom) / 2});
   EXPECT_FALSE(d.FocusTime(edge.X, edge.Y));  // the edge is outside
   ASSERT_TRUE(d.FocusTime(inside.X, inside.Y));
-  EXPECT_TRUE(d.TimeFocused);
-  EXPECT_TRUE(d.BranchFocused);
-  EXPECT_EQ(d.FocusedTimeIndex, e->Index);  // a tip's branch-length label is hit
+  EXPECT_TRUE(d.TimeFocused());
+  EXPECT_TRUE(d.BranchFocused());
+  EXPECT_EQ(d.FocusedTimeIndex(), e->Index);  // a tip's branch-length label is hit
   EXPECT_EQ(d.DblClickAction(), dcaEditTime);
   d.DblClick();
   EXPECT_EQ(d.LastEditBoxPlacement().Text, "3.00");
   EXPECT_TRUE(d.LastEditBoxPlacement().ForTime);
   d.EndUserEditsTime("not a number");
   EXPECT_EQ(e->Branch.Length, 3.0);
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
   ASSERT_TRUE(d.FocusTime(inside.X, inside.Y));
   d.EndUserEditsTime("4.25");
   EXPECT_EQ(e->Branch.Length, 4.25);
@@ -339,7 +339,7 @@ TEST(TreeFocus, LabelPointsAndScrollingANameIntoView) {
   const TpNode e = NodeByName(d, "e");
   const TRect r = d.NodeCoords(e->Index);
   EXPECT_EQ(r.Left, r.Right);
-  EXPECT_EQ(r.Top, d.TopMargin + e->Position.Y - d.OTU_Font().AbsHeight() / 2);
+  EXPECT_EQ(r.Top, d.GetTopMargin() + e->Position.Y - d.OTU_Font().AbsHeight() / 2);
   EXPECT_EQ(d.NodeCoords(0), TRect{});
   d.BringOTUNameIntoView("e");
   EXPECT_TRUE(d.IsVisible(TPoint{r.Left, r.Top}));

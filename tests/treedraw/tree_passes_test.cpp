@@ -180,8 +180,8 @@ TEST(TreePasses, TimeAxisCountsFromTheLatestSampleTowardsTheRoot) {
   for (const char* label : {"2020.00", "2025.00", "2030.00"}) ASSERT_TRUE(x.count(label)) << label;
   // The latest sample sits at the tips, on the right; times grow towards the
   // root, and the time axis ends at the root's first child (time 10).
-  EXPECT_NEAR(x["2020.00"], d.LeftMargin + NodeByName(d, "a")->Position.X, 1);
-  EXPECT_NEAR(x["2030.00"], d.LeftMargin + NodeByName(d, "a")->Anc->Position.X, 1);
+  EXPECT_NEAR(x["2020.00"], d.GetLeftMargin() + NodeByName(d, "a")->Position.X, 1);
+  EXPECT_NEAR(x["2030.00"], d.GetLeftMargin() + NodeByName(d, "a")->Anc->Position.X, 1);
   EXPECT_GT(x["2025.00"], x["2030.00"]);
   EXPECT_FALSE(x.count("2035.00"));
 }
@@ -325,7 +325,7 @@ TEST(TreePasses, NamesStartWithABlankOrTheNodeNumber) {
   d.DrawAll();
   EXPECT_TRUE(Contains(d.Calls, " a"));
   for (const auto& c : d.CallsOf("text"))
-    if (c.Text == " b") EXPECT_EQ(c.Font.Color, d.DefaultHilightColor);
+    if (c.Text == " b") EXPECT_EQ(c.Font.Color, d.DefaultHilightColor());
   d.SetShowNodeIds(true);
   d.DrawAll();
   EXPECT_TRUE(Contains(d.Calls, "(" + std::to_string(NodeByName(d, "a")->Index) + ") a"));
@@ -390,7 +390,7 @@ TEST(TreePasses, HeightErrorBarsStopAtTheTips) {
     e1 = 5;  // far beyond the tips
   };
   d.DrawAll();
-  const int32_t tipsX = d.LeftMargin + NodeByName(d, "a")->Position.X;
+  const int32_t tipsX = d.GetLeftMargin() + NodeByName(d, "a")->Position.X;
   const auto bars = d.CallsOf("rectangle");
   ASSERT_GE(bars.size(), 2u);  // the background and at least one bar
   for (size_t i = 1; i < bars.size(); ++i)
@@ -404,12 +404,13 @@ TEST(TreePasses, RootStubs) {
     d.SetTreeStyle(style);
     d.ShowRoot = true;
     d.DrawAll();
-    const TPoint root = d.BoxToClient(TPoint{d.LeftMargin + d.Root()->Position.X, d.TopMargin + d.Root()->Position.Y});
+    const TPoint root =
+        d.BoxToClient(TPoint{d.GetLeftMargin() + d.Root()->Position.X, d.GetTopMargin() + d.Root()->Position.Y});
     bool found = false;
     for (const auto& c : d.CallsOf("polyline")) {
       if (c.Points.size() != 2 || c.Pen.Width == 0) continue;
-      if (style == tsTraditional && c.Points[0] == TPoint{d.LeftMargin - 25, root.Y} &&
-          c.Points[1] == TPoint{d.LeftMargin, root.Y})
+      if (style == tsTraditional && c.Points[0] == TPoint{d.GetLeftMargin() - 25, root.Y} &&
+          c.Points[1] == TPoint{d.GetLeftMargin(), root.Y})
         found = true;
       if (style == tsCircle && c.Points[1] == root &&
           std::abs(std::hypot(c.Points[0].X - root.X, c.Points[0].Y - root.Y) - 100) < 1.5)
@@ -425,9 +426,10 @@ TEST(TreePasses, CircleScaleSpansTheTipsAndTheRoot) {
   d.IsLinearized = true;
   d.SetTreeStyle(tsCircle);
   d.DrawAll();
-  const TPoint centre = d.BoxToClient(TPoint{d.CenterX() + d.LeftMargin, d.CenterY() + d.TopMargin});
-  const TPoint root = {d.Root()->Position.X + d.LeftMargin, d.Root()->Position.Y + d.TopMargin};
-  const TPoint tip = {NodeByName(d, "a")->Position.X + d.LeftMargin, NodeByName(d, "a")->Position.Y + d.TopMargin};
+  const TPoint centre = d.BoxToClient(TPoint{d.CenterX() + d.GetLeftMargin(), d.CenterY() + d.GetTopMargin()});
+  const TPoint root = {d.Root()->Position.X + d.GetLeftMargin(), d.Root()->Position.Y + d.GetTopMargin()};
+  const TPoint tip = {NodeByName(d, "a")->Position.X + d.GetLeftMargin(),
+                      NodeByName(d, "a")->Position.Y + d.GetTopMargin()};
   d.ShowRoot = false;
   d.DrawAll();
   EXPECT_NEAR(std::hypot(root.X - centre.X, root.Y - centre.Y), d.Radius * d.GetCenterMargin() / 100.0, 1.0);

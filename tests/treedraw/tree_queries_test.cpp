@@ -150,8 +150,8 @@ TEST(TreeQueries, SearchingTipNames) {
   d.OnSearch = [&] { ++searches; };
   EXPECT_EQ(d.SearchTipNames("homo", false, true, true, match), 2);
   EXPECT_EQ(match, 1);
-  const int32_t first = d.FocusedIndex;
-  EXPECT_TRUE(d.NodeFocused);
+  const int32_t first = d.FocusedIndex();
+  EXPECT_TRUE(d.NodeFocused());
   EXPECT_EQ(d.FocusedNameIndex, first);
   EXPECT_EQ(d.GetNode(first)->Name.substr(0, 4), "Homo");
   int32_t highlighted = 0;
@@ -163,7 +163,7 @@ TEST(TreeQueries, SearchingTipNames) {
   EXPECT_EQ(highlighted, 2);
   EXPECT_EQ(d.SearchTipNames("homo", false, true, false, match), 2);
   EXPECT_EQ(match, 2);
-  EXPECT_NE(d.FocusedIndex, first);
+  EXPECT_NE(d.FocusedIndex(), first);
   // No wrap to the first match.
   EXPECT_EQ(d.SearchTipNames("homo", false, true, false, match), -1);
   // A prefix search does not find the middle of a name; a substring search does.
@@ -203,7 +203,7 @@ TEST(TreeQueries, GeneDuplicationNavigationWrapsOnce) {
   ASSERT_TRUE(d.SearchGeneDup(ordinal, found, sdBackward, true));
   EXPECT_EQ(found, dups.back());                                    // wrapped backwards
   EXPECT_FALSE(d.SearchGeneDup(ordinal, found, sdForward, false));  // no speciations
-  EXPECT_EQ(d.FocusedIndex, 0);
+  EXPECT_EQ(d.FocusedIndex(), 0);
 }
 
 TEST(TreeQueries, NamesLabelsAndAutomaticNames) {

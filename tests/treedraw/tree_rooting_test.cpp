@@ -40,7 +40,7 @@ TEST(TreeRootingApe, MidpointRootingEqualsPhangornMidpoint) {
       if (row[0] == "depth") {
         EXPECT_NEAR(RootToTip(NodeByName(d, row[1])), std::stod(row[2]), 1e-9) << row[1];
       }
-    EXPECT_EQ(d.FocusedIndex, 0);  // the focus goes with the old root
+    EXPECT_EQ(d.FocusedIndex(), 0);  // the focus goes with the old root
     // Sizes follow the new root.
     EXPECT_EQ(d.Root()->Size, d.NoOfOTUs());
     EXPECT_EQ(d.Root()->Des1->Size + d.Root()->Des2->Size, d.NoOfOTUs());
@@ -86,8 +86,8 @@ TEST(TreeRootingApe, RootingOnTheBranchOfAClade) {
     d.FocusOnBranch(branch);
     d.MakeRootOnBranch();
     EXPECT_EQ(Clades(d), ExpectedClades(c));
-    EXPECT_TRUE(d.NodeFocused);
-    EXPECT_EQ(d.FocusedIndex, d.Root()->Index);
+    EXPECT_TRUE(d.NodeFocused());
+    EXPECT_EQ(d.FocusedIndex(), d.Root()->Index);
     // The smaller side carries the temporary outgroup mark, the other not.
     TpNode small = d.Root()->Des1->Size < d.Root()->Des2->Size ? d.Root()->Des1 : d.Root()->Des2;
     TpNode large = small == d.Root()->Des1 ? d.Root()->Des2 : d.Root()->Des1;
@@ -136,7 +136,7 @@ TEST(TreeRooting, FocusOnARootChildSlidesTheRootAndKeepsTheRootEdge) {
   EXPECT_DOUBLE_EQ(ab->Branch.Length + cd->Branch.Length, edge);
   EXPECT_NEAR(cd->Branch.Length, 6 - share, 1e-12);
   EXPECT_NEAR(share, 1.5, 0.1);  // a quarter of 6, up to the rounding of pixels
-  EXPECT_TRUE(d.NodeFocused);
+  EXPECT_TRUE(d.NodeFocused());
   EXPECT_TRUE(d.IsFocusedOnRoot());
 }
 

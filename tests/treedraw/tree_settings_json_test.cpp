@@ -131,7 +131,7 @@ TEST(TreeSettingsJson, BlankDamagedAndUnwritableFiles) {
   EXPECT_EQ(after, before);
 
   EXPECT_FALSE(d.SaveSessionProperties(dir / "no/such/folder.json"));
-  EXPECT_FALSE(d.LastSettingsError.empty());
+  EXPECT_FALSE(d.LastSettingsError().empty());
 }
 
 TEST(TreeSettingsJson, EachKindOfTreeBoxHasItsFileInTheUserFolder) {

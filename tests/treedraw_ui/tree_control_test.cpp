@@ -79,7 +79,7 @@ TEST(TreeControl, BranchesAreInkedWhereTheLayoutPutsThem) {
     c.SetBranchStyle(s.Branch);
     c.Refresh();
     const QImage image = c.RenderImage();
-    const int32_t lm = c.LeftMargin, tm = c.TopMargin;
+    const int32_t lm = c.GetLeftMargin(), tm = c.GetTopMargin();
     int32_t checked = 0;
     for (int32_t i = 1; i <= c.GetNoOfNodes(); ++i) {
       TpNode n = c.GetNode(i);
@@ -236,7 +236,8 @@ TEST(TreeControl, LargeTreesPaintOnlyTheVisiblePart) {
   QPainter painter(&image);
   c.PaintOnto(painter, QRect(QPoint(0, 0), c.viewport()->size()));
   EXPECT_LT(c.NumNodesDrawn(), 200);
-  EXPECT_TRUE(InkNear(image, c.LeftMargin + c.GetNode(1)->Position.X - 5, c.TopMargin + c.GetNode(1)->Position.Y));
+  EXPECT_TRUE(
+      InkNear(image, c.GetLeftMargin() + c.GetNode(1)->Position.X - 5, c.GetTopMargin() + c.GetNode(1)->Position.Y));
 }
 
 class TFailingQtMeasurer : public TQtTextMeasurer {

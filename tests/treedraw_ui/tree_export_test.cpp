@@ -340,8 +340,8 @@ class TreeNameEditor : public ::testing::Test {
     for (int32_t i = 1; i <= Control.NoOfOTUs(); ++i)
       if (Control.GetNode(i)->Name == Name) tip = Control.GetNode(i);
     ASSERT_NE(tip, nullptr);
-    const TPoint p = Control.BoxToClient(
-        TPoint{Control.LeftMargin + tip->Position.X + tip->NameSize.X / 2, Control.TopMargin + tip->Position.Y});
+    const TPoint p = Control.BoxToClient(TPoint{Control.GetLeftMargin() + tip->Position.X + tip->NameSize.X / 2,
+                                                Control.GetTopMargin() + tip->Position.Y});
     QTest::mouseClick(Control.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(p.X, p.Y));
     ASSERT_EQ(Control.FocusedNameIndex, tip->Index);
     QTest::mouseDClick(Control.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(p.X, p.Y));
@@ -361,7 +361,7 @@ TEST_F(TreeNameEditor, TypeAndEnterRenames) {
   QTest::keyClick(Editor, Qt::Key_Return);
   EXPECT_FALSE(Editor->isVisible());
   EXPECT_EQ(Tip->Name, "Gallus gallus");
-  EXPECT_EQ(Control.FocusedIndex, 0);
+  EXPECT_EQ(Control.FocusedIndex(), 0);
 }
 
 TEST_F(TreeNameEditor, EscapeRestoresTheName) {
@@ -388,10 +388,10 @@ TEST_F(TreeNameEditor, ArrowKeysMoveTheFocus) {
   Control.setFocus();
   Control.FocusOnNode(Control.Root()->Index);
   QTest::keyClick(&Control, Qt::Key_Up);
-  EXPECT_TRUE(Control.BranchFocused);
-  EXPECT_EQ(Control.FocusedIndex, Control.Root()->Des1->Index);
+  EXPECT_TRUE(Control.BranchFocused());
+  EXPECT_EQ(Control.FocusedIndex(), Control.Root()->Des1->Index);
   QTest::keyClick(&Control, Qt::Key_Right);
-  EXPECT_TRUE(Control.NodeFocused);
+  EXPECT_TRUE(Control.NodeFocused());
   QTest::keyClick(&Control, Qt::Key_Home);
   EXPECT_TRUE(Control.IsFocusedOnRoot());
 }
@@ -421,7 +421,7 @@ TEST_F(TreeMouse, OwnersSeeTheMouseAndCanEndADrag) {
   // A drag through the forwarders scrolls by the mouse's way.
   QMouseEvent press = event(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
   Control.DoMouseDown(&press);
-  EXPECT_EQ(Control.FocusedIndex, 0);
+  EXPECT_EQ(Control.FocusedIndex(), 0);
   ASSERT_TRUE(Control.Dragging());
   QMouseEvent move = event(QEvent::MouseMove, QPointF(5, -45), Qt::NoButton, Qt::LeftButton);
   Control.DoMouseMove(&move);
@@ -442,8 +442,8 @@ TEST_F(TreeMouse, OwnersSeeTheMouseAndCanEndADrag) {
   Control.FormIsClosing = true;
   const TpNode inner = Control.Root()->Des1;
   const QPoint at = [&] {
-    const TPoint p =
-        Control.BoxToClient(TPoint{Control.LeftMargin + inner->Position.X, Control.TopMargin + inner->Position.Y});
+    const TPoint p = Control.BoxToClient(
+        TPoint{Control.GetLeftMargin() + inner->Position.X, Control.GetTopMargin() + inner->Position.Y});
     return QPoint(p.X, p.Y);
   }();
   QMouseEvent onNode = event(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -451,10 +451,10 @@ TEST_F(TreeMouse, OwnersSeeTheMouseAndCanEndADrag) {
   Control.DoMouseUp(&release);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(ups, 1);
-  EXPECT_EQ(Control.FocusedIndex, 0);
+  EXPECT_EQ(Control.FocusedIndex(), 0);
   Control.FormIsClosing = false;
   Control.DoMouseDown(&onNode);
-  EXPECT_EQ(Control.FocusedIndex, inner->Index);
+  EXPECT_EQ(Control.FocusedIndex(), inner->Index);
   EXPECT_FALSE(Control.Dragging());  // the tree took the press
 }
 

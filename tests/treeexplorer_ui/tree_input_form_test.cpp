@@ -341,7 +341,7 @@ TEST_F(TreeInputFormTest, FindSearchesTheTipsInTheFindDialog) {
   EXPECT_EQ(Find->windowTitle().toStdString(), "Find Taxon Name");
   Find->Search("amm");
   TTreeEditBox& Box = *Form->TreeEditBox;
-  EXPECT_EQ(Box.FocusedIndex, Named(Box, "Gamma")->Index);
+  EXPECT_EQ(Box.FocusedIndex(), Named(Box, "Gamma")->Index);
   EXPECT_EQ(Find->State().NumMatches(), 1);
   Trigger(Form->ActionFind);
   EXPECT_EQ(Form->FindDialog, Find) << "one dialog for the window's life";

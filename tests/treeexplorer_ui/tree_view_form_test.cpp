@@ -297,7 +297,7 @@ TEST_F(TreeViewFormTest, SearchingAndEditingOnTheTree) {
   EXPECT_EQ(answers.Calls()[0].Prompt, "Node or Branch number [1-" + std::to_string(nodes) + "]");
   ASSERT_EQ(Dialogs_.Shown().size(), 3u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg, "Node ID value must be between 1 and " + std::to_string(nodes) + ".");
-  EXPECT_EQ(t.FocusedIndex, 3);
+  EXPECT_EQ(t.FocusedIndex(), 3);
   EXPECT_TRUE(t.GetNode(3)->Hilighted);
   EXPECT_EQ(t.GetNode(3)->HilightColor, 0xFF0000u);
   EXPECT_EQ(w.PrevHighlightedTaxon(), t.GetOTUName(3));
@@ -323,8 +323,8 @@ TEST_F(TreeViewFormTest, SearchingAndEditingOnTheTree) {
   answers.PushAnswer(" " + pair[0] + " , " + pair[1]);
   w.Action("FindMrcaAction")->trigger();
   EXPECT_TRUE(Dialogs_.Shown().empty());
-  EXPECT_TRUE(t.NodeFocused);
-  EXPECT_EQ(t.FocusedIndex, cherry);
+  EXPECT_TRUE(t.NodeFocused());
+  EXPECT_EQ(t.FocusedIndex(), cherry);
   answers.PushAnswer(pair[0] + ",Mus");
   w.Action("FindMrcaAction")->trigger();
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);

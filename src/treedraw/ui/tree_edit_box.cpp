@@ -32,7 +32,7 @@ QCursor TTreeEditBox::BranchImageCursor(bool Highlight) const {
 }
 
 bool TTreeEditBox::DropOnTarget() {
-  const bool Moved = DropTargetIndex > 0 && MoveNode(FocusedIndex, DropTargetIndex);
+  const bool Moved = DropTargetIndex > 0 && MoveNode(FocusedIndex(), DropTargetIndex);
   ClearFocus();
   DropTargetIndex = 0;
   Refresh();
@@ -49,33 +49,33 @@ void TTreeEditBox::mousePressEvent(QMouseEvent* Event) {
   const int32_t X = static_cast<int32_t>(Event->position().x());
   const int32_t Y = static_cast<int32_t>(Event->position().y());
   if (Event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
-    if (BranchFocused) {
+    if (BranchFocused()) {
       const int32_t Target = GetBranchIndexAtCoords(X, Y);
-      DropTargetIndex = IsDropTarget(FocusedIndex, Target) ? Target : 0;
+      DropTargetIndex = IsDropTarget(FocusedIndex(), Target) ? Target : 0;
     }
-    if (BranchFocused && DropTargetIndex > 0) {
+    if (BranchFocused() && DropTargetIndex > 0) {
       DropOnTarget();
       return;
     }
   }
   ClearFocus();
   if (!FocusTime(X, Y)) FocusBranch(X, Y);
-  if (FocusedIndex > 0 && BranchFocused) {
+  if (FocusedIndex() > 0 && BranchFocused()) {
     BranchDragging = true;
     FDragCursor = BranchImageCursor(false);
     FDropCursor = BranchImageCursor(true);
     viewport()->setCursor(FDragCursor);
   }
-  if (FocusedIndex == 0) FocusName(X, Y);
+  if (FocusedIndex() == 0) FocusName(X, Y);
   setFocus();
   viewport()->update();
 }
 
 void TTreeEditBox::mouseMoveEvent(QMouseEvent* Event) {
-  if (EditEnabled && BranchFocused && BranchDragging && (Event->buttons() & Qt::LeftButton)) {
+  if (EditEnabled && BranchFocused() && BranchDragging && (Event->buttons() & Qt::LeftButton)) {
     const int32_t Target = GetBranchIndexAtCoords(static_cast<int32_t>(Event->position().x()),
                                                   static_cast<int32_t>(Event->position().y()));
-    DropTargetIndex = IsDropTarget(FocusedIndex, Target) ? Target : 0;
+    DropTargetIndex = IsDropTarget(FocusedIndex(), Target) ? Target : 0;
     viewport()->setCursor(DropTargetIndex > 0 ? FDropCursor : FDragCursor);
   }
   TTreeCustomControl::mouseMoveEvent(Event);
@@ -86,7 +86,7 @@ void TTreeEditBox::mouseReleaseEvent(QMouseEvent* Event) {
   if (BranchDragging) {
     BranchDragging = false;
     viewport()->unsetCursor();
-    if (ShowSelection && BranchFocused && DropTargetIndex > 0) DropOnTarget();
+    if (ShowSelection && BranchFocused() && DropTargetIndex > 0) DropOnTarget();
   }
   TTreeCustomControl::mouseReleaseEvent(Event);
 }

@@ -980,7 +980,7 @@ void TTreeInputForm::MapItemChanged(QListWidgetItem* Item) {
 void TTreeInputForm::DropActiveNameAt(QPoint Point, const std::string& ActiveName) {
   if (State->ShowAsTopologyEditor) return;
   TreeEditBox->FocusOnClosest(TPoint{Point.x(), Point.y()}, 10);
-  if (!TreeEditBox->NodeFocused && !TreeEditBox->BranchFocused && !TreeEditBox->NameFocused()) return;
+  if (!TreeEditBox->NodeFocused() && !TreeEditBox->BranchFocused() && !TreeEditBox->NameFocused()) return;
   AddTreeToHistory(EAdd);
   const std::string Refused = State->DropActiveName(ActiveName);
   if (!Refused.empty()) {

@@ -214,14 +214,14 @@ void TTreeViewForm::WireBox(TTreeBox* Box) {
   Box->OnChange = [this] { OnTreeChange(); };
   // After the box's own search, the found taxon is brought into view.
   Box->OnSearch = [this, Box] {
-    if (!FormIsClosing && Box == Tree() && Box->FocusedIndex >= 1 && Box->FocusedIndex <= Box->NoOfOTUs())
-      TreeJumpToTreeName(Box->GetOTUName(Box->FocusedIndex), false);
+    if (!FormIsClosing && Box == Tree() && Box->FocusedIndex() >= 1 && Box->FocusedIndex() <= Box->NoOfOTUs())
+      TreeJumpToTreeName(Box->GetOTUName(Box->FocusedIndex()), false);
   };
   Box->OnMouseUp = [this, Box](Qt::MouseButton B, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
     OnTreeMouseUp(Box, B, X, Y);
   };
   Box->OnDblClickNotify = [this, Box] {
-    if (Box->FocusedIndex >= 1 && !Action("ActionInfo")->isChecked()) ActionInfoExecute();
+    if (Box->FocusedIndex() >= 1 && !Action("ActionInfo")->isChecked()) ActionInfoExecute();
   };
 }
 
@@ -673,8 +673,8 @@ void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
   in.ClientHeight = FBoxes->height();
   in.FullWidth = FBoxes->width();
   in.ScrollBarWidth = ScrollBarWidth(this);
-  in.TopMargin = t->TopMargin;
-  in.LeftMargin = t->LeftMargin;
+  in.TopMargin = t->GetTopMargin();
+  in.LeftMargin = t->GetLeftMargin();
   in.ScaleSpace = (t->ShowScale || t->ShowTimeScale) ? t->ScaleBarHeight() : 0;
   in.TreeHeight = t->TreeHeight();
   in.PixelsPerOTU = t->GetPixelsPerOTU();
@@ -761,7 +761,7 @@ void TTreeViewForm::UpdateClientSize() {
   in.TreeHeight = Tree()->DrawingHeight();
   in.TreeWidth = Tree()->GetTreeWidth();
   in.LargestNameWidth = Tree()->LargestWidthOfOTUNames();
-  in.LeftMargin = Tree()->LeftMargin;
+  in.LeftMargin = Tree()->GetLeftMargin();
   in.CaptionHeight = FCaptionPanel && FCaptionPanel->isVisibleTo(this) ? FCaptionPanel->height() : 0;
   in.ChromeHeight = std::max(0, frameGeometry().height() - FBoxes->height() - in.CaptionHeight);
   // The side panel and its collapse strip have fixed widths (their layout
@@ -983,7 +983,7 @@ void TTreeViewForm::OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t
       FTreePopupMenu->popup(Box->mapToGlobal(QPoint(X, Y)));
       return;
     }
-    if (Box->FocusedIndex < 1) return;
+    if (Box->FocusedIndex() < 1) return;
     if (FCurrentTool != 0) {
       switch (FCurrentTool) {
         case 1:

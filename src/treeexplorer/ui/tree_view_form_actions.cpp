@@ -324,16 +324,16 @@ void TTreeViewForm::CreateComputeActions() {
       "EditNodeLabelAction", "Edit Node Label",
       [this] {
         TTreeBox* t = Tree();
-        if (!t->NodeFocused || t->FocusedIndex < 1) {
+        if (!t->NodeFocused() || t->FocusedIndex() < 1) {
           Dialogs().ShowMessage("To edit a node label, you must first select a node");
           return;
         }
-        if (t->FocusedIndex <= t->NoOfOTUs()) {
+        if (t->FocusedIndex() <= t->NoOfOTUs()) {
           t->StartUserEditingName();
           return;
         }
-        std::string label = t->GetOTUName(t->FocusedIndex);
-        if (!FileDialogs().InputQuery("Edit Node Label", "Label for node " + std::to_string(t->FocusedIndex), label))
+        std::string label = t->GetOTUName(t->FocusedIndex());
+        if (!FileDialogs().InputQuery("Edit Node Label", "Label for node " + std::to_string(t->FocusedIndex()), label))
           return;
         TNodeInfo(*t).SetName(label);
         t->update();
@@ -616,28 +616,28 @@ void TTreeViewForm::ToolAction(int Cursor) {
   };
   if (Cursor == 0) return point();
   if (Cursor == 5) {
-    if (t->NodeFocused && TNodeInfo(*t).NodeType() == ntRoot) {
+    if (t->NodeFocused() && TNodeInfo(*t).NodeType() == ntRoot) {
       Dialogs().ShowMessage("Please select a subtree in order to view it separately");
       Action(names[Cursor])->setChecked(FCurrentTool == Cursor);
       return;
     }
-    if (t->NodeFocused || t->BranchFocused) {
+    if (t->NodeFocused() || t->BranchFocused()) {
       ShowSubtreeWindow();
       if (FCurrentTool == 0) point();
       return;
     }
   } else {
-    if (t->BranchFocused) t->FocusOnNode(t->FocusedIndex);
-    if (t->NodeFocused && t->FocusedIndex > 0) {
+    if (t->BranchFocused()) t->FocusOnNode(t->FocusedIndex());
+    if (t->NodeFocused() && t->FocusedIndex() > 0) {
       if (Cursor == 3) t->FlipAllCluster();
       if (Cursor == 2) t->FlipCluster();
       if (Cursor == 1) {
         if (TNodeInfo(*t).NodeType() == ntOTU) return;
         if (TNodeInfo(*t).NodeType() != ntRoot) {
           TNodeAttrib attrib;
-          if (!t->GetSubtreeAttrib(attrib, t->FocusedIndex)) attrib.Name.clear();
+          if (!t->GetSubtreeAttrib(attrib, t->FocusedIndex())) attrib.Name.clear();
           attrib.ManualCompressed = !attrib.ManualCompressed;
-          t->SetSubtreeAttrib(attrib, t->FocusedIndex);
+          t->SetSubtreeAttrib(attrib, t->FocusedIndex());
         }
       }
       if (Cursor == 2 || Cursor == 3) {
@@ -663,7 +663,7 @@ void TTreeViewForm::ToolAction(int Cursor) {
 
 void TTreeViewForm::RootOnBranchAction() {
   TTreeBox* t = Tree();
-  if (t->FocusedIndex >= 1 && (t->NodeFocused || t->BranchFocused)) {
+  if (t->FocusedIndex() >= 1 && (t->NodeFocused() || t->BranchFocused())) {
     // A root drawn on the left takes room that a fitted tree gives up.
     const bool fitted = DrawingFitsView(*t);
     FModel->RootOnBranch();
@@ -830,7 +830,7 @@ void TTreeViewForm::ShowFindDlg(bool LabelledNodes) {
 
 void TTreeViewForm::EditGroupName() {
   TTreeBox* t = Tree();
-  if (t->FocusedIndex < 1 || !(t->NodeFocused || t->BranchFocused)) {
+  if (t->FocusedIndex() < 1 || !(t->NodeFocused() || t->BranchFocused())) {
     Dialogs().ShowMessage("To edit a group name, please select a node first");
     return;
   }
@@ -847,17 +847,17 @@ void TTreeViewForm::EditGroupName() {
     if (GroupNamesEditor->exec() != QDialog::Accepted) return;
     chosen = GroupNamesEditor->GetGroupName();
   }
-  if (t->NodeFocused && t->FocusedIndex <= t->NoOfOTUs())
+  if (t->NodeFocused() && t->FocusedIndex() <= t->NoOfOTUs())
     t->SetTaxonGroupName(taxon, chosen);
   else
-    t->SetTaxaGroupName(chosen, t->FocusedIndex);
+    t->SetTaxaGroupName(chosen, t->FocusedIndex());
   t->Refresh();
   RenewBranchInfo();
 }
 
 void TTreeViewForm::ShowSubtreeWindow() {
   TTreeBox* t = Tree();
-  if (t->FocusedIndex <= t->NoOfOTUs() || TNodeInfo(*t).NodeType() == ntRoot) return;
+  if (t->FocusedIndex() <= t->NoOfOTUs() || TNodeInfo(*t).NodeType() == ntRoot) return;
   auto* w = new TTreeViewForm(nullptr, false);
   t->GetSubtree(*w->OriTree);
   w->Model().VelocronUnavailable = true;

@@ -206,7 +206,7 @@ void TTreeViewForm::ActionInfoExecute() {
   TreeInfoForm->SetPageVisible(TTreeInfoPage::AncState, false);
   TreeInfoForm->SetPageVisible(TTreeInfoPage::AncRate, false);
   TreeInfoForm->SetPageVisible(TTreeInfoPage::Summary, FModel->AnalysisInfo() != nullptr);
-  if (Tree()->FocusedIndex > 0) {
+  if (Tree()->FocusedIndex() > 0) {
     RenewBranchInfo();
     TreeInfoForm->SetActivePage(TTreeInfoPage::Branch);
   } else {

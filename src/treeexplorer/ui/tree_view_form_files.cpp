@@ -324,7 +324,7 @@ void TTreeViewForm::RestorePreferences() {
 }
 
 void TTreeViewForm::SavePreferences() {
-  if (!FStorage || IgnorePreferences || FModel->JustRootingATree || (Tree() && Tree()->IsDoingCalibrations)) return;
+  if (!FStorage || IgnorePreferences || FModel->JustRootingATree || (Tree() && Tree()->IsDoingCalibrations())) return;
   try {
     FStorage->WriteBool("ActionHideOverlappingTaxa.Checked", Action("ActionHideOverlappingTaxa")->isChecked());
     for (const TStoredFont& f : StoredFonts) FStorage->WriteString(f.Key, CssStringForFont((OriTree->*f.Font)()));

@@ -247,7 +247,7 @@ void TTreeViewOptions::RenewAncState() {
   QAction* info = FForm.Action("ActionInfo");
   if (!info || !info->isChecked() || !IsAncState() || !FForm.TreeInfoForm) return;
   TTreeBox* t = Tree();
-  const int32_t focused = t->NodeFocused ? t->FocusedIndex : 0;
+  const int32_t focused = t->NodeFocused() ? t->FocusedIndex() : 0;
   const int32_t siteNumber = SiteNumberOf(t->GetSiteIndex());
   std::vector<TInfoRow> rows, rates;
   if (TMLTreeAnalyzer* a = FForm.Model().MLAnalyzer()) {
@@ -316,7 +316,7 @@ int64_t TTreeViewOptions::PreviousAncestralStateChange() { return FindAncestralS
 
 int64_t TTreeViewOptions::FindAncestralStateChange(bool Forward) {
   TTreeBox* t = Tree();
-  if (t->IsFocusedOnRoot() || (!t->NodeFocused && !t->BranchFocused)) {
+  if (t->IsFocusedOnRoot() || (!t->NodeFocused() && !t->BranchFocused())) {
     Dialogs().ShowMessage("Please select an internal branch for searching ancestral state changes");
     return -1;
   }
@@ -334,7 +334,7 @@ int64_t TTreeViewOptions::FindAncestralStateChange(bool Forward) {
                                                            Act(FForm, "ActionAncStateExtended")->isChecked());
     } else
       throw EZovaError("missing ancestral states navigation resources");
-    const int32_t n = t->FocusedIndex;
+    const int32_t n = t->FocusedIndex();
     const int32_t a = t->GetAncestorNodeNumber(n);
     return Forward ? nav->FindNextChange(n - 1, a - 1, start) : nav->FindPreviousChange(n - 1, a - 1, start);
   } catch (const std::exception& e) {
@@ -352,7 +352,7 @@ void TTreeViewOptions::StepToAncestralStateChange(QObject* Sender, bool Forward)
     throw EInvalidCast("expected TSpeedButton but got " +
                        std::string(Sender ? Sender->metaObject()->className() : "nil"));
   TTreeBox* t = Tree();
-  if (!t->NodeFocused && !t->BranchFocused) {
+  if (!t->NodeFocused() && !t->BranchFocused()) {
     t->FocusOnNode(1);
   } else if (t->IsFocusedOnRoot()) {
     Dialogs().ShowMessage(

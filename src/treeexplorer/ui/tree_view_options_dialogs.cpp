@@ -233,7 +233,7 @@ void TTreeViewOptions::SetupSubtreeOptionsDlg(const TNodeAttrib& Attrib, bool Is
 
 void TTreeViewOptions::ActionSubtreeOptionExecute() {
   TTreeBox* t = Tree();
-  const int32_t focused = t->FocusedIndex;
+  const int32_t focused = t->FocusedIndex();
   if (focused <= 0 || focused > t->GetNoOfNodes()) {
     Dialogs().ShowMessage("Please select a node or branch to apply subtree formatting to");
     return;
@@ -303,9 +303,9 @@ void TTreeViewOptions::DrawOptionsItemClick() {
   }
   DrawOptionsMenu->addSeparator();
   TNodeAttrib governing;
-  const bool focused = t->FocusedIndex > 0 && (t->NodeFocused || t->BranchFocused);
+  const bool focused = t->FocusedIndex() > 0 && (t->NodeFocused() || t->BranchFocused());
   const bool enabled = focused && FForm.Action("ActionSubtreeOption")->isEnabled();
-  if (enabled) t->GetSubtreeAttrib(governing, t->FocusedIndex);
+  if (enabled) t->GetSubtreeAttrib(governing, t->FocusedIndex());
   const bool governed = enabled && governing.NodeIndex > 0;
   QAction* clear = DrawOptionsMenu->addAction("Clear Selected Subtree Drawing Options");
   clear->setObjectName("ClearSubtreeOptionSubmenuItem");
@@ -320,8 +320,8 @@ void TTreeViewOptions::DrawOptionsItemClick() {
   }
   connect(clear, &QAction::triggered, this, [this] {
     TTreeBox* tb = Tree();
-    if (tb->FocusedIndex > 0 && (tb->NodeFocused || tb->BranchFocused)) {
-      tb->ClearSubtreeAttrib(tb->FocusedIndex, false);
+    if (tb->FocusedIndex() > 0 && (tb->NodeFocused() || tb->BranchFocused())) {
+      tb->ClearSubtreeAttrib(tb->FocusedIndex(), false);
       tb->Refresh();
     }
   });

@@ -307,7 +307,7 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
 
 void TTreeViewOptions::ActionAncStateExportPredictLivingSequenceExecute() {
   TTreeBox* t = Tree();
-  const int32_t taxon = t->FocusedIndex >= 1 && t->FocusedIndex <= t->NoOfOTUs() ? t->FocusedIndex : 1;
+  const int32_t taxon = t->FocusedIndex() >= 1 && t->FocusedIndex() <= t->NoOfOTUs() ? t->FocusedIndex() : 1;
   std::string file = DataFileName(FForm) + "-living-seqs";
   const TExportType kind = AskOutputKind(file, false);
   if (kind == EXnone) return;

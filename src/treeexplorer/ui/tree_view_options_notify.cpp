@@ -870,18 +870,18 @@ void TTreeViewOptions::GeneDupsDisplaySourceNotify() {
 
 void TTreeViewOptions::SubtreeOptionsChangedNotify(QObject*) {
   TTreeBox* t = Tree();
-  if (t->FocusedIndex <= 0) {
+  if (t->FocusedIndex() <= 0) {
     Dialogs().ShowMessage("Please select a node or branch to apply subtree formatting to");
     return;
   }
   TNodeAttrib a;
-  t->GetSubtreeAttrib(a, t->FocusedIndex);
+  t->GetSubtreeAttrib(a, t->FocusedIndex());
   for (TSubtreeSectionBase* f :
        std::initializer_list<TSubtreeSectionBase*>{SubtreeBranchesFrame, SubtreeBracketFrame, SubtreeCaptionFrame,
                                                    SubtreeImageFrame, SubtreeCompressFrame, SubtreeMarkersFrame})
     if (!f->NotificationsDisabled()) f->GetSubtreeAttrib(a);
   if (SideToolbarEventsAreLocked()) return;
-  t->SetSubtreeAttrib(a, t->FocusedIndex);
+  t->SetSubtreeAttrib(a, t->FocusedIndex());
   t->SetPixelsPerGroupMember(SubtreeCompressFrame->GetPixelsPerGroupMember());
   t->AlignCaption = SubtreeCaptionFrame->GetAlignCaption();
   t->update();

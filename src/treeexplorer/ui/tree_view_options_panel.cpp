@@ -661,7 +661,7 @@ void TTreeViewOptions::WriteSidePanel() {
     SetChecked(DivTimesFrame->DivTimesDisplayCheckBx, divizezo->ShowDivergenceTimes);
     SetValue(DivTimesFrame->DivTimesFontSizeSpinEdit, divizezo->TimesFont().Size);
     SetValue(DivTimesFrame->DivTimesPrecisionSpinEdit, divizezo->DivTimeDecimals);
-    SetChecked(DivTimesFrame->HideOverlappingDivTimesCheckBx, divizezo->HideOverlappingDivTimes);
+    SetChecked(DivTimesFrame->HideOverlappingDivTimesCheckBx, divizezo->HideOverlappingDivTimes());
   }
   // Commonly Used.
   auto& c = *CommonlyUsedToolsFrame;
@@ -776,7 +776,7 @@ void TTreeViewOptions::UpdateToolbarFramesForSubtree() {
   try {
     TTreeBox* t = Tree();
     TNodeAttrib a;
-    t->GetSubtreeAttrib(a, t->FocusedIndex);
+    t->GetSubtreeAttrib(a, t->FocusedIndex());
     if (t->GetUseGroupAttrib() && !a.Name.empty()) {
       const std::string name = a.Name;
       t->GetGroupAttrib(a, name);
