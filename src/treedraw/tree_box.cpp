@@ -27,7 +27,7 @@ TTreeBoxDrawing::~TTreeBoxDrawing() { ResetMem(); }
 
 void TTreeBoxDrawing::InitDefaultValues() {
   IsGeneDups = false;
-  GeneDupsPresent = false;
+  FGeneDupsPresent = false;
   HasSpeciations = false;
   ShowGeneDupMarkers = false;
   ShowSpeciationMarkers = false;
@@ -68,7 +68,7 @@ void TTreeBoxDrawing::InitDefaultValues() {
   AllowNameEdit = true;
   ShowMappedTreeNames = false;
   ControlFont = TTreeFont("Arial", 12, 0x80000008);
-  FreqDecimals = 0;
+  FFreqDecimals = 0;
   SetTreeIndex(0);
   FIsTimes = false;
   FConsensusValue = 50;
@@ -80,11 +80,11 @@ void TTreeBoxDrawing::InitDefaultValues() {
 
 bool TTreeBoxDrawing::ValidTreeIndex(int32_t Index) const {
   if (Index < 0 || Index > FNoOfTrees || DataInitialized.empty()) return false;
-  return Index > 0 || ConsensusTree != nullptr;
+  return Index > 0 || FConsensusTree != nullptr;
 }
 
 TTreeData* TTreeBoxDrawing::TreeOf(int32_t Index) const {
-  if (Index == 0) return ConsensusTree.get();
+  if (Index == 0) return FConsensusTree.get();
   if (!TreeList || Index < 1 || Index > TreeList->NoOfTrees()) return nullptr;
   return TreeList->Items(Index - 1);
 }
@@ -108,25 +108,25 @@ TTreeData* TTreeBoxDrawing::CompletedTree(int32_t Index) {
 bool TTreeBoxDrawing::SetTreeList(std::unique_ptr<TTreeList> List, bool AutoRoot) {
   if (!List || List->NoOfTrees() == 0) return false;
   if (FNoOfTrees > 0 || TreeList || PartitionList) ResetMem();
-  DataSource = "TreeList";
-  ListHasSE = List->isSE();
-  ListHasStats = List->isStats() && FTreeboxType != tttVelocronTree;
+  FDataSource = "TreeList";
+  FListHasSE = List->isSE();
+  FListHasStats = List->isStats() && FTreeboxType != tttVelocronTree;
   IsRooted = List->isRooted();
   NoAutoRoot = !AutoRoot;
-  HasValueName = !List->ValueName.empty();
-  ValueName = List->ValueName;
-  HasValue2Name = !List->Value2Name.empty();
-  Value2Name = List->Value2Name;
-  FreqName = List->FreqName;
-  if (!FreqName.empty()) {
-    FreqDecimals = 0;
+  FHasValueName = !List->ValueName.empty();
+  FValueName = List->ValueName;
+  FHasValue2Name = !List->Value2Name.empty();
+  FValue2Name = List->Value2Name;
+  FFreqName = List->FreqName;
+  if (!FFreqName.empty()) {
+    FFreqDecimals = 0;
     for (int32_t i = 0; i < List->NoOfTrees(); ++i)
       if (HasFractionalPart(List->Items(i)->Freq)) {
-        FreqDecimals = 8;
+        FFreqDecimals = 8;
         break;
       }
   }
-  ListStatsName = List->StatsName;
+  FListStatsName = List->StatsName;
   MaxStatsValue = List->MaxStats();
   FNoOfTrees = List->NoOfTrees();
   SetNoOfOTUs(List->NoOfOTUs());
@@ -135,10 +135,10 @@ bool TTreeBoxDrawing::SetTreeList(std::unique_ptr<TTreeList> List, bool AutoRoot
     TreeList->SetIsBLen(true);
     FTopologyOnly = true;
   }
-  if (SEFunc) TreeList->SetIsSE(true);
-  if (StatsFunc) TreeList->SetIsStats(true);
+  if (FSEFunc) TreeList->SetIsSE(true);
+  if (FStatsFunc) TreeList->SetIsStats(true);
   if (FNoOfTrees > 1 && TreeList->TotalFrequency() > 0)
-    ConsensusTree = std::make_unique<TTreeData>(FNoOfOTUs, false, false, true);
+    FConsensusTree = std::make_unique<TTreeData>(FNoOfOTUs, false, false, true);
   try {
     // A tree that is no tree over the list's taxa would be read out of bounds.
     for (int32_t i = 0; i < FNoOfTrees; ++i) {
@@ -168,8 +168,8 @@ bool TTreeBoxDrawing::SetTreeList(std::unique_ptr<TTreeList> List, bool AutoRoot
         if (HasFractionalPart(TreeList->Items(i)->*Field)) return 8;
       return 0;
     };
-    ValueDecimals = decimals(HasValueName, ValueFunc, &TTreeData::Value);
-    Value2Decimals = decimals(HasValue2Name, Value2Func, &TTreeData::Value2);
+    FValueDecimals = decimals(FHasValueName, FValueFunc, &TTreeData::Value);
+    FValue2Decimals = decimals(FHasValue2Name, FValue2Func, &TTreeData::Value2);
     // The box keeps its own copy; the list then refers to it, as the list
     // lives exactly as long as the box's copy.
     if (TreeList->DistanceMatrix && TreeList->DistanceMatrix->Assigned())
@@ -193,24 +193,24 @@ bool TTreeBoxDrawing::SetPartitionList(std::unique_ptr<TPartitionList> List) {
   const bool HasConsensus = List->NoOfPartitions() >= List->NoOfOTUs() - 3 && List->GetTotalFrequency() > 0;
   if (List->NoOfTrees() == 0 && !HasConsensus) return false;
   if (FNoOfTrees > 0 || TreeList || PartitionList) ResetMem();
-  DataSource = "PartitionList";
+  FDataSource = "PartitionList";
   IsRooted = List->isRooted();
-  ListHasSE = false;
-  ListHasStats = true;
-  ListStatsName = List->GetStatsName();
+  FListHasSE = false;
+  FListHasStats = true;
+  FListStatsName = List->GetStatsName();
   MaxStatsValue = List->GetMaxStats();
-  HasValueName = !List->ValueName.empty();
-  ValueName = List->ValueName;
-  HasValue2Name = !List->Value2Name.empty();
-  Value2Name = List->Value2Name;
-  ValueDecimals = 0;
-  Value2Decimals = 0;
-  FreqName = List->FreqName;
-  FreqDecimals = 0;
+  FHasValueName = !List->ValueName.empty();
+  FValueName = List->ValueName;
+  FHasValue2Name = !List->Value2Name.empty();
+  FValue2Name = List->Value2Name;
+  FValueDecimals = 0;
+  FValue2Decimals = 0;
+  FFreqName = List->FreqName;
+  FFreqDecimals = 0;
   for (int32_t i = 0; i < List->NoOfTrees(); ++i) {
-    if (HasValueName && HasFractionalPart(List->GetValue(i))) ValueDecimals = 8;
-    if (HasValue2Name && HasFractionalPart(List->GetValue2(i))) Value2Decimals = 8;
-    if (HasFractionalPart(List->GetFreq(i))) FreqDecimals = 8;
+    if (FHasValueName && HasFractionalPart(List->GetValue(i))) FValueDecimals = 8;
+    if (FHasValue2Name && HasFractionalPart(List->GetValue2(i))) FValue2Decimals = 8;
+    if (HasFractionalPart(List->GetFreq(i))) FFreqDecimals = 8;
   }
   NoAutoRoot = false;
   FNoOfTrees = List->NoOfTrees();
@@ -228,8 +228,8 @@ bool TTreeBoxDrawing::SetPartitionList(std::unique_ptr<TPartitionList> List) {
     for (int32_t i = 0; i < FNoOfOTUs; ++i) TreeList->SetOTUName(i, PartitionList->GetOTUName(i));
     const bool Lengths = PartitionList->HasBLensLists();
     for (int32_t i = 0; i < FNoOfTrees; ++i)
-      TreeList->Add(std::make_unique<TTreeData>(FNoOfOTUs, Lengths, static_cast<bool>(SEFunc), true));
-    if (HasConsensus) ConsensusTree = std::make_unique<TTreeData>(FNoOfOTUs, false, false, true);
+      TreeList->Add(std::make_unique<TTreeData>(FNoOfOTUs, Lengths, static_cast<bool>(FSEFunc), true));
+    if (HasConsensus) FConsensusTree = std::make_unique<TTreeData>(FNoOfOTUs, false, false, true);
     InitMem();
     for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
       TpNode n = FNode[static_cast<size_t>(i)];
@@ -265,8 +265,8 @@ void TTreeBoxDrawing::SetOTUInfo(const std::vector<const TOtuInfo*>& List) {
 }
 
 void TTreeBoxDrawing::UpdateDataCoverage(const TTreeData& Tree) {
-  TTreeData* T = TreeOf(TreeIndex);
-  if (!T || TreeIndex < 1 || Tree.NoOfOTUs() != FNoOfOTUs) return;
+  TTreeData* T = TreeOf(FTreeIndex);
+  if (!T || FTreeIndex < 1 || Tree.NoOfOTUs() != FNoOfOTUs) return;
   T->AssignDataCoverage(Tree);
   for (int32_t k = FNoOfOTUs + 1; k <= GetNoOfNodes(); ++k)
     FNode[static_cast<size_t>(k)]->DataCoverage = Tree.GetDataCoverage(k - FNoOfOTUs - 1);
@@ -293,11 +293,11 @@ void TTreeBoxDrawing::InitMem() {
   for (int32_t i = 1; i <= GetNoOfNodes(); ++i)
     AncStateRefs[static_cast<size_t>(i - 1)] = &FNode[static_cast<size_t>(i)]->CharState;
   AllocatePerTree();
-  ConsensusHasValue = false;
+  FConsensusHasValue = false;
 }
 
 void TTreeBoxDrawing::ResetMem() {
-  ConsensusTree.reset();
+  FConsensusTree.reset();
   TreeList.reset();
   PartitionList.reset();
   AncStateRefs.clear();
@@ -314,59 +314,59 @@ void TTreeBoxDrawing::ResetMem() {
   FNoOfTrees = 0;
   FSiteIndex = 0;
   FMaxSiteIndex = 0;
-  TreeIndex = 0;
+  FTreeIndex = 0;
   TTreeDrawing::ResetMem();
 }
 
 // ---- first tree, switching ----
 
 void TTreeBoxDrawing::InitTree() {
-  TreeIndex = 1;
-  if (FNoOfTrees == 0 && DataSource == "PartitionList") {
-    TreeIndex = 0;
+  FTreeIndex = 1;
+  if (FNoOfTrees == 0 && FDataSource == "PartitionList") {
+    FTreeIndex = 0;
     EnterConsensus();
   }
   SetCompressedAttribList();
   SetAttribListToAttributesForActiveTree();
-  InitTreeData(TreeIndex);
-  LoadTreeData(TreeIndex);
-  LayoutInitialized[TreeIndex] = DataInitialized[TreeIndex];
+  InitTreeData(FTreeIndex);
+  LoadTreeData(FTreeIndex);
+  LayoutInitialized[FTreeIndex] = DataInitialized[FTreeIndex];
   FConsensusValue = 50;
-  if (TreeIndex != 0) SavedCondenseValue = CondenseValue;
+  if (FTreeIndex != 0) FSavedCondenseValue = CondenseValue;
   TTreeDrawing::InitTree();
 }
 
 void TTreeBoxDrawing::EnterConsensus() {
-  SavedIsCondensed = FIsCondensed;
-  SavedTopologyOnly = FTopologyOnly;
-  SavedIsRooted = IsRooted;
+  FSavedIsCondensed = FIsCondensed;
+  FSavedTopologyOnly = FTopologyOnly;
+  FSavedIsRooted = IsRooted;
   FIsCondensed = true;
   FTopologyOnly = true;
   IsRooted = false;
-  SavedCondenseValue = CondenseValue;
+  FSavedCondenseValue = CondenseValue;
   CondenseValue = FConsensusValue;
 }
 
 void TTreeBoxDrawing::LeaveConsensus() {
   // Both flags are put back directly: the setters would refuse, or reload
   // the tree being left; the next tree's layout follows them when loaded.
-  FIsCondensed = SavedIsCondensed;
-  FTopologyOnly = SavedTopologyOnly;
-  IsRooted = SavedIsRooted;
-  CondenseValue = SavedCondenseValue;
+  FIsCondensed = FSavedIsCondensed;
+  FTopologyOnly = FSavedTopologyOnly;
+  IsRooted = FSavedIsRooted;
+  CondenseValue = FSavedCondenseValue;
 }
 
 void TTreeBoxDrawing::SetTreeIndex(int32_t Index) {
   if (!ValidTreeIndex(Index)) return;
   if (NodeFocused() && BranchFocused()) ClearFocus();
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   if (!DataInitialized[Index]) InitTreeData(Index);
-  if (TreeIndex != 0 && Index == 0)
+  if (FTreeIndex != 0 && Index == 0)
     EnterConsensus();
-  else if (TreeIndex == 0 && Index != 0)
+  else if (FTreeIndex == 0 && Index != 0)
     LeaveConsensus();
   LoadTreeData(Index);
-  TreeIndex = Index;
+  FTreeIndex = Index;
   if (!LayoutInitialized[Index]) SetOutgroups(GetIsOutgroup());
   SetStats();
   if (GetIsBranchLength()) SetMaxLength(FRoot);
@@ -433,10 +433,10 @@ void TTreeBoxDrawing::SetOutgroups(bool KeepOutgroup) {
 void TTreeBoxDrawing::InitTreeData(int32_t Index) {
   if (!ValidTreeIndex(Index)) return;
   TTreeData& T = *TreeOf(Index);
-  if (Index >= 1 && DataSource != "PartitionList") {
-    if (StatsFunc) StatsFunc(T);
-    if (ValueFunc) T.Value = ValueFunc(T);
-    if (Value2Func) T.Value2 = Value2Func(T);
+  if (Index >= 1 && FDataSource != "PartitionList") {
+    if (FStatsFunc) FStatsFunc(T);
+    if (FValueFunc) T.Value = FValueFunc(T);
+    if (FValue2Func) T.Value2 = FValue2Func(T);
   } else if (Index >= 1) {
     const std::unique_ptr<TTreeData> Stored = PartitionList->ExtractTreeData(Index - 1);
     if (Stored) T.Assign(*Stored);
@@ -444,19 +444,19 @@ void TTreeBoxDrawing::InitTreeData(int32_t Index) {
     // when the list kept them.
     if (!PartitionList->HasBLensLists()) T.SetIsBLen(false);
     if (BLenFunc) T.SetIsBLen(true);
-    if (ValueFunc)
-      T.Value = ValueFunc(T);
-    else if (HasValueName)
+    if (FValueFunc)
+      T.Value = FValueFunc(T);
+    else if (FHasValueName)
       T.Value = PartitionList->GetValue(Index - 1);
-    if (Value2Func)
-      T.Value2 = Value2Func(T);
-    else if (HasValue2Name)
+    if (FValue2Func)
+      T.Value2 = FValue2Func(T);
+    else if (FHasValue2Name)
       T.Value2 = PartitionList->GetValue2(Index - 1);
     T.Freq = PartitionList->GetFreq(Index - 1);
   } else {
     MakeConsensusTree();
     if (BLenFunc) T.SetIsBLen(true);
-    if (SEFunc) T.SetIsSE(true);
+    if (FSEFunc) T.SetIsSE(true);
   }
   DataInitialized[Index] = 1;
 }
@@ -468,16 +468,16 @@ void TTreeBoxDrawing::LoadTreeData(int32_t Index) {
   if (!FTopologyOnly && BLenFunc && T.GetSBL() < 1e-12) {
     T.SetIsBLen(true);
     BLenFunc(T);
-    if (SEFunc) {
+    if (FSEFunc) {
       T.SetIsSE(true);
-      SEFunc(T);
+      FSEFunc(T);
     }
     // New lengths: the tree is set up (rooted) again with them.
     if (Index < static_cast<int32_t>(LayoutInitialized.size())) LayoutInitialized[Index] = 0;
   }
   FTopologyLayout = !T.isBLen() || FTopologyOnly || FIsCondensed;
-  Value = T.Value;
-  Value2 = T.Value2;
+  FValue = T.Value;
+  FValue2 = T.Value2;
   const int32_t nodes = GetNoOfNodes();
   for (int32_t i = 1; i <= nodes; ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
@@ -510,14 +510,14 @@ void TTreeBoxDrawing::LoadTreeData(int32_t Index) {
     FTotalBranchLength += b.Length;
   }
   if (IsGeneDups) {
-    GeneDupsPresent = false;
+    FGeneDupsPresent = false;
     HasSpeciations = false;
     for (int32_t i = FNoOfOTUs + 1; i <= nodes; ++i) {
       TpNode n = FNode[static_cast<size_t>(i)];
       n->IsGeneDup = i - 1 < static_cast<int32_t>(T.GeneDupEvents().size()) && T.IsGeneDupEvent(i - 1);
       n->IsSpeciation = i - 1 < static_cast<int32_t>(T.SpeciationEvents().size()) && T.IsSpeciationEvent(i - 1);
       if (n->IsGeneDup)
-        GeneDupsPresent = true;
+        FGeneDupsPresent = true;
       else if (n->IsSpeciation)
         HasSpeciations = true;
     }
@@ -562,14 +562,14 @@ void TTreeBoxDrawing::SaveTreeData(int32_t Index) {
 void TTreeBoxDrawing::SetTopologyOnly(bool Value) {
   TTreeDrawing::SetTopologyOnly(Value);
   if (!DataInitialized.empty() && !Value && BLenFunc) {
-    SetTreeIndex(TreeIndex);
+    SetTreeIndex(FTreeIndex);
     if (ScaleValue == 0) InitScale();
     Refresh();
   }
 }
 
 void TTreeBoxDrawing::GetTreeData(TTreeData& Tree, bool UseTimeFactor) {
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   TTreeDrawing::GetTreeData(Tree, UseTimeFactor);
 }
 
@@ -578,10 +578,10 @@ void TTreeBoxDrawing::AssignTreeAttrib(TTreeDrawing& Source) {
   auto* Box = dynamic_cast<TTreeBoxDrawing*>(&Source);
   if (!Box) return;
   FConsensusValue = Box->FConsensusValue;
-  FreqDecimals = Box->FreqDecimals;
-  if (Box->TreeIndex == 0 && TreeIndex != 0) SetCondenseValue(Box->SavedCondenseValue);
-  if (TreeIndex == 0 && Box->TreeIndex != 0) {
-    SavedCondenseValue = Box->CondenseValue;
+  FFreqDecimals = Box->FFreqDecimals;
+  if (Box->FTreeIndex == 0 && FTreeIndex != 0) SetCondenseValue(Box->FSavedCondenseValue);
+  if (FTreeIndex == 0 && Box->FTreeIndex != 0) {
+    FSavedCondenseValue = Box->CondenseValue;
     CondenseValue = FConsensusValue;
   }
   ShowDivergenceTimes = Box->ShowDivergenceTimes;
@@ -593,12 +593,13 @@ void TTreeBoxDrawing::AssignTreeAttrib(TTreeDrawing& Source) {
 
 void TTreeBoxDrawing::GetSessionProperties(nlohmann::json& Obj) const {
   TTreeDrawing::GetSessionProperties(Obj);
-  Obj["FreqDecimals"] = FreqDecimals;
+  Obj["FreqDecimals"] = FFreqDecimals;
 }
 
 void TTreeBoxDrawing::SetSessionProperties(const nlohmann::json& Obj) {
   TTreeDrawing::SetSessionProperties(Obj);
-  if (auto it = Obj.find("FreqDecimals"); it != Obj.end() && it->is_number_integer()) FreqDecimals = it->get<int32_t>();
+  if (auto it = Obj.find("FreqDecimals"); it != Obj.end() && it->is_number_integer())
+    FFreqDecimals = it->get<int32_t>();
 }
 
 void TTreeBoxDrawing::SetOTUName(int32_t Index, const std::string& Name) {
@@ -610,8 +611,8 @@ void TTreeBoxDrawing::SetOTUName(int32_t Index, const std::string& Name) {
 
 std::string TTreeBoxDrawing::GetInternalNodeLabel(int32_t Index) const {
   TpNode n = GetNode(Index);
-  if (!n || n->IsOTU || TreeIndex == 0) return {};
-  const TTreeData* T = TreeOf(TreeIndex);
+  if (!n || n->IsOTU || FTreeIndex == 0) return {};
+  const TTreeData* T = TreeOf(FTreeIndex);
   const int32_t k = Index - FNoOfOTUs - 1;
   if (!T || k < 0 || k >= FNoOfOTUs - 1) return {};
   return T->GetInternalNodeLabel(k);
@@ -619,8 +620,8 @@ std::string TTreeBoxDrawing::GetInternalNodeLabel(int32_t Index) const {
 
 void TTreeBoxDrawing::SetInternalNodeLabel(int32_t Index, const std::string& Label) {
   TpNode n = GetNode(Index);
-  TTreeData* T = TreeOf(TreeIndex);
-  if (!n || n->IsOTU || !T || TreeIndex == 0) return;
+  TTreeData* T = TreeOf(FTreeIndex);
+  if (!n || n->IsOTU || !T || FTreeIndex == 0) return;
   n->Name = Label;
   T->SetInternalNodeLabel(Index - FNoOfOTUs - 1, Label);
 }
@@ -631,8 +632,8 @@ void TTreeBoxDrawing::ClearInternalNodeLabels() {
 }
 
 bool TTreeBoxDrawing::GetIsStatsStdDev() const {
-  const TTreeData* T = TreeOf(TreeIndex);
-  return T && TreeIndex > 0 && T->isStatsStdDev();
+  const TTreeData* T = TreeOf(FTreeIndex);
+  return T && FTreeIndex > 0 && T->isStatsStdDev();
 }
 
 void TTreeBoxDrawing::ResetBaseNodeAttribFonts() {

@@ -111,7 +111,7 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   void UpdateDataCoverage(const TTreeData& Tree);
 
   int32_t NoOfTrees() const { return FNoOfTrees; }
-  int32_t GetTreeIndex() const { return TreeIndex; }
+  int32_t GetTreeIndex() const { return FTreeIndex; }
   // Ignored for an index outside 0..NoOfTrees, and for 0 without a consensus tree.
   void SetTreeIndex(int32_t Index);
   void SaveTreeData(int32_t Index);
@@ -167,9 +167,9 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   bool isFreq() const;
   bool isValue() const;
   bool isValue2() const;
-  bool isConsensus() const { return ConsensusTree != nullptr; }
-  void SetValueFunc(TBranchInfoFunc Func) { ValueFunc = std::move(Func); }
-  void SetValue2Func(TBranchInfoFunc Func) { Value2Func = std::move(Func); }
+  bool isConsensus() const { return FConsensusTree != nullptr; }
+  void SetValueFunc(TBranchInfoFunc Func) { FValueFunc = std::move(Func); }
+  void SetValue2Func(TBranchInfoFunc Func) { FValue2Func = std::move(Func); }
   void DrawBranchLength() override;
 
   // ==== subtree and group attributes (tree_box_attribs.cpp) ====
@@ -309,47 +309,24 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   bool FinalizeCalibration(TCalibrationTime& Calibration);
   // The cut-off handed to the Newick writers for the shown kind of tree.
   double NewickCutOff(bool Consensus) const;
-  std::string LastImportError;
+  const std::string& LastImportError() const { return FLastImportError; }
 
   // ==== state ====
-  int32_t SessionReadVersion = TreeBoxRecordVersion;
-  int32_t SessionWriteVersion = TreeBoxRecordVersion;
-  std::string FreqName;
-  int32_t FreqDecimals = 0;
-  bool ConsensusHasValue = false;
-  bool ConsensusHasValue2 = false;
-  int32_t SavedCondenseValue = 50;
-  bool SavedIsCondensed = false;
-  bool SavedTopologyOnly = false;
-  bool SavedIsRooted = false;
-  std::unique_ptr<TTreeData> ConsensusTree;
+  int32_t SessionReadVersion() const { return FSessionReadVersion; }
+  const std::string& FreqName() const { return FFreqName; }
+  int32_t FreqDecimals() const { return FFreqDecimals; }
   TBranchInfoFunc BLenFunc;
-  TBranchInfoFunc SEFunc;
-  TBranchInfoFunc StatsFunc;
-  TBranchInfoFunc ValueFunc;
-  TBranchInfoFunc Value2Func;
   TAncProbFunc AncProbFunc;
-  std::string DataSource;
-  int32_t TreeIndex = 0;
-  std::string ListStatsName;
-  std::string ValueName;
-  std::string Value2Name;
-  bool HasValueName = false;
-  bool HasValue2Name = false;
-  int32_t ValueDecimals = 0;
-  int32_t Value2Decimals = 0;
-  double Value = 0.0;
-  double Value2 = 0.0;
-  bool ListHasSE = false;
-  bool ListHasStats = false;
+  const std::string& DataSource() const { return FDataSource; }
+  const std::string& ListStatsName() const { return FListStatsName; }
+  const std::string& ValueName() const { return FValueName; }
+  const std::string& Value2Name() const { return FValue2Name; }
+  int32_t ValueDecimals() const { return FValueDecimals; }
+  int32_t Value2Decimals() const { return FValue2Decimals; }
   // Set by the temporary-file import only; read by the Tree Explorer.
-  std::string MethodName;
-  std::string TestName;
-  // Set by the Tree Explorer when the box shows a divergence-time analysis.
-  bool IsTimingAnalysis = false;
-  // The box's divergence time (applied through DoSetDivergenceTime).
-  double DivergenceTime = 0.0;
-  bool GeneDupsPresent = false;
+  const std::string& MethodName() const { return FMethodName; }
+  const std::string& TestName() const { return FTestName; }
+  bool GeneDupsPresent() const { return FGeneDupsPresent; }
 
  protected:
   bool AutoCompressedFlag(TAutoCompressKind Kind) const;
@@ -401,6 +378,45 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   std::vector<TNodeAttribList> CompressedAttribLists;
   int32_t FCompressedShown = -1;
   std::vector<std::vector<uint8_t>> AutoCompressedFlags;
+
+ private:
+  // Written by the tree box alone; callers read them through the accessors.
+  std::string FDataSource;
+  int32_t FFreqDecimals = 0;
+  std::string FFreqName;
+  bool FGeneDupsPresent = false;
+  std::string FLastImportError;
+  std::string FListStatsName;
+  std::string FMethodName;
+  int32_t FSessionReadVersion = TreeBoxRecordVersion;
+  std::string FTestName;
+  int32_t FValue2Decimals = 0;
+  std::string FValue2Name;
+  int32_t FValueDecimals = 0;
+  std::string FValueName;
+  bool FConsensusHasValue = false;
+  bool FConsensusHasValue2 = false;
+  std::unique_ptr<TTreeData> FConsensusTree;
+  // The box's divergence time (applied through DoSetDivergenceTime).
+  double FDivergenceTime = 0.0;
+  bool FHasValue2Name = false;
+  bool FHasValueName = false;
+  // Set when the box shows a divergence-time analysis.
+  bool FIsTimingAnalysis = false;
+  bool FListHasSE = false;
+  bool FListHasStats = false;
+  TBranchInfoFunc FSEFunc;
+  int32_t FSavedCondenseValue = 50;
+  bool FSavedIsCondensed = false;
+  bool FSavedIsRooted = false;
+  bool FSavedTopologyOnly = false;
+  int32_t FSessionWriteVersion = TreeBoxRecordVersion;
+  TBranchInfoFunc FStatsFunc;
+  int32_t FTreeIndex = 0;
+  double FValue = 0.0;
+  double FValue2 = 0.0;
+  TBranchInfoFunc FValue2Func;
+  TBranchInfoFunc FValueFunc;
 };
 
 }  // namespace zova

@@ -39,23 +39,23 @@ void TTreeBoxDrawing::CheckInAttributes() {
 }
 
 void TTreeBoxDrawing::SetAttribListToAttributesForActiveTree() {
-  if (FAttribShown == TreeIndex) return;
+  if (FAttribShown == FTreeIndex) return;
   CheckInAttributes();
-  if (TreeIndex < 0 || TreeIndex >= static_cast<int32_t>(SubtreeAttribLists.size())) return;
-  TNodeAttribList& L = SubtreeAttribLists[static_cast<size_t>(TreeIndex)];
+  if (FTreeIndex < 0 || FTreeIndex >= static_cast<int32_t>(SubtreeAttribLists.size())) return;
+  TNodeAttribList& L = SubtreeAttribLists[static_cast<size_t>(FTreeIndex)];
   while (!L.Empty()) AttribList.Add(L.Extract(0));
-  FAttribShown = TreeIndex;
+  FAttribShown = FTreeIndex;
 }
 
 void TTreeBoxDrawing::SetCompressedAttribList() {
-  if (FCompressedShown == TreeIndex) return;
+  if (FCompressedShown == FTreeIndex) return;
   const auto n = static_cast<int32_t>(CompressedAttribLists.size());
   if (FCompressedShown >= 0 && FCompressedShown < n)
     std::swap(CompressedAttribLists[static_cast<size_t>(FCompressedShown)], CompressedNodeAttributes);
   FCompressedShown = -1;
-  if (TreeIndex < 0 || TreeIndex >= n) return;
-  std::swap(CompressedAttribLists[static_cast<size_t>(TreeIndex)], CompressedNodeAttributes);
-  FCompressedShown = TreeIndex;
+  if (FTreeIndex < 0 || FTreeIndex >= n) return;
+  std::swap(CompressedAttribLists[static_cast<size_t>(FTreeIndex)], CompressedNodeAttributes);
+  FCompressedShown = FTreeIndex;
 }
 
 int32_t TTreeBoxDrawing::SubtreeAttribCount(int32_t t) const {
@@ -355,8 +355,8 @@ void TTreeBoxDrawing::ClearTemporaryAttributes() {
 // ---- gene duplications ----
 
 void TTreeBoxDrawing::SetGeneDuplications(const std::vector<TSimpleTreeNode*>& Nodes) {
-  TTreeData* T = TreeOf(TreeIndex);
-  if (!T || TreeIndex < 1 || static_cast<int32_t>(Nodes.size()) < GetNoOfNodes()) return;
+  TTreeData* T = TreeOf(FTreeIndex);
+  if (!T || FTreeIndex < 1 || static_cast<int32_t>(Nodes.size()) < GetNoOfNodes()) return;
   int32_t RootNode = 0;
   for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     const TSimpleTreeNode* e = Nodes[static_cast<size_t>(i - 1)];

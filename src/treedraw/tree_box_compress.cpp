@@ -33,7 +33,7 @@ std::string NameKey(const std::string& Name) { return Name.size() > 255 ? Name.s
 bool TTreeBoxDrawing::AutoCompressedFlag(TAutoCompressKind Kind) const {
   if (Kind >= AutoCompressedFlags.size()) return false;
   const auto& Row = AutoCompressedFlags[Kind];
-  return TreeIndex >= 0 && TreeIndex < static_cast<int32_t>(Row.size()) && Row[static_cast<size_t>(TreeIndex)];
+  return FTreeIndex >= 0 && FTreeIndex < static_cast<int32_t>(Row.size()) && Row[static_cast<size_t>(FTreeIndex)];
 }
 
 void TTreeBoxDrawing::ExpandAutoCompressedClusters(bool Redraw) {
@@ -45,7 +45,7 @@ void TTreeBoxDrawing::ExpandAutoCompressedClusters(bool Redraw) {
   }
   CompressedNodeAttributes.DeleteAll();
   for (auto& Row : AutoCompressedFlags)
-    if (TreeIndex >= 0 && TreeIndex < static_cast<int32_t>(Row.size())) Row[static_cast<size_t>(TreeIndex)] = 0;
+    if (FTreeIndex >= 0 && FTreeIndex < static_cast<int32_t>(Row.size())) Row[static_cast<size_t>(FTreeIndex)] = 0;
   if (Redraw) {
     SetAttrIndex();
     Refresh();
@@ -107,7 +107,7 @@ void TTreeBoxDrawing::CompressClustersBySize(int64_t MaxSize) {
     if (n->Des1 && !n->Des1->IsOTU) Stack.push_back(n->Des1);
   }
   SetClusterWidth(FRoot);
-  AutoCompressedFlags[ackClustersBySize][static_cast<size_t>(TreeIndex)] = 1;
+  AutoCompressedFlags[ackClustersBySize][static_cast<size_t>(FTreeIndex)] = 1;
   SetAttrIndex();
   Refresh();
 }
@@ -132,7 +132,7 @@ void TTreeBoxDrawing::CompressGroups() {
     if (n->Des1 && !n->Des1->IsOTU) Stack.push_back(n->Des1);
   }
   SetClusterWidth(FRoot);
-  AutoCompressedFlags[ackGroups][static_cast<size_t>(TreeIndex)] = 1;
+  AutoCompressedFlags[ackGroups][static_cast<size_t>(FTreeIndex)] = 1;
   SetAttrIndex();
   Refresh();
 }
@@ -168,7 +168,7 @@ void TTreeBoxDrawing::CompressSimilarSequences(long double Threshold) {
     if (n->AutoCompressed && n->CompressedAttrIndex < 0) n->AutoCompressed = false;
   }
   SetClusterWidth(FRoot);
-  AutoCompressedFlags[ackSimilarSeqs][static_cast<size_t>(TreeIndex)] = 1;
+  AutoCompressedFlags[ackSimilarSeqs][static_cast<size_t>(FTreeIndex)] = 1;
   SetAttrIndex();
   Refresh();
 }
@@ -245,13 +245,13 @@ void TTreeBoxDrawing::GetInternalNodeLabels(TStringList& List) const {
 }
 
 bool TTreeBoxDrawing::GetHasInternalNodeLabels() const {
-  if (TreeIndex < 1) return false;
-  const TTreeData* T = TreeOf(TreeIndex);
+  if (FTreeIndex < 1) return false;
+  const TTreeData* T = TreeOf(FTreeIndex);
   return T && T->HasInternalNodeLbls();
 }
 
 TGetInternalNodeLabelFunc TTreeBoxDrawing::AssignTreeListInternalNodeLabelFunc() const {
-  const TTreeData* T = TreeIndex >= 1 ? TreeOf(TreeIndex) : nullptr;
+  const TTreeData* T = FTreeIndex >= 1 ? TreeOf(FTreeIndex) : nullptr;
   if (!T) return {};
   return [T](int32_t Index) {
     const auto& Labels = T->GetInternalNodeLabels();

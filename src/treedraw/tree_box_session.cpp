@@ -123,12 +123,12 @@ std::optional<int32_t> VersionIfLatestTime(std::istream& F, bool Present) {
 
 void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   if (!TreeList) return;
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   // The tree list written holds every tree, also those never shown.
-  if (DataSource == "PartitionList")
+  if (FDataSource == "PartitionList")
     for (int32_t i = 1; i <= FNoOfTrees; ++i)
       if (!DataInitialized[static_cast<size_t>(i)]) InitTreeData(i);
-  if (ConsensusTree && !DataInitialized[0]) {
+  if (FConsensusTree && !DataInitialized[0]) {
     MakeConsensusTree();
     DataInitialized[0] = 1;
   }
@@ -136,20 +136,20 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteInt32(F, N);
   WriteInt32(F, FNoOfOTUs);
   TreeList->WriteToFile(F);
-  if (ConsensusTree) {
-    WriteInt32(F, 1 + (ConsensusTree->isBLen() ? 2 : 0) + (ConsensusTree->isSE() ? 4 : 0));
-    ConsensusTree->WriteToFile(F);
-    WriteBool(F, ConsensusHasValue);
-    WriteBool(F, ConsensusHasValue2);
+  if (FConsensusTree) {
+    WriteInt32(F, 1 + (FConsensusTree->isBLen() ? 2 : 0) + (FConsensusTree->isSE() ? 4 : 0));
+    FConsensusTree->WriteToFile(F);
+    WriteBool(F, FConsensusHasValue);
+    WriteBool(F, FConsensusHasValue2);
   } else {
     WriteInt32(F, 0);
   }
-  WriteInt32(F, TreeIndex);
+  WriteInt32(F, FTreeIndex);
   for (int32_t i = 0; i <= N; ++i) WriteBool(F, LayoutInitialized[static_cast<size_t>(i)] != 0);
   for (int32_t i = 0; i <= N; ++i) WriteBool(F, DataInitialized[static_cast<size_t>(i)] != 0);
-  WriteInt32(F, FreqDecimals);
-  WriteInt32(F, ValueDecimals);
-  WriteInt32(F, Value2Decimals);
+  WriteInt32(F, FFreqDecimals);
+  WriteInt32(F, FValueDecimals);
+  WriteInt32(F, FValue2Decimals);
   WriteInt32(F, BLenDecimals);
   WriteInt32(F, CondenseValue);
   WriteInt32(F, FConsensusValue);
@@ -192,12 +192,12 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteBool(F, ShowScale);
   WriteBool(F, ShowTimeScale);
   WriteBool(F, ShowSamplingTimeScale);
-  WriteInt32(F, SavedCondenseValue);
+  WriteInt32(F, FSavedCondenseValue);
   int32_t A = 1;
   for (int32_t t = 0; t <= N; ++t) A += SubtreeAttribCount(t);
   WriteInt32(F, A);
   for (int k = 0; k < 5; ++k) WriteInt32(F, 0);
-  WriteInt32(F, SessionWriteVersion);
+  WriteInt32(F, FSessionWriteVersion);
   WriteInt32(F, A);
   WriteBool(F, ShowRoot);
   WriteByte(F, 0);
@@ -234,12 +234,12 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteFont(F, CharStateFont());
   WriteBool(F, ForceLinearized);
   WriteBool(F, FIsTimes);
-  WriteDouble(F, DivergenceTime);
+  WriteDouble(F, FDivergenceTime);
   WriteInt32(F, static_cast<int32_t>(CalibratedNodeIndices.size()));
   for (int32_t k : CalibratedNodeIndices) WriteInt32(F, k);
   WriteBool(F, TimeFactor > 0);
   if (TimeFactor > 0) WriteDouble(F, TimeFactor);
-  WriteBool(F, IsTimingAnalysis);
+  WriteBool(F, FIsTimingAnalysis);
   WriteBool(F, ShowDivergenceTimes);
   WriteByte(F, TimesPosition);
   WriteInt32(F, TimesMargin.X);
@@ -252,7 +252,7 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteBool(F, IsGeneDups);
   WriteBool(F, ShowGeneDupMarkers);
   WriteBool(F, ShowSpeciationMarkers);
-  WriteBool(F, GeneDupsPresent);
+  WriteBool(F, FGeneDupsPresent);
   WriteBool(F, HasSpeciations);
 }
 
@@ -304,18 +304,18 @@ void TTreeBoxDrawing::ReadBoxTrees(std::istream& F, int32_t SessionVersion) {
     if (!CheckTreeNodeArray(*List->Items(i), Why)) RaiseDamaged(fmt::format("tree {}: {}", i + 1, Why));
   }
   TreeList = std::move(List);
-  DataSource = "ZTS";
-  ListHasSE = TreeList->isSE();
-  ListHasStats = TreeList->isStats();
+  FDataSource = "ZTS";
+  FListHasSE = TreeList->isSE();
+  FListHasStats = TreeList->isStats();
   IsRooted = TreeList->isRooted();
   NoAutoRoot = false;
-  ListStatsName = TreeList->StatsName;
+  FListStatsName = TreeList->StatsName;
   MaxStatsValue = TreeList->MaxStats();
-  FreqName = TreeList->FreqName;
-  HasValueName = !TreeList->ValueName.empty();
-  ValueName = TreeList->ValueName;
-  HasValue2Name = !TreeList->Value2Name.empty();
-  Value2Name = TreeList->Value2Name;
+  FFreqName = TreeList->FreqName;
+  FHasValueName = !TreeList->ValueName.empty();
+  FValueName = TreeList->ValueName;
+  FHasValue2Name = !TreeList->Value2Name.empty();
+  FValue2Name = TreeList->Value2Name;
   FNoOfTrees = N;
   SetNoOfOTUs(n);
   InitMem();
@@ -333,36 +333,36 @@ void TTreeBoxDrawing::ReadBoxConsensus(std::istream& F, int32_t SessionVersion, 
   const int32_t C = ReadInt32(F);
   if (C < 0 || C > 7 || (C != 0 && (C & 1) == 0)) RaiseDamaged(fmt::format("consensus flags {}", C));
   if (C > 0) {
-    ConsensusTree = std::make_unique<TTreeData>(n, (C & 2) != 0, (C & 4) != 0, true);
-    ConsensusTree->ReadFromFile(F, SessionVersion);
+    FConsensusTree = std::make_unique<TTreeData>(n, (C & 2) != 0, (C & 4) != 0, true);
+    FConsensusTree->ReadFromFile(F, SessionVersion);
     std::string Why;
-    if (!CheckTreeNodeArray(*ConsensusTree, Why)) RaiseDamaged("the consensus tree: " + Why);
-    ConsensusHasValue = ReadBool(F);
-    ConsensusHasValue2 = ReadBool(F);
+    if (!CheckTreeNodeArray(*FConsensusTree, Why)) RaiseDamaged("the consensus tree: " + Why);
+    FConsensusHasValue = ReadBool(F);
+    FConsensusHasValue2 = ReadBool(F);
     if (N == 0) {
-      ListHasSE = ConsensusTree->isSE();
-      ListHasStats = true;
+      FListHasSE = FConsensusTree->isSE();
+      FListHasStats = true;
     }
   }
-  if (N == 0 && !ConsensusTree) RaiseDamaged("the record holds no tree to show");
+  if (N == 0 && !FConsensusTree) RaiseDamaged("the record holds no tree to show");
   for (int32_t i = 0; i < N; ++i) CheckSupportValues(*TreeList->Items(i), MaxStatsValue, fmt::format("tree {}", i + 1));
-  if (ConsensusTree) CheckSupportValues(*ConsensusTree, ConsensusMaxStats(), "the consensus tree");
+  if (FConsensusTree) CheckSupportValues(*FConsensusTree, ConsensusMaxStats(), "the consensus tree");
 }
 
 // The shown tree, the trees' flags, the numbers of the layout and the scales.
 void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
-  TreeIndex = ReadInt32(F);
-  if (TreeIndex < 0 || TreeIndex > N || (TreeIndex == 0 && !ConsensusTree))
-    RaiseDamaged(fmt::format("the shown tree {} is none of the {} trees", TreeIndex, N));
+  FTreeIndex = ReadInt32(F);
+  if (FTreeIndex < 0 || FTreeIndex > N || (FTreeIndex == 0 && !FConsensusTree))
+    RaiseDamaged(fmt::format("the shown tree {} is none of the {} trees", FTreeIndex, N));
   CheckCount(F, "tree flags", N + 1, INT32_MAX, 2);
   for (int32_t i = 0; i <= N; ++i) LayoutInitialized[static_cast<size_t>(i)] = ReadBool(F);
   for (int32_t i = 0; i <= N; ++i) DataInitialized[static_cast<size_t>(i)] = ReadBool(F);
   // A tree is set up for display only after its data was completed.
   for (int32_t i = 0; i <= N; ++i)
     if (!DataInitialized[static_cast<size_t>(i)]) LayoutInitialized[static_cast<size_t>(i)] = 0;
-  FreqDecimals = ReadBounded(F, 0, MaxDecimals, "frequency decimals");
-  ValueDecimals = ReadBounded(F, 0, MaxDecimals, "value decimals");
-  Value2Decimals = ReadBounded(F, 0, MaxDecimals, "second value decimals");
+  FFreqDecimals = ReadBounded(F, 0, MaxDecimals, "frequency decimals");
+  FValueDecimals = ReadBounded(F, 0, MaxDecimals, "value decimals");
+  FValue2Decimals = ReadBounded(F, 0, MaxDecimals, "second value decimals");
   BLenDecimals = ReadBounded(F, 0, MaxDecimals, "branch length decimals");
   CondenseValue = ReadBounded(F, 0, 100, "condense cut-off");
   FConsensusValue = ReadBounded(F, 0, 100, "consensus cut-off");
@@ -391,7 +391,7 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
   TimeFactor = ReadFinite(F, "time factor");
   // Whether the latest time is stored follows the record's own version,
   // which comes later in the record: it is looked up ahead.
-  bool HasLatestTime = SessionReadVersion >= LatestTimeRecordVersion;
+  bool HasLatestTime = FSessionReadVersion >= LatestTimeRecordVersion;
   if (F.tellg() != std::streampos(-1)) {
     const std::optional<int32_t> With = VersionIfLatestTime(F, true);
     HasLatestTime = With && *With >= LatestTimeRecordVersion;
@@ -410,10 +410,10 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
   ScaleUnit = ReadText(F, "scale unit");
   TimeText = ReadNumberText("time text");
   TimeUnit = ReadText(F, "time unit");
-  if (TreeIndex == 0) {
-    SavedIsCondensed = FIsCondensed;
-    SavedTopologyOnly = FTopologyOnly;
-    SavedIsRooted = IsRooted;
+  if (FTreeIndex == 0) {
+    FSavedIsCondensed = FIsCondensed;
+    FSavedTopologyOnly = FTopologyOnly;
+    FSavedIsRooted = IsRooted;
     CondenseValue = FConsensusValue;
   }
 }
@@ -434,7 +434,7 @@ void TTreeBoxDrawing::ReadBoxStyle(std::istream& F) {
   ShowScale = ReadBool(F);
   ShowTimeScale = ReadBool(F);
   ShowSamplingTimeScale = ReadBool(F);
-  SavedCondenseValue = ReadBounded(F, 0, 100, "saved condense cut-off");
+  FSavedCondenseValue = ReadBounded(F, 0, 100, "saved condense cut-off");
 }
 
 // The record version, the pens and fonts, and the subtree, compressed-cluster
@@ -444,7 +444,7 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
   for (int k = 0; k < 5; ++k) ReadInt32(F);
   const int32_t v = ReadInt32(F);
   if (v < 0 || v > TreeBoxRecordVersion) RaiseDamaged(fmt::format("tree box record version {}", v));
-  SessionReadVersion = v;
+  FSessionReadVersion = v;
   if (v >= 1) {
     if (ReadInt32(F) != A) RaiseDamaged("the two attribute counts differ");
   } else {
@@ -524,15 +524,15 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
 // The divergence times (record version 13 on).
 void TTreeBoxDrawing::ReadBoxTimes(std::istream& F, int32_t SessionVersion, int32_t Nodes) {
   FIsTimes = ReadBool(F);
-  DivergenceTime = ReadFinite(F, "divergence time");
-  if (DivergenceTime > 0) DoSetDivergenceTime(DivergenceTime);
+  FDivergenceTime = ReadFinite(F, "divergence time");
+  if (FDivergenceTime > 0) DoSetDivergenceTime(FDivergenceTime);
   const int32_t K = ReadInt32(F);
   CheckCount(F, "calibrated nodes", K, INT32_MAX, 4);
   std::vector<int32_t> Calibrated(static_cast<size_t>(K));
   for (int32_t& k : Calibrated) k = ReadBounded(F, 0, Nodes, "calibrated node");
   if (K > 0) CalibratedNodeIndices = std::move(Calibrated);
   if (ReadBool(F)) TimeFactor = ReadFinite(F, "time factor");
-  IsTimingAnalysis = ReadBool(F);
+  FIsTimingAnalysis = ReadBool(F);
   ShowDivergenceTimes = ReadBool(F);
   TimesPosition =
       static_cast<TBranchInfoPosition>(ReadEnumByte(F, EnumMemberCount<TBranchInfoPosition>, "time position"));
@@ -552,19 +552,19 @@ void TTreeBoxDrawing::ReadBoxGeneDups(std::istream& F, int32_t n) {
   IsGeneDups = ReadBool(F);
   ShowGeneDupMarkers = ReadBool(F);
   ShowSpeciationMarkers = ReadBool(F);
-  GeneDupsPresent = ReadBool(F);
+  FGeneDupsPresent = ReadBool(F);
   HasSpeciations = ReadBool(F);
   if (TreeList->HasSpeciesNames())
     for (int32_t i = 1; i <= n; ++i) FNode[static_cast<size_t>(i)]->SpeciesName = TreeList->SpeciesName(i - 1);
-  if (TreeIndex != 0) {
-    const TTreeData& T = *TreeOf(TreeIndex);
+  if (FTreeIndex != 0) {
+    const TTreeData& T = *TreeOf(FTreeIndex);
     for (int32_t i = n + 1; i <= Nodes; ++i) {
       TpNode node = FNode[static_cast<size_t>(i)];
       node->IsGeneDup = i - 1 < static_cast<int32_t>(T.GeneDupEvents().size()) && T.IsGeneDupEvent(i - 1);
       node->IsSpeciation = i - 1 < static_cast<int32_t>(T.SpeciationEvents().size()) && T.IsSpeciationEvent(i - 1);
       node->DataCoverage = T.GetDataCoverage(i - n - 1);
       if (node->IsGeneDup)
-        GeneDupsPresent = true;
+        FGeneDupsPresent = true;
       else if (node->IsSpeciation)
         HasSpeciations = true;
     }
@@ -572,7 +572,7 @@ void TTreeBoxDrawing::ReadBoxGeneDups(std::istream& F, int32_t n) {
 }
 
 void TTreeBoxDrawing::RebuildAfterRead() {
-  LoadTreeData(TreeIndex);
+  LoadTreeData(FTreeIndex);
   SetStats();
   if (GetIsBranchLength()) {
     SetMaxLength(FRoot);

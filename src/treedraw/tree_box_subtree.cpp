@@ -54,25 +54,25 @@ void TTreeBoxDrawing::UpdateCalibratedNodes(const TCalibrations* Calibrations, b
 void TTreeBoxDrawing::SetAncStateProc(TAncStateProc Proc) {
   if (!Proc) FShowCharState = false;
   AncStateProc = std::move(Proc);
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   SetAncState();
 }
 
 void TTreeBoxDrawing::SetAncState() {
-  TTreeData* T = TreeOf(TreeIndex);
+  TTreeData* T = TreeOf(FTreeIndex);
   if (AncStateProc && FNoOfOTUs > 0 && T) AncStateProc(AncStateRefs, FSiteIndex, *T);
 }
 
 std::string TTreeBoxDrawing::GetAncState(const TAncStateProc& Proc, int32_t NodeIndex, int32_t SiteIndex) {
   const int32_t Site = SiteIndex == -1 ? FSiteIndex : SiteIndex;
-  TTreeData* T = TreeOf(TreeIndex);
+  TTreeData* T = TreeOf(FTreeIndex);
   if (Proc && FNoOfOTUs > 0 && T) Proc(AncStateRefs, Site, *T);
   TpNode n = GetNode(NodeIndex);
   return n ? n->CharState : std::string();
 }
 
 double TTreeBoxDrawing::AncStateProb(char State, int32_t NodeIndex) {
-  TTreeData* T = TreeOf(TreeIndex);
+  TTreeData* T = TreeOf(FTreeIndex);
   if (!AncProbFunc || !T) return 0.0;
   TStringList Probs;
   AncProbFunc(NodeIndex, FSiteIndex, *T, Probs);
@@ -137,7 +137,7 @@ std::unique_ptr<TTreeList> TTreeBoxDrawing::SubtreeList(TpNode F, bool WithLabel
   L->Value2Name.clear();
   L->StatsName = GetStatsName();
   L->SetMaxStats(GetMaxStats());
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   const bool Lengths = GetIsBranchLength();
   const bool Errors = GetIsSE();
   auto N = std::make_unique<TTreeData>(Size, Lengths, Errors, true);

@@ -24,23 +24,23 @@ namespace zova {
 // ---- import ----
 
 bool TTreeBoxDrawing::ImportFromNewickStandard(const std::string& FileName, bool Unrooted) {
-  LastImportError.clear();
+  FLastImportError.clear();
   auto L = std::make_unique<TTreeList>();
   bool Ok = L->ImportFromNewickFile(FileName, nullptr, true);
   if (Ok && Unrooted && L->isRooted()) L->SetIsRooted(false);
-  if (!Ok) LastImportError = L->ErrorMsg;
+  if (!Ok) FLastImportError = L->ErrorMsg;
   if (Ok) Ok = SetTreeList(std::move(L), false);
-  DataSource = "File: " + FileName;
+  FDataSource = "File: " + FileName;
   return Ok;
 }
 
 bool TTreeBoxDrawing::ImportFromNewickString(const std::string& NewickText, const TStringList* NamesList) {
-  LastImportError.clear();
+  FLastImportError.clear();
   auto L = std::make_unique<TTreeList>();
   bool Ok = L->ImportFromNewick(NewickText, NamesList, true);
-  if (!Ok) LastImportError = L->ErrorMsg;
+  if (!Ok) FLastImportError = L->ErrorMsg;
   if (Ok) Ok = SetTreeList(std::move(L), false);
-  DataSource = "Tree: " + NewickText;
+  FDataSource = "Tree: " + NewickText;
   return Ok;
 }
 
@@ -138,35 +138,35 @@ bool TTreeBoxDrawing::ImportFromZova(const std::string& FileName) {
   }
   ResetMem();
   try {
-    DataSource = "ZOVA";
+    FDataSource = "ZOVA";
     switch (R.Method) {
       case 'N':
-        MethodName = "Neighbor Joining";
+        FMethodName = "Neighbor Joining";
         break;
       case 'P':
-        MethodName = "Parsimony";
+        FMethodName = "Parsimony";
         break;
       case 'U':
-        MethodName = "UPGMA";
+        FMethodName = "UPGMA";
         break;
       default:
         break;
     }
-    IsRooted = MethodName == "UPGMA";
+    IsRooted = FMethodName == "UPGMA";
     if (R.Support == 'B' || R.Support == 'E') {
-      ListHasStats = true;
+      FListHasStats = true;
       MaxStatsValue = 100;
-      TestName = R.Support == 'B' ? "Bootstrap Test" : "Standard Error Test";
-      ListStatsName = R.Support == 'B' ? "%BP Value" : "%CP Value";
+      FTestName = R.Support == 'B' ? "Bootstrap Test" : "Standard Error Test";
+      FListStatsName = R.Support == 'B' ? "%BP Value" : "%CP Value";
     } else {
-      ListHasStats = false;
+      FListHasStats = false;
       MaxStatsValue = -1;
     }
-    ValueName.clear();
-    Value2Name.clear();
-    ListHasSE = false;
+    FValueName.clear();
+    FValue2Name.clear();
+    FListHasSE = false;
     NoAutoRoot = false;
-    HasValueName = false;
+    FHasValueName = false;
     FNoOfTrees = 1;
     const int32_t n = static_cast<int32_t>(R.Names.size());
     SetNoOfOTUs(n);
@@ -187,7 +187,7 @@ bool TTreeBoxDrawing::ImportFromZova(const std::string& FileName) {
       node->ChronoraData = nullptr;
       TreeList->SetOTUName(i - 1, node->Name);
     }
-    TreeList->StatsName = ListStatsName;
+    TreeList->StatsName = FListStatsName;
     TreeList->SetMaxStats(MaxStatsValue);
     TreeList->SetIsRooted(IsRooted);
     InitTree();
@@ -202,10 +202,10 @@ bool TTreeBoxDrawing::ImportFromZova(const std::string& FileName) {
 
 double TTreeBoxDrawing::NewickCutOff(bool Consensus) const {
   if (Consensus) {
-    const bool Condensed = TreeIndex == 0 ? FIsCondensed : true;
+    const bool Condensed = FTreeIndex == 0 ? FIsCondensed : true;
     return Condensed ? ConsensusMaxStats() * FConsensusValue / 100.0 : 0.0;
   }
-  const bool Condensed = TreeIndex == 0 ? SavedIsCondensed : FIsCondensed;
+  const bool Condensed = FTreeIndex == 0 ? FSavedIsCondensed : FIsCondensed;
   return Condensed ? MaxStatsValue * GetCondenseValue() / 100.0 : 0.0;
 }
 
@@ -216,7 +216,7 @@ TNewickExportOptions TTreeBoxDrawing::DerivedOptions(const TTreeList& List, int3
   o.BootstrapValues = List.isStats();
   o.BootstrapStdDev = false;
   o.NodeLabels = TreeNo >= 0 && TreeNo < List.NoOfTrees() && List.Items(TreeNo)->HasInternalNodeLbls();
-  o.GeneDuplications = GeneDupsPresent;
+  o.GeneDuplications = FGeneDupsPresent;
   o.Speciations = HasSpeciations;
   const float Factor = static_cast<float>(TimeFactor);
   o.DivergenceTimes = FTreeboxType == tttVelocronTree && Factor > 1 && std::fabs(Factor - 1.0) > 1e-12;
@@ -230,8 +230,8 @@ std::unique_ptr<TTreeList> TTreeBoxDrawing::ConsensusList(bool WithLengths, bool
   L->SetMaxStats(ConsensusMaxStats());
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) L->SetOTUName(i - 1, GetOTUName(i));
   auto N = std::make_unique<TTreeData>(FNoOfOTUs, WithLengths, false, WithStats);
-  if (ConsensusTree) {
-    N->Assign(*ConsensusTree);
+  if (FConsensusTree) {
+    N->Assign(*FConsensusTree);
     // The copy carries what the caller asked for, not what the tree holds.
     N->SetIsSE(false);
     if (!WithStats) N->SetIsStats(false);
@@ -243,29 +243,29 @@ std::unique_ptr<TTreeList> TTreeBoxDrawing::ConsensusList(bool WithLengths, bool
 
 std::string TTreeBoxDrawing::GetNewickTree(const TNewickExportOptions& Options) {
   if (!TreeList) return {};
-  SaveTreeData(TreeIndex);
-  if (TreeIndex == 0) return GetBootstrapNewickString(Options);
-  return TreeList->OutputNewickTree(TreeIndex - 1, Options, NewickCutOff(false));
+  SaveTreeData(FTreeIndex);
+  if (FTreeIndex == 0) return GetBootstrapNewickString(Options);
+  return TreeList->OutputNewickTree(FTreeIndex - 1, Options, NewickCutOff(false));
 }
 
 std::string TTreeBoxDrawing::GetNewickTree(bool QuotedNodeLabels) {
   if (!TreeList) return {};
-  SaveTreeData(TreeIndex);
-  if (TreeIndex == 0) {
+  SaveTreeData(FTreeIndex);
+  if (FTreeIndex == 0) {
     // The consensus tree is no item of the list: it is written on its own.
     const std::unique_ptr<TTreeList> L = ConsensusList(false, GetShowStats());
     return GetBootstrapNewickString(DerivedOptions(*L, 0, QuotedNodeLabels));
   }
-  return TreeList->OutputNewickTree(TreeIndex - 1, DerivedOptions(*TreeList, TreeIndex - 1, QuotedNodeLabels),
+  return TreeList->OutputNewickTree(FTreeIndex - 1, DerivedOptions(*TreeList, FTreeIndex - 1, QuotedNodeLabels),
                                     NewickCutOff(false));
 }
 
 std::string TTreeBoxDrawing::GetRootedNewickTreeNoBcl() {
   if (!TreeList) return {};
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   std::unique_ptr<TTreeList> L;
   double CutOff = 0;
-  if (TreeIndex == 0) {
+  if (FTreeIndex == 0) {
     L = ConsensusList(false, GetShowStats());
     CutOff = NewickCutOff(true);
   } else {
@@ -273,7 +273,7 @@ std::string TTreeBoxDrawing::GetRootedNewickTreeNoBcl() {
     L = std::make_unique<TTreeList>();
     L->SetMaxStats(TreeList->MaxStats());
     L->OTUNameList().Assign(TreeList->OTUNameList());
-    L->Add(TreeList->Items(TreeIndex - 1)->Clone());
+    L->Add(TreeList->Items(FTreeIndex - 1)->Clone());
     CutOff = NewickCutOff(false);
   }
   L->SetIsRooted(true);
@@ -291,31 +291,31 @@ std::string TTreeBoxDrawing::GetSubtreeNewick(bool QuotedNodeLabels) {
 }
 
 std::string TTreeBoxDrawing::GetBootstrapNewickString(const TNewickExportOptions& Options) {
-  if (!ConsensusTree) return {};
+  if (!FConsensusTree) return {};
   const std::unique_ptr<TTreeList> L = ConsensusList(false, GetShowStats());
   return L->OutputNewickTree(0, Options, NewickCutOff(true));
 }
 
 TStringList TTreeBoxDrawing::GetAllNewickTrees(const TNewickExportOptions& Options) {
   if (!TreeList) return {};
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   return TreeList->OutputAllNewickTrees(Options, TTreeDataValueSet{}, NewickCutOff(false));
 }
 
 bool TTreeBoxDrawing::ExportCurrentTreeToNewickFile(const std::string& FileName) {
   if (!TreeList) return false;
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   const bool Lengths = !GetTopologyOnly();
-  if (TreeIndex == 0) {
+  if (FTreeIndex == 0) {
     const std::unique_ptr<TTreeList> L = ConsensusList(Lengths, GetShowStats());
     return L->ExportATreeToNewickFile(0, FileName, Lengths, GetShowStats(), "", NewickCutOff(true));
   }
-  return TreeList->ExportATreeToNewickFile(TreeIndex - 1, FileName, Lengths, GetShowStats(), "", NewickCutOff(false));
+  return TreeList->ExportATreeToNewickFile(FTreeIndex - 1, FileName, Lengths, GetShowStats(), "", NewickCutOff(false));
 }
 
 bool TTreeBoxDrawing::ExportAllTreesToNewickFile(const std::string& FileName) {
   if (!TreeList) return false;
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   return TreeList->ExportToNewickFile(FileName, !GetTopologyOnly(), GetShowStats(), NewickCutOff(false), 0);
 }
 
@@ -398,18 +398,18 @@ void TTreeBoxDrawing::ExportTree(std::ostream& F, int32_t Index) const {
 }
 
 void TTreeBoxDrawing::ExportCurrentTreeToFile(const std::string& FileName) {
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
   if (!F) throw EFileError("Cannot create the file " + FileName);
   WriteOwnHeader(F);
-  F << (TreeIndex == 0 ? "#ZOVAConsensusTree=" : "#ZOVATree=");
-  ExportTree(F, TreeIndex);
+  F << (FTreeIndex == 0 ? "#ZOVAConsensusTree=" : "#ZOVATree=");
+  ExportTree(F, FTreeIndex);
   F.flush();
   if (!F) throw EFileError("Cannot write the file " + FileName);
 }
 
 void TTreeBoxDrawing::ExportAllTreesToFile(const std::string& FileName) {
-  SaveTreeData(TreeIndex);
+  SaveTreeData(FTreeIndex);
   std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
   if (!F) throw EFileError("Cannot create the file " + FileName);
   WriteOwnHeader(F);
@@ -450,8 +450,8 @@ TStringList TTreeBoxDrawing::GetOutgroupInfo() const { return GetGroupInfo(); }
 TTreeData* TTreeBoxDrawing::GetCurrentTree(std::unique_ptr<TTreeData>& Owned) {
   Owned.reset();
   if (!TreeList) return nullptr;
-  SaveTreeData(TreeIndex);
-  if (TreeIndex != 0) return TreeOf(TreeIndex);
+  SaveTreeData(FTreeIndex);
+  if (FTreeIndex != 0) return TreeOf(FTreeIndex);
   Owned = std::move(ConsensusList(!GetTopologyOnly(), GetShowStats())->Remove(0));
   return Owned.get();
 }

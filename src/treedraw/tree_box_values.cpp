@@ -45,7 +45,7 @@ void TTreeBoxDrawing::SetStats() {
 }
 
 double TTreeBoxDrawing::GetMaxStats() const {
-  return TreeIndex == 0 && ConsensusTree ? ConsensusMaxStats() : MaxStatsValue;
+  return FTreeIndex == 0 && FConsensusTree ? ConsensusMaxStats() : MaxStatsValue;
 }
 
 double TTreeBoxDrawing::ConsensusMaxStats() const {
@@ -55,25 +55,25 @@ double TTreeBoxDrawing::ConsensusMaxStats() const {
 }
 
 std::string TTreeBoxDrawing::GetStatsName() const {
-  if (TreeIndex == 0 && ConsensusTree) return "Consensus value";
-  return ListStatsName;
+  if (FTreeIndex == 0 && FConsensusTree) return "Consensus value";
+  return FListStatsName;
 }
 
 bool TTreeBoxDrawing::GetIsStats() const {
-  if (StatsFunc) return true;
-  if (TreeIndex == 0 && ConsensusTree) return true;
-  return ListHasStats;
+  if (FStatsFunc) return true;
+  if (FTreeIndex == 0 && FConsensusTree) return true;
+  return FListHasStats;
 }
 
 bool TTreeBoxDrawing::GetIsSE() const {
-  if (SEFunc) return true;
-  if (TreeIndex == 0 && ConsensusTree) return ConsensusTree->isSE();
-  return ListHasSE;
+  if (FSEFunc) return true;
+  if (FTreeIndex == 0 && FConsensusTree) return FConsensusTree->isSE();
+  return FListHasSE;
 }
 
 bool TTreeBoxDrawing::GetIsBranchLength() const {
   // Completing a tree on demand is part of reading it.
-  const TTreeData* T = const_cast<TTreeBoxDrawing*>(this)->CompletedTree(TreeIndex);
+  const TTreeData* T = const_cast<TTreeBoxDrawing*>(this)->CompletedTree(FTreeIndex);
   return T && T->isBLen();
 }
 
@@ -85,25 +85,25 @@ bool TTreeBoxDrawing::HasNonZeroBranchLength() const {
 
 void TTreeBoxDrawing::SetConsensusValue(int32_t Value) {
   FConsensusValue = ClampPercent(Value);
-  if (TreeIndex == 0 && ConsensusTree) CondenseValue = FConsensusValue;
+  if (FTreeIndex == 0 && FConsensusTree) CondenseValue = FConsensusValue;
 }
 
 int32_t TTreeBoxDrawing::GetCondenseValue() const {
-  return TreeIndex == 0 && ConsensusTree ? SavedCondenseValue : CondenseValue;
+  return FTreeIndex == 0 && FConsensusTree ? FSavedCondenseValue : CondenseValue;
 }
 
 void TTreeBoxDrawing::SetCondenseValue(int32_t Value) {
-  if (TreeIndex == 0 && ConsensusTree)
-    SavedCondenseValue = ClampPercent(Value);
+  if (FTreeIndex == 0 && FConsensusTree)
+    FSavedCondenseValue = ClampPercent(Value);
   else
     CondenseValue = ClampPercent(Value);
 }
 
 void TTreeBoxDrawing::MakeConsensusTree() {
-  if (!ConsensusTree) return;
+  if (!FConsensusTree) return;
   std::unique_ptr<TPartitionList> Temp;
   TPartitionList* P = nullptr;
-  if (DataSource == "PartitionList" && PartitionList) {
+  if (FDataSource == "PartitionList" && PartitionList) {
     P = PartitionList.get();
   } else {
     if (!TreeList) return;
@@ -111,21 +111,21 @@ void TTreeBoxDrawing::MakeConsensusTree() {
     for (int32_t i = 0; i < TreeList->NoOfTrees(); ++i) Temp->AddTreeData(*TreeList->Items(i), false);
     P = Temp.get();
   }
-  TTreeData& C = *ConsensusTree;
+  TTreeData& C = *FConsensusTree;
   P->GetConsensus(C);
-  if (ValueFunc) {
-    C.Value = ValueFunc(C);
-    ConsensusHasValue = true;
+  if (FValueFunc) {
+    C.Value = FValueFunc(C);
+    FConsensusHasValue = true;
   } else {
     if (isValue()) C.Value = 0;
-    ConsensusHasValue = false;
+    FConsensusHasValue = false;
   }
-  if (Value2Func) {
-    C.Value2 = Value2Func(C);
-    ConsensusHasValue2 = true;
+  if (FValue2Func) {
+    C.Value2 = FValue2Func(C);
+    FConsensusHasValue2 = true;
   } else {
     if (isValue2()) C.Value2 = 0;
-    ConsensusHasValue2 = false;
+    FConsensusHasValue2 = false;
   }
   const int32_t k = P->Compare(C.NodeArray(), nullptr);
   C.Freq = k >= 0 ? P->GetFreq(k) : 0.0;
@@ -165,20 +165,20 @@ double TTreeBoxDrawing::GetSBL(int32_t Index) {
 }
 
 double TTreeBoxDrawing::TotalFrequency() const {
-  if (DataSource == "PartitionList" && PartitionList) return PartitionList->GetTotalFrequency();
+  if (FDataSource == "PartitionList" && PartitionList) return PartitionList->GetTotalFrequency();
   return TreeList ? TreeList->TotalFrequency() : 0.0;
 }
 
-bool TTreeBoxDrawing::isFreq() const { return FNoOfTrees > 1 && !FreqName.empty() && TotalFrequency() != 0; }
+bool TTreeBoxDrawing::isFreq() const { return FNoOfTrees > 1 && !FFreqName.empty() && TotalFrequency() != 0; }
 
 bool TTreeBoxDrawing::isValue() const {
-  if (ValueFunc) return true;
-  return TreeIndex == 0 && ConsensusTree ? ConsensusHasValue : HasValueName;
+  if (FValueFunc) return true;
+  return FTreeIndex == 0 && FConsensusTree ? FConsensusHasValue : FHasValueName;
 }
 
 bool TTreeBoxDrawing::isValue2() const {
-  if (Value2Func) return true;
-  return TreeIndex == 0 && ConsensusTree ? ConsensusHasValue2 : HasValue2Name;
+  if (FValue2Func) return true;
+  return FTreeIndex == 0 && FConsensusTree ? FConsensusHasValue2 : FHasValue2Name;
 }
 
 void TTreeBoxDrawing::DrawBranchLength() {

@@ -216,7 +216,7 @@ TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t T
     f.Condensed = t->GetIsCondensed();
     f.TopologyOnly = t->GetShowTopologyOnly();
     f.IsGeneDupsTree = t->IsGeneDups;
-    f.HasGeneDups = t->GeneDupsPresent;
+    f.HasGeneDups = t->GeneDupsPresent();
     f.HasSpeciations = t->HasSpeciations;
     f.HasOutgroup = t->GetIsOutgroup();
     f.IsDivizezoDisplay = t->GetTreeboxType() == tttCustomDivizezoBox || (t == VelocronTree && t->IsLinearized);

@@ -26,7 +26,7 @@ TNewickExportOptions TTreeViewModel::GetNewickExportOptions() const {
   o.BootstrapValues = Tree->GetIsStats();
   o.BootstrapStdDev = Tree->GetIsStatsStdDev();
   o.NodeLabels = Tree->GetHasInternalNodeLabels();
-  o.GeneDuplications = Tree->GeneDupsPresent;
+  o.GeneDuplications = Tree->GeneDupsPresent();
   o.Speciations = Tree->HasSpeciations;
   o.RelativeTimes = timeBox;
   o.DivergenceTimes = Tree == VelocronTree && VelocronTree->NumCalibrations() > 0;

@@ -409,7 +409,7 @@ bool TTreeViewModel::ImportNewickStandard(const std::string& FileName, bool Igno
   ResetForImport(false);
   Host().ProcessMessages();
   if (!OriTree->ImportFromNewickStandard(FileName, IgnoreRoot)) {
-    Error = OriTree->LastImportError;
+    Error = OriTree->LastImportError();
     return false;
   }
   Host().ProcessMessages();

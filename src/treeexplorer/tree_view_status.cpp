@@ -53,33 +53,33 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
         s += "Divizezo (Relative Times) ";
     }
     if (DivizezoFlags.Contains(tttVelocronLocal)) {
-      if (t.isValue()) s += fmt::format("; {} = {}", t.ValueName, Fixed(t.GetValue(i), t.ValueDecimals));
-      if (t.isValue2()) s += fmt::format("; {} = {}", t.Value2Name, Fixed(t.GetValue2(i), t.Value2Decimals));
+      if (t.isValue()) s += fmt::format("; {} = {}", t.ValueName(), Fixed(t.GetValue(i), t.ValueDecimals()));
+      if (t.isValue2()) s += fmt::format("; {} = {}", t.Value2Name(), Fixed(t.GetValue2(i), t.Value2Decimals()));
     } else if (FMLAnalyzer && Tree != CustomDivizezoBox) {
-      s += fmt::format("; {} = {}", t.ValueName, Fixed(t.GetValue2(i), t.ValueDecimals));
+      s += fmt::format("; {} = {}", t.ValueName(), Fixed(t.GetValue2(i), t.ValueDecimals()));
     }
   } else {
     if (FMLAnalyzer) {
       if (IsVelocronTree()) {
         if (FAnalysisInfo && FAnalysisInfo->IsSubsampling)
-          s += fmt::format("Original Tree (SBL = {})", Fixed(t.GetSBL(i), t.ValueDecimals));
+          s += fmt::format("Original Tree (SBL = {})", Fixed(t.GetSBL(i), t.ValueDecimals()));
         else
           s += fmt::format("Original Tree (LogL = {})",
-                           Fixed(static_cast<double>(FMLAnalyzer->GetLogLikelihood()), t.ValueDecimals));
+                           Fixed(static_cast<double>(FMLAnalyzer->GetLogLikelihood()), t.ValueDecimals()));
       } else {
-        s += fmt::format("{} = {}", t.ValueName, Fixed(t.GetValue(i), t.ValueDecimals));
+        s += fmt::format("{} = {}", t.ValueName(), Fixed(t.GetValue(i), t.ValueDecimals()));
       }
     } else {
-      if (t.isValue()) s += fmt::format("{} = {}", t.ValueName, Fixed(t.GetValue(i), t.ValueDecimals));
+      if (t.isValue()) s += fmt::format("{} = {}", t.ValueName(), Fixed(t.GetValue(i), t.ValueDecimals()));
       if (t.isValue2()) {
         if (!s.empty()) s += "; ";
-        s += fmt::format("{} = {}", t.Value2Name, Fixed(t.GetValue2(i), t.Value2Decimals));
+        s += fmt::format("{} = {}", t.Value2Name(), Fixed(t.GetValue2(i), t.Value2Decimals()));
       }
     }
     if (t.isFreq()) {
       if (!s.empty()) s += "; ";
-      s += "Freq = " + Fixed(t.GetFrequency(i), t.FreqDecimals);
-      if (t.FreqDecimals == 0) s += "/ " + Fixed(t.TotalFrequency(), 0);
+      s += "Freq = " + Fixed(t.GetFrequency(i), t.FreqDecimals());
+      if (t.FreqDecimals() == 0) s += "/ " + Fixed(t.TotalFrequency(), 0);
     }
     if (t.GetIsBranchLength() && !FAncStateData && !FMLAnalyzer && LowerCase(s).find("sbl") == std::string::npos)
       s += "; SBL = " + Fixed(t.GetSBL(i), 8);
@@ -91,7 +91,7 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
 }
 
 double TTreeViewModel::ParsimonyTreeLength() const {
-  if (!Tree || !Tree->isValue() || Tree->ValueName != "TreeLength") return 0;
+  if (!Tree || !Tree->isValue() || Tree->ValueName() != "TreeLength") return 0;
   const int32_t i = Tree->GetTreeIndex();
   return Tree->GetValue(i == 0 && Tree->NoOfTrees() > 1 ? 1 : i);
 }
@@ -121,7 +121,8 @@ std::vector<TInfoRow> TTreeViewModel::TreeInfoRows() const {
     FMLAnalyzer->GetModelInfo(info);
     const bool sub = FAnalysisInfo && FAnalysisInfo->IsSubsampling;
     if (!sub)
-      rows.push_back({"Log Likelihood", Fixed(static_cast<double>(FMLAnalyzer->GetLogLikelihood()), t.ValueDecimals)});
+      rows.push_back(
+          {"Log Likelihood", Fixed(static_cast<double>(FMLAnalyzer->GetLogLikelihood()), t.ValueDecimals())});
     rows.push_back({"Model", info.ModelName});
     if (!sub) {
       if (info.DataType == "DNA") rows.push_back({"Ts/Tv", Fixed(info.R, 4)});
@@ -135,16 +136,16 @@ std::vector<TInfoRow> TTreeViewModel::TreeInfoRows() const {
       if (info.ModelName.find("+I") != std::string::npos) rows.push_back({"Invariant", Fixed(info.Invar, 4)});
     }
   } else {
-    if (t.isValue()) rows.push_back({t.ValueName, Fixed(t.GetValue(i), t.ValueDecimals)});
-    if (t.isValue2()) rows.push_back({t.Value2Name, Fixed(t.GetValue2(i), t.Value2Decimals)});
+    if (t.isValue()) rows.push_back({t.ValueName(), Fixed(t.GetValue(i), t.ValueDecimals())});
+    if (t.isValue2()) rows.push_back({t.Value2Name(), Fixed(t.GetValue2(i), t.Value2Decimals())});
     if (t.isFreq()) {
-      std::string f = Fixed(t.GetFrequency(i), t.FreqDecimals);
-      if (t.FreqDecimals == 0) f += "/ " + Fixed(t.TotalFrequency(), t.FreqDecimals);
-      rows.push_back({t.FreqName, f});
+      std::string f = Fixed(t.GetFrequency(i), t.FreqDecimals());
+      if (t.FreqDecimals() == 0) f += "/ " + Fixed(t.TotalFrequency(), t.FreqDecimals());
+      rows.push_back({t.FreqName(), f});
     }
   }
   if (t.IsGeneDups) {
-    rows.push_back({"Has Gene Duplication Events", t.GeneDupsPresent ? "True" : "False"});
+    rows.push_back({"Has Gene Duplication Events", t.GeneDupsPresent() ? "True" : "False"});
     rows.push_back({"Has Speciation Events", FAnalysisInfo && FAnalysisInfo->UsedSpeciesTree()
                                                  ? (t.HasSpeciations ? "True" : "False")
                                                  : "Unknown"});

@@ -184,9 +184,9 @@ TEST(TreeBoxRecord, ReadsTheLayoutOfEveryVersionFieldByField) {
     std::istringstream in(rec.Bytes());
     ASSERT_TRUE(Box.ReadFromFile(in, r.SessionVersion));
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof()) << "every byte read";
-    EXPECT_EQ(Box.SessionReadVersion, r.Version);
+    EXPECT_EQ(Box.SessionReadVersion(), r.Version);
     EXPECT_EQ(Box.NoOfTrees(), 1);
-    EXPECT_EQ(Box.DataSource, "ZTS");
+    EXPECT_EQ(Box.DataSource(), "ZTS");
     EXPECT_EQ(Box.BLenDecimals, 2);
     EXPECT_EQ(Box.BLenPosition, bipAboveBranch);
     EXPECT_DOUBLE_EQ(Box.GetBLenCutoff(), 0.05);
@@ -219,7 +219,7 @@ TEST(TreeBoxRecord, TheLatestTimeFollowsTheRecordsOwnVersion) {
     std::istringstream in(rec.Bytes());
     ASSERT_TRUE(Box.ReadFromFile(in, 1210));
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof()) << "every byte read, none past the record";
-    EXPECT_EQ(Box.SessionReadVersion, Version);
+    EXPECT_EQ(Box.SessionReadVersion(), Version);
     if (Version >= 14) Latest = 2020.5;
     EXPECT_DOUBLE_EQ(Box.LatestTime, Latest);
   }

@@ -28,7 +28,7 @@ TEST(TreeBoxBinding, ATreeListIsShownFromItsFirstTreeAndOwnedByTheBox) {
   EXPECT_EQ(Box.NoOfTrees(), 3);
   EXPECT_EQ(Box.GetTreeIndex(), 1);
   EXPECT_TRUE(Box.isConsensus()) << "several trees with frequencies";
-  EXPECT_EQ(Box.DataSource, "TreeList");
+  EXPECT_EQ(Box.DataSource(), "TreeList");
   EXPECT_TRUE(Box.GetDataInitialized(1));
   EXPECT_TRUE(Box.GetLayoutInitialized(1));
   EXPECT_FALSE(Box.GetDataInitialized(2)) << "other trees wait until shown";
@@ -83,8 +83,8 @@ TEST(TreeBoxBinding, DecimalsFollowTheFractionsOfFrequenciesAndValues) {
     TTreeBoxDrawing Box(tttOriTree);
     if (r.ValueFunc) Box.SetValueFunc([](TTreeData&) { return 1.0; });
     ASSERT_TRUE(Box.SetTreeList(std::move(L), false));
-    EXPECT_EQ(Box.FreqDecimals, r.FreqDecimals);
-    EXPECT_EQ(Box.ValueDecimals, r.ValueDecimals);
+    EXPECT_EQ(Box.FreqDecimals(), r.FreqDecimals);
+    EXPECT_EQ(Box.ValueDecimals(), r.ValueDecimals);
   }
 }
 

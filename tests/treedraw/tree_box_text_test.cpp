@@ -131,14 +131,14 @@ TEST(TreeBoxNewick, ImportsSayWhereTheTreeCameFromAndWhyTheyFailed) {
   TTempDir Dir;
   TTreeBoxDrawing Box(tttOriTree);
   ASSERT_TRUE(Box.ImportFromNewickString("((A:1,B:1):1,(C:1,D:1):1);"));
-  EXPECT_EQ(Box.DataSource, "Tree: ((A:1,B:1):1,(C:1,D:1):1);");
+  EXPECT_EQ(Box.DataSource(), "Tree: ((A:1,B:1):1,(C:1,D:1):1);");
   EXPECT_FALSE(Box.ImportFromNewickString("((A,B),(C,D);"));
-  EXPECT_FALSE(Box.LastImportError.empty()) << "the parser's reason";
+  EXPECT_FALSE(Box.LastImportError().empty()) << "the parser's reason";
   EXPECT_THROW(Box.ImportFromNewickString(""), EZovaError);
   const std::string File = (Dir / "rooted.nwk");
   WriteAll(File, "((A:1,B:1):1,(C:1,D:1):1);\n");
   ASSERT_TRUE(Box.ImportFromNewickStandard(File, true));
-  EXPECT_EQ(Box.DataSource, "File: " + File);
+  EXPECT_EQ(Box.DataSource(), "File: " + File);
   EXPECT_FALSE(Box.GetTreeList()->isRooted());
   EXPECT_FALSE(Box.IsRooted);
 }
@@ -176,12 +176,12 @@ TEST(TreeBoxTempFile, TheCodeDecidesMethodLengthsAndSupport) {
            "0 1 2 0.1 0.2 90 80\n0 5 3 0.3 0.4 70 60 extra words\n0 6 4 0.5 0.6 50 40\n");
   TTreeBoxDrawing Box(tttOriTree);
   ASSERT_TRUE(Box.ImportFromZova(File));
-  EXPECT_EQ(Box.MethodName, "UPGMA");
+  EXPECT_EQ(Box.MethodName(), "UPGMA");
   EXPECT_TRUE(Box.IsRooted);
-  EXPECT_EQ(Box.TestName, "Bootstrap Test");
-  EXPECT_EQ(Box.ListStatsName, "%BP Value");
+  EXPECT_EQ(Box.TestName(), "Bootstrap Test");
+  EXPECT_EQ(Box.ListStatsName(), "%BP Value");
   EXPECT_DOUBLE_EQ(Box.GetMaxStats(), 100.0);
-  EXPECT_EQ(Box.DataSource, "ZOVA");
+  EXPECT_EQ(Box.DataSource(), "ZOVA");
   EXPECT_EQ(NodeByName(Box, "Homo sapiens")->Anc, NodeByName(Box, "Pan")->Anc);
   EXPECT_DOUBLE_EQ(NodeByName(Box, "Pan")->Branch.Length, 0.2);
   EXPECT_DOUBLE_EQ(NodeByName(Box, "Gorilla")->Branch.Stats, 60);
