@@ -9,7 +9,9 @@
 #
 # Extra arguments go to ctest (address) or to every test program (thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
-# the parallel jobs (default 3).
+# the parallel jobs (default 3). ZOVA_COMPILER=clang builds with clang++ instead of
+# g++ (in build-asan-clang/ or build-tsan-clang/); the two compilers find
+# different faults.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-address}"
@@ -23,13 +25,28 @@ export QT_QPA_PLATFORM=offscreen
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
   parsimony_threads mlanalysis explorers explorers_sequence shell launch)
 
+compiler="${ZOVA_COMPILER:-gcc}"
+suffix=""
+compiler_args=()
+case "$compiler" in
+  gcc) ;;
+  clang)
+    suffix="-clang"
+    compiler_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    ;;
+  *)
+    echo "ZOVA_COMPILER is gcc or clang, not $compiler" >&2
+    exit 2
+    ;;
+esac
+
 case "$kind" in
   address)
-    build="$root/build-asan"
+    build="$root/build-asan$suffix"
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     ;;
   thread)
-    build="$root/build-tsan"
+    build="$root/build-tsan$suffix"
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     ;;
   *)
@@ -41,8 +58,9 @@ esac
 if [ ! -f "$build/build.ninja" ]; then
   # Line tables only: reports still name functions, files and lines, and the
   # folder stays a fraction of the size.
-  CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" \
-    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
+  # -O1: the sanitizers' usual level; builds markedly faster than -O2.
+  CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" "${compiler_args[@]}" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
 fi
 
 if [ "$kind" = address ]; then
