@@ -21,9 +21,11 @@ export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
 
 # Engine programs that start threads; the Qt programs are left out of the
-# thread run because the Qt libraries are not instrumented.
+# thread run because the Qt libraries are not instrumented. ZOVA_SANITIZE_PROGRAMS
+# (names without test_, blank-separated) runs only those.
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
   parsimony_threads mlanalysis explorers explorers_sequence shell launch)
+if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then read -r -a thread_programs <<< "$ZOVA_SANITIZE_PROGRAMS"; fi
 
 compiler="${ZOVA_COMPILER:-gcc}"
 suffix=""
