@@ -192,7 +192,7 @@ TEST(AnalysisSettingTest, PickListTextsReadBackAsWritten) {
       {"x \"y\" z", {"x y z"}},
   };
   for (const auto& [text, expected] : written) EXPECT_EQ(SplitPickList(text).ToVector(), expected) << text;
-  EXPECT_EQ(PickListItemCaption("a\tb\x07c\x7f<i>"), "a\u2409b\u2407c\u2421<i>");
+  EXPECT_EQ(PickListItemCaption("a\tb\x07" "c\x7f<i>"), "a\u2409b\u2407c\u2421<i>");
 }
 
 TEST(AnalysisSettingTest, CommandFlagsOfPickLists) {
