@@ -146,10 +146,12 @@ int32_t TAlignGrid::GetMinNoOfSites() const {
   return m;
 }
 
-void TAlignGrid::SetModified(bool Value) {
-  FModified = Value;
-  // A change made outside the undo list cannot be walked back to the saved state.
-  if (Value && FSavedUndoCount == FUndoList.Count()) FSavedUndoCount = -1;
+void TAlignGrid::SetModified(bool Value) { FModified = Value; }
+
+// A change made outside the undo list: no undo walk returns to the saved state.
+void TAlignGrid::LoseSavedState() {
+  FModified = true;
+  FSavedUndoCount = -1;
 }
 
 void TAlignGrid::MarkSaved() {
@@ -250,6 +252,7 @@ void TAlignGrid::Initialize() {
 void TAlignGrid::ReplaceTaxaNames(const TLines& Names) {
   if (static_cast<int32_t>(Names.size()) != GetNoOfSeqs()) throw EZovaError(MsgInvalidReplacementNames);
   for (int32_t i = 0; i < GetNoOfSeqs(); ++i) FSeqList.GetItems(i)->SeqName = Names[static_cast<size_t>(i)];
+  LoseSavedState();
   Changed();
 }
 

@@ -309,6 +309,7 @@ class TAlignGrid {
   void RestoreView(const TUndoInfo& Info);
   void Changed();
   void TextChanged();
+  void LoseSavedState();
   // Row text for writing; callers hold the rows lock (TRowsWrite).
   std::string& Text(int32_t Row);
   void ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTransform Transform);

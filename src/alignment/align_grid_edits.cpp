@@ -360,7 +360,7 @@ void TAlignGrid::ToUpper() {
       char& c = Text(row)[static_cast<size_t>(site - 1)];
       c = UpperOf(c);
     }
-    TextChanged();
+    LoseSavedState();
     NoteChangedSite(site);
   }
   FCol = FFixedCols + std::max(first, 1) - 1;

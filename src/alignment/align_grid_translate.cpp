@@ -41,6 +41,7 @@ void TAlignGrid::Translate() {
   }
   SetIsDNA(false);
   FTranslated = true;
+  LoseSavedState();
   FCol = FFixedCols;
   FRow = FFixedRows;
   FSelection = {FCol, FRow, FCol, FRow};
@@ -80,6 +81,7 @@ void TAlignGrid::Untranslate() {
   FDNASequences.clear();
   FTranslated = false;
   SetIsDNA(true);
+  LoseSavedState();
   FCol = FFixedCols;
   FRow = FFixedRows;
   FSelection = {FCol, FRow, FCol, FRow};
