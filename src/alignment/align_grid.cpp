@@ -36,11 +36,14 @@ class THeaderComputation {
     const uint64_t run = ++FRunId;
     const TFixedRowStyle style = FGrid.FixedRowStyle;
     const bool isDNA = FGrid.GetIsDNA();
+    // About a million characters per lock hold, so an edit waits a millisecond or so at most.
+    const int64_t block = std::max<int64_t>(16, 1000000 / std::max<int32_t>(1, FGrid.GetNoOfSeqs()));
     std::weak_ptr<int> alive = FAlive;
     TAlignGrid* grid = &FGrid;
-    FThread = std::thread([this, run, style, isDNA, alive, grid] {
-      for (int64_t a = FFirst; a <= FLast && !FStop.load(); a += Block) {
-        const int64_t b = std::min(FLast, a + Block - 1);
+    FThread = std::thread([this, run, style, isDNA, block, alive, grid] {
+      // About a million characters per lock hold, so an edit waits at most a millisecond or so.
+      for (int64_t a = FFirst; a <= FLast && !FStop.load(); a += block) {
+        const int64_t b = std::min(FLast, a + block - 1);
         {
           std::lock_guard<std::mutex> lock(FGrid.FRowsLock);
           ComputeHeaderSites(FGrid.FSeqList, isDNA, style, a, b, FResult);
@@ -70,7 +73,6 @@ class THeaderComputation {
     return FFinished;
   }
 
-  static constexpr int64_t Block = 1024;
   TAlignGrid& FGrid;
   std::shared_ptr<int> FAlive;
   std::thread FThread;
@@ -118,7 +120,18 @@ void TAlignGrid::Invalidate() {
   Changed();
 }
 
-void TAlignGrid::TextChanged() { SetModified(true); }
+void TAlignGrid::TextChanged() {
+  FMaxSites = -1;
+  FModified = true;
+}
+
+void TAlignGrid::RowLengthChanged(size_t Before, size_t After) {
+  if (FMaxSites < 0) return;
+  if (static_cast<int32_t>(After) > FMaxSites)
+    FMaxSites = static_cast<int32_t>(After);
+  else if (static_cast<int32_t>(Before) == FMaxSites && After < Before)
+    FMaxSites = -1;
+}
 
 std::string& TAlignGrid::Text(int32_t Row) { return FSeqList.GetItems(Row)->RawData; }
 
@@ -134,8 +147,10 @@ int32_t TAlignGrid::GetNoOfSites(int32_t Index) const {
 }
 
 int32_t TAlignGrid::GetMaxNoOfSites() const {
+  if (FMaxSites >= 0) return FMaxSites;
   int32_t m = 0;
   for (const auto& seq : FSeqList.Items()) m = std::max(m, seq->GetNoOfSites());
+  FMaxSites = m;
   return m;
 }
 
@@ -146,10 +161,14 @@ int32_t TAlignGrid::GetMinNoOfSites() const {
   return m;
 }
 
-void TAlignGrid::SetModified(bool Value) { FModified = Value; }
+void TAlignGrid::SetModified(bool Value) {
+  if (Value) FMaxSites = -1;
+  FModified = Value;
+}
 
 // A change made outside the undo list: no undo walk returns to the saved state.
 void TAlignGrid::LoseSavedState() {
+  FMaxSites = -1;
   FModified = true;
   FSavedUndoCount = -1;
 }
@@ -176,6 +195,7 @@ void TAlignGrid::SetSeqData(const TSequenceList& List) {
   FSeqList.Title = List.Title;
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
+  FMaxSites = -1;
   Initialize();
 }
 
@@ -196,6 +216,7 @@ void TAlignGrid::TransferSeqData(TSequenceList& List) {
   FSeqList.Title = List.Title;
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
+  FMaxSites = -1;
   Initialize();
 }
 
@@ -221,6 +242,7 @@ void TAlignGrid::Clear() {
   }
   FUndoList.Clear();
   FHeaderString.clear();
+  FMaxSites = -1;
   ResetColWidth();
   ResetColCount();
   ResetRowCount();
@@ -261,7 +283,7 @@ void TAlignGrid::Polish() {
     std::lock_guard<std::mutex> lock(FRowsLock);
     FSeqList.Polish();
   }
-  ResetColCount();
+  RowsChanged();
 }
 
 // ---- Layout ----
@@ -280,6 +302,11 @@ void TAlignGrid::SetShowFixedCol(bool Value) {
 }
 
 int32_t TAlignGrid::SiteIndexToColumn(int32_t Site) const { return Site + FFixedCols - 1; }
+
+void TAlignGrid::RowsChanged() {
+  FMaxSites = -1;
+  ResetColCount();
+}
 
 void TAlignGrid::ResetColCount() {
   if (FShowFixedCol && !Empty()) FFixedCols = std::max<int32_t>(FColList.GetVisibleCount(), 1);
@@ -571,6 +598,7 @@ void TAlignGrid::RestoreView(const TUndoInfo& Info) {
 }
 
 void TAlignGrid::Undo() {
+  PauseHeader();
   auto notify = std::move(FUndoList.Notify);
   FUndoList.Notify = nullptr;
   int64_t firstSite = INT64_MAX;
@@ -734,6 +762,10 @@ void TAlignGrid::HeaderDone(uint64_t RunId) {
   h.FRestartPending = false;
   if (OnHeaderChanged) OnHeaderChanged();
   if (again) UpdateHeaderString(from);
+}
+
+void TAlignGrid::PauseHeader() {
+  if (FHeader->Running()) FHeader->FStop = true;
 }
 
 void TAlignGrid::PollHeader() {

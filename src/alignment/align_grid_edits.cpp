@@ -36,10 +36,11 @@ void TAlignGrid::InsertBlock(int32_t Site, int32_t Row, const TLines& Lines) {
       const std::string& line = Lines[static_cast<size_t>(i)];
       const size_t pos = std::min<size_t>(static_cast<size_t>(std::max(Site, 1) - 1), seq.RawData.size());
       seq.RawData.insert(pos, line);
+      RowLengthChanged(seq.RawData.size() - line.size(), seq.RawData.size());
       if (seq.MarkedSite >= Site) seq.MarkedSite += static_cast<int32_t>(line.size());
     }
   }
-  TextChanged();
+  FModified = true;
 }
 
 void TAlignGrid::DeleteBlock(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
@@ -51,13 +52,14 @@ void TAlignGrid::DeleteBlock(int32_t Left, int32_t Top, int32_t Right, int32_t B
       TSequence& seq = *FSeqList.GetItems(r);
       const auto len = static_cast<int32_t>(seq.RawData.size());
       if (Left <= len) seq.RawData.erase(static_cast<size_t>(Left - 1), static_cast<size_t>(std::min(Right, len) - Left + 1));
+      RowLengthChanged(static_cast<size_t>(len), seq.RawData.size());
       if (seq.MarkedSite > Right)
         seq.MarkedSite -= Right - Left + 1;
       else if (seq.MarkedSite >= Left)
         seq.MarkedSite = 0;
     }
   }
-  TextChanged();
+  FModified = true;
 }
 
 void TAlignGrid::InsertBasesAt(int32_t Row, int32_t Site, const std::string& Text) {
@@ -71,9 +73,10 @@ void TAlignGrid::InsertBasesAt(int32_t Row, int32_t Site, const std::string& Tex
   {
     std::lock_guard<std::mutex> lock(FRowsLock);
     seq.RawData.insert(static_cast<size_t>(p - 1), Text);
+    RowLengthChanged(seq.RawData.size() - Text.size(), seq.RawData.size());
     if (seq.MarkedSite >= p) seq.MarkedSite += static_cast<int32_t>(Text.size());
   }
-  TextChanged();
+  FModified = true;
   AddUndo(std::move(info));
 }
 
@@ -93,12 +96,13 @@ void TAlignGrid::DeleteBasesAt(int32_t Row, int32_t Site, int32_t Count) {
   {
     std::lock_guard<std::mutex> lock(FRowsLock);
     seq.RawData.erase(static_cast<size_t>(Site - 1), static_cast<size_t>(Count));
+    RowLengthChanged(seq.RawData.size() + static_cast<size_t>(Count), seq.RawData.size());
     if (seq.MarkedSite >= Site + Count)
       seq.MarkedSite -= Count;
     else if (seq.MarkedSite >= Site)
       seq.MarkedSite = 0;
   }
-  TextChanged();
+  FModified = true;
   if (FBatchEdit && FOpDepth == 0) {
     auto notify = std::move(FUndoList.Notify);
     FUndoList.Notify = nullptr;
@@ -349,7 +353,7 @@ void TAlignGrid::ToUpper() {
       for (size_t k = from; k < from + count; ++k) text[k] = UpperOf(text[k]);
     }
     AddUndo(std::move(info));
-    TextChanged();
+    FModified = true;
   } else {
     const int32_t row = FRow - FFixedRows;
     const int32_t site = FCol - FFixedCols + 1;

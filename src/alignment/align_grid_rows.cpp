@@ -2,6 +2,7 @@
 // complement, data out, names and groups, sorting and the conserved-site counts.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "alignment/align_grid.h"
@@ -202,18 +203,39 @@ void TAlignGrid::DeleteSequence() {
 
 // ---- Reverse and complement ----
 
+// Per-character maps of the transforms: the complement (IUPAC codes, upper
+// case) or, for a plain reverse, the upper case.
+struct TTransformTables {
+  std::array<char, 256> Complement{};
+  std::array<char, 256> Upper{};
+  TTransformTables() {
+    for (int c = 0; c < 256; ++c) {
+      Complement[static_cast<size_t>(c)] = ComplementNucleotide(static_cast<char>(c));
+      Upper[static_cast<size_t>(c)] = UpperCh(static_cast<char>(c));
+    }
+  }
+  const std::array<char, 256>& For(TRowTransform T) const { return T == rtReverse ? Upper : Complement; }
+};
+
+const TTransformTables& Tables() {
+  static const TTransformTables tables;
+  return tables;
+}
+
 void TAlignGrid::ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTransform Transform) {
+  const auto& map = Tables().For(Transform);
   std::lock_guard<std::mutex> lock(FRowsLock);
   std::string& text = Text(Row);
   To = std::min<int32_t>(To, static_cast<int32_t>(text.size()));
   if (From < 1 || From > To) return;
   const auto a = text.begin() + (From - 1), b = text.begin() + To;
   if (Transform != rtComplement) std::reverse(a, b);
-  for (auto it = a; it != b; ++it) *it = Transform == rtReverse ? UpperCh(*it) : ComplementNucleotide(*it);
+  for (auto it = a; it != b; ++it) *it = map[static_cast<uint8_t>(*it)];
 }
 
 // Each row is transformed in place; the record keeps only the characters the
-// inverse transform would not give back, so undo costs no copy of the rows.
+// inverse transform would not give back (lower case, U, unknown letters), so
+// undo costs no copy of the rows.
 void TAlignGrid::TransformRows(TRowTransform Transform) {
   if (!EditEnabled || !GetIsDNA() || Empty() || !(BlockSelected() || SequenceSelected())) return;
   TGridOperation op(*this);
@@ -221,7 +243,7 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   int32_t first = 0, last = 0, top = 0, bottom = 0;
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
-  const bool whole = Transform == rtReverseComplement;
+  const bool whole = Transform == rtReverseComplement || SequenceSelected();
   auto info = NewUndoInfo(upTransform);
   info->Transform = Transform;
   info->X0 = whole ? 1 : first;
@@ -229,30 +251,23 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   info->Y0 = top;
   info->Y1 = bottom;
   info->Data.resize(static_cast<size_t>(bottom - top + 1));
-  std::string old;
+  const auto& map = Tables().For(Transform);
   for (int32_t r = top; r <= bottom; ++r) {
     const int32_t from = whole ? 1 : first;
     const int32_t to = std::min(whole ? GetNoOfSites(r) : last, GetNoOfSites(r));
     if (from > to) continue;
-    old.assign(RowText(r), static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
-    ApplyTransform(r, from, to, Transform);
-    ApplyTransform(r, from, to, Transform);
-    // The row now holds the inverse's picture of the old text; note where it differs.
     std::string& patch = info->Data[static_cast<size_t>(r - top)];
-    const std::string& now = RowText(r);
-    for (int32_t k = 0; k < to - from + 1; ++k) {
-      const auto pos = static_cast<uint32_t>(from - 1 + k);
-      if (now[pos] == old[static_cast<size_t>(k)]) continue;
+    const std::string& text = RowText(r);
+    for (int32_t k = from - 1; k < to; ++k) {
+      const char c = text[static_cast<size_t>(k)];
+      if (map[static_cast<uint8_t>(map[static_cast<uint8_t>(c)])] == c) continue;
+      const auto pos = static_cast<uint32_t>(k);
       for (int b = 0; b < 4; ++b) patch.push_back(static_cast<char>((pos >> (8 * b)) & 0xFF));
-      patch.push_back(old[static_cast<size_t>(k)]);
-    }
-    {
-      std::lock_guard<std::mutex> lock(FRowsLock);
-      Text(r).replace(static_cast<size_t>(from - 1), old.size(), old);
+      patch.push_back(c);
     }
     ApplyTransform(r, from, to, Transform);
   }
-  TextChanged();
+  FModified = true;
   AddUndo(std::move(info));
   FBatchEdit = false;
   Changed();
