@@ -97,6 +97,9 @@ class THeaderComputation {
 TAlignGrid::TAlignGrid()
     : FUndoList([this](int64_t Site) { UpdateHeaderString(Site); }),
       FHeader(std::make_unique<THeaderComputation>(*this)) {
+  // The raw FASTA loader's first header then matches the grid's own computation.
+  static std::once_flag installed;
+  std::call_once(installed, InstallAlignmentSiteHeaderFunc);
   CodeTable = GetStandardGeneticCode();
   FSeqList.IsDNA = true;
   FSeqList.IsProteinCoding = true;
@@ -162,7 +165,10 @@ int32_t TAlignGrid::GetMinNoOfSites() const {
 }
 
 void TAlignGrid::SetModified(bool Value) {
-  if (Value) FMaxSites = -1;
+  if (Value)
+    FMaxSites = -1;
+  else
+    FSavedUndoCount = FUndoList.Count();  // clearing the flag means: this state is saved
   FModified = Value;
 }
 
@@ -295,7 +301,6 @@ void TAlignGrid::SetShowFixedRow(bool Value) {
 }
 
 void TAlignGrid::SetShowFixedCol(bool Value) {
-  if (Value == FShowFixedCol && !(Value && FFixedCols == 0 && !Empty())) return;
   FShowFixedCol = Value;
   FFixedCols = Value ? std::max<int32_t>(FColList.GetVisibleCount(), 1) : 0;
   ResetColCount();

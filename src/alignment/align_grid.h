@@ -103,8 +103,9 @@ class TAlignGrid {
   bool HighlightSearchBox = false;
   bool FixedOrder = false;  // rows cannot be moved or sorted (translated grid)
   bool Modified() const { return FModified; }
+  // SetModified(false) marks the present state as the saved one (after a
+  // successful write), as MarkSaved does: undo reports it unmodified only there.
   void SetModified(bool Value);
-  // Marks the present state as the saved one (after a successful write).
   void MarkSaved();
   bool Translated() const { return FTranslated; }
 

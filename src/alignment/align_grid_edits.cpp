@@ -1,9 +1,11 @@
 // The block edits of the alignment grid.
 
 #include <algorithm>
+#include <new>
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 namespace {
@@ -474,33 +476,53 @@ void TAlignGrid::MoveLeft() {
 
 void TAlignGrid::Pack() {
   if (Empty()) return;
-  TGridOperation op(*this);
-  const int32_t n = GetNoOfSeqs();
-  for (int32_t s = GetMaxNoOfSites(); s >= 1; --s) {
-    bool gapOnly = true, someShort = false;
-    for (int32_t r = 0; r < n && gapOnly; ++r) {
-      const std::string& t = RowText(r);
-      if (static_cast<int32_t>(t.size()) < s)
-        someShort = true;
-      else if (t[static_cast<size_t>(s - 1)] != '-')
-        gapOnly = false;
+  bool undoLost = false;
+  {
+    TGridOperation op(*this);
+    const int32_t start = FUndoList.Count();
+    const int32_t n = GetNoOfSeqs();
+    for (int32_t s = GetMaxNoOfSites(); s >= 1; --s) {
+      bool gapOnly = true, someShort = false;
+      for (int32_t r = 0; r < n && gapOnly; ++r) {
+        const std::string& t = RowText(r);
+        if (static_cast<int32_t>(t.size()) < s)
+          someShort = true;
+        else if (t[static_cast<size_t>(s - 1)] != '-')
+          gapOnly = false;
+      }
+      if (!gapOnly) continue;
+      if (someShort && !undoLost) {
+        for (int32_t r = 0; r < n; ++r)
+          if (GetNoOfSites(r) >= s) DeleteBasesAt(r, s, 1);
+        continue;
+      }
+      if (!undoLost) {
+        try {
+          auto info = NewUndoInfo(upDelete);
+          info->X0 = info->X1 = s;
+          info->Y0 = 0;
+          info->Y1 = n - 1;
+          info->Data.assign(static_cast<size_t>(n), "-");
+          AddUndo(std::move(info));
+        } catch (const std::bad_alloc&) {
+          // No room to record: the pack goes on without undo.
+          while (FUndoList.Count() > start) FUndoList.Delete(FUndoList.Count() - 1);
+          undoLost = true;
+        }
+      }
+      NoteChangedSite(s);
+      if (someShort) {
+        for (int32_t r = 0; r < n; ++r)
+          if (GetNoOfSites(r) >= s) DeleteBlock(s, r, s, r);
+      } else {
+        DeleteBlock(s, 0, s, n - 1);
+      }
     }
-    if (!gapOnly) continue;
-    if (someShort) {
-      for (int32_t r = 0; r < n; ++r)
-        if (GetNoOfSites(r) >= s) DeleteBasesAt(r, s, 1);
-    } else {
-      auto info = NewUndoInfo(upDelete);
-      info->X0 = info->X1 = s;
-      info->Y0 = 0;
-      info->Y1 = n - 1;
-      info->Data.assign(static_cast<size_t>(n), "-");
-      AddUndo(std::move(info));
-      DeleteBlock(s, 0, s, n - 1);
-    }
+    if (undoLost) LoseSavedState();
+    ResetColCount();
+    FCol = std::min(FCol, FColCount - 1);
   }
-  ResetColCount();
-  FCol = std::min(FCol, FColCount - 1);
+  if (undoLost) Dialogs().MessageDlg(MsgPackUndoLost, TMsgDlgType::mtError, {mbOK}, 0);
   Changed();
 }
 

@@ -95,6 +95,37 @@ TEST(AlignGrid, EveryBlockEditIsUndoneInOneStep) {
   }
 }
 
+// Edits whose one block record would make undo change rows the edit did not
+// touch: each is recorded row by row instead, and undo restores every row.
+TEST(AlignGrid, UnevenEditsUndoWithoutTouchingOtherText) {
+  {
+    auto grid = MakeGrid({"AC-GT", "A", "AC-GG"});
+    Block(*grid, 4, 0, 5, 2);  // row 1 ends before the gap in front of the block
+    grid->MoveLeft();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"ACGT", "A", "ACGG"}));
+    grid->Undo();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"AC-GT", "A", "AC-GG"}));
+  }
+  {
+    auto grid = MakeGrid({"AAAA", "CCCC", "GGGG"});
+    Block(*grid, 2, 0, 3, 2);
+    grid->Replace({"T", "TTT"});  // lines of two lengths, one row without a line
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"ATA", "CTTTC", "GG"}));
+    grid->Undo();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"AAAA", "CCCC", "GGGG"}));
+  }
+  {
+    auto grid = MakeGrid({"AAAA", "CCCC"});
+    grid->GetSequence(1)->GroupName = "g";
+    grid->GetSequence(1)->Accession = "X1";
+    grid->SelectSequenceAt(1);
+    grid->DeleteSequence();
+    grid->Undo();
+    EXPECT_EQ(grid->GetSequence(1)->GroupName, "g");
+    EXPECT_EQ(grid->GetSequence(1)->Accession, "X1");
+  }
+}
+
 TEST(AlignGrid, InsertPastTheEndPadsAndUndoesBoth) {
   auto grid = MakeGrid({"ACGT", "ACGTACGTACGT"});
   Cursor(*grid, 10, 0);
@@ -298,6 +329,22 @@ TEST(AlignGridTranslation, TranslatesAndMapsGapsBack) {
   TSequenceList aligned;
   ma->GetSeqData(aligned);
   ASSERT_EQ(aligned.GetItems(0)->RawData, "MA");
+}
+
+TEST(AlignGridTranslation, AlignedProteinGoesBackOntoTheCodons) {
+  auto data = MakeGrid({"ATGGCCTTA", "ATGTTA"});
+  TAlignGrid protein;
+  std::string message;
+  ASSERT_TRUE(TranslateIntoGrid(*data, protein, false, false, message));
+  // An aligner puts a gap into the second row: ML- .. M-L.
+  protein.SelectAll();
+  protein.Replace({"MAL", "M-L"});
+  UntranslateIntoGrid(protein, *data, false);
+  EXPECT_TRUE(protein.Empty());
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATG---TTA"}));
+  data->Undo();
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATGTTA"}));
+  data->WaitForHeader();
 }
 
 TEST(AlignGridTranslation, StopBeforeTheLastResidueIsReported) {
