@@ -1,5 +1,7 @@
 #include "alignment/align_grid.h"
 
+#include "alignment/align_grid_wait.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -607,8 +609,13 @@ void TAlignGrid::Undo() {
   auto notify = std::move(FUndoList.Notify);
   FUndoList.Notify = nullptr;
   int64_t firstSite = INT64_MAX;
+  // A long chain (a reverse complement of thousands of rows) shows a wait window.
+  TGridWait wait("Undoing last operation", FUndoList.Count() > 50);
+  int64_t count = 0;
   try {
     while (FUndoList.Count() > 0) {
+      ++count;
+      wait.Step([count] { return "Undoing last operation " + GroupedCount(count); });
       TUndoInfo& r = *FUndoList.Last();
       if (r.Proc == upDelete || r.Proc == upInsert || r.Proc == upReplace) firstSite = std::min<int64_t>(firstSite, r.X0);
       if (r.Proc == upAddSeq || r.Proc == upDelSeq || r.Proc == upTransform || r.Proc == upSeqMove) firstSite = 1;

@@ -7,6 +7,7 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "alignment/align_grid_wait.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -252,7 +253,16 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   info->Y1 = bottom;
   info->Data.resize(static_cast<size_t>(bottom - top + 1));
   const auto& map = Tables().For(Transform);
+  static constexpr const char* Actions[] = {"Reverse complimenting selection", "Reversing selection",
+                                            "Complimenting selection"};
+  static constexpr const char* Progress[] = {"Reversing complimenting selection ", "Reversing selection ",
+                                             "Complimenting selection "};
+  TGridWait wait(Actions[Transform]);
   for (int32_t r = top; r <= bottom; ++r) {
+    wait.Step([&] {
+      const int32_t percent = bottom == top ? 100 : static_cast<int32_t>(std::lround(100.0 * (r - top) / (bottom - top)));
+      return Progress[Transform] + std::to_string(percent) + "%";
+    });
     const int32_t from = whole ? 1 : first;
     const int32_t to = std::min(whole ? GetNoOfSites(r) : last, GetNoOfSites(r));
     if (from > to) continue;

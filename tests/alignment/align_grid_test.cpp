@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "alignment/align_grid_wait.h"
 #include "alignment/align_translation.h"
 #include "common/errors.h"
 #include "common/genetic_codes.h"
+#include "data/data_services.h"
 #include "platform/pumped_main_thread.h"
 
 namespace zova {
@@ -124,6 +126,33 @@ TEST(AlignGrid, UnevenEditsUndoWithoutTouchingOtherText) {
     EXPECT_EQ(grid->GetSequence(1)->GroupName, "g");
     EXPECT_EQ(grid->GetSequence(1)->Accession, "X1");
   }
+}
+
+// Long operations show the wait window; an undo of more than 50 records too.
+TEST(AlignGrid, LongOperationsShowAWaitWindow) {
+  struct TRecordingWait : TSilentPleaseWait {
+    std::vector<std::string>* Log = nullptr;
+    void SetAction(const std::string& Action) override { Log->push_back(Action); }
+  };
+  std::vector<std::string> actions;
+  auto previous = SetPleaseWaitFactory([&actions](bool) {
+    auto wait = std::make_unique<TRecordingWait>();
+    wait->Log = &actions;
+    return std::unique_ptr<IPleaseWait>(std::move(wait));
+  });
+  auto grid = MakeGrid(std::vector<std::string>(60, "A-C"));
+  Block(*grid, 1, 0, 3, 59);
+  grid->DeleteGaps();
+  EXPECT_EQ(grid->RowText(59), "AC");
+  EXPECT_EQ(grid->UndoList().Count(), 120);
+  grid->Undo();
+  EXPECT_EQ(grid->RowText(59), "A-C");
+  EXPECT_FALSE(grid->UndoEnabled());
+  SetPleaseWaitFactory(previous);
+  ASSERT_GE(actions.size(), 2u);
+  EXPECT_EQ(actions.front(), "Deleting Gaps...");
+  EXPECT_EQ(actions.back(), "Undoing last operation");
+  EXPECT_EQ(GroupedCount(1234567), "1,234,567");
 }
 
 TEST(AlignGrid, InsertPastTheEndPadsAndUndoesBoth) {
@@ -354,7 +383,9 @@ TEST(AlignGridTranslation, StopBeforeTheLastResidueIsReported) {
     int32_t r = -1, s = 0;
     const bool clean = FindStopCodon(*grid, r, s);
     EXPECT_EQ(clean, site == 0) << row;
-    if (site) EXPECT_EQ(s, site) << row;
+    if (site) {
+      EXPECT_EQ(s, site) << row;
+    }
   }
 }
 
