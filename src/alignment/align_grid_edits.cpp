@@ -361,6 +361,7 @@ void TAlignGrid::ToUpper() {
     }
     AddUndo(std::move(info));
     FModified = true;
+    ++FEditGeneration;
   } else {
     const int32_t row = FRow - FFixedRows;
     const int32_t site = FCol - FFixedCols + 1;

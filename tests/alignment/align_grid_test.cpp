@@ -311,6 +311,18 @@ TEST(AlignGrid, ConservedLevelRoundsHalvesToEven) {
   three->ConservedLevel = 50;
   three->UpdateConsensusSequence();
   EXPECT_FALSE(three->IsConsensusBase('A', 0));
+  // Shown counts follow the edits.
+  three->ShowConservedSites = true;
+  three->ConservedLevel = 60;
+  three->Invalidate();
+  EXPECT_FALSE(three->IsConsensusBase('A', 0));
+  three->SetCursor(three->SiteIndexToColumn(1), 2);
+  three->ClearSelection();
+  three->Delete();
+  three->TypeChar('A');
+  EXPECT_EQ(three->RowText(1), "A");
+  EXPECT_TRUE(three->IsConsensusBase('A', 0));
+  three->WaitForHeader();
 }
 
 TEST(AlignGrid, AlignMarkedSitesBringsMarksToOneColumn) {
