@@ -302,6 +302,57 @@ TEST(AlignGrid, SortByNameAndUndoInOneStep) {
   EXPECT_EQ(grid->GetSequence(0)->SeqName, "A");
 }
 
+TEST(AlignGrid, RowMovesAndBlankRows) {
+  auto grid = MakeGrid({"A", "C", "G"});
+  grid->SelectSequenceAt(2);
+  grid->MoveSequenceUp();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "G", "C"}));
+  EXPECT_EQ(grid->Selection().Top, 2);
+  grid->MoveSequenceDown();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->Undo();
+  grid->Undo();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->ColRowMoved(false, 1, 3);
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"C", "G", "A"}));
+  grid->Undo();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->FixedOrder = true;
+  grid->ColRowMoved(false, 1, 3);
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+
+  grid->SetCursor(grid->FixedCols(), 1);
+  grid->InsertBlankSequence();
+  EXPECT_EQ(grid->GetNoOfSeqs(), 4);
+  EXPECT_EQ(grid->GetSequence(1)->SeqName, "Sequence 4");
+  EXPECT_EQ(grid->Row(), 2);
+  grid->AppendBlankSequence();
+  EXPECT_EQ(grid->GetSequence(4)->SeqName, "Sequence 5");
+  grid->Undo();
+  grid->Undo();
+  EXPECT_EQ(grid->GetNoOfSeqs(), 3);
+  grid->WaitForHeader();
+}
+
+TEST(AlignGrid, FindMarkAndUnmarkAll) {
+  auto grid = MakeGrid({"ACGTACGT", "ACGT"});
+  grid->VisibleColCount = 4;
+  grid->MarkSiteAt(0, 7);
+  grid->SetCursor(grid->SiteIndexToColumn(1), 1);
+  EXPECT_TRUE(grid->FindMark());
+  EXPECT_EQ(grid->Col(), grid->SiteIndexToColumn(7));
+  EXPECT_LE(grid->LeftCol(), grid->Col());
+  EXPECT_GT(grid->LeftCol() + grid->VisibleColCount, grid->Col());
+  grid->SetCursor(grid->SiteIndexToColumn(1), 2);
+  EXPECT_FALSE(grid->FindMark());
+  grid->MarkSiteAt(1, 2);
+  grid->UnmarkSite();
+  EXPECT_FALSE(grid->Marked());
+  grid->Undo();
+  EXPECT_EQ(grid->GetSequence(0)->MarkedSite, 7);
+  EXPECT_EQ(grid->GetSequence(1)->MarkedSite, 2);
+}
+
 TEST(AlignGrid, ConservedLevelRoundsHalvesToEven) {
   auto grid = MakeGrid({"A", "A", "C", "G"});
   grid->ConservedLevel = 50;
