@@ -24,7 +24,7 @@ export QT_QPA_PLATFORM=offscreen
 # thread run because the Qt libraries are not instrumented. ZOVA_SANITIZE_PROGRAMS
 # (names without test_, blank-separated) runs only those.
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
-  parsimony_threads mlanalysis explorers explorers_sequence shell launch)
+  parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch)
 if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then read -r -a thread_programs <<< "$ZOVA_SANITIZE_PROGRAMS"; fi
 
 compiler="${ZOVA_COMPILER:-gcc}"
