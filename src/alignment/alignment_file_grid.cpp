@@ -151,7 +151,9 @@ void SaveGridSession(TAlignGrid& Grid, const std::string& FileName, const TAlign
 
 void ApplySessionToGrid(TAlignGrid& Grid, TAlignSessionContent& Content) {
   const TAlignGridSessionState& s = Content.Grid;
-  if (Content.Sequences && !Content.Sequences->IsEmpty()) Grid.TransferSeqData(*Content.Sequences);
+  // Copied through the grid's name rules: a session from elsewhere may hold
+  // names the grid does not allow, or the same name twice.
+  if (Content.Sequences && !Content.Sequences->IsEmpty()) Grid.SetSeqData(*Content.Sequences);
   Grid.CodeTableName = s.CodeTableName;
   if (s.CodeTable.size() == 64) Grid.CodeTable = s.CodeTable;
   Grid.SetSearchBox(s.SearchBox);

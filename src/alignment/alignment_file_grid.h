@@ -42,9 +42,9 @@ TAlignGridSessionState GridSessionState(const TAlignGrid& Grid);
 // saved. Raises as SaveAlignmentSession does.
 void SaveGridSession(TAlignGrid& Grid, const std::string& FileName, const TAlignGridSessionState& State,
                      const TClustalSessionSettings& ClustalW, const TAlignSessionStopCheck& StopCheck = {});
-// Makes a read session the grid's content: its rows (moved out of Content;
-// none leaves the grid's rows, title and data type as they were), then the
-// display state, scroll position and selection.
+// Makes a read session the grid's content: its rows (names made valid and
+// unique as every load does; none leaves the grid's rows, title and data
+// type as they were), then the display state, scroll position and selection.
 void ApplySessionToGrid(TAlignGrid& Grid, TAlignSessionContent& Content);
 
 }  // namespace zova

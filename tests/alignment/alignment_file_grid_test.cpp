@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "alignment/align_grid.h"
@@ -74,6 +75,30 @@ TEST(AlignFileGrid, SessionRoundTripThroughTheGrid) {
   again.FontName = "Courier";
   SaveGridSession(other, dir / "b.zas", again, content.ClustalW);
   EXPECT_TRUE(ReadFileBytes(dir / "a.zas") == ReadFileBytes(dir / "b.zas"));
+}
+
+// A session written elsewhere may hold names the grid refuses or the same
+// name twice: they are cleaned and made unique, as in every other load.
+TEST(AlignFileGrid, SessionNamesObeyTheGridsRules) {
+  test::TTempDir dir;
+  auto rows = test::MakeRows({{"a", "ACGT"}, {"a", "ACGA"}, {"", "ACGG"}, {"b;#c", "ACGC"}});
+  SaveAlignmentSession(dir / "n.zas", {}, TAlignExportRows::FromList(*rows).Rows, {});
+  TAlignSessionContent content;
+  ASSERT_EQ(ReadAlignmentSession(dir / "n.zas", content), TAlignSessionReadResult::Read);
+  TAlignGrid grid;
+  grid.ColList().Add("Species/Abbrv");
+  ApplySessionToGrid(grid, content);
+  grid.WaitForHeader();
+  ASSERT_EQ(grid.GetNoOfSeqs(), 4);
+  std::set<std::string> names;
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string& name = grid.GetSequence(i)->SeqName;
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(TAlignGrid::CheckZovaSeqName(name), 0) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(grid.GetSequence(0)->SeqName, "a");
 }
 
 // Exports mark the grid saved only when the file was written.
