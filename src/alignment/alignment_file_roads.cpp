@@ -214,7 +214,7 @@ TAlignFileOutcome FastaLoadOutcome(TRawFastaLoaderThread& Thread, std::string& H
     return outcome;
   }
   try {
-    if (!Thread.FIsSuccess) throw EZovaError("failed to load fasta file: " + Thread.Log().Text());
+    if (!Thread.FIsSuccess) throw EZovaError("failed to load fasta file: " + Trim(Thread.GetLogText()));
     if (!Thread.FSequences || Thread.FSequences->IsEmpty()) throw EZovaError(MsgNoSequencesInFasta);
     HeaderString = Thread.FHeaderString;
     outcome.Sequences = std::move(Thread.FSequences);

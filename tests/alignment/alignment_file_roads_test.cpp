@@ -8,6 +8,7 @@
 
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "formats/raw_fasta_loader.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "platform/recording_dialogs.h"
@@ -148,6 +149,41 @@ TEST(AlignFileRoads, InsertingTheOtherDataTypeAsksFirst) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].Msg, "You may insert protein sequences in DNA data. Continue?");
   EXPECT_EQ(shown[1].Msg, "Incompatible data type. Grid expects protein data but file has dna data");
+}
+
+// The end of the FASTA loading thread: its rows and header on success; the
+// reason shown otherwise, and nothing for the grid.
+TEST(AlignFileRoads, FastaThreadOutcomes) {
+  test::TTempDir dir;
+  auto run = [](const std::string& File, bool Stop) {
+    auto thread = std::make_unique<TRawFastaLoaderThread>(
+        File, [Stop] { return Stop; }, TRunStatusProc{}, true, '-', '.', '?');
+    thread->FreeOnTerminate = false;
+    thread->Start();
+    thread->WaitFor();
+    return thread;
+  };
+  TScopedRecordingDialogs dialogs;
+  std::string header;
+  auto good = run(WriteScratchFile(dir, "a.fas", ">a\nACGT\n>b\nACGA\n"), false);
+  const TAlignFileOutcome o = FastaLoadOutcome(*good, header);
+  ASSERT_TRUE(o.Loaded);
+  EXPECT_EQ(o.Sequences->Count(), 2);
+  EXPECT_TRUE(o.Sequences->IsDNA);
+  EXPECT_EQ(header, std::string("***\0", 4));
+  EXPECT_TRUE(dialogs.Shown().empty());
+  auto bad = run(WriteScratchFile(dir, "b.fas", "ACGT\n"), false);
+  EXPECT_FALSE(FastaLoadOutcome(*bad, header).Loaded);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_THAT(dialogs.Shown()[0].Msg, HasSubstr("Application Error: failed to load fasta file: Fasta parse error."));
+  // A stop during the header computation (reading a small file is over before the first poll).
+  SetSiteHeaderFunc([](const TSequenceList&, std::string&, const TRunStatusProc&, const TCheckAbortFunc& Abort) {
+    if (Abort && Abort()) throw EAbort("thread aborted");
+  });
+  auto stopped = run(WriteScratchFile(dir, "c.fas", ">a\nACGT\n"), true);
+  SetSiteHeaderFunc(nullptr);
+  EXPECT_FALSE(FastaLoadOutcome(*stopped, header).Loaded);
+  EXPECT_EQ(dialogs.Shown().back().Msg, MsgFastaLoadCancelled);
 }
 
 }  // namespace
