@@ -180,8 +180,9 @@ bool TZovaAlignmentFileLoader::DoLoadFile() {
       parser.FMissingSym = FDataFileInfo->GetMissingBaseSymbol();
     }
     if (parser.FDataType != snNucleotide && parser.FDataType != snProtein && parser.FDataType != snCoding)
-      throw EZovaError("The file does not hold sequence data; the Alignment Explorer edits nucleotide or protein "
-                       "sequences");
+      throw EZovaError(
+          "The file does not hold sequence data; the Alignment Explorer edits nucleotide or protein "
+          "sequences");
     Status("Reading sequence data");
     if (!parser.ReadData()) {
       FLoadLog.Add("failed to read data");

@@ -49,8 +49,8 @@ std::string EncodeUrlPathSegment(std::string_view Text) {
   r.reserve(Text.size());
   for (char ch : Text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                      c == '.' || c == '_';
+    const bool keep =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_';
     if (keep) {
       r += ch;
     } else {

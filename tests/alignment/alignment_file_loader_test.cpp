@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
@@ -13,7 +14,6 @@
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -128,8 +128,10 @@ TEST(AlignFileLoader, OwnFormatErrorsOpenTheEditorAtTheLine) {
     EXPECT_EQ(host.File, "");
   }
   // A distance matrix is no alignment; a binary file is refused with a message.
-  for (const std::string& text : {std::string("#zova\n!Format DataType=distance;\n#a\n#b\n1\n"),
-                                  std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0", 12)}) {
+  for (const std::string& text :
+       {std::string("#zova\n!Format DataType=distance;\n#a\n#b\n1\n"), std::string("\x7f"
+                                                                                   "ELF\x02\x01\x01\0\0\0\0\0",
+                                                                                   12)}) {
     TScopedRecordingDialogs dialogs;
     TOpenedAt host;
     TScopedHost scoped(host);

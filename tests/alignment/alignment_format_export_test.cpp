@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "alignment/alignment_file_loader.h"
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -81,9 +81,14 @@ TEST(AlignExport, OwnFormatLinesOfSixtyAndPadding) {
   const std::string c60(60, 'C');
   EXPECT_EQ(Write(WriteZovaText, data),
             "#zova\n!Title Test;\n!Format DataType=Protein indel=-;\n\n"
-            "#a_{Apes}\n" + a60 + "\n" + a60 + "\n\n-----\n"
-            "#b\n" + c60 + "\n" + c60 + "\nCCCCC\n\n"
-            "#c\n\n" + std::string(125, '-') + "\n");
+            "#a_{Apes}\n" +
+                a60 + "\n" + a60 +
+                "\n\n-----\n"
+                "#b\n" +
+                c60 + "\n" + c60 +
+                "\nCCCCC\n\n"
+                "#c\n\n" +
+                std::string(125, '-') + "\n");
   // Coding data name their code table and mark the domain.
   list->IsDNA = true;
   data = TAlignExportRows::FromList(*list);

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "alignment_files_test_support.h"
 #include "browser/web_links.h"
 #include "common/private_files.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
