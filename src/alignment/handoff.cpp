@@ -10,6 +10,36 @@
 
 namespace zova {
 
+namespace {
+
+ITraceEditorOpener* gTraceOpener = nullptr;
+
+ITraceEditorOpener& DefaultTraceOpener() {
+  static ITraceEditorOpener opener;
+  return opener;
+}
+
+}  // namespace
+
+std::optional<std::string> ITraceEditorOpener::OpenFileInNewTraceEditorWindow(const std::string& /*FileName*/) {
+  Dialogs().MessageDlg(MsgTraceViewerNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+  return std::nullopt;
+}
+
+ITraceEditorOpener& TraceEditorOpener() { return gTraceOpener ? *gTraceOpener : DefaultTraceOpener(); }
+
+ITraceEditorOpener* SetTraceEditorOpener(ITraceEditorOpener* Impl) {
+  ITraceEditorOpener* previous = gTraceOpener;
+  gTraceOpener = Impl;
+  return previous;
+}
+
+void RunTraceEditHandoff(TSequence* Selected) {
+  const std::string file = Selected ? Selected->TraceFileName : std::string();
+  const std::optional<std::string> shown = TraceEditorOpener().OpenFileInNewTraceEditorWindow(file);
+  if (shown && Selected && !file.empty()) Selected->TraceFileName = *shown;
+}
+
 TAnalysisHandoffFile::TAnalysisHandoffFile()
     : FFolder(GetPrivateDir(), "PhyloAnalysis-"), FFileName(FFolder.File(AnalysisHandoffFileName)) {}
 

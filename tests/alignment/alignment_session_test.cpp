@@ -247,6 +247,9 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(ReadFileBytes(dir / "s.zas") == before);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"s.zas"});  // no temporary file left
+  // A folder in the target's place is refused, not replaced.
+  std::filesystem::create_directory(dir / "f.zas");
+  EXPECT_THROW(Save(dir / "f.zas", c), EFileError);
   if (geteuid() != 0) {
     std::filesystem::create_directory(dir / "ro");
     chmod((dir / "ro").c_str(), 0500);
@@ -256,6 +259,14 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
     } catch (const EFileError& E) {
       EXPECT_THAT(E.what(), HasSubstr("Permission denied"));
     }
+  }
+  // A "folder" that is a file: refused with the reason, nothing left behind.
+  WriteBytes(dir / "plain", "x");
+  try {
+    Save(dir / "plain/x.zas", c);
+    FAIL() << "wrote below a file";
+  } catch (const EFileError& E) {
+    EXPECT_THAT(E.what(), HasSubstr("Not a directory"));
   }
   try {
     Save(dir / "missing/x.zas", c);

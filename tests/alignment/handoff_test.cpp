@@ -80,6 +80,32 @@ TEST_F(AnalysisHandoff, EmptyProteinAndKeptData) {
   EXPECT_EQ(asked, 0);  // protein data: no coding question
 }
 
+TEST(TraceEditHandoff, OpensTheRowsTraceAndSaysSoWithoutAViewer) {
+  struct TRecorder : ITraceEditorOpener {
+    std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
+      Asked.push_back(FileName);
+      return FileName.empty() ? std::string() : "/moved/" + FileName;
+    }
+    std::vector<std::string> Asked;
+  } recorder;
+  ITraceEditorOpener* previous = SetTraceEditorOpener(&recorder);
+  TSequence row;
+  row.TraceFileName = "a.ab1";
+  RunTraceEditHandoff(&row);
+  EXPECT_EQ(row.TraceFileName, "/moved/a.ab1");
+  TSequence none;
+  RunTraceEditHandoff(&none);  // no trace: an empty editor, the row unchanged
+  RunTraceEditHandoff(nullptr);
+  EXPECT_EQ(recorder.Asked, (std::vector<std::string>{"a.ab1", "", ""}));
+  EXPECT_EQ(none.TraceFileName, "");
+  SetTraceEditorOpener(previous);
+  TScopedRecordingDialogs dialogs;
+  RunTraceEditHandoff(&row);
+  EXPECT_EQ(row.TraceFileName, "/moved/a.ab1");
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgTraceViewerNotAvailable);
+}
+
 TEST(BlastAndGenBank, QueriesAndAccessionsAreEncoded) {
   EXPECT_EQ(BlastQueryText("AC-G T--A"), "ACGTA");
   const std::string blast = BlastSearchAddress("AC-GT&CMD=Delete#x", true);
