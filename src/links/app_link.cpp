@@ -10,7 +10,8 @@ namespace zova {
 
 void AppendOptionLineArgs(const std::string& Line, std::vector<std::string>& Args) {
   const size_t eq = Line.find('=');
-  Args.push_back(Line.substr(0, eq));
+  // An entry that is all value ("=-cluster1 upgma") gives no empty word.
+  if (eq != 0) Args.push_back(Line.substr(0, eq));
   if (eq == std::string::npos) return;
   const std::string value = Line.substr(eq + 1);
   if (!Trim(value).empty()) Args.push_back(value);
