@@ -388,12 +388,6 @@ std::string IQTreeDefinitionRelativePath(TIQTreeAnalysis Analysis, TIQTreeDataKi
   return "Private/json/" + IQTreeDefinitionFileName(Analysis, Kind);
 }
 
-std::string SavedCopyRelativePath(const std::string& RelativePath) {
-  const size_t dot = RelativePath.rfind(".json");
-  if (dot == std::string::npos) return RelativePath + "_saved";
-  return RelativePath.substr(0, dot) + "_saved.json";
-}
-
 std::vector<std::unique_ptr<TAnalysisSetting>> BuildIQTreeRows(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind) {
   TBuilder b;
   const TRowContext c{Analysis, Kind};

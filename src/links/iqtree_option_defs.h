@@ -25,8 +25,6 @@ enum class TIQTreeDataKind : uint8_t { Amino, DNA, Codon };
 std::string IQTreeDefinitionFileName(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind);
 // "Private/json/" + the file name.
 std::string IQTreeDefinitionRelativePath(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind);
-// The same with "_saved" before ".json": the user's copy.
-std::string SavedCopyRelativePath(const std::string& RelativePath);
 
 std::vector<std::unique_ptr<TAnalysisSetting>> BuildIQTreeRows(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind);
 // The whole document, descriptive keys first.
