@@ -46,6 +46,13 @@ void TAppLink::AppNewLine(const std::string& NewLine) {
   UpdateStatus(NewLine);
 }
 
+bool TAppLink::BuildProgramArgs(std::vector<std::string>& Args) {
+  TStringList lines;
+  if (!ComputeCmdArgs(GetOptions(), lines)) return false;
+  for (int32_t i = 0; i < lines.Count(); ++i) AppendOptionLineArgs(lines.Get(i), Args);
+  return true;
+}
+
 void TAppLink::RunProcess(const std::vector<std::string>& Args) {
   TChildProcess* process = nullptr;
   {
@@ -61,7 +68,10 @@ void TAppLink::RunProcess(const std::vector<std::string>& Args) {
   // Every line is one piece of output; what arrives after the program has
   // ended is still delivered before its exit status is read.
   const int status = process->Run([this](const std::string& Line) { AppNewLine(Line); },
-                                  [this] { return FAborted.load(); });
+                                  [this] {
+                                    if (!FAborted.load() && FOnPollCancel && FOnPollCancel()) StopAppLink();
+                                    return FAborted.load();
+                                  });
   if (!FAborted.load() && !process->WasTerminated()) FExitCode.store(status);
 }
 
@@ -69,10 +79,8 @@ void TAppLink::RunAppLink() {
   try {
     if (FRan) throw std::runtime_error("An outside-program link runs its program only once");
     FRan = true;
-    TStringList lines;
-    if (!ComputeCmdArgs(GetOptions(), lines)) throw std::runtime_error("unable to generate command-line arguments");
     std::vector<std::string> args;
-    for (int32_t i = 0; i < lines.Count(); ++i) AppendOptionLineArgs(lines.Get(i), args);
+    if (!BuildProgramArgs(args)) throw std::runtime_error("unable to generate command-line arguments");
     RunProcess(args);
     const int32_t code = FExitCode.load();
     if (code > 0 && code != AppLinkStoppedExitCode) {

@@ -88,6 +88,9 @@ class TAppLink {
   // Fills Args with "name=value" lines; false when they cannot be built.
   virtual bool ComputeCmdArgs(const TStringList& Options, TStringList& Args) = 0;
   virtual const TStringList& GetOptions() const { return FEmptyOptions; }
+  // The program's words: by default the lines of ComputeCmdArgs, each split
+  // into a name and a value; false when they cannot be built.
+  virtual bool BuildProgramArgs(std::vector<std::string>& Args);
   // One piece of the program's output.
   virtual void AppNewLine(const std::string& NewLine);
   // Interprets a piece of output for the progress display.
@@ -113,6 +116,8 @@ class TAppLink {
   TLinkUpdateProgressProc FOnUpdateProgress;
   TShowAnalysisOptionsProc FOnShowAnalysisOptions;
   TAppLinkerFinished FOnFinished;
+  // Asked while the program runs, also when it writes nothing; true stops it.
+  std::function<bool()> FOnPollCancel;
 
   const std::string& ExecutablePath() const { return FExecutablePath; }
   void SetExecutablePath(const std::string& Path) { FExecutablePath = Path; }
