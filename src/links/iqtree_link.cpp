@@ -22,10 +22,6 @@ namespace {
 
 std::atomic<uint64_t> NextLinkId{1};
 
-bool Exists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && fs::is_regular_file(Path, ec);
-}
 
 std::string NameOf(const std::string& Line) { return Line.substr(0, Line.find('=')); }
 std::string ValueOf(const std::string& Line) {
@@ -100,16 +96,16 @@ TIQTreeLink::~TIQTreeLink() {
 void TIQTreeLink::InitFiles() {
   // A second run beside the first one's files gets "-1", "-2", ...
   FIncrement.clear();
-  if (Exists(FPrefix + ".nex")) {
+  if (RegularFileExists(FPrefix + ".nex")) {
     int32_t n = 1;
-    while (n <= 9999 && Exists(FPrefix + "-" + std::to_string(n) + ".nex")) ++n;
+    while (n <= 9999 && RegularFileExists(FPrefix + "-" + std::to_string(n) + ".nex")) ++n;
     if (n > 9999) throw EZovaError("All IQ-TREE2 suffix digits have been exhausted");
     FIncrement = "-" + std::to_string(n);
   }
   FTreeFile = PrefixPath() + ".treefile";
 }
 
-int32_t TIQTreeLink::NumTreeFiles() const { return (Exists(FTreeFile) ? 1 : 0) + (Exists(ConsensusTreeFile()) ? 1 : 0); }
+int32_t TIQTreeLink::NumTreeFiles() const { return (RegularFileExists(FTreeFile) ? 1 : 0) + (RegularFileExists(ConsensusTreeFile()) ? 1 : 0); }
 
 bool TIQTreeLink::ValidateCmdArgs(const TStringList& Options, std::string& Msg) {
   TStringList args;
@@ -194,7 +190,7 @@ bool TIQTreeLink::BuildArgs(const TStringList& Options, TStringList& Result) {
         add(line);
       }
     }
-    if (Exists(partitionFile)) add(partitionFlag + "=" + partitionFile);
+    if (RegularFileExists(partitionFile)) add(partitionFlag + "=" + partitionFile);
     if (!model.empty()) add("-m=" + model);
     if (!bootstrap.empty()) add(bootstrap);
     if (!threadsGiven) add("-nt=AUTO");
@@ -242,7 +238,7 @@ void TIQTreeLink::Execute() {
   if (FOnUpdateStatus) FOnUpdateStatus("Status", "Initializing IQ-TREE2 (may take a while)");
   RunAppLink();
   FReport.Clear();
-  if (Exists(ReportFile())) FReport.LoadFromFile(ReportFile());
+  if (RegularFileExists(ReportFile())) FReport.LoadFromFile(ReportFile());
 }
 
 std::string TIQTreeLink::ReportValue(const std::string& Key, bool ToEnd) const {
@@ -334,7 +330,7 @@ bool TIQTreeLink::SaveResultsFiles(IIQTreeResultsHost& Host) {
         {LikelihoodMapFile(), "likelihood-map.svg"}};
     std::vector<std::pair<std::string, std::string>> copies;
     for (const auto& [from, to] : files)
-      if (Exists(from)) copies.emplace_back(from, to);
+      if (RegularFileExists(from)) copies.emplace_back(from, to);
     bool clash = false;
     for (const auto& c : copies) clash = clash || fs::exists(fs::path(folder) / c.second, ec);
     if (clash) {
@@ -375,7 +371,7 @@ void TIQTreeLink::CleanupFiles() {
   for (const char* e : endings) {
     std::error_code ec;
     const std::string f = PrefixPath() + e;
-    if (Exists(f) && !fs::remove(f, ec)) FRunLog.Add("Error when cleaning up files: " + ec.message());
+    if (RegularFileExists(f) && !fs::remove(f, ec)) FRunLog.Add("Error when cleaning up files: " + ec.message());
   }
 }
 

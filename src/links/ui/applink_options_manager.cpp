@@ -6,6 +6,7 @@
 
 #include "analysis/process_pack.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/private_files.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/options_grid_frame.h"
@@ -30,10 +31,6 @@ const char* SetupFailure(TAppOptionsProgram P) {
   return "Failed to setup options dialog for IQ-TREE2";
 }
 
-bool FileExists(const std::string& Path) {
-  std::error_code ec;
-  return !Path.empty() && std::filesystem::is_regular_file(Path, ec);
-}
 
 }  // namespace
 
@@ -56,7 +53,7 @@ void TApplinkOptionsManager::ChooseFiles(TAppOptionsProgram Program) {
   }
   FOptionsFile = GetPrivateFile(rel, true);
   FSavedOptionsFile = GetPrivateOutputFile(SavedCopyRelativePath(rel));
-  if (!FileExists(FOptionsFile)) throw EZovaError(MissingConfigurationMessage(Program, FOptionsFile));
+  if (!RegularFileExists(FOptionsFile)) throw EZovaError(MissingConfigurationMessage(Program, FOptionsFile));
 }
 
 bool TApplinkOptionsManager::GetIQTreeOptionsFiles() {
@@ -157,7 +154,7 @@ void TApplinkOptionsManager::GetZaoSettings(TAppOptionsProgram Program, TSnToken
     o.FileName = DefaultZaoFileName(Program, DataType);
     const std::string file = FileDialogs().SaveFileName(o);
     if (file.empty()) return;
-    if (FileExists(file) &&
+    if (RegularFileExists(file) &&
         Dialogs().MessageDlg("The specified file already exists.\nAre you sure you want to overwrite it?",
                              TMsgDlgType::mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
       return;
