@@ -59,6 +59,7 @@ class TIQTreeLinkList {
   // Takes the link out (and frees it); false when there is none.
   bool Remove(uint64_t Id);
   int32_t Count() const { return static_cast<int32_t>(FLinks.size()); }
+  TIQTreeLink* At(int32_t Index) const { return FLinks.at(static_cast<size_t>(Index)).get(); }
   void Clear() { FLinks.clear(); }
 
  private:
