@@ -1,6 +1,9 @@
 // TZovaForm: creation, showing and activation, the close query and its
 // questions, destruction.
 #include "app/zova_form.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,6 +66,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   std::setlocale(LC_NUMERIC, "C");
 
   CreateActions();
+  CreateLinkActions();
   CreateMenus();
   CreateToolBars();
   CreateCentralPanel();
@@ -161,6 +165,9 @@ void TZovaForm::ZovaGuiFormCreate() {
 }
 
 TZovaForm::~TZovaForm() {
+  // The finished runs' files go with their links.
+  SetIQTreeResultsSink({});
+  IQTreeAppLinksList().Clear();
   FClosing = true;
   FDestroying = true;
   FMenuRenderer->Closing = true;

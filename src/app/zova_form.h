@@ -49,6 +49,10 @@ class QDropEvent;
 
 namespace zova {
 
+class TAnalysisWizardForm;
+class TApplinkOptionsManager;
+class TIQTreeLink;
+
 class TCheckHelpFilesThread;
 class TMenuRenderer;
 class TWebDialogFilesThread;
@@ -255,6 +259,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void dropEvent(QDropEvent* Event) override;
 
  private:
+  // zova_form_links.cpp
+  void CreateLinkActions();
+  void RunIQTreeWizard(bool ModelSelection);
+  void SLACActionExecute();
+  void AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link);
+  void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
+  std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
+  std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
+
   // zova_form.cpp
   void ZovaGuiFormCreate();
   void FormActivate();
