@@ -102,28 +102,74 @@ void TSubsampleUpSample::BruteForceUpsample(int32_t TotalFreq, PArrayOfInt& Boot
   FillBruteForceBootTable(BootTable.data() + 1, b, TotalFreq, AtLeastOnce, FRandom);
 }
 
-void TSubsampleUpSample::CountPatterns(const TStringList& Seqs) {
+namespace {
+
+// Two independent 64-bit polynomial hashes per column, built row by row so
+// that the alignment is read in its own order.
+struct TColumnHash {
+  uint64_t a, b;
+  bool operator==(const TColumnHash&) const = default;
+};
+struct TColumnHashHasher {
+  size_t operator()(const TColumnHash& h) const { return static_cast<size_t>(h.a ^ (h.b * 0x9E3779B97F4A7C15ull)); }
+};
+
+}  // namespace
+
+bool TSubsampleUpSample::CountPatternsByHash(const TStringList& Seqs) {
   const int32_t S = Seqs.Count();
   const int32_t L = S > 0 ? static_cast<int32_t>(Seqs[0].size()) : 0;
-  FNumSeqs = S;
-  FPatternFirstSites.clear();
-  FPatternCounts.clear();
-  FColumns.assign(static_cast<size_t>(S) * static_cast<size_t>(L), ' ');
-  // Transposed in blocks of sites so that both the rows read and the
-  // columns written stay in cache.
+  std::vector<TColumnHash> H(static_cast<size_t>(L), TColumnHash{0x243F6A8885A308D3ull, 0x13198A2E03707344ull});
+  for (int32_t i = 0; i < S; ++i) {
+    const unsigned char* Row = reinterpret_cast<const unsigned char*>(Seqs[i].data());
+    for (int32_t c = 0; c < L; ++c) {
+      TColumnHash& h = H[static_cast<size_t>(c)];
+      h.a = (h.a ^ Row[c]) * 0x100000001B3ull;
+      h.b = (h.b + Row[c] + 1) * 0xC2B2AE3D27D4EB4Full;
+    }
+  }
+  std::unordered_map<TColumnHash, int32_t, TColumnHashHasher> Index;
+  Index.reserve(static_cast<size_t>(L));
+  std::vector<int32_t> Rep(static_cast<size_t>(L));
+  for (int32_t c = 0; c < L; ++c) {
+    const auto [It, New] = Index.try_emplace(H[static_cast<size_t>(c)], static_cast<int32_t>(FPatternCounts.size()));
+    if (New) {
+      FPatternFirstSites.push_back(c + 1);
+      FPatternCounts.push_back(1);
+    } else {
+      ++FPatternCounts[static_cast<size_t>(It->second)];
+    }
+    Rep[static_cast<size_t>(c)] = FPatternFirstSites[static_cast<size_t>(It->second)] - 1;
+  }
+  // Equal hashes must be equal columns: checked row by row; a collision
+  // sends the caller to the exact count.
+  for (int32_t i = 0; i < S; ++i) {
+    const char* Row = Seqs[i].data();
+    for (int32_t c = 0; c < L; ++c)
+      if (Row[c] != Row[Rep[static_cast<size_t>(c)]]) return false;
+  }
+  return true;
+}
+
+void TSubsampleUpSample::CountPatternsExactly(const TStringList& Seqs) {
+  const int32_t S = Seqs.Count();
+  const int32_t L = S > 0 ? static_cast<int32_t>(Seqs[0].size()) : 0;
+  // The columns transposed in blocks of sites, so that both the rows read
+  // and the columns written stay in cache.
+  std::string Columns(static_cast<size_t>(S) * static_cast<size_t>(L), ' ');
   constexpr int32_t Block = 256;
   for (int32_t c0 = 0; c0 < L; c0 += Block) {
     const int32_t c1 = std::min(L, c0 + Block);
     for (int32_t i = 0; i < S; ++i) {
       const char* Row = Seqs[i].data();
-      char* Out = FColumns.data() + static_cast<size_t>(c0) * S + i;
+      char* Out = Columns.data() + static_cast<size_t>(c0) * S + i;
       for (int32_t c = c0; c < c1; ++c, Out += S) *Out = Row[c];
     }
   }
   std::unordered_map<std::string_view, int32_t> Index;
   Index.reserve(static_cast<size_t>(L));
   for (int32_t c = 0; c < L; ++c) {
-    const std::string_view Col(FColumns.data() + static_cast<size_t>(c) * S, static_cast<size_t>(S));
+    const std::string_view Col(Columns.data() + static_cast<size_t>(c) * S, static_cast<size_t>(S));
     const auto [It, New] = Index.try_emplace(Col, static_cast<int32_t>(FPatternCounts.size()));
     if (New) {
       FPatternFirstSites.push_back(c + 1);
@@ -132,6 +178,16 @@ void TSubsampleUpSample::CountPatterns(const TStringList& Seqs) {
       ++FPatternCounts[static_cast<size_t>(It->second)];
     }
   }
+}
+
+void TSubsampleUpSample::CountPatterns(const TStringList& Seqs) {
+  FNumSeqs = Seqs.Count();
+  FPatternFirstSites.clear();
+  FPatternCounts.clear();
+  if (CountPatternsByHash(Seqs)) return;
+  FPatternFirstSites.clear();
+  FPatternCounts.clear();
+  CountPatternsExactly(Seqs);
 }
 
 std::unique_ptr<TStringList> TSubsampleUpSample::CompressData(const TStringList& Seqs) {
@@ -155,14 +211,11 @@ std::unique_ptr<TStringList> TSubsampleUpSample::CompressData(const TStringList&
   Result->Reserve(S);
   std::string Row;
   for (int32_t i = 0; i < S; ++i) {
-    Row.assign(static_cast<size_t>(k), ' ');
-    for (int32_t j = 0; j < k; ++j)
-      Row[static_cast<size_t>(j)] =
-          FColumns[static_cast<size_t>(FPatternFirstSites[static_cast<size_t>(j)] - 1) * S + i];
+    const char* In = Seqs[i].data();
+    Row.resize(static_cast<size_t>(k));
+    for (int32_t j = 0; j < k; ++j) Row[static_cast<size_t>(j)] = In[FPatternFirstSites[static_cast<size_t>(j)] - 1];
     Result->Add(Row);
   }
-  FColumns.clear();
-  FColumns.shrink_to_fit();
   return Result;
 }
 
@@ -175,11 +228,14 @@ std::unique_ptr<TStringList> TSubsampleUpSample::CompressDataAndUpdateBootTable(
   std::copy(FPatternCounts.begin(), FPatternCounts.end(), BootTable.begin() + 1);
   // The columns of the compressed data are the subsample from here on.
   FSubsampleSites = FPatternFirstSites;
-  FSubsampleColumns.clear();
-  for (int32_t j = 0; j < k; ++j) {
-    std::string c(static_cast<size_t>(FNumSeqs), ' ');
-    for (int32_t i = 0; i < FNumSeqs; ++i) c[static_cast<size_t>(i)] = (*Result)[i][static_cast<size_t>(j)];
-    FSubsampleColumns.push_back(std::move(c));
+  FSubsampleColumns.assign(static_cast<size_t>(k), std::string(static_cast<size_t>(FNumSeqs), ' '));
+  constexpr int32_t Block = 64;
+  for (int32_t j0 = 0; j0 < k; j0 += Block) {
+    const int32_t j1 = std::min(k, j0 + Block);
+    for (int32_t i = 0; i < FNumSeqs; ++i) {
+      const char* Row = (*Result)[i].data();
+      for (int32_t j = j0; j < j1; ++j) FSubsampleColumns[static_cast<size_t>(j)][static_cast<size_t>(i)] = Row[j];
+    }
   }
   return Result;
 }

@@ -16,8 +16,9 @@
 //
 // One engine draws one subsample in its life. Not thread safe.
 //
-// Compression is linear in taxa x sites: the columns are transposed in
-// cache-sized blocks into one buffer and looked up by hash.
+// Compression is linear in taxa x sites and reads the alignment row by row:
+// every column gets a 128-bit hash, equal hashes are then checked to be
+// equal columns (a collision falls back on comparing the column texts).
 //
 // Failure: drawing past the end of the alignment raises "brute force
 // subsampling range error - sampling past the end of the alignment"; a
@@ -79,6 +80,12 @@ class TSubsampleUpSample {
   // One string per sequence: the drawn columns in draw order.
   void FillSubsampleAlignment(TStringList& SeqData) const;
   std::mt19937& Random() { return FRandom; }
+  // By a 128-bit hash per column, read row by row; false when two columns
+  // of equal hash differ (the records are then incomplete).
+  bool CountPatternsByHash(const TStringList& Seqs);
+  // By the column texts themselves (the fallback).
+  void CountPatternsExactly(const TStringList& Seqs);
+  const std::vector<int32_t>& PatternCounts() const { return FPatternCounts; }
 
  private:
   void DoLog(const std::string& Line) const;
@@ -92,9 +99,7 @@ class TSubsampleUpSample {
   std::vector<std::string> FSubsampleColumns;
   std::vector<int32_t> FSubsampleSites;
   int32_t FNumSeqs = 0;
-  // Compression: the transposed columns (site c at offset (c-1) x S), the
-  // first site of each distinct pattern and its count, in first-seen order.
-  std::string FColumns;
+  // Compression: the first site of each distinct pattern and its count.
   std::vector<int32_t> FPatternFirstSites;
   std::vector<int32_t> FPatternCounts;
 };

@@ -113,3 +113,30 @@ TEST(LbsSubsampleEngine, CoverageReportColumns) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// The exact count that a hash collision falls back on finds what the hash finds.
+class TPatternCounter : public TSubsampleUpSample {
+ public:
+  using TSubsampleUpSample::TSubsampleUpSample;
+  std::vector<int32_t> ByHash(const TStringList& s) {
+    EXPECT_TRUE(CountPatternsByHash(s));
+    return PatternCounts();
+  }
+  std::vector<int32_t> Exactly(const TStringList& s) {
+    CountPatternsExactly(s);
+    return PatternCounts();
+  }
+};
+
+TEST(LbsCompression, ExactFallbackCountsTheSame) {
+  const test::TAlignment a = test::ReadFasta("woodmouse.fasta");
+  std::mt19937 Random(1);
+  TPatternCounter H(0, Random), E(0, Random);
+  EXPECT_EQ(H.ByHash(a.Seqs), E.Exactly(a.Seqs));
+}
+
+}  // namespace
+}  // namespace zova
