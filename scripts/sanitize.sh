@@ -50,6 +50,9 @@ case "$kind" in
   thread)
     build="$root/build-tsan$suffix"
     flags="-fsanitize=thread -fno-omit-frame-pointer"
+    # GCC 12 crashes in its constant propagation across functions on the
+    # likelihood kernels under ThreadSanitizer.
+    if [ "$compiler" = gcc ]; then flags="$flags -fno-ipa-cp"; fi
     ;;
   *)
     echo "usage: $0 address|thread [test arguments]" >&2
