@@ -86,7 +86,12 @@ std::string PaupTaxonName(const std::string& Name) {
 
 std::string ZovaRowLabel(const TSequence& Row) {
   std::string label = Row.SeqName;
-  if (!Row.SeqInfo.empty()) label += " \"" + Row.SeqInfo + "\"";
+  if (!Row.SeqInfo.empty()) {
+    // A double quote would end the quoted description early and make the rest of it data.
+    std::string info = Row.SeqInfo;
+    std::replace(info.begin(), info.end(), '"', '\'');
+    label += " \"" + info + "\"";
+  }
   if (!Trim(Row.GroupName).empty()) label += "_{" + Row.GroupName + "}";
   return BlanksToUnderscores(std::move(label));
 }

@@ -14,7 +14,9 @@
 //   punctuation for NEXUS syntax.
 // - Own format: "#zova", the title, the format line (code table for coding
 //   data), per row its label and its text in lines of 60 with N/X as '?',
-//   then a line with the padding gaps (ForceAlignment) or an empty line.
+//   then a line with the padding gaps (ForceAlignment) or an empty line. A
+//   double quote in a description is written as a single quote, since it
+//   would end the quoted description and turn the rest into data.
 //
 // Every writer writes nothing and answers false when there are no rows; else
 // it replaces the file as one step (alignment_file_io.h) and answers true.

@@ -164,6 +164,19 @@ TEST(AlignExport, NexusExportMatchesTheFileApeRead) {
             "Homo_sapiens\tacgt?a-\nPan_(troglodytes)\tacg----\nGorilla\tacgtttt\n");
 }
 
+// Descriptions hold free text; the own-format export stays readable whatever they hold.
+TEST(AlignExport, OwnFormatDescriptionsStayReadable) {
+  TScopedRecordingDialogs dialogs;
+  test::TTempDir dir;
+  auto list = MakeRows({{"a", "ACGT", "strain \"X\" {1|2} ; #3 [4] !5 =6"}, {"b", "ACGA", "plain"}});
+  ASSERT_TRUE(SaveToZovaFile(dir / "d.zov", TAlignExportRows::FromList(*list)));
+  TZovaAlignmentFileLoader loader(dir / "d.zov", false);
+  ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText() << "\n" << ReadFileBytes(dir / "d.zov");
+  ASSERT_EQ(loader.GetSequenceList().Count(), 2);
+  EXPECT_EQ(loader.GetSequenceList()[0]->RawData, "ACGT");
+  EXPECT_EQ(loader.GetSequenceList()[1]->RawData, "ACGA");
+}
+
 // The own-format export is read back by the explorer's own-format loader.
 TEST(AlignExport, OwnFormatExportLoadsBack) {
   TScopedRecordingDialogs dialogs;
