@@ -119,7 +119,11 @@ void WritePaupText(std::ostream& Out, const TAlignExportRows& Data) {
     width = std::max(width, names.back().size());
   }
   const std::string indent(7, ' ');
-  Out << "#NEXUS\n[ TITLE " << Data.Title << "]\nBEGIN TAXA;\n"
+  // Brackets in the title would end or nest the comment that holds it.
+  std::string title = Data.Title;
+  std::replace(title.begin(), title.end(), '[', '(');
+  std::replace(title.begin(), title.end(), ']', ')');
+  Out << "#NEXUS\n[ TITLE " << title << "]\nBEGIN TAXA;\n"
       << indent << "DIMENSIONS NTAX=" << Data.Rows.size() << ";\n"
       << indent << "TAXLABELS\n";
   for (const std::string& name : names) Out << std::string(13, ' ') << name << '\n';

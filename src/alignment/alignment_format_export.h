@@ -11,7 +11,8 @@
 //   names padded to one column; N (nucleotides) or X (proteins) in either
 //   case written as '?'. A name holding anything but letters, digits, '_'
 //   and '.' is put between single quotes, so readers do not take its
-//   punctuation for NEXUS syntax.
+//   punctuation for NEXUS syntax; brackets of the title (a comment) are
+//   written as parentheses.
 // - Own format: "#zova", the title, the format line (code table for coding
 //   data), per row its label and its text in lines of 60 with N/X as '?',
 //   then a line with the padding gaps (ForceAlignment) or an empty line. A

@@ -135,6 +135,7 @@ TEST(AlignExport, IndependentReadersReadTheExports) {
                         {"Pongo-abelii", "AnGTT?-"}});
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   data.ForceAlignment = true;
+  data.Title = "draft [2] of ]the[ set";  // brackets would end or nest the NEXUS comment
   ASSERT_TRUE(SaveToFastaFile(dir / "a.fas", data));
   ASSERT_TRUE(SaveToPaupFile(dir / "a.nexus", data));
   ASSERT_TRUE(SaveToZovaFile(dir / "a.zov", data));
