@@ -143,7 +143,12 @@ void WritePaupText(std::ostream& Out, const TAlignExportRows& Data) {
 }
 
 void WriteZovaText(std::ostream& Out, const TAlignExportRows& Data) {
-  Out << "#zova\n!Title " << Data.Title << ";\n";
+  // A semicolon would end the title statement early; "#" and "!" are reserved there.
+  std::string title = Data.Title;
+  std::replace(title.begin(), title.end(), ';', ',');
+  std::replace_if(
+      title.begin(), title.end(), [](char c) { return c == '#' || c == '!'; }, ' ');
+  Out << "#zova\n!Title " << title << ";\n";
   if (!Data.IsDNA)
     Out << "!Format DataType=Protein indel=-;\n";
   else if (Data.IsProteinCoding && !Data.CodeTableName.empty())

@@ -17,7 +17,8 @@
 //   data), per row its label and its text in lines of 60 with N/X as '?',
 //   then a line with the padding gaps (ForceAlignment) or an empty line. A
 //   double quote in a description is written as a single quote, since it
-//   would end the quoted description and turn the rest into data.
+//   would end the quoted description and turn the rest into data; in the
+//   title ";" becomes "," and the reserved "#" and "!" blanks.
 //
 // Every writer writes nothing and answers false when there are no rows; else
 // it replaces the file as one step (alignment_file_io.h) and answers true.

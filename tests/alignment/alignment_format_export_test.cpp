@@ -170,7 +170,9 @@ TEST(AlignExport, OwnFormatDescriptionsStayReadable) {
   TScopedRecordingDialogs dialogs;
   test::TTempDir dir;
   auto list = MakeRows({{"a", "ACGT", "strain \"X\" {1|2} ; #3 [4] !5 =6"}, {"b", "ACGA", "plain"}});
-  ASSERT_TRUE(SaveToZovaFile(dir / "d.zov", TAlignExportRows::FromList(*list)));
+  TAlignExportRows data = TAlignExportRows::FromList(*list);
+  data.Title = "run 1; \"draft\" [x] #2";
+  ASSERT_TRUE(SaveToZovaFile(dir / "d.zov", data));
   TZovaAlignmentFileLoader loader(dir / "d.zov", false);
   ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText() << "\n" << ReadFileBytes(dir / "d.zov");
   ASSERT_EQ(loader.GetSequenceList().Count(), 2);
