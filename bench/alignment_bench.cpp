@@ -2,7 +2,9 @@
 // sites (150 million residues). Targets: 10,000 single-character edits undone
 // one by one under 2 s; a reverse complement of all rows undone in one step
 // under 1 s; the conservation header within 2 s in the background; resident
-// memory under twice the residue bytes (undo stores edits, not grid copies).
+// memory under twice the residue bytes (undo stores edits, not grid copies);
+// a copy of all rows into a fresh grid (usable) within 3 s, measured last as
+// it leaves a second copy's pages with the allocator.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -110,6 +112,20 @@ void BM_AlignReverseComplementUndone(benchmark::State& State) {
   State.counters["revcomp_s"] = doSeconds;
 }
 BENCHMARK(BM_AlignReverseComplementUndone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// A copy of the whole alignment into a fresh grid (names checked), as the
+// explorer does when it receives rows.
+void BM_AlignSetSeqData(benchmark::State& State) {
+  const TAlignGrid& source = BenchGrid();
+  for (auto _ : State) {
+    TAlignGrid grid;
+    const auto start = std::chrono::steady_clock::now();
+    grid.SetSeqData(source.SeqList());
+    State.SetIterationTime(Seconds(start));
+    grid.WaitForHeader();
+  }
+}
+BENCHMARK(BM_AlignSetSeqData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 }  // namespace zova

@@ -1,5 +1,7 @@
 #include "alignment/align_grid.h"
 
+#include "alignment/align_grid_wait.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -114,21 +116,24 @@ TAlignGrid::~TAlignGrid() {
   FHeader->Join();
 }
 
+// Every repaint request refreshes the conserved-site counts first when they
+// are shown and the rows changed since they were counted.
 void TAlignGrid::Changed() {
+  if (ShowConservedSites && (FCountsGeneration != FEditGeneration || FCountsDNA != GetIsDNA()))
+    UpdateConsensusSequence();
   if (OnChanged) OnChanged();
 }
 
-void TAlignGrid::Invalidate() {
-  if (ShowConservedSites) UpdateConsensusSequence();
-  Changed();
-}
+void TAlignGrid::Invalidate() { Changed(); }
 
 void TAlignGrid::TextChanged() {
   FMaxSites = -1;
+  ++FEditGeneration;
   FModified = true;
 }
 
 void TAlignGrid::RowLengthChanged(size_t Before, size_t After) {
+  ++FEditGeneration;
   if (FMaxSites < 0) return;
   if (static_cast<int32_t>(After) > FMaxSites)
     FMaxSites = static_cast<int32_t>(After);
@@ -165,16 +170,19 @@ int32_t TAlignGrid::GetMinNoOfSites() const {
 }
 
 void TAlignGrid::SetModified(bool Value) {
-  if (Value)
+  if (Value) {
     FMaxSites = -1;
-  else
+    ++FEditGeneration;
+  } else {
     FSavedUndoCount = FUndoList.Count();  // clearing the flag means: this state is saved
+  }
   FModified = Value;
 }
 
 // A change made outside the undo list: no undo walk returns to the saved state.
 void TAlignGrid::LoseSavedState() {
   FMaxSites = -1;
+  ++FEditGeneration;
   FModified = true;
   FSavedUndoCount = -1;
 }
@@ -202,6 +210,7 @@ void TAlignGrid::SetSeqData(const TSequenceList& List) {
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
   FMaxSites = -1;
+  ++FEditGeneration;
   Initialize();
 }
 
@@ -223,6 +232,7 @@ void TAlignGrid::TransferSeqData(TSequenceList& List) {
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
   FMaxSites = -1;
+  ++FEditGeneration;
   Initialize();
 }
 
@@ -249,6 +259,7 @@ void TAlignGrid::Clear() {
   FUndoList.Clear();
   FHeaderString.clear();
   FMaxSites = -1;
+  ++FEditGeneration;
   ResetColWidth();
   ResetColCount();
   ResetRowCount();
@@ -310,6 +321,7 @@ int32_t TAlignGrid::SiteIndexToColumn(int32_t Site) const { return Site + FFixed
 
 void TAlignGrid::RowsChanged() {
   FMaxSites = -1;
+  ++FEditGeneration;
   ResetColCount();
 }
 
@@ -607,8 +619,13 @@ void TAlignGrid::Undo() {
   auto notify = std::move(FUndoList.Notify);
   FUndoList.Notify = nullptr;
   int64_t firstSite = INT64_MAX;
+  // A long chain (a reverse complement of thousands of rows) shows a wait window.
+  TGridWait wait("Undoing last operation", FUndoList.Count() > 50);
+  int64_t count = 0;
   try {
     while (FUndoList.Count() > 0) {
+      ++count;
+      wait.Step([count] { return "Undoing last operation " + GroupedCount(count); });
       TUndoInfo& r = *FUndoList.Last();
       if (r.Proc == upDelete || r.Proc == upInsert || r.Proc == upReplace) firstSite = std::min<int64_t>(firstSite, r.X0);
       if (r.Proc == upAddSeq || r.Proc == upDelSeq || r.Proc == upTransform || r.Proc == upSeqMove) firstSite = 1;

@@ -360,7 +360,11 @@ class TAlignGrid {
   bool FTranslated = false;
   std::string FSearchBox;
   mutable int32_t FMaxSites = -1;  // cached longest row; -1 when it must be counted
-  std::vector<std::vector<int32_t>> FSiteCounts;
+  // Conserved-site counters, CountsWidth per site; rebuilt when the rows changed.
+  std::vector<int32_t> FSiteCounts;
+  uint64_t FEditGeneration = 0;
+  uint64_t FCountsGeneration = UINT64_MAX;
+  bool FCountsDNA = true;
   std::string FHeaderString;
   // Guards the row texts and the row list against the header worker: the
   // user-interface thread takes it to change them, the worker to read them.

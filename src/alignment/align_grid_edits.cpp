@@ -5,6 +5,7 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "alignment/align_grid_wait.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -304,7 +305,9 @@ void TAlignGrid::DeleteGaps() {
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
   if (BlockSelected() || SequenceSelected()) {
+    TGridWait wait("Deleting Gaps...");
     for (int32_t r = top; r <= bottom; ++r) {
+      wait.Step([r, bottom] { return "Deleting Gaps " + std::to_string(r) + "/" + std::to_string(bottom + 1); });
       if (GetNoOfSites(r) < first || first < 1) continue;
       const std::string t = RowText(r).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
       std::string u;
@@ -337,12 +340,14 @@ void TAlignGrid::ToUpper() {
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
   if (BlockSelected() || SequenceSelected()) {
+    TGridWait wait("Capitalizing...");
     auto info = NewUndoInfo(upReplace);
     info->X0 = first;
     info->Y0 = top;
     info->X1 = last;
     info->Y1 = bottom;
     for (int32_t r = top; r <= bottom; ++r) {
+      wait.Step([r, bottom] { return "Capitalizing " + std::to_string(r) + "/" + std::to_string(bottom); });
       if (GetNoOfSites(r) < first || first < 1) {
         info->Data.emplace_back();
         continue;
@@ -356,6 +361,7 @@ void TAlignGrid::ToUpper() {
     }
     AddUndo(std::move(info));
     FModified = true;
+    ++FEditGeneration;
   } else {
     const int32_t row = FRow - FFixedRows;
     const int32_t site = FCol - FFixedCols + 1;

@@ -7,6 +7,7 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "alignment/align_grid_wait.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -231,6 +232,7 @@ void TAlignGrid::ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTrans
   const auto a = text.begin() + (From - 1), b = text.begin() + To;
   if (Transform != rtComplement) std::reverse(a, b);
   for (auto it = a; it != b; ++it) *it = map[static_cast<uint8_t>(*it)];
+  ++FEditGeneration;
 }
 
 // Each row is transformed in place; the record keeps only the characters the
@@ -252,7 +254,16 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   info->Y1 = bottom;
   info->Data.resize(static_cast<size_t>(bottom - top + 1));
   const auto& map = Tables().For(Transform);
+  static constexpr const char* Actions[] = {"Reverse complimenting selection", "Reversing selection",
+                                            "Complimenting selection"};
+  static constexpr const char* Progress[] = {"Reversing complimenting selection ", "Reversing selection ",
+                                             "Complimenting selection "};
+  TGridWait wait(Actions[Transform]);
   for (int32_t r = top; r <= bottom; ++r) {
+    wait.Step([&] {
+      const int32_t percent = bottom == top ? 100 : static_cast<int32_t>(std::lround(100.0 * (r - top) / (bottom - top)));
+      return Progress[Transform] + std::to_string(percent) + "%";
+    });
     const int32_t from = whole ? 1 : first;
     const int32_t to = std::min(whole ? GetNoOfSites(r) : last, GetNoOfSites(r));
     if (from > to) continue;
@@ -436,39 +447,46 @@ void TAlignGrid::SortByName(TColumnsSortOrder Order) {
 
 // ---- Conserved-site counts ----
 
+namespace {
+
+// Counter of a character: nucleotides 1 A, 2 T/U, 3 C, 4 G, 5 gap; amino acids
+// 1..20 in ACDEFGHIKLMNPQRSTVWY order, 21 gap; 0 for anything else.
+int32_t CounterOf(char Ch, bool IsDNA) {
+  const char c = UpperCh(Ch);
+  if (IsDNA) return c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
+  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
+  for (int i = 0; Amino[i]; ++i)
+    if (Amino[i] == c) return i + 1;
+  return 0;
+}
+
+size_t CountsWidth(bool IsDNA) { return IsDNA ? 6 : 22; }
+
+}  // namespace
+
 void TAlignGrid::UpdateConsensusSequence() {
   const bool dna = GetIsDNA();
-  const size_t width = dna ? 6 : 22;
-  FSiteCounts.assign(static_cast<size_t>(GetMaxNoOfSites()), std::vector<int32_t>(width, 0));
-  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
+  const size_t width = CountsWidth(dna);
+  std::array<int8_t, 256> counter{};
+  for (int c = 0; c < 256; ++c) counter[static_cast<size_t>(c)] = static_cast<int8_t>(CounterOf(static_cast<char>(c), dna));
+  FSiteCounts.assign(static_cast<size_t>(GetMaxNoOfSites()) * width, 0);
   for (const auto& seq : FSeqList.Items()) {
     const std::string& t = seq->GetSeqData();
     for (size_t s = 0; s < t.size(); ++s) {
-      const char c = UpperCh(t[s]);
-      int32_t k = 0;
-      if (dna) {
-        k = c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
-      } else {
-        for (int i = 0; Amino[i]; ++i)
-          if (Amino[i] == c) k = i + 1;
-      }
-      if (k > 0) ++FSiteCounts[s][static_cast<size_t>(k)];
+      const int8_t k = counter[static_cast<uint8_t>(t[s])];
+      if (k > 0) ++FSiteCounts[s * width + static_cast<size_t>(k)];
     }
   }
+  FCountsGeneration = FEditGeneration;
+  FCountsDNA = dna;
 }
 
 bool TAlignGrid::IsConsensusBase(char Ch, int32_t Index) const {
-  if (Index < 0 || Index >= static_cast<int32_t>(FSiteCounts.size()) || Empty()) return false;
-  const char c = UpperCh(Ch);
-  int32_t k = 0;
-  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
-  if (GetIsDNA()) {
-    k = c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
-  } else {
-    for (int i = 0; Amino[i]; ++i)
-      if (Amino[i] == c) k = i + 1;
-  }
-  const int32_t count = k > 0 ? FSiteCounts[static_cast<size_t>(Index)][static_cast<size_t>(k)] : 0;
+  const size_t width = CountsWidth(GetIsDNA());
+  if (Index < 0 || FCountsDNA != GetIsDNA() || static_cast<size_t>(Index) >= FSiteCounts.size() / width || Empty())
+    return false;
+  const int32_t k = CounterOf(Ch, GetIsDNA());
+  const int32_t count = k > 0 ? FSiteCounts[static_cast<size_t>(Index) * width + static_cast<size_t>(k)] : 0;
   const double percent = std::nearbyint(100.0 * count / GetNoOfSeqs());  // halves to even
   return percent >= ConservedLevel;
 }
