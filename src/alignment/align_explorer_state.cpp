@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "alignment/align_grid.h"
+#include "alignment/alignment_session.h"
+#include "common/string_utils.h"
+#include "data/sequence_list.h"
 
 namespace zova {
 
@@ -214,6 +217,259 @@ bool AlignRenameRow(TAlignGrid& G, int32_t Index, bool Group, const std::string&
   target = Text;
   G.SetModified(true);
   return true;
+}
+
+}  // namespace zova
+
+namespace zova {
+
+namespace {
+
+// Rebuilds the grid's rows from List, keeping its flags and cursor and
+// marking the work unsaved.
+void ReplaceRows(TAlignGrid& G, TSequenceList& List) {
+  List.IsDNA = G.GetIsDNA();
+  List.IsProteinCoding = G.GetIsProteinCoding();
+  List.Title = G.GetTitle();
+  const int32_t col = G.Col(), row = G.Row();
+  if (List.IsEmpty()) {
+    G.Clear();
+  } else {
+    G.TransferSeqData(List);
+    G.SetCursor(std::min(col, G.ColCount() - 1), std::min(std::max(row, G.FixedRows()), G.RowCount() - 1));
+  }
+  G.SetModified(true);
+}
+
+void CopyRows(const TAlignGrid& G, TSequenceList& List) {
+  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) List.Add(std::make_unique<TSequence>(*G.GetSequence(i)));
+}
+
+void ParseFasta(const std::string& Text, TSequenceList& List) {
+  TSequence* cur = nullptr;
+  std::string data;
+  auto flush = [&] {
+    if (cur) cur->SetSeqData(data);
+    data.clear();
+  };
+  size_t pos = 0;
+  while (pos <= Text.size()) {
+    size_t end = Text.find('\n', pos);
+    if (end == std::string::npos) end = Text.size();
+    std::string line = Text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '>') {
+      flush();
+      auto seq = std::make_unique<TSequence>();
+      seq->SeqName = Trim(line.substr(1));
+      cur = seq.get();
+      List.Add(std::move(seq));
+    } else if (cur) {
+      for (char c : line)
+        if (c != ' ' && c != '\t') data += c;
+    }
+    pos = end + 1;
+  }
+  flush();
+}
+
+}  // namespace
+
+std::string AlignGridCopyText(const TAlignGrid& G) {
+  std::string out;
+  if (G.Empty()) return out;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  G.SelectedBlock(left, top, right, bottom);
+  const bool rows = G.SequenceSelected();
+  for (int32_t r = std::max(0, top); r <= bottom && r < G.GetNoOfSeqs(); ++r) {
+    const std::string& t = G.RowText(r);
+    if (rows) {
+      out += ">" + G.GetSequence(r)->SeqName + "\n" + t + "\n";
+    } else {
+      const size_t from = static_cast<size_t>(std::max(0, left - 1));
+      if (from < t.size()) out += t.substr(from, static_cast<size_t>(right - left + 1));
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+void AlignGridInsertFastaText(TAlignGrid& G, const std::string& Text) {
+  TSequenceList parsed;
+  ParseFasta(Text, parsed);
+  if (parsed.IsEmpty()) return;
+  TSequenceList list;
+  CopyRows(G, list);
+  while (!parsed.IsEmpty()) list.Add(parsed.Extract(0));
+  ReplaceRows(G, list);
+}
+
+void AlignGridPasteText(TAlignGrid& G, const std::string& Text) {
+  if (!G.EditEnabled || Text.empty()) return;
+  if (Text[0] == '>') {
+    AlignGridInsertFastaText(G, Text);
+    return;
+  }
+  TLines lines;
+  size_t pos = 0;
+  while (pos < Text.size()) {
+    size_t end = Text.find('\n', pos);
+    if (end == std::string::npos) end = Text.size();
+    std::string line = Text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  if (!G.Empty()) G.Insert(lines);
+}
+
+void AlignGridInsertBlankSequence(TAlignGrid& G) {
+  TSequenceList list;
+  CopyRows(G, list);
+  auto seq = std::make_unique<TSequence>();
+  seq->SeqName = "Untitled " + std::to_string(list.Count() + 1);
+  list.Add(std::move(seq));
+  ReplaceRows(G, list);
+}
+
+void AlignGridAppendSequence(TAlignGrid& G, const TSequence& Seq) {
+  TSequenceList list;
+  CopyRows(G, list);
+  list.Add(std::make_unique<TSequence>(Seq));
+  ReplaceRows(G, list);
+}
+
+void AlignGridDeleteSequences(TAlignGrid& G) {
+  if (G.SequenceSelected()) G.Delete();
+}
+
+char ComplementBase(char Ch) {
+  const bool lower = Ch >= 'a' && Ch <= 'z';
+  const char up = lower ? static_cast<char>(Ch - 32) : Ch;
+  char r = up;
+  switch (up) {
+    case 'A': r = 'T'; break;
+    case 'T': case 'U': r = 'A'; break;
+    case 'C': r = 'G'; break;
+    case 'G': r = 'C'; break;
+    case 'R': r = 'Y'; break;
+    case 'Y': r = 'R'; break;
+    case 'K': r = 'M'; break;
+    case 'M': r = 'K'; break;
+    case 'B': r = 'V'; break;
+    case 'V': r = 'B'; break;
+    case 'D': r = 'H'; break;
+    case 'H': r = 'D'; break;
+    default: break;
+  }
+  return lower ? static_cast<char>(r + 32) : r;
+}
+
+void AlignGridReverseComplement(TAlignGrid& G, bool Reverse, bool Complement) {
+  if (G.Empty() || !G.GetIsDNA() || !(G.SequenceSelected() || G.BlockSelected())) return;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  G.SelectedBlock(left, top, right, bottom);
+  TLines lines;
+  for (int32_t r = std::max(0, top); r <= bottom && r < G.GetNoOfSeqs(); ++r) {
+    const std::string& t = G.RowText(r);
+    const size_t from = static_cast<size_t>(std::max(0, left - 1));
+    std::string part = from < t.size() ? t.substr(from, static_cast<size_t>(right - left + 1)) : std::string();
+    if (Reverse) std::reverse(part.begin(), part.end());
+    if (Complement)
+      for (char& c : part) c = ComplementBase(c);
+    lines.push_back(part);
+  }
+  G.Replace(lines);
+}
+
+void AlignGridSortByName(TAlignGrid& G, int Order) {
+  if (G.FixedOrder || G.Empty()) return;
+  TSequenceList list;
+  CopyRows(G, list);
+  std::vector<std::unique_ptr<TSequence>> rows;
+  while (!list.IsEmpty()) rows.push_back(list.Extract(0));
+  std::stable_sort(rows.begin(), rows.end(), [Order](const auto& A, const auto& B) {
+    return Order == soDescending ? B->SeqName < A->SeqName : A->SeqName < B->SeqName;
+  });
+  for (auto& r : rows) list.Add(std::move(r));
+  ReplaceRows(G, list);
+}
+
+bool AlignFindMark(TAlignGrid& G) {
+  const TSequence* seq = G.GetSequence(G.Row() - G.FixedRows());
+  if (!seq || seq->MarkedSite <= 0) return false;
+  G.JumpToSite(seq->MarkedSite, true);
+  return true;
+}
+
+void AlignUnmarkAll(TAlignGrid& G) {
+  bool any = false;
+  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) {
+    TSequence* s = G.GetSequence(i);
+    any = any || s->MarkedSite != 0;
+    s->MarkedSite = 0;
+  }
+  if (any) G.SetModified(true);
+}
+
+void AlignSetConservedLevel(TAlignGrid&, bool, int32_t) {}
+
+}  // namespace zova
+
+namespace zova {
+
+void AlignGridSessionState(const TAlignGrid& G, TAlignGridSessionState& S, std::vector<const TSequence*>& Rows) {
+  S.Title = G.GetTitle();
+  S.IsDNA = G.GetIsDNA();
+  S.IsProteinCoding = G.GetIsProteinCoding();
+  S.CodeTableName = G.CodeTableName;
+  S.CodeTable = G.CodeTable;
+  S.HighlightSearchBox = G.HighlightSearchBox;
+  S.EditEnabled = G.EditEnabled;
+  S.AlignEnabled = G.AlignEnabled;
+  S.ForceAlignment = G.ForceAlignment;
+  S.ShowColor = G.ShowColor;
+  S.ShowBGColor = G.ShowBGColor;
+  S.LeftCol = G.LeftCol();
+  S.TopRow = G.TopRow();
+  const TGridRect& sel = G.Selection();
+  S.SelLeft = sel.Left;
+  S.SelRight = sel.Right;
+  S.SelTop = sel.Top;
+  S.SelBottom = sel.Bottom;
+  Rows.clear();
+  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) Rows.push_back(G.GetSequence(i));
+}
+
+void AlignGridApplySession(TAlignGrid& G, TAlignSessionContent& C) {
+  const TAlignGridSessionState& S = C.Grid;
+  G.Clear();
+  if (C.Sequences && !C.Sequences->IsEmpty()) {
+    C.Sequences->IsDNA = S.IsDNA;
+    C.Sequences->IsProteinCoding = S.IsProteinCoding;
+    C.Sequences->Title = S.Title;
+    G.TransferSeqData(*C.Sequences);
+  }
+  G.SetIsDNA(S.IsDNA);
+  G.SetIsProteinCoding(S.IsProteinCoding);
+  G.SetTitle(S.Title);
+  if (!S.CodeTable.empty()) {
+    G.CodeTableName = S.CodeTableName;
+    G.CodeTable = S.CodeTable;
+  }
+  G.HighlightSearchBox = S.HighlightSearchBox;
+  G.EditEnabled = S.EditEnabled;
+  G.AlignEnabled = S.AlignEnabled;
+  G.ForceAlignment = S.ForceAlignment;
+  G.ShowColor = S.ShowColor;
+  G.ShowBGColor = S.ShowBGColor;
+  if (!G.Empty()) {
+    G.SetLeftCol(std::max(S.LeftCol, G.FixedCols()));
+    G.SetTopRow(std::max(S.TopRow, G.FixedRows()));
+    G.SetCursor(std::max(S.SelLeft, G.FixedCols()), std::max(S.SelTop, G.FixedRows()));
+    G.SetSelection(TGridRect{S.SelLeft, S.SelTop, S.SelRight, S.SelBottom});
+  }
+  G.MarkSaved();
 }
 
 }  // namespace zova

@@ -573,7 +573,7 @@ void TAlignGridView::OpenEditor(int32_t Index, bool Group) {
 
 bool TAlignGridView::HideEditor() {
   if (!EditorVisible()) return true;
-  const std::string text = FromQString(FEditBox->text());
+  const std::string text = (FEditBox->text()).toStdString();
   if (OnNameEdited && !OnNameEdited(FEditIndex, FEditGroup, text)) {
     FEditBox->setFocus();
     return false;

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <functional>
 
+#include "alignment/align_undo.h"
 #include "alignment/explorer_rules.h"
 #include "explorers/ui/cell_grid_area.h"
 
