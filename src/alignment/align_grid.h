@@ -16,22 +16,23 @@
 // hands its result back through the main-thread queue.
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "alignment/align_header.h"
 #include "alignment/align_undo.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "explorers/sequence/col_list.h"
 
 namespace zova {
-
-enum TFixedRowStyle : uint8_t { frConserved, frStrictConsensus, frMajorityConsensus };
 
 // One line of text per row, line 0 for the first row of a block.
 using TLines = std::vector<std::string>;
@@ -40,6 +41,10 @@ inline constexpr char MsgInvalidReplacementNames[] = "invalid replacement names 
 inline constexpr char MsgPackUndoLost[] =
     "You can NOT undo this delete gaps operation. ZOVA tried to save the previous state but there was not "
     "enough memory to do so.";
+
+// Characters the grid accepts (compared in upper case); '-' is always accepted.
+inline constexpr char NucleotideChars[] = "?ABCDGHKMNRSTUVWY";
+inline constexpr char AminoChars[] = "*?ACDEFGHIKLMNPQRSTVWXY";
 
 class THeaderComputation;
 
@@ -202,9 +207,89 @@ class TAlignGrid {
   // Asks for the header to be recomputed from SiteIndex on, in the background.
   void UpdateHeaderString(int64_t SiteIndex);
   bool HeaderRunning() const;
-  // Waits until no header computation runs and delivers its result (tests, closing).
+  // Waits until no header computation runs or is pending and takes its result
+  // over (tests, closing, a loader that needs the header at once).
   void WaitForHeader();
+  // Takes over the result of a finished computation, if any; the view may call
+  // it when the queued notice did not reach it (the notice normally does).
+  void PollHeader();
   std::function<void()> OnHeaderChanged;
+
+  // ---- Rows ----
+  void InsertSequenceAt(int32_t Index, std::unique_ptr<TSequence> Seq);  // no record
+  void DeleteSequenceAt(int32_t Index);                                  // no record
+  void InsertSequence(std::unique_ptr<TSequence> Seq);
+  // Takes List's sequences over (List is left empty).
+  void InsertSequenceList(TSequenceList& List);
+  void InsertBlankSequence();
+  void AppendSequence(std::unique_ptr<TSequence> Seq);
+  void AppendSequenceList(TSequenceList& List);
+  void AppendBlankSequence();
+  void DeleteSequence();
+  // Reverse and complement of the selected rows (whole rows) or sites; one undo step each.
+  void ReverseCompliment();
+  void ReverseSelection();
+  void ComplimentSelection();
+  void GetSelectedData(TSequenceList& List) const;
+  void GetAllData(TSequenceList& List) const;
+  bool CanAlignSelectedData() const;
+
+  // ---- Clipboard (the view moves the text to and from the system clipboard) ----
+  // The text Copy puts on the clipboard; empty when there is nothing to copy.
+  std::string CopyText() const;
+  // Cut: returns CopyText and deletes the selection (EditEnabled only).
+  std::string CutText();
+  // Pastes clipboard text by its format; questions go through Dialogs().
+  void PasteText(const std::string& Text);
+  void InsertSequenceFromClipboard(const std::string& Text);
+  void InsertFastaSequenceFromClipboard(const std::string& Text);
+  // One sequence per FASTA record of Lines; with CheckChars refused characters
+  // are asked about (Cancel empties List and returns false).
+  bool ParseFasta(const TLines& Lines, TSequenceList& List, bool CheckChars) const;
+  bool CopyEnabled() const;
+  bool DeleteEnabled() const { return EditEnabled && CopyEnabled(); }
+  bool DelGapEnabled() const;
+  bool PasteEnabled(const std::string& ClipboardText) const;
+
+  // ---- Names and groups ----
+  int32_t CheckSeqName(const std::string& Name) const;
+  // 0 when Name obeys the name rules, else the 1-based position of the first offending character.
+  static int32_t CheckZovaSeqName(const std::string& Name);
+  void FilterSeqName(TSequence& Seq) const;
+  void ChangeSeqName(int32_t Index, const std::string& Name);
+  void ChangeGrpName(int32_t Index, const std::string& Name);
+  // The in-place editor's exit rule: empty when Text was applied (or unchanged),
+  // else the message to show; BadPos is the 1-based offending character (0: select all).
+  std::string ApplyEditedName(int32_t Index, const std::string& Text, bool IsGroup, int32_t& BadPos);
+  void SortByName(TColumnsSortOrder Order);
+  TColumnsSortOrder NameSortOrder = soNone;
+
+  // ---- Conserved sites ----
+  bool ShowConservedSites = false;
+  int32_t ConservedLevel = 100;
+  void UpdateConsensusSequence();
+  bool IsConsensusBase(char Ch, int32_t Index) const;
+
+  // ---- Marks ----
+  bool Marked() const;
+  void MarkSiteAt(int32_t Row, int32_t Site);
+  void MarkSite();
+  void UnmarkSite();
+  bool FindMark();
+  void AlignMakedSites();
+
+  // ---- Motif search ----
+  void SetSearchBox(const std::string& Value);
+  const std::string& SearchBox() const { return FSearchBox; }
+  bool MatchSearchBox(std::string_view Text) const;
+  bool SiteInSearchBox(int32_t Row, int32_t Site) const;
+  int32_t FindFrom(int32_t Row, int32_t First) const;
+  int32_t FindBackFrom(int32_t Row, int32_t From) const;
+  int32_t FindFromWithGap(int32_t Row, int32_t First) const;
+  int32_t FindBackFromWithGap(int32_t Row, int32_t From) const;
+  bool Find();
+  bool FindNext();
+  bool FindPrev();
 
   // ---- Translation ----
   char GetAA(const char* Codon) const;
@@ -213,12 +298,28 @@ class TAlignGrid {
   const TLines& DNASequences() const { return FDNASequences; }
 
  private:
-  friend class TAlignGridAccess;
+  friend class THeaderComputation;
+  friend class TGridOperation;
   std::unique_ptr<TUndoInfo> NewUndoInfo(TUndoProc Proc) const;
+  // Adds a record; inside an operation every record after its first continues the chain.
   void AddUndo(std::unique_ptr<TUndoInfo> Info);
+  // Notes that site Site onwards changed during the running operation.
+  void NoteChangedSite(int64_t Site);
   void UndoOne(TUndoInfo& Info);
+  void RestoreView(const TUndoInfo& Info);
   void Changed();
+  void TextChanged();
+  void LoseSavedState();
+  // Row text for writing; callers hold the rows lock (TRowsWrite).
   std::string& Text(int32_t Row);
+  void ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTransform Transform);
+  void TransformRows(TRowTransform Transform);
+  void InsertNewSequence(std::unique_ptr<TSequence> Seq, int32_t Index, bool Select);
+  void WidenNameColumn(const std::string& Name);
+  std::string NewBlankName() const;
+  bool CheckPastePieces(const TLines& Pieces) const;
+  void SelectHit(int32_t Row, int32_t Hit, bool LiteralGaps);
+  void HeaderDone(uint64_t RunId);
 
   TSequenceList FSeqList;
   TColList FColList;
@@ -241,8 +342,19 @@ class TAlignGrid {
   // Undo depth of the saved state; -1 when no undo walk can return to it.
   int32_t FSavedUndoCount = 0;
   bool FBatchEdit = false;
+  // The running operation (TGridOperation): nesting depth, undo count at its
+  // start, first changed site, and the detached notification.
+  int32_t FOpDepth = 0;
+  int32_t FOpStart = 0;
+  int64_t FOpMinSite = INT64_MAX;
+  TColumnEditedNotify FOpNotify;
   bool FTranslated = false;
+  std::string FSearchBox;
+  std::vector<std::vector<int32_t>> FSiteCounts;
   std::string FHeaderString;
+  // Guards the row texts and the row list against the header worker: the
+  // user-interface thread takes it to change them, the worker to read them.
+  mutable std::mutex FRowsLock;
   std::unique_ptr<THeaderComputation> FHeader;
 };
 

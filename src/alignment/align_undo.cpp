@@ -16,6 +16,7 @@ int32_t TUndoInfoList::Add(std::unique_ptr<TUndoInfo> Item) {
       case upAddSeq:
       case upDelSeq:
       case upReplace:
+      case upTransform:
         Notify(1);
         break;
       default:

@@ -13,7 +13,23 @@
 
 namespace zova {
 
-enum TUndoProc : uint8_t { upDelete, upInsert, upSeqMove, upMark, upAddSeq, upDelSeq, upGrpName, upSeqName, upReplace };
+// upTransform: a reverse or complement of rows in place; it stores only the
+// characters the inverse transform cannot give back (lower case, U, others).
+enum TUndoProc : uint8_t {
+  upDelete,
+  upInsert,
+  upSeqMove,
+  upMark,
+  upAddSeq,
+  upDelSeq,
+  upGrpName,
+  upSeqName,
+  upReplace,
+  upTransform
+};
+
+// The transforms of upTransform records.
+enum TRowTransform : uint8_t { rtReverseComplement, rtReverse, rtComplement };
 
 // A rectangle of grid cells (columns and rows, 0-based, inclusive).
 struct TGridRect {
@@ -45,6 +61,7 @@ class TUndoInfo {
   TGridRect Selection;
   std::vector<std::string> Data;  // saved text, one line per row from Y0 on
   bool Continues = false;         // undo goes on with the record below
+  TRowTransform Transform = rtReverseComplement;  // upTransform only
 };
 
 // Called with the first changed site when a record is added.
