@@ -128,12 +128,13 @@ void WriteClustal(std::ostream& F, const TClustalSessionSettings& C) {
   WriteBool(F, C.ResetGaps);
 }
 
-void WriteRows(std::ostream& F, const std::vector<const TSequence*>& Rows, const TAlignSessionStopCheck& StopCheck) {
+void WriteRows(std::ostream& F, const std::vector<const TSequence*>& Rows, const TAlignSessionStopCheck& StopCheck,
+               int32_t IntervalMs) {
   auto last = TSessionClock::now();
   const size_t count = Rows.size();
   for (size_t i = 0; i < count; ++i) {
     WriteRow(F, *Rows[i]);
-    if (StopCheck && TSessionClock::now() - last >= std::chrono::milliseconds(500)) {
+    if (StopCheck && TSessionClock::now() - last >= std::chrono::milliseconds(IntervalMs)) {
       const auto percent = static_cast<int32_t>(std::lround(static_cast<double>(i) / static_cast<double>(count) * 100));
       if (StopCheck(percent)) throw EAbort("Saving the alignment session was stopped");
       last = TSessionClock::now();
@@ -292,7 +293,7 @@ bool IsAlignmentSessionFileExt(const std::string& FileName) {
 
 void SaveAlignmentSession(const std::string& FileName, const TAlignGridSessionState& Grid,
                           const std::vector<const TSequence*>& Rows, const TClustalSessionSettings& ClustalW,
-                          const TAlignSessionStopCheck& StopCheck) {
+                          const TAlignSessionStopCheck& StopCheck, int32_t StopCheckIntervalMs) {
   if (Rows.size() > static_cast<size_t>(INT32_MAX)) throw EFileError("too many sequences for a session file");
   WriteFileReplacing(FileName, [&](std::ostream& Out) {
     TCrcStreamBuf crcBuf(Out.rdbuf());
@@ -302,7 +303,7 @@ void SaveAlignmentSession(const std::string& FileName, const TAlignGridSessionSt
     WriteInt32(F, AlignSessionVersion);
     WriteInt32(F, SessionPlatformCode);
     WriteGridHead(F, Grid, static_cast<int32_t>(Rows.size()));
-    WriteRows(F, Rows, StopCheck);
+    WriteRows(F, Rows, StopCheck, StopCheckIntervalMs);
     WriteGridTail(F, Grid);
     WriteClustal(F, ClustalW);
     F.flush();

@@ -120,15 +120,15 @@ struct TAlignSessionContent {
   std::unique_ptr<TSequenceList> Sequences;  // never null after a read; may be empty
 };
 
-// Called about every 500 ms while rows are written with the percentage done;
-// true stops the save.
+// Called while rows are written, at most every StopCheckIntervalMs (500 by
+// default), with the percentage done; true stops the save.
 using TAlignSessionStopCheck = std::function<bool(int32_t Percent)>;
 
 // Writes the session (Rows in grid order, not owned; each row's RawData is
 // written). Raises EFileError naming the reason, EAbort when stopped.
 void SaveAlignmentSession(const std::string& FileName, const TAlignGridSessionState& Grid,
                           const std::vector<const TSequence*>& Rows, const TClustalSessionSettings& ClustalW,
-                          const TAlignSessionStopCheck& StopCheck = {});
+                          const TAlignSessionStopCheck& StopCheck = {}, int32_t StopCheckIntervalMs = 500);
 
 enum class TAlignSessionReadResult : uint8_t {
   Read,         // Out holds the session
