@@ -69,51 +69,17 @@ void BackspaceDelete(TAlignGrid& G) {
 
 }  // namespace
 
-bool AlignCopyEnabled(const TAlignGrid& G) {
-  if (G.Empty()) return false;
-  if (G.SequenceSelected()) return true;
-  int32_t first = 0, last = 0, top = 0, bottom = 0;
-  G.GetRangeOfSelectedSites(first, last);
-  G.GetRangeOfSelectedSeqs(top, bottom);
-  for (int32_t r = top; r <= bottom; ++r)
-    if (G.GetNoOfSites(r) >= first && first > 0) return true;
-  return false;
-}
-
-bool AlignDeleteEnabled(const TAlignGrid& G) { return G.EditEnabled && AlignCopyEnabled(G); }
-
-bool AlignDelGapEnabled(const TAlignGrid& G) {
-  if (G.Empty() || !G.AlignEnabled) return false;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  G.SelectedBlock(left, top, right, bottom);
-  for (int32_t r = std::max(0, top); r <= bottom && r < G.GetNoOfSeqs(); ++r) {
-    const std::string& t = G.RowText(r);
-    const int32_t end = std::min<int32_t>(right, static_cast<int32_t>(t.size()));
-    for (int32_t s = std::max(1, left); s <= end; ++s)
-      if (t[static_cast<size_t>(s - 1)] == '-') return true;
-  }
-  return false;
-}
-
-bool AlignPasteEnabled(const TAlignGrid& G, bool ClipboardHasText) { return G.EditEnabled && ClipboardHasText; }
-
-bool AlignAnyMarked(const TAlignGrid& G) {
-  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i)
-    if (G.GetSequence(i)->MarkedSite > 0) return true;
-  return false;
-}
-
 TAlignExplorerState GatherAlignExplorerState(const TAlignGrid& Cur, const TAlignGrid& Data, bool Analyzing,
-                                             bool ClipboardHasText) {
+                                             const std::string& ClipboardText) {
   TAlignExplorerState s;
   s.HasData = !Cur.Empty();
   s.OnNucleotidePage = &Cur == &Data;
   s.Analyzing = Analyzing;
   s.UndoEnabled = Cur.UndoEnabled();
-  s.CopyEnabled = AlignCopyEnabled(Cur);
-  s.DeleteEnabled = AlignDeleteEnabled(Cur);
-  s.PasteEnabled = AlignPasteEnabled(Cur, ClipboardHasText);
-  s.DelGapEnabled = AlignDelGapEnabled(Cur);
+  s.CopyEnabled = Cur.CopyEnabled();
+  s.DeleteEnabled = Cur.DeleteEnabled();
+  s.PasteEnabled = Cur.PasteEnabled(ClipboardText);
+  s.DelGapEnabled = Cur.DelGapEnabled();
   s.EditEnabled = Cur.EditEnabled;
   s.SequenceSelected = Cur.SequenceSelected();
   s.BlockSelected = Cur.BlockSelected();
@@ -125,7 +91,10 @@ TAlignExplorerState GatherAlignExplorerState(const TAlignGrid& Cur, const TAlign
   s.IsProteinCoding = Cur.GetIsProteinCoding();
   s.ForceAlignment = Cur.ForceAlignment;
   s.HighlightSearchBox = Cur.HighlightSearchBox;
-  s.Marked = AlignAnyMarked(Cur);
+  s.Marked = Cur.Marked();
+  s.MotifSet = !Cur.SearchBox().empty();
+  s.ShowConservedSites = Cur.ShowConservedSites;
+  s.ConservedLevel = Cur.ConservedLevel;
   s.ShowColor = Cur.ShowColor;
   s.ShowBGColor = Cur.ShowBGColor;
   TColList& cols = const_cast<TAlignGrid&>(Cur).ColList();
@@ -193,228 +162,55 @@ void RunAlignKeyCommand(TAlignGrid& G, TAlignKeyCmd Cmd) {
   }
 }
 
-void AlignToggleMark(TAlignGrid& G) {
-  TSequence* seq = G.GetSequence(G.Row() - G.FixedRows());
-  const int32_t site = G.Col() - G.FixedCols() + 1;
-  if (!seq || site < 1 || site > seq->GetNoOfSites()) return;
-  seq->MarkedSite = seq->MarkedSite == site ? 0 : site;
-  G.SetModified(true);
+bool AlignSiteConserved(const TAlignGrid& G, char Ch, int32_t Site) {
+  return G.ShowConservedSites && G.IsConsensusBase(Ch, Site - 1);
 }
 
-bool AlignSiteConserved(const TAlignGrid&, char, int32_t) { return false; }
-
-bool AlignCellInMotifHit(const TAlignGrid&, int32_t, int32_t) { return false; }
-
-bool AlignRenameRow(TAlignGrid& G, int32_t Index, bool Group, const std::string& Text, std::string& Error) {
-  TSequence* seq = G.GetSequence(Index);
-  if (!seq) return true;
-  if (!Group && Text.empty()) {
-    Error = "Sequence name cannot be empty";
-    return false;
-  }
-  std::string& target = Group ? seq->GroupName : seq->SeqName;
-  if (target == Text) return true;
-  target = Text;
-  G.SetModified(true);
-  return true;
+bool AlignCellInMotifHit(const TAlignGrid& G, int32_t Index, int32_t Site) {
+  return G.HighlightSearchBox && !G.SearchBox().empty() && G.SiteInSearchBox(Index, Site);
 }
 
-}  // namespace zova
-
-namespace zova {
-
-namespace {
-
-// Rebuilds the grid's rows from List, keeping its flags and cursor and
-// marking the work unsaved.
-void ReplaceRows(TAlignGrid& G, TSequenceList& List) {
-  List.IsDNA = G.GetIsDNA();
-  List.IsProteinCoding = G.GetIsProteinCoding();
-  List.Title = G.GetTitle();
-  const int32_t col = G.Col(), row = G.Row();
-  if (List.IsEmpty()) {
-    G.Clear();
-  } else {
-    G.TransferSeqData(List);
-    G.SetCursor(std::min(col, G.ColCount() - 1), std::min(std::max(row, G.FixedRows()), G.RowCount() - 1));
-  }
-  G.SetModified(true);
-}
-
-void CopyRows(const TAlignGrid& G, TSequenceList& List) {
-  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) List.Add(std::make_unique<TSequence>(*G.GetSequence(i)));
-}
-
-void ParseFasta(const std::string& Text, TSequenceList& List) {
-  TSequence* cur = nullptr;
-  std::string data;
-  auto flush = [&] {
-    if (cur) cur->SetSeqData(data);
-    data.clear();
+bool AlignFindInRows(TAlignGrid& G, TAlignFindKind Kind) {
+  if (G.Empty() || G.SearchBox().empty()) return false;
+  const int32_t col = G.Col(), row = std::max(G.Row(), G.FixedRows());
+  const TGridRect sel = G.Selection();
+  const int32_t first = G.FixedRows(), last = G.FixedRows() + G.GetNoOfSeqs() - 1;
+  G.SetCursor(std::max(col, G.FixedCols()), row);
+  bool found = Kind == TAlignFindKind::First ? G.Find() : Kind == TAlignFindKind::Next ? G.FindNext() : G.FindPrev();
+  auto tryRow = [&G, Kind](int32_t R) {
+    if (Kind == TAlignFindKind::Previous) {
+      // Backwards from the row's end.
+      const int32_t endCol = G.SiteIndexToColumn(G.GetNoOfSites(R - G.FixedRows()) + 1);
+      G.SetCursor(endCol, R);
+      G.ClearSelection();
+      return G.FindPrev();
+    }
+    G.SetCursor(G.FixedCols(), R);
+    G.ClearSelection();
+    return G.Find();
   };
-  size_t pos = 0;
-  while (pos <= Text.size()) {
-    size_t end = Text.find('\n', pos);
-    if (end == std::string::npos) end = Text.size();
-    std::string line = Text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '>') {
-      flush();
-      auto seq = std::make_unique<TSequence>();
-      seq->SeqName = Trim(line.substr(1));
-      cur = seq.get();
-      List.Add(std::move(seq));
-    } else if (cur) {
-      for (char c : line)
-        if (c != ' ' && c != '\t') data += c;
-    }
-    pos = end + 1;
+  if (Kind == TAlignFindKind::Previous) {
+    for (int32_t r = row - 1; !found && r >= first; --r) found = tryRow(r);
+  } else {
+    for (int32_t r = row + 1; !found && r <= last; ++r) found = tryRow(r);
+    for (int32_t r = first; Kind == TAlignFindKind::First && !found && r <= row; ++r) found = tryRow(r);
   }
-  flush();
-}
-
-}  // namespace
-
-std::string AlignGridCopyText(const TAlignGrid& G) {
-  std::string out;
-  if (G.Empty()) return out;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  G.SelectedBlock(left, top, right, bottom);
-  const bool rows = G.SequenceSelected();
-  for (int32_t r = std::max(0, top); r <= bottom && r < G.GetNoOfSeqs(); ++r) {
-    const std::string& t = G.RowText(r);
-    if (rows) {
-      out += ">" + G.GetSequence(r)->SeqName + "\n" + t + "\n";
-    } else {
-      const size_t from = static_cast<size_t>(std::max(0, left - 1));
-      if (from < t.size()) out += t.substr(from, static_cast<size_t>(right - left + 1));
-      out += "\n";
-    }
+  if (!found) {
+    G.SetCursor(col, row);
+    G.SetSelection(sel);
   }
-  return out;
+  return found;
 }
 
-void AlignGridInsertFastaText(TAlignGrid& G, const std::string& Text) {
-  TSequenceList parsed;
-  ParseFasta(Text, parsed);
-  if (parsed.IsEmpty()) return;
-  TSequenceList list;
-  CopyRows(G, list);
-  while (!parsed.IsEmpty()) list.Add(parsed.Extract(0));
-  ReplaceRows(G, list);
+void AlignSetConservedLevel(TAlignGrid& G, bool On, int32_t Level) {
+  G.ShowConservedSites = On;
+  if (On) G.ConservedLevel = Level;
+  G.UpdateConsensusSequence();
+  G.Invalidate();
 }
-
-void AlignGridPasteText(TAlignGrid& G, const std::string& Text) {
-  if (!G.EditEnabled || Text.empty()) return;
-  if (Text[0] == '>') {
-    AlignGridInsertFastaText(G, Text);
-    return;
-  }
-  TLines lines;
-  size_t pos = 0;
-  while (pos < Text.size()) {
-    size_t end = Text.find('\n', pos);
-    if (end == std::string::npos) end = Text.size();
-    std::string line = Text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  if (!G.Empty()) G.Insert(lines);
-}
-
-void AlignGridInsertBlankSequence(TAlignGrid& G) {
-  TSequenceList list;
-  CopyRows(G, list);
-  auto seq = std::make_unique<TSequence>();
-  seq->SeqName = "Untitled " + std::to_string(list.Count() + 1);
-  list.Add(std::move(seq));
-  ReplaceRows(G, list);
-}
-
-void AlignGridAppendSequence(TAlignGrid& G, const TSequence& Seq) {
-  TSequenceList list;
-  CopyRows(G, list);
-  list.Add(std::make_unique<TSequence>(Seq));
-  ReplaceRows(G, list);
-}
-
-void AlignGridDeleteSequences(TAlignGrid& G) {
-  if (G.SequenceSelected()) G.Delete();
-}
-
-char ComplementBase(char Ch) {
-  const bool lower = Ch >= 'a' && Ch <= 'z';
-  const char up = lower ? static_cast<char>(Ch - 32) : Ch;
-  char r = up;
-  switch (up) {
-    case 'A': r = 'T'; break;
-    case 'T': case 'U': r = 'A'; break;
-    case 'C': r = 'G'; break;
-    case 'G': r = 'C'; break;
-    case 'R': r = 'Y'; break;
-    case 'Y': r = 'R'; break;
-    case 'K': r = 'M'; break;
-    case 'M': r = 'K'; break;
-    case 'B': r = 'V'; break;
-    case 'V': r = 'B'; break;
-    case 'D': r = 'H'; break;
-    case 'H': r = 'D'; break;
-    default: break;
-  }
-  return lower ? static_cast<char>(r + 32) : r;
-}
-
-void AlignGridReverseComplement(TAlignGrid& G, bool Reverse, bool Complement) {
-  if (G.Empty() || !G.GetIsDNA() || !(G.SequenceSelected() || G.BlockSelected())) return;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  G.SelectedBlock(left, top, right, bottom);
-  TLines lines;
-  for (int32_t r = std::max(0, top); r <= bottom && r < G.GetNoOfSeqs(); ++r) {
-    const std::string& t = G.RowText(r);
-    const size_t from = static_cast<size_t>(std::max(0, left - 1));
-    std::string part = from < t.size() ? t.substr(from, static_cast<size_t>(right - left + 1)) : std::string();
-    if (Reverse) std::reverse(part.begin(), part.end());
-    if (Complement)
-      for (char& c : part) c = ComplementBase(c);
-    lines.push_back(part);
-  }
-  G.Replace(lines);
-}
-
-void AlignGridSortByName(TAlignGrid& G, int Order) {
-  if (G.FixedOrder || G.Empty()) return;
-  TSequenceList list;
-  CopyRows(G, list);
-  std::vector<std::unique_ptr<TSequence>> rows;
-  while (!list.IsEmpty()) rows.push_back(list.Extract(0));
-  std::stable_sort(rows.begin(), rows.end(), [Order](const auto& A, const auto& B) {
-    return Order == soDescending ? B->SeqName < A->SeqName : A->SeqName < B->SeqName;
-  });
-  for (auto& r : rows) list.Add(std::move(r));
-  ReplaceRows(G, list);
-}
-
-bool AlignFindMark(TAlignGrid& G) {
-  const TSequence* seq = G.GetSequence(G.Row() - G.FixedRows());
-  if (!seq || seq->MarkedSite <= 0) return false;
-  G.JumpToSite(seq->MarkedSite, true);
-  return true;
-}
-
-void AlignUnmarkAll(TAlignGrid& G) {
-  bool any = false;
-  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) {
-    TSequence* s = G.GetSequence(i);
-    any = any || s->MarkedSite != 0;
-    s->MarkedSite = 0;
-  }
-  if (any) G.SetModified(true);
-}
-
-void AlignSetConservedLevel(TAlignGrid&, bool, int32_t) {}
 
 }  // namespace zova
+
 
 namespace zova {
 
@@ -430,6 +226,9 @@ void AlignGridSessionState(const TAlignGrid& G, TAlignGridSessionState& S, std::
   S.ForceAlignment = G.ForceAlignment;
   S.ShowColor = G.ShowColor;
   S.ShowBGColor = G.ShowBGColor;
+  S.SearchBox = G.SearchBox();
+  S.ShowConservedSites = G.ShowConservedSites;
+  S.ConservedLevel = G.ConservedLevel;
   S.LeftCol = G.LeftCol();
   S.TopRow = G.TopRow();
   const TGridRect& sel = G.Selection();
@@ -457,6 +256,7 @@ void AlignGridApplySession(TAlignGrid& G, TAlignSessionContent& C) {
     G.CodeTableName = S.CodeTableName;
     G.CodeTable = S.CodeTable;
   }
+  G.SetSearchBox(S.SearchBox);
   G.HighlightSearchBox = S.HighlightSearchBox;
   G.EditEnabled = S.EditEnabled;
   G.AlignEnabled = S.AlignEnabled;
@@ -469,6 +269,8 @@ void AlignGridApplySession(TAlignGrid& G, TAlignSessionContent& C) {
     G.SetCursor(std::max(S.SelLeft, G.FixedCols()), std::max(S.SelTop, G.FixedRows()));
     G.SetSelection(TGridRect{S.SelLeft, S.SelTop, S.SelRight, S.SelBottom});
   }
+  G.ShowConservedSites = S.ShowConservedSites;
+  G.ConservedLevel = S.ConservedLevel;
   G.MarkSaved();
 }
 

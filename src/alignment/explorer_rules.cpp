@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/char_codes.h"
-#include "common/string_utils.h"
 
 namespace zova {
 
@@ -194,16 +193,6 @@ TAlignKeyCmd AlignKeyCommand(TAlignKey Key, const TAlignKeyState& S) {
   return C::Default;
 }
 
-TAlignTyped AlignTypedChar(char Ch, bool IsDNA, bool EditEnabled, bool AlignEnabled) {
-  if (Ch == '-' || Ch == ' ') return AlignEnabled ? TAlignTyped::Gap : TAlignTyped::Refused;
-  if (!EditEnabled) return TAlignTyped::Refused;
-  const char up = UpperChar(Ch);
-  static constexpr std::string_view NucleotideChars = "?ABCDGHKMNRSTUVWY";
-  static constexpr std::string_view AminoChars = "*?ACDEFGHIKLMNPQRSTVWXY";
-  const std::string_view set = IsDNA ? NucleotideChars : AminoChars;
-  return set.find(up) != std::string_view::npos ? TAlignTyped::Residue : TAlignTyped::Refused;
-}
-
 uint32_t AlignResidueBack(char Ch, bool IsDNA) {
   return FromBgr(IsDNA ? GetBGColorForNucleotide(Ch) : GetBGColorForAminoAcid(Ch));
 }
@@ -280,21 +269,6 @@ void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleC
 
 std::string AlignExplorerFileCaption(const std::string& FileNameWithoutFolder) {
   return "Alignment Explorer (" + FileNameWithoutFolder + ")";
-}
-
-std::string GenbankRecordAddress(const std::string& BaseAddress, const std::string& Accession, bool IsDNA) {
-  // The encoder keeps '/', which would let an accession leave its segment.
-  std::string segment;
-  for (const char c : UrlEncode(Accession)) segment += c == '/' ? std::string("%2F") : std::string(1, c);
-  return BaseAddress + (IsDNA ? "/nuccore/" : "/protein/") + segment;
-}
-
-std::string BlastQueryText(const std::string& Row) {
-  std::string s;
-  s.reserve(Row.size());
-  for (const char c : Row)
-    if (c != '-') s += c;
-  return s;
 }
 
 }  // namespace zova

@@ -244,11 +244,6 @@ struct TAlignKeyState {
 };
 TAlignKeyCmd AlignKeyCommand(TAlignKey Key, const TAlignKeyState& S);
 
-// A typed character: a gap ('-' or space) or a residue the data type takes
-// (compared upper-cased; the character is stored as typed).
-enum class TAlignTyped { Refused, Gap, Residue };
-TAlignTyped AlignTypedChar(char Ch, bool IsDNA, bool EditEnabled, bool AlignEnabled);
-
 // ---- Cell colours ----
 inline constexpr uint32_t AlignWhite = 0xFFFFFF;
 inline constexpr uint32_t AlignBlack = 0x000000;
@@ -297,10 +292,4 @@ void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleC
                          int32_t& Last);
 // The main form's caption of a file: "Alignment Explorer (name)".
 std::string AlignExplorerFileCaption(const std::string& FileNameWithoutFolder);
-// The address of a GenBank record ("<base>/nuccore/<acc>" or ".../protein/..."),
-// the accession percent-encoded so it stays one path segment.
-std::string GenbankRecordAddress(const std::string& BaseAddress, const std::string& Accession, bool IsDNA);
-// A BLAST query: the residues of a row without gaps.
-std::string BlastQueryText(const std::string& Row);
-
 }  // namespace zova

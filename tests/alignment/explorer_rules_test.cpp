@@ -241,19 +241,6 @@ TEST(AlignExplorerRules, Keys) {
   for (const Case& c : cases) EXPECT_EQ(AlignKeyCommand(c.Key, c.S), c.Expected) << "case " << i++;
 }
 
-TEST(AlignExplorerRules, TypedCharacters) {
-  // Every space is a gap: two spaces make two gaps.
-  EXPECT_EQ(AlignTypedChar(' ', true, true, true), TAlignTyped::Gap);
-  EXPECT_EQ(AlignTypedChar(' ', true, true, true), TAlignTyped::Gap);
-  EXPECT_EQ(AlignTypedChar('-', false, false, true), TAlignTyped::Gap);
-  EXPECT_EQ(AlignTypedChar('-', true, true, false), TAlignTyped::Refused);
-  EXPECT_EQ(AlignTypedChar('x', true, true, true), TAlignTyped::Refused);
-  EXPECT_EQ(AlignTypedChar('a', true, true, true), TAlignTyped::Residue);
-  EXPECT_EQ(AlignTypedChar('X', false, true, true), TAlignTyped::Residue);
-  EXPECT_EQ(AlignTypedChar('E', true, true, true), TAlignTyped::Refused);
-  EXPECT_EQ(AlignTypedChar('A', true, false, true), TAlignTyped::Refused);
-}
-
 TEST(AlignExplorerRules, CellColours) {
   const uint32_t aBack = AlignResidueBack('A', true);
   const uint32_t aText = AlignResidueText('A', true);
@@ -333,11 +320,6 @@ TEST(AlignExplorerRules, Texts) {
   ProteinToCodonSites(3, 3, true, first, last);
   EXPECT_EQ(first, 7);
   EXPECT_EQ(last, 7);
-  // An accession cannot leave its path segment or add parameters.
-  EXPECT_EQ(GenbankRecordAddress("https://x.org", "AB123.1", true), "https://x.org/nuccore/AB123.1");
-  EXPECT_EQ(GenbankRecordAddress("https://x.org", "a/../b?c=1&d", false),
-            "https://x.org/protein/a%2F..%2Fb%3Fc%3D1%26d");
-  EXPECT_EQ(BlastQueryText("AC--G-T"), "ACGT");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -56,13 +57,10 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ImportFromFileItem, [this] { ImportFromFileItemClick(); });
   on(A::ActionExit, [this] { close(); });
   on(A::ActionUndo, [grid] { grid()->Undo(); });
-  on(A::ActionCopy, [this] { QApplication::clipboard()->setText(ToQString(AlignGridCopyText(*CurAlignGrid))); });
-  on(A::ActionCut, [this] {
-    QApplication::clipboard()->setText(ToQString(AlignGridCopyText(*CurAlignGrid)));
-    CurAlignGrid->Delete();
-  });
+  on(A::ActionCopy, [this] { QApplication::clipboard()->setText(ToQString(CurAlignGrid->CopyText())); });
+  on(A::ActionCut, [this] { QApplication::clipboard()->setText(ToQString(CurAlignGrid->CutText())); });
   on(A::ActionPaste, [this] {
-    AlignGridPasteText(*CurAlignGrid, QApplication::clipboard()->text().toStdString());
+    CurAlignGrid->PasteText(QApplication::clipboard()->text().toStdString());
     InitScrollBars1(false);
     InitScrollBars2(false);
   });
@@ -71,35 +69,39 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionEditGrpName, [this] { CurView()->EditGrpName(FClickRow - 1); });
   on(A::ActionDelete, [grid] { grid()->Delete(); });
   on(A::ActionAddSeq, [this] {
-    AlignGridInsertBlankSequence(*AlignGrid1);
+    AlignGrid1->InsertBlankSequence();
     if (!PageControl1->isVisible()) {
       FOpenedByCaller = true;
       InitForm();
     }
   });
   on(A::ActionAddClipbrd, [this] {
-    AlignGridInsertFastaText(*AlignGrid1, (QApplication::clipboard()->text()).toStdString());
+    AlignGrid1->InsertFastaSequenceFromClipboard(QApplication::clipboard()->text().toStdString());
   });
   on(A::ActionSelectAll, [this] {
     CurAlignGrid->SelectAll();
     DoOnSelection();
   });
   on(A::ActionHighlightMotif, [grid] { grid()->HighlightSearchBox = !grid()->HighlightSearchBox; });
-  on(A::ActionMarkSite, [grid] { AlignToggleMark(*grid()); });
+  on(A::ActionMarkSite, [grid] { grid()->MarkSite(); });
   on(A::ActionFindMark, [grid] {
-    if (!AlignFindMark(*grid())) Dialogs().ShowMessage("No site has been marked.");
+    if (!grid()->FindMark()) Dialogs().ShowMessage("No site has been marked.");
   });
-  on(A::ActionUnmarkSite, [grid] { AlignUnmarkAll(*grid()); });
-  for (A a : {A::ActionFind, A::ActionFindNext, A::ActionFindPrevious, A::ActionAlignMarkedSites, A::ActionGeneticCode})
+  on(A::ActionUnmarkSite, [grid] { grid()->UnmarkSite(); });
+  on(A::ActionAlignMarkedSites, [grid] { grid()->AlignMakedSites(); });
+  on(A::ActionFind, [this] { FindMotif(static_cast<int>(TAlignFindKind::First)); });
+  on(A::ActionFindNext, [this] { FindMotif(static_cast<int>(TAlignFindKind::Next)); });
+  on(A::ActionFindPrevious, [this] { FindMotif(static_cast<int>(TAlignFindKind::Previous)); });
+  for (A a : {A::ActionGeneticCode})
     on(a, [] { Dialogs().MessageDlg("This command is not available in this build of ZOVA yet.",
                                     TMsgDlgType::mtInformation, {mbOK}, 0); });
   for (A a : {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionMuscleAlign, A::ActionMuscleAlignCodons,
               A::ActionSetupClustal})
     on(a, [this] { AlignersNotAvailable(); });
   on(A::ActionTranslate, [this] { ActionTranslateExecute(); });
-  on(A::ActionRevComp, [this] { AlignGridReverseComplement(*AlignGrid1, true, true); });
-  on(A::ActionRev, [this] { AlignGridReverseComplement(*AlignGrid1, true, false); });
-  on(A::ActionComp, [this] { AlignGridReverseComplement(*AlignGrid1, false, true); });
+  on(A::ActionRevComp, [this] { AlignGrid1->ReverseCompliment(); });
+  on(A::ActionRev, [this] { AlignGrid1->ReverseSelection(); });
+  on(A::ActionComp, [this] { AlignGrid1->ComplimentSelection(); });
   on(A::ActionDelGap, [this] {
     if (FHasData) CurAlignGrid->DeleteGaps();
   });
@@ -121,7 +123,7 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionAddFromFile, [this] { ActionAddFromFileExecute(); });
   on(A::ActionBlast, [this] { ActionBlastExecute(); });
   on(A::ActionBrowse, [this] { ActionBrowseExecute(); });
-  on(A::ActionDelSeq, [grid] { AlignGridDeleteSequences(*grid()); });
+  on(A::ActionDelSeq, [grid] { grid()->DeleteSequence(); });
   on(A::ActionFontSetup, [this] {
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, CurView()->font(), this);
@@ -194,6 +196,36 @@ void TAlignEditMainForm::ConnectActions() {
   });
 }
 
+void TAlignEditMainForm::FindMotif(int Kind) {
+  const auto kind = static_cast<TAlignFindKind>(Kind);
+  TAlignGrid& g = *CurAlignGrid;
+  if (kind == TAlignFindKind::First || g.SearchBox().empty()) {
+    std::string motif = g.SearchBox();
+    if (kind == TAlignFindKind::First && g.BlockSelected()) {
+      TSequenceList selected;
+      g.GetSelectedData(selected);
+      if (!selected.IsEmpty()) motif = selected[0]->GetSeqData();
+    }
+    bool ok = false;
+    if (AskMotif) {
+      ok = AskMotif(motif);
+    } else {
+      const QString answer = QInputDialog::getText(
+          this, QStringLiteral("Find Motif"),
+          QStringLiteral("Enter the sequence to search. \nExtended IUPAC codes such as R (for A or G) and Y (for T or "
+                         "C) can be used."),
+          QLineEdit::Normal, ToQString(motif), &ok);
+      motif = answer.toStdString();
+    }
+    if (!ok) return;
+    g.SetSearchBox(UpperCase(motif));
+    if (g.SearchBox().empty()) return;
+  }
+  if (!AlignFindInRows(g, kind))
+    Dialogs().ShowMessage(kind == TAlignFindKind::First ? "The query sequence is not found in the data."
+                                                        : "The query sequence is not found in the rest of the data.");
+}
+
 // ---- Grid mouse handling of the window ----
 
 void TAlignEditMainForm::GridMouseDown(TAlignGridView* View, QMouseEvent* Event, int Col, int Row) {
@@ -254,7 +286,7 @@ void TAlignEditMainForm::GridMouseUp(TAlignGridView* View, QMouseEvent*, int Col
       // Sorting by the names header; the translated page keeps its order.
       if (!g.FixedOrder && g.ColList().GetIndex(c) == 0) {
         const TColumnsSortOrder next = c->SortOrder == soAscending ? soDescending : soAscending;
-        AlignGridSortByName(g, next);
+        g.SortByName(next);
         c->SortOrder = next;
       }
     }

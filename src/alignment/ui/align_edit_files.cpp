@@ -103,7 +103,7 @@ void TAlignEditMainForm::TakeSequences(TSequenceList& Seqs, bool Replace, bool T
       AlignGrid1->SetSeqData(Seqs);
     AlignGrid1->SetIsDNA(dna);
   } else {
-    for (int32_t i = 0; i < Seqs.Count(); ++i) AlignGridAppendSequence(*AlignGrid1, *Seqs[i]);
+    AlignGrid1->InsertSequenceList(Seqs);
   }
   setEnabled(true);
   if (TCol* group = AlignGrid1->ColList().GetCol(1)) group->SetVisible(false);
@@ -242,7 +242,7 @@ void TAlignEditMainForm::ActionNewFileExecute() {
   AlignGrid1->SetIsDNA(answer == mrYes);
   AlignGrid1->SetIsProteinCoding(true);
   FOpenedByCaller = true;
-  AlignGridInsertBlankSequence(*AlignGrid1);
+  AlignGrid1->InsertBlankSequence();
   AlignGrid1->SetModified(false);
   InitForm();
   setWindowTitle(ToQString(ConvertToZovaWinCaption("Alignment Explorer")));

@@ -9,6 +9,7 @@
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
 #include "alignment/alignment_format_export.h"
+#include "alignment/handoff.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
@@ -24,37 +25,17 @@
 
 namespace zova {
 
-namespace {
-
-// The hand-off file lives in the user's own folder, never under a name
-// others can predict in the shared temporary folder.
-constexpr char HandOffFile[] = "Private/Temp/PhyloAnalysis.zov";
-
-}  // namespace
 
 std::unique_ptr<TSequenceList> TAlignEditMainForm::SelectedData() const {
   auto list = std::make_unique<TSequenceList>();
   const TAlignGrid& g = *CurAlignGrid;
   list->IsDNA = g.GetIsDNA();
-  if (g.Empty() || !(g.BlockSelected() || g.SequenceSelected())) return list;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  g.SelectedBlock(left, top, right, bottom);
-  for (int32_t r = std::max(0, top); r <= bottom && r < g.GetNoOfSeqs(); ++r) {
-    auto seq = std::make_unique<TSequence>(*g.GetSequence(r));
-    const std::string& t = g.RowText(r);
-    const size_t from = static_cast<size_t>(std::max(0, left - 1));
-    seq->SetSeqData(from < t.size() ? t.substr(from, static_cast<size_t>(right - left + 1)) : std::string());
-    list->Add(std::move(seq));
-  }
+  if (!g.Empty() && (g.BlockSelected() || g.SequenceSelected())) g.GetSelectedData(*list);
   return list;
 }
 
 void TAlignEditMainForm::ActionAnalyzeExecute() {
   TAlignGrid& g = *CurAlignGrid;
-  if (g.Empty() || g.GetMaxNoOfSites() <= 0) {
-    Dialogs().ShowMessage("Cannot perform phylogenetic analysis on an empty data set");
-    return;
-  }
   FAnalyzing = true;
   Act(TAlignAct::ActionAnalyze)->setEnabled(false);
   struct TRestore {
@@ -64,26 +45,32 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
       F->Act(TAlignAct::ActionAnalyze)->setEnabled(true);
     }
   } restore{this};
-  g.SetTitle("Phylogenetic Analysis");
-  if (g.GetIsDNA())
-    g.SetIsProteinCoding(Dialogs().MessageDlg("Protein-coding nucleotide sequence data?", TMsgDlgType::mtConfirmation,
-                                              {mbYes, mbNo}, 0) == mrYes);
-  FZovaFileName = NextAvailableFileName(GetPrivateOutputFile(HandOffFile));
+  if (!g.Empty() && g.GetMaxNoOfSites() > 0) g.SetTitle("Phylogenetic Analysis");
   TAlignExportRows data;
   for (int32_t i = 0; i < g.GetNoOfSeqs(); ++i) data.Rows.push_back(g.GetSequence(i));
   data.Title = g.GetTitle();
   data.IsDNA = g.GetIsDNA();
   data.IsProteinCoding = g.GetIsProteinCoding();
   data.CodeTableName = g.CodeTableName;
-  // Short rows are padded with gaps in the hand-off.
-  data.ForceAlignment = true;
-  SaveToZovaFile(FZovaFileName, data);
   const TAlignExplorerHooks& h = AlignExplorerHooks();
-  if (h.PromptCloseCurrentlyActive) h.PromptCloseCurrentlyActive();
-  if (h.HasActiveData && h.HasActiveData()) return;
-  const bool opened = h.OpenAsActiveData ? h.OpenAsActiveData(FZovaFileName) : DoOpenDataFile(FZovaFileName, true, {});
-  if (opened && h.AddFileNameToStatusBar) h.AddFileNameToStatusBar(FZovaFileName);
-  std::remove(FZovaFileName.c_str());
+  TAnalysisHandoffSteps steps;
+  steps.AskProteinCoding = [] {
+    return Dialogs().MessageDlg(MsgProteinCodingQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+  };
+  steps.CloseActiveData = [&h] {
+    if (h.PromptCloseCurrentlyActive) h.PromptCloseCurrentlyActive();
+    return !(h.HasActiveData && h.HasActiveData());
+  };
+  steps.OpenData = [&h](const std::string& FileName) {
+    const bool opened = h.OpenAsActiveData ? h.OpenAsActiveData(FileName) : DoOpenDataFile(FileName, true, {});
+    if (opened && h.AddFileNameToStatusBar) h.AddFileNameToStatusBar(FileName);
+    return opened;
+  };
+  bool coding = data.IsProteinCoding;
+  const TAnalysisHandoffResult r = RunAnalysisHandoff(data, steps, coding);
+  if (r == TAnalysisHandoffResult::Empty) return;
+  if (g.GetIsDNA()) g.SetIsProteinCoding(coding);
+  if (r != TAnalysisHandoffResult::Opened) return;
   if (QWidget* main = h.MainWindow ? h.MainWindow() : nullptr) {
     main->raise();
     main->activateWindow();
@@ -120,8 +107,9 @@ void TAlignEditMainForm::ActionReferToGenbankExecute() {
   if (CurAlignGrid->Empty() || !CurAlignGrid->SequenceSelected()) return;
   const std::unique_ptr<TSequenceList> list = SelectedData();
   if (list->IsEmpty()) return;
-  if (TZovaBrowserFrm* b = CreateNewChromiumBrowserWindow(bmBrowser, nullptr, false))
-    b->GoToUrl(GenbankRecordAddress(NcbiSiteUrl(), (*list)[0]->Accession, list->IsDNA), "GenBank");
+  const std::string address = GenBankRecordAddress((*list)[0]->Accession, list->IsDNA);
+  if (address.empty()) return;
+  if (TZovaBrowserFrm* b = CreateNewChromiumBrowserWindow(bmBrowser, nullptr, false)) b->GoToUrl(address, "GenBank");
 }
 
 void TAlignEditMainForm::ActionQueryExecute() {

@@ -3,6 +3,7 @@
 #include "alignment/ui/align_edit_main_form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -150,8 +151,9 @@ void TAlignEditMainForm::InitAlignGrid(TAlignGridView* View, bool DataPage) {
   View->OnMouseUp = [this, View](QMouseEvent* E, int C, int R) { GridMouseUp(View, E, C, R); };
   View->OnContextMenu = [this, View](int C, int R, const QPoint& P) { GridContextMenu(View, C, R, P); };
   View->OnNameEdited = [this, View](int32_t Index, bool Group, const std::string& Text) {
-    std::string error;
-    if (AlignRenameRow(View->Grid(), Index, Group, Text, error)) return true;
+    int32_t badPos = 0;
+    const std::string error = View->Grid().ApplyEditedName(Index, Text, Group, badPos);
+    if (error.empty()) return true;
     Dialogs().ShowMessage(error);
     return false;
   };
@@ -159,14 +161,9 @@ void TAlignEditMainForm::InitAlignGrid(TAlignGridView* View, bool DataPage) {
     View->OnSelectionChanged = [this] { DoOnSelection(); };
     View->OnKeyOnEmptyGrid = [this](QChar Ch) {
       // Typing into an empty explorer starts a sequence with that character.
-      TSequenceList list;
-      auto seq = std::make_unique<TSequence>();
-      seq->SeqName = "Untitled";
-      list.Add(std::move(seq));
-      list.IsDNA = AlignGrid1->GetIsDNA();
-      AlignGrid1->SetSeqData(list);
+      AlignGrid1->InsertBlankSequence();
       AlignGrid1->SetCursor(AlignGrid1->FixedCols(), AlignGrid1->FixedRows());
-      AlignGrid1->TypeChar(static_cast<char>(Ch.unicode()));
+      if (Ch.unicode() < 128) AlignGrid1->TypeChar(static_cast<char>(Ch.unicode()));
       FOpenedByCaller = true;
       InitForm();
     };
@@ -301,7 +298,9 @@ void TAlignEditMainForm::UpdateActionsNow() {
   CurAlignGrid = OnTranslatedPage() ? AlignGrid2.get() : AlignGrid1.get();
   FHasData = !CurAlignGrid->Empty();
   FOnNucleotidePage = CurAlignGrid == AlignGrid1.get();
-  ApplyAlignExplorerRules(GatherAlignExplorerState(*CurAlignGrid, *AlignGrid1, FAnalyzing, true), FLooks);
+  ApplyAlignExplorerRules(
+      GatherAlignExplorerState(*CurAlignGrid, *AlignGrid1, FAnalyzing, QApplication::clipboard()->text().toStdString()),
+      FLooks);
   ApplyLooks();
   SiteIndexNSEdit->setMaximum(std::max(1, CurAlignGrid->GetMaxNoOfSites()));
   if (FHasData && SearchToolbar->isVisible() && !SiteIndexNSEdit->hasFocus())
@@ -317,7 +316,7 @@ void TAlignEditMainForm::SetSiteSpinEditValue(int Value) {
 
 void TAlignEditMainForm::DoOnSelection() {
   if (!FSiteEditLock) SetSiteSpinEditValue(AlignGrid1->Col() - AlignGrid1->FixedCols() + 1);
-  LookOf(FLooks, TAlignAct::ActionDelGap).Enabled = FHasData && AlignDelGapEnabled(*CurAlignGrid);
+  LookOf(FLooks, TAlignAct::ActionDelGap).Enabled = FHasData && CurAlignGrid->DelGapEnabled();
   Act(TAlignAct::ActionDelGap)->setEnabled(LookOf(FLooks, TAlignAct::ActionDelGap).Enabled);
 }
 
@@ -469,15 +468,7 @@ bool TAlignEditMainForm::IsDNA() const { return AlignGrid1->GetIsDNA(); }
 void TAlignEditMainForm::SetDataType(bool Value) { AlignGrid1->SetIsDNA(Value); }
 
 void TAlignEditMainForm::AppendSequences(const TSequenceList& List) {
-  if (AlignGrid1->Empty()) {
-    TSequenceList copy;
-    for (int32_t i = 0; i < List.Count(); ++i) copy.Add(std::make_unique<TSequence>(*List[i]));
-    copy.IsDNA = AlignGrid1->GetIsDNA();
-    copy.IsProteinCoding = copy.IsDNA;
-    AlignGrid1->SetSeqData(copy);
-  } else {
-    for (int32_t i = 0; i < List.Count(); ++i) AlignGridAppendSequence(*AlignGrid1, *List[i]);
-  }
+  for (int32_t i = 0; i < List.Count(); ++i) AlignGrid1->AppendSequence(std::make_unique<TSequence>(*List[i]));
 }
 
 void TAlignEditMainForm::ShowAndInit() {

@@ -116,6 +116,10 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget {
   void ActionQueryExecute();
   void ActionShowInfoExecute();
   void ActionTraceEditExecute();
+  // The find actions: the motif asked for (when needed) and searched over the rows.
+  void FindMotif(int Kind);
+  // The motif question (tests replace it): false when cancelled.
+  std::function<bool(std::string& Motif)> AskMotif;
 
   // ---- Pages ----
   void ActionTranslateExecute();

@@ -329,20 +329,8 @@ void TAlignGridView::keyPressEvent(QKeyEvent* Event) {
 
 void TAlignGridView::Typed(const QString& Text) {
   // Every character counts, spaces included: two spaces make two gaps.
-  for (const QChar q : Text) {
-    if (q.unicode() > 127) continue;
-    const char ch = static_cast<char>(q.unicode());
-    switch (AlignTypedChar(ch, FGrid.GetIsDNA(), FGrid.EditEnabled, FGrid.AlignEnabled)) {
-      case TAlignTyped::Gap:
-        FGrid.InsertGaps();
-        break;
-      case TAlignTyped::Residue:
-        FGrid.TypeChar(ch);
-        break;
-      case TAlignTyped::Refused:
-        break;
-    }
-  }
+  for (const QChar q : Text)
+    if (q.unicode() < 128) FGrid.TypeChar(static_cast<char>(q.unicode()));
 }
 
 bool TAlignGridView::HandleKey(QKeyEvent* Event) {
@@ -436,7 +424,7 @@ void TAlignGridView::PressLeft(QMouseEvent* Event, int Col, int Row) {
     if (seqRow && Col >= fixed) {
       FGrid.SetCursor(Col, Row);
       FGrid.ClearSelection();
-      AlignToggleMark(FGrid);
+      FGrid.MarkSite();
     }
     return;
   }
