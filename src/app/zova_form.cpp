@@ -92,6 +92,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void SetActiveDataFileName(const std::string& FileName) override { F.SetActiveDataFileName(FileName); }
     std::string GetActiveDataFileName() const override { return F.GetActiveDataFileName(); }
     bool OpenTreeFile(const std::string& FileName) override { return F.OpenTreeFile(FileName); }
+    bool OpenAlignmentSession(const std::string& FileName) override { return F.OpenAlignmentSessionAsData(FileName); }
     void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
       F.OpenFileAndFocus(FileName, Line, Column);
     }

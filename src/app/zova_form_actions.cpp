@@ -17,6 +17,7 @@
 #include "app/shell/active_data_rules.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/menu_rules.h"
+#include "alignment/ui/align_edit_main_form.h"
 #include "app/zova_form.h"
 #include "common/number_format.h"
 #include "common/zova_switches.h"
@@ -192,12 +193,15 @@ void TZovaForm::CreateActions() {
   NewAction(
       "ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
 
+  // The Alignment Explorer.
+  NewAction("OpenAlignmentAction", "&Open Saved Alignment Session...",
+            [] { FindAlignmentEditorWindow(true)->OpenAlignmentSessionItemClick(); });
+  NewAction("BuildAlignmentAction", "Edit/&Build Alignment", [] { ShowWelcomeMessage(); });
+
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
       {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
       {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
-      {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
-      {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},

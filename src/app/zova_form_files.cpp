@@ -129,8 +129,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::TreeSession:
       return OpenTreeFile(FileName);
     case TProcessFileRoute::AlignmentSession:
-      NotAvailableYet("Opening alignment sessions");
-      return false;
+      return OpenInAlignmentExplorer(FileName);
     // As File > Open: opened where it can be (the text editor, the trace
     // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:
@@ -174,7 +173,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
         if (answer == 21) {
-          NotAvailableYet("The Alignment Explorer");
+          result = OpenInAlignmentExplorer(FileName);
         } else {
           if (!mayReplace()) return false;
           OpenAsActiveData(FileName, true, {});
@@ -184,7 +183,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
       }
       case TOpenFileRoute::Fasta:
         if (OpenFrom == TOpenFrom::OAlign) {
-          NotAvailableYet("The Alignment Explorer");
+          result = OpenInAlignmentExplorer(FileName);
         } else if (OpenFrom == TOpenFrom::OActivate) {
           if (!mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
@@ -219,7 +218,7 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
       Dialogs().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
                             TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
   if (answer == 21) {
-    NotAvailableYet("The Alignment Explorer");
+    OpenInAlignmentExplorer(FileName);
   } else if (answer == 22) {
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);

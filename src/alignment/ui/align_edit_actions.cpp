@@ -233,8 +233,7 @@ void TAlignEditMainForm::CreateMenus() {
   WindowsMenuItem = bar->addMenu(QStringLiteral("&Windows"));
   WindowsMenuItem->setObjectName(QStringLiteral("WindowsMenuItem"));
   connect(WindowsMenuItem, &QMenu::aboutToShow, this, [this] {
-    WindowsMenuItem->clear();
-    if (AlignExplorerHooks().FillWindowsMenu) AlignExplorerHooks().FillWindowsMenu(WindowsMenuItem);
+    UpdateMenuForPinupItems(WindowsMenuItem, this);
   });
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));

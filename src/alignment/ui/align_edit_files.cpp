@@ -79,6 +79,15 @@ bool TAlignEditMainForm::OpenFile(const std::string& FileName) {
   return true;
 }
 
+bool TAlignEditMainForm::OpenSessionForAnalysis(const std::string& FileName) {
+  ActionCloseExecute();
+  if (!AlignGrid1->Empty()) return false;
+  if (!RetrieveSession(FileName)) return false;
+  FSessionFileName = FileName;
+  ActionAnalyzeExecute();
+  return true;
+}
+
 void TAlignEditMainForm::LoadFinished(const std::string& FileName) {
   FSessionFileName = ChangeExt(FileName, ".zas");
   FOpenDir = ExtractFilePath(FileName);

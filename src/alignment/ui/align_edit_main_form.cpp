@@ -55,6 +55,31 @@ TAlignExplorerHooks& AlignExplorerHooks() {
 
 TAlignEditMainForm* AlignEditMainForm() { return gForm.data(); }
 
+namespace {
+
+// Web pages import into the explorer, which is made when first needed.
+class TExplorerImportTarget final : public ISequenceImportTarget {
+ public:
+  bool AlignmentInProgress() const override { return gForm && gForm->AlignmentInProgress(); }
+  bool ShowsTranslatedPage() const override { return gForm && gForm->ShowsTranslatedPage(); }
+  void ShowNucleotidePage() override { Form().ShowNucleotidePage(); }
+  bool IsEmpty() const override { return !gForm || gForm->IsEmpty(); }
+  bool IsDNA() const override { return !gForm || gForm->IsDNA(); }
+  void SetDataType(bool Value) override { Form().SetDataType(Value); }
+  void AppendSequences(const TSequenceList& List) override { Form().AppendSequences(List); }
+  void ShowAndInit() override { Form().ShowAndInit(); }
+
+ private:
+  static TAlignEditMainForm& Form() { return *FindAlignmentEditorWindow(false); }
+};
+
+}  // namespace
+
+ISequenceImportTarget& AlignExplorerImportTarget() {
+  static TExplorerImportTarget target;
+  return target;
+}
+
 TAlignEditMainForm* FindAlignmentEditorWindow(bool Show) {
   if (!gForm) {
     QWidget* owner = AlignExplorerHooks().MainWindow ? AlignExplorerHooks().MainWindow() : nullptr;
@@ -88,13 +113,11 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* Parent) : QMainWindow(Parent, Qt
   FUpdateTimer->setInterval(100);
   connect(FUpdateTimer, &QTimer::timeout, this, [this] { ActionList1Update(); });
   FUpdateTimer->start();
-  SetSequenceImportTarget(this);
   UpdateActionsNow();
 }
 
 TAlignEditMainForm::~TAlignEditMainForm() {
-  if (SequenceImportTarget() == this) SetSequenceImportTarget(nullptr);
-  if (AlignExplorerHooks().RemoveWindowFromTray) AlignExplorerHooks().RemoveWindowFromTray(this);
+  RemoveWindowFromTray(this);
   // The header computations end before the grids go.
   AlignGrid1->WaitForHeader();
   AlignGrid2->WaitForHeader();
@@ -253,6 +276,13 @@ void TAlignEditMainForm::InitForm() {
   UpdateActionsNow();
 }
 
+TTrayWindowFacts TAlignEditMainForm::TrayFacts() const {
+  TTrayWindowFacts f;
+  f.ClassName = "TAlignEditMainForm";
+  f.Count1 = NumSequences();
+  return f;
+}
+
 int32_t TAlignEditMainForm::NumSequences() const {
   if (!AlignGrid1->Empty()) return AlignGrid1->GetNoOfSeqs();
   return AlignGrid2->GetNoOfSeqs();
@@ -277,7 +307,7 @@ void TAlignEditMainForm::InitScrollBars2(bool Reset) { AlignGridView2->SyncFromG
 void TAlignEditMainForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (!FOpenedByCaller && AlignGrid1->Empty()) PageControl1->setVisible(false);
-  if (AlignExplorerHooks().AddWindowToTray) AlignExplorerHooks().AddWindowToTray(this);
+  AddWindowToTray(this);
   UpdateGeneticCodeLabel();
 }
 

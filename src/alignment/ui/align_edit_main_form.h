@@ -8,8 +8,8 @@
 // function of explorer_rules.h applied by ActionList1Update.
 //
 // Files reach it through ShowAlignmentFromFile (the main window, the recent
-// files, drops, the Open action); web pages append sequences through the
-// sequence import target it installs. Unsaved work is asked about before it
+// files, drops, the Open action); web pages append sequences through
+// AlignExplorerImportTarget. Unsaved work is asked about before it
 // is closed or replaced. User-interface thread only.
 //
 // Definitions: creation, pages, closing, recent files and the welcome
@@ -27,6 +27,7 @@
 
 #include "alignment/explorer_rules.h"
 #include "browser/html_options.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;
@@ -48,7 +49,7 @@ inline constexpr char AssistantAddress[] = "https://www.zova.org/assistant";
 inline constexpr char AlignExplorerMruFile[] = "Private/Ini/AlignmentExplorerMruFiles.txt";
 inline constexpr char AlignExplorerSection[] = "TAlignEditMainForm";
 
-class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget {
+class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, public ITrayWindow {
   Q_OBJECT
  public:
   explicit TAlignEditMainForm(QWidget* Parent = nullptr);
@@ -104,6 +105,9 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget {
   std::function<std::vector<std::string>(const std::string& Title, const std::string& Filter)> AskFiles;
   // The data-type question of Create New: mrYes DNA, mrNo protein, mrCancel.
   std::function<int()> AskDataType;
+  // Reads an alignment session and hands it to the analyses (the data
+  // readers' road for a session opened as data); false when not read.
+  bool OpenSessionForAnalysis(const std::string& FileName);
   // Puts Seqs into the data page as the new data (replacing) and shows it.
   void ShowSequences(TSequenceList& Seqs, const std::string& FileName);
 
@@ -136,6 +140,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget {
   void SetDataType(bool IsDNA) override;
   void AppendSequences(const TSequenceList& List) override;
   void ShowAndInit() override;
+
+  TTrayWindowFacts TrayFacts() const override;
 
   // ---- Close ----
   // The deferred question of a close request (tests call it directly).
@@ -253,6 +259,9 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget {
 // The window, created on first use (owner: the main window of the hooks);
 // shown when Show is true.
 TAlignEditMainForm* FindAlignmentEditorWindow(bool Show);
+// Where web pages put the sequences they import: the explorer (made when
+// needed). The application installs it with SetSequenceImportTarget.
+ISequenceImportTarget& AlignExplorerImportTarget();
 // The window when it exists.
 TAlignEditMainForm* AlignEditMainForm();
 // Runs the welcome dialog and what it chooses.

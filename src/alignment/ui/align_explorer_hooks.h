@@ -1,16 +1,14 @@
 #pragma once
 // What the Alignment Explorer needs of the windows above it: the main window
-// (owner of the explorer, its window tray and Windows menu, the active data
-// set and its status bar) and the sequencer trace viewer. The application
+// (owner of the explorer, the active data set and its status bar) and the sequencer trace viewer. The application
 // installs them at start-up; tests replace them. Each has a default that
-// needs nothing else: no owner, no tray, no active data (a file is opened by
+// needs nothing else: no owner, no active data (a file is opened by
 // the data readers alone), and a trace viewer that says it is not available.
 // User-interface thread only.
 
 #include <functional>
 #include <string>
 
-class QMenu;
 class QWidget;
 
 namespace zova {
@@ -23,10 +21,6 @@ struct TAlignExplorerHooks {
   // Opens a data file as the active data set with its explorers; true when read.
   std::function<bool(const std::string&)> OpenAsActiveData;
   std::function<void(const std::string&)> AddFileNameToStatusBar;
-  std::function<void(QWidget*)> AddWindowToTray;
-  std::function<void(QWidget*)> RemoveWindowFromTray;
-  // Fills the explorer's "&Windows" menu with the program's windows.
-  std::function<void(QMenu*)> FillWindowsMenu;
   // The main window's "&First Time User..." command.
   std::function<void()> FirstTimeUser;
   // Opens a trace editor on File (empty: an empty editor); returns the
