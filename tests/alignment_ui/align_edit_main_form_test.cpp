@@ -9,8 +9,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -265,6 +268,41 @@ TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
   const TAlignGrid& g = *f->AlignGrid1;
   EXPECT_GT(painted, 0);
   EXPECT_LE(painted, (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The window keeps its parts apart: the tool bars, the grid and the status
+// bar do not overlap and nothing is cut. With ZOVA_SCREENSHOT_DIR set the
+// window is also saved as a picture there.
+TEST_F(AlignExplorerWindow, LaysOutItsParts) {
+  TAlignEditMainForm* f = OpenFasta(">alpha\nATGGCCAAGCTTTAA\n>beta_with_a_longer_name\nATGGCGAAGCTGTAA\n");
+  ASSERT_NE(f, nullptr);
+  f->AlignGrid1->SelectSequenceAt(1);
+  f->UpdateActionsNow();
+  f->resize(1000, 600);
+  QApplication::processEvents();
+  const QSize before = f->size();
+  const QRect grid(f->AlignGridView1->mapTo(f, QPoint(0, 0)), f->AlignGridView1->size());
+  for (QToolBar* t : {f->FileToolBar, f->EditToolbar, f->SearchToolbar}) {
+    const QRect r(t->mapTo(f, QPoint(0, 0)), t->size());
+    EXPECT_FALSE(r.intersects(grid)) << t->objectName().toStdString();
+    EXPECT_LE(r.right(), f->width()) << t->objectName().toStdString();
+  }
+  const QRect status(f->GeneticCodeLabel->mapTo(f, QPoint(0, 0)), f->GeneticCodeLabel->size());
+  EXPECT_FALSE(status.intersects(grid));
+  EXPECT_LE(status.right(), f->width());
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
+    f->grab().save(QString::fromUtf8(dir) + QStringLiteral("/align_explorer.png"));
+    f->Act(A::ActionTranslate)->trigger();
+    QApplication::processEvents();
+    f->grab().save(QString::fromUtf8(dir) + QStringLiteral("/align_explorer_translated.png"));
+  }
+  EXPECT_EQ(f->size(), before);
 }
 
 }  // namespace

@@ -135,6 +135,15 @@ void TAlignEditMainForm::CreateActions() {
   Act(A::ActionSpeciesVisible)->setChecked(true);
   Act(A::ActionUseColor)->setChecked(true);
   Act(A::ActionShowBgColor)->setChecked(true);
+  // Tool buttons carry short words; menus and hints keep the full captions.
+  const std::pair<A, const char*> shortTexts[] = {
+      {A::ActionNewFile, "New"}, {A::ActionOpenFile, "Open"}, {A::ActionSaveSession, "Save"},
+      {A::ActionTranslate, "Translate"}, {A::ActionBlast, "BLAST"}, {A::ActionQuery, "GenBank"},
+      {A::ActionTraceEdit, "Trace"}, {A::ActionMarkSite, "Mark"}, {A::ActionAlignMarkedSites, "Align Marks"},
+      {A::ActionDelGap, "Delete Gaps"}, {A::ActionAddSeq, "New Row"}, {A::ActionAddFromFile, "Insert File"},
+      {A::ActionMoveLeft, "Left"}, {A::ActionMoveRight, "Right"}, {A::ActionFind, "Find"},
+      {A::ActionFindPrevious, "Previous"}, {A::ActionFindNext, "Next"}, {A::ActionFindMark, "Find Mark"}};
+  for (const auto& [act, text] : shortTexts) Act(act)->setIconText(QString::fromLatin1(text));
   ConnectActions();
 }
 
@@ -297,11 +306,14 @@ void TAlignEditMainForm::CreateToolBars() {
     b->setPopupMode(QToolButton::InstantPopup);
     FileToolBar->addWidget(b);
   };
-  aligner("Align by C&lustalW (Codons)", "Align selected by codons using the ClustalW algorithm", ClustalOptionsPopup);
-  aligner("Align by &MUSCLE", "Align using the MUSCLE algorithm", MuscleOptionsPopup);
+  aligner("ClustalW", "Align selected by codons using the ClustalW algorithm", ClustalOptionsPopup);
+  aligner("MUSCLE", "Align using the MUSCLE algorithm", MuscleOptionsPopup);
   FileToolBar->addSeparator();
   add(FileToolBar, {A::ActionMarkSite, A::ActionAlignMarkedSites});
 
+  // The buttons show words: the edit and search bars take a second row so
+  // none is cut off.
+  addToolBarBreak(Qt::TopToolBarArea);
   EditToolbar = makeBar("EditToolbar");
   add(EditToolbar, {A::ActionUndo, A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, A::ActionDelGap});
   EditToolbar->addSeparator();

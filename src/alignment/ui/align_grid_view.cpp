@@ -57,7 +57,9 @@ int TAlignGridView::FixedColWidth(int Col) const {
 void TAlignGridView::UpdateVisibleCounts() {
   int fixedWidth = 0;
   for (int c = 0; c < FGrid.FixedCols(); ++c) fixedWidth += FixedColWidth(c);
-  FGrid.ClientWidth = viewport()->width();
+  // A hidden page has no width of its own yet: the window's stands in, so
+  // the name column is not sized for a few pixels.
+  FGrid.ClientWidth = viewport()->isVisible() ? viewport()->width() : std::max(viewport()->width(), window()->width());
   FGrid.ScrollBarWidth = verticalScrollBar()->sizeHint().width();
   FGrid.VisibleColCount = std::max(1, (viewport()->width() - fixedWidth) / std::max(1, FColWidth));
   FGrid.VisibleRowCount = std::max(1, (viewport()->height() - FGrid.FixedRows() * FRowHeight) / FRowHeight);
@@ -217,7 +219,9 @@ void TAlignGridView::PaintHeaderCell(QPainter& P, int Col, const QRect& R, int32
   const int32_t site = Col - FGrid.FixedCols() + 1;
   const std::string& header = FGrid.HeaderString();
   if (static_cast<int32_t>(header.size()) >= site) {
-    P.drawText(R, Qt::AlignCenter, QString(QChar::fromLatin1(header[static_cast<size_t>(site - 1)])));
+    // Sites without a mark hold a control character: nothing is drawn.
+    const char ch = header[static_cast<size_t>(site - 1)];
+    if (static_cast<unsigned char>(ch) > ' ') P.drawText(R, Qt::AlignCenter, QString(QChar::fromLatin1(ch)));
   } else if (site <= FGrid.GetMaxNoOfSites() && (HeaderRequest == 0 || site < HeaderRequest)) {
     HeaderRequest = site;
   }
