@@ -1,5 +1,7 @@
 #include "alignment/align_grid.h"
 
+#include "alignment/align_grid_wait.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -36,11 +38,14 @@ class THeaderComputation {
     const uint64_t run = ++FRunId;
     const TFixedRowStyle style = FGrid.FixedRowStyle;
     const bool isDNA = FGrid.GetIsDNA();
+    // About a million characters per lock hold, so an edit waits a millisecond or so at most.
+    const int64_t block = std::max<int64_t>(16, 1000000 / std::max<int32_t>(1, FGrid.GetNoOfSeqs()));
     std::weak_ptr<int> alive = FAlive;
     TAlignGrid* grid = &FGrid;
-    FThread = std::thread([this, run, style, isDNA, alive, grid] {
-      for (int64_t a = FFirst; a <= FLast && !FStop.load(); a += Block) {
-        const int64_t b = std::min(FLast, a + Block - 1);
+    FThread = std::thread([this, run, style, isDNA, block, alive, grid] {
+      // About a million characters per lock hold, so an edit waits at most a millisecond or so.
+      for (int64_t a = FFirst; a <= FLast && !FStop.load(); a += block) {
+        const int64_t b = std::min(FLast, a + block - 1);
         {
           std::lock_guard<std::mutex> lock(FGrid.FRowsLock);
           ComputeHeaderSites(FGrid.FSeqList, isDNA, style, a, b, FResult);
@@ -70,7 +75,6 @@ class THeaderComputation {
     return FFinished;
   }
 
-  static constexpr int64_t Block = 1024;
   TAlignGrid& FGrid;
   std::shared_ptr<int> FAlive;
   std::thread FThread;
@@ -95,6 +99,9 @@ class THeaderComputation {
 TAlignGrid::TAlignGrid()
     : FUndoList([this](int64_t Site) { UpdateHeaderString(Site); }),
       FHeader(std::make_unique<THeaderComputation>(*this)) {
+  // The raw FASTA loader's first header then matches the grid's own computation.
+  static std::once_flag installed;
+  std::call_once(installed, InstallAlignmentSiteHeaderFunc);
   CodeTable = GetStandardGeneticCode();
   FSeqList.IsDNA = true;
   FSeqList.IsProteinCoding = true;
@@ -109,16 +116,30 @@ TAlignGrid::~TAlignGrid() {
   FHeader->Join();
 }
 
+// Every repaint request refreshes the conserved-site counts first when they
+// are shown and the rows changed since they were counted.
 void TAlignGrid::Changed() {
+  if (ShowConservedSites && (FCountsGeneration != FEditGeneration || FCountsDNA != GetIsDNA()))
+    UpdateConsensusSequence();
   if (OnChanged) OnChanged();
 }
 
-void TAlignGrid::Invalidate() {
-  if (ShowConservedSites) UpdateConsensusSequence();
-  Changed();
+void TAlignGrid::Invalidate() { Changed(); }
+
+void TAlignGrid::TextChanged() {
+  FMaxSites = -1;
+  ++FEditGeneration;
+  FModified = true;
 }
 
-void TAlignGrid::TextChanged() { SetModified(true); }
+void TAlignGrid::RowLengthChanged(size_t Before, size_t After) {
+  ++FEditGeneration;
+  if (FMaxSites < 0) return;
+  if (static_cast<int32_t>(After) > FMaxSites)
+    FMaxSites = static_cast<int32_t>(After);
+  else if (static_cast<int32_t>(Before) == FMaxSites && After < Before)
+    FMaxSites = -1;
+}
 
 std::string& TAlignGrid::Text(int32_t Row) { return FSeqList.GetItems(Row)->RawData; }
 
@@ -134,8 +155,10 @@ int32_t TAlignGrid::GetNoOfSites(int32_t Index) const {
 }
 
 int32_t TAlignGrid::GetMaxNoOfSites() const {
+  if (FMaxSites >= 0) return FMaxSites;
   int32_t m = 0;
   for (const auto& seq : FSeqList.Items()) m = std::max(m, seq->GetNoOfSites());
+  FMaxSites = m;
   return m;
 }
 
@@ -146,10 +169,20 @@ int32_t TAlignGrid::GetMinNoOfSites() const {
   return m;
 }
 
-void TAlignGrid::SetModified(bool Value) { FModified = Value; }
+void TAlignGrid::SetModified(bool Value) {
+  if (Value) {
+    FMaxSites = -1;
+    ++FEditGeneration;
+  } else {
+    FSavedUndoCount = FUndoList.Count();  // clearing the flag means: this state is saved
+  }
+  FModified = Value;
+}
 
 // A change made outside the undo list: no undo walk returns to the saved state.
 void TAlignGrid::LoseSavedState() {
+  FMaxSites = -1;
+  ++FEditGeneration;
   FModified = true;
   FSavedUndoCount = -1;
 }
@@ -176,6 +209,8 @@ void TAlignGrid::SetSeqData(const TSequenceList& List) {
   FSeqList.Title = List.Title;
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
+  FMaxSites = -1;
+  ++FEditGeneration;
   Initialize();
 }
 
@@ -196,6 +231,8 @@ void TAlignGrid::TransferSeqData(TSequenceList& List) {
   FSeqList.Title = List.Title;
   FSeqList.IsDNA = List.IsDNA;
   FSeqList.IsProteinCoding = List.IsProteinCoding;
+  FMaxSites = -1;
+  ++FEditGeneration;
   Initialize();
 }
 
@@ -221,6 +258,8 @@ void TAlignGrid::Clear() {
   }
   FUndoList.Clear();
   FHeaderString.clear();
+  FMaxSites = -1;
+  ++FEditGeneration;
   ResetColWidth();
   ResetColCount();
   ResetRowCount();
@@ -261,7 +300,7 @@ void TAlignGrid::Polish() {
     std::lock_guard<std::mutex> lock(FRowsLock);
     FSeqList.Polish();
   }
-  ResetColCount();
+  RowsChanged();
 }
 
 // ---- Layout ----
@@ -273,13 +312,18 @@ void TAlignGrid::SetShowFixedRow(bool Value) {
 }
 
 void TAlignGrid::SetShowFixedCol(bool Value) {
-  if (Value == FShowFixedCol && !(Value && FFixedCols == 0 && !Empty())) return;
   FShowFixedCol = Value;
   FFixedCols = Value ? std::max<int32_t>(FColList.GetVisibleCount(), 1) : 0;
   ResetColCount();
 }
 
 int32_t TAlignGrid::SiteIndexToColumn(int32_t Site) const { return Site + FFixedCols - 1; }
+
+void TAlignGrid::RowsChanged() {
+  FMaxSites = -1;
+  ++FEditGeneration;
+  ResetColCount();
+}
 
 void TAlignGrid::ResetColCount() {
   if (FShowFixedCol && !Empty()) FFixedCols = std::max<int32_t>(FColList.GetVisibleCount(), 1);
@@ -571,11 +615,17 @@ void TAlignGrid::RestoreView(const TUndoInfo& Info) {
 }
 
 void TAlignGrid::Undo() {
+  PauseHeader();
   auto notify = std::move(FUndoList.Notify);
   FUndoList.Notify = nullptr;
   int64_t firstSite = INT64_MAX;
+  // A long chain (a reverse complement of thousands of rows) shows a wait window.
+  TGridWait wait("Undoing last operation", FUndoList.Count() > 50);
+  int64_t count = 0;
   try {
     while (FUndoList.Count() > 0) {
+      ++count;
+      wait.Step([count] { return "Undoing last operation " + GroupedCount(count); });
       TUndoInfo& r = *FUndoList.Last();
       if (r.Proc == upDelete || r.Proc == upInsert || r.Proc == upReplace) firstSite = std::min<int64_t>(firstSite, r.X0);
       if (r.Proc == upAddSeq || r.Proc == upDelSeq || r.Proc == upTransform || r.Proc == upSeqMove) firstSite = 1;
@@ -734,6 +784,10 @@ void TAlignGrid::HeaderDone(uint64_t RunId) {
   h.FRestartPending = false;
   if (OnHeaderChanged) OnHeaderChanged();
   if (again) UpdateHeaderString(from);
+}
+
+void TAlignGrid::PauseHeader() {
+  if (FHeader->Running()) FHeader->FStop = true;
 }
 
 void TAlignGrid::PollHeader() {

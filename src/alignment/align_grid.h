@@ -103,8 +103,9 @@ class TAlignGrid {
   bool HighlightSearchBox = false;
   bool FixedOrder = false;  // rows cannot be moved or sorted (translated grid)
   bool Modified() const { return FModified; }
+  // SetModified(false) marks the present state as the saved one (after a
+  // successful write), as MarkSaved does: undo reports it unmodified only there.
   void SetModified(bool Value);
-  // Marks the present state as the saved one (after a successful write).
   void MarkSaved();
   bool Translated() const { return FTranslated; }
 
@@ -117,6 +118,9 @@ class TAlignGrid {
   int32_t RowCount() const { return FRowCount; }
   int32_t SiteIndexToColumn(int32_t Site) const;
   void ResetColCount();
+  // Recounts the longest row and the columns; call it after changing row texts
+  // directly (through GetSequence) rather than through the grid's operations.
+  void RowsChanged();
   void ResetRowCount();
   void ResetColWidth();
   void ResetRowHeight() {}
@@ -310,6 +314,8 @@ class TAlignGrid {
   void Changed();
   void TextChanged();
   void LoseSavedState();
+  // Keeps the cached longest row length up to date when one row changes length.
+  void RowLengthChanged(size_t Before, size_t After);
   // Row text for writing; callers hold the rows lock (TRowsWrite).
   std::string& Text(int32_t Row);
   void ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTransform Transform);
@@ -320,6 +326,9 @@ class TAlignGrid {
   bool CheckPastePieces(const TLines& Pieces) const;
   void SelectHit(int32_t Row, int32_t Hit, bool LiteralGaps);
   void HeaderDone(uint64_t RunId);
+  // Stops a running computation at its next block: an edit is coming, and the
+  // computation goes on from where it stopped once the edit asks for it.
+  void PauseHeader();
 
   TSequenceList FSeqList;
   TColList FColList;
@@ -350,7 +359,12 @@ class TAlignGrid {
   TColumnEditedNotify FOpNotify;
   bool FTranslated = false;
   std::string FSearchBox;
-  std::vector<std::vector<int32_t>> FSiteCounts;
+  mutable int32_t FMaxSites = -1;  // cached longest row; -1 when it must be counted
+  // Conserved-site counters, CountsWidth per site; rebuilt when the rows changed.
+  std::vector<int32_t> FSiteCounts;
+  uint64_t FEditGeneration = 0;
+  uint64_t FCountsGeneration = UINT64_MAX;
+  bool FCountsDNA = true;
   std::string FHeaderString;
   // Guards the row texts and the row list against the header worker: the
   // user-interface thread takes it to change them, the worker to read them.

@@ -1,9 +1,12 @@
 // The block edits of the alignment grid.
 
 #include <algorithm>
+#include <new>
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "alignment/align_grid_wait.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 namespace {
@@ -36,10 +39,11 @@ void TAlignGrid::InsertBlock(int32_t Site, int32_t Row, const TLines& Lines) {
       const std::string& line = Lines[static_cast<size_t>(i)];
       const size_t pos = std::min<size_t>(static_cast<size_t>(std::max(Site, 1) - 1), seq.RawData.size());
       seq.RawData.insert(pos, line);
+      RowLengthChanged(seq.RawData.size() - line.size(), seq.RawData.size());
       if (seq.MarkedSite >= Site) seq.MarkedSite += static_cast<int32_t>(line.size());
     }
   }
-  TextChanged();
+  FModified = true;
 }
 
 void TAlignGrid::DeleteBlock(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
@@ -51,13 +55,14 @@ void TAlignGrid::DeleteBlock(int32_t Left, int32_t Top, int32_t Right, int32_t B
       TSequence& seq = *FSeqList.GetItems(r);
       const auto len = static_cast<int32_t>(seq.RawData.size());
       if (Left <= len) seq.RawData.erase(static_cast<size_t>(Left - 1), static_cast<size_t>(std::min(Right, len) - Left + 1));
+      RowLengthChanged(static_cast<size_t>(len), seq.RawData.size());
       if (seq.MarkedSite > Right)
         seq.MarkedSite -= Right - Left + 1;
       else if (seq.MarkedSite >= Left)
         seq.MarkedSite = 0;
     }
   }
-  TextChanged();
+  FModified = true;
 }
 
 void TAlignGrid::InsertBasesAt(int32_t Row, int32_t Site, const std::string& Text) {
@@ -71,9 +76,10 @@ void TAlignGrid::InsertBasesAt(int32_t Row, int32_t Site, const std::string& Tex
   {
     std::lock_guard<std::mutex> lock(FRowsLock);
     seq.RawData.insert(static_cast<size_t>(p - 1), Text);
+    RowLengthChanged(seq.RawData.size() - Text.size(), seq.RawData.size());
     if (seq.MarkedSite >= p) seq.MarkedSite += static_cast<int32_t>(Text.size());
   }
-  TextChanged();
+  FModified = true;
   AddUndo(std::move(info));
 }
 
@@ -93,12 +99,13 @@ void TAlignGrid::DeleteBasesAt(int32_t Row, int32_t Site, int32_t Count) {
   {
     std::lock_guard<std::mutex> lock(FRowsLock);
     seq.RawData.erase(static_cast<size_t>(Site - 1), static_cast<size_t>(Count));
+    RowLengthChanged(seq.RawData.size() + static_cast<size_t>(Count), seq.RawData.size());
     if (seq.MarkedSite >= Site + Count)
       seq.MarkedSite -= Count;
     else if (seq.MarkedSite >= Site)
       seq.MarkedSite = 0;
   }
-  TextChanged();
+  FModified = true;
   if (FBatchEdit && FOpDepth == 0) {
     auto notify = std::move(FUndoList.Notify);
     FUndoList.Notify = nullptr;
@@ -298,7 +305,9 @@ void TAlignGrid::DeleteGaps() {
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
   if (BlockSelected() || SequenceSelected()) {
+    TGridWait wait("Deleting Gaps...");
     for (int32_t r = top; r <= bottom; ++r) {
+      wait.Step([r, bottom] { return "Deleting Gaps " + std::to_string(r) + "/" + std::to_string(bottom + 1); });
       if (GetNoOfSites(r) < first || first < 1) continue;
       const std::string t = RowText(r).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
       std::string u;
@@ -331,12 +340,14 @@ void TAlignGrid::ToUpper() {
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
   if (BlockSelected() || SequenceSelected()) {
+    TGridWait wait("Capitalizing...");
     auto info = NewUndoInfo(upReplace);
     info->X0 = first;
     info->Y0 = top;
     info->X1 = last;
     info->Y1 = bottom;
     for (int32_t r = top; r <= bottom; ++r) {
+      wait.Step([r, bottom] { return "Capitalizing " + std::to_string(r) + "/" + std::to_string(bottom); });
       if (GetNoOfSites(r) < first || first < 1) {
         info->Data.emplace_back();
         continue;
@@ -349,7 +360,8 @@ void TAlignGrid::ToUpper() {
       for (size_t k = from; k < from + count; ++k) text[k] = UpperOf(text[k]);
     }
     AddUndo(std::move(info));
-    TextChanged();
+    FModified = true;
+    ++FEditGeneration;
   } else {
     const int32_t row = FRow - FFixedRows;
     const int32_t site = FCol - FFixedCols + 1;
@@ -470,33 +482,53 @@ void TAlignGrid::MoveLeft() {
 
 void TAlignGrid::Pack() {
   if (Empty()) return;
-  TGridOperation op(*this);
-  const int32_t n = GetNoOfSeqs();
-  for (int32_t s = GetMaxNoOfSites(); s >= 1; --s) {
-    bool gapOnly = true, someShort = false;
-    for (int32_t r = 0; r < n && gapOnly; ++r) {
-      const std::string& t = RowText(r);
-      if (static_cast<int32_t>(t.size()) < s)
-        someShort = true;
-      else if (t[static_cast<size_t>(s - 1)] != '-')
-        gapOnly = false;
+  bool undoLost = false;
+  {
+    TGridOperation op(*this);
+    const int32_t start = FUndoList.Count();
+    const int32_t n = GetNoOfSeqs();
+    for (int32_t s = GetMaxNoOfSites(); s >= 1; --s) {
+      bool gapOnly = true, someShort = false;
+      for (int32_t r = 0; r < n && gapOnly; ++r) {
+        const std::string& t = RowText(r);
+        if (static_cast<int32_t>(t.size()) < s)
+          someShort = true;
+        else if (t[static_cast<size_t>(s - 1)] != '-')
+          gapOnly = false;
+      }
+      if (!gapOnly) continue;
+      if (someShort && !undoLost) {
+        for (int32_t r = 0; r < n; ++r)
+          if (GetNoOfSites(r) >= s) DeleteBasesAt(r, s, 1);
+        continue;
+      }
+      if (!undoLost) {
+        try {
+          auto info = NewUndoInfo(upDelete);
+          info->X0 = info->X1 = s;
+          info->Y0 = 0;
+          info->Y1 = n - 1;
+          info->Data.assign(static_cast<size_t>(n), "-");
+          AddUndo(std::move(info));
+        } catch (const std::bad_alloc&) {
+          // No room to record: the pack goes on without undo.
+          while (FUndoList.Count() > start) FUndoList.Delete(FUndoList.Count() - 1);
+          undoLost = true;
+        }
+      }
+      NoteChangedSite(s);
+      if (someShort) {
+        for (int32_t r = 0; r < n; ++r)
+          if (GetNoOfSites(r) >= s) DeleteBlock(s, r, s, r);
+      } else {
+        DeleteBlock(s, 0, s, n - 1);
+      }
     }
-    if (!gapOnly) continue;
-    if (someShort) {
-      for (int32_t r = 0; r < n; ++r)
-        if (GetNoOfSites(r) >= s) DeleteBasesAt(r, s, 1);
-    } else {
-      auto info = NewUndoInfo(upDelete);
-      info->X0 = info->X1 = s;
-      info->Y0 = 0;
-      info->Y1 = n - 1;
-      info->Data.assign(static_cast<size_t>(n), "-");
-      AddUndo(std::move(info));
-      DeleteBlock(s, 0, s, n - 1);
-    }
+    if (undoLost) LoseSavedState();
+    ResetColCount();
+    FCol = std::min(FCol, FColCount - 1);
   }
-  ResetColCount();
-  FCol = std::min(FCol, FColCount - 1);
+  if (undoLost) Dialogs().MessageDlg(MsgPackUndoLost, TMsgDlgType::mtError, {mbOK}, 0);
   Changed();
 }
 

@@ -13,6 +13,7 @@ class TGridOperation {
  public:
   explicit TGridOperation(TAlignGrid& Grid) : FGrid(Grid) {
     if (FGrid.FOpDepth++ > 0) return;
+    FGrid.PauseHeader();
     FGrid.FOpStart = FGrid.FUndoList.Count();
     FGrid.FOpMinSite = INT64_MAX;
     FGrid.FOpNotify = std::move(FGrid.FUndoList.Notify);

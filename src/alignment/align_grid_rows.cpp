@@ -2,10 +2,12 @@
 // complement, data out, names and groups, sorting and the conserved-site counts.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_operation.h"
+#include "alignment/align_grid_wait.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -202,18 +204,40 @@ void TAlignGrid::DeleteSequence() {
 
 // ---- Reverse and complement ----
 
+// Per-character maps of the transforms: the complement (IUPAC codes, upper
+// case) or, for a plain reverse, the upper case.
+struct TTransformTables {
+  std::array<char, 256> Complement{};
+  std::array<char, 256> Upper{};
+  TTransformTables() {
+    for (int c = 0; c < 256; ++c) {
+      Complement[static_cast<size_t>(c)] = ComplementNucleotide(static_cast<char>(c));
+      Upper[static_cast<size_t>(c)] = UpperCh(static_cast<char>(c));
+    }
+  }
+  const std::array<char, 256>& For(TRowTransform T) const { return T == rtReverse ? Upper : Complement; }
+};
+
+const TTransformTables& Tables() {
+  static const TTransformTables tables;
+  return tables;
+}
+
 void TAlignGrid::ApplyTransform(int32_t Row, int32_t From, int32_t To, TRowTransform Transform) {
+  const auto& map = Tables().For(Transform);
   std::lock_guard<std::mutex> lock(FRowsLock);
   std::string& text = Text(Row);
   To = std::min<int32_t>(To, static_cast<int32_t>(text.size()));
   if (From < 1 || From > To) return;
   const auto a = text.begin() + (From - 1), b = text.begin() + To;
   if (Transform != rtComplement) std::reverse(a, b);
-  for (auto it = a; it != b; ++it) *it = Transform == rtReverse ? UpperCh(*it) : ComplementNucleotide(*it);
+  for (auto it = a; it != b; ++it) *it = map[static_cast<uint8_t>(*it)];
+  ++FEditGeneration;
 }
 
 // Each row is transformed in place; the record keeps only the characters the
-// inverse transform would not give back, so undo costs no copy of the rows.
+// inverse transform would not give back (lower case, U, unknown letters), so
+// undo costs no copy of the rows.
 void TAlignGrid::TransformRows(TRowTransform Transform) {
   if (!EditEnabled || !GetIsDNA() || Empty() || !(BlockSelected() || SequenceSelected())) return;
   TGridOperation op(*this);
@@ -221,7 +245,7 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   int32_t first = 0, last = 0, top = 0, bottom = 0;
   GetRangeOfSelectedSites(first, last);
   GetRangeOfSelectedSeqs(top, bottom);
-  const bool whole = Transform == rtReverseComplement;
+  const bool whole = Transform == rtReverseComplement || SequenceSelected();
   auto info = NewUndoInfo(upTransform);
   info->Transform = Transform;
   info->X0 = whole ? 1 : first;
@@ -229,30 +253,32 @@ void TAlignGrid::TransformRows(TRowTransform Transform) {
   info->Y0 = top;
   info->Y1 = bottom;
   info->Data.resize(static_cast<size_t>(bottom - top + 1));
-  std::string old;
+  const auto& map = Tables().For(Transform);
+  static constexpr const char* Actions[] = {"Reverse complimenting selection", "Reversing selection",
+                                            "Complimenting selection"};
+  static constexpr const char* Progress[] = {"Reversing complimenting selection ", "Reversing selection ",
+                                             "Complimenting selection "};
+  TGridWait wait(Actions[Transform]);
   for (int32_t r = top; r <= bottom; ++r) {
+    wait.Step([&] {
+      const int32_t percent = bottom == top ? 100 : static_cast<int32_t>(std::lround(100.0 * (r - top) / (bottom - top)));
+      return Progress[Transform] + std::to_string(percent) + "%";
+    });
     const int32_t from = whole ? 1 : first;
     const int32_t to = std::min(whole ? GetNoOfSites(r) : last, GetNoOfSites(r));
     if (from > to) continue;
-    old.assign(RowText(r), static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
-    ApplyTransform(r, from, to, Transform);
-    ApplyTransform(r, from, to, Transform);
-    // The row now holds the inverse's picture of the old text; note where it differs.
     std::string& patch = info->Data[static_cast<size_t>(r - top)];
-    const std::string& now = RowText(r);
-    for (int32_t k = 0; k < to - from + 1; ++k) {
-      const auto pos = static_cast<uint32_t>(from - 1 + k);
-      if (now[pos] == old[static_cast<size_t>(k)]) continue;
+    const std::string& text = RowText(r);
+    for (int32_t k = from - 1; k < to; ++k) {
+      const char c = text[static_cast<size_t>(k)];
+      if (map[static_cast<uint8_t>(map[static_cast<uint8_t>(c)])] == c) continue;
+      const auto pos = static_cast<uint32_t>(k);
       for (int b = 0; b < 4; ++b) patch.push_back(static_cast<char>((pos >> (8 * b)) & 0xFF));
-      patch.push_back(old[static_cast<size_t>(k)]);
-    }
-    {
-      std::lock_guard<std::mutex> lock(FRowsLock);
-      Text(r).replace(static_cast<size_t>(from - 1), old.size(), old);
+      patch.push_back(c);
     }
     ApplyTransform(r, from, to, Transform);
   }
-  TextChanged();
+  FModified = true;
   AddUndo(std::move(info));
   FBatchEdit = false;
   Changed();
@@ -421,39 +447,46 @@ void TAlignGrid::SortByName(TColumnsSortOrder Order) {
 
 // ---- Conserved-site counts ----
 
+namespace {
+
+// Counter of a character: nucleotides 1 A, 2 T/U, 3 C, 4 G, 5 gap; amino acids
+// 1..20 in ACDEFGHIKLMNPQRSTVWY order, 21 gap; 0 for anything else.
+int32_t CounterOf(char Ch, bool IsDNA) {
+  const char c = UpperCh(Ch);
+  if (IsDNA) return c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
+  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
+  for (int i = 0; Amino[i]; ++i)
+    if (Amino[i] == c) return i + 1;
+  return 0;
+}
+
+size_t CountsWidth(bool IsDNA) { return IsDNA ? 6 : 22; }
+
+}  // namespace
+
 void TAlignGrid::UpdateConsensusSequence() {
   const bool dna = GetIsDNA();
-  const size_t width = dna ? 6 : 22;
-  FSiteCounts.assign(static_cast<size_t>(GetMaxNoOfSites()), std::vector<int32_t>(width, 0));
-  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
+  const size_t width = CountsWidth(dna);
+  std::array<int8_t, 256> counter{};
+  for (int c = 0; c < 256; ++c) counter[static_cast<size_t>(c)] = static_cast<int8_t>(CounterOf(static_cast<char>(c), dna));
+  FSiteCounts.assign(static_cast<size_t>(GetMaxNoOfSites()) * width, 0);
   for (const auto& seq : FSeqList.Items()) {
     const std::string& t = seq->GetSeqData();
     for (size_t s = 0; s < t.size(); ++s) {
-      const char c = UpperCh(t[s]);
-      int32_t k = 0;
-      if (dna) {
-        k = c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
-      } else {
-        for (int i = 0; Amino[i]; ++i)
-          if (Amino[i] == c) k = i + 1;
-      }
-      if (k > 0) ++FSiteCounts[s][static_cast<size_t>(k)];
+      const int8_t k = counter[static_cast<uint8_t>(t[s])];
+      if (k > 0) ++FSiteCounts[s * width + static_cast<size_t>(k)];
     }
   }
+  FCountsGeneration = FEditGeneration;
+  FCountsDNA = dna;
 }
 
 bool TAlignGrid::IsConsensusBase(char Ch, int32_t Index) const {
-  if (Index < 0 || Index >= static_cast<int32_t>(FSiteCounts.size()) || Empty()) return false;
-  const char c = UpperCh(Ch);
-  int32_t k = 0;
-  static constexpr char Amino[] = "ACDEFGHIKLMNPQRSTVWY-";
-  if (GetIsDNA()) {
-    k = c == 'A' ? 1 : (c == 'T' || c == 'U') ? 2 : c == 'C' ? 3 : c == 'G' ? 4 : c == '-' ? 5 : 0;
-  } else {
-    for (int i = 0; Amino[i]; ++i)
-      if (Amino[i] == c) k = i + 1;
-  }
-  const int32_t count = k > 0 ? FSiteCounts[static_cast<size_t>(Index)][static_cast<size_t>(k)] : 0;
+  const size_t width = CountsWidth(GetIsDNA());
+  if (Index < 0 || FCountsDNA != GetIsDNA() || static_cast<size_t>(Index) >= FSiteCounts.size() / width || Empty())
+    return false;
+  const int32_t k = CounterOf(Ch, GetIsDNA());
+  const int32_t count = k > 0 ? FSiteCounts[static_cast<size_t>(Index) * width + static_cast<size_t>(k)] : 0;
   const double percent = std::nearbyint(100.0 * count / GetNoOfSeqs());  // halves to even
   return percent >= ConservedLevel;
 }

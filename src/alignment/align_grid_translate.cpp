@@ -1,8 +1,10 @@
 // Codon translation of the alignment grid and its way back.
 
 #include <algorithm>
+#include <cmath>
 
 #include "alignment/align_grid.h"
+#include "alignment/align_grid_wait.h"
 
 namespace zova {
 namespace {
@@ -31,7 +33,9 @@ void TAlignGrid::Translate() {
   FDNASequences.clear();
   FDNASequences.reserve(static_cast<size_t>(GetNoOfSeqs()));
   std::string protein;
+  TGridWait wait("Translating DNA sequences");
   for (int32_t i = 0; i < GetNoOfSeqs(); ++i) {
+    wait.Step([&] { return "Translating DNA sequences " + std::to_string(std::lround(100.0 * i / GetNoOfSeqs())) + "%"; });
     const std::string& dna = RowText(i);
     FDNASequences.push_back(dna);
     protein.resize(dna.size() / 3);
@@ -53,7 +57,11 @@ void TAlignGrid::Translate() {
 void TAlignGrid::Untranslate() {
   if (!FTranslated) return;
   std::string built;
+  TGridWait wait("Untranslating amino acid sequences");
   for (int32_t i = 0; i < GetNoOfSeqs(); ++i) {
+    wait.Step([&] {
+      return "Untranslating amino acid sequences " + std::to_string(std::lround(100.0 * i / GetNoOfSeqs())) + "%";
+    });
     const std::string& dna = i < static_cast<int32_t>(FDNASequences.size()) ? FDNASequences[static_cast<size_t>(i)]
                                                                              : std::string();
     const std::string& row = RowText(i);

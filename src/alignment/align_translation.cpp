@@ -36,6 +36,18 @@ bool TranslateIntoGrid(const TAlignGrid& Data, TAlignGrid& Protein, bool Selecte
   return true;
 }
 
+void UntranslateIntoGrid(TAlignGrid& Protein, TAlignGrid& Data, bool SegmentOnly) {
+  if (!Protein.Translated()) return;
+  Protein.Untranslate();
+  TSequenceList list;
+  Protein.GetSeqData(list);
+  Protein.Clear();
+  if (!SegmentOnly) Data.SelectAll();
+  TLines lines;
+  for (const auto& seq : list.Items()) lines.push_back(seq->RawData);
+  if (!lines.empty()) Data.Replace(lines);
+}
+
 bool FindStopCodon(const TAlignGrid& Protein, int32_t& Row, int32_t& Site) {
   if (Protein.GetIsDNA()) return true;
   for (int32_t r = 0; r < Protein.GetNoOfSeqs(); ++r) {

@@ -21,6 +21,12 @@ inline constexpr char MsgTranslateTooFewSites[] =
 bool TranslateIntoGrid(const TAlignGrid& Data, TAlignGrid& Protein, bool SelectedOnly, bool KeepSelection,
                        std::string& Message);
 
+// The way back: Protein's rows (possibly re-aligned with gaps) are untranslated
+// onto their saved codons, Protein is emptied, and the nucleotide rows replace
+// Data's selection (all of Data unless only a segment was translated) in one
+// undo step.
+void UntranslateIntoGrid(TAlignGrid& Protein, TAlignGrid& Data, bool SegmentOnly);
+
 // A stop before a row's last residue (a stop at the very end closes a coding
 // sequence). True when none; else Row and Site (0-based row, 1-based site) of
 // the first one. Nucleotide grids have none.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "alignment/align_grid_wait.h"
 #include "alignment/align_translation.h"
 #include "common/errors.h"
 #include "common/genetic_codes.h"
+#include "data/data_services.h"
 #include "platform/pumped_main_thread.h"
 
 namespace zova {
@@ -93,6 +95,64 @@ TEST(AlignGrid, EveryBlockEditIsUndoneInOneStep) {
     EXPECT_FALSE(grid->Modified());
     grid->WaitForHeader();
   }
+}
+
+// Edits whose one block record would make undo change rows the edit did not
+// touch: each is recorded row by row instead, and undo restores every row.
+TEST(AlignGrid, UnevenEditsUndoWithoutTouchingOtherText) {
+  {
+    auto grid = MakeGrid({"AC-GT", "A", "AC-GG"});
+    Block(*grid, 4, 0, 5, 2);  // row 1 ends before the gap in front of the block
+    grid->MoveLeft();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"ACGT", "A", "ACGG"}));
+    grid->Undo();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"AC-GT", "A", "AC-GG"}));
+  }
+  {
+    auto grid = MakeGrid({"AAAA", "CCCC", "GGGG"});
+    Block(*grid, 2, 0, 3, 2);
+    grid->Replace({"T", "TTT"});  // lines of two lengths, one row without a line
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"ATA", "CTTTC", "GG"}));
+    grid->Undo();
+    EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"AAAA", "CCCC", "GGGG"}));
+  }
+  {
+    auto grid = MakeGrid({"AAAA", "CCCC"});
+    grid->GetSequence(1)->GroupName = "g";
+    grid->GetSequence(1)->Accession = "X1";
+    grid->SelectSequenceAt(1);
+    grid->DeleteSequence();
+    grid->Undo();
+    EXPECT_EQ(grid->GetSequence(1)->GroupName, "g");
+    EXPECT_EQ(grid->GetSequence(1)->Accession, "X1");
+  }
+}
+
+// Long operations show the wait window; an undo of more than 50 records too.
+TEST(AlignGrid, LongOperationsShowAWaitWindow) {
+  struct TRecordingWait : TSilentPleaseWait {
+    std::vector<std::string>* Log = nullptr;
+    void SetAction(const std::string& Action) override { Log->push_back(Action); }
+  };
+  std::vector<std::string> actions;
+  auto previous = SetPleaseWaitFactory([&actions](bool) {
+    auto wait = std::make_unique<TRecordingWait>();
+    wait->Log = &actions;
+    return std::unique_ptr<IPleaseWait>(std::move(wait));
+  });
+  auto grid = MakeGrid(std::vector<std::string>(60, "A-C"));
+  Block(*grid, 1, 0, 3, 59);
+  grid->DeleteGaps();
+  EXPECT_EQ(grid->RowText(59), "AC");
+  EXPECT_EQ(grid->UndoList().Count(), 120);
+  grid->Undo();
+  EXPECT_EQ(grid->RowText(59), "A-C");
+  EXPECT_FALSE(grid->UndoEnabled());
+  SetPleaseWaitFactory(previous);
+  ASSERT_GE(actions.size(), 2u);
+  EXPECT_EQ(actions.front(), "Deleting Gaps...");
+  EXPECT_EQ(actions.back(), "Undoing last operation");
+  EXPECT_EQ(GroupedCount(1234567), "1,234,567");
 }
 
 TEST(AlignGrid, InsertPastTheEndPadsAndUndoesBoth) {
@@ -242,6 +302,57 @@ TEST(AlignGrid, SortByNameAndUndoInOneStep) {
   EXPECT_EQ(grid->GetSequence(0)->SeqName, "A");
 }
 
+TEST(AlignGrid, RowMovesAndBlankRows) {
+  auto grid = MakeGrid({"A", "C", "G"});
+  grid->SelectSequenceAt(2);
+  grid->MoveSequenceUp();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "G", "C"}));
+  EXPECT_EQ(grid->Selection().Top, 2);
+  grid->MoveSequenceDown();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->Undo();
+  grid->Undo();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->ColRowMoved(false, 1, 3);
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"C", "G", "A"}));
+  grid->Undo();
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+  grid->FixedOrder = true;
+  grid->ColRowMoved(false, 1, 3);
+  EXPECT_EQ(Texts(*grid), (std::vector<std::string>{"A", "C", "G"}));
+
+  grid->SetCursor(grid->FixedCols(), 1);
+  grid->InsertBlankSequence();
+  EXPECT_EQ(grid->GetNoOfSeqs(), 4);
+  EXPECT_EQ(grid->GetSequence(1)->SeqName, "Sequence 4");
+  EXPECT_EQ(grid->Row(), 2);
+  grid->AppendBlankSequence();
+  EXPECT_EQ(grid->GetSequence(4)->SeqName, "Sequence 5");
+  grid->Undo();
+  grid->Undo();
+  EXPECT_EQ(grid->GetNoOfSeqs(), 3);
+  grid->WaitForHeader();
+}
+
+TEST(AlignGrid, FindMarkAndUnmarkAll) {
+  auto grid = MakeGrid({"ACGTACGT", "ACGT"});
+  grid->VisibleColCount = 4;
+  grid->MarkSiteAt(0, 7);
+  grid->SetCursor(grid->SiteIndexToColumn(1), 1);
+  EXPECT_TRUE(grid->FindMark());
+  EXPECT_EQ(grid->Col(), grid->SiteIndexToColumn(7));
+  EXPECT_LE(grid->LeftCol(), grid->Col());
+  EXPECT_GT(grid->LeftCol() + grid->VisibleColCount, grid->Col());
+  grid->SetCursor(grid->SiteIndexToColumn(1), 2);
+  EXPECT_FALSE(grid->FindMark());
+  grid->MarkSiteAt(1, 2);
+  grid->UnmarkSite();
+  EXPECT_FALSE(grid->Marked());
+  grid->Undo();
+  EXPECT_EQ(grid->GetSequence(0)->MarkedSite, 7);
+  EXPECT_EQ(grid->GetSequence(1)->MarkedSite, 2);
+}
+
 TEST(AlignGrid, ConservedLevelRoundsHalvesToEven) {
   auto grid = MakeGrid({"A", "A", "C", "G"});
   grid->ConservedLevel = 50;
@@ -251,6 +362,18 @@ TEST(AlignGrid, ConservedLevelRoundsHalvesToEven) {
   three->ConservedLevel = 50;
   three->UpdateConsensusSequence();
   EXPECT_FALSE(three->IsConsensusBase('A', 0));
+  // Shown counts follow the edits.
+  three->ShowConservedSites = true;
+  three->ConservedLevel = 60;
+  three->Invalidate();
+  EXPECT_FALSE(three->IsConsensusBase('A', 0));
+  three->SetCursor(three->SiteIndexToColumn(1), 2);
+  three->ClearSelection();
+  three->Delete();
+  three->TypeChar('A');
+  EXPECT_EQ(three->RowText(1), "A");
+  EXPECT_TRUE(three->IsConsensusBase('A', 0));
+  three->WaitForHeader();
 }
 
 TEST(AlignGrid, AlignMarkedSitesBringsMarksToOneColumn) {
@@ -300,6 +423,22 @@ TEST(AlignGridTranslation, TranslatesAndMapsGapsBack) {
   ASSERT_EQ(aligned.GetItems(0)->RawData, "MA");
 }
 
+TEST(AlignGridTranslation, AlignedProteinGoesBackOntoTheCodons) {
+  auto data = MakeGrid({"ATGGCCTTA", "ATGTTA"});
+  TAlignGrid protein;
+  std::string message;
+  ASSERT_TRUE(TranslateIntoGrid(*data, protein, false, false, message));
+  // An aligner puts a gap into the second row: ML- .. M-L.
+  protein.SelectAll();
+  protein.Replace({"MAL", "M-L"});
+  UntranslateIntoGrid(protein, *data, false);
+  EXPECT_TRUE(protein.Empty());
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATG---TTA"}));
+  data->Undo();
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATGTTA"}));
+  data->WaitForHeader();
+}
+
 TEST(AlignGridTranslation, StopBeforeTheLastResidueIsReported) {
   const std::vector<std::pair<std::string, int32_t>> cases = {{"MK*LA", 3}, {"MKL*A", 4}, {"MKLA*", 0}, {"MKLA", 0}};
   for (const auto& [row, site] : cases) {
@@ -307,7 +446,9 @@ TEST(AlignGridTranslation, StopBeforeTheLastResidueIsReported) {
     int32_t r = -1, s = 0;
     const bool clean = FindStopCodon(*grid, r, s);
     EXPECT_EQ(clean, site == 0) << row;
-    if (site) EXPECT_EQ(s, site) << row;
+    if (site) {
+      EXPECT_EQ(s, site) << row;
+    }
   }
 }
 
