@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "alignment/align_grid.h"
-#include "alignment/alignment_session.h"
 #include "common/string_utils.h"
 #include "data/sequence_list.h"
 
@@ -212,66 +211,3 @@ void AlignSetConservedLevel(TAlignGrid& G, bool On, int32_t Level) {
 }  // namespace zova
 
 
-namespace zova {
-
-void AlignGridSessionState(const TAlignGrid& G, TAlignGridSessionState& S, std::vector<const TSequence*>& Rows) {
-  S.Title = G.GetTitle();
-  S.IsDNA = G.GetIsDNA();
-  S.IsProteinCoding = G.GetIsProteinCoding();
-  S.CodeTableName = G.CodeTableName;
-  S.CodeTable = G.CodeTable;
-  S.HighlightSearchBox = G.HighlightSearchBox;
-  S.EditEnabled = G.EditEnabled;
-  S.AlignEnabled = G.AlignEnabled;
-  S.ForceAlignment = G.ForceAlignment;
-  S.ShowColor = G.ShowColor;
-  S.ShowBGColor = G.ShowBGColor;
-  S.SearchBox = G.SearchBox();
-  S.ShowConservedSites = G.ShowConservedSites;
-  S.ConservedLevel = G.ConservedLevel;
-  S.LeftCol = G.LeftCol();
-  S.TopRow = G.TopRow();
-  const TGridRect& sel = G.Selection();
-  S.SelLeft = sel.Left;
-  S.SelRight = sel.Right;
-  S.SelTop = sel.Top;
-  S.SelBottom = sel.Bottom;
-  Rows.clear();
-  for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i) Rows.push_back(G.GetSequence(i));
-}
-
-void AlignGridApplySession(TAlignGrid& G, TAlignSessionContent& C) {
-  const TAlignGridSessionState& S = C.Grid;
-  G.Clear();
-  if (C.Sequences && !C.Sequences->IsEmpty()) {
-    C.Sequences->IsDNA = S.IsDNA;
-    C.Sequences->IsProteinCoding = S.IsProteinCoding;
-    C.Sequences->Title = S.Title;
-    G.TransferSeqData(*C.Sequences);
-  }
-  G.SetIsDNA(S.IsDNA);
-  G.SetIsProteinCoding(S.IsProteinCoding);
-  G.SetTitle(S.Title);
-  if (!S.CodeTable.empty()) {
-    G.CodeTableName = S.CodeTableName;
-    G.CodeTable = S.CodeTable;
-  }
-  G.SetSearchBox(S.SearchBox);
-  G.HighlightSearchBox = S.HighlightSearchBox;
-  G.EditEnabled = S.EditEnabled;
-  G.AlignEnabled = S.AlignEnabled;
-  G.ForceAlignment = S.ForceAlignment;
-  G.ShowColor = S.ShowColor;
-  G.ShowBGColor = S.ShowBGColor;
-  if (!G.Empty()) {
-    G.SetLeftCol(std::max(S.LeftCol, G.FixedCols()));
-    G.SetTopRow(std::max(S.TopRow, G.FixedRows()));
-    G.SetCursor(std::max(S.SelLeft, G.FixedCols()), std::max(S.SelTop, G.FixedRows()));
-    G.SetSelection(TGridRect{S.SelLeft, S.SelTop, S.SelRight, S.SelBottom});
-  }
-  G.ShowConservedSites = S.ShowConservedSites;
-  G.ConservedLevel = S.ConservedLevel;
-  G.MarkSaved();
-}
-
-}  // namespace zova

@@ -3,8 +3,8 @@
 // commands its keys run, as plain functions over TAlignGrid: the state the
 // enabling rules take, the key commands of the grid (page moves, shifting
 // whole-row and whole-column selections, Backspace), keeping the cursor in
-// view, the cell questions of the painter, the motif search over all rows
-// and the grid's part of alignment sessions. User-interface thread only (they read and change a grid).
+// view, the cell questions of the painter, and the motif search over all
+// rows. User-interface thread only (they read and change a grid).
 
 #include <cstdint>
 #include <string>
@@ -16,8 +16,6 @@ namespace zova {
 
 class TAlignGrid;
 class TSequence;
-struct TAlignGridSessionState;
-struct TAlignSessionContent;
 
 // The state of the enabling rules: Cur is the grid of the active page, Data
 // the data page's grid.
@@ -40,11 +38,5 @@ enum class TAlignFindKind { First, Next, Previous };
 bool AlignFindInRows(TAlignGrid& G, TAlignFindKind Kind);
 // Conserved-site marking on or off at a level (percent).
 void AlignSetConservedLevel(TAlignGrid& G, bool On, int32_t Level);
-
-// ---- Sessions ----
-// The grid's state and rows (a view) for the session writer.
-void AlignGridSessionState(const TAlignGrid& G, TAlignGridSessionState& State, std::vector<const TSequence*>& Rows);
-// Puts a session's rows and state into the grid; the result counts as saved.
-void AlignGridApplySession(TAlignGrid& G, TAlignSessionContent& Content);
 
 }  // namespace zova

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
@@ -92,7 +93,9 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void SetActiveDataFileName(const std::string& FileName) override { F.SetActiveDataFileName(FileName); }
     std::string GetActiveDataFileName() const override { return F.GetActiveDataFileName(); }
     bool OpenTreeFile(const std::string& FileName) override { return F.OpenTreeFile(FileName); }
-    bool OpenAlignmentSession(const std::string& FileName) override { return F.OpenAlignmentSessionAsData(FileName); }
+    bool OpenAlignmentSession(const std::string& FileName) override {
+      return AlignmentExplorerOpener().OpenSessionAsActiveData(FileName);
+    }
     void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
       F.OpenFileAndFocus(FileName, Line, Column);
     }

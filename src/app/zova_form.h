@@ -128,11 +128,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SetExplorersDisabledForLargeData(bool Disabled);
   bool GetExplorersDisabledForLargeData() const { return FExplorersDisabled; }
   bool OpenTreeFile(const std::string& FileName);
-  // ---- The Alignment Explorer (zova_form_align.cpp) ----
-  // Opens FileName in the explorer; false (after its message) when nothing was opened.
-  bool OpenInAlignmentExplorer(const std::string& FileName);
-  // Reads an alignment session and makes it the active data.
-  bool OpenAlignmentSessionAsData(const std::string& FileName);
+  // The Alignment Explorer as opener and import target (zova_form_align.cpp).
   void InstallAlignmentExplorer();
   void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
   void OpenStringList(const TStringList& Lines, const std::string& Caption);

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/menu_rules.h"
-#include "alignment/ui/align_edit_main_form.h"
 #include "app/zova_form.h"
 #include "common/number_format.h"
 #include "common/zova_switches.h"
@@ -193,10 +193,10 @@ void TZovaForm::CreateActions() {
   NewAction(
       "ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
 
-  // The Alignment Explorer.
+  // The Alignment Explorer, through its opener.
+  NewAction("BuildAlignmentAction", "Edit/&Build Alignment", [] { AlignmentExplorerOpener().ShowNewAlignment(); });
   NewAction("OpenAlignmentAction", "&Open Saved Alignment Session...",
-            [] { FindAlignmentEditorWindow(true)->OpenAlignmentSessionItemClick(); });
-  NewAction("BuildAlignmentAction", "Edit/&Build Alignment", [] { ShowWelcomeMessage(); });
+            [] { AlignmentExplorerOpener().OpenAlignmentSessionDialog(); });
 
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {

@@ -1,16 +1,17 @@
-// TZovaForm: the roads into the Alignment Explorer and what the explorer
-// needs of the main window.
+// TZovaForm: what the Alignment Explorer needs of the main window, and the
+// explorer installed as the opener of alignment files and the target of
+// web imports.
+#include "alignment/alignment_file_opener.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "app/zova_form.h"
 #include "browser/html_options.h"
-#include "common/errors.h"
-#include "formats/open_data_file.h"
 
 namespace zova {
 
 void TZovaForm::InstallAlignmentExplorer() {
   SetSequenceImportTarget(&AlignExplorerImportTarget());
+  SetAlignmentExplorerOpener(&AlignExplorerWindowOpener());
   TAlignExplorerHooks& h = AlignExplorerHooks();
   h.MainWindow = [] { return static_cast<QWidget*>(ZovaForm); };
   h.PromptCloseCurrentlyActive = [] {
@@ -23,17 +24,6 @@ void TZovaForm::InstallAlignmentExplorer() {
   h.AddFileNameToStatusBar = [](const std::string& FileName) {
     if (ZovaForm) ZovaForm->AddFileNameToStatusBar(FileName);
   };
-}
-
-bool TZovaForm::OpenInAlignmentExplorer(const std::string& FileName) {
-  if (ShowAlignmentFromFile(FileName)) return true;
-  return false;
-}
-
-bool TZovaForm::OpenAlignmentSessionAsData(const std::string& FileName) {
-  TAlignEditMainForm* form = FindAlignmentEditorWindow(false);
-  if (!form) throw EZovaError(MsgAlignmentEditorUnavailable);
-  return form->OpenSessionForAnalysis(FileName);
 }
 
 }  // namespace zova

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
@@ -129,7 +130,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::TreeSession:
       return OpenTreeFile(FileName);
     case TProcessFileRoute::AlignmentSession:
-      return OpenInAlignmentExplorer(FileName);
+      return AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
     // As File > Open: opened where it can be (the text editor, the trace
     // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:
@@ -173,7 +174,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
         if (answer == 21) {
-          result = OpenInAlignmentExplorer(FileName);
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
           if (!mayReplace()) return false;
           OpenAsActiveData(FileName, true, {});
@@ -183,7 +184,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
       }
       case TOpenFileRoute::Fasta:
         if (OpenFrom == TOpenFrom::OAlign) {
-          result = OpenInAlignmentExplorer(FileName);
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else if (OpenFrom == TOpenFrom::OActivate) {
           if (!mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
@@ -218,7 +219,7 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
       Dialogs().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
                             TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
   if (answer == 21) {
-    OpenInAlignmentExplorer(FileName);
+    AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
   } else if (answer == 22) {
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);

@@ -13,7 +13,7 @@
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "platform/recording_dialogs.h"
-#include "scratch_dir.h"
+#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -46,10 +46,7 @@ struct TScriptedPrompt : IInputOptionsPrompt {
   TSnTokenCode DataType = snProtein;
 };
 
-std::string WriteFile(const test::TTempDir& Dir, const std::string& Name, const std::string& Text) {
-  std::ofstream(Dir / Name, std::ios::binary) << Text;
-  return Dir / Name;
-}
+using test::WriteScratchFile;
 
 const char* const GoodOwn =
     "#zova\n!Title Apes;\n!Format DataType=DNA indel=-;\n\n#Homo_sapiens{Hominids}\nACGT-A\n#Pan\nAC.TTA\n";
@@ -59,7 +56,7 @@ TEST(AlignFileLoader, OwnFormatWithFormatStatementAsksNothing) {
   TScriptedPrompt prompt;
   TScopedInputOptionsPrompt scopedPrompt(prompt);
   test::TTempDir dir;
-  TZovaAlignmentFileLoader loader(WriteFile(dir, "a.zov", GoodOwn), true);
+  TZovaAlignmentFileLoader loader(WriteScratchFile(dir, "a.zov", GoodOwn), true);
   EXPECT_EQ(loader.GetLogText(), "");
   ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText();
   EXPECT_EQ(prompt.Asked, 0);
@@ -83,7 +80,7 @@ TEST(AlignFileLoader, OwnFormatWithoutStatementAsksAndCancelIsQuiet) {
   TScriptedPrompt prompt;
   TScopedInputOptionsPrompt scopedPrompt(prompt);
   test::TTempDir dir;
-  const std::string file = WriteFile(dir, "p.zov", "#zova\n!Title P;\n#a\nMKLV\n#b\nMKLI\n");
+  const std::string file = WriteScratchFile(dir, "p.zov", "#zova\n!Title P;\n#a\nMKLV\n#b\nMKLI\n");
   prompt.Answer = false;
   TZovaAlignmentFileLoader cancelled(file, false);
   EXPECT_FALSE(cancelled.LoadFile());
@@ -105,7 +102,7 @@ TEST(AlignFileLoader, OwnFormatWithoutStatementAsksAndCancelIsQuiet) {
 TEST(AlignFileLoader, OwnFormatErrorsOpenTheEditorAtTheLine) {
   test::TTempDir dir;
   const std::string file =
-      WriteFile(dir, "bad.zov", "#zova\n!Title Apes;\n!Format DataType=DNA indel=-;\n\n#a\nACGT\n#b\nAC%T\n");
+      WriteScratchFile(dir, "bad.zov", "#zova\n!Title Apes;\n!Format DataType=DNA indel=-;\n\n#a\nACGT\n#b\nAC%T\n");
   {
     TScopedRecordingDialogs dialogs;
     TOpenedAt host;
@@ -136,14 +133,14 @@ TEST(AlignFileLoader, OwnFormatErrorsOpenTheEditorAtTheLine) {
     TScopedRecordingDialogs dialogs;
     TOpenedAt host;
     TScopedHost scoped(host);
-    TZovaAlignmentFileLoader loader(WriteFile(dir, "other.zov", text), false);
+    TZovaAlignmentFileLoader loader(WriteScratchFile(dir, "other.zov", text), false);
     EXPECT_FALSE(loader.LoadFile());
     EXPECT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(loader.GetSequenceList().Count(), 0);
   }
   // Neither own format, FASTA nor NEXUS: refused before reading.
   TScopedRecordingDialogs dialogs;
-  TZovaAlignmentFileLoader other(WriteFile(dir, "a.zdsx", GoodOwn), false);
+  TZovaAlignmentFileLoader other(WriteScratchFile(dir, "a.zdsx", GoodOwn), false);
   EXPECT_FALSE(other.LoadFile());
   EXPECT_EQ(other.GetLogText(), MsgInvalidDataFileFormat);
 }
@@ -156,7 +153,7 @@ TEST(AlignFileLoader, FastaWithTheCallersDescription) {
   info.SetMissingBaseSymbol('?');
   info.SetIdenticalBaseSymbol('.');
   {
-    TFastaAlignmentLoader loader(WriteFile(dir, "a.fas", ">x desc\nMK~V\n>y\nMKLV\n"), info, false);
+    TFastaAlignmentLoader loader(WriteScratchFile(dir, "a.fas", ">x desc\nMK~V\n>y\nMKLV\n"), info, false);
     char gap = 0, identical = 0, missing = 0;
     EXPECT_TRUE(loader.TryGetSpecialChars(gap, identical, missing));
     EXPECT_EQ(gap, '~');
@@ -167,7 +164,7 @@ TEST(AlignFileLoader, FastaWithTheCallersDescription) {
   TScopedRecordingDialogs dialogs;
   TOpenedAt host;
   TScopedHost scoped(host);
-  TFastaAlignmentLoader bad(WriteFile(dir, "b.fas", ">x\nMKLV\n>y\nMK\n>z\nMKLV\n"), info, false);
+  TFastaAlignmentLoader bad(WriteScratchFile(dir, "b.fas", ">x\nMKLV\n>y\nMK\n>z\nMKLV\n"), info, false);
   EXPECT_FALSE(bad.LoadFile());
   EXPECT_EQ(host.File, dir / "b.fas");
   EXPECT_GT(host.At.first, 1);

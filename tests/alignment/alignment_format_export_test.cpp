@@ -14,35 +14,14 @@
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "scratch_dir.h"
+#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
 
 using test::ReadFileBytes;
 
-struct TRow {
-  std::string Name;
-  std::string Text;
-  std::string Info = {};
-  std::string Group = {};
-};
-
-std::unique_ptr<TSequenceList> MakeList(const std::vector<TRow>& Rows, bool IsDNA = true) {
-  auto list = std::make_unique<TSequenceList>();
-  for (const TRow& r : Rows) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = r.Name;
-    s->RawData = r.Text;
-    s->SeqInfo = r.Info;
-    s->GroupName = r.Group;
-    list->Add(std::move(s));
-  }
-  list->IsDNA = IsDNA;
-  list->IsProteinCoding = false;
-  list->Title = "Test";
-  return list;
-}
+using test::MakeRows;
 
 // What an independent reader (tests/data/read_exports.py) finds in File.
 nlohmann::json ReadIndependently(const std::string& Kind, const std::string& File) {
@@ -66,7 +45,7 @@ std::string Write(void (*Writer)(std::ostream&, const TAlignExportRows&), const 
 }
 
 TEST(AlignExport, NamesDescriptionsAndUnknownResidues) {
-  auto list = MakeList({{"Homo sapiens", "ACGTn", "isolate 5"}, {"Pan", "AC-T"}});
+  auto list = MakeRows({{"Homo sapiens", "ACGTn", "isolate 5"}, {"Pan", "AC-T"}});
   const TAlignExportRows data = TAlignExportRows::FromList(*list);
   EXPECT_EQ(Write(WriteFastaText, data), ">Homo_sapiens isolate 5\nACGTn\n>Pan\nAC-T\n");
   EXPECT_EQ(Write(WritePaupText, data),
@@ -94,7 +73,7 @@ TEST(AlignExport, NamesDescriptionsAndUnknownResidues) {
 }
 
 TEST(AlignExport, OwnFormatLinesOfSixtyAndPadding) {
-  auto list = MakeList({{"a", std::string(120, 'A'), "", "Apes"}, {"b", std::string(125, 'C')}, {"c", ""}},
+  auto list = MakeRows({{"a", std::string(120, 'A'), "", "Apes"}, {"b", std::string(125, 'C')}, {"c", ""}},
                        /*IsDNA=*/false);
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   data.ForceAlignment = true;
@@ -117,7 +96,7 @@ TEST(AlignExport, OwnFormatLinesOfSixtyAndPadding) {
 }
 
 TEST(AlignExport, ForceAlignmentPadsAndNcharIsTheLongestRow) {
-  auto list = MakeList({{"a", "ACGTAC"}, {"b", "AC"}});
+  auto list = MakeRows({{"a", "ACGTAC"}, {"b", "AC"}});
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   EXPECT_EQ(Write(WriteFastaText, data), ">a\nACGTAC\n>b\nAC\n");
   EXPECT_THAT(Write(WritePaupText, data), ::testing::HasSubstr("NCHAR=6;"));
@@ -135,7 +114,7 @@ TEST(AlignExport, EmptyGridWritesNoFile) {
   EXPECT_FALSE(SaveToPaupFile(dir / "a.nexus", data));
   EXPECT_FALSE(SaveToZovaFile(dir / "a.zov", data));
   EXPECT_TRUE(dir.Entries().empty());
-  auto list = MakeList({{"a", "AC"}});
+  auto list = MakeRows({{"a", "AC"}});
   EXPECT_THROW(SaveToFastaFile(dir / "no/such/folder.fas", TAlignExportRows::FromList(*list)), EFileError);
 }
 
@@ -145,7 +124,7 @@ TEST(AlignExport, EmptyGridWritesNoFile) {
 TEST(AlignExport, IndependentReadersReadTheExports) {
   ZOVA_SKIP_WITHOUT_READER("Bio");
   test::TTempDir dir;
-  auto list = MakeList({{"Homo sapiens", "ACGTNA-", "isolate 5"},
+  auto list = MakeRows({{"Homo sapiens", "ACGTNA-", "isolate 5"},
                         {"Pan (troglodytes)", "ACG"},
                         {"Gorilla=g:1", "ACGTTTT"},
                         {"Pongo-abelii", "AnGTT?-"}});
@@ -169,7 +148,7 @@ TEST(AlignExport, IndependentReadersReadTheExports) {
 // (tests/fixtures/alignment/make_ape_fixture.R); the writer still writes
 // exactly that file for the same rows.
 TEST(AlignExport, NexusExportMatchesTheFileApeRead) {
-  auto list = MakeList({{"Homo sapiens", "ACGTNA-"}, {"Pan (troglodytes)", "ACG"}, {"Gorilla", "ACGTTTT"}});
+  auto list = MakeRows({{"Homo sapiens", "ACGTNA-"}, {"Pan (troglodytes)", "ACG"}, {"Gorilla", "ACGTTTT"}});
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   data.Title = "ape check";
   data.ForceAlignment = true;
@@ -184,7 +163,7 @@ TEST(AlignExport, NexusExportMatchesTheFileApeRead) {
 TEST(AlignExport, OwnFormatExportLoadsBack) {
   TScopedRecordingDialogs dialogs;
   test::TTempDir dir;
-  auto list = MakeList({{"Homo sapiens", "ACGTNA-", "", "Apes"}, {"Pan", "ACGTTTT", "", "Apes"}, {"Mus", "ACG"}});
+  auto list = MakeRows({{"Homo sapiens", "ACGTNA-", "", "Apes"}, {"Pan", "ACGTTTT", "", "Apes"}, {"Mus", "ACG"}});
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   data.ForceAlignment = true;
   ASSERT_TRUE(SaveToZovaFile(dir / "a.zov", data));

@@ -14,7 +14,7 @@
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "scratch_dir.h"
+#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using ::testing::HasSubstr;
 using test::ReadFileBytes;
 
-std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/alignment/" + Name; }
+using test::AlignFixture;
 
 void WriteBytes(const std::string& Path, const std::string& Bytes) {
   std::ofstream out(Path, std::ios::binary | std::ios::trunc);
@@ -50,7 +50,7 @@ TAlignSessionContent Read(const std::string& File) {
 // it, and the program's writer gives the same bytes again.
 TEST(AlignSession, ReadsTheIndependentWritersFileAndWritesItBackByteForByte) {
   TScopedRecordingDialogs dialogs;
-  const TAlignSessionContent c = Read(Fixture("session_v1200.zas"));
+  const TAlignSessionContent c = Read(AlignFixture("session_v1200.zas"));
   EXPECT_TRUE(dialogs.Shown().empty());  // no CRC question
   ASSERT_EQ(c.Sequences->Count(), 3);
   const TSequence& h = *c.Sequences->GetItems(0);
@@ -94,9 +94,9 @@ TEST(AlignSession, ReadsTheIndependentWritersFileAndWritesItBackByteForByte) {
 
   test::TTempDir dir;
   // The fixture's font style carried an unknown flag, which is not kept.
-  TAlignSessionContent same = Read(Fixture("session_v1200.zas"));
+  TAlignSessionContent same = Read(AlignFixture("session_v1200.zas"));
   Save(dir / "a.zas", same);
-  std::string expected = ReadFileBytes(Fixture("session_v1200.zas"));
+  std::string expected = ReadFileBytes(AlignFixture("session_v1200.zas"));
   const std::string written = ReadFileBytes(dir / "a.zas");
   ASSERT_EQ(written.size(), expected.size());
   // Patch the fixture's style word (3|16 -> 3) and its trailer for the comparison.
@@ -112,14 +112,14 @@ TEST(AlignSession, ReadsTheIndependentWritersFileAndWritesItBackByteForByte) {
 
 TEST(AlignSession, OlderLayoutsReadAsTheirVersionsSay) {
   TScopedRecordingDialogs dialogs;
-  const TAlignSessionContent v1010 = Read(Fixture("session_v1010.zas"));
+  const TAlignSessionContent v1010 = Read(AlignFixture("session_v1010.zas"));
   EXPECT_EQ(v1010.FileVersion, 1000);
   EXPECT_EQ(v1010.GridBlockVersion, 1010);
   ASSERT_EQ(v1010.Sequences->Count(), 3);
   EXPECT_EQ(v1010.Sequences->GetItems(0)->Accession, "");
   EXPECT_EQ(v1010.Sequences->GetItems(0)->RawData, "ACGT-ACGTN");
   EXPECT_EQ(v1010.Grid.ConservedLevel, 80);
-  const TAlignSessionContent v112 = Read(Fixture("session_v112.zas"));
+  const TAlignSessionContent v112 = Read(AlignFixture("session_v112.zas"));
   EXPECT_EQ(v112.FileVersion, 112);
   EXPECT_EQ(v112.GridBlockVersion, 109);
   EXPECT_EQ(v112.Grid.FontStyle, 3);
@@ -129,13 +129,13 @@ TEST(AlignSession, OlderLayoutsReadAsTheirVersionsSay) {
   EXPECT_EQ(v112.ClustalW.DNAMatrix, "clustalw");
   EXPECT_TRUE(dialogs.Shown().empty());
 
-  TAlignSessionContent kept = Read(Fixture("session_v1200.zas"));
-  EXPECT_EQ(ReadAlignmentSession(Fixture("session_v111.zas"), kept), TAlignSessionReadResult::OldVersion);
+  TAlignSessionContent kept = Read(AlignFixture("session_v1200.zas"));
+  EXPECT_EQ(ReadAlignmentSession(AlignFixture("session_v111.zas"), kept), TAlignSessionReadResult::OldVersion);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, MsgOldAlignSession);
   EXPECT_EQ(kept.Sequences->Count(), 3);  // nothing lost
-  EXPECT_EQ(GetAlignSessionVersion(Fixture("session_v111.zas")), 111);
-  EXPECT_EQ(GetAlignSessionVersion(Fixture("make_session_fixtures.py")), -1);
+  EXPECT_EQ(GetAlignSessionVersion(AlignFixture("session_v111.zas")), 111);
+  EXPECT_EQ(GetAlignSessionVersion(AlignFixture("make_session_fixtures.py")), -1);
 }
 
 TEST(AlignSession, EmptySessionAndDefaultsRoundTrip) {
@@ -156,8 +156,8 @@ TEST(AlignSession, EmptySessionAndDefaultsRoundTrip) {
 // question, and No reads nothing.
 TEST(AlignSession, DamageAsksAndNoKeepsWhatWasThere) {
   test::TTempDir dir;
-  const std::string good = ReadFileBytes(Fixture("session_v1200.zas"));
-  TAlignSessionContent kept = Read(Fixture("session_v1200.zas"));
+  const std::string good = ReadFileBytes(AlignFixture("session_v1200.zas"));
+  TAlignSessionContent kept = Read(AlignFixture("session_v1200.zas"));
   for (size_t pos : {size_t{12}, good.size() / 2, good.size() - 5}) {
     std::string bad = good;
     bad[pos] = static_cast<char>(bad[pos] ^ 0x40);
@@ -185,7 +185,7 @@ TEST(AlignSession, DamageAsksAndNoKeepsWhatWasThere) {
 // allocated: a huge count in a small file is refused at once.
 TEST(AlignSession, HugeCountsAreRefusedBeforeAllocating) {
   test::TTempDir dir;
-  std::string bytes = ReadFileBytes(Fixture("session_v1200.zas"));
+  std::string bytes = ReadFileBytes(AlignFixture("session_v1200.zas"));
   const size_t countPos = bytes.find("GGGG") + 4 + 8;  // after the code table and the reserved words
   ASSERT_EQ(bytes[countPos], 3);
   struct TCase {
@@ -218,13 +218,13 @@ TEST(AlignSession, HugeCountsAreRefusedBeforeAllocating) {
   WriteBytes(dir / "matrix.zas", bad);
   TAlignSessionContent out;
   EXPECT_THROW(ReadAlignmentSession(dir / "matrix.zas", out), EFileError);
-  EXPECT_EQ(ReadAlignmentSession(Fixture("make_session_fixtures.py"), out), TAlignSessionReadResult::NotASession);
+  EXPECT_EQ(ReadAlignmentSession(AlignFixture("make_session_fixtures.py"), out), TAlignSessionReadResult::NotASession);
 }
 
 // A save that fails or is stopped leaves the old file as it was and says why.
 TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
   test::TTempDir dir;
-  const TAlignSessionContent c = Read(Fixture("session_v1200.zas"));
+  const TAlignSessionContent c = Read(AlignFixture("session_v1200.zas"));
   Save(dir / "s.zas", c);
   const std::string before = ReadFileBytes(dir / "s.zas");
   TSequenceList many;

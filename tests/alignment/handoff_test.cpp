@@ -12,7 +12,7 @@
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "scratch_dir.h"
+#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -25,24 +25,13 @@ class AnalysisHandoff : public ::testing::Test {
   void SetUp() override { setenv(UserDataDirEnvVar, (test::ScratchDir() / "user").c_str(), 1); }
 };
 
-std::unique_ptr<TSequenceList> Rows(std::initializer_list<std::pair<const char*, const char*>> Rows, bool IsDNA) {
-  auto list = std::make_unique<TSequenceList>();
-  for (const auto& [name, text] : Rows) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = name;
-    s->RawData = text;
-    list->Add(std::move(s));
-  }
-  list->IsDNA = IsDNA;
-  list->IsProteinCoding = false;
-  return list;
-}
+using test::MakeRows;
 
 // The analysis hand-off writes into a fresh folder of the user's own, opens
 // that file, and removes it afterwards; each hand-off gets its own folder.
 TEST_F(AnalysisHandoff, WritesPrivatelyOpensAndCleansUp) {
   TScopedRecordingDialogs dialogs;
-  auto list = Rows({{"a", "ACGTAC"}, {"b", "ACG"}}, true);
+  auto list = MakeRows({{"a", "ACGTAC"}, {"b", "ACG"}}, true);
   std::vector<std::string> opened;
   std::string content;
   TAnalysisHandoffSteps steps;
@@ -81,11 +70,11 @@ TEST_F(AnalysisHandoff, EmptyProteinAndKeptData) {
   steps.CloseActiveData = [] { return false; };
   steps.OpenData = [](const std::string&) { return true; };
   bool coding = false;
-  auto empty = Rows({{"a", ""}, {"b", ""}}, true);
+  auto empty = MakeRows({{"a", ""}, {"b", ""}}, true);
   EXPECT_EQ(RunAnalysisHandoff(TAlignExportRows::FromList(*empty), steps, coding), TAnalysisHandoffResult::Empty);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, MsgEmptyAnalysisData);
-  auto protein = Rows({{"a", "MKLV"}}, false);
+  auto protein = MakeRows({{"a", "MKLV"}}, false);
   EXPECT_EQ(RunAnalysisHandoff(TAlignExportRows::FromList(*protein), steps, coding),
             TAnalysisHandoffResult::KeptActiveData);
   EXPECT_EQ(asked, 0);  // protein data: no coding question

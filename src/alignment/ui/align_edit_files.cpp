@@ -9,7 +9,8 @@
 
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
-#include "alignment/alignment_format_export.h"
+#include "alignment/alignment_file_grid.h"
+#include "alignment/alignment_file_roads.h"
 #include "alignment/alignment_session.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
@@ -27,29 +28,12 @@ namespace zova {
 
 namespace {
 
-constexpr char OpenFilter[] =
-    "FASTA (*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|PAUP/MacClade "
-    "(*.nexus;*.nex;*.nexorg)|*.nexus;*.nex;*.nexorg|ZOVA (*.zov;*.zdsx;*.zova)|*.zov;*.zdsx;*.zova|CLUSTAL "
-    "(*.aln)|*.aln|Phylip (*.phylip;*.phylip2)|*.phylip;*.phylip2|GCG (*.gcg)|*.gcg|PIR (*.pir)|*.pir|NBRF "
-    "(*.nbrf;*.nbr)|*.nbrf;*.nbr|MSF (*.msf)|*.msf|IG (*.ig)|*.ig|All (*.*)|*.*";
-constexpr char SessionFilter[] = "Aln Session (*.zas;*.zasx)|*.zas;*.zasx";
-constexpr char InProgressOpen[] =
-    "A sequence alignment is currently in progress. You must cancel that alignment or wait for it to complete "
-    "before opening another alignment file";
-
-std::string ChangeExt(const std::string& FileName, const std::string& Ext) {
-  const size_t slash = FileName.find_last_of('/');
-  const size_t dot = FileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileName + Ext;
-  return FileName.substr(0, dot) + Ext;
-}
-
 }  // namespace
 
 TAlignEditMainForm* ShowAlignmentFromFile(const std::string& FileName) {
   TAlignEditMainForm* form = FindAlignmentEditorWindow(false);
   if (form->FAlignmentInProgress) {
-    Dialogs().ShowMessage(InProgressOpen);
+    Dialogs().ShowMessage(MsgAlignInProgressOpen);
     return nullptr;
   }
   return form->OpenFile(FileName) ? form : nullptr;
@@ -60,20 +44,18 @@ bool TAlignEditMainForm::OpenFile(const std::string& FileName) {
   ActionCloseExecute();
   // The user kept the data: nothing is opened, the window stays.
   if (!AlignGrid1->Empty()) return true;
-  const std::string ext = ExtractFileExt(FileName);
-  if (IsAlignmentSessionFileExt(FileName)) {
-    if (!RetrieveSession(FileName)) return false;
-  } else if (SameText(ext, ".zdsx")) {
-    Dialogs().ShowMessage(
-        "Opening .zdsx files for the Alignment Explorer is not supported. Please open it from the main form "
-        "(Data->Open a File/Session)");
-    return false;
-  } else if (HasFastaFileExtension(FileName)) {
+  if (AlignOpenRoadOf(FileName) == TAlignOpenRoad::Fasta) {
     LaunchFastaLoadingThread(FileName, true);
     return true;
-  } else if (!LoadThirdPartyFileFormat(FileName, true)) {
-    Dialogs().ShowMessage("Failed to load sequence data file. Please check that the file format is correct");
-    return false;
+  }
+  TAlignFileOutcome out = ReadAlignmentFileForExplorer(FileName, false);
+  // A file that was not read leaves no session name, recent entry or caption.
+  if (!RecordsOpenedFile(out)) return false;
+  if (out.Session) {
+    ApplySessionToGrid(*AlignGrid1, *out.Session);
+  } else if (out.Sequences && !out.Sequences->IsEmpty()) {
+    TakeSequences(*out.Sequences, true, true);
+    if (TCol* group = AlignGrid1->ColList().GetCol(1)) group->SetVisible(out.ShowGroupNames);
   }
   LoadFinished(FileName);
   return true;
@@ -82,14 +64,16 @@ bool TAlignEditMainForm::OpenFile(const std::string& FileName) {
 bool TAlignEditMainForm::OpenSessionForAnalysis(const std::string& FileName) {
   ActionCloseExecute();
   if (!AlignGrid1->Empty()) return false;
-  if (!RetrieveSession(FileName)) return false;
+  TAlignFileOutcome out = ReadAlignmentFileForExplorer(FileName, false);
+  if (!out.Loaded || !out.Session) return false;
+  ApplySessionToGrid(*AlignGrid1, *out.Session);
   FSessionFileName = FileName;
   ActionAnalyzeExecute();
   return true;
 }
 
 void TAlignEditMainForm::LoadFinished(const std::string& FileName) {
-  FSessionFileName = ChangeExt(FileName, ".zas");
+  FSessionFileName = AlignSessionNameFor(FileName);
   FOpenDir = ExtractFilePath(FileName);
   UpdateRecentFilesList(FileName);
   InitForm();
@@ -118,12 +102,6 @@ void TAlignEditMainForm::TakeSequences(TSequenceList& Seqs, bool Replace, bool T
   if (TCol* group = AlignGrid1->ColList().GetCol(1)) group->SetVisible(false);
 }
 
-bool TAlignEditMainForm::LoadThirdPartyFileFormat(const std::string&, bool) {
-  // Other alignment formats come through the converter of the main window's
-  // Open; here only FASTA and the explorer's own files are read.
-  return false;
-}
-
 void TAlignEditMainForm::LaunchFastaLoadingThread(const std::string& FileName, bool Replace) {
   std::shared_ptr<IReaderProgress> progress =
       CreateReaderProgress(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Loading FASTA file");
@@ -140,16 +118,15 @@ void TAlignEditMainForm::LaunchFastaLoadingThread(const std::string& FileName, b
     auto* t = dynamic_cast<TRawFastaLoaderThread*>(Sender);
     if (!self || !t) return;
     try {
-      if (t->FIsCancelled) {
-        Dialogs().ShowMessage("Loading of FASTA file was cancelled");
+      std::string header;
+      TAlignFileOutcome out = FastaLoadOutcome(*t, header);
+      if (!out.Loaded || !out.Sequences) return;
+      if (!Replace && !self->AlignGrid1->Empty() &&
+          !ConfirmInsertOfOtherDataType(TAlignInsertKind::Fasta, self->AlignGrid1->GetIsDNA(), out.Sequences->IsDNA))
         return;
-      }
-      if (!t->FIsSuccess) throw EZovaError("failed to load fasta file: " + t->GetLogText());
-      if (!t->FSequences || t->FSequences->IsEmpty()) throw EZovaError("no sequences found in FASTA file");
-      t->FSequences->IsDNA = t->FIsLikelyDNA;
-      t->FSequences->IsProteinCoding = t->FIsLikelyDNA;
-      self->TakeSequences(*t->FSequences, Replace, true);
-      self->AlignGrid1->SetHeaderString(t->FHeaderString);
+      const bool replaced = Replace || self->AlignGrid1->Empty();
+      self->TakeSequences(*out.Sequences, Replace, true);
+      if (replaced) self->AlignGrid1->SetHeaderString(header);
       self->LoadFinished(t->FFileName);
     } catch (const std::exception& e) {
       Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
@@ -158,43 +135,31 @@ void TAlignEditMainForm::LaunchFastaLoadingThread(const std::string& FileName, b
   thread->Start();
 }
 
-bool TAlignEditMainForm::RetrieveSession(const std::string& FileName) {
-  TAlignSessionContent content;
-  const TAlignSessionReadResult r = ReadAlignmentSession(FileName, content);
-  if (r != TAlignSessionReadResult::Read) {
-    if (r == TAlignSessionReadResult::NotASession) Dialogs().ShowMessage("Invalid alignment session file: " + FileName);
-    return false;
-  }
-  AlignGridApplySession(*AlignGrid1, content);
-  AlignGridView1->SyncFromGrid(false);
-  FSessionFileName = FileName;
-  return true;
-}
-
 bool TAlignEditMainForm::SaveSession(bool AskForName) {
   if (AlignGrid1->Empty()) return false;
   std::string name = FSessionFileName;
   if (AskForName || name.empty()) {
-    name = AskFile ? AskFile("Save Alignment Session", SessionFilter, FSessionFileName, true) : std::string();
-    if (!AskFile) {
-      name = (QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
-                                                      ToQString(FSessionFileName), QtFileFilter(SessionFilter))).toStdString();
-    }
+    name = AskFile ? AskFile("Save Alignment Session", AlignSessionFilter, FSessionFileName, true)
+                   : QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
+                                                  ToQString(FSessionFileName), QtFileFilter(AlignSessionFilter))
+                         .toStdString();
     if (name.empty()) return false;
     if (!IsAlignmentSessionFileExt(name)) name += ".zas";
   }
   try {
-    TAlignGridSessionState state;
-    std::vector<const TSequence*> rows;
-    AlignGridSessionState(*AlignGrid1, state, rows);
-    SaveAlignmentSession(name, state, rows, TClustalSessionSettings{});
+    TAlignGridSessionState state = GridSessionState(*AlignGrid1);
+    const QFont& font = AlignGridView1->font();
+    state.FontName = font.family().toStdString();
+    state.FontSize = font.pointSize();
+    state.FontStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                      (font.strikeOut() ? 8 : 0);
+    SaveGridSession(*AlignGrid1, name, state, TClustalSessionSettings{});
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
     return false;
   }
-  AlignGrid1->MarkSaved();
   FSessionFileName = name;
   UpdateRecentFilesList(name);
   return true;
@@ -211,22 +176,20 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
                              : (QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"),
                                                                          ToQString(proposed), QtFileFilter(filter))).toStdString();
   if (name.empty()) return;
-  TAlignExportRows data;
-  for (int32_t i = 0; i < CurAlignGrid->GetNoOfSeqs(); ++i) data.Rows.push_back(CurAlignGrid->GetSequence(i));
-  data.Title = CurAlignGrid->GetTitle();
-  data.IsDNA = CurAlignGrid->GetIsDNA();
-  data.IsProteinCoding = CurAlignGrid->GetIsProteinCoding();
-  data.CodeTableName = CurAlignGrid->CodeTableName;
-  data.ForceAlignment = CurAlignGrid->ForceAlignment;
-  if (Kind == TAlignExport::Fasta) SaveToFastaFile(name, data);
-  else if (Kind == TAlignExport::Zova) SaveToZovaFile(name, data), FZovaFileName = name;
-  else SaveToPaupFile(name, data);
+  if (Kind == TAlignExport::Fasta) {
+    SaveGridToFastaFile(*CurAlignGrid, name);
+  } else if (Kind == TAlignExport::Zova) {
+    SaveGridToZovaFile(*CurAlignGrid, name);
+    FZovaFileName = name;
+  } else {
+    SaveGridToPaupFile(*CurAlignGrid, name);
+  }
 }
 
 void TAlignEditMainForm::ActionNewFileExecute() {
   if (FAlignmentInProgress) {
     Dialogs().ShowMessage(
-        "A sequence alignment is currently in progress. You must cancel that alignment before creating a new file");
+        MsgAlignInProgressNew);
     return;
   }
   if (!AlignGrid1->Empty() &&
@@ -261,15 +224,12 @@ void TAlignEditMainForm::ActionNewFileExecute() {
 
 void TAlignEditMainForm::ActionOpenFileExecute(int Filter) {
   if (FAlignmentInProgress) {
-    Dialogs().ShowMessage(
-        "A sequence alignment is currently in progress. To open another file, you must cancel that alignment or "
-        "wait for it to finish");
+    Dialogs().ShowMessage(MsgAlignInProgressOpenAction);
     return;
   }
   if (!AlignGrid1->Empty() && !AskSaveBeforeReplacing("Save the current alignment session to file?")) return;
   const std::string filter =
-      Filter == 0 ? std::string(SessionFilter)
-                  : Filter == 1 ? std::string(OpenFilter) : std::string(OpenFilter) + "|" + SessionFilter;
+      Filter == 0 ? std::string(AlignSessionFilter) : Filter == 1 ? std::string(AlignOpenFilter) : AlignOpenFilterWithSessions();
   std::string name;
   if (AskFile)
     name = AskFile("Open a File", filter, "", false);
@@ -293,35 +253,72 @@ void TAlignEditMainForm::ImportFromFileItemClick() {
 }
 
 void TAlignEditMainForm::ActionAddFromFileExecute() {
-  const std::string filter = std::string("Text (*.txt;*.seq)|*.txt;*.seq|") + OpenFilter;
+  const std::string filter = AlignInsertFilter();
   std::vector<std::string> files;
   if (AskFiles) {
     files = AskFiles("Insert Sequence From File", filter);
   } else {
     for (const QString& f : QFileDialog::getOpenFileNames(this, QStringLiteral("Insert Sequence From File"),
                                                           ToQString(FOpenDir), QtFileFilter(filter)))
-      files.push_back((f).toStdString());
+      files.push_back(f.toStdString());
   }
   if (files.empty()) return;
+  const int32_t old = AlignGrid1->GetNoOfSeqs();
+  // The action update rests while the files go in.
   FClosing = true;
-  for (const std::string& f : files) {
-    if (IsAlignmentSessionFileExt(f)) {
-      Dialogs().ShowMessage(MsgInsertSessionNotImplemented);
-    } else if (HasFastaFileExtension(f)) {
-      LaunchFastaLoadingThread(f, false);
-    } else {
-      Dialogs().ShowMessage("Failed to load sequence data file. Please check that the file format is correct");
-    }
+  try {
+    for (const std::string& f : files) InsertFile(f);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
   }
   FClosing = false;
+  const int32_t added = AlignGrid1->GetNoOfSeqs() - old;
+  if (added > 0) {
+    // The new rows come selected.
+    AlignGrid1->SelectSequenceAt(old);
+    AlignGrid1->SetSelection(TGridRect{AlignGrid1->FixedCols(), old + AlignGrid1->FixedRows(),
+                                       AlignGrid1->ColCount() - 1, old + added - 1 + AlignGrid1->FixedRows()});
+  }
+  if (!AlignGrid1->Empty() && !PageControl1->isVisible()) {
+    FOpenedByCaller = true;
+    InitForm();
+  }
   RefreshAll();
+}
+
+void TAlignEditMainForm::InsertFile(const std::string& FileName) {
+  switch (AlignInsertRoadOf(FileName)) {
+    case TAlignInsertRoad::Session:
+      Dialogs().ShowMessage(MsgInsertSessionNotImplemented);
+      return;
+    case TAlignInsertRoad::GridFile:
+      InsertFileIntoGrid(*AlignGrid1, FileName);
+      return;
+    case TAlignInsertRoad::OwnFormat:
+    case TAlignInsertRoad::Foreign:
+      break;
+  }
+  if (AlignOpenRoadOf(FileName) == TAlignOpenRoad::Fasta) {
+    LaunchFastaLoadingThread(FileName, false);
+    return;
+  }
+  TAlignFileOutcome out = ReadAlignmentFileForExplorer(FileName, true);
+  if (!out.Loaded || !out.Sequences || out.Sequences->IsEmpty()) {
+    if (!out.Reported) Dialogs().ShowMessage(MsgFailedToLoadSequenceFile);
+    return;
+  }
+  const TAlignInsertKind kind =
+      AlignInsertRoadOf(FileName) == TAlignInsertRoad::OwnFormat ? TAlignInsertKind::OwnFormat : TAlignInsertKind::Foreign;
+  if (!AlignGrid1->Empty() && !ConfirmInsertOfOtherDataType(kind, AlignGrid1->GetIsDNA(), out.Sequences->IsDNA))
+    return;
+  TakeSequences(*out.Sequences, false, true);
 }
 
 void TAlignEditMainForm::FormDropFiles(const std::vector<std::string>& FileNames) {
   for (const std::string& f : FileNames) {
     try {
-      if (!FileExistsNotDir(f)) throw EZovaError("file not found");
-      if (!ShowAlignmentFromFile(f)) throw EZovaError("The file could not be retrieved in Alignment Explorer.");
+      if (!FileExistsNotDir(f)) throw EZovaError(MsgDroppedFileNotFound);
+      if (!ShowAlignmentFromFile(f)) throw EZovaError(MsgDroppedFileNotRetrieved);
     } catch (const std::exception& e) {
       Dialogs().ShowMessage("An error occurred when loading the alignment file -" + ExtractFileName(f) +
                             "- : " + e.what());

@@ -25,6 +25,7 @@
 
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
+#include "alignment/alignment_file_opener.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "common/file_utils.h"
@@ -73,7 +74,25 @@ class TExplorerImportTarget final : public ISequenceImportTarget {
   static TAlignEditMainForm& Form() { return *FindAlignmentEditorWindow(false); }
 };
 
+// The main window's roads into the explorer.
+class TExplorerOpener final : public IAlignmentExplorerOpener {
+ public:
+  bool ShowAlignmentFromFile(const std::string& FileName) override {
+    return zova::ShowAlignmentFromFile(FileName) != nullptr;
+  }
+  void ShowNewAlignment() override { ShowWelcomeMessage(); }
+  void OpenAlignmentSessionDialog() override { FindAlignmentEditorWindow(true)->OpenAlignmentSessionItemClick(); }
+  bool OpenSessionAsActiveData(const std::string& FileName) override {
+    return FindAlignmentEditorWindow(false)->OpenSessionForAnalysis(FileName);
+  }
+};
+
 }  // namespace
+
+IAlignmentExplorerOpener& AlignExplorerWindowOpener() {
+  static TExplorerOpener opener;
+  return opener;
+}
 
 ISequenceImportTarget& AlignExplorerImportTarget() {
   static TExplorerImportTarget target;

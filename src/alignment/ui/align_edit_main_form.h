@@ -221,9 +221,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void RefreshAll();
   void AlignersNotAvailable();
   void LoadFinished(const std::string& FileName);
-  bool RetrieveSession(const std::string& FileName);
   void LaunchFastaLoadingThread(const std::string& FileName, bool Replace);
-  bool LoadThirdPartyFileFormat(const std::string& FileName, bool Replace);
+  void InsertFile(const std::string& FileName);
   void TakeSequences(TSequenceList& Seqs, bool Replace, bool Transfer);
   bool AskSaveBeforeReplacing(const char* Question);
   void ClearData();
@@ -262,6 +261,10 @@ TAlignEditMainForm* FindAlignmentEditorWindow(bool Show);
 // Where web pages put the sequences they import: the explorer (made when
 // needed). The application installs it with SetSequenceImportTarget.
 ISequenceImportTarget& AlignExplorerImportTarget();
+// The explorer as the opener of alignment files for the main window and the
+// data readers (install with SetAlignmentExplorerOpener).
+class IAlignmentExplorerOpener;
+IAlignmentExplorerOpener& AlignExplorerWindowOpener();
 // The window when it exists.
 TAlignEditMainForm* AlignEditMainForm();
 // Runs the welcome dialog and what it chooses.
