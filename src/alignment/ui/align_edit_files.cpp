@@ -26,10 +26,6 @@
 
 namespace zova {
 
-namespace {
-
-}  // namespace
-
 TAlignEditMainForm* ShowAlignmentFromFile(const std::string& FileName) {
   TAlignEditMainForm* form = FindAlignmentEditorWindow(false);
   if (form->FAlignmentInProgress) {
@@ -171,7 +167,7 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
                        : Kind == TAlignExport::Zova ? "ZOVA (*.zov)|*.zov"
                                                     : "PAUP (*.nex)|*.nex";
   const char* ext = Kind == TAlignExport::Fasta ? ".fas" : Kind == TAlignExport::Zova ? ".zov" : ".nex";
-  const std::string proposed = ChangeExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext);
+  const std::string proposed = ChangeAlignFileExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext);
   std::string name = AskFile ? AskFile("Export Alignment", filter, proposed, true)
                              : (QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"),
                                                                          ToQString(proposed), QtFileFilter(filter))).toStdString();
