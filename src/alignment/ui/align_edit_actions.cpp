@@ -364,7 +364,9 @@ void TAlignEditMainForm::CreatePopupMenus() {
 }
 
 void TAlignEditMainForm::ActionList1Update() {
-  if (!AlignActionUpdateDue(FClosing, isVisible(), FAlignmentInProgress, FLastActionUpdate.elapsed())) return;
+  // An invalidated clock means an update is due at once.
+  const int64_t since = FLastActionUpdate.isValid() ? FLastActionUpdate.elapsed() : AlignActionUpdatePeriodMs;
+  if (!AlignActionUpdateDue(FClosing, isVisible(), FAlignmentInProgress, since)) return;
   UpdateActionsNow();
 }
 

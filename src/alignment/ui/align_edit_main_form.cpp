@@ -354,7 +354,7 @@ void TAlignEditMainForm::UpdateActionsNow() {
   SiteIndexNSEdit->setMaximum(std::max(1, CurAlignGrid->GetMaxNoOfSites()));
   if (FHasData && SearchToolbar->isVisible() && !SiteIndexNSEdit->hasFocus())
     SetSiteSpinEditValue(CurAlignGrid->SiteIndex(WGapRBtn->isChecked()));
-  FLastActionUpdate.restart();
+  FLastActionUpdate.start();
 }
 
 void TAlignEditMainForm::SetSiteSpinEditValue(int Value) {
@@ -364,6 +364,10 @@ void TAlignEditMainForm::SetSiteSpinEditValue(int Value) {
 }
 
 void TAlignEditMainForm::DoOnSelection() {
+  // Undo follows every edit at once (it costs nothing to ask); the other
+  // rules wait for the next periodic update, which is due now.
+  Act(TAlignAct::ActionUndo)->setEnabled(CurAlignGrid->UndoEnabled());
+  FLastActionUpdate.invalidate();
   if (!FSiteEditLock) SetSiteSpinEditValue(AlignGrid1->Col() - AlignGrid1->FixedCols() + 1);
   LookOf(FLooks, TAlignAct::ActionDelGap).Enabled = FHasData && CurAlignGrid->DelGapEnabled();
   Act(TAlignAct::ActionDelGap)->setEnabled(LookOf(FLooks, TAlignAct::ActionDelGap).Enabled);
