@@ -307,3 +307,43 @@ TEST_F(AlignExplorerWindow, LaysOutItsParts) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, TranslationOfTooFewSitesStaysOnTheDataPage) {
+  TAlignEditMainForm* f = OpenFasta(">a\nATGGCCAAG\n>b\nATGGCGAAG\n");
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  EXPECT_TRUE(f->Act(A::ActionTranslate)->isEnabled() || Enabled(f, A::ActionTranslate));
+  g.SelectBlock(1, 0, 2, 1);  // two sites of both rows
+  FDialogs.PushReply(mrYes);  // only the selected segment
+  f->Act(A::ActionTranslate)->trigger();
+  EXPECT_FALSE(f->OnTranslatedPage());
+  ASSERT_FALSE(FDialogs.Shown().empty());
+  EXPECT_EQ(FDialogs.Shown().back().Msg, "At least 3 sites must be selected in order to translate DNA to protein");
+  // The whole alignment translates; the label names the code; back again untouched.
+  g.SetCursor(g.SiteIndexToColumn(1), 1);
+  g.ClearSelection();
+  FDialogs.PushReply(mrYes, true);  // the code is right, do not ask again
+  f->Act(A::ActionTranslate)->trigger();
+  ASSERT_TRUE(f->OnTranslatedPage());
+  EXPECT_EQ(f->AlignGrid2->RowText(0), "MAK");
+  EXPECT_EQ(f->GeneticCodeLabel->text().toStdString(), "Selected genetic code: Standard");
+  f->Act(A::ActionTranslate)->trigger();
+  EXPECT_FALSE(f->OnTranslatedPage());
+  EXPECT_EQ(g.RowText(0), "ATGGCCAAG");
+  EXPECT_FALSE(g.Modified());
+}
+
+TEST_F(AlignExplorerWindow, TypingIntoAnEmptyExplorerStartsASequence) {
+  TAlignEditMainForm* f = FindAlignmentEditorWindow(true);
+  QApplication::processEvents();
+  QTest::keyClick(f, Qt::Key_G);
+  ASSERT_EQ(f->AlignGrid1->GetNoOfSeqs(), 1);
+  EXPECT_EQ(f->AlignGrid1->RowText(0), "g");
+  EXPECT_TRUE(f->PageControl1->isVisible());
+}
+
+}  // namespace
+}  // namespace zova

@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/sequence_list.h"
+#include "explorers/ui/genetic_code_dlg.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 
@@ -92,9 +93,7 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionFind, [this] { FindMotif(static_cast<int>(TAlignFindKind::First)); });
   on(A::ActionFindNext, [this] { FindMotif(static_cast<int>(TAlignFindKind::Next)); });
   on(A::ActionFindPrevious, [this] { FindMotif(static_cast<int>(TAlignFindKind::Previous)); });
-  for (A a : {A::ActionGeneticCode})
-    on(a, [] { Dialogs().MessageDlg("This command is not available in this build of ZOVA yet.",
-                                    TMsgDlgType::mtInformation, {mbOK}, 0); });
+  on(A::ActionGeneticCode, [this] { ActionGeneticCodeExecute(); });
   for (A a : {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionMuscleAlign, A::ActionMuscleAlignCodons,
               A::ActionSetupClustal})
     on(a, [this] { AlignersNotAvailable(); });
@@ -194,6 +193,20 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::Mark_none1, [this] {
     for (TAlignGrid* g : {AlignGrid1.get(), AlignGrid2.get()}) AlignSetConservedLevel(*g, false, 0);
   });
+}
+
+bool TAlignEditMainForm::ActionGeneticCodeExecute() {
+  if (AlignGrid1->CodeTableName.empty()) AlignGrid1->CodeTableName = "Standard";
+  TSelectGeneticCodeDlg dlg(this);
+  dlg.SetCodeTableName(AlignGrid1->CodeTableName);
+  const bool ok = AskGeneticCode ? AskGeneticCode(dlg) : dlg.exec() == QDialog::Accepted;
+  if (!ok) return false;
+  for (TAlignGrid* g : {AlignGrid1.get(), AlignGrid2.get()}) {
+    g->CodeTableName = dlg.GetCodeTableName();
+    g->CodeTable = dlg.GetCodeTable();
+  }
+  UpdateGeneticCodeLabel();
+  return true;
 }
 
 void TAlignEditMainForm::FindMotif(int Kind) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "common/file_utils.h"
+#include "common/genetic_codes.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
 #include "common/taxon_names.h"
@@ -208,6 +210,7 @@ void TAlignEditMainForm::InitAlignGrid(TAlignGridView* View, bool DataPage) {
       if (Ch.unicode() < 128) AlignGrid1->TypeChar(static_cast<char>(Ch.unicode()));
       FOpenedByCaller = true;
       InitForm();
+      RefreshAll();
     };
   }
 }
@@ -327,7 +330,20 @@ void TAlignEditMainForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (!FOpenedByCaller && AlignGrid1->Empty()) PageControl1->setVisible(false);
   AddWindowToTray(this);
+  // Without a chosen code the standard one (the grids' table) is named.
+  for (TAlignGrid* g : {AlignGrid1.get(), AlignGrid2.get()})
+    if (g->CodeTableName.empty() && g->CodeTable == GetStandardGeneticCode()) g->CodeTableName = "Standard";
   UpdateGeneticCodeLabel();
+}
+
+void TAlignEditMainForm::keyPressEvent(QKeyEvent* Event) {
+  // Typing into an empty explorer starts a sequence with that character.
+  const QString text = Event->text();
+  if (AlignGrid1->Empty() && !text.isEmpty() && text[0].isLetter() && AlignGridView1->OnKeyOnEmptyGrid) {
+    AlignGridView1->OnKeyOnEmptyGrid(text[0]);
+    return;
+  }
+  QMainWindow::keyPressEvent(Event);
 }
 
 void TAlignEditMainForm::resizeEvent(QResizeEvent* Event) {
@@ -404,6 +420,8 @@ void TAlignEditMainForm::PageChanging(int From, int To, bool& Allowed) {
       bool checked = false;
       const bool yes = Dialogs().MessageDlgCheck(r, checked) == mrYes;
       UpdatePreferencesMainMenu(GeneticCodePreference, checked, yes ? "true" : "false");
+      // The user picks the code before the translation.
+      if (!yes) ActionGeneticCodeExecute();
     } else {
       UpdatePreferencesMainMenu(GeneticCodePreference, true, "true");
     }

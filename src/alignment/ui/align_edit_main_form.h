@@ -44,6 +44,7 @@ class TAlignGrid;
 class TAlignGridView;
 class TRecentlyUsedFilesList;
 class TSequenceList;
+class TSelectGeneticCodeDlg;
 
 inline constexpr char AssistantAddress[] = "https://www.zova.org/assistant";
 inline constexpr char AlignExplorerMruFile[] = "Private/Ini/AlignmentExplorerMruFiles.txt";
@@ -120,6 +121,10 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void ActionQueryExecute();
   void ActionShowInfoExecute();
   void ActionTraceEditExecute();
+  // The genetic code dialog; false when cancelled.
+  bool ActionGeneticCodeExecute();
+  // Runs the genetic code dialog (tests replace it): true for OK.
+  std::function<bool(TSelectGeneticCodeDlg& Dialog)> AskGeneticCode;
   // The find actions: the motif asked for (when needed) and searched over the rows.
   void FindMotif(int Kind);
   // The motif question (tests replace it): false when cancelled.
@@ -190,6 +195,7 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
