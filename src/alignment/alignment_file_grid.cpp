@@ -4,8 +4,8 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/alignment_format_import.h"
-#include "common/errors.h"
 #include "common/error_handling.h"
+#include "common/errors.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -39,7 +39,8 @@ bool InsertRow(TAlignGrid& Grid, const TImportedRow& Row) {
 bool InsertTrace(TAlignGrid& Grid, const std::string& FileName, TInsertFileKind Kind) {
   if (!Grid.GetIsDNA() && !Grid.Empty() && !ConfirmTraceIntoProteinData()) return false;
   const std::string bytes = ReadWholeFile(FileName);
-  const auto row = Kind == TInsertFileKind::Abif ? ReadAbifRow(bytes) : ReadScfRow(bytes, RowNameFromFileName(FileName));
+  const auto row =
+      Kind == TInsertFileKind::Abif ? ReadAbifRow(bytes) : ReadScfRow(bytes, RowNameFromFileName(FileName));
   if (row) InsertRow(Grid, *row);
   return true;
 }

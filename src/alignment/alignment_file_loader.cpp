@@ -17,8 +17,9 @@ namespace zova {
 
 namespace {
 
-// Rows of the own-format reader, with the labels the explorer shows.
-void TakeOwnFormatRows(const TLexSeq& Parser, TSequenceList& List) {
+// Rows of the own-format reader, with the labels the explorer shows;
+// Percent gets (i + 1) * 100 div n after taxon i.
+void TakeOwnFormatRows(const TLexSeq& Parser, TSequenceList& List, const std::function<void(int32_t)>& Percent) {
   const auto count = static_cast<size_t>(Parser.FNoOfTaxa);
   auto field = [](const std::vector<std::string>& Values, size_t i) { return i < Values.size() ? Values[i] : ""; };
   for (size_t i = 0; i < count; ++i) {
@@ -31,6 +32,7 @@ void TakeOwnFormatRows(const TLexSeq& Parser, TSequenceList& List) {
     Parser.GetSequenceInto(static_cast<int32_t>(i), seq->RawData.data());
     seq->RawData.pop_back();
     List.Add(std::move(seq));
+    if (Percent) Percent(static_cast<int32_t>((i + 1) * 100 / count));
   }
 }
 
@@ -180,8 +182,9 @@ bool TZovaAlignmentFileLoader::DoLoadFile() {
       parser.FMissingSym = FDataFileInfo->GetMissingBaseSymbol();
     }
     if (parser.FDataType != snNucleotide && parser.FDataType != snProtein && parser.FDataType != snCoding)
-      throw EZovaError("The file does not hold sequence data; the Alignment Explorer edits nucleotide or protein "
-                       "sequences");
+      throw EZovaError(
+          "The file does not hold sequence data; the Alignment Explorer edits nucleotide or protein "
+          "sequences");
     Status("Reading sequence data");
     if (!parser.ReadData()) {
       FLoadLog.Add("failed to read data");
@@ -191,7 +194,12 @@ bool TZovaAlignmentFileLoader::DoLoadFile() {
     Status("Storing information");
     parser.ConstructAllSiteDomainMark();
     auto list = std::make_unique<TSequenceList>();
-    TakeOwnFormatRows(parser, *list);
+    Status("Setting up Sequence/group names");
+    if (FProgress) FProgress->SetProgress(0);
+    TakeOwnFormatRows(parser, *list, [this](int32_t Percent) {
+      if (FProgress) FProgress->SetProgress(Percent);
+    });
+    Status("Organizing sequence information");
     list->Title = parser.FTitle;
     list->IsDNA = parser.FDataType != snProtein;
     list->IsProteinCoding = parser.FSiteDomainMark && parser.FSiteDomainMark->IsCoding();

@@ -6,7 +6,9 @@
 // Alignment Session) and the data readers when an alignment session is
 // opened as active data. The explorer's window library installs the real
 // opener at start-up; until then (and in headless runs) the default says
-// that the explorer is not available and opens nothing.
+// that the explorer is not available and opens nothing, except that an
+// alignment session opened as data is read and handed to the analyses
+// directly, as the explorer's Phylogenetic Analysis would.
 //
 // Main thread only.
 
@@ -29,8 +31,8 @@ class IAlignmentExplorerOpener {
   // Open Saved Alignment Session: the explorer's session file dialog.
   virtual void OpenAlignmentSessionDialog();
   // Reads an alignment session into the explorer and makes it the active
-  // data (Phylogenetic Analysis); true when the session was read. Raises
-  // EZovaError with the reason when the explorer cannot be made.
+  // data (Phylogenetic Analysis); true when it became the active data.
+  // Damaged sessions raise EFileError with the reason.
   virtual bool OpenSessionAsActiveData(const std::string& FileName);
 };
 

@@ -66,9 +66,8 @@ TAlignFileOutcome ReadOwnFormat(const std::string& FileName, bool AskProteinCodi
     auto seqs = loader.CloneSequenceList();
     seqs->IsProteinCoding = true;
     if (seqs->IsDNA && AskProteinCoding)
-      seqs->IsProteinCoding =
-          Dialogs().MessageDlg("Protein-coding nucleotide sequence data?", TMsgDlgType::mtConfirmation,
-                               {mbYes, mbNo}, 0) == mrYes;
+      seqs->IsProteinCoding = Dialogs().MessageDlg("Protein-coding nucleotide sequence data?",
+                                                   TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
     outcome.ShowGroupNames = seqs->HasGroupNames();
     outcome.Sequences = std::move(seqs);
     outcome.Loaded = true;
@@ -101,8 +100,9 @@ TAlignFileOutcome ReadForeign(const std::string& FileName) {
 std::string AlignOpenFilterWithSessions() { return std::string(AlignOpenFilter) + "|" + AlignSessionFilter; }
 
 std::string AlignInsertFilter() {
-  return std::string("ABI (*.abi;*.ab1)|*.abi;*.ab1|Staden (*.scf;)|*.scf;|Text (*.txt;*.seq)|*.txt;*.seq|XML "
-                     "(*.xml)|*.xml|") +
+  return std::string(
+             "ABI (*.abi;*.ab1)|*.abi;*.ab1|Staden (*.scf;)|*.scf;|Text (*.txt;*.seq)|*.txt;*.seq|XML "
+             "(*.xml)|*.xml|") +
          AlignOpenFilter;
 }
 

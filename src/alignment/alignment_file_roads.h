@@ -25,10 +25,10 @@ class TRawFastaLoaderThread;
 class TSequenceList;
 
 // ---- Dialog filters ("|" between caption and pattern) ----
-extern const char* const AlignOpenFilter;             // 11 entries, "All (*.*)" last
-extern const char* const AlignSessionFilter;          // 1 entry
-std::string AlignOpenFilterWithSessions();            // 12 entries
-std::string AlignInsertFilter();                      // 15 entries, "All (*.*)" last
+extern const char* const AlignOpenFilter;     // 11 entries, "All (*.*)" last
+extern const char* const AlignSessionFilter;  // 1 entry
+std::string AlignOpenFilterWithSessions();    // 12 entries
+std::string AlignInsertFilter();              // 15 entries, "All (*.*)" last
 inline constexpr int32_t AlignOpenFilterAllIndex = 11;
 inline constexpr int32_t AlignInsertFilterAllIndex = 15;
 
@@ -92,8 +92,7 @@ struct TAlignFileOutcome {
 // sequence data?" unless AskProteinCoding is false. Errors are shown here;
 // the outcome says what happened. Session reading errors (damaged file)
 // raise EFileError for the caller to show.
-TAlignFileOutcome ReadAlignmentFileForExplorer(const std::string& FileName, bool Insert,
-                                               bool AskProteinCoding = true);
+TAlignFileOutcome ReadAlignmentFileForExplorer(const std::string& FileName, bool Insert, bool AskProteinCoding = true);
 
 // Rows of a foreign-format file through the format converter: one per
 // converted "name=sequence" entry, blanks removed; IsDNA from the rows'

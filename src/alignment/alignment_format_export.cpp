@@ -86,7 +86,12 @@ std::string PaupTaxonName(const std::string& Name) {
 
 std::string ZovaRowLabel(const TSequence& Row) {
   std::string label = Row.SeqName;
-  if (!Row.SeqInfo.empty()) label += " \"" + Row.SeqInfo + "\"";
+  if (!Row.SeqInfo.empty()) {
+    // A double quote would end the quoted description early and make the rest of it data.
+    std::string info = Row.SeqInfo;
+    std::replace(info.begin(), info.end(), '"', '\'');
+    label += " \"" + info + "\"";
+  }
   if (!Trim(Row.GroupName).empty()) label += "_{" + Row.GroupName + "}";
   return BlanksToUnderscores(std::move(label));
 }
@@ -114,7 +119,11 @@ void WritePaupText(std::ostream& Out, const TAlignExportRows& Data) {
     width = std::max(width, names.back().size());
   }
   const std::string indent(7, ' ');
-  Out << "#NEXUS\n[ TITLE " << Data.Title << "]\nBEGIN TAXA;\n"
+  // Brackets in the title would end or nest the comment that holds it.
+  std::string title = Data.Title;
+  std::replace(title.begin(), title.end(), '[', '(');
+  std::replace(title.begin(), title.end(), ']', ')');
+  Out << "#NEXUS\n[ TITLE " << title << "]\nBEGIN TAXA;\n"
       << indent << "DIMENSIONS NTAX=" << Data.Rows.size() << ";\n"
       << indent << "TAXLABELS\n";
   for (const std::string& name : names) Out << std::string(13, ' ') << name << '\n';
@@ -134,7 +143,12 @@ void WritePaupText(std::ostream& Out, const TAlignExportRows& Data) {
 }
 
 void WriteZovaText(std::ostream& Out, const TAlignExportRows& Data) {
-  Out << "#zova\n!Title " << Data.Title << ";\n";
+  // A semicolon would end the title statement early; "#" and "!" are reserved there.
+  std::string title = Data.Title;
+  std::replace(title.begin(), title.end(), ';', ',');
+  std::replace_if(
+      title.begin(), title.end(), [](char c) { return c == '#' || c == '!'; }, ' ');
+  Out << "#zova\n!Title " << title << ";\n";
   if (!Data.IsDNA)
     Out << "!Format DataType=Protein indel=-;\n";
   else if (Data.IsProteinCoding && !Data.CodeTableName.empty())

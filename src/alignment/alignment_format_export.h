@@ -11,10 +11,14 @@
 //   names padded to one column; N (nucleotides) or X (proteins) in either
 //   case written as '?'. A name holding anything but letters, digits, '_'
 //   and '.' is put between single quotes, so readers do not take its
-//   punctuation for NEXUS syntax.
+//   punctuation for NEXUS syntax; brackets of the title (a comment) are
+//   written as parentheses.
 // - Own format: "#zova", the title, the format line (code table for coding
 //   data), per row its label and its text in lines of 60 with N/X as '?',
-//   then a line with the padding gaps (ForceAlignment) or an empty line.
+//   then a line with the padding gaps (ForceAlignment) or an empty line. A
+//   double quote in a description is written as a single quote, since it
+//   would end the quoted description and turn the rest into data; in the
+//   title ";" becomes "," and the reserved "#" and "!" blanks.
 //
 // Every writer writes nothing and answers false when there are no rows; else
 // it replaces the file as one step (alignment_file_io.h) and answers true.

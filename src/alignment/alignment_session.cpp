@@ -114,9 +114,9 @@ void WriteGridTail(std::ostream& F, const TAlignGridSessionState& G) {
 void WriteClustal(std::ostream& F, const TClustalSessionSettings& C) {
   WriteNameText(F, C.DNAMatrix);
   WriteNameText(F, C.ProteinMatrix);
-  for (double v : {C.DNAPWGapOpenPenalty, C.DNAPWGapExtendPenalty, C.DNAGapOpenPenalty, C.DNAGapExtendPenalty,
-                   C.ProteinPWGapOpenPenalty, C.ProteinPWGapExtendPenalty, C.ProteinGapOpenPenalty,
-                   C.ProteinGapExtendPenalty})
+  for (double v :
+       {C.DNAPWGapOpenPenalty, C.DNAPWGapExtendPenalty, C.DNAGapOpenPenalty, C.DNAGapExtendPenalty,
+        C.ProteinPWGapOpenPenalty, C.ProteinPWGapExtendPenalty, C.ProteinGapOpenPenalty, C.ProteinGapExtendPenalty})
     WriteDouble(F, v);
   WriteInt32(F, C.DivergentCutoff);
   WriteDouble(F, C.TransitionWeight);
@@ -195,8 +195,8 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
   C.Sequences->CodeTable = g.CodeTable;
   for (int i = 0; i < 4; ++i) ReadInt32(F);
   g.SearchBox = ReadText(F);
-  for (bool* flag : {&g.HighlightSearchBox, &g.EditEnabled, &g.AlignEnabled, &g.ForceAlignment, &g.ShowColor,
-                     &g.ShowBGColor})
+  for (bool* flag :
+       {&g.HighlightSearchBox, &g.EditEnabled, &g.AlignEnabled, &g.ForceAlignment, &g.ShowColor, &g.ShowBGColor})
     *flag = ReadBool(F);
   g.FontName = ReadString(F, MaxFontNameBytes);
   g.FontColor = ReadInt32(F);
@@ -217,9 +217,9 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
 void ReadClustal(std::istream& F, TClustalSessionSettings& C) {
   C.DNAMatrix = ReadMatrixName(F, "DNA matrix name", DNAMatrixNames);
   C.ProteinMatrix = ReadMatrixName(F, "protein matrix name", ProteinMatrixNames);
-  for (double* v : {&C.DNAPWGapOpenPenalty, &C.DNAPWGapExtendPenalty, &C.DNAGapOpenPenalty, &C.DNAGapExtendPenalty,
-                    &C.ProteinPWGapOpenPenalty, &C.ProteinPWGapExtendPenalty, &C.ProteinGapOpenPenalty,
-                    &C.ProteinGapExtendPenalty})
+  for (double* v :
+       {&C.DNAPWGapOpenPenalty, &C.DNAPWGapExtendPenalty, &C.DNAGapOpenPenalty, &C.DNAGapExtendPenalty,
+        &C.ProteinPWGapOpenPenalty, &C.ProteinPWGapExtendPenalty, &C.ProteinGapOpenPenalty, &C.ProteinGapExtendPenalty})
     *v = ReadDouble(F);
   C.DivergentCutoff = ReadInt32(F);
   C.TransitionWeight = ReadDouble(F);

@@ -10,6 +10,36 @@
 
 namespace zova {
 
+namespace {
+
+ITraceEditorOpener* gTraceOpener = nullptr;
+
+ITraceEditorOpener& DefaultTraceOpener() {
+  static ITraceEditorOpener opener;
+  return opener;
+}
+
+}  // namespace
+
+std::optional<std::string> ITraceEditorOpener::OpenFileInNewTraceEditorWindow(const std::string& /*FileName*/) {
+  Dialogs().MessageDlg(MsgTraceViewerNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+  return std::nullopt;
+}
+
+ITraceEditorOpener& TraceEditorOpener() { return gTraceOpener ? *gTraceOpener : DefaultTraceOpener(); }
+
+ITraceEditorOpener* SetTraceEditorOpener(ITraceEditorOpener* Impl) {
+  ITraceEditorOpener* previous = gTraceOpener;
+  gTraceOpener = Impl;
+  return previous;
+}
+
+void RunTraceEditHandoff(TSequence* Selected) {
+  const std::string file = Selected ? Selected->TraceFileName : std::string();
+  const std::optional<std::string> shown = TraceEditorOpener().OpenFileInNewTraceEditorWindow(file);
+  if (shown && Selected && !file.empty()) Selected->TraceFileName = *shown;
+}
+
 TAnalysisHandoffFile::TAnalysisHandoffFile()
     : FFolder(GetPrivateDir(), "PhyloAnalysis-"), FFileName(FFolder.File(AnalysisHandoffFileName)) {}
 
@@ -49,8 +79,8 @@ std::string EncodeUrlPathSegment(std::string_view Text) {
   r.reserve(Text.size());
   for (char ch : Text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                      c == '.' || c == '_';
+    const bool keep =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_';
     if (keep) {
       r += ch;
     } else {

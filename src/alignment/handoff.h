@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "alignment/alignment_format_export.h"
@@ -59,6 +60,28 @@ enum class TAnalysisHandoffResult : uint8_t { Opened, Empty, KeptActiveData, Ope
 // ProteinCoding so the grid can keep it. Write errors raise EFileError.
 TAnalysisHandoffResult RunAnalysisHandoff(TAlignExportRows Data, const TAnalysisHandoffSteps& Steps,
                                           bool& ProteinCoding);
+
+// ---- Sequencer traces ----
+inline constexpr char MsgTraceViewerNotAvailable[] = "The trace viewer is not available in this build of ZOVA yet.";
+
+// The sequencer trace viewer's window, installed by its window library;
+// until then the default says it is not available.
+class ITraceEditorOpener {
+ public:
+  virtual ~ITraceEditorOpener() = default;
+  // Opens FileName (an empty editor for "") in a new trace editor window and
+  // shows it; the name of the trace it shows, or nullopt when nothing could
+  // be opened (the viewer has said why).
+  virtual std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName);
+};
+ITraceEditorOpener& TraceEditorOpener();
+// Installs Impl (not owned; null restores the default); returns the previous one.
+ITraceEditorOpener* SetTraceEditorOpener(ITraceEditorOpener* Impl);
+
+// Edit Sequencer File: Selected is the one whole row selected (null for
+// none or several). Its trace file opens (else an empty editor), and the row
+// takes the name of the trace the editor shows.
+void RunTraceEditHandoff(TSequence* Selected);
 
 // The BLAST query of a row: its characters without gaps ('-') and blanks.
 std::string BlastQueryText(std::string_view Row, char GapSym = '-');

@@ -177,7 +177,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
           result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
           if (!mayReplace()) return false;
-          OpenAsActiveData(FileName, true, {});
+          result = OpenAsActiveData(FileName, true, {});
           shown = true;
         }
         break;

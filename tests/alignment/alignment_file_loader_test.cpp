@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
@@ -13,7 +14,6 @@
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -75,6 +75,35 @@ TEST(AlignFileLoader, OwnFormatWithFormatStatementAsksNothing) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// The progress window of a load: its rows, and the percentage over the taxa.
+TEST(AlignFileLoader, ProgressOverTheTaxa) {
+  struct TProgress : TSilentReaderProgress {
+    void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
+    std::vector<int32_t> Percents;
+  };
+  TProgress* made = nullptr;
+  TReaderProgressFactory previous = SetReaderProgressFactory([&](const std::string& Caption) {
+    auto p = std::make_unique<TProgress>();
+    p->Caption = Caption;
+    made = p.get();
+    return p;
+  });
+  test::TTempDir dir;
+  const std::string file =
+      WriteScratchFile(dir, "three.zov", "#zova\n!Format DataType=DNA indel=-;\n#a\nACGT\n#b\nACGA\n#c\nACGG\n");
+  {
+    TZovaAlignmentFileLoader loader(file, true);
+    ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Percents, (std::vector<int32_t>{0, 33, 66, 100}));
+    EXPECT_EQ(made->Row("Data file"), file);
+    EXPECT_EQ(made->Row("Status"), "Organizing sequence information");
+    EXPECT_THAT(made->Caption, ::testing::EndsWith(": Reading Input Data File"));
+    EXPECT_FALSE(made->Visible);
+  }
+  SetReaderProgressFactory(previous);
+}
+
 TEST(AlignFileLoader, OwnFormatWithoutStatementAsksAndCancelIsQuiet) {
   TScopedRecordingDialogs dialogs;
   TScriptedPrompt prompt;
@@ -128,8 +157,10 @@ TEST(AlignFileLoader, OwnFormatErrorsOpenTheEditorAtTheLine) {
     EXPECT_EQ(host.File, "");
   }
   // A distance matrix is no alignment; a binary file is refused with a message.
-  for (const std::string& text : {std::string("#zova\n!Format DataType=distance;\n#a\n#b\n1\n"),
-                                  std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0", 12)}) {
+  for (const std::string& text :
+       {std::string("#zova\n!Format DataType=distance;\n#a\n#b\n1\n"), std::string("\x7f"
+                                                                                   "ELF\x02\x01\x01\0\0\0\0\0",
+                                                                                   12)}) {
     TScopedRecordingDialogs dialogs;
     TOpenedAt host;
     TScopedHost scoped(host);

@@ -6,21 +6,22 @@
 #include <fstream>
 #include <string>
 
+#include "alignment/align_header.h"
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "common/string_list.h"
-#include "formats/raw_fasta_loader.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
+#include "formats/raw_fasta_loader.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
 
 using ::testing::HasSubstr;
 
-using test::WriteScratchFile;
 using test::AlignFixture;
+using test::WriteScratchFile;
 
 int32_t FilterEntries(const std::string& Filter) {
   int32_t bars = 0;
@@ -64,9 +65,9 @@ TEST(AlignFileRoads, ForeignFormatsBecomeRows) {
   TScopedRecordingDialogs dialogs;
   test::TTempDir dir;
   const std::string aln = WriteScratchFile(dir, "a.aln",
-                                    "CLUSTAL W (1.83) multiple sequence alignment\n\n"
-                                    "seq1      ACGT-ACGTA\nseq2      ACGTTACGTA\n\n"
-                                    "seq1      GG\nseq2      GC\n");
+                                           "CLUSTAL W (1.83) multiple sequence alignment\n\n"
+                                           "seq1      ACGT-ACGTA\nseq2      ACGTTACGTA\n\n"
+                                           "seq1      GG\nseq2      GC\n");
   TAlignFileOutcome o = ReadAlignmentFileForExplorer(aln, false);
   ASSERT_TRUE(o.Loaded);
   EXPECT_TRUE(RecordsOpenedFile(o));
@@ -181,7 +182,7 @@ TEST(AlignFileRoads, FastaThreadOutcomes) {
     if (Abort && Abort()) throw EAbort("thread aborted");
   });
   auto stopped = run(WriteScratchFile(dir, "c.fas", ">a\nACGT\n"), true);
-  SetSiteHeaderFunc(nullptr);
+  InstallAlignmentSiteHeaderFunc();  // what any grid of this program installs
   EXPECT_FALSE(FastaLoadOutcome(*stopped, header).Loaded);
   EXPECT_EQ(dialogs.Shown().back().Msg, MsgFastaLoadCancelled);
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "alignment/alignment_file_loader.h"
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -81,9 +81,14 @@ TEST(AlignExport, OwnFormatLinesOfSixtyAndPadding) {
   const std::string c60(60, 'C');
   EXPECT_EQ(Write(WriteZovaText, data),
             "#zova\n!Title Test;\n!Format DataType=Protein indel=-;\n\n"
-            "#a_{Apes}\n" + a60 + "\n" + a60 + "\n\n-----\n"
-            "#b\n" + c60 + "\n" + c60 + "\nCCCCC\n\n"
-            "#c\n\n" + std::string(125, '-') + "\n");
+            "#a_{Apes}\n" +
+                a60 + "\n" + a60 +
+                "\n\n-----\n"
+                "#b\n" +
+                c60 + "\n" + c60 +
+                "\nCCCCC\n\n"
+                "#c\n\n" +
+                std::string(125, '-') + "\n");
   // Coding data name their code table and mark the domain.
   list->IsDNA = true;
   data = TAlignExportRows::FromList(*list);
@@ -130,6 +135,7 @@ TEST(AlignExport, IndependentReadersReadTheExports) {
                         {"Pongo-abelii", "AnGTT?-"}});
   TAlignExportRows data = TAlignExportRows::FromList(*list);
   data.ForceAlignment = true;
+  data.Title = "draft [2] of ]the[ set";  // brackets would end or nest the NEXUS comment
   ASSERT_TRUE(SaveToFastaFile(dir / "a.fas", data));
   ASSERT_TRUE(SaveToPaupFile(dir / "a.nexus", data));
   ASSERT_TRUE(SaveToZovaFile(dir / "a.zov", data));
@@ -157,6 +163,21 @@ TEST(AlignExport, NexusExportMatchesTheFileApeRead) {
   // What ape found: one "name<TAB>sequence" line per taxon, in lower case.
   EXPECT_EQ(ReadFileBytes(fixtureDir + "paup_export_ape.txt"),
             "Homo_sapiens\tacgt?a-\nPan_(troglodytes)\tacg----\nGorilla\tacgtttt\n");
+}
+
+// Descriptions hold free text; the own-format export stays readable whatever they hold.
+TEST(AlignExport, OwnFormatDescriptionsStayReadable) {
+  TScopedRecordingDialogs dialogs;
+  test::TTempDir dir;
+  auto list = MakeRows({{"a", "ACGT", "strain \"X\" {1|2} ; #3 [4] !5 =6"}, {"b", "ACGA", "plain"}});
+  TAlignExportRows data = TAlignExportRows::FromList(*list);
+  data.Title = "run 1; \"draft\" [x] #2";
+  ASSERT_TRUE(SaveToZovaFile(dir / "d.zov", data));
+  TZovaAlignmentFileLoader loader(dir / "d.zov", false);
+  ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText() << "\n" << ReadFileBytes(dir / "d.zov");
+  ASSERT_EQ(loader.GetSequenceList().Count(), 2);
+  EXPECT_EQ(loader.GetSequenceList()[0]->RawData, "ACGT");
+  EXPECT_EQ(loader.GetSequenceList()[1]->RawData, "ACGA");
 }
 
 // The own-format export is read back by the explorer's own-format loader.

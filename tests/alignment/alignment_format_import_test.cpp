@@ -95,8 +95,7 @@ TEST(AlignImport, DamagedTracesAreRefused) {
   badScf[4] = '\x7f';  // samples past the end
   std::string badVersion = scf;
   badVersion[36] = 'x';
-  for (const std::string& bytes : {badDir, badCount, abif.substr(0, 20)})
-    EXPECT_THROW(ReadAbifRow(bytes), EZovaError);
+  for (const std::string& bytes : {badDir, badCount, abif.substr(0, 20)}) EXPECT_THROW(ReadAbifRow(bytes), EZovaError);
   for (const std::string& bytes : {badScf, badVersion, scf.substr(0, 100)})
     EXPECT_THROW(ReadScfRow(bytes, "x"), EZovaError);
 }
@@ -107,8 +106,8 @@ TEST(AlignImport, TextFilesAndTheirInvalidCharacters) {
   bool empty = false;
   int asked = 0;
   auto ignore = [&](char) { return ++asked, true; };
-  auto row = ReadTextFileRow(WriteScratchFile(dir, "my seq.txt", "  ACG TT  \r\n\n ac-gt\n"), isNucleotide, ignore,
-                             empty);
+  auto row =
+      ReadTextFileRow(WriteScratchFile(dir, "my seq.txt", "  ACG TT  \r\n\n ac-gt\n"), isNucleotide, ignore, empty);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->Name, "my seq");
   EXPECT_EQ(row->Text, "ACGTTac-gt");
@@ -116,7 +115,8 @@ TEST(AlignImport, TextFilesAndTheirInvalidCharacters) {
   row = ReadTextFileRow(WriteScratchFile(dir, "x.seq", "AC!GZ\n"), isNucleotide, ignore, empty);
   ASSERT_TRUE(row);
   EXPECT_EQ(asked, 2);  // once per invalid character
-  row = ReadTextFileRow(WriteScratchFile(dir, "y.seq", "AC!GZ\n"), isNucleotide, [](char) { return false; }, empty);
+  row = ReadTextFileRow(
+      WriteScratchFile(dir, "y.seq", "AC!GZ\n"), isNucleotide, [](char) { return false; }, empty);
   EXPECT_FALSE(row);
   EXPECT_FALSE(empty);
   row = ReadTextFileRow(WriteScratchFile(dir, "z.seq", ""), isNucleotide, ignore, empty);

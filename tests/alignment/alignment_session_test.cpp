@@ -9,18 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
 
-using ::testing::HasSubstr;
 using test::ReadFileBytes;
+using ::testing::HasSubstr;
 
 using test::AlignFixture;
 
@@ -192,7 +192,8 @@ TEST(AlignSession, HugeCountsAreRefusedBeforeAllocating) {
     size_t Pos;
     uint32_t Value;
     const char* Names;
-  } cases[] = {{countPos, 0x7FFFFFFF, "sequence count"}, {countPos + 4, 0x7FFFFFF0, "text length"},
+  } cases[] = {{countPos, 0x7FFFFFFF, "sequence count"},
+               {countPos + 4, 0x7FFFFFF0, "text length"},
                {countPos + 4, 0xFFFFFFF0, "text length"}};
   for (const TCase& c : cases) {
     std::string bad = bytes;
@@ -235,16 +236,20 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
     many.Add(std::move(s));
   }
   int calls = 0;
-  EXPECT_THROW(SaveAlignmentSession(dir / "s.zas", c.Grid, RowsOf(many), c.ClustalW,
-                                    [&](int32_t) {
-                                      ++calls;
-                                      return true;
-                                    },
-                                    0),
+  EXPECT_THROW(SaveAlignmentSession(
+                   dir / "s.zas", c.Grid, RowsOf(many), c.ClustalW,
+                   [&](int32_t) {
+                     ++calls;
+                     return true;
+                   },
+                   0),
                EAbort);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(ReadFileBytes(dir / "s.zas") == before);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"s.zas"});  // no temporary file left
+  // A folder in the target's place is refused, not replaced.
+  std::filesystem::create_directory(dir / "f.zas");
+  EXPECT_THROW(Save(dir / "f.zas", c), EFileError);
   if (geteuid() != 0) {
     std::filesystem::create_directory(dir / "ro");
     chmod((dir / "ro").c_str(), 0500);
@@ -254,6 +259,14 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
     } catch (const EFileError& E) {
       EXPECT_THAT(E.what(), HasSubstr("Permission denied"));
     }
+  }
+  // A "folder" that is a file: refused with the reason, nothing left behind.
+  WriteBytes(dir / "plain", "x");
+  try {
+    Save(dir / "plain/x.zas", c);
+    FAIL() << "wrote below a file";
+  } catch (const EFileError& E) {
+    EXPECT_THAT(E.what(), HasSubstr("Not a directory"));
   }
   try {
     Save(dir / "missing/x.zas", c);

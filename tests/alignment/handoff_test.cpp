@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <string>
 
+#include "alignment/alignment_file_opener.h"
+#include "alignment_files_test_support.h"
 #include "browser/web_links.h"
 #include "common/private_files.h"
+#include "data/input_seq_data.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
+#include "formats/open_data_file.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
-#include "alignment_files_test_support.h"
 
 namespace zova {
 namespace {
@@ -62,6 +65,45 @@ TEST_F(AnalysisHandoff, WritesPrivatelyOpensAndCleansUp) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// The hand-off ends in the real data reader: the written file becomes the
+// active data set with the explorer's rows, padded to one length.
+TEST_F(AnalysisHandoff, TheAlignmentBecomesTheActiveData) {
+  TScopedRecordingDialogs dialogs;
+  auto list = MakeRows({{"Homo sapiens", "ACGTACGTA"}, {"Pan", "ACGTTCG"}, {"Mus", "AC-TACGTA"}}, true);
+  TAnalysisHandoffSteps steps;
+  steps.AskProteinCoding = [] { return false; };
+  steps.CloseActiveData = [] { return D_InputSeqData == nullptr; };
+  steps.OpenData = [](const std::string& File) { return DoOpenDataFile(File, false); };
+  bool coding = true;
+  ASSERT_EQ(RunAnalysisHandoff(TAlignExportRows::FromList(*list), steps, coding), TAnalysisHandoffResult::Opened)
+      << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  EXPECT_EQ(D_InputSeqData->GetNoOfSites(), 9);
+  FreeActiveSeqData();
+}
+
+// Without an explorer window an alignment session opened as data goes
+// straight to the analyses; the session's rows become the active data.
+TEST_F(AnalysisHandoff, ASessionOpenedAsDataBecomesTheActiveData) {
+  // The main window's host passes alignment sessions to the explorer's opener.
+  struct THost : TDefaultDataFileOpenerHost {
+    bool OpenAlignmentSession(const std::string& FileName) override {
+      return AlignmentExplorerOpener().OpenSessionAsActiveData(FileName);
+    }
+  } host;
+  IDataFileOpenerHost* previous = SetDataFileOpenerHost(&host);
+  TScopedRecordingDialogs dialogs;
+  dialogs.PushReply(mrNo);  // not protein-coding
+  const bool opened = DoOpenDataFile(test::AlignFixture("session_v1200.zas"), false);
+  SetDataFileOpenerHost(previous);
+  ASSERT_TRUE(opened) << (dialogs.Shown().empty() ? "" : dialogs.Shown().back().Msg);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  EXPECT_EQ(D_InputSeqData->GetNoOfSites(), 10);
+  FreeActiveSeqData();
+}
+
 TEST_F(AnalysisHandoff, EmptyProteinAndKeptData) {
   TScopedRecordingDialogs dialogs;
   int asked = 0;
@@ -78,6 +120,32 @@ TEST_F(AnalysisHandoff, EmptyProteinAndKeptData) {
   EXPECT_EQ(RunAnalysisHandoff(TAlignExportRows::FromList(*protein), steps, coding),
             TAnalysisHandoffResult::KeptActiveData);
   EXPECT_EQ(asked, 0);  // protein data: no coding question
+}
+
+TEST(TraceEditHandoff, OpensTheRowsTraceAndSaysSoWithoutAViewer) {
+  struct TRecorder : ITraceEditorOpener {
+    std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
+      Asked.push_back(FileName);
+      return FileName.empty() ? std::string() : "/moved/" + FileName;
+    }
+    std::vector<std::string> Asked;
+  } recorder;
+  ITraceEditorOpener* previous = SetTraceEditorOpener(&recorder);
+  TSequence row;
+  row.TraceFileName = "a.ab1";
+  RunTraceEditHandoff(&row);
+  EXPECT_EQ(row.TraceFileName, "/moved/a.ab1");
+  TSequence none;
+  RunTraceEditHandoff(&none);  // no trace: an empty editor, the row unchanged
+  RunTraceEditHandoff(nullptr);
+  EXPECT_EQ(recorder.Asked, (std::vector<std::string>{"a.ab1", "", ""}));
+  EXPECT_EQ(none.TraceFileName, "");
+  SetTraceEditorOpener(previous);
+  TScopedRecordingDialogs dialogs;
+  RunTraceEditHandoff(&row);
+  EXPECT_EQ(row.TraceFileName, "/moved/a.ab1");
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgTraceViewerNotAvailable);
 }
 
 TEST(BlastAndGenBank, QueriesAndAccessionsAreEncoded) {

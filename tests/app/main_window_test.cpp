@@ -807,6 +807,15 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   ASSERT_EQ(FDialogs.Shown().size(), 1u);
   EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgAlignmentExplorerNotAvailable);
   fs::remove(session);
+
+  // "Analyze" opens the session's alignment as the active data.
+  FDialogs.Clear();
+  FDialogs.PushReply(22);    // Analyze
+  FDialogs.PushReply(mrNo);  // not protein-coding
+  const std::string saved = Fixtures + "/alignment/session_v1200.zas";
+  EXPECT_TRUE(FForm->OpenFile(saved, ".zas", TOpenFrom::OOther));
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
 }
 
 }  // namespace
