@@ -347,3 +347,28 @@ TEST_F(AlignExplorerWindow, TypingIntoAnEmptyExplorerStartsASequence) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, SiteBoxMovesTheCursor) {
+  TAlignEditMainForm* f = OpenFasta(">a\nAC--GTACGT\n>b\nACGTGTACGT\n");
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  g.SetCursor(g.SiteIndexToColumn(1), g.FixedRows());
+  g.ClearSelection();
+  f->SiteIndexNSEdit->setValue(7);
+  QTest::keyClick(f->SiteIndexNSEdit, Qt::Key_Return);
+  EXPECT_EQ(g.Col(), g.SiteIndexToColumn(7));
+  // Counting without gaps: the third residue of "AC--G..." is site 5.
+  f->WOGapRBtn->setChecked(true);
+  f->SiteIndexNSEdit->setValue(3);
+  QTest::keyClick(f->SiteIndexNSEdit, Qt::Key_Return);
+  EXPECT_EQ(g.Col(), g.SiteIndexToColumn(5));
+  // The update shows where the cursor is, counted the same way.
+  f->UpdateActionsNow();
+  EXPECT_EQ(f->SiteIndexNSEdit->value(), 3);
+}
+
+}  // namespace
+}  // namespace zova
