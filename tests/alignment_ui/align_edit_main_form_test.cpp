@@ -372,3 +372,29 @@ TEST_F(AlignExplorerWindow, SiteBoxMovesTheCursor) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, DropsAndRecentFilesReportMissingFiles) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  const std::string missing = FDir / "gone.fas";
+  // The first missing file stops the drop; the second file is not tried.
+  FDialogs.Clear();
+  f->FormDropFiles({missing, FDir / "seqs.fas"});
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "An error occurred when loading the alignment file -gone.fas- : file not found");
+  EXPECT_EQ(f->AlignGrid1->GetNoOfSeqs(), 3);
+  // A recent entry whose file went is reported and dropped from the menu.
+  const std::string listed = FDir / "seqs.fas";
+  std::remove(listed.c_str());
+  FDialogs.Clear();
+  f->RecentlyUsedFileClicked(listed);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Uh oh! Cannot find the file specified: " + listed);
+  for (QAction* a : f->DataRecentlyUsedFilesSessionsItem->actions()) EXPECT_NE(a->toolTip().toStdString(), listed);
+}
+
+}  // namespace
+}  // namespace zova
