@@ -398,3 +398,21 @@ TEST_F(AlignExplorerWindow, DropsAndRecentFilesReportMissingFiles) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, UntouchedExplorerClosesAtOnce) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  QPointer<TAlignEditMainForm> guard(f);
+  FDialogs.Clear();
+  EXPECT_TRUE(f->close());
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  QTRY_VERIFY(!guard);
+  // The next call makes a fresh window.
+  EXPECT_TRUE(FindAlignmentEditorWindow(false)->AlignGrid1->Empty());
+}
+
+}  // namespace
+}  // namespace zova

@@ -552,6 +552,9 @@ void TAlignEditMainForm::ShowAndInit() {
 // ---- Closing ----
 
 void TAlignEditMainForm::closeEvent(QCloseEvent* Event) {
+  // Nothing unsaved: no question, the close passes at once (so quitting the
+  // program does not stop at an untouched explorer).
+  if (!AlignGrid1->Modified()) FCanCloseNow = true;
   if (!FCanCloseNow) {
     Event->ignore();
     // The question comes after this request has returned.
