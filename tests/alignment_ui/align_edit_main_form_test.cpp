@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QLabel>
 #include <QTabWidget>
@@ -412,6 +413,39 @@ TEST_F(AlignExplorerWindow, UntouchedExplorerClosesAtOnce) {
   QTRY_VERIFY(!guard);
   // The next call makes a fresh window.
   EXPECT_TRUE(FindAlignmentEditorWindow(false)->AlignGrid1->Empty());
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, NameColumnBorderDragsToANewWidth) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGridView* v = f->AlignGridView1;
+  QWidget* port = v->viewport();
+  auto send = [port](QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+    QMouseEvent e(Type, QPointF(Pos), QPointF(port->mapToGlobal(Pos)), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  const int border = v->FixedColWidth(0) - 2;
+  const TGridRect before = f->AlignGrid1->Selection();
+  send(QEvent::MouseMove, QPoint(border, 30), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(v->cursor().shape(), Qt::SplitHCursor);
+  send(QEvent::MouseButtonPress, QPoint(border, 30), Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, QPoint(border + 40, 30), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, QPoint(border + 40, 30), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f->AlignGrid1->NameColWidth(), border + 40);
+  // The press on the border selected nothing.
+  EXPECT_EQ(f->AlignGrid1->Selection(), before);
+  // Narrower than 16 pixels is refused.
+  send(QEvent::MouseMove, QPoint(border + 38, 30), Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, QPoint(border + 38, 30), Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, QPoint(10, 30), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, QPoint(10, 30), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f->AlignGrid1->NameColWidth(), border + 40);
 }
 
 }  // namespace

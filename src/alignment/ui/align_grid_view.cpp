@@ -410,7 +410,8 @@ void TAlignGridView::mousePressEvent(QMouseEvent* Event) {
   int col = 0, row = 0;
   const bool onCell = CellAt(Event->pos(), col, row);
   if (OnMouseDown) OnMouseDown(Event, col, row);
-  if (FGrid.Empty()) return;
+  // A press on a name column's border starts a resize, not a selection.
+  if (FGrid.Empty() || cursor().shape() == Qt::SplitHCursor) return;
   if (EditorVisible() && !HideEditor()) return;
   setFocus();
   if (!onCell) return;
@@ -473,7 +474,6 @@ void TAlignGridView::PressLeft(QMouseEvent* Event, int Col, int Row) {
     FGrid.SetCursor(Col, Row);
     FGrid.ClearSelection();
     FGrid.SelectionAnchor = TGridCoord{Col, Row};
-    FSelectionBeforeMove = FGrid.Selection();
   }
 }
 
@@ -490,6 +490,7 @@ void TAlignGridView::mouseMoveEvent(QMouseEvent* Event) {
   int col = 0, row = 0;
   const bool onCell = CellAt(Event->pos(), col, row);
   if (OnMouseMove) OnMouseMove(Event, col, row);
+  if (cursor().shape() == Qt::SplitHCursor) return;
   if (!onCell || FGrid.Empty() || !(Event->buttons() & Qt::LeftButton)) return;
   const TGridCoord a = FGrid.SelectionAnchor;
   const bool anchorOnSeq = a.Y >= FGrid.FixedRows();

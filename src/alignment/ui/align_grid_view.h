@@ -108,7 +108,6 @@ class TAlignGridView : public TCellGridArea {
   QLineEdit* FEditBox = nullptr;
   int32_t FEditIndex = -1;
   bool FEditGroup = false;
-  TGridRect FSelectionBeforeMove;
 };
 
 }  // namespace zova
