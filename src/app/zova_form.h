@@ -132,6 +132,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SetExplorersDisabledForLargeData(bool Disabled);
   bool GetExplorersDisabledForLargeData() const { return FExplorersDisabled; }
   bool OpenTreeFile(const std::string& FileName);
+  // The Alignment Explorer as opener and import target (zova_form_align.cpp).
+  void InstallAlignmentExplorer();
   void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
   void OpenStringList(const TStringList& Lines, const std::string& Caption);
 
