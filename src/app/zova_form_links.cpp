@@ -4,20 +4,18 @@
 // results menus of finished IQ-TREE runs.
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMenu>
 #include <map>
 
 #include "app/zova_form.h"
-#include "browser/ui/zova_browser_frm.h"
 #include "common/date_time.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
-#include "editor/ui/editor_form.h"
 #include "launch/iqtree_wizard_run.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/applink_options_manager.h"
+#include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
 #include "links/ui/third_party_form.h"
 #include "app/shell/tray_table.h"
@@ -27,22 +25,6 @@
 namespace zova {
 
 namespace {
-
-// What the results commands of a run ask of the windows.
-class TResultsHost : public IIQTreeResultsHost {
- public:
-  void ShowTreeTab(TIQTreeLink& Link, bool /*Consensus*/) override {
-    if (!Link.HasTreeViewer()) Dialogs().ShowMessage("The tree window of this IQ-TREE2 run has been closed.");
-  }
-  void OpenTextFile(const std::string& Path) override { zova::OpenFileAndFocus(Path, 0, 0); }
-  void ShowPicture(const std::string& Path, const std::string& Title) override { ShowFileInBrowser(Path, Title); }
-  std::string ChooseFolder(const std::string& Start) override {
-    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select a folder for the IQ-TREE2 results"),
-                                             ToQString(Start))
-        .toStdString();
-  }
-  bool CloseTreeViewer(TIQTreeLink&) override { return false; }
-};
 
 std::map<uint64_t, QMenu*>& ResultMenus() {
   static std::map<uint64_t, QMenu*> menus;
@@ -174,7 +156,7 @@ void TZovaForm::AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link) {
 
 void TZovaForm::IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command) {
   TIQTreeLink* link = IQTreeAppLinksList().Find(LinkId);
-  TResultsHost host;
+  TIQTreeResultsHost host;
   bool cleared = false;
   if (!link || !link->DoResultsCommand(Command, host, cleared)) {
     Dialogs().ShowMessage("Application Error: IQ-TREE2 result not found");

@@ -92,6 +92,7 @@ void ShowTreeSearchResult(TIQTreeLink& Link, std::unique_ptr<TAnalysisInfo>& Inf
   }
   Info->SetMyOriTreeList(std::move(trees));
   Link.SetHasTreeViewer(true);
+  RememberIQTreeResultInfo(Info.get(), Link.Id());
   ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
 }
 

@@ -41,6 +41,9 @@ enum AppError : uint8_t {
   UnknownOption
 };
 
+// How errors of the links, their windows and jobs reach the user.
+inline constexpr char MsgErrorPrefix[] = "Oh no! An error has occurred: ";
+
 // The exit code of a run that was stopped.
 inline constexpr int32_t AppLinkStoppedExitCode = 999;
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <typeinfo>
 
@@ -154,6 +155,22 @@ TIQTreeLinkList& IQTreeAppLinksList() {
   static TIQTreeLinkList list;
   return list;
 }
+
+namespace {
+std::map<const void*, uint64_t>& ResultInfos() {
+  static std::map<const void*, uint64_t> infos;
+  return infos;
+}
+}  // namespace
+
+void RememberIQTreeResultInfo(const void* Info, uint64_t LinkId) { ResultInfos()[Info] = LinkId; }
+
+uint64_t IQTreeLinkIdOf(const void* Info) {
+  auto it = ResultInfos().find(Info);
+  return it == ResultInfos().end() ? 0 : it->second;
+}
+
+void ForgetIQTreeResultInfo(const void* Info) { ResultInfos().erase(Info); }
 
 namespace {
 TIQTreeResultsSink& Sink() {

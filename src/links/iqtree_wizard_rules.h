@@ -67,6 +67,12 @@ class TIQTreeLinkList {
 };
 TIQTreeLinkList& IQTreeAppLinksList();
 
+// The descriptor that a run's tree window shows, so that window finds its
+// run (by Id) for its IQ-TREE menu.
+void RememberIQTreeResultInfo(const void* Info, uint64_t LinkId);
+uint64_t IQTreeLinkIdOf(const void* Info);
+void ForgetIQTreeResultInfo(const void* Info);
+
 // Where a finished run goes to be offered (the main window installs it; by
 // default the run joins IQTreeAppLinksList and nothing is shown).
 using TIQTreeResultsSink = std::function<void(std::unique_ptr<TIQTreeLink> Link)>;

@@ -82,6 +82,8 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
   std::istringstream(link.LogLikelihoodStr()) >> lnl;
   EXPECT_NEAR(lnl, hand, 1e-3);
   EXPECT_TRUE(link.FIsTreeSearch);
+  // The tree window finds its run for its IQ-TREE menu.
+  EXPECT_EQ(IQTreeLinkIdOf(Recorder.Trees[0].Info.get()), link.Id());
   EXPECT_EQ(fs::path(link.TreeFile()).extension(), ".nwk");
   // The progress window is hidden once the run has ended (its descriptor went on to the tree window).
   ASSERT_FALSE(Views.empty());

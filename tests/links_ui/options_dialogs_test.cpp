@@ -19,7 +19,10 @@
 #include "links/iqtree_option_defs.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
+#include "links/ui/iqtree_results_menu.h"
 #include "links/ui/options_grid_frame.h"
+#include "links/iqtree_link.h"
+#include <QMenu>
 #include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
 
@@ -234,6 +237,25 @@ TEST_F(OptionManager, MuscleKeepsTheUsersChoicesAndRestoreIgnoresThem) {
   std::filesystem::remove(dev.SavedOptionsFile());
   std::filesystem::remove(shipped);
   EXPECT_EQ(DefaultZaoFileName(TAppOptionsProgram::Muscle, snCoding), "muscle_align_coding.zao");
+}
+
+TEST(IQTreeResultsMenu, ItemsCarryTheRunsIdAndCaption) {
+  const std::string parent = GetPrivateOutputFile("Private/IQTree/runs/x");
+  TIQTreeLink link(std::filesystem::path(parent).parent_path().string());
+  link.FIsTreeSearch = false;
+  std::ofstream(link.ReportFile()) << "report\n";
+  QWidget owner;
+  std::vector<std::pair<uint64_t, std::string>> clicks;
+  QMenu* menu = BuildResultsPopupMenu(link, &owner, [&](uint64_t Id, const std::string& C) { clicks.emplace_back(Id, C); });
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 4);  // title, summary, save, clear
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_EQ(items[1]->text(), QStringLiteral("Analysis Summary"));
+  EXPECT_EQ(items[3]->text(), QStringLiteral("Clear Results"));
+  items[1]->trigger();
+  items[0]->trigger();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], std::make_pair(link.Id(), std::string("Analysis Summary")));
 }
 
 TEST(OptionsScreenshot, DISABLED_IQTreeOptionsDialog) {

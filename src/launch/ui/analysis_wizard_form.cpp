@@ -14,16 +14,16 @@
 #include "launch/iqtree_wizard_run.h"
 #include "launch/launch_support.h"
 #include "links/ui/app_options_dlg.h"
+#include "links/ui/login_form.h"
+#include "links/ui/remote_job_runner.h"
+#include <QApplication>
 #include "links/ui/applink_options_manager.h"
 #include "links/ui/options_grid_frame.h"
+#include "links/app_link.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 
 namespace zova {
-
-namespace {
-constexpr char ErrorPrefix[] = "Oh no! An error has occurred: ";
-}
 
 // ---- The wizard ----
 
@@ -57,7 +57,7 @@ bool TAnalysisWizard::LoadTree() {
     Report(ttpsDoSettings);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(ErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
     Report(ttpsLoadTree);
     return false;
   }
@@ -130,6 +130,8 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   }
   FArgs.Clear();
   grid.GetShortCmdArgs(FArgs);
+  FRemoteArgs.Clear();
+  grid.GetCmdArgs(FRemoteArgs);
   return true;
 }
 
@@ -140,12 +142,28 @@ bool TAnalysisWizard::LaunchAnalysis() {
       return true;
     }
     if (!FInfo || !FLink) throw EZovaError("the settings have not been chosen");
+    if (RunRemote) return LaunchRemote();
     LaunchIQTreeWizardRun(std::move(FLink), std::move(FInfo), FArgs);
     return true;
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application Error. Failed to launch IQ-TREE2 analysis: ") + e.what());
     return false;
   }
+}
+
+bool TAnalysisWizard::LaunchRemote() {
+  TLoginForm login;
+  if (login.exec() != QDialog::Accepted) return false;
+  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteJobSettingsFromIni(), login.UserName(), login.Password());
+  // The runner lives until its job has ended (it polls on its own timer).
+  auto* runner = new TRemoteJobRunner(std::move(job), qApp);
+  if (!runner->Start(FLink->InputNexusFile(), FRemoteArgs)) {
+    runner->deleteLater();
+    return false;
+  }
+  FLink.reset();
+  FInfo.reset();
+  return true;
 }
 
 void TAnalysisWizard::Reset() {
@@ -198,7 +216,15 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> Wizard
   SkipTreeBtn = new QPushButton(QStringLiteral("Skip"), LoadTreePanel);
   LoadTreePanel->layout()->addWidget(SkipTreeBtn);
   panel("AnalysisSettingsPanel", "CHOOSE DATA SETTINGS", AnalysisOptionsBtn, "Set Options...", 2);
+  ServerBtn = new QPushButton(QStringLiteral("SERVER"), this);
+  ServerBtn->setObjectName(QStringLiteral("ServerIQTreeLabel"));
+  ServerBtn->setCheckable(true);
+  ServerBtn->setFlat(true);
+  ServerBtn->setToolTip(QStringLiteral("Run IQ-TREE2 on the remote job service instead of this computer"));
+  ServerBtn->setVisible(iq);
+  connect(ServerBtn, &QPushButton::toggled, this, [this](bool On) { FWizard->RunRemote = On; });
   auto* launch = new QHBoxLayout;
+  launch->addWidget(ServerBtn);
   LaunchBtn = new QPushButton(QStringLiteral("Launch Analysis"), this);
   CancelBtn = new QPushButton(QStringLiteral("CANCEL"), this);
   ResetBtn = new QPushButton(QStringLiteral("RESET"), this);
@@ -240,7 +266,7 @@ void TAnalysisWizardForm::Step(QPushButton* Button, const std::function<void()>&
     Button->setEnabled(false);
     Work();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(ErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
   }
 }
 

@@ -35,6 +35,8 @@ class TAnalysisWizard {
   bool IsModelSelection = false;
   bool IsTreeSearch = true;
   bool TreeSkipped = false;
+  // Run on the remote job service (the window's SERVER choice).
+  bool RunRemote = false;
   TProcessPack Pack;
   std::function<void(TTtProcessStep)> OnStep;
   // The main window's data prompt; true when sequence data are active.
@@ -55,10 +57,12 @@ class TAnalysisWizard {
     if (OnStep) OnStep(Step);
   }
   bool GetIQTreeSettings();
+  bool LaunchRemote();
 
   std::unique_ptr<TAnalysisInfo> FInfo;
   std::unique_ptr<TIQTreeLink> FLink;
   TStringList FArgs;
+  TStringList FRemoteArgs;
   std::string FTreeNewick;
 };
 
@@ -81,6 +85,7 @@ class TAnalysisWizardForm : public QDialog {
   QPushButton* LaunchBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QPushButton* ResetBtn = nullptr;
+  QPushButton* ServerBtn = nullptr;
   QWidget* LoadTreePanel = nullptr;
   QLabel* StatusText = nullptr;
 

@@ -10,6 +10,7 @@
 #include "common/private_files.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/options_grid_frame.h"
+#include "links/app_link.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 
@@ -17,7 +18,6 @@ namespace zova {
 
 namespace {
 
-constexpr char ErrorPrefix[] = "Oh no! An error has occurred: ";
 
 const char* SetupFailure(TAppOptionsProgram P) {
   switch (P) {
@@ -160,7 +160,7 @@ void TApplinkOptionsManager::GetZaoSettings(TAppOptionsProgram Program, TSnToken
       return;
     lines.SaveToFile(file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(ErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
   }
 }
 
@@ -171,7 +171,7 @@ bool TApplinkOptionsManager::GetMuscleSettings(TStringList& List, TSnTokenCode D
     FOptionsDlg->GetCmdArgs(List);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(ErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
     return false;
   }
 }
@@ -187,7 +187,7 @@ bool TApplinkOptionsManager::GetIQTree(TStringList& List, TSnTokenCode DataType,
       FOptionsDlg->GetShortCmdArgs(List);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(ErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
     return false;
   }
 }
