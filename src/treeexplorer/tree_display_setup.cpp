@@ -143,7 +143,7 @@ void TTreeDisplaySetup::UpdateTreeList() {
     list.SetMaxStats(boot->GetTotalFrequency());
     boot->SetInformation(list.Information());
     boot->FreqName = "Frequency";
-    boot->StatsName = StatsName;
+    boot->StatsName = "Bootstrap value";
     if (info.MyBootD) boot->SetDistanceMatrix(std::move(info.MyBootD));
     SetTaxonNames(*boot, info.MyOtuNames);
   }

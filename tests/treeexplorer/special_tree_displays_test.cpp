@@ -20,14 +20,14 @@ TEST(LittleBootstrapReport, HeaderTableAndNotes) {
   S.AvgNumConfigsUsed = 12345;
   const TStringList Table{"row 1", "row 2"};
   TStringList R = LittleBootstrapReport(S, Table, true);
-  ASSERT_EQ(R.Count(), 14);
+  ASSERT_EQ(R.Count(), 12);
   EXPECT_EQ(R[0], "Little Bootstraps(s = 7, r = 12, l = 12,345)");
   EXPECT_EQ(R[1], "");
   EXPECT_EQ(R[2], "row 1");
   EXPECT_EQ(R[5], "Notes:");
-  EXPECT_EQ(R[12], "   BCL     = bootstrap confidence limit");
-  EXPECT_EQ(R[13], "   SE(BCL) = standard error of bootstrap confidence limit");
-  EXPECT_EQ(LittleBootstrapReport(S, Table, false).Count(), 12) << "no BCL notes without inferred trees";
+  EXPECT_EQ(R[10], "   BCL     = bootstrap confidence limit");
+  EXPECT_EQ(R[11], "   SE(BCL) = standard error of bootstrap confidence limit");
+  EXPECT_EQ(LittleBootstrapReport(S, Table, false).Count(), 10) << "no BCL notes without inferred trees";
   EXPECT_EQ(LittleBootstrapStatsName(true, "Bootstrap value"), "Median BCL");
   EXPECT_EQ(LittleBootstrapStatsName(false, "Bootstrap value"), "Bootstrap value");
 }
