@@ -194,6 +194,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
         Dialogs().ShowMessage(fmt::format("Error in little bootstraps: {}", LogOf(*lbs)));
     } else {
       if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
+      if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
       PrepareDisplay(*info);
       ResultDisplay().ShowMLBootTree(info);
     }

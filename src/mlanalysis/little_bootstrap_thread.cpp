@@ -132,7 +132,6 @@ void TLittleBootstrapMLThread::Search() {
       UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
       Done = DoSearch();
     }
-    if (ShowLogFiles.load()) FInfo->VelocronExportLines = std::make_unique<TStringList>(FLog);
   } catch (const EAbort&) {
     HandleStop();
   } catch (const std::exception& E) {
@@ -537,8 +536,21 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   A.InitTree.reset();
   A.Model->SetParamsFromSeqs(*A.Seqs);
   if (!A.SetTreeData(Start)) throw EZovaError("The support tree does not fit the data");
+  // After a stop the finished replicates make a partial result: its fit
+  // must not see the stop as a stop of its own.
+  const bool Stopped = Terminated();
+  const TCheckCancelFunc SavedCheck = A.CheckCancel, SavedSubTask = A.SubTaskCheckCancel;
+  if (Stopped) {
+    A.CheckCancel = nullptr;
+    A.SubTaskCheckCancel = nullptr;
+    A.Model->SetCheckCancel(nullptr);
+  }
   A.ResetMLTree();
   A.Optimize();
+  if (Stopped) {
+    A.CheckCancel = SavedCheck;
+    A.SubTaskCheckCancel = SavedSubTask;
+  }
   A.GetTreeData(T);
   T.SetIsStats(true);
   T.SetIsStatsStdDev(true);

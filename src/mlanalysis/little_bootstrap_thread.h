@@ -14,7 +14,8 @@
 // The result (the consensus of the subsamples' replicate trees with median
 // supports as counts of replicates, their precisions and mean BCLs) becomes
 // the only tree of the descriptor's tree list; the descriptor also gets the
-// summary record, the counts and, with ShowLogFiles, the run log.
+// summary record and the counts. The run log stays with the thread (the
+// completion handler shows it when ShowLogFiles is on).
 //
 // Random draws come from the run's own generator, seeded once: from the
 // tree pack's seed when set, else from the system's entropy source; the

@@ -19,6 +19,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
+#include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
