@@ -145,6 +145,7 @@ int RunZova(TZovaApplication& App) {
     form.InstallBrowserServices();
     form.CheckHelpFiles();
     form.CheckWebDialogFiles();
+    if (!IsSessionTest) form.EnableStartupServices();
     form.show();
     const int result = App.exec();
     FreeBrowserWindows();

@@ -1,4 +1,5 @@
 #include "launch/composition_threads.h"
+#include "launch/launch_results.h"
 
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
@@ -107,6 +108,21 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
                                                                       : "Computing nucleotide pair frequencies";
     Progress->AddRunStatusInfo("Status", Status);
     Progress->HideAnalysisOptions();
+    switch (Stat) {
+      case TCompositionStat::NucComposition:
+        UploadUsageDataForSimpleCommand("nucleotide composition", snNucleotide);
+        break;
+      case TCompositionStat::AminoComposition:
+        UploadUsageDataForSimpleCommand("amino acid composition", snProtein);
+        break;
+      case TCompositionStat::CodonUsage:
+        UploadUsageDataForSimpleCommand("codon usage", snCoding);
+        break;
+      case TCompositionStat::PairFrequencies:
+        UploadUsageDataForSimpleCommand("nucleotide pair freqs", snNucleotide,
+                                        {std::string("isDirectional=") + (Directional ? "True" : "False")});
+        break;
+    }
     TRuntimeProgress* Shown = Progress.get();
     auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType,
                                                             Directional);

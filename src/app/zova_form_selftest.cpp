@@ -1,0 +1,94 @@
+// TZovaForm: the self tests of the session formats. Each test writes a
+// session from a shipped example and reads it back with the normal reader
+// before the next starts; the run ends with 0 only when every read-back has
+// succeeded, and a watchdog ends a run that never finishes with 500.
+#include <QApplication>
+#include <QTimer>
+
+#include "app/shell/example_files.h"
+#include "app/shell/session_self_tests.h"
+#include "app/zova_form.h"
+#include "common/errors.h"
+#include "common/private_files.h"
+#include "common/zova_switches.h"
+#include "data/data_session.h"
+#include "data/input_seq_data.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+std::string ShippedExample(const char* Name) {
+  return GetPrivateFile(TExampleFiles::ResExampleFileName(Name), false);
+}
+
+}  // namespace
+
+void TZovaForm::RunSessionFileTests() {
+  IsSessionTest = true;
+  IsLegacySessionTest = false;
+  std::string log;
+  try {
+    log = SessionTestLogFile();
+  } catch (const std::exception&) {
+    QApplication::exit(SessionTestsFailedExitCode);
+    return;
+  }
+  // A question left open or a reader that never returns must not keep CI waiting.
+  auto* watchdog = new QTimer(this);
+  watchdog->setSingleShot(true);
+  connect(watchdog, &QTimer::timeout, this, [log] {
+    try {
+      AppendSessionLog(log, NewSessionTestsFailureLine(Now(), "the session tests did not finish in time"));
+    } catch (...) {
+    }
+    QApplication::exit(SessionTestsFailedExitCode);
+  });
+  watchdog->start(SessionTestTimeoutSeconds * 1000);
+
+  const std::string data = ShippedExample(SessionTestDataExample);
+  const std::string tree = ShippedExample(SessionTestTreeExample);
+  const std::vector<TSessionFileTest> tests = {
+      {"zdsx",
+       [this, data] {
+         if (!OpenAsActiveData(data, false, {}) || !D_InputSeqData)
+           throw EZovaError("session test failed - could not read " + data);
+         const TSessionTestTempFile session(".zdsx");
+         if (!zova::SaveSession(*D_InputSeqData, session.Name()))
+           throw EZovaError("session test failed for zdsx file: " + session.Name());
+         const int32_t taxa = D_InputSeqData->GetNoOfTaxa(), sites = D_InputSeqData->GetNoOfSites();
+         ClearData();
+         const bool read = OpenAsActiveData(session.Name(), false, {});
+         const bool same = read && D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == taxa &&
+                           D_InputSeqData->GetNoOfSites() == sites;
+         ClearData();
+         if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
+       }},
+      {"ztsx",
+       [tree] {
+         auto list = std::make_unique<TTreeList>();
+         if (!list->ImportFromNewickFile(tree)) throw EZovaError("session test failed - could not read " + tree);
+         ITreeViewWindow* window = ShowTreeFromTreeList(std::move(list), tree);
+         if (!window) throw EZovaError("tree session file testing failed");
+         TTreeDisplaySetup setup;
+         bool ok = false;
+         try {
+           ok = setup.DoSessionTest(*window);
+         } catch (...) {
+           window->SetFormIsClosing(true);
+           window->Release();
+           throw;
+         }
+         window->SetFormIsClosing(true);
+         window->Release();
+         if (!ok) throw EZovaError("tree session file testing failed");
+       }},
+  };
+  const int32_t status = zova::RunSessionFileTests({data, tree}, tests, log);
+  watchdog->stop();
+  QApplication::exit(status);
+}
+
+}  // namespace zova
