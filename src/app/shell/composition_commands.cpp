@@ -1,5 +1,8 @@
 #include "app/shell/composition_commands.h"
 
+#include "data/data_services.h"
+#include "launch/composition_threads.h"
+
 namespace zova {
 
 std::string CompositionCommandRefusal(TCompositionStat Stat, const TCompositionDataFacts& F) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "launch/composition_threads.h"
 
 namespace zova {
+
+// launch/composition_threads.h
+enum class TCompositionStat : uint8_t;
 
 struct TCompositionDataFacts {
   bool HasSequenceData = false;

@@ -43,7 +43,7 @@ TUsageDataFacts ActiveDataFacts() {
   if (D_InputDistData) {
     f.HasDistData = true;
     f.DistTaxa = D_InputDistData->GetNoOfTaxa();
-    f.DistGroups = D_InputDistData->NoOfGps;
+    if (const TAllOtuInfo* infos = D_InputDistData->GetOtuInfos()) f.DistGroups = infos->GetNoOfSelGroups();
   }
   return f;
 }

@@ -16,7 +16,7 @@ namespace {
 
 std::string SourcePrivate() { return std::string(ZOVA_SOURCE_DIR) + "/Private"; }
 
-std::string Read(const std::string& File) {
+std::string ReadExample(const std::string& File) {
   std::ifstream in(File, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -38,13 +38,13 @@ TEST_F(ExampleFiles, FirstUseCopiesEveryShippedFileAndKeepsTheUsersEdits) {
   for (const std::string& name : ExampleFileNames()) {
     const std::string copy = examples.SystemExampleFileName(name);
     ASSERT_TRUE(std::filesystem::is_regular_file(copy)) << name;
-    EXPECT_EQ(Read(copy), Read(SourcePrivate() + "/Examples/" + name)) << name;
+    EXPECT_EQ(ReadExample(copy), ReadExample(SourcePrivate() + "/Examples/" + name)) << name;
   }
   const std::string edited = examples.SystemExampleFileName("mtCDNA.zov");
   std::ofstream(edited, std::ios::trunc) << "my own edit";
   r = examples.CheckExampleFiles();
   EXPECT_TRUE(r.Ok);
-  EXPECT_EQ(Read(edited), "my own edit");
+  EXPECT_EQ(ReadExample(edited), "my own edit");
 }
 
 TEST_F(ExampleFiles, AFileMissingFromTheInstallationIsNamedAndTheRestIsCopied) {

@@ -6,6 +6,8 @@
 #include "app/shell/citations.h"
 #include "app/shell/composition_commands.h"
 #include "app/shell/job_queue.h"
+#include "data/data_services.h"
+#include "launch/composition_threads.h"
 #include "scratch_dir.h"
 
 namespace zova {

@@ -92,7 +92,9 @@ TEST_F(UpdateCheck, AnUnreachableOrSilentServiceEndsWithinTheTimeLimit) {
   }
   EXPECT_EQ(RunUpdateCheck(gone, IgnoreFile()).Outcome, TUpdateOutcome::RequestFailed);
   EXPECT_EQ(RunUpdateCheck("", IgnoreFile()).Outcome, TUpdateOutcome::NotConfigured);
-  EXPECT_NE(UpdateCheckNotice({TUpdateOutcome::NotConfigured}, true).Text.find("not set"), std::string::npos);
+  TUpdateCheckResult unset;
+  unset.Outcome = TUpdateOutcome::NotConfigured;
+  EXPECT_NE(UpdateCheckNotice(unset, true).Text.find("not set"), std::string::npos);
   // A silent server: the getter is given short limits, which HttpGet keeps.
   Server.HoldSeconds = 5;
   Server.Script(test::TLoopbackHttpServer::TMode::NeverReply);

@@ -14,7 +14,7 @@
 namespace zova {
 namespace {
 
-std::string Read(const std::string& File) {
+std::string ReadReport(const std::string& File) {
   std::ifstream in(File, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -31,7 +31,7 @@ TEST(Questionnaire, JsonMembersOrderAndTypesMatchPythonFixture) {
   // Postdoc (3) and "located in the US" (10) ticked.
   const std::string ours = GetFeedbackJSON("{00000000-0000-0000-0000-000000000000}", Answers({3, 10}));
   const std::string expected =
-      Read(std::string(ZOVA_TEST_DATA_DIR) + "/app/usage/questionnaire.json");
+      ReadReport(std::string(ZOVA_TEST_DATA_DIR) + "/app/usage/questionnaire.json");
   EXPECT_EQ(ours + "\n", expected);
   TDemographics back;
   std::string error;
@@ -100,7 +100,7 @@ TEST_F(Reports, TheChoiceIsReportedOncePerChangeWithEncodedValues) {
             0u)
       << request;
   EXPECT_TRUE(std::filesystem::exists(Global / OptedOutFileName));
-  EXPECT_EQ(Read(Global / PrefsSavedFileName),
+  EXPECT_EQ(ReadReport(Global / PrefsSavedFileName),
             "not ok to collect anonymous usage data\nuser preference uploaded to server\n");
   // The same choice again: nothing more.
   EXPECT_FALSE(UpdateServerWithPrefs(Global.Path().string(), false));

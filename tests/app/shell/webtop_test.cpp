@@ -13,7 +13,7 @@
 namespace zova {
 namespace {
 
-std::string Read(const std::string& File) {
+std::string ReadStatus(const std::string& File) {
   std::ifstream in(File, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -37,7 +37,7 @@ TEST_F(Webtop, AnswersAreWrittenInOrderIntoOneStatusFile) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.StatusFile, Status / "status/ZOVA7");
-  const std::string text = Read(r.StatusFile);
+  const std::string text = ReadStatus(r.StatusFile);
   EXPECT_EQ(text, std::string(WebtopDataTypesLine) + "\n\rCodon-based Z-test of Selection\n\rCompute Codon Usage Bias\n\r");
   // The data-types line is one JSON object with the four types in order.
   const auto j = nlohmann::json::parse(WebtopDataTypesLine);
@@ -62,9 +62,11 @@ TEST_F(Webtop, BadRequestsGetClearMessages) {
   for (const TCase& c : cases) {
     const TWebtopResult r = Run(c.Args);
     EXPECT_EQ(r.ExitCode, c.Exit) << c.Args[0];
-    const std::string where = c.Exit == 0 ? Read(r.StatusFile) : r.Error;
+    const std::string where = c.Exit == 0 ? ReadStatus(r.StatusFile) : r.Error;
     EXPECT_NE(where.find(c.Needle), std::string::npos) << where;
-    if (c.Exit != 0) EXPECT_TRUE(r.StatusFile.empty());
+    if (c.Exit != 0) {
+      EXPECT_TRUE(r.StatusFile.empty());
+    }
   }
   EXPECT_TRUE(IsWebtopRequest({"x", "-WebTop"}));
   EXPECT_FALSE(IsWebtopRequest({"-dataTypes"}));
