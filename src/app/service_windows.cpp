@@ -89,22 +89,23 @@ TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDia
       this);
   note->setWordWrap(true);
   layout->addWidget(note);
-  auto* why = new QLabel(QStringLiteral(
-                             "The following feedback will help us understand who uses ZOVA and in what capacity and "
-                             "help us improve ZOVA. All responses are confidential and will only be used for aggregate "
-                             "reporting."),
-                         this);
+  auto* why = new QLabel(
+      QStringLiteral("The following feedback will help us understand who uses ZOVA and in what capacity and "
+                     "help us improve ZOVA. All responses are confidential and will only be used for aggregate "
+                     "reporting."),
+      this);
   why->setWordWrap(true);
   layout->addWidget(why);
   auto* demo = new QGroupBox(QStringLiteral("Demographics"), this);
   auto* grid = new QGridLayout(demo);
   static constexpr const char* Names[DemographicsCount] = {
-      "ResearcherAcademiaCb", "ResearcherIndustryCb", "ResearcherGovernmentCb", "PostdocCb",
-      "Instructor12Cb",       "InstructorCollegeCb",  "DoctoralStudentCb",      "MastersStudentCb",
-      "BachelorsStudentCb",   "SchoolStudentCb",      "InUnitedStatesCb",       "UnderRepresentedCb",
-      "FirstGenerationCb",    "DisabilityCb",         "LowIncomeCb",            "DeclineReportingCb"};
+      "ResearcherAcademiaCb", "ResearcherIndustryCb", "ResearcherGovernmentCb", "PostdocCb",          "Instructor12Cb",
+      "InstructorCollegeCb",  "DoctoralStudentCb",    "MastersStudentCb",       "BachelorsStudentCb", "SchoolStudentCb",
+      "InUnitedStatesCb",     "UnderRepresentedCb",   "FirstGenerationCb",      "DisabilityCb",       "LowIncomeCb",
+      "DeclineReportingCb"};
   for (int i = 0; i < DemographicsCount; ++i) {
-    Boxes[static_cast<size_t>(i)] = new QCheckBox(QString::fromUtf8(DemographicsCaptions[static_cast<size_t>(i)]), demo);
+    Boxes[static_cast<size_t>(i)] =
+        new QCheckBox(QString::fromUtf8(DemographicsCaptions[static_cast<size_t>(i)]), demo);
     Boxes[static_cast<size_t>(i)]->setObjectName(QString::fromLatin1(Names[i]));
     grid->addWidget(Boxes[static_cast<size_t>(i)], i % 8, i / 8);
   }

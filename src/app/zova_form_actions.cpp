@@ -324,7 +324,7 @@ void TZovaForm::CreateMenus() {
     return m;
   };
   QMenu* file = menu("FileMenu", "&File",
-                      {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction"});
+                     {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction"});
   FRecentFilesMenu = file->addMenu(QStringLiteral("Open a &Recently Used File"));
   FRecentFilesMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
   AddSettingsToPopupMenu(FRecentFilesMenu);
@@ -376,17 +376,17 @@ void TZovaForm::CreateMenus() {
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
   QMenu* tools = menu("ToolsMenu", "&Tools",
-                       {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
-                        "OphrixAction", "-", "ThirdPartyToolsAction"});
+                      {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
+                       "OphrixAction", "-", "ThirdPartyToolsAction"});
   FJobResultsMenu = tools->addMenu(QStringLiteral("Job Results"));
   FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
   AddSettingsToPopupMenu(FJobResultsMenu);
   FJobResultsMenu->menuAction()->setVisible(false);
   FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
   QMenu* help = menu("HelpMenu", "&Help",
-                      {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
-                       "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "CitationBtn",
-                       "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
+                     {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
+                      "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "CitationBtn",
+                      "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
   FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
   help->addSeparator();
   help->addAction(Action("AboutWindowAction"));

@@ -30,12 +30,18 @@ struct TFamilyToggle {
   const char* Button;
 };
 constexpr TFamilyToggle FamilyToggles[] = {
-    {"AlignToolMenuItem", "Align", "AlignBtn"},         {"DataToolMenuItem", "Data", "DataBtn"},
-    {"ModelsToolMenuItem", "Models", "ModelsBtn"},      {"DistanceToolMenuItem", "Distance", "DistanceBtn"},
-    {"DiversityToolMenuItem", "Diversity", "DiversityBtn"}, {"PhylogenyToolMenuItem", "Phylogeny", "PhylogenyBtn"},
-    {"UserTreeToolMenuItem", "User Tree", "UserTreeBtn"}, {"AncestorsToolMenuItem", "Ancestors", "AncestorsBtn"},
-    {"SelectionToolMenuItem", "Selection", "SelectionBtn"}, {"RatesToolMenuItem", "Rates", "RatesBtn"},
-    {"ClocksToolMenuItem", "Clocks", "ClocksBtn"},      {"DiagnoseToolMenuItem", "Diagnose", "DiagnoseBtn"},
+    {"AlignToolMenuItem", "Align", "AlignBtn"},
+    {"DataToolMenuItem", "Data", "DataBtn"},
+    {"ModelsToolMenuItem", "Models", "ModelsBtn"},
+    {"DistanceToolMenuItem", "Distance", "DistanceBtn"},
+    {"DiversityToolMenuItem", "Diversity", "DiversityBtn"},
+    {"PhylogenyToolMenuItem", "Phylogeny", "PhylogenyBtn"},
+    {"UserTreeToolMenuItem", "User Tree", "UserTreeBtn"},
+    {"AncestorsToolMenuItem", "Ancestors", "AncestorsBtn"},
+    {"SelectionToolMenuItem", "Selection", "SelectionBtn"},
+    {"RatesToolMenuItem", "Rates", "RatesBtn"},
+    {"ClocksToolMenuItem", "Clocks", "ClocksBtn"},
+    {"DiagnoseToolMenuItem", "Diagnose", "DiagnoseBtn"},
 };
 
 constexpr int NormalTopIcon = 32, NormalBottomIcon = 24, NormalTrayIcon = 47, NormalPinupIcon = 60;
@@ -43,8 +49,9 @@ constexpr int NormalTopIcon = 32, NormalBottomIcon = 24, NormalTrayIcon = 47, No
 }  // namespace
 
 void TZovaForm::CreateDisplayActions() {
-  NewAction("DisplaySettingsAction", "&Display Settings", [this] { DisplaySettingsActionExecute(); },
-            "Adjust display settings", "preferences-desktop")
+  NewAction(
+      "DisplaySettingsAction", "&Display Settings", [this] { DisplaySettingsActionExecute(); },
+      "Adjust display settings", "preferences-desktop")
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   NewAction("DevSettingsAction", "&Developer Settings...", [this] { DevSettingsActionExecute(); });
   QAction* dev = NewAction("DeveloperAction", "DeveloperAction", [] {
@@ -91,7 +98,8 @@ void TZovaForm::CreateBottomToolBar() {
   auto* links = new QMenu(this);
   links->setObjectName(QStringLiteral("LinksPopupMenu"));
   AddSettingsToPopupMenu(links);
-  for (const char* a : {"ZOVAWebsiteAction", "ChronoraWebsiteAction", "ShowWebBrowserAction"})
+  for (const char* a : {"ZOVAWebsiteAction", "ChronoraWebsiteAction", "NodeTimeAction", "TimelineAction",
+                        "DivizezoAction", "ShowWebBrowserAction"})
     links->addAction(Action(a));
   dropDown("LinksBtn", "Links", "applications-internet", links);
 

@@ -4,6 +4,7 @@
 // succeeded, and a watchdog ends a run that never finishes with 500.
 #include <QApplication>
 #include <QTimer>
+#include <memory>
 
 #include "app/shell/example_files.h"
 #include "app/shell/session_self_tests.h"
@@ -20,9 +21,7 @@ namespace zova {
 
 namespace {
 
-std::string ShippedExample(const char* Name) {
-  return GetPrivateFile(TExampleFiles::ResExampleFileName(Name), false);
-}
+std::string ShippedExample(const char* Name) { return GetPrivateFile(TExampleFiles::ResExampleFileName(Name), false); }
 
 }  // namespace
 
@@ -39,7 +38,9 @@ void TZovaForm::RunSessionFileTests() {
   // A question left open or a reader that never returns must not keep CI waiting.
   auto* watchdog = new QTimer(this);
   watchdog->setSingleShot(true);
-  connect(watchdog, &QTimer::timeout, this, [log] {
+  auto timedOut = std::make_shared<bool>(false);
+  connect(watchdog, &QTimer::timeout, this, [log, timedOut] {
+    *timedOut = true;
     try {
       AppendSessionLog(log, NewSessionTestsFailureLine(Now(), "the session tests did not finish in time"));
     } catch (...) {
@@ -61,8 +62,8 @@ void TZovaForm::RunSessionFileTests() {
          const int32_t taxa = D_InputSeqData->GetNoOfTaxa(), sites = D_InputSeqData->GetNoOfSites();
          ClearData();
          const bool read = OpenAsActiveData(session.Name(), false, {});
-         const bool same = read && D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == taxa &&
-                           D_InputSeqData->GetNoOfSites() == sites;
+         const bool same =
+             read && D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == taxa && D_InputSeqData->GetNoOfSites() == sites;
          ClearData();
          if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
        }},
@@ -88,7 +89,8 @@ void TZovaForm::RunSessionFileTests() {
   };
   const int32_t status = zova::RunSessionFileTests({data, tree}, tests, log);
   watchdog->stop();
-  QApplication::exit(status);
+  // After a time-out the run has already ended with the failure status.
+  if (!*timedOut) QApplication::exit(status);
 }
 
 }  // namespace zova

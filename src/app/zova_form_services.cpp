@@ -74,30 +74,61 @@ void QueueChoiceReport() {
 // ---- Start-up ----
 
 void TZovaForm::CreateServiceActions() {
-  NewAction("ExampleFilesAction", "E&xamples", [this] { ExampleFilesActionExecute(); },
-            "Copy the example data to your documents and open one", "folder-documents");
-  NewAction("ExamplesBtn", "Examples", [this] { ExamplesBtnClick(); }, "Open an example data file",
-            "folder-documents");
-  NewAction("UpdatesBtn", "Updates", [this] { UpdatesBtnClick(); }, "Check for a newer version of ZOVA",
-            "software-update-available");
-  NewAction("CitationBtn", "Citation", [this] { CitationBtnClick(); }, "How to cite ZOVA", "accessories-text-editor");
-  NewAction("AboutWindowAction", "&About", [this] { AboutWindowActionExecute(); }, "Display the about window",
-            "help-about");
-  NewAction("DataCollectPrefsAction", "Usage Data Collection...", [this] { ShowDataCollectionSettings(); },
-            "Change whether ZOVA may collect anonymous usage data");
+  NewAction(
+      "ExampleFilesAction", "E&xamples", [this] { ExampleFilesActionExecute(); },
+      "Copy the example data to your documents and open one", "folder-documents");
+  NewAction(
+      "ExamplesBtn", "Examples", [this] { ExamplesBtnClick(); }, "Open an example data file", "folder-documents");
+  NewAction(
+      "UpdatesBtn", "Updates", [this] { UpdatesBtnClick(); }, "Check for a newer version of ZOVA",
+      "software-update-available");
+  NewAction(
+      "CitationBtn", "Citation", [this] { CitationBtnClick(); }, "How to cite ZOVA", "accessories-text-editor");
+  NewAction(
+      "AboutWindowAction", "&About", [this] { AboutWindowActionExecute(); }, "Display the about window", "help-about");
+  NewAction(
+      "DataCollectPrefsAction", "Usage Data Collection...", [this] { ShowDataCollectionSettings(); },
+      "Change whether ZOVA may collect anonymous usage data");
   NewAction("ZOVAWebsiteAction", "ZOVA website",
             [this] { OpenServiceUrl(ServiceSettings().Website, "", "ZOVA web-site", "Website"); });
-  NewAction("ChronoraWebsiteAction", "Chronora website",
-            [this] { OpenServiceUrl(ServiceSettings().Chronora, "", "Chronora web-site", "Chronora"); },
-            "Go to the Chronora webpage.");
-  NewAction("OnlineManualAction", "ZOVA &Online Manual",
-            [this] { OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website"); },
-            "Open the online manual.");
+  NewAction(
+      "ChronoraWebsiteAction", "Chronora website",
+      [this] { OpenServiceUrl(ServiceSettings().Chronora, "", "Chronora web-site", "Chronora"); },
+      "Go to the Chronora webpage.");
+  NewAction(
+      "OnlineManualAction", "ZOVA &Online Manual",
+      [this] { OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website"); },
+      "Open the online manual.");
   NewAction("AskZovaAssistantAction", "Ask &ZOVA Assistant",
             [this] { OpenServiceUrl(ServiceSettings().Assistant, "", "assistant", "Assistant"); });
-  NewAction("BugReportBtn", "Report a Bug",
-            [this] { OpenServiceUrl(ServiceSettings().Website, "/bugs", "ZOVA web-site", "Website"); },
-            "Report a problem to the makers of ZOVA", "dialog-warning");
+  NewAction(
+      "BugReportBtn", "Report a Bug",
+      [this] { OpenServiceUrl(ServiceSettings().Website, "/bugs", "ZOVA web-site", "Website"); },
+      "Report a problem to the makers of ZOVA", "dialog-warning");
+  // The divergence-time service's pages in the program's own browser.
+  struct TChronoraPage {
+    const char* Action;
+    const char* Caption;
+    const char* Path;
+    const char* Tab;
+  };
+  static constexpr TChronoraPage pages[] = {{"NodeTimeAction", "Node Time (pair)", "/#pairwise_search", "Pair Time"},
+                                            {"TimelineAction", "Timeline", "/search/goto_timeline", "Timeline"},
+                                            {"DivizezoAction", "Divizezo", "/search/goto_divizezo", "Divizezo"}};
+  for (const TChronoraPage& p : pages) {
+    NewAction(p.Action, p.Caption, [this, p] {
+      const std::string service = ServiceSettings().Chronora;
+      if (service.empty()) {
+        Dialogs().ShowMessage(ServiceNotSetMessage("Chronora web-site", "Chronora"));
+        return;
+      }
+      try {
+        CreateNewChromiumBrowserWindow(bmBrowser, this, false)->GoToUrl(service + p.Path, p.Tab);
+      } catch (const std::exception& e) {
+        ShowCommandError("Oh no! An error occurred when displaying the web browser: ", e);
+      }
+    });
+  }
   FPrefMenu.OnDataCollectionClicked = [this](const TPreferenceItem&) {
     Queue([this] { ShowDataCollectionSettings(); });
   };
@@ -170,8 +201,7 @@ void TZovaForm::InitRecentlyUsedFiles() {
     FRecentFiles->Load();
   } catch (const std::exception& e) {
     FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(GetPrivateOutputFile(RecentFilesFile));
-    Dialogs().MessageDlg(std::string("The list of recently used files could not be read and starts empty: ") +
-                             e.what(),
+    Dialogs().MessageDlg(std::string("The list of recently used files could not be read and starts empty: ") + e.what(),
                          TMsgDlgType::mtWarning, {mbOK}, 0);
   }
   if (!FRecentFilesMenu) return;
@@ -184,7 +214,8 @@ void TZovaForm::AddRecentFileItem(const std::string& FileName) {
   QAction* a = FRecentFilesMenu->addAction(ToQString(ExtractFileName(FileName)));
   a->setToolTip(ToQString(FileName));
   a->setStatusTip(ToQString(FileName));
-  connect(a, &QAction::triggered, this, [this, FileName] { Queue([this, FileName] { RecentlyUsedFilesItemClick(FileName); }); });
+  connect(a, &QAction::triggered, this,
+          [this, FileName] { Queue([this, FileName] { RecentlyUsedFilesItemClick(FileName); }); });
 }
 
 void TZovaForm::AppendToRecentlyUsedFiles(const std::string& FileName) {

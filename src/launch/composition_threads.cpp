@@ -1,11 +1,11 @@
 #include "launch/composition_threads.h"
-#include "launch/launch_results.h"
 
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
 #include "data/input_seq_data.h"
+#include "launch/launch_results.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
 #include "table_writer/excel_write.h"
@@ -124,14 +124,15 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
         break;
     }
     TRuntimeProgress* Shown = Progress.get();
-    auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType,
-                                                            Directional);
+    auto Thread =
+        std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType, Directional);
     Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Shown->Show();
     Thread.release()->Start();
   } catch (const std::exception& E) {
-    const char* Prefix = Stat == TCompositionStat::PairFrequencies ? "Failed to launch nucleotide pair frequencies thread: "
-                                                                   : "Failed to launch composition stats thread: ";
+    const char* Prefix = Stat == TCompositionStat::PairFrequencies
+                             ? "Failed to launch nucleotide pair frequencies thread: "
+                             : "Failed to launch composition stats thread: ";
     Dialogs().ShowMessage(std::string(Prefix) + E.what());
   }
 }

@@ -4,12 +4,11 @@
 // the captions of the test and estimate results, the tables of Tajima's
 // tests, and the opt-in usage record.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <functional>
 
 #include "common/string_list.h"
 #include "common/token_codes.h"

@@ -7,9 +7,8 @@
 #include <QWidget>
 #include <atomic>
 
-#include "platform/dialogs.h"
-
 #include "common/private_files.h"
+#include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {

@@ -161,8 +161,8 @@ TEST_F(MainWindowServices, DeveloperSettingsChangeOnlyWhatTheUserChanges) {
 }
 
 TEST_F(MainWindowServices, OutsideServicesWithoutAnAddressSayWhatIsMissing) {
-  for (const char* action : {"UpdatesBtn", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "BugReportBtn",
-                             "AskZovaAssistantAction"}) {
+  for (const char* action :
+       {"UpdatesBtn", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "BugReportBtn", "AskZovaAssistantAction"}) {
     FDialogs.Clear();
     FForm->Action(action)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Shown().empty(); }, 5000)) << action;

@@ -22,7 +22,8 @@ std::string CompositionCommandRefusal(TCompositionStat Stat, const TCompositionD
       return "You need amino acid or TRANSLATED coding DNA sequences to compute amino acid composition.";
     case TCompositionStat::CodonUsage:
       if (!F.HasCodonData) return "You need to have protein coding DNA sequences for this function.";
-      if (F.TranslatedView) return "The data explorer currently contains translated amino acid sequences.  Please Untranslate.";
+      if (F.TranslatedView)
+        return "The data explorer currently contains translated amino acid sequences.  Please Untranslate.";
       return {};
   }
   return {};

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace zova {
 
 // launch/composition_threads.h
@@ -19,7 +18,7 @@ struct TCompositionDataFacts {
   bool HasNucleotideData = false;  // nucleotide, coding or not
   bool HasCodonData = false;       // protein-coding nucleotide data
   bool HasAminoAcidData = false;
-  bool TranslatedView = false;     // the sequence explorer shows amino acids
+  bool TranslatedView = false;  // the sequence explorer shows amino acids
 };
 
 // The message that refuses the command, or "" when it may go on.

@@ -20,9 +20,9 @@ const std::vector<std::string>& ExampleFileNames();
 std::string GetExampleFilesFolderName();
 
 struct TExampleCopyResult {
-  bool Ok = true;                     // the folder exists and every file is there
-  std::vector<std::string> Missing;   // names the installation lacks
-  std::string Error;                  // a failure to create the folder or copy
+  bool Ok = true;                    // the folder exists and every file is there
+  std::vector<std::string> Missing;  // names the installation lacks
+  std::string Error;                 // a failure to create the folder or copy
 };
 
 class TExampleFiles {

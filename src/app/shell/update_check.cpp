@@ -1,7 +1,8 @@
 #include "app/shell/update_check.h"
 
-#include <filesystem>
 #include <fmt/format.h>
+
+#include <filesystem>
 
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -130,15 +131,16 @@ TUpdateNotice UpdateCheckNotice(const TUpdateCheckResult& Result, bool UserAsked
                  "   \t" + Result.Message};
       return n;
     case TUpdateOutcome::Latest:
-      n.Text = fmt::format("You are using the latest available version of ZOVA: {}.{}.{} build - {}",
-                           ZovaMajorVersion, ZovaMinorVersion, ZovaRelease, BUILD_CODE());
+      n.Text = fmt::format("You are using the latest available version of ZOVA: {}.{}.{} build - {}", ZovaMajorVersion,
+                           ZovaMinorVersion, ZovaRelease, BUILD_CODE());
       break;
     case TUpdateOutcome::Disabled:
       n.Text = "No updates are available at this time (update checks are switched off in ignore_updates.ini)";
       break;
     case TUpdateOutcome::NotConfigured:
-      n.Text = "ZOVA could not check for updates: the web-site address is not set for this installation "
-               "(Website= in the [Web Addresses] section of Private/Ini/Settings.ini).";
+      n.Text =
+          "ZOVA could not check for updates: the web-site address is not set for this installation "
+          "(Website= in the [Web Addresses] section of Private/Ini/Settings.ini).";
       break;
     case TUpdateOutcome::RequestFailed:
       n.Text = "ZOVA could not check for updates: the update service could not be reached (" + Result.Detail +

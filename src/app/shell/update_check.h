@@ -40,11 +40,11 @@ enum class TUpdateOutcome : uint8_t {
 
 struct TUpdateCheckResult {
   TUpdateOutcome Outcome = TUpdateOutcome::RequestFailed;
-  std::string Detail;      // the error or parse message
-  bool Ignored = false;    // the offered build is on the ignore list
+  std::string Detail;    // the error or parse message
+  bool Ignored = false;  // the offered build is on the ignore list
   int32_t Major = -1, Minor = -1, Release = -1, BuildCode = -1;
   std::string ReleaseType;
-  std::string Message;     // the release notes
+  std::string Message;  // the release notes
   std::string DownloadUrl;
 };
 

@@ -10,28 +10,27 @@
 namespace zova {
 
 const std::array<const char*, DemographicsCount> DemographicsMembers = {
-    "researcher_academia",        "researcher_industry", "researcher_government", "researcher_postdoc",
-    "instructor_1_12",            "instructor_college",  "student_doctoral",      "student_masters",
-    "student_bachelors",          "student_1_12",        "located_in_us",         "under_represented_minority",
-    "first_gen_student",          "has_disability",      "low_income_background", "declined"};
+    "researcher_academia", "researcher_industry", "researcher_government", "researcher_postdoc",
+    "instructor_1_12",     "instructor_college",  "student_doctoral",      "student_masters",
+    "student_bachelors",   "student_1_12",        "located_in_us",         "under_represented_minority",
+    "first_gen_student",   "has_disability",      "low_income_background", "declined"};
 
-const std::array<const char*, DemographicsCount> DemographicsCaptions = {
-    "Researcher (University/Institute)",
-    "Researcher (Industry/For-profit)",
-    "Researcher (Government)",
-    "Postdoctoral (Postgraduate)",
-    "Teacher (Grades 1-12)",
-    "Teacher (College/University)",
-    "Doctoral (PHD/MD) Student",
-    "Master's Student",
-    "Bachelor's Student",
-    "School Student (Grades 1-12)",
-    "Located in the United States",
-    "Identify as Under-represented Minority",
-    "First-generation Student/Researcher",
-    "Identify as a Person With a Disability",
-    "Come From a Low-income Background",
-    "None Apply or Prefer to Not Answer"};
+const std::array<const char*, DemographicsCount> DemographicsCaptions = {"Researcher (University/Institute)",
+                                                                         "Researcher (Industry/For-profit)",
+                                                                         "Researcher (Government)",
+                                                                         "Postdoctoral (Postgraduate)",
+                                                                         "Teacher (Grades 1-12)",
+                                                                         "Teacher (College/University)",
+                                                                         "Doctoral (PHD/MD) Student",
+                                                                         "Master's Student",
+                                                                         "Bachelor's Student",
+                                                                         "School Student (Grades 1-12)",
+                                                                         "Located in the United States",
+                                                                         "Identify as Under-represented Minority",
+                                                                         "First-generation Student/Researcher",
+                                                                         "Identify as a Person With a Disability",
+                                                                         "Come From a Low-income Background",
+                                                                         "None Apply or Prefer to Not Answer"};
 
 namespace {
 
@@ -118,7 +117,9 @@ bool UpdateServerWithPrefs(const std::string& GlobalFolder, bool Allowed) {
   return changed;
 }
 
-bool ChoiceReportDue(const std::string& GlobalFolder) { return !ReportFileExists(InFolder(GlobalFolder, PrefsSavedFileName)); }
+bool ChoiceReportDue(const std::string& GlobalFolder) {
+  return !ReportFileExists(InFolder(GlobalFolder, PrefsSavedFileName));
+}
 
 bool ChoiceReportOptIn(const std::string& GlobalFolder, bool Allowed) {
   if (ReportFileExists(InFolder(GlobalFolder, OptedOutFileName))) return false;
@@ -143,16 +144,14 @@ bool PostReport(const std::string& Website, const std::string& Json, const TRepo
                 const std::function<bool()>& Cancel) {
   if (Website.empty() || Json.empty()) return false;
   try {
-    return Transport.Post(Website + UsageUploadPath, Json, "application/json", ReportHttpOptions(Cancel)).Status ==
-           200;
+    return Transport.Post(Website + UsageUploadPath, Json, "application/json", ReportHttpOptions(Cancel)).Status == 200;
   } catch (const std::exception&) {
     return false;
   }
 }
 
 bool SendChoiceReport(const std::string& Website, const std::string& GlobalFolder, bool Allowed,
-                      const std::string& Guid, const TReportTransport& Transport,
-                      const std::function<bool()>& Cancel) {
+                      const std::string& Guid, const TReportTransport& Transport, const std::function<bool()>& Cancel) {
   if (Website.empty() || !ChoiceReportDue(GlobalFolder)) return false;
   try {
     const bool optIn = ChoiceReportOptIn(GlobalFolder, Allowed);

@@ -79,8 +79,8 @@ TWebtopResult ProcessParamsForWebtop(const std::vector<std::string>& Args, const
   }
   std::error_code ec;
   std::filesystem::create_directories(StatusFolder, ec);
-  r.StatusFile = StatusFolder + (StatusFolder.empty() || StatusFolder.back() == '/' ? "" : "/") + "ZOVA" +
-                 std::to_string(id);
+  r.StatusFile =
+      StatusFolder + (StatusFolder.empty() || StatusFolder.back() == '/' ? "" : "/") + "ZOVA" + std::to_string(id);
   TStatusFile out(r.StatusFile);
   if (!out.Ok()) {
     r.ExitCode = 1;
@@ -90,8 +90,10 @@ TWebtopResult ProcessParamsForWebtop(const std::vector<std::string>& Args, const
   }
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string arg = i + 1 < Args.size() ? Args[i + 1] : std::string();
-    if (IsSwitch(Args[i], "-dataTypes")) out.Send(WebtopDataTypesLine);
-    else if (IsSwitch(Args[i], "-showAnalyses")) SendAnalyses(out, arg, ListFile);
+    if (IsSwitch(Args[i], "-dataTypes"))
+      out.Send(WebtopDataTypesLine);
+    else if (IsSwitch(Args[i], "-showAnalyses"))
+      SendAnalyses(out, arg, ListFile);
     // "-analysisPrefs", "-zao" and "-buildList" have nothing to answer.
   }
   return r;
@@ -99,10 +101,9 @@ TWebtopResult ProcessParamsForWebtop(const std::vector<std::string>& Args, const
 
 TWebtopResult ProcessParamsForWebtop(const std::vector<std::string>& Args) {
   try {
-    return ProcessParamsForWebtop(Args, ExtractFilePath(GetFileFromAppSupport("status/x")),
-                                  [](const std::string& Name) {
-                                    return GetPrivateFile(std::string(WebtopListsFolder) + Name, false);
-                                  });
+    return ProcessParamsForWebtop(
+        Args, ExtractFilePath(GetFileFromAppSupport("status/x")),
+        [](const std::string& Name) { return GetPrivateFile(std::string(WebtopListsFolder) + Name, false); });
   } catch (const std::exception& e) {
     TWebtopResult r;
     r.ExitCode = 1;

@@ -29,8 +29,8 @@ bool IsWebtopRequest(const std::vector<std::string>& Args);
 
 struct TWebtopResult {
   int32_t ExitCode = 0;
-  std::string StatusFile;    // the file written; empty when none
-  std::string Error;         // a message for the caller's error stream
+  std::string StatusFile;  // the file written; empty when none
+  std::string Error;       // a message for the caller's error stream
 };
 
 // Answers the requests. StatusFolder: where "ZOVA<id>" goes (created);

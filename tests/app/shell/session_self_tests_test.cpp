@@ -37,8 +37,9 @@ TEST(SessionSelfTests, SuccessIsLoggedOnlyAfterEveryReadBackHasEnded) {
   };
   EXPECT_EQ(RunSessionFileTests({input}, {test("zdsx"), test("ztsx")}, log, FixedTime), 0);
   EXPECT_EQ(order, (std::vector<std::string>{"zdsx", "ztsx"}));
-  EXPECT_EQ(SessionLogLines(log), (std::vector<std::string>{"2026/10/22 - 13:05:09 Successful test for new session files",
-                                                  "all session tests completed"}));
+  EXPECT_EQ(SessionLogLines(log),
+            (std::vector<std::string>{"2026/10/22 - 13:05:09 Successful test for new session files",
+                                      "all session tests completed"}));
   // A second run appends.
   EXPECT_EQ(RunSessionFileTests({input}, {{"zdsx", [] {}}}, log, FixedTime), 0);
   EXPECT_EQ(SessionLogLines(log).size(), 4u);
@@ -56,12 +57,12 @@ TEST(SessionSelfTests, AFailedReadBackOrMissingInputEndsWithStatus500) {
   EXPECT_EQ(RunSessionFileTests({input}, failing, log, FixedTime), 500);
   EXPECT_FALSE(laterRan);
   EXPECT_EQ(SessionLogLines(log), (std::vector<std::string>{"2026/10/22 - 13:05:09 FAILED test for new session files: "
-                                                  "session test failed for zdsx file: /tmp/a.zdsx"}));
+                                                            "session test failed for zdsx file: /tmp/a.zdsx"}));
 
   std::filesystem::remove(log);
   EXPECT_EQ(RunSessionFileTests({dir / "missing.zov"}, {{"zdsx", [&] { laterRan = true; }}}, log, FixedTime), 500);
   EXPECT_EQ(SessionLogLines(log), (std::vector<std::string>{"2026/10/22 - 13:05:09 FAILED test for new session files: "
-                                                  "session test failed - input data file not found"}));
+                                                            "session test failed - input data file not found"}));
   // A log that cannot be written still gives the failure status.
   EXPECT_EQ(RunSessionFileTests({input}, failing, dir / "no/such/folder/log", FixedTime), 500);
 }

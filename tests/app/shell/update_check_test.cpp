@@ -1,9 +1,9 @@
 #include "app/shell/update_check.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fmt/format.h>
 #include <fstream>
 
 #include "common/version.h"
@@ -14,10 +14,9 @@ namespace zova {
 namespace {
 
 std::string Release(int32_t Build, const char* Os, const char* Type, const char* Minor = "2") {
-  return fmt::format(
-      R"({{"major":12,"minor":{},"release":0,"build_code":{},"operating_system":"{}","cpu_arch":"64",)"
-      R"("app_name":"ZOVA","release_type":"{}","message":"notes {}"}})",
-      Minor, Build, Os, Type, Build);
+  return fmt::format(R"({{"major":12,"minor":{},"release":0,"build_code":{},"operating_system":"{}","cpu_arch":"64",)"
+                     R"("app_name":"ZOVA","release_type":"{}","message":"notes {}"}})",
+                     Minor, Build, Os, Type, Build);
 }
 
 class UpdateCheck : public ::testing::Test {
@@ -98,13 +97,13 @@ TEST_F(UpdateCheck, AnUnreachableOrSilentServiceEndsWithinTheTimeLimit) {
   // A silent server: the getter is given short limits, which HttpGet keeps.
   Server.HoldSeconds = 5;
   Server.Script(test::TLoopbackHttpServer::TMode::NeverReply);
-  const TUpdateCheckResult r = RunUpdateCheck(Server.BaseUrl(), IgnoreFile(),
-                                              [](const std::string& Url, const THttpOptions& O) {
-                                                EXPECT_LE(O.TotalTimeoutSeconds, 30);
-                                                THttpOptions quick = O;
-                                                quick.TotalTimeoutSeconds = 1;
-                                                return HttpGet(Url, quick);
-                                              });
+  const TUpdateCheckResult r =
+      RunUpdateCheck(Server.BaseUrl(), IgnoreFile(), [](const std::string& Url, const THttpOptions& O) {
+        EXPECT_LE(O.TotalTimeoutSeconds, 30);
+        THttpOptions quick = O;
+        quick.TotalTimeoutSeconds = 1;
+        return HttpGet(Url, quick);
+      });
   EXPECT_EQ(r.Outcome, TUpdateOutcome::RequestFailed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }

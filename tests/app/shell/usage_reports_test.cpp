@@ -30,8 +30,7 @@ TDemographics Answers(std::initializer_list<int> Ticked) {
 TEST(Questionnaire, JsonMembersOrderAndTypesMatchPythonFixture) {
   // Postdoc (3) and "located in the US" (10) ticked.
   const std::string ours = GetFeedbackJSON("{00000000-0000-0000-0000-000000000000}", Answers({3, 10}));
-  const std::string expected =
-      ReadReport(std::string(ZOVA_TEST_DATA_DIR) + "/app/usage/questionnaire.json");
+  const std::string expected = ReadReport(std::string(ZOVA_TEST_DATA_DIR) + "/app/usage/questionnaire.json");
   EXPECT_EQ(ours + "\n", expected);
   TDemographics back;
   std::string error;

@@ -23,7 +23,8 @@ std::string ReadStatus(const std::string& File) {
 class Webtop : public ::testing::Test {
  protected:
   Webtop() {
-    std::ofstream(Lists / "coding.txt", std::ios::binary) << "Codon-based Z-test of Selection\nCompute Codon Usage Bias\n";
+    std::ofstream(Lists / "coding.txt", std::ios::binary)
+        << "Codon-based Z-test of Selection\nCompute Codon Usage Bias\n";
   }
   TWebtopResult Run(const std::vector<std::string>& Args) {
     return ProcessParamsForWebtop(Args, Status / "status", [this](const std::string& Name) { return Lists / Name; });
@@ -38,7 +39,8 @@ TEST_F(Webtop, AnswersAreWrittenInOrderIntoOneStatusFile) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.StatusFile, Status / "status/ZOVA7");
   const std::string text = ReadStatus(r.StatusFile);
-  EXPECT_EQ(text, std::string(WebtopDataTypesLine) + "\n\rCodon-based Z-test of Selection\n\rCompute Codon Usage Bias\n\r");
+  EXPECT_EQ(text,
+            std::string(WebtopDataTypesLine) + "\n\rCodon-based Z-test of Selection\n\rCompute Codon Usage Bias\n\r");
   // The data-types line is one JSON object with the four types in order.
   const auto j = nlohmann::json::parse(WebtopDataTypesLine);
   ASSERT_EQ(j.at("datatypes").size(), 4u);

@@ -49,7 +49,7 @@ TEST(UsageRecord, MembersOrderAndTypesMatchPythonFixture) {
   s.AddOptionString("Model/Method=Tamura-Nei model");
   s.AddOptionString("Statistical Method=Neighbor-joining");  // the first one wins
   s.AddOptionString("User Tree File=" + treeFile);
-  s.AddOptionString("Constraint Tree=" + treeFile);           // a path under another name
+  s.AddOptionString("Constraint Tree=" + treeFile);  // a path under another name
   s.AddOptionString("Output Folder=/home/someone/results");
   TUsageDataFacts facts;
   facts.HasSeqData = true;
@@ -98,14 +98,13 @@ TEST(UsageRecord, SimpleCommandRecordAndItsErrors) {
   facts.HasSeqData = true;
   facts.SeqTaxa = 15;
   facts.SeqSites = 965;
-  const TJson j = TJson::parse(
-      GetSimpleCommandUsageJson("nucleotide pair freqs", snNucleotide, {"isDirectional=False"}, facts));
+  const TJson j =
+      TJson::parse(GetSimpleCommandUsageJson("nucleotide pair freqs", snNucleotide, {"isDirectional=False"}, facts));
   std::vector<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"[Technical Info]", "[General Info]", "[Analysis Settings]"}));
   EXPECT_EQ(j["[General Info]"]["No. of Sites"], 965);
-  EXPECT_EQ(j["[Analysis Settings]"],
-            TJson::parse(R"({"Analysis":"nucleotide pair freqs","isDirectional":"False"})"));
+  EXPECT_EQ(j["[Analysis Settings]"], TJson::parse(R"({"Analysis":"nucleotide pair freqs","isDirectional":"False"})"));
   EXPECT_THROW(GetSimpleCommandUsageJson("x", snNucleotide, {}, TUsageDataFacts{}), EZovaError);
   EXPECT_THROW(GetSimpleCommandUsageJson("x", snDistance, {}, facts), EZovaError);
   EXPECT_THROW(GetSimpleCommandUsageJson("x", snTree, {}, facts), EZovaError);
