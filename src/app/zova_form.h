@@ -302,8 +302,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void CheckForHighDPI();
   void DisplaySettingsActionExecute();
   void DevSettingsActionExecute();
-  TDisplaySettingsForm* DisplaySettingsWindow() const { return FDisplaySettings; }
-  TDeveloperSettingsDlg* DeveloperSettingsWindow() const { return FDevSettings; }
+  TDisplaySettingsForm* DisplaySettingsWindow() const;
+  TDeveloperSettingsDlg* DeveloperSettingsWindow() const;
   void InitDeveloperMessage();
   QMenu* ToolbarPopupMenu() const { return FToolbarPopupMenu; }
   // Keeps and restores the window's size and place.

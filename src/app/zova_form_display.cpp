@@ -204,6 +204,10 @@ void TZovaForm::DevSettingsActionExecute() {
   FDevSettings->raise();
 }
 
+TDisplaySettingsForm* TZovaForm::DisplaySettingsWindow() const { return FDisplaySettings; }
+
+TDeveloperSettingsDlg* TZovaForm::DeveloperSettingsWindow() const { return FDevSettings; }
+
 // ---- Size and place ----
 
 void TZovaForm::SaveWindowProperties() { SaveWindowGeometry(*this, "TZovaForm"); }

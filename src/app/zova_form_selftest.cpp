@@ -15,6 +15,7 @@
 #include "data/data_session.h"
 #include "data/input_seq_data.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -42,7 +43,7 @@ void TZovaForm::RunSessionFileTests() {
   connect(watchdog, &QTimer::timeout, this, [log, timedOut] {
     *timedOut = true;
     try {
-      AppendSessionLog(log, NewSessionTestsFailureLine(Now(), "the session tests did not finish in time"));
+      zova::AppendSessionLog(log, NewSessionTestsFailureLine(Now(), "the session tests did not finish in time"));
     } catch (...) {
     }
     QApplication::exit(SessionTestsFailedExitCode);
