@@ -17,8 +17,8 @@ seqs_of <- function(m) apply(m, 1, paste, collapse = "")
 data(woodmouse)
 wm <- toupper(as.character(woodmouse))
 write_zov("mtCDNA.zov", "Cytochrome b of 15 woodmice (Apodemus sylvaticus)",
-          "ape data set woodmouse (Michaux et al. 2003); protein-coding mitochondrial DNA",
-          sprintf("DataType=DNA DataFormat=Sequential NSeqs=%d NSites=%d CodeTable=Vertebrate_Mitochondrial Indel=- Missing=? Identical=.",
+          "ape data set woodmouse (Michaux et al. 2003), protein-coding mitochondrial DNA",
+          sprintf("DataType=DNA DataFormat=Interleaved NSeqs=%d NSites=%d CodeTable=Vertebrate_Mitochondrial Indel=- Missing=? Identical=.",
                   nrow(wm), ncol(wm)),
           rownames(wm), sapply(seqs_of(wm), function(s) gsub("N", "?", s)))
 
@@ -27,7 +27,7 @@ data(Laurasiatherian)
 la <- toupper(as.character(Laurasiatherian))
 write_zov("Laurasiatherian.zov", "Laurasiatherian mammals",
           "phangorn data set Laurasiatherian (Hasegawa et al.)",
-          sprintf("DataType=DNA DataFormat=Sequential NSeqs=%d NSites=%d Indel=- Missing=? Identical=.", nrow(la), ncol(la)),
+          sprintf("DataType=DNA DataFormat=Interleaved NSeqs=%d NSites=%d Indel=- Missing=? Identical=.", nrow(la), ncol(la)),
           rownames(la), seqs_of(la))
 
 # chloroplast (phangorn): 19 plants, amino-acid sequences of chloroplast genes.
@@ -36,7 +36,7 @@ cp <- toupper(as.character(chloroplast))
 cp[cp == "?"] <- "?"
 write_zov("Chloroplast_Olvex.zov", "Chloroplast proteins of 19 plants",
           "phangorn data set chloroplast",
-          sprintf("DataType=Protein DataFormat=Sequential NSeqs=%d NSites=%d Indel=- Missing=? Identical=.", nrow(cp), ncol(cp)),
+          sprintf("DataType=Protein DataFormat=Interleaved NSeqs=%d NSites=%d Indel=- Missing=? Identical=.", nrow(cp), ncol(cp)),
           gsub("[^A-Za-z0-9_]", "_", rownames(cp)), seqs_of(cp))
 
 # bird.orders (ape): the tree of 23 bird orders (Sibley and Ahlquist 1990).

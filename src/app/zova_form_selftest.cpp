@@ -14,6 +14,7 @@
 #include "common/zova_switches.h"
 #include "data/data_session.h"
 #include "data/input_seq_data.h"
+#include "platform/recording_dialogs.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_window.h"
 #include "trees/tree_list.h"
@@ -23,6 +24,21 @@ namespace zova {
 namespace {
 
 std::string ShippedExample(const char* Name) { return GetPrivateFile(TExampleFiles::ResExampleFileName(Name), false); }
+
+// Nobody answers a message box in a self-test run: messages are recorded,
+// and an error or warning among them fails the test that caused it.
+void RaiseOnComplaint(TRecordingDialogs& Dialogs) {
+  for (const TRecordedDialog& d : Dialogs.Shown()) {
+    const bool complaint = d.Kind == TRecordedDialog::TKind::Message ||
+                           (d.Kind == TRecordedDialog::TKind::MessageDlg &&
+                            (d.DlgType == TMsgDlgType::mtError || d.DlgType == TMsgDlgType::mtWarning));
+    if (complaint) {
+      Dialogs.Clear();
+      throw EZovaError(d.Msg);
+    }
+  }
+  Dialogs.Clear();
+}
 
 }  // namespace
 
@@ -50,26 +66,29 @@ void TZovaForm::RunSessionFileTests() {
   });
   watchdog->start(SessionTestTimeoutSeconds * 1000);
 
+  TScopedRecordingDialogs dialogs;
   const std::string data = ShippedExample(SessionTestDataExample);
   const std::string tree = ShippedExample(SessionTestTreeExample);
   const std::vector<TSessionFileTest> tests = {
       {"zdsx",
-       [this, data] {
-         if (!OpenAsActiveData(data, false, {}) || !D_InputSeqData)
-           throw EZovaError("session test failed - could not read " + data);
+       [this, data, &dialogs] {
+         const bool opened = OpenAsActiveData(data, false, {});
+         RaiseOnComplaint(dialogs);
+         if (!opened || !D_InputSeqData) throw EZovaError("session test failed - could not read " + data);
          const TSessionTestTempFile session(".zdsx");
          if (!zova::SaveSession(*D_InputSeqData, session.Name()))
            throw EZovaError("session test failed for zdsx file: " + session.Name());
          const int32_t taxa = D_InputSeqData->GetNoOfTaxa(), sites = D_InputSeqData->GetNoOfSites();
          ClearData();
          const bool read = OpenAsActiveData(session.Name(), false, {});
+         RaiseOnComplaint(dialogs);
          const bool same =
              read && D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == taxa && D_InputSeqData->GetNoOfSites() == sites;
          ClearData();
          if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
        }},
       {"ztsx",
-       [tree] {
+       [tree, &dialogs] {
          auto list = std::make_unique<TTreeList>();
          if (!list->ImportFromNewickFile(tree)) throw EZovaError("session test failed - could not read " + tree);
          ITreeViewWindow* window = ShowTreeFromTreeList(std::move(list), tree);
@@ -85,6 +104,7 @@ void TZovaForm::RunSessionFileTests() {
          }
          window->SetFormIsClosing(true);
          window->Release();
+         RaiseOnComplaint(dialogs);
          if (!ok) throw EZovaError("tree session file testing failed");
        }},
   };
