@@ -125,6 +125,7 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   w->LargeImagesBtn->click();
   EXPECT_TRUE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), 2 * normal);
+  QTest::qWait(100);  // the tool bars lay themselves out again
   Screenshot(FForm.get(), "main_window_large_icons");
   w->DefaultImagesBtn->click();
   EXPECT_FALSE(FForm->UseLargeIconSize());
@@ -140,10 +141,11 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   QAction* toggle = FForm->ToolbarPopupMenu()->findChild<QAction*>(QStringLiteral("ModelsToolMenuItem"));
   ASSERT_NE(toggle, nullptr);
   toggle->trigger();
-  EXPECT_FALSE(models->isVisible());
+  // The tool bar lays itself out again once control is back in the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !models->isVisible(); }, 2000));
   EXPECT_TRUE(FForm->findChild<QToolButton*>(QStringLiteral("DistanceBtn"))->isVisible());
   toggle->trigger();
-  EXPECT_TRUE(models->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return models->isVisible(); }, 2000));
 }
 
 TEST_F(MainWindowServices, DeveloperSettingsChangeOnlyWhatTheUserChanges) {
