@@ -122,11 +122,7 @@ bool TZovaAlignmentFileLoader::DoGetDataFileInfo() {
     case dfZov: {
       const TZovaFormatVals vals = ReadFormatValsFromZovaSeqFile(FFileName);
       if (vals.Found) {
-        FDataFileInfo->SetDataType(MapDataTypeStringToTokenCode(vals.DataType));
-        FDataFileInfo->SetMissingBaseSymbol(vals.Missing.empty() ? '?' : vals.Missing[0]);
-        FDataFileInfo->SetIdenticalBaseSymbol(vals.Identical.empty() ? '.' : vals.Identical[0]);
-        FDataFileInfo->SetGapSymbol(vals.Gap.empty() ? '-' : vals.Gap[0]);
-        FDataFileInfo->SetUserSpecifiedSymbols(false);
+        ApplyFormatVals(*FDataFileInfo, vals);
         return true;
       }
       break;

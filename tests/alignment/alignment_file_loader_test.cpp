@@ -176,6 +176,32 @@ TEST(AlignFileLoader, OwnFormatErrorsOpenTheEditorAtTheLine) {
   EXPECT_EQ(other.GetLogText(), MsgInvalidDataFileFormat);
 }
 
+// In concatenation nothing is asked: a file without its own description
+// takes the one the caller expects, and without one it is refused.
+TEST(AlignFileLoader, ConcatenationUsesTheExpectedDescription) {
+  TScopedRecordingDialogs dialogs;
+  TScriptedPrompt prompt;
+  TScopedInputOptionsPrompt scopedPrompt(prompt);
+  test::TTempDir dir;
+  const std::string file = WriteScratchFile(dir, "p.zov", "#zova\n!Title P;\n#a\nMKLV\n#b\nMK-I\n");
+  TDataFileInfo expected(file);
+  expected.SetDataType(snProtein);
+  expected.SetGapSymbol('-');
+  expected.SetMissingBaseSymbol('?');
+  expected.SetIdenticalBaseSymbol('.');
+  TZovaAlignmentFileLoader loader(file, false);
+  loader.SetIsConcatenatingFiles(true);
+  loader.UpdateExpectedFileInfo(expected);
+  ASSERT_TRUE(loader.LoadFile()) << loader.GetLogText();
+  EXPECT_FALSE(loader.GetSequenceList().IsDNA);
+  EXPECT_EQ(loader.GetSequenceList()[1]->RawData, "MK-I");
+  TZovaAlignmentFileLoader without(file, false);
+  without.SetIsConcatenatingFiles(true);
+  EXPECT_THROW(without.LoadFile(), EZovaError);
+  EXPECT_EQ(prompt.Asked, 0);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 TEST(AlignFileLoader, FastaWithTheCallersDescription) {
   test::TTempDir dir;
   TDataFileInfo info;

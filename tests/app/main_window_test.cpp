@@ -800,8 +800,8 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   EXPECT_EQ(opener.Shown, (std::vector<std::string>{session, session, Woodmouse, Woodmouse, "<new>",
                                                     "<session dialog>", "<analyze> " + session}));
   EXPECT_EQ(D_InputSeqData, nullptr);  // nothing became active data behind the explorer's back
-  SetAlignmentExplorerOpener(previous);
-  // Without an explorer the command says so and opens nothing.
+  // Without an explorer window (the default opener) the command says so and opens nothing.
+  SetAlignmentExplorerOpener(nullptr);
   FDialogs.Clear();
   EXPECT_FALSE(FForm->ProcessFile(session));
   ASSERT_EQ(FDialogs.Shown().size(), 1u);
@@ -814,8 +814,9 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   FDialogs.PushReply(mrNo);  // not protein-coding
   const std::string saved = Fixtures + "/alignment/session_v1200.zas";
   EXPECT_TRUE(FForm->OpenFile(saved, ".zas", TOpenFrom::OOther));
-  ASSERT_NE(D_InputSeqData, nullptr);
-  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  EXPECT_NE(D_InputSeqData, nullptr);
+  if (D_InputSeqData) EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  SetAlignmentExplorerOpener(previous);
 }
 
 }  // namespace
