@@ -8,18 +8,18 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -272,7 +272,8 @@ TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
   const int painted = v->PaintedCells();
   const TAlignGrid& g = *f->AlignGrid1;
   EXPECT_GT(painted, 0);
-  EXPECT_LE(painted, (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
+  EXPECT_LE(painted,
+            (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
 }
 
 }  // namespace
