@@ -15,6 +15,7 @@
 
 #include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
+#include "app/shell/session_self_tests.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
 #include "common/file_utils.h"
@@ -49,12 +50,12 @@ class TNewickJob : public TLoadNewickTreeThread {
 // ---- Command line ----
 
 void TZovaForm::AppendSessionLog(const std::string& Line) {
-  // Beside the executable as the self tests expect, or in the user's folder
-  // where an installed program cannot write.
-  std::string folder = GetExecutableDir();
-  if (access(folder.c_str(), W_OK) != 0) folder = ExtractFilePath(GetFileFromAppSupport("session_test.log"));
-  std::ofstream out(folder + "session_test.log", std::ios::app);
-  out << Line << '\n';
+  // In the user's folder: an installed program cannot write beside its executable.
+  try {
+    zova::AppendSessionLog(SessionTestLogFile(), Line);
+  } catch (const std::exception&) {
+    // The exit status still tells the outcome.
+  }
 }
 
 void TZovaForm::ProcessCommandLineParams() {
@@ -78,11 +79,7 @@ void TZovaForm::ProcessCommandLineParams() {
       }
       case TCommandLineKind::SessionTests:
         if (IsPrototyper) SetRunMode(zrmGui);
-        // The self tests of the new session formats come with the session
-        // writers of the alignment and tree windows.
-        AppendSessionLog(
-            SessionTestFailureLogLine(Now(), "", "the session self tests are not available in this build"));
-        QApplication::exit(500);
+        RunSessionFileTests();
         return;
       case TCommandLineKind::OpenFile:
         if (!FileExists(c.File)) {
@@ -141,7 +138,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
 
 void TZovaForm::AddToRecentAndStatus(const std::string& FileName, bool Shown) {
   if (IsPrototyper) return;
-  // The recently used files list comes with its own menu later.
+  AppendToRecentlyUsedFiles(FileName);
   if (Shown) AddFileNameToStatusBar(FileName);
 }
 

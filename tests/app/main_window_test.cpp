@@ -819,5 +819,23 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   SetAlignmentExplorerOpener(previous);
 }
 
+// IQ-TREE commands refuse data that IQ-TREE cannot use before anything is
+// made: no wizard window, no tray button.
+TEST_F(MainWindow, IQTreeCommandsRefuseTwoSequencesWithoutAWindowOrTrayButton) {
+  const std::string file = test::ScratchDir().string() + "/zova_two_" + std::to_string(getpid()) + ".fas";
+  std::ofstream(file) << ">a\nACGTACGTAC\n>b\nACGTACGTAA\n";
+  ASSERT_TRUE(OpenDataFile(file));
+  for (const char* action : {"IQTREEModelSelAction", "IQTREETreeInfAction"}) {
+    EXPECT_TRUE(Enabled(action)) << action;
+    const size_t buttons = FForm->TrayToolbar2()->actions().size() + FForm->PinupsToolbar()->actions().size();
+    FDialogs.Clear();
+    FForm->Action(action)->trigger();
+    ASSERT_FALSE(FDialogs.Shown().empty()) << action;
+    EXPECT_EQ(FDialogs.Shown().back().Msg, "Sequence data must have at least three sequences to run IQ-TREE2 analysis.");
+    EXPECT_EQ(FForm->TrayToolbar2()->actions().size() + FForm->PinupsToolbar()->actions().size(), buttons) << action;
+    EXPECT_EQ(FForm->findChild<QDialog*>(QStringLiteral("AnalysisWizardForm")), nullptr) << action;
+  }
+}
+
 }  // namespace
 }  // namespace zova
