@@ -26,15 +26,15 @@ void SelectRow(TAlignGrid& G, int32_t Row) {
 // Page moves work in sites and sequences counted from 1.
 void PageColumnsTo(TAlignGrid& G, int32_t Col) {
   SelectColumn(G, Col);
-  const int32_t site = AlignPageScroll(Col - G.FixedCols() + 1, G.LeftCol() - G.FixedCols() + 1,
-                                       G.VisibleColCount, G.GetMaxNoOfSites());
+  const int32_t site =
+      AlignPageScroll(Col - G.FixedCols() + 1, G.LeftCol() - G.FixedCols() + 1, G.VisibleColCount, G.GetMaxNoOfSites());
   G.SetLeftCol(site + G.FixedCols() - 1);
 }
 
 void PageRowsTo(TAlignGrid& G, int32_t Row) {
   SelectRow(G, Row);
-  const int32_t seq = AlignPageScroll(Row - G.FixedRows() + 1, G.TopRow() - G.FixedRows() + 1, G.VisibleRowCount,
-                                      G.GetNoOfSeqs());
+  const int32_t seq =
+      AlignPageScroll(Row - G.FixedRows() + 1, G.TopRow() - G.FixedRows() + 1, G.VisibleRowCount, G.GetNoOfSeqs());
   G.SetTopRow(seq + G.FixedRows() - 1);
 }
 
@@ -117,13 +117,26 @@ void RunAlignKeyCommand(TAlignGrid& G, TAlignKeyCmd Cmd) {
   const int32_t fixedCols = G.FixedCols(), fixedRows = G.FixedRows();
   switch (Cmd) {
     case C::Default:
-    case C::Nothing: break;
-    case C::MoveLeft: G.MoveLeft(); break;
-    case C::MoveRight: G.MoveRight(); break;
-    case C::MoveSequenceUp: G.MoveSequenceUp(); break;
-    case C::MoveSequenceDown: G.MoveSequenceDown(); break;
-    case C::DeleteGaps: G.DeleteGaps(); break;
-    case C::Delete: G.Delete(); break;
+    case C::Nothing:
+      break;
+    case C::MoveLeft:
+      G.MoveLeft();
+      break;
+    case C::MoveRight:
+      G.MoveRight();
+      break;
+    case C::MoveSequenceUp:
+      G.MoveSequenceUp();
+      break;
+    case C::MoveSequenceDown:
+      G.MoveSequenceDown();
+      break;
+    case C::DeleteGaps:
+      G.DeleteGaps();
+      break;
+    case C::Delete:
+      G.Delete();
+      break;
     case C::PageColumnsLeft:
       if (s.Left > fixedCols) PageColumnsTo(G, std::max(fixedCols, s.Left - G.VisibleColCount));
       break;
@@ -151,13 +164,21 @@ void RunAlignKeyCommand(TAlignGrid& G, TAlignKeyCmd Cmd) {
     case C::CursorToLastVisibleCol:
       CursorTo(G, std::min(G.LeftCol() + G.VisibleColCount - 1, G.ColCount() - 1), G.Row());
       break;
-    case C::CursorToFirstVisibleCol: CursorTo(G, G.LeftCol(), G.Row()); break;
+    case C::CursorToFirstVisibleCol:
+      CursorTo(G, G.LeftCol(), G.Row());
+      break;
     case C::CursorToLastVisibleRow:
       CursorTo(G, G.Col(), std::min(G.TopRow() + G.VisibleRowCount - 1, G.RowCount() - 1));
       break;
-    case C::CursorToFirstVisibleRow: CursorTo(G, G.Col(), G.TopRow()); break;
-    case C::BackspaceDelete: BackspaceDelete(G); break;
-    case C::CollapseSelection: CursorTo(G, G.Col(), G.Row()); break;
+    case C::CursorToFirstVisibleRow:
+      CursorTo(G, G.Col(), G.TopRow());
+      break;
+    case C::BackspaceDelete:
+      BackspaceDelete(G);
+      break;
+    case C::CollapseSelection:
+      CursorTo(G, G.Col(), G.Row());
+      break;
   }
 }
 
@@ -209,5 +230,3 @@ void AlignSetConservedLevel(TAlignGrid& G, bool On, int32_t Level) {
 }
 
 }  // namespace zova
-
-

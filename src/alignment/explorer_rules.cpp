@@ -8,23 +8,90 @@ namespace zova {
 
 namespace {
 
-constexpr const char* ActNames[AlignActCount] = {
-    "ActionNewFile", "ActionOpenFile", "ActionExportFASTA", "ActionExit", "ActionUndo", "ActionMuscleAlign",
-    "ActionCopy", "ActionCut", "ActionEditSequenceName", "ActionPaste", "ActionEditGrpName", "ActionDelete",
-    "ActionAddSeq", "ActionAddClipbrd", "ActionSelectAll", "ActionFind", "ActionFindNext", "ActionFindPrevious",
-    "ActionHighlightMotif", "ActionMarkSite", "ActionFindMark", "ActionAlignMarkedSites", "ActionUnmarkSite",
-    "ActionClustalAlign", "ActionSetupClustal", "ActionTranslate", "ActionGeneticCode", "ActionRevComp",
-    "ActionDelGap", "ActionDelGapOnlySites", "ActionFillEnd", "ActionMoveLeft", "ActionMoveRight", "ActionSelectSeq",
-    "ActionSelectSite", "ActionUseColor", "ActionShowBgColor", "ActionExportZOVA", "ActionAddFromFile", "ActionBlast",
-    "ActionBrowse", "ActionDelSeq", "ActionFontSetup", "ActionEditEnabled", "ActionEditSeqName",
-    "ActionSelectSiteOnClick", "ActionSelectSeqOnClick", "ActionDataType", "ActionTraceEdit", "ActionShowInfo",
-    "ActionSaveSession", "ActionClose", "ActionQuery", "ActionAnalyze", "ActionSetupMuscle", "ActionSpeciesVisible",
-    "ActionGroupNameVisible", "ActionRev", "ActionComp", "ActionToUpper", "ActionExportPaup",
-    "ActionMuscleAlignCodons", "ActionClustalAlignCodons", "ActionShowHelp", "ActionReferToGenbank",
-    "ActionShowSeqInfo", "OpenFileItem", "OpenAlignmentSessionItem", "ImportFromFileItem", "SaveFileItem",
-    "DNAMenuItem", "ProteinMenuItem", "MarkConserved1", "Mark50Level1", "Mark60Level1", "Mark70Level1",
-    "Mark80Level1", "Mark90Level1", "Mark100Level1", "Mark_none1", "SiteIndexLabel", "SiteIndexNSEdit", "WGapRBtn",
-    "WOGapRBtn"};
+constexpr const char* ActNames[AlignActCount] = {"ActionNewFile",
+                                                 "ActionOpenFile",
+                                                 "ActionExportFASTA",
+                                                 "ActionExit",
+                                                 "ActionUndo",
+                                                 "ActionMuscleAlign",
+                                                 "ActionCopy",
+                                                 "ActionCut",
+                                                 "ActionEditSequenceName",
+                                                 "ActionPaste",
+                                                 "ActionEditGrpName",
+                                                 "ActionDelete",
+                                                 "ActionAddSeq",
+                                                 "ActionAddClipbrd",
+                                                 "ActionSelectAll",
+                                                 "ActionFind",
+                                                 "ActionFindNext",
+                                                 "ActionFindPrevious",
+                                                 "ActionHighlightMotif",
+                                                 "ActionMarkSite",
+                                                 "ActionFindMark",
+                                                 "ActionAlignMarkedSites",
+                                                 "ActionUnmarkSite",
+                                                 "ActionClustalAlign",
+                                                 "ActionSetupClustal",
+                                                 "ActionTranslate",
+                                                 "ActionGeneticCode",
+                                                 "ActionRevComp",
+                                                 "ActionDelGap",
+                                                 "ActionDelGapOnlySites",
+                                                 "ActionFillEnd",
+                                                 "ActionMoveLeft",
+                                                 "ActionMoveRight",
+                                                 "ActionSelectSeq",
+                                                 "ActionSelectSite",
+                                                 "ActionUseColor",
+                                                 "ActionShowBgColor",
+                                                 "ActionExportZOVA",
+                                                 "ActionAddFromFile",
+                                                 "ActionBlast",
+                                                 "ActionBrowse",
+                                                 "ActionDelSeq",
+                                                 "ActionFontSetup",
+                                                 "ActionEditEnabled",
+                                                 "ActionEditSeqName",
+                                                 "ActionSelectSiteOnClick",
+                                                 "ActionSelectSeqOnClick",
+                                                 "ActionDataType",
+                                                 "ActionTraceEdit",
+                                                 "ActionShowInfo",
+                                                 "ActionSaveSession",
+                                                 "ActionClose",
+                                                 "ActionQuery",
+                                                 "ActionAnalyze",
+                                                 "ActionSetupMuscle",
+                                                 "ActionSpeciesVisible",
+                                                 "ActionGroupNameVisible",
+                                                 "ActionRev",
+                                                 "ActionComp",
+                                                 "ActionToUpper",
+                                                 "ActionExportPaup",
+                                                 "ActionMuscleAlignCodons",
+                                                 "ActionClustalAlignCodons",
+                                                 "ActionShowHelp",
+                                                 "ActionReferToGenbank",
+                                                 "ActionShowSeqInfo",
+                                                 "OpenFileItem",
+                                                 "OpenAlignmentSessionItem",
+                                                 "ImportFromFileItem",
+                                                 "SaveFileItem",
+                                                 "DNAMenuItem",
+                                                 "ProteinMenuItem",
+                                                 "MarkConserved1",
+                                                 "Mark50Level1",
+                                                 "Mark60Level1",
+                                                 "Mark70Level1",
+                                                 "Mark80Level1",
+                                                 "Mark90Level1",
+                                                 "Mark100Level1",
+                                                 "Mark_none1",
+                                                 "SiteIndexLabel",
+                                                 "SiteIndexNSEdit",
+                                                 "WGapRBtn",
+                                                 "WOGapRBtn"};
 
 // The residue colours are kept as $00BBGGRR; the grey-text marker is the
 // system's grey.
@@ -71,11 +138,11 @@ void ApplyAlignExplorerRules(const TAlignExplorerState& S, TAlignActLooks& L) {
   enable({A::ActionEditSeqName}, d && S.EditEnabled);
   // Names of the translated page belong to the data page.
   enable({A::ActionEditGrpName}, n);
-  enable({A::ActionToUpper, A::ActionFind, A::ActionFindNext, A::ActionFindPrevious, A::ActionMarkSite,
-          A::ActionFindMark, A::ActionMoveLeft, A::ActionMoveRight, A::ActionDelGapOnlySites, A::ActionFontSetup,
-          A::ActionSelectSiteOnClick, A::ActionSelectSeqOnClick, A::SiteIndexLabel, A::SiteIndexNSEdit, A::WGapRBtn,
-          A::WOGapRBtn},
-         d);
+  enable(
+      {A::ActionToUpper, A::ActionFind, A::ActionFindNext, A::ActionFindPrevious, A::ActionMarkSite, A::ActionFindMark,
+       A::ActionMoveLeft, A::ActionMoveRight, A::ActionDelGapOnlySites, A::ActionFontSetup, A::ActionSelectSiteOnClick,
+       A::ActionSelectSeqOnClick, A::SiteIndexLabel, A::SiteIndexNSEdit, A::WGapRBtn, A::WOGapRBtn},
+      d);
   enable({A::ActionDelSeq}, d && S.SequenceSelected);
   enable({A::ActionDelGap}, d && S.DelGapEnabled);
   set(A::ActionFillEnd, d && n, S.ForceAlignment);
@@ -146,11 +213,16 @@ TAlignKeyCmd AlignKeyCommand(TAlignKey Key, const TAlignKeyState& S) {
   const bool plain = !S.Alt && !S.Ctrl && !S.Shift;
   if (altOnly) {
     switch (Key) {
-      case K::Left: return C::MoveLeft;
-      case K::Right: return C::MoveRight;
-      case K::Up: return C::MoveSequenceUp;
-      case K::Down: return C::MoveSequenceDown;
-      default: return C::Default;
+      case K::Left:
+        return C::MoveLeft;
+      case K::Right:
+        return C::MoveRight;
+      case K::Up:
+        return C::MoveSequenceUp;
+      case K::Down:
+        return C::MoveSequenceDown;
+      default:
+        return C::Default;
     }
   }
   if (S.Shift) return C::Default;
@@ -261,8 +333,7 @@ std::string AlignGeneticCodeLabel(bool ProteinData, const std::string& CodeTable
   return OnTranslatedPage ? " " : "No genetic code selected";
 }
 
-void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleCell, int32_t& First,
-                         int32_t& Last) {
+void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleCell, int32_t& First, int32_t& Last) {
   First = 3 * ProteinFirst - 2;
   Last = SingleCell ? First : 3 * ProteinLast;
 }

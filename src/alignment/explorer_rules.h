@@ -125,9 +125,9 @@ inline const TAlignActLook& LookOf(const TAlignActLooks& Looks, TAlignAct Act) {
 // What the update reads of the window and its grids. "Grid" is the grid of
 // the active page, "Data" the grid of the data page.
 struct TAlignExplorerState {
-  bool HasData = false;           // the current grid holds rows
-  bool OnNucleotidePage = true;   // the current grid is the data page's
-  bool Analyzing = false;         // the Phylogenetic Analysis hand-off runs
+  bool HasData = false;          // the current grid holds rows
+  bool OnNucleotidePage = true;  // the current grid is the data page's
+  bool Analyzing = false;        // the Phylogenetic Analysis hand-off runs
   bool UndoEnabled = false;
   bool CopyEnabled = false;
   bool DeleteEnabled = false;
@@ -189,12 +189,12 @@ enum class TAlignPopup { None, Cell, Block, Sites, Sequences, Name, Header };
 struct TAlignClick {
   int32_t Col = 0;
   int32_t Row = 0;
-  int32_t NameCols = 1;            // visible fixed columns
+  int32_t NameCols = 1;  // visible fixed columns
   int32_t NoOfSeqs = 0;
-  int32_t RowLength = 0;           // sites of the clicked row
-  bool CellSelected = false;       // the clicked cell lies in the selection
+  int32_t RowLength = 0;      // sites of the clicked row
+  bool CellSelected = false;  // the clicked cell lies in the selection
   int32_t SelectedRows = 0;
-  bool SequenceSelected = false;   // after a collapse, when the cell was not selected
+  bool SequenceSelected = false;  // after a collapse, when the cell was not selected
   bool SiteSelected = false;
   bool BlockSelected = false;
 };
@@ -206,13 +206,13 @@ TAlignPopup AlignPopupFor(const TAlignClick& C);
 // ---- Keys ----
 enum class TAlignKey { Left, Right, Up, Down, Delete, Backspace, Escape, Other };
 enum class TAlignKeyCmd {
-  Default,           // the grid's own cursor handling
-  Nothing,           // swallowed, no repaint
-  MoveLeft,          // slide the block through gaps
+  Default,   // the grid's own cursor handling
+  Nothing,   // swallowed, no repaint
+  MoveLeft,  // slide the block through gaps
   MoveRight,
   MoveSequenceUp,
   MoveSequenceDown,
-  PageColumnsLeft,   // Ctrl+arrows with whole columns or rows selected
+  PageColumnsLeft,  // Ctrl+arrows with whole columns or rows selected
   PageColumnsRight,
   PageRowsUp,
   PageRowsDown,
@@ -264,9 +264,9 @@ struct TAlignCellInput {
   bool EditorVisible = false;
   bool ShowColor = true;
   bool ShowBGColor = false;
-  bool Conserved = false;     // the site is conserved and marking is on
-  bool MarkedSite = false;    // the row's marked site
-  bool InMotifHit = false;    // highlighting on, a motif set, the cell in a hit
+  bool Conserved = false;   // the site is conserved and marking is on
+  bool MarkedSite = false;  // the row's marked site
+  bool InMotifHit = false;  // highlighting on, a motif set, the cell in a hit
   uint32_t HighlightColor = AlignYellow;
   uint32_t HighlightFontColor = AlignRed;
 };
@@ -288,8 +288,7 @@ uint32_t AlignResidueText(char Ch, bool IsDNA);
 // The status bar's genetic code text.
 std::string AlignGeneticCodeLabel(bool ProteinData, const std::string& CodeTableName, bool OnTranslatedPage);
 // A selection of the translated page in codon coordinates of the data page.
-void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleCell, int32_t& First,
-                         int32_t& Last);
+void ProteinToCodonSites(int32_t ProteinFirst, int32_t ProteinLast, bool SingleCell, int32_t& First, int32_t& Last);
 // The main form's caption of a file: "Alignment Explorer (name)".
 std::string AlignExplorerFileCaption(const std::string& FileNameWithoutFolder);
 }  // namespace zova

@@ -26,8 +26,8 @@ TEST(AlignExplorerRules, EveryEntryHasItsName) {
 TEST(AlignExplorerRules, EmptyExplorerOffersOnlyNewAndOpen) {
   TAlignExplorerState s;  // no rows on the data page
   const auto l = Apply(s);
-  for (A a : {A::ActionNewFile, A::ActionOpenFile, A::OpenFileItem, A::OpenAlignmentSessionItem,
-              A::ImportFromFileItem, A::ActionEditEnabled})
+  for (A a : {A::ActionNewFile, A::ActionOpenFile, A::OpenFileItem, A::OpenAlignmentSessionItem, A::ImportFromFileItem,
+              A::ActionEditEnabled})
     EXPECT_TRUE(On(l, a)) << AlignActName(a);
   for (A a : {A::ActionExportFASTA, A::ActionExportZOVA, A::ActionExportPaup, A::SaveFileItem, A::ActionSaveSession,
               A::ActionClose, A::ActionSelectAll, A::ActionSelectSite, A::ActionSelectSeq, A::ActionUndo,
@@ -43,17 +43,17 @@ TEST(AlignExplorerRules, TranslatedPageKeepsDataActionsAway) {
   s.IsDNA = false;
   s.DataIsProteinCoding = true;
   const auto l = Apply(s);
-  for (A a : {A::ActionNewFile, A::ActionOpenFile, A::OpenFileItem, A::OpenAlignmentSessionItem,
-              A::ImportFromFileItem, A::ActionCut, A::ActionDelete, A::ActionFillEnd, A::ActionDataType,
-              A::DNAMenuItem, A::ProteinMenuItem, A::ActionEditGrpName, A::ActionGeneticCode})
+  for (A a : {A::ActionNewFile, A::ActionOpenFile, A::OpenFileItem, A::OpenAlignmentSessionItem, A::ImportFromFileItem,
+              A::ActionCut, A::ActionDelete, A::ActionFillEnd, A::ActionDataType, A::DNAMenuItem, A::ProteinMenuItem,
+              A::ActionEditGrpName, A::ActionGeneticCode})
     EXPECT_FALSE(On(l, a)) << AlignActName(a);
   EXPECT_TRUE(On(l, A::ActionCopy));
   EXPECT_TRUE(On(l, A::ActionTranslate));  // back to the data page
   s.OnNucleotidePage = true;
   s.IsDNA = true;
   const auto back = Apply(s);
-  for (A a : {A::ActionNewFile, A::ActionCut, A::ActionDelete, A::ActionFillEnd, A::ActionEditGrpName,
-              A::ActionGeneticCode})
+  for (A a :
+       {A::ActionNewFile, A::ActionCut, A::ActionDelete, A::ActionFillEnd, A::ActionEditGrpName, A::ActionGeneticCode})
     EXPECT_TRUE(On(back, a)) << AlignActName(a);
 }
 
@@ -151,11 +151,11 @@ TEST(AlignExplorerRules, PageScrollAfterCtrlArrows) {
   struct Case {
     int32_t Sel, First, Visible, Length, Expected;
   } cases[] = {
-      {50, 41, 10, 1000, 41},   // 41..50 already shows it
-      {5, 41, 10, 1000, 1},     // back to the start
-      {25, 41, 10, 1000, 21},   // two pages back
-      {995, 41, 10, 1000, 991}, // near the end: the last page
-      {75, 41, 10, 1000, 71},   // three pages ahead
+      {50, 41, 10, 1000, 41},    // 41..50 already shows it
+      {5, 41, 10, 1000, 1},      // back to the start
+      {25, 41, 10, 1000, 21},    // two pages back
+      {995, 41, 10, 1000, 991},  // near the end: the last page
+      {75, 41, 10, 1000, 71},    // three pages ahead
   };
   for (const Case& c : cases)
     EXPECT_EQ(AlignPageScroll(c.Sel, c.First, c.Visible, c.Length), c.Expected) << c.Sel << " from " << c.First;
@@ -212,10 +212,22 @@ TEST(AlignExplorerRules, Keys) {
   } cases[] = {
       {K::Left, st([](auto& s) { s.Alt = true; }), C::MoveLeft},
       {K::Down, st([](auto& s) { s.Alt = true; }), C::MoveSequenceDown},
-      {K::Left, st([](auto& s) { s.Shift = true; s.WholeCols = true; }), C::Default},
-      {K::Left, st([](auto& s) { s.Ctrl = true; s.WholeCols = true; }), C::PageColumnsLeft},
+      {K::Left, st([](auto& s) {
+         s.Shift = true;
+         s.WholeCols = true;
+       }),
+       C::Default},
+      {K::Left, st([](auto& s) {
+         s.Ctrl = true;
+         s.WholeCols = true;
+       }),
+       C::PageColumnsLeft},
       {K::Left, st([](auto& s) { s.Ctrl = true; }), C::Default},
-      {K::Down, st([](auto& s) { s.Ctrl = true; s.WholeRows = true; }), C::PageRowsDown},
+      {K::Down, st([](auto& s) {
+         s.Ctrl = true;
+         s.WholeRows = true;
+       }),
+       C::PageRowsDown},
       {K::Delete, st([](auto& s) { s.Ctrl = true; }), C::DeleteGaps},
       {K::Left, st([](auto& s) { s.WholeCols = true; }), C::ShiftColumnsLeft},
       {K::Left, st([](auto& s) { s.WholeRows = true; }), C::CursorToLastVisibleCol},
@@ -223,15 +235,26 @@ TEST(AlignExplorerRules, Keys) {
       {K::Up, st([](auto& s) { s.WholeCols = true; }), C::CursorToLastVisibleRow},
       {K::Left, TAlignKeyState{}, C::Default},
       // Whole rows on a read-only grid: nothing at all.
-      {K::Delete, st([](auto& s) { s.WholeRows = true; s.EditEnabled = false; }), C::Nothing},
+      {K::Delete, st([](auto& s) {
+         s.WholeRows = true;
+         s.EditEnabled = false;
+       }),
+       C::Nothing},
       {K::Delete, st([](auto& s) { s.WholeRows = true; }), C::Delete},
       {K::Delete, st([](auto& s) { s.EditEnabled = false; }), C::DeleteGaps},
       {K::Delete, st([](auto& s) { s.EditorVisible = true; }), C::Default},
       // Backspace: not at the first site; a read-only grid deletes only a gap.
       {K::Backspace, TAlignKeyState{}, C::Default},
       {K::Backspace, st([](auto& s) { s.CursorPastFirstSite = true; }), C::BackspaceDelete},
-      {K::Backspace, st([](auto& s) { s.CursorPastFirstSite = true; s.EditEnabled = false; }), C::Default},
-      {K::Backspace, st([](auto& s) { s.CursorPastFirstSite = s.GapBeforeCursor = true; s.EditEnabled = false; }),
+      {K::Backspace, st([](auto& s) {
+         s.CursorPastFirstSite = true;
+         s.EditEnabled = false;
+       }),
+       C::Default},
+      {K::Backspace, st([](auto& s) {
+         s.CursorPastFirstSite = s.GapBeforeCursor = true;
+         s.EditEnabled = false;
+       }),
        C::BackspaceDelete},
       {K::Backspace, st([](auto& s) { s.CursorPastFirstSite = s.BlockSelected = true; }), C::Default},
       {K::Escape, st([](auto& s) { s.BlockSelected = true; }), C::CollapseSelection},

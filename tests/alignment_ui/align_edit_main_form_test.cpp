@@ -7,15 +7,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -268,7 +272,8 @@ TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
   const int painted = v->PaintedCells();
   const TAlignGrid& g = *f->AlignGrid1;
   EXPECT_GT(painted, 0);
-  EXPECT_LE(painted, (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
+  EXPECT_LE(painted,
+            (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
 }
 
 }  // namespace
@@ -446,6 +451,32 @@ TEST_F(AlignExplorerWindow, NameColumnBorderDragsToANewWidth) {
   send(QEvent::MouseMove, QPoint(10, 30), Qt::NoButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, QPoint(10, 30), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(f->AlignGrid1->NameColWidth(), border + 40);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The welcome dialog's "Create a New Alignment" with Protein starts one
+// empty protein row.
+TEST_F(AlignExplorerWindow, WelcomeDialogCreatesANewAlignment) {
+  TAlignEditMainForm* f = FindAlignmentEditorWindow(false);
+  f->AskDataType = [] { return static_cast<int>(mrNo); };
+  QTimer::singleShot(0, [] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      d->grab().save(QString::fromUtf8(dir) + QStringLiteral("/align_welcome.png"));
+    d->findChild<QRadioButton*>(QStringLiteral("NewAlignmentBtn"))->setChecked(true);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  ShowWelcomeMessage();
+  ASSERT_EQ(f->AlignGrid1->GetNoOfSeqs(), 1);
+  EXPECT_FALSE(f->AlignGrid1->GetIsDNA());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->AlignGrid1->Modified());
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ const TActDef ActDefs[] = {
     {A::ActionComp, "&Complement", "", ""},
     {A::ActionToUpper, "Modify All Bases To &Upper Case", "", ""},
     {A::ActionExportPaup, "&NEXUS/PAUP Format", "", "Export in PAUP format"},
-    {A::ActionMuscleAlignCodons, "Align by M&USCLE (Codons)", "", "Align selected by codons using the MUSCLE algorithm"},
+    {A::ActionMuscleAlignCodons, "Align by M&USCLE (Codons)", "",
+     "Align selected by codons using the MUSCLE algorithm"},
     {A::ActionClustalAlignCodons, "Align by C&lustalW (Codons)", "",
      "Align selected by codons using the ClustalW algorithm"},
     {A::ActionShowHelp, "&Contents", "Ctrl+H", ""},
@@ -137,12 +138,12 @@ void TAlignEditMainForm::CreateActions() {
   Act(A::ActionShowBgColor)->setChecked(true);
   // Tool buttons carry short words; menus and hints keep the full captions.
   const std::pair<A, const char*> shortTexts[] = {
-      {A::ActionNewFile, "New"}, {A::ActionOpenFile, "Open"}, {A::ActionSaveSession, "Save"},
-      {A::ActionTranslate, "Translate"}, {A::ActionBlast, "BLAST"}, {A::ActionQuery, "GenBank"},
-      {A::ActionTraceEdit, "Trace"}, {A::ActionMarkSite, "Mark"}, {A::ActionAlignMarkedSites, "Align Marks"},
-      {A::ActionDelGap, "Delete Gaps"}, {A::ActionAddSeq, "New Row"}, {A::ActionAddFromFile, "Insert File"},
-      {A::ActionMoveLeft, "Left"}, {A::ActionMoveRight, "Right"}, {A::ActionFind, "Find"},
-      {A::ActionFindPrevious, "Previous"}, {A::ActionFindNext, "Next"}, {A::ActionFindMark, "Find Mark"}};
+      {A::ActionNewFile, "New"},           {A::ActionOpenFile, "Open"},   {A::ActionSaveSession, "Save"},
+      {A::ActionTranslate, "Translate"},   {A::ActionBlast, "BLAST"},     {A::ActionQuery, "GenBank"},
+      {A::ActionTraceEdit, "Trace"},       {A::ActionMarkSite, "Mark"},   {A::ActionAlignMarkedSites, "Align Marks"},
+      {A::ActionDelGap, "Delete Gaps"},    {A::ActionAddSeq, "New Row"},  {A::ActionAddFromFile, "Insert File"},
+      {A::ActionMoveLeft, "Left"},         {A::ActionMoveRight, "Right"}, {A::ActionFind, "Find"},
+      {A::ActionFindPrevious, "Previous"}, {A::ActionFindNext, "Next"},   {A::ActionFindMark, "Find Mark"}};
   for (const auto& [act, text] : shortTexts) Act(act)->setIconText(QString::fromLatin1(text));
   ConnectActions();
 }
@@ -202,8 +203,8 @@ void TAlignEditMainForm::CreateMenus() {
 
   AlignmentMenu = bar->addMenu(QStringLiteral("&Alignment"));
   AlignmentMenu->setObjectName(QStringLiteral("AlignmentMenu"));
-  add(AlignmentMenu, {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionMuscleAlign,
-                      A::ActionMuscleAlignCodons});
+  add(AlignmentMenu,
+      {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionMuscleAlign, A::ActionMuscleAlignCodons});
   AlignmentMenu->addSeparator();
   add(AlignmentMenu, {A::ActionMarkSite, A::ActionAlignMarkedSites, A::ActionUnmarkSite});
   AlignmentMenu->addSeparator();
@@ -230,8 +231,8 @@ void TAlignEditMainForm::CreateMenus() {
   DisplayMenu->addSeparator();
   add(DisplayMenu, {A::ActionShowSeqInfo, A::ActionUseColor, A::ActionShowBgColor});
   auto* conserved = new QMenu(QStringLiteral("T&oggle Conserved Sites"), this);
-  add(conserved, {A::Mark50Level1, A::Mark60Level1, A::Mark70Level1, A::Mark80Level1, A::Mark90Level1,
-                  A::Mark100Level1});
+  add(conserved,
+      {A::Mark50Level1, A::Mark60Level1, A::Mark70Level1, A::Mark80Level1, A::Mark90Level1, A::Mark100Level1});
   conserved->addSeparator();
   add(conserved, {A::Mark_none1});
   Act(A::MarkConserved1)->setMenu(conserved);
@@ -241,9 +242,7 @@ void TAlignEditMainForm::CreateMenus() {
 
   WindowsMenuItem = bar->addMenu(QStringLiteral("&Windows"));
   WindowsMenuItem->setObjectName(QStringLiteral("WindowsMenuItem"));
-  connect(WindowsMenuItem, &QMenu::aboutToShow, this, [this] {
-    UpdateMenuForPinupItems(WindowsMenuItem, this);
-  });
+  connect(WindowsMenuItem, &QMenu::aboutToShow, this, [this] { UpdateMenuForPinupItems(WindowsMenuItem, this); });
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   help->setObjectName(QStringLiteral("HelpMenu"));
@@ -257,7 +256,8 @@ void TAlignEditMainForm::CreateMenus() {
   connect(assistant, &QAction::triggered, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(AssistantAddress))); });
 
-  for (auto [item, bar2] : {std::pair{FileToolbarItem, &FileToolBar}, {EditToolbarItem, &EditToolbar},
+  for (auto [item, bar2] : {std::pair{FileToolbarItem, &FileToolBar},
+                            {EditToolbarItem, &EditToolbar},
                             {SearchToolbarItem, &SearchToolbar}}) {
     item->setCheckable(true);
     item->setChecked(true);
@@ -338,18 +338,17 @@ void TAlignEditMainForm::CreatePopupMenus() {
     return m;
   };
   constexpr A Sep = A::Count;
-  PopupMenu1 = make("PopupMenu1", {A::ActionSelectSite, A::ActionSelectSeq, A::ActionSelectAll, Sep,
-                                   A::ActionMarkSite, Sep, A::ActionCopy, A::ActionCut, A::ActionPaste,
-                                   A::ActionDelete});
-  PopupMenu2 = make("PopupMenu2", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep,
-                                   A::ActionDelGap, Sep, A::ActionSelectSite, A::ActionSelectSeq,
-                                   A::ActionSelectAll, Sep, A::ActionUndo});
-  PopupMenu3 = make("PopupMenu3", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep,
-                                   A::ActionDelGap, Sep, A::ActionUndo});
-  PopupMenu4 = make("PopupMenu4", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep,
-                                   A::ActionRevComp, Sep, A::ActionDelGap, Sep, A::ActionUndo});
-  PopupMenu5 = make("PopupMenu5", {A::ActionEditSeqName, A::ActionEditGrpName, A::ActionShowInfo,
-                                   A::ActionShowSeqInfo, Sep, A::ActionTraceEdit, Sep, A::ActionReferToGenbank});
+  PopupMenu1 = make("PopupMenu1", {A::ActionSelectSite, A::ActionSelectSeq, A::ActionSelectAll, Sep, A::ActionMarkSite,
+                                   Sep, A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete});
+  PopupMenu2 =
+      make("PopupMenu2", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep, A::ActionDelGap, Sep,
+                          A::ActionSelectSite, A::ActionSelectSeq, A::ActionSelectAll, Sep, A::ActionUndo});
+  PopupMenu3 = make("PopupMenu3", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep, A::ActionDelGap,
+                                   Sep, A::ActionUndo});
+  PopupMenu4 = make("PopupMenu4", {A::ActionCopy, A::ActionCut, A::ActionPaste, A::ActionDelete, Sep, A::ActionRevComp,
+                                   Sep, A::ActionDelGap, Sep, A::ActionUndo});
+  PopupMenu5 = make("PopupMenu5", {A::ActionEditSeqName, A::ActionEditGrpName, A::ActionShowInfo, A::ActionShowSeqInfo,
+                                   Sep, A::ActionTraceEdit, Sep, A::ActionReferToGenbank});
   QAction* blast = PopupMenu5->addAction(QStringLiteral("BLAST Sequence"));
   blast->setObjectName(QStringLiteral("MenuItem121"));
   connect(blast, &QAction::triggered, this, [this] { MenuItem121Click(); });

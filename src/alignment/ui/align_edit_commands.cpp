@@ -41,8 +41,8 @@ void TAlignEditMainForm::RunCommand(const char* Prefix, const std::function<void
 }
 
 void TAlignEditMainForm::AlignersNotAvailable() {
-  Dialogs().MessageDlg("Aligning: this command is not available in this build of ZOVA yet.",
-                       TMsgDlgType::mtInformation, {mbOK}, 0);
+  Dialogs().MessageDlg("Aligning: this command is not available in this build of ZOVA yet.", TMsgDlgType::mtInformation,
+                       {mbOK}, 0);
 }
 
 void TAlignEditMainForm::ConnectActions() {
@@ -76,9 +76,8 @@ void TAlignEditMainForm::ConnectActions() {
       InitForm();
     }
   });
-  on(A::ActionAddClipbrd, [this] {
-    AlignGrid1->InsertFastaSequenceFromClipboard(QApplication::clipboard()->text().toStdString());
-  });
+  on(A::ActionAddClipbrd,
+     [this] { AlignGrid1->InsertFastaSequenceFromClipboard(QApplication::clipboard()->text().toStdString()); });
   on(A::ActionSelectAll, [this] {
     CurAlignGrid->SelectAll();
     DoOnSelection();
@@ -335,15 +334,24 @@ void TAlignEditMainForm::GridContextMenu(TAlignGridView* View, int Col, int Row,
       g.SelectSequence();
       menu = PopupMenu5;
       break;
-    case TAlignPopup::Sequences: menu = PopupMenu4; break;
-    case TAlignPopup::Header: menu = PopupMenu6; break;
-    case TAlignPopup::Sites: menu = PopupMenu3; break;
-    case TAlignPopup::Block: menu = PopupMenu2; break;
+    case TAlignPopup::Sequences:
+      menu = PopupMenu4;
+      break;
+    case TAlignPopup::Header:
+      menu = PopupMenu6;
+      break;
+    case TAlignPopup::Sites:
+      menu = PopupMenu3;
+      break;
+    case TAlignPopup::Block:
+      menu = PopupMenu2;
+      break;
     case TAlignPopup::Cell:
       g.SetCursor(Col, Row);
       menu = PopupMenu1;
       break;
-    case TAlignPopup::None: break;
+    case TAlignPopup::None:
+      break;
   }
   RefreshAll();
   LastPopup = menu;

@@ -147,8 +147,8 @@ bool TAlignEditMainForm::SaveSession(bool AskForName) {
     const QFont& font = AlignGridView1->font();
     state.FontName = font.family().toStdString();
     state.FontSize = font.pointSize();
-    state.FontStyle = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-                      (font.strikeOut() ? 8 : 0);
+    state.FontStyle =
+        (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
     SaveGridSession(*AlignGrid1, name, state, TClustalSessionSettings{});
   } catch (const EAbort&) {
     return false;
@@ -170,7 +170,8 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
   const std::string proposed = ChangeAlignFileExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext);
   std::string name = AskFile ? AskFile("Export Alignment", filter, proposed, true)
                              : (QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"),
-                                                                         ToQString(proposed), QtFileFilter(filter))).toStdString();
+                                                             ToQString(proposed), QtFileFilter(filter)))
+                                   .toStdString();
   if (name.empty()) return;
   if (Kind == TAlignExport::Fasta) {
     SaveGridToFastaFile(*CurAlignGrid, name);
@@ -184,13 +185,11 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
 
 void TAlignEditMainForm::ActionNewFileExecute() {
   if (FAlignmentInProgress) {
-    Dialogs().ShowMessage(
-        MsgAlignInProgressNew);
+    Dialogs().ShowMessage(MsgAlignInProgressNew);
     return;
   }
-  if (!AlignGrid1->Empty() &&
-      Dialogs().MessageDlg("Are you creating a new data set?", TMsgDlgType::mtConfirmation, {mbYes, mbCancel}, 0) !=
-          mrYes)
+  if (!AlignGrid1->Empty() && Dialogs().MessageDlg("Are you creating a new data set?", TMsgDlgType::mtConfirmation,
+                                                   {mbYes, mbCancel}, 0) != mrYes)
     return;
   if (!AskSaveBeforeReplacing("Save the current alignment session to file (recommended)?")) return;
   int answer = mrYes;
@@ -224,14 +223,16 @@ void TAlignEditMainForm::ActionOpenFileExecute(int Filter) {
     return;
   }
   if (!AlignGrid1->Empty() && !AskSaveBeforeReplacing("Save the current alignment session to file?")) return;
-  const std::string filter =
-      Filter == 0 ? std::string(AlignSessionFilter) : Filter == 1 ? std::string(AlignOpenFilter) : AlignOpenFilterWithSessions();
+  const std::string filter = Filter == 0   ? std::string(AlignSessionFilter)
+                             : Filter == 1 ? std::string(AlignOpenFilter)
+                                           : AlignOpenFilterWithSessions();
   std::string name;
   if (AskFile)
     name = AskFile("Open a File", filter, "", false);
   else
-    name = (QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), ToQString(FOpenDir),
-                                                    QtFileFilter(filter))).toStdString();
+    name =
+        (QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), ToQString(FOpenDir), QtFileFilter(filter)))
+            .toStdString();
   if (name.empty()) return;
   // The data were offered for saving above.
   AlignGrid1->SetModified(false);
@@ -303,10 +304,9 @@ void TAlignEditMainForm::InsertFile(const std::string& FileName) {
     if (!out.Reported) Dialogs().ShowMessage(MsgFailedToLoadSequenceFile);
     return;
   }
-  const TAlignInsertKind kind =
-      AlignInsertRoadOf(FileName) == TAlignInsertRoad::OwnFormat ? TAlignInsertKind::OwnFormat : TAlignInsertKind::Foreign;
-  if (!AlignGrid1->Empty() && !ConfirmInsertOfOtherDataType(kind, AlignGrid1->GetIsDNA(), out.Sequences->IsDNA))
-    return;
+  const TAlignInsertKind kind = AlignInsertRoadOf(FileName) == TAlignInsertRoad::OwnFormat ? TAlignInsertKind::OwnFormat
+                                                                                           : TAlignInsertKind::Foreign;
+  if (!AlignGrid1->Empty() && !ConfirmInsertOfOtherDataType(kind, AlignGrid1->GetIsDNA(), out.Sequences->IsDNA)) return;
   TakeSequences(*out.Sequences, false, true);
 }
 

@@ -25,7 +25,6 @@
 
 namespace zova {
 
-
 std::unique_ptr<TSequenceList> TAlignEditMainForm::SelectedData() const {
   auto list = std::make_unique<TSequenceList>();
   const TAlignGrid& g = *CurAlignGrid;
@@ -98,8 +97,7 @@ void TAlignEditMainForm::ActionBrowseExecute() {
       b->LoadPlaceholder(NcbiSiteUrl());
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when launching the internal web browser: ") +
-                          e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when launching the internal web browser: ") + e.what());
   }
 }
 
@@ -133,8 +131,8 @@ void TAlignEditMainForm::ActionShowInfoExecute() {
     return;
   }
   bool ok = false;
-  const QString text = QInputDialog::getText(this, ToQString(seq->SeqName), QString(), QLineEdit::Normal,
-                                             ToQString(seq->SeqInfo), &ok);
+  const QString text =
+      QInputDialog::getText(this, ToQString(seq->SeqName), QString(), QLineEdit::Normal, ToQString(seq->SeqInfo), &ok);
   if (ok) seq->SeqInfo = (text).toStdString();
 }
 

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -155,8 +155,7 @@ void TAlignEditMainForm::CreatePages() {
   ProteinTabSheet = new QWidget;
   ProteinTabSheet->setObjectName(QStringLiteral("ProteinTabSheet"));
   AlignGridView1 = new TAlignGridView(*AlignGrid1, "AlignGrid1", "HorizScrollbar", "VertScrollbar", DataTabSheet);
-  AlignGridView2 =
-      new TAlignGridView(*AlignGrid2, "AlignGrid2", "HorizScrollbar2", "VertScrollbar2", ProteinTabSheet);
+  AlignGridView2 = new TAlignGridView(*AlignGrid2, "AlignGrid2", "HorizScrollbar2", "VertScrollbar2", ProteinTabSheet);
   for (auto [sheet, view] : {std::pair{DataTabSheet, AlignGridView1}, {ProteinTabSheet, AlignGridView2}}) {
     auto* l = new QVBoxLayout(sheet);
     l->setContentsMargins(0, 0, 0, 0);
@@ -235,9 +234,9 @@ void TAlignEditMainForm::CreateStatusBar() {
   StatusBarLabel->setObjectName(QStringLiteral("StatusBarLabel"));
   GeneticCodeLabel = new QLabel(QStringLiteral("Editing Non-coding Data"), panel);
   GeneticCodeLabel->setObjectName(QStringLiteral("GeneticCodeLabel"));
-  for (QWidget* w : {static_cast<QWidget*>(SiteIndexLabel), static_cast<QWidget*>(SiteIndexNSEdit),
-                     static_cast<QWidget*>(WGapRBtn), static_cast<QWidget*>(WOGapRBtn),
-                     static_cast<QWidget*>(StatusBarLabel)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(SiteIndexLabel), static_cast<QWidget*>(SiteIndexNSEdit), static_cast<QWidget*>(WGapRBtn),
+        static_cast<QWidget*>(WOGapRBtn), static_cast<QWidget*>(StatusBarLabel)})
     l->addWidget(w);
   l->addStretch(1);
   l->addWidget(GeneticCodeLabel);
@@ -267,11 +266,16 @@ void TAlignEditMainForm::CreateStatusBar() {
 
 QWidget* TAlignEditMainForm::ControlOf(TAlignAct A) const {
   switch (A) {
-    case TAlignAct::SiteIndexLabel: return SiteIndexLabel;
-    case TAlignAct::SiteIndexNSEdit: return SiteIndexNSEdit;
-    case TAlignAct::WGapRBtn: return WGapRBtn;
-    case TAlignAct::WOGapRBtn: return WOGapRBtn;
-    default: return nullptr;
+    case TAlignAct::SiteIndexLabel:
+      return SiteIndexLabel;
+    case TAlignAct::SiteIndexNSEdit:
+      return SiteIndexNSEdit;
+    case TAlignAct::WGapRBtn:
+      return WGapRBtn;
+    case TAlignAct::WOGapRBtn:
+      return WOGapRBtn;
+    default:
+      return nullptr;
   }
 }
 
@@ -482,13 +486,16 @@ void TAlignEditMainForm::WriteBackTranslation() {
     TLines lines;
     for (int32_t i = 0; i < back.Count(); ++i) lines.push_back(back[i]->GetSeqData());
     const bool hadSelection = AlignGrid1->BlockSelected() || AlignGrid1->SequenceSelected();
-    if (!FTranslateSelectedOnly) AlignGrid1->SelectAll();
-    else AlignGrid1->SetSelection(TGridRect{FCachedSel[0], FCachedSel[1], FCachedSel[2], FCachedSel[3]});
+    if (!FTranslateSelectedOnly)
+      AlignGrid1->SelectAll();
+    else
+      AlignGrid1->SetSelection(TGridRect{FCachedSel[0], FCachedSel[1], FCachedSel[2], FCachedSel[3]});
     // Only what the translated page changed goes back as an edit.
     TSequenceList current;
     AlignGrid1->GetSeqData(current);
     bool same = !FTranslateSelectedOnly && current.Count() == static_cast<int32_t>(lines.size());
-    for (int32_t i = 0; same && i < current.Count(); ++i) same = current[i]->GetSeqData() == lines[static_cast<size_t>(i)];
+    for (int32_t i = 0; same && i < current.Count(); ++i)
+      same = current[i]->GetSeqData() == lines[static_cast<size_t>(i)];
     if (!same) AlignGrid1->Replace(lines);
     if (!hadSelection) {
       int32_t first = 0, last = 0;
@@ -587,8 +594,7 @@ void TAlignEditMainForm::CheckSaveChanges() {
 
 bool TAlignEditMainForm::AskSaveBeforeReplacing(const char* Question) {
   if (!AlignGrid1->Modified()) return true;
-  const TModalResult r =
-      Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  const TModalResult r = Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
   if (r == mrCancel) return false;
   if (r == mrYes) return SaveSession(true) && !AlignGrid1->Modified();
   return true;

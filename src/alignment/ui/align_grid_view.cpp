@@ -21,8 +21,8 @@ const QColor Silver(192, 192, 192);
 
 }  // namespace
 
-TAlignGridView::TAlignGridView(TAlignGrid& Grid, const char* Name, const char* HorizBarName,
-                               const char* VertBarName, QWidget* Parent)
+TAlignGridView::TAlignGridView(TAlignGrid& Grid, const char* Name, const char* HorizBarName, const char* VertBarName,
+                               QWidget* Parent)
     : TCellGridArea(Parent, HorizBarName, VertBarName), FGrid(Grid) {
   setObjectName(QString::fromLatin1(Name));
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -193,15 +193,13 @@ void TAlignGridView::PaintHeaderCell(QPainter& P, int Col, const QRect& R, int32
   if (isFixed) {
     TCol* c = FGrid.ColList().GetVisibleCol(Col);
     if (!c) return;
-    P.drawText(QRect(left + 2, top, R.width() - 16, R.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQString(c->Name));
+    P.drawText(QRect(left + 2, top, R.width() - 16, R.height()), Qt::AlignLeft | Qt::AlignVCenter, ToQString(c->Name));
     if (c->SortOrder != soNone) {
       const bool up = c->SortOrder == soAscending;
       P.setBrush(Qt::white);
-      P.drawPolygon(up ? QPolygon({QPoint(right - 14, bottom - 6), QPoint(right - 6, bottom - 6),
-                                   QPoint(right - 10, top + 6)})
-                       : QPolygon({QPoint(right - 14, top + 6), QPoint(right - 6, top + 6),
-                                   QPoint(right - 10, bottom - 6)}));
+      P.drawPolygon(
+          up ? QPolygon({QPoint(right - 14, bottom - 6), QPoint(right - 6, bottom - 6), QPoint(right - 10, top + 6)})
+             : QPolygon({QPoint(right - 14, top + 6), QPoint(right - 6, top + 6), QPoint(right - 10, bottom - 6)}));
       P.setBrush(Qt::NoBrush);
     }
     // Framed as a button, sunk while pressed.
@@ -314,8 +312,7 @@ bool TAlignGridView::focusNextPrevChild(bool) { return false; }
 
 void TAlignGridView::keyPressEvent(QKeyEvent* Event) {
   if (FGrid.Empty()) {
-    if (OnKeyOnEmptyGrid && !Event->text().isEmpty() && Event->text()[0].isPrint())
-      OnKeyOnEmptyGrid(Event->text()[0]);
+    if (OnKeyOnEmptyGrid && !Event->text().isEmpty() && Event->text()[0].isPrint()) OnKeyOnEmptyGrid(Event->text()[0]);
     return;
   }
   if (HandleKey(Event)) {
@@ -340,14 +337,29 @@ void TAlignGridView::Typed(const QString& Text) {
 bool TAlignGridView::HandleKey(QKeyEvent* Event) {
   TAlignKey key = TAlignKey::Other;
   switch (Event->key()) {
-    case Qt::Key_Left: key = TAlignKey::Left; break;
-    case Qt::Key_Right: key = TAlignKey::Right; break;
-    case Qt::Key_Up: key = TAlignKey::Up; break;
-    case Qt::Key_Down: key = TAlignKey::Down; break;
-    case Qt::Key_Delete: key = TAlignKey::Delete; break;
-    case Qt::Key_Backspace: key = TAlignKey::Backspace; break;
-    case Qt::Key_Escape: key = TAlignKey::Escape; break;
-    default: return false;
+    case Qt::Key_Left:
+      key = TAlignKey::Left;
+      break;
+    case Qt::Key_Right:
+      key = TAlignKey::Right;
+      break;
+    case Qt::Key_Up:
+      key = TAlignKey::Up;
+      break;
+    case Qt::Key_Down:
+      key = TAlignKey::Down;
+      break;
+    case Qt::Key_Delete:
+      key = TAlignKey::Delete;
+      break;
+    case Qt::Key_Backspace:
+      key = TAlignKey::Backspace;
+      break;
+    case Qt::Key_Escape:
+      key = TAlignKey::Escape;
+      break;
+    default:
+      return false;
   }
   const Qt::KeyboardModifiers m = Event->modifiers();
   TAlignKeyState s;
@@ -380,21 +392,38 @@ void TAlignGridView::DoKeyDown(QKeyEvent* Event) {
   // Cursor movement, Shift extending the selection from the anchor.
   int col = FGrid.Col(), row = FGrid.Row();
   switch (Event->key()) {
-    case Qt::Key_Left: col = std::max(FGrid.FixedCols(), col - 1); break;
-    case Qt::Key_Right: col = std::min(FGrid.ColCount() - 1, col + 1); break;
-    case Qt::Key_Up: row = std::max(FGrid.FixedRows(), row - 1); break;
-    case Qt::Key_Down: row = std::min(FGrid.RowCount() - 1, row + 1); break;
-    case Qt::Key_Home: col = FGrid.FixedCols(); break;
-    case Qt::Key_End: col = FGrid.SiteIndexToColumn(FGrid.GetNoOfSites(row - FGrid.FixedRows()) + 1); break;
-    case Qt::Key_PageUp: row = std::max(FGrid.FixedRows(), row - FGrid.VisibleRowCount); break;
-    case Qt::Key_PageDown: row = std::min(FGrid.RowCount() - 1, row + FGrid.VisibleRowCount); break;
-    default: TCellGridArea::keyPressEvent(Event); return;
+    case Qt::Key_Left:
+      col = std::max(FGrid.FixedCols(), col - 1);
+      break;
+    case Qt::Key_Right:
+      col = std::min(FGrid.ColCount() - 1, col + 1);
+      break;
+    case Qt::Key_Up:
+      row = std::max(FGrid.FixedRows(), row - 1);
+      break;
+    case Qt::Key_Down:
+      row = std::min(FGrid.RowCount() - 1, row + 1);
+      break;
+    case Qt::Key_Home:
+      col = FGrid.FixedCols();
+      break;
+    case Qt::Key_End:
+      col = FGrid.SiteIndexToColumn(FGrid.GetNoOfSites(row - FGrid.FixedRows()) + 1);
+      break;
+    case Qt::Key_PageUp:
+      row = std::max(FGrid.FixedRows(), row - FGrid.VisibleRowCount);
+      break;
+    case Qt::Key_PageDown:
+      row = std::min(FGrid.RowCount() - 1, row + FGrid.VisibleRowCount);
+      break;
+    default:
+      TCellGridArea::keyPressEvent(Event);
+      return;
   }
   if (Event->modifiers() & Qt::ShiftModifier) {
     const TGridCoord a = FGrid.SelectionAnchor;
     FGrid.SetCursor(col, row);
-    FGrid.SetSelection(
-        TGridRect{std::min(a.X, col), std::min(a.Y, row), std::max(a.X, col), std::max(a.Y, row)});
+    FGrid.SetSelection(TGridRect{std::min(a.X, col), std::min(a.Y, row), std::max(a.X, col), std::max(a.Y, row)});
   } else {
     FGrid.SetCursor(col, row);
     FGrid.ClearSelection();
@@ -437,21 +466,20 @@ void TAlignGridView::PressLeft(QMouseEvent* Event, int Col, int Row) {
     const TGridCoord a = FGrid.SelectionAnchor;
     if (Col < fixed && seqRow) {
       if (FGrid.SequenceSelected() && a.Y > 0)
-        FGrid.SetSelection(TGridRect{fixed, std::min<int32_t>(a.Y, Row), FGrid.ColCount() - 1,
-                                     std::max<int32_t>(a.Y, Row)});
+        FGrid.SetSelection(
+            TGridRect{fixed, std::min<int32_t>(a.Y, Row), FGrid.ColCount() - 1, std::max<int32_t>(a.Y, Row)});
       else
         FGrid.SelectSequenceAt(Row - FGrid.FixedRows());
     } else if (Row == 0 && Col >= fixed && Col <= longestCol && a.X > 0) {
       if (FGrid.SiteSelected())
-        FGrid.SetSelection(TGridRect{std::min<int32_t>(a.X, Col), 0, std::max<int32_t>(a.X, Col),
-                                     FGrid.RowCount() - 1});
+        FGrid.SetSelection(
+            TGridRect{std::min<int32_t>(a.X, Col), 0, std::max<int32_t>(a.X, Col), FGrid.RowCount() - 1});
       else
         FGrid.SelectSiteAt(Col);
     } else if (seqRow && Col >= fixed) {
       FGrid.SetCursor(Col, Row);
-      FGrid.SetSelection(
-          TGridRect{std::min<int32_t>(a.X, Col), std::min<int32_t>(a.Y, Row), std::max<int32_t>(a.X, Col),
-                    std::max<int32_t>(a.Y, Row)});
+      FGrid.SetSelection(TGridRect{std::min<int32_t>(a.X, Col), std::min<int32_t>(a.Y, Row),
+                                   std::max<int32_t>(a.X, Col), std::max<int32_t>(a.Y, Row)});
     }
     return;
   }
@@ -496,7 +524,8 @@ void TAlignGridView::mouseMoveEvent(QMouseEvent* Event) {
   const bool anchorOnSeq = a.Y >= FGrid.FixedRows();
   if (FGrid.SiteSelected() && a.Y == 0 && col >= FGrid.FixedCols()) {
     // Dragging over the header widens the column selection, scrolling at the edges.
-    if (Event->pos().x() >= viewport()->width() - FColWidth && FGrid.LeftCol() + FGrid.VisibleColCount < FGrid.ColCount())
+    if (Event->pos().x() >= viewport()->width() - FColWidth &&
+        FGrid.LeftCol() + FGrid.VisibleColCount < FGrid.ColCount())
       FGrid.SetLeftCol(FGrid.LeftCol() + 1);
     else if (col < FGrid.LeftCol() && FGrid.LeftCol() > FGrid.FixedCols())
       FGrid.SetLeftCol(FGrid.LeftCol() - 1);
@@ -509,8 +538,8 @@ void TAlignGridView::mouseMoveEvent(QMouseEvent* Event) {
   if (anchorOnSeq && col >= FGrid.FixedCols() && row >= FGrid.FixedRows() && !FGrid.SequenceSelected()) {
     // Dragging over data cells selects a block.
     FGrid.SetCursor(col, row);
-    FGrid.SetSelection(TGridRect{std::min<int32_t>(a.X, col), std::min<int32_t>(a.Y, row),
-                                 std::max<int32_t>(a.X, col), std::max<int32_t>(a.Y, row)});
+    FGrid.SetSelection(TGridRect{std::min<int32_t>(a.X, col), std::min<int32_t>(a.Y, row), std::max<int32_t>(a.X, col),
+                                 std::max<int32_t>(a.Y, row)});
     AlignScrollCursorIntoView(FGrid);
     Changed();
   }
