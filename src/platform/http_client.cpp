@@ -109,12 +109,18 @@ std::string HttpHostOf(const std::string& Url) {
 
 namespace {
 
-THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options, curl_mime* Form) {
+// Body and ContentType are used when Form is null and ContentType is not empty.
+THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options, curl_mime* Form,
+                   const std::string* Body = nullptr, const std::string& ContentType = {}) {
   TTransfer t;
   t.Options = &Options;
   char error[CURL_ERROR_SIZE] = {0};
   // "Expect: 100-continue" costs a round trip and some services never answer it.
   std::unique_ptr<curl_slist, THeaderDeleter> headers(curl_slist_append(nullptr, "Expect:"));
+  if (Body && !ContentType.empty()) {
+    // Appending to a non-empty list keeps its head.
+    curl_slist_append(headers.get(), ("Content-Type: " + ContentType).c_str());
+  }
 
   curl_easy_setopt(c, CURLOPT_URL, Url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -148,6 +154,10 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
   }
   curl_easy_setopt(c, CURLOPT_USERAGENT, "ZOVA");
   if (Form) curl_easy_setopt(c, CURLOPT_MIMEPOST, Form);
+  if (Body) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Body->data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body->size()));
+  }
 
   const CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) throw ErrorFor(rc, t, Url, error);
@@ -193,6 +203,12 @@ THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>
     if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
   }
   return Perform(curl.get(), Url, Options, form.get());
+}
+
+THttpReply HttpPostBody(const std::string& Url, const std::string& Body, const std::string& ContentType,
+                        const THttpOptions& Options) {
+  TCurl curl = NewHandle();
+  return Perform(curl.get(), Url, Options, nullptr, &Body, ContentType);
 }
 
 }  // namespace zova

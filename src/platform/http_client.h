@@ -74,5 +74,8 @@ std::string HttpHostOf(const std::string& Url);
 // whose file cannot be read raises THttpError (hkOther) naming it.
 THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts,
                         const THttpOptions& Options = {});
+// Posts Body as it is, with the header "Content-Type: " ContentType.
+THttpReply HttpPostBody(const std::string& Url, const std::string& Body, const std::string& ContentType,
+                        const THttpOptions& Options = {});
 
 }  // namespace zova

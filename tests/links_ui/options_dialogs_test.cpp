@@ -2,6 +2,7 @@
 // Pictures for a look under Xvfb (not run by default):
 //   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/links_ui/test_links_ui
 //     --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -45,13 +46,24 @@ TEST(OptionsGridFrame, OpensQuicklyAndTogglesRowsByClicks) {
     warm.show();
     QApplication::processEvents();
   }
-  const auto start = std::chrono::steady_clock::now();
+  // The fastest of a few opens: a busy machine running other tests beside this one
+  // stalls single openings, while a slow grid is slow every time.
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    TOptionsGridFrame probe;
+    ASSERT_TRUE(probe.LoadJSON(ShippedPath(TIQTreeAnalysis::TreeInference, TIQTreeDataKind::DNA), snNucleotide));
+    probe.resize(560, 700);
+    probe.show();
+    QApplication::processEvents();
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_LT(fastest, std::chrono::milliseconds(100));
   TOptionsGridFrame frame;
   ASSERT_TRUE(frame.LoadJSON(ShippedPath(TIQTreeAnalysis::TreeInference, TIQTreeDataKind::DNA), snNucleotide));
   frame.resize(560, 700);
   frame.show();
   QApplication::processEvents();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   QTableView* grid = frame.Grid();
   const int before = grid->model()->rowCount();
   EXPECT_EQ(before, frame.Model().RowCount() - 1);

@@ -953,12 +953,14 @@ bool TTreeViewForm::AskToSaveSession() {
       "Exiting Tree Explorer will discard the results. Save this session to store information for "
       "the future?",
       TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-  if (r == mrCancel || r == mrNone) {
+  // Yes with no session written (the file dialog cancelled, or the write
+  // failed) keeps the window: closing would discard the results the user
+  // asked to keep.
+  if (r == mrCancel || r == mrNone || (r == mrYes && !ActionSaveSessionExecute())) {
     SessionPromptShown = false;
     CloseConfirmed = false;
     return false;
   }
-  if (r == mrYes) ActionSaveSessionExecute();
   CloseConfirmed = true;
   return true;
 }

@@ -284,7 +284,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void EditGroupName();
   void SortAction(bool Balanced);
   // tree_view_form_files.cpp
-  void ActionSaveSessionExecute();
+  // True when the session was written (false: the user cancelled the file
+  // dialog, or the write failed and was reported).
+  bool ActionSaveSessionExecute();
   void ExportNewick(bool All);
   void ExportAnalysisSummary();
   void ExportPartitionList();
