@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "launch/launch_test_support.h"
+#include "launch/iqtree_wizard_run.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/app_options_dlg.h"
@@ -89,6 +90,34 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
   ASSERT_FALSE(Views.empty());
   EXPECT_FALSE(Views.back()->Visible);
   IQTreeAppLinksList().Clear();
+}
+
+TEST_F(AnalysisWizardWalk, StopIsAStopNotAFailure) {
+  // A stand-in IQ-TREE that keeps working until it is stopped.
+  const std::string fake = Scratch / "slow-iqtree";
+  std::ofstream(fake) << "#!/bin/sh\necho started\nsleep 30\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  IQTreeProgram() = fake;
+  LoadWoodmouse();
+  auto form = MakeForm(false);
+  form->InitForm(true);
+  QTest::mouseClick(form->SkipTreeBtn, Qt::LeftButton);
+  Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
+  form->Wizard().ShowOptions = [](TAppOptions&) { return mrOk; };
+  QTest::mouseClick(form->AnalysisOptionsBtn, Qt::LeftButton);
+  ASSERT_EQ(form->CurrentStep(), ttpsLaunchAnalysis) << ::testing::PrintToString(Messages());
+  const int32_t before = IQTreeAppLinksList().Count();
+  QTest::mouseClick(form->LaunchBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !Views.empty() && Views.back()->Visible; }, 5000));
+  WaitUntil([] { return false; }, 300);
+  Dialogs.PushReply(mrYes);  // "Do you want to abort the process?"
+  Views.back()->Owner->Stop();
+  WaitUntil([&] { return Dialogs.Shown().size() >= 2; }, 10000);
+  IQTreeProgram() = "iqtree2";
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), MsgIQTreeCancelled);
+  EXPECT_EQ(IQTreeAppLinksList().Count(), before);
+  EXPECT_TRUE(Recorder.Trees.empty());
 }
 
 TEST_F(AnalysisWizardWalk, ResetAndRefusedSettingsStayAtTheirSteps) {
