@@ -5,6 +5,7 @@
 
 #include "analysis/progress/ui/progress_windows.h"
 #include "app/shell/start_options.h"
+#include "app/shell/webtop.h"
 #include "app/zova_application.h"
 #include "browser/ui/browser_setup.h"
 #include "common/error_handling.h"
@@ -22,6 +23,13 @@ void InstallResultDisplay();
 }  // namespace zova
 
 int main(int argc, char** argv) {
+  // Answers for outside front ends: no window, no widget library.
+  if (const std::vector<std::string> args(argv + 1, argv + argc); zova::IsWebtopRequest(args)) {
+    zova::RegisterEmbeddedPrivateFiles();
+    const zova::TWebtopResult r = zova::ProcessParamsForWebtop(args);
+    if (!r.Error.empty()) std::cerr << "zova: " << r.Error << '\n';
+    return r.ExitCode;
+  }
   // Help, version and unknown options are answered before Qt looks for a display.
   const int status = zova::AnswerStartOptions(zova::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc)),
                                               std::cout, std::cerr);

@@ -143,8 +143,13 @@ int RunZova(TZovaApplication& App) {
     TProtoDataTypeDlg protoDataType(&form);
     TQtAnalysisPrefDialogs analysisPrefs(&form);
     form.InstallBrowserServices();
-    form.CheckHelpFiles();
-    form.CheckWebDialogFiles();
+    // A self-test run needs neither the manual nor the option pages, and a
+    // run that ends at once must not leave their unpacking threads behind.
+    if (!IsSessionTest) {
+      form.CheckHelpFiles();
+      form.CheckWebDialogFiles();
+      form.EnableStartupServices();
+    }
     form.show();
     const int result = App.exec();
     FreeBrowserWindows();

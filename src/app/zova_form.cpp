@@ -1,6 +1,9 @@
 // TZovaForm: creation, showing and activation, the close query and its
 // questions, destruction.
 #include "app/zova_form.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,16 +15,20 @@
 #include <clocale>
 #include <filesystem>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
+#include "app/shell/job_queue.h"
 #include "app/unique_instance.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/main_menu_preferences.h"
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
+#include "editor/recently_used_files.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -62,6 +69,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   std::setlocale(LC_NUMERIC, "C");
 
   CreateActions();
+  CreateLinkActions();
   CreateMenus();
   CreateToolBars();
   CreateCentralPanel();
@@ -78,6 +86,8 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   const bool noProtoNote = CloseProtoTyperPopup();
   UpdatePreferencesMainMenu(PrefNoPrototyperNotification, noProtoNote, PrefBoolToStr(noProtoNote));
 
+  InitRecentlyUsedFiles();
+  InitJobQueue();
   ZovaGuiFormCreate();
   setAcceptDrops(true);
 
@@ -92,6 +102,9 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void SetActiveDataFileName(const std::string& FileName) override { F.SetActiveDataFileName(FileName); }
     std::string GetActiveDataFileName() const override { return F.GetActiveDataFileName(); }
     bool OpenTreeFile(const std::string& FileName) override { return F.OpenTreeFile(FileName); }
+    bool OpenAlignmentSession(const std::string& FileName) override {
+      return AlignmentExplorerOpener().OpenSessionAsActiveData(FileName);
+    }
     void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
       F.OpenFileAndFocus(FileName, Line, Column);
     }
@@ -154,9 +167,13 @@ void TZovaForm::ZovaGuiFormCreate() {
   FStatusPanel0->setText(ToQString("Build #" + VER_ZOVA_BUILD() + " " + ZovaPlatformName));
   FStatusPanel1->clear();
   resize(1180, 700);
+  RestoreWindowProperties();
 }
 
 TZovaForm::~TZovaForm() {
+  // The finished runs' files go with their links.
+  SetIQTreeResultsSink({});
+  IQTreeAppLinksList().Clear();
   FClosing = true;
   FDestroying = true;
   FMenuRenderer->Closing = true;
@@ -223,7 +240,22 @@ void TZovaForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TZovaForm::FormActivate() { UpdateMenuForPinupItems(FWindowsMenuItem, this); }
+void TZovaForm::FormActivate() {
+  UpdateMenuForPinupItems(FWindowsMenuItem, this);
+  CheckForHighDPI();
+  // The first activation of a normal run settles the data-collection choice,
+  // reports it when the server does not know it yet, then checks for updates.
+  if (FStartupServices && !FDataCollectPrefsUpdated && !IsSessionTest) {
+    FStartupServices = false;
+    Queue([this] {
+      GetUserType();
+      CheckDataCollectionSettings();
+      UploadUserPref();
+      if (FDataCollectPrefsUpdated && !IsPrototyper)
+        QTimer::singleShot(1500, this, [this] { LaunchUpdateThread(false); });
+    });
+  }
+}
 
 // ---- Closing ----
 
@@ -233,6 +265,7 @@ void TZovaForm::closeEvent(QCloseEvent* Event) {
     return;
   }
   Event->accept();
+  SaveWindowProperties();
   // The other windows are closed; a window that stays hidden (or a thread's
   // window) must not keep the program running.
   if (QuitHook)

@@ -18,6 +18,11 @@
 //   zova_form_runmode.cpp   run modes and prototype data
 //   zova_form_tray.cpp      the window tray and the Windows menus
 //   zova_form_analysis.cpp  the analysis commands
+//   zova_form_selftest.cpp  the session self tests
+//   zova_form_services.cpp  examples, recent files and jobs, update check,
+//                           data-collection choice, citation, about, links
+//   zova_form_display.cpp   icon sizes, tool-bar toggles, display and
+//                           developer settings
 //
 // User-interface thread only.
 
@@ -49,7 +54,16 @@ class QDropEvent;
 
 namespace zova {
 
+class TAnalysisWizardForm;
+class TApplinkOptionsManager;
+class TIQTreeLink;
+
 class TCheckHelpFilesThread;
+class TDisplaySettingsForm;
+class TDeveloperSettingsDlg;
+class TJobQueueList;
+class TRecentlyUsedFilesList;
+struct TUpdateCheckResult;
 class TMenuRenderer;
 class TWebDialogFilesThread;
 class TUniqueInstance;
@@ -128,6 +142,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SetExplorersDisabledForLargeData(bool Disabled);
   bool GetExplorersDisabledForLargeData() const { return FExplorersDisabled; }
   bool OpenTreeFile(const std::string& FileName);
+  // The Alignment Explorer as opener and import target (zova_form_align.cpp).
+  void InstallAlignmentExplorer();
   void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
   void OpenStringList(const TStringList& Lines, const std::string& Caption);
 
@@ -243,6 +259,63 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // The Taxa/Groups dialog; the explorer re-applies the data when they changed.
   void SelectTaxaGroupActionExecute();
 
+  // ---- Session self tests (zova_form_selftest.cpp) ----
+  // Writes and reads back a data session and a tree session of the shipped
+  // examples, logs the outcome and ends the program with 0 or 500.
+  void RunSessionFileTests();
+
+  // ---- Services (zova_form_services.cpp) ----
+  // Start-up of a normal run: the data-collection question at the first
+  // activation, then the automatic update check. Tests leave them off.
+  void EnableStartupServices();
+  void ExampleFilesActionExecute();
+  void ExamplesBtnClick();
+  void InitRecentlyUsedFiles();
+  void AppendToRecentlyUsedFiles(const std::string& FileName);
+  void RecentlyUsedFilesItemClick(const std::string& FileName);
+  QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
+  void InitJobQueue();
+  void UpdateJobQueueList(const std::string& JobId);
+  void JobQueueMenuItemClick(const std::string& JobId);
+  QMenu* JobResultsMenu() const { return FJobResultsMenu; }
+  void LaunchUpdateThread(bool UserAsked);
+  void UpdatesBtnClick();
+  void UpdateThreadDone(const TUpdateCheckResult& Result, bool UserAsked);
+  bool UpdateCheckRunning() const { return FUpdateCheckRunning; }
+  bool GetDataCollectPrefsUpdated() const { return FDataCollectPrefsUpdated; }
+  void SetDataCollectPrefsUpdated(bool Value) { FDataCollectPrefsUpdated = Value; }
+  void CheckDataCollectionSettings();
+  void ShowDataCollectionSettings();
+  // Reports the choice when the server has not been told it yet.
+  void UploadUserPref();
+  void CitationBtnClick();
+  void AboutWindowActionExecute();
+  // Opens Url (Path appended to a service address) in the system's
+  // browser; What names the address in the message when it is not set.
+  void OpenServiceUrl(const std::string& Service, const std::string& Path, const std::string& What,
+                      const std::string& Key);
+
+  // ---- Icon sizes and settings windows (zova_form_display.cpp) ----
+  bool UseLargeIconSize() const { return FUseLargeIconSize; }
+  void SetUseLargeIconSize(bool Value);
+  bool StretchIcons() const { return FStretchIcons; }
+  void SetStretchIcons(bool Value);
+  void SetProportionalIcons(bool Value);
+  bool ProportionalIcons() const { return FProportionalIcons; }
+  int32_t ButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(int32_t Value);
+  // Large icons on screens above 1.25 times the standard resolution.
+  void CheckForHighDPI();
+  void DisplaySettingsActionExecute();
+  void DevSettingsActionExecute();
+  TDisplaySettingsForm* DisplaySettingsWindow() const;
+  TDeveloperSettingsDlg* DeveloperSettingsWindow() const;
+  void InitDeveloperMessage();
+  QMenu* ToolbarPopupMenu() const { return FToolbarPopupMenu; }
+  // Keeps and restores the window's size and place.
+  void SaveWindowProperties();
+  void RestoreWindowProperties();
+
   // ---- Closing ----
   // The exit was confirmed, or the user was warned about running calculations.
   bool ExitConfirmed() const { return FExitConfirmed; }
@@ -255,6 +328,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void dropEvent(QDropEvent* Event) override;
 
  private:
+  // zova_form_links.cpp
+  void CreateLinkActions();
+  void RunIQTreeWizard(bool ModelSelection);
+  void SLACActionExecute();
+  void AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link);
+  void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
+  std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
+  std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
+
   // zova_form.cpp
   void ZovaGuiFormCreate();
   void FormActivate();
@@ -294,6 +376,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void OnNewickThreadDone(TZOVAThread* Sender);
   void AddToRecentAndStatus(const std::string& FileName, bool Shown);
   void AppendSessionLog(const std::string& Line);
+
+  // zova_form_services.cpp
+  void CreateServiceActions();
+  void AddRecentFileItem(const std::string& FileName);
+  void AddJobItem(const std::string& JobId);
+  // zova_form_display.cpp
+  void CreateDisplayActions();
+  void CreateBottomToolBar();
+  void ApplyIconSizes();
 
   // zova_form_tray.cpp
   QToolButton* FindButtonIn(QToolBar* Bar, QWidget* Owner) const;
@@ -347,6 +438,27 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   QLabel* FStatusFilePanel = nullptr;
   // Newick loading threads still running.
   std::vector<TZOVAThread*> FNewickThreads;
+
+  // Services.
+  std::unique_ptr<TRecentlyUsedFilesList> FRecentFiles;
+  std::unique_ptr<TJobQueueList> FJobQueue;
+  QMenu* FRecentFilesMenu = nullptr;
+  QMenu* FJobResultsMenu = nullptr;
+  bool FStartupServices = false;
+  bool FDataCollectPrefsUpdated = false;
+  bool FUpdateCheckRunning = false;
+  std::string FDownloadUrl;
+
+  // Icon sizes and settings windows.
+  bool FUseLargeIconSize = false;
+  bool FStretchIcons = true;
+  bool FProportionalIcons = true;
+  int32_t FButtonWidth = 0;
+  QToolBar* FBottomToolbar = nullptr;
+  QMenu* FToolbarPopupMenu = nullptr;
+  QLabel* FDeveloperLabel = nullptr;
+  QPointer<TDisplaySettingsForm> FDisplaySettings;
+  QPointer<TDeveloperSettingsDlg> FDevSettings;
 };
 
 // The main-window instance while it exists.

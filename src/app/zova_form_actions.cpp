@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
@@ -192,12 +193,15 @@ void TZovaForm::CreateActions() {
   NewAction(
       "ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
 
+  // The Alignment Explorer, through its opener.
+  NewAction("BuildAlignmentAction", "Edit/&Build Alignment", [] { AlignmentExplorerOpener().ShowNewAlignment(); });
+  NewAction("OpenAlignmentAction", "&Open Saved Alignment Session...",
+            [] { AlignmentExplorerOpener().OpenAlignmentSessionDialog(); });
+
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
       {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
       {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
-      {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
-      {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},
@@ -246,6 +250,9 @@ void TZovaForm::CreateActions() {
   // The text editor: only its own command gives an empty window a blank page.
   NewAction("OpenTextEditorAction", "&Edit a Text File", [] { FindTextEditorWindow(true); });
   NewAction("ConvertToZovaFormatAction", "&Convert File Format to ZOVA", [] { ConvertFileToZovaFormat(); });
+
+  CreateServiceActions();
+  CreateDisplayActions();
 }
 
 void TZovaForm::ExploreDataActionExecute() {
@@ -320,9 +327,19 @@ void TZovaForm::CreateMenus() {
     }
     return m;
   };
-  menu("FileMenu", "&File",
-       {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction", "-",
-        "SaveDataAction", "CloseDataAction", "-", "AnalyzeBtn", "PrototypeBtn", "-", "DataExitAction"});
+  QMenu* file = menu("FileMenu", "&File",
+                     {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction"});
+  FRecentFilesMenu = file->addMenu(QStringLiteral("Open a &Recently Used File"));
+  FRecentFilesMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
+  AddSettingsToPopupMenu(FRecentFilesMenu);
+  FRecentFilesMenu->setEnabled(false);
+  for (const char* item : {"ExampleFilesAction", "-", "SaveDataAction", "CloseDataAction", "-", "AnalyzeBtn",
+                           "PrototypeBtn", "-", "DataExitAction"}) {
+    if (std::string(item) == "-")
+      file->addSeparator();
+    else
+      file->addAction(Action(item));
+  }
   menu("DataPopupMenu", "&Data",
        {"ExploreDataAction", "ExportDataAction", "-", "SelectTaxaGroupAction", "SelectGeneDomainAction",
         "SelectGeneticCodeAction", "-", "NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction",
@@ -362,12 +379,21 @@ void TZovaForm::CreateMenus() {
         "GenerateCalibrationsAction"},
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
-  menu("ToolsMenu", "&Tools",
-       {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction", "OphrixAction", "-",
-        "ThirdPartyToolsAction"});
+  QMenu* tools = menu("ToolsMenu", "&Tools",
+                      {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
+                       "OphrixAction", "-", "ThirdPartyToolsAction"});
+  FJobResultsMenu = tools->addMenu(QStringLiteral("Job Results"));
+  FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
+  AddSettingsToPopupMenu(FJobResultsMenu);
+  FJobResultsMenu->menuAction()->setVisible(false);
   FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
-  QMenu* help = menu("HelpMenu", "&Help", {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "-"});
+  QMenu* help = menu("HelpMenu", "&Help",
+                     {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
+                      "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "CitationBtn",
+                      "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
   FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
+  help->addSeparator();
+  help->addAction(Action("AboutWindowAction"));
 }
 
 void TZovaForm::CreateToolBars() {
@@ -431,6 +457,7 @@ void TZovaForm::CreateToolBars() {
   FPinupsToolbar->setMovable(false);
   FPinupsToolbar->setIconSize(QSize(60, 60));
   addToolBar(Qt::BottomToolBarArea, FPinupsToolbar);
+  CreateBottomToolBar();
 
   // Status bar: the build, a message panel and the active file's name.
   statusBar()->setObjectName(QStringLiteral("MainStatusBar"));

@@ -3,7 +3,9 @@
 #include <QAction>
 
 #include "app/shell/analysis_commands.h"
+#include "app/shell/composition_commands.h"
 #include "app/zova_form.h"
+#include "data/data_services.h"
 #include "launch/composition_threads.h"
 #include "platform/dialogs.h"
 #include "results/ui/write_output_dlg.h"
@@ -54,14 +56,33 @@ void TZovaForm::RunAnalysisCommand(const std::string& Name, QObject* Sender) {
 void TZovaForm::AnalyzeLbsUserTreeActionExecute(QObject* Sender) { RunAnalysisCommand("AnalyzeLbsUserTree", Sender); }
 
 void TZovaForm::ComputeCompositionStats(TCompositionStat Stat) {
-  if (!HasSequenceData()) {
-    Dialogs().ShowMessage("Composition statistics require sequence data.");
+  // Without data the command asks for a file and runs again once it is read.
+  if (!HasActiveData()) {
+    if (!AskUserToActivateDataFile([this, Stat](TDataFileInfo&) { ComputeCompositionStats(Stat); })) return;
+    if (!HasActiveData()) return;
+  }
+  TCompositionDataFacts facts;
+  facts.HasSequenceData = HasSequenceData();
+  facts.HasNucleotideData = HasNucleotideData();
+  facts.HasCodonData = HasCodonData();
+  facts.HasAminoAcidData = HasAminoAcidData();
+  facts.TranslatedView = VS_SeqDataExplorer && VS_SeqDataExplorer->DispTranslated;
+  if (const std::string refusal = CompositionCommandRefusal(Stat, facts); !refusal.empty()) {
+    Dialogs().ShowMessage(refusal);
     return;
   }
-  std::string FileName = DataFileNameOnly();
-  const TExportType Kind = PromptUserWriteOutput(FileName, true, EXtext);
-  if (Kind == EXnone) return;
-  LaunchCompositionStatsThread(Stat, FileName, Kind);
+  // The last output kind chosen is offered again.
+  static TExportType lastKind = EXexcelXmlDisp;
+  try {
+    std::string fileName = CompositionOutputFileName(Stat, DataFileNameOnly());
+    const bool hideSites = !VS_SeqDataExplorer || VS_SeqDataExplorer->CurAttrDisp == zovNone;
+    const TExportType kind = PromptUserWriteOutput(fileName, hideSites, lastKind);
+    if (kind == EXnone) return;
+    lastKind = kind;
+    LaunchCompositionStatsThread(Stat, fileName, kind);
+  } catch (const std::exception& e) {
+    ShowCommandError(CompositionErrorPrefix(Stat), e);
+  }
 }
 
 }  // namespace zova

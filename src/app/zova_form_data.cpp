@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/shell/active_data_rules.h"
+#include "app/shell/example_files.h"
 #include "app/zova_form.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -394,7 +395,7 @@ void TZovaForm::GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNot
       // The examples are the program's own files; without them (a copy
       // that never had them) the user's home shows every file, so that a
       // NEXUS or PHYLIP file is not hidden behind the own-format filter.
-      const std::string examples = GetHomeDirectory() + "ZOVA12/Examples";
+      const std::string examples = GetExampleFilesFolderName();
       std::error_code ec;
       if (std::filesystem::is_directory(examples, ec)) {
         request.InitialDir = examples;

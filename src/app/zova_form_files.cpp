@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
+#include "app/shell/session_self_tests.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
 #include "common/file_utils.h"
@@ -48,12 +50,12 @@ class TNewickJob : public TLoadNewickTreeThread {
 // ---- Command line ----
 
 void TZovaForm::AppendSessionLog(const std::string& Line) {
-  // Beside the executable as the self tests expect, or in the user's folder
-  // where an installed program cannot write.
-  std::string folder = GetExecutableDir();
-  if (access(folder.c_str(), W_OK) != 0) folder = ExtractFilePath(GetFileFromAppSupport("session_test.log"));
-  std::ofstream out(folder + "session_test.log", std::ios::app);
-  out << Line << '\n';
+  // In the user's folder: an installed program cannot write beside its executable.
+  try {
+    zova::AppendSessionLog(SessionTestLogFile(), Line);
+  } catch (const std::exception&) {
+    // The exit status still tells the outcome.
+  }
 }
 
 void TZovaForm::ProcessCommandLineParams() {
@@ -77,11 +79,7 @@ void TZovaForm::ProcessCommandLineParams() {
       }
       case TCommandLineKind::SessionTests:
         if (IsPrototyper) SetRunMode(zrmGui);
-        // The self tests of the new session formats come with the session
-        // writers of the alignment and tree windows.
-        AppendSessionLog(
-            SessionTestFailureLogLine(Now(), "", "the session self tests are not available in this build"));
-        QApplication::exit(500);
+        RunSessionFileTests();
         return;
       case TCommandLineKind::OpenFile:
         if (!FileExists(c.File)) {
@@ -129,8 +127,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::TreeSession:
       return OpenTreeFile(FileName);
     case TProcessFileRoute::AlignmentSession:
-      NotAvailableYet("Opening alignment sessions");
-      return false;
+      return AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
     // As File > Open: opened where it can be (the text editor, the trace
     // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:
@@ -141,7 +138,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
 
 void TZovaForm::AddToRecentAndStatus(const std::string& FileName, bool Shown) {
   if (IsPrototyper) return;
-  // The recently used files list comes with its own menu later.
+  AppendToRecentlyUsedFiles(FileName);
   if (Shown) AddFileNameToStatusBar(FileName);
 }
 
@@ -174,17 +171,17 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
         if (answer == 21) {
-          NotAvailableYet("The Alignment Explorer");
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
           if (!mayReplace()) return false;
-          OpenAsActiveData(FileName, true, {});
+          result = OpenAsActiveData(FileName, true, {});
           shown = true;
         }
         break;
       }
       case TOpenFileRoute::Fasta:
         if (OpenFrom == TOpenFrom::OAlign) {
-          NotAvailableYet("The Alignment Explorer");
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else if (OpenFrom == TOpenFrom::OActivate) {
           if (!mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
@@ -219,7 +216,7 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
       Dialogs().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
                             TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
   if (answer == 21) {
-    NotAvailableYet("The Alignment Explorer");
+    AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
   } else if (answer == 22) {
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);

@@ -568,6 +568,25 @@ std::string RemoveDuplicateStrings(std::string_view S) {
 
 // ---- Escaping and replacing ----
 
+std::string UrlEncodeComponent(std::string_view S) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(S.size());
+  for (char ch : S) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (keep) {
+      r += ch;
+    } else {
+      r += '%';
+      r += Hex[c >> 4];
+      r += Hex[c & 15];
+    }
+  }
+  return r;
+}
+
 std::string UrlEncode(std::string_view S) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string r;

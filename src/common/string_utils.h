@@ -136,6 +136,9 @@ std::string RemoveDuplicateStrings(std::string_view S);
 
 // ---- Escaping and replacing ----
 std::string UrlEncode(std::string_view S);
+// Percent-encodes every byte but the unreserved A-Z a-z 0-9 - . _ ~, so the
+// text stays one query value or one path segment ("/", "&", "=" encoded).
+std::string UrlEncodeComponent(std::string_view S);
 // Backslash before each of \ [ ^ $ . | ? * + ( ) { } so S matches literally.
 std::string EscapeSpecialCharsInStringLiteral(std::string_view S);
 // Safe inside a single- or double-quoted JavaScript string literal.

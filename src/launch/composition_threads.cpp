@@ -5,6 +5,7 @@
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
 #include "data/input_seq_data.h"
+#include "launch/launch_results.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
 #include "table_writer/excel_write.h"
@@ -107,15 +108,31 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
                                                                       : "Computing nucleotide pair frequencies";
     Progress->AddRunStatusInfo("Status", Status);
     Progress->HideAnalysisOptions();
+    switch (Stat) {
+      case TCompositionStat::NucComposition:
+        UploadUsageDataForSimpleCommand("nucleotide composition", snNucleotide);
+        break;
+      case TCompositionStat::AminoComposition:
+        UploadUsageDataForSimpleCommand("amino acid composition", snProtein);
+        break;
+      case TCompositionStat::CodonUsage:
+        UploadUsageDataForSimpleCommand("codon usage", snCoding);
+        break;
+      case TCompositionStat::PairFrequencies:
+        UploadUsageDataForSimpleCommand("nucleotide pair freqs", snNucleotide,
+                                        {std::string("isDirectional=") + (Directional ? "True" : "False")});
+        break;
+    }
     TRuntimeProgress* Shown = Progress.get();
-    auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType,
-                                                            Directional);
+    auto Thread =
+        std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType, Directional);
     Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Shown->Show();
     Thread.release()->Start();
   } catch (const std::exception& E) {
-    const char* Prefix = Stat == TCompositionStat::PairFrequencies ? "Failed to launch nucleotide pair frequencies thread: "
-                                                                   : "Failed to launch composition stats thread: ";
+    const char* Prefix = Stat == TCompositionStat::PairFrequencies
+                             ? "Failed to launch nucleotide pair frequencies thread: "
+                             : "Failed to launch composition stats thread: ";
     Dialogs().ShowMessage(std::string(Prefix) + E.what());
   }
 }

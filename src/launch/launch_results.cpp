@@ -132,6 +132,32 @@ std::unique_ptr<TMatrixExport> TajimaNeutralityTestExport(const TTajimaNeutralit
 
 // ---- Usage ----
 
-void UploadUsageData(const IAnalysisSummary* /*Summary*/) {}
+namespace {
+TUsageUploader gUsageUploader;
+TSimpleCommandUsageUploader gSimpleCommandUploader;
+}  // namespace
+
+void SetUsageUploaders(TUsageUploader Analysis, TSimpleCommandUsageUploader SimpleCommand) {
+  gUsageUploader = std::move(Analysis);
+  gSimpleCommandUploader = std::move(SimpleCommand);
+}
+
+void UploadUsageData(const IAnalysisSummary* Summary) {
+  if (!Summary || !gUsageUploader) return;
+  try {
+    gUsageUploader(Summary);
+  } catch (const std::exception&) {
+    // A usage record never disturbs the analysis that made it.
+  }
+}
+
+void UploadUsageDataForSimpleCommand(const std::string& Command, TSnTokenCode DataType,
+                                     const std::vector<std::string>& Settings) {
+  if (!gSimpleCommandUploader) return;
+  try {
+    gSimpleCommandUploader(Command, DataType, Settings);
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace zova

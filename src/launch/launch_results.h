@@ -4,12 +4,14 @@
 // the captions of the test and estimate results, the tables of Tajima's
 // tests, and the opt-in usage record.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/token_codes.h"
 #include "platform/result_display.h"
 
 namespace zova {
@@ -47,8 +49,17 @@ TStringList RenderResultCaptionText(const std::string& Template, const std::map<
 std::unique_ptr<TMatrixExport> TajimaClockTestExport(const TTajimaClockTestThread& Thread);
 std::unique_ptr<TMatrixExport> TajimaNeutralityTestExport(const TTajimaNeutralityTestThread& Thread);
 
-// The opt-in usage record. Sending it is not part of this version: the hook
-// takes the summary and sends nothing.
+// The opt-in usage record of a finished analysis, and of a command that runs
+// no analysis thread ("nucleotide composition" with "name=value" settings).
+// The application installs the uploader, which builds the record and sends
+// it only with the user's consent; without one, or for a null summary,
+// nothing happens. Errors never reach the caller.
+using TUsageUploader = std::function<void(const IAnalysisSummary* Summary)>;
+using TSimpleCommandUsageUploader =
+    std::function<void(const std::string& Command, TSnTokenCode DataType, const std::vector<std::string>& Settings)>;
+void SetUsageUploaders(TUsageUploader Analysis, TSimpleCommandUsageUploader SimpleCommand);
 void UploadUsageData(const IAnalysisSummary* Summary);
+void UploadUsageDataForSimpleCommand(const std::string& Command, TSnTokenCode DataType,
+                                     const std::vector<std::string>& Settings = {});
 
 }  // namespace zova

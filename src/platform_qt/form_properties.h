@@ -2,7 +2,9 @@
 // Form properties: what windows keep between runs (dialog folders and file
 // names, fonts, sizes, check boxes) in "Private/Ini/ZOVASessionFile.ini" of
 // the user's folder, one section per window class. A file that cannot be
-// used is ignored (the defaults apply). User-interface thread only.
+// used is ignored (the defaults apply): a damaged one is renamed aside with
+// ".damaged" added and the user is warned once per run, so it is neither
+// read nor written over. User-interface thread only.
 
 #include <QFont>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <string>
 
 class QSettings;
+class QWidget;
 
 namespace zova {
 
@@ -35,5 +38,14 @@ class TFormProperties {
   std::unique_ptr<QSettings> FSettings;
   QString FSection;
 };
+
+// A window's size and place, and the state of each named splitter and table
+// header in it (columns), under Section. Restoring ignores values that do not
+// fit (a screen that has gone, a header with other columns).
+void SaveWindowGeometry(const QWidget& Window, const std::string& Section);
+void RestoreWindowGeometry(QWidget& Window, const std::string& Section);
+// The file is set aside and the warning shown at most once per run; tests
+// reset the note.
+void ResetDamagedFormPropertiesNote();
 
 }  // namespace zova

@@ -205,6 +205,9 @@ TEST(StringUtils, Escaping) {
   EXPECT_EQ(UrlEncode("a b/c"), "a%20b/c");
   EXPECT_EQ(UrlEncode("k=v&x~_:.-"), "k%3Dv%26x~_:.-");
   EXPECT_EQ(UrlEncode(std::string("ab\0cd", 5)), "ab");
+  // One component: separators and non-ASCII bytes are encoded too.
+  EXPECT_EQ(UrlEncodeComponent("{a b}/c?d=e&f"), "%7Ba%20b%7D%2Fc%3Fd%3De%26f");
+  EXPECT_EQ(UrlEncodeComponent("\xC3\xA9.-_~"), "%C3%A9.-_~");
   EXPECT_EQ(UrlEncode("\xC3\xA9"), "%C3%A9");
   EXPECT_EQ(EscapeSpecialCharsInStringLiteral("a.b"), "a\\.b");
   EXPECT_EQ(EscapeSpecialCharsInStringLiteral("\\"), "\\\\");

@@ -1,0 +1,182 @@
+#include "app/service_windows.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/image_form.h"
+#include "common/version.h"
+#include "platform/dialogs.h"
+#include "platform/document_opener.h"
+#include "platform_qt/qt_text.h"
+
+namespace zova {
+
+// ---- Update offer ----
+
+TUpdatesDlg::TUpdatesDlg(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("UpdatesDlg"));
+  setWindowTitle(QStringLiteral("ZOVA Update Check"));
+  auto* layout = new QVBoxLayout(this);
+  HeaderLbl = new QLabel(this);
+  HeaderLbl->setObjectName(QStringLiteral("HeaderLbl"));
+  QFont bold = HeaderLbl->font();
+  bold.setBold(true);
+  HeaderLbl->setFont(bold);
+  layout->addWidget(HeaderLbl);
+  MessagesMemo = new QPlainTextEdit(this);
+  MessagesMemo->setObjectName(QStringLiteral("MessagesMemo"));
+  MessagesMemo->setReadOnly(true);
+  layout->addWidget(MessagesMemo, 1);
+  IgnoreUpdateCheckBox = new QCheckBox(QStringLiteral("Ignore this update"), this);
+  IgnoreUpdateCheckBox->setObjectName(QStringLiteral("IgnoreUpdateCheckBox"));
+  layout->addWidget(IgnoreUpdateCheckBox);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* download = buttons->addButton(QStringLiteral("Download"), QDialogButtonBox::AcceptRole);
+  download->setObjectName(QStringLiteral("DownloadAction"));
+  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("CancelAction"));
+  layout->addWidget(buttons);
+  connect(download, &QPushButton::clicked, this, [this] {
+    try {
+      DocumentOpener().OpenUrl(FDownloadUrl);
+      accept();
+    } catch (const std::exception& e) {
+      Dialogs().ShowMessage(std::string("An application error occurred when attempting to download the update: ") +
+                            e.what());
+    }
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(520, 300);
+}
+
+void TUpdatesDlg::ShowOffer(const std::string& Header, const std::vector<std::string>& Lines,
+                            const std::string& DownloadUrl) {
+  FDownloadUrl = DownloadUrl;
+  HeaderLbl->setText(ToQString(Header));
+  MessagesMemo->clear();
+  for (const std::string& l : Lines) MessagesMemo->appendPlainText(ToQString(l));
+}
+
+// ---- Data collection ----
+
+TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("DataCollectionSettingsForm"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Data Collection Settings"));
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  auto* layout = new QVBoxLayout(this);
+  auto* allow = new QGroupBox(QStringLiteral("Allow ZOVA to Collect Anonymous Usage Data?"), this);
+  auto* allowLayout = new QHBoxLayout(allow);
+  YesBtn = new QRadioButton(QStringLiteral("Yes"), allow);
+  YesBtn->setObjectName(QStringLiteral("YesBtn"));
+  NoBtn = new QRadioButton(QStringLiteral("No"), allow);
+  NoBtn->setObjectName(QStringLiteral("NoBtn"));
+  YesBtn->setChecked(true);
+  allowLayout->addWidget(YesBtn);
+  allowLayout->addWidget(NoBtn);
+  allowLayout->addStretch();
+  layout->addWidget(allow);
+  auto* note = new QLabel(
+      QStringLiteral("Note: these options can be changed at any time from the preferences menu on the ZOVA main form."),
+      this);
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  auto* why = new QLabel(
+      QStringLiteral("The following feedback will help us understand who uses ZOVA and in what capacity and "
+                     "help us improve ZOVA. All responses are confidential and will only be used for aggregate "
+                     "reporting."),
+      this);
+  why->setWordWrap(true);
+  layout->addWidget(why);
+  auto* demo = new QGroupBox(QStringLiteral("Demographics"), this);
+  auto* grid = new QGridLayout(demo);
+  static constexpr const char* Names[DemographicsCount] = {
+      "ResearcherAcademiaCb", "ResearcherIndustryCb", "ResearcherGovernmentCb", "PostdocCb",          "Instructor12Cb",
+      "InstructorCollegeCb",  "DoctoralStudentCb",    "MastersStudentCb",       "BachelorsStudentCb", "SchoolStudentCb",
+      "InUnitedStatesCb",     "UnderRepresentedCb",   "FirstGenerationCb",      "DisabilityCb",       "LowIncomeCb",
+      "DeclineReportingCb"};
+  for (int i = 0; i < DemographicsCount; ++i) {
+    Boxes[static_cast<size_t>(i)] =
+        new QCheckBox(QString::fromUtf8(DemographicsCaptions[static_cast<size_t>(i)]), demo);
+    Boxes[static_cast<size_t>(i)]->setObjectName(QString::fromLatin1(Names[i]));
+    grid->addWidget(Boxes[static_cast<size_t>(i)], i % 8, i / 8);
+  }
+  layout->addWidget(demo);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+  save->setObjectName(QStringLiteral("SaveAction"));
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  layout->addWidget(buttons);
+  connect(save, &QPushButton::clicked, this, [this] { SaveActionExecute(); });
+}
+
+void TDataCollectionSettingsForm::SetCurrentOptions(bool Allowed, const TDemographics& Answers) {
+  (Allowed ? YesBtn : NoBtn)->setChecked(true);
+  for (size_t i = 0; i < Boxes.size(); ++i) Boxes[i]->setChecked(Answers.Ticked[i]);
+}
+
+bool TDataCollectionSettingsForm::Allowed() const { return YesBtn->isChecked(); }
+
+TDemographics TDataCollectionSettingsForm::Answers() const {
+  TDemographics d;
+  for (size_t i = 0; i < Boxes.size(); ++i) d.Ticked[i] = Boxes[i]->isChecked();
+  return d;
+}
+
+void TDataCollectionSettingsForm::SaveActionExecute() {
+  if (!Answers().SelectionIsMade()) {
+    Dialogs().ShowMessage("Please select at least 1 \"Demographics\" item");
+    return;
+  }
+  try {
+    if (OnSave) OnSave(Allowed(), Answers());
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error when saving user preferences: ") + e.what());
+  }
+  accept();
+}
+
+// ---- About ----
+
+TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": About ZOVA (Build#: " + VER_ZOVA_BUILD() + ")"));
+  auto* layout = new QHBoxLayout(this);
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("Image1"));
+  logo->setPixmap(TImageForm::DrawLogo(96));
+  logo->setAlignment(Qt::AlignTop);
+  layout->addWidget(logo);
+  auto* text = new QVBoxLayout;
+  VersionLabel = new QLabel(ToQString("Version " + VER_ZOVA_MAJOR_CHAR() + VER_ZOVA_MINOR()), this);
+  VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+  QFont big = VersionLabel->font();
+  big.setPointSize(big.pointSize() + 4);
+  big.setBold(true);
+  VersionLabel->setFont(big);
+  text->addWidget(VersionLabel);
+  CopyRightLabel =
+      new QLabel(QStringLiteral("Copyright %1 the ZOVA developers").arg(QDate::currentDate().year()), this);
+  CopyRightLabel->setObjectName(QStringLiteral("CopyRightLabel"));
+  CopyRightLabel->setMaximumWidth(260);
+  CopyRightLabel->setWordWrap(true);
+  text->addWidget(CopyRightLabel);
+  text->addWidget(new QLabel(ToQString(VER_ZOVA_CAPTION()), this));
+  text->addWidget(new QLabel(ToQString("Build " + VER_ZOVA_BUILD() + ", " + ZovaPlatformName), this));
+  text->addStretch();
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  close->setObjectName(QStringLiteral("Button1"));
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  text->addWidget(close, 0, Qt::AlignRight);
+  layout->addLayout(text, 1);
+}
+
+}  // namespace zova

@@ -1,0 +1,64 @@
+#pragma once
+// The windows of the main window's services: the update offer, the
+// data-collection choice with its questionnaire and the about window. Each
+// shows what the headless rules (app/shell/update_check.h,
+// app/shell/usage_reports.h) decided and hands the user's answer back.
+// User-interface thread only.
+
+#include <QDialog>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/shell/usage_reports.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace zova {
+
+class TUpdatesDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TUpdatesDlg(QWidget* Parent);
+  void ShowOffer(const std::string& Header, const std::vector<std::string>& Lines, const std::string& DownloadUrl);
+  QLabel* HeaderLbl = nullptr;
+  QPlainTextEdit* MessagesMemo = nullptr;
+  QCheckBox* IgnoreUpdateCheckBox = nullptr;
+
+ private:
+  std::string FDownloadUrl;
+};
+
+// The data-collection choice. Accept() only through Save with at least one
+// box ticked; the caller reads Allowed() and Answers().
+class TDataCollectionSettingsForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDataCollectionSettingsForm(QWidget* Parent);
+  void SetCurrentOptions(bool Allowed, const TDemographics& Answers);
+  bool Allowed() const;
+  TDemographics Answers() const;
+  // Save: refuses with a message when no box is ticked.
+  void SaveActionExecute();
+  QRadioButton* YesBtn = nullptr;
+  QRadioButton* NoBtn = nullptr;
+  std::array<QCheckBox*, DemographicsCount> Boxes{};
+  // What Save does once the answers are complete (the main window stores and reports them).
+  std::function<void(bool Allowed, const TDemographics& Answers)> OnSave;
+
+ protected:
+  void reject() override {}  // only Save leaves the form
+};
+
+class TAboutBox : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAboutBox(QWidget* Parent);
+  QLabel* VersionLabel = nullptr;
+  QLabel* CopyRightLabel = nullptr;
+};
+
+}  // namespace zova

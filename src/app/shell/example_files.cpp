@@ -1,0 +1,77 @@
+#include "app/shell/example_files.h"
+
+#include <filesystem>
+
+#include "common/private_files.h"
+
+namespace zova {
+
+namespace {
+bool ExampleExists(const std::string& File) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(File, ec);
+}
+}  // namespace
+
+const std::vector<std::string>& ExampleFileNames() {
+  static const std::vector<std::string> names = {
+      "Chloroplast_Olvex.zov", "Laurasiatherian.zov",     "mtCDNA.zov", "NewickTree.nwk", "gene_tree.nwk",
+      "species_tree.nwk",      "taxa_to_species_map.txt", "README.txt",
+  };
+  return names;
+}
+
+std::string GetExampleFilesFolderName() { return GetHomeDirectory() + "ZOVA_12/Examples"; }
+
+TExampleFiles::TExampleFiles(std::string Folder) : FFolder(std::move(Folder)) {
+  while (FFolder.size() > 1 && FFolder.back() == '/') FFolder.pop_back();
+}
+
+std::string TExampleFiles::ResExampleFileName(const std::string& Name) { return "Private/Examples/" + Name; }
+
+std::string TExampleFiles::SystemExampleFileName(const std::string& Name) const { return FFolder + "/" + Name; }
+
+bool TExampleFiles::CheckExampleFilesFolder(std::string& Error) const {
+  std::error_code ec;
+  std::filesystem::create_directories(FFolder, ec);
+  if (std::filesystem::is_directory(FFolder)) return true;
+  Error = "Cannot create the folder " + FFolder + (ec ? ": " + ec.message() : std::string());
+  return false;
+}
+
+TExampleCopyResult TExampleFiles::CheckExampleFiles() const {
+  TExampleCopyResult r;
+  if (!CheckExampleFilesFolder(r.Error)) {
+    r.Ok = false;
+    return r;
+  }
+  for (const std::string& name : ExampleFileNames()) {
+    const std::string target = SystemExampleFileName(name);
+    if (ExampleExists(target)) continue;
+    try {
+      CopyFileFromRes(ResExampleFileName(name), target, true);
+    } catch (const std::exception& e) {
+      if (r.Error.empty()) r.Error = e.what();
+    }
+    if (!ExampleExists(target)) {
+      r.Ok = false;
+      r.Missing.push_back(name);
+    }
+  }
+  return r;
+}
+
+std::string ExampleCopyWarning(const TExampleCopyResult& Result) {
+  if (Result.Ok) return {};
+  std::string s =
+      "Some or all example files may be missing. Please make sure that you have permission to copy files to the "
+      "Documents directory";
+  if (!Result.Missing.empty()) {
+    s += "\n\nNot copied:";
+    for (const std::string& m : Result.Missing) s += "\n  " + m;
+  }
+  if (!Result.Error.empty()) s += "\n\n" + Result.Error;
+  return s;
+}
+
+}  // namespace zova

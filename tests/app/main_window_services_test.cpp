@@ -1,0 +1,226 @@
+// The main window's services offscreen: examples, recent files, the settings
+// windows, the tool-bar toggles, the data-collection form and the commands
+// of outside services with no address set.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app/service_windows.h"
+#include "app/settings_windows.h"
+#include "app/shell/example_files.h"
+#include "app/shell/service_settings.h"
+#include "app/shell/usage_reports.h"
+#include "app/zova_form.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
+#include "common/zova_switches.h"
+#include "data/input_seq_data.h"
+#include "main_window_fixture.h"
+#include "zova_test_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace zova {
+namespace {
+
+class MainWindowServices : public test::TMainWindowFixture {
+ protected:
+  static void SetUpTestSuite() { StartApplication("services"); }
+  static void TearDownTestSuite() { StopApplication(); }
+  void SetUp() override {
+    FOldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    FHome = test::ScratchDir() / ("zova_home_" + std::to_string(getpid()));
+    fs::create_directories(FHome);
+    setenv("HOME", FHome.c_str(), 1);
+    setenv(PrivateDirEnvVar, (std::string(ZOVA_SOURCE_DIR) + "/Private").c_str(), 1);
+    SetServiceSettings({});
+    OpenMainWindow("zova_services_" + std::to_string(getpid()) +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override {
+    CloseMainWindow();
+    IsPrototyper = false;
+    ZovaRunMode = zrmGui;
+    setenv("HOME", FOldHome.c_str(), 1);
+    unsetenv(PrivateDirEnvVar);
+    fs::remove_all(FHome);
+  }
+  // Saves a picture of Window when ZOVA_SCREENSHOT_DIR names a folder.
+  static void Screenshot(QWidget* Window, const char* Name) {
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      Window->grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> r;
+    for (const TRecordedDialog& d : FDialogs.Shown()) r.push_back(d.Msg);
+    return r;
+  }
+  bool SaidSomething(const std::string& Needle) const {
+    for (const std::string& m : Messages())
+      if (m.find(Needle) != std::string::npos) return true;
+    return false;
+  }
+  std::string FOldHome;
+  fs::path FHome;
+};
+
+TEST_F(MainWindowServices, ExamplesAreCopiedAndTheDialogStartsInTheirFolder) {
+  std::string initialDir;
+  const std::string example = GetExampleFilesFolderName() + "/mtCDNA.zov";
+  FForm->FileDialogHook = [&](const TFileDialogRequest& R) {
+    initialDir = R.InitialDir;
+    return example;
+  };
+  FForm->Action("ExampleFilesAction")->trigger();
+  EXPECT_EQ(initialDir, GetExampleFilesFolderName());
+  for (const std::string& name : ExampleFileNames()) EXPECT_TRUE(fs::exists(initialDir + "/" + name)) << name;
+  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 5000)) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 15);
+  EXPECT_EQ(D_InputSeqData->GetNoOfSites(), 965);
+  // The file is now a recently used one.
+  ASSERT_EQ(FForm->RecentFilesMenu()->actions().size(), 1);
+  EXPECT_EQ(FForm->RecentFilesMenu()->actions()[0]->text(), QStringLiteral("mtCDNA.zov"));
+
+  // In prototyper mode the menu command refuses and copies nothing.
+  fs::remove_all(GetExampleFilesFolderName());
+  IsPrototyper = true;
+  FDialogs.Clear();
+  FForm->Action("ExampleFilesAction")->trigger();
+  EXPECT_TRUE(SaidSomething("Cannot open example files in PROTOTYPE mode"));
+  EXPECT_FALSE(fs::exists(GetExampleFilesFolderName()));
+}
+
+TEST_F(MainWindowServices, AMissingRecentFileIsReportedAndItsEntryGoes) {
+  const std::string gone = (FHome / "gone.zov").string();
+  const std::string kept = (FHome / "kept.zov").string();
+  std::ofstream(gone) << "#ZOVA";
+  std::ofstream(kept) << "#ZOVA";
+  FForm->AppendToRecentlyUsedFiles(gone);
+  FForm->AppendToRecentlyUsedFiles(kept);
+  ASSERT_EQ(FForm->RecentFilesMenu()->actions().size(), 2);
+  fs::remove(gone);
+  FForm->RecentlyUsedFilesItemClick(gone);
+  EXPECT_TRUE(SaidSomething("Uh oh! Cannot find the file specified: " + gone));
+  ASSERT_EQ(FForm->RecentFilesMenu()->actions().size(), 1);
+  EXPECT_EQ(FForm->RecentFilesMenu()->actions()[0]->toolTip().toStdString(), kept);
+}
+
+TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyButton) {
+  const int normal = FForm->TrayToolbar2()->iconSize().width();
+  FForm->Action("DisplaySettingsAction")->trigger();
+  TDisplaySettingsForm* w = FForm->DisplaySettingsWindow();
+  ASSERT_NE(w, nullptr);
+  Screenshot(w, "display_settings");
+  w->LargeImagesBtn->click();
+  EXPECT_TRUE(FForm->UseLargeIconSize());
+  EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), 2 * normal);
+  QTest::qWait(100);  // the tool bars lay themselves out again
+  Screenshot(FForm.get(), "main_window_large_icons");
+  w->DefaultImagesBtn->click();
+  EXPECT_FALSE(FForm->UseLargeIconSize());
+  EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), normal);
+  // The last of the two stretch settings wins.
+  w->StretchedIconsCbox->setChecked(false);
+  w->ProportionalCbox->setChecked(false);
+  w->ProportionalCbox->setChecked(true);
+  EXPECT_TRUE(FForm->StretchIcons());
+
+  auto* models = FForm->findChild<QToolButton*>(QStringLiteral("ModelsBtn"));
+  ASSERT_NE(models, nullptr);
+  QAction* toggle = FForm->ToolbarPopupMenu()->findChild<QAction*>(QStringLiteral("ModelsToolMenuItem"));
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  // The tool bar lays itself out again once control is back in the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !models->isVisible(); }, 2000));
+  EXPECT_TRUE(FForm->findChild<QToolButton*>(QStringLiteral("DistanceBtn"))->isVisible());
+  toggle->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return models->isVisible(); }, 2000));
+}
+
+TEST_F(MainWindowServices, DeveloperSettingsChangeOnlyWhatTheUserChanges) {
+  IQTreeEnabled = true;
+  FForm->Action("DevSettingsAction")->trigger();
+  TDeveloperSettingsDlg* d = FForm->DeveloperSettingsWindow();
+  ASSERT_NE(d, nullptr);
+  Screenshot(d, "developer_settings");
+  EXPECT_TRUE(IQTreeEnabled);
+  EXPECT_EQ(d->IQTreeComboBox->currentText(), QStringLiteral("True"));
+  d->DisplayLogsComboBx->setCurrentIndex(d->DisplayLogsComboBx->findText(QStringLiteral("True")));
+  EXPECT_TRUE(ShowLogFiles);
+  ShowLogFiles = false;
+  IQTreeEnabled = false;
+}
+
+TEST_F(MainWindowServices, OutsideServicesWithoutAnAddressSayWhatIsMissing) {
+  for (const char* action :
+       {"UpdatesBtn", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "BugReportBtn", "AskZovaAssistantAction"}) {
+    FDialogs.Clear();
+    FForm->Action(action)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Shown().empty(); }, 5000)) << action;
+    EXPECT_NE(FDialogs.Shown()[0].Msg.find("not set for this installation"), std::string::npos)
+        << action << ": " << FDialogs.Shown()[0].Msg;
+    EXPECT_EQ(FDialogs.Shown()[0].Msg.find("No updates are available"), std::string::npos);
+  }
+  FDialogs.Clear();
+  FForm->JobQueueMenuItemClick("abc");
+  EXPECT_TRUE(SaidSomething("codon-selection service address is not set"));
+}
+
+TEST_F(MainWindowServices, DataCollectionFormNeedsOneBoxAndNoSendsNothing) {
+  const std::string global = GetZovaGlobalFile("", false);
+  fs::remove(global + DataCollectPrefsFileName);
+  // The form is modal: answer it once it shows.
+  bool triedEmpty = false;
+  QTimer::singleShot(50, [&] {
+    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    Screenshot(form, "data_collection_form");
+    form->SaveActionExecute();  // nothing ticked: refused, the form stays
+    triedEmpty = form->isVisible();
+    form->NoBtn->setChecked(true);
+    form->Boxes[3]->setChecked(true);
+    form->SaveActionExecute();
+  });
+  FForm->ShowDataCollectionSettings();
+  EXPECT_TRUE(triedEmpty);
+  EXPECT_TRUE(SaidSomething("Please select at least 1 \"Demographics\" item"));
+  EXPECT_TRUE(FForm->GetDataCollectPrefsUpdated());
+  std::ifstream prefs(global + DataCollectPrefsFileName);
+  std::string line;
+  std::getline(prefs, line);
+  EXPECT_EQ(line, "disallowed");
+  EXPECT_FALSE(CollectUsageDataIsAllowed());
+  EXPECT_TRUE(fs::exists(global + DemographicsFileName));
+}
+
+TEST_F(MainWindowServices, AboutAndUpdateOfferWindows) {
+  QTimer::singleShot(50, [] {
+    if (auto* about = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+      EXPECT_EQ(about->VersionLabel->text(), QStringLiteral("Version 12.1.3"));
+      Screenshot(about, "about_box");
+      about->accept();
+    }
+  });
+  FForm->Action("AboutWindowAction")->trigger();
+  TUpdatesDlg offer(FForm.get());
+  offer.ShowOffer("Update 12.2.0 (stable) is now available",
+                  {"   It can be downloaded at: ", "   \thttps://www.example.org", " ", "   Notes:", "   \tFaster."},
+                  "https://www.example.org");
+  offer.show();
+  Screenshot(&offer, "update_offer");
+  EXPECT_EQ(offer.MessagesMemo->toPlainText().count(QLatin1Char('\n')), 4);
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,92 @@
+// The composition commands' data rules, the job list and the citation texts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/shell/citations.h"
+#include "app/shell/composition_commands.h"
+#include "app/shell/job_queue.h"
+#include "data/data_services.h"
+#include "launch/composition_threads.h"
+#include "scratch_dir.h"
+
+namespace zova {
+namespace {
+
+TEST(CompositionCommands, RefusalsByDataAndView) {
+  using S = TCompositionStat;
+  TCompositionDataFacts none;
+  TCompositionDataFacts nuc{true, true, false, false, false};
+  TCompositionDataFacts coding{true, true, true, false, false};
+  TCompositionDataFacts codingTranslated{true, true, true, false, true};
+  TCompositionDataFacts amino{true, false, false, true, false};
+  struct TCase {
+    S Stat;
+    TCompositionDataFacts Facts;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {S::NucComposition, amino, "You need to have nucleotide sequences for this function"},
+      {S::NucComposition, codingTranslated,
+       "The data is currently translated. Please Go to Data Explorer and Untranslate it first."},
+      {S::NucComposition, nuc, ""},
+      {S::AminoComposition, none, "You need to use sequence data for Amino Acid Composition."},
+      {S::AminoComposition, coding,
+       "You need to translate your sequences first. Do this by opening the data explorer and clicking the translate "
+       "button."},
+      {S::AminoComposition, nuc,
+       "You need amino acid or TRANSLATED coding DNA sequences to compute amino acid composition."},
+      {S::AminoComposition, codingTranslated, ""},
+      {S::AminoComposition, amino, ""},
+      {S::CodonUsage, nuc, "You need to have protein coding DNA sequences for this function."},
+      {S::CodonUsage, codingTranslated,
+       "The data explorer currently contains translated amino acid sequences.  Please Untranslate."},
+      {S::CodonUsage, coding, ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CompositionCommandRefusal(c.Stat, c.Facts), c.Message);
+  EXPECT_EQ(CompositionOutputFileName(S::CodonUsage, "adh"), "adh_codon-usage");
+  EXPECT_EQ(CompositionOutputFileName(S::AminoComposition, "adh"), "adh_amino-acid-composition");
+  EXPECT_EQ(CompositionOutputFileName(S::NucComposition, "adh"), "adh_nucleotide-composition");
+  EXPECT_EQ(CompositionSitesPreset(true, true), 1);
+  EXPECT_EQ(CompositionSitesPreset(false, true), 2);
+  EXPECT_EQ(CompositionSitesPreset(false, false), 0);
+}
+
+TEST(JobQueue, EveryLineIsAJobAndIdsAreEncodedIntoOnePathSegment) {
+  test::TTempDir dir;
+  const std::string file = dir / "JobQueueIDs.ini";
+  std::ofstream(file, std::ios::binary) << "abc123\n\nxyz\n";
+  TJobQueueList list(file);
+  ASSERT_TRUE(list.Load());
+  EXPECT_EQ(list.Ids(), (std::vector<std::string>{"abc123", "", "xyz"}));
+  EXPECT_FALSE(list.Add("xyz"));
+  EXPECT_TRUE(list.Add("new"));
+  ASSERT_TRUE(list.Save());
+  TJobQueueList again(file);
+  again.Load();
+  EXPECT_EQ(again.Ids().back(), "new");
+  EXPECT_FALSE(TJobQueueList(dir / "none.ini").Load());
+
+  EXPECT_EQ(JobResultAddress("https://dm.example", "5f3a"), "https://dm.example/slac/5f3a");
+  EXPECT_EQ(JobResultAddress("https://dm.example", "../admin?x=1#y"), "https://dm.example/slac/..%2Fadmin%3Fx%3D1%23y");
+  EXPECT_EQ(JobResultAddress("https://dm.example", ".."), "");
+  EXPECT_EQ(JobResultAddress("https://dm.example", ""), "");
+  EXPECT_EQ(JobResultAddress("", "5f3a"), "");
+}
+
+TEST(Citations, LayoutsAndPage) {
+  EXPECT_EQ(ZOVA_CITATION("one-line", "T", "2020", "A B", "J", "1:2"), "A B (2020). T. J 1:2");
+  EXPECT_EQ(ZOVA_CITATION("html", "T", "2020", "A B", "J", "1:2"),
+            "<blockquote>A B (2020) T. <i>J</i> <b></b>1:2.</blockquote></li></p>");
+  EXPECT_EQ(ZOVA_CITATION("ini-file", "T", "2020", "A B", "J", "1:2"), ";   A B\n;   T\n;   J (2020) 1:2");
+  // Layout names are exact: "HTML" is the three-line form.
+  EXPECT_EQ(ZOVA_CITATION("HTML", "T", "2020", "A B", "J", "1:2"), "A B\nT\nJ (2020) 1:2");
+  const std::string page = GetCitationHtmlString("https://site.example");
+  EXPECT_EQ(page.rfind("<html><head><style type=\"text/css\">body { font-family: Arial", 0), 0u);
+  EXPECT_NE(page.find("using ZOVA version 12.1 (The ZOVA developers 2026)."), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"https://site.example/citations\">https://site.example</a>"), std::string::npos);
+  EXPECT_EQ(page.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zova
