@@ -11,6 +11,7 @@
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "data/data_services.h"
 #include "mlanalysis/ml_multi_start_search.h"
 #include "mlanalysis/ml_search_sweeps.h"
 #include "mlanalysis/ml_tree_analyzer.h"
