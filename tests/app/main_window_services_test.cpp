@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +115,24 @@ TEST_F(MainWindowServices, AMissingRecentFileIsReportedAndItsEntryGoes) {
   EXPECT_TRUE(SaidSomething("Uh oh! Cannot find the file specified: " + gone));
   ASSERT_EQ(FForm->RecentFilesMenu()->actions().size(), 1);
   EXPECT_EQ(FForm->RecentFilesMenu()->actions()[0]->toolTip().toStdString(), kept);
+}
+
+TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds) {
+  // A full list of recent files, a job list and kept window places.
+  for (int i = 0; i < 20; ++i) {
+    const std::string f = (FHome / ("data" + std::to_string(i) + ".zov")).string();
+    std::ofstream(f) << "#ZOVA";
+    FForm->AppendToRecentlyUsedFiles(f);
+  }
+  FForm->UpdateJobQueueList("job-1");
+  FForm->SaveWindowProperties();
+  QElapsedTimer clock;
+  clock.start();
+  FForm->InitRecentlyUsedFiles();
+  FForm->InitJobQueue();
+  FForm->RestoreWindowProperties();
+  EXPECT_LT(clock.elapsed(), 20);
+  EXPECT_EQ(FForm->RecentFilesMenu()->actions().size(), 20);
 }
 
 TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyButton) {
