@@ -9,7 +9,9 @@
 #
 # Extra arguments go to ctest (address) or to every test program (thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
-# the parallel jobs (default 3).
+# the parallel jobs (default 3). ZOVA_COMPILER=clang builds with clang++ instead of
+# g++ (in build-asan-clang/ or build-tsan-clang/); the two compilers find
+# different faults.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-address}"
@@ -19,18 +21,38 @@ export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
 
 # Engine programs that start threads; the Qt programs are left out of the
-# thread run because the Qt libraries are not instrumented.
+# thread run because the Qt libraries are not instrumented. ZOVA_SANITIZE_PROGRAMS
+# (names without test_, blank-separated) runs only those.
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
-  parsimony_threads mlanalysis explorers explorers_sequence shell launch)
+  parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch)
+if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then read -r -a thread_programs <<< "$ZOVA_SANITIZE_PROGRAMS"; fi
+
+compiler="${ZOVA_COMPILER:-gcc}"
+suffix=""
+compiler_args=()
+case "$compiler" in
+  gcc) ;;
+  clang)
+    suffix="-clang"
+    compiler_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    ;;
+  *)
+    echo "ZOVA_COMPILER is gcc or clang, not $compiler" >&2
+    exit 2
+    ;;
+esac
 
 case "$kind" in
   address)
-    build="$root/build-asan"
+    build="$root/build-asan$suffix"
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     ;;
   thread)
-    build="$root/build-tsan"
+    build="$root/build-tsan$suffix"
     flags="-fsanitize=thread -fno-omit-frame-pointer"
+    # GCC 12 crashes in its constant propagation across functions on the
+    # likelihood kernels under ThreadSanitizer.
+    if [ "$compiler" = gcc ]; then flags="$flags -fno-ipa-cp"; fi
     ;;
   *)
     echo "usage: $0 address|thread [test arguments]" >&2
@@ -41,8 +63,9 @@ esac
 if [ ! -f "$build/build.ninja" ]; then
   # Line tables only: reports still name functions, files and lines, and the
   # folder stays a fraction of the size.
-  CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" \
-    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
+  # -O1: the sanitizers' usual level; builds markedly faster than -O2.
+  CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" "${compiler_args[@]}" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
 fi
 
 if [ "$kind" = address ]; then

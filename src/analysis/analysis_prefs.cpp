@@ -257,10 +257,11 @@ bool TAnalysisPrefs::CurrentOptionIsInArray(const std::string& Name,
 }
 
 std::string TAnalysisPrefs::TaxaNamesPickList() const {
+  // Every name quoted, so that any name (commas, quotes, markup) is one item.
   std::string s;
   for (int32_t i = 0; i < FTaxaList.Count(); ++i) {
     if (i > 0) s += ",";
-    s += "\"" + FTaxaList[i] + "\"";
+    s += QuotePickListItem(FTaxaList[i]);
   }
   return s;
 }

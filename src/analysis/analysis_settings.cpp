@@ -19,47 +19,106 @@ constexpr std::array<const char*, EnumMemberCount<TSettingType>> SettingTypeName
 
 constexpr double FloatTolerance = 1e-12;
 
-// The items of a pick-list text. Text without double quotes is cut as the
-// program always cut it (runs of commas count as one, the last character is
-// never a separator, pieces trimmed). In text with double quotes a quoted
-// item may hold commas; the quotes are dropped.
+// What the unquoted reading trims (as Trim does).
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// An item that must be quoted to read back as itself.
+bool NeedsQuotes(const std::string& Item) {
+  return Item.empty() || Item.find_first_of(",\"") != std::string::npos || IsBlank(Item.front()) ||
+         IsBlank(Item.back());
+}
+
+}  // namespace
+
+// Text without double quotes is cut as the program always cut it (runs of
+// commas count as one, the last character is never a separator, pieces
+// trimmed). In text with double quotes a quoted item may hold commas and, as
+// two double quotes, a double quote; what stands inside quotes is kept as it
+// is (taxon names hold any character).
 TStringList SplitPickList(const std::string& Text) {
   TStringList Items;
   if (Text.find('"') == std::string::npos) {
     SplitOnSingleCharFaster(Text, ',', Items, false);
     return Items;
   }
-  std::string Piece;
-  bool Quoted = false;
-  auto Flush = [&]() {
-    std::string Item = Trim(Piece);
-    if (!Item.empty()) Items.Add(Item);
-    Piece.clear();
+  std::string Piece, Blanks;  // blanks outside quotes count only between kept characters
+  bool Quoted = false, WasQuoted = false;
+  auto Keep = [&](char c) {
+    if (!Piece.empty()) Piece += Blanks;
+    Blanks.clear();
+    Piece += c;
   };
-  for (char c : Text) {
-    if (c == '"')
-      Quoted = !Quoted;
-    else if (c == ',' && !Quoted)
+  auto Flush = [&]() {
+    if (!Piece.empty() || WasQuoted) Items.Add(Piece);
+    Piece.clear();
+    Blanks.clear();
+    WasQuoted = false;
+  };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (Quoted) {
+      if (c != '"') {
+        Keep(c);
+      } else if (i + 1 < Text.size() && Text[i + 1] == '"') {
+        Keep('"');
+        ++i;
+      } else {
+        Quoted = false;
+      }
+    } else if (c == '"') {
+      Quoted = WasQuoted = true;
+      if (!Piece.empty()) Piece += Blanks;
+      Blanks.clear();
+    } else if (c == ',') {
       Flush();
-    else
-      Piece += c;
+    } else if (IsBlank(c)) {
+      Blanks += c;
+    } else {
+      Keep(c);
+    }
   }
   Flush();
   if (Items.IsEmpty()) Items.Add(std::string());
   return Items;
 }
 
-// The stored form of a list of items: joined by commas, an item holding a
-// comma in double quotes.
 std::string JoinPickList(const TStringList& Items) {
   std::string s;
   for (int32_t i = 0; i < Items.Count(); ++i) {
     if (i > 0) s += ",";
-    const std::string& Item = Items[i];
-    s += Item.find(',') != std::string::npos ? "\"" + Item + "\"" : Item;
+    s += NeedsQuotes(Items[i]) ? QuotePickListItem(Items[i]) : Items[i];
   }
   return s;
 }
+
+std::string QuotePickListItem(const std::string& Item) {
+  std::string s = "\"";
+  for (char c : Item) {
+    if (c == '"') s += '"';
+    s += c;
+  }
+  return s + "\"";
+}
+
+std::string PickListItemCaption(const std::string& Item) {
+  std::string s;
+  s.reserve(Item.size());
+  for (char c : Item) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      s += c;
+      continue;
+    }
+    // U+2400..U+241F name the controls 0x00..0x1F; U+2421 names DEL.
+    const unsigned code = u == 0x7F ? 0x2421u : 0x2400u + u;
+    s += static_cast<char>(0xE0 | (code >> 12));
+    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return s;
+}
+
+namespace {
 
 struct TDefaultOfList {
   const char* List;

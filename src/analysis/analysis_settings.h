@@ -39,6 +39,17 @@ std::string SettingTypeName(TSettingType t);
 // False for a text that names no member.
 bool TrySettingTypeFromName(const std::string& Name, TSettingType& t);
 
+// The items of a pick-list text, and the text of items. Items that hold a
+// comma or a double quote, start or end with a blank, or are empty, go in
+// double quotes, a double quote inside as two; any item reads back as itself.
+TStringList SplitPickList(const std::string& Text);
+std::string JoinPickList(const TStringList& Items);
+std::string QuotePickListItem(const std::string& Item);
+// An item as the pick list shows it: control characters (taxon names may hold
+// them) as their visible symbols, so that no line break or bell of a name
+// reaches the list.
+std::string PickListItemCaption(const std::string& Item);
+
 // The value text of a setting that does not apply.
 inline constexpr char NotApplicableStr[] = "Not Applicable";
 // The value text of a thread-count row while another likelihood analysis runs.

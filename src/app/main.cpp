@@ -9,6 +9,7 @@
 #include "app/zova_application.h"
 #include "browser/ui/browser_setup.h"
 #include "common/error_handling.h"
+#include "common/zova_switches.h"
 
 namespace zova {
 void RegisterEmbeddedPrivateFiles();
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   zova::PrepareBrowserFramework();
   if (const std::string note = zova::BrowserSandboxNote(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   zova::TZovaApplication app(argc, argv);
+  // Little bootstraps and Pruvex run to a result: the options offer them.
+  zova::EnableSubsamplingAnalyses = true;
   zova::InstallProgressWindows();
   zova::InstallAnalysisDispatch();
   zova::InstallResultDisplay();

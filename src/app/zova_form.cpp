@@ -1,6 +1,9 @@
 // TZovaForm: creation, showing and activation, the close query and its
 // questions, destruction.
 #include "app/zova_form.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +15,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
@@ -65,6 +69,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   std::setlocale(LC_NUMERIC, "C");
 
   CreateActions();
+  CreateLinkActions();
   CreateMenus();
   CreateToolBars();
   CreateCentralPanel();
@@ -97,6 +102,9 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void SetActiveDataFileName(const std::string& FileName) override { F.SetActiveDataFileName(FileName); }
     std::string GetActiveDataFileName() const override { return F.GetActiveDataFileName(); }
     bool OpenTreeFile(const std::string& FileName) override { return F.OpenTreeFile(FileName); }
+    bool OpenAlignmentSession(const std::string& FileName) override {
+      return AlignmentExplorerOpener().OpenSessionAsActiveData(FileName);
+    }
     void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column) override {
       F.OpenFileAndFocus(FileName, Line, Column);
     }
@@ -163,6 +171,9 @@ void TZovaForm::ZovaGuiFormCreate() {
 }
 
 TZovaForm::~TZovaForm() {
+  // The finished runs' files go with their links.
+  SetIQTreeResultsSink({});
+  IQTreeAppLinksList().Clear();
   FClosing = true;
   FDestroying = true;
   FMenuRenderer->Closing = true;

@@ -54,6 +54,10 @@ class QDropEvent;
 
 namespace zova {
 
+class TAnalysisWizardForm;
+class TApplinkOptionsManager;
+class TIQTreeLink;
+
 class TCheckHelpFilesThread;
 class TDisplaySettingsForm;
 class TDeveloperSettingsDlg;
@@ -138,6 +142,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SetExplorersDisabledForLargeData(bool Disabled);
   bool GetExplorersDisabledForLargeData() const { return FExplorersDisabled; }
   bool OpenTreeFile(const std::string& FileName);
+  // The Alignment Explorer as opener and import target (zova_form_align.cpp).
+  void InstallAlignmentExplorer();
   void OpenFileAndFocus(const std::string& FileName, int32_t Line, int32_t Column);
   void OpenStringList(const TStringList& Lines, const std::string& Caption);
 
@@ -322,6 +328,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void dropEvent(QDropEvent* Event) override;
 
  private:
+  // zova_form_links.cpp
+  void CreateLinkActions();
+  void RunIQTreeWizard(bool ModelSelection);
+  void SLACActionExecute();
+  void AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link);
+  void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
+  std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
+  std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
+
   // zova_form.cpp
   void ZovaGuiFormCreate();
   void FormActivate();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "alignment/alignment_file_opener.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
@@ -192,12 +193,15 @@ void TZovaForm::CreateActions() {
   NewAction(
       "ShowWebBrowserAction", "Show &Web Browser", [this] { ShowBrowserActionExecute(); }, "", "web-browser");
 
+  // The Alignment Explorer, through its opener.
+  NewAction("BuildAlignmentAction", "Edit/&Build Alignment", [] { AlignmentExplorerOpener().ShowNewAlignment(); });
+  NewAction("OpenAlignmentAction", "&Open Saved Alignment Session...",
+            [] { AlignmentExplorerOpener().OpenAlignmentSessionDialog(); });
+
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
       {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
       {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
-      {"OpenAlignmentAction", "&Open Saved Alignment Session...", ""},
-      {"BuildAlignmentAction", "Edit/&Build Alignment", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},

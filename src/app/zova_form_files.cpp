@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
 #include "app/shell/session_self_tests.h"
 #include "app/zova_form.h"
@@ -126,8 +127,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     case TProcessFileRoute::TreeSession:
       return OpenTreeFile(FileName);
     case TProcessFileRoute::AlignmentSession:
-      NotAvailableYet("Opening alignment sessions");
-      return false;
+      return AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
     // As File > Open: opened where it can be (the text editor, the trace
     // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:
@@ -171,17 +171,17 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
         if (answer == 21) {
-          NotAvailableYet("The Alignment Explorer");
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
           if (!mayReplace()) return false;
-          OpenAsActiveData(FileName, true, {});
+          result = OpenAsActiveData(FileName, true, {});
           shown = true;
         }
         break;
       }
       case TOpenFileRoute::Fasta:
         if (OpenFrom == TOpenFrom::OAlign) {
-          NotAvailableYet("The Alignment Explorer");
+          result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else if (OpenFrom == TOpenFrom::OActivate) {
           if (!mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
@@ -216,7 +216,7 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
       Dialogs().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
                             TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
   if (answer == 21) {
-    NotAvailableYet("The Alignment Explorer");
+    AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
   } else if (answer == 22) {
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);

@@ -22,42 +22,11 @@ namespace zova {
 
 namespace {
 
-// Until the alignment explorer is part of the program, sequences taken from
-// a web page open as the active data, through a FASTA file of the user's folder.
-class TActiveDataImportTarget final : public ISequenceImportTarget {
- public:
-  bool AlignmentInProgress() const override { return false; }
-  bool ShowsTranslatedPage() const override { return false; }
-  void ShowNucleotidePage() override {}
-  bool IsEmpty() const override { return true; }
-  bool IsDNA() const override { return FDNA; }
-  void SetDataType(bool IsDNA) override { FDNA = IsDNA; }
-  void AppendSequences(const TSequenceList& List) override {
-    for (int32_t i = 0; i < List.Count(); ++i) FFasta += ">" + List[i]->SeqName + "\n" + List[i]->GetSeqData() + "\n";
-  }
-  void ShowAndInit() override {
-    const std::string text = std::move(FFasta);
-    FFasta.clear();
-    if (text.empty() || !ZovaForm) return;
-    const std::string file = GetPrivateOutputFile("Private/WebImport/web_sequences.fas");
-    {
-      std::ofstream out(file, std::ios::binary | std::ios::trunc);
-      out << text;
-    }
-    if (ZovaForm->PromptReplaceActive()) ZovaForm->OpenAsActiveData(file, true, {});
-  }
-
- private:
-  bool FDNA = true;
-  std::string FFasta;
-};
-
-TActiveDataImportTarget gImportTarget;
 
 }  // namespace
 
 void TZovaForm::InstallBrowserServices() {
-  SetSequenceImportTarget(&gImportTarget);
+  InstallAlignmentExplorer();
   TBrowserHooks& h = BrowserHooks();
   h.MainWindow = [] { return static_cast<QWidget*>(ZovaForm); };
   h.DataFileNameOnly = [] { return ZovaForm ? ZovaForm->DataFileNameOnly() : std::string(); };

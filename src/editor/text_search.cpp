@@ -85,39 +85,18 @@ int32_t MatchRank(const std::vector<size_t>& AllMatches, size_t MatchStart) {
   return static_cast<int32_t>(it - AllMatches.begin()) + 1;
 }
 
-namespace {
-
-// Appends the span from the first match to the end of the last, replaced.
-void AppendReplacedSpan(std::string& Out, std::string_view Text, const std::vector<size_t>& Positions,
-                        size_t QueryLength, std::string_view Replacement) {
-  size_t copied = Positions.front();
-  for (size_t p : Positions) {
-    Out.append(Text.substr(copied, p - copied));
-    Out.append(Replacement);
-    copied = p + QueryLength;
-  }
-}
-
-}  // namespace
-
-std::string ReplacedSpan(std::string_view Text, const std::vector<size_t>& Positions, size_t QueryLength,
-                         std::string_view Replacement) {
-  std::string out;
-  if (Positions.empty()) return out;
-  out.reserve(Positions.back() + QueryLength - Positions.front() +
-              Positions.size() * (Replacement.size() > QueryLength ? Replacement.size() - QueryLength : 0));
-  AppendReplacedSpan(out, Text, Positions, QueryLength, Replacement);
-  return out;
-}
-
 std::string ReplaceAt(std::string_view Text, const std::vector<size_t>& Positions, size_t QueryLength,
                       std::string_view Replacement) {
   if (Positions.empty()) return std::string(Text);
   std::string out;
   out.reserve(Text.size() + Positions.size() * Replacement.size());
-  out.append(Text.substr(0, Positions.front()));
-  AppendReplacedSpan(out, Text, Positions, QueryLength, Replacement);
-  out.append(Text.substr(std::min(Positions.back() + QueryLength, Text.size())));
+  size_t copied = 0;
+  for (size_t p : Positions) {
+    out.append(Text.substr(copied, p - copied));
+    out.append(Replacement);
+    copied = p + QueryLength;
+  }
+  out.append(Text.substr(std::min(copied, Text.size())));
   return out;
 }
 

@@ -54,10 +54,6 @@ int32_t MatchRank(const std::vector<size_t>& AllMatches, size_t MatchStart);
 // QueryLength bytes) replaced by Replacement.
 std::string ReplaceAt(std::string_view Text, const std::vector<size_t>& Positions, size_t QueryLength,
                       std::string_view Replacement);
-// The same for the span from the first match to the end of the last: what
-// that span becomes (empty without matches). One pass over the span.
-std::string ReplacedSpan(std::string_view Text, const std::vector<size_t>& Positions, size_t QueryLength,
-                         std::string_view Replacement);
 
 // ---- The dialogs' remembered choices ----
 

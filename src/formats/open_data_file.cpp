@@ -205,8 +205,6 @@ bool PromptUserForDataFileInfo(TDataFileInfo& Info) {
   return true;
 }
 
-namespace {
-
 void ApplyFormatVals(TDataFileInfo& Info, const TZovaFormatVals& Vals) {
   Info.SetDataType(MapDataTypeStringToTokenCode(Vals.DataType));
   Info.SetMissingBaseSymbol(Vals.Missing.empty() ? '?' : Vals.Missing[0]);
@@ -214,6 +212,8 @@ void ApplyFormatVals(TDataFileInfo& Info, const TZovaFormatVals& Vals) {
   Info.SetGapSymbol(Vals.Gap.empty() ? '-' : Vals.Gap[0]);
   Info.SetUserSpecifiedSymbols(false);
 }
+
+namespace {
 
 // Own-format text: the pre-read statement, else the user's answers.
 void DeriveOwnFormatInfo(TDataFileInfo& Info, const TZovaFormatVals& Vals, const char* CancelMessage) {

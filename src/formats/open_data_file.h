@@ -167,6 +167,9 @@ struct TZovaFormatVals {
 // a data type counts); the defaults when the file does not exist.
 TZovaFormatVals ReadFormatValsFromZovaSeqFile(const std::string& FileName);
 TZovaFormatVals ReadFormatValsFromZovaSeqFile(const TStringList& Lines);
+// Info takes the data type and symbols of Vals (first characters; the
+// usual symbols for empty values), marked as the file's, not the user's.
+void ApplyFormatVals(TDataFileInfo& Info, const TZovaFormatVals& Vals);
 
 // Shows the input-data options dialog (without its distance choice) and
 // stores the answers, marked as the user's. False when cancelled.

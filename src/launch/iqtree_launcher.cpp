@@ -24,6 +24,7 @@
 #include "launch/launch_data.h"
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
+#include "links/iqtree_link.h"
 #include "platform/child_process.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
@@ -114,11 +115,6 @@ void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
 }
 
 }  // namespace
-
-std::string& IQTreeProgram() {
-  static std::string program = "iqtree2";
-  return program;
-}
 
 std::string IQTreeModelName(const TAnalysisInfo& Info) {
   if (!Info.MyDistPack) return "MFP";
@@ -223,9 +219,14 @@ TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run) {
 
 int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::string&)>& OnLine,
                   const std::function<bool()>& ShouldStop) {
-  TChildProcess child;
-  child.Start(IQTreeProgram(), Run.Args, Run.Folder.Path());
-  return child.Run(OnLine, ShouldStop);
+  // The one road of IQ-TREE runs: the link, here with the launcher's own arguments.
+  std::unique_ptr<TIQTreeLink> link = TIQTreeLink::CreateInFolder(Run.Folder.Path());
+  link->SetExplicitArgs(Run.Args);
+  if (OnLine) link->FOnNewLine = OnLine;
+  link->FOnPollCancel = ShouldStop;
+  link->RunAppLink();
+  if (link->ExitCode() < 0 && !link->Messages().IsEmpty()) throw EZovaError(link->Messages().Get(0));
+  return link->ExitCode();
 }
 
 void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {

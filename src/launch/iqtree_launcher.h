@@ -27,6 +27,7 @@
 #include "common/analysis_kinds.h"
 #include "common/private_folder.h"
 #include "common/string_list.h"
+#include "links/iqtree_link.h"
 
 namespace zova {
 
@@ -38,8 +39,6 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
 
 // ---- the parts of the IQ-TREE run, for the launcher and its tests ----
 
-// The program run; tests point it at a stand-in.
-std::string& IQTreeProgram();
 
 // IQ-TREE's name of the model the options chose ("HKY+G4+I", "WAG+F"), or
 // "MFP" (ModelFinder chooses) when the options chose none; raises for a
@@ -72,12 +71,11 @@ struct TIQTreeResults {
 TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run);
 
 // Runs IQ-TREE to its end on the calling thread: the output lines go to
-// OnLine, ShouldStop is asked while it runs. The exit code (minus the
-// signal number when it was ended by one).
+// OnLine, ShouldStop is asked while it runs. The exit code; 999 when
+// ShouldStop stopped it.
 int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::string&)>& OnLine,
                   const std::function<bool()>& ShouldStop);
 
-inline constexpr char MsgIQTreeMissing[] = "IQ-TREE 2 is not installed (Debian package iqtree)";
 
 // ---- VIMP ----
 

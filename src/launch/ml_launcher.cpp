@@ -17,6 +17,7 @@
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "launch/ml_thread_terminator.h"
+#include "launch/subsampling_launcher.h"
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_model_test_thread.h"
@@ -127,9 +128,7 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     Kind = Info.InitialUsrOperation;  // the options may turn it into a subsampling kind
     if (Kind >= dtdoMLPruvex && Kind <= dtdoLbsTsTvBias) {
-      Dialogs().ShowMessage(
-          "Subsampling analyses (Pruvex and little bootstraps) are not available in this version of "
-          "ZOVA.");
+      ProcessSubsamplingMLCommmand(Run.Release());
       return;
     }
     if (Kind == dtdoMLInferAncSeqQuenby) {

@@ -17,10 +17,12 @@
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "mlanalysis/adaptive_model_test_thread.h"
+#include "mlanalysis/little_bootstrap_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/ml_tree_thread.h"
+#include "mlanalysis/pruvex_thread.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
 #include "trees/splits.h"
@@ -161,6 +163,76 @@ void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
                                        TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes) {
         ResultDisplay().ShowModelTestResults(info, EXnone, "");
       }
+    }
+  } catch (const std::exception& e) {
+    if (info && info->GetARP()) info->GetARP()->Hide();
+    Dialogs().ShowMessage(e.what());
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(info));
+}
+
+void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
+  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
+  if (!info) {
+    ReleaseMLRunCount();
+    return;
+  }
+  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
+  try {
+    auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(Sender);
+    if (!lbs) throw EZovaError("expected TLittleBootstrapMLThread but got a thread of another class");
+    if (info->WorkflowElementFinishedCallback) {
+      info->WorkflowElementFinishedCallback(info.get());
+    } else if (lbs->Canceled() || !lbs->IsSuccess) {
+      if (info->GetARP()) info->GetARP()->Hide();
+      if (lbs->Messages().Count() > 0)
+        Dialogs().ShowMessage(lbs->Messages().Text());
+      else if (lbs->Canceled())
+        Dialogs().ShowMessage("ML calculation cancelled");
+      else
+        Dialogs().ShowMessage(fmt::format("Error in little bootstraps: {}", LogOf(*lbs)));
+    } else {
+      if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
+      if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
+      PrepareDisplay(*info);
+      ResultDisplay().ShowMLBootTree(info);
+    }
+  } catch (const std::exception& e) {
+    if (info && info->GetARP()) info->GetARP()->Hide();
+    Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(e), e.what()));
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(info));
+}
+
+void TMLThreadTerminator::PruvexDone(TZOVAThread* Sender) {
+  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
+  if (!info) {
+    ReleaseMLRunCount();
+    return;
+  }
+  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
+  try {
+    auto* pruvex = dynamic_cast<TPruvexThread*>(Sender);
+    if (!pruvex) throw EZovaError("expected TPruvexThread but got a thread of another class");
+    if (info->WorkflowElementFinishedCallback) {
+      info->WorkflowElementFinishedCallback(info.get());
+    } else if (pruvex->FAborted) {
+      if (info->GetARP()) info->GetARP()->Hide();
+      if (!pruvex->GetHasResultsToDisplay())
+        Dialogs().ShowMessage("Model selection analysis cancelled");
+      else if (Dialogs().QuestionDlg("Display Partial Result?",
+                                     "The model selection analysis was aborted. Do you want to view the partial "
+                                     "result?",
+                                     TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes)
+        ResultDisplay().ShowModelTestResults(info, EXnone, "");
+    } else if (!pruvex->IsSuccess) {
+      throw EZovaError("Error preparing model selection results: " + LogOf(*pruvex));
+    } else {
+      if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
+        ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
+      ResultDisplay().ShowModelTestResults(info, EXnone, "");
     }
   } catch (const std::exception& e) {
     if (info && info->GetARP()) info->GetARP()->Hide();

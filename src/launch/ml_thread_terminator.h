@@ -37,6 +37,11 @@ class TMLThreadTerminator {
   void OnStandardBootstrapThreadDone(TZOVAThread* Sender);
   // TModelTestThread and TAdaptiveModelTestThread.
   void ModelTestDone(TZOVAThread* Sender);
+  // TLittleBootstrapMLThread: its tree (also a partial result after a
+  // stop), or why there is none; the double-check notice when there is one.
+  void OnLittleBootstrapThreadDone(TZOVAThread* Sender);
+  // TPruvexThread: its model table (also after a stop, when asked), or the error.
+  void PruvexDone(TZOVAThread* Sender);
 
  private:
   void Done(TZOVAThread* Sender, bool BootstrapHandler);

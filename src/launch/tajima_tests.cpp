@@ -39,6 +39,7 @@ bool TTajimaTestThread::AskCancel(int32_t Percent) {
 void TTajimaTestThread::Execute() {
   StartExecute();
   try {
+    if (FInfo) FIncludedPositions = FInfo->CodonPositions();
     IsSuccess = RunTest() && !FCancelled;
   } catch (const std::exception& E) {
     IsSuccess = false;
@@ -62,6 +63,7 @@ bool TTajimaClockTestThread::RunTest() {
   if (Info.MyDistSeqData.Count() < 3) throw EZovaError("Tajima's relative rate test needs three sequences.");
   FComponent = Info.MyDistPack ? Info.MyDistPack->GetDistComponent() : gdAll;
   FAmino = Info.SubsetOptions.Contains(dsoUseAmino);
+  FNoOfSites = Info.NoOfSites;
   const bool Done = CountTajimaClockSites(Info.MyDistSeqData.Row(0), Info.MyDistSeqData.Row(1),
                                           Info.MyDistSeqData.Row(2), Info.NoOfSites, FAmino, FResult.Counts,
                                           [this](int32_t Percent) { return AskCancel(Percent); });
@@ -74,12 +76,12 @@ std::map<std::string, std::string> TTajimaClockTestThread::CaptionValues() const
   const TTajimaClockCounts& c = FResult.Counts;
   std::map<std::string, std::string> V;
   V["Mode"] = FAmino ? "amino acid" : "nucleotide";
-  if (FInfo && !FInfo->CodonPositions().empty()) V["IncludedPositions"] = FInfo->CodonPositions();
+  if (!FIncludedPositions.empty()) V["IncludedPositions"] = FIncludedPositions;
   V["ChangesConsidered"] = ChangesConsideredText(FComponent);
   V["ChangeType"] = ChangeTypeText(FComponent);
   static constexpr const char* Keys[3] = {"SequenceA", "SequenceB", "SequenceC"};
   for (size_t i = 0; i < 3 && i < FThree.size(); ++i) V[Keys[i]] = FThree[i]->GetName();
-  V["NoOfSites"] = std::to_string(FInfo ? FInfo->NoOfSites : 0);
+  V["NoOfSites"] = std::to_string(FNoOfSites);
   V["m_iii"] = std::to_string(c.Identical);
   V["m_ijk"] = std::to_string(c.Divergent);
   if (FResult.SimpleTest) {
@@ -140,8 +142,8 @@ bool TTajimaNeutralityTestThread::RunTest() {
 
 std::map<std::string, std::string> TTajimaNeutralityTestThread::CaptionValues() const {
   std::map<std::string, std::string> V = TajimaNeutralityCaptionValues(FResult);
-  V["Mode"] = FInfo && FInfo->SubsetOptions.Contains(dsoUseAmino) ? "amino acid" : "nucleotide";
-  if (FInfo && !FInfo->CodonPositions().empty()) V["IncludedPositions"] = FInfo->CodonPositions();
+  V["Mode"] = FAmino ? "amino acid" : "nucleotide";
+  if (!FIncludedPositions.empty()) V["IncludedPositions"] = FIncludedPositions;
   return V;
 }
 

@@ -58,6 +58,9 @@ class TTajimaTestThread : public TZOVAThread {
   std::function<bool(int32_t)> FCheckCancel;
   bool FCancelled = false;
   std::string FErrorMessage;
+  // The codon positions used, kept from the run: the caption is made after
+  // the descriptor has been taken from the thread.
+  std::string FIncludedPositions;
 };
 
 class TTajimaClockTestThread : public TTajimaTestThread {
@@ -83,6 +86,7 @@ class TTajimaClockTestThread : public TTajimaTestThread {
   TDistType FComponent = gdAll;
   bool FAmino = false;
   TTajimaClockResult FResult;
+  int32_t FNoOfSites = 0;  // kept from the run, as the positions are
 };
 
 class TTajimaNeutralityTestThread : public TTajimaTestThread {

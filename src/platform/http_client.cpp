@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,29 @@ TCurl NewHandle() {
   return curl;
 }
 
+std::string Lowered(std::string S) {
+  for (char& ch : S) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return S;
+}
+
+}  // namespace
+
+std::string HttpHostOf(const std::string& Url) {
+  CURLU* u = curl_url();
+  std::string host;
+  if (u && curl_url_set(u, CURLUPART_URL, Url.c_str(), 0) == CURLUE_OK) {
+    char* h = nullptr;
+    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
+      host = h;
+      curl_free(h);
+    }
+  }
+  if (u) curl_url_cleanup(u);
+  return host;
+}
+
+namespace {
+
 // Body and ContentType are used when Form is null and ContentType is not empty.
 THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options, curl_mime* Form,
                    const std::string* Body = nullptr, const std::string& ContentType = {}) {
@@ -114,7 +138,20 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  for (const auto& [name, value] : Options.Headers) {
+    if ((name + value).find_first_of("\r\n") != std::string::npos || name.empty())
+      throw THttpError(THttpError::hkOther, "The request header " + name + " is not a single line");
+    headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+  }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  // Credentials go to their own service only, never to another host.
+  const std::string host = HttpHostOf(Url);
+  if (!Options.AuthHost.empty() && !Options.BasicUser.empty() && !host.empty() &&
+      Lowered(host) == Lowered(Options.AuthHost)) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(c, CURLOPT_USERNAME, Options.BasicUser.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, Options.BasicPassword.c_str());
+  }
   curl_easy_setopt(c, CURLOPT_USERAGENT, "ZOVA");
   if (Form) curl_easy_setopt(c, CURLOPT_MIMEPOST, Form);
   if (Body) {
@@ -137,6 +174,16 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
 THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
   TCurl curl = NewHandle();
   return Perform(curl.get(), Url, Options, nullptr);
+}
+
+THttpReply HttpGetToFile(const std::string& Url, const std::string& Path, const THttpOptions& Options) {
+  THttpReply reply = HttpGet(Url, Options);
+  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+  out << reply.Body;
+  out.close();
+  if (!out) throw THttpError(THttpError::hkOther, "Cannot write " + Path);
+  reply.Body.clear();
+  return reply;
 }
 
 THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts, const THttpOptions& Options) {

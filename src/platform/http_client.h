@@ -19,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zova {
@@ -45,6 +46,15 @@ struct THttpOptions {
   std::function<bool()> Cancel;
   // A file of trusted certificates to use instead of the system's (tests).
   std::string CaFile;
+  // Extra request headers (name, value); a name or value holding a line
+  // break is refused (THttpError hkOther).
+  std::vector<std::pair<std::string, std::string>> Headers;
+  // HTTP basic authentication, sent only to AuthHost (the host of the
+  // service the credentials belong to): a request to any other host,
+  // or with no AuthHost, carries none.
+  std::string BasicUser;
+  std::string BasicPassword;
+  std::string AuthHost;
 };
 
 class THttpError : public std::runtime_error {
@@ -55,6 +65,11 @@ class THttpError : public std::runtime_error {
 };
 
 THttpReply HttpGet(const std::string& Url, const THttpOptions& Options = {});
+// Gets Url into the file Path (made or replaced), at most MaxReplyBytes;
+// the reply's Body stays empty. Nothing is written when the request fails.
+THttpReply HttpGetToFile(const std::string& Url, const std::string& Path, const THttpOptions& Options = {});
+// The host part of an address ("" when it has none).
+std::string HttpHostOf(const std::string& Url);
 // Posts the parts as multipart/form-data in the order given. A file part
 // whose file cannot be read raises THttpError (hkOther) naming it.
 THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts,

@@ -369,7 +369,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
       {"ActionExportDivizezoNexus", Times},
       {"ActionLaunchGeneDupsSearch", "Needs the gene duplication wizard, not part of this program yet"},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
-      {"IQTreeResultsAction", "Needs the IQ-TREE 2 link, not part of this program yet"},
   };
   return list;
 }

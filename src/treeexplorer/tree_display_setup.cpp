@@ -24,6 +24,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "results/summary/analysis_summary.h"
+#include "treeexplorer/special_tree_displays.h"
 #include "treeexplorer/tree_export_choices.h"
 #include "treeexplorer/tree_view_window.h"
 #include "trees/simple_tree_data_adapter.h"
@@ -171,8 +172,11 @@ void TTreeDisplaySetup::UpdateTreeListML() {
   auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
   if (info.IsQuenbyAnalysis) list.SetIsRooted(true);
   TPartitionList* boot = info.MyBootPartitionList.get();
+  // A little-bootstraps tree carries median counts of its subsamples.
+  const std::string StatsName =
+      info.IsSubsampling ? LittleBootstrapStatsName(PackHas(info, ttInferTree), "Bootstrap value") : "Bootstrap value";
   if (boot) {
-    list.StatsName = "Bootstrap value";
+    list.StatsName = StatsName;
     list.SetMaxStats(info.IsSubsampling ? info.NumRepsPerSubSample : boot->GetTotalFrequency());
     if (!info.IsSubsampling) list.ValueName = "LogL";
   }
@@ -205,7 +209,7 @@ void TTreeDisplaySetup::UpdateTreeListML() {
   if (boot) {
     boot->SetInformation(list.Information());
     SetTaxonNames(*boot, info.MyOtuNames);
-    boot->StatsName = "Bootstrap value";
+    boot->StatsName = StatsName;
     if (!info.IsSubsampling) boot->ValueName = "LogL";
     recordFits(true);
     summarize();

@@ -200,6 +200,40 @@ TEST_F(AnalysisPrefsTest, RememberedChoicesSurviveRestartAndCancelForgetsEdits) 
   EXPECT_EQ(e->CurrentOptionStr("Use times from tree file"), "Yes");
 }
 
+// Taxon names come from the user's data and may hold any character: the
+// triplet rows of the relative-rate test offer every name, one item per
+// taxon in data order (the run takes the taxon by item position). A name
+// holding "=" is listed as name {value}, the taxa list's form of such lines.
+TEST_F(AnalysisPrefsTest, TheTripletRowsOfferEveryNameAsWritten) {
+  std::vector<std::string> names = {
+      "<img src=\"x\" onerror=\"alert(1)\">", "</script><script>alert('2')</script>", "a,b", "\"quoted\"",
+      " spaced ", "tab\there", "bell\x07", "plain"};
+  auto p = std::make_unique<TAnalysisPrefs>(Path);
+  p->SetOperation(dtdoTajimaClockTest);
+  p->SetIsNuc(true);
+  TStringList taxa;
+  for (const std::string& n : names) taxa.Add(n);
+  p->SetTaxaList(taxa);
+  p->InitSettings();
+  names[0] = "<img src {\"x\" onerror=\"alert(1)\">}";
+  const char* rows[] = {"Taxon A", "Taxon B", "Outgroup"};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i]);
+    const auto* row = dynamic_cast<const TPickListAnalysisSetting*>(p->CurrentOption(rows[i]));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->PickListStrings().ToVector(), names);
+    EXPECT_EQ(row->GetItemIndex(), i);
+    EXPECT_EQ(row->GetStringValue(), names[static_cast<size_t>(i)]);
+  }
+  for (size_t i = 3; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    Choose(*p, "Outgroup", names[i]);
+    const auto* row = dynamic_cast<const TPickListAnalysisSetting*>(p->CurrentOption("Outgroup"));
+    EXPECT_EQ(row->GetItemIndex(), static_cast<int32_t>(i));
+    EXPECT_EQ(row->GetStringValue(), names[i]);
+  }
+}
+
 // A host whose active data were read with a chosen genetic code.
 struct TCodedDataHost : TDefaultAnalysisHost {
   std::string GetCodeTableName() const override { return Code; }

@@ -175,6 +175,26 @@ TEST(AnalysisSettingTest, ItemsWithCommasStayWhole) {
   EXPECT_EQ(c->GetStringValue(), "Yeast mitochondrial, (3)");
 }
 
+// Any item, quoted where it needs it, reads back as itself; text written by
+// hand keeps its old reading.
+TEST(AnalysisSettingTest, PickListTextsReadBackAsWritten) {
+  const std::vector<std::string> items = {"plain", "a,b", "say \"hi\"", "\"", " lead", "trail\t", "",
+                                          "<b onclick=\"x()\">", "line\nbreak", "x"};
+  TStringList list;
+  for (const std::string& i : items) list.Add(i);
+  EXPECT_EQ(SplitPickList(JoinPickList(list)).ToVector(), items);
+  std::string quoted;
+  for (const std::string& i : items) quoted += (quoted.empty() ? "" : ",") + QuotePickListItem(i);
+  EXPECT_EQ(SplitPickList(quoted).ToVector(), items);
+  const std::pair<const char*, std::vector<std::string>> written[] = {
+      {"a, b,,c", {"a", "b", "c"}},
+      {"\"Vertebrate, (2)\" , x", {"Vertebrate, (2)", "x"}},
+      {"x \"y\" z", {"x y z"}},
+  };
+  for (const auto& [text, expected] : written) EXPECT_EQ(SplitPickList(text).ToVector(), expected) << text;
+  EXPECT_EQ(PickListItemCaption("a\tb\x07" "c\x7f<i>"), "a\u2409b\u2407c\u2421<i>");
+}
+
 TEST(AnalysisSettingTest, CommandFlagsOfPickLists) {
   TPickListAnalysisSetting p(0, "m");
   p.SetPickList("GTR,HKY,JC");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "analysis/analysis_settings.h"
 #include "analysis/dist_pack.h"
 #include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
@@ -101,6 +102,41 @@ TEST_F(AnalysisPrefDlgTest, DistanceKindModelChoiceAndOk) {
   EXPECT_TRUE(Dlg->Prefs().GetDistPack().DoesContain(gdPropDist));
   EXPECT_EQ(Dlg->Prefs().GetBootVarReps(), 500);
   EXPECT_TRUE(std::filesystem::exists(Path));
+}
+
+// Names from the user's data in the triplet rows: every taxon is an item of
+// the list, markup stays text, a control character shows as its symbol, and
+// the chosen item is the taxon at its position.
+TEST_F(AnalysisPrefDlgTest, TheTripletListsOfferHostileNamesAsText) {
+  Setup(dtdoTajimaClockTest);
+  TStringList taxa;
+  for (const char* n : {"</script><b>bold</b>", "say \"hi\", then", "bell\x07", "plain"}) taxa.Add(n);
+  Dlg->Prefs().SetTaxaList(taxa);
+  const TModalResult r = Run([&] {
+    EXPECT_EQ(Value("Taxon A"), "</script><b>bold</b>");
+    EXPECT_EQ(Value("Outgroup"), "bell\u2407");
+    const int row = Dlg->ModelRowOf("Outgroup");
+    QTableView* grid = Dlg->OptionsChosenGrid;
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+    if (!grid->indexWidget(grid->model()->index(row, 1))) grid->edit(grid->model()->index(row, 1));
+    auto* box = qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(row, 1)));
+    ASSERT_NE(box, nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("</script><b>bold</b>"), QStringLiteral("say \"hi\", then"),
+                                  QStringLiteral("bell\u2407"), QStringLiteral("plain")}));
+    Pick("Outgroup", QStringLiteral("say \"hi\", then"));
+    EXPECT_EQ(Value("Outgroup"), "say \"hi\", then");
+    Pick("Taxon B", QStringLiteral("plain"));
+    Dlg->OkAction->trigger();
+  });
+  EXPECT_EQ(r, mrOk);
+  const auto index = [&](const char* Caption) {
+    return dynamic_cast<const TPickListAnalysisSetting*>(Dlg->Prefs().CurrentOption(Caption))->GetItemIndex();
+  };
+  EXPECT_EQ(index("Taxon A"), 0);
+  EXPECT_EQ(index("Taxon B"), 3);
+  EXPECT_EQ(index("Outgroup"), 1);
 }
 
 TEST_F(AnalysisPrefDlgTest, WindowKeepsItsSizeAcrossOpeningsAndShowsEveryRow) {

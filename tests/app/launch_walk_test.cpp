@@ -36,6 +36,7 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
+#include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
@@ -378,6 +379,60 @@ TEST_F(LaunchWalk, IqTreeOnAUserTreeOpensItsTreeAndItsReport) {
   EXPECT_TRUE(NoProgressWindowShows());
   QTest::qWait(200);
   Shot(Report, "iqtree_report_window");
+}
+
+// Makes each choice in the options dialog (a pick-list item by its text, an
+// integer or another value by its text).
+void ChooseOptions(TAnalysisPrefs& P, const std::vector<std::pair<std::string, std::string>>& Choices) {
+  for (const auto& [Name, Value] : Choices)
+    for (int32_t R = 1; R < P.GridRowCount(); ++R) {
+      TAnalysisSetting* Row = P.ShownRow(R);
+      if (!Row || Row->GetName() != Name) continue;
+      if (Row->GetSettingType() == stPicklist)
+        P.ChoosePickListItem(R, static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings().IndexOf(Value));
+      else if (Row->GetSettingType() == stInteger)
+        P.SetIntegerValue(R, std::stoi(Value));
+      else
+        P.UpdateRow(Name, Value);
+      break;
+    }
+}
+
+// Little bootstraps, as the program offers them: an ML tree with "Little
+// Bootstraps (fast)" opens in the Tree Explorer with median BCLs.
+TEST_F(LaunchWalk, LittleBootstrapsOpenTheirTreeInTheTreeExplorer) {
+  EnableSubsamplingAnalyses = true;
+  ASSERT_TRUE(RunOnWoodmouse(
+      "lbs_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
+      [](TAnalysisPrefs& P) {
+        ChooseOptions(P, {{"Test of Phylogeny", "Little Bootstraps (fast)"},
+                          {"Subsamples", "5"},
+                          {"Replicates/subsample", "10"},
+                          {"Subsample size (%)", "50"},
+                          {"Number of Threads", "1"}});
+      }));
+  TTreeViewForm* Window = WaitForWindow<TTreeViewForm>();
+  EnableSubsamplingAnalyses = false;
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+  EXPECT_EQ(Window->OriTree->NoOfOTUs(), 15);
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(300);
+  Shot(Window, "lbs_tree_window");
+}
+
+// Pruvex, the fast model selection, opens its table of models.
+TEST_F(LaunchWalk, PruvexOpensItsModelTable) {
+  EnableSubsamplingAnalyses = true;
+  ASSERT_TRUE(RunOnWoodmouse(
+      "pruvex_options", [this] { FForm->Action("FindBestDNAAction")->trigger(); },
+      [](TAnalysisPrefs& P) { ChooseOptions(P, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}}); }));
+  TZovaBrowserFrm* Page = WaitForWindow<TZovaBrowserFrm>();
+  EnableSubsamplingAnalyses = false;
+  ASSERT_NE(Page, nullptr) << LastMessage();
+  EXPECT_TRUE(NoProgressWindowShows());
+  QTest::qWait(1500);
+  Shot(Page, "pruvex_models_window");
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ class TMainWindowFixture : public ::testing::Test {
     FProto.reset();
     FImages.reset();
     FForm.reset();
+    // Windows released during the test go now, not at some later event loop
+    // the test program may never run: a Tree Explorer left alive at exit
+    // leaves its private folder in the shared temporary folder.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* Top : QApplication::topLevelWidgets())
+      EXPECT_FALSE(Top->inherits("zova::TTreeViewForm")) << "a Tree Explorer outlives the test";
     FreeActiveSeqData();
     SetSeqDataInstallHost(FPrevInstall);
     SetInputOptionsPrompt(FPrevPrompt);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
@@ -756,6 +757,84 @@ TEST_F(MainWindow, SequenceDataOpenInTheSequenceDataExplorer) {
   EXPECT_FALSE(TaxaGpsDlg);
   EXPECT_EQ(VS_SeqDataExplorer, nullptr);
   SetSeqDataInstallHost(&FInstallHost);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Every road of the main window that means "align this file" reaches the
+// alignment explorer's opener: an alignment session given on the command
+// line or dropped, File > Open with "Align" (sessions and FASTA), the
+// Align menu, and an alignment session opened as active data.
+struct TRecordingAlignmentOpener : IAlignmentExplorerOpener {
+  bool ShowAlignmentFromFile(const std::string& FileName) override {
+    Shown.push_back(FileName);
+    return true;
+  }
+  void ShowNewAlignment() override { Shown.push_back("<new>"); }
+  void OpenAlignmentSessionDialog() override { Shown.push_back("<session dialog>"); }
+  bool OpenSessionAsActiveData(const std::string& FileName) override {
+    Shown.push_back("<analyze> " + FileName);
+    return true;
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
+  TRecordingAlignmentOpener opener;
+  IAlignmentExplorerOpener* previous = SetAlignmentExplorerOpener(&opener);
+  const std::string session = test::ScratchDir().string() + "/zova_align_" + std::to_string(getpid()) + ".zas";
+  std::ofstream(session) << "#ZAS";
+  EXPECT_TRUE(FForm->ProcessFile(session));
+  FDialogs.PushReply(21);  // Align
+  EXPECT_TRUE(FForm->OpenFile(session, ".zas", TOpenFrom::OOther));
+  EXPECT_TRUE(FForm->OpenFile(Woodmouse, ".fas", TOpenFrom::OAlign));
+  FDialogs.PushReply(21);  // Align
+  FForm->HandleFastaFile(Woodmouse);
+  FForm->Action("BuildAlignmentAction")->trigger();
+  FForm->Action("OpenAlignmentAction")->trigger();
+  EXPECT_TRUE(DataFileOpenerHost().OpenAlignmentSession(session));
+  EXPECT_EQ(opener.Shown, (std::vector<std::string>{session, session, Woodmouse, Woodmouse, "<new>",
+                                                    "<session dialog>", "<analyze> " + session}));
+  EXPECT_EQ(D_InputSeqData, nullptr);  // nothing became active data behind the explorer's back
+  // Without an explorer window (the default opener) the command says so and opens nothing.
+  SetAlignmentExplorerOpener(nullptr);
+  FDialogs.Clear();
+  EXPECT_FALSE(FForm->ProcessFile(session));
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgAlignmentExplorerNotAvailable);
+  fs::remove(session);
+
+  // "Analyze" opens the session's alignment as the active data.
+  FDialogs.Clear();
+  FDialogs.PushReply(22);    // Analyze
+  FDialogs.PushReply(mrNo);  // not protein-coding
+  const std::string saved = Fixtures + "/alignment/session_v1200.zas";
+  EXPECT_TRUE(FForm->OpenFile(saved, ".zas", TOpenFrom::OOther));
+  EXPECT_NE(D_InputSeqData, nullptr);
+  if (D_InputSeqData) EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  SetAlignmentExplorerOpener(previous);
+}
+
+// IQ-TREE commands refuse data that IQ-TREE cannot use before anything is
+// made: no wizard window, no tray button.
+TEST_F(MainWindow, IQTreeCommandsRefuseTwoSequencesWithoutAWindowOrTrayButton) {
+  const std::string file = test::ScratchDir().string() + "/zova_two_" + std::to_string(getpid()) + ".fas";
+  std::ofstream(file) << ">a\nACGTACGTAC\n>b\nACGTACGTAA\n";
+  ASSERT_TRUE(OpenDataFile(file));
+  for (const char* action : {"IQTREEModelSelAction", "IQTREETreeInfAction"}) {
+    EXPECT_TRUE(Enabled(action)) << action;
+    const size_t buttons = FForm->TrayToolbar2()->actions().size() + FForm->PinupsToolbar()->actions().size();
+    FDialogs.Clear();
+    FForm->Action(action)->trigger();
+    ASSERT_FALSE(FDialogs.Shown().empty()) << action;
+    EXPECT_EQ(FDialogs.Shown().back().Msg, "Sequence data must have at least three sequences to run IQ-TREE2 analysis.");
+    EXPECT_EQ(FForm->TrayToolbar2()->actions().size() + FForm->PinupsToolbar()->actions().size(), buttons) << action;
+    EXPECT_EQ(FForm->findChild<QDialog*>(QStringLiteral("AnalysisWizardForm")), nullptr) << action;
+  }
 }
 
 }  // namespace

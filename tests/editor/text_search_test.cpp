@@ -75,11 +75,6 @@ TEST(TextSearch, ReplaceAllAgreesWithPython) {
     const auto hits = FindAllMatches(text, query, rules);
     ASSERT_EQ(static_cast<int>(hits.size()), c["count"].get<int>()) << text << " / " << query;
     EXPECT_EQ(ReplaceAt(text, hits, query.size(), "<R>"), c["result"].get<std::string>());
-    // The span form gives the same text between the untouched ends.
-    if (hits.empty()) continue;
-    const size_t end = hits.back() + query.size();
-    EXPECT_EQ(text.substr(0, hits.front()) + ReplacedSpan(text, hits, query.size(), "<R>") + text.substr(end),
-              c["result"].get<std::string>());
   }
 }
 

@@ -184,7 +184,7 @@ TEST_F(IQTreeLaunch, DamagedResultsAndAStopAreReportedAsSuch) {
   }
   IQTreeProgram() = StandIn("echo started; sleep 30");
   int asked = 0;
-  EXPECT_EQ(RunIQTree(run, {}, [&] { return ++asked > 2; }), -SIGTERM);
+  EXPECT_EQ(RunIQTree(run, {}, [&] { return ++asked > 2; }), AppLinkStoppedExitCode);
 }
 
 TEST_F(IQTreeLaunch, FromTheDispatcherTheTreeAndTheReportAreShownOrTheProgramIsMissing) {

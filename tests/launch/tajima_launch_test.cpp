@@ -176,6 +176,17 @@ TEST_F(TajimaLaunch, NineCommonSitesAreRefusedTenAccepted) {
   EXPECT_EQ(Recorder.Pages.size(), 1u) << (Messages().empty() ? "" : Messages().back());
 }
 
+// The caption says what kind of sequences were tested (it is written after
+// the run has handed its descriptor on).
+TEST_F(TajimaLaunch, TheNeutralityCaptionNamesAminoAcidSequences) {
+  LoadSequences({{"a", "MKVLAAGIVL"}, {"b", "MKVLSAGIVL"}, {"c", "MRVLAAGIVW"}}, true);
+  Run({ppTajimaNeutrality}, {}, 10000);
+  ASSERT_EQ(Recorder.Pages.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  std::string Text;
+  for (const std::string& Line : HtmlToTextLines(Recorder.Pages[0].Html)) Text += Line + " ";
+  EXPECT_NE(Text.find("3 amino acid sequences"), std::string::npos) << Text;
+}
+
 TEST_F(TajimaLaunch, RelativeRateTestOfWoodmouseEqualsScipy) {
   const nlohmann::json Ref = Reference()["rate_test"];
   LoadWoodmouse();
@@ -185,6 +196,13 @@ TEST_F(TajimaLaunch, RelativeRateTestOfWoodmouseEqualsScipy) {
   EXPECT_EQ(Page.Title, "Tajima Clock Test");
   EXPECT_EQ(Page.Width, 700);
   EXPECT_EQ(Page.Height, 510);
+  // The caption counts the sites compared: each is of exactly one kind.
+  int Sites = 0;
+  for (const char* Key : {"identical", "divergent", "uniqueA", "uniqueB", "uniqueC"}) Sites += Ref[Key].get<int>();
+  std::string Text;
+  for (const std::string& Line : HtmlToTextLines(Page.Html)) Text += Line + " ";
+  EXPECT_NE(Text.find("3 nucleotide sequences and " + std::to_string(Sites) + " positions"), std::string::npos)
+      << Text;
   const std::string File = (Scratch.Path() / "rate.xlsx").string();
   Page.Export->DoResultsExport(EXexcelXmlSave, File);
   ZOVA_SKIP_WITHOUT_READER("openpyxl");

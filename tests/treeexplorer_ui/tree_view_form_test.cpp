@@ -203,6 +203,33 @@ TEST_F(TreeViewFormTest, ClosingAWindowChangedSinceItsSaveAsksToSave) {
             "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
 }
 
+// Yes to the question keeps the results: when no session gets written (the
+// file dialog cancelled, or a file that cannot be written) the window stays,
+// as does its session file; a written session lets it close.
+TEST_F(TreeViewFormTest, YesWithoutASavedSessionKeepsTheWindow) {
+  TTreeViewForm& w = ShowNJ();
+  QPointer<TTreeViewForm> guard(&w);
+  const std::string cannotWrite = Dir / "no-such-folder/x.ztsx";
+  for (const std::string& answer : {std::string(), cannotWrite}) {
+    SCOPED_TRACE(answer);
+    NextSaveFile = answer;
+    Dialogs_.Clear();
+    Dialogs_.PushReply(mrYes);
+    EXPECT_FALSE(w.CloseForQuit());
+    QTest::qWait(50);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(cannotWrite));
+  }
+  EXPECT_EQ(Dialogs_.Shown().back().Msg.rfind("Failed to save tree session: ", 0), 0u);
+  NextSaveFile = Dir / "kept.ztsx";
+  Dialogs_.Clear();
+  Dialogs_.PushReply(mrYes);
+  EXPECT_TRUE(w.CloseForQuit());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  EXPECT_TRUE(std::filesystem::exists(NextSaveFile));
+}
+
 // Every taxon name of a new window is in view, also after rooting on a tip
 // or by the midpoint puts a root at the left.
 TEST_F(TreeViewFormTest, TheNamesOfAFittedTreeStayInView) {

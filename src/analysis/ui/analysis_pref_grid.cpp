@@ -117,7 +117,7 @@ QVariant TAnalysisPrefGridModel::data(const QModelIndex& Index, int Role) const 
         return ToQString(section ? UpperCase(caption) : caption);
       }
       if (value == HeaderRowValue || FDlg.RowHasPanel(row)) return QString();
-      return ToQString(value);
+      return ToQString(Role == Qt::DisplayRole ? PickListItemCaption(value) : value);
     case Qt::ToolTipRole:
       return r->GetDescription().empty() ? QVariant() : QVariant(ToQString(r->GetDescription()));
     case Qt::BackgroundRole:
@@ -158,7 +158,7 @@ QWidget* TAnalysisPrefDelegate::createEditor(QWidget* Parent, const QStyleOption
       auto* box = new QComboBox(Parent);
       box->setObjectName(QStringLiteral("FPickListComboBx"));
       const TStringList items = static_cast<const TPickListAnalysisSetting*>(r)->PickListStrings();
-      for (int32_t i = 0; i < items.Count(); ++i) box->addItem(ToQString(items[i]));
+      for (int32_t i = 0; i < items.Count(); ++i) box->addItem(ToQString(PickListItemCaption(items[i])));
       // A choice takes effect at once, as the list closes.
       connect(box, &QComboBox::activated, this, [this, box](int) {
         auto* self = const_cast<TAnalysisPrefDelegate*>(this);

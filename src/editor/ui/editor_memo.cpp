@@ -136,14 +136,9 @@ void TEditorMemo::ReplaceSelectionBytes(std::string_view Text) {
 
 void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Length, std::string_view Text) {
   if (Positions.empty()) return;
-  // One edit over the span from the first match to the end of the last: the
-  // surface does work in proportion to the position of every edit it reports
-  // (character offsets for accessibility), so one edit per match made a
-  // Replace All over a large text take minutes.
   const size_t from = Positions.front();
   const size_t to = Positions.back() + Length;
   const std::string_view old = TextView();
-  const std::string span = ReplacedSpan(old, Positions, Length, Text);
   // The surface merges the marks of the lines inside a replaced span and
   // moves them about: take them off first and put them back where their
   // lines went.
@@ -162,13 +157,19 @@ void TEditorMemo::ReplaceRanges(const std::vector<size_t>& Positions, size_t Len
     marks.push_back({line, static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
                      static_cast<int>(SendScintilla(SCI_MARKERGET, static_cast<unsigned long>(line)))});
   for (const TMark& m : marks) SendScintilla(SCI_MARKERDELETE, static_cast<unsigned long>(m.Line), -1L);
-  // Unheard: the surface's own listeners convert the whole edit to UTF-16
-  // and count characters up to it; the edit's effects follow below.
+  // Unheard: the surface's listeners do work in proportion to the position
+  // of every edit they hear of (character offsets for accessibility), which
+  // made one heard edit per match take minutes; the edits' effects follow
+  // below. One small edit per match, last first so that no position moves:
+  // the text is moved once as the edits walk to its start, where replacing
+  // the whole span copied it several times (undo record, buffer, both ways).
   const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
   SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   SendScintilla(SCI_BEGINUNDOACTION);
-  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
-  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(span.size()), span.data());
+  for (auto hit = Positions.rbegin(); hit != Positions.rend(); ++hit) {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(*hit), static_cast<long>(*hit + Length));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Text.size()), Text.data());
+  }
   SendScintilla(SCI_ENDUNDOACTION);
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
   UpdateNumberMarginWidth();

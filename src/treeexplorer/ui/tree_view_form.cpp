@@ -3,6 +3,12 @@
 
 #include "treeexplorer/ui/tree_view_form.h"
 
+#include <QCursor>
+
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/iqtree_results_host.h"
+#include "links/ui/iqtree_results_menu.h"
+
 #include <fmt/format.h>
 
 #include <QAction>
@@ -162,6 +168,8 @@ TTreeViewForm::~TTreeViewForm() {
   StopMPBLens();
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
   RemoveWindowFromTray(this);
+  if (FIQTreeInfoKey) ForgetIQTreeResultInfo(FIQTreeInfoKey);
+  if (TIQTreeLink* link = FIQTreeLinkId ? IQTreeAppLinksList().Find(FIQTreeLinkId) : nullptr) link->TreeViewerClosed();
   // The caption windows go without telling anyone; the caption views read
   // the model: they go first.
   for (QPointer<TZovaBrowserFrm>& w : FCaptionWindows)
@@ -448,12 +456,35 @@ void TTreeViewForm::FinishLoading() {
 }
 
 void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
+  FIQTreeInfoKey = AnalysisInfo.get();
+  FIQTreeLinkId = IQTreeLinkIdOf(FIQTreeInfoKey);
+  if (QAction* a = Action("IQTreeResultsAction")) a->setEnabled(FIQTreeLinkId != 0);
   FModel->SetData(std::move(AnalysisInfo));
   std::string msg;
   if (!FCaption->LoadTemplate(msg)) Dialogs().ShowMessage("Failed to generate caption: " + msg);
   FinishLoading();
   RefreshCaption();
   AddWindowToTray(this);
+}
+
+void TTreeViewForm::ShowIQTreeResultsMenu() {
+  TIQTreeLink* link = IQTreeAppLinksList().Find(FIQTreeLinkId);
+  if (!link) {
+    Dialogs().ShowMessage("Application Error: IQ-TREE2 result not found");
+    return;
+  }
+  QMenu menu(this);
+  const uint64_t id = FIQTreeLinkId;
+  for (QAction* a : BuildMenuItemsList(*link, &menu, [id](uint64_t, const std::string& Command) {
+         TIQTreeLink* l = IQTreeAppLinksList().Find(id);
+         TIQTreeResultsHost host;
+         bool cleared = false;
+         if (!l || !l->DoResultsCommand(Command, host, cleared))
+           Dialogs().ShowMessage("Application Error: unknown IQ-TREE2 command - " + Command);
+       }))
+    // The window shows the inferred tree itself when it is the only one.
+    if (!(a->text().toStdString() == TIQTreeLink::InferredTreeCommand && link->NumTreeFiles() < 2)) menu.addAction(a);
+  menu.exec(QCursor::pos());
 }
 
 void TTreeViewForm::SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) {
@@ -922,12 +953,14 @@ bool TTreeViewForm::AskToSaveSession() {
       "Exiting Tree Explorer will discard the results. Save this session to store information for "
       "the future?",
       TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-  if (r == mrCancel || r == mrNone) {
+  // Yes with no session written (the file dialog cancelled, or the write
+  // failed) keeps the window: closing would discard the results the user
+  // asked to keep.
+  if (r == mrCancel || r == mrNone || (r == mrYes && !ActionSaveSessionExecute())) {
     SessionPromptShown = false;
     CloseConfirmed = false;
     return false;
   }
-  if (r == mrYes) ActionSaveSessionExecute();
   CloseConfirmed = true;
   return true;
 }

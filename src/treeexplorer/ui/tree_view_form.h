@@ -233,6 +233,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // The IQ-TREE run whose tree this window shows (0: none).
+  uint64_t FIQTreeLinkId = 0;
+  const void* FIQTreeInfoKey = nullptr;
+  void ShowIQTreeResultsMenu();
   // tree_view_form.cpp
   TTreeBox* MakeTreeBox(TTreeboxType Kind);
   void ChangeTree(TTreeBox* Box);
@@ -280,7 +284,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void EditGroupName();
   void SortAction(bool Balanced);
   // tree_view_form_files.cpp
-  void ActionSaveSessionExecute();
+  // True when the session was written (false: the user cancelled the file
+  // dialog, or the write failed and was reported).
+  bool ActionSaveSessionExecute();
   void ExportNewick(bool All);
   void ExportAnalysisSummary();
   void ExportPartitionList();

@@ -319,7 +319,7 @@ void TTreeViewForm::CreateComputeActions() {
       },
       {}, true);
   AddAction("OphrixAction", "Launch Ophrix", {});
-  AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", {});
+  AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", [this] { ShowIQTreeResultsMenu(); })->setEnabled(false);
   AddAction(
       "EditNodeLabelAction", "Edit Node Label",
       [this] {

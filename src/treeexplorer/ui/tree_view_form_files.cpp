@@ -71,15 +71,20 @@ bool TTreeViewForm::SaveSession(const std::string& FileName, std::string& ErrorM
   return FModel->SaveSession(FileName, ErrorMsg);
 }
 
-void TTreeViewForm::ActionSaveSessionExecute() {
+bool TTreeViewForm::ActionSaveSessionExecute() {
   const TAnalysisInfo* info = FModel->AnalysisInfo();
   const std::string proposed = ProposeSessionFileName(FModel->SessionFileName, info ? info->DataFilename : "",
                                                       MainDataFile(), info ? info->UserTreeFile : "");
   const std::string file = SaveFile(*this, "Save Tree Session", "ZOVA Tree Sessions (*.ztsx *.zts)", proposed);
-  if (file.empty()) return;
+  if (file.empty()) return false;
   std::string msg;
-  if (!FModel->SaveSession(file, msg)) Dialogs().ShowMessage("Failed to save tree session: " + msg);
+  if (!FModel->SaveSession(file, msg)) {
+    // The window's session file stays the one that holds its results.
+    Dialogs().ShowMessage("Failed to save tree session: " + msg);
+    return false;
+  }
   FModel->SessionFileName = file;
+  return true;
 }
 
 TTreeViewForm* TTreeViewForm::CloneSession() {

@@ -1,0 +1,56 @@
+#pragma once
+// TGridWait: the wait window of a long grid operation ("Please Wait", no
+// Cancel). The action text changes at most every 200 ms, so updating it costs
+// nothing in the row loops; the window is hidden when the object goes.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/data_services.h"
+
+namespace zova {
+
+class TGridWait {
+ public:
+  explicit TGridWait(const std::string& Action, bool Show = true) {
+    if (!Show) return;
+    FWait = CreatePleaseWait(false);
+    if (!FWait) return;
+    FWait->SetCaption("Please Wait");
+    FWait->SetShowCancel(false);
+    FWait->SetAction(Action);
+    FWait->Show();
+  }
+  ~TGridWait() {
+    if (FWait) FWait->Hide();
+  }
+  TGridWait(const TGridWait&) = delete;
+  TGridWait& operator=(const TGridWait&) = delete;
+
+  // Calls Text for the new action text once more than 200 ms have passed.
+  void Step(const std::function<std::string()>& Text) {
+    if (!FWait) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLast <= std::chrono::milliseconds(200)) return;
+    FLast = now;
+    FWait->SetAction(Text());
+  }
+
+ private:
+  std::unique_ptr<IPleaseWait> FWait;
+  std::chrono::steady_clock::time_point FLast = std::chrono::steady_clock::now();
+};
+
+// A count with thousands separators ("1,234").
+inline std::string GroupedCount(int64_t N) {
+  std::string digits = std::to_string(N < 0 ? -N : N), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return N < 0 ? "-" + out : out;
+}
+
+}  // namespace zova

@@ -1,0 +1,29 @@
+// TZovaForm: what the Alignment Explorer needs of the main window, and the
+// explorer installed as the opener of alignment files and the target of
+// web imports.
+#include "alignment/alignment_file_opener.h"
+#include "alignment/ui/align_edit_main_form.h"
+#include "alignment/ui/align_explorer_hooks.h"
+#include "app/zova_form.h"
+#include "browser/html_options.h"
+
+namespace zova {
+
+void TZovaForm::InstallAlignmentExplorer() {
+  SetSequenceImportTarget(&AlignExplorerImportTarget());
+  SetAlignmentExplorerOpener(&AlignExplorerWindowOpener());
+  TAlignExplorerHooks& h = AlignExplorerHooks();
+  h.MainWindow = [] { return static_cast<QWidget*>(ZovaForm); };
+  h.PromptCloseCurrentlyActive = [] {
+    if (ZovaForm) ZovaForm->PromptCloseCurrentlyActive();
+  };
+  h.HasActiveData = [] { return ZovaForm && ZovaForm->HasActiveData(); };
+  h.OpenAsActiveData = [](const std::string& FileName) {
+    return ZovaForm && ZovaForm->OpenAsActiveData(FileName, true, {});
+  };
+  h.AddFileNameToStatusBar = [](const std::string& FileName) {
+    if (ZovaForm) ZovaForm->AddFileNameToStatusBar(FileName);
+  };
+}
+
+}  // namespace zova

@@ -1,0 +1,175 @@
+// The main window's commands of outside programs: the IQ-TREE 2 wizard
+// (tree inference and model selection), codon-by-codon selection, the web
+// tools manager, the prototyper's alignment option files, and the tray's
+// results menus of finished IQ-TREE runs.
+
+#include <QAction>
+#include <QMenu>
+#include <map>
+
+#include "app/zova_form.h"
+#include "common/date_time.h"
+#include "common/zova_switches.h"
+#include "data/input_seq_data.h"
+#include "launch/iqtree_wizard_run.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/applink_options_manager.h"
+#include "links/ui/iqtree_results_host.h"
+#include "links/ui/iqtree_results_menu.h"
+#include "links/ui/third_party_form.h"
+#include "app/shell/tray_table.h"
+#include "platform/dialogs.h"
+#include "platform_qt/qt_text.h"
+
+namespace zova {
+
+namespace {
+
+std::map<uint64_t, QMenu*>& ResultMenus() {
+  static std::map<uint64_t, QMenu*> menus;
+  return menus;
+}
+
+// Replaces what an action does.
+void Rebind(QAction* A, QObject* Context, const std::function<void()>& Work) {
+  if (!A) return;
+  QObject::disconnect(A, &QAction::triggered, nullptr, nullptr);
+  QObject::connect(A, &QAction::triggered, Context, Work);
+}
+
+}  // namespace
+
+void TZovaForm::CreateLinkActions() {
+  IQTreeEnabled = true;
+  Rebind(Action("IQTREETreeInfAction"), this, [this] { RunIQTreeWizard(false); });
+  Rebind(Action("IQTREEModelSelAction"), this, [this] { RunIQTreeWizard(true); });
+  Rebind(Action("SLACAction"), this, [this] { SLACActionExecute(); });
+  Rebind(Action("ThirdPartyToolsAction"), this, [this] {
+    TThirdPartyForm form(this);
+    form.exec();
+  });
+  struct TAlign {
+    const char* Action;
+    bool Muscle;
+    bool Codons;
+  };
+  for (const TAlign& a : {TAlign{"AlignDnaMuscleAction", true, false}, TAlign{"AlignCodonsMuscleAction", true, true},
+                          TAlign{"AlignProteinMuscleAction", true, false}, TAlign{"AlignDnaClustalAction", false, false},
+                          TAlign{"AlignCodonsClustalAction", false, true},
+                          TAlign{"AlignProteinClustalAction", false, false}})
+    Rebind(Action(a.Action), this, [this, a] {
+      try {
+        if (!FAppLinkOptionsManager) FAppLinkOptionsManager = std::make_unique<TApplinkOptionsManager>();
+        const TSnTokenCode token = a.Codons ? snCoding : FDataType;
+        if (a.Muscle)
+          FAppLinkOptionsManager->GetMuscleZaoSettings(token);
+        else
+          FAppLinkOptionsManager->GetClustalZaoSettings(token);
+      } catch (const std::exception& e) {
+        Dialogs().ShowMessage(
+            std::string("Oh no! An error occurred and the requested operation could not be completed: ") + e.what());
+      }
+    });
+  // What these commands still wait for.
+  const std::pair<const char*, const char*> waiting[] = {
+      {"TumivarAction", "Tumivar waits for the tumour clone engine, which is not part of this build yet."},
+      {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
+      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
+  for (const auto& [name, text] : waiting) {
+    const std::string message = text;
+    Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
+  }
+  SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
+}
+
+void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
+  try {
+    if (!AskUserToActivateDataFile({})) return;
+    if (!HasSequenceData()) {
+      Dialogs().ShowMessage(ModelSelection ? "IQ-TREE2 requires sequence data."
+                                           : "IQ-TREE2 phylogeny construction requires sequence data.");
+      return;
+    }
+    // The data checks come first: a refused run leaves no window or tray button.
+    const std::string problem = CheckIQTreeData();
+    if (!problem.empty()) {
+      Dialogs().ShowMessage(problem);
+      return;
+    }
+    auto wizard = std::make_unique<TAnalysisWizard>();
+    wizard->AnalysisType = ttaIQTree;
+    wizard->IsModelSelection = ModelSelection;
+    wizard->IsTreeSearch = !ModelSelection;
+    wizard->UsrOperation = ModelSelection ? dtdoMLModelTestIQTree : dtdoMLIQTree;
+    if (ModelSelection) {
+      wizard->Pack.AddProcessType(ppModelSelIQTree);
+    } else {
+      wizard->Pack.AddProcessType(ppInfer);
+      wizard->Pack.AddProcessType(ppMLIQTree);
+    }
+    wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
+    FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
+    AddWindowToTray(FAnalysisWizardForm.get(), true);
+    FAnalysisWizardForm->InitForm(true);
+    FAnalysisWizardForm->exec();
+    RemoveWindowFromTray(FAnalysisWizardForm.get());
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
+                          e.what());
+  }
+}
+
+void TZovaForm::SLACActionExecute() {
+  try {
+    if (!AskUserToKeepDataActive()) return;
+    if (HasDistanceData() || (HasSequenceData() && !(D_InputSeqData && D_InputSeqData->GetIsCoding()))) {
+      Dialogs().ShowMessage(
+          "Codon selection analysis requires protein-coding sequence data. Please close the current data set to run "
+          "this analysis.");
+      return;
+    }
+    auto wizard = std::make_unique<TAnalysisWizard>();
+    wizard->AnalysisType = ttaHyPhy;
+    wizard->UsrOperation = dtdoMLCodonOmega;
+    wizard->Pack.AddProcessType(ppEstimateSelectionCodons);
+    wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
+    FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
+    AddWindowToTray(FAnalysisWizardForm.get(), HasSequenceData());
+    FAnalysisWizardForm->InitForm(HasSequenceData());
+    FAnalysisWizardForm->exec();
+    RemoveWindowFromTray(FAnalysisWizardForm.get());
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TZovaForm::AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link) {
+  TIQTreeLink& link = IQTreeAppLinksList().Add(std::move(Link));
+  QMenu* menu = BuildResultsPopupMenu(
+      link, this, [this](uint64_t Id, const std::string& Command) { IQTreeDropdownItemClick(Id, Command); });
+  ResultMenus()[link.Id()] = menu;
+  AddDropDownToTray(menu, IQTreeDropDownPicture,
+                    link.ResultsPrefix() + (link.FIsTreeSearch ? " (Tree Search) " : " (Model Test) ") +
+                        FormatDateTime("yyyy-mm-dd hh:nn:ss", link.FStartTime));
+}
+
+void TZovaForm::IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command) {
+  TIQTreeLink* link = IQTreeAppLinksList().Find(LinkId);
+  TIQTreeResultsHost host;
+  bool cleared = false;
+  if (!link || !link->DoResultsCommand(Command, host, cleared)) {
+    Dialogs().ShowMessage("Application Error: IQ-TREE2 result not found");
+    return;
+  }
+  if (!cleared) return;
+  auto it = ResultMenus().find(LinkId);
+  if (it != ResultMenus().end()) {
+    RemoveDropDownFromTray(it->second);
+    it->second->deleteLater();
+    ResultMenus().erase(it);
+  }
+  IQTreeAppLinksList().Remove(LinkId);
+}
+
+}  // namespace zova

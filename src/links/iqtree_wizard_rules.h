@@ -1,0 +1,82 @@
+#pragma once
+// The rules of the IQ-TREE 2 wizard and of its results, without windows:
+// fitting the option rows to the data, the partition file of codon runs, the
+// items of a run's results menu, and the program-wide list of finished runs
+// whose results the main window keeps offering.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/string_list.h"
+#include "links/iqtree_link.h"
+#include "links/options_grid_model.h"
+
+namespace zova {
+
+// What the option rows are fitted to. Taxa are listed by their real names;
+// the run's files call them T1, T2, ... in this order.
+struct TIQTreeRowsContext {
+  TStringList TaxonNames;
+  std::string UserTreeFile;   // the run's copy of a loaded tree, or ""
+  std::string AlignmentFile;  // the run's input file, or ""
+  int32_t NumSeqs = 0;
+  int32_t Processors = 1;
+};
+// The wizard's rows-loaded step: the outgroup lists the taxa (its argument
+// is the run's name of the taxon), "Starting Tree" and "Tree File" follow
+// the loaded tree, the alignment row names the run's input, the quartets
+// follow the number of sequences and the threads the processors. Raises
+// "Expected TPickListAnalysisSetting but got ..." for a row of another kind.
+void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& Context);
+
+// "DNA", "AA" or "CODON" from the preference "Substitutions Type"; raises
+// "Application Error - unknown data type: <value>".
+std::string IQTreeDataWord(const std::string& SubstitutionsType, bool ActiveDataAreAmino);
+
+// The partition file of a codon run: one charset over sites 1..NumSites
+// tagged with the genetic code. True when the file exists afterwards.
+bool WriteIQTreePartitionsFile(const std::string& FileName, const std::string& CodeTable, int32_t NumSites);
+
+// One item of a run's results menu.
+struct TResultsMenuItem {
+  std::string Caption;
+  std::string Hint;
+  bool Enabled = true;  // false for the title
+};
+// The title, the result files that exist (tree files for tree searches
+// only), "Save Results to File System..." and, for the popup menu, "Clear Results".
+std::vector<TResultsMenuItem> IQTreeResultsMenuItems(const TIQTreeLink& Link, bool PopupMenu);
+
+// The finished IQ-TREE runs whose results are offered. Each is found by its
+// link's Id, which stays valid while others come and go.
+class TIQTreeLinkList {
+ public:
+  TIQTreeLink& Add(std::unique_ptr<TIQTreeLink> Link);
+  TIQTreeLink* Find(uint64_t Id) const;
+  // Takes the link out (and frees it); false when there is none.
+  bool Remove(uint64_t Id);
+  int32_t Count() const { return static_cast<int32_t>(FLinks.size()); }
+  TIQTreeLink* At(int32_t Index) const { return FLinks.at(static_cast<size_t>(Index)).get(); }
+  void Clear() { FLinks.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TIQTreeLink>> FLinks;
+};
+TIQTreeLinkList& IQTreeAppLinksList();
+
+// The descriptor that a run's tree window shows, so that window finds its
+// run (by Id) for its IQ-TREE menu.
+void RememberIQTreeResultInfo(const void* Info, uint64_t LinkId);
+uint64_t IQTreeLinkIdOf(const void* Info);
+void ForgetIQTreeResultInfo(const void* Info);
+
+// Where a finished run goes to be offered (the main window installs it; by
+// default the run joins IQTreeAppLinksList and nothing is shown).
+using TIQTreeResultsSink = std::function<void(std::unique_ptr<TIQTreeLink> Link)>;
+void SetIQTreeResultsSink(TIQTreeResultsSink Sink);
+void OfferIQTreeResults(std::unique_ptr<TIQTreeLink> Link);
+
+}  // namespace zova

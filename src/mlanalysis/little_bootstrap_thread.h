@@ -1,0 +1,149 @@
+#pragma once
+// TLittleBootstrapMLThread: a maximum-likelihood tree with support from
+// little bootstraps, for alignments too large for the standard bootstrap.
+// A few subsamples of the sites are drawn (a share of the distinct site
+// patterns); every replicate gives the columns of one subsample multinomial
+// weights that add up to the full number of sites and searches a tree on
+// them. A branch's support is counted in each subsample and summarised by
+// the median over subsamples (its bootstrap confidence level, BCL) with a
+// resampling standard error (its precision). Replicates and subsamples are
+// added until the average BCL has settled and the precision targets are met
+// or the limits are reached; an optional double-check pass repeats the run
+// with twice the subsample size (never beyond the whole alignment).
+//
+// The result (the consensus of the subsamples' replicate trees with median
+// supports as counts of replicates, their precisions and mean BCLs) becomes
+// the only tree of the descriptor's tree list; the descriptor also gets the
+// summary record and the counts. The run log stays with the thread (the
+// completion handler shows it when ShowLogFiles is on).
+//
+// Random draws come from the run's own generator, seeded once: from the
+// tree pack's seed when set, else from the system's entropy source; the
+// seed is the first line of the run log, so any run can be repeated.
+//
+// A stop keeps a result when at least 5 subsamples hold 10 replicates each
+// (a partial result, not counted as cancelled); otherwise the run ends
+// cancelled with a message saying how many replicates were done.
+//
+// Only the inference kinds run here; the launcher refuses the others.
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/little_bootstraps_summary.h"
+#include "common/string_list.h"
+#include "common/zova_consts.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
+
+namespace zova {
+
+class TAnalysisInfo;
+class TLittleBootstrapCalculator;
+class TTreeData;
+
+class TLittleBootstrapMLThread : public TBootstrapMLThread {
+ public:
+  // Reads the descriptor's settings. Raises "unhandled user operation" for a
+  // kind that is not an inference kind.
+  explicit TLittleBootstrapMLThread(TAnalysisInfo* AInfo);
+  ~TLittleBootstrapMLThread() override;
+
+  std::string AnalysisDescription() const override { return "LBS tree construction"; }
+
+  void SetDoDoubleCheck(bool Value) { FDoDoubleCheck = Value; }
+  bool DoDoubleCheck() const { return FDoDoubleCheck; }
+  uint32_t RandomSeedUsed() const { return FSeed; }
+  const TStringList& RunLog() const { return FLog; }
+  // The messages of a run that ended without a result or with a notice.
+  const TStringList& Messages() const { return FMessages; }
+  bool PartialResultComputed() const { return FPartialResultComputed; }
+  double PercentOfSites() const { return FPercentOfSites; }
+  int32_t NumSubsamples() const { return FNumSubsamples; }
+  int32_t NumRepsPerSample() const { return FNumRepsPerSample; }
+  int32_t SampleSizeMultiplier() const { return FSampleSizeMultiplier; }
+
+  // Settings (set before Start; the constructor takes them from the descriptor).
+  int32_t MaxRepsPerSample = 50;
+  int32_t MaxSubsamples = 20;
+  int32_t NumPrecisionIterations = 100;
+  double TargetPrecisionStdErr = 2.5;
+  // Stops the run (as the Stop button does) once this many replicates are
+  // done; for tests of the partial result. 0: never.
+  int32_t StopAfterReplicates = 0;
+
+ protected:
+  void Execute() override;
+  void Search() override;
+
+ private:
+  void ChooseSubsampleSize();
+  bool DoSearch();
+  void PreInitialize();
+  void RunReplicate(int32_t SampleIndex);
+  void DoInitialBatch();
+  void DoAddRepToEachSample();
+  bool AddSubsample();
+  void AddSubsamplesUntilStable();
+  void ComputeCurrentResult();
+  void ComputeTempBcl();
+  void GenerateConsensusCandidateTree(TTreeData& Tree);
+  bool CheckAddMoreReps(bool Strict);
+  bool CheckTargetPrecisionStdErr(bool Relaxed, double MinBcl);
+  bool CheckBclStablized();
+  void RecordAvgBcl(const TArrayOfExt& Values, bool Keep);
+  void UpdatePrecisionAvg();
+  TArrayOfExt BclPercents(bool UseMean);
+  void Finalize();
+  void FillResultTree(TTreeData& T);
+  void FillSummary(TLittleBootstrapsSummary& S);
+  void Reset();
+  void RestoreFullData();
+  void HandleStop();
+  void CheckCancel();
+  void UpdateLog(const std::string& Line);
+  int32_t NumTaxa() const;
+
+  TAnalysisInfo* FInfo;
+  uint32_t FSeed = 0;
+  std::mt19937 FRandom;
+  TStringList FLog;
+  TStringList FMessages;
+  std::string FStateAlphabet;
+  std::unique_ptr<TStringList> FOrigSeqs;
+  std::unique_ptr<TLittleBootstrapCalculator> FCalculator;
+  std::unique_ptr<TLittleBootstrapCalculator> FTempCalculator;
+  std::unique_ptr<TTreeData> FResultTree;
+  std::unique_ptr<TTreeData> FReplicateTree;
+  PArrayOfInt FBootTable;
+  TArrayOfExt FMedianBootstrapValues;
+  TArrayOfExt FAvgBootstrapValues;
+  TArrayOfExt FPrecisionValues;
+  std::vector<long double> FAvgBclHistory;
+  std::vector<long double> FPercentBcl95History;
+  TIntArray FSitePatternCoverages;
+  TStringList FCoverageReport;
+  TLittleBootstrapsSummary FSummary;
+  int64_t FNumSiteConfigs = -1;
+  int64_t FNumSites = -1;
+  int32_t FNumRepsPerSample = 10;
+  int32_t FNumSubsamples = 5;
+  int32_t FCurrentReplicate = 0;
+  int32_t FCompletedReplicates = 0;
+  int32_t FSampleSizeMultiplier = 1;
+  double FPercentOfSites = 100.0;
+  double FInitialPercentOfSites = 100.0;
+  double FPrecisionAvg = -1.0;
+  bool FFixedRepsPerSample = false;
+  bool FFixedNumSubsamples = false;
+  bool FDoDoubleCheck = false;
+  bool FIsDoubleCheckRun = false;
+  bool FIsFinalResult = false;
+  bool FComputingTempResult = false;
+  bool FPartialResultComputed = false;
+  bool FAnalyzerReady = false;
+};
+
+}  // namespace zova

@@ -1,0 +1,452 @@
+// The Alignment Explorer window, offscreen: opening a FASTA file and a
+// session, typing and undo, the enabling of its menus, pop-up menus, the
+// close question, the hand-off to the analyses and the painting of only the
+// visible cells.
+#include "alignment/ui/align_edit_main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "alignment/align_grid.h"
+#include "alignment/ui/align_explorer_hooks.h"
+#include "alignment/ui/align_grid_view.h"
+#include "data/sequence_list.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+
+namespace zova {
+namespace {
+
+using A = TAlignAct;
+
+void WriteText(const std::string& File, const std::string& Text) {
+  std::ofstream out(File, std::ios::binary);
+  out << Text;
+}
+
+std::string ReadText(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh explorer for each test; the old one is closed without questions.
+class AlignExplorerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { AlignExplorerHooks() = TAlignExplorerHooks{}; }
+  void TearDown() override {
+    if (TAlignEditMainForm* f = AlignEditMainForm()) {
+      f->AlignGrid1->MarkSaved();
+      f->CheckSaveChanges();
+      QTRY_VERIFY(AlignEditMainForm() == nullptr);
+    }
+    AlignExplorerHooks() = TAlignExplorerHooks{};
+  }
+
+  TAlignEditMainForm* OpenFasta(const std::string& Text) {
+    const std::string file = FDir / "seqs.fas";
+    WriteText(file, Text);
+    TAlignEditMainForm* f = ShowAlignmentFromFile(file);
+    EXPECT_NE(f, nullptr);
+    if (!f) return nullptr;
+    // The FASTA file is read in the background.
+    EXPECT_TRUE(QTest::qWaitFor([f] { return !f->AlignGrid1->Empty(); }, 5000));
+    f->resize(900, 600);
+    QApplication::processEvents();
+    return f;
+  }
+
+  bool Enabled(TAlignEditMainForm* F, A Act) {
+    F->UpdateActionsNow();
+    return F->Act(Act)->isEnabled();
+  }
+
+  test::TTempDir FDir;
+  TScopedRecordingDialogs FDialogs;
+};
+
+constexpr char ThreeSeqs[] = ">one\nACGTACGTAC\n>two\nACGTTCGTAC\n>three\nACG\n";
+
+TEST_F(AlignExplorerWindow, OpensFastaTypesAndUndoes) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  EXPECT_EQ(g.GetNoOfSeqs(), 3);
+  EXPECT_TRUE(g.GetIsDNA());
+  EXPECT_TRUE(f->windowTitle().contains(QStringLiteral("seqs.fas")));
+  EXPECT_TRUE(f->PageControl1->isVisible());
+  EXPECT_FALSE(g.Modified());
+  EXPECT_FALSE(Enabled(f, A::ActionUndo));
+  // Each typed space is one gap: two spaces, two gaps.
+  g.SetCursor(g.SiteIndexToColumn(1), g.FixedRows());
+  g.ClearSelection();
+  QTest::keyClicks(f->AlignGridView1, QStringLiteral("  "));
+  EXPECT_EQ(g.RowText(0), "--ACGTACGTAC");
+  // A letter a nucleotide grid does not take changes nothing; 'a' goes in as typed.
+  QTest::keyClicks(f->AlignGridView1, QStringLiteral("xa"));
+  EXPECT_EQ(g.RowText(0), "--aACGTACGTAC");
+  EXPECT_TRUE(g.Modified());
+  EXPECT_TRUE(Enabled(f, A::ActionUndo));
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(g.RowText(0), "--ACGTACGTAC");
+  f->Act(A::ActionUndo)->trigger();
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(g.RowText(0), "ACGTACGTAC");
+  // Undo back to the file's state is saved state again.
+  EXPECT_FALSE(g.Modified());
+  EXPECT_FALSE(Enabled(f, A::ActionUndo));
+}
+
+TEST_F(AlignExplorerWindow, EnablingFollowsTheData) {
+  TAlignEditMainForm* f = FindAlignmentEditorWindow(true);
+  // Empty: only new and open.
+  EXPECT_TRUE(Enabled(f, A::ActionNewFile));
+  EXPECT_TRUE(Enabled(f, A::ActionOpenFile));
+  for (A a : {A::ActionSaveSession, A::ActionClose, A::ActionAnalyze, A::ActionExportFASTA, A::ActionSelectAll})
+    EXPECT_FALSE(Enabled(f, a)) << AlignActName(a);
+  f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  for (A a : {A::ActionSaveSession, A::ActionClose, A::ActionAnalyze, A::ActionExportFASTA, A::ActionSelectAll})
+    EXPECT_TRUE(Enabled(f, a)) << AlignActName(a);
+  EXPECT_FALSE(Enabled(f, A::ActionDelSeq));
+  f->AlignGrid1->SelectSequenceAt(1);
+  EXPECT_TRUE(Enabled(f, A::ActionDelSeq));
+  EXPECT_TRUE(Enabled(f, A::ActionRevComp));
+  // Mark/Unmark and Find Marked Site answer different keys.
+  EXPECT_NE(f->Act(A::ActionMarkSite)->shortcut(), f->Act(A::ActionFindMark)->shortcut());
+  EXPECT_EQ(f->Act(A::ActionMarkSite)->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+  // Every action shortcut belongs to one action only.
+  QList<QKeySequence> seen;
+  for (QAction* a : f->actions()) {
+    for (const QKeySequence& k : a->shortcuts()) {
+      EXPECT_FALSE(seen.contains(k)) << a->objectName().toStdString() << " " << k.toString().toStdString();
+      seen << k;
+    }
+  }
+}
+
+TEST_F(AlignExplorerWindow, MarkSiteByKeyAndFindIt) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  f->activateWindow();
+  f->AlignGridView1->setFocus();
+  g.SetCursor(g.SiteIndexToColumn(4), g.FixedRows() + 1);
+  g.ClearSelection();
+  QTest::keyClick(f->AlignGridView1, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(g.GetSequence(1)->MarkedSite, 4);
+  g.SetCursor(g.SiteIndexToColumn(9), g.FixedRows() + 1);
+  g.ClearSelection();
+  f->Act(A::ActionFindMark)->trigger();
+  EXPECT_EQ(g.Col(), g.SiteIndexToColumn(4));
+  // A row without a mark says so.
+  g.SetCursor(g.SiteIndexToColumn(2), g.FixedRows());
+  f->Act(A::ActionFindMark)->trigger();
+  ASSERT_FALSE(FDialogs.Shown().empty());
+  EXPECT_EQ(FDialogs.Shown().back().Msg, "No site has been marked.");
+}
+
+TEST_F(AlignExplorerWindow, RightClicksOpenTheirMenus) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  f->PopupsSuppressed = true;
+  TAlignGridView* v = f->AlignGridView1;
+  TAlignGrid& g = *f->AlignGrid1;
+  auto rightClick = [&](int Col, int Row) {
+    f->LastPopup = nullptr;
+    const QRect r = v->CellRect(Col, Row);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), v->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(v->viewport(), &e);
+    return f->LastPopup;
+  };
+  EXPECT_EQ(rightClick(0, 2), f->PopupMenu5);  // a name: that row is selected
+  EXPECT_TRUE(g.SequenceSelected());
+  g.ClearSelection();
+  EXPECT_EQ(rightClick(g.SiteIndexToColumn(2), 1), f->PopupMenu1);
+  EXPECT_EQ(rightClick(g.SiteIndexToColumn(2), 0), f->PopupMenu6);
+  // Beyond the end of the short third row: no menu.
+  EXPECT_EQ(rightClick(g.SiteIndexToColumn(6), 3), nullptr);
+}
+
+TEST_F(AlignExplorerWindow, SessionSavesAndOpensAgain) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  g.SetCursor(g.SiteIndexToColumn(1), g.FixedRows() + 2);
+  g.ClearSelection();
+  QTest::keyClicks(f->AlignGridView1, QStringLiteral("t"));
+  const std::string session = FDir / "work.zas";
+  f->AskFile = [session](const std::string&, const std::string&, const std::string&, bool) { return session; };
+  f->Act(A::ActionSaveSession)->trigger();
+  EXPECT_FALSE(g.Modified());
+  f->ActionCloseExecute();
+  EXPECT_TRUE(g.Empty());
+  ASSERT_EQ(ShowAlignmentFromFile(session), f);
+  EXPECT_EQ(g.GetNoOfSeqs(), 3);
+  EXPECT_EQ(g.RowText(2), "tACG");
+  EXPECT_EQ(g.GetSequence(0)->SeqName, "one");
+  EXPECT_FALSE(g.Modified());
+  EXPECT_TRUE(f->windowTitle().contains(QStringLiteral("work.zas")));
+  // Opening the same file again leaves one entry in the recent files.
+  ASSERT_EQ(ShowAlignmentFromFile(session), f);
+  int entries = 0;
+  for (QAction* a : f->DataRecentlyUsedFilesSessionsItem->actions())
+    entries += a->toolTip().toStdString() == session ? 1 : 0;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(AlignExplorerWindow, CloseAsksAboutUnsavedWork) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  QPointer<TAlignEditMainForm> guard(f);
+  f->AlignGrid1->SetCursor(f->AlignGrid1->SiteIndexToColumn(1), 1);
+  QTest::keyClicks(f->AlignGridView1, QStringLiteral("-"));
+  // Cancel keeps the window and its data.
+  FDialogs.PushReply(mrCancel);
+  f->CheckSaveChanges();
+  ASSERT_TRUE(guard);
+  EXPECT_TRUE(f->AlignGrid1->Modified());
+  // "Save Session..." with the save dialog cancelled keeps it too.
+  f->AskFile = [](const std::string&, const std::string&, const std::string&, bool) { return std::string(); };
+  FDialogs.PushReply(mrYes);
+  f->CheckSaveChanges();
+  ASSERT_TRUE(guard);
+  // Discard closes.
+  FDialogs.PushReply(mrNo);
+  f->CheckSaveChanges();
+  QTRY_VERIFY(!guard);
+}
+
+TEST_F(AlignExplorerWindow, PhylogeneticAnalysisHandsTheAlignmentOver) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  std::string opened, content;
+  bool closeAsked = false;
+  AlignExplorerHooks().PromptCloseCurrentlyActive = [&] { closeAsked = true; };
+  AlignExplorerHooks().HasActiveData = [] { return false; };
+  AlignExplorerHooks().OpenAsActiveData = [&](const std::string& File) {
+    opened = File;
+    content = ReadText(File);
+    return true;
+  };
+  FDialogs.PushReply(mrNo);  // not protein-coding
+  f->Act(A::ActionAnalyze)->trigger();
+  EXPECT_TRUE(closeAsked);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_NE(opened.find("PhyloAnalysis.zov"), std::string::npos);
+  // Not in the shared temporary folder, and gone after the hand-off.
+  EXPECT_NE(opened.rfind("/tmp/PhyloAnalysis", 0), 0u);
+  EXPECT_FALSE(std::ifstream(opened).good());
+  EXPECT_NE(content.find("#one"), std::string::npos);
+  // The short row is padded for the analyses.
+  EXPECT_NE(content.find("#three\nACG\n-------\n"), std::string::npos) << content;
+  EXPECT_FALSE(f->AlignGrid1->GetIsProteinCoding());
+}
+
+TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
+  // 300 rows of 2,000 sites: one screen of cells is painted.
+  std::string fasta;
+  const std::string row(2000, 'A');
+  for (int i = 0; i < 300; ++i) fasta += ">s" + std::to_string(i) + "\n" + row + "\n";
+  TAlignEditMainForm* f = OpenFasta(fasta);
+  ASSERT_NE(f, nullptr);
+  TAlignGridView* v = f->AlignGridView1;
+  v->viewport()->repaint();
+  const int painted = v->PaintedCells();
+  const TAlignGrid& g = *f->AlignGrid1;
+  EXPECT_GT(painted, 0);
+  EXPECT_LE(painted, (g.VisibleColCount + 2) * (g.VisibleRowCount + 2) + g.VisibleColCount + 2 * g.VisibleRowCount + 10);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The window keeps its parts apart: the tool bars, the grid and the status
+// bar do not overlap and nothing is cut. With ZOVA_SCREENSHOT_DIR set the
+// window is also saved as a picture there.
+TEST_F(AlignExplorerWindow, LaysOutItsParts) {
+  TAlignEditMainForm* f = OpenFasta(">alpha\nATGGCCAAGCTTTAA\n>beta_with_a_longer_name\nATGGCGAAGCTGTAA\n");
+  ASSERT_NE(f, nullptr);
+  f->AlignGrid1->SelectSequenceAt(1);
+  f->UpdateActionsNow();
+  f->resize(1000, 600);
+  QApplication::processEvents();
+  const QSize before = f->size();
+  const QRect grid(f->AlignGridView1->mapTo(f, QPoint(0, 0)), f->AlignGridView1->size());
+  for (QToolBar* t : {f->FileToolBar, f->EditToolbar, f->SearchToolbar}) {
+    const QRect r(t->mapTo(f, QPoint(0, 0)), t->size());
+    EXPECT_FALSE(r.intersects(grid)) << t->objectName().toStdString();
+    EXPECT_LE(r.right(), f->width()) << t->objectName().toStdString();
+  }
+  const QRect status(f->GeneticCodeLabel->mapTo(f, QPoint(0, 0)), f->GeneticCodeLabel->size());
+  EXPECT_FALSE(status.intersects(grid));
+  EXPECT_LE(status.right(), f->width());
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
+    f->grab().save(QString::fromUtf8(dir) + QStringLiteral("/align_explorer.png"));
+    f->Act(A::ActionTranslate)->trigger();
+    QApplication::processEvents();
+    f->grab().save(QString::fromUtf8(dir) + QStringLiteral("/align_explorer_translated.png"));
+  }
+  EXPECT_EQ(f->size(), before);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, TranslationOfTooFewSitesStaysOnTheDataPage) {
+  TAlignEditMainForm* f = OpenFasta(">a\nATGGCCAAG\n>b\nATGGCGAAG\n");
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  EXPECT_TRUE(f->Act(A::ActionTranslate)->isEnabled() || Enabled(f, A::ActionTranslate));
+  g.SelectBlock(1, 0, 2, 1);  // two sites of both rows
+  FDialogs.PushReply(mrYes);  // only the selected segment
+  f->Act(A::ActionTranslate)->trigger();
+  EXPECT_FALSE(f->OnTranslatedPage());
+  ASSERT_FALSE(FDialogs.Shown().empty());
+  EXPECT_EQ(FDialogs.Shown().back().Msg, "At least 3 sites must be selected in order to translate DNA to protein");
+  // The whole alignment translates; the label names the code; back again untouched.
+  g.SetCursor(g.SiteIndexToColumn(1), 1);
+  g.ClearSelection();
+  FDialogs.PushReply(mrYes, true);  // the code is right, do not ask again
+  f->Act(A::ActionTranslate)->trigger();
+  ASSERT_TRUE(f->OnTranslatedPage());
+  EXPECT_EQ(f->AlignGrid2->RowText(0), "MAK");
+  EXPECT_EQ(f->GeneticCodeLabel->text().toStdString(), "Selected genetic code: Standard");
+  f->Act(A::ActionTranslate)->trigger();
+  EXPECT_FALSE(f->OnTranslatedPage());
+  EXPECT_EQ(g.RowText(0), "ATGGCCAAG");
+  EXPECT_FALSE(g.Modified());
+}
+
+TEST_F(AlignExplorerWindow, TypingIntoAnEmptyExplorerStartsASequence) {
+  TAlignEditMainForm* f = FindAlignmentEditorWindow(true);
+  QApplication::processEvents();
+  QTest::keyClick(f, Qt::Key_G);
+  ASSERT_EQ(f->AlignGrid1->GetNoOfSeqs(), 1);
+  EXPECT_EQ(f->AlignGrid1->RowText(0), "g");
+  EXPECT_TRUE(f->PageControl1->isVisible());
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, SiteBoxMovesTheCursor) {
+  TAlignEditMainForm* f = OpenFasta(">a\nAC--GTACGT\n>b\nACGTGTACGT\n");
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  g.SetCursor(g.SiteIndexToColumn(1), g.FixedRows());
+  g.ClearSelection();
+  f->SiteIndexNSEdit->setValue(7);
+  QTest::keyClick(f->SiteIndexNSEdit, Qt::Key_Return);
+  EXPECT_EQ(g.Col(), g.SiteIndexToColumn(7));
+  // Counting without gaps: the third residue of "AC--G..." is site 5.
+  f->WOGapRBtn->setChecked(true);
+  f->SiteIndexNSEdit->setValue(3);
+  QTest::keyClick(f->SiteIndexNSEdit, Qt::Key_Return);
+  EXPECT_EQ(g.Col(), g.SiteIndexToColumn(5));
+  // The update shows where the cursor is, counted the same way.
+  f->UpdateActionsNow();
+  EXPECT_EQ(f->SiteIndexNSEdit->value(), 3);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, DropsAndRecentFilesReportMissingFiles) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  const std::string missing = FDir / "gone.fas";
+  // The first missing file stops the drop; the second file is not tried.
+  FDialogs.Clear();
+  f->FormDropFiles({missing, FDir / "seqs.fas"});
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "An error occurred when loading the alignment file -gone.fas- : file not found");
+  EXPECT_EQ(f->AlignGrid1->GetNoOfSeqs(), 3);
+  // A recent entry whose file went is reported and dropped from the menu.
+  const std::string listed = FDir / "seqs.fas";
+  std::remove(listed.c_str());
+  FDialogs.Clear();
+  f->RecentlyUsedFileClicked(listed);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Uh oh! Cannot find the file specified: " + listed);
+  for (QAction* a : f->DataRecentlyUsedFilesSessionsItem->actions()) EXPECT_NE(a->toolTip().toStdString(), listed);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, UntouchedExplorerClosesAtOnce) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  QPointer<TAlignEditMainForm> guard(f);
+  FDialogs.Clear();
+  EXPECT_TRUE(f->close());
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  QTRY_VERIFY(!guard);
+  // The next call makes a fresh window.
+  EXPECT_TRUE(FindAlignmentEditorWindow(false)->AlignGrid1->Empty());
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(AlignExplorerWindow, NameColumnBorderDragsToANewWidth) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGridView* v = f->AlignGridView1;
+  QWidget* port = v->viewport();
+  auto send = [port](QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+    QMouseEvent e(Type, QPointF(Pos), QPointF(port->mapToGlobal(Pos)), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  const int border = v->FixedColWidth(0) - 2;
+  const TGridRect before = f->AlignGrid1->Selection();
+  send(QEvent::MouseMove, QPoint(border, 30), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(v->cursor().shape(), Qt::SplitHCursor);
+  send(QEvent::MouseButtonPress, QPoint(border, 30), Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, QPoint(border + 40, 30), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, QPoint(border + 40, 30), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f->AlignGrid1->NameColWidth(), border + 40);
+  // The press on the border selected nothing.
+  EXPECT_EQ(f->AlignGrid1->Selection(), before);
+  // Narrower than 16 pixels is refused.
+  send(QEvent::MouseMove, QPoint(border + 38, 30), Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, QPoint(border + 38, 30), Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, QPoint(10, 30), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, QPoint(10, 30), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f->AlignGrid1->NameColWidth(), border + 40);
+}
+
+}  // namespace
+}  // namespace zova

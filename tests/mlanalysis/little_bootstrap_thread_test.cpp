@@ -1,0 +1,256 @@
+// The little-bootstraps thread on woodmouse with real tree searches: the
+// median BCLs agree with the program's own standard ML bootstrap (a fixture
+// of 200 replicates made by the disabled test at the end, see
+// tests/fixtures/mlanalysis/lbs/make_woodmouse_boot.sh) within the run's
+// stated precision; the run is repeatable from its seed; a stop keeps a
+// partial result when enough subsamples are complete and says why not
+// otherwise; the double check never asks for more than the whole alignment.
+#include "mlanalysis/little_bootstrap_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/tree_pack.h"
+#include "common/string_list.h"
+#include "data/data_services.h"
+#include "likelihood/tree_fixtures.h"
+#include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+#include "zova_test_paths.h"
+
+namespace zova {
+namespace {
+
+class TLbsProgress : public IRuntimeProgress {
+ public:
+  explicit TLbsProgress(TAnalysisInfo* Info) : FInfo(Info) {}
+  void SetProgress(int32_t) override {}
+  void UpdatePercentProgress(int32_t) override {}
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override { Rows[Name] = Value; }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
+  std::map<std::string, std::string> Rows;
+
+ private:
+  TAnalysisInfo* FInfo;
+};
+
+struct TLbsRun {
+  test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
+  TAnalysisInfo Info;
+  TLbsProgress Progress{&Info};
+
+  // Fixed S subsamples of R replicates at Percent of the patterns.
+  TLbsRun(int32_t S, int32_t R, double Percent, int32_t Seed) {
+    Info.InitialUsrOperation = dtdoLbsInference;
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(gdHKY);
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MyTreePack->AddType(ttInferTree);
+    Info.MyTreePack->RandSeed = Seed;
+    Info.MySeqStrings = &Data.Seqs;
+    Info.MyOtuNames.Assign(Data.Names);
+    Info.NoOfSeqs = Data.Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
+    Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+    Info.MyBootPartitionList = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false, false);
+    Info.IsSubsampling = true;
+    Info.PercentSitesPerSubSample = Percent;
+    Info.NumRepsPerSubSample = R;
+    Info.MaxNumBootstrapSubSamples = S;
+  }
+  ~TLbsRun() { Info.MySeqStrings = nullptr; }
+
+  std::unique_ptr<TLittleBootstrapMLThread> Make() {
+    auto T = std::make_unique<TLittleBootstrapMLThread>(&Info);
+    T->FreeOnTerminate = false;
+    T->SetProgressDlg(&Progress);
+    T->Replicates.PartitionList = Info.MyBootPartitionList.get();
+    return T;
+  }
+  static void Run(TLittleBootstrapMLThread& T) {
+    T.Start();
+    T.WaitFor();
+  }
+};
+
+std::string SplitString(const TTreeData& T, int32_t v) {
+  const int32_t n = T.NoOfOTUs();
+  std::string s(static_cast<size_t>(n), '0');
+  std::vector<int32_t> Stack{v};
+  while (!Stack.empty()) {
+    const int32_t x = Stack.back();
+    Stack.pop_back();
+    if (x < n) {
+      s[static_cast<size_t>(x)] = '1';
+    } else {
+      Stack.push_back(T.GetNode(x - n).des1);
+      Stack.push_back(T.GetNode(x - n).des2);
+    }
+  }
+  if (s.back() == '1')
+    for (char& c : s) c = c == '1' ? '0' : '1';
+  return s;
+}
+
+// Split string -> percent support of the standard bootstrap fixture.
+std::map<std::string, double> StandardBootstrap() {
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/woodmouse_ml_boot.txt");
+  std::map<std::string, double> m;
+  std::string S;
+  double p;
+  while (In >> S >> p) m[S] = p;
+  return m;
+}
+
+TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrecision) {
+  TLbsRun R(5, 10, 60.0, 11);
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  EXPECT_FALSE(T->Canceled());
+  ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+  const TTreeData& Tree = *R.Info.MyOriTreeList->Items(0);
+  EXPECT_EQ(R.Info.GetMyBootReps(), 50);
+  EXPECT_EQ(R.Info.NumRepsPerSubSample, 10);
+  EXPECT_EQ(R.Info.ValidReps, 50);
+  EXPECT_EQ(R.Info.MyOriTreeList->MaxStats(), 10);
+  EXPECT_EQ(T->RunLog()[0], "Random seed: 11");
+  ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
+  EXPECT_EQ(R.Info.LittleBootstrapsSummary->FinalNumSamples, 5);
+  EXPECT_LT(Tree.Value, 0.0) << "the support tree has a likelihood on the whole alignment";
+  const auto Standard = StandardBootstrap();
+  ASSERT_GE(Standard.size(), 8u);
+  const int32_t n = Tree.NoOfOTUs();
+  int32_t Compared = 0;
+  for (int32_t v = n; v <= 2 * n - 3; ++v) {
+    const auto It = Standard.find(SplitString(Tree, v));
+    const double Bcl = Tree.GetStats(v) / 10.0 * 100.0;
+    const double Precision = Tree.GetStatsStdDev(v);
+    if (It == Standard.end()) {
+      EXPECT_LE(Bcl, 50.0) << "a well supported split that the standard bootstrap never found";
+      continue;
+    }
+    ++Compared;
+    // Two estimates of one proportion: within three standard errors of the
+    // little bootstrap plus the standard bootstrap's own (200 replicates).
+    const double p = It->second / 100.0;
+    const double StdErr = std::sqrt(Precision * Precision + p * (1 - p) / 200.0 * 1e4);
+    EXPECT_NEAR(Bcl, It->second, 3 * StdErr + 1e-9) << SplitString(Tree, v);
+  }
+  EXPECT_GE(Compared, n - 5);
+}
+
+TEST(LittleBootstrapThread, SameSeedSameSupports) {
+  std::vector<std::vector<double>> Runs;
+  for (int k = 0; k < 2; ++k) {
+    TLbsRun R(2, 3, 50.0, 5);
+    auto T = R.Make();
+    TLbsRun::Run(*T);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+    const TTreeData& Tree = *R.Info.MyOriTreeList->Items(0);
+    std::vector<double> s;
+    for (int32_t v = Tree.NoOfOTUs(); v < Tree.NumBranches(); ++v) s.push_back(Tree.GetStats(v));
+    Runs.push_back(s);
+  }
+  EXPECT_EQ(Runs[0], Runs[1]);
+}
+
+TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
+  TLbsRun R(6, 10, 40.0, 3);
+  auto T = R.Make();
+  T->StopAfterReplicates = 53;  // five subsamples of 10 and three of the sixth
+  TLbsRun::Run(*T);
+  EXPECT_TRUE(T->IsSuccess) << T->GetLogText();
+  EXPECT_FALSE(T->Canceled());
+  EXPECT_TRUE(T->PartialResultComputed());
+  ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
+  EXPECT_TRUE(R.Info.LittleBootstrapsSummary->IsPartialResult);
+  EXPECT_EQ(R.Info.NumSubSamples, 5);
+}
+
+TEST(LittleBootstrapThread, StopWithTooFewReplicatesSaysSo) {
+  TLbsRun R(5, 10, 40.0, 3);
+  auto T = R.Make();
+  T->StopAfterReplicates = 23;
+  TLbsRun::Run(*T);
+  EXPECT_FALSE(T->IsSuccess);
+  EXPECT_TRUE(T->Canceled());
+  ASSERT_EQ(T->Messages().Count(), 1);
+  EXPECT_EQ(T->Messages()[0],
+            "The analysis was cancelled with only 23 replicates completed but the analysis requires a minimum of 5 "
+            "samples with 10 replicates so no results will be produced");
+  // The analyzer is back on the whole alignment.
+  auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
+  ASSERT_NE(A, nullptr);
+  EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size());
+}
+
+TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
+  // 60 % doubled would be 120 %: the second pass runs at 100 % and finishes.
+  EXPECT_EQ(DoubleCheckPercentOfSites(2, 60.0), 100.0);
+  EXPECT_DOUBLE_EQ(DoubleCheckPercentOfSites(2, 30.0), 60.0);
+  TLbsRun R(2, 2, 60.0, 9);
+  R.Info.DoLbsDoubleCheck = true;
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  EXPECT_EQ(T->PercentOfSites(), 100.0);
+  EXPECT_EQ(T->SampleSizeMultiplier(), 2);
+  EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
+}
+
+// Writes the standard-bootstrap fixture: the program's own ML bootstrap of
+// woodmouse (HKY, 200 replicates), one line per split with its percent.
+TEST(LittleBootstrapThread, DISABLED_MakeStandardBootstrapFixture) {
+  test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
+  TAnalysisInfo Info;
+  TLbsProgress Progress(&Info);
+  Info.MyDistPack = std::make_unique<TDistPack>();
+  Info.MyDistPack->AddType(gdOneNuc);
+  Info.MyDistPack->AddType(gdHKY);
+  Info.MyTreePack = std::make_unique<TTreePack>();
+  Info.MyTreePack->AddType(ttInferTree);
+  Info.MySeqStrings = &Data.Seqs;
+  Info.MyOtuNames.Assign(Data.Names);
+  Info.NoOfSeqs = Data.Seqs.Count();
+  Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
+  Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+  Info.MyBootPartitionList = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false, false);
+  Info.NumberOfThreads = 2;
+  TBootstrapMLThread T(nullptr);
+  T.FreeOnTerminate = false;
+  T.SetProgressDlg(&Progress);
+  T.Replicates.NoOfBootReps = 200;
+  T.Replicates.PartitionList = Info.MyBootPartitionList.get();
+  T.Seed = 58;
+  T.Start();
+  T.WaitFor();
+  ASSERT_TRUE(T.IsSuccess);
+  TPartitionList& P = *Info.MyBootPartitionList;
+  std::ofstream Out(std::string(ZOVA_SOURCE_DIR) + "/tests/fixtures/mlanalysis/lbs/woodmouse_ml_boot.txt");
+  for (int32_t i = 0; i < P.NoOfPartitions(); ++i) {
+    std::string s = P.GetPartition(i)->GetPartitionString();
+    if (s.back() == '1')
+      for (char& c : s) c = c == '1' ? '0' : '1';
+    Out << s << ' ' << P.GetPartition(i)->Freq / 200.0 * 100.0 << '\n';
+  }
+  Info.MySeqStrings = nullptr;
+}
+
+}  // namespace
+}  // namespace zova
