@@ -233,6 +233,7 @@ void TZovaForm::showEvent(QShowEvent* Event) {
     Queue([this] { ProcessCommandLineParams(); });
   }
   if (ImageForm) ImageForm->UpdateImgList(this);
+  StartServicesOnce();
 }
 
 void TZovaForm::changeEvent(QEvent* Event) {
@@ -243,18 +244,21 @@ void TZovaForm::changeEvent(QEvent* Event) {
 void TZovaForm::FormActivate() {
   UpdateMenuForPinupItems(FWindowsMenuItem, this);
   CheckForHighDPI();
-  // The first activation of a normal run settles the data-collection choice,
+  StartServicesOnce();
+}
+
+void TZovaForm::StartServicesOnce() {
+  // The first showing of a normal run settles the data-collection choice,
   // reports it when the server does not know it yet, then checks for updates.
-  if (FStartupServices && !FDataCollectPrefsUpdated && !IsSessionTest) {
-    FStartupServices = false;
-    Queue([this] {
-      GetUserType();
-      CheckDataCollectionSettings();
-      UploadUserPref();
-      if (FDataCollectPrefsUpdated && !IsPrototyper)
-        QTimer::singleShot(1500, this, [this] { LaunchUpdateThread(false); });
-    });
-  }
+  if (!FStartupServices || FDataCollectPrefsUpdated || IsSessionTest) return;
+  FStartupServices = false;
+  Queue([this] {
+    GetUserType();
+    CheckDataCollectionSettings();
+    UploadUserPref();
+    if (FDataCollectPrefsUpdated && !IsPrototyper)
+      QTimer::singleShot(1500, this, [this] { LaunchUpdateThread(false); });
+  });
 }
 
 // ---- Closing ----

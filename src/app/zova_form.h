@@ -340,6 +340,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // zova_form.cpp
   void ZovaGuiFormCreate();
   void FormActivate();
+  void StartServicesOnce();
   bool FormCloseQuery();
   // Closes every other window of the program, each asking about its unsaved
   // work once; false when one of them was kept open.

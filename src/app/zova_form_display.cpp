@@ -147,8 +147,15 @@ void TZovaForm::ApplyIconSizes() {
   if (FBottomToolbar) FBottomToolbar->setIconSize(QSize(NormalBottomIcon * f, NormalBottomIcon * f));
   if (FTrayToolbar) FTrayToolbar->setIconSize(QSize(NormalTrayIcon * f, NormalTrayIcon * f));
   if (FPinupsToolbar) FPinupsToolbar->setIconSize(QSize(NormalPinupIcon * f, NormalPinupIcon * f));
-  if (FToolBar1 && FButtonWidth > 0)
-    for (QToolButton* b : FToolBar1->findChildren<QToolButton*>()) b->setMinimumWidth(FButtonWidth);
+  // Buttons added as widgets (the drop-down families) do not follow the bar's icon size by themselves.
+  for (QToolBar* bar : {FToolBar1, FBottomToolbar}) {
+    if (!bar) continue;
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+      b->setIconSize(bar->iconSize());
+      if (bar == FToolBar1 && FButtonWidth > 0) b->setMinimumWidth(FButtonWidth);
+      b->updateGeometry();
+    }
+  }
   if (auto* logo = findChild<QLabel*>(QStringLiteral("ZovaLogoImg")))
     logo->setPixmap(TImageForm::DrawLogo(FStretchIcons ? 80 * f : 80));
   update();

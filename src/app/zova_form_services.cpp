@@ -259,6 +259,7 @@ void TZovaForm::InitJobQueue() {
   FJobQueue = std::make_unique<TJobQueueList>(GetPrivateFile(JobQueueFile, false));
   FJobQueue->Load();
   if (!FJobResultsMenu) return;
+  FJobResultsMenu->clear();
   for (const std::string& id : FJobQueue->Ids()) AddJobItem(id);
   FJobResultsMenu->menuAction()->setVisible(FJobQueue->GetCount() > 0);
 }

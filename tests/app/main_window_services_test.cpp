@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,8 +25,10 @@
 #include "app/zova_form.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
+#include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
+#include "loopback_http_server.h"
 #include "main_window_fixture.h"
 #include "zova_test_paths.h"
 
@@ -116,6 +119,24 @@ TEST_F(MainWindowServices, AMissingRecentFileIsReportedAndItsEntryGoes) {
   EXPECT_EQ(FForm->RecentFilesMenu()->actions()[0]->toolTip().toStdString(), kept);
 }
 
+TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds) {
+  // A full list of recent files, a job list and kept window places.
+  for (int i = 0; i < 20; ++i) {
+    const std::string f = (FHome / ("data" + std::to_string(i) + ".zov")).string();
+    std::ofstream(f) << "#ZOVA";
+    FForm->AppendToRecentlyUsedFiles(f);
+  }
+  FForm->UpdateJobQueueList("job-1");
+  FForm->SaveWindowProperties();
+  QElapsedTimer clock;
+  clock.start();
+  FForm->InitRecentlyUsedFiles();
+  FForm->InitJobQueue();
+  FForm->RestoreWindowProperties();
+  EXPECT_LT(clock.elapsed(), 20);
+  EXPECT_EQ(FForm->RecentFilesMenu()->actions().size(), 20);
+}
+
 TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyButton) {
   const int normal = FForm->TrayToolbar2()->iconSize().width();
   FForm->Action("DisplaySettingsAction")->trigger();
@@ -202,6 +223,65 @@ TEST_F(MainWindowServices, DataCollectionFormNeedsOneBoxAndNoSendsNothing) {
   EXPECT_EQ(line, "disallowed");
   EXPECT_FALSE(CollectUsageDataIsAllowed());
   EXPECT_TRUE(fs::exists(global + DemographicsFileName));
+}
+
+// Answers the data-collection form with Allowed and one ticked box.
+void AnswerDataCollectionForm(bool Allowed) {
+  QTimer::singleShot(50, [Allowed] {
+    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    (Allowed ? form->YesBtn : form->NoBtn)->setChecked(true);
+    form->Boxes[0]->setChecked(true);
+    form->SaveActionExecute();
+  });
+}
+
+TEST_F(MainWindowServices, TheQuestionnaireGoesOutOnlyWithConsent) {
+  test::TLoopbackHttpServer server;
+  SetServiceSettings({server.BaseUrl(), "", "", ""});
+  const std::string global = GetZovaGlobalFile("", false);
+  for (const char* f : {OptedInFileName, OptedOutFileName, PrefsSavedFileName}) fs::remove(global + f);
+  auto count = [&](const char* Needle) {
+    size_t n = 0;
+    for (const std::string& r : server.Requests())
+      if (r.find(Needle) != std::string::npos) ++n;
+    return n;
+  };
+  AnswerDataCollectionForm(false);
+  FForm->ShowDataCollectionSettings();
+  ReportQueue().Drain();
+  EXPECT_EQ(count("pref=optout"), 1u);
+  EXPECT_EQ(count("POST "), 0u);  // "No": the answers stay on this computer
+  AnswerDataCollectionForm(true);
+  FForm->ShowDataCollectionSettings();
+  ReportQueue().Drain();
+  EXPECT_EQ(count("pref=optin"), 1u);
+  EXPECT_EQ(count("POST /current_release/upload_usage_statistics.php"), 1u);
+  SetServiceSettings({});
+}
+
+TEST_F(MainWindowServices, AnUpdateCheckTheUserAskedForReportsTheLatestVersion) {
+  test::TLoopbackHttpServer server;
+  server.Script(test::TLoopbackHttpServer::TMode::Reply, 200,
+                "[{\"major\":12,\"minor\":1,\"release\":3,\"build_code\":" + std::to_string(BUILD_CODE()) +
+                    ",\"operating_system\":\"linux\",\"cpu_arch\":\"64\",\"app_name\":\"ZOVA\","
+                    "\"release_type\":\"stable\",\"message\":\"\"}]");
+  SetServiceSettings({server.BaseUrl(), "", "", ""});
+  FForm->Action("UpdatesBtn")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Shown().empty(); }, 10000));
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "You are using the latest available version of ZOVA: 12.1.3 build - 12261022");
+  // An unreachable service says that the check failed.
+  FDialogs.Clear();
+  std::string gone;
+  {
+    test::TLoopbackHttpServer s;
+    gone = s.BaseUrl();
+  }
+  SetServiceSettings({gone, "", "", ""});
+  FForm->Action("UpdatesBtn")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Shown().empty(); }, 10000));
+  EXPECT_NE(FDialogs.Shown()[0].Msg.find("could not check for updates"), std::string::npos);
+  SetServiceSettings({});
 }
 
 TEST_F(MainWindowServices, AboutAndUpdateOfferWindows) {

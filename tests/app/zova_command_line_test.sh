@@ -24,6 +24,12 @@ grep -q " Successful test for new session files$" "$log" || fail "no success lin
 leftover="$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name "zova_session_test_*" -newer "$dir/home" 2>/dev/null | head -1)"
 [ -z "$leftover" ] || fail "temporary session file left: $leftover"
 
+# An old session file that does not open is a failed test, logged, with a failure status.
+status=0
+timeout 120 "$zova" "$dir/missing.zdsx" session_test >"$dir/out2.txt" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "a failed old-session test ended with status 0"
+grep -q "FAILED test for old session file: $dir/missing.zdsx" "$log" || fail "no failure line for the old session file"
+
 start=$(date +%s%N)
 "$zova" -webtop 7 -dataTypes -showAnalyses coding || fail "-webtop ended with $?"
 end=$(date +%s%N)
