@@ -5,6 +5,7 @@
 #include "browser/web_links.h"
 #include "common/errors.h"
 #include "common/private_files.h"
+#include "common/string_utils.h"
 #include "data/sequence.h"
 #include "platform/dialogs.h"
 
@@ -73,29 +74,11 @@ std::string BlastQueryText(std::string_view Row, char GapSym) {
 
 std::string BlastSearchAddress(std::string_view Row, bool IsDNA) { return BlastAddress(BlastQueryText(Row), IsDNA); }
 
-std::string EncodeUrlPathSegment(std::string_view Text) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string r;
-  r.reserve(Text.size());
-  for (char ch : Text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool keep =
-        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_';
-    if (keep) {
-      r += ch;
-    } else {
-      r += '%';
-      r += Hex[c >> 4];
-      r += Hex[c & 15];
-    }
-  }
-  return r;
-}
-
 std::string GenBankRecordAddress(const std::string& Accession, bool IsDNA) {
   // "." and ".." would name the folder above the record, even encoded.
   if (Accession.find_first_not_of('.') == std::string::npos) return {};
-  return NcbiSiteUrl() + (IsDNA ? "/nuccore/" : "/protein/") + EncodeUrlPathSegment(Accession);
+  // Encoded as one path segment, so "/", "?", "#" and "%" cannot act.
+  return NcbiSiteUrl() + (IsDNA ? "/nuccore/" : "/protein/") + UrlEncodeComponent(Accession);
 }
 
 }  // namespace zova

@@ -91,8 +91,5 @@ std::string BlastSearchAddress(std::string_view Row, bool IsDNA);
 // "/protein/" + the encoded accession; empty when the accession is empty or
 // all dots (no record can be named so).
 std::string GenBankRecordAddress(const std::string& Accession, bool IsDNA);
-// Percent-encoding of one path segment: everything but letters, digits and
-// "-", ".", "_" is encoded (so "/", "?", "#" and "%" cannot act).
-std::string EncodeUrlPathSegment(std::string_view Text);
 
 }  // namespace zova
