@@ -256,9 +256,12 @@ void TAlignEditMainForm::CreateMenus() {
   connect(assistant, &QAction::triggered, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(AssistantAddress))); });
 
-  for (auto [item, bar2] : {std::pair{FileToolbarItem, &FileToolBar},
+  for (const auto& pair : {std::pair{FileToolbarItem, &FileToolBar},
                             {EditToolbarItem, &EditToolbar},
                             {SearchToolbarItem, &SearchToolbar}}) {
+    // Plain copies: lambdas may not capture structured bindings before clang 16.
+    QAction* item = pair.first;
+    QToolBar** bar2 = pair.second;
     item->setCheckable(true);
     item->setChecked(true);
     connect(item, &QAction::triggered, this, [item, bar2] {
