@@ -339,17 +339,33 @@ TEST(CallStack, CommandLine) {
   EXPECT_EQ(DumpExceptionCallStack(nullptr).back(), "command line: /opt/zova/zova data.zov");
 }
 
-__attribute__((noipa)) std::string AskCaller() {
+// Kept as real calls: GCC's noipa also stops cloning; clang only knows noinline.
+#if defined(__clang__)
+#define ZOVA_REAL_CALL __attribute__((noinline))
+#else
+#define ZOVA_REAL_CALL __attribute__((noipa))
+#endif
+// Clang names its sanitizers through __has_feature only.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZOVA_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZOVA_TEST_SANITIZED 1
+#endif
+
+ZOVA_REAL_CALL std::string AskCaller() {
   std::string s = GetCallerString();
   asm volatile("" ::: "memory");  // keep the call from becoming a tail call
   return s;
 }
-__attribute__((noipa)) std::string CallFromA() {
+ZOVA_REAL_CALL std::string CallFromA() {
   std::string s = AskCaller();
   asm volatile("" ::: "memory");
   return s;
 }
-__attribute__((noipa)) std::string CallFromB() {
+ZOVA_REAL_CALL std::string CallFromB() {
   std::string s = AskCaller();
   asm volatile("" ::: "memory");
   return s;
@@ -358,7 +374,7 @@ __attribute__((noipa)) std::string CallFromB() {
 // The text names the caller's caller: two different callers of AskCaller give
 // two different addresses, one caller twice the same.
 TEST(CallStack, GetCallerStringNamesTheCallersCaller) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZOVA_TEST_SANITIZED)
   GTEST_SKIP() << "a sanitizer's backtrace interceptor adds a frame";
 #endif
   const std::string a1 = CallFromA();

@@ -142,7 +142,9 @@ TAlignEditMainForm::~TAlignEditMainForm() {
   // The header computations end before the grids go.
   AlignGrid1->WaitForHeader();
   AlignGrid2->WaitForHeader();
-  // The views paint from the grids: they go first.
+  // The views paint from the grids: they go first. The tab bar's filter goes
+  // before them, as the tab widget sends its bar events while it is destroyed.
+  PageControl1->tabBar()->removeEventFilter(this);
   delete PageControl1;
   PageControl1 = nullptr;
 }

@@ -85,7 +85,14 @@ TBrowserFrame::TBrowserFrame(QWidget* Parent) : QWidget(Parent) {
   connect(Chromium1, &QWidget::customContextMenuRequested, this, &TBrowserFrame::ShowContextMenu);
 }
 
+namespace {
+// Set while a frame is being destroyed: its web page, destroyed after the frame's
+// own members, still calls pending script callbacks, which must not reach them.
+constexpr char FrameClosingProperty[] = "zovaFrameClosing";
+}  // namespace
+
 TBrowserFrame::~TBrowserFrame() {
+  setProperty(FrameClosingProperty, true);
   if (FFocusProxy) FFocusProxy->removeEventFilter(this);
 }
 
@@ -119,12 +126,13 @@ bool TBrowserFrame::BrowserCanGoForward() const { return Chromium1->history()->c
 
 bool TBrowserFrame::SendProcessMessage(const TProcessMessage& Request) {
   if (!FindRenderRequest(Request.Name)) return false;
-  QPointer<TBrowserFrame> self(this);
+  QPointer<QObject> guard(this);
   // The reading script runs apart from the page's own scripts, which can
   // therefore not change what it reports.
   Chromium1->page()->runJavaScript(QString::fromStdString(SnapshotScript(ReadPlanFor(Request.Name))),
-                                   QWebEngineScript::ApplicationWorld, [self, Request](const QVariant& Result) {
-                                     if (!self) return;
+                                   QWebEngineScript::ApplicationWorld, [guard, Request](const QVariant& Result) {
+                                     if (!guard || guard->property(FrameClosingProperty).toBool()) return;
+                                     QPointer<TBrowserFrame> self(static_cast<TBrowserFrame*>(guard.data()));
                                      TDomSnapshot doc;
                                      try {
                                        if (Result.isValid()) doc = ParseDomSnapshot(Result.toString().toStdString());
