@@ -24,7 +24,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "results/summary/analysis_summary.h"
-#include "treeexplorer/special_tree_displays.h"
+#include "treeexplorer/analysis_tree_displays.h"
 #include "treeexplorer/tree_export_choices.h"
 #include "treeexplorer/tree_view_window.h"
 #include "trees/simple_tree_data_adapter.h"

@@ -1,4 +1,4 @@
-#include "treeexplorer/special_tree_displays.h"
+#include "treeexplorer/analysis_tree_displays.h"
 
 #include <fmt/format.h>
 

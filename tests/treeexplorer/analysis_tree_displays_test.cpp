@@ -1,6 +1,6 @@
 // The little-bootstrap report and the gene-duplication display rules, on
 // hand-made descriptors.
-#include "treeexplorer/special_tree_displays.h"
+#include "treeexplorer/analysis_tree_displays.h"
 
 #include <gtest/gtest.h>
 
