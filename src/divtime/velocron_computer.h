@@ -87,6 +87,11 @@ class TVelocronComputer {
   // join the node labels, and the calibrated table goes to Table when given.
   std::unique_ptr<TTreeData> ComputeVelocronBLens(const TTreeData& Tree, TStringList* Table, const TStringList& Names,
                                                   TCalibrations& Calibrations, long double MaxRateRatio);
+  // A replicate tree timed and anchored on calibrations whose taxa are
+  // resolved on it (rate ratio 20); errors pass to the caller: "bad node
+  // id(%d) for calibration" for a selected calibration without its node,
+  // "Invalid divergence time constraints" for contradicting bounds.
+  std::unique_ptr<TTreeData> ComputeLbsDivTimes(const TTreeData& Tree, TCalibrations& Calibrations);
   // Sets every selected calibration's node (the ingroup root, or the most
   // recent common ancestor of its two taxa) as its NodeID and IndexBLens;
   // false for an empty list.
