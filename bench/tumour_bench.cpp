@@ -1,7 +1,7 @@
 // The hot paths of the clone inference: the NNLS regression (a genotype
 // matrix of 1,000 SNV sites by 200 clone columns; scipy's figure for the same
 // size comes from bench/nnls_scipy_speed.py) and reading a read-count table
-// of 20 tumours by 1,000 SNVs.
+// of 20 tumours by 1,000 SNVs, and a whole clone inference of that size.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 
 #include "tumour/clone_data_parsers.h"
 #include "tumour/nnls.h"
+#include "tumour/tumivar_inference.h"
 
 namespace {
 
@@ -51,5 +52,54 @@ void BM_ReadCountTable(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadCountTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 20 tumours mixing 8 clones of a random clone tree over 1,000 SNVs, reads at coverage 200.
+zova::TTumorSampleProfileList MixtureOf20Tumours() {
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> unit;
+  const int32_t snvs = 1000, clones = 8, tumours = 20;
+  std::vector<std::vector<bool>> carries(clones, std::vector<bool>(snvs, false));
+  for (int32_t c = 0; c < clones; ++c) {
+    const int32_t parent = c == 0 ? -1 : static_cast<int32_t>(gen() % c);
+    for (int32_t s = 0; s < snvs; ++s)
+      carries[c][s] = (parent >= 0 && carries[parent][s]) || (s % clones == c && unit(gen) < 0.9);
+  }
+  zova::TTumorSampleProfileList list;
+  for (int32_t t = 0; t < tumours; ++t) {
+    std::vector<double> mix(clones);
+    double sum = 0.0;
+    for (auto& m : mix) sum += (m = unit(gen) < 0.4 ? unit(gen) : 0.0);
+    if (sum == 0.0) mix[t % clones] = sum = 1.0;
+    auto profile = std::make_unique<zova::TTumorSampleProfile>();
+    profile->SetName("T" + std::to_string(t + 1));
+    for (int32_t s = 0; s < snvs; ++s) {
+      double share = 0.0;
+      for (int32_t c = 0; c < clones; ++c) share += carries[c][s] ? mix[c] / sum / 2 : 0.0;
+      std::binomial_distribution<int32_t> reads(200, share);
+      auto rc = std::make_unique<zova::TReadCount>();
+      rc->AltCount = reads(gen);
+      rc->RefCount = 200 - rc->AltCount;
+      profile->Add(std::move(rc));
+    }
+    list.Add(std::move(profile));
+  }
+  return list;
+}
+
+void BM_TumivarRun(benchmark::State& state) {
+  const zova::TTumorSampleProfileList profiles = MixtureOf20Tumours();
+  const auto folder = std::filesystem::temp_directory_path() / "zova_bench_tumivar";
+  std::filesystem::create_directories(folder);
+  for (auto _ : state) {
+    zova::TTumivarInference run(profiles, zova::TTumivarOptions(), {}, folder.string());
+    benchmark::DoNotOptimize(run.Run());
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TumivarRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
