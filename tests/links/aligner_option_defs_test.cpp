@@ -18,7 +18,7 @@
 #include "zova_test_paths.h"
 
 namespace zova {
-namespace {
+namespace aligner_option_defs_test {
 
 using P = TAppOptionsProgram;
 using K = TAlignerDataKind;
@@ -132,5 +132,5 @@ TEST(AlignerDefs, TheGridGivesMuscleItsArgumentsAndTheGeneticCode) {
   for (const char* row : {"Genetic Code", "Gap Penalties"}) EXPECT_FALSE(IsMuscle38OnlyRow(*model.GetSetting(row))) << row;
 }
 
-}  // namespace
+}  // namespace aligner_option_defs_test
 }  // namespace zova
