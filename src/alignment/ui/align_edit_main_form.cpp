@@ -576,22 +576,32 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-void TAlignEditMainForm::CheckSaveChanges() {
-  if (AlignGrid1->Modified()) {
-    const TModalResult r = Dialogs().QuestionDlg(
-        "Save Changes?", "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
-        TMsgDlgType::mtCustom, {{"Save Session...", mrYes}, {"Discard Changes", mrNo}, {"Cancel", mrCancel}}, 0);
-    if (r == mrYes) {
-      SaveSession(true);
-      if (AlignGrid1->Modified()) return;
-    } else if (r != mrNo) {
-      FClosing = false;
-      FCanCloseNow = false;
-      return;
-    }
+bool TAlignEditMainForm::AskToClose() {
+  if (!AlignGrid1->Modified()) return true;
+  const TModalResult r = Dialogs().QuestionDlg(
+      "Save Changes?", "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
+      TMsgDlgType::mtCustom, {{"Save Session...", mrYes}, {"Discard Changes", mrNo}, {"Cancel", mrCancel}}, 0);
+  // A save that did not take place keeps the window.
+  if (r == mrYes) return SaveSession(true) && !AlignGrid1->Modified();
+  if (r == mrNo) return true;
+  if (r == mrCancel) {
+    FClosing = false;
+    FCanCloseNow = false;
   }
+  return false;
+}
+
+void TAlignEditMainForm::CheckSaveChanges() {
+  if (!AskToClose()) return;
   FCanCloseNow = true;
   close();
+}
+
+bool TAlignEditMainForm::CloseForQuit() {
+  // Asked now, not deferred: the program's close goes on with the answer.
+  if (!AskToClose()) return false;
+  FCanCloseNow = true;
+  return close();
 }
 
 bool TAlignEditMainForm::AskSaveBeforeReplacing(const char* Question) {

@@ -151,6 +151,9 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // ---- Close ----
   // The deferred question of a close request (tests call it directly).
   void CheckSaveChanges();
+  // The program's Quit: asks about unsaved work at once and closes the
+  // window; false when the user keeps it (Cancel, or a save that failed).
+  bool CloseForQuit();
   bool FAlignmentInProgress = false;
 
   // Controls (named as the window's parts).
@@ -231,6 +234,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void InsertFile(const std::string& FileName);
   void TakeSequences(TSequenceList& Seqs, bool Replace, bool Transfer);
   bool AskSaveBeforeReplacing(const char* Question);
+  // The close question; true when the window may close (saved or discarded).
+  bool AskToClose();
   void ClearData();
   std::unique_ptr<TSequenceList> SelectedData() const;
   void RunCommand(const char* Prefix, const std::function<void()>& Command);
