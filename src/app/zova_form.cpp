@@ -72,6 +72,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   CreateActions();
   CreateLinkActions();
   CreateMenus();
+  AssignContextHelpToMenus();
   CreateToolBars();
   CreateCentralPanel();
 

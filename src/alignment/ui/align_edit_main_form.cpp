@@ -39,6 +39,7 @@
 #include "editor/recently_used_files.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -125,6 +126,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* Parent) : QMainWindow(Parent, Qt
   CreatePages();
   CreateStatusBar();
   InitRecentlyUsedFiles();
+  InitHelpContexts();
   RestoreProperties();
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Explorer"));
   resize(1000, 680);
@@ -625,6 +627,17 @@ void TAlignEditMainForm::ClearData() {
 void TAlignEditMainForm::ActionCloseExecute() {
   if (!AskSaveBeforeReplacing("Save the current alignment session to file?")) return;
   ClearData();
+}
+
+// ---- Help ----
+
+void TAlignEditMainForm::InitHelpContexts() {
+  SetHelpContext(this, 2000);
+  const std::pair<QMenu*, int32_t> menus[] = {{DataMenu, 2013},      {EditMenu, 2014},      {SearchMenu, 2015},
+                                              {AlignmentMenu, 2016}, {WebMenu, 2017},       {SequencerMenu, 2018},
+                                              {DisplayMenu, 2019}};
+  for (const auto& [menu, context] : menus) SetHelpContext(menu, context);
+  InstallHelpKey(this, AlignExplorerHelpKeyword, "Oh no! An error occurred when initializing the help browser: ");
 }
 
 // ---- Recently used files ----

@@ -49,6 +49,7 @@ class TSelectGeneticCodeDlg;
 inline constexpr char AssistantAddress[] = "https://www.zova.org/assistant";
 inline constexpr char AlignExplorerMruFile[] = "Private/Ini/AlignmentExplorerMruFiles.txt";
 inline constexpr char AlignExplorerSection[] = "TAlignEditMainForm";
+inline constexpr char AlignExplorerHelpKeyword[] = "Alignment_Explorer.htm";
 
 class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, public ITrayWindow {
   Q_OBJECT
@@ -213,6 +214,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void CreateStatusBar();
   void InitAlignGrid(TAlignGridView* View, bool DataPage);
   void InitRecentlyUsedFiles();
+  // The window's and its menus' help contexts, and the help key.
+  void InitHelpContexts();
   void AddRecentMenuItem(const std::string& FullName);
   void RestoreProperties();
   void StoreProperties();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/error_handling.h"
+#include "common/export_kinds.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"

@@ -9,6 +9,7 @@
 #include "data/data_services.h"
 #include "launch/composition_threads.h"
 #include "scratch_dir.h"
+#include "zova_test_paths.h"
 
 namespace zova {
 namespace {
@@ -86,6 +87,30 @@ TEST(Citations, LayoutsAndPage) {
   EXPECT_NE(page.find("using ZOVA version 12.1 (The ZOVA developers 2026)."), std::string::npos);
   EXPECT_NE(page.find("<a href=\"https://site.example/citations\">https://site.example</a>"), std::string::npos);
   EXPECT_EQ(page.find('\n'), std::string::npos);
+}
+
+// The method papers' records and the caption files that cite them (by key)
+// give one reference.
+TEST(Citations, CaptionFilesCarryTheRecords) {
+  struct TCase {
+    const char* Key;
+    std::string Record;
+  };
+  for (const TCase& c : {TCase{"LittleBootstrapsCitation", LittleBootstrapsCitation("one-line")},
+                         TCase{"PruvexCitation", PruvexCitation("one-line")}}) {
+    SCOPED_TRACE(c.Key);
+    std::ifstream in(std::string(ZOVA_SOURCE_DIR) + "/Private/Citations/" + c.Key + ".htm", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<P class=\"reference\" >";
+    const size_t from = text.find(open), to = text.find("</P>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string reference = text.substr(from + open.size(), to - from - open.size());
+    for (const std::string tag : {"<i>", "</i>"})
+      for (size_t at; (at = reference.find(tag)) != std::string::npos;) reference.erase(at, tag.size());
+    EXPECT_EQ(reference, c.Record + ".");
+  }
 }
 
 }  // namespace
