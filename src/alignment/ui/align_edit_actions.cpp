@@ -369,6 +369,8 @@ void TAlignEditMainForm::ActionList1Update() {
   // An invalidated clock means an update is due at once.
   const int64_t since = FLastActionUpdate.isValid() ? FLastActionUpdate.elapsed() : AlignActionUpdatePeriodMs;
   if (!AlignActionUpdateDue(FClosing, isVisible(), FAlignmentInProgress, since)) return;
+  // Not in the middle of an edit whose wait window lets the timer run.
+  if (AlignGrid1->InOperation() || AlignGrid2->InOperation()) return;
   UpdateActionsNow();
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/shell/citations.h"
+#include "app/shell/developer_lock.h"
 #include "app/shell/composition_commands.h"
 #include "app/shell/job_queue.h"
 #include "data/data_services.h"
@@ -111,6 +112,45 @@ TEST(Citations, CaptionFilesCarryTheRecords) {
       for (size_t at; (at = reference.find(tag)) != std::string::npos;) reference.erase(at, tag.size());
     EXPECT_EQ(reference, c.Record + ".");
   }
+}
+
+TEST(DeveloperLock, OpensOnlyForTheConfiguredDigest) {
+  std::vector<std::string> hashed;
+  auto md5 = [&hashed](const std::string& S) {
+    hashed.push_back(S);
+    return S == "secret " ? std::string(32, 'a') : std::string(32, 'b');
+  };
+  const std::string expected(32, 'a');
+  struct TCase {
+    const char* Entry;
+    std::string Expected;
+    bool Opens;
+    bool Hashed;
+  };
+  for (const TCase& c : {TCase{"secret ", expected, true, true}, TCase{"secret", expected, false, true},
+                         TCase{"   ", expected, false, false}, TCase{"", expected, false, false},
+                         TCase{"secret ", "", false, false}}) {
+    SCOPED_TRACE(std::string("'") + c.Entry + "'");
+    hashed.clear();
+    EXPECT_EQ(DeveloperLockOpens(c.Entry, c.Expected, md5), c.Opens);
+    // The entry is hashed as typed, trailing blank included.
+    EXPECT_EQ(hashed, c.Hashed ? std::vector<std::string>{c.Entry} : std::vector<std::string>{});
+  }
+  const test::TTempDir dir;
+  const std::string ini = dir / "Settings.ini";
+  struct TFile {
+    const char* Text;
+    const char* Digest;
+  };
+  for (const TFile& f : {TFile{"[Developer]\nLockDigest=900150983CD24FB0D6963F7D28E17F72\n",
+                               "900150983cd24fb0d6963f7d28e17f72"},
+                         TFile{"[Developer]\nLockDigest=90015098\n", ""},
+                         TFile{"[Developer]\nLockDigest=zz0150983cd24fb0d6963f7d28e17f72\n", ""},
+                         TFile{"[Web Addresses]\nWebsite=https://x.example\n", ""}}) {
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << f.Text;
+    EXPECT_EQ(ReadDeveloperLockDigest(ini), f.Digest) << f.Text;
+  }
+  EXPECT_EQ(ReadDeveloperLockDigest(dir / "missing.ini"), "");
 }
 
 }  // namespace
