@@ -51,7 +51,8 @@ class THelpKey final : public QObject {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     const bool ours = menu ? OwnedBy(menu, FWindow) : widget->window() == FWindow;
     if (!ours) return false;
-    const int32_t context = HelpContextForRequest(menu, menu ? nullptr : QApplication::focusWidget(), FWindow);
+    // A key press goes to the focused control: the receiver is where the user is.
+    const int32_t context = HelpContextForRequest(menu, menu ? nullptr : widget, FWindow);
     // The menus close before the help window opens.
     for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
     Show(context);

@@ -27,6 +27,7 @@
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "data/sequence_list.h"
+#include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 
@@ -454,6 +455,8 @@ TEST_F(AlignExplorerWindow, RowsDragByTheirNames) {
     send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     const int drop = v->DropRow();
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      f->grab().save(QString::fromStdString(std::string(dir) + "/row_drag.png"));
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     return drop;
   };
@@ -480,6 +483,37 @@ TEST_F(AlignExplorerWindow, RowsDragByTheirNames) {
   send(QEvent::MouseButtonRelease, own, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(names(), "one two three ");
   EXPECT_FALSE(g.UndoEnabled());
+}
+
+// The help key opens the page of the open menu, else of the window.
+TEST_F(AlignExplorerWindow, HelpKeyOpensThePageOfTheMenuOrTheWindow) {
+  struct TRestoreMap {
+    THelpContextMap Prev;
+    ~TRestoreMap() { SetHelpContextMap(Prev); }
+  } restore{SetHelpContextMap([](int32_t C) { return "page" + std::to_string(C); })};
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  auto lastTopic = [this] {
+    const auto shown = FDialogs.Shown();
+    return shown.empty() || shown.back().Kind != TRecordedDialog::TKind::HelpKeyword ? std::string()
+                                                                                        : shown.back().Msg;
+  };
+  f->AlignGridView1->setFocus();
+  QTest::keyClick(f->AlignGridView1, Qt::Key_F1);
+  EXPECT_EQ(lastTopic(), "page2000");
+  const std::pair<QMenu*, const char*> menus[] = {
+      {f->DataMenu, "page2013"},      {f->EditMenu, "page2014"}, {f->SearchMenu, "page2015"},
+      {f->AlignmentMenu, "page2016"}, {f->WebMenu, "page2017"},  {f->SequencerMenu, "page2018"},
+      {f->DisplayMenu, "page2019"}};
+  for (const auto& [menu, topic] : menus) {
+    SCOPED_TRACE(topic);
+    menu->popup(f->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(nullptr);
+    QTest::keyClick(menu, Qt::Key_F1);
+    EXPECT_EQ(lastTopic(), topic);
+    EXPECT_FALSE(menu->isVisible());
+  }
 }
 
 TEST_F(AlignExplorerWindow, NameColumnBorderDragsToANewWidth) {

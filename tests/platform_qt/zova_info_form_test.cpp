@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 namespace zova {
 namespace {
@@ -28,6 +29,12 @@ TEST(ZovaInfoForm, GrowsToItsTextAndKeepsOneWindow) {
   EXPECT_EQ(ShowZovaInfo(nullptr, tall), f);
   const int line = f->Panel1->fontMetrics().height();
   EXPECT_EQ(f->height(), TZovaInfoForm::NeededHeight(tall, line));
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
+    f->SetInfoText(
+        "The Sequence Data Explorer is disabled because the active data is too large to display.\n\nAnalyses "
+        "still use every site.");
+    f->grab().save(QString::fromStdString(std::string(dir) + "/info_form.png"));
+  }
   f->SetInfoText("short again");
   EXPECT_EQ(f->height(), TZovaInfoForm::NeededHeight(tall, line));
   QTest::mouseClick(f->OkButton, Qt::LeftButton);
