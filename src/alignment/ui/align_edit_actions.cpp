@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "alignment/align_grid.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "platform_qt/qt_text.h"
