@@ -8,6 +8,7 @@
 #include "common/random.h"
 #include "parsimony/parsim_data.h"
 #include "distance/trees/tree_search_thread.h"
+#include "parsimony/parsim_data.h"
 
 namespace zova {
 
