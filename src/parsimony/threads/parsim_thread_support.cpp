@@ -6,7 +6,6 @@
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/random.h"
-#include "parsimony/parsim_data.h"
 #include "distance/trees/tree_search_thread.h"
 #include "parsimony/parsim_data.h"
 

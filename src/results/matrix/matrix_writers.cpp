@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "common/error_handling.h"
-#include "common/export_kinds.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/number_format.h"
