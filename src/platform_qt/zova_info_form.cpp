@@ -37,13 +37,15 @@ TZovaInfoForm::TZovaInfoForm(QWidget* Owner) : QDialog(Owner) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  auto* textLayout = new QVBoxLayout;
+  textLayout->setContentsMargins(TextBorder, TextBorder, TextBorder, TextBorder);
   StaticText1 = new QLabel(this);
   StaticText1->setObjectName(QStringLiteral("StaticText1"));
   StaticText1->setWordWrap(true);
   StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   StaticText1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  StaticText1->setContentsMargins(TextBorder, TextBorder, TextBorder, TextBorder);
-  layout->addWidget(StaticText1, 1);
+  textLayout->addWidget(StaticText1);
+  layout->addLayout(textLayout, 1);
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setFixedHeight(PanelHeight);

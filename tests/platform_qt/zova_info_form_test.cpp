@@ -30,10 +30,13 @@ TEST(ZovaInfoForm, GrowsToItsTextAndKeepsOneWindow) {
   const int line = f->Panel1->fontMetrics().height();
   EXPECT_EQ(f->height(), TZovaInfoForm::NeededHeight(tall, line));
   if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
-    f->SetInfoText(
+    TZovaInfoForm fresh(nullptr);
+    fresh.SetInfoText(
         "The Sequence Data Explorer is disabled because the active data is too large to display.\n\nAnalyses "
         "still use every site.");
-    f->grab().save(QString::fromStdString(std::string(dir) + "/info_form.png"));
+    fresh.show();
+    QTest::qWaitForWindowExposed(&fresh);
+    fresh.grab().save(QString::fromStdString(std::string(dir) + "/info_form.png"));
   }
   f->SetInfoText("short again");
   EXPECT_EQ(f->height(), TZovaInfoForm::NeededHeight(tall, line));
