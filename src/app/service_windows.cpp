@@ -2,15 +2,15 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QEvent>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -236,9 +236,10 @@ bool TAboutBox::Authenticate() {
   std::string entry;
   // A cancelled box counts as an empty entry.
   if (!AskPassword || !AskPassword(entry)) entry.clear();
-  FAuthenticated = DeveloperLockOpens(entry, ExpectedDigest ? ExpectedDigest() : std::string(), [](const std::string& S) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(S), QCryptographicHash::Md5).toHex().toStdString();
-  });
+  FAuthenticated =
+      DeveloperLockOpens(entry, ExpectedDigest ? ExpectedDigest() : std::string(), [](const std::string& S) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(S), QCryptographicHash::Md5).toHex().toStdString();
+      });
   return FAuthenticated;
 }
 

@@ -78,9 +78,7 @@ void SetHelpContext(QObject* Target, int32_t Context) {
   if (Target) Target->setProperty(HelpContextProperty, Context);
 }
 
-int32_t HelpContextOf(const QObject* Target) {
-  return Target ? Target->property(HelpContextProperty).toInt() : 0;
-}
+int32_t HelpContextOf(const QObject* Target) { return Target ? Target->property(HelpContextProperty).toInt() : 0; }
 
 int32_t HelpContextForRequest(const QMenu* OpenMenu, const QWidget* Focus, const QWidget* Window) {
   for (const QMenu* m = OpenMenu; m; m = qobject_cast<const QMenu*>(m->parentWidget())) {

@@ -76,7 +76,8 @@ void TQtMainThread::Synchronize(const std::function<void()>& Work) {
     std::lock_guard<std::mutex> lock(FState->Lock);
     FState->Jobs.push_back(&job);
   }
-  QMetaObject::invokeMethod(app, [state = FState]() { Drain(*state); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [state = FState]() { Drain(*state); }, Qt::QueuedConnection);
   std::exception_ptr error;
   {
     std::unique_lock<std::mutex> lock(FState->Lock);

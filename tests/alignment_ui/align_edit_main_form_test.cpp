@@ -495,16 +495,15 @@ TEST_F(AlignExplorerWindow, HelpKeyOpensThePageOfTheMenuOrTheWindow) {
   ASSERT_NE(f, nullptr);
   auto lastTopic = [this] {
     const auto shown = FDialogs.Shown();
-    return shown.empty() || shown.back().Kind != TRecordedDialog::TKind::HelpKeyword ? std::string()
-                                                                                        : shown.back().Msg;
+    return shown.empty() || shown.back().Kind != TRecordedDialog::TKind::HelpKeyword ? std::string() : shown.back().Msg;
   };
   f->AlignGridView1->setFocus();
   QTest::keyClick(f->AlignGridView1, Qt::Key_F1);
   EXPECT_EQ(lastTopic(), "page2000");
-  const std::pair<QMenu*, const char*> menus[] = {
-      {f->DataMenu, "page2013"},      {f->EditMenu, "page2014"}, {f->SearchMenu, "page2015"},
-      {f->AlignmentMenu, "page2016"}, {f->WebMenu, "page2017"},  {f->SequencerMenu, "page2018"},
-      {f->DisplayMenu, "page2019"}};
+  const std::pair<QMenu*, const char*> menus[] = {{f->DataMenu, "page2013"},   {f->EditMenu, "page2014"},
+                                                  {f->SearchMenu, "page2015"}, {f->AlignmentMenu, "page2016"},
+                                                  {f->WebMenu, "page2017"},    {f->SequencerMenu, "page2018"},
+                                                  {f->DisplayMenu, "page2019"}};
   for (const auto& [menu, topic] : menus) {
     SCOPED_TRACE(topic);
     menu->popup(f->mapToGlobal(QPoint(20, 20)));

@@ -75,7 +75,6 @@ TEST_F(AlignmentExplorerApp, FastaEditUndoSessionAndAnalysis) {
   EXPECT_EQ(g.GetNoOfSeqs(), 3);
 }
 
-
 // Quit with unsaved work in the explorer: its question is asked once, and
 // after Save (done) or Discard the program goes on to close; Cancel, or a
 // save whose file dialog was cancelled, keeps the program and the work.

@@ -36,8 +36,7 @@ TEST(QtMainThread, RunsWorkOfAWorkerOnTheMainThread) {
   auto worker = std::async(std::launch::async, [&] { queue.Synchronize([&] { ranOn = std::this_thread::get_id(); }); });
   QElapsedTimer t;
   t.start();
-  while (worker.wait_for(1ms) != std::future_status::ready && t.elapsed() < 5000)
-    QCoreApplication::processEvents();
+  while (worker.wait_for(1ms) != std::future_status::ready && t.elapsed() < 5000) QCoreApplication::processEvents();
   ASSERT_TRUE(ReleasedInTime(worker, &queue));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }

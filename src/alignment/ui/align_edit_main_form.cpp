@@ -633,8 +633,8 @@ void TAlignEditMainForm::ActionCloseExecute() {
 
 void TAlignEditMainForm::InitHelpContexts() {
   SetHelpContext(this, 2000);
-  const std::pair<QMenu*, int32_t> menus[] = {{DataMenu, 2013},      {EditMenu, 2014},      {SearchMenu, 2015},
-                                              {AlignmentMenu, 2016}, {WebMenu, 2017},       {SequencerMenu, 2018},
+  const std::pair<QMenu*, int32_t> menus[] = {{DataMenu, 2013},      {EditMenu, 2014}, {SearchMenu, 2015},
+                                              {AlignmentMenu, 2016}, {WebMenu, 2017},  {SequencerMenu, 2018},
                                               {DisplayMenu, 2019}};
   for (const auto& [menu, context] : menus) SetHelpContext(menu, context);
   InstallHelpKey(this, AlignExplorerHelpKeyword, "Oh no! An error occurred when initializing the help browser: ");

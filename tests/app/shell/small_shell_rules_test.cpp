@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "app/shell/citations.h"
-#include "app/shell/developer_lock.h"
 #include "app/shell/composition_commands.h"
+#include "app/shell/developer_lock.h"
 #include "app/shell/job_queue.h"
 #include "data/data_services.h"
 #include "launch/composition_threads.h"
@@ -127,9 +127,9 @@ TEST(DeveloperLock, OpensOnlyForTheConfiguredDigest) {
     bool Opens;
     bool Hashed;
   };
-  for (const TCase& c : {TCase{"secret ", expected, true, true}, TCase{"secret", expected, false, true},
-                         TCase{"   ", expected, false, false}, TCase{"", expected, false, false},
-                         TCase{"secret ", "", false, false}}) {
+  for (const TCase& c :
+       {TCase{"secret ", expected, true, true}, TCase{"secret", expected, false, true},
+        TCase{"   ", expected, false, false}, TCase{"", expected, false, false}, TCase{"secret ", "", false, false}}) {
     SCOPED_TRACE(std::string("'") + c.Entry + "'");
     hashed.clear();
     EXPECT_EQ(DeveloperLockOpens(c.Entry, c.Expected, md5), c.Opens);
@@ -142,11 +142,11 @@ TEST(DeveloperLock, OpensOnlyForTheConfiguredDigest) {
     const char* Text;
     const char* Digest;
   };
-  for (const TFile& f : {TFile{"[Developer]\nLockDigest=900150983CD24FB0D6963F7D28E17F72\n",
-                               "900150983cd24fb0d6963f7d28e17f72"},
-                         TFile{"[Developer]\nLockDigest=90015098\n", ""},
-                         TFile{"[Developer]\nLockDigest=zz0150983cd24fb0d6963f7d28e17f72\n", ""},
-                         TFile{"[Web Addresses]\nWebsite=https://x.example\n", ""}}) {
+  for (const TFile& f :
+       {TFile{"[Developer]\nLockDigest=900150983CD24FB0D6963F7D28E17F72\n", "900150983cd24fb0d6963f7d28e17f72"},
+        TFile{"[Developer]\nLockDigest=90015098\n", ""},
+        TFile{"[Developer]\nLockDigest=zz0150983cd24fb0d6963f7d28e17f72\n", ""},
+        TFile{"[Web Addresses]\nWebsite=https://x.example\n", ""}}) {
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << f.Text;
     EXPECT_EQ(ReadDeveloperLockDigest(ini), f.Digest) << f.Text;
   }
