@@ -201,6 +201,8 @@ class TAlignGrid {
   bool IsAcceptedChar(char Ch) const;
 
   // ---- Undo ----
+  // True while an edit runs (its wait window lets other events through).
+  bool InOperation() const { return FOpDepth > 0; }
   bool UndoEnabled() const { return FUndoList.Count() > 0; }
   void Undo();
   TUndoInfoList& UndoList() { return FUndoList; }

@@ -1,7 +1,9 @@
 #pragma once
 // TGridWait: the wait window of a long grid operation ("Please Wait", no
 // Cancel). The action text changes at most every 200 ms, so updating it costs
-// nothing in the row loops; the window is hidden when the object goes.
+// nothing in the row loops; each change lets pending window events run (the
+// wait window keeps the user's input from the other windows meanwhile). The
+// window is hidden when the object goes.
 
 #include <chrono>
 #include <functional>
@@ -20,8 +22,9 @@ class TGridWait {
     if (!FWait) return;
     FWait->SetCaption("Please Wait");
     FWait->SetShowCancel(false);
-    FWait->SetAction(Action);
     FWait->Show();
+    // Shown with its text at once: setting the text lets the window paint.
+    FWait->SetAction(Action);
   }
   ~TGridWait() {
     if (FWait) FWait->Hide();

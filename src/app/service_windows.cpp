@@ -1,18 +1,25 @@
 #include "app/service_windows.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/image_form.h"
+#include "app/shell/developer_lock.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
@@ -171,12 +178,69 @@ TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent) {
   text->addWidget(CopyRightLabel);
   text->addWidget(new QLabel(ToQString(VER_ZOVA_CAPTION()), this));
   text->addWidget(new QLabel(ToQString("Build " + VER_ZOVA_BUILD() + ", " + ZovaPlatformName), this));
+  auto* authors = new QLabel(QStringLiteral("Authors:"), this);
+  authors->setObjectName(QStringLiteral("AuthorLabel"));
+  text->addWidget(authors);
+  auto* names = new QLabel(QStringLiteral("The ZOVA developers"), this);
+  QFont bold = names->font();
+  bold.setBold(true);
+  names->setFont(bold);
+  text->addWidget(names);
+  DebugLabel = new QLabel(QStringLiteral("DEBUG VERSION"), this);
+  DebugLabel->setObjectName(QStringLiteral("DebugLabel"));
+  DebugLabel->hide();
+  text->addWidget(DebugLabel);
   text->addStretch();
+  auto* bottom = new QHBoxLayout;
+  // The developer lock: a double click on the picture.
+  Image2 = new QLabel(this);
+  Image2->setObjectName(QStringLiteral("Image2"));
+  Image2->setPixmap(TImageForm::ThemeIcon("changes-prevent").pixmap(16, 16));
+  Image2->installEventFilter(this);
+  bottom->addWidget(Image2, 0, Qt::AlignLeft | Qt::AlignBottom);
+  bottom->addStretch();
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   close->setObjectName(QStringLiteral("Button1"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  text->addWidget(close, 0, Qt::AlignRight);
+  bottom->addWidget(close);
+  text->addLayout(bottom);
   layout->addLayout(text, 1);
+  AskPassword = [this](std::string& Entry) {
+    bool ok = false;
+    const QString s = QInputDialog::getText(this, QStringLiteral("Authentication Needed"), QStringLiteral("Password"),
+                                            QLineEdit::Password, QString(), &ok);
+    Entry = s.toStdString();
+    return ok;
+  };
+  ExpectedDigest = [] { return ReadDeveloperLockDigest(GetPrivateFile(PreferencesFileRelativePath, true)); };
+}
+
+bool TAboutBox::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == Image2 && Event->type() == QEvent::MouseButtonDblClick) {
+    Image2DblClick();
+    return true;
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
+void TAboutBox::Image2DblClick() {
+  if (Authenticate()) {
+    if (OnDeveloperSettings) OnDeveloperSettings();
+  } else {
+    Dialogs().ShowMessage("Authentication failed");
+  }
+}
+
+bool TAboutBox::Authenticate() {
+  if (FAuthenticated) return true;
+  std::string entry;
+  // A cancelled box counts as an empty entry.
+  if (!AskPassword || !AskPassword(entry)) entry.clear();
+  FAuthenticated =
+      DeveloperLockOpens(entry, ExpectedDigest ? ExpectedDigest() : std::string(), [](const std::string& S) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(S), QCryptographicHash::Md5).toHex().toStdString();
+      });
+  return FAuthenticated;
 }
 
 }  // namespace zova

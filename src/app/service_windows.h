@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,30 @@ class TDataCollectionSettingsForm : public QDialog {
   void reject() override {}  // only Save leaves the form
 };
 
+// The about window. A double click on the lock picture (Image2) asks for the
+// developer password once per window and, when it opens the lock, runs
+// OnDeveloperSettings; otherwise "Authentication failed".
 class TAboutBox : public QDialog {
   Q_OBJECT
  public:
   explicit TAboutBox(QWidget* Parent);
   QLabel* VersionLabel = nullptr;
   QLabel* CopyRightLabel = nullptr;
+  QLabel* Image2 = nullptr;
+  QLabel* DebugLabel = nullptr;
+  void Image2DblClick();
+  bool Authenticate();
+  // The password box (tests replace it): false when cancelled.
+  std::function<bool(std::string& Entry)> AskPassword;
+  // The configured digest (default: the settings file's).
+  std::function<std::string()> ExpectedDigest;
+  std::function<void()> OnDeveloperSettings;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  bool FAuthenticated = false;
 };
 
 }  // namespace zova

@@ -85,7 +85,12 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
 
 TZovaApplication::~TZovaApplication() {
   if (&Dialogs() == FDialogs.get()) SetDialogs(nullptr);
-  if (&MainThread() == FMainThread.get()) SetMainThread(nullptr);
+  // Workers may outlive the windows: the queue refuses their work from now on
+  // and releases those waiting on it. It stays installed and alive for the
+  // rest of the process, as a worker may hold it between looking it up and
+  // calling it; without it a late post would run on the worker's own thread.
+  FMainThread->Close();
+  (void)FMainThread.release();
   if (&InputOptionsPrompt() == FInputOptionsPrompt.get()) SetInputOptionsPrompt(nullptr);
   if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
   SetPendingEventsPump({});

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "alignment/alignment_file_opener.h"
+#include "alignment/ui/align_edit_main_form.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
@@ -71,6 +72,7 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   CreateActions();
   CreateLinkActions();
   CreateMenus();
+  AssignContextHelpToMenus();
   CreateToolBars();
   CreateCentralPanel();
 
@@ -290,6 +292,8 @@ bool TZovaForm::CloseOtherWindowsForQuit() {
       continue;
     if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) {
       if (!tree->CloseForQuit()) return false;
+    } else if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data())) {
+      if (!align->CloseForQuit()) return false;
     } else if (!w->close()) {
       return false;
     }

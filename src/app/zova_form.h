@@ -359,6 +359,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   QAction* NewAction(const char* Name, const char* Caption, std::function<void()> Execute, const char* Hint = "",
                      const char* ThemeIcon = "", int32_t HelpContext = 0);
   void CreateMenus();
+  // The help contexts of the window, its data menu and its commands (help key).
+  void AssignContextHelpToMenus();
   void CreateToolBars();
   void CreateCentralPanel();
   void RebuildPreferencesMenu();

@@ -30,6 +30,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "launch/composition_threads.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -54,7 +55,7 @@ QAction* TZovaForm::NewAction(const char* Name, const char* Caption, std::functi
     a->setToolTip(QString::fromUtf8(Hint));
   }
   if (*ThemeIcon) a->setIcon(TImageForm::ThemeIcon(ThemeIcon));
-  if (HelpContext) a->setWhatsThis(QStringLiteral("help context %1").arg(HelpContext));
+  if (HelpContext) SetHelpContext(a, HelpContext);
   connect(a, &QAction::triggered, this, [Execute = std::move(Execute)] {
     // Commands catch their own errors; this is the last line of defence.
     try {
@@ -308,6 +309,71 @@ void TZovaForm::SelectTaxaGroupActionExecute() {
 
 void TZovaForm::AddSettingsToPopupMenu(QMenu* Menu) {
   if (Menu) Menu->setStyle(FMenuRenderer.get());
+}
+
+void TZovaForm::AssignContextHelpToMenus() {
+  // The help key on the window, a menu or a highlighted command opens its page.
+  static const std::vector<std::pair<int32_t, std::vector<const char*>>> contexts = {
+      {3065, {"OpenFileAction", "DataOpenAFileAction"}},
+      {5000, {"OpenTextEditorAction"}},
+      {3006, {"ConvertToZovaFormatAction"}},
+      {3066, {"SaveDataAction"}},
+      {3003, {"ExportDataAction"}},
+      {3004, {"CloseDataAction"}},
+      {3010, {"ExploreDataAction"}},
+      {3013, {"SelectGeneDomainAction"}},
+      {3011, {"SelectTaxaGroupAction"}},
+      {3014, {"SelectGeneticCodeAction"}},
+      {3045, {"OpenAlignmentAction"}},
+      {3044, {"BuildAlignmentAction"}},
+      {3049, {"EditSequencerAction"}},
+      {3007, {"DataPrinterSetupAction"}},
+      {3008, {"DataExitAction"}},
+      {3031, {"ConstructNJTreeAction"}},
+      {3032, {"ConstructMETreeAction"}},
+      {3030, {"ConstructUPGMATreeAction"}},
+      {3067, {"ConstructMLTreeAction"}},
+      {3033, {"ConstructMPTreeAction"}},
+      {3042, {"CodonZTestAction"}},
+      {3041, {"CodonFisherTestAction"}},
+      {3040, {"TajimaNeutralityTestAction"}},
+      {3038, {"TajimaRateTestAction"}},
+      {3059, {"MolecularClockTestAction"}},
+      {3068, {"AncestralSeqsMLAction"}},
+      {3069, {"AncestralSeqsMPAction"}},
+      {3070, {"FindBestDNAAction"}},
+      {3071, {"SubstitutionMatrixAction"}},
+      {3072, {"TransitionBiasAction"}},
+      {3073, {"GammaParameterMLAction"}},
+      {3060, {"MCLMatrixAction"}},
+      {3061, {"MCLBiasAction"}},
+      {3076, {"PositionByPositionRatesMLAction"}},
+      {3027, {"PatternDisparityAction", "CompositionDistanceAction", "DisparityIndexAction"}},
+      {3526, {"NucleotideCompAction"}},
+      {3529, {"AminoAcidCompAction"}},
+      {3528, {"CodonUsageAction"}},
+      {3021, {"PairwiseDistanceAction"}},
+      {3022, {"OverallMeanDistanceAction"}},
+      {3023, {"WithinMeanDistanceAction"}},
+      {3024, {"BetweenMeanAction"}},
+      {3025, {"NetMeanAction"}},
+      {3026,
+       {"MeanDiversityWithinAction", "MeanDiversityEntireAction", "MeanDiversityInterPopAction",
+        "CoefficientOfDifferentiationAction"}},
+      {3062, {"AnalyzeTreeLSAction"}},
+      {3074, {"AnalyzeTreeMLAction"}},
+      {3075, {"AnalyzeTreeMPAction"}},
+      {3034, {"OpenTreeSessionAction"}},
+      {3048, {"ZOVABrowserAction", "ShowWebBrowserAction"}},
+      {3046, {"QueryDatabankAction"}},
+      {3047, {"BLASTAction"}},
+  };
+  SetHelpContext(this, 3000);
+  SetHelpContext(findChild<QMenu*>(QStringLiteral("DataPopupMenu")), 3009);
+  for (const auto& [context, names] : contexts)
+    for (const char* name : names) SetHelpContext(Action(name), context);
+  // The window has no help keyword of its own: every context has a page.
+  InstallHelpKey(this, "", "Oh no! Failed to initialize the help browser: ");
 }
 
 void TZovaForm::CreateMenus() {

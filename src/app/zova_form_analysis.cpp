@@ -6,6 +6,7 @@
 #include "app/shell/composition_commands.h"
 #include "app/zova_form.h"
 #include "data/data_services.h"
+#include "explorers/sequence/seq_explorer_state.h"
 #include "launch/composition_threads.h"
 #include "platform/dialogs.h"
 #include "results/ui/write_output_dlg.h"
@@ -76,8 +77,22 @@ void TZovaForm::ComputeCompositionStats(TCompositionStat Stat) {
   try {
     std::string fileName = CompositionOutputFileName(Stat, DataFileNameOnly());
     const bool hideSites = !VS_SeqDataExplorer || VS_SeqDataExplorer->CurAttrDisp == zovNone;
+    auto* view = dynamic_cast<TVS_SeqDataExplorer*>(VS_SeqDataExplorer);
+    TWriteOutputDlg& dlg = WriteOutputDlg();
+    // The nucleotide command offers the sites choice used last.
+    if (Stat == TCompositionStat::NucComposition && view)
+      dlg.SetSitesChoice(CompositionSitesPreset(view->StatsHighlightedSitesOnly, false));
     const TExportType kind = PromptUserWriteOutput(fileName, hideSites, lastKind);
     if (kind == EXnone) return;
+    if (view && !hideSites) {
+      // The reports count all selected sites or the highlighted ones.
+      if (dlg.GetIsUseUnhighlightedSites()) {
+        Dialogs().ShowMessage(CompositionUnhighlightedRefusal);
+        return;
+      }
+      view->StatsHighlightedSitesOnly = dlg.GetIsUseHighlightedSites();
+      view->StatsAllSelectedSites = !view->StatsHighlightedSitesOnly;
+    }
     lastKind = kind;
     LaunchCompositionStatsThread(Stat, fileName, kind);
   } catch (const std::exception& e) {

@@ -407,6 +407,7 @@ void TZovaForm::CitationBtnClick() {
 
 void TZovaForm::AboutWindowActionExecute() {
   TAboutBox about(this);
+  about.OnDeveloperSettings = [this] { DevSettingsActionExecute(); };
   about.exec();
 }
 

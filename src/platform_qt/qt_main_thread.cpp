@@ -3,44 +3,103 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <thread>
 
 namespace zova {
 
+TQtMainThread::~TQtMainThread() {
+  Close();
+  // A released worker leaves its call before the object goes.
+  std::unique_lock<std::mutex> lock(FState->Lock);
+  FState->Done.wait(lock, [this] { return FState->Inside == 0; });
+}
+
 bool TQtMainThread::IsMainThread() const {
+  // Without an application object the thread that made the queue counts.
   auto* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
+  return app ? QThread::currentThread() == app->thread() : std::this_thread::get_id() == FMainId;
+}
+
+bool TQtMainThread::Enter() {
+  std::lock_guard<std::mutex> lock(FState->Lock);
+  if (FState->Closed) return false;
+  ++FState->Inside;
+  return true;
+}
+
+void TQtMainThread::Leave() {
+  {
+    std::lock_guard<std::mutex> lock(FState->Lock);
+    --FState->Inside;
+  }
+  FState->Done.notify_all();
+}
+
+void TQtMainThread::Close() {
+  {
+    std::lock_guard<std::mutex> lock(FState->Lock);
+    FState->Closed = true;
+    // Waiting workers go on without their work: the windows it would reach
+    // are closing.
+    for (TJob* job : FState->Jobs) job->Done = true;
+    FState->Jobs.clear();
+  }
+  FState->Done.notify_all();
+}
+
+bool TQtMainThread::Closed() const {
+  std::lock_guard<std::mutex> lock(FState->Lock);
+  return FState->Closed;
 }
 
 void TQtMainThread::Synchronize(const std::function<void()>& Work) {
-  auto* app = QCoreApplication::instance();
-  if (!app || IsMainThread()) {
+  if (IsMainThread()) {
     Work();
+    return;
+  }
+  if (!Enter()) return;
+  auto* app = QCoreApplication::instance();
+  if (!app) {
+    // No event loop yet (start-up, tests without one): at once, as before.
+    try {
+      Work();
+    } catch (...) {
+      Leave();
+      throw;
+    }
+    Leave();
     return;
   }
   TJob job;
   job.Work = &Work;
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    FJobs.push_back(&job);
+    std::lock_guard<std::mutex> lock(FState->Lock);
+    FState->Jobs.push_back(&job);
   }
-  QMetaObject::invokeMethod(app, [this]() { Drain(); }, Qt::QueuedConnection);
-  std::unique_lock<std::mutex> lock(FLock);
-  FDone.wait(lock, [&job] { return job.Done; });
-  if (job.Error) std::rethrow_exception(job.Error);
+  QMetaObject::invokeMethod(
+      app, [state = FState]() { Drain(*state); }, Qt::QueuedConnection);
+  std::exception_ptr error;
+  {
+    std::unique_lock<std::mutex> lock(FState->Lock);
+    FState->Done.wait(lock, [&job] { return job.Done; });
+    error = job.Error;
+  }
+  Leave();
+  if (error) std::rethrow_exception(error);
 }
 
 void TQtMainThread::ProcessPendingWork() {
-  if (IsMainThread()) Drain();
+  if (IsMainThread()) Drain(*FState);
 }
 
-void TQtMainThread::Drain() {
+void TQtMainThread::Drain(TState& S) {
   for (;;) {
     TJob* job = nullptr;
     {
-      std::lock_guard<std::mutex> lock(FLock);
-      if (FJobs.empty()) return;
-      job = FJobs.front();
-      FJobs.pop_front();
+      std::lock_guard<std::mutex> lock(S.Lock);
+      if (S.Jobs.empty()) return;
+      job = S.Jobs.front();
+      S.Jobs.pop_front();
     }
     std::exception_ptr error;
     try {
@@ -49,21 +108,35 @@ void TQtMainThread::Drain() {
       error = std::current_exception();
     }
     {
-      std::lock_guard<std::mutex> lock(FLock);
+      std::lock_guard<std::mutex> lock(S.Lock);
       job->Error = error;
       job->Done = true;
     }
-    FDone.notify_all();
+    S.Done.notify_all();
   }
 }
 
 void TQtMainThread::Queue(std::function<void()> Work) {
+  const bool worker = !IsMainThread();
+  if (worker ? !Enter() : Closed()) return;
   auto* app = QCoreApplication::instance();
   if (!app) {
+    if (worker) Leave();
     Work();
     return;
   }
-  QMetaObject::invokeMethod(app, [w = std::move(Work)]() { w(); }, Qt::QueuedConnection);
+  // Work queued before the close and still pending when it comes is dropped.
+  QMetaObject::invokeMethod(
+      app,
+      [state = FState, w = std::move(Work)]() {
+        {
+          std::lock_guard<std::mutex> lock(state->Lock);
+          if (state->Closed) return;
+        }
+        w();
+      },
+      Qt::QueuedConnection);
+  if (worker) Leave();
 }
 
 }  // namespace zova

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
+#include "zova_test_paths.h"
 
 namespace zova {
 namespace {
@@ -61,6 +62,24 @@ TEST(AlignImport, AbifCallsEqualBiopythons) {
   EXPECT_EQ(edited->Text.size(), bio[1].size());
   EXPECT_NE(edited->Text, bio[1]);
   EXPECT_FALSE(ReadAbifRow("not a trace"));
+}
+
+// The shipped example trace carries the first 240 bases of the woodmouse
+// example's No305 sequence (unknown bases called N), which is what
+// scripts/examples/make_abi_example.py drew (Biopython read the same calls).
+TEST(AlignImport, TheExampleTraceReadsAsTheWoodmouseBasesItWasDrawnFrom) {
+  const std::string examples = std::string(ZOVA_SOURCE_DIR) + "/Private/Examples/";
+  std::string no305;
+  for (const std::string& line : Lines(examples + "mtCDNA.zov"))
+    if (line.rfind("#No305", 0) == 0) no305 = line.substr(line.find_first_not_of(' ', 6));
+  ASSERT_GE(no305.size(), 240u);
+  std::string expected = no305.substr(0, 240);
+  for (char& c : expected)
+    if (std::string("ACGT").find(c) == std::string::npos) c = 'N';
+  const auto row = ReadAbifRow(ReadFileBytes(examples + "ABI01.abi"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Name, "No305 cyt b");
+  EXPECT_EQ(row->Text, expected);
 }
 
 // The calls equal those of extract_seq (Debian staden-io-lib-utils) on the

@@ -27,6 +27,7 @@
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "data/sequence_list.h"
+#include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 
@@ -146,7 +147,12 @@ TEST_F(AlignExplorerWindow, MarkSiteByKeyAndFindIt) {
   TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
   ASSERT_NE(f, nullptr);
   TAlignGrid& g = *f->AlignGrid1;
+  // The window's shortcuts fire only in the active window. Without a window
+  // manager (a bare X server) a request to activate it may go unanswered: the
+  // application is then told directly.
   f->activateWindow();
+  if (!QTest::qWaitForWindowActive(f, 1000)) QApplication::setActiveWindow(f);
+  ASSERT_EQ(QApplication::activeWindow(), f);
   f->AlignGridView1->setFocus();
   g.SetCursor(g.SiteIndexToColumn(4), g.FixedRows() + 1);
   g.ClearSelection();
@@ -425,6 +431,89 @@ TEST_F(AlignExplorerWindow, UntouchedExplorerClosesAtOnce) {
 
 namespace zova {
 namespace {
+
+// Dragging a row by its name moves it; one undo step takes the move back.
+// A drag that ends on its own row changes nothing.
+TEST_F(AlignExplorerWindow, RowsDragByTheirNames) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGridView* v = f->AlignGridView1;
+  TAlignGrid& g = *f->AlignGrid1;
+  QWidget* port = v->viewport();
+  auto send = [port](QEvent::Type Type, QPoint Pos, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+    QMouseEvent e(Type, QPointF(Pos), QPointF(port->mapToGlobal(Pos)), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  auto names = [&g] {
+    std::string s;
+    for (int32_t i = 0; i < g.GetNoOfSeqs(); ++i) s += g.GetSequence(i)->SeqName + " ";
+    return s;
+  };
+  auto drag = [&](int FromRow, int ToRow) {
+    const QPoint from = v->CellRect(0, FromRow).center(), to = v->CellRect(0, ToRow).center();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    const int drop = v->DropRow();
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      f->grab().save(QString::fromStdString(std::string(dir) + "/row_drag.png"));
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    return drop;
+  };
+  ASSERT_EQ(names(), "one two three ");
+  EXPECT_EQ(drag(1, 3), 3);
+  EXPECT_EQ(names(), "two three one ");
+  EXPECT_EQ(g.RowText(2), "ACGTACGTAC");  // the text travels with its name
+  EXPECT_TRUE(g.SequenceSelected());
+  EXPECT_EQ(g.Selection().Top, 3);
+  EXPECT_EQ(v->DropRow(), -1);
+  EXPECT_TRUE(g.Modified());
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(names(), "one two three ");
+  EXPECT_FALSE(g.UndoEnabled());
+
+  // Upwards, and back onto its own row.
+  drag(3, 1);
+  EXPECT_EQ(names(), "three one two ");
+  f->Act(A::ActionUndo)->trigger();
+  const QPoint own = v->CellRect(0, 2).center();
+  send(QEvent::MouseButtonPress, own, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, own + QPoint(0, v->RowHeight()), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, own, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, own, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(names(), "one two three ");
+  EXPECT_FALSE(g.UndoEnabled());
+}
+
+// The help key opens the page of the open menu, else of the window.
+TEST_F(AlignExplorerWindow, HelpKeyOpensThePageOfTheMenuOrTheWindow) {
+  struct TRestoreMap {
+    THelpContextMap Prev;
+    ~TRestoreMap() { SetHelpContextMap(Prev); }
+  } restore{SetHelpContextMap([](int32_t C) { return "page" + std::to_string(C); })};
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  auto lastTopic = [this] {
+    const auto shown = FDialogs.Shown();
+    return shown.empty() || shown.back().Kind != TRecordedDialog::TKind::HelpKeyword ? std::string() : shown.back().Msg;
+  };
+  f->AlignGridView1->setFocus();
+  QTest::keyClick(f->AlignGridView1, Qt::Key_F1);
+  EXPECT_EQ(lastTopic(), "page2000");
+  const std::pair<QMenu*, const char*> menus[] = {{f->DataMenu, "page2013"},   {f->EditMenu, "page2014"},
+                                                  {f->SearchMenu, "page2015"}, {f->AlignmentMenu, "page2016"},
+                                                  {f->WebMenu, "page2017"},    {f->SequencerMenu, "page2018"},
+                                                  {f->DisplayMenu, "page2019"}};
+  for (const auto& [menu, topic] : menus) {
+    SCOPED_TRACE(topic);
+    menu->popup(f->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(nullptr);
+    QTest::keyClick(menu, Qt::Key_F1);
+    EXPECT_EQ(lastTopic(), topic);
+    EXPECT_FALSE(menu->isVisible());
+  }
+}
 
 TEST_F(AlignExplorerWindow, NameColumnBorderDragsToANewWidth) {
   TAlignEditMainForm* f = OpenFasta(ThreeSeqs);

@@ -2,6 +2,7 @@
 // open a FASTA file and a session in it, an edit is undone, and Phylogenetic
 // Analysis makes the alignment the active data.
 #include <QAction>
+#include <QPointer>
 #include <QTest>
 #include <fstream>
 
@@ -72,6 +73,53 @@ TEST_F(AlignmentExplorerApp, FastaEditUndoSessionAndAnalysis) {
   EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
   // The explorer keeps its alignment.
   EXPECT_EQ(g.GetNoOfSeqs(), 3);
+}
+
+// Quit with unsaved work in the explorer: its question is asked once, and
+// after Save (done) or Discard the program goes on to close; Cancel, or a
+// save whose file dialog was cancelled, keeps the program and the work.
+TEST_F(AlignmentExplorerApp, QuitWithUnsavedWorkGoesOnAfterTheAnswer) {
+  struct TCase {
+    const char* Name;
+    TModalResult Answer;
+    bool SaveTo;  // the save dialog gives a file (else it is cancelled)
+    bool Quits;
+  };
+  for (const TCase& c : {TCase{"discard", mrNo, false, true}, TCase{"save", mrYes, true, true},
+                         TCase{"cancel", mrCancel, false, false}, TCase{"save cancelled", mrYes, false, false}}) {
+    SCOPED_TRACE(c.Name);
+    FForm->show();  // again after a quit
+    int quits = 0;
+    FForm->QuitHook = [&quits] { ++quits; };
+    TAlignEditMainForm* f = FindAlignmentEditorWindow(true);
+    QPointer<TAlignEditMainForm> guard(f);
+    const std::string session = FDir / (std::string(c.Name) + ".zas");
+    f->AskFile = [&c, session](const std::string&, const std::string&, const std::string&, bool) {
+      return c.SaveTo ? session : std::string();
+    };
+    f->AlignGrid1->InsertBlankSequence();
+    f->AlignGrid1->SetCursor(f->AlignGrid1->FixedCols(), f->AlignGrid1->FixedRows());
+    f->AlignGrid1->TypeChar('A');
+    f->InitForm();
+    ASSERT_TRUE(f->AlignGrid1->Modified());
+
+    FDialogs.Clear();
+    FDialogs.PushReply(c.Answer);
+    FForm->close();
+    QTest::qWait(50);
+    const auto shown = FDialogs.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, "Save Changes?");
+    EXPECT_EQ(quits, c.Quits ? 1 : 0);
+    EXPECT_EQ(FForm->isVisible(), !c.Quits);
+    EXPECT_EQ(guard.isNull() || !guard->isVisible(), c.Quits);
+    EXPECT_EQ(std::ifstream(session).good(), c.SaveTo);
+    if (guard) {
+      guard->AlignGrid1->MarkSaved();
+      guard->CheckSaveChanges();
+      QTRY_VERIFY(AlignEditMainForm() == nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -302,5 +302,50 @@ TEST_F(MainWindowServices, AboutAndUpdateOfferWindows) {
   EXPECT_EQ(offer.MessagesMemo->toPlainText().count(QLatin1Char('\n')), 4);
 }
 
+// The about window's developer lock against the MD5 test value of RFC 1321
+// ("abc"): a wrong or cancelled entry fails, the right one opens it, and the
+// window then asks no more; a new window asks again.
+TEST_F(MainWindowServices, AboutBoxLockOpensOncePerWindow) {
+  int asked = 0, opened = 0;
+  std::string entry;
+  bool answer = true;
+  auto make = [&](TAboutBox& About) {
+    About.AskPassword = [&](std::string& Entry) {
+      ++asked;
+      Entry = entry;
+      return answer;
+    };
+    About.ExpectedDigest = [] { return std::string("900150983cd24fb0d6963f7d28e17f72"); };
+    About.OnDeveloperSettings = [&] { ++opened; };
+  };
+  TAboutBox about(FForm.get());
+  make(about);
+  EXPECT_TRUE(about.DebugLabel->isHidden());
+  entry = "abd";
+  about.Image2DblClick();
+  entry = "abc";
+  answer = false;  // cancelled
+  about.Image2DblClick();
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(FDialogs.Shown().size(), 2u);
+  EXPECT_EQ(FDialogs.Shown()[1].Msg, "Authentication failed");
+  answer = true;
+  about.Image2DblClick();
+  about.Image2DblClick();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(asked, 3);
+  TAboutBox again(FForm.get());
+  make(again);
+  again.Image2DblClick();
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(opened, 3);
+  // Without a configured digest nothing opens it.
+  TAboutBox unset(FForm.get());
+  make(unset);
+  unset.ExpectedDigest = [] { return std::string(); };
+  unset.Image2DblClick();
+  EXPECT_EQ(opened, 3);
+}
+
 }  // namespace
 }  // namespace zova

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/analysis_commands.h"
+#include "app/shell/composition_commands.h"
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
@@ -36,6 +39,7 @@
 #include "editor/ui/editor_form.h"
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
+#include "explorers/sequence/seq_explorer_state.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
@@ -47,6 +51,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform_qt/zova_window_info.h"
+#include "results/ui/write_output_dlg.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treedraw/ui/tree_edit_box.h"
@@ -300,6 +305,43 @@ TEST_F(MainWindow, ClosingWithUnsavedChangesAsksAndCancelLosesNothing) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
   EXPECT_EQ(D_InputSeqData, nullptr);
   VS_SeqDataExplorer = nullptr;
+}
+
+// Nucleotide composition with a highlight on: the output question offers
+// the sites choice used last (here the highlighted sites); the unhighlighted
+// sites alone, which the reports cannot count, are refused with a message
+// and the last choice stays.
+TEST_F(MainWindow, NucleotideCompositionOffersTheSitesChoiceUsedLast) {
+  OpenWoodmouse();
+  TVS_SeqDataExplorer explorer;
+  TVS_SeqDataExplorer* view = &explorer;
+  VS_SeqDataExplorer = view;
+  view->CurAttrDisp = zovVar;
+  view->StatsHighlightedSitesOnly = true;
+  view->StatsAllSelectedSites = false;
+  bool offeredHighlighted = false, sitesShown = false, answered = false;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<TWriteOutputDlg*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    answered = true;
+    offeredHighlighted = dlg->GetIsUseHighlightedSites();
+    sitesShown = dlg->SitesPanel->isVisible();
+    dlg->SetSitesChoice(2);
+    for (int32_t i = 0; QRadioButton* b = dlg->ChoiceButton(i); ++i)
+      if (b->text().startsWith(QStringLiteral("TXT"))) b->click();
+    dlg->DisplayOnlyBtn->setChecked(true);
+    dlg->OkActionExecute();
+  });
+  FDialogs.Clear();
+  FForm->Action("NucleotideCompAction")->trigger();
+  VS_SeqDataExplorer = nullptr;
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(offeredHighlighted);
+  EXPECT_TRUE(sitesShown);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, CompositionUnhighlightedRefusal);
+  EXPECT_TRUE(view->StatsHighlightedSitesOnly);
+  EXPECT_FALSE(view->StatsAllSelectedSites);
 }
 
 // Quit with data, two Tree Explorers and another window open: the exit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +40,31 @@ TEST(PleaseWait, ShowsTheActionAndAFullBarForLargePercentages) {
   EXPECT_EQ(dlg->ProgressBar1->maximum(), 0);
   wait.Hide();
   EXPECT_FALSE(wait.GetVisible());
+}
+
+// The work behind a wait window runs on this thread and lets events through
+// (each new action text): while the window shows, keys typed into another
+// window do not reach it, and afterwards they do again.
+TEST(PleaseWait, KeepsTheUsersInputFromOtherWindowsWhileShown) {
+  QLineEdit other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  other.setFocus();
+  QTest::keyClick(other.windowHandle(), Qt::Key_A);
+  ASSERT_EQ(other.text(), QStringLiteral("a"));
+  {
+    TPleaseWait wait;
+    wait.SetShowCancel(false);
+    wait.Show();
+    wait.SetAction("Working");
+    QTest::keyClick(other.windowHandle(), Qt::Key_B);
+    wait.SetAction("Still working");
+    EXPECT_EQ(other.text(), QStringLiteral("a"));
+    wait.Hide();
+  }
+  QTest::keyClick(other.windowHandle(), Qt::Key_C);
+  EXPECT_EQ(other.text(), QStringLiteral("ac"));
 }
 
 TEST(PleaseWait, CancelIsFalseUntilPressedAndTrueAfter) {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "alignment/align_grid.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "platform_qt/qt_text.h"
@@ -369,6 +370,8 @@ void TAlignEditMainForm::ActionList1Update() {
   // An invalidated clock means an update is due at once.
   const int64_t since = FLastActionUpdate.isValid() ? FLastActionUpdate.elapsed() : AlignActionUpdatePeriodMs;
   if (!AlignActionUpdateDue(FClosing, isVisible(), FAlignmentInProgress, since)) return;
+  // Not in the middle of an edit whose wait window lets the timer run.
+  if (AlignGrid1->InOperation() || AlignGrid2->InOperation()) return;
   UpdateActionsNow();
 }
 

@@ -173,7 +173,7 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionExportFASTA, [this] { ExportAlignment(TAlignExport::Fasta); });
   on(A::ActionExportZOVA, [this] { ExportAlignment(TAlignExport::Zova); });
   on(A::ActionExportPaup, [this] { ExportAlignment(TAlignExport::Paup); });
-  on(A::ActionShowHelp, [] { Dialogs().ShowContextSensitiveHelp("Alignment_Explorer.htm"); });
+  on(A::ActionShowHelp, [] { Dialogs().ShowContextSensitiveHelp(AlignExplorerHelpKeyword); });
   on(A::ActionReferToGenbank, [this] { ActionReferToGenbankExecute(); });
   on(A::ActionShowSeqInfo, [this] {
     const bool v = Act(A::ActionShowSeqInfo)->isChecked();

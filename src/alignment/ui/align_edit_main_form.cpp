@@ -39,6 +39,7 @@
 #include "editor/recently_used_files.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -125,6 +126,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* Parent) : QMainWindow(Parent, Qt
   CreatePages();
   CreateStatusBar();
   InitRecentlyUsedFiles();
+  InitHelpContexts();
   RestoreProperties();
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Explorer"));
   resize(1000, 680);
@@ -576,22 +578,32 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-void TAlignEditMainForm::CheckSaveChanges() {
-  if (AlignGrid1->Modified()) {
-    const TModalResult r = Dialogs().QuestionDlg(
-        "Save Changes?", "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
-        TMsgDlgType::mtCustom, {{"Save Session...", mrYes}, {"Discard Changes", mrNo}, {"Cancel", mrCancel}}, 0);
-    if (r == mrYes) {
-      SaveSession(true);
-      if (AlignGrid1->Modified()) return;
-    } else if (r != mrNo) {
-      FClosing = false;
-      FCanCloseNow = false;
-      return;
-    }
+bool TAlignEditMainForm::AskToClose() {
+  if (!AlignGrid1->Modified()) return true;
+  const TModalResult r = Dialogs().QuestionDlg(
+      "Save Changes?", "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
+      TMsgDlgType::mtCustom, {{"Save Session...", mrYes}, {"Discard Changes", mrNo}, {"Cancel", mrCancel}}, 0);
+  // A save that did not take place keeps the window.
+  if (r == mrYes) return SaveSession(true) && !AlignGrid1->Modified();
+  if (r == mrNo) return true;
+  if (r == mrCancel) {
+    FClosing = false;
+    FCanCloseNow = false;
   }
+  return false;
+}
+
+void TAlignEditMainForm::CheckSaveChanges() {
+  if (!AskToClose()) return;
   FCanCloseNow = true;
   close();
+}
+
+bool TAlignEditMainForm::CloseForQuit() {
+  // Asked now, not deferred: the program's close goes on with the answer.
+  if (!AskToClose()) return false;
+  FCanCloseNow = true;
+  return close();
 }
 
 bool TAlignEditMainForm::AskSaveBeforeReplacing(const char* Question) {
@@ -615,6 +627,17 @@ void TAlignEditMainForm::ClearData() {
 void TAlignEditMainForm::ActionCloseExecute() {
   if (!AskSaveBeforeReplacing("Save the current alignment session to file?")) return;
   ClearData();
+}
+
+// ---- Help ----
+
+void TAlignEditMainForm::InitHelpContexts() {
+  SetHelpContext(this, 2000);
+  const std::pair<QMenu*, int32_t> menus[] = {{DataMenu, 2013},      {EditMenu, 2014}, {SearchMenu, 2015},
+                                              {AlignmentMenu, 2016}, {WebMenu, 2017},  {SequencerMenu, 2018},
+                                              {DisplayMenu, 2019}};
+  for (const auto& [menu, context] : menus) SetHelpContext(menu, context);
+  InstallHelpKey(this, AlignExplorerHelpKeyword, "Oh no! An error occurred when initializing the help browser: ");
 }
 
 // ---- Recently used files ----

@@ -49,6 +49,7 @@ class TSelectGeneticCodeDlg;
 inline constexpr char AssistantAddress[] = "https://www.zova.org/assistant";
 inline constexpr char AlignExplorerMruFile[] = "Private/Ini/AlignmentExplorerMruFiles.txt";
 inline constexpr char AlignExplorerSection[] = "TAlignEditMainForm";
+inline constexpr char AlignExplorerHelpKeyword[] = "Alignment_Explorer.htm";
 
 class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, public ITrayWindow {
   Q_OBJECT
@@ -151,6 +152,9 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // ---- Close ----
   // The deferred question of a close request (tests call it directly).
   void CheckSaveChanges();
+  // The program's Quit: asks about unsaved work at once and closes the
+  // window; false when the user keeps it (Cancel, or a save that failed).
+  bool CloseForQuit();
   bool FAlignmentInProgress = false;
 
   // Controls (named as the window's parts).
@@ -210,6 +214,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void CreateStatusBar();
   void InitAlignGrid(TAlignGridView* View, bool DataPage);
   void InitRecentlyUsedFiles();
+  // The window's and its menus' help contexts, and the help key.
+  void InitHelpContexts();
   void AddRecentMenuItem(const std::string& FullName);
   void RestoreProperties();
   void StoreProperties();
@@ -231,6 +237,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void InsertFile(const std::string& FileName);
   void TakeSequences(TSequenceList& Seqs, bool Replace, bool Transfer);
   bool AskSaveBeforeReplacing(const char* Question);
+  // The close question; true when the window may close (saved or discarded).
+  bool AskToClose();
   void ClearData();
   std::unique_ptr<TSequenceList> SelectedData() const;
   void RunCommand(const char* Prefix, const std::function<void()>& Command);

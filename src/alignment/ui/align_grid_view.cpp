@@ -180,6 +180,17 @@ void TAlignGridView::paintEvent(QPaintEvent*) {
     const std::string& text = FGrid.RowText(r - FGrid.FixedRows());
     for (int c = FGrid.LeftCol(); c <= lastCol; ++c) PaintDataCell(p, c, r, CellRect(c, r), text, longest);
   }
+  PaintDropLine(p);
+}
+
+void TAlignGridView::PaintDropLine(QPainter& P) {
+  if (FDropRow < 0 || FDropRow == FDragRow) return;
+  // The row lands above the target when it moves up, below it when it moves down.
+  const QRect r = CellRect(0, FDropRow);
+  if (r.isEmpty()) return;
+  const int y = FDropRow < FDragRow ? r.top() : r.bottom();
+  P.setPen(QPen(Qt::black, 3));
+  P.drawLine(0, y, viewport()->width(), y);
 }
 
 void TAlignGridView::PaintHeaderCell(QPainter& P, int Col, const QRect& R, int32_t& HeaderRequest) {
@@ -488,6 +499,9 @@ void TAlignGridView::PressLeft(QMouseEvent* Event, int Col, int Row) {
     return;
   }
   if (Col < fixed && seqRow) {
+    // A press on a name may start dragging its row (not on the translated
+    // page, whose rows keep the data page's order).
+    if (!FGrid.FixedOrder) FDragRow = Row;
     const TGridRect& s = FGrid.Selection();
     if (FGrid.SequenceSelected() && Row >= s.Top && Row <= s.Bottom) {
       FGrid.SetCursor(FGrid.LeftCol(), Row);
@@ -519,6 +533,10 @@ void TAlignGridView::mouseMoveEvent(QMouseEvent* Event) {
   const bool onCell = CellAt(Event->pos(), col, row);
   if (OnMouseMove) OnMouseMove(Event, col, row);
   if (cursor().shape() == Qt::SplitHCursor) return;
+  if (FDragRow >= 0 && (Event->buttons() & Qt::LeftButton)) {
+    DragRowTo(Event->pos());
+    return;
+  }
   if (!onCell || FGrid.Empty() || !(Event->buttons() & Qt::LeftButton)) return;
   const TGridCoord a = FGrid.SelectionAnchor;
   const bool anchorOnSeq = a.Y >= FGrid.FixedRows();
@@ -545,9 +563,33 @@ void TAlignGridView::mouseMoveEvent(QMouseEvent* Event) {
   }
 }
 
+void TAlignGridView::DragRowTo(const QPoint& Pos) {
+  const int first = FGrid.FixedRows(), last = FGrid.FixedRows() + FGrid.GetNoOfSeqs() - 1;
+  if (last < first) return;
+  // Near the top or bottom edge the rows scroll under the pointer.
+  const int y = Pos.y();
+  if (y < first * FRowHeight + FRowHeight / 2 && FGrid.TopRow() > first)
+    FGrid.SetTopRow(FGrid.TopRow() - 1);
+  else if (y > viewport()->height() - FRowHeight / 2 && FGrid.TopRow() + FGrid.VisibleRowCount <= last)
+    FGrid.SetTopRow(FGrid.TopRow() + 1);
+  int row = y < first * FRowHeight ? FGrid.TopRow() : FGrid.TopRow() + (y - first * FRowHeight) / FRowHeight;
+  row = std::clamp(row, first, last);
+  if (FDropRow < 0 && row == FDragRow) return;
+  FDropRow = row;
+  SyncFromGrid(false);
+}
+
 void TAlignGridView::mouseReleaseEvent(QMouseEvent* Event) {
   int col = 0, row = 0;
   CellAt(Event->pos(), col, row);
+  const int from = FDragRow, to = FDropRow;
+  FDragRow = FDropRow = -1;
+  if (Event->button() == Qt::LeftButton && to >= 0 && to != from) {
+    // One move, one undo record; the moved row stays selected.
+    FGrid.ColRowMoved(false, from, to);
+    FGrid.SelectSequenceAt(to - FGrid.FixedRows());
+    Changed();
+  }
   if (OnMouseUp) OnMouseUp(Event, col, row);
   viewport()->update();
 }

@@ -76,6 +76,11 @@ class TAlignGridView : public TCellGridArea {
   // The grid's own key handling for a key the window passes on.
   void DoKeyDown(QKeyEvent* Event);
 
+  // Row dragging: a press on a row's name starts it, the release over another
+  // row moves the row there (one undo step). The row the dragged one would
+  // land on, -1 while no drag is under way.
+  int DropRow() const { return FDropRow; }
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
@@ -108,6 +113,12 @@ class TAlignGridView : public TCellGridArea {
   QLineEdit* FEditBox = nullptr;
   int32_t FEditIndex = -1;
   bool FEditGroup = false;
+  // The pressed row of a possible row drag and, once the pointer has left
+  // it, the row it would move to (grid rows).
+  int FDragRow = -1;
+  int FDropRow = -1;
+  void DragRowTo(const QPoint& Pos);
+  void PaintDropLine(QPainter& P);
 };
 
 }  // namespace zova

@@ -35,6 +35,18 @@ std::string LittleBootstrapsCitation(const std::string& Layout) {
                        "2021", "Sharma S, Kumar S", "Nature Computational Science", "1:573-577");
 }
 
+std::string ZOVA_CK_CITATION(const std::string& Layout) {
+  return ZOVA_CITATION(Layout, "ZOVA-CC: the command-line edition of ZOVA for batch and pipeline analyses", "2012",
+                       GuiAuthors, GuiJournal, "1:1-2 (Epub 2012 Oct 4)");
+}
+
+std::string PruvexCitation(const std::string& Layout) {
+  return ZOVA_CITATION(Layout,
+                       "Taming the selection of optimal substitution models in phylogenomics by site subsampling and "
+                       "upsampling",
+                       "2022", "Sharma S, Kumar S", "Molecular Biology and Evolution", "39:msac236");
+}
+
 std::string GetCitationHtmlString(const std::string& Website) {
   std::string s = "<html><head>";
   s += "<style type=\"text/css\">body { font-family: Arial, Helvetica, sans-serif; color:#333333;"

@@ -13,7 +13,12 @@ namespace zova {
 std::string ZOVA_CITATION(const std::string& Layout, const std::string& Title, const std::string& Year,
                           const std::string& Authors, const std::string& Journal, const std::string& Detail);
 std::string ZOVA_GUI_CITATION(const std::string& Layout);
+// The command-line edition's paper; the little-bootstraps and Pruvex method
+// papers. The caption files of the last two (keys "LittleBootstrapsCitation"
+// and "PruvexCitation") carry the same reference.
+std::string ZOVA_CK_CITATION(const std::string& Layout);
 std::string LittleBootstrapsCitation(const std::string& Layout);
+std::string PruvexCitation(const std::string& Layout);
 // The page shown by the citation button; Website: the maker's web site.
 std::string GetCitationHtmlString(const std::string& Website);
 

@@ -30,5 +30,9 @@ std::string CompositionErrorPrefix(TCompositionStat Stat);
 // The sites choice preset of the nucleotide command: 1 highlighted, 2
 // unhighlighted, else 0 (all sites).
 int32_t CompositionSitesPreset(bool UseHighlighted, bool UseUnhighlighted);
+// The composition reports count all selected sites or the highlighted ones.
+inline constexpr char CompositionUnhighlightedRefusal[] =
+    "Composition statistics of the unhighlighted sites alone are not available. Please choose all sites or only "
+    "the highlighted sites.";
 
 }  // namespace zova

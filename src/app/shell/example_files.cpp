@@ -15,8 +15,8 @@ bool ExampleExists(const std::string& File) {
 
 const std::vector<std::string>& ExampleFileNames() {
   static const std::vector<std::string> names = {
-      "Chloroplast_Olvex.zov", "Laurasiatherian.zov",     "mtCDNA.zov", "NewickTree.nwk", "gene_tree.nwk",
-      "species_tree.nwk",      "taxa_to_species_map.txt", "README.txt",
+      "ABI01.abi",     "Chloroplast_Olvex.zov", "Laurasiatherian.zov",     "mtCDNA.zov", "NewickTree.nwk",
+      "gene_tree.nwk", "species_tree.nwk",      "taxa_to_species_map.txt", "README.txt",
   };
   return names;
 }

@@ -5,6 +5,7 @@
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
+#include "platform_qt/zova_info_form.h"
 
 namespace zova {
 
@@ -43,7 +44,8 @@ void TSeqExplorerInstallHost::FreeSeqDataExplorers() {
 }
 
 void TSeqExplorerInstallHost::ShowLargeDataInfo(const std::string& Text) {
-  Dialogs().MessageDlg(Text, TMsgDlgType::mtInformation, {mbOK}, 0);
+  // The information window stays in the tray while the explorers are off.
+  ShowZovaInfo(Owner(), Text);
 }
 
 void TSeqExplorerInstallHost::RepaintMainWindow() {

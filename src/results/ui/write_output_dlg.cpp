@@ -200,6 +200,10 @@ bool TWriteOutputDlg::GetIsUseAllSites() const { return FSitesGroup->checkedId()
 bool TWriteOutputDlg::GetIsUseHighlightedSites() const { return FSitesGroup->checkedId() == 1; }
 bool TWriteOutputDlg::GetIsUseUnhighlightedSites() const { return FSitesGroup->checkedId() == 2; }
 
+void TWriteOutputDlg::SetSitesChoice(int32_t Item) {
+  if (QAbstractButton* b = FSitesGroup->button(Item)) b->setChecked(true);
+}
+
 void TWriteOutputDlg::SetFileName(const std::string& Name) { selFilename->setText(ToQString(Name)); }
 
 std::string TWriteOutputDlg::OutputFile() const {

@@ -47,6 +47,8 @@ class TWriteOutputDlg : public QDialog {
   bool GetIsUseAllSites() const;
   bool GetIsUseHighlightedSites() const;
   bool GetIsUseUnhighlightedSites() const;
+  // Checks item Item (0 all, 1 highlighted, 2 unhighlighted) of the sites choice.
+  void SetSitesChoice(int32_t Item);
   void SetFileName(const std::string& Name);
 
   // The steps of PromptUserWriteOutput around the modal showing, so tests

@@ -46,6 +46,7 @@
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "explorers/taxon_dialogs_rules.h"
 #include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"

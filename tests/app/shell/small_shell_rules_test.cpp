@@ -5,10 +5,12 @@
 
 #include "app/shell/citations.h"
 #include "app/shell/composition_commands.h"
+#include "app/shell/developer_lock.h"
 #include "app/shell/job_queue.h"
 #include "data/data_services.h"
 #include "launch/composition_threads.h"
 #include "scratch_dir.h"
+#include "zova_test_paths.h"
 
 namespace zova {
 namespace {
@@ -86,6 +88,69 @@ TEST(Citations, LayoutsAndPage) {
   EXPECT_NE(page.find("using ZOVA version 12.1 (The ZOVA developers 2026)."), std::string::npos);
   EXPECT_NE(page.find("<a href=\"https://site.example/citations\">https://site.example</a>"), std::string::npos);
   EXPECT_EQ(page.find('\n'), std::string::npos);
+}
+
+// The method papers' records and the caption files that cite them (by key)
+// give one reference.
+TEST(Citations, CaptionFilesCarryTheRecords) {
+  struct TCase {
+    const char* Key;
+    std::string Record;
+  };
+  for (const TCase& c : {TCase{"LittleBootstrapsCitation", LittleBootstrapsCitation("one-line")},
+                         TCase{"PruvexCitation", PruvexCitation("one-line")}}) {
+    SCOPED_TRACE(c.Key);
+    std::ifstream in(std::string(ZOVA_SOURCE_DIR) + "/Private/Citations/" + c.Key + ".htm", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string open = "<P class=\"reference\" >";
+    const size_t from = text.find(open), to = text.find("</P>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string reference = text.substr(from + open.size(), to - from - open.size());
+    for (const std::string tag : {"<i>", "</i>"})
+      for (size_t at; (at = reference.find(tag)) != std::string::npos;) reference.erase(at, tag.size());
+    EXPECT_EQ(reference, c.Record + ".");
+  }
+}
+
+TEST(DeveloperLock, OpensOnlyForTheConfiguredDigest) {
+  std::vector<std::string> hashed;
+  auto md5 = [&hashed](const std::string& S) {
+    hashed.push_back(S);
+    return S == "secret " ? std::string(32, 'a') : std::string(32, 'b');
+  };
+  const std::string expected(32, 'a');
+  struct TCase {
+    const char* Entry;
+    std::string Expected;
+    bool Opens;
+    bool Hashed;
+  };
+  for (const TCase& c :
+       {TCase{"secret ", expected, true, true}, TCase{"secret", expected, false, true},
+        TCase{"   ", expected, false, false}, TCase{"", expected, false, false}, TCase{"secret ", "", false, false}}) {
+    SCOPED_TRACE(std::string("'") + c.Entry + "'");
+    hashed.clear();
+    EXPECT_EQ(DeveloperLockOpens(c.Entry, c.Expected, md5), c.Opens);
+    // The entry is hashed as typed, trailing blank included.
+    EXPECT_EQ(hashed, c.Hashed ? std::vector<std::string>{c.Entry} : std::vector<std::string>{});
+  }
+  const test::TTempDir dir;
+  const std::string ini = dir / "Settings.ini";
+  struct TFile {
+    const char* Text;
+    const char* Digest;
+  };
+  for (const TFile& f :
+       {TFile{"[Developer]\nLockDigest=900150983CD24FB0D6963F7D28E17F72\n", "900150983cd24fb0d6963f7d28e17f72"},
+        TFile{"[Developer]\nLockDigest=90015098\n", ""},
+        TFile{"[Developer]\nLockDigest=zz0150983cd24fb0d6963f7d28e17f72\n", ""},
+        TFile{"[Web Addresses]\nWebsite=https://x.example\n", ""}}) {
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << f.Text;
+    EXPECT_EQ(ReadDeveloperLockDigest(ini), f.Digest) << f.Text;
+  }
+  EXPECT_EQ(ReadDeveloperLockDigest(dir / "missing.ini"), "");
 }
 
 }  // namespace

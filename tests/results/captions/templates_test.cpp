@@ -81,7 +81,7 @@ TEST(ShippedTemplates, EveryCitationKeyResolves) {
       "HeteroPatternDistCitation", "EvolutionTextbook", "GeneDupsCitation", "ZovaAdaptiveRepsCitation", "BIONJCitation",
       "MCLCitation", "MLCitation", "ZovaTopologyCitation", "VelocronCitation", "VelocronCitation2", "VcdtCitation",
       "DensitiesCitation", "ChronoraCitation", "ZovaServiceCitation", "SparseLearningCitation", "OphrixCitation",
-      "QuorvelCitation", "DopazoCitation", "JCCitation",
+      "QuorvelCitation", "DopazoCitation", "JCCitation", "PruvexCitation",
       // the option packs
       citation::NeiGojobori, citation::ModifiedNeiGojobori, citation::LiWuLuo, citation::PamiloBianchiLi,
       citation::NeiKumar2000, citation::TajimaNei, citation::Felsenstein1981, citation::HKY, citation::TamuraNei,

@@ -33,7 +33,10 @@ Qt::WindowFlags DlgFlags(bool ShowCancel) {
 TPleaseWaitDlg::TPleaseWaitDlg(QWidget* Owner) : QDialog(Owner, DlgFlags(true)) {
   setObjectName(QStringLiteral("PleaseWaitDlg"));
   setWindowTitle(QStringLiteral("PROGRESS"));
-  setModal(false);
+  // Its owner's work runs on this thread and lets events through while it
+  // shows: the user's input reaches only this window (and its Cancel) until
+  // the work is done.
+  setWindowModality(Qt::ApplicationModal);
   setFixedSize(DlgWidth, DlgHeight);
 
   StringDispPanel = new QLabel(QStringLiteral("PLEASE WAIT..."), this);

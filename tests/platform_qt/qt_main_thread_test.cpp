@@ -1,0 +1,95 @@
+// The main-thread queue at the end of a run: workers waiting on it are
+// released when it closes or goes, and later posts are refused.
+#include "platform_qt/qt_main_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace zova {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to a few seconds for the worker; a worker still blocked is freed
+// by running the pending work, so a failing test ends instead of hanging.
+bool ReleasedInTime(std::future<void>& Worker, TQtMainThread* Queue) {
+  if (Worker.wait_for(5s) == std::future_status::ready) return true;
+  if (Queue) Queue->ProcessPendingWork();
+  Worker.wait();
+  return false;
+}
+
+// Waits until the worker has posted its work (it cannot be seen from outside
+// otherwise).
+void WaitUntilPosted() { std::this_thread::sleep_for(50ms); }
+
+TEST(QtMainThread, RunsWorkOfAWorkerOnTheMainThread) {
+  TQtMainThread queue;
+  std::thread::id ranOn;
+  auto worker = std::async(std::launch::async, [&] { queue.Synchronize([&] { ranOn = std::this_thread::get_id(); }); });
+  QElapsedTimer t;
+  t.start();
+  while (worker.wait_for(1ms) != std::future_status::ready && t.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_TRUE(ReleasedInTime(worker, &queue));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(QtMainThread, ClosingReleasesAWaitingWorkerWithoutRunningItsWork) {
+  TQtMainThread queue;
+  std::atomic<bool> ran{false};
+  auto worker = std::async(std::launch::async, [&] { queue.Synchronize([&] { ran = true; }); });
+  WaitUntilPosted();
+  queue.Close();
+  ASSERT_TRUE(ReleasedInTime(worker, &queue));
+  // The event loop runs later (as the application's end may): nothing runs.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+}
+
+TEST(QtMainThread, TheQueueGoesWhileAWorkerWaitsOnIt) {
+  auto queue = std::make_unique<TQtMainThread>();
+  std::atomic<bool> ran{false};
+  TQtMainThread* raw = queue.get();
+  auto worker = std::async(std::launch::async, [&ran, raw] { raw->Synchronize([&ran] { ran = true; }); });
+  WaitUntilPosted();
+  // Destroying it releases the worker and waits for it to leave the call;
+  // the call posted to the event loop outlives the object harmlessly.
+  std::thread destroyer([&queue] { queue.reset(); });
+  const bool released = worker.wait_for(5s) == std::future_status::ready;
+  if (!released) {
+    raw->ProcessPendingWork();
+    worker.wait();
+  }
+  destroyer.join();
+  EXPECT_TRUE(released);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+}
+
+TEST(QtMainThread, PostsAfterTheCloseAreRefused) {
+  TQtMainThread queue;
+  std::atomic<bool> queuedEarly{false};
+  std::atomic<int> ran{0};
+  // Queued before the close, still pending when it comes: dropped.
+  std::thread([&] { queue.Queue([&] { queuedEarly = true; }); }).join();
+  queue.Close();
+  std::thread([&] {
+    queue.Queue([&] { ++ran; });
+    queue.Synchronize([&] { ++ran; });
+  }).join();
+  queue.Queue([&] { ++ran; });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(queuedEarly);
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(queue.Closed());
+}
+
+}  // namespace
+}  // namespace zova
