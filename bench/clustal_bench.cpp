@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, bool Al
     std::string err;
     if (!e.DoMultipleAlignment(out, err)) State.SkipWithError(err.c_str());
     benchmark::DoNotOptimize(out);
+    // For scoring against the true alignment (bench/clustal_score.py).
+    if (const char* dir = std::getenv("ZOVA_CLUSTAL_BENCH_OUT")) {
+      std::ofstream f(std::string(dir) + "/" + Set + ".ours.fas");
+      for (size_t i = 0; i < out.size(); ++i) f << ">s" << i + 1 << "\n" << out[i] << "\n";
+    }
   }
   State.counters["threads"] = AllCores ? GetNoOfProcessors() : 1;
   State.counters["peak_MB"] = GetPeakWorkingSetSizeMB();

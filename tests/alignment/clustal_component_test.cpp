@@ -168,6 +168,33 @@ TEST(ClustalComponent, CancelledRunLeavesRowsAsGiven) {
   SetClustalWProgressFactory(std::move(previous));
 }
 
+// simdna's guide tree puts some pairs beyond the divergence limit: Abort ends
+// the run with the rows as given, Ignore aligns them.
+TEST(ClustalComponent, DivergenceWarningAbortKeepsRowsIgnoreAligns) {
+  auto rows = ReadFastaSet(ClustalFixture("simdna.fas")).Rows;
+  rows[0].insert(5, "--");
+  rows[1][7] = '?';
+  for (TModalResult answer : {mrAbort, mrIgnore}) {
+    TScopedRecordingDialogs dialogs;
+    dialogs.PushReply(answer);
+    TTestClustal clustal;
+    clustal.SetIsDNA(true);
+    clustal.Sequences() = rows;
+    ASSERT_TRUE(clustal.RunToEnd());
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Msg, "Some sequences are too divergent to be aligned.");
+    EXPECT_TRUE(dialogs.Shown()[0].Buttons.Contains(mbIgnore));
+    EXPECT_EQ(clustal.Terminations, 1);
+    if (answer == mrAbort) {
+      EXPECT_FALSE(clustal.Succeeded());
+      EXPECT_EQ(clustal.Sequences(), rows);
+    } else {
+      EXPECT_TRUE(clustal.Succeeded());
+      EXPECT_EQ(WithoutGaps(clustal.Sequences()[1]), WithoutGaps(rows[1]));
+    }
+  }
+}
+
 // A nucleotide set whose first row holds IUB ambiguity codes is aligned as
 // nucleotides: its distances are those of the same rows in another order.
 TEST(ClustalComponent, AmbiguityCodesInFirstRowStayNucleotides) {
