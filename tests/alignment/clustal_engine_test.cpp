@@ -65,14 +65,31 @@ TEST_P(ClustalCheckSet, AgreesWithClustalw) {
   const double spC = test::SPScore(clustalw.Rows, published.Rows), tcC = test::TCScore(clustalw.Rows, published.Rows);
   RecordProperty("SP", std::to_string(sp) + " (clustalw " + std::to_string(spC) + ")");
   RecordProperty("TC", std::to_string(tc) + " (clustalw " + std::to_string(tcC) + ")");
-  // Nucleotide runs reproduce clustalw's alignments. Protein runs use Gonnet
-  // 80/120/160/350 tables derived from the published Gonnet 250 matrix (not
-  // clustalw's own) and differ in the profile stage's gap rules, so they may
-  // score a little below it (simprotein: SP 0.987 against 0.992, TC 0.970
-  // against 0.980).
+  // Nucleotide runs reproduce clustalw's alignments. Protein runs differ
+  // where residue-specific gap penalties apply (see below) and may score a
+  // little below it (simprotein: SP 0.987 against 0.992, TC 0.970 against
+  // 0.980).
   const double slack = set.Dna ? 0.0 : 0.02;
   EXPECT_GE(sp, spC - slack);
   EXPECT_GE(tc, tcC - slack);
+}
+
+// Without residue-specific gap penalties the protein profile stage (Gonnet
+// series, hydrophilic penalties, gap separation, divergent sequences last)
+// gives clustalw's alignment row for row.
+TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenalties) {
+  const auto data = ReadFastaSet(ClustalFixture("simprotein.fas"));
+  const auto clustalw = ReadFastaSet(ClustalFixture("simprotein.nopgap.clustalw.fas"));
+  TClustalSettings settings;
+  settings.ResidueSpecificPenalty = false;
+  TClustalEngineHooks hooks;
+  hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+  TClustalWEngine e(ClustalEngineSettingsFrom(settings, false, 0), hooks);
+  e.SetSeqArray(data.Rows);
+  std::vector<std::string> out;
+  std::string err;
+  ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << err;
+  EXPECT_EQ(out, clustalw.Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicSets, ClustalCheckSet,
