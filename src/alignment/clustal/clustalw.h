@@ -124,7 +124,8 @@ class TCustomClustalW {
   // success or a user's cancel.
   const std::string& ErrorMessage() const { return FErrorMessage; }
   bool ShowErrors = true;
-  // Raised on the main thread when a run ends, succeeded or not.
+  // Raised on the main thread when a run ends, succeeded or not. The worker
+  // is still finishing then: a new Align must be queued, not called from here.
   std::function<void(TCustomClustalW* Sender)> OnTerminate;
   // Worker threads of the pairwise stage; 0 means every core.
   int32_t NoOfThreads = 0;
