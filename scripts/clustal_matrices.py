@@ -19,15 +19,18 @@ python3-numpy`):
                               the wanted distance, 10 log10 odds, times 10.
   IUB, ClustalW (1.6)         the DNA matrices as documented for ClustalW:
                               IUB scores every pair of compatible IUB codes
-                              (N and X match all) 1.9, others 0; ClustalW
+                              (N and X match all) 1.0 and others -0.9 (the
+                              documented 1.9 is the step from mismatch to
+                              match); ClustalW
                               (1.6) scores identical A, C, G, T, U 1.0 (T and
                               U alike), every other pair 0. Stored times 10.
   Identity                    10 for identical letters, 0 otherwise.
 
 Each matrix is a packed lower triangle, row by row, in the order written on
 its line (amino acids "ABCDEFGHIKLMNPQRSTVWXYZ", nucleotides
-"ABCDGHKMNRSTUVWXY"). B and Z of the Gonnet series are the rounded means of
-N/D and Q/E; X scores 0 against everything there.
+"ABCDGHKMNRSTUVWXY"). B, Z and X of the Gonnet series score 0 against
+everything: with that, the pairwise identities of clustalw 2.1 come out
+exactly (tests/fixtures/alignment/clustal).
 """
 import os
 import sys
@@ -84,13 +87,9 @@ def gonnet_series():
         idx = {a: k for k, a in enumerate(letters)}
 
         def score(a, b, sc=sc, idx=idx):
-            def expand(x):
-                return {"B": "ND", "Z": "QE"}.get(x, x)
-
-            if a == "X" or b == "X":
+            if a in "BZX" or b in "BZX":
                 return 0
-            vals = [sc[idx[x], idx[y]] for x in expand(a) for y in expand(b)]
-            return int(np.round(np.mean(vals)))
+            return int(sc[idx[a], idx[b]])
 
         out["GON%dMT" % pam] = packed(score, AA)
     return out

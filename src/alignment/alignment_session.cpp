@@ -32,8 +32,6 @@ constexpr int32_t SessionPlatformCode = 4;
 constexpr int32_t MaxFontNameBytes = 4095;
 constexpr int32_t MaxMatrixNameBytes = 64;
 constexpr int32_t MaxTextBytes = INT32_MAX;
-constexpr std::array<const char*, 2> DNAMatrixNames{"iub", "clustalw"};
-constexpr std::array<const char*, 4> ProteinMatrixNames{"blosum", "pam", "gonnet", "identity"};
 
 // Passes bytes on to the file and keeps the running CRC of all of them.
 class TCrcStreamBuf : public std::streambuf {
@@ -112,8 +110,8 @@ void WriteGridTail(std::ostream& F, const TAlignGridSessionState& G) {
 }
 
 void WriteClustal(std::ostream& F, const TClustalSessionSettings& C) {
-  WriteNameText(F, C.DNAMatrix);
-  WriteNameText(F, C.ProteinMatrix);
+  WriteNameText(F, std::string(DNAMatrixJSONNames[static_cast<size_t>(C.DNAMatrix)]));
+  WriteNameText(F, std::string(ProteinMatrixJSONNames[static_cast<size_t>(C.ProteinMatrix)]));
   for (double v :
        {C.DNAPWGapOpenPenalty, C.DNAPWGapExtendPenalty, C.DNAGapOpenPenalty, C.DNAGapExtendPenalty,
         C.ProteinPWGapOpenPenalty, C.ProteinPWGapExtendPenalty, C.ProteinGapOpenPenalty, C.ProteinGapExtendPenalty})
@@ -146,15 +144,16 @@ void WriteRows(std::ostream& F, const std::vector<const TSequence*>& Rows, const
 
 std::string ReadText(std::istream& F) { return ReadString(F, MaxTextBytes); }
 
-std::string ReadMatrixName(std::istream& F, const char* What, const auto& Names) {
+// The position of the stored name in Names.
+int32_t ReadMatrixName(std::istream& F, const char* What, const auto& Names) {
   const int32_t n = ReadInt32(F);
   CheckCount(F, What, n, MaxMatrixNameBytes, 1);
   if (n < 1) RaiseDamaged(std::string(What) + " is empty");
   std::string name(static_cast<size_t>(n), '\0');
   ReadBytes(F, name.data(), n);
   name.pop_back();  // the terminating zero byte
-  for (const char* member : Names)
-    if (SameText(name, member)) return member;
+  for (size_t k = 0; k < Names.size(); ++k)
+    if (SameText(name, std::string(Names[k]))) return static_cast<int32_t>(k);
   RaiseDamaged(fmt::format("{} \"{}\" is not known", What, name));
 }
 
@@ -215,8 +214,8 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
 }
 
 void ReadClustal(std::istream& F, TClustalSessionSettings& C) {
-  C.DNAMatrix = ReadMatrixName(F, "DNA matrix name", DNAMatrixNames);
-  C.ProteinMatrix = ReadMatrixName(F, "protein matrix name", ProteinMatrixNames);
+  C.DNAMatrix = static_cast<TDNAMatrix>(ReadMatrixName(F, "DNA matrix name", DNAMatrixJSONNames));
+  C.ProteinMatrix = static_cast<TProteinMatrix>(ReadMatrixName(F, "protein matrix name", ProteinMatrixJSONNames));
   for (double* v :
        {&C.DNAPWGapOpenPenalty, &C.DNAPWGapExtendPenalty, &C.DNAGapOpenPenalty, &C.DNAGapExtendPenalty,
         &C.ProteinPWGapOpenPenalty, &C.ProteinPWGapExtendPenalty, &C.ProteinGapOpenPenalty, &C.ProteinGapExtendPenalty})

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "alignment/clustal/clustal_settings.h"
+
 namespace zova {
 
 class TSequence;
@@ -51,31 +53,11 @@ inline constexpr char MsgInsertSessionNotImplemented[] =
     "Inserting sequences from session files is not yet implemented. You can open session files by clicking "
     "Data->Open->Saved Alignment Session";
 
-// The ClustalW component's settings as the session keeps them (defaults are
-// the component's). Matrix names are the members' names: "iub" or
-// "clustalw"; "blosum", "pam", "gonnet" or "identity".
-struct TClustalSessionSettings {
-  std::string DNAMatrix = "iub";
-  std::string ProteinMatrix = "gonnet";
-  double DNAPWGapOpenPenalty = 15.0;
-  double DNAPWGapExtendPenalty = 6.66;
-  double DNAGapOpenPenalty = 15.0;
-  double DNAGapExtendPenalty = 6.66;
-  double ProteinPWGapOpenPenalty = 10.0;
-  double ProteinPWGapExtendPenalty = 0.1;
-  double ProteinGapOpenPenalty = 10.0;
-  double ProteinGapExtendPenalty = 0.2;
-  int32_t DivergentCutoff = 30;
-  double TransitionWeight = 0.5;
-  bool UseNegativeMatrix = false;
-  bool ResidueSpecificPenalty = true;
-  bool HydrophilicPenalty = true;
-  bool EndGapSeparation = false;
-  int32_t GapSeparationDistance = 4;
-  bool ResetGaps = true;
-
-  bool operator==(const TClustalSessionSettings&) const = default;
-};
+// The ClustalW component's settings as the session keeps them: the
+// component's own record (its guide-tree file and codon flag are not stored).
+// Matrices are written by name: "iub" or "clustalw"; "blosum", "pam",
+// "gonnet" or "identity".
+using TClustalSessionSettings = TClustalSettings;
 
 // Everything of the grid block except the rows. Columns and rows are the
 // grid's; the font style holds 1 bold, 2 italic, 4 underline, 8 strike-out.

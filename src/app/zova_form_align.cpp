@@ -4,6 +4,7 @@
 #include "alignment/alignment_file_opener.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
+#include "alignment/ui/clustal_progress_dlg.h"
 #include "app/zova_form.h"
 #include "browser/html_options.h"
 
@@ -12,6 +13,7 @@ namespace zova {
 void TZovaForm::InstallAlignmentExplorer() {
   SetSequenceImportTarget(&AlignExplorerImportTarget());
   SetAlignmentExplorerOpener(&AlignExplorerWindowOpener());
+  InstallClustalWProgressWindows();
   TAlignExplorerHooks& h = AlignExplorerHooks();
   h.MainWindow = [] { return static_cast<QWidget*>(ZovaForm); };
   h.PromptCloseCurrentlyActive = [] {

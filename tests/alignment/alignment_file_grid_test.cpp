@@ -46,7 +46,7 @@ TEST(AlignFileGrid, SessionRoundTripThroughTheGrid) {
   grid->InsertBasesAt(2, 3, "G");
   ASSERT_TRUE(grid->Modified());
   TClustalSessionSettings clustal;
-  clustal.ProteinMatrix = "pam";
+  clustal.ProteinMatrix = TProteinMatrix::pam;
   TAlignGridSessionState state = GridSessionState(*grid);
   state.FontName = "Courier";
   SaveGridSession(*grid, dir / "a.zas", state, clustal);

@@ -83,8 +83,8 @@ TEST(AlignSession, ReadsTheIndependentWritersFileAndWritesItBackByteForByte) {
   EXPECT_EQ(c.Grid.SelBottom, 2);
   EXPECT_TRUE(c.Grid.ShowConservedSites);
   EXPECT_EQ(c.Grid.ConservedLevel, 80);
-  EXPECT_EQ(c.ClustalW.DNAMatrix, "clustalw");
-  EXPECT_EQ(c.ClustalW.ProteinMatrix, "blosum");
+  EXPECT_EQ(c.ClustalW.DNAMatrix, TDNAMatrix::clustalw);
+  EXPECT_EQ(c.ClustalW.ProteinMatrix, TProteinMatrix::blosum);
   EXPECT_EQ(c.ClustalW.ProteinPWGapExtendPenalty, 0.15);
   EXPECT_EQ(c.ClustalW.DivergentCutoff, 40);
   EXPECT_EQ(c.ClustalW.TransitionWeight, 0.75);
@@ -126,7 +126,7 @@ TEST(AlignSession, OlderLayoutsReadAsTheirVersionsSay) {
   EXPECT_EQ(v112.Grid.SelBottom, 2);
   EXPECT_FALSE(v112.Grid.ShowConservedSites);  // absent: defaults stay
   EXPECT_EQ(v112.Grid.ConservedLevel, 100);
-  EXPECT_EQ(v112.ClustalW.DNAMatrix, "clustalw");
+  EXPECT_EQ(v112.ClustalW.DNAMatrix, TDNAMatrix::clustalw);
   EXPECT_TRUE(dialogs.Shown().empty());
 
   TAlignSessionContent kept = Read(AlignFixture("session_v1200.zas"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "alignment/clustal/clustalw.h"
 #include "alignment/clustal_test_support.h"
 #include "platform/recording_dialogs.h"
+#include "platform/reports_progress.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -166,6 +168,56 @@ TEST(ClustalComponent, CancelledRunLeavesRowsAsGiven) {
     EXPECT_TRUE(dialogs.Shown().empty());
   }
   SetClustalWProgressFactory(std::move(previous));
+}
+
+struct TDelegate : IReportsProgress {
+  std::vector<int32_t> Values;
+  bool ProgressCheckCancel(int32_t) override { return false; }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  bool ProgressAndStatusInfoCheckCancel(int32_t, const std::string&) override { return false; }
+  void UpdatePercentProgress(int32_t) override {}
+  void SetProgress(int32_t Progress) override { Values.push_back(Progress); }
+};
+
+// Without a progress window a workflow's delegate still hears the run, rising to 100.
+TEST(ClustalComponent, DelegateHearsARunWithoutWindow) {
+  TScopedRecordingDialogs dialogs;
+  TDelegate delegate;
+  TTestClustal clustal;
+  clustal.SetProgressDelegate(&delegate);
+  clustal.SetIsDNA(true);
+  clustal.Sequences() = {"ACGTACGTTTGACCAGT", "ACGTACGTTGACCAGT", "ACGAACGTTTGACCAG", "CGTACGTTTGACCAGT"};
+  ASSERT_TRUE(clustal.RunToEnd());
+  ASSERT_FALSE(delegate.Values.empty());
+  EXPECT_TRUE(std::is_sorted(delegate.Values.begin(), delegate.Values.end()));
+  EXPECT_EQ(delegate.Values.back(), 100);
+}
+
+// simdna's guide tree puts some pairs beyond the divergence limit: Abort ends
+// the run with the rows as given, Ignore aligns them.
+TEST(ClustalComponent, DivergenceWarningAbortKeepsRowsIgnoreAligns) {
+  auto rows = ReadFastaSet(ClustalFixture("simdna.fas")).Rows;
+  rows[0].insert(5, "--");
+  rows[1][7] = '?';
+  for (TModalResult answer : {mrAbort, mrIgnore}) {
+    TScopedRecordingDialogs dialogs;
+    dialogs.PushReply(answer);
+    TTestClustal clustal;
+    clustal.SetIsDNA(true);
+    clustal.Sequences() = rows;
+    ASSERT_TRUE(clustal.RunToEnd());
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Msg, "Some sequences are too divergent to be aligned.");
+    EXPECT_TRUE(dialogs.Shown()[0].Buttons.Contains(mbIgnore));
+    EXPECT_EQ(clustal.Terminations, 1);
+    if (answer == mrAbort) {
+      EXPECT_FALSE(clustal.Succeeded());
+      EXPECT_EQ(clustal.Sequences(), rows);
+    } else {
+      EXPECT_TRUE(clustal.Succeeded());
+      EXPECT_EQ(WithoutGaps(clustal.Sequences()[1]), WithoutGaps(rows[1]));
+    }
+  }
 }
 
 // A nucleotide set whose first row holds IUB ambiguity codes is aligned as

@@ -77,6 +77,7 @@ bool TClustalWEngine::DoMultipleAlignment(std::vector<std::string>& Output, std:
   MakeGuideTree();
   const int32_t m = MAlign();
   if (m < 0) ErrorMessage = ClustalInternalErrorMsg;
+  if (m == 0 && FDivergentStop) ErrorMessage = ClustalDivergentMsg;
   if (m < 1) return false;
   Output = AlignedSequences();
   return true;

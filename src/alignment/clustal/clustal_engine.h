@@ -15,7 +15,8 @@
 //
 // Hooks are called on the thread that runs the engine: CheckCancel (true
 // stops) once per pair and per profile step, the progress hooks with done
-// and total counts, ContinueAfterWarning for "too divergent" (true goes on).
+// and total counts, ContinueAfterWarning for "too divergent" (true goes on;
+// without it the run stops with that warning as its error).
 //
 // Failures: stage results 1 done, 0 stopped (cancel or warning declined),
 // -1 fatal (no matrix); DoMultipleAlignment then sets its message. A missing
@@ -143,6 +144,7 @@ class TClustalWEngine {
   std::vector<int32_t> FWeights;
   std::vector<int32_t> FTreeWeights;
   int32_t FMultipleDone = 0;
+  bool FDivergentStop = false;
 };
 
 }  // namespace zova

@@ -223,8 +223,11 @@ bool TClustalWEngine::TreeDistancesToSimilarities() {
       FDistances[i][j] = FDistances[j][i] = 100.0 - 100.0 * dist;
     }
   }
-  if (divergent && !(FHooks.ContinueAfterWarning && FHooks.ContinueAfterWarning(ClustalDivergentMsg))) return false;
-  return true;
+  if (!divergent) return true;
+  if (FHooks.ContinueAfterWarning) return FHooks.ContinueAfterWarning(ClustalDivergentMsg);
+  // Nobody to ask: the run stops and says why.
+  FDivergentStop = true;
+  return false;
 }
 
 }  // namespace zova

@@ -1,6 +1,8 @@
 #include "alignment/clustal/clustalw.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 
@@ -12,6 +14,7 @@
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
+#include "platform/reports_progress.h"
 
 namespace zova {
 
@@ -57,6 +60,39 @@ nlohmann::ordered_json SettingsObject(const TClustalSettings& S) {
 
 const char* TrueFalse(bool B) { return B ? "True" : "False"; }
 
+// Without a window (no user interface, or ShowProgress off) a workflow's
+// delegate still hears the run: half of each stage's percentage.
+class TDelegateProgress : public IClustalWProgress {
+ public:
+  explicit TDelegateProgress(IReportsProgress* Delegate) : FDelegate(Delegate) {}
+  void StartRun(int32_t PairwiseMax, int32_t MultipleMax) override {
+    FPairwiseMax = std::max(1, PairwiseMax);
+    FMultipleMax = std::max(1, MultipleMax);
+    FPairwise = FMultiple = 0;
+  }
+  void StepPairwiseProgress(int32_t Steps) override {
+    FPairwise = std::min(FPairwiseMax, FPairwise + Steps);
+    Report();
+  }
+  void StepMultipleProgress(int32_t Steps) override {
+    FMultiple = std::min(FMultipleMax, FMultiple + Steps);
+    Report();
+  }
+  void EndRun() override {}
+  bool HasProgressDelegate() const override { return true; }
+  void SetProgressDelegate(IReportsProgress* Delegate) override { FDelegate = Delegate; }
+  void SetCancelHandler(std::function<void()>) override {}
+
+ private:
+  void Report() {
+    if (FDelegate)
+      FDelegate->SetProgress(static_cast<int32_t>(std::lround(50.0 * FPairwise / FPairwiseMax) +
+                                                  std::lround(50.0 * FMultiple / FMultipleMax)));
+  }
+  IReportsProgress* FDelegate;
+  int32_t FPairwiseMax = 1, FMultipleMax = 1, FPairwise = 0, FMultiple = 0;
+};
+
 }  // namespace
 
 TClustalWProgressFactory SetClustalWProgressFactory(TClustalWProgressFactory Factory) {
@@ -73,6 +109,7 @@ TCustomClustalW::~TCustomClustalW() {
   FDestroying = true;
   FThread.reset();  // stops and waits for a running worker
   FProgress.reset();
+  FDelegateProgress.reset();
   if (SaveOnDestroy) {
     try {
       SaveSessionProperties(DefaultClustalSessionFileName());
@@ -156,8 +193,14 @@ bool TCustomClustalW::Align() {
   FOriginalSequences = FSequences;
   FReplacedChars = std::move(replaced);
   if (FProgress) FProgress->SetCancelHandler([this] { Cancel(); });
+  FDelegateProgress.reset();
+  IClustalWProgress* progress = FProgress.get();
+  if (!progress && FDelegate) {
+    FDelegateProgress = std::make_unique<TDelegateProgress>(FDelegate);
+    progress = FDelegateProgress.get();
+  }
   const TClustalEngineSettings engine = ClustalEngineSettingsFrom(FSettings, FIsDNA, NoOfThreads);
-  FThread = std::make_unique<TClustalWThread>(engine, std::move(rows), FProgress.get());
+  FThread = std::make_unique<TClustalWThread>(engine, std::move(rows), progress);
   FThread->OnTerminate = [this](TZOVAThread* Sender) { OnClustalWTerminate(static_cast<TClustalWThread*>(Sender)); };
   FThread->Start();
   return true;

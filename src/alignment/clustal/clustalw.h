@@ -20,7 +20,8 @@
 // Progress: when ShowProgress is set and a progress window factory is
 // installed (the user interface does so at start-up), the component owns a
 // progress window with a Cancel button; with a progress delegate (workflows)
-// the window stays hidden and forwards to the delegate.
+// the window stays hidden and forwards to the delegate, which also hears the
+// run when there is no window.
 //
 // Ownership and threads: the component owns its lists, its worker and its
 // progress window; all methods run on the main thread. Destroying the
@@ -123,7 +124,8 @@ class TCustomClustalW {
   // success or a user's cancel.
   const std::string& ErrorMessage() const { return FErrorMessage; }
   bool ShowErrors = true;
-  // Raised on the main thread when a run ends, succeeded or not.
+  // Raised on the main thread when a run ends, succeeded or not. The worker
+  // is still finishing then: a new Align must be queued, not called from here.
   std::function<void(TCustomClustalW* Sender)> OnTerminate;
   // Worker threads of the pairwise stage; 0 means every core.
   int32_t NoOfThreads = 0;
@@ -158,6 +160,7 @@ class TCustomClustalW {
   bool FShowProgress = true;
   IReportsProgress* FDelegate = nullptr;
   std::unique_ptr<IClustalWProgress> FProgress;
+  std::unique_ptr<IClustalWProgress> FDelegateProgress;
   std::unique_ptr<TClustalWThread> FThread;
   bool FSucceeded = false;
   bool FDestroying = false;
