@@ -5,6 +5,7 @@
 
 #include <QCursor>
 
+#include "explorers/taxon_dialogs_rules.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
