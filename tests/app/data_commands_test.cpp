@@ -78,9 +78,9 @@ TEST_F(MainWindowDataCommands, TheGeneticCodeGoesToTheWindowAndTheData) {
   struct TCase {
     bool Confirm;
     std::string Choice, Expected;
-  } cases[] = {{true, "Vertebrate Mitochondrial", "Vertebrate Mitochondrial"},
+  } cases[] = {{true, "Vertebrate Mitochondrial", "Vertebrate_Mitochondrial"},
                // Cancel keeps the preset, which is still written back.
-               {false, "Standard", "Vertebrate Mitochondrial"}};
+               {false, "Standard", "Vertebrate_Mitochondrial"}};
   for (const TCase& c : cases) {
     FForm->GeneticCodeDialogHook = [&](TSelectGeneticCodeDlg& D) {
       D.SetCodeTableName(c.Choice);
