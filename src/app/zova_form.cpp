@@ -1,6 +1,7 @@
 // TZovaForm: creation, showing and activation, the close query and its
 // questions, destruction.
 #include "app/zova_form.h"
+#include "analysis/progress/runtime_progress.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/applink_options_manager.h"

@@ -69,6 +69,8 @@ class TWebDialogFilesThread;
 class TUniqueInstance;
 class TTreeList;
 class TZOVAThread;
+class TRuntimeProgress;
+class TSelectGeneticCodeDlg;
 struct TAnalysisCommand;
 enum class TCompositionStat : uint8_t;
 
@@ -172,6 +174,20 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void CloseDataActionExecute();
   void CloseDataBtnClick();
   void SaveDataActionExecute();
+
+  // ---- Data commands (zova_form_data_commands.cpp) ----
+  // Open Multiple Files (concatenate): a folder's alignments become the
+  // active data.
+  void ConcatenateFilesActionExecute();
+  // Select Genetic Code Table: the dialog's choice (also after Cancel, which
+  // keeps the preset) goes to the main window and the sequence data.
+  void SelectGeneticCodeActionExecute();
+  // Replace the folder and genetic-code dialogs (tests): the folder chosen
+  // ("" when cancelled); true when the code dialog was confirmed.
+  std::function<std::string(const std::string& Title, const std::string& StartDir)> FolderDialogHook;
+  std::function<bool(TSelectGeneticCodeDlg& Dialog)> GeneticCodeDialogHook;
+  // The progress window of a running concatenation, else null.
+  TRuntimeProgress* ConcatenationProgress() const { return FConcatProgress.get(); }
 
   // ---- Files (zova_form_files.cpp) ----
   void ProcessCommandLineParams();
@@ -336,6 +352,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
   std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
+  std::unique_ptr<TRuntimeProgress> FConcatProgress;
 
   // zova_form.cpp
   void ZovaGuiFormCreate();

@@ -201,8 +201,6 @@ void TZovaForm::CreateActions() {
 
   // Commands whose windows or engines are not part of this build yet.
   static const TPendingCommand pending[] = {
-      {"SelectGeneticCodeAction", "Select Genetic Code Table...", ""},
-      {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", ""},
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},
@@ -232,6 +230,11 @@ void TZovaForm::CreateActions() {
         p.Name, p.Caption, [this, caption] { NotAvailableYet(caption); }, p.Hint);
   }
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+
+  // Folders of alignments and the genetic code of the active data.
+  NewAction("ConcatenateFilesAction", "Open Multiple Files (&concatenate)...",
+            [this] { Queue([this] { ConcatenateFilesActionExecute(); }); });
+  NewAction("SelectGeneticCodeAction", "Select Genetic Code Table...", [this] { SelectGeneticCodeActionExecute(); });
 
   // The data explorers.
   NewAction(

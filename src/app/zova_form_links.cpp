@@ -75,7 +75,8 @@ void TZovaForm::CreateLinkActions() {
   const std::pair<const char*, const char*> waiting[] = {
       {"TumivarAction", "Tumivar waits for the tumour clone engine, which is not part of this build yet."},
       {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
-      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
+      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."},
+      {"EditSequencerAction", "Editing sequencer files waits for the trace viewer, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });

@@ -257,6 +257,18 @@ TEST_F(ConcatenateAlignmentsTest, FastaFoldersTakeTheUsersAnswers) {
   EXPECT_EQ(D_InputSeqData, sentinel);
 }
 
+TEST_F(ConcatenateAlignmentsTest, ExtensionsInAnyCaseAreFoundAndRead) {
+  const std::string folder =
+      ScratchFolder("upper", {{"A.FAS", ">a\nACGT\n>b\nACTG\n"}, {"b.Fasta", ">b\nTT\n>a\nGG\n"}, {"c.TXT", "x"}});
+  const auto files = ListAlignmentFiles(folder);
+  ASSERT_EQ(files->Count(), 2);
+  Dialogs.PushReply(mrNo);
+  ASSERT_TRUE(OpenConcatenatedAlignments(folder, false)) << LastMessage();
+  EXPECT_EQ(std::string(D_InputSeqData->GetOtuInfos()->GetOtuInfo(0)->GetSequence()), "ACGTGG");
+  EXPECT_EQ(std::string(D_InputSeqData->GetOtuInfos()->GetOtuInfo(1)->GetSequence()), "ACTGTT");
+  FreeActiveSeqData();
+}
+
 TEST_F(ConcatenateAlignmentsTest, BadInputNamesTheFileAndLeavesTheActiveDataAlone) {
   const std::string distance = "#zova\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=2;\n#a\n#b\n1.0\n";
   struct TCase {

@@ -19,6 +19,7 @@
 #include "links/iqtree_option_defs.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
+#include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
 #include "links/ui/options_grid_frame.h"
 #include "links/iqtree_link.h"
@@ -256,6 +257,30 @@ TEST(IQTreeResultsMenu, ItemsCarryTheRunsIdAndCaption) {
   items[0]->trigger();
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0], std::make_pair(link.Id(), std::string("Analysis Summary")));
+}
+
+TEST(IQTreeResultsMenu, TreeCommandsBringTheRunsTreeTabForward) {
+  const std::string parent = GetPrivateOutputFile("Private/IQTree/runs/x");
+  TIQTreeLink link(std::filesystem::path(parent).parent_path().string());
+  TScopedRecordingDialogs dialogs;
+  std::vector<std::pair<uint64_t, bool>> asked;
+  bool hasWindow = true;
+  SetIQTreeTreeTabHandler([&](uint64_t Id, bool Consensus) {
+    asked.emplace_back(Id, Consensus);
+    return hasWindow;
+  });
+  TIQTreeResultsHost host;
+  bool cleared = false;
+  EXPECT_TRUE(link.DoResultsCommand(TIQTreeLink::InferredTreeCommand, host, cleared));
+  EXPECT_TRUE(link.DoResultsCommand(TIQTreeLink::ConsensusTreeCommand, host, cleared));
+  EXPECT_EQ(asked, (std::vector<std::pair<uint64_t, bool>>{{link.Id(), false}, {link.Id(), true}}));
+  EXPECT_TRUE(dialogs.Shown().empty());
+  // The run's window is gone: the user is told.
+  hasWindow = false;
+  link.DoResultsCommand(TIQTreeLink::InferredTreeCommand, host, cleared);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "The tree window of this IQ-TREE2 run has been closed.");
+  SetIQTreeTreeTabHandler({});
 }
 
 TEST(OptionsScreenshot, DISABLED_IQTreeOptionsDialog) {

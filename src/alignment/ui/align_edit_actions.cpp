@@ -297,10 +297,25 @@ void TAlignEditMainForm::CreateToolBars() {
   MuscleOptionsPopup = new QMenu(this);
   MuscleOptionsPopup->setObjectName(QStringLiteral("MuscleOptionsPopup"));
   for (QMenu* m : {ClustalOptionsPopup, MuscleOptionsPopup}) {
+    const bool muscle = m == MuscleOptionsPopup;
     for (const char* c : {"Align &DNA", "Align &Codons", "Align &Protein"}) {
       QAction* item = m->addAction(QString::fromLatin1(c));
-      connect(item, &QAction::triggered, this, [this] { AlignersNotAvailable(); });
+      const bool codons = std::string(c) == "Align &Codons";
+      connect(item, &QAction::triggered, this, [this, muscle, codons] {
+        if (muscle)
+          ActionMuscleAlignExecute(codons);
+        else
+          AlignersNotAvailable();
+      });
     }
+    // The items that fit the current grid's data.
+    connect(m, &QMenu::aboutToShow, this, [this, m] {
+      const QList<QAction*> items = m->actions();
+      const bool dna = CurAlignGrid->GetIsDNA();
+      items[0]->setVisible(dna);
+      items[1]->setVisible(dna && CurAlignGrid->GetIsProteinCoding());
+      items[2]->setVisible(!dna);
+    });
   }
   auto aligner = [&](const char* Caption, const char* Hint, QMenu* Menu) {
     auto* b = new QToolButton(FileToolBar);

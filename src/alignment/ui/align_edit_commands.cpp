@@ -93,9 +93,10 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionFindNext, [this] { FindMotif(static_cast<int>(TAlignFindKind::Next)); });
   on(A::ActionFindPrevious, [this] { FindMotif(static_cast<int>(TAlignFindKind::Previous)); });
   on(A::ActionGeneticCode, [this] { ActionGeneticCodeExecute(); });
-  for (A a : {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionMuscleAlign, A::ActionMuscleAlignCodons,
-              A::ActionSetupClustal})
+  for (A a : {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionSetupClustal})
     on(a, [this] { AlignersNotAvailable(); });
+  on(A::ActionMuscleAlign, [this] { ActionMuscleAlignExecute(false); });
+  on(A::ActionMuscleAlignCodons, [this] { ActionMuscleAlignExecute(true); });
   on(A::ActionTranslate, [this] { ActionTranslateExecute(); });
   on(A::ActionRevComp, [this] { AlignGrid1->ReverseCompliment(); });
   on(A::ActionRev, [this] { AlignGrid1->ReverseSelection(); });

@@ -29,6 +29,8 @@
 #include "alignment/alignment_file_opener.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
+#include "analysis/progress/runtime_progress.h"
+#include "links/muscle_link.h"
 #include "common/file_utils.h"
 #include "common/genetic_codes.h"
 #include "common/main_menu_preferences.h"

@@ -27,6 +27,7 @@
 
 #include "alignment/explorer_rules.h"
 #include "browser/html_options.h"
+#include "common/token_codes.h"
 #include "platform_qt/zova_window_info.h"
 
 class QAction;
@@ -41,6 +42,9 @@ class QToolBar;
 namespace zova {
 
 class TAlignGrid;
+class TMuscleLinkThread;
+class TRuntimeProgress;
+class TStringList;
 class TAlignGridView;
 class TRecentlyUsedFilesList;
 class TSequenceList;
@@ -136,6 +140,20 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void DNAMenuItemClick();
   void ProteinMenuItemClick();
   bool OnTranslatedPage() const;
+
+  // ---- Aligning (align_edit_aligning.cpp) ----
+  // Aligns the selection (or, after asking, everything) with MUSCLE; by
+  // codons through translation when Codons and the data are protein-coding.
+  void ActionMuscleAlignExecute(bool Codons);
+  // Locks the window while a run goes on.
+  void SetAlignmentInProgress(bool InProgress);
+  // The MUSCLE options for a data type: true with the argument lines on OK
+  // (tests replace it; by default the options dialog).
+  std::function<bool(TStringList& Options, TSnTokenCode DataType)> AskMuscleOptions;
+  // Shows the run log of a failed run (tests replace it).
+  std::function<void(const std::string& Log)> ShowMuscleLog;
+  // The MUSCLE run going on, else null (not owned: it frees itself).
+  TMuscleLinkThread* MuscleThread() const { return FMuscleThread; }
 
   // ---- Sequence import from web pages ----
   bool AlignmentInProgress() const override { return FAlignmentInProgress; }
@@ -243,6 +261,12 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   std::unique_ptr<TSequenceList> SelectedData() const;
   void RunCommand(const char* Prefix, const std::function<void()>& Command);
 
+  void MuscleThreadFinished(TMuscleLinkThread& Thread);
+  bool PrepareMuscleCodons(TStringList& Options);
+
+  TMuscleLinkThread* FMuscleThread = nullptr;
+  std::unique_ptr<TRuntimeProgress> FMuscleProgress;
+  bool FMuscleCodons = false;
   std::array<QAction*, AlignActCount> FActs{};
   TAlignActLooks FLooks{};
   std::string FSessionFileName;

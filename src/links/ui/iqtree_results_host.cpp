@@ -9,8 +9,20 @@
 
 namespace zova {
 
-void TIQTreeResultsHost::ShowTreeTab(TIQTreeLink& Link, bool /*Consensus*/) {
-  if (!Link.HasTreeViewer()) Dialogs().ShowMessage("The tree window of this IQ-TREE2 run has been closed.");
+namespace {
+
+TIQTreeTreeTabFunc& TreeTabHandler() {
+  static TIQTreeTreeTabFunc handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetIQTreeTreeTabHandler(TIQTreeTreeTabFunc Func) { TreeTabHandler() = std::move(Func); }
+
+void TIQTreeResultsHost::ShowTreeTab(TIQTreeLink& Link, bool Consensus) {
+  if (TreeTabHandler() && TreeTabHandler()(Link.Id(), Consensus)) return;
+  Dialogs().ShowMessage("The tree window of this IQ-TREE2 run has been closed.");
 }
 
 void TIQTreeResultsHost::OpenTextFile(const std::string& Path) { OpenFileAndFocus(Path, 0, 0); }

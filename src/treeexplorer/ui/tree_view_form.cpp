@@ -5,6 +5,7 @@
 
 #include <QCursor>
 
+#include "explorers/taxon_dialogs_rules.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
@@ -459,6 +460,7 @@ void TTreeViewForm::FinishLoading() {
 void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   FIQTreeInfoKey = AnalysisInfo.get();
   FIQTreeLinkId = IQTreeLinkIdOf(FIQTreeInfoKey);
+  if (FIQTreeLinkId != 0) SetIQTreeTreeTabHandler(ShowIQTreeTreeTab);
   if (QAction* a = Action("IQTreeResultsAction")) a->setEnabled(FIQTreeLinkId != 0);
   FModel->SetData(std::move(AnalysisInfo));
   std::string msg;
@@ -466,6 +468,20 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   FinishLoading();
   RefreshCaption();
   AddWindowToTray(this);
+}
+
+bool TTreeViewForm::ShowIQTreeTreeTab(uint64_t LinkId, bool Consensus) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* form = qobject_cast<TTreeViewForm*>(top);
+    if (!form || form->FIQTreeLinkId != LinkId) continue;
+    const int consensus =
+        form->BootConsensusTabIndex >= 0 ? form->BootConsensusTabIndex : form->ConsensusTreeTabIndex;
+    form->ShowOnTab(Consensus ? consensus : form->OriTreeTabIndex);
+    form->raise();
+    form->activateWindow();
+    return true;
+  }
+  return false;
 }
 
 void TTreeViewForm::ShowIQTreeResultsMenu() {

@@ -241,6 +241,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   TTreeBox* MakeTreeBox(TTreeboxType Kind);
   void ChangeTree(TTreeBox* Box);
   void ShowOnTab(int TabIndex);
+  // The tab of an IQ-TREE run's inferred or consensus tree in the run's window.
+  static bool ShowIQTreeTreeTab(uint64_t LinkId, bool Consensus);
   void ResetForm();
   void FinishLoading();
   void WireBox(TTreeBox* Box);

@@ -1,0 +1,79 @@
+// The main window's data commands that open other work: concatenating the
+// alignments of a folder into the active data, and choosing the genetic code
+// of the active sequence data.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+
+#include "analysis/progress/runtime_progress.h"
+#include "app/zova_form.h"
+#include "common/errors.h"
+#include "data/input_seq_data.h"
+#include "explorers/sequence/seq_explorer_core.h"
+#include "explorers/ui/genetic_code_dlg.h"
+#include "explorers/ui/seq_data_explorer.h"
+#include "formats/concatenate_alignments.h"
+#include "platform/dialogs.h"
+#include "platform_qt/qt_text.h"
+
+namespace zova {
+
+void TZovaForm::ConcatenateFilesActionExecute() {
+  try {
+    if (HasActiveData()) {
+      if (Dialogs().MessageDlg("The active data file must be closed first. Continue?", TMsgDlgType::mtConfirmation,
+                               {mbYes, mbNo}, 0) != mrYes)
+        return;
+      CloseDataActionExecute();
+      if (HasActiveData()) return;
+    }
+    constexpr char title[] = "Select a Directory Containing Files To Concatenate";
+    const std::string start = QDir::currentPath().toStdString();
+    const std::string folder = FolderDialogHook
+                                   ? FolderDialogHook(title, start)
+                                   : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
+                                                                       QString::fromStdString(start))
+                                         .toStdString();
+    if (folder.empty()) return;
+    FConcatProgress = std::make_unique<TRuntimeProgress>();
+    TRuntimeProgress* progress = FConcatProgress.get();
+    auto checkCancel = [progress](int32_t Percent, const std::string& Status) {
+      return progress->ProgressAndStatusCheckCancel(Percent, "Status", Status);
+    };
+    // The handler installs the data, then the progress window goes (queued:
+    // the thread still reports to it until the handler returns).
+    TAlignConcatThread* thread =
+        LaunchConcatenateAlignmentsThread(folder, checkCancel, progress, [this, progress](TAlignConcatThread& T) {
+          if (!T.IsCancelled()) ConcatenateFilesDone(T, progress);
+          progress->Hide();
+          Queue([this] { FConcatProgress.reset(); });
+        });
+    if (!thread) FConcatProgress.reset();
+  } catch (const EAbort&) {
+    Dialogs().ShowMessage("Alignment concatenation cancelled");
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("An application error has occurred: ") + e.what());
+  }
+}
+
+void TZovaForm::SelectGeneticCodeActionExecute() {
+  try {
+    if (!HasActiveData()) {
+      Dialogs().ShowMessage("Please load a sequence alignment in order to select a genetic code table");
+      return;
+    }
+    const std::string current = GetCodeTableName().empty() ? std::string("Standard") : GetCodeTableName();
+    TSelectGeneticCodeDlg dialog(this);
+    dialog.SetCodeTableName(current);
+    const bool ok = GeneticCodeDialogHook ? GeneticCodeDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok) dialog.SetCodeTableName(current);
+    SetCodeTableName(dialog.GetCodeTableName());
+    SetCodeTable(dialog.GetCodeTable());
+    if (D_InputSeqData) D_InputSeqData->SetCodeTable(dialog.GetCodeTable());
+    if (V_SeqDataExplorer && D_InputSeqData) V_SeqDataExplorer->Core().UpdateCodeTable();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when selecting a genetic code: ") + e.what());
+  }
+}
+
+}  // namespace zova

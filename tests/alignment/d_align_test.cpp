@@ -1,0 +1,168 @@
+// Aligning without the window: the aligned sequences reach the caller (not
+// dropped) on the main thread, codons go through translation, failures come
+// with MUSCLE's log and leave the loaded data alone; loading, MUSCLE's
+// option lines and the usage record of its options.
+#include "alignment/d_align.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "analysis/process_pack.h"
+#include "data/sequence.h"
+#include "data/sequence_list.h"
+#include "links/muscle_link.h"
+#include "platform/pumped_main_thread.h"
+#include "scratch_dir.h"
+
+namespace zova {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<TSequenceList> Seqs(const std::vector<std::pair<std::string, std::string>>& Rows, bool IsDNA = true) {
+  auto list = std::make_unique<TSequenceList>();
+  list->IsDNA = IsDNA;
+  for (const auto& [name, text] : Rows) {
+    auto s = std::make_unique<TSequence>();
+    s->SeqName = name;
+    s->SetSeqData(text);
+    list->Add(std::move(s));
+  }
+  return list;
+}
+
+struct TResult {
+  bool Done = false;
+  bool OnMainThread = false;
+  std::unique_ptr<TSequenceList> Aligned;
+  std::string Error;
+  TStringList Warnings;
+};
+
+class AlignWithoutWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { FPrevious = SetMainThread(&FPump); }
+  void TearDown() override {
+    FreeAlignmentData();
+    MuscleProgram() = "muscle";
+    SetMainThread(FPrevious);
+  }
+  void StandIn(const std::string& Body) {
+    MuscleProgram() = FDir / "muscle";
+    std::ofstream(MuscleProgram()) << "#!/bin/sh\n" << Body;
+    fs::permissions(MuscleProgram(), fs::perms::owner_all);
+  }
+  // Runs AlignSequences and pumps the main thread until Done arrived.
+  TResult Run(TProcessPack& Pack) {
+    TResult r;
+    const auto mainId = std::this_thread::get_id();
+    AlignSequences(Pack, [&](std::unique_ptr<TSequenceList> A, const std::string& E, const TStringList& W) {
+      r.Done = true;
+      r.OnMainThread = std::this_thread::get_id() == mainId;
+      r.Aligned = std::move(A);
+      r.Error = E;
+      r.Warnings = W;
+    });
+    for (int i = 0; i < 2000 && !r.Done; ++i) {
+      FPump.WaitForWork(std::chrono::milliseconds(10));
+      FPump.Pump();
+    }
+    return r;
+  }
+  static void MusclePack(TProcessPack& pack, bool Coding = false) {
+    pack.AddProcessType(ppAlign);
+    pack.AddProcessType(ppMuscle);
+    pack.Settings.Add("datatype=snNucleotide");
+    pack.Settings.Add(std::string("containsCodingNuc=") + (Coding ? "True" : "False"));
+  }
+  TPumpedMainThread FPump;
+  IMainThread* FPrevious = nullptr;
+  test::TTempDir FDir;
+};
+
+TEST_F(AlignWithoutWindow, TheResultReachesTheCallerOnTheMainThread) {
+  StandIn("printf '>TX1\\nAC-GT\\n>TX0\\nACAGT\\n' > \"$4\"\nprintf 'Finished\\n' > \"$6\"\n");
+  LoadAlignmentDataFromSequences(Seqs({{"Homo", "ACAGT"}, {"Pan", "ACGT"}}));
+  TProcessPack pack;
+  MusclePack(pack);
+  TResult r = Run(pack);
+  ASSERT_TRUE(r.Done);
+  EXPECT_TRUE(r.OnMainThread);
+  ASSERT_NE(r.Aligned, nullptr) << r.Error;
+  EXPECT_EQ((*r.Aligned)[0]->SeqName, "Homo");
+  EXPECT_EQ((*r.Aligned)[1]->GetSeqData(), "AC-GT");
+  // Outside a workflow the loaded data go once the caller has the result.
+  EXPECT_EQ(D_Align(), nullptr);
+}
+
+TEST_F(AlignWithoutWindow, FailuresCarryTheLogAndAWorkflowKeepsItsData) {
+  StandIn("printf 'Started\\n---Fatal error---\\nbad input\\n' > \"$6\"\nexit 1\n");
+  LoadAlignmentDataFromSequences(Seqs({{"a", "ACGT"}, {"b", "ACG"}}));
+  TProcessPack pack;
+  MusclePack(pack);
+  pack.IsWorkflowPack = true;
+  TResult r = Run(pack);
+  ASSERT_TRUE(r.Done);
+  EXPECT_EQ(r.Aligned, nullptr);
+  EXPECT_NE(r.Error.find("Fatal Exception"), std::string::npos) << r.Error;
+  EXPECT_NE(r.Error.find("bad input"), std::string::npos) << r.Error;
+  ASSERT_NE(D_Align(), nullptr);
+  EXPECT_EQ((*D_Align()->Sequences())[1]->GetSeqData(), "ACG");
+  // Refusals before a run.
+  FreeAlignmentData();
+  EXPECT_THROW(AlignSequences(pack, {}), std::exception);
+  LoadAlignmentDataFromSequences(Seqs({{"a", "ACGT"}}));
+  try {
+    AlignSequences(pack, {});
+    ADD_FAILURE() << "one sequence was aligned";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), MsgTooFewForAlignment);
+  }
+  EXPECT_THROW(D_Align()->MuscleAlignPairwiseExecute(), std::exception);
+}
+
+TEST_F(AlignWithoutWindow, RealMuscleAlignsCodonsThroughTheirTranslation) {
+  std::string missing;
+  if (FindMuscleProgram(missing).empty()) GTEST_SKIP() << "muscle not installed";
+  auto seqs = Seqs({{"a", "ATGAAACCCGGGTTT"}, {"b", "ATGCCCGGGTTT"}, {"c", "ATGAAACCCGGGTTTAAA"}});
+  seqs->CodeTable = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+  LoadAlignmentDataFromSequences(std::move(seqs));
+  TProcessPack pack;
+  MusclePack(pack, true);
+  TResult r = Run(pack);
+  ASSERT_NE(r.Aligned, nullptr) << r.Error;
+  EXPECT_TRUE(r.Aligned->IsDNA);
+  EXPECT_EQ((*r.Aligned)[1]->GetSeqData().substr(0, 15), "ATG---CCCGGGTTT");
+  for (int32_t i = 0; i < r.Aligned->Count(); ++i) EXPECT_EQ((*r.Aligned)[i]->GetSeqData().size(), 18u);
+}
+
+TEST(AlignWithoutWindowFiles, SessionFilesAreRefusedAndFastaIsRead) {
+  test::TTempDir dir;
+  EXPECT_THROW(LoadAlignmentDataFromFile(dir / "a.ZASX", snNucleotide), std::exception);
+  EXPECT_EQ(D_Align(), nullptr);
+  const std::string fasta = dir / "a.fas";
+  std::ofstream(fasta) << ">x\nACGT\n>y\nAC-T\n";
+  LoadAlignmentDataFromFile(fasta, snNucleotide);
+  ASSERT_NE(D_Align(), nullptr);
+  EXPECT_EQ(D_Align()->Sequences()->Count(), 2);
+  // A second load keeps the first data.
+  std::ofstream(dir / "b.fas") << ">z\nAAAA\n";
+  LoadAlignmentDataFromFile(dir / "b.fas", snNucleotide);
+  EXPECT_EQ(D_Align()->Sequences()->Count(), 2);
+  FreeAlignmentData();
+}
+
+TEST(AlignWithoutWindowOptions, SettingsRowsBecomeMuscleLinesAndTheRecordSkipsTheLog) {
+  TStringList settings{"Max Iterations=8", "Gap Open=-2.5", "Unrelated=1", "Min Diag Length (lambda)=24"};
+  TStringList options;
+  AddMuscleUserOptions(options, settings);
+  EXPECT_EQ(options.ToVector(), (std::vector<std::string>{"-gapopen=-2.5", "-maxiters=8", "-diaglength=24"}));
+  const auto json = MuscleOptionsToJSON(TStringList{"-maxiters=16", "-log=x"});
+  EXPECT_EQ(json.dump(), R"({"Analysis":"Sequence Alignment","Statistical Method":"MUSCLE","maxiters":"16"})");
+}
+
+}  // namespace
+}  // namespace zova

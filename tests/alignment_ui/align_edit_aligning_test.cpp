@@ -1,0 +1,176 @@
+// Aligning in the Alignment Explorer with MUSCLE, offscreen: a stand-in
+// program for the result read back (one undo step), failures (the log shown,
+// nothing changed), a stop and refusals before a run; a real MUSCLE run of a
+// block when muscle is installed.
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "alignment/align_grid.h"
+#include "alignment/explorer_aligning.h"
+#include "alignment/ui/align_edit_main_form.h"
+#include "alignment/ui/align_explorer_hooks.h"
+#include "common/string_list.h"
+#include "links/muscle_link.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+
+namespace zova {
+namespace {
+
+namespace fs = std::filesystem;
+using A = TAlignAct;
+
+class ExplorerMuscle : public ::testing::Test {
+ protected:
+  void SetUp() override { AlignExplorerHooks() = TAlignExplorerHooks{}; }
+  void TearDown() override {
+    MuscleProgram() = "muscle";
+    if (TAlignEditMainForm* f = AlignEditMainForm()) {
+      f->AlignGrid1->MarkSaved();
+      f->CheckSaveChanges();
+      QTRY_VERIFY(AlignEditMainForm() == nullptr);
+    }
+    AlignExplorerHooks() = TAlignExplorerHooks{};
+  }
+  TAlignEditMainForm* Open(const std::string& Fasta) {
+    const std::string file = FDir / "seqs.fas";
+    std::ofstream(file) << Fasta;
+    TAlignEditMainForm* f = ShowAlignmentFromFile(file);
+    if (!f) return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([f] { return !f->AlignGrid1->Empty(); }, 5000));
+    f->AskMuscleOptions = [this](TStringList& O, TSnTokenCode T) {
+      Asked.push_back(T);
+      O.Add("-maxiters=16");
+      if (T == snCodingDna) O.Add("Genetic Code Table=Standard");
+      return true;
+    };
+    f->ShowMuscleLog = [this](const std::string& Log) { ShownLog = Log; };
+    return f;
+  }
+  // A stand-in MUSCLE 5: $2 input, $4 output, $6 log.
+  void StandIn(const std::string& Body) {
+    MuscleProgram() = FDir / "muscle";
+    std::ofstream(MuscleProgram()) << "#!/bin/sh\n" << Body;
+    fs::permissions(MuscleProgram(), fs::perms::owner_all);
+  }
+  static void WaitForRun(TAlignEditMainForm* F) {
+    ASSERT_TRUE(QTest::qWaitFor([F] { return F->MuscleThread() == nullptr && !F->FAlignmentInProgress; }, 20000));
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& d : FDialogs.Shown()) out.push_back(d.Msg);
+    return out;
+  }
+  std::vector<std::string> Rows(TAlignEditMainForm* F) const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < F->AlignGrid1->GetNoOfSeqs(); ++i) out.push_back(F->AlignGrid1->RowText(i));
+    return out;
+  }
+
+  test::TTempDir FDir;
+  TScopedRecordingDialogs FDialogs;
+  std::vector<TSnTokenCode> Asked;
+  std::string ShownLog;
+};
+
+constexpr char Three[] = ">one\nACGTACGT\n>two\nACGACGT\n>three\nAC?TACGT\n";
+
+TEST_F(ExplorerMuscle, TheResultReplacesTheRowsAsOneUndoStep) {
+  // Reverses MUSCLE's record order and gaps the second row.
+  StandIn("printf '>TX2\\nACNTACGT\\n>TX1\\nACG-ACGT\\n>TX0\\nACGTACGT\\n' > \"$4\"\n"
+          "printf 'Finished\\n' > \"$6\"\n");
+  TAlignEditMainForm* f = Open(Three);
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::string> before = Rows(f);
+  FDialogs.PushReply(mrYes);  // Nothing selected: select all?
+  f->Act(A::ActionMuscleAlign)->trigger();
+  EXPECT_TRUE(f->FAlignmentInProgress || f->MuscleThread() == nullptr);
+  WaitForRun(f);
+  EXPECT_EQ(Rows(f), (std::vector<std::string>{"ACGTACGT", "ACG-ACGT", "AC?TACGT"}));
+  EXPECT_EQ(Asked, std::vector<TSnTokenCode>{snNucleotide});
+  EXPECT_TRUE(f->Act(A::ActionUndo)->isEnabled());
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(Rows(f), before);
+}
+
+TEST_F(ExplorerMuscle, FailuresShowTheirMessageAndLogAndChangeNothing) {
+  StandIn("printf 'Started\\n\\n---Fatal error---\\nCannot open\\n' > \"$6\"\nexit 1\n");
+  TAlignEditMainForm* f = Open(Three);
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::string> before = Rows(f);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionMuscleAlign)->trigger();
+  WaitForRun(f);
+  EXPECT_EQ(Rows(f), before);
+  EXPECT_FALSE(f->AlignGrid1->Modified());
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("reported a \"Fatal Exception\""), std::string::npos) << Messages().back();
+  EXPECT_NE(ShownLog.find("Cannot open"), std::string::npos);
+  EXPECT_TRUE(f->Act(A::ActionSelectAll)->isEnabled());
+
+  // A stop is no failure: it says so, and nothing changes.
+  StandIn("sleep 30\n");
+  FDialogs.Clear();
+  f->Act(A::ActionMuscleAlign)->trigger();
+  ASSERT_NE(f->MuscleThread(), nullptr);
+  f->MuscleThread()->TerminateAppLinkProcess();
+  WaitForRun(f);
+  EXPECT_EQ(Messages(), std::vector<std::string>{MsgMuscleCancelled});
+  EXPECT_EQ(Rows(f), before);
+}
+
+TEST_F(ExplorerMuscle, RefusalsBeforeARun) {
+  StandIn("touch \"$4.ran\"\n");
+  struct TCase {
+    std::string Fasta;
+    int Select;  // -1 nothing, else a row index
+    std::string Message;
+  } cases[] = {
+      {">a\nACGT\n>b\nAC\n", 0, MsgMuscleTooFewRows},
+      {">a\n----\n>b\nAC-G\n", -2, MsgOnlyIndels},
+  };
+  for (const TCase& c : cases) {
+    TAlignEditMainForm* f = Open(c.Fasta);
+    ASSERT_NE(f, nullptr);
+    FDialogs.Clear();
+    if (c.Select >= 0)
+      f->AlignGrid1->SelectSequenceAt(c.Select);
+    else
+      f->AlignGrid1->SelectAll();
+    f->Act(A::ActionMuscleAlign)->trigger();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.Message}) << c.Fasta;
+    EXPECT_EQ(f->MuscleThread(), nullptr);
+    EXPECT_TRUE(Asked.empty());
+    f->AlignGrid1->MarkSaved();
+  }
+  MuscleProgram() = FDir / "no-such-muscle";
+  FDialogs.Clear();
+  AlignEditMainForm()->Act(A::ActionMuscleAlign)->trigger();
+  EXPECT_EQ(Messages(), std::vector<std::string>{MsgMuscleMissing});
+}
+
+TEST_F(ExplorerMuscle, RealMuscleAlignsABlockAndCodonsComeBackAsCodons) {
+  std::string missing;
+  if (FindMuscleProgram(missing).empty()) GTEST_SKIP() << "muscle not installed";
+  TAlignEditMainForm* f = Open(">a\nATGAAACCCGGGTTT\n>b\nATGCCCGGGTTT\n>c\nATGAAACCCGGGTTTAAA\n");
+  ASSERT_NE(f, nullptr);
+  f->AlignGrid1->SetIsProteinCoding(true);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionMuscleAlignCodons)->trigger();
+  WaitForRun(f);
+  EXPECT_EQ(Asked, std::vector<TSnTokenCode>{snCodingDna});
+  EXPECT_FALSE(f->OnTranslatedPage());
+  // The missing codon AAA of b becomes one gap codon; the rows stay in frame.
+  const std::vector<std::string> rows = Rows(f);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, 15), "ATG---CCCGGGTTT");
+  EXPECT_EQ(rows[1].find_first_not_of('-', 15), std::string::npos) << rows[1];
+  for (const std::string& r : rows) EXPECT_EQ(r.size() % 3, 0u) << r;
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(f->AlignGrid1->RowText(1), "ATGCCCGGGTTT");
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,98 @@
+// The main window's data commands: Open Multiple Files (concatenate) joins a
+// folder's alignments into the active data, asking first to close data that
+// are active; Select Genetic Code Table hands the choice (the preset after a
+// Cancel) to the main window and the sequence data.
+#include <QAction>
+#include <QTest>
+#include <fstream>
+
+#include "data/otu_info.h"
+#include "explorers/ui/genetic_code_dlg.h"
+#include "main_window_fixture.h"
+
+namespace zova {
+namespace {
+
+class MainWindowDataCommands : public test::TMainWindowFixture {
+ protected:
+  static void SetUpTestSuite() { StartApplication("datacmds"); }
+  static void TearDownTestSuite() { StopApplication(); }
+  void SetUp() override { OpenMainWindow("datacmds"); }
+  void TearDown() override { CloseMainWindow(); }
+  std::string Folder(const std::string& Name, const std::vector<std::pair<std::string, std::string>>& Files) {
+    const std::string dir = FDir / Name;
+    std::filesystem::create_directories(dir);
+    for (const auto& [file, text] : Files) std::ofstream(dir + "/" + file) << text;
+    return dir;
+  }
+  std::string LastMessage() const {
+    const auto shown = FDialogs.Shown();
+    return shown.empty() ? std::string() : shown.back().Msg;
+  }
+  test::TTempDir FDir;
+};
+
+TEST_F(MainWindowDataCommands, AFolderOfAlignmentsBecomesTheActiveData) {
+  const std::string folder =
+      Folder("two", {{"a.FAS", ">x\nACGT\n>y\nACGA\n"}, {"b.fasta", ">y\nTT\n>z\nGG\n"}, {"notes.txt", "none"}});
+  int asked = 0;
+  FForm->FolderDialogHook = [&](const std::string& Title, const std::string&) {
+    ++asked;
+    EXPECT_EQ(Title, "Select a Directory Containing Files To Concatenate");
+    return folder;
+  };
+  FDialogs.PushReply(mrNo);  // not protein-coding
+  FForm->Action("ConcatenateFilesAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr; }, 10000)) << LastMessage();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+  EXPECT_EQ(std::string(D_InputSeqData->GetOtuInfos()->GetOtuInfo(0)->GetSequence()), "ACGT??");
+  EXPECT_EQ(std::string(D_InputSeqData->GetOtuInfos()->GetOtuInfo(2)->GetSequence()), "????GG");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return FForm->ConcatenationProgress() == nullptr; }, 5000));
+
+  // Active data and the answer No: the data stay and no folder is asked for.
+  TD_InputSeqData* active = D_InputSeqData;
+  FDialogs.PushReply(mrNo);
+  FForm->Action("ConcatenateFilesAction")->trigger();
+  QTest::qWait(50);
+  EXPECT_EQ(D_InputSeqData, active);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(LastMessage(), "The active data file must be closed first. Continue?");
+}
+
+TEST_F(MainWindowDataCommands, AFolderWithoutAlignmentsSaysSoAndLoadsNothing) {
+  const std::string folder = Folder("none", {{"notes.txt", "none"}});
+  FForm->FolderDialogHook = [&](const std::string&, const std::string&) { return folder; };
+  FForm->Action("ConcatenateFilesAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !LastMessage().empty(); }, 5000));
+  EXPECT_EQ(LastMessage().rfind("Failed to concatenate alignments: no sequence alignment files found", 0), 0u)
+      << LastMessage();
+  EXPECT_EQ(D_InputSeqData, nullptr);
+  EXPECT_EQ(FForm->ConcatenationProgress(), nullptr);
+}
+
+TEST_F(MainWindowDataCommands, TheGeneticCodeGoesToTheWindowAndTheData) {
+  FForm->Action("SelectGeneticCodeAction")->trigger();
+  EXPECT_EQ(LastMessage(), "Please load a sequence alignment in order to select a genetic code table");
+  ASSERT_TRUE(OpenWoodmouse());
+  struct TCase {
+    bool Confirm;
+    std::string Choice, Expected;
+  } cases[] = {{true, "Vertebrate Mitochondrial", "Vertebrate_Mitochondrial"},
+               // Cancel keeps the preset, which is still written back.
+               {false, "Standard", "Vertebrate_Mitochondrial"}};
+  for (const TCase& c : cases) {
+    FForm->GeneticCodeDialogHook = [&](TSelectGeneticCodeDlg& D) {
+      D.SetCodeTableName(c.Choice);
+      return c.Confirm;
+    };
+    FForm->Action("SelectGeneticCodeAction")->trigger();
+    EXPECT_EQ(FForm->GetCodeTableName(), c.Expected);
+    EXPECT_EQ(D_InputSeqData->GetCodeTable(), FForm->GetCodeTable());
+  }
+  // The vertebrate mitochondrial code reads TGA as tryptophan.
+  EXPECT_EQ(FForm->GetCodeTable()[14], 'W');
+}
+
+}  // namespace
+}  // namespace zova
