@@ -130,9 +130,15 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
   std::mutex FailureLock;
   // Each thread has its own engine; the reporting one (this thread) also
   // calls the progress callback between its replicates.
+  std::vector<int32_t> Nodes;
+  for (int32_t i = 0; i < FCalibrations.Count(); ++i) Nodes.push_back(FCalibrations.GetCalibration(i)->GetVelocronTreeIndex());
   auto Work = [&](bool Reports) {
+    // The relative heights are the same in every replicate: computed once
+    // per thread, and again only after a replicate had to re-estimate them.
     TVelocronComputer E;
+    bool Fresh = false;
     TDivTimesArray Min, Max;
+    std::vector<long double> Times(Nodes.size());
     int32_t Reported = -1;
     for (;;) {
       if (Reports && Done.load() / 100 != Reported) {
@@ -142,12 +148,19 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
       const int32_t r = Next.fetch_add(1);
       if (r >= NumSamples || Cancelled()) return;
       try {
+        if (!Fresh && !E.ComputeVelocronBLens(Tree, MaxRateRatio))
+          throw EZovaError(E.GetMessages().Count() ? E.GetMessages().Get(E.GetMessages().Count() - 1)
+                                                   : "Velocron analysis failed");
+        Fresh = true;
         FCalibrations.PrepareSamplingDivTimeArrays(Min, Max, n, FIsBLensOnly, r);
-        E.ComputeDensityDistributionTree(Tree, Min, Max, MaxRateRatio);
-        for (int32_t i = 0; i < FCalibrations.Count(); ++i) {
-          TCalibrationTime& c = *FCalibrations.GetCalibration(i);
-          c.SetSamplingDivTime(r, E.DivTime(c.GetVelocronTreeIndex()));
+        if (!E.AnchoredTimesByFactor(Min, Max, Nodes, Times)) {
+          FCalibrations.PrepareSamplingDivTimeArrays(Min, Max, n, FIsBLensOnly, r);
+          E.ComputeDensityDistributionTree(Tree, Min, Max, MaxRateRatio);
+          Fresh = false;
+          for (size_t i = 0; i < Nodes.size(); ++i) Times[i] = E.DivTime(Nodes[i]);
         }
+        for (int32_t i = 0; i < FCalibrations.Count(); ++i)
+          FCalibrations.GetCalibration(i)->SetSamplingDivTime(r, Times[static_cast<size_t>(i)]);
       } catch (...) {
         std::lock_guard<std::mutex> Lock(FailureLock);
         if (!Failure) Failure = std::current_exception();

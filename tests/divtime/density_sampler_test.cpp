@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 
 #include "common/errors.h"
@@ -69,6 +69,17 @@ TEST(DensitySampler, ReplicatesStayInTheirDrawsAndDoNotDependOnTheThreads) {
       EXPECT_LE(T.back(), Young.GetSamplingMaxTime(r) + 1e-6) << r;
     }
     Times.push_back(T);
+    // Each replicate's times are those of a full anchoring on its draws.
+    for (int32_t r = 0; r < 300; r += 29) {
+      TDivTimesArray Min, Max;
+      R.List.PrepareSamplingDivTimeArrays(Min, Max, R.Trees.OTUNameList().Count(), true, r);
+      TVelocronComputer E;
+      E.ComputeDensityDistributionTree(*R.Trees.Items(0), Min, Max, 20);
+      for (int32_t i = 0; i < R.List.Count(); ++i) {
+        const TCalibrationTime& c = *R.List.GetCalibration(i);
+        EXPECT_NEAR(c.GetSamplingDivTime(r), E.DivTime(c.GetVelocronTreeIndex()), 1e-9) << r;
+      }
+    }
     ASSERT_FALSE(Percents.empty());
     EXPECT_EQ(Percents.front(), 0);
     for (size_t i = 1; i < Percents.size(); ++i) EXPECT_GE(Percents[i], Percents[i - 1]);
@@ -110,19 +121,27 @@ TEST(DensitySampler, AStopEndsTheReplicates) {
   EXPECT_EQ(D.MinTime(), Min);
   EXPECT_EQ(D.MaxTime(), Max);
 
+  // A Stop from another thread while the replicates run: the first
+  // report after 100 replicates waits for it.
   TRun R2(Densities);
   auto S2 = R2.Sampler(10000);
   ASSERT_TRUE(S2->DoSampling());
+  std::atomic<bool> Asked{false};
+  S2->CheckCancel = [&](int32_t Percent, const std::string&, const std::string&) {
+    if (Percent >= 1) {
+      Asked = true;
+      while (!S2->Cancelled()) std::this_thread::yield();
+    }
+    return false;
+  };
   std::thread Stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (!Asked) std::this_thread::yield();
     S2->Cancel();
   });
-  const auto Start = std::chrono::steady_clock::now();
-  const bool Finished = S2->DoVelocron(*R2.Trees.Items(0), 20, 2);
-  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  EXPECT_FALSE(S2->DoVelocron(*R2.Trees.Items(0), 20, 1));
   Stopper.join();
-  EXPECT_FALSE(Finished);
-  EXPECT_LT(Seconds, 1.0);
+  // The last replicates never ran.
+  EXPECT_EQ(R2.List.GetCalibration(0)->GetSamplingDivTime(9999), 0);
 }
 
 }  // namespace
