@@ -2,14 +2,18 @@
 // with lengths perturbed off the clock and one outgroup taxon (relative
 // times, and times anchored on two calibrations), and on a 10,000-taxon
 // caterpillar, the deepest tree. The peer figure is ape::chronos on trees of
-// the same kind (bench/divtime_chronos_speed.R).
+// the same kind (bench/divtime_chronos_speed.R). The density sampler: 10,000
+// anchored replicates of the 1,000-taxon tree with a normal density on the
+// ingroup root, on 1 and 6 threads.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "divtime/density_sampler.h"
 #include "divtime/velocron_computer.h"
+#include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 
 namespace {
@@ -97,5 +101,21 @@ void BM_VelocronCaterpillar(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_VelocronCaterpillar)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DensityReplicates(benchmark::State& State) {
+  const auto Tree = MakeTree(1000, false, 54);
+  for (auto _ : State) {
+    TCalibrations L;
+    L.NumTaxa = Tree->NoOfOTUs();
+    L.LoadFromList(TStringList({"!IngroupRoot Distribution=normal mean=100 stddev=5;"}));
+    L.GetCalibration(0)->SetNodeId(GetIngroupRootIndex(*Tree));
+    TStringList Names;
+    for (int32_t i = 0; i < Tree->NoOfOTUs(); ++i) Names.Add("t" + std::to_string(i));
+    TCalibrationDensitySampler S(L, *Tree, Names, true);
+    S.DoSampling();
+    S.DoVelocron(*Tree, 20, static_cast<int32_t>(State.range(0)));
+  }
+}
+BENCHMARK(BM_DensityReplicates)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -178,7 +178,7 @@ class TVelocronAnchor {
   TVelocronComputer& E;
 };
 
-std::unique_ptr<TTreeData> TVelocronComputer::AnchorClockTree(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes) {
+void TVelocronComputer::CheckAnchorBounds(const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes) const {
   if (!FRoot || FRoot->OTU()) throw EZovaError("Velocron analysis has not computed a tree to anchor");
   const int32_t N = NumNodes();
   if (static_cast<int32_t>(MinTimes.size()) != N || static_cast<int32_t>(MaxTimes.size()) != N)
@@ -186,46 +186,81 @@ std::unique_ptr<TTreeData> TVelocronComputer::AnchorClockTree(TDivTimesArray& Mi
   for (size_t i = 0; i < MinTimes.size(); ++i)
     if (!std::isfinite(MinTimes[i]) || !std::isfinite(MaxTimes[i]))
       throw EZovaError(fmt::format("The calibration time of node {} is not a number", i + 1));
+}
+
+void TVelocronComputer::MarkAnchoredAndPropagate(TDivTimesArray& m, TDivTimesArray& M) {
+  for (auto& p : FNodes) p->anchored = !p->OTU() && (At(m, p.get()) > AEps || At(M, p.get()) > AEps);
+  if (FPropagateConstraints && !PropagateConstraints(FRoot, m, M, FNodes)) throw EZovaError(MsgInvalidConstraints);
+}
+
+int32_t TVelocronComputer::FirstAnchoredNode() const {
+  const int32_t N = NumNodes();
+  for (int32_t i = FNoOfOtus; i < N - 1; ++i)
+    if (FNodes[static_cast<size_t>(i)]->anchored) return i;
+  return N - 1;
+}
+
+void TVelocronComputer::FactorRange(const TDivTimesArray& m, const TDivTimesArray& M, int32_t k, long double& LO,
+                                    long double& HI) const {
+  // The time factors every anchored node allows: the largest lower and
+  // the smallest upper quotient of bound over height, from node k on.
+  auto Lo = [&](int32_t i) {
+    const long double h = FNodes[static_cast<size_t>(i)]->height;
+    return h > AEps ? m[static_cast<size_t>(i)] / h : 0;
+  };
+  auto Hi = [&](int32_t i) {
+    const long double h = FNodes[static_cast<size_t>(i)]->height;
+    return h > AEps ? M[static_cast<size_t>(i)] / h : 0;
+  };
+  LO = Lo(k);
+  HI = Hi(k);
+  for (int32_t j = k + 1; j < NumNodes(); ++j) {
+    const TVelocronTreeNode& v = *FNodes[static_cast<size_t>(j)];
+    if (!v.anchored || !(v.height > AEps)) continue;
+    LO = std::max(LO, Lo(j));
+    const long double h = Hi(j);
+    if (HI >= AEps) {
+      if (h > AEps && h < HI) HI = h;
+    } else {
+      HI = h;
+    }
+  }
+}
+
+bool TVelocronComputer::AnchoredTimesByFactor(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes,
+                                              const std::vector<int32_t>& Nodes, std::vector<long double>& Times) {
+  CheckAnchorBounds(MinTimes, MaxTimes);
+  MarkAnchoredAndPropagate(MinTimes, MaxTimes);
+  long double LO = 0, HI = 0;
+  FactorRange(MinTimes, MaxTimes, FirstAnchoredNode(), LO, HI);
+  if (HI < AEps) throw EZovaError(MsgInvalidConstraints);
+  if (HI < LO) return false;
+  FTimeFactor = (LO + HI) / 2;
+  FMinTimeFactor = LO;
+  FMaxTimeFactor = HI;
+  FIsSamplingTime = false;
+  Times.resize(Nodes.size());
+  for (size_t i = 0; i < Nodes.size(); ++i) Times[i] = DivTime(Nodes[i]);
+  return true;
+}
+
+std::unique_ptr<TTreeData> TVelocronComputer::AnchorClockTree(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes) {
+  CheckAnchorBounds(MinTimes, MaxTimes);
+  const int32_t N = NumNodes();
   FMinTimes = MinTimes;
   FMaxTimes = MaxTimes;
   FIsSamplingTime = false;
   TDivTimesArray& m = MinTimes;
   TDivTimesArray& M = MaxTimes;
-  for (auto& p : FNodes) p->anchored = !p->OTU() && (At(m, p.get()) > AEps || At(M, p.get()) > AEps);
-  if (FPropagateConstraints && !PropagateConstraints(FRoot, m, M, FNodes)) throw EZovaError(MsgInvalidConstraints);
+  MarkAnchoredAndPropagate(m, M);
   auto Result = FTreeData->Clone();
   for (auto& p : FNodes) {
     p->SetMinH(0);
     p->SetMaxH(0);
   }
   const int32_t n = FNoOfOtus;
-  std::vector<long double> lo(static_cast<size_t>(N), 0), hi(static_cast<size_t>(N), 0);
-  int32_t k = N - 1;
-  for (int32_t i = n; i < N - 1; ++i)
-    if (FNodes[static_cast<size_t>(i)]->anchored) {
-      k = i;
-      break;
-    }
-  auto Factors = [&](long double& LO, long double& HI) {
-    for (int32_t i = n; i < N; ++i) {
-      const TVelocronTreeNode& v = *FNodes[static_cast<size_t>(i)];
-      lo[static_cast<size_t>(i)] = v.height > AEps ? m[static_cast<size_t>(i)] / v.height : 0;
-      hi[static_cast<size_t>(i)] = v.height > AEps ? M[static_cast<size_t>(i)] / v.height : 0;
-    }
-    LO = lo[static_cast<size_t>(k)];
-    HI = hi[static_cast<size_t>(k)];
-    for (int32_t j = k + 1; j < N; ++j) {
-      const TVelocronTreeNode& v = *FNodes[static_cast<size_t>(j)];
-      if (!v.anchored || !(v.height > AEps)) continue;
-      LO = std::max(LO, lo[static_cast<size_t>(j)]);
-      const long double h = hi[static_cast<size_t>(j)];
-      if (HI >= AEps) {
-        if (h > AEps && h < HI) HI = h;
-      } else {
-        HI = h;
-      }
-    }
-  };
+  const int32_t k = FirstAnchoredNode();
+  auto Factors = [&](long double& LO, long double& HI) { FactorRange(m, M, k, LO, HI); };
   auto SetBoundsInHeights = [&] {
     for (int32_t i = n; i < N; ++i) {
       TVelocronTreeNode& v = *FNodes[static_cast<size_t>(i)];

@@ -147,6 +147,13 @@ class TVelocronComputer {
   // none); MinTimes and MaxTimes are propagated in place. Raises "Invalid
   // divergence time constraints".
   std::unique_ptr<TTreeData> AnchorClockTree(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes);
+  // The divergence times of Nodes on the bounds when one time factor fits
+  // them all, the heights left as they are (true); false when the heights
+  // would have to be re-estimated (then anchor with AnchorClockTree on
+  // freshly computed heights). Raises as AnchorClockTree does. For runs
+  // that need only times, such as density replicates.
+  bool AnchoredTimesByFactor(TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes, const std::vector<int32_t>& Nodes,
+                             std::vector<long double>& Times);
   // Whether the bounds can hold on Tree (rebuilds the node array from it).
   bool ValidateConstraints(const TTreeData& Tree, const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes);
   // Deepest node whose subtree holds every listed node; the first leaf for
@@ -258,6 +265,12 @@ class TVelocronComputer {
   void EnforceNestedBounds(TVelocronTreeNode* Node);
   void ClearDone();
   TRatelinkDataList DescendentRates(int Generations);
+  // Pieces of anchoring (velocron_anchor.cpp).
+  void CheckAnchorBounds(const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes) const;
+  void MarkAnchoredAndPropagate(TDivTimesArray& m, TDivTimesArray& M);
+  int32_t FirstAnchoredNode() const;
+  void FactorRange(const TDivTimesArray& m, const TDivTimesArray& M, int32_t k, long double& LO,
+                   long double& HI) const;
 
   bool FRootOnOutgroup = true;
   std::vector<std::string> FNodeLabels;

@@ -20,6 +20,7 @@
 #include "launch/subsampling_launcher.h"
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
+#include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyze_thread.h"
 #include "mlanalysis/ml_tree_search_thread.h"
@@ -102,6 +103,15 @@ void DoMLAnalyzeUserTree(std::unique_ptr<TAnalysisInfo> Info) {
     thread->GroupNames = &Info->MyGpNames();
   }
   thread->DoOptimizeBLens = true;
+  thread->DoOptimizeParams = true;
+  Starting(Info, [&] { StartRun(std::move(thread), Info, &TMLThreadTerminator::OnThreadDone, true); });
+}
+
+void DoMLClockTest(std::unique_ptr<TAnalysisInfo> Info) {
+  auto thread = std::make_unique<TMLClockTestThread>(nullptr);
+  if (Info->MyOriTreeList) Info->UpdateTreeListOutgroupMembersFromOtuInfos();
+  Info->SetupOutgroupMembers();
+  thread->GroupNames = &Info->MyGpNames();
   thread->DoOptimizeParams = true;
   Starting(Info, [&] { StartRun(std::move(thread), Info, &TMLThreadTerminator::OnThreadDone, true); });
 }
@@ -200,7 +210,12 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     } else if (TreePackHas(Info, ttModelTest)) {
       DoMLModelTest(Run.Release());
     } else if (TreePackHas(Info, ttClockTest)) {
-      throw EZovaError(MsgClockTestNotAvailable);
+      if (!Info.OutgroupDefined() && !Info.UserTreeIsRooted && AskUserForOutgroup(Info) != mrOk) {
+        Dialogs().ShowMessage(
+            "Molecular clock test requires that an outgroup is defined but it is not. Aborting the analysis.");
+        return;
+      }
+      DoMLClockTest(Run.Release());
     } else if (TreePackHas(Info, ttAncState) || TreePackHas(Info, ttBLens)) {
       if (TreePackHas(Info, ttClock) && !Info.OutgroupDefined()) {
         if (AskUserForOutgroup(Info) != mrOk) {

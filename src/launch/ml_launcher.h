@@ -29,12 +29,11 @@ void DoMLSearch(std::unique_ptr<TAnalysisInfo> Info);
 void DoMLBootstrap(std::unique_ptr<TAnalysisInfo> Info);
 void DoMLAnalyzeUserTree(std::unique_ptr<TAnalysisInfo> Info);
 void DoMLModelTest(std::unique_ptr<TAnalysisInfo> Info);
+// The molecular clock test on the user tree (rooted, or rooted on its outgroup).
+void DoMLClockTest(std::unique_ptr<TAnalysisInfo> Info);
 void DoAdaptiveModelTest(std::unique_ptr<TAnalysisInfo> Info);
 
-// The kinds this program does not run here, and why.
-inline constexpr char MsgClockTestNotAvailable[] =
-    "The molecular clock test is not available in this version of ZOVA: it needs clock trees, which cannot be "
-    "made here.";
+// The kind this program does not run here, and why.
 inline constexpr char MsgLocalClockNotAvailable[] =
     "The local molecular clock test is not available in this version of ZOVA.";
 

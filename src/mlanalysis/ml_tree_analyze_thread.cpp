@@ -22,9 +22,6 @@ bool PackContains(const TAnalysisInfo& Info, TTreeType Type) {
   return Info.MyTreePack && Info.MyTreePack->DoesContain(Type);
 }
 
-constexpr char GlobalClockNotAvailableMsg[] =
-    "A global-clock tree cannot be made in this analysis: clock trees are not available";
-
 bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)
@@ -60,11 +57,9 @@ bool TMLTreeAnalyzeThread::Initialize() {
   TAnalysisInfo& info = *progress->GetAnalysisInfo();
   SetAnalysisInfo(&info, info.GetAnalysisSummary());
   if (!info.MySeqStrings || info.MySeqStrings->Count() == 0) return false;
-  // A global clock asks for a clock tree, which this program cannot make:
-  // refuse before any optimisation rather than after it.
+  // A global clock: the optimised tree is made a clock tree at the end.
   const bool globalClock = info.ClockType == ctGlobal ||
                            (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens && PackContains(info, ttClock));
-  if (globalClock) throw EZovaError(GlobalClockNotAvailableMsg);
 
   auto model = CreateSubstitutionModel(
       info, [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
@@ -140,7 +135,15 @@ bool TMLTreeAnalyzeThread::Initialize() {
   analyzer->SeqNames = &info.MyOtuNames;
   if (BootTable) analyzer->SetIsLittleBootstrap(true, static_cast<int64_t>((*info.MySeqStrings)[0].size()));
   if (info.MLSearchFilter > -1) analyzer->SearchFilter = info.MLSearchFilter;
-  // (A clock tree was refused at the start.)
+  if (globalClock) {
+    // Rooted on the outgroup when there is one, else on the tree's own root.
+    analyzer->FIsGlobalClock = true;
+    const bool outgroup =
+        info.OutgroupDefined() || (trees.NoOfTrees() > 0 && trees.Items(0)->NumOutgroupMembers() > 0);
+    analyzer->SetNeedsRootByOutgroup(outgroup);
+    analyzer->RootOptimizedTree = !outgroup;
+    trees.SetIsRooted(true);
+  }
   if (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens) analyzer->SetIsDoingTreeSearch(false);
   OnProgress(2);
   return true;
@@ -178,6 +181,10 @@ void TMLTreeAnalyzeThread::Search() {
       trees.DeleteAll();
       auto result = std::make_unique<TTreeData>(analyzer.GetNoOfSeqs(), true, true, false);
       analyzer.GetTreeData(*result);
+      if (analyzer.FIsGlobalClock) {
+        SetStatus("Constructing clock tree");
+        analyzer.MakeClockTree(*result, info.MaxRateRatio, info.MyOtuNames);
+      }
       result->AssignInternalNodeLabels(labels);
       trees.Add(std::move(result));
     }

@@ -54,8 +54,7 @@ class TMLTreeAnalyzeThread : public TMLTreeThread {
   // Puts SavedCheckCancel back and clears the callbacks that point into
   // this thread (analyzer, likelihood tree, model).
   void ReleaseAnalyzer() override;
-
- private:
+  // Set once the callbacks are in the analyzer.
   bool FCallbacksInstalled = false;
 };
 

@@ -182,6 +182,29 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   int32_t NumFittedModels() const override;
   const TModelInfo* FittedModel(int32_t Index) const override;
 
+  // ---- Clock trees (ml_analyzer_clock.cpp) ----
+  // The current tree made a clock tree into Tree: heights fitted by
+  // likelihood under a global clock (FIsGlobalClock; reports "Optimizing
+  // ML tree" through CheckCancel), else the engine's relative times. The
+  // first call keeps the tree and model without a clock; CheckCancel serves
+  // one clock tree and is cleared.
+  void MakeClockTree(TTreeData& Tree, long double MaxRateRatio, const TStringList& Names);
+  // The same, with the clock tree's text table into ExportList.
+  void MakeClockTree(TTreeData& Tree, TStringList& ExportList, const TStringList& Names,
+                     const std::vector<std::string>& NodeLabels, long double MaxRateRatio);
+  // Back to the tree and model kept before the first clock tree (or an
+  // optimisation of the current tree when none was kept).
+  void MakeNonClockTree();
+  // The relative time of every node of the last clock tree (empty before).
+  std::vector<long double> GetVelocronTimes() const;
+  // Anchors on per-node bounds (0 = none); raises "Failed to anchor the
+  // divizezo due to invalid calibrations. ..." when they cannot be met.
+  bool AnchorClockTree(TTreeData& Tree, std::vector<long double>& MinTimes, std::vector<long double>& MaxTimes,
+                       long double MaxRateRatio);
+  // The same, failure by the result only.
+  bool AnchorExistingClockTree(TTreeData& Tree, std::vector<long double>& MinTimes,
+                               std::vector<long double>& MaxTimes, long double MaxRateRatio);
+
   // ---- Branch lengths of a given topology (ml_analyzer_blens.cpp) ----
   // Method 1 approximate parsimony lengths, 2 least squares on the model's
   // p-distances (other values leave the lengths); then builds or reloads

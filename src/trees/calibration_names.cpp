@@ -62,10 +62,14 @@ void TTreeList::ResolveCalibrationTimeName(TCalibrationTime& c) {
       if (!c.NodeB.empty()) c.NodeIDB = NodeNameToID(c.NodeB);
       if (c.NodeIDA == -1) throw EZovaError("Invalid taxon name '" + c.NodeA);
       if (c.NodeIDB == -1) throw EZovaError("Invalid taxon name '" + c.NodeB);
-      c.SetNodeId(Tree.MRCA(c.NodeIDA, c.NodeIDB));
-      const std::string Mrca = c.GetMrcaName();
-      if (!Trim(Mrca).empty()) LabelNode(Tree, c.NodeID, Mrca);
-    } else if (c.NodeID >= 0 && FindTwoExtantTaxaIDs(c.NodeID, c.NodeIDA, c.NodeIDB)) {
+      // The ingroup root stays the node found above (a full node index).
+      if (!IsIngroupRoot) {
+        c.SetNodeId(Tree.MRCA(c.NodeIDA, c.NodeIDB));
+        const std::string Mrca = c.GetMrcaName();
+        if (!Trim(Mrca).empty()) LabelNode(Tree, c.NodeID, Mrca);
+      }
+    } else if (const int32_t Internal = IsIngroupRoot ? c.NodeID - Tree.NoOfOTUs() : c.NodeID;
+               Internal >= 0 && FindTwoExtantTaxaIDs(Internal, c.NodeIDA, c.NodeIDB)) {
       c.NodeA = GetOTUName(c.NodeIDA);
       c.NodeB = GetOTUName(c.NodeIDB);
     }

@@ -265,7 +265,7 @@ int32_t GetIngroupRootIndex(const TTreeData& Tree) {
       if (!Tree.IsOutgroupMember(t)) Ingroup.push_back(t);
     InRoot = CommonAncestor(Parent, Ingroup);
   }
-  return InRoot >= n ? InRoot - n : -1;
+  return InRoot >= n ? InRoot : -1;
 }
 
 }  // namespace zova

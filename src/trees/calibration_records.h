@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,13 +154,17 @@ class TCalibrationTime {
   // ---- Density sampling (replicates 0..9999) ----
   static constexpr int32_t NumSamples = 10000;
   void DoCalibrationDensitySample(int32_t i);
+  // The draw of replicate i from Rng (a replicate's own generator gives the
+  // same draws on any number of threads).
+  void DoCalibrationDensitySample(int32_t i, std::mt19937_64& Rng);
   void SetSamplingDivTime(int32_t i, long double t);
   // 0 outside the arrays.
   long double GetSamplingMinTime(int32_t i) const;
   long double GetSamplingMaxTime(int32_t i) const;
   long double GetSamplingDivTime(int32_t i) const;
-  // The density's finalized bounds: the 2.5% and 97.5% sampled times.
-  void FinalizeCalibrationDensity();
+  // The density's finalized bounds: the 2.5% and 97.5% sampled times (of
+  // the first Count replicates; all with -1).
+  void FinalizeCalibrationDensity(int32_t Count = -1);
   std::vector<std::string> SamplingDataToList() const;
   // The sampled minimum and maximum times as a CSV histogram of unit bins;
   // true when the file exists afterwards.
@@ -381,10 +386,11 @@ class TCalibrationReader {
 // January 1) / days in the year. Raises EConvertError for another text.
 long double SampleTimeStrToSampleTime(const std::string& Text);
 
-// NodeArray index of the root of the ingroup: the node on the ingroup side
-// of the edge that separates the outgroup (the taxa flagged in the tree) from
-// the rest, as it stands when the tree is rooted on its outgroup. Without an
-// outgroup, or when no edge separates it, the NodeArray index of the most
+// Node index (tips 0..n-1, internal nodes n..2n-2) of the root of the
+// ingroup: the node on the ingroup side of the edge that separates the
+// outgroup (the taxa flagged in the tree) from the rest, as it stands when
+// the tree is rooted on its outgroup; an ingroup-root calibration carries it
+// as its node. Without an outgroup, or when no edge separates it, the most
 // recent common ancestor of the ingroup taxa; -1 for a tree without ingroup.
 int32_t GetIngroupRootIndex(const TTreeData& Tree);
 

@@ -10,6 +10,7 @@
 #include "common/export_kinds.h"
 #include "common/integer_histogram.h"
 #include "common/number_format.h"
+#include "common/random.h"
 #include "common/string_utils.h"
 #include "trees/calibration_records.h"
 
@@ -191,7 +192,9 @@ std::string TCalibrationTime::IntervalString() const {
   }
 }
 
-void TCalibrationTime::DoCalibrationDensitySample(int32_t i) {
+void TCalibrationTime::DoCalibrationDensitySample(int32_t i) { DoCalibrationDensitySample(i, GeneralRandom()); }
+
+void TCalibrationTime::DoCalibrationDensitySample(int32_t i, std::mt19937_64& Rng) {
   if (i < 0 || i >= NumSamples) throw EZovaError(fmt::format("sample {} is outside 0..{}", i, NumSamples - 1));
   if (SampledMinTimes.empty()) {
     SampledMinTimes.assign(NumSamples, 0);
@@ -200,7 +203,7 @@ void TCalibrationTime::DoCalibrationDensitySample(int32_t i) {
   }
   long double lo = 0, hi = 0;
   if (CalibrationDensity) {
-    CalibrationDensity->GetSampleTimesFromDistribution(lo, hi);
+    CalibrationDensity->GetSampleTimesFromDistribution(lo, hi, Rng);
   } else {
     lo = MinTime > 0 ? MinTime : 0;
     hi = MaxTime > 0 ? MaxTime : 2147483647.0;
@@ -229,11 +232,12 @@ long double TCalibrationTime::GetSamplingMinTime(int32_t i) const { return Value
 long double TCalibrationTime::GetSamplingMaxTime(int32_t i) const { return ValueAt(SampledMaxTimes, i); }
 long double TCalibrationTime::GetSamplingDivTime(int32_t i) const { return ValueAt(SampledDivTimes, i); }
 
-void TCalibrationTime::FinalizeCalibrationDensity() {
+void TCalibrationTime::FinalizeCalibrationDensity(int32_t Count) {
   if (!CalibrationDensity) return;
   OrigMinTime = GetMinTime();
   OrigMaxTime = GetMaxTime();
-  TDivTimesArray Sorted = SampledDivTimes;
+  const size_t Used = Count < 0 ? SampledDivTimes.size() : std::min(SampledDivTimes.size(), static_cast<size_t>(Count));
+  TDivTimesArray Sorted(SampledDivTimes.begin(), SampledDivTimes.begin() + static_cast<std::ptrdiff_t>(Used));
   if (Sorted.empty()) return;
   std::sort(Sorted.begin(), Sorted.end());
   const int64_t m = static_cast<int64_t>(Sorted.size());

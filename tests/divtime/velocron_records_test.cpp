@@ -9,7 +9,10 @@
 
 #include "common/errors.h"
 #include "divtime/nexus_writer.h"
+#include "divtime/time_tree_export.h"
 #include "divtime/velocron_computer.h"
+#include "trees/node_time_data.h"
+#include "trees/simple_tree_data_adapter.h"
 #include "divtime/velocron_tree_node.h"
 #include "divtime_test_support.h"
 #include "trees/tree_data.h"
@@ -264,6 +267,38 @@ TEST(VelocronEngine, ACopyHoldsItsOwnNodes) {
   EXPECT_EQ(C.Root()->des1->anc, C.Root());
   EXPECT_NE(C.Root(), E.Root());
   EXPECT_EQ(C.ChronoraToNewickString(T.Names, true), E.ChronoraToNewickString(T.Names, true));
+}
+
+TEST(VelocronNexus, ATimeTreeOverSamplesTakesItsNodesTimes) {
+  TLoadedTree T = LoadTree("(((A:1,B:1):1,C:2):1,OUT:3);");
+  TSimpleTreeDataAdapter Adapter;
+  Adapter.SetTreeData(*T.Tree, true, T.Names);
+  // Internal nodes by the tips below them: AB at 20, ABC at 30, root at 40.
+  std::vector<std::unique_ptr<TMultiSampleNodeTimeData>> Times;
+  for (TSimpleTreeNode* v : Adapter.GetSimpleTreeReference()) {
+    if (v->IsOtu) continue;
+    const int32_t Size = v->Ancestor == nullptr ? 4 : (v->Des1->IsOtu && v->Des2->IsOtu ? 2 : 3);
+    auto t = std::make_unique<TMultiSampleNodeTimeData>(1, "");
+    t->HasDivTimes = true;
+    TNodeTimeData& d = *t->GetNodeTimeData(0);
+    for (TExtendedList* L : {&d.Velocrons, &d.MinVelocrons, &d.MaxVelocrons, &d.StdErrs}) L->Add(Size);
+    for (TExtendedList* L : {&d.DivTimes, &d.MinDivTimes, &d.MaxDivTimes}) L->Add(10.0L * Size);
+    v->MyObject = t.get();
+    Times.push_back(std::move(t));
+  }
+  const auto L = ExportDiviZezoToNexusStrings(Adapter, T.Names, true);
+  ASSERT_GE(L.size(), 2u);
+  const std::string& Tree = L[L.size() - 2];
+  // A's branch is AB's time, AB's the difference to ABC, whose time is 30.
+  EXPECT_EQ(Tree.rfind("tree TREE1 = [&R] ((1[&rate=NA,branch_length=1.0000000000000000E+000]:2.0000000000000000E+001,", 0),
+            0u)
+      << Tree;
+  EXPECT_NE(Tree.find("velocron=2.0000000000000000E+001"), std::string::npos) << Tree;
+  EXPECT_NE(Tree.find("]:1.0000000000000000E+001,3["), std::string::npos) << Tree;
+  EXPECT_NE(Tree.find("velocron=3.0000000000000000E+001"), std::string::npos) << Tree;
+  // A node without times is named.
+  Adapter.GetSimpleTreeReference()[static_cast<size_t>(T.Names.Count())]->MyObject = nullptr;
+  EXPECT_THROW(ExportDiviZezoToNexusStrings(Adapter, T.Names, true), EZovaError);
 }
 
 }  // namespace

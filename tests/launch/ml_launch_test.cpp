@@ -112,6 +112,33 @@ TEST_F(MLLaunch, TheLocalClockTestSaysItIsNotAvailableAndStartsNothing) {
   EXPECT_TRUE(AllProgressWindowsGone());
 }
 
+TEST_F(MLLaunch, AClockTestOfWoodmouseShowsItsResults) {
+  LoadWoodmouse();
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse_clock.nwk");
+  std::string Newick;
+  std::getline(In, Newick);
+  const std::string tree = WriteTree(Newick);
+  AnswerWithTreeFile(tree, {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                            {"Rates among Sites", "Gamma Distributed (G)"},
+                            {"No of Discrete Gamma Categories", "4"},
+                            {"Gaps/Missing Data", "Use all sites"},
+                            {"Number of Threads", "1"}});
+  Perform({ppMLClock});
+  WaitUntil([&] { return Recorder.Count() > 0 || !Dialogs.Shown().empty(); }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowClockTestResults");
+  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+  EXPECT_EQ(info.DegreesOfFreedom, "13");
+  ASSERT_TRUE(info.MyOriTreeList);
+  EXPECT_EQ(info.MyOriTreeList->NoOfTrees(), 2);
+  // phangorn's optim.pml on the same rooted tree: -1746.975 free, -1755.940
+  // with the clock (make_clock_test_fixture.R); p about 0.16.
+  EXPECT_GE(std::stod(info.LogLikelihoodWithoutClock), -1746.975 - 0.01);
+  EXPECT_GE(std::stod(info.LogLikelihoodWithClock), -1755.940 - 0.01);
+  EXPECT_GT(std::stod(info.MolecularClockTest), 0.05);
+  EXPECT_TRUE(Uncounted());
+}
+
 TEST_F(MLLaunch, AnEPRunWithoutAnOutgroupIsDeclinedAndUncounted) {
   LoadWoodmouseSubset(5, 200);
   const std::string tree = WriteTree("(((No305,No304),No306),(No0906S,No0908S));");

@@ -16,6 +16,9 @@
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/recording_dialogs.h"
+#include "trees/simple_tree_data_adapter.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
 
 namespace zova {
 namespace {
@@ -124,23 +127,16 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     const char* Name;
     std::string Newick;
     bool UserTree;
-    bool Clock;
     std::vector<std::string> Log;
   };
   const std::vector<Case> cases = {
-      {"unreadable tree", "((t1,t2),(t3", true, false, {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
-      {"no user tree", mltest::TenTaxaNewick(), false, false, {}},
-      {"global clock",
-       mltest::TenTaxaNewick(),
-       true,
-       true,
-       {"Exception", "A global-clock tree cannot be made in this analysis: clock trees are not available"}},
+      {"unreadable tree", "((t1,t2),(t3", true, {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
+      {"no user tree", mltest::TenTaxaNewick(), false, {}},
   };
   TScopedRecordingDialogs dialogs;  // the tree reader asks about the missing semicolon
   for (const Case& c : cases) {
     TUserTreeRun run = TenTaxaRun(dtdoMLComputeUserTreeBLens, c.Newick);
     if (!c.UserTree) run.Info.MyTreePack->Clear();
-    if (c.Clock) run.Info.MyTreePack->AddType(ttClock);
     TMLTreeAnalyzeThread& t = run.Run();
     EXPECT_FALSE(t.IsSuccess) << c.Name;
     EXPECT_FALSE(t.Canceled()) << c.Name;
@@ -149,12 +145,23 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     if (!c.Log.empty()) {
       EXPECT_EQ(run.LogLines(), c.Log) << c.Name;
     }
-    if (c.Clock) {
-      // Refused before any work: no model fitted, nothing optimised.
-      EXPECT_EQ(run.Analyzer(), nullptr);
-      EXPECT_FALSE(run.Progress.HasRow("Status=Optimizing tree"));
-    }
   }
+}
+
+TEST(MLTreeAnalyzeThread, AGlobalClockGivesAClockTreeRootedOnTheOutgroup) {
+  TUserTreeRun run = TenTaxaRun();
+  run.Info.MyTreePack->AddType(ttClock);
+  const TStringList Groups({"t9=outgroup", "t10=outgroup"});
+  TMLTreeAnalyzeThread& t = run.Run([&](TMLTreeAnalyzeThread& th) { th.GroupNames = &Groups; });
+  ASSERT_TRUE(t.IsSuccess) << ::testing::PrintToString(run.LogLines());
+  const TTreeData& clock = *run.Info.MyOriTreeList->Items(0);
+  // Every tip as far from the root as every other, the outgroup on one side.
+  TSimpleTreeDataAdapter a;
+  a.SetTreeData(clock, true, run.Info.MyOtuNames);
+  EXPECT_TRUE(a.IsUltrametric());
+  const TSimpleTreeNode* root = a.Root();
+  const TSimpleTreeNode* t9 = a.GetOtuNode("t9");
+  EXPECT_TRUE(t9->Ancestor->Ancestor == root || t9->Ancestor == root);
 }
 
 TEST(MLTreeAnalyzeThread, StopDuringTheAnalysisEndsCancelledAndGivesTheCallbacksBack) {

@@ -127,17 +127,19 @@ TEST(CalibrationNamesTest, GroupsAndTheIngroupRoot) {
 
   L->SetOutgroupMember(0, true);
   L->SetOutgroupMember(1, true);
-  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 2);
+  // CDE, internal record 2: node 5 + 2 (a calibration's node, not a tip).
+  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 7);
   TIngroupRootCalibration r;
   L->ResolveCalibrationTimeName(r);
-  EXPECT_EQ(r.NodeID, 2);
+  EXPECT_EQ(r.NodeID, 7);
+  EXPECT_EQ(r.GetVelocronTreeIndex(), 7);
   EXPECT_EQ(r.NodeA, "C");
   EXPECT_EQ(r.NodeB, "E");
   // An outgroup inside the tree: the node next to its edge.
   L->ClearOutgroup();
   L->SetOutgroupMember(3, true);
   L->SetOutgroupMember(4, true);
-  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 2);
+  EXPECT_EQ(GetIngroupRootIndex(*L->Items(0)), 7);
 }
 
 TEST(CalibrationNamesTest, MrcaNames) {

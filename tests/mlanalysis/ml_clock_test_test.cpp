@@ -1,0 +1,74 @@
+// The molecular clock test: the likelihood-ratio statistic and its p-value
+// against R's pchisq, and on woodmouse (HKY+G4) the fits without and with
+// the clock beside phangorn's optim.pml on the same topology
+// (make_clock_test_fixture.R).
+
+#include "mlanalysis/ml_clock_test_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/errors.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/likelihood_tree.h"
+#include "likelihood/tree_fixtures.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/tree_data.h"
+
+namespace zova {
+namespace {
+
+TEST(MLClockTest, StatisticDegreesOfFreedomAndPValue) {
+  // pchisq(10, 13, lower.tail = FALSE) in R.
+  const TClockTestResult R = ClockLikelihoodRatioTest(-100, -105, 15);
+  EXPECT_EQ(R.DegreesOfFreedom, 13);
+  EXPECT_DOUBLE_EQ(R.Statistic, 5);
+  EXPECT_NEAR(R.PValue, 6.939343679807e-01, 1e-7);  // the shared series stops near 3e-7 relative
+  // A clock fit better by rounding only is no difference.
+  const TClockTestResult Tie = ClockLikelihoodRatioTest(-100, -99.995, 15);
+  EXPECT_EQ(Tie.Statistic, 0);
+  EXPECT_EQ(Tie.PValue, 1);
+  // Better by more is an error, not a silent 0 (it was up to 3 % of lnL).
+  try {
+    ClockLikelihoodRatioTest(-100, -99, 15);
+    ADD_FAILURE();
+  } catch (const EZovaError& E) {
+    EXPECT_STREQ(E.what(), "Calculation error: Test statistic cannot be negative (was -1.000)");
+  }
+}
+
+TEST(MLClockTest, WoodmouseFitsReachPhangorns) {
+  std::ifstream In(test::TreeFixturePath("woodmouse_clock_test.txt"));
+  double LnL0 = 0, LnL1 = 0, P = 0;
+  int32_t Df = 0;
+  In >> LnL0 >> LnL1 >> Df >> P;
+  ASSERT_LT(LnL0, 0);
+  const test::TAlignment a = test::ReadFasta("woodmouse.fasta");
+  auto Tree = test::ReadTree("woodmouse_clock.nwk", a.Names);
+  auto Analyzer = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(a.Seqs), Tree->Clone(),
+                                                    std::make_unique<THKYModel>(0.0L, false, 4));
+  Analyzer->SetNoOfThreadsToUse(1);
+  Analyzer->RootOptimizedTree = true;  // the given root is the clock's
+  Analyzer->Initialize();
+  Analyzer->Optimize();
+  const double Free = static_cast<double>(Analyzer->GetLogLikelihood());
+  EXPECT_GE(Free, LnL0 - 0.01);
+  Analyzer->FIsGlobalClock = true;
+  TTreeData Clock(a.Seqs.Count(), true, true, false);
+  Analyzer->GetTreeData(Clock);
+  Analyzer->MakeClockTree(Clock, 20, a.Names);
+  const double WithClock = static_cast<double>(Analyzer->GetLogLikelihood());
+  EXPECT_GE(WithClock, LnL1 - 0.01);
+  const TClockTestResult R = ClockLikelihoodRatioTest(Free, WithClock, a.Seqs.Count());
+  EXPECT_EQ(R.DegreesOfFreedom, Df);
+  // The statistic is phangorn's within what the two optimisers leave.
+  EXPECT_NEAR(R.Statistic, LnL0 - LnL1, 0.2);
+  EXPECT_GT(R.PValue, 0.05);
+  // Back to the tree without the clock: its likelihood again.
+  Analyzer->MakeNonClockTree();
+  EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), Free, 1e-6);
+}
+
+}  // namespace
+}  // namespace zova
