@@ -196,7 +196,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
       if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
       if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
       PrepareDisplay(*info);
-      ResultDisplay().ShowMLBootTree(info);
+      ResultDisplay().ShowLittleBootstrapsMLTree(info);
     }
   } catch (const std::exception& e) {
     if (info && info->GetARP()) info->GetARP()->Hide();

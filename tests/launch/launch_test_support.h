@@ -150,6 +150,12 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowSiteRateResults", std::move(Info)});
   }
+  void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowLittleBootstrapsMLTree", std::move(Info)});
+  }
+  void ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowIQTreeResult", std::move(Info)});
+  }
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string&) override {
     Trees.push_back({"ShowTreeList", std::move(Info)});
   }

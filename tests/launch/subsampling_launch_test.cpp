@@ -49,7 +49,7 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
        {"Number of Threads", "1"}},
       120000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLBootTree");
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowLittleBootstrapsMLTree");
   const TAnalysisInfo& info = *Recorder.Trees[0].Info;
   EXPECT_TRUE(info.IsSubsampling);
   ASSERT_TRUE(info.LittleBootstrapsSummary);
