@@ -718,6 +718,25 @@ namespace zova {
 
 // ---- fixed-tree kinds ----
 
+long double FitFixedTreeReplicate(TMLTreeAnalyzer& A, std::unique_ptr<TStringList> Seqs, const PArrayOfInt& Weights,
+                                  const TTreeData& Topology, TTreeData& Fitted, TModelInfo& Fit) {
+  const int32_t n = Topology.NoOfOTUs();
+  // The likelihood tree refers to the sequences: it goes before they do.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  A.Seqs = std::move(Seqs);
+  A.Model->SetBootTable(&Weights);
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  auto Start = std::make_unique<TTreeData>(n, true, false, false);
+  for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, Topology.GetNode(k));
+  if (!A.SetTreeData(Start)) throw EZovaError("The tree does not fit the data");
+  A.ResetMLTree();
+  A.Optimize();
+  A.GetTreeData(Fitted);
+  A.GetModelInfo(Fit);
+  return A.GetLogLikelihood();
+}
+
 void TLittleBootstrapMLThread::UpdateUserTreeLog(const std::string& Message, bool Stats) {
   const int64_t Sites = CurrentSubsampleSites();
   const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
@@ -841,22 +860,10 @@ void TLittleBootstrapMLThread::AnalyzeUserTreeReplicate() {
   UpdateRunStatusInfo("Status", Kind == dtdoLbsGamma      ? "Computing Gamma"
                                 : Kind == dtdoLbsTsTvBias ? "Computing TS/TV bias"
                                                           : "Computing branch lengths");
-  // The fixed topology, fitted afresh on this replicate's weights.
-  A.MLTree.reset();
-  A.InitTree.reset();
-  A.Seqs = Rec.GetSeqDataSample();
-  A.Model->SetBootTable(&FBootTable);
-  A.Model->SetParamsFromSeqs(*A.Seqs);
-  auto Start = std::make_unique<TTreeData>(NumTaxa(), true, false, false);
-  for (int32_t k = 0; k < NumTaxa() - 1; ++k) Start->SetNode(k, FResultTree->GetNode(k));
-  if (!A.SetTreeData(Start)) throw EZovaError("The tree does not fit the data");
-  A.ResetMLTree();
-  A.Optimize();
-  CheckCancel();
-  A.GetTreeData(*FReplicateTree);
   TModelInfo Fit;
   Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
-  A.GetModelInfo(Fit);
+  FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FResultTree, *FReplicateTree, Fit);
+  CheckCancel();
   FReplicateFits.push_back(Fit);
   FIterationGammaValues.push_back(Fit.Gamma);
   FIterationTsTvValues.push_back(Fit.R);

@@ -53,7 +53,16 @@ namespace zova {
 
 class TAnalysisInfo;
 class TLittleBootstrapCalculator;
+class TMLTreeAnalyzer;
 class TTreeData;
+
+// One fixed-tree replicate: the analyzer takes Seqs (compressed columns)
+// weighted by Weights (element i weighs column i, they add up to the sites
+// the replicate stands for), fits branch lengths and model parameters on
+// Topology's tree, and gives back the fitted tree and model. Returns the log
+// likelihood. Weights must outlive the analyzer's use of them.
+long double FitFixedTreeReplicate(TMLTreeAnalyzer& A, std::unique_ptr<TStringList> Seqs, const PArrayOfInt& Weights,
+                                  const TTreeData& Topology, TTreeData& Fitted, TModelInfo& Fit);
 
 class TLittleBootstrapMLThread : public TBootstrapMLThread {
  public:

@@ -127,7 +127,11 @@ TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNot
         {"f", "ACGT-CGT"}, {"g", "ACGTA-GT"}, {"h", "ACGTAC-T"}},
        {{"Gaps/Missing Data", "Complete deletion"}},
        "No common sites found."},
-      {{{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}}, {}, "At least three sequences are needed"},
+      // One sequence without data leaves three: too few for bootstrapping.
+      {{{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAA"}, {"d", "----------"}},
+       {{"Gaps/Missing Data", "Use all sites"},
+        {"Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"}},
+       "At least four taxa are needed for bootstrapping."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.MessageStart);
@@ -148,7 +152,8 @@ TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNot
   // The counts were given back: a likelihood tree still starts.
   LoadWoodmouseSubset(6, 300);
   Dialogs.Clear();
-  Run({ppInfer, ppML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}});
+  Run({ppInfer, ppML},
+      {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "None"}, {"Number of Threads", "1"}});
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLTree");
 }

@@ -22,7 +22,9 @@
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
+#include "likelihood/hky_model.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/subsample_upsample.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/splits.h"
@@ -312,6 +314,44 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
   EXPECT_EQ(T->Messages()[0],
             "Variance of branch lengths has not coalesced and cannot increase the sample size because the full data "
             "has been used");
+}
+
+// A fixed-tree replicate's fit against IQ-TREE 2 -te on the same replicate
+// written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
+// the replicate's distinct columns weighted by their counts should give
+// IQ-TREE's log likelihood on woodmouse's tree under HKY. Disabled: the fit
+// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64), and the same tree fitted
+// to the expanded alignment without weights ends 1.14 below it, so the
+// shortfall is in the fixed-tree fit from least-squares starting lengths,
+// not in the weights; open until that fit reaches IQ-TREE's optimum.
+TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
+  const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
+  ASSERT_EQ(Expanded.Seqs.Count(), 15);
+  std::ifstream TeIn(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/woodmouse_replicate_te.txt");
+  std::string Model;
+  double IqTreeLnL = 0;
+  ASSERT_TRUE(TeIn >> Model >> IqTreeLnL);
+  std::ifstream TreeIn(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk");
+  std::string Newick;
+  std::getline(TreeIn, Newick);
+  TTreeList Trees;
+  ASSERT_TRUE(Trees.ImportFromNewick(Newick, &Expanded.Names));
+
+  std::mt19937 Random(1);
+  TBootstrapSubsampleUpsample Engine(0, Random);
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Columns = Engine.CompressDataAndUpdateBootTable(Expanded.Seqs, Weights);
+  ASSERT_EQ(Columns->Count(), 15);
+  EXPECT_EQ((*Columns)[0].size(), 20u) << "the replicate holds 20 distinct columns";
+  const int32_t Sites = static_cast<int32_t>(Expanded.Seqs[0].size());
+  TMLTreeAnalyzer A(std::make_unique<TStringList>(*Columns), nullptr, std::make_unique<THKYModel>(0, false, 1));
+  A.SetIsLittleBootstrap(true, Sites);
+  A.BootTableNoOfSites = Sites;
+  TTreeData Fitted(15, true, true, false);
+  TModelInfo Fit;
+  const long double LnL = FitFixedTreeReplicate(A, std::move(Columns), Weights, *Trees.Items(0), Fitted, Fit);
+  EXPECT_NEAR(static_cast<double>(LnL), IqTreeLnL, 0.01);
+  EXPECT_NEAR(Fit.LnL, IqTreeLnL, 0.01);
 }
 
 // Writes the standard-bootstrap fixture: the program's own ML bootstrap of
