@@ -6,6 +6,7 @@
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "table_writer/excel_write.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"
@@ -59,6 +60,21 @@ void TAppResultDisplay::ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info)
 }
 void TAppResultDisplay::ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowSiteRateResults(std::move(Info));
+}
+void TAppResultDisplay::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowLittleBootstrapsMLTree(std::move(Info));
+}
+void TAppResultDisplay::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowGeneDupsTree(std::move(Info));
+}
+void TAppResultDisplay::ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowTumivarResults(std::move(Info));
+}
+void TAppResultDisplay::ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) {
+  if (Info) ::zova::ShowVimpResults(std::move(Info), std::move(Table));
+}
+void TAppResultDisplay::ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowIQTreeResult(std::move(Info));
 }
 void TAppResultDisplay::ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string& Title) {
   if (!Info || !Info->MyOriTreeList) return;

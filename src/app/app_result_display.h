@@ -27,6 +27,11 @@ class TAppResultDisplay final : public TBrowserResultDisplay {
   void ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) override;
+  void ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string& Title) override;
   void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
                             const std::string& FileName) override;

@@ -603,6 +603,9 @@ TIntArray PrepareDataForMLAnalysis(TD_InputSeqData& Data, IDataSubsetAnalysisInf
     }
   }
 
+  // Without a site every sequence looks empty: say what is wrong rather than
+  // offering to drop them all and then asking for more sequences.
+  if (noOfSites < 1 && noOfSeqs > 0) RaiseErrorMessage(HC_NoCommonSites, "No common sites found.");
   if (!CheckFilterEmptySequences(Info)) throw EAbort("User aborted the analysis");
 
   std::string msg;

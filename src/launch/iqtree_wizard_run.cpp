@@ -93,7 +93,8 @@ void ShowTreeSearchResult(TIQTreeLink& Link, std::unique_ptr<TAnalysisInfo>& Inf
   Info->SetMyOriTreeList(std::move(trees));
   Link.SetHasTreeViewer(true);
   RememberIQTreeResultInfo(Info.get(), Link.Id());
-  ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
+  // The window finds the run's results menu through the descriptor.
+  ResultDisplay().ShowIQTreeResult(Info);
 }
 
 void IQTreeThreadFinished(TIQTreeLinkThread& T, std::unique_ptr<TAnalysisInfo> Info) {

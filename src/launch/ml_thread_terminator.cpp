@@ -186,6 +186,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
       info->WorkflowElementFinishedCallback(info.get());
     } else if (lbs->Canceled() || !lbs->IsSuccess) {
       if (info->GetARP()) info->GetARP()->Hide();
+      if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Log");
       if (lbs->Messages().Count() > 0)
         Dialogs().ShowMessage(lbs->Messages().Text());
       else if (lbs->Canceled())
@@ -195,8 +196,15 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
     } else {
       if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
       if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
+      if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
+        ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
       PrepareDisplay(*info);
-      ResultDisplay().ShowMLBootTree(info);
+      // The gamma shape and the Ts/Tv ratio of a fixed tree are model
+      // results; branch lengths and supports are trees.
+      if (info->InitialUsrOperation == dtdoLbsGamma || info->InitialUsrOperation == dtdoLbsTsTvBias)
+        ResultDisplay().ShowPatternResults(info);
+      else
+        ResultDisplay().ShowLittleBootstrapsMLTree(info);
     }
   } catch (const std::exception& e) {
     if (info && info->GetARP()) info->GetARP()->Hide();

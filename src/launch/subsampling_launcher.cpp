@@ -34,8 +34,10 @@ void MakeBootPartitionList(TAnalysisInfo& Info) {
 TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Message) {
   const TDistTreeDlgOption Kind = Info.InitialUsrOperation;
   if (Kind == dtdoMLPruvex) return TSubsamplingStart::Pruvex;
-  if (Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias || Kind == dtdoLbsTiming) {
-    Message = MsgLbsUserTreeNotAvailable;
+  if (Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
+    return TSubsamplingStart::LittleBootstraps;
+  if (Kind == dtdoLbsTiming) {
+    Message = MsgLbsTimingNotAvailable;
     return TSubsamplingStart::NotAvailable;
   }
   if (PackHas(Info, ttInferTree)) {
@@ -48,7 +50,7 @@ TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Me
     return TSubsamplingStart::Nothing;
   }
   if (PackHas(Info, ttAncState) || PackHas(Info, ttBLens)) {
-    Message = Info.IsSubsampling ? MsgLbsUserTreeNotAvailable : "invalid developer call to subsampling procedures";
+    Message = Info.IsSubsampling ? MsgLbsTimingNotAvailable : "invalid developer call to subsampling procedures";
     return Info.IsSubsampling ? TSubsamplingStart::NotAvailable : TSubsamplingStart::Nothing;
   }
   Message = MsgSubsamplingStartsNothing;

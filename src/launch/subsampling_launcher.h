@@ -28,9 +28,8 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> Info);
 void DoPruvex(std::unique_ptr<TAnalysisInfo> Info);
 void ComputeLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> Info);
 
-inline constexpr char MsgLbsUserTreeNotAvailable[] =
-    "Subsampling estimates of branch lengths, the gamma shape and the transition/transversion bias are not "
-    "available in this version of ZOVA.";
+inline constexpr char MsgLbsTimingNotAvailable[] =
+    "Subsampling estimates of divergence times are not available in this version of ZOVA.";
 inline constexpr char MsgSubsamplingStartsNothing[] =
     "This subsampling analysis does not fit its options and was not started.";
 inline constexpr char MsgLbsDoubleCheckDisabled[] =

@@ -19,6 +19,7 @@
 #include "mlanalysis/lbs_precision_test.h"
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "common/stat_functions.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -30,6 +31,51 @@ namespace {
 constexpr double LbsThreadEps = 1e-12;
 
 bool ReachedFull(double Percent) { return static_cast<float>(Percent) >= 100.0f - LbsThreadEps; }
+
+bool IsFixedTreeKind(TDistTreeDlgOption Kind) {
+  return Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias;
+}
+
+// The unrooted edge above each node of T (root excluded) as a 0/1 string over
+// the taxa, normalised so that the last taxon is on the "0" side; the two
+// branches at the root share one key.
+std::vector<std::string> EdgeKeys(const TTreeData& T) {
+  const int32_t n = T.NoOfOTUs();
+  std::vector<std::string> Below(static_cast<size_t>(2 * n - 1), std::string(static_cast<size_t>(n), '0'));
+  for (int32_t i = 0; i < n; ++i) Below[static_cast<size_t>(i)][static_cast<size_t>(i)] = '1';
+  // A child may carry a higher number than its parent: passes until nothing
+  // changes (at most the tree's depth).
+  for (int32_t pass = 0; pass < n; ++pass) {
+    bool Changed = false;
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const TNodeData d = T.GetNode(k);
+      std::string s(static_cast<size_t>(n), '0');
+      for (int32_t c : {d.des1, d.des2})
+        for (int32_t t = 0; t < n; ++t)
+          if (Below[static_cast<size_t>(c)][static_cast<size_t>(t)] == '1') s[static_cast<size_t>(t)] = '1';
+      if (s != Below[static_cast<size_t>(n + k)]) {
+        Below[static_cast<size_t>(n + k)] = s;
+        Changed = true;
+      }
+    }
+    if (!Changed) break;
+  }
+  std::vector<std::string> Keys(static_cast<size_t>(2 * n - 2));
+  for (size_t v = 0; v < Keys.size(); ++v) {
+    std::string k = Below[v];
+    if (k.back() == '1')
+      for (char& c : k) c = c == '1' ? '0' : '1';
+    Keys[v] = std::move(k);
+  }
+  return Keys;
+}
+
+double MeanOf(const std::vector<double>& V) {
+  if (V.empty()) return 0.0;
+  long double Sum = 0;
+  for (double x : V) Sum += x;
+  return static_cast<double>(Sum / V.size());
+}
 
 uint32_t RunSeed(const TAnalysisInfo& D) {
   const int32_t PackSeed = D.MyTreePack ? D.MyTreePack->GetRandSeed() : -1;
@@ -44,7 +90,11 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   if (!AInfo) throw EZovaError("The little bootstraps need an analysis descriptor");
   const TDistTreeDlgOption Kind = AInfo->InitialUsrOperation;
   const bool Infer = AInfo->MyTreePack && AInfo->MyTreePack->DoesContain(ttInferTree);
-  if (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree)) throw EZovaError("unhandled user operation");
+  const bool FixedTree = IsFixedTreeKind(Kind);
+  if (!FixedTree && (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree)))
+    throw EZovaError("unhandled user operation");
+  FIsInferTree = !FixedTree;
+  FLog = TLbsRunLog(LbsLogLayoutFor(FIsInferTree, Kind));
   FStateAlphabet = AInfo->isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
   FSeed = RunSeed(*AInfo);
   FRandom.seed(FSeed);
@@ -67,6 +117,15 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
                                                      : AInfo->NumSubSamples);
     FFixedNumSubsamples = true;
   }
+  if (FixedTree) {
+    // One replicate of one subsample per iteration; the subsample grows.
+    MaxRepsPerSample = FNumRepsPerSample = 1;
+    MaxSubsamples = FNumSubsamples = 1;
+    FFixedNumSubsamples = true;
+    FFixedRepsPerSample = Kind != dtdoLbsAnalyzeTree;
+    // A size the user chose is kept; otherwise it is chosen from the data.
+    if (AInfo->PercentSitesPerSubSample <= 0) AInfo->UseAdaptivePercentageOfSites = true;
+  }
   if (!AInfo->IsSubsampling && Kind != dtdoMLTree) AInfo->IsSubsampling = true;
   TargetPrecisionStdErr = AInfo->GetTargetPrecisionStdDev();
   FSummary.InitialNumReps = FNumRepsPerSample;
@@ -77,7 +136,37 @@ TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
 
 int32_t TLittleBootstrapMLThread::NumTaxa() const { return FInfo->NoOfSeqs; }
 
-void TLittleBootstrapMLThread::UpdateLog(const std::string& Line) { FLog.Add(Line); }
+int64_t TLittleBootstrapMLThread::CurrentSubsampleSites() const {
+  if (!FCalculator || FCalculator->Count() == 0) return -1;
+  return FCalculator->GetItem(FCalculator->Count() - 1)->SubsampleLength();
+}
+
+void TLittleBootstrapMLThread::UpdateLog(const std::string& Line) {
+  if (!FIsInferTree) return UpdateUserTreeLog(Line, true);
+  FLog.AddInferenceRow("-", Line, FNumSubsamples, FNumRepsPerSample, CurrentSubsampleSites(), nullptr);
+}
+
+void TLittleBootstrapMLThread::UpdateStatsLog(const std::string& Line, bool Temporary) {
+  if (!FIsInferTree) return UpdateUserTreeLog(Line, true);
+  TLbsLogStats St;
+  St.Temporary = Temporary;
+  if (!FAvgBclHistory.empty()) St.AvgBcl = static_cast<double>(FAvgBclHistory.back());
+  if (FAvgBclHistory.size() >= 2) {
+    const double Cur = static_cast<double>(FAvgBclHistory.back());
+    const double Prev = static_cast<double>(FAvgBclHistory[FAvgBclHistory.size() - 2]);
+    St.Delta = PercentDifference(Cur, Prev) * (Cur < Prev - LbsThreadEps ? -1 : 1);
+  }
+  if (!FPercentBcl95History.empty()) St.PercentBcl95 = static_cast<double>(FPercentBcl95History.back());
+  St.HasPrecision = FPrecisionValues.size() >= 2;
+  if (St.HasPrecision) {
+    long double Sum = 0;
+    for (size_t i = 0; i + 1 < FPrecisionValues.size(); ++i) Sum += FPrecisionValues[i];
+    St.AvgPrecision = static_cast<double>(Sum / (FPrecisionValues.size() - 1));
+    St.AvgPrecisionBcl95 = FPrecisionAvg;
+  }
+  FLog.AddInferenceRow(std::to_string(FCurrentReplicate), Temporary ? "computing support values" : Line,
+                       FNumSubsamples, FNumRepsPerSample, CurrentSubsampleSites(), &St);
+}
 
 void TLittleBootstrapMLThread::CheckCancel() {
   if (StopAfterReplicates > 0 && FCompletedReplicates >= StopAfterReplicates) {
@@ -111,6 +200,10 @@ void TLittleBootstrapMLThread::Search() {
     FSummary.SetNumSitePatterns(FNumSiteConfigs);
     if (FInfo->UseAdaptivePercentageOfSites) ChooseSubsampleSize();
     FSummary.InitialTargetPercentSitePatterns = FPercentOfSites;
+    if (!FIsInferTree) {
+      DoAdaptiveUserTreeAnalysis();
+      return;
+    }
     bool Done = DoSearch();
     while (!Done && FDoDoubleCheck) {
       CheckCancel();
@@ -176,12 +269,14 @@ void TLittleBootstrapMLThread::ChooseSubsampleSize() {
   TLbsSubsampleSize Size = ChooseLbsSubsampleSize(static_cast<int32_t>(FNumSiteConfigs),
                                                   static_cast<int32_t>((*FInfo->MySeqStrings)[0].size()),
                                                   FInfo->isAminoAcid(), FInfo->MyOtuNames, FSitePatternCoverages,
-                                                  false);
+                                                  !FIsInferTree);
   for (int32_t i = 0; i < Size.Log.Count(); ++i) UpdateLog(Size.Log[i]);
   FCoverageReport = GenerateSitePatternCoveragesReport(FInfo->MyOtuNames, FSitePatternCoverages, FNumSiteConfigs,
                                                        Size.CoverageHeader);
   FPercentOfSites = FInitialPercentOfSites = Size.Percent;
-  if (Size.FullData) {
+  if (Size.FullData && !FIsInferTree) {
+    FSummary.FullAlignmentWasForciblyUsed = true;
+  } else if (Size.FullData) {
     FSummary.FullAlignmentWasForciblyUsed = true;
     if (FInfo->UseAdaptiveNumSamples) {
       FInfo->UseAdaptiveNumSamples = false;
@@ -394,12 +489,22 @@ void TLittleBootstrapMLThread::RecordAvgBcl(const TArrayOfExt& Values, bool Keep
   const TLbsAvgBcl Bcl = ComputeLbsAvgBcl(Values, NumTaxa(), FNumRepsPerSample);
   UpdateRunStatusInfo("Avg BCL", fmt::format("{:.2f}", Bcl.AvgBcl));
   UpdateRunStatusInfo("% BCL-95", fmt::format("{:.2f}", Bcl.PercentBcl95));
-  if (!FIsFinalResult)
-    UpdateLog(fmt::format("Computed support values: S={} R={} avg BCL={:.2f}% BCL>=95: {:.2f}%", FNumSubsamples,
-                          FNumRepsPerSample, Bcl.AvgBcl, Bcl.PercentBcl95));
-  if (!Keep) return;
-  FAvgBclHistory.push_back(Bcl.AvgBcl);
-  FPercentBcl95History.push_back(Bcl.PercentBcl95);
+  if (Keep) {
+    FAvgBclHistory.push_back(Bcl.AvgBcl);
+    FPercentBcl95History.push_back(Bcl.PercentBcl95);
+  }
+  if (FIsFinalResult) return;
+  if (Keep) {
+    UpdateStatsLog("Computed support values", false);
+  } else {
+    // A temporary result is not part of the histories: its row shows it alone.
+    TLbsLogStats St;
+    St.Temporary = true;
+    St.AvgBcl = Bcl.AvgBcl;
+    St.PercentBcl95 = Bcl.PercentBcl95;
+    FLog.AddInferenceRow(std::to_string(FCurrentReplicate), "computing support values", FNumSubsamples,
+                         FNumRepsPerSample, CurrentSubsampleSites(), &St);
+  }
 }
 
 TArrayOfExt TLittleBootstrapMLThread::BclPercents(bool UseMean) {
@@ -605,6 +710,409 @@ void TLittleBootstrapMLThread::Reset() {
   FCurrentReplicate = 0;
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Reset();
   RestoreFullData();
+}
+
+}  // namespace zova
+
+namespace zova {
+
+// ---- fixed-tree kinds ----
+
+long double FitFixedTreeReplicate(TMLTreeAnalyzer& A, std::unique_ptr<TStringList> Seqs, const PArrayOfInt& Weights,
+                                  const TTreeData& Topology, TTreeData& Fitted, TModelInfo& Fit) {
+  const int32_t n = Topology.NoOfOTUs();
+  // The likelihood tree refers to the sequences: it goes before they do.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  A.Seqs = std::move(Seqs);
+  A.Model->SetBootTable(&Weights);
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  auto Start = std::make_unique<TTreeData>(n, true, false, false);
+  for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, Topology.GetNode(k));
+  if (!A.SetTreeData(Start)) throw EZovaError("The tree does not fit the data");
+  A.ResetMLTree();
+  A.Optimize();
+  A.GetTreeData(Fitted);
+  A.GetModelInfo(Fit);
+  return A.GetLogLikelihood();
+}
+
+void TLittleBootstrapMLThread::UpdateUserTreeLog(const std::string& Message, bool Stats) {
+  const int64_t Sites = CurrentSubsampleSites();
+  const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
+  TLbsUserTreeColumns C;
+  const bool Show = Stats && (Sites > 0 || !FGammaHistory.empty());
+  if (Show) {
+    auto Last = [](const std::vector<double>& V) { return V.empty() ? 0.0 : V.back(); };
+    auto Change = [](const std::vector<double>& V) {
+      return V.size() < 2 ? 0.0 : PercentDifference(V.back(), V[V.size() - 2]);
+    };
+    if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias) {
+      const bool g = Kind == dtdoLbsGamma;
+      std::vector<double> All;
+      for (const TModelInfo& m : FReplicateFits) All.push_back(g ? m.Gamma : m.R);
+      const std::vector<double>& H = g ? FGammaHistory : FTsTvHistory;
+      C.Fifth = fmt::format("{:8.4f}", MeanOf(All));
+      C.Sixth = fmt::format("{:8.4f}", Last(H));
+      C.Seventh = fmt::format("{:11.4f}%", Change(H));
+    } else {
+      C.Fifth = Kind == dtdoLbsTiming ? std::string() : fmt::format("{:8.4f}", Last(FBLenSumHistory));
+      C.Sixth = fmt::format("{:12.8f}", Last(FMadHistory));
+      C.Seventh = fmt::format("{:12.8f}", FMadHistory.size() < 2
+                                               ? 0.0
+                                               : FMadHistory.back() - FMadHistory[FMadHistory.size() - 2]);
+    }
+  }
+  FLog.AddUserTreeRow(Message, Sites, FReplicateCount * FUserTreeIteration, Show ? &C : nullptr);
+}
+
+void TLittleBootstrapMLThread::DoAdaptiveUserTreeAnalysis() {
+  const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
+  FUserTreeIteration = 1;
+  UpdateRunStatusInfo("Status", "Initializing...");
+  PreInitialize();
+  if (!FAnalyzerReady) {
+    if (!Initialize()) throw EZovaError("Failed to initialize TLittleBootstrapMLThread");
+    FAnalyzerReady = true;
+  }
+  const bool HasUserTree = FInfo->MyOriTreeList && FInfo->MyOriTreeList->NoOfTrees() > 0;
+  // The gamma shape and the Ts/Tv ratio hardly depend on the topology: a
+  // neighbor-joining tree serves when the user gave none.
+  std::unique_ptr<TTreeData> Automatic;
+  if (!HasUserTree && Kind != dtdoLbsAnalyzeTree)
+    Automatic = MLTreeAnalyzer->MakeNJTreeForModelTestOrLBSParamsEstimation(!FInfo->isAminoAcid());
+  if (!HasUserTree && !Automatic) throw EZovaError("The analysis of a fixed tree needs a tree");
+  const TTreeData& User = Automatic ? *Automatic : *FInfo->MyOriTreeList->Items(0);
+  if (User.NoOfOTUs() != NumTaxa()) throw EZovaError("The tree does not hold the taxa of the data");
+  FResultTree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
+  for (int32_t k = 0; k < NumTaxa() - 1; ++k) FResultTree->SetNode(k, User.GetNode(k));
+  if (User.isBLen())
+    for (int32_t i = 0; i < User.NumBranches(); ++i) FResultTree->SetBLen(i, User.GetBLen(i));
+  UpdateUserTreeLog(Automatic ? "Using an automatic (NJ) tree" : "Using the user tree", false);
+  FMaxIterations = std::max(1, static_cast<int32_t>(std::ceil(100.0 / std::max(FInitialPercentOfSites, 1e-9) - 1e-9)));
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.SetIsLittleBootstrap(true, FNumSites);
+  A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  A.ProgressDlg = nullptr;
+  FSampleSizeMultiplier = 0;
+  SetStatus("Computing branch lengths (1)");
+  if (MyCheckCancel(0, "Doing initial iteration")) throw EAbort("user cancelled");
+  DoUserTreeIteration();
+  bool Converged = false;
+  while (true) {
+    if (FSampleSizeMultiplier > 0) {
+      switch (Kind) {
+        case dtdoLbsAnalyzeTree:
+          Converged = !CheckContinueIteratingBlens();
+          break;
+        case dtdoLbsGamma:
+          Converged = !CheckIncreaseSampleSize(true);
+          break;
+        case dtdoLbsTsTvBias:
+          Converged = !CheckIncreaseSampleSize(false);
+          break;
+        default:
+          throw EZovaError("Developer error - unexpected operation type");
+      }
+    }
+    if (Converged || ReachedFull(FPercentOfSites)) break;
+    UpdateLog("Increasing the # of sites");
+    ++FSampleSizeMultiplier;
+    FPercentOfSites =
+        std::min(100.0, static_cast<double>(static_cast<float>((FSampleSizeMultiplier + 1) * FInitialPercentOfSites)));
+    UpdateLog(fmt::format("New target pattern usage is {:.2f}%", FPercentOfSites));
+    if (ReachedFull(FPercentOfSites)) UpdateUserTreeLog("Full data will be analyzed with a single sample", false);
+    UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
+    ++FUserTreeIteration;
+    SetStatus(fmt::format("Computing branch lengths ({})", FSampleSizeMultiplier + 1));
+    DoUserTreeIteration();
+  }
+  if (!Converged) {
+    UpdateLog("Cannot further increase the sample size");
+    FMessages.Add(
+        "Variance of branch lengths has not coalesced and cannot increase the sample size because the full data has "
+        "been used");
+  }
+  FinalizeUserTree();
+  IsSuccess = true;
+}
+
+void TLittleBootstrapMLThread::DoUserTreeIteration() {
+  CheckCancel();
+  // A fresh subsample at the current size for this iteration's replicate.
+  FCalculator = std::make_unique<TLittleBootstrapCalculator>(NumTaxa(), 1, 1, FRandom);
+  FCalculator->OnLog = [this](const std::string& Line) { UpdateLog(Line); };
+  FCalculator->GetItem(0)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
+  FReplicateCount = 0;
+  AnalyzeUserTreeReplicate();
+  CalculateAvgBlensForUserTree();
+}
+
+void TLittleBootstrapMLThread::AnalyzeUserTreeReplicate() {
+  CheckCancel();
+  const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(0);
+  FBootTable = Rec.DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+  ++FReplicateCount;
+  ++FCurrentReplicate;
+  UpdateRunStatusInfo("Progress", fmt::format("Iteration #{} (of {} possible)", FUserTreeIteration, FMaxIterations));
+  UpdateRunStatusInfo("Status", Kind == dtdoLbsGamma      ? "Computing Gamma"
+                                : Kind == dtdoLbsTsTvBias ? "Computing TS/TV bias"
+                                                          : "Computing branch lengths");
+  TModelInfo Fit;
+  Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+  FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FResultTree, *FReplicateTree, Fit);
+  CheckCancel();
+  FReplicateFits.push_back(Fit);
+  FIterationGammaValues.push_back(Fit.Gamma);
+  FIterationTsTvValues.push_back(Fit.R);
+  if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
+  // Branch lengths by unrooted edge: the two branches at the root are one edge.
+  const std::vector<std::string> Keys = EdgeKeys(*FReplicateTree);
+  const std::vector<std::string> ResultKeys = EdgeKeys(*FResultTree);
+  std::vector<std::string> Edges;
+  for (const std::string& k : ResultKeys)
+    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  if (FBLenLists.empty()) FBLenLists.resize(Edges.size());
+  for (size_t e = 0; e < Edges.size(); ++e) {
+    double Len = 0;
+    for (size_t v = 0; v < Keys.size(); ++v)
+      if (Keys[v] == Edges[e]) Len += FReplicateTree->GetBLen(static_cast<int32_t>(v));
+    FBLenLists[e].push_back(Len);
+  }
+  const int32_t Percent = static_cast<int32_t>(std::lround(100.0 * FUserTreeIteration / FMaxIterations));
+  if (MyCheckCancel(std::min(100, Percent),
+                    fmt::format("Iteration No. {} (of {} possible)", FUserTreeIteration, FMaxIterations)))
+    throw EAbort("user cancelled");
+}
+
+void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
+  CheckCancel();
+  const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
+  FGammaHistory.push_back(MeanOf(FIterationGammaValues));
+  FIterationGammaValues.clear();
+  FTsTvHistory.push_back(MeanOf(FIterationTsTvValues));
+  FIterationTsTvValues.clear();
+  // The last iteration's replicates give the tree its lengths: one replicate
+  // per iteration, so its standard errors are 0.
+  const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
+  std::vector<std::string> Edges;
+  for (const std::string& k : Keys)
+    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  TTreeData& T = *FResultTree;
+  T.SetIsBLen(true);
+  T.SetIsSE(true);
+  double Sum = 0;
+  for (size_t e = 0; e < Edges.size() && e < FBLenLists.size(); ++e) {
+    const std::vector<double> Values(FBLenLists[e].end() - static_cast<std::ptrdiff_t>(FReplicateCount),
+                                     FBLenLists[e].end());
+    const double Mean = MeanOf(Values);
+    long double Var = 0;
+    for (double x : Values) Var += (x - Mean) * (x - Mean);
+    Var = Values.size() > 1 ? Var / (Values.size() - 1) : 0;
+    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(static_cast<double>(Var)) : 0.0;
+    Sum += Mean;
+    // An edge at the root is split between its two branches as before.
+    std::vector<int32_t> On;
+    for (size_t v = 0; v < Keys.size(); ++v)
+      if (Keys[v] == Edges[e]) On.push_back(static_cast<int32_t>(v));
+    double Old = 0;
+    for (int32_t v : On) Old += T.GetBLen(v);
+    for (int32_t v : On) {
+      const double Share = Old > 0 ? T.GetBLen(v) / Old : 1.0 / On.size();
+      T.SetBLen(v, Mean * Share);
+      T.SetSE(v, Se * Share);
+    }
+  }
+  FBLenSumHistory.push_back(Sum);
+  FMadHistory.push_back(CalculateMeanAbsoluteDeviation());
+  if (Kind == dtdoLbsAnalyzeTree)
+    UpdateRunStatusInfo("Mean Abs Diff of Blens", fmt::format("{:.8f}", FMadHistory.back()));
+  else if (Kind == dtdoLbsGamma)
+    UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
+  else if (Kind == dtdoLbsTsTvBias)
+    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
+  if (FIsFinalResult) return;
+  if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
+    UpdateUserTreeLog("Calculated parameters", true);
+  else
+    UpdateLog("Calculated mean branch lengths");
+}
+
+double TLittleBootstrapMLThread::CalculateMeanAbsoluteDeviation() const {
+  if (FBLenLists.empty() || FBLenLists[0].size() < 2) return 0.0;
+  const size_t L = FBLenLists[0].size() - 1;
+  std::vector<double> Changes;
+  for (const std::vector<double>& b : FBLenLists) {
+    if (b.size() <= L) continue;
+    const double Cur = b[L], Prev = b[L - 1];
+    if (std::fabs(static_cast<float>(Prev)) > LbsThreadEps) Changes.push_back(std::fabs(Cur - Prev) / Prev);
+  }
+  return MeanOf(Changes);
+}
+
+bool TLittleBootstrapMLThread::CheckContinueIteratingBlens() {
+  if (FNumRepsPerSample >= MaxRepsPerSample) {
+    UpdateLog(fmt::format("Max reps/sample ({}) reached. Cannot add more", MaxRepsPerSample));
+    return false;
+  }
+  if (FFixedRepsPerSample) return true;
+  const size_t t = FMadHistory.size();
+  if (t < 2) return true;
+  const double Cur = FMadHistory[t - 1], Prev = FMadHistory[t - 2];
+  const double SumCur = FBLenSumHistory[t - 1], SumPrev = FBLenSumHistory[t - 2];
+  if (t > 2) {
+    if (Cur < Prev - LbsThreadEps)
+      UpdateLog(fmt::format("Mean Abs Diff of Blens decreased ({:.2f}% -> {:.2f}%)", Prev * 100, Cur * 100));
+    else if (Cur > Prev + LbsThreadEps)
+      UpdateLog(fmt::format("Mean Abs Diff of Blens increased ({:.2f}% -> {:.2f}%)", Prev * 100, Cur * 100));
+    else
+      UpdateLog(fmt::format("Mean Abs Diff of BLens unchanged ({:.2f}%)", Cur * 100));
+  }
+  if (SumCur < SumPrev - LbsThreadEps)
+    UpdateLog(fmt::format("Sum of Blens decreased ({:.4f} -> {:.4f})", SumPrev, SumCur));
+  else if (SumCur > SumPrev + LbsThreadEps)
+    UpdateLog(fmt::format("Sum of Blens increased ({:.4f} -> {:.4f})", SumPrev, SumCur));
+  else
+    UpdateLog(fmt::format("Sum of BLens unchanged ({:.4f})", SumCur));
+  const double Diff =
+      SumCur < 1e-6 - LbsThreadEps && SumPrev < 1e-6 - LbsThreadEps ? 0.0 : PercentDifference(SumCur, SumPrev);
+  const bool SumsClose = ValuesAreClose(SumCur, SumPrev, static_cast<float>(0.01), 1e-8);
+  const bool MadSmall = Cur < static_cast<double>(static_cast<float>(0.025)) - LbsThreadEps;
+  UpdateLog(fmt::format("sum of blens {}stabilized ({:.2f}% diff) {:.4f} vs {:.4f}", SumsClose ? "" : "NOT ", Diff,
+                        SumCur, SumPrev));
+  UpdateLog(fmt::format("blens Mean Abs Diff {}stabilized {:.2f}%", MadSmall ? "" : "NOT ", Cur * 100));
+  const bool Continue = !(SumsClose && MadSmall);
+  if (Continue) UpdateLog("Continue attempting to stabilize blens Mean Abs Diff");
+  return Continue;
+}
+
+bool TLittleBootstrapMLThread::CheckIncreaseSampleSize(bool Gamma) {
+  if (ReachedFull(FPercentOfSites)) {
+    UpdateLog("Max sample size reached. Cannot add more");
+    return false;
+  }
+  const std::vector<double>& H = Gamma ? FGammaHistory : FTsTvHistory;
+  if (H.size() < 3) return true;
+  const double Cur = H.back(), Prev = H[H.size() - 2];
+  const char* Name = Gamma ? "Gamma" : "TS/TV";
+  if (Cur < Prev - LbsThreadEps)
+    UpdateLog(fmt::format("{} decreased ({:.8f} -> {:.8f})", Name, Prev, Cur));
+  else if (Cur > Prev + LbsThreadEps)
+    UpdateLog(fmt::format("{} increased ({:.8f} -> {:.8f})", Name, Prev, Cur));
+  else
+    UpdateLog(fmt::format("{} unchanged ({:8f})", Name, Cur));
+  const double Diff = PercentDifference(Cur, Prev);
+  const bool Close = ValuesAreClose(Cur, Prev, static_cast<float>(0.01), 1e-4);
+  UpdateLog(fmt::format("{} {}stabilized ({:.1f}% diff) {:.8f} vs {:.8f}", Name, Close ? "" : "NOT ", Diff, Cur, Prev));
+  if (!Close)
+    UpdateLog(Gamma ? "Increasing sample size to stabilize Gamma" : "Increasing sample size to stabilize mean TS/TV");
+  return !Close;
+}
+
+TModelInfo TLittleBootstrapMLThread::GetLbsModelInfo() const {
+  TModelInfo M;
+  M.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+  if (MLTreeAnalyzer) MLTreeAnalyzer->GetModelInfo(M);
+  if (FReplicateFits.empty()) return M;
+  if (FUserTreeIteration > 1) {
+    // The estimate of the final iteration.
+    const TModelInfo& Last = FReplicateFits.back();
+    M.LnL = Last.LnL;
+    M.AICc = Last.AICc;
+    M.BIC = Last.BIC;
+    M.Gamma = Last.Gamma;
+    M.Invar = Last.Invar;
+    M.R = Last.R;
+    M.Matrix = Last.Matrix;
+    M.Rate = Last.Rate;
+    return M;
+  }
+  const double n = static_cast<double>(FReplicateFits.size());
+  M.LnL = M.AICc = M.BIC = M.Gamma = M.Invar = M.R = 0;
+  M.Matrix = {};
+  M.Rate = {};
+  for (const TModelInfo& f : FReplicateFits) {
+    M.LnL += f.LnL / n;
+    M.AICc += f.AICc / n;
+    M.BIC += f.BIC / n;
+    M.Gamma += f.Gamma / n;
+    M.Invar += f.Invar / n;
+    M.R += f.R / n;
+    for (size_t i = 0; i < M.Matrix.size(); ++i)
+      for (size_t j = 0; j < M.Matrix[i].size(); ++j) M.Matrix[i][j] += f.Matrix[i][j] / n;
+    for (size_t k = 0; k < M.Rate.size(); ++k) M.Rate[k] += f.Rate[k] / n;
+  }
+  return M;
+}
+
+void TLittleBootstrapMLThread::FinalizeUserTree() {
+  if (FIsFinalResult) return;
+  if (Canceled()) throw EAbort("user cancelled");
+  UpdateLog("Finalized subsampling analysis");
+  FIsFinalResult = true;
+  SetStatus("Preparing display");
+  OnProgress(100);
+  const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
+  TAnalysisInfo& D = *FInfo;
+  // The model fit of the run, then the analyzer back on the whole alignment
+  // with the tree and its averaged lengths.
+  auto Fit = std::make_unique<TModelInfo>(GetLbsModelInfo());
+  RestoreFullData();
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  auto Start = std::make_unique<TTreeData>(NumTaxa(), true, false, false);
+  Start->Assign(*FResultTree);
+  A.InitTree.reset();
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  if (!A.SetTreeData(Start)) throw EZovaError("The tree does not fit the data");
+  D.SetMyBootReps(FUserTreeIteration);
+  D.NoOfReps = D.GetMyBootReps();
+  D.NumSitePatterns = FNumSiteConfigs;
+  D.NumRepsPerSubSample = FNumRepsPerSample;
+  D.NumSubSamples = FNumSubsamples;
+  D.PercentSitesPerSubSample = FPercentOfSites;
+  D.NumSitesPerSubSample = FCalculator ? FCalculator->GetItem(0)->SubsampleLength() : 0;
+  auto T = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
+  T->Assign(*FResultTree);
+  T->SetIsStats(false);
+  T->SetIsStatsStdDev(false);
+  double Sum = 0;
+  for (int32_t i = 0; i < T->NumBranches(); ++i) Sum += T->GetBLen(i);
+  T->SetValue(Sum);
+  if (!D.MyOriTreeList) D.SetMyOriTreeList(std::make_unique<TTreeList>());
+  const bool Rooted = D.MyOriTreeList->isRooted();
+  D.MyOriTreeList->DeleteAll();
+  D.MyOriTreeList->SetOTUNames(D.MyOtuNames);
+  D.MyOriTreeList->Add(std::move(T));
+  D.MyOriTreeList->SetIsRooted(Rooted);
+  D.ValidReps = D.MyBootPartitionList
+                    ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
+                    : FUserTreeIteration;
+  FSummary.FinalNumReps = FNumRepsPerSample;
+  FSummary.FinalNumSamples = FNumSubsamples;
+  FSummary.FinalSubsampleSize = static_cast<int32_t>(D.NumSitesPerSubSample);
+  FSummary.FinalTargetPercentSitePatterns = FPercentOfSites;
+  FSummary.NumSampleSizeIncreases = FSampleSizeMultiplier;
+  FSummary.MLAnalyzerVersion = A.GetAnalyzerVersion();
+  if (FCalculator) FSummary.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
+  FSummary.AvgNumConfigsUsed = FSummary.MeanSitePatternsPerSample;
+  D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  D.ModelInfo = std::move(Fit);
+  if (IAnalysisSummarySink* S = D.GetAnalysisSummary()) {
+    if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))
+      Full->AddOptionString(std::string("Source for Stopping Rules=") +
+                            (Kind == dtdoLbsGamma      ? "mean Gamma"
+                             : Kind == dtdoLbsTsTvBias ? "mean TS/TV"
+                                                       : "mean MAD of blens"));
+    S->AddCalculatedValue("Subsample size (%)", fmt::format("{:.2f}%", FPercentOfSites));
+    S->AddCalculatedValue("No. of Site Patterns", FormatFloatN(static_cast<long double>(FNumSiteConfigs), 0));
+    S->AddCalculatedValue("Random Seed", std::to_string(FSeed));
+    if (FCalculator)
+      S->AddCalculatedValue("Subsample #1 No. of Patterns/Sites",
+                            fmt::format("{}/{}", FormatFloatN(FCalculator->GetItem(0)->GetNumPatternsInSubsample(), 0),
+                                        FormatFloatN(FCalculator->GetItem(0)->SubsampleLength(), 0)));
+  }
 }
 
 }  // namespace zova

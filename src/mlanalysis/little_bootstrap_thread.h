@@ -25,7 +25,16 @@
 // (a partial result, not counted as cancelled); otherwise the run ends
 // cancelled with a message saying how many replicates were done.
 //
-// Only the inference kinds run here; the launcher refuses the others.
+// The fixed-tree kinds (branch lengths, gamma shape or Ts/Tv ratio of a
+// given tree) run one replicate per iteration on a subsample that grows by
+// the initial size each iteration (capped at the whole alignment), fitting
+// branch lengths and model parameters on the fixed topology, until the
+// estimate settles or the whole alignment was used. The tree gets the last
+// iteration's branch lengths; the model fit is the mean over the replicates
+// after one iteration, the last replicate's after several.
+//
+// The run log has fixed-width rows; see lbs_run_log.h. The time-tree kind is
+// refused by the launcher.
 
 #include <cstdint>
 #include <memory>
@@ -36,18 +45,29 @@
 #include "analysis/little_bootstraps_summary.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
+#include "likelihood/model_info.h"
+#include "mlanalysis/lbs_run_log.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 
 namespace zova {
 
 class TAnalysisInfo;
 class TLittleBootstrapCalculator;
+class TMLTreeAnalyzer;
 class TTreeData;
+
+// One fixed-tree replicate: the analyzer takes Seqs (compressed columns)
+// weighted by Weights (element i weighs column i, they add up to the sites
+// the replicate stands for), fits branch lengths and model parameters on
+// Topology's tree, and gives back the fitted tree and model. Returns the log
+// likelihood. Weights must outlive the analyzer's use of them.
+long double FitFixedTreeReplicate(TMLTreeAnalyzer& A, std::unique_ptr<TStringList> Seqs, const PArrayOfInt& Weights,
+                                  const TTreeData& Topology, TTreeData& Fitted, TModelInfo& Fit);
 
 class TLittleBootstrapMLThread : public TBootstrapMLThread {
  public:
   // Reads the descriptor's settings. Raises "unhandled user operation" for a
-  // kind that is not an inference kind.
+  // kind that neither infers trees nor works on a fixed tree.
   explicit TLittleBootstrapMLThread(TAnalysisInfo* AInfo);
   ~TLittleBootstrapMLThread() override;
 
@@ -56,7 +76,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void SetDoDoubleCheck(bool Value) { FDoDoubleCheck = Value; }
   bool DoDoubleCheck() const { return FDoDoubleCheck; }
   uint32_t RandomSeedUsed() const { return FSeed; }
-  const TStringList& RunLog() const { return FLog; }
+  const TStringList& RunLog() const { return FLog.Lines(); }
+  // The per-sequence site-pattern coverage (empty unless a sequence misses
+  // patterns and the subsample size was chosen from it).
+  const TStringList& CoverageReport() const { return FCoverageReport; }
+  bool IsInferTree() const { return FIsInferTree; }
+  int32_t UserTreeIterations() const { return FUserTreeIteration; }
   // The messages of a run that ended without a result or with a notice.
   const TStringList& Messages() const { return FMessages; }
   bool PartialResultComputed() const { return FPartialResultComputed; }
@@ -104,12 +129,27 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void HandleStop();
   void CheckCancel();
   void UpdateLog(const std::string& Line);
+  // An inference row with the current support statistics.
+  void UpdateStatsLog(const std::string& Line, bool Temporary);
+  int64_t CurrentSubsampleSites() const;
   int32_t NumTaxa() const;
+
+  // ---- fixed-tree kinds ----
+  void DoAdaptiveUserTreeAnalysis();
+  void DoUserTreeIteration();
+  void AnalyzeUserTreeReplicate();
+  void CalculateAvgBlensForUserTree();
+  bool CheckContinueIteratingBlens();
+  bool CheckIncreaseSampleSize(bool Gamma);
+  double CalculateMeanAbsoluteDeviation() const;
+  void FinalizeUserTree();
+  void UpdateUserTreeLog(const std::string& Message, bool Stats);
+  TModelInfo GetLbsModelInfo() const;
 
   TAnalysisInfo* FInfo;
   uint32_t FSeed = 0;
   std::mt19937 FRandom;
-  TStringList FLog;
+  TLbsRunLog FLog{TLbsLogLayout::Inference};
   TStringList FMessages;
   std::string FStateAlphabet;
   std::unique_ptr<TStringList> FOrigSeqs;
@@ -144,6 +184,16 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   bool FComputingTempResult = false;
   bool FPartialResultComputed = false;
   bool FAnalyzerReady = false;
+  bool FIsInferTree = true;
+  int32_t FUserTreeIteration = 1;
+  int32_t FMaxIterations = 1;
+  int64_t FReplicateCount = 0;
+  // Per branch of the result tree, its length in every replicate.
+  std::vector<std::vector<double>> FBLenLists;
+  // The fit of every replicate, and the per-iteration histories.
+  std::vector<TModelInfo> FReplicateFits;
+  std::vector<double> FIterationGammaValues, FIterationTsTvValues;
+  std::vector<double> FGammaHistory, FTsTvHistory, FMadHistory, FBLenSumHistory;
 };
 
 }  // namespace zova

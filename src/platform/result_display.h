@@ -22,6 +22,7 @@ namespace zova {
 
 class TAnalysisInfo;
 class TDistanceMatrixResult;
+class TExcelWrite;
 
 // The table behind a results page, written by the page's export commands.
 // The results subsystem's exporters implement it.
@@ -91,6 +92,18 @@ class IResultDisplay {
   virtual void ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
   virtual void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
   virtual void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // An ML tree with little-bootstrap supports (or fitted to a user tree by
+  // little bootstraps).
+  virtual void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // A gene-duplication tree with its duplication and speciation markers.
+  virtual void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // A tumour clone tree rooted on the normal lineage, ancestral states shown.
+  virtual void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The tree of an imputation of missing bases; Table (may be null) is
+  // written where the user chooses.
+  virtual void ShowVimpResults(std::unique_ptr<TAnalysisInfo>& /*Info*/, std::unique_ptr<TExcelWrite>& /*Table*/) {}
+  // The trees of an IQ-TREE 2 run with its results menu.
+  virtual void ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
   // The descriptor's tree list (an outside program's trees) in a tree window
   // titled Title.
   virtual void ShowTreeList(std::unique_ptr<TAnalysisInfo>& /*Info*/, const std::string& /*Title*/) {}

@@ -9,6 +9,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
+#include "common/export_kinds.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -17,12 +18,20 @@
 #include "common/zova_switches.h"
 #include "distance/trees/tree_search_thread.h"
 #include "likelihood/model_info.h"
+#include "mlanalysis/changes_list.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
+#include "platform/document_opener.h"
+#include "platform/result_display.h"
+#include "analysis/little_bootstraps_summary.h"
+#include "results/tables/output_prompt.h"
+#include "table_writer/excel_write.h"
+#include "trees/node_table.h"
+#include "trees/outgroup_rooting.h"
 #include "results/summary/analysis_summary.h"
 #include "treeexplorer/analysis_tree_displays.h"
 #include "treeexplorer/tree_export_choices.h"
@@ -151,7 +160,10 @@ void TTreeDisplaySetup::UpdateTreeList() {
 }
 
 void TTreeDisplaySetup::InitTreeViewForm() {
+  if (AnalysisInfo && AnalysisInfo->InitialUsrOperation == dtdoBuildTumorTree && AnalysisInfo->MyOriTreeList)
+    RootOnHg19(*AnalysisInfo->MyOriTreeList);
   TreeViewForm = NewTreeViewWindow();
+  if (FOnWindow) FOnWindow(*TreeViewForm);
   // Workflow windows register with their step in the workflow module, which
   // is not part of this program yet.
 }
@@ -443,6 +455,136 @@ bool TTreeDisplaySetup::ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
   return true;
 }
 
+void TTreeDisplaySetup::ShowLittleBootstrapReport(bool InferTree) {
+  TAnalysisInfo* info = AnalysisInfo ? AnalysisInfo.get() : FHandedOver;
+  if (!IsDeveloper || !info || !info->LittleBootstrapsSummary || !info->MyOriTreeList) return;
+  const TTreeList& list = *info->MyOriTreeList;
+  if (list.NoOfTrees() == 0 || info->DoLbsTimeEstimation) return;
+  TTabularTreeExport table(list);
+  const int32_t last = list.NoOfTrees() - 1;
+  table.Initialize(*list[last], list.OTUNameList(), list.isRooted());
+  const TStringList report = LittleBootstrapReport(*info->LittleBootstrapsSummary,
+                                                   table.GenerateTabularTreeExport(last, true), InferTree);
+  ResultDisplay().ShowTextPage(report.ToVector(), "Little-Bootstraps-Tree");
+}
+
+void TTreeDisplaySetup::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    const bool inferTree = PackHas(*AnalysisInfo, ttInferTree);
+    // A run cut short still shows what it has; the check only tells so.
+    CheckAbortBootstrapAnalysis(*AnalysisInfo);
+    AnalysisInfo->IsSubsampling = true;
+    ShowLittleBootstrapReport(inferTree);
+    ShowMLCommon();
+  } catch (const std::exception& E) {
+    if (IsSessionTest) throw EZovaError(E.what());
+    ShowErrorMessage(E);
+  }
+}
+
+void TTreeDisplaySetup::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info) {
+  AnalysisInfo = std::move(Info);
+  try {
+    Initialize();
+    const TGeneDupDisplay d = PrepareGeneDupDisplay(*AnalysisInfo);
+    TTreeList& list = *AnalysisInfo->MyOriTreeList;
+    list.SetInformation(ProgressOptionLines(*AnalysisInfo));
+    SetTaxonNames(list, AnalysisInfo->MyOtuNames);
+    InitTreeViewForm();
+    FillAndShow();
+    TreeViewForm->ShowGeneDupMarkers(d.HasGeneDups, d.HasSpeciations);
+    if (d.RootIndex >= 0) TreeViewForm->RootOnNode(d.RootIndex);
+    FinalizeSetup();
+  } catch (const std::exception& E) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + E.what());
+  }
+}
+
+void TTreeDisplaySetup::ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info,
+                                           std::function<void(ITreeViewWindow&)> OnWindow) {
+  AnalysisInfo = std::move(Info);
+  FOnWindow = std::move(OnWindow);
+  try {
+    Initialize();
+    UpdateTreeList();
+    TAnalysisInfo& info = *AnalysisInfo;
+    info.MyOriTreeList->SetIsRooted(true);
+    if (info.MyTreePack)
+      info.MyTreePack->SearchLevel = static_cast<int32_t>(std::nearbyint(info.MyTreePack->SearchLevel * 0.5));
+    const bool ownTree = PackHas(info, ttTumorTree);
+    InitTreeViewForm();
+    DoComputeParsimInfo();
+    FillAndShow();
+    TreeViewForm->ActionAncStateShowAllExecute();
+    // The tumour-clone window shows the tree's caption itself.
+    if (ownTree) TreeViewForm->HideCaption();
+    FinalizeSetup();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
+namespace {
+
+// The forms an imputation table can take.
+const TExportTypeSet VimpOutputKinds = {EXtext,      EXtextSave,     EXcsvDisp,      EXcsvSave, EXexcelDisp,
+                                        EXexcelSave, EXexcelXmlDisp, EXexcelXmlSave, EXodsDisp, EXodsSave};
+
+}  // namespace
+
+void TTreeDisplaySetup::ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table) {
+  AnalysisInfo = std::move(Info);
+  try {
+    Initialize();
+    // Imputed trees are unrooted; drawn so from the start.
+    if (AnalysisInfo->MyOriTreeList) AnalysisInfo->MyOriTreeList->SetIsRooted(false);
+    UpdateTreeListML();
+    if (Table) {
+      std::string fileName = "VIMP_Results";
+      const TExportType kind = PromptForOutput(fileName, true, EXnone, VimpOutputKinds);
+      if (kind != EXnone && !DeliverTable(*Table, kind, fileName, "VIMP Results", false))
+        Dialogs().ShowMessage("The imputation table could not be written to " + fileName);
+    }
+    if (TreeViewForm) {
+      TreeViewForm->SetCharStateTipsOnly(true);
+      TreeViewForm->ActionAncStateShowAllExecute();
+    }
+    FinalizeSetup();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+  }
+}
+
+ITreeViewWindow* TTreeDisplaySetup::ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info) {
+  ITreeViewWindow* w = nullptr;
+  try {
+    if (!Info || !Info->MyOriTreeList || Info->MyOriTreeList->NoOfTrees() == 0)
+      throw EZovaError("IQ-TREE2 gave no tree");
+    TTreeList& list = *Info->MyOriTreeList;
+    if (!CheckTreePassesSanityCheck(*list[0], list.isRooted(), list.OTUNameList())) {
+      FIsFinalized = true;
+      return nullptr;
+    }
+    w = NewTreeViewWindow();
+    w->SetData(std::move(Info));
+    w->Show();
+    w->AdjustTreeForBestFitToWindow(true);
+    w->RefreshCurrentTree();
+  } catch (const std::exception& E) {
+    if (w) w->Release();
+    w = nullptr;
+    Dialogs().ShowMessage(std::string("Application error when preparing IQ-TREE2 results display: ") + E.what());
+  }
+  FIsFinalized = true;
+  return w;
+}
+
+void RootOnHg19(TTreeList& List) {
+  if (!List.MarkTaxonAsOutgroupMember("Normal")) return;
+  for (int32_t i = 0; i < List.NoOfTrees(); ++i) RootTreeDataOnOutgroup(*List[i]);
+}
+
 // ---- entry routines ----
 
 namespace {
@@ -478,6 +620,26 @@ bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
 }
 void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
   RunSetup(&TTreeDisplaySetup::ShowSiteCoverage, std::move(Info));
+}
+
+void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowLittleBootstrapsMLTree, std::move(Info));
+}
+void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowGeneDupsTree, std::move(Info));
+}
+void ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info, std::function<void(ITreeViewWindow&)> OnWindow) {
+  TTreeDisplaySetup setup;
+  setup.ShowTumivarResults(std::move(Info), std::move(OnWindow));
+  if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
+}
+void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table) {
+  TTreeDisplaySetup setup;
+  setup.ShowVimpResults(std::move(Info), std::move(Table));
+  if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
+}
+ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info) {
+  return RunSetup(&TTreeDisplaySetup::ShowIQTreeResult, std::move(Info));
 }
 
 ITreeViewWindow* ShowTreeFromFile(const std::string& FileName) {

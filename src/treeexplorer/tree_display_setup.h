@@ -18,6 +18,7 @@
 // each kind says; the session self-test re-raises them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ namespace zova {
 
 class ITreeViewWindow;
 class TAnalysisInfo;
+class TExcelWrite;
 class TComputeParsimInfo;
 class TTreeData;
 class TTreeList;
@@ -50,6 +52,22 @@ class TTreeDisplaySetup {
   // The first tree of a site-coverage analysis with its coverage at the
   // nodes.
   void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info);
+  // A likelihood tree of little bootstraps: "Median BCL" supports when trees
+  // were inferred, the report of the run for developers.
+  void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info);
+  // A gene-duplication tree with its duplication and speciation markers.
+  void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info);
+  // A tumour clone tree rooted on the normal cell lineage, with its
+  // ancestral states. OnWindow gets the window before it is filled (the
+  // tumour-clone window keeps it as its tree window).
+  void ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info,
+                          std::function<void(ITreeViewWindow&)> OnWindow = {});
+  // The tree of an imputation of missing bases with states at the tips, and
+  // its table (Table, may be null) written where the user chooses.
+  void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table);
+  // The trees of an IQ-TREE 2 run; the window finds the run's results menu
+  // through the descriptor. Null when nothing is shown (the reason shown).
+  ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info);
 
   // ---- the common road ----
   // Hides the progress window and adds the descriptor to its summary.
@@ -86,7 +104,11 @@ class TTreeDisplaySetup {
   // Hands the descriptor to the window and shows it fitted.
   void FillAndShow();
 
+  // The little-bootstrap report of the descriptor's run (developers only).
+  void ShowLittleBootstrapReport(bool InferTree);
+
   bool FIsFinalized = false;
+  std::function<void(ITreeViewWindow&)> FOnWindow;
   std::unique_ptr<TAnalysisInfo> AnalysisInfo;
   // The descriptor after it went to the window (the window owns it).
   TAnalysisInfo* FHandedOver = nullptr;
@@ -108,6 +130,16 @@ void ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info);
 bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info);
+void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info);
+void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info);
+void ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info, std::function<void(ITreeViewWindow&)> OnWindow = {});
+void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table);
+ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info);
+
+// Roots every tree of List on the taxon "Normal" (the normal cell lineage of
+// a tumour clone tree), which becomes an outgroup member. A list without that
+// taxon is left as it is.
+void RootOnHg19(TTreeList& List);
 
 // A tree file (Newick, or a tree session by its extension) in a new window;
 // an empty name asks with the window's open dialog. Null when nothing is

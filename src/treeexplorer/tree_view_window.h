@@ -12,6 +12,7 @@
 //
 // User-interface thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,15 @@ class ITreeViewWindow {
   // command of the window, with what it also turns off).
   virtual void ActionDataCoverageDisplayExecute() = 0;
   virtual void SetTitle(const std::string& Title) = 0;
+  // The gene-duplication display of the current tree: its markers on, the
+  // two "has" flags as given, no linearization.
+  virtual void ShowGeneDupMarkers(bool /*HasGeneDups*/, bool /*HasSpeciations*/) {}
+  // Roots the current tree on the branch above node Index (0-based, the
+  // tree data's numbering).
+  virtual void RootOnNode(int32_t /*Index*/) {}
+  // Character states drawn at the tips only (true) or at every node.
+  virtual void SetCharStateTipsOnly(bool /*Value*/) {}
+  virtual void HideCaption() {}
   // Disables the "Export All Trees" command of the File menu.
   virtual void DisableExportAllTrees() = 0;
   // The window's open dialog for tree files; empty when cancelled.

@@ -150,6 +150,12 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowSiteRateResults", std::move(Info)});
   }
+  void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowLittleBootstrapsMLTree", std::move(Info)});
+  }
+  void ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowIQTreeResult", std::move(Info)});
+  }
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string&) override {
     Trees.push_back({"ShowTreeList", std::move(Info)});
   }
@@ -240,6 +246,21 @@ inline TModalResult ApplyChoices(TAnalysisPrefs& P, const TOptionChoices& Choice
     }
   }
   return PressOk ? P.OkBtnClick() : mrNone;
+}
+
+// The options answered with a user tree file: "Tree to Use" first (choosing
+// it clears the file row), then the file, then the other choices.
+inline TModalResult WithTreeFile(TAnalysisPrefs& P, const std::string& File, TOptionChoices Choices) {
+  for (auto it = Choices.begin(); it != Choices.end();)
+    if (it->first == "Tree to Use") {
+      ApplyChoices(P, {*it}, false);
+      it = Choices.erase(it);
+    } else {
+      ++it;
+    }
+  for (int32_t r = 1; r < P.GridRowCount(); ++r)
+    if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, File);
+  return ApplyChoices(P, Choices);
 }
 
 // The fixture of every end-to-end launcher test.

@@ -37,22 +37,9 @@ class MLLaunch : public LaunchTest {
     std::ofstream(file) << Newick << "\n";
     return file;
   }
-  // "Tree to Use" first (choosing it clears the file row), then the file,
-  // then the other choices.
-  static TModalResult WithTreeFile(TAnalysisPrefs& P, const std::string& File, test::TOptionChoices Choices) {
-    for (auto it = Choices.begin(); it != Choices.end();)
-      if (it->first == "Tree to Use") {
-        test::ApplyChoices(P, {*it}, false);
-        it = Choices.erase(it);
-      } else {
-        ++it;
-      }
-    for (int32_t r = 1; r < P.GridRowCount(); ++r)
-      if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "User Tree File") P.AcceptTreeFile(r, File);
-    return test::ApplyChoices(P, Choices);
-  }  // The options dialog answers with File and Choices (WithTreeFile).
+  // The options dialog answers with File and Choices (test::WithTreeFile).
   void AnswerWithTreeFile(const std::string& File, const test::TOptionChoices& Choices) {
-    Dialog->SetScript([File, Choices](TAnalysisPrefs& P) { return WithTreeFile(P, File, Choices); });
+    Dialog->SetScript([File, Choices](TAnalysisPrefs& P) { return test::WithTreeFile(P, File, Choices); });
   }
 
   bool Uncounted() const { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }

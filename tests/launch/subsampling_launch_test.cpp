@@ -1,6 +1,6 @@
-// The subsampling launcher end to end on woodmouse: little bootstraps and
-// Pruvex reach their displays; kinds that cannot start say so and leave no
-// count on the main window.
+// The subsampling launcher end to end on woodmouse: little bootstraps, the
+// fixed-tree kinds and Pruvex reach their displays; kinds and data that
+// cannot start say so and leave no count on the main window.
 
 #include "launch/subsampling_launcher.h"
 
@@ -11,6 +11,7 @@
 #include "analysis/tree_pack.h"
 #include "common/zova_switches.h"
 #include "launch/ml_launcher.h"
+#include "likelihood/model_info.h"
 #include "launch_test_support.h"
 
 namespace zova {
@@ -49,7 +50,7 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
        {"Number of Threads", "1"}},
       120000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLBootTree");
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowLittleBootstrapsMLTree");
   const TAnalysisInfo& info = *Recorder.Trees[0].Info;
   EXPECT_TRUE(info.IsSubsampling);
   ASSERT_TRUE(info.LittleBootstrapsSummary);
@@ -70,6 +71,93 @@ TEST_F(SubsamplingLaunch, PruvexReachesTheModelTable) {
   EXPECT_TRUE(Uncounted());
 }
 
+// The fixed-tree kinds from the options dialog: branch lengths reach the
+// little-bootstrap tree display, the gamma shape and the Ts/Tv ratio the
+// pattern results, each with the run's model fit; nothing stays counted.
+TEST_F(SubsamplingLaunch, FixedTreeKindsReachTheirDisplays) {
+  struct TCase {
+    std::vector<TProcessType> Types;
+    test::TOptionChoices Choices;
+    const char* Display;
+  };
+  const std::string tree = std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk";
+  const test::TOptionChoices common = {{"Approach", "Subsampling (fast)"},
+                                       {"Model/Method", "Hasegawa-Kishino-Yano model"},
+                                       {"Number of Threads", "1"}};
+  const std::vector<TCase> cases = {
+      {{ppAnalyzeUserTree, ppML}, {}, "ShowLittleBootstrapsMLTree"},
+      {{ppEstRateVarAmongSitesML},
+       {{"Tree to Use", "Use tree from file"},
+        {"Rates among Sites", "Gamma Distributed (G)"},
+        {"No of Discrete Gamma Categories", "4"}},
+       "ShowPatternResults"},
+      {{ppTsTvML}, {{"Tree to Use", "Use tree from file"}}, "ShowPatternResults"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Display);
+    LoadWoodmouseSubset(15, 965);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    test::TOptionChoices choices = c.Choices;
+    choices.insert(choices.end(), common.begin(), common.end());
+    Dialog->SetScript([tree, choices](TAnalysisPrefs& P) { return test::WithTreeFile(P, tree, choices); });
+    Perform(c.Types);
+    WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Recorder.Trees[0].Call, std::string(c.Display));
+    const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+    EXPECT_TRUE(info.IsSubsampling);
+    ASSERT_TRUE(info.ModelInfo);
+    EXPECT_LT(info.ModelInfo->LnL, 0.0);
+    ASSERT_TRUE(info.LittleBootstrapsSummary);
+    EXPECT_TRUE(Uncounted());
+  }
+}
+
+// Data a run cannot use are refused with the code's message before anything
+// is counted, so the next likelihood command still starts.
+TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNothingStaysCounted) {
+  struct TCase {
+    std::vector<std::pair<std::string, std::string>> Seqs;
+    test::TOptionChoices Choices;
+    std::string MessageStart;
+  };
+  const std::vector<TCase> cases = {
+      {{{"a", "A-GTACGT"}, {"b", "AC-TACGT"}, {"c", "ACG-ACGT"}, {"d", "ACGTACG-"}, {"e", "-CGTACGT"},
+        {"f", "ACGT-CGT"}, {"g", "ACGTA-GT"}, {"h", "ACGTAC-T"}},
+       {{"Gaps/Missing Data", "Complete deletion"}},
+       "No common sites found."},
+      // One sequence without data leaves three: too few for bootstrapping.
+      {{{"a", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}, {"c", "ACGAACGTAA"}, {"d", "----------"}},
+       {{"Gaps/Missing Data", "Use all sites"},
+        {"Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"}},
+       "At least four taxa are needed for bootstrapping."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.MessageStart);
+    LoadSequences(c.Seqs);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    test::TOptionChoices choices = {{"Model/Method", "Jukes-Cantor model"},
+                                    {"Test of Phylogeny", "Little Bootstraps (fast)"},
+                                    {"Number of Threads", "1"}};
+    choices.insert(choices.end(), c.Choices.begin(), c.Choices.end());
+    Run({ppInfer, ppML}, choices, 20000);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().rfind(c.MessageStart, 0), 0u) << Messages().back();
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(Uncounted());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+  // The counts were given back: a likelihood tree still starts.
+  LoadWoodmouseSubset(6, 300);
+  Dialogs.Clear();
+  Run({ppInfer, ppML},
+      {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "None"}, {"Number of Threads", "1"}});
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowMLTree");
+}
+
 TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
   struct TCase {
     TDistTreeDlgOption Kind;
@@ -85,7 +173,8 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
        "invalid developer call to subsampling bootstrap procedures"},
       {dtdoLbsInference, {ttInferTree, ttBootstrap}, false, TSubsamplingStart::Nothing,
        "invalid developer call to subsampling procedures"},
-      {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::NotAvailable, MsgLbsUserTreeNotAvailable},
+      {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::LittleBootstraps, ""},
+      {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::NotAvailable, MsgLbsTimingNotAvailable},
       {dtdoLbsInference, {ttPattern}, true, TSubsamplingStart::Nothing, MsgSubsamplingStartsNothing},
   };
   for (const TCase& c : Cases) {

@@ -1,6 +1,7 @@
 // The little-bootstraps support calculator, the merged split tables and the
 // precision test. Split counts and majority splits are ape's
-// (tests/fixtures/mlanalysis/lbs/make_splits.R).
+// (tests/fixtures/mlanalysis/lbs/make_splits.R); the Robinson-Foulds
+// distances between candidate trees are phangorn's (make_rf.R).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "mlanalysis/lbs_calculator.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
+#include "trees/tree_compare.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
@@ -124,6 +126,24 @@ TEST(LbsCalculator, SubsampleConsensusHoldsApesMajoritySplits) {
       if (Sub == i + 1) Want.insert(Split);
     EXPECT_EQ(Mine, Want) << "subsample " << i + 1;
   }
+}
+
+// The distance that says whether a new consensus candidate differs from the
+// last one: phangorn's RF.dist of each test tree to the reference and to the
+// next tree.
+TEST(LbsCalculator, CandidateTreeDistancesEqualPhangorns) {
+  auto Ref = ReadTrees("lbs_ref.nwk");
+  auto Trees = ReadTrees("lbs_trees.nwk");
+  std::istringstream In(LbsFixture("lbs_rf.txt"));
+  int32_t i = 0, ToRef = 0, ToNext = 0, Checked = 0;
+  TRobinsonFouldsMetric Rf;
+  while (In >> i >> ToRef >> ToNext) {
+    const TTreeData& T = *Trees->Items(i - 1);
+    EXPECT_EQ(Rf.Compute_RF_Distance(*Ref->Items(0), T), ToRef) << "tree " << i;
+    if (i < Trees->NoOfTrees()) EXPECT_EQ(Rf.Compute_RF_Distance(T, *Trees->Items(i)), ToNext) << "tree " << i;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 30);
 }
 
 TEST(LbsCalculator, MedianCutoffLeavesOutLowCounts) {

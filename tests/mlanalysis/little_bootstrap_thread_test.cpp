@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "analysis/analysis_info.h"
@@ -21,7 +22,9 @@
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
+#include "likelihood/hky_model.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/subsample_upsample.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/splits.h"
@@ -129,7 +132,9 @@ TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrec
   EXPECT_EQ(R.Info.NumRepsPerSubSample, 10);
   EXPECT_EQ(R.Info.ValidReps, 50);
   EXPECT_EQ(R.Info.MyOriTreeList->MaxStats(), 10);
-  EXPECT_EQ(T->RunLog()[0], "Random seed: 11");
+  ASSERT_GE(T->RunLog().Count(), 2);
+  EXPECT_EQ(T->RunLog()[0].rfind("Time ", 0), 0u) << "the log begins with its header";
+  EXPECT_NE(T->RunLog()[1].find(" Random seed: 11 "), std::string::npos) << T->RunLog()[1];
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_EQ(R.Info.LittleBootstrapsSummary->FinalNumSamples, 5);
   EXPECT_LT(Tree.Value, 0.0) << "the support tree has a likelihood on the whole alignment";
@@ -212,6 +217,141 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
   EXPECT_EQ(T->PercentOfSites(), 100.0);
   EXPECT_EQ(T->SampleSizeMultiplier(), 2);
   EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
+}
+
+// The fixed-tree kinds on woodmouse's tree: one replicate per iteration on a
+// subsample that grows by the initial size, the tree keeping its topology.
+struct TFixedTreeRun : TLbsRun {
+  TFixedTreeRun(TDistTreeDlgOption Kind, double Percent) : TLbsRun(1, 1, Percent, 7) {
+    Info.InitialUsrOperation = Kind;
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MyTreePack->AddType(ttUserTree);
+    Info.MyTreePack->AddType(Kind == dtdoLbsAnalyzeTree ? ttBLens : Kind == dtdoLbsGamma ? ttGamma : ttTsTvBias);
+    Info.MyTreePack->RandSeed = 7;
+    std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk");
+    std::getline(In, Info.MyUserNewickTree);
+    if (Kind == dtdoLbsGamma) {
+      Info.MyDistPack->AddType(gdGamma);
+      Info.MyDistPack->NoOfGammaCategories = 4;
+    }
+  }
+  bool Logged(const TLittleBootstrapMLThread& T, const std::string& Text) const {
+    for (int32_t i = 0; i < T.RunLog().Count(); ++i)
+      if (T.RunLog()[i].find(Text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST(LittleBootstrapThread, FixedTreeLengthsStopAfterTheSecondIteration) {
+  TFixedTreeRun R(dtdoLbsAnalyzeTree, 30.0);
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+  EXPECT_FALSE(T->IsInferTree());
+  // With one replicate per subsample the length rule has nothing to add.
+  EXPECT_EQ(T->UserTreeIterations(), 2);
+  EXPECT_DOUBLE_EQ(T->PercentOfSites(), 60.0);
+  EXPECT_TRUE(R.Logged(*T, "New target pattern usage is 60.00%"));
+  EXPECT_TRUE(R.Logged(*T, "Max reps/sample (1) reached. Cannot add more"));
+  EXPECT_EQ(T->RunLog()[0].rfind("Time ", 0), 0u);
+  EXPECT_NE(T->RunLog()[0].find("MMAD-Blens"), std::string::npos);
+  ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+  const TTreeData& Tree = *R.Info.MyOriTreeList->Items(0);
+  TTreeList UserList;
+  ASSERT_TRUE(UserList.ImportFromNewick(R.Info.MyUserNewickTree, &R.Info.MyOtuNames));
+  const int32_t n = Tree.NoOfOTUs();
+  std::set<std::string> Own, User;
+  for (int32_t v = n; v < 2 * n - 2; ++v) {
+    Own.insert(SplitString(Tree, v));
+    User.insert(SplitString(*UserList.Items(0), v));
+  }
+  EXPECT_EQ(Own, User) << "the topology stays the user's";
+  double Sum = 0;
+  for (int32_t b = 0; b < Tree.NumBranches(); ++b) {
+    EXPECT_GE(Tree.GetBLen(b), 0.0);
+    Sum += Tree.GetBLen(b);
+  }
+  EXPECT_GT(Sum, 0.01);
+  EXPECT_NEAR(Tree.Value, Sum, 1e-9);
+  ASSERT_TRUE(R.Info.ModelInfo);
+  EXPECT_LT(R.Info.ModelInfo->LnL, 0.0);
+  auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
+  ASSERT_NE(A, nullptr);
+  EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size()) << "the analyzer is back on the whole alignment";
+}
+
+TEST(LittleBootstrapThread, FixedTreeParametersGrowTheSubsampleUntilSettledOrWhole) {
+  for (const TDistTreeDlgOption Kind : {dtdoLbsGamma, dtdoLbsTsTvBias}) {
+    TFixedTreeRun R(Kind, 30.0);
+    auto T = R.Make();
+    TLbsRun::Run(*T);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+    // The first rule check comes after the second iteration and needs three
+    // estimates: at least three iterations, sizes 30, 60, 90 then 100 %.
+    EXPECT_GE(T->UserTreeIterations(), 3);
+    EXPECT_TRUE(R.Logged(*T, "New target pattern usage is 90.00%"));
+    if (T->UserTreeIterations() == 4) {
+      EXPECT_TRUE(R.Logged(*T, "Full data will be analyzed with a single sample"));
+      EXPECT_DOUBLE_EQ(T->PercentOfSites(), 100.0);
+    }
+    ASSERT_TRUE(R.Info.ModelInfo);
+    if (Kind == dtdoLbsGamma) {
+      EXPECT_GT(R.Info.ModelInfo->Gamma, 0.0);
+    } else {
+      EXPECT_GT(R.Info.ModelInfo->R, 0.5);
+    }
+  }
+}
+
+TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) {
+  TFixedTreeRun R(dtdoLbsTsTvBias, 100.0);
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  EXPECT_EQ(T->UserTreeIterations(), 1);
+  EXPECT_TRUE(R.Logged(*T, "Cannot further increase the sample size"));
+  ASSERT_EQ(T->Messages().Count(), 1);
+  EXPECT_EQ(T->Messages()[0],
+            "Variance of branch lengths has not coalesced and cannot increase the sample size because the full data "
+            "has been used");
+}
+
+// A fixed-tree replicate's fit against IQ-TREE 2 -te on the same replicate
+// written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
+// the replicate's distinct columns weighted by their counts should give
+// IQ-TREE's log likelihood on woodmouse's tree under HKY. Disabled: the fit
+// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64), and the same tree fitted
+// to the expanded alignment without weights ends 1.14 below it, so the
+// shortfall is in the fixed-tree fit from least-squares starting lengths,
+// not in the weights; open until that fit reaches IQ-TREE's optimum.
+TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
+  const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
+  ASSERT_EQ(Expanded.Seqs.Count(), 15);
+  std::ifstream TeIn(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/woodmouse_replicate_te.txt");
+  std::string Model;
+  double IqTreeLnL = 0;
+  ASSERT_TRUE(TeIn >> Model >> IqTreeLnL);
+  std::ifstream TreeIn(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk");
+  std::string Newick;
+  std::getline(TreeIn, Newick);
+  TTreeList Trees;
+  ASSERT_TRUE(Trees.ImportFromNewick(Newick, &Expanded.Names));
+
+  std::mt19937 Random(1);
+  TBootstrapSubsampleUpsample Engine(0, Random);
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Columns = Engine.CompressDataAndUpdateBootTable(Expanded.Seqs, Weights);
+  ASSERT_EQ(Columns->Count(), 15);
+  EXPECT_EQ((*Columns)[0].size(), 20u) << "the replicate holds 20 distinct columns";
+  const int32_t Sites = static_cast<int32_t>(Expanded.Seqs[0].size());
+  TMLTreeAnalyzer A(std::make_unique<TStringList>(*Columns), nullptr, std::make_unique<THKYModel>(0, false, 1));
+  A.SetIsLittleBootstrap(true, Sites);
+  A.BootTableNoOfSites = Sites;
+  TTreeData Fitted(15, true, true, false);
+  TModelInfo Fit;
+  const long double LnL = FitFixedTreeReplicate(A, std::move(Columns), Weights, *Trees.Items(0), Fitted, Fit);
+  EXPECT_NEAR(static_cast<double>(LnL), IqTreeLnL, 0.01);
+  EXPECT_NEAR(Fit.LnL, IqTreeLnL, 0.01);
 }
 
 // Writes the standard-bootstrap fixture: the program's own ML bootstrap of

@@ -53,6 +53,12 @@ class TTreeViewRecorder : public ITreeViewWindow {
   void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
   void ActionTopologyExecute() override { Calls.push_back("Topology"); }
   void ActionDataCoverageDisplayExecute() override { Calls.push_back("DataCoverage"); }
+  void ShowGeneDupMarkers(bool HasGeneDups, bool HasSpeciations) override {
+    Calls.push_back(std::string("GeneDupMarkers") + (HasGeneDups ? " dups" : "") + (HasSpeciations ? " specs" : ""));
+  }
+  void RootOnNode(int32_t Index) override { Calls.push_back("RootOnNode " + std::to_string(Index)); }
+  void SetCharStateTipsOnly(bool Value) override { Calls.push_back(Value ? "TipsOnly" : "AllNodes"); }
+  void HideCaption() override { Calls.push_back("HideCaption"); }
   void SetTitle(const std::string& Title) override { this->Title = Title; }
   void DisableExportAllTrees() override { Calls.push_back("DisableExportAllTrees"); }
   std::string AskForTreeFile() override {

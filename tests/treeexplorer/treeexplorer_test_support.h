@@ -27,6 +27,7 @@
 #include "parsimony/parsim_data.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/tree_box.h"
+#include "treeexplorer/ml_result_fixture.h"
 #include "treedraw/treebox_test_support.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/splits.h"
@@ -69,47 +70,6 @@ inline std::unique_ptr<TAnalysisInfo> NJResult(bool UPGMA = false) {
   progress->AddAnalysisOptions(options, false);
   info->SetARP(progress);
   info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  return info;
-}
-
-// A likelihood analysis of the ten-taxon user tree, run by the user-tree
-// thread. Seqs must outlive the descriptor's use of it. KeepProgress leaves
-// the progress object with the descriptor, as the thread leaves it for the
-// display.
-inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
-  Seqs = mltest::TenTaxaDna();
-  auto info = std::make_unique<TAnalysisInfo>();
-  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
-  info->MySeqStrings = &Seqs;
-  info->MyOtuNames = mltest::TenTaxaNames();
-  info->NoOfSeqs = Seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyUserNewickTree = mltest::TenTaxaNewick();
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttBLens);
-  info->MyTreePack->AddType(ttML);
-  info->MyTreePack->SearchLevel = 3;
-  info->NumberOfThreads = 1;
-  info->MLSearchFilter = -1;
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  auto* progress = new TRuntimeProgress();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress);
-  TMLTreeAnalyzeThread thread(nullptr);
-  thread.FreeOnTerminate = false;
-  thread.DoOptimizeBLens = true;
-  thread.SetProgressDlg(progress);
-  thread.Start();
-  thread.WaitFor();
-  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  if (!KeepProgress) {
-    info->SetARP(nullptr);
-    delete progress;
-  }
   return info;
 }
 

@@ -59,6 +59,7 @@
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
+#include "explorers/taxon_dialogs_rules.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"

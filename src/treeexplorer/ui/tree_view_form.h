@@ -118,6 +118,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;
   void ActionDataCoverageDisplayExecute() override;
+  void ShowGeneDupMarkers(bool HasGeneDups, bool HasSpeciations) override;
+  void RootOnNode(int32_t Index) override;
+  void SetCharStateTipsOnly(bool Value) override;
+  void HideCaption() override { CaptionHide(); }
   void SetTitle(const std::string& Title) override;
   void DisableExportAllTrees() override;
   std::string AskForTreeFile() override;

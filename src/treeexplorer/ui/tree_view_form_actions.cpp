@@ -681,6 +681,32 @@ void TTreeViewForm::RootOnBranchAction() {
   RefreshCaption();
 }
 
+void TTreeViewForm::ShowGeneDupMarkers(bool HasGeneDups, bool HasSpeciations) {
+  TTreeBox* t = Tree();
+  t->ShowGeneDupMarkers = true;
+  if (HasGeneDups) t->IsGeneDups = true;
+  if (HasSpeciations) t->HasSpeciations = t->ShowSpeciationMarkers = true;
+  // Gene trees are drawn as inferred, never linearized.
+  t->LinearizeFunc = nullptr;
+  t->update();
+}
+
+void TTreeViewForm::RootOnNode(int32_t Index) {
+  TTreeBox* t = Tree();
+  // The box numbers its nodes from 1.
+  t->FocusOnNode(Index + 1);
+  if (!t->NodeFocused()) return;
+  FModel->RootOnBranch();
+  t->Refresh();
+  RenewBranchInfo();
+  RefreshCaption();
+}
+
+void TTreeViewForm::SetCharStateTipsOnly(bool Value) {
+  Tree()->CharStateTipsOnly = Value;
+  Tree()->update();
+}
+
 void TTreeViewForm::ActionRootByOutgroupExecute() {
   const bool fitted = DrawingFitsView(*Tree());
   FModel->RootByOutgroup();
