@@ -3,7 +3,8 @@
 // per cell and site (the call as read, the call as imputed, the four
 // posterior state probabilities of that tip and site and what the imputation
 // did), the clone record TVimpCLone (the cells that descend from one tree
-// node) and TAncestralSeq (the most probable sequence of an internal node).
+// node); the most probable sequences of internal nodes are the likelihood
+// analyzer's TAncestralSeq records.
 //
 // Calls are "A" (wild type), "T" (mutant) and "?" (no call); "a" and "t"
 // read as "A" and "T". Probabilities equal within 1e-12 count as equal.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ml_ancestral_states.h"
 
 namespace zova {
 
@@ -67,11 +69,6 @@ class TVimpCLone {
 
   int32_t AncestorId = -1;
   std::vector<int32_t> Descendents;
-};
-
-struct TAncestralSeq {
-  int32_t NodeIndex = -1;
-  std::string Sequence;
 };
 
 }  // namespace zova
