@@ -100,6 +100,10 @@ TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {
   const TTumivarOptions o = dlg.GetChosenOptions();
   EXPECT_EQ(o.Command, "ccf");
   EXPECT_EQ(o.CcfReadCoverage, 250.0);
+  if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
+    QTest::qWait(200);
+    dlg.grab().save(QString::fromUtf8(path).replace(".png", "-options.png"));
+  }
 }
 
 }  // namespace
