@@ -14,11 +14,18 @@ TVimpImputation::TVimpImputation(std::vector<std::string> ASeqs, std::vector<std
   const size_t sites = Seqs.empty() ? 0 : Seqs[0].size();
   Seqs.push_back(std::string(sites, 'A'));
   Names.push_back("normal");
-  for (const auto& seq : Seqs) {
-    if (seq.size() != sites) throw EZovaError("VIMP sequences must all have the same number of sites");
+  for (size_t i = 0; i < Seqs.size(); ++i) {
+    if (Seqs[i].size() != sites) throw EZovaError("VIMP sequences must all have the same number of sites");
     TVimpSnvInfoArray row;
     row.reserve(sites);
-    for (char c : seq) row.push_back(TVimpSnvInfo::CreateFromChar(std::string(1, c)));
+    for (size_t j = 0; j < sites; ++j) {
+      try {
+        row.push_back(TVimpSnvInfo::CreateFromChar(std::string(1, Seqs[i][j])));
+      } catch (const EZovaError& e) {
+        // The user needs to know which cell and site to fix.
+        throw EZovaError(fmt::format("{} (cell {}, site {})", e.what(), Names[i], j + 1));
+      }
+    }
     SnvInfos.push_back(std::move(row));
   }
 }

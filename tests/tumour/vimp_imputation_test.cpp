@@ -114,7 +114,7 @@ TEST(VimpImputation, ClonesShareTheirAveragedCallsAndTheDataFollows) {
   EXPECT_EQ(table[6][4], "MB");
   EXPECT_EQ(table.size(), 2 + 15 + 2 + 4u);  // normal sequence left out
   EXPECT_EQ(table.back()[1], "- = No Change");
-  EXPECT_THROW(TVimpImputation({"AC"}, {"x"}, 0), std::exception);
+  EXPECT_THROW(TVimpImputation({"AT", "A"}, {"x", "y"}, 0), std::exception);
 }
 
 }  // namespace
