@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "platform/spreadsheet.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -162,6 +163,18 @@ std::vector<std::vector<std::string>> TVimpImputation::ResultsTable() const {
   for (const char* line : {"FP = False Positive", "FN = False Negative", "MB = Missing Base/Info", "- = No Change"})
     rows.push_back({"", line});
   return rows;
+}
+
+void TVimpImputation::WriteResultsWorkbook(const std::string& FileName) const {
+  TWorkbook book;
+  TWorksheet& sheet = book.AddWorksheet("VIMP Results");
+  const auto table = ResultsTable();
+  for (size_t r = 0; r < table.size(); ++r)
+    for (size_t c = 0; c < table[r].size(); ++c)
+      if (!table[r][c].empty()) sheet.WriteText(static_cast<uint32_t>(r), static_cast<uint32_t>(c), table[r][c]);
+  std::string error;
+  if (!book.WriteToFile(FileName, TSpreadsheetFormat::sfOOXML, true, error))
+    throw EFileError("Unable to write the VIMP results to " + FileName + ": " + error);
 }
 
 }  // namespace zova

@@ -42,6 +42,9 @@ class TVimpImputation {
   // The results table: the title row, the site row, five rows per cell
   // (normal sequence left out) and the legend.
   std::vector<std::vector<std::string>> ResultsTable() const;
+  // The table as the sheet "VIMP Results" of an Excel workbook (site
+  // titles centred); raises EFileError when it cannot be written.
+  void WriteResultsWorkbook(const std::string& FileName) const;
 
   std::vector<std::string> Seqs;
   std::vector<std::string> Names;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "common/errors.h"
+#include "scratch_dir.h"
 #include "common/string_list.h"
 #include "likelihood/jc_model.h"
 #include "trees/tree_data.h"
@@ -36,6 +40,23 @@ TEST(VimpRun, CellsOfAClonePullTheirCallsTogether) {
   EXPECT_EQ(result.FinalTree->NoOfOTUs(), 8);
   EXPECT_EQ(result.Table[0][0], "Imputed Data for 8 cell sequences");
   EXPECT_EQ(result.Table[2 + 5 * 2][0], "cell3");
+}
+
+TEST(VimpRun, ResultsWorkbookReadsBackWithOpenpyxl) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs /usr/bin/python3 with python3-openpyxl";
+  TVimpImputation data({"TA?", "AAT"}, {"c1", "c2"}, 0.0);
+  test::TTempDir dir;
+  data.WriteResultsWorkbook(dir / "vimp.xlsx");
+  const std::string script =
+      "import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1])['VIMP Results'];"
+      "print(ws['A1'].value, ws['C2'].value, ws['A3'].value, ws['E3'].value, ws['B7'].value, ws['A8'].value)";
+  const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" " + (dir / "vimp.xlsx") + " > " + (dir / "out.txt");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir / "out.txt");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Imputed Data for 2 cell sequences site-1 c1 ? Imputation c2");
 }
 
 TEST(VimpRun, StopIsACancel) {
