@@ -22,6 +22,7 @@
 #include "app/shell/tray_table.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
@@ -92,6 +93,9 @@ void TZovaForm::CreateLinkActions() {
       }
       delete Window.data();
     }
+    TTumivarMainForm::SetCloneCompositionViewer([this](TCloneAlleleFreqData Data, const std::string& Source) {
+      OpenCloneCompositionView(std::move(Data), Source, this);
+    });
     Window = new TTumivarMainForm(this);
     Window->setWindowFlag(Qt::Window);
     Window->show();

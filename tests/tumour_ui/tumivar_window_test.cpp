@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,6 +19,7 @@
 
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
+#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "scratch_dir.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_inference.h"
@@ -77,6 +79,28 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   form.reset();
   EXPECT_EQ(D_InputSeqData, held);
   SetActiveSeqData(nullptr);
+}
+
+TEST(TumivarWindow, ClonalCompositionOpensTheAlleleFrequencyExplorer) {
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  test::TTempDir dir;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  QPointer<TAlleleFreqDispForm> opened;
+  TTumivarMainForm::SetCloneCompositionViewer([&](TCloneAlleleFreqData Data, const std::string& Source) {
+    opened = OpenCloneCompositionView(std::move(Data), Source);
+  });
+  form.ShowClonalComposition();
+  TTumivarMainForm::SetCloneCompositionViewer({});
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened->State().SourceFileNameOnly(), "clone_mixture_read_counts.txt");
+  if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
+    QTest::qWait(300);
+    opened->grab().save(QString::fromUtf8(path).replace(".png", "-composition.png"));
+  }
+  delete opened.data();
 }
 
 TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {

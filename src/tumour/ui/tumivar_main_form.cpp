@@ -49,7 +49,30 @@ constexpr TPageNode PageNodes[] = {
     {"Infer Clones", "Clones"},       {"Clone Alignment", "Clones"},      {"Clonal Composition", "Clones"},
     {"Clone Tree", "Clones"}};
 
+TTumivarMainForm::TCloneCompositionViewer& CompositionViewer() {
+  static TTumivarMainForm::TCloneCompositionViewer Viewer;
+  return Viewer;
+}
+
 }  // namespace
+
+void TTumivarMainForm::SetCloneCompositionViewer(TCloneCompositionViewer Viewer) {
+  CompositionViewer() = std::move(Viewer);
+}
+
+void TTumivarMainForm::ShowClonalComposition() {
+  if (!FResult || !FResult->Frequencies) {
+    Dialogs().ShowMessage("To view clone frequencies, please run the 'Infer Clones' analysis first");
+    return;
+  }
+  DataPageControl->setCurrentWidget(CloneFrequenciesView);
+  if (!CompositionViewer()) return;
+  try {
+    CompositionViewer()(FResult->Frequencies->GetAlleleFreqData(), FDataFileName);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + e.what());
+  }
+}
 
 TTumivarMainForm::TTumivarMainForm(QWidget* Parent) : QMainWindow(Parent) {
   setObjectName("TumivarMainForm");
@@ -189,15 +212,11 @@ void TTumivarMainForm::TreeViewChange(QTreeWidgetItem* NodeItem) {
     InferClones();
   } else if (text == "Clone Tree") {
     ShowCloneTree();
-  } else if (text == "Clone Alignment" || text == "Clonal Composition") {
-    if (!FResult) {
-      Dialogs().ShowMessage(text == "Clone Alignment"
-                                ? "To view clone sequences, please run the 'Infer Clones' analysis first"
-                                : "To view clone frequencies, please run the 'Infer Clones' analysis first");
-      return;
-    }
-    DataPageControl->setCurrentWidget(text == "Clone Alignment" ? static_cast<QWidget*>(CloneSequencesView)
-                                                                 : CloneFrequenciesView);
+  } else if (text == "Clone Alignment") {
+    if (!FResult) return Dialogs().ShowMessage("To view clone sequences, please run the 'Infer Clones' analysis first");
+    DataPageControl->setCurrentWidget(CloneSequencesView);
+  } else if (text == "Clonal Composition") {
+    ShowClonalComposition();
   }
   EnableDisableTreeNodes();
 }

@@ -12,6 +12,7 @@
 // EnableDisableTreeNodes, the grid texts from the window rules.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "tumour/clone_frequencies.h"
@@ -66,6 +67,13 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   bool HasCcfData() const { return FCcf && FCcf->Count() > 0; }
   double ReadCoverage() const { return FReadCoverage; }
   const TTumivarResult* Results() const { return FResult.get(); }
+
+  // Opens the allele-frequency view of clone frequencies (tumours as
+  // populations, clones as alleles); installed by the application, whose
+  // explorer lives above this module. Without it the window's own table shows.
+  using TCloneCompositionViewer = std::function<void(TCloneAlleleFreqData Data, const std::string& SourceFile)>;
+  static void SetCloneCompositionViewer(TCloneCompositionViewer Viewer);
+  void ShowClonalComposition();
 
   QTreeWidget* TreeView = nullptr;
   QTabWidget* DataPageControl = nullptr;
