@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/launch_test_support.h"
+#include "launch/vimp_thread.h"
 
 namespace zova {
 namespace {
@@ -36,6 +37,20 @@ TEST_F(VimpLaunch, ACharacterOtherThanATOrMissingIsNamed) {
   EXPECT_NE(Messages().back().find("invalid character C found in VIMP sequence data"), std::string::npos)
       << Messages().back();
   EXPECT_TRUE(Recorder.Trees.empty());
+}
+
+// A run that fails is a failure, with its message, never a success.
+TEST(VimpThread, AFailedRunReportsItsMessage) {
+  TAnalysisInfo info;
+  for (const char* s : {"TTA", "TCA", "AAT"}) info.GetSeqStrings().Add(s);
+  for (const char* n : {"a", "b", "c"}) info.MyOtuNames.Add(n);
+  TVimpThread thread(info);
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_FALSE(thread.IsSuccess);
+  EXPECT_FALSE(thread.Cancelled);
+  EXPECT_EQ(thread.Result, nullptr);
+  EXPECT_NE(thread.GetLogText().find("invalid VIMP snv info: got C"), std::string::npos) << thread.GetLogText();
 }
 
 }  // namespace

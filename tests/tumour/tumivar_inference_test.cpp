@@ -229,6 +229,24 @@ TEST(TumivarRun, RegressionKeepsAWeightForEveryCloneBeyondTheTumourCount) {
   EXPECT_NEAR(weights[0][7], 1.0, 0.1);
 }
 
+TEST(TumivarRun, ClustersOfATumourAreNumberedApart) {
+  // Tumour 4 mixes C1 and C2; two wider clones each explain only part of
+  // what it shows, so each gives a cluster of its own.
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  const std::vector<std::string> genotypes = {std::string(20, 'T') + std::string(10, 'T'),
+                                              std::string(10, 'T') + std::string(10, 'A') + std::string(10, 'T')};
+  const auto clusters = run.TumorClusters(3, genotypes, {0.3, 0.2});
+  ASSERT_EQ(clusters.size(), 2u);
+  EXPECT_EQ(clusters[0].GetName(), "T4Clu0");
+  EXPECT_EQ(clusters[1].GetName(), "T4Clu1");
+  EXPECT_EQ(clusters[0].Sequence, std::string(20, 'T') + std::string(10, 'A'));
+  EXPECT_EQ(clusters[1].Sequence, std::string(10, 'T') + std::string(20, 'A'));
+  // A clone below the weight that makes expected frequencies (0.02) gives none.
+  EXPECT_TRUE(run.TumorClusters(3, genotypes, {0.019, 0.0}).empty());
+}
+
 TEST(TumivarThread, EachRunWorksInItsOwnFolder) {
   const auto profiles = MixtureProfiles();
   std::unique_ptr<TTumivarThread> threads[2];
