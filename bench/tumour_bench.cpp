@@ -103,3 +103,44 @@ void BM_TumivarRun(benchmark::State& state) {
 BENCHMARK(BM_TumivarRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+#include "trees/tree_data.h"
+#include "tumour/vimp_imputation.h"
+
+namespace {
+
+// VIMP clone finding on a random rooted tree of 2,000 cells and the normal
+// sequence over 100 sites, every internal node founding a clone (cut-off 0).
+void BM_VimpFindClones(benchmark::State& state) {
+  const int32_t cells = static_cast<int32_t>(state.range(0)), sites = 100;
+  std::mt19937 gen(5);
+  std::vector<std::string> seqs(static_cast<size_t>(cells)), names(static_cast<size_t>(cells));
+  for (int32_t i = 0; i < cells; ++i) {
+    names[static_cast<size_t>(i)] = "c" + std::to_string(i);
+    for (int32_t j = 0; j < sites; ++j) seqs[static_cast<size_t>(i)] += gen() % 3 == 0 ? 'T' : 'A';
+  }
+  zova::TVimpImputation data(seqs, names, 0.0);
+  const int32_t n = cells + 1;
+  // Random joins of the remaining subtrees; the last join is the root.
+  zova::TTreeData tree(n, false, false, false);
+  std::vector<int32_t> open(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) open[static_cast<size_t>(i)] = i;
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const size_t a = gen() % open.size();
+    const int32_t x = open[a];
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(a));
+    const size_t b = gen() % open.size();
+    const int32_t y = open[b];
+    open[b] = n + k;
+    tree.SetNode(k, x, y);
+  }
+  zova::TAncestralSeqArray anc(static_cast<size_t>(n - 1));
+  for (int32_t k = 0; k < n - 1; ++k) {
+    anc[static_cast<size_t>(k)].NodeIndex = n + k;
+    for (int32_t j = 0; j < sites; ++j) anc[static_cast<size_t>(k)].Seq += gen() % 4 == 0 ? 'T' : 'A';
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(data.FindClones(tree, anc));
+}
+BENCHMARK(BM_VimpFindClones)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <map>
 
 #include "app/zova_form.h"
@@ -21,6 +22,8 @@
 #include "app/shell/tray_table.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
 
@@ -73,7 +76,6 @@ void TZovaForm::CreateLinkActions() {
     });
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
-      {"TumivarAction", "Tumivar waits for the tumour clone engine, which is not part of this build yet."},
       {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
       {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."},
       {"EditSequencerAction", "Editing sequencer files waits for the trace viewer, not part of this build yet."}};
@@ -81,6 +83,24 @@ void TZovaForm::CreateLinkActions() {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  // One tumour window at a time; it belongs to the main window.
+  Rebind(Action("TumivarAction"), this, [this] {
+    static QPointer<TTumivarMainForm> Window;
+    if (Window) {
+      if (Dialogs().MessageDlg("Tumivar analysis is already running. Clear current analysis and restart Tumivar?",
+                               TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
+        Window->raise();
+        return;
+      }
+      delete Window.data();
+    }
+    TTumivarMainForm::SetCloneCompositionViewer([this](TCloneAlleleFreqData Data, const std::string& Source) {
+      OpenCloneCompositionView(std::move(Data), Source, this);
+    });
+    Window = new TTumivarMainForm(this);
+    Window->setWindowFlag(Qt::Window);
+    Window->show();
+  });
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
 }
 

@@ -1,4 +1,5 @@
 #include "launch/iqtree_launcher.h"
+#include "launch/vimp_thread.h"
 
 #include <fmt/format.h>
 
@@ -299,10 +300,6 @@ bool ValidateVIMPData(const TStringList& Sequences, std::string& Message) {
   return true;
 }
 
-void ProcessSeqMLVIMPCommand(TDistTreeDlgOption /*Kind*/, TProcessPack& /*Pack*/) {
-  // The imputation engine is not part of this version: the user hears so
-  // before choosing options, and nothing is prepared, counted or started.
-  ShowErrorMessage(EZovaError(MsgVimpNotAvailable), TMsgDlgType::mtError);
-}
+void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) { RunVimpCommand(Kind, Pack); }
 
 }  // namespace zova

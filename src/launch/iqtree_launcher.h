@@ -79,11 +79,10 @@ int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::str
 
 // ---- VIMP ----
 
+// Runs the imputation (launch/vimp_thread.h).
 void ProcessSeqMLVIMPCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
 // Every non-empty line holds only "A", "T" and "?" (any case). Message names
 // the first other character.
 bool ValidateVIMPData(const TStringList& Sequences, std::string& Message);
-inline constexpr char MsgVimpNotAvailable[] =
-    "The imputation of missing bases (VIMP) is not available in this version of ZOVA.";
 
 }  // namespace zova

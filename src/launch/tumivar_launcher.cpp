@@ -35,19 +35,6 @@ TTumivarSearchSettings SearchSettingsOf(const TTreePack& Trees) {
   return s;
 }
 
-// The clone tree as the tree window's list: rooted on the normal sample, named as the clones.
-std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree) {
-  auto list = std::make_unique<TTreeList>();
-  auto copy = std::make_unique<TTreeData>(Tree.Tree->NoOfOTUs(), false, false, false);
-  copy->Assign(*Tree.Tree);
-  list->Add(std::move(copy));
-  TStringList names;
-  for (const auto& n : Tree.Names) names.Add(n == "hg19" ? "Normal" : n);
-  list->SetOTUNames(names);
-  list->SetIsRooted(true);
-  return list;
-}
-
 }  // namespace
 
 std::string TTumivarDone::GetLastLinesOfMessages(const TStringList& Messages, int32_t Count) {

@@ -42,6 +42,8 @@ std::vector<std::string> SplitTitle(const std::string& Title) {
   return parts;
 }
 
+bool FitsInt32(double Value) { return Value >= -2147483648.0 && Value <= 2147483647.0; }
+
 bool ReadDecimal(const std::string& Text, double& Value) {
   return TryStrToFloat(Text, Value) && std::isfinite(Value);
 }
@@ -198,16 +200,23 @@ bool TAnnotatedCloneDataParser2::ParseNextRow() {
 
 bool TCancerCellFractionsParser::Parse(std::string& ErrorMsg) {
   if (!(ReadCoverage > 0.0)) throw EZovaError("read coverage is required for parsing cancer cell fraction data");
-  const bool ok = RunParse(ErrorMsg, false);
+  bool ok = RunParse(ErrorMsg, false);
   // A heterozygous mutation in a fraction f of the cells gives a mutant read
   // share of f/2.
   for (int32_t p = 0; p < FProfiles.GetCount(); ++p) {
     TTumorSampleProfile& profile = FProfiles.GetTumorSampleProfile(p);
     for (int32_t i = 0; i < profile.GetCount(); ++i) {
       TReadCount& rc = profile.GetReadCount(i);
-      const double alt = static_cast<double>(RoundEven(rc.AltCount * ReadCoverage * 0.5 / 100.0));
+      const double alt = std::nearbyint(rc.AltCount * ReadCoverage * 0.5 / 100.0);
+      const double ref = std::nearbyint(ReadCoverage - alt);
+      if (!FitsInt32(alt) || !FitsInt32(ref)) {
+        if (ok) ErrorMsg = fmt::format("read counts of sample {} at row {} do not fit the read coverage {}\n",
+                                       profile.Name, i + 1, ReadCoverage);
+        ok = false;
+        continue;
+      }
       rc.AltCount = static_cast<int32_t>(alt);
-      rc.RefCount = static_cast<int32_t>(RoundEven(ReadCoverage - alt));
+      rc.RefCount = static_cast<int32_t>(ref);
     }
   }
   return ok;
@@ -225,7 +234,8 @@ bool TCancerCellFractionsParser::ParseNextRow() {
     if (!FTokens->HasNext()) return Fail(MoreSampleDataMsg);
     const TTumourToken& token = FTokens->Next();
     double fraction = 0.0;
-    if (!ReadDecimal(token.Text, fraction))
+    // A fraction whose percentage does not fit a read count is no count either.
+    if (!ReadDecimal(token.Text, fraction) || !FitsInt32(std::nearbyint(fraction * 100.0)))
       return Fail(fmt::format("Invalid count string at row {}, col {} ({})", token.Line, token.Column, token.Text));
     auto rc = std::make_unique<TReadCount>();
     rc->Id = "-1";

@@ -13,7 +13,9 @@
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "parsimony/parsim_data.h"
+#include "common/string_list.h"
 #include "trees/tree_data.h"
+#include "trees/tree_list.h"
 #include "tumour/nnls.h"
 #include "tumour/tumivar_alignment.h"
 #include "tumour/tumor_sample_profile.h"
@@ -53,6 +55,18 @@ TTumivarTree::TTumivarTree() = default;
 TTumivarTree::~TTumivarTree() = default;
 TTumivarTree::TTumivarTree(TTumivarTree&&) noexcept = default;
 TTumivarTree& TTumivarTree::operator=(TTumivarTree&&) noexcept = default;
+
+std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree) {
+  auto list = std::make_unique<TTreeList>();
+  auto copy = std::make_unique<TTreeData>(Tree.Tree->NoOfOTUs(), false, false, false);
+  copy->Assign(*Tree.Tree);
+  list->Add(std::move(copy));
+  TStringList names;
+  for (const auto& n : Tree.Names) names.Add(n == "hg19" ? "Normal" : n);
+  list->SetOTUNames(names);
+  list->SetIsRooted(true);
+  return list;
+}
 
 void CheckTumivarData(const std::vector<std::string>& Seqs) {
   const size_t sites = Seqs.empty() ? 0 : Seqs[0].size();

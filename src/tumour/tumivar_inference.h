@@ -39,6 +39,7 @@
 namespace zova {
 
 class TTreeData;
+class TTreeList;
 class TTumorSampleProfileList;
 
 struct TTumivarSearchSettings {
@@ -60,6 +61,10 @@ struct TTumivarTree {
   TTumivarTree(TTumivarTree&&) noexcept;
   TTumivarTree& operator=(TTumivarTree&&) noexcept;
 };
+
+// The tree as a one-tree list for the tree window: rooted, the normal
+// sample named "Normal".
+std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree);
 
 // Checks of the prepared SNV alignment before a run; raise EZovaError with
 // code 4511 (no site, no informative site) or 4513 (fewer than four samples).

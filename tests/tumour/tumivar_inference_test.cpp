@@ -17,6 +17,7 @@
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
 #include "tumour/tumivar_inference.h"
+#include "tumour/tumivar_thread.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -198,6 +199,74 @@ TEST(TumivarRun, StopIsACancelNotAFailure) {
   TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
   run.CheckCancel = [](int32_t, const std::string&) { return true; };
   EXPECT_THROW(run.Run(), EAbort);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(TumivarRun, ASolverThatCannotRunFailsTheRun) {
+  // The exchange files cannot be written: the run fails instead of going
+  // on with the weights of an earlier regression.
+  const auto profiles = MixtureProfiles();
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, "/nonexistent-zova-folder/run");
+  EXPECT_THROW(run.Run(), std::exception);
+}
+
+TEST(TumivarRun, RegressionKeepsAWeightForEveryCloneBeyondTheTumourCount) {
+  // Eight genotype columns for six tumours: the clone in the last column is
+  // the one tumour 1 is made of, so its weight must survive.
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  std::vector<std::string> genotypes(7, std::string(30, 'A'));
+  genotypes.push_back(std::string(10, 'T') + std::string(20, 'A'));
+  const auto weights = run.Regression(genotypes, "clone");
+  ASSERT_EQ(weights.size(), 6u);
+  ASSERT_EQ(weights[0].size(), 8u);
+  EXPECT_NEAR(weights[0][7], 1.0, 0.1);
+}
+
+TEST(TumivarRun, ClustersOfATumourAreNumberedApart) {
+  // Tumour 4 mixes C1 and C2; two wider clones each explain only part of
+  // what it shows, so each gives a cluster of its own.
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  const std::vector<std::string> genotypes = {std::string(20, 'T') + std::string(10, 'T'),
+                                              std::string(10, 'T') + std::string(10, 'A') + std::string(10, 'T')};
+  const auto clusters = run.TumorClusters(3, genotypes, {0.3, 0.2});
+  ASSERT_EQ(clusters.size(), 2u);
+  EXPECT_EQ(clusters[0].GetName(), "T4Clu0");
+  EXPECT_EQ(clusters[1].GetName(), "T4Clu1");
+  EXPECT_EQ(clusters[0].Sequence, std::string(20, 'T') + std::string(10, 'A'));
+  EXPECT_EQ(clusters[1].Sequence, std::string(10, 'T') + std::string(20, 'A'));
+  // A clone below the weight that makes expected frequencies (0.02) gives none.
+  EXPECT_TRUE(run.TumorClusters(3, genotypes, {0.019, 0.0}).empty());
+}
+
+TEST(TumivarThread, EachRunWorksInItsOwnFolder) {
+  const auto profiles = MixtureProfiles();
+  std::unique_ptr<TTumivarThread> threads[2];
+  for (auto& t : threads) {
+    t = std::make_unique<TTumivarThread>();
+    t->SetProfileList(*profiles);
+    t->Start();
+  }
+  for (auto& t : threads) t->WaitFor();
+  ASSERT_TRUE(threads[0]->IsSuccess) << threads[0]->GetLogText();
+  ASSERT_TRUE(threads[1]->IsSuccess);
+  EXPECT_NE(threads[0]->RunFolder(), threads[1]->RunFolder());
+  EXPECT_TRUE(std::filesystem::exists(threads[0]->RunFolder() + "obs_freqs.txt"));
+  EXPECT_EQ(threads[0]->NumClones(), threads[1]->NumClones());
+  const std::string folder = threads[0]->RunFolder();
+  EXPECT_TRUE(threads[0]->RemoveTempFiles());
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  threads[1]->RemoveTempFiles();
+  EXPECT_THROW(threads[1]->SetInputDataFormat("fasta"), std::exception);
+  EXPECT_NO_THROW(threads[1]->SetInputDataFormat("SNV"));
 }
 
 }  // namespace

@@ -173,6 +173,16 @@ TEST_F(TumourParsers, CancerCellFractionsBecomeReadCountsAtTheCoverage) {
   bad.SetInputDataFile(Write("T1 T2\n0.5 abc\n"));
   EXPECT_FALSE(bad.Parse(msg));
   EXPECT_EQ(msg, "Invalid count string at row 2, col 5 (abc)\n");
+  // A fraction too large for any read count is refused, not wrapped around.
+  TCancerCellFractionsParser huge;
+  huge.SetReadCoverage(50);
+  huge.SetInputDataFile(Write("T1\n1e300\n"));
+  EXPECT_FALSE(huge.Parse(msg));
+  EXPECT_EQ(msg, "Invalid count string at row 2, col 1 (1e300)\n");
+  TCancerCellFractionsParser deep;
+  deep.SetReadCoverage(2147483647.0);
+  deep.SetInputDataFile(Write("T1\n5\n"));
+  EXPECT_FALSE(deep.Parse(msg));
 }
 
 TEST_F(TumourParsers, GeneReadCountsSplitAtColons) {

@@ -37,6 +37,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "explorers/taxon_dialogs_rules.h"
 #include "analysis/progress/runtime_progress.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"

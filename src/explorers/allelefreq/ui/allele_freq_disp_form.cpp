@@ -377,4 +377,19 @@ TAlleleFreqDispForm* OpenAlleleFreqFile(const std::string& FileName, QWidget* Ow
   }
 }
 
+TAlleleFreqDispForm* OpenCloneCompositionView(TCloneAlleleFreqData Data, const std::string& SourceFile,
+                                              QWidget* Owner) {
+  std::vector<TOtuInfo*> pops;
+  for (const auto& p : Data.Pops) pops.push_back(p.get());
+  std::vector<TAlleleFreqPopRecords> freqs(1);
+  freqs[0] = std::move(Data.Freqs);
+  auto form = std::make_unique<TAlleleFreqDispForm>(Owner);
+  form->State().SetData(false, '?', pops, std::move(Data.Locus), std::move(freqs));
+  form->AdoptPopulations(std::move(Data.Pops));
+  form->SetSourceFileName(SourceFile);
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
+  return form.release();
+}
+
 }  // namespace zova

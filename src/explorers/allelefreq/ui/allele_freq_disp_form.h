@@ -26,6 +26,8 @@ class QDialog;
 class QLabel;
 class QTableView;
 
+#include "tumour/clone_frequencies.h"
+
 namespace zova {
 
 class TAlleleFreqGridModel;
@@ -86,5 +88,10 @@ class TAlleleFreqDispForm : public QMainWindow {
 // Reads FileName (allele or genotype frequencies) and shows a new explorer
 // owned by Owner; a file that cannot be read is reported and opens nothing.
 TAlleleFreqDispForm* OpenAlleleFreqFile(const std::string& FileName, QWidget* Owner = nullptr);
+// Opens a window over the clone frequencies of the tumour window (tumours as
+// populations, clones as the alleles of one locus); the window keeps the
+// records. Raises the explorer's message when the table does not fit.
+TAlleleFreqDispForm* OpenCloneCompositionView(TCloneAlleleFreqData Data, const std::string& SourceFile,
+                                              QWidget* Owner = nullptr);
 
 }  // namespace zova

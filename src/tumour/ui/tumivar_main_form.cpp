@@ -1,0 +1,514 @@
+#include "tumour/ui/tumivar_main_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "analysis/analysis_info.h"
+#include "analysis/process_pack.h"
+#include "common/string_list.h"
+#include "formats/open_data_file.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
+#include "platform/result_display.h"
+#include "trees/tree_list.h"
+#include "tumour/clone_data_parsers.h"
+#include "tumour/tumivar_alignment.h"
+#include "tumour/tumivar_window_rules.h"
+#include "tumour/ui/tumivar_options_dlg.h"
+#include "tumour/ui/tumour_grid_view.h"
+
+namespace zova {
+
+namespace {
+
+std::string FileNameOnly(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
+
+struct TPageNode {
+  const char* Text;
+  const char* Parent;
+};
+// The page tree as the window defines it.
+constexpr TPageNode PageNodes[] = {
+    {"Input Data", nullptr},          {"Read Counts File", "Input Data"}, {"empty", "Read Counts File"},
+    {"read coverage", "Read Counts File"}, {"N/A", "read coverage"},  {"CNV File", "Input Data"},
+    {"empty ", "CNV File"},           {"Tumor Profiles", nullptr},        {"Read Counts", "Tumor Profiles"},
+    {"SNV Frequencies", "Tumor Profiles"}, {"Tumor Tree", "Tumor Profiles"}, {"Clones", nullptr},
+    {"Infer Clones", "Clones"},       {"Clone Alignment", "Clones"},      {"Clonal Composition", "Clones"},
+    {"Clone Tree", "Clones"}};
+
+TTumivarMainForm::TCloneCompositionViewer& CompositionViewer() {
+  static TTumivarMainForm::TCloneCompositionViewer Viewer;
+  return Viewer;
+}
+
+}  // namespace
+
+void TTumivarMainForm::SetCloneCompositionViewer(TCloneCompositionViewer Viewer) {
+  CompositionViewer() = std::move(Viewer);
+}
+
+void TTumivarMainForm::ShowClonalComposition() {
+  if (!FResult || !FResult->Frequencies) {
+    Dialogs().ShowMessage("To view clone frequencies, please run the 'Infer Clones' analysis first");
+    return;
+  }
+  DataPageControl->setCurrentWidget(CloneFrequenciesView);
+  if (!CompositionViewer()) return;
+  try {
+    CompositionViewer()(FResult->Frequencies->GetAlleleFreqData(), FDataFileName);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + e.what());
+  }
+}
+
+TTumivarMainForm::TTumivarMainForm(QWidget* Parent) : QMainWindow(Parent) {
+  setObjectName("TumivarMainForm");
+  setWindowTitle("Tumivar");
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  resize(702, 561);
+  BuildLayout();
+  BuildPageTree();
+  FOptionsDlg = std::make_unique<TTumivarOptionsDlg>(this);
+  FPreviousHost = SetTumivarHost(this);
+  SetTumivarOptionsPrompt([this] {
+    FOptionsDlg->SetDataState(HasCnvData(), HasCcfData(), FReadCoverage);
+    return FOptionsDlg->exec() == QDialog::Accepted ? mrOk : mrCancel;
+  });
+  EnableDisableTreeNodes();
+}
+
+TTumivarMainForm::~TTumivarMainForm() {
+  if (TumivarHost() == this) {
+    SetTumivarHost(FPreviousHost);
+    SetTumivarOptionsPrompt({});
+  }
+}
+
+void TTumivarMainForm::BuildLayout() {
+  auto* fileMenu = menuBar()->addMenu("&File");
+  ReadCountsFileItem = fileMenu->addAction("Open Read Counts File...", this, [this] { OpenReadCountsFile(); });
+  CnvFileItem = fileMenu->addAction("Open CNV File...", this, [this] { OpenCnvFile(); });
+  ToggleMagnitudeBarsAction = new QAction("Display &Bars", this);
+  ToggleMagnitudeBarsAction->setCheckable(true);
+  ToggleMagnitudeBarsAction->setToolTip("Toggle the display of magnitude bars");
+  connect(ToggleMagnitudeBarsAction, &QAction::triggered, this, [this] { ToggleMagnitudeBars(); });
+
+  TreeView = new QTreeWidget;
+  TreeView->setObjectName("TreeView");
+  TreeView->setHeaderHidden(true);
+  TreeView->setMinimumWidth(208);
+  DataPageControl = new QTabWidget;
+  DataPageControl->setObjectName("DataPageControl");
+
+  auto* profilePage = new QWidget;
+  auto* profileBar = new QToolBar;
+  profileBar->addAction(ToggleMagnitudeBarsAction);
+  FReadCountsModel = new TTumourGridModel(this);
+  FReadCountsRenderer = new TTumourGridDelegate(this);
+  ReadCountsGrid = new QTableView;
+  ReadCountsGrid->setObjectName("ReadCountsGrid");
+  ReadCountsGrid->setModel(FReadCountsModel);
+  ReadCountsGrid->setItemDelegate(FReadCountsRenderer);
+  ReadCountsGrid->horizontalHeader()->hide();
+  ReadCountsGrid->verticalHeader()->hide();
+  ReadCountsGrid->setShowGrid(false);
+  auto* profileLayout = new QVBoxLayout(profilePage);
+  profileLayout->setContentsMargins(0, 0, 0, 0);
+  profileLayout->addWidget(profileBar);
+  profileLayout->addWidget(ReadCountsGrid);
+  DataPageControl->addTab(profilePage, "Profile Data");
+
+  FCnvModel = new TTumourGridModel(this);
+  CnvDrawGrid = new QTableView;
+  CnvDrawGrid->setObjectName("CnvDrawGrid");
+  CnvDrawGrid->setModel(FCnvModel);
+  CnvDrawGrid->setItemDelegate(new TTumourGridDelegate(this));
+  CnvDrawGrid->horizontalHeader()->hide();
+  CnvDrawGrid->verticalHeader()->hide();
+  CnvDrawGrid->setShowGrid(false);
+  DataPageControl->addTab(CnvDrawGrid, "CNV");
+
+  CcfTextEditor = new QPlainTextEdit;
+  CcfTextEditor->setObjectName("CcfTextEditor");
+  CcfTextEditor->setReadOnly(true);
+  CcfTextEditor->setFont(QFont("Monospace", 10));
+  CloneSequencesView = new QPlainTextEdit;
+  CloneSequencesView->setObjectName("CloneSequencesView");
+  CloneSequencesView->setReadOnly(true);
+  CloneSequencesView->setFont(QFont("Monospace", 10));
+  CloneFrequenciesView = new QTableWidget;
+  CloneFrequenciesView->setObjectName("CloneFrequenciesView");
+
+  auto* splitter = new QSplitter;
+  splitter->addWidget(TreeView);
+  splitter->addWidget(DataPageControl);
+  splitter->setStretchFactor(1, 1);
+  setCentralWidget(splitter);
+  statusBar();
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Node) { TreeViewChange(Node); });
+}
+
+void TTumivarMainForm::BuildPageTree() {
+  for (const TPageNode& n : PageNodes) {
+    QTreeWidgetItem* item = n.Parent ? new QTreeWidgetItem(Node(n.Parent)) : new QTreeWidgetItem(TreeView);
+    item->setText(0, QString::fromUtf8(n.Text).trimmed());
+    item->setData(0, Qt::UserRole, QString::fromUtf8(n.Text));
+  }
+  TreeView->expandAll();
+}
+
+QTreeWidgetItem* TTumivarMainForm::Node(const char* Text) const {
+  const auto found = TreeView->findItems(QString::fromUtf8(Text).trimmed(), Qt::MatchExactly | Qt::MatchRecursive);
+  for (QTreeWidgetItem* item : found)
+    if (item->data(0, Qt::UserRole).toString() == QString::fromUtf8(Text)) return item;
+  return nullptr;
+}
+
+void TTumivarMainForm::EnableDisableTreeNodes() {
+  TTumivarDataState data;
+  data.Samples = FProfiles ? FProfiles->GetCount() : 0;
+  data.CcfRows = FCcf ? FCcf->Count() : 0;
+  data.CloneSequenceLines = FResult ? static_cast<int32_t>(FResult->CloneSequences.size()) : 0;
+  data.FrequencyTumours = FResult && FResult->Frequencies ? FResult->Frequencies->Count() : 0;
+  data.HasCloneTree = FResult && FResult->CloneTree.Tree;
+  data.HasCcf = HasCcfData();
+  const TTumivarTreeState s = zova::EnableDisableTreeNodes(data);
+  Node("Tumor Profiles")->setHidden(!s.TumorProfiles);
+  Node("Clones")->setHidden(!s.Clones);
+  Node("Clone Alignment")->setHidden(!s.CloneAlignment);
+  Node("Clonal Composition")->setHidden(!s.ClonalComposition);
+  Node("Clone Tree")->setHidden(!s.CloneTree);
+  Node("read coverage")->setHidden(!s.ReadCoverage);
+}
+
+void TTumivarMainForm::TreeViewChange(QTreeWidgetItem* NodeItem) {
+  if (FIsClosing || !NodeItem) return;
+  const std::string text = NodeItem->data(0, Qt::UserRole).toString().toStdString();
+  if (text == "Read Counts File") {
+    OpenReadCountsFile();
+  } else if (text == "CNV File") {
+    OpenCnvFile();
+  } else if (text == "Read Counts" || text == "SNV Frequencies") {
+    SetShowCounts(text == "Read Counts");
+    DataPageControl->setCurrentIndex(0);
+  } else if (text == "Tumor Tree") {
+    if (!FProfiles) return Dialogs().ShowMessage("To build a tumor tree, please load tumor profile data first");
+    BuildTumorTree();
+  } else if (text == "Infer Clones") {
+    if (!FProfiles) return Dialogs().ShowMessage("To infer clones, please load tumor profile data first");
+    InferClones();
+  } else if (text == "Clone Tree") {
+    ShowCloneTree();
+  } else if (text == "Clone Alignment") {
+    if (!FResult) return Dialogs().ShowMessage("To view clone sequences, please run the 'Infer Clones' analysis first");
+    DataPageControl->setCurrentWidget(CloneSequencesView);
+  } else if (text == "Clonal Composition") {
+    ShowClonalComposition();
+  }
+  EnableDisableTreeNodes();
+}
+
+// ---- Loading ----
+
+void TTumivarMainForm::OpenReadCountsFile() {
+  if (!CheckCloseActiveData()) return;
+  TFileDialogOptions options;
+  options.Filter = "Text Files *.txt|*.txt|All Files *.*|*.*";
+  const std::string name = FileDialogs().OpenFileName(options);
+  if (name.empty()) return;
+  std::string msg;
+  try {
+    ClearProfileData();
+    const bool ok = TCloneDataParserFactory::CanDetectFormat(name) ? ParseTumorProfileFile(name, msg)
+                                                                   : ParseCcfFile(name, msg);
+    if (!ok) Dialogs().ShowMessage("Failed to parse data file: " + msg);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+  }
+  EnableDisableTreeNodes();
+}
+
+void TTumivarMainForm::OpenCnvFile() {
+  if (!CheckCloseActiveData()) return;
+  TFileDialogOptions options;
+  options.Filter = "Text Files *.txt|*.txt|All Files *.*|*.*";
+  const std::string name = FileDialogs().OpenFileName(options);
+  if (name.empty()) return;
+  std::string msg;
+  if (!ParseCnvFile(name, msg)) Dialogs().ShowMessage("Failed to parse data file: " + msg);
+  EnableDisableTreeNodes();
+}
+
+bool TTumivarMainForm::ParseTumorProfileFile(const std::string& FileName, std::string& Msg) {
+  try {
+    auto parser = TCloneDataParserFactory::GetParserForSelectedFormat(FileName);
+    if (!parser) {
+      Msg = "unrecognised read counts file format";
+      return false;
+    }
+    parser->SetInputDataFile(FileName);
+    if (!parser->Parse(Msg)) return false;
+    FProfiles = parser->GetTumorSampleProfiles();
+    FTSPFileName = FDataFileName = FileName;
+    Node("empty")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
+    Node("N/A")->setText(0, "N/A");
+    SetShowCounts(true);
+    DataPageControl->setCurrentIndex(0);
+    EnableDisableTreeNodes();
+    return true;
+  } catch (const std::exception& e) {
+    Msg = std::string("Error parsing input data: ") + e.what();
+    return false;
+  }
+}
+
+bool TTumivarMainForm::PromptUserForReadCoverage(double& Coverage) {
+  std::string answer;
+  if (!FileDialogs().InputQuery("CCF Read Coverage", "Please provide the read coverage value for this CCF file", answer))
+    return false;
+  std::optional<double> value = ParseReadCoverage(answer);
+  if (!value) {
+    Dialogs().ShowMessage(ReadCoverageRangeMessage());
+    answer.clear();
+    if (!FileDialogs().InputQuery("CCF Read Coverage", "Please provide the read coverage value for this CCF file",
+                                  answer))
+      return false;
+    value = ParseReadCoverage(answer);
+    if (!value) return false;
+  }
+  Coverage = *value;
+  Node("N/A")->setText(0, QString::fromStdString(fmt::format("{:.0f}", Coverage)));
+  return true;
+}
+
+bool TTumivarMainForm::ParseCcfFile(const std::string& FileName, std::string& Msg) {
+  FProfiles.reset();
+  double coverage = 0.0;
+  if (PromptUserForReadCoverage(coverage)) {
+    TCancerCellFractionsParser parser;
+    parser.SetInputDataFile(FileName);
+    parser.SetReadCoverage(coverage);
+    std::string parseMsg;
+    if (parser.Parse(parseMsg)) {
+      FReadCoverage = coverage;
+      FProfiles = parser.GetTumorSampleProfiles();
+      FDataFileName = FileName;
+      Node("empty")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
+      SetShowCounts(true);
+      DataPageControl->setCurrentIndex(0);
+    } else {
+      Msg = "Error when parsing ccf file: " + parseMsg;
+    }
+  }
+  TCcfFileParser ccf;
+  ccf.SetInputDataFile(FileName);
+  std::string ccfMsg;
+  if (!ccf.Parse(ccfMsg)) {
+    Msg = "Error when parsing ccf file: " + ccfMsg;
+    return false;
+  }
+  FCcf = ccf.GetCancerCellFractions();
+  CcfTextEditor->setPlainText(QString::fromStdString(FCcf->AsText()));
+  if (DataPageControl->indexOf(CcfTextEditor) < 0) DataPageControl->addTab(CcfTextEditor, "CCF");
+  EnableDisableTreeNodes();
+  return true;
+}
+
+bool TTumivarMainForm::ParseCnvFile(const std::string& FileName, std::string& Msg) {
+  try {
+    TCnvFileParser parser;
+    parser.SetInputDataFile(FileName);
+    if (!parser.Parse(Msg)) return false;
+    FCnv = parser.GetCnvProfiles();
+    FCnvFileName = FileName;
+    RefreshCnvGrid();
+    DataPageControl->setCurrentWidget(CnvDrawGrid);
+    Node("empty ")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
+    return true;
+  } catch (const std::exception& e) {
+    Msg = std::string("Error parsing input data: ") + e.what();
+    return false;
+  }
+}
+
+// ---- Grids ----
+
+void TTumivarMainForm::SetShowCounts(bool Value) {
+  FReadCountsModel->SetReadCounts(FProfiles.get(), Value);
+  RefreshReadCountsGrid();
+}
+
+void TTumivarMainForm::RefreshReadCountsGrid() {
+  const TGridSize size = ReadCountsGridSize(FProfiles.get(), FReadCountsModel->ShowCounts());
+  if (FReadCountsModel->rowCount() != size.Rows) FReadCountsModel->SetReadCounts(FProfiles.get(), FReadCountsModel->ShowCounts());
+  if (size.Rows > 0)
+    ReadCountsGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
+  ReadCountsGrid->viewport()->update();
+  statusBar()->showMessage(QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols,
+                                                              size.Rows,
+                                                              FReadCountsModel->ShowCounts() ? "True" : "False")));
+}
+
+void TTumivarMainForm::RefreshCnvGrid() {
+  FCnvModel->SetCnv(FCnv.get());
+  const TGridSize size = CnvGridSize(FCnv.get());
+  if (size.Rows > 0) CnvDrawGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
+}
+
+void TTumivarMainForm::ToggleMagnitudeBars() {
+  FReadCountsRenderer->ShowProgressBars = ToggleMagnitudeBarsAction->isChecked();
+  ReadCountsGrid->viewport()->update();
+}
+
+// ---- Analyses ----
+
+bool TTumivarMainForm::LoadAlignmentAsActiveData(const std::string& Name) {
+  TTumivarAlignment alignment;
+  if (!FProfiles || !alignment.Initialize(*FProfiles)) {
+    Dialogs().ShowMessage("Failed to initialize tumor profile to alignment converter");
+    return false;
+  }
+  TStringList lines;
+  for (const auto& line : alignment.GetAlignmentStrings(true)) lines.Add(line);
+  if (!ProcessInputZovaFile(lines, false, Name)) {
+    Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
+    return false;
+  }
+  return true;
+}
+
+void TTumivarMainForm::BuildTumorTree() {
+  try {
+    const std::string name = std::filesystem::path(FDataFileName).replace_extension(".zov").string();
+    if (!LoadAlignmentAsActiveData(name)) return;
+    TProcessPack pack;
+    for (TProcessType t : {ppInfer, ppNJ, ppBuildTumorTree}) pack.AddProcessType(t);
+    pack.CommonName = "Tumivar";
+    pack.PerformAnalysis();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
+                          e.what());
+  }
+}
+
+void TTumivarMainForm::InferClones() {
+  try {
+    if (!CheckCloseActiveData()) return;
+    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
+    ClearPreviousResults();
+    TProcessPack pack;
+    for (TProcessType t : {ppInfer, ppMP, ppAncSeq, ppFindClones}) pack.AddProcessType(t);
+    pack.CommonName = "Tumivar";
+    pack.PerformAnalysis();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
+                          e.what());
+  }
+}
+
+TTumivarOptions TTumivarMainForm::ChosenOptions() const { return FOptionsDlg->GetChosenOptions(); }
+
+void TTumivarMainForm::TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) {
+  FResult = std::move(Result);
+  ShowResultPages();
+  EnableDisableTreeNodes();
+}
+
+void TTumivarMainForm::ShowResultPages() {
+  QString text;
+  for (const auto& line : FResult->CloneSequences) text += QString::fromStdString(line) + "\n";
+  CloneSequencesView->setPlainText(text);
+  if (DataPageControl->indexOf(CloneSequencesView) < 0) DataPageControl->addTab(CloneSequencesView, "Clone Alignment");
+  const TTumorCloneFrequenciesList& f = *FResult->Frequencies;
+  CloneFrequenciesView->clear();
+  CloneFrequenciesView->setRowCount(f.Count());
+  CloneFrequenciesView->setColumnCount(f.GetNumClones());
+  for (int32_t c = 0; c < f.GetNumClones(); ++c)
+    CloneFrequenciesView->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(f.GetCloneName(c))));
+  for (int32_t t = 0; t < f.Count(); ++t) {
+    CloneFrequenciesView->setVerticalHeaderItem(t, new QTableWidgetItem(QString::fromStdString(f.GetTumorName(t))));
+    for (int32_t c = 0; c < f.GetNumClones(); ++c)
+      CloneFrequenciesView->setItem(
+          t, c, new QTableWidgetItem(QString::fromStdString(fmt::format("{:.5f}", f.GetCloneFrequency(t, c)))));
+  }
+  if (DataPageControl->indexOf(CloneFrequenciesView) < 0)
+    DataPageControl->addTab(CloneFrequenciesView, "Clonal Composition");
+}
+
+void TTumivarMainForm::ShowCloneTree() {
+  if (!FResult || !FResult->CloneTree.Tree) {
+    Dialogs().ShowMessage("To view a clone tree, please run the 'Infer Clones' analysis first");
+    return;
+  }
+  auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
+  info->SetMyOriTreeList(CloneTreeList(FResult->CloneTree));
+  ResultDisplay().ShowTreeList(info, "Tumivar clone tree");
+}
+
+// ---- Results ----
+
+bool TTumivarMainForm::CheckCloseActiveData() {
+  if (!FResult) return true;
+  const TModalResult answer = Dialogs().MessageDlg(
+      "Do you want to save current results before continuing? Otherwise the active results will be lost",
+      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  if (answer == mrNo) return true;
+  if (answer != mrYes) return false;
+  TFileDialogOptions options;
+  options.InitialDir = std::filesystem::current_path().string();
+  options.FileName = std::filesystem::path(FDataFileName).stem().string() + "-results.txt";
+  const std::string name = FileDialogs().SaveFileName(options);
+  if (name.empty()) return false;
+  try {
+    SaveTumivarResults(name, *FResult);
+    return true;
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + e.what());
+    return false;
+  }
+}
+
+void TTumivarMainForm::ClearPreviousResults() {
+  FResult.reset();
+  CloneSequencesView->clear();
+  CloneFrequenciesView->clear();
+  for (QWidget* page : {static_cast<QWidget*>(CloneSequencesView), static_cast<QWidget*>(CloneFrequenciesView)})
+    if (const int i = DataPageControl->indexOf(page); i >= 0) DataPageControl->removeTab(i);
+}
+
+void TTumivarMainForm::ClearProfileData() {
+  FProfiles.reset();
+  FCcf.reset();
+  ClearPreviousResults();
+  Node("empty")->setText(0, "empty");
+  Node("N/A")->setText(0, "N/A");
+  FDataFileName.clear();
+  FTSPFileName.clear();
+  FReadCoverage = 0.0;
+  if (const int i = DataPageControl->indexOf(CcfTextEditor); i >= 0) DataPageControl->removeTab(i);
+  SetShowCounts(FReadCountsModel->ShowCounts());
+}
+
+void TTumivarMainForm::closeEvent(QCloseEvent* Event) {
+  FIsClosing = true;
+  if (TumivarHost() == this) {
+    SetTumivarHost(FPreviousHost);
+    SetTumivarOptionsPrompt({});
+  }
+  QMainWindow::closeEvent(Event);
+}
+
+}  // namespace zova

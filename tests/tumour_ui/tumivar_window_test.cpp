@@ -1,0 +1,134 @@
+// The tumour window and the clone options dialog offscreen: loading shows
+// the grids and branches, results arrive through the host, closing hands
+// back the host and prompt and frees nothing of the program's active data;
+// the dialog follows the loaded data. With ZOVA_TUMOUR_SCREENSHOT set (under
+// Xvfb) the window is saved there as a picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "analysis/analysis_info.h"
+#include "data/input_seq_data.h"
+#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "scratch_dir.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/tumivar_inference.h"
+#include "tumour/ui/tumivar_main_form.h"
+#include "tumour/ui/tumivar_options_dlg.h"
+#include "zova_test_paths.h"
+
+namespace zova {
+namespace {
+
+std::string Mixture() { return std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt"; }
+
+bool Hidden(QTreeWidget* Tree, const char* Text) {
+  const auto items = Tree->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
+  return items.isEmpty() || items[0]->isHidden();
+}
+
+TEST(TumivarWindow, LoadingResultsAndClosing) {
+  auto form = std::make_unique<TTumivarMainForm>();
+  EXPECT_EQ(TumivarHost(), form.get());
+  EXPECT_TRUE(Hidden(form->TreeView, "Clones"));
+  std::string msg;
+  ASSERT_TRUE(form->ParseTumorProfileFile(Mixture(), msg)) << msg;
+  EXPECT_FALSE(Hidden(form->TreeView, "Clones"));
+  EXPECT_TRUE(Hidden(form->TreeView, "Clone Tree"));
+  EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 13);
+  EXPECT_EQ(form->ReadCountsGrid->model()->rowCount(), 31);
+  EXPECT_EQ(form->ReadCountsGrid->model()->index(0, 2).data().toString(), "T1:alt");
+  EXPECT_EQ(form->statusBar()->currentMessage(), "Columns: 13, Rows: 31, ShowCounts: True");
+  form->SetShowCounts(false);
+  EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 7);
+
+  // A run's results reach the window through the host.
+  test::TTempDir dir;
+  TTumivarInference run(*form->TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  TumivarHost()->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  EXPECT_FALSE(Hidden(form->TreeView, "Clone Tree"));
+  EXPECT_FALSE(Hidden(form->TreeView, "Clonal Composition"));
+  EXPECT_GE(form->DataPageControl->count(), 4);
+  form->ToggleMagnitudeBarsAction->trigger();
+  form->SetShowCounts(true);
+  form->show();
+  if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
+    form->resize(900, 600);
+    QTest::qWait(200);
+    form->grab().save(QString::fromUtf8(path));
+  }
+
+  // Closing and freeing the window hands the host back and leaves the
+  // program's active data set to the main window.
+  auto data = TD_InputSeqData::CreateWithoutGUI();
+  data->AddTaxon("a", "ACGT", "");
+  TD_InputSeqData* held = data.get();
+  SetActiveSeqData(std::move(data));
+  form->close();
+  EXPECT_EQ(TumivarHost(), nullptr);
+  form.reset();
+  EXPECT_EQ(D_InputSeqData, held);
+  SetActiveSeqData(nullptr);
+}
+
+TEST(TumivarWindow, ClonalCompositionOpensTheAlleleFrequencyExplorer) {
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  test::TTempDir dir;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  QPointer<TAlleleFreqDispForm> opened;
+  TTumivarMainForm::SetCloneCompositionViewer([&](TCloneAlleleFreqData Data, const std::string& Source) {
+    opened = OpenCloneCompositionView(std::move(Data), Source);
+  });
+  form.ShowClonalComposition();
+  TTumivarMainForm::SetCloneCompositionViewer({});
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened->State().SourceFileNameOnly(), "clone_mixture_read_counts.txt");
+  if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
+    QTest::qWait(300);
+    opened->grab().save(QString::fromUtf8(path).replace(".png", "-composition.png"));
+  }
+  delete opened.data();
+}
+
+TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {
+  TTumivarOptionsDlg dlg;
+  dlg.SetDataState(false, false, 0);
+  dlg.show();
+  EXPECT_TRUE(dlg.InputItem(1)->isChecked());
+  EXPECT_FALSE(dlg.InputItem(2)->isEnabled());
+  EXPECT_FALSE(dlg.ReadCoverageSpinEdit->isEnabled());
+  EXPECT_EQ(dlg.GetChosenOptions().Command, "snv");
+  dlg.OptionBCheckBox->setChecked(false);
+  EXPECT_FALSE(dlg.OptionBMinSnvsSpinEdit->isEnabled());
+  EXPECT_EQ(dlg.GetChosenOptions().OptionB, "5,3,Off");
+  EXPECT_EQ(dlg.GetChosenOptions().FrequencyCutoff, 0.01);
+  dlg.hide();
+
+  dlg.SetDataState(false, true, 250);
+  dlg.show();
+  EXPECT_TRUE(dlg.InputItem(2)->isChecked());
+  EXPECT_TRUE(dlg.ReadCoverageSpinEdit->isEnabled());
+  const TTumivarOptions o = dlg.GetChosenOptions();
+  EXPECT_EQ(o.Command, "ccf");
+  EXPECT_EQ(o.CcfReadCoverage, 250.0);
+  if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
+    QTest::qWait(200);
+    dlg.grab().save(QString::fromUtf8(path).replace(".png", "-options.png"));
+  }
+}
+
+}  // namespace
+}  // namespace zova
