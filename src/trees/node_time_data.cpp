@@ -14,7 +14,7 @@ namespace zova {
 
 namespace {
 
-constexpr long double Tol = 1e-12L;
+constexpr long double TimeTol = 1e-12L;
 
 long double SingleRounded(long double x) { return static_cast<float>(x); }
 
@@ -65,7 +65,7 @@ bool TNodeTimeData::DeltaStats(const TExtendedList& Count, bool UseMean, long do
     Mean = FWork.GetMedian();
     Variance = FWork.GetVariance();
   }
-  StdDev = Variance > Tol ? std::sqrt(Variance) : Variance;
+  StdDev = Variance > TimeTol ? std::sqrt(Variance) : Variance;
   return true;
 }
 
@@ -165,7 +165,7 @@ long double TMultiSampleNodeTimeData::Bound(long double Point, bool Upper, bool 
   M /= K;
   S /= K;
   const long double q = FWork.Quantile(0.975);
-  if (!(SingleRounded(M) > Tol)) return Point;
+  if (!(SingleRounded(M) > TimeTol)) return Point;
   if (Upper) return Point + M + S * q / M;
   const long double b = SingleRounded(Point - M - S * q / M);
   return b < 0 ? 0 : b;
@@ -174,10 +174,10 @@ long double TMultiSampleNodeTimeData::Bound(long double Point, bool Upper, bool 
 namespace {
 
 void CheckInterval(const char* What, long double Point, long double Lo, long double Hi, const char* End) {
-  if (Point - Hi > Tol)
+  if (Point - Hi > TimeTol)
     throw EZovaError(fmt::format("invalid CI - {} is {:.8f} but upper bound is {:.8f}{}", What,
                                  static_cast<double>(Point), static_cast<double>(Hi), End));
-  if (Lo - Point > Tol)
+  if (Lo - Point > TimeTol)
     throw EZovaError(fmt::format("invalid CI - {} is {:.8f} but lower bound is {:.8f}{}", What,
                                  static_cast<double>(Point), static_cast<double>(Lo), End));
 }
