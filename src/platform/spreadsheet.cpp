@@ -387,7 +387,7 @@ void TWorksheet::WriteText(uint32_t Row, uint32_t Col, std::string_view Text, co
 }
 
 void TWorksheet::WriteFontStyle(uint32_t Row, uint32_t Col, uint8_t Styles) {
-  ChangeFont(Row, Col, [&](TSheetFont& f) { f.Style = Styles & (fsBold | fsItalic); });
+  ChangeFont(Row, Col, [&](TSheetFont& f) { f.Style = Styles & (sfsBold | sfsItalic); });
 }
 
 void TWorksheet::WriteFontSize(uint32_t Row, uint32_t Col, double Size) {

@@ -37,7 +37,7 @@ enum class TSpreadsheetFormat : uint8_t { sfOOXML, sfExcel8, sfOpenDocument, sfC
 enum class TNumberFormatKind : uint8_t { nfGeneral, nfFixed };
 
 // Bit set.
-enum TSheetFontStyle : uint8_t { fsBold = 1, fsItalic = 2 };
+enum TSheetFontStyle : uint8_t { sfsBold = 1, sfsItalic = 2 };
 
 enum class THorAlignment : uint8_t { haDefault, haLeft, haCenter, haRight };
 enum class TVertAlignment : uint8_t { vaDefault, vaTop, vaCenter, vaBottom };

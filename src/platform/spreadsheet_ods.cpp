@@ -183,8 +183,8 @@ class TOdsWriter {
     std::string out = "<style:text-properties style:font-name=\"";
     AppendMarkupEscaped(out, f.Name, XmlText);
     out += "\" fo:font-size=\"" + Length(f.Size, "pt") + "\"";
-    if (f.Style & fsBold) out += " fo:font-weight=\"bold\"";
-    if (f.Style & fsItalic) out += " fo:font-style=\"italic\"";
+    if (f.Style & sfsBold) out += " fo:font-weight=\"bold\"";
+    if (f.Style & sfsItalic) out += " fo:font-style=\"italic\"";
     if (IsSheetColor(f.Color)) out += " fo:color=\"" + Hex(f.Color) + "\"";
     return out + "/>";
   }

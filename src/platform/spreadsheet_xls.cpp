@@ -364,9 +364,9 @@ class TXlsWriter {
     auto font = [&](const TSheetFont& f) {
       TBytes b;
       b.U16(static_cast<uint16_t>(std::lround(f.Size * 20)));
-      b.U16(static_cast<uint16_t>(((f.Style & fsBold) ? 0x0001 : 0) | ((f.Style & fsItalic) ? 0x0002 : 0)));
+      b.U16(static_cast<uint16_t>(((f.Style & sfsBold) ? 0x0001 : 0) | ((f.Style & sfsItalic) ? 0x0002 : 0)));
       b.U16(IsSheetColor(f.Color) ? ColorIndex(f.Color) : AutomaticFontColor);
-      b.U16((f.Style & fsBold) ? 700 : 400);
+      b.U16((f.Style & sfsBold) ? 700 : 400);
       b.U16(0), b.U8(0), b.U8(2), b.U8(0), b.U8(0);  // no script, no underline, swiss family, ANSI
       PutShortString(b, Truncated(f.Name, 255));
       Record(FOut, rtFont, b);

@@ -72,8 +72,8 @@ uint8_t ToLxwBorder(TBorderLineStyle s) {
 void ApplyFont(lxw_format* f, const TSheetFont& font) {
   format_set_font_name(f, font.Name.c_str());
   format_set_font_size(f, font.Size);
-  if (font.Style & fsBold) format_set_bold(f);
-  if (font.Style & fsItalic) format_set_italic(f);
+  if (font.Style & sfsBold) format_set_bold(f);
+  if (font.Style & sfsItalic) format_set_italic(f);
   if (IsSheetColor(font.Color)) format_set_font_color(f, ToLxwColor(font.Color));
 }
 

@@ -402,19 +402,19 @@ void TExcelWrite::ForEachCell(const TCellRect& Rect, F&& Do) {
 void TExcelWrite::BoldCells(const TCellRect& Rect) {
   if (!FIsExcelOutput) return;
   TWorksheet& sheet = FirstSheet();
-  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, fsBold); });
+  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, sfsBold); });
 }
 
 void TExcelWrite::ItalicizeCells(const TCellRect& Rect) {
   if (!FIsExcelOutput) return;
   TWorksheet& sheet = FirstSheet();
-  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, fsItalic); });
+  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, sfsItalic); });
 }
 
 void TExcelWrite::BoldItalicizeCells(const TCellRect& Rect) {
   if (!FIsExcelOutput) return;
   TWorksheet& sheet = FirstSheet();
-  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, fsBold | fsItalic); });
+  ForEachCell(Rect, [&](uint32_t r, uint32_t c) { sheet.WriteFontStyle(r, c, sfsBold | sfsItalic); });
 }
 
 void TExcelWrite::AlignCells(const TCellRect& Rect, TAlign HorzAlign, TAlign VertAlign, int32_t SheetIndex) {

@@ -45,9 +45,9 @@ double StoredWidth(double chars) { return (chars * 7 + 5) / 7; }
 void FillSample(TWorkbook& book) {
   TWorksheet& s = book.AddWorksheet("Data");
   s.WriteText(0, 0, "Name");
-  s.WriteFontStyle(0, 0, fsBold);
+  s.WriteFontStyle(0, 0, sfsBold);
   s.WriteText(0, 1, "Value");
-  s.WriteFontStyle(0, 1, fsItalic);
+  s.WriteFontStyle(0, 1, sfsItalic);
   s.WriteText(0, 2,
               "\xC3\x9Cn\xC3\xAF"
               "code \xE2\x9C\x93 \xCE\xB1\xCE\xB2\xCE\xB3");
@@ -209,7 +209,7 @@ TEST_P(WorkbookFormatTest, RichTextRunKeepsTheTextAndTheTextsAfterIt) {
   TWorkbook book;
   TWorksheet& s = book.AddWorksheet("Runs");
   TSheetFont bold;
-  bold.Style = fsBold;
+  bold.Style = sfsBold;
   s.WriteText(0, 0, "plain BOLD", TRichTextRun{6, book.AddFont(bold)});
   s.WriteText(0, 1, "after");
   s.WriteText(1, 0, "\xCE\xB1\xCE\xB2 whole", TRichTextRun{0, book.AddFont(bold)});
