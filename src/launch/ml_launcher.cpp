@@ -221,12 +221,8 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
       return;
     }
     count.Commit();
-  } catch (const EAbort&) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    Dialogs().ShowMessage("ML analysis cancelled");
   } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
+    Run.ReportException(E, "ML analysis cancelled");
   }
 }
 

@@ -145,12 +145,8 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
       ComputeLittleBootstrapTree(Run.Release());
     }
     Count.Commit();
-  } catch (const EAbort&) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    Dialogs().ShowMessage("SU analysis cancelled");
   } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
+    Run.ReportException(E, "SU analysis cancelled");
   }
 }
 

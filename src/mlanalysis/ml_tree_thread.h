@@ -75,6 +75,10 @@ class TMLTreeThread : public TTreeSearchThread {
   // Gives back what this thread installed in the analyzer; called once at
   // the end of Execute. The base class installs nothing.
   virtual void ReleaseAnalyzer() {}
+  // A result the Tree Explorer will show gets its analyzer into the state a
+  // session load gives here, on the worker: rebuilding the likelihood tree
+  // of large data would otherwise hold up the window's first paint.
+  void PrepareAnalyzerForDisplay();
   // What every thread that installed its callbacks gives back: the saved
   // main callback, and no sub-task or model callback pointing into this
   // thread (the analyzer outlives it).

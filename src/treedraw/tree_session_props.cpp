@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/private_files.h"

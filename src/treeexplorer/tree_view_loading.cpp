@@ -3,9 +3,9 @@
 // parsimony, distance and likelihood trees.
 
 #include <cmath>
-#include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -27,9 +27,7 @@ namespace zova {
 
 namespace {
 
-bool PackHas(const TAnalysisInfo* Info, TTreeType Type) {
-  return Info && Info->MyTreePack && Info->MyTreePack->DoesContain(Type);
-}
+bool PackHas(const TAnalysisInfo* Info, TTreeType Type) { return Info && TreePackHas(*Info, Type); }
 
 std::string TreeExplorerTitle() { return VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer"; }
 
@@ -257,19 +255,11 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
 // ---- the engines' callbacks ----
 
 void TTreeViewModel::NormalizeMLAnalyzer() {
-  // A session load rebuilds the likelihood tree from its stored record, which
-  // roots it anew on the longest tip branch of the fitted lengths. The window
-  // rebuilds it the same way at once, so that what it saves reads back as
-  // the same tree and saves again as the same bytes. An analyzer that cannot
-  // be stored stays as it is (saving it will report why).
-  if (!FMLAnalyzer || !FMLAnalyzer->MLTree) return;
-  try {
-    std::stringstream block;
-    FMLAnalyzer->WriteToFile(block);
-    const TBoolArray outgroup = FAnalysisInfo ? FAnalysisInfo->MyOutgroupMembersArray() : TBoolArray();
-    FMLAnalyzer->ReadFromFile(block, TreeSessionVersion, true, outgroup);
-  } catch (const std::exception&) {
-  }
+  // A session load rebuilds the likelihood tree from its stored record; the
+  // window shows the tree so rebuilt, so that what it saves reads back as the
+  // same tree. The worker that made the analyzer has usually done this.
+  if (!FMLAnalyzer) return;
+  FMLAnalyzer->NormalizeForSession(FAnalysisInfo ? FAnalysisInfo->MyOutgroupMembersArray() : TBoolArray());
 }
 
 void TTreeViewModel::SetMLAnalyzer() {

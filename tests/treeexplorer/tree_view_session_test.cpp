@@ -131,6 +131,22 @@ TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
   EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
 }
 
+// The likelihood worker leaves the analyzer as a session load would give
+// it: showing the result rebuilds nothing on the user-interface thread (on
+// large data that rebuild held up the window's first paint).
+TEST(TreeSession, ShowingALikelihoodResultRebuildsNothing) {
+  TStringList seqs;
+  auto info = test::MLResult(seqs);
+  auto* a = dynamic_cast<TMLTreeAnalyzer*>(info->MyMLAnalyzer.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->SessionNormalized());
+  const void* Tree = a->MLTree.get();
+  TTestExplorer x;
+  x.Model.SetData(std::move(info));
+  ASSERT_EQ(x.Model.MLAnalyzer(), a);
+  EXPECT_EQ(static_cast<const void*>(a->MLTree.get()), Tree);
+}
+
 TEST(TreeSession, ParsimonyRowsAreStoredPerTaxonOfTheShownTree) {
   test::TTempDir dir;
   TTestExplorer a;
