@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/string_list.h"
+#include "parsimony/parsim_info_services.h"
 
 namespace zova {
 

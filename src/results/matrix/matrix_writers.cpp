@@ -7,6 +7,7 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/export_kinds.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
