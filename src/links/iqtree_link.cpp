@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "analysis/analysis_settings.h"
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/file_utils.h"

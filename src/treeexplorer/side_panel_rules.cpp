@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/string_utils.h"
 #include "treedraw/tree_drawing.h"
 
 namespace zova {

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/random.h"
 #include "distance/trees/tree_search_thread.h"
+#include "parsimony/parsim_data.h"
 
 namespace zova {
 
