@@ -31,6 +31,7 @@ class TWait {
 
 }  // namespace
 
+TComputeParsimInfo::TComputeParsimInfo() = default;
 TComputeParsimInfo::~TComputeParsimInfo() = default;
 
 void TComputeParsimInfo::SetNucData(bool Value) {

@@ -36,7 +36,7 @@ class TTreeData;
 
 class TComputeParsimInfo {
  public:
-  TComputeParsimInfo() = default;
+  TComputeParsimInfo();
   ~TComputeParsimInfo();
   TComputeParsimInfo(const TComputeParsimInfo&) = delete;
   TComputeParsimInfo& operator=(const TComputeParsimInfo&) = delete;

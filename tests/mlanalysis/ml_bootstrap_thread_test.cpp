@@ -22,6 +22,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/stat_functions.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
@@ -277,15 +278,16 @@ TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
       continue;
     }
     ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
-    EXPECT_EQ(R.Thread->Replicates.NoOfBootReps, 6);
+    // The supports and their precision stand for the replicates that ran,
+    // not the 6 asked for.
+    EXPECT_EQ(R.Thread->Replicates.NoOfBootReps, c.Counted);
     const TTreeData& T = R.Result();
     const int32_t n = T.NoOfOTUs();
     const std::vector<double> Max = R.ExpectedSupports(T, c.Counted, 0);
     for (int32_t i = n; i <= 2 * n - 3; ++i) {
       EXPECT_LE(T.GetStats(i), Max[static_cast<size_t>(i - n)]);
-      if (c.Counted == 0) {
-        EXPECT_EQ(T.GetStatsStdDev(i), 0);
-      }
+      const double Percent = c.Counted > 0 ? std::trunc(100.0 * T.GetStats(i) / c.Counted) : 0.0;
+      EXPECT_NEAR(T.GetStatsStdDev(i), c.Counted > 0 ? ExpectedBCLPrecision(Percent, c.Counted) : 0.0, 1e-12) << i;
     }
     EXPECT_EQ(*std::max_element(T.StatsArray() + n, T.StatsArray() + 2 * n - 2), c.Counted);
     EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
