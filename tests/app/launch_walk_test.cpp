@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -464,13 +466,21 @@ TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
   ASSERT_TRUE(RunOnWoodmouse(
       "ml_bootstrap_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
       [](TAnalysisPrefs& P) {
-        ChooseOptions(P, {{"Test of Phylogeny", "Bootstrap method"},
+        ChooseOptions(P, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
                           {"Bootstrap Replicates", "1000"},
                           {"Number of Threads", "1"}});
       }));
-  TRuntimeProgressDlg* Progress = WaitForProgressWindow();
+  QPointer<TRuntimeProgressDlg> Progress = WaitForProgressWindow();
   ASSERT_NE(Progress, nullptr) << LastMessage();
-  QTest::qWait(2500);  // a few replicates
+  // The replicate the status grid shows ("Replicate No." row, "4 of 1000").
+  auto Replicate = [&] {
+    const QAbstractItemModel* M = Progress ? Progress->RunStatusStrGrid->model() : nullptr;
+    for (int r = 0; M && r < M->rowCount(); ++r)
+      if (M->index(r, 0).data().toString().trimmed() == QLatin1String("Replicate No."))
+        return M->index(r, 1).data().toString().section(' ', 0, 0).toInt();
+    return 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Replicate() >= 4; }, 60000)) << "replicate " << Replicate();
   Shot(Progress, "ml_bootstrap_progress");
   FDialogs.Clear();
   FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
