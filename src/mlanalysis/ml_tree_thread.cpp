@@ -15,7 +15,8 @@
 
 namespace zova {
 
-TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* Analyzer) : MLTreeAnalyzer(Analyzer), SearchStartTime(Now()) {
+TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* Analyzer)
+    : MLTreeAnalyzer(Analyzer), SearchStartTime(Now()), FMakesTheResult(Analyzer == nullptr) {
   SetStatus("Preparing ML Analysis...");
 }
 
@@ -57,7 +58,8 @@ void TMLTreeThread::Execute() {
 }
 
 void TMLTreeThread::PrepareAnalyzerForDisplay() {
-  if (!AnalysisInfo || AnalysisInfo->IsSubsampling || !ShowsLikelihoodTree(*AnalysisInfo)) return;
+  if (!FMakesTheResult || !AnalysisInfo || AnalysisInfo->IsSubsampling || !ShowsLikelihoodTree(*AnalysisInfo))
+    return;
   if (auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(AnalysisInfo->MyMLAnalyzer.get()))
     Analyzer->NormalizeForSession(AnalysisInfo->MyOutgroupMembersArray());
 }

@@ -267,16 +267,26 @@ void TTreeViewModel::SetMLAnalyzer() {
   TMLTreeAnalyzer* analyzer = FMLAnalyzer;
   // Branch lengths of a topology by maximum likelihood: the analyzer fits
   // them on a copy of the tree and writes them back.
-  auto blens = [analyzer](TTreeData& T) {
+  auto fit = [](TMLTreeAnalyzer& A, TTreeData& T) {
     auto copy = T.Clone();
-    if (!analyzer->SetTreeData(copy)) return 0.0;
-    analyzer->OptimizeBLens();
-    analyzer->GetTreeData(T);
+    if (!A.SetTreeData(copy)) return 0.0;
+    A.OptimizeBLens();
+    A.GetTreeData(T);
     return T.GetSBL();
   };
-  OriTree->BLenFunc = blens;
+  OriTree->BLenFunc = [analyzer, fit](TTreeData& T) { return fit(*analyzer, T); };
   OriTree->SetMaxSiteIndex(FAnalysisInfo ? FAnalysisInfo->NoOfSites - 1 : 0);
-  if (HasBootTree) BootTree->BLenFunc = blens;
+  // The consensus tree is fitted on a copy made when first asked for: the
+  // window's analyzer keeps the likelihood tree it shows (the caption's log
+  // likelihood, its ancestral states, what a session stores).
+  if (HasBootTree)
+    BootTree->BLenFunc = [analyzer, fit, own = std::shared_ptr<TMLTreeAnalyzer>()](TTreeData& T) mutable {
+      if (!own) {
+        own = std::make_shared<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
+        own->Assign(*analyzer);
+      }
+      return fit(*own, T);
+    };
 }
 
 void TTreeViewModel::SetComputeParsimInfo() {

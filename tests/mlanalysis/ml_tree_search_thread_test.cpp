@@ -78,6 +78,8 @@ TEST(MLTreeSearchThread, TheWorkerReadiesTheAnalyzerForTheTreeExplorer) {
     TMLTreeAnalyzer& a = *r.Analyzer();
     ASSERT_NE(a.MLTree, nullptr);
     EXPECT_EQ(a.SessionNormalized(), ShowsTree);
+    // The fitted log likelihood stays the tree's.
+    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), r.Info.MyOriTreeList->Items(0)->Value, 1e-6);
     if (!ShowsTree) continue;
     const TMLTree* Tree = a.MLTree.get();
     a.NormalizeForSession(r.Info.MyOutgroupMembersArray());
