@@ -279,8 +279,7 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     held->Info = Run.Release();
     thread.release()->Start();
   } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
+    Run.ReportException(E);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "launch/launch_data.h"
 
 #include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/result_kinds.h"
 #include "common/errors.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
@@ -47,6 +49,23 @@ void PrepareParsimonySubset(TAnalysisInfo& Info) {
   Info.NoOfSites = NoOfSites;
   Info.NoOfInfoSites = InfoSites;
   Info.ConstContribute = Const;
+}
+
+bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TDistTreeDlgOption Kind,
+                             bool UserTreeRequired) {
+  Progress.Show();
+  Progress.WriteAnalysisOptionsToStdOut();
+  Progress.AddRunStatusInfo("Status", "Preparing data");
+  Progress.Refresh();
+  Info.GetSeqStrings().Clear();
+  if (TreePackHas(Info, ttUserTree) &&
+      !Info.GetUserTreeInput(Kind, Info.UserTreeFile, &Progress, nullptr, ttNJ, UserTreeRequired))
+    return false;
+  TD_InputSeqData& Data = ActiveSeqData();
+  if (!Progress.GetIsVisible()) Progress.Show();
+  TDataProgressLink Link(&Progress);
+  Info.SiteNumbers = PrepareDataForMLAnalysis(Data, &Info, Info.NeedsMissingDataCounted());
+  return true;
 }
 
 }  // namespace zova

@@ -6,12 +6,14 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "distance/seq_dist_base.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 
@@ -84,6 +86,19 @@ bool TLaunchGuard::GetAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pac
   if (FInfo->GetAnalysisOptions(Kind)) return true;
   if (Pack.IsGettingWorkflowSettings()) KeepForWorkflow();
   return false;
+}
+
+void TLaunchGuard::ReportException(const std::exception& E, const std::string& StoppedText) {
+  if (TRuntimeProgress* P = Progress()) P->Hide();
+  if (!StoppedText.empty() && dynamic_cast<const EAbort*>(&E))
+    Dialogs().ShowMessage(StoppedText);
+  else
+    ShowErrorMessage(E, TMsgDlgType::mtError);
+}
+
+void HideProgressAndSay(TAnalysisInfo* Info, const std::string& Message) {
+  if (Info && Info->GetARP()) Info->GetARP()->Hide();
+  Dialogs().ShowMessage(Message);
 }
 
 void RunWorkerBody(TZOVAThread& Thread, bool& Cancelled, const std::function<void()>& Body) {

@@ -16,6 +16,7 @@
 // collects settings.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,10 +93,18 @@ class TLaunchGuard {
   // workflow). False when they are not given, or when a workflow step only
   // collects them (the descriptor is then kept for the workflow).
   bool GetAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack);
+  // A launcher's way out after an exception: the progress window hides,
+  // then a stop (EAbort) says StoppedText and anything else shows the error
+  // (a stop too when StoppedText is empty).
+  void ReportException(const std::exception& E, const std::string& StoppedText = {});
 
  private:
   std::unique_ptr<TAnalysisInfo> FInfo;
 };
+
+// A run that ends without its result: its progress window (if any) hides
+// before Message says why.
+void HideProgressAndSay(TAnalysisInfo* Info, const std::string& Message);
 
 // Runs a worker thread's Body and records how it ended: a stop (EAbort) sets
 // Cancelled, and a stop or an error fails the run; either is logged.

@@ -84,10 +84,6 @@ TModalResult AskUserForOutgroup(TAnalysisInfo& Info) {
   return done(mrOk);
 }
 
-bool TreePackHas(const TAnalysisInfo& Info, TTreeType Type) {
-  return Info.MyTreePack && Info.MyTreePack->DoesContain(Type);
-}
-
 void CheckCommonSites(const TAnalysisInfo& Info) {
   if (Info.NoOfSites < 1) RaiseErrorMessage(HC_NoCommonSites, "No common sites found. \n" + CommonSitesAdvice());
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "analysis/tree_pack.h"
+#include "analysis/result_kinds.h"
 #include "common/analysis_kinds.h"
 #include "platform/dialogs.h"
 
@@ -42,9 +42,6 @@ IOutgroupEditor* SetOutgroupEditor(IOutgroupEditor* Editor);
 // rebuilt from the taxa. The progress window is hidden while the question
 // is open and shown again afterwards.
 TModalResult AskUserForOutgroup(TAnalysisInfo& Info);
-
-// Whether the descriptor's tree options hold Type.
-bool TreePackHas(const TAnalysisInfo& Info, TTreeType Type);
 
 // No common sites: code 4511 with the sentence and its advice.
 void CheckCommonSites(const TAnalysisInfo& Info);

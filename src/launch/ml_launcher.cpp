@@ -153,22 +153,9 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
       return;
     }
     TRuntimeProgress* Progress = Run.Progress();
-    Progress->Show();
-    Progress->WriteAnalysisOptionsToStdOut();
-    Progress->AddRunStatusInfo("Status", "Preparing data");
-    Progress->Refresh();
-    Info.GetSeqStrings().Clear();
-    if (TreePackHas(Info, ttUserTree)) {
-      const bool required = Kind == dtdoMLClockTest || Kind == dtdoMLInferAncSeq || Kind == dtdoMLPredictLivingSeq ||
-                            Kind == dtdoMLComputeUserTreeBLens || Kind == dtdoEpML;
-      if (!Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, required)) return;
-    }
-    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
-    if (!Progress->GetIsVisible()) Progress->Show();
-    {
-      TDataProgressLink link(Progress);
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, Info.NeedsMissingDataCounted());
-    }
+    const bool TreeRequired = Kind == dtdoMLClockTest || Kind == dtdoMLInferAncSeq || Kind == dtdoMLPredictLivingSeq ||
+                              Kind == dtdoMLComputeUserTreeBLens || Kind == dtdoEpML;
+    if (!PrepareLikelihoodSubset(Info, *Progress, Kind, TreeRequired)) return;
     if (Kind == dtdoMLInferSiteBySiteRates && TreePackHas(Info, ttUserTree)) {
       if (Info.AnalysisSummary) Info.AnalysisSummary->AddCalculatedValue("divizezo", Info.MyUserNewickTree);
       if (Info.TreeContainsTimes) {
@@ -236,12 +223,8 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
       return;
     }
     count.Commit();
-  } catch (const EAbort&) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    Dialogs().ShowMessage("ML analysis cancelled");
   } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
+    Run.ReportException(E, "ML analysis cancelled");
   }
 }
 

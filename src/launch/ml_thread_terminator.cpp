@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
@@ -43,11 +44,11 @@ void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info, bool Stopped) {
   if (Stopped) {
     const TStoppedBootstrapNotice Notice =
         StoppedBootstrapNotice(Info->ValidReps, Info->UseAdaptiveRepsPerSample ? 0 : Info->GetMyBootReps());
-    if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
     if (!Notice.CanShow) {
-      Dialogs().ShowMessage(Notice.Text);
+      HideProgressAndSay(Info.get(), Notice.Text);
       return;
     }
+    if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
     if (Dialogs().QuestionDlg(Notice.Caption, Notice.Text, TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}},
                               0) != mrYes)
       return;
@@ -67,6 +68,53 @@ void PrepareDisplay(TAnalysisInfo& Info) {
 
 std::string LogOf(const TZOVAThread& T) { return Trim(T.GetLogText()); }
 
+// How a handler words an exception of its body.
+using TFailureText = std::string (*)(const std::exception&);
+
+std::string SearchFailureText(const std::exception& E) {
+  if (dynamic_cast<const EAbort*>(&E)) return fmt::format("{} : {}", "ML calculation cancelled", E.what());
+  return fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(E), E.what());
+}
+
+std::string PlainFailureText(const std::exception& E) { return E.what(); }
+
+// The frame of every completion handler: the run's thread leaves the
+// progress window and Body shows the result or says why there is none; an
+// exception from Body hides the progress window and is shown as Failure
+// words it. Whatever happened, the run's count on the main window is undone
+// and what Body did not hand to a window is freed.
+void FinishRun(std::unique_ptr<TAnalysisInfo> Info, TFailureText Failure,
+               const std::function<void(std::unique_ptr<TAnalysisInfo>&)>& Body) {
+  if (Info) {
+    if (IRuntimeProgress* p = Info->GetARP()) p->SetThread(nullptr);
+    try {
+      Body(Info);
+    } catch (const std::exception& E) {
+      HideProgressAndSay(Info.get(), Failure(E));
+    }
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(Info));
+}
+
+// A workflow step's run goes back to its workflow instead of a window.
+bool HandedToWorkflow(TAnalysisInfo& Info) {
+  if (!Info.WorkflowElementFinishedCallback) return false;
+  Info.WorkflowElementFinishedCallback(&Info);
+  return true;
+}
+
+// A stopped model selection: the models fitted so far, when the user asks
+// for them.
+void OfferPartialModelTable(std::unique_ptr<TAnalysisInfo>& Info, bool HasResults, const std::string& Question) {
+  if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+  if (!HasResults)
+    Dialogs().ShowMessage("Model selection analysis cancelled");
+  else if (Dialogs().QuestionDlg("Display Partial Result?", Question, TMsgDlgType::mtConfirmation,
+                                 {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes)
+    ResultDisplay().ShowModelTestResults(Info, EXnone, "");
+}
+
 }  // namespace
 
 TMLThreadTerminator::~TMLThreadTerminator() { ReleaseRun(std::move(FInfo)); }
@@ -76,21 +124,10 @@ void TMLThreadTerminator::OnThreadDone(TZOVAThread* Sender) { Done(Sender, false
 void TMLThreadTerminator::OnStandardBootstrapThreadDone(TZOVAThread* Sender) { Done(Sender, true); }
 
 void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
-  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
-  if (!info) {
-    ReleaseMLRunCount();
-    return;
-  }
-  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
-  if (info->WorkflowElementFinishedCallback) {
-    info->WorkflowElementFinishedCallback(info.get());
-    ReleaseMLRunCount();
-    ReleaseRun(std::move(info));
-    return;
-  }
-  auto* ml = dynamic_cast<TMLTreeThread*>(Sender);
-  auto* boot = dynamic_cast<TBootstrapMLThread*>(Sender);
-  try {
+  FinishRun(std::move(FInfo), SearchFailureText, [&](std::unique_ptr<TAnalysisInfo>& info) {
+    if (HandedToWorkflow(*info)) return;
+    auto* ml = dynamic_cast<TMLTreeThread*>(Sender);
+    auto* boot = dynamic_cast<TBootstrapMLThread*>(Sender);
     if (!ml) throw EZovaError("expected a likelihood thread");
     const bool cancelled = ml->Canceled();
     if (BootstrapHandler && !boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
@@ -119,25 +156,11 @@ void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
     } else if (TreePackHas(*info, ttSiteRates)) {
       ResultDisplay().ShowSiteRateResults(info);
     }
-  } catch (const EAbort& e) {
-    if (info && info->GetARP()) info->GetARP()->Hide();
-    Dialogs().ShowMessage(fmt::format("{} : {}", "ML calculation cancelled", e.what()));
-  } catch (const std::exception& e) {
-    if (info && info->GetARP()) info->GetARP()->Hide();
-    Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(e), e.what()));
-  }
-  ReleaseMLRunCount();
-  ReleaseRun(std::move(info));
+  });
 }
 
 void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
-  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
-  if (!info) {
-    ReleaseMLRunCount();
-    return;
-  }
-  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
-  try {
+  FinishRun(std::move(FInfo), PlainFailureText, [&](std::unique_ptr<TAnalysisInfo>& info) {
     auto* plain = dynamic_cast<TModelTestThread*>(Sender);
     auto* adaptive = dynamic_cast<TAdaptiveModelTestThread*>(Sender);
     if (!plain && !adaptive) throw EZovaError("expected a model selection thread");
@@ -145,109 +168,67 @@ void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
     if (adaptive && info->AnalysisSummary)
       info->AnalysisSummary->AddCalculatedValue("No. of Models Evaluated",
                                                 std::to_string(adaptive->FNumModelsEvaluated));
-    if (info->WorkflowElementFinishedCallback) {
-      info->WorkflowElementFinishedCallback(info.get());
-    } else if (!cancelled) {
+    if (HandedToWorkflow(*info)) return;
+    if (!cancelled) {
       if (!Sender->IsSuccess) throw EZovaError("Error preparing model selection results: " + LogOf(*Sender));
       if (adaptive && ShowLogFiles && adaptive->ModelTestLog().Count() > 0)
         ResultDisplay().ShowTextPage(adaptive->ModelTestLog().ToVector(), "Model Test Log");
       ResultDisplay().ShowModelTestResults(info, EXnone, "");
-    } else {
-      const int32_t fitted = info->NumBestFitModels();
-      if (fitted < 1) {
-        Dialogs().ShowMessage("Model selection analysis cancelled");
-      } else if (Dialogs().QuestionDlg("Display Partial Result?",
-                                       fmt::format("The model selection analysis was aborted but {} models have been "
-                                                   "analyzed. Do you want to view the partial result?",
-                                                   fitted),
-                                       TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes) {
-        ResultDisplay().ShowModelTestResults(info, EXnone, "");
-      }
+      return;
     }
-  } catch (const std::exception& e) {
-    if (info && info->GetARP()) info->GetARP()->Hide();
-    Dialogs().ShowMessage(e.what());
-  }
-  ReleaseMLRunCount();
-  ReleaseRun(std::move(info));
+    const int32_t fitted = info->NumBestFitModels();
+    OfferPartialModelTable(info, fitted >= 1,
+                           fmt::format("The model selection analysis was aborted but {} models have been "
+                                       "analyzed. Do you want to view the partial result?",
+                                       fitted));
+  });
 }
 
 void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
-  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
-  if (!info) {
-    ReleaseMLRunCount();
-    return;
-  }
-  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
-  try {
+  FinishRun(std::move(FInfo), SearchFailureText, [&](std::unique_ptr<TAnalysisInfo>& info) {
     auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(Sender);
     if (!lbs) throw EZovaError("expected TLittleBootstrapMLThread but got a thread of another class");
-    if (info->WorkflowElementFinishedCallback) {
-      info->WorkflowElementFinishedCallback(info.get());
-    } else if (lbs->Canceled() || !lbs->IsSuccess) {
+    if (HandedToWorkflow(*info)) return;
+    if (lbs->Canceled() || !lbs->IsSuccess) {
       if (info->GetARP()) info->GetARP()->Hide();
       if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Log");
       if (lbs->Messages().Count() > 0)
-        Dialogs().ShowMessage(lbs->Messages().Text());
+        HideProgressAndSay(info.get(), lbs->Messages().Text());
       else if (lbs->Canceled())
-        Dialogs().ShowMessage("ML calculation cancelled");
+        HideProgressAndSay(info.get(), "ML calculation cancelled");
       else
-        Dialogs().ShowMessage(fmt::format("Error in little bootstraps: {}", LogOf(*lbs)));
-    } else {
-      if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
-      if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
-      if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
-        ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
-      PrepareDisplay(*info);
-      // The gamma shape and the Ts/Tv ratio of a fixed tree are model
-      // results; branch lengths and supports are trees.
-      if (info->InitialUsrOperation == dtdoLbsGamma || info->InitialUsrOperation == dtdoLbsTsTvBias)
-        ResultDisplay().ShowPatternResults(info);
-      else
-        ResultDisplay().ShowLittleBootstrapsMLTree(info);
+        HideProgressAndSay(info.get(), fmt::format("Error in little bootstraps: {}", LogOf(*lbs)));
+      return;
     }
-  } catch (const std::exception& e) {
-    if (info && info->GetARP()) info->GetARP()->Hide();
-    Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(e), e.what()));
-  }
-  ReleaseMLRunCount();
-  ReleaseRun(std::move(info));
+    if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
+    if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
+    if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
+      ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
+    PrepareDisplay(*info);
+    // The gamma shape and the Ts/Tv ratio of a fixed tree are model
+    // results; branch lengths and supports are trees.
+    if (info->InitialUsrOperation == dtdoLbsGamma || info->InitialUsrOperation == dtdoLbsTsTvBias)
+      ResultDisplay().ShowPatternResults(info);
+    else
+      ResultDisplay().ShowLittleBootstrapsMLTree(info);
+  });
 }
 
 void TMLThreadTerminator::PruvexDone(TZOVAThread* Sender) {
-  std::unique_ptr<TAnalysisInfo> info = std::move(FInfo);
-  if (!info) {
-    ReleaseMLRunCount();
-    return;
-  }
-  if (IRuntimeProgress* p = info->GetARP()) p->SetThread(nullptr);
-  try {
+  FinishRun(std::move(FInfo), PlainFailureText, [&](std::unique_ptr<TAnalysisInfo>& info) {
     auto* pruvex = dynamic_cast<TPruvexThread*>(Sender);
     if (!pruvex) throw EZovaError("expected TPruvexThread but got a thread of another class");
-    if (info->WorkflowElementFinishedCallback) {
-      info->WorkflowElementFinishedCallback(info.get());
-    } else if (pruvex->FAborted) {
-      if (info->GetARP()) info->GetARP()->Hide();
-      if (!pruvex->GetHasResultsToDisplay())
-        Dialogs().ShowMessage("Model selection analysis cancelled");
-      else if (Dialogs().QuestionDlg("Display Partial Result?",
-                                     "The model selection analysis was aborted. Do you want to view the partial "
-                                     "result?",
-                                     TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes)
-        ResultDisplay().ShowModelTestResults(info, EXnone, "");
-    } else if (!pruvex->IsSuccess) {
-      throw EZovaError("Error preparing model selection results: " + LogOf(*pruvex));
-    } else {
-      if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
-        ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
-      ResultDisplay().ShowModelTestResults(info, EXnone, "");
+    if (HandedToWorkflow(*info)) return;
+    if (pruvex->FAborted) {
+      OfferPartialModelTable(info, pruvex->GetHasResultsToDisplay(),
+                             "The model selection analysis was aborted. Do you want to view the partial result?");
+      return;
     }
-  } catch (const std::exception& e) {
-    if (info && info->GetARP()) info->GetARP()->Hide();
-    Dialogs().ShowMessage(e.what());
-  }
-  ReleaseMLRunCount();
-  ReleaseRun(std::move(info));
+    if (!pruvex->IsSuccess) throw EZovaError("Error preparing model selection results: " + LogOf(*pruvex));
+    if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
+      ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
+    ResultDisplay().ShowModelTestResults(info, EXnone, "");
+  });
 }
 
 }  // namespace zova

@@ -118,19 +118,7 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
       return;
     }
     TRuntimeProgress* Progress = Run.Progress();
-    Progress->Show();
-    Progress->WriteAnalysisOptionsToStdOut();
-    Progress->AddRunStatusInfo("Status", "Preparing data");
-    Progress->Refresh();
-    Info.GetSeqStrings().Clear();
-    if (PackHas(Info, ttUserTree) && !Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, false))
-      return;
-    if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
-    if (!Progress->GetIsVisible()) Progress->Show();
-    {
-      TDataProgressLink Link(Progress);
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, Info.NeedsMissingDataCounted());
-    }
+    if (!PrepareLikelihoodSubset(Info, *Progress, Kind, false)) return;
     Progress->AddAnalysisOptions("No. of Seqs", FormatCount(Info.NoOfSeqs), false);
     Progress->AddAnalysisOptions("No. of Sites", FormatCount(Info.NoOfSites), false);
     CheckCommonSites(Info);
@@ -147,12 +135,8 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
       ComputeLittleBootstrapTree(Run.Release());
     }
     Count.Commit();
-  } catch (const EAbort&) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    Dialogs().ShowMessage("SU analysis cancelled");
   } catch (const std::exception& E) {
-    if (Run.Holds() && Run.Progress()) Run.Progress()->Hide();
-    ShowErrorMessage(E, TMsgDlgType::mtError);
+    Run.ReportException(E, "SU analysis cancelled");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -12,6 +13,7 @@
 #include "common/string_utils.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/tree_data.h"
+#include "trees/tree_session.h"
 
 namespace zova {
 
@@ -80,7 +82,18 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
     SamplingTimes.clear();  // one per taxon or none
   ClockSessionValues = std::move(B.Clock);
   InitAncStateEst();
+  FSessionNormalized = true;
   return true;
+}
+
+void TMLTreeAnalyzer::NormalizeForSession(const TBoolArray& OutgroupFlags) {
+  if (FSessionNormalized || !MLTree) return;
+  try {
+    std::stringstream Block;
+    WriteToFile(Block);
+    ReadFromFile(Block, TreeSessionVersion, true, OutgroupFlags);
+  } catch (const std::exception&) {
+  }
 }
 
 std::unique_ptr<TStringList> TMLTreeAnalyzer::StateToStringList(const std::string& Comment) const {

@@ -97,7 +97,10 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   for (int32_t i = 0; i < NoOfBootReps; ++i) {
     CurrentRep = i;
     Row("Replicate No.  ", fmt::format("{} of {}", i + 1, NoOfBootReps));
-    if (!RunOne(NoOfBootReps)) return true;
+    if (!RunOne(NoOfBootReps)) {
+      NoOfBootReps = i;
+      return true;
+    }
     Report(static_cast<int32_t>((i + 1) * 100LL / NoOfBootReps), "Bootstrapping");
     AddReplicate(RepTree);
   }

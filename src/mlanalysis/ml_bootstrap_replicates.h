@@ -21,7 +21,9 @@
 // while some branch's precision, in percentage points, exceeds the threshold
 // by more than 1e-12, until CurrentRep reaches 500 (501 replicates at most).
 // A replicate whose search reports a stop ends both phases; it is not
-// counted, the replicates before it are kept.
+// counted, the replicates before it are kept and NoOfBootReps becomes their
+// number, so the supports, their summary and their precision stand for the
+// replicates that were run.
 //
 // Ownership: the partition list belongs to the analysis descriptor (not
 // owned); the saved replicates and the site table belong to this object; the
@@ -96,7 +98,8 @@ class TMLBootstrapReplicates {
 
   // ---- Settings (set before Run) ----
   bool IsAdaptive = false;
-  // The requested count; in the adaptive mode 25, raised by each extra replicate.
+  // The requested count; in the adaptive mode 25, raised by each extra
+  // replicate; after a stop, the replicates counted.
   int32_t NoOfBootReps = 0;
   // 0-based index of the replicate being run.
   int32_t CurrentRep = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_info.h"
@@ -238,7 +239,18 @@ void TBootstrapMLThread::RestoreOriginalTree(TTreeData& OrigTree, const TGammaRa
   A.Model->SetBootTable(nullptr);
   A.Model->Assign(OrigModel);
   A.RandomSeed = FRunRandomSeed;
-  if (!A.MLTree) return;
+  if (!A.MLTree) {
+    // Stopped inside a replicate's search before it built its likelihood
+    // tree (a replicate starts from a new start tree): the original tree is
+    // built again, the stop held off meanwhile, so the analyzer the window
+    // gets holds the tree it shows (and its log likelihood).
+    const TCheckCancelFunc SubTask = std::exchange(A.SubTaskCheckCancel, nullptr);
+    A.SetCancelled(false);
+    std::unique_ptr<TTreeData> Start = OrigTree.Clone();
+    const bool Built = A.SetTreeData(Start);
+    A.SubTaskCheckCancel = SubTask;
+    if (!Built || !A.MLTree) return;
+  }
   // The node data carry the original lengths and their standard errors;
   // the likelihoods are recomputed so that later questions about sites
   // (ancestral states, rates) see the original data, not the last resample.

@@ -284,6 +284,16 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // stored settings. OutgroupFlags (one per taxon, or empty) mark the
   // outgroup. Returns true; a damaged block raises and changes nothing.
   bool ReadFromFile(std::istream& F, int32_t SessionVersion, bool RealsAreExtended, const TBoolArray& OutgroupFlags);
+  // Brings the analyzer into the state a session load gives: the block is
+  // written and read straight back, which roots the likelihood tree anew on
+  // the longest tip branch of the fitted lengths, so what a window saves
+  // reads back as the same tree and saves again as the same bytes. Nothing
+  // when that state is already there (after a read, or a first call); an
+  // analyzer that cannot be stored stays as it is. This rebuilds the
+  // likelihood tree: on large data the worker that made the analyzer does
+  // it, not the user-interface thread.
+  void NormalizeForSession(const TBoolArray& OutgroupFlags);
+  bool SessionNormalized() const { return FSessionNormalized; }
   // The developer dump of the analyzer, one item per line.
   std::unique_ptr<TStringList> StateToStringList(const std::string& Comment) const;
   // The clock-tree values that sessions store with the likelihood tree.
@@ -425,6 +435,7 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   void ApplyInitialBLens(TTreeData& Tree, int32_t Method);
 
   std::unique_ptr<TStringList> FOwnedSeqNames;  // the names a copy made by Assign keeps
+  bool FSessionNormalized = false;
   std::mt19937 FRandom{static_cast<std::mt19937::result_type>(DefaultMLRandomSeed)};
 };
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "analysis/analysis_info.h"
+#include "analysis/result_kinds.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -13,7 +15,8 @@
 
 namespace zova {
 
-TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* Analyzer) : MLTreeAnalyzer(Analyzer), SearchStartTime(Now()) {
+TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* Analyzer)
+    : MLTreeAnalyzer(Analyzer), SearchStartTime(Now()), FMakesTheResult(Analyzer == nullptr) {
   SetStatus("Preparing ML Analysis...");
 }
 
@@ -29,10 +32,12 @@ void TMLTreeThread::Execute() {
       return;
     }
     Search();
-    if (Terminated())
+    if (Terminated()) {
       SetCanceled(true);
-    else
+    } else {
       ReturnValue = 0;
+      PrepareAnalyzerForDisplay();
+    }
     UpdatePeakMemUsage();
     EndExecute();
     UpdateAnalysisSummary();
@@ -50,6 +55,13 @@ void TMLTreeThread::Execute() {
     Log().Add("Unknown error in the ML analysis");
   }
   ReleaseAnalyzer();
+}
+
+void TMLTreeThread::PrepareAnalyzerForDisplay() {
+  if (!FMakesTheResult || !AnalysisInfo || AnalysisInfo->IsSubsampling || !ShowsLikelihoodTree(*AnalysisInfo))
+    return;
+  if (auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(AnalysisInfo->MyMLAnalyzer.get()))
+    Analyzer->NormalizeForSession(AnalysisInfo->MyOutgroupMembersArray());
 }
 
 bool TMLTreeThread::SubTaskCheckCancelFunc(int32_t Progress, const std::string& Status) {

@@ -75,10 +75,22 @@ class TMLTreeThread : public TTreeSearchThread {
   // Gives back what this thread installed in the analyzer; called once at
   // the end of Execute. The base class installs nothing.
   virtual void ReleaseAnalyzer() {}
+  // A result the Tree Explorer will show gets its analyzer into the state a
+  // session load gives here, on the worker: rebuilding the likelihood tree
+  // of large data would otherwise hold up the window's first paint. Only a
+  // run's own thread does it, not a search run for another (a bootstrap's).
+  void PrepareAnalyzerForDisplay();
+
   // What every thread that installed its callbacks gives back: the saved
   // main callback, and no sub-task or model callback pointing into this
   // thread (the analyzer outlives it).
   static void GiveBackCallbacks(TMLTreeAnalyzer& Analyzer, const TCheckCancelFunc& SavedCheckCancel);
+
+ private:
+  // Made without an analyzer: the thread makes the run's analyzer and its
+  // result goes to the completion handler (searches run for another
+  // thread's analyzer are made with it).
+  const bool FMakesTheResult;
 };
 
 }  // namespace zova

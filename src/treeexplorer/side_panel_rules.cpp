@@ -233,6 +233,21 @@ TStatsShown StatsShownFor(const std::string& Type) {
   return s;
 }
 
+TStatsDisplay StatsDisplayFor(const TStatsShown& Shown) {
+  TStatsDisplay d;
+  d.AnyShown = Shown.Stats || Shown.StatsRange || Shown.NodeIds || Shown.DataCoverage;
+  if (Shown.Stats || Shown.StatsRange) {
+    d.BootstrapType = Shown.Stats ? "Frequency" : "Range";
+    d.NodeType = "nothing";
+    d.Choice = TStatsChoice::Bootstraps;
+  } else if (Shown.NodeIds || Shown.DataCoverage) {
+    d.BootstrapType = "nothing";
+    d.NodeType = Shown.NodeIds ? "Node IDs" : "Site Coverage";
+    d.Choice = Shown.NodeIds ? TStatsChoice::NodeIds : TStatsChoice::SiteCoverage;
+  }
+  return d;
+}
+
 int32_t StatsCutoffFor(bool Hide, int32_t Value) { return Hide ? Value : 0; }
 
 double BLenCutoffFor(bool Hide, double Value, double MinBranchLength) { return Hide ? Value : MinBranchLength; }

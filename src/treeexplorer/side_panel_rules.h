@@ -180,6 +180,17 @@ struct TStatsShown {
   bool DataCoverage = false;
 };
 TStatsShown StatsShownFor(const std::string& Type);
+// The other way: what the Bootstraps and Node sections and the Commonly
+// Used choice show for the node values a view draws. Support wins over its
+// range, the range over node ids, node ids over coverage; with none drawn
+// the choice is None and the sections keep their types (empty here).
+enum class TStatsChoice { Bootstraps, NodeIds, SiteCoverage, None };
+struct TStatsDisplay {
+  std::string BootstrapType, NodeType;
+  TStatsChoice Choice = TStatsChoice::None;
+  bool AnyShown = false;  // the "Show" box of the Bootstraps section
+};
+TStatsDisplay StatsDisplayFor(const TStatsShown& Shown);
 // "Hide if lower/shorter than": the cutoff is the box's value while Hide is
 // checked; otherwise none (0 support, the shortest branch).
 int32_t StatsCutoffFor(bool Hide, int32_t Value);

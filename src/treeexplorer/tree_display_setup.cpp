@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
+#include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
 #include "common/export_kinds.h"
@@ -56,10 +57,6 @@ TAnalysisSummary* SummaryOf(TAnalysisInfo& Info) { return dynamic_cast<TAnalysis
 TStringList ProgressOptionLines(const TAnalysisInfo& Info) {
   if (const auto* p = dynamic_cast<const TRuntimeProgress*>(Info.GetARP())) return p->OptionsList();
   return {};
-}
-
-bool PackHas(const TAnalysisInfo& Info, TTreeType Type) {
-  return Info.MyTreePack && Info.MyTreePack->DoesContain(Type);
 }
 
 void SetTaxonNames(TTreeList& List, const TStringList& Names) {
@@ -142,7 +139,7 @@ void TTreeDisplaySetup::UpdateTreeList() {
   if (!info.MyOriTreeList) throw EZovaError("The analysis produced no trees");
   TTreeList& list = *info.MyOriTreeList;
   list.SetInformation(ProgressOptionLines(info));
-  if (PackHas(info, ttCPTest)) {
+  if (TreePackHas(info, ttCPTest)) {
     list.StatsName = "CP value";
     list.SetMaxStats(100);
   }
@@ -186,7 +183,7 @@ void TTreeDisplaySetup::UpdateTreeListML() {
   TPartitionList* boot = info.MyBootPartitionList.get();
   // A little-bootstraps tree carries median counts of its subsamples.
   const std::string StatsName =
-      info.IsSubsampling ? LittleBootstrapStatsName(PackHas(info, ttInferTree), "Bootstrap value") : "Bootstrap value";
+      info.IsSubsampling ? LittleBootstrapStatsName(TreePackHas(info, ttInferTree), "Bootstrap value") : "Bootstrap value";
   if (boot) {
     list.StatsName = StatsName;
     list.SetMaxStats(info.IsSubsampling ? info.NumRepsPerSubSample : boot->GetTotalFrequency());
@@ -226,9 +223,9 @@ void TTreeDisplaySetup::UpdateTreeListML() {
     recordFits(true);
     summarize();
     FillAndShow();
-  } else if (PackHas(info, ttInferTree) || PackHas(info, ttAncState) || PackHas(info, ttBLens)) {
-    const bool ancStates = PackHas(info, ttAncState);
-    const bool clock = PackHas(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
+  } else if (TreePackHas(info, ttInferTree) || TreePackHas(info, ttAncState) || TreePackHas(info, ttBLens)) {
+    const bool ancStates = TreePackHas(info, ttAncState);
+    const bool clock = TreePackHas(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
     recordFits(false);
     summarize();
     FillAndShow();
@@ -344,7 +341,7 @@ void TTreeDisplaySetup::ShowDistTreeCommon() {
   UpdateTreeList();
   TTreeList& list = *AnalysisInfo->MyOriTreeList;
   list.DistanceMatrix = DistTreeMatrix(*AnalysisInfo);
-  list.SetIsRooted(PackHas(*AnalysisInfo, ttUPGMA));
+  list.SetIsRooted(TreePackHas(*AnalysisInfo, ttUPGMA));
   InitTreeViewForm();
   FillAndShow();
   FinalizeSetup();
@@ -374,7 +371,7 @@ void TTreeDisplaySetup::ShowParsimCommon(bool Bootstrap) {
   UpdateTreeList();
   TAnalysisInfo& info = *AnalysisInfo;
   if (!Bootstrap && info.InitialUsrOperation == dtdoFindClones) info.MyOriTreeList->SetIsRooted(true);
-  const bool ancStates = PackHas(info, ttAncState);
+  const bool ancStates = TreePackHas(info, ttAncState);
   InitTreeViewForm();
   DoComputeParsimInfo();
   if (!Bootstrap) ComputeTreeSiteCoverage(&info);

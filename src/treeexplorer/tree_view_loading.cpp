@@ -3,9 +3,9 @@
 // parsimony, distance and likelihood trees.
 
 #include <cmath>
-#include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -27,9 +27,7 @@ namespace zova {
 
 namespace {
 
-bool PackHas(const TAnalysisInfo* Info, TTreeType Type) {
-  return Info && Info->MyTreePack && Info->MyTreePack->DoesContain(Type);
-}
+bool PackHas(const TAnalysisInfo* Info, TTreeType Type) { return Info && TreePackHas(*Info, Type); }
 
 std::string TreeExplorerTitle() { return VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer"; }
 
@@ -257,19 +255,11 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
 // ---- the engines' callbacks ----
 
 void TTreeViewModel::NormalizeMLAnalyzer() {
-  // A session load rebuilds the likelihood tree from its stored record, which
-  // roots it anew on the longest tip branch of the fitted lengths. The window
-  // rebuilds it the same way at once, so that what it saves reads back as
-  // the same tree and saves again as the same bytes. An analyzer that cannot
-  // be stored stays as it is (saving it will report why).
-  if (!FMLAnalyzer || !FMLAnalyzer->MLTree) return;
-  try {
-    std::stringstream block;
-    FMLAnalyzer->WriteToFile(block);
-    const TBoolArray outgroup = FAnalysisInfo ? FAnalysisInfo->MyOutgroupMembersArray() : TBoolArray();
-    FMLAnalyzer->ReadFromFile(block, TreeSessionVersion, true, outgroup);
-  } catch (const std::exception&) {
-  }
+  // A session load rebuilds the likelihood tree from its stored record; the
+  // window shows the tree so rebuilt, so that what it saves reads back as the
+  // same tree. The worker that made the analyzer has usually done this.
+  if (!FMLAnalyzer) return;
+  FMLAnalyzer->NormalizeForSession(FAnalysisInfo ? FAnalysisInfo->MyOutgroupMembersArray() : TBoolArray());
 }
 
 void TTreeViewModel::SetMLAnalyzer() {
@@ -277,16 +267,26 @@ void TTreeViewModel::SetMLAnalyzer() {
   TMLTreeAnalyzer* analyzer = FMLAnalyzer;
   // Branch lengths of a topology by maximum likelihood: the analyzer fits
   // them on a copy of the tree and writes them back.
-  auto blens = [analyzer](TTreeData& T) {
+  auto fit = [](TMLTreeAnalyzer& A, TTreeData& T) {
     auto copy = T.Clone();
-    if (!analyzer->SetTreeData(copy)) return 0.0;
-    analyzer->OptimizeBLens();
-    analyzer->GetTreeData(T);
+    if (!A.SetTreeData(copy)) return 0.0;
+    A.OptimizeBLens();
+    A.GetTreeData(T);
     return T.GetSBL();
   };
-  OriTree->BLenFunc = blens;
+  OriTree->BLenFunc = [analyzer, fit](TTreeData& T) { return fit(*analyzer, T); };
   OriTree->SetMaxSiteIndex(FAnalysisInfo ? FAnalysisInfo->NoOfSites - 1 : 0);
-  if (HasBootTree) BootTree->BLenFunc = blens;
+  // The consensus tree is fitted on a copy made when first asked for: the
+  // window's analyzer keeps the likelihood tree it shows (the caption's log
+  // likelihood, its ancestral states, what a session stores).
+  if (HasBootTree)
+    BootTree->BLenFunc = [analyzer, fit, own = std::shared_ptr<TMLTreeAnalyzer>()](TTreeData& T) mutable {
+      if (!own) {
+        own = std::make_shared<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
+        own->Assign(*analyzer);
+      }
+      return fit(*own, T);
+    };
 }
 
 void TTreeViewModel::SetComputeParsimInfo() {

@@ -46,6 +46,7 @@
 #include "divtime/velocron_computer.h"
 #include "treeexplorer/velocron_session_block.h"
 #include "trees/newick_export_options.h"
+#include "trees/tree_session.h"
 
 namespace zova {
 
@@ -105,8 +106,8 @@ struct TVelocronTreeState {
   bool Saved = false;
 };
 
-// The session file's constants.
-inline constexpr int32_t TreeSessionVersion = 1210;
+// The session file's constants (its version is the tree records' newest
+// layout, TreeSessionVersion).
 // "#ZTS" read as a little-endian int32.
 inline constexpr int32_t TreeSessionMagic = 0x53545A23;
 inline constexpr char MsgNotATreeSession[] = "The file is not a ZOVA tree session: ";

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,7 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
+#include "common/zova_thread.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
@@ -63,6 +67,23 @@ namespace fs = std::filesystem;
 void Shot(QWidget* W, const char* Name) {
   if (const char* Dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
     W->grab().save(QString::fromStdString(std::string(Dir) + "/" + Name + ".png"));
+}
+
+// Makes each choice in the options dialog (a pick-list item by its text, an
+// integer or another value by its text).
+void ChooseOptions(TAnalysisPrefs& P, const std::vector<std::pair<std::string, std::string>>& Choices) {
+  for (const auto& [Name, Value] : Choices)
+    for (int32_t R = 1; R < P.GridRowCount(); ++R) {
+      TAnalysisSetting* Row = P.ShownRow(R);
+      if (!Row || Row->GetName() != Name) continue;
+      if (Row->GetSettingType() == stPicklist)
+        P.ChoosePickListItem(R, static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings().IndexOf(Value));
+      else if (Row->GetSettingType() == stInteger)
+        P.SetIntegerValue(R, std::stoi(Value));
+      else
+        P.UpdateRow(Name, Value);
+      break;
+    }
 }
 
 class LaunchWalk : public test::TMainWindowFixture {
@@ -109,7 +130,11 @@ class LaunchWalk : public test::TMainWindowFixture {
   // The same on the data of File.
   bool RunOn(const std::string& File, const char* ShotName, const std::function<void()>& Start,
              const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
-    if (!OpenDataFile(File)) return false;
+    return OpenDataFile(File) && PressOk(ShotName, Start, Choose);
+  }
+  // Starts the request and presses OK in its options dialog (on the active data).
+  bool PressOk(const char* ShotName, const std::function<void()>& Start,
+               const std::function<void(TAnalysisPrefs&)>& Choose = {}) {
     bool Pressed = false;
     QTimer Presser;
     Presser.setInterval(50);
@@ -258,9 +283,12 @@ TEST_F(LaunchWalk, DISABLED_StopInTheParsimonyBranchLengthsProgress) {
   for (const TRecordedDialog& D : FDialogs.Shown()) fprintf(stderr, "asked: %s\n", D.Msg.c_str());
 }
 
-// Two groups made in Taxa/Groups, then Between Groups Mean: the matrix
-// window opens over the two groups (the run used to fail with error 4523).
-TEST_F(LaunchWalk, BetweenGroupMeansOfTwoGroupsOpenTheMatrixWindow) {
+// Two groups made in Taxa/Groups, then Within and Between Groups Mean under
+// Tamura-Nei: the matrix window opens over the two groups (the run used to
+// fail with error 4523). The pictures show the means of ape's TN93 pair
+// distances by group (tests/fixtures/launch/woodmouse_group_means_tn93.tsv;
+// the numbers themselves are checked in GroupMeansLaunch).
+TEST_F(LaunchWalk, GroupMeansOfTwoGroupsOpenTheMatrixWindow) {
   auto DefineGroups = [] {
     TTaxaGpsDlgState State;
     State.Initialize();
@@ -281,16 +309,28 @@ TEST_F(LaunchWalk, BetweenGroupMeansOfTwoGroupsOpenTheMatrixWindow) {
     }
     State.Save();
   };
-  ASSERT_TRUE(RunOnWoodmouse("between_group_options", [&] {
-    DefineGroups();
-    FForm->Action("BetweenMeanAction")->trigger();
-  }));
-  TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
-  ASSERT_NE(Window, nullptr) << LastMessage();
-  EXPECT_TRUE(NoProgressWindowShows());
-  for (const TRecordedDialog& D : FDialogs.Shown()) EXPECT_EQ(D.Msg.find("4523"), std::string::npos) << D.Msg;
-  QTest::qWait(200);
-  Shot(Window, "between_group_means_window");
+  ASSERT_TRUE(OpenDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas"));
+  for (const char* Action : {"WithinMeanDistanceAction", "BetweenMeanAction"}) {
+    ASSERT_TRUE(PressOk(
+        "group_means_options",
+        [&] {
+          DefineGroups();
+          FForm->Action(Action)->trigger();
+        },
+        [](TAnalysisPrefs& P) {
+          ChooseOptions(P, {{"Model/Method", "Tamura-Nei model"}, {"Variance Estimation Method", "None"}});
+        }))
+        << Action;
+    TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
+    ASSERT_NE(Window, nullptr) << LastMessage();
+    EXPECT_EQ(Window->NumGroups(), 2) << Action;
+    EXPECT_TRUE(NoProgressWindowShows());
+    for (const TRecordedDialog& D : FDialogs.Shown()) EXPECT_EQ(D.Msg.find("4523"), std::string::npos) << D.Msg;
+    QTest::qWait(200);
+    Shot(Window, Action);
+    Window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(LaunchWalk, PairwiseDistancesOpenTheMatrixWindow) {
@@ -381,23 +421,6 @@ TEST_F(LaunchWalk, IqTreeOnAUserTreeOpensItsTreeAndItsReport) {
   Shot(Report, "iqtree_report_window");
 }
 
-// Makes each choice in the options dialog (a pick-list item by its text, an
-// integer or another value by its text).
-void ChooseOptions(TAnalysisPrefs& P, const std::vector<std::pair<std::string, std::string>>& Choices) {
-  for (const auto& [Name, Value] : Choices)
-    for (int32_t R = 1; R < P.GridRowCount(); ++R) {
-      TAnalysisSetting* Row = P.ShownRow(R);
-      if (!Row || Row->GetName() != Name) continue;
-      if (Row->GetSettingType() == stPicklist)
-        P.ChoosePickListItem(R, static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings().IndexOf(Value));
-      else if (Row->GetSettingType() == stInteger)
-        P.SetIntegerValue(R, std::stoi(Value));
-      else
-        P.UpdateRow(Name, Value);
-      break;
-    }
-}
-
 // Little bootstraps, as the program offers them: an ML tree with "Little
 // Bootstraps (fast)" opens in the Tree Explorer with median BCLs.
 TEST_F(LaunchWalk, LittleBootstrapsOpenTheirTreeInTheTreeExplorer) {
@@ -419,6 +442,102 @@ TEST_F(LaunchWalk, LittleBootstrapsOpenTheirTreeInTheTreeExplorer) {
   EXPECT_TRUE(NoProgressWindowShows());
   QTest::qWait(300);
   Shot(Window, "lbs_tree_window");
+}
+
+// The progress window of a running analysis, once it shows.
+TRuntimeProgressDlg* WaitForProgressWindow() {
+  TRuntimeProgressDlg* Progress = nullptr;
+  QTest::qWaitFor(
+      [&] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+          if (auto* P = dynamic_cast<TRuntimeProgressDlg*>(W); P && P->isVisible()) Progress = P;
+        return Progress != nullptr;
+      },
+      60000);
+  return Progress;
+}
+
+// Stop during an ML bootstrap: the user confirms the stop and hears how many
+// replicates were finished (never that the others "failed"); Yes shows the
+// tree with their supports. The run is no longer counted on the main window,
+// its progress window goes and no thread is left behind.
+TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
+  const int32_t ThreadsBefore = TZOVAThread::LiveCount();
+  ASSERT_TRUE(RunOnWoodmouse(
+      "ml_bootstrap_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
+      [](TAnalysisPrefs& P) {
+        ChooseOptions(P, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                          {"Bootstrap Replicates", "1000"},
+                          {"Number of Threads", "1"}});
+      }));
+  QPointer<TRuntimeProgressDlg> Progress = WaitForProgressWindow();
+  ASSERT_NE(Progress, nullptr) << LastMessage();
+  // The replicate the status grid shows ("Replicate No." row, "4 of 1000").
+  auto Replicate = [&] {
+    const QAbstractItemModel* M = Progress ? Progress->RunStatusStrGrid->model() : nullptr;
+    for (int r = 0; M && r < M->rowCount(); ++r)
+      if (M->index(r, 0).data().toString().trimmed() == QLatin1String("Replicate No."))
+        return M->index(r, 1).data().toString().section(' ', 0, 0).toInt();
+    return 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Replicate() >= 4; }, 60000)) << "replicate " << Replicate();
+  Shot(Progress, "ml_bootstrap_progress");
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
+  FDialogs.PushReply(mrYes);  // view the tree of the finished replicates
+  Progress->StopBtnClick();
+  TTreeViewForm* Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+  ASSERT_GE(FDialogs.Shown().size(), 2u);
+  for (const TRecordedDialog& D : FDialogs.Shown()) {
+    EXPECT_EQ(D.Msg.find("failed"), std::string::npos) << D.Msg;
+    EXPECT_EQ(D.Msg.find("Error"), std::string::npos) << D.Msg;
+  }
+  EXPECT_NE(FDialogs.Shown()[1].Msg.find("The bootstrap analysis was stopped after"), std::string::npos)
+      << FDialogs.Shown()[1].Msg;
+  EXPECT_TRUE(NoProgressWindowShows());
+  EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());
+  EXPECT_EQ(FForm->NumSingleThreadedMLAnalyses.load(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TZOVAThread::LiveCount() == ThreadsBefore; }, 10000))
+      << TZOVAThread::LiveCount() << " threads, " << ThreadsBefore << " before";
+  QTest::qWait(300);
+  Shot(Window, "ml_bootstrap_stopped_tree");
+}
+
+// A look (under Xvfb with ZOVA_SCREENSHOT_DIR and
+// --gtest_also_run_disabled_tests): an ML search on Laurasiatherian, with
+// the longest waits of the main thread's event loop printed from the start
+// to the Tree Explorer's first paint, and pictures of the window as it
+// comes.
+TEST_F(LaunchWalk, DISABLED_MainThreadStaysResponsiveWhileAnMLSearchFinishes) {
+  QElapsedTimer Clock;
+  Clock.start();
+  qint64 Last = 0;
+  std::vector<std::pair<qint64, qint64>> Gaps;  // (at, length) in ms
+  QTimer Beat;
+  Beat.setInterval(5);
+  QObject::connect(&Beat, &QTimer::timeout, [&] {
+    const qint64 Now = Clock.elapsed();
+    if (Now - Last > 60) Gaps.emplace_back(Last, Now - Last);
+    Last = Now;
+  });
+  Beat.start();
+  ASSERT_TRUE(RunOn(std::string(ZOVA_TEST_DATA_DIR) + "/parsimony/laurasiatherian.fasta", "ml_laura_options",
+                    [this] { FForm->Action("ConstructMLTreeAction")->trigger(); }));
+  TTreeViewForm* Window = WaitForWindow<TTreeViewForm>();
+  ASSERT_NE(Window, nullptr) << LastMessage();
+  const qint64 Shown = Clock.elapsed();
+  for (int i = 0; i < 6; ++i) {
+    QTest::qWait(150);
+    Shot(Window, ("ml_laura_tree_" + std::to_string(i)).c_str());
+  }
+  Beat.stop();
+  fprintf(stderr, "window found at %lld ms\n", static_cast<long long>(Shown));
+  std::sort(Gaps.begin(), Gaps.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  for (size_t i = 0; i < Gaps.size() && i < 10; ++i)
+    fprintf(stderr, "main thread busy %lld ms from %lld ms\n", static_cast<long long>(Gaps[i].second),
+            static_cast<long long>(Gaps[i].first));
 }
 
 // Pruvex, the fast model selection, opens its table of models.

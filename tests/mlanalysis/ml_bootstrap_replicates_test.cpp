@@ -182,11 +182,15 @@ TEST(MLBootstrapRun, AStoppedReplicateEndsTheRunAndIsNotCounted) {
     EXPECT_TRUE(Run.Cancelled);
     EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), c.Saved);
     EXPECT_EQ(static_cast<int32_t>(Run.Search.Tables.size()), c.StopAt + 1) << "no search after the stop";
-    // The fixed count stays as requested; the adaptive one counts what finished.
-    EXPECT_EQ(Run.Reps.NoOfBootReps, c.Adaptive ? std::max(AdaptiveStartReps, c.Saved) : 10);
+    // The supports and their precision stand for the replicates that ran (a
+    // stop after 3 of 10 once gave the precision of 30 % over 10).
+    EXPECT_EQ(Run.Reps.NoOfBootReps, c.Saved);
     EXPECT_EQ(Run.Orig->GetStats(6), c.Saved);
     if (c.Saved == 0) {
       EXPECT_EQ(Run.Orig->GetStatsStdDev(5), 0);
+    } else {
+      // Every replicate holds the root split {0,1,2}|{3,4}: 100 %, no spread.
+      EXPECT_EQ(Run.Orig->GetStatsStdDev(6), 0) << c.StopAt;
     }
   }
 }

@@ -22,6 +22,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/stat_functions.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "likelihood/tree_fixtures.h"
@@ -79,6 +80,9 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   TScriptedBootstrap(const TTreeData& A, const TTreeData& B) : TBootstrapMLThread(nullptr), FA(A), FB(B) {}
   int32_t Searches = 0;
   int32_t StopAtSearch = -1;
+  // The stopped search drops the likelihood tree first, as a real one
+  // does when it starts from a new start tree.
+  bool StopDropsTheTree = false;
   int32_t FailAtSearch = -1;
   bool OriginalIsB = false;
   bool SlowOriginal = false;  // the original search is made to look 30 s long
@@ -92,8 +96,14 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   bool SearchTree(bool IsReplicate) override {
     ++Searches;
     if (Searches == FailAtSearch) throw EZovaError("scripted search failure");
-    if (Searches == StopAtSearch) return false;
     TMLTreeAnalyzer& An = *MLTreeAnalyzer;
+    if (Searches == StopAtSearch) {
+      if (StopDropsTheTree) {
+        An.MLTree.reset();
+        An.InitTree.reset();
+      }
+      return false;
+    }
     bool UseA = !OriginalIsB;
     if (IsReplicate) {
       EXPECT_EQ(An.Model->BootTable(), &Replicates.BootTable);
@@ -264,11 +274,13 @@ TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
   struct TCase {
     int32_t StopAt;  // search number (1 = the original tree)
     int32_t Counted;
+    bool DropsTree;  // the stopped replicate had let go of the likelihood tree
   };
-  for (const TCase& c : {TCase{1, -1}, TCase{2, 0}, TCase{5, 3}}) {
+  for (const TCase& c : {TCase{1, -1, false}, TCase{2, 0, false}, TCase{5, 3, false}, TCase{5, 3, true}}) {
     TWoodmouseRun R;
     R.Thread->Replicates.NoOfBootReps = 6;
     R.Thread->StopAtSearch = c.StopAt;
+    R.Thread->StopDropsTheTree = c.DropsTree;
     R.Run();
     EXPECT_TRUE(R.Thread->Canceled()) << c.StopAt;
     EXPECT_EQ(R.Thread->Searches, c.StopAt);
@@ -277,18 +289,22 @@ TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
       continue;
     }
     ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
-    EXPECT_EQ(R.Thread->Replicates.NoOfBootReps, 6);
+    // The supports and their precision stand for the replicates that ran,
+    // not the 6 asked for.
+    EXPECT_EQ(R.Thread->Replicates.NoOfBootReps, c.Counted);
     const TTreeData& T = R.Result();
     const int32_t n = T.NoOfOTUs();
     const std::vector<double> Max = R.ExpectedSupports(T, c.Counted, 0);
     for (int32_t i = n; i <= 2 * n - 3; ++i) {
       EXPECT_LE(T.GetStats(i), Max[static_cast<size_t>(i - n)]);
-      if (c.Counted == 0) {
-        EXPECT_EQ(T.GetStatsStdDev(i), 0);
-      }
+      const double Percent = c.Counted > 0 ? std::trunc(100.0 * T.GetStats(i) / c.Counted) : 0.0;
+      EXPECT_NEAR(T.GetStatsStdDev(i), c.Counted > 0 ? ExpectedBCLPrecision(Percent, c.Counted) : 0.0, 1e-12) << i;
     }
     EXPECT_EQ(*std::max_element(T.StatsArray() + n, T.StatsArray() + 2 * n - 2), c.Counted);
     EXPECT_EQ(R.Analyzer().Model->BootTable(), nullptr);
+    // The analyzer holds the original tree again (the window's caption
+    // once read a log likelihood of 0.00 after a stop).
+    ASSERT_NE(R.Analyzer().MLTree, nullptr) << c.DropsTree;
     EXPECT_NEAR(static_cast<double>(R.Analyzer().GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL), 1e-9);
   }
 }

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/search_fixtures.h"
 #include "trees/tree_list.h"
+#include "trees/tree_session.h"
 
 namespace zova::test {
 namespace {
@@ -60,6 +62,34 @@ TEST(MLTreeSearchThread, WoodmouseTamuraNeiReachesIqTreesLikelihood) {
   ASSERT_TRUE(t.IsSuccess) << t.GetLogText();
   ASSERT_NE(r.Analyzer(), nullptr);
   EXPECT_NEAR(static_cast<double>(r.Analyzer()->GetLogLikelihood()), IqTree, 0.01);
+}
+
+// A tree the Tree Explorer will show leaves the worker ready for it: the
+// analyzer is already in the state a session load gives (saved and read
+// back, it saves again as the same bytes), so the window's own call, on the
+// user-interface thread, rebuilds nothing. A result shown elsewhere (here
+// a run with no likelihood-tree display in its options) is left as found.
+TEST(MLTreeSearchThread, TheWorkerReadiesTheAnalyzerForTheTreeExplorer) {
+  for (const bool ShowsTree : {true, false}) {
+    TSearchRun r("mlanalysis/search/simulated20.fasta", "HKY+G4", 1, 2);
+    if (ShowsTree)
+      for (TTreeType T : {ttML, ttInferTree}) r.Info.MyTreePack->AddType(T);
+    ASSERT_TRUE(r.Run().IsSuccess) << r.Thread->GetLogText();
+    TMLTreeAnalyzer& a = *r.Analyzer();
+    ASSERT_NE(a.MLTree, nullptr);
+    EXPECT_EQ(a.SessionNormalized(), ShowsTree);
+    // The fitted log likelihood stays the tree's.
+    EXPECT_NEAR(static_cast<double>(a.GetLogLikelihood()), r.Info.MyOriTreeList->Items(0)->Value, 1e-6);
+    if (!ShowsTree) continue;
+    const TMLTree* Tree = a.MLTree.get();
+    a.NormalizeForSession(r.Info.MyOutgroupMembersArray());
+    EXPECT_EQ(a.MLTree.get(), Tree) << "rebuilt a second time";
+    std::stringstream First, Again;
+    a.WriteToFile(First);
+    ASSERT_TRUE(a.ReadFromFile(First, TreeSessionVersion, true, r.Info.MyOutgroupMembersArray()));
+    a.WriteToFile(Again);
+    EXPECT_EQ(First.str(), Again.str());
+  }
 }
 
 // Stop while the start tree is asked for: no likelihood tree is built, the

@@ -178,6 +178,41 @@ TEST(SidePanelControls, DisplayTypesChooseOneKindOfNodeValue) {
   }
 }
 
+// The sections follow what the view draws: a type chosen in a section
+// comes back as that section's type, and when a view draws several kinds
+// (a session, a menu toggle) the first of support, range, ids, coverage
+// names the choice; with none drawn the sections keep their types.
+TEST(SidePanelControls, DrawnNodeValuesChooseTheSectionTypes) {
+  using C = TStatsChoice;
+  struct Case {
+    TStatsShown Shown;
+    const char *Boot, *Node;
+    C Choice;
+    bool Any;
+  };
+  const Case Cases[] = {
+      {{true, false, false, false}, "Frequency", "nothing", C::Bootstraps, true},
+      {{false, true, false, false}, "Range", "nothing", C::Bootstraps, true},
+      {{false, false, true, false}, "nothing", "Node IDs", C::NodeIds, true},
+      {{false, false, false, true}, "nothing", "Site Coverage", C::SiteCoverage, true},
+      {{false, false, false, false}, "", "", C::None, false},
+      {{true, true, true, true}, "Frequency", "nothing", C::Bootstraps, true},
+      {{false, true, true, false}, "Range", "nothing", C::Bootstraps, true},
+      {{false, false, true, true}, "nothing", "Node IDs", C::NodeIds, true},
+  };
+  for (const Case& c : Cases) {
+    const TStatsDisplay d = StatsDisplayFor(c.Shown);
+    const std::string at = std::string(c.Boot) + "/" + c.Node;
+    EXPECT_EQ(d.BootstrapType, c.Boot) << at;
+    EXPECT_EQ(d.NodeType, c.Node) << at;
+    EXPECT_EQ(d.Choice, c.Choice) << at;
+    EXPECT_EQ(d.AnyShown, c.Any) << at;
+  }
+  for (const char* Type : {"Frequency", "Range"})
+    EXPECT_EQ(StatsDisplayFor(StatsShownFor(Type)).BootstrapType, Type);
+  for (const char* Type : {"Node IDs", "Site Coverage"}) EXPECT_EQ(StatsDisplayFor(StatsShownFor(Type)).NodeType, Type);
+}
+
 TEST(SidePanelControls, CutoffsListsAndSliders) {
   // An unchecked "hide" box shows everything: no support cutoff, and the
   // shortest branch as the length cutoff, whatever the box holds.

@@ -16,6 +16,8 @@
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "scratch_dir.h"
+#include "trees/splits.h"
+#include "trees/tree_list.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 
 namespace zova {
@@ -129,6 +131,49 @@ TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
   EXPECT_NEAR(b.Ori.GetValue(b.Ori.GetTreeIndex()), lnL, 1e-9) << "the tree's value is the log likelihood";
   EXPECT_TRUE(static_cast<bool>(b.Ori.BLenFunc)) << "the analyzer computes branch lengths for the boxes";
   EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
+// The likelihood worker leaves the analyzer as a session load would give
+// it: showing the result rebuilds nothing on the user-interface thread (on
+// large data that rebuild held up the window's first paint).
+TEST(TreeSession, ShowingALikelihoodResultRebuildsNothing) {
+  TStringList seqs;
+  auto info = test::MLResult(seqs);
+  auto* a = dynamic_cast<TMLTreeAnalyzer*>(info->MyMLAnalyzer.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->SessionNormalized());
+  const void* Tree = a->MLTree.get();
+  TTestExplorer x;
+  x.Model.SetData(std::move(info));
+  ASSERT_EQ(x.Model.MLAnalyzer(), a);
+  EXPECT_EQ(static_cast<const void*>(a->MLTree.get()), Tree);
+}
+
+// The bootstrap consensus tree gets its lengths from a copy of the
+// analyzer: the window's analyzer keeps the likelihood tree it shows (the
+// caption gave its log likelihood as 0.00 once the consensus was fitted).
+TEST(TreeSession, FittingTheConsensusLeavesTheShownLikelihoodTree) {
+  TStringList seqs;
+  auto info = test::MLResult(seqs);
+  info->MyTreePack->AddType(ttBootstrap);
+  info->MyBootPartitionList = std::make_unique<TPartitionList>(info->NoOfSeqs, 0, false, false);
+  info->MyBootPartitionList->AddWithFreq(info->MyOriTreeList->Items(0)->NodeArray(), 0, 1);
+  auto* a = dynamic_cast<TMLTreeAnalyzer*>(info->MyMLAnalyzer.get());
+  ASSERT_NE(a, nullptr);
+  const double lnL = static_cast<double>(a->GetLogLikelihood());
+  ASSERT_LT(lnL, 0);
+  TTestExplorer x;
+  x.Model.SetData(std::move(info));
+  ASSERT_TRUE(x.Model.HasBootTree);
+  ASSERT_TRUE(static_cast<bool>(x.Boot.BLenFunc));
+  // Another topology of the ten taxa (t2 and t6 change places).
+  TTreeList Other;
+  ASSERT_TRUE(Other.ImportFromNewick("((((t1,t6),t3),(t4,t5)),((t2,t7),(t8,(t9,t10))));",
+                                     &x.Model.AnalysisInfo()->MyOtuNames));
+  TTreeData T(Other[0]->NoOfOTUs(), true, false, false);
+  T.Assign(*Other[0]);
+  EXPECT_GT(x.Boot.BLenFunc(T), 0.0);
+  EXPECT_NEAR(static_cast<double>(a->GetLogLikelihood()), lnL, 1e-9);
 }
 
 TEST(TreeSession, ParsimonyRowsAreStoredPerTaxonOfTheShownTree) {

@@ -28,10 +28,6 @@ bool DistPackHas(const TAnalysisInfo& Info, TDistType Type) {
   return Info.MyDistPack && Type != gdNone && Info.MyDistPack->DoesContain(Type);
 }
 
-bool TreePackHas(const TAnalysisInfo& Info, TTreeType Type) {
-  return Info.MyTreePack && Type != ttNone && Info.MyTreePack->DoesContain(Type);
-}
-
 bool AnalyzesUserTree(const TAnalysisInfo& Info) {
   return TreePackHas(Info, ttUserTree) && !TreePackHas(Info, ttInferTree);
 }

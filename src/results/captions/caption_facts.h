@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
+#include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
 #include "likelihood/model_info.h"
 
@@ -21,7 +22,6 @@ std::string DistCitation(const TAnalysisInfo& Info);
 // The distance pack's model; gdNone without a pack.
 TDistType DistModelOf(const TAnalysisInfo& Info);
 bool DistPackHas(const TAnalysisInfo& Info, TDistType Type);
-bool TreePackHas(const TAnalysisInfo& Info, TTreeType Type);
 // The tree pack holds ttUserTree but not ttInferTree.
 bool AnalyzesUserTree(const TAnalysisInfo& Info);
 // The analyzer's fit; else a copy of the descriptor's stored fit; else an

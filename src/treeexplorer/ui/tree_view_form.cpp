@@ -44,6 +44,7 @@
 #include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "explorers/taxon_dialogs_rules.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"

@@ -646,32 +646,23 @@ void TTreeViewOptions::NodeInfoDisplayTypeChange(QObject* Sender) {
 void TTreeViewOptions::UpdateStatsDisplay() {
   TTreeBox* t = Tree();
   auto& c = *CommonlyUsedToolsFrame;
-  if (t->GetShowStats()) {
-    BootstrapFrame->SetCurrentStatDisplayType("Frequency");
-    NodeStatsFrame->SetCurrentStatDisplayType("nothing");
-    c.BootstrapsRadioBtn->setChecked(true);
-  } else if (t->GetShowStatsRange()) {
-    BootstrapFrame->SetCurrentStatDisplayType("Range");
-    NodeStatsFrame->SetCurrentStatDisplayType("nothing");
-    c.BootstrapsRadioBtn->setChecked(true);
-  } else if (t->GetShowNodeIds()) {
-    BootstrapFrame->SetCurrentStatDisplayType("nothing");
-    NodeStatsFrame->SetCurrentStatDisplayType("Node IDs");
-    c.NodeIdsRadioBtn->setChecked(true);
-  } else if (t->GetShowDataCoverage()) {
-    BootstrapFrame->SetCurrentStatDisplayType("nothing");
-    NodeStatsFrame->SetCurrentStatDisplayType("Site Coverage");
-    c.SiteCoverageRadioBtn->setChecked(true);
-  } else {
-    c.NoneRadioButton->setChecked(true);
-  }
+  TStatsShown shown;
+  shown.Stats = t->GetShowStats();
+  shown.StatsRange = t->GetShowStatsRange();
+  shown.NodeIds = t->GetShowNodeIds();
+  shown.DataCoverage = t->GetShowDataCoverage();
+  const TStatsDisplay display = StatsDisplayFor(shown);
+  if (!display.BootstrapType.empty()) BootstrapFrame->SetCurrentStatDisplayType(display.BootstrapType);
+  if (!display.NodeType.empty()) NodeStatsFrame->SetCurrentStatDisplayType(display.NodeType);
+  QRadioButton* const choices[] = {c.BootstrapsRadioBtn, c.NodeIdsRadioBtn, c.SiteCoverageRadioBtn,
+                                   c.NoneRadioButton};
+  choices[static_cast<int>(display.Choice)]->setChecked(true);
   BootstrapFrame->StatTypeChange();
-  FForm.Action("ActionBranchInfoDisplay")->setChecked(t->GetShowStats());
-  FForm.Action("ActionStatsRangeDisplay")->setChecked(t->GetShowStatsRange());
-  FForm.Action("ActionNodeIdsDisplay")->setChecked(t->GetShowNodeIds());
-  FForm.Action("ActionDataCoverageDisplay")->setChecked(t->GetShowDataCoverage());
-  BootstrapFrame->ShowStatsCheckBx->setChecked(t->GetShowStats() || t->GetShowStatsRange() || t->GetShowNodeIds() ||
-                                               t->GetShowDataCoverage());
+  FForm.Action("ActionBranchInfoDisplay")->setChecked(shown.Stats);
+  FForm.Action("ActionStatsRangeDisplay")->setChecked(shown.StatsRange);
+  FForm.Action("ActionNodeIdsDisplay")->setChecked(shown.NodeIds);
+  FForm.Action("ActionDataCoverageDisplay")->setChecked(shown.DataCoverage);
+  BootstrapFrame->ShowStatsCheckBx->setChecked(display.AnyShown);
   t->update();
   FForm.RefreshCaption();
   FForm.RenewBranchInfo();
