@@ -24,42 +24,39 @@ def read(path):
     return dict(zip(names, rows))
 
 
-def columns(rows):
-    names = sorted(rows)
-    pos = {n: 0 for n in names}
+def residue_columns(rows, names):
+    """For each row, the column of each of its residues."""
     out = []
-    for c in range(len(next(iter(rows.values())))):
-        col = []
-        for n in names:
-            if rows[n][c] == "-":
-                col.append(None)
-            else:
-                col.append(pos[n])
-                pos[n] += 1
-        out.append(tuple(col))
-    return out
-
-
-def pairs(cols):
-    out = set()
-    for col in cols:
-        filled = [(k, p) for k, p in enumerate(col) if p is not None]
-        for a in range(len(filled)):
-            for b in range(a + 1, len(filled)):
-                out.add((filled[a], filled[b]))
+    for n in names:
+        out.append([c for c, ch in enumerate(rows[n]) if ch != "-"])
     return out
 
 
 def main():
-    truth = columns(read(sys.argv[1]))
-    true_pairs = pairs(truth)
-    full = [c for c in truth if None not in c]
+    truth = read(sys.argv[1])
+    names = sorted(truth)
+    true_cols = residue_columns(truth, names)
+    length = len(truth[names[0]])
+    # The true alignment column by column: (row, residue index) pairs.
+    by_col = [[] for _ in range(length)]
+    for r, cols in enumerate(true_cols):
+        for k, c in enumerate(cols):
+            by_col[c].append((r, k))
+    total = sum(len(x) * (len(x) - 1) // 2 for x in by_col)
+    full = [x for x in by_col if len(x) == len(names)]
     for path in sys.argv[2:]:
-        cols = columns(read(path))
-        sp = len(true_pairs & pairs(cols)) / len(true_pairs)
-        have = set(cols)
-        tc = sum(1 for c in full if c in have) / max(1, len(full))
-        print("%s SP %.4f TC %.4f" % (path, sp, tc))
+        test = read(path)
+        test_cols = residue_columns(test, names)
+        agree = 0
+        whole = 0
+        for x in by_col:
+            groups = {}
+            for r, k in x:
+                groups[test_cols[r][k]] = groups.get(test_cols[r][k], 0) + 1
+            agree += sum(v * (v - 1) // 2 for v in groups.values())
+            if len(x) == len(names) and len(groups) == 1:
+                whole += 1
+        print("%s SP %.4f TC %.4f" % (path, agree / max(1, total), whole / max(1, len(full))))
 
 
 if __name__ == "__main__":
