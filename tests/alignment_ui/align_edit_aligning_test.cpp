@@ -3,6 +3,7 @@
 // nothing changed), a stop and refusals before a run; a real MUSCLE run of a
 // block when muscle is installed.
 #include <QApplication>
+#include <cstdlib>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,30 @@ TEST_F(ExplorerMuscle, RealMuscleAlignsABlockAndCodonsComeBackAsCodons) {
   for (const std::string& r : rows) EXPECT_EQ(r.size() % 3, 0u) << r;
   f->Act(A::ActionUndo)->trigger();
   EXPECT_EQ(f->AlignGrid1->RowText(1), "ATGCCCGGGTTT");
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A picture of the explorer after a MUSCLE run, for a look under Xvfb:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/alignment_ui/test_alignment_ui
+//     --gtest_also_run_disabled_tests --gtest_filter='*MuscleScreenshot*'
+TEST_F(ExplorerMuscle, DISABLED_MuscleScreenshot) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  std::string missing;
+  if (!dir || FindMuscleProgram(missing).empty()) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR or muscle missing";
+  TAlignEditMainForm* f = Open(">Homo\nATGGCGTACGATCGATCGTAGCTAGCTAGTCGA\n>Pan\nATGGCGTACGTCGATCGTAGCTAGCTAGTCGA\n"
+                               ">Mus\nATGGCTACGATCGATCGTAGCTAGCTAGTCGAAA\n>Rattus\nATGGCTACGANCGATCGTAGCTAGTAGTCGAAA\n");
+  ASSERT_NE(f, nullptr);
+  f->resize(900, 500);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionMuscleAlign)->trigger();
+  WaitForRun(f);
+  QTest::qWait(300);
+  f->grab().save(QString::fromStdString(std::string(dir) + "/explorer_after_muscle.png"));
 }
 
 }  // namespace
