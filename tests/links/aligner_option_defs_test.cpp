@@ -18,7 +18,7 @@
 #include "zova_test_paths.h"
 
 namespace zova {
-namespace {
+namespace aligner_option_defs_test {
 
 using P = TAppOptionsProgram;
 using K = TAlignerDataKind;
@@ -143,5 +143,5 @@ TEST(AlignerDefs, TheGridGivesMuscleItsArgumentsAndTheGeneticCode) {
   }
 }
 
-}  // namespace
+}  // namespace aligner_option_defs_test
 }  // namespace zova
