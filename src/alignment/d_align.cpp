@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "alignment/alignment_file_loader.h"
+#include "alignment/clustal/clustalw.h"
 #include "alignment/explorer_aligning.h"
 #include "analysis/process_pack.h"
 #include "common/errors.h"
@@ -11,8 +12,10 @@
 #include "common/zova_thread.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
+#include "common/number_format.h"
 #include "formats/data_file_info.h"
 #include "links/muscle_link.h"
+#include "platform/main_thread.h"
 
 namespace zova {
 
@@ -30,7 +33,10 @@ bool SettingIs(const TProcessPack& Pack, const std::string& Name, const std::str
 }  // namespace
 
 TD_Align::TD_Align() = default;
-TD_Align::~TD_Align() = default;
+TD_Align::~TD_Align() {
+  // A run still going ends without calling back into a half-gone aligner.
+  if (FClustalW) FClustalW->OnTerminate = nullptr;
+}
 
 void TD_Align::SetSequences(std::unique_ptr<TSequenceList> Sequences) { FSequences = std::move(Sequences); }
 
@@ -41,8 +47,7 @@ void TD_Align::SetGeneticCode(const std::string& CodeTable) {
 void TD_Align::AlignSequences(TProcessPack& Pack, TAlignDoneProc Done) {
   if (!FSequences) throw EZovaError(MsgLoadDataForAlignment);
   if (Pack.HasProcessType(ppMuscle)) return MuscleAlignExecute(Pack, std::move(Done));
-  if (Pack.HasProcessType(ppClustalW))
-    throw EZovaError("Aligning with ClustalW outside the Alignment Explorer is not available in this version");
+  if (Pack.HasProcessType(ppClustalW)) return ClustalAlignExecute(Pack, std::move(Done));
   throw EZovaError("The process pack names no aligner");
 }
 
@@ -95,6 +100,109 @@ void TD_Align::MuscleAlignExecute(TProcessPack& Pack, TAlignDoneProc Done) {
     Done(std::move(aligned), error, warnings);
   };
   thread.release()->Start();
+}
+
+void SetupClustalParameters(const TProcessPack& Pack, TClustalSettings& S, bool& IsDNA, bool& Coding) {
+  const TStringList& v = Pack.Settings;
+  auto number = [&v](const char* Name, double& Value) {
+    if (v.IndexOfName(Name) < 0) return;
+    const std::string text = Trim(v.Values(Name));
+    if (!TryStrToFloat(text, Value)) throw EZovaError(std::string("The ClustalW setting ") + Name + " is not a number: " + text);
+  };
+  auto integer = [&v](const char* Name, int32_t& Value) {
+    if (v.IndexOfName(Name) < 0) return;
+    const std::string text = Trim(v.Values(Name));
+    if (!TryStrToInt(text, Value)) throw EZovaError(std::string("The ClustalW setting ") + Name + " is not a whole number: " + text);
+  };
+  auto on = [&v](const char* Name, bool& Value) {
+    if (v.IndexOfName(Name) >= 0) Value = Trim(v.Values(Name)) == "ON";
+  };
+  Coding = SettingIs(Pack, "containsCodingNuc", "True");
+  const std::string d = Trim(v.Values("DataType"));
+  IsDNA = (d == "DNA" || d == "snNucleotide") && !Coding;
+  if (IsDNA) {
+    number("DNAPWGapOpeningPenalty", S.DNAPWGapOpenPenalty);
+    number("DNAPWGapExtensionPenalty", S.DNAPWGapExtendPenalty);
+    number("DNAMAGapOpeningPenalty", S.DNAGapOpenPenalty);
+    number("DNAMAGapExtensionPenalty", S.DNAGapExtendPenalty);
+    number("TransitionWeightNEdit", S.TransitionWeight);
+    const std::string m = LowerCase(Trim(v.Values("DNAWeightMatrix")));
+    if (m.rfind("clustalw", 0) == 0) S.DNAMatrix = TDNAMatrix::clustalw;
+    if (m == "iub") S.DNAMatrix = TDNAMatrix::iub;
+  } else {
+    number("ProteinPWGapOpeningPenalty", S.ProteinPWGapOpenPenalty);
+    number("ProteinPWGapExtensionPenalty", S.ProteinPWGapExtendPenalty);
+    number("ProteinMAGapOpeningPenalty", S.ProteinGapOpenPenalty);
+    number("ProteinMAGapExtensionPenalty", S.ProteinGapExtendPenalty);
+    // An unknown matrix name keeps the current matrix.
+    const std::string m = LowerCase(Trim(v.Values("ProteinWeightMatrix")));
+    for (size_t i = 0; i < ProteinMatrixJSONNames.size(); ++i)
+      if (m == ProteinMatrixJSONNames[i]) S.ProteinMatrix = static_cast<TProteinMatrix>(i);
+    on("Residue-specificPenalties", S.ResidueSpecificPenalty);
+    on("HydrophillicPenalties", S.HydrophilicPenalty);
+    integer("GapSeperationDistance", S.GapSeparationDistance);
+    on("EndGapSeperation", S.EndGapSeparation);
+  }
+  on("UseNegativeMatrix", S.UseNegativeMatrix);
+  integer("DelayDivergentCutoff", S.DivergentCutoff);
+  if (v.IndexOfName("KeepPredefinedGaps") >= 0) S.ResetGaps = Trim(v.Values("KeepPredefinedGaps")) == "0";
+  if (v.IndexOfName("GuideTree") >= 0) S.GuideTreeFile = Trim(v.Values("GuideTree"));
+}
+
+void TD_Align::ClustalAlignExecute(TProcessPack& Pack, TAlignDoneProc Done) {
+  if (FSequences->Count() < 2) throw EZovaError(MsgTooFewForAlignment);
+  auto clustal = std::make_unique<TClustalW>();
+  clustal->SaveOnDestroy = false;
+  bool isDNA = true, coding = false;
+  SetupClustalParameters(Pack, clustal->Settings(), isDNA, coding);
+  // The nucleotides as given, for codon runs to go back to.
+  auto originals = std::make_shared<TSequenceList>();
+  originals->Assign(*FSequences);
+  originals->IsDNA = FSequences->IsDNA;
+  const bool translate = coding && originals->IsDNA;
+  const std::string table = Trim(Pack.Settings.Values("GeneticCodeTable"));
+  originals->CodeTable = table.empty() ? FSequences->CodeTable : table;
+  TSequenceList rowsList;
+  TSequenceList* rows = &rowsList;
+  rows->Assign(*originals);
+  rows->IsDNA = originals->IsDNA;
+  rows->CodeTable = originals->CodeTable;
+  if (translate) rows->Translate();
+  std::vector<std::string> texts, names;
+  for (int32_t i = 0; i < rows->Count(); ++i) {
+    texts.push_back((*rows)[i]->GetSeqData());
+    names.push_back((*rows)[i]->SeqName);
+  }
+  clustal->SetSequences(texts);
+  clustal->SetSeqNames(names);
+  clustal->SetIsDNA(isDNA && !translate);
+  TClustalW* raw = clustal.get();
+  FClustalW = std::move(clustal);
+  raw->OnTerminate = [this, originals, translate, Done = std::move(Done)](TCustomClustalW* C) {
+    // The component is still on the stack: it goes after this handler, and
+    // the loaded data may go with Done.
+    std::shared_ptr<TClustalW> keep(FClustalW.release());
+    MainThread().Queue([keep] {});
+    TStringList none;
+    if (!C->Succeeded()) {
+      const std::string why = C->ErrorMessage().empty() ? std::string("ClustalW alignment cancelled") : C->ErrorMessage();
+      return Done(nullptr, why, none);
+    }
+    auto aligned = std::make_unique<TSequenceList>();
+    aligned->Assign(*originals);
+    aligned->IsDNA = originals->IsDNA;
+    aligned->CodeTable = originals->CodeTable;
+    if (translate) aligned->Translate();
+    for (int32_t i = 0; i < aligned->Count(); ++i)
+      (*aligned)[i]->SetSeqData(C->Sequences()[static_cast<size_t>(i)]);
+    if (translate) aligned->Untranslate();
+    Done(std::move(aligned), "", none);
+  };
+  if (!raw->Align()) {
+    const std::string why = raw->ErrorMessage();
+    FClustalW.reset();
+    throw EZovaError(why);
+  }
 }
 
 std::unique_ptr<TSequenceList> TD_Align::MuscleAlignProfileExecute() { throw EZovaError(MsgStrellNotAvailable); }

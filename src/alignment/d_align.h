@@ -2,7 +2,7 @@
 // TD_Align: aligning a set of sequences without the Alignment Explorer, for
 // the analysis dispatcher (a process pack of kind alignment), workflows and
 // command runs. One module-level instance, D_Align(), holds the loaded
-// sequences; AlignSequences runs the pack's aligner (MUSCLE) and hands the
+// sequences; AlignSequences runs the pack's aligner (MUSCLE or our ClustalW) and hands the
 // aligned sequences to the caller's completion procedure, on the
 // user-interface thread, once the run has ended. Outside a workflow the
 // instance is released then; a workflow's element keeps it.
@@ -24,7 +24,9 @@
 
 namespace zova {
 
+class TClustalW;
 class TProcessPack;
+struct TClustalSettings;
 class TSequenceList;
 
 inline constexpr char MsgLoadDataForAlignment[] = "You must first load data for alignment";
@@ -62,7 +64,9 @@ class TD_Align {
 
  private:
   void MuscleAlignExecute(TProcessPack& Pack, TAlignDoneProc Done);
+  void ClustalAlignExecute(TProcessPack& Pack, TAlignDoneProc Done);
   std::unique_ptr<TSequenceList> FSequences;
+  std::unique_ptr<TClustalW> FClustalW;
 };
 
 // The loaded data of the runs without a window; null when none are loaded.
@@ -79,6 +83,10 @@ void FreeAlignmentData();
 // when the run has ended, after Done has received the result.
 void AlignSequences(TProcessPack& Pack, TAlignDoneProc Done);
 
+// The ClustalW settings of a pack's rows (DNAPWGapOpeningPenalty, ...);
+// IsDNA and Coding tell how the data are aligned. Raises naming a row whose
+// number cannot be read; an unknown matrix name keeps the current matrix.
+void SetupClustalParameters(const TProcessPack& Pack, TClustalSettings& Settings, bool& IsDNA, bool& Coding);
 // MUSCLE's option lines from the settings rows of a pack ("Gap Open",
 // "Max Iterations", ...), in MUSCLE's order.
 void AddMuscleUserOptions(TStringList& Options, const TStringList& Settings);

@@ -123,4 +123,12 @@ bool IsMuscle38OnlyRow(const TAnalysisSetting& Row) {
   return pick && !pick->GetLongCmdValue().empty();
 }
 
+void MarkMuscle38OnlyRows(std::vector<std::unique_ptr<TAnalysisSetting>>& Rows, bool Muscle5) {
+  for (auto& row : Rows) {
+    if (!IsMuscle38OnlyRow(*row)) continue;
+    row->SetIsReadOnly(Muscle5);
+    row->SetHint(Muscle5 ? MsgMuscle38OnlyHint : "");
+  }
+}
+
 }  // namespace zova

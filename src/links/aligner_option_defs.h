@@ -39,5 +39,9 @@ bool IsMuscle38OnlyRow(const TAnalysisSetting& Row);
 // What the options grid shows beside such a row when MUSCLE 5 runs.
 inline constexpr char MsgMuscle38OnlyHint[] = "Used by MUSCLE 3.8 only: MUSCLE 5 takes no such option";
 inline constexpr char GeneticCodeTableFlag[] = "Genetic Code Table";
+// Shows the rows MUSCLE 5 does not use as read-only with MsgMuscle38OnlyHint
+// (so the grid never passes them); for a 3.8 program (Muscle5 false) they
+// are editable again.
+void MarkMuscle38OnlyRows(std::vector<std::unique_ptr<TAnalysisSetting>>& Rows, bool Muscle5);
 
 }  // namespace zova

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "alignment/clustal/clustal_settings.h"
 #include "analysis/process_pack.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
@@ -137,6 +138,44 @@ TEST_F(AlignWithoutWindow, RealMuscleAlignsCodonsThroughTheirTranslation) {
   EXPECT_TRUE(r.Aligned->IsDNA);
   EXPECT_EQ((*r.Aligned)[1]->GetSeqData().substr(0, 15), "ATG---CCCGGGTTT");
   for (int32_t i = 0; i < r.Aligned->Count(); ++i) EXPECT_EQ((*r.Aligned)[i]->GetSeqData().size(), 18u);
+}
+
+TEST_F(AlignWithoutWindow, ClustalWAlignsWithThePacksSettingsAndRefusesBadNumbers) {
+  LoadAlignmentDataFromSequences(Seqs({{"a", "ATGAAACCCGGGTTT"}, {"b", "ATGCCCGGGTTT"}, {"c", "ATGAAACCCGGGTTTAAA"}}));
+  TProcessPack pack;
+  pack.AddProcessType(ppAlign);
+  pack.AddProcessType(ppClustalW);
+  pack.Settings.Add("DataType=cDNA");
+  pack.Settings.Add("containsCodingNuc=True");
+  pack.Settings.Add("GeneticCodeTable=FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG");
+  pack.Settings.Add("ProteinPWGapOpeningPenalty=10.0");
+  TResult r = Run(pack);
+  ASSERT_TRUE(r.Done);
+  EXPECT_TRUE(r.OnMainThread);
+  ASSERT_NE(r.Aligned, nullptr) << r.Error;
+  // By codons: b's missing AAA is one gap codon.
+  EXPECT_EQ((*r.Aligned)[1]->GetSeqData().substr(0, 15), "ATG---CCCGGGTTT");
+  EXPECT_EQ(D_Align(), nullptr);
+
+  TClustalSettings s;
+  bool isDNA = false, coding = false;
+  TProcessPack bad;
+  bad.Settings.Add("DataType=DNA");
+  bad.Settings.Add("DNAPWGapOpeningPenalty=fifteen");
+  try {
+    SetupClustalParameters(bad, s, isDNA, coding);
+    ADD_FAILURE() << "a word was read as a number";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "The ClustalW setting DNAPWGapOpeningPenalty is not a number: fifteen");
+  }
+  TProcessPack dna;
+  dna.Settings.Add("DataType=DNA");
+  dna.Settings.Add("DNAWeightMatrix=ClustalW (1.6)");
+  dna.Settings.Add("KeepPredefinedGaps=1");
+  SetupClustalParameters(dna, s, isDNA, coding);
+  EXPECT_TRUE(isDNA);
+  EXPECT_EQ(s.DNAMatrix, TDNAMatrix::clustalw);
+  EXPECT_FALSE(s.ResetGaps);
 }
 
 TEST(AlignWithoutWindowFiles, SessionFilesAreRefusedAndFastaIsRead) {

@@ -3,6 +3,8 @@
 // nothing changed), a stop and refusals before a run; a real MUSCLE run of a
 // block when muscle is installed.
 #include <QApplication>
+#include <algorithm>
+#include <cstdlib>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +172,79 @@ TEST_F(ExplorerMuscle, RealMuscleAlignsABlockAndCodonsComeBackAsCodons) {
   for (const std::string& r : rows) EXPECT_EQ(r.size() % 3, 0u) << r;
   f->Act(A::ActionUndo)->trigger();
   EXPECT_EQ(f->AlignGrid1->RowText(1), "ATGCCCGGGTTT");
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A picture of the explorer after a MUSCLE run, for a look under Xvfb:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/alignment_ui/test_alignment_ui
+//     --gtest_also_run_disabled_tests --gtest_filter='*MuscleScreenshot*'
+TEST_F(ExplorerMuscle, DISABLED_MuscleScreenshot) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  std::string missing;
+  if (!dir || FindMuscleProgram(missing).empty()) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR or muscle missing";
+  TAlignEditMainForm* f = Open(">Homo\nATGGCGTACGATCGATCGTAGCTAGCTAGTCGA\n>Pan\nATGGCGTACGTCGATCGTAGCTAGCTAGTCGA\n"
+                               ">Mus\nATGGCTACGATCGATCGTAGCTAGCTAGTCGAAA\n>Rattus\nATGGCTACGANCGATCGTAGCTAGTAGTCGAAA\n");
+  ASSERT_NE(f, nullptr);
+  f->resize(900, 500);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionMuscleAlign)->trigger();
+  WaitForRun(f);
+  QTest::qWait(300);
+  f->grab().save(QString::fromStdString(std::string(dir) + "/explorer_after_muscle.png"));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(ExplorerMuscle, ClustalWAlignsABlockAsOneUndoStepAndCodonsAsCodons) {
+  TAlignEditMainForm* f = Open(">a\nATGAAACCCGGGTTT\n>b\nATGCCCGGGTTT\n>c\nATGAAACCCGGGTTTAAA\n");
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::string> before = Rows(f);
+  int setups = 0;
+  f->AskClustalSetup = [&](TClustalW&, bool) { return ++setups > 1; };
+  // The set-up declined: nothing happens and the window is free again.
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionClustalAlign)->trigger();
+  EXPECT_FALSE(f->FAlignmentInProgress);
+  EXPECT_EQ(Rows(f), before);
+  // Nucleotides as they are.
+  f->Act(A::ActionClustalAlign)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  std::vector<std::string> rows = Rows(f);
+  // Aligned rows: one length, the residues as they were.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].size(), rows[2].size()) << rows[i];
+    std::string residues = rows[i];
+    residues.erase(std::remove(residues.begin(), residues.end(), '-'), residues.end());
+    EXPECT_EQ(residues, before[i]);
+  }
+  EXPECT_NE(rows, before);
+  EXPECT_TRUE(f->Act(A::ActionUndo)->isEnabled());
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(Rows(f), before);
+  // Codons through their translation: AAA of b becomes a gap codon.
+  f->AlignGrid1->SetIsProteinCoding(true);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionClustalAlignCodons)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  EXPECT_FALSE(f->OnTranslatedPage());
+  rows = Rows(f);
+  EXPECT_EQ(rows[1].substr(0, 15), "ATG---CCCGGGTTT");
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(Rows(f), before);
+  // Fewer than two rows: ClustalW's own message.
+  f->AlignGrid1->SelectSequenceAt(0);
+  FDialogs.Clear();
+  f->Act(A::ActionClustalAlign)->trigger();
+  EXPECT_EQ(Messages(), std::vector<std::string>{MsgClustalTooFewRows});
 }
 
 }  // namespace

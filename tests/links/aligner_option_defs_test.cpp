@@ -130,6 +130,17 @@ TEST(AlignerDefs, TheGridGivesMuscleItsArgumentsAndTheGeneticCode) {
   for (const char* row : {"Gap Open", "Max Iterations", "Cluster Method (Iterations 1,2)", "Min Diag Length (Lambda)"})
     EXPECT_TRUE(IsMuscle38OnlyRow(*model.GetSetting(row))) << row;
   for (const char* row : {"Genetic Code", "Gap Penalties"}) EXPECT_FALSE(IsMuscle38OnlyRow(*model.GetSetting(row))) << row;
+  // With MUSCLE 5 they show as not used and are never passed; for 3.8 they are back.
+  for (const bool muscle5 : {true, false}) {
+    TOptionsGridModel shown;
+    shown.OnSettingsLoaded = [muscle5](TSettingsList& Rows) { MarkMuscle38OnlyRows(Rows, muscle5); };
+    ASSERT_TRUE(shown.LoadJSON(path, snCodingDna, why)) << why;
+    TStringList passed;
+    shown.GetCmdArgs(passed);
+    EXPECT_EQ(passed.Count(), muscle5 ? 1 : 9);
+    EXPECT_EQ(passed.IndexOf("Genetic Code Table=Standard") >= 0, true);
+    EXPECT_EQ(shown.GetSetting("Max Iterations")->GetHint(), muscle5 ? MsgMuscle38OnlyHint : "");
+  }
 }
 
 }  // namespace aligner_option_defs_test

@@ -305,7 +305,7 @@ void TAlignEditMainForm::CreateToolBars() {
         if (muscle)
           ActionMuscleAlignExecute(codons);
         else
-          AlignersNotAvailable();
+          ActionClustalAlignExecute(codons);
       });
     }
     // The items that fit the current grid's data.

@@ -9,13 +9,17 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_translation.h"
+#include "alignment/clustal/clustalw.h"
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "data/sequence.h"
+#include "data/sequence_list.h"
 #include "explorers/sequence/genetic_code_choice.h"
 #include "links/muscle_link.h"
 #include "links/ui/applink_options_manager.h"
@@ -28,6 +32,25 @@ namespace {
 
 constexpr char MsgMuscleRunError[] = "An error occurred when doing MUSCLE sequence alignment: ";
 
+bool SelectionAlignable(TAlignGrid& Grid, const char* TooFew);
+
+}  // namespace
+
+// The checks of the selection before a run, asking to select all when
+// nothing is selected; false (after saying why) when there is nothing to align.
+namespace {
+bool SelectionAlignable(TAlignGrid& Grid, const char* TooFew) {
+  TAlignSelectionCheck check = CheckAlignSelection(Grid);
+  if (check == TAlignSelectionCheck::NothingSelected) {
+    if (Dialogs().MessageDlg(MsgNothingSelectedForAlignment, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+      return false;
+    Grid.SelectAll();
+    check = CheckAlignSelection(Grid);
+  }
+  if (check == TAlignSelectionCheck::TooFewRows) Dialogs().ShowMessage(TooFew);
+  if (check == TAlignSelectionCheck::OnlyIndels) Dialogs().ShowMessage(MsgOnlyIndels);
+  return check == TAlignSelectionCheck::Ok;
+}
 }  // namespace
 
 void TAlignEditMainForm::SetAlignmentInProgress(bool InProgress) {
@@ -52,6 +75,10 @@ bool TAlignEditMainForm::PrepareMuscleCodons(TStringList& Options) {
     g->CodeTable = codes.GetCodeTable();
   }
   UpdateGeneticCodeLabel();
+  return TranslateForCodonRun();
+}
+
+bool TAlignEditMainForm::TranslateForCodonRun() {
   // The selected block (or everything) becomes the translated page.
   const TGridRect s = AlignGrid1->CacheSelectionData();
   FCachedSel[0] = s.Left;
@@ -82,29 +109,7 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
   }
   Codons = Codons && AlignGrid1->GetIsProteinCoding() && !OnTranslatedPage();
   TAlignGrid& grid = Codons ? *AlignGrid1 : *CurAlignGrid;
-  switch (CheckAlignSelection(grid)) {
-    case TAlignSelectionCheck::NothingSelected:
-      if (Dialogs().MessageDlg(MsgNothingSelectedForAlignment, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
-        return;
-      grid.SelectAll();
-      if (CheckAlignSelection(grid) == TAlignSelectionCheck::TooFewRows) {
-        Dialogs().ShowMessage(MsgMuscleTooFewRows);
-        return;
-      }
-      if (CheckAlignSelection(grid) == TAlignSelectionCheck::OnlyIndels) {
-        Dialogs().ShowMessage(MsgOnlyIndels);
-        return;
-      }
-      break;
-    case TAlignSelectionCheck::TooFewRows:
-      Dialogs().ShowMessage(MsgMuscleTooFewRows);
-      return;
-    case TAlignSelectionCheck::OnlyIndels:
-      Dialogs().ShowMessage(MsgOnlyIndels);
-      return;
-    case TAlignSelectionCheck::Ok:
-      break;
-  }
+  if (!SelectionAlignable(grid, MsgMuscleTooFewRows)) return;
   const TSnTokenCode dataType = Codons ? snCodingDna : grid.GetIsDNA() ? snNucleotide : snProtein;
   SetAlignmentInProgress(true);
   try {
@@ -191,6 +196,76 @@ void TAlignEditMainForm::MuscleThreadFinished(TMuscleLinkThread& Thread) {
   CurView()->update();
   raise();
   activateWindow();
+}
+
+// ---- ClustalW ----
+
+void TAlignEditMainForm::InitClustalW() {
+  if (FClustalW) return;
+  FClustalW = std::make_unique<TClustalW>();
+  const std::string file = DefaultClustalSessionFileName();
+  std::string error;
+  if (RegularFileExists(file) && !FClustalW->LoadSessionProperties(file, error)) {
+    FClustalW->SetDefaults();
+    if (!error.empty()) Dialogs().ShowMessage(error);
+  }
+  FClustalW->OnTerminate = [this](TCustomClustalW*) { ClustalWTerminate(); };
+}
+
+void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
+  Codons = Codons && AlignGrid1->GetIsProteinCoding() && !OnTranslatedPage();
+  TAlignGrid& grid = Codons ? *AlignGrid1 : *CurAlignGrid;
+  if (!SelectionAlignable(grid, MsgClustalTooFewRows)) return;
+  SetAlignmentInProgress(true);
+  try {
+    InitClustalW();
+    if (AskClustalSetup && !AskClustalSetup(*FClustalW, Codons)) {
+      SetAlignmentInProgress(false);
+      return;
+    }
+    if (Codons && !TranslateForCodonRun()) {
+      SetAlignmentInProgress(false);
+      return;
+    }
+    FClustalCodons = Codons;
+    TSequenceList rows;
+    CurAlignGrid->GetSelectedData(rows);
+    std::vector<std::string> texts, names;
+    for (int32_t i = 0; i < rows.Count(); ++i) {
+      texts.push_back(rows[i]->GetSeqData());
+      names.push_back(rows[i]->SeqName);
+    }
+    FClustalW->SetSequences(texts);
+    FClustalW->SetSeqNames(names);
+    FClustalW->SetIsDNA(CurAlignGrid->GetIsDNA());
+    // A refused run has said why; nothing changed.
+    if (!FClustalW->Align()) {
+      if (Codons) PageControl1->setCurrentIndex(0);
+      FClustalCodons = false;
+      SetAlignmentInProgress(false);
+    }
+  } catch (const std::exception& e) {
+    if (Codons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+    FClustalCodons = false;
+    SetAlignmentInProgress(false);
+    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+  }
+}
+
+void TAlignEditMainForm::ClustalWTerminate() {
+  // Runs on the user-interface thread when the component's run has ended.
+  SetAlignmentInProgress(false);
+  try {
+    if (FClustalW->Succeeded()) PutAlignedBlock(*CurAlignGrid, FClustalW->Sequences());
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + e.what());
+  }
+  // A codon run returns to the codons as one edit of the data page.
+  if (FClustalCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+  FClustalCodons = false;
+  ShrinkNameColToFit(65);
+  UpdateActionsNow();
+  CurView()->update();
 }
 
 }  // namespace zova

@@ -93,8 +93,9 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionFindNext, [this] { FindMotif(static_cast<int>(TAlignFindKind::Next)); });
   on(A::ActionFindPrevious, [this] { FindMotif(static_cast<int>(TAlignFindKind::Previous)); });
   on(A::ActionGeneticCode, [this] { ActionGeneticCodeExecute(); });
-  for (A a : {A::ActionClustalAlign, A::ActionClustalAlignCodons, A::ActionSetupClustal})
-    on(a, [this] { AlignersNotAvailable(); });
+  on(A::ActionSetupClustal, [this] { AlignersNotAvailable(); });
+  on(A::ActionClustalAlign, [this] { ActionClustalAlignExecute(false); });
+  on(A::ActionClustalAlignCodons, [this] { ActionClustalAlignExecute(true); });
   on(A::ActionMuscleAlign, [this] { ActionMuscleAlignExecute(false); });
   on(A::ActionMuscleAlignCodons, [this] { ActionMuscleAlignExecute(true); });
   on(A::ActionTranslate, [this] { ActionTranslateExecute(); });

@@ -30,6 +30,7 @@
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "analysis/progress/runtime_progress.h"
+#include "alignment/clustal/clustalw.h"
 #include "links/muscle_link.h"
 #include "common/file_utils.h"
 #include "common/genetic_codes.h"
@@ -143,6 +144,11 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* Parent) : QMainWindow(Parent, Qt
 
 TAlignEditMainForm::~TAlignEditMainForm() {
   RemoveWindowFromTray(this);
+  // A run still going ends here without calling back into the window.
+  if (FClustalW) {
+    FClustalW->OnTerminate = nullptr;
+    FClustalW.reset();
+  }
   // The header computations end before the grids go.
   AlignGrid1->WaitForHeader();
   AlignGrid2->WaitForHeader();

@@ -43,6 +43,7 @@ namespace zova {
 
 class TAlignGrid;
 class TMuscleLinkThread;
+class TClustalW;
 class TRuntimeProgress;
 class TStringList;
 class TAlignGridView;
@@ -145,6 +146,13 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // Aligns the selection (or, after asking, everything) with MUSCLE; by
   // codons through translation when Codons and the data are protein-coding.
   void ActionMuscleAlignExecute(bool Codons);
+  // Aligns the selection (or, after asking, everything) with our ClustalW;
+  // by codons through translation when Codons and the data are protein-coding.
+  void ActionClustalAlignExecute(bool Codons);
+  // The ClustalW set-up before a run (a dialog installs itself here): false
+  // keeps the window as it was. Without one the component's settings apply.
+  std::function<bool(TClustalW& Clustal, bool Codons)> AskClustalSetup;
+  TClustalW* ClustalW() const { return FClustalW.get(); }
   // Locks the window while a run goes on.
   void SetAlignmentInProgress(bool InProgress);
   // The MUSCLE options for a data type: true with the argument lines on OK
@@ -263,6 +271,14 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
 
   void MuscleThreadFinished(TMuscleLinkThread& Thread);
   bool PrepareMuscleCodons(TStringList& Options);
+  // Puts the selection (or all) of the data page on the translated page and
+  // selects it there; false when the user stops at the stop-codon question.
+  bool TranslateForCodonRun();
+  void ClustalWTerminate();
+  void InitClustalW();
+
+  std::unique_ptr<TClustalW> FClustalW;
+  bool FClustalCodons = false;
 
   TMuscleLinkThread* FMuscleThread = nullptr;
   std::unique_ptr<TRuntimeProgress> FMuscleProgress;

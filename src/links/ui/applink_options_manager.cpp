@@ -1,5 +1,8 @@
 #include "links/ui/applink_options_manager.h"
 
+#include "links/aligner_option_defs.h"
+#include "links/muscle_link.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -72,6 +75,12 @@ bool TApplinkOptionsManager::Setup(TAppOptionsProgram Program) {
     GetIQTreeOptionsFiles();
   } else {
     ChooseFiles(Program);
+  }
+  if (Program == TAppOptionsProgram::Muscle) {
+    const bool muscle5 = MuscleDialectOf(MuscleProgram()) == TMuscleDialect::Muscle5;
+    FOptionsDlg->Frame().Model().OnSettingsLoaded = [muscle5](TSettingsList& Rows) {
+      MarkMuscle38OnlyRows(Rows, muscle5);
+    };
   }
   std::string msg;
   const bool ok = LoadAppOptions(FOptionsDlg->Frame().Model(), FOptionsFile, FSavedOptionsFile, FDataType, msg);
