@@ -214,6 +214,12 @@ class TVelocronComputer {
   void SetStrictClockRate(double Rate) { FStrictClockRate = Rate; }
   double GetStrictClockRate() const { return FStrictClockRate; }
   void SetLatestTime(long double Time) { FLatestTime = Time; }
+  // The factors of an anchored tree, as a stored session gives them back.
+  void SetTimeFactors(long double Factor, long double Min, long double Max) {
+    FTimeFactor = Factor;
+    FMinTimeFactor = Min;
+    FMaxTimeFactor = Max;
+  }
   void SetVarianceEstimationMethod(TVelocronVarianceMethod Method) { FVarianceMethod = Method; }
   void SetMaxRateRatio(long double Value) { FMaxRateRatio = Value; }
   long double GetMaxRateRatio() const { return FMaxRateRatio; }

@@ -11,6 +11,7 @@
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "divtime/velocron_computer.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/tree_data.h"
 #include "trees/tree_session.h"
@@ -33,7 +34,22 @@ void TMLTreeAnalyzer::WriteToFile(std::ostream& F) const {
   Out.Settings.FIsGlobalClock = FIsGlobalClock;
   Out.Settings.FGlobalClockLevel = FGlobalClockLevel;
   Out.Settings.NoOfClockOTUs = NoOfClockOTUs;
-  Out.Clock = &ClockSessionValues;
+  // The clock tree of the likelihood tree, when one was made, is what the
+  // block keeps; else what an earlier block gave.
+  TVelocronSessionValues Clock = ClockSessionValues;
+  if (MLTree && MLTree->VelocronComputer && MLTree->VelocronComputer->NumNodes() == 2 * n - 1) {
+    const TVelocronComputer& E = *MLTree->VelocronComputer;
+    Clock.Nodes.clear();
+    for (int32_t i = 0; i < E.NumNodes(); ++i) {
+      const TVelocronTreeNode& v = *E.GetNode(i);
+      Clock.Nodes.push_back({v.rate, v.vh, v.vb, v.vr, v.height, v.maxh, v.minh});
+    }
+    Clock.FTimeFactor = E.GetTimeFactor();
+    Clock.FLatestTime = E.GetLatestTime();
+    Clock.FMaxTimeFactor = E.GetMaxTimeFactor();
+    Clock.FMinTimeFactor = E.GetMinTimeFactor();
+  }
+  Out.Clock = &Clock;
   Out.Seqs = Seqs.get();
   Out.Model = Model.get();
   Out.Tree = &Tree;
@@ -81,6 +97,7 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
   else if (SamplingTimes.size() != static_cast<size_t>(n))
     SamplingTimes.clear();  // one per taxon or none
   ClockSessionValues = std::move(B.Clock);
+  RestoreClockTree(*B.Tree);
   InitAncStateEst();
   FSessionNormalized = true;
   return true;
@@ -94,6 +111,28 @@ void TMLTreeAnalyzer::NormalizeForSession(const TBoolArray& OutgroupFlags) {
     ReadFromFile(Block, TreeSessionVersion, true, OutgroupFlags);
   } catch (const std::exception&) {
   }
+}
+
+void TMLTreeAnalyzer::RestoreClockTree(const TTreeData& Tree) {
+  // The stored clock nodes become the likelihood tree's clock engine again.
+  const TVelocronSessionValues& C = ClockSessionValues;
+  if (!MLTree || C.Nodes.size() != static_cast<size_t>(2 * GetNoOfSeqs() - 1)) return;
+  TVelocronComputer& E = MLTree->Clock();
+  E.InitFromSessionFile(Tree);
+  if (E.NumNodes() != static_cast<int32_t>(C.Nodes.size())) return;
+  for (int32_t i = 0; i < E.NumNodes(); ++i) {
+    TVelocronTreeNode& v = *E.GetNode(i);
+    const TVelocronNodeValues& x = C.Nodes[static_cast<size_t>(i)];
+    v.SetRate(x.rate);
+    v.SetVh(x.vh);
+    v.SetVb(x.vb);
+    v.SetVr(x.vr);
+    v.SetHeight(x.height);
+    v.SetMaxH(x.maxh);
+    v.SetMinH(x.minh);
+  }
+  E.SetTimeFactors(C.FTimeFactor, C.FMinTimeFactor, C.FMaxTimeFactor);
+  E.SetLatestTime(C.FLatestTime);
 }
 
 std::unique_ptr<TStringList> TMLTreeAnalyzer::StateToStringList(const std::string& Comment) const {

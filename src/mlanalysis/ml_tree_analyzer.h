@@ -427,6 +427,9 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   TDateTime EndTime = 0;
 
  private:
+  // Rebuilds the likelihood tree's clock engine from ClockSessionValues
+  // over Tree (nothing when they hold no clock tree of this size).
+  void RestoreClockTree(const TTreeData& Tree);
   // Builds the likelihood tree over Seqs, InitTree and Model (site patterns
   // with weights for resamples and little-bootstrap replicates).
   std::unique_ptr<TMLTree> NewMLTree() const;

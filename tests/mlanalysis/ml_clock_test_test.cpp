@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "common/errors.h"
 #include "likelihood/hky_model.h"
@@ -65,6 +66,16 @@ TEST(MLClockTest, WoodmouseFitsReachPhangorns) {
   // The statistic is phangorn's within what the two optimisers leave.
   EXPECT_NEAR(R.Statistic, LnL0 - LnL1, 0.2);
   EXPECT_GT(R.PValue, 0.05);
+  // A saved analysis reopens with its clock tree's times.
+  std::ostringstream Saved;
+  Analyzer->WriteToFile(Saved);
+  TMLTreeAnalyzer Reopened(nullptr, nullptr, nullptr);
+  std::istringstream In2(Saved.str());
+  ASSERT_TRUE(Reopened.ReadFromFile(In2, 1210, true, {}));
+  const std::vector<long double> Times = Analyzer->GetVelocronTimes(), Again = Reopened.GetVelocronTimes();
+  ASSERT_EQ(Again.size(), Times.size());
+  for (size_t i = 0; i < Times.size(); ++i) EXPECT_EQ(Again[i], Times[i]) << i;
+  EXPECT_FALSE(Times.empty());
   // Back to the tree without the clock: its likelihood again.
   Analyzer->MakeNonClockTree();
   EXPECT_NEAR(static_cast<double>(Analyzer->GetLogLikelihood()), Free, 1e-6);
