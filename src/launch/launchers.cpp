@@ -11,6 +11,7 @@
 #include "launch/parsim_launcher.h"
 #include "launch/site_coverage.h"
 #include "launch/tajima_tests.h"
+#include "launch/tumivar_launcher.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -29,6 +30,7 @@ void InstallLaunchers() {
   RegisterLauncher(alSeqMLPhylogeny, ProcessSeqMLPhylogenyCommand);
   RegisterLauncher(alSeqIQTree, ProcessSeqIQTreeCommand);
   RegisterLauncher(alSeqMLVIMP, ProcessSeqMLVIMPCommand);
+  RegisterLauncher(alTumivar, ProcessTumivarCommand);
   RegisterLauncher(alCodonOmega,
                    [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessCodonOmegaCommand(Kind, "None", Pack); });
   RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });

@@ -1,0 +1,145 @@
+#include "launch/tumivar_launcher.h"
+
+#include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "common/error_handling.h"
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "common/zova_switches.h"
+#include "launch/launch_support.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
+#include "platform/result_display.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+#include "tumour/tumivar_alignment.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/tumivar_thread.h"
+
+namespace zova {
+
+namespace {
+
+TTumivarSearchSettings SearchSettingsOf(const TTreePack& Trees) {
+  TTumivarSearchSettings s;
+  if (Trees.DoesContain(ttSPR))
+    s.Method = TSearchMethod::SPR;
+  else if (Trees.DoesContain(ttTBR))
+    s.Method = TSearchMethod::TBR;
+  else
+    throw EZovaError("APPLICATION ERROR: heuristic search method not set correctly");
+  s.NoOfInitTrees = std::max(1, Trees.RandomAddReps);
+  s.SearchLevel = Trees.SearchLevel < 0 ? 3 : Trees.SearchLevel;
+  s.MaxNoOfTrees = std::max(1, Trees.MaxTrees);
+  return s;
+}
+
+// The clone tree as the tree window's list: rooted on the normal sample, named as the clones.
+std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree) {
+  auto list = std::make_unique<TTreeList>();
+  auto copy = std::make_unique<TTreeData>(Tree.Tree->NoOfOTUs(), false, false, false);
+  copy->Assign(*Tree.Tree);
+  list->Add(std::move(copy));
+  TStringList names;
+  for (const auto& n : Tree.Names) names.Add(n == "hg19" ? "Normal" : n);
+  list->SetOTUNames(names);
+  list->SetIsRooted(true);
+  return list;
+}
+
+}  // namespace
+
+std::string TTumivarDone::GetLastLinesOfMessages(const TStringList& Messages, int32_t Count) {
+  std::string text;
+  for (int32_t i = Messages.Count() - 1; i >= 0 && i >= Messages.Count() - Count; --i) text += Messages[i] + "\n";
+  return text;
+}
+
+void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr<TAnalysisInfo> Info) {
+  try {
+    if (IRuntimeProgress* progress = Info->GetARP()) {
+      progress->SetThread(nullptr);
+      progress->Hide();
+    }
+    if (Thread.Cancelled) {
+      Thread.RemoveTempFiles();
+      ReleaseRun(std::move(Info));
+      return;
+    }
+    if (!Thread.IsSuccess || !Thread.Result) {
+      std::string text = GetLastLinesOfMessages(Thread.Log(), 5);
+      if (text.size() > 200) text = Mince(text, 200);
+      ReleaseRun(std::move(Info));
+      throw EZovaError("The Tumivar analysis returned failure: " + text);
+    }
+    Info->SetMyOriTreeList(CloneTreeList(Thread.Result->CloneTree));
+    if (ITumivarHost* host = TumivarHost()) host->TumivarResultsReady(std::move(Thread.Result));
+    ResultDisplay().ShowTreeList(Info, "Tumivar clone tree");
+    if (Info) ReleaseRun(std::move(Info));
+    Thread.RemoveTempFiles();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e);
+  }
+}
+
+void ComputeBootstrapClones(TAnalysisInfo&) { Dialogs().ShowMessage("Bootstrap is not implemented for Tumivar"); }
+
+void ComputeClones(std::unique_ptr<TAnalysisInfo> Info, const TTumivarOptions& Options) {
+  ITumivarHost* host = TumivarHost();
+  if (!host || !host->TumorSampleProfiles()) throw EZovaError("To infer clones, please load tumor profile data first");
+  auto thread = std::make_unique<TTumivarThread>();
+  thread->UpdateTumivarOptions(Options);
+  thread->SetProfileList(*host->TumorSampleProfiles());
+  thread->SetSearchSettings(SearchSettingsOf(*Info->MyTreePack));
+  if (!Options.Command.empty()) thread->SetInputDataFormat(Options.Command);
+  IRuntimeProgress* progress = Info->GetARP();
+  // The progress window is asked on the main thread; the worker waits for the answer.
+  thread->CheckCancel = [progress](int32_t Percent, const std::string&) {
+    bool stop = false;
+    if (progress) TZOVAThread::Synchronize([&] { stop = progress->ProgressCheckCancel(Percent); });
+    return stop;
+  };
+  auto done = std::make_shared<std::unique_ptr<TAnalysisInfo>>(std::move(Info));
+  thread->OnTerminate = [done](TZOVAThread* Sender) {
+    auto* run = static_cast<TTumivarThread*>(Sender);
+    TTumivarDone().ComputeClonesFinished(*run, std::move(*done));
+    // The thread is freed after its completion has returned, never from inside it.
+    QueueOnMainThread([run] { delete run; });
+  };
+  if (progress) progress->SetThread(thread.get());
+  thread.release()->Start();
+}
+
+void ProcessTumivarCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
+  try {
+    TAnalysisInfo& Info = Run.Info();
+    if (!Info.GetTumivarOptions(Kind)) return;
+    // The parsimony search settings of the clone trees.
+    if (!Run.GetAnalysisOptions(dtdoMPTree, Pack)) return;
+    if (IsPrototyper) return;
+    const TTreePack& Trees = *Info.MyTreePack;
+    TRuntimeProgress* Progress = Run.Progress();
+    if (Trees.DoesContain(ttBootstrap)) {
+      ComputeBootstrapClones(Info);
+      return;
+    }
+    Progress->WriteAnalysisOptionsToStdOut();
+    Progress->AddRunStatusInfo("Status", "Preparing Tumivar data");
+    Progress->Show();
+    ITumivarHost* host = TumivarHost();
+    if (!host || !host->TumorSampleProfiles()) throw EZovaError("To infer clones, please load tumor profile data first");
+    TTumivarAlignment alignment;
+    alignment.Initialize(*host->TumorSampleProfiles());
+    alignment.RemoveDuplicates();
+    CheckTumivarData(alignment.Sequences());
+    Progress->AddRunStatusInfo("No. of Sites", std::to_string(host->TumorSampleProfiles()->GetNumReadCounts()));
+    Progress->UpdateRunStatusInfo("Status", "Searching for MP trees");
+    ComputeClones(Run.Release(), host->ChosenOptions());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e);
+  }
+}
+
+}  // namespace zova

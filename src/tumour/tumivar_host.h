@@ -1,0 +1,34 @@
+#pragma once
+// Where the clone inference's launcher finds its input and sends its
+// results: the tumour window implements this and installs itself while it
+// is open (SetTumivarHost). Headless runs and tests install a recorder.
+// Main thread only.
+
+#include <memory>
+#include <string>
+
+namespace zova {
+
+class TTumivarOptions;
+class TTumorSampleProfileList;
+struct TTumivarResult;
+
+class ITumivarHost {
+ public:
+  virtual ~ITumivarHost() = default;
+  // The read counts held; null when none.
+  virtual const TTumorSampleProfileList* TumorSampleProfiles() const = 0;
+  virtual std::string DataFileName() const = 0;
+  // The options chosen in the last accepted options dialog.
+  virtual TTumivarOptions ChosenOptions() const = 0;
+  // A finished run's clones, sequences and frequencies (the clone tree goes
+  // to the tree window separately).
+  virtual void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) = 0;
+};
+
+// The installed host, or null.
+ITumivarHost* TumivarHost();
+// Installs Host (not owned; null removes it). Returns the previous one.
+ITumivarHost* SetTumivarHost(ITumivarHost* Host);
+
+}  // namespace zova

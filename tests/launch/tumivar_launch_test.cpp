@@ -1,0 +1,102 @@
+// The clone inference from the dispatcher to its results: the tumour window
+// is a recording host, the options dialog answers OK, the run's thread works
+// and its completion runs when the test pumps the main-thread queue.
+
+#include <gtest/gtest.h>
+
+#include "launch/launch_test_support.h"
+#include "launch/tumivar_launcher.h"
+#include "tumour/clone_data_parsers.h"
+#include "tumour/tumivar_alignment.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/tumivar_inference.h"
+#include "tumour/tumivar_options.h"
+
+namespace zova {
+namespace {
+
+class TRecordingTumivarHost final : public ITumivarHost {
+ public:
+  const TTumorSampleProfileList* TumorSampleProfiles() const override { return Profiles.get(); }
+  std::string DataFileName() const override { return "mixture.txt"; }
+  TTumivarOptions ChosenOptions() const override { return Options; }
+  void TumivarResultsReady(std::unique_ptr<TTumivarResult> R) override { Result = std::move(R); }
+  std::unique_ptr<TTumorSampleProfileList> Profiles;
+  TTumivarOptions Options;
+  std::unique_ptr<TTumivarResult> Result;
+};
+
+class TumivarLaunch : public test::LaunchTest {
+ protected:
+  void SetUp() override {
+    test::LaunchTest::SetUp();
+    FPreviousHost = SetTumivarHost(&Host);
+    FPreviousPrompt = SetTumivarOptionsPrompt([] { return mrOk; });
+    TDefaultCloneDataParser parser;
+    parser.SetInputDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt");
+    std::string msg;
+    ASSERT_TRUE(parser.Parse(msg)) << msg;
+    Host.Profiles = parser.GetTumorSampleProfiles();
+  }
+  void TearDown() override {
+    SetTumivarOptionsPrompt(std::move(FPreviousPrompt));
+    SetTumivarHost(FPreviousHost);
+    test::LaunchTest::TearDown();
+  }
+  // As the tumour window does: the samples' SNV alignment becomes the active data, then the request.
+  void RunClones(int TimeoutMs = 30000) {
+    TTumivarAlignment alignment;
+    alignment.Initialize(*Host.Profiles);
+    alignment.RemoveDuplicates();
+    std::vector<std::pair<std::string, std::string>> seqs;
+    for (size_t i = 0; i < alignment.Names().size(); ++i) seqs.push_back({alignment.Names()[i], alignment.Sequences()[i]});
+    LoadSequences(seqs);
+    Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
+    const size_t shown = Recorder.Count() + Dialogs.Shown().size();
+    Perform({ppInfer, ppMP, ppAncSeq, ppFindClones});
+    WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > shown; }, TimeoutMs);
+  }
+  TRecordingTumivarHost Host;
+  ITumivarHost* FPreviousHost = nullptr;
+  TTumivarOptionsPrompt FPreviousPrompt;
+};
+
+TEST_F(TumivarLaunch, ARunOpensTheCloneTreeAndHandsTheClonesToTheWindow) {
+  RunClones();
+  for (const auto& m : Messages()) ADD_FAILURE() << m;
+  ASSERT_EQ(Recorder.Trees.size(), 1u);
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
+  ASSERT_NE(Recorder.Trees[0].Info->MyOriTreeList, nullptr);
+  EXPECT_TRUE(Recorder.Trees[0].Info->MyOriTreeList->isRooted());
+  EXPECT_EQ(Recorder.Trees[0].Info->MyOriTreeList->GetOTUName(0), "Normal");
+  ASSERT_NE(Host.Result, nullptr);
+  EXPECT_EQ(Host.Result->Frequencies->Count(), 6);
+  EXPECT_GE(Host.Result->Clones.Count(), 3);
+}
+
+TEST_F(TumivarLaunch, TooFewSamplesStopBeforeAnyThread) {
+  // Two tumours and the normal sample: three sequences.
+  auto two = std::make_unique<TTumorSampleProfileList>();
+  for (int32_t i = 0; i < 2; ++i) {
+    auto p = std::make_unique<TTumorSampleProfile>();
+    p->Assign(Host.Profiles->GetTumorSampleProfile(i + 1));
+    two->Add(std::move(p));
+  }
+  Host.Profiles = std::move(two);
+  RunClones(5000);
+  EXPECT_TRUE(Recorder.Trees.empty());
+  ASSERT_FALSE(Messages().empty());
+  // The parsimony options refuse three sequences before the clone checks do.
+  EXPECT_NE(Messages().back().find("At least 4 taxa"), std::string::npos) << Messages().back();
+  EXPECT_EQ(Host.Result, nullptr);
+}
+
+TEST(TumivarDone, FailureTextIsTheLastLinesLastFirst) {
+  TStringList log;
+  for (const char* l : {"a", "b", "c", "d", "e", "f", "g"}) log.Add(l);
+  EXPECT_EQ(TTumivarDone::GetLastLinesOfMessages(log, 5), "g\nf\ne\nd\nc\n");
+  EXPECT_EQ(TTumivarDone::GetLastLinesOfMessages(TStringList(), 5), "");
+}
+
+}  // namespace
+}  // namespace zova

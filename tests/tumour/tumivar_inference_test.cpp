@@ -1,0 +1,204 @@
+// The clone inference: its parsimony steps against phangorn (fixture made by
+// tests/fixtures/tumour/make_parsimony_fixture.R), its tests against R's t
+// distribution, the data checks, and whole runs on read counts drawn from a
+// known clone tree (make_clone_fixtures.py).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "scratch_dir.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+#include "tumour/clone_data_parsers.h"
+#include "tumour/tumivar_inference.h"
+#include "zova_test_paths.h"
+
+namespace zova {
+namespace {
+
+std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/tumour/" + Name; }
+
+struct TMpFixture {
+  int32_t Length = 0;
+  std::string Newick;
+  std::vector<std::string> Names, Seqs;
+  std::map<std::string, std::vector<std::string>> NodeSets;  // sorted tip names -> set per site
+};
+
+TMpFixture LoadMpFixture() {
+  TMpFixture f;
+  std::ifstream in(Fixture("mp_fixture.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "length") {
+      words >> f.Length;
+    } else if (kind == "tree") {
+      words >> f.Newick;
+    } else if (kind == "seq") {
+      std::string n, s;
+      words >> n >> s;
+      f.Names.push_back(n);
+      f.Seqs.push_back(s);
+    } else if (kind == "node") {
+      std::string tips, set;
+      words >> tips;
+      while (words >> set) f.NodeSets[tips].push_back(set);
+    }
+  }
+  return f;
+}
+
+std::string SortedLetters(std::string S) {
+  std::sort(S.begin(), S.end());
+  return S;
+}
+
+TEST(TumivarParsimony, TreeLengthAndAncestralSetsMatchPhangorn) {
+  const TMpFixture f = LoadMpFixture();
+  ASSERT_EQ(f.Names.size(), 7u);
+  const TTumivarTree best = BuildTumivarMPTree(f.Names, f.Seqs, {}, {});
+  EXPECT_EQ(best.Length, f.Length);
+
+  TTreeList list;
+  TStringList names;
+  for (const auto& n : f.Names) names.Add(n);
+  ASSERT_TRUE(list.ImportFromNewick(f.Newick, &names));
+  TTumivarTree fixed;
+  fixed.Tree = std::make_unique<TTreeData>(7, false, false, false);
+  fixed.Tree->Assign(*list[0]);
+  const auto sets = AncestralStateSets(fixed, f.Seqs);
+  // Name each internal node by the tips below it.
+  const int32_t n = 7;
+  std::vector<std::vector<std::string>> below(2 * n - 1);
+  for (int32_t i = 0; i < n; ++i) below[i] = {f.Names[i]};
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeData d = fixed.Tree->GetNode(i);
+    below[n + i] = below[d.des1];
+    below[n + i].insert(below[n + i].end(), below[d.des2].begin(), below[d.des2].end());
+  }
+  int32_t compared = 0;
+  for (int32_t k = n; k < 2 * n - 1; ++k) {
+    std::vector<std::string> tips = below[k];
+    std::sort(tips.begin(), tips.end());
+    std::string key;
+    for (const auto& t : tips) key += (key.empty() ? "" : ",") + t;
+    const auto it = f.NodeSets.find(key);
+    ASSERT_NE(it, f.NodeSets.end()) << key;
+    for (size_t s = 0; s < f.Seqs[0].size(); ++s)
+      EXPECT_EQ(SortedLetters(sets[k][s]), SortedLetters(it->second[s])) << key << " site " << s + 1;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 6);
+  // A wins an A/T tie in the genotype.
+  EXPECT_EQ(AncestralGenotypes(fixed, f.Seqs)[2 * n - 2][1], 'A');
+}
+
+TEST(TumivarTests, ClusterAndWeightTestsMatchR) {
+  double p1 = -1, p2 = -1;
+  // se = sqrt(0.4 x 0.6 / 3); t = 0.2 / se, 2 df: R pt(t, 2, lower.tail = FALSE).
+  TestClu(p1, p2, {0.3, 0.4, 0.5}, {0.1, 0.3}, 0.4, 0.2);
+  EXPECT_NEAR(p1, 0.276393202250021, 1e-12);
+  TestClu(p1, p2, {0.0, 0.0}, {0.3, 0.5}, 0.0, 0.4);
+  EXPECT_EQ(p1, 0.0);
+  TestClu(p1, p2, {0.3, 0.5}, {0.2, 0.6}, 0.4, 0.4);
+  EXPECT_NEAR(p1, 0.5, 1e-12);
+  // A negative mean has no binomial error: 0, never the root of a negative number.
+  TestClu(p1, p2, {-0.2, -0.4}, {0.3, 0.5}, -0.3, 0.4);
+  EXPECT_EQ(p1, 0.0);
+  EXPECT_FALSE(std::isnan(p2));
+  // R: t.test(w, alternative = "greater")$p.value
+  EXPECT_NEAR(CloneWeightPValue({0.1, 0.3, 0.2, 0.0}), 0.0513640394291995, 1e-12);
+  EXPECT_NEAR(CloneWeightPValue({0.01, 0.03, 0.02}), 0.0370899501137243, 1e-12);
+  EXPECT_EQ(CloneWeightPValue({0.0, 0.0, 0.0}), 1.0);
+}
+
+TEST(TumivarChecks, DataChecksCarryTheirCodes) {
+  struct {
+    std::vector<std::string> Seqs;
+    int32_t Code;
+    const char* Start;
+  } cases[] = {
+      {{"", "", "", ""}, HC_NoCommonSites, "No common sites found."},
+      {{"AAA", "TAA", "ATA", "AAT"}, HC_NoCommonSites, "There are no parsimony informative sites"},
+      {{"AAA", "TTA", "TTA"}, HC_NotEnoughTaxa, "At least four samples are needed for the Tumivar analysis"},
+  };
+  for (const auto& c : cases) {
+    try {
+      CheckTumivarData(c.Seqs);
+      ADD_FAILURE() << c.Start;
+    } catch (const EZovaError& e) {
+      EXPECT_EQ(e.HelpContext(), c.Code);
+      EXPECT_EQ(std::string(e.what()).rfind(c.Start, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(CheckTumivarData({"AAA", "TTA", "TTA", "TAA"}));
+}
+
+std::unique_ptr<TTumorSampleProfileList> MixtureProfiles() {
+  TDefaultCloneDataParser parser;
+  parser.SetInputDataFile(Fixture("clone_mixture_read_counts.txt"));
+  std::string msg;
+  EXPECT_TRUE(parser.Parse(msg)) << msg;
+  return parser.GetTumorSampleProfiles();
+}
+
+TEST(TumivarRun, RecoversTheClonesOfAKnownMixture) {
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  const TTumivarResult result = run.Run();
+  ASSERT_NE(result.Frequencies, nullptr);
+  ASSERT_EQ(result.Frequencies->Count(), 6);
+  const std::string c1 = std::string(10, 'T') + std::string(20, 'A');
+  const std::string c2 = std::string(20, 'T') + std::string(10, 'A');
+  const std::string c3 = std::string(10, 'T') + std::string(10, 'A') + std::string(10, 'T');
+  const auto frequencyOf = [&](int32_t Tumor, const std::string& Genotype) {
+    for (int32_t c = 0; c < result.Clones.Count(); ++c)
+      if (result.Clones.GetItems(c)->Genotype == Genotype) return result.Frequencies->GetCloneFrequency(Tumor, c);
+    ADD_FAILURE() << "no clone " << Genotype;
+    return -1.0;
+  };
+  // Cell fractions of the mixture, within the binomial noise of 200 reads.
+  EXPECT_NEAR(frequencyOf(0, c1), 1.0, 0.1);
+  EXPECT_NEAR(frequencyOf(1, c2), 1.0, 0.1);
+  EXPECT_NEAR(frequencyOf(3, c1), 0.5, 0.1);
+  EXPECT_NEAR(frequencyOf(3, c2), 0.5, 0.1);
+  // Tumour 5 (C2 0.6, C3 0.4) is also fitted by its own all-variant
+  // genotype; whatever the split, the clones must give back its allele
+  // frequencies: 0.5 on the trunk, 0.3 and 0.2 on the two branches.
+  const auto fitted = [&](int32_t Tumor, int32_t Site) {
+    double vaf = 0.0;
+    for (int32_t c = 0; c < result.Clones.Count(); ++c)
+      if (result.Clones.GetItems(c)->Genotype[Site] == 'T') vaf += 0.5 * result.Frequencies->GetCloneFrequency(Tumor, c);
+    return vaf;
+  };
+  EXPECT_NEAR(fitted(4, 0), 0.5, 0.05);
+  EXPECT_NEAR(fitted(4, 15), 0.3, 0.05);
+  EXPECT_NEAR(fitted(4, 25), 0.2, 0.05);
+  EXPECT_NEAR(frequencyOf(5, c3), 0.8, 0.1);
+  EXPECT_LE(result.Passes, TTumivarInference::MaxPasses);
+  EXPECT_EQ(result.CloneSequences[4], "#Normal");
+  // The exchange files stay in the run's own folder.
+  const auto files = dir.Entries();
+  EXPECT_NE(std::find(files.begin(), files.end(), "obs_freqs.txt"), files.end());
+  EXPECT_NE(std::find(files.begin(), files.end(), "clone_genotypes.txt"), files.end());
+}
+
+TEST(TumivarRun, StopIsACancelNotAFailure) {
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  run.CheckCancel = [](int32_t, const std::string&) { return true; };
+  EXPECT_THROW(run.Run(), EAbort);
+}
+
+}  // namespace
+}  // namespace zova
