@@ -320,10 +320,12 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
 // written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
 // the replicate's distinct columns weighted by their counts should give
 // IQ-TREE's log likelihood on woodmouse's tree under HKY. Disabled: the fit
-// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64), and the same tree fitted
-// to the expanded alignment without weights ends 1.14 below it, so the
-// shortfall is in the fixed-tree fit from least-squares starting lengths,
-// not in the weights; open until that fit reaches IQ-TREE's optimum.
+// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64) and the expanded alignment
+// fitted without weights 1.14 below, while under JC the same fit is within
+// 0.03 of IQ-TREE's and the Ts/Tv ratio agrees (7.95, IQ-TREE's kappa 12.17).
+// The base frequencies differ (ours count A/C/G/T only, 358 N left out;
+// IQ-TREE's empirical ones also weigh the ambiguous states), so the gap lies
+// in the HKY frequencies of data with ambiguities, not in the weights.
 TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
   const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
   ASSERT_EQ(Expanded.Seqs.Count(), 15);
