@@ -323,9 +323,10 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
 // ends 1.28 below IQ-TREE (-4611.92 vs -4610.64) and the expanded alignment
 // fitted without weights 1.14 below, while under JC the same fit is within
 // 0.03 of IQ-TREE's and the Ts/Tv ratio agrees (7.95, IQ-TREE's kappa 12.17).
-// The base frequencies differ (ours count A/C/G/T only, 358 N left out;
-// IQ-TREE's empirical ones also weigh the ambiguous states), so the gap lies
-// in the HKY frequencies of data with ambiguities, not in the weights.
+// The base frequencies differ (ours A .1866 C .2734 G .1149 T .4252, plain
+// counts of A/C/G/T with the 358 N left out; IQ-TREE's .1852 .2732 .1163
+// .4253), so the gap is most likely in how HKY's frequencies treat data with
+// ambiguous states, not in the weights of the replicate.
 TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
   const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
   ASSERT_EQ(Expanded.Seqs.Count(), 15);
