@@ -1,6 +1,6 @@
 // The little-bootstraps thread on woodmouse with real tree searches: the
 // median BCLs agree with the program's own standard ML bootstrap (a fixture
-// of 200 replicates made by the disabled test at the end, see
+// of 1,000 replicates made by the disabled test at the end, see
 // tests/fixtures/mlanalysis/lbs/make_woodmouse_boot.sh) within the run's
 // stated precision; the run is repeatable from its seed; a stop keeps a
 // partial result when enough subsamples are complete and says why not
@@ -152,9 +152,9 @@ TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrec
     }
     ++Compared;
     // Two estimates of one proportion: within three standard errors of the
-    // little bootstrap plus the standard bootstrap's own (200 replicates).
+    // little bootstrap plus the standard bootstrap's own (1,000 replicates).
     const double p = It->second / 100.0;
-    const double StdErr = std::sqrt(Precision * Precision + p * (1 - p) / 200.0 * 1e4);
+    const double StdErr = std::sqrt(Precision * Precision + p * (1 - p) / 1000.0 * 1e4);
     EXPECT_NEAR(Bcl, It->second, 3 * StdErr + 1e-9) << SplitString(Tree, v);
   }
   EXPECT_GE(Compared, n - 5);
@@ -320,10 +320,13 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
 // written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
 // the replicate's distinct columns weighted by their counts should give
 // IQ-TREE's log likelihood on woodmouse's tree under HKY. Disabled: the fit
-// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64), and the same tree fitted
-// to the expanded alignment without weights ends 1.14 below it, so the
-// shortfall is in the fixed-tree fit from least-squares starting lengths,
-// not in the weights; open until that fit reaches IQ-TREE's optimum.
+// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64) and the expanded alignment
+// fitted without weights 1.14 below, while under JC the same fit is within
+// 0.03 of IQ-TREE's and the Ts/Tv ratio agrees (7.95, IQ-TREE's kappa 12.17).
+// The base frequencies differ (ours A .1866 C .2734 G .1149 T .4252, plain
+// counts of A/C/G/T with the 358 N left out; IQ-TREE's .1852 .2732 .1163
+// .4253), so the gap is most likely in how HKY's frequencies treat data with
+// ambiguous states, not in the weights of the replicate.
 TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
   const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
   ASSERT_EQ(Expanded.Seqs.Count(), 15);
@@ -355,7 +358,7 @@ TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExp
 }
 
 // Writes the standard-bootstrap fixture: the program's own ML bootstrap of
-// woodmouse (HKY, 200 replicates), one line per split with its percent.
+// woodmouse (HKY, 1,000 replicates), one line per split with its percent.
 TEST(LittleBootstrapThread, DISABLED_MakeStandardBootstrapFixture) {
   test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
   TAnalysisInfo Info;
@@ -375,7 +378,7 @@ TEST(LittleBootstrapThread, DISABLED_MakeStandardBootstrapFixture) {
   TBootstrapMLThread T(nullptr);
   T.FreeOnTerminate = false;
   T.SetProgressDlg(&Progress);
-  T.Replicates.NoOfBootReps = 200;
+  T.Replicates.NoOfBootReps = 1000;
   T.Replicates.PartitionList = Info.MyBootPartitionList.get();
   T.Seed = 58;
   T.Start();
@@ -387,7 +390,7 @@ TEST(LittleBootstrapThread, DISABLED_MakeStandardBootstrapFixture) {
     std::string s = P.GetPartition(i)->GetPartitionString();
     if (s.back() == '1')
       for (char& c : s) c = c == '1' ? '0' : '1';
-    Out << s << ' ' << P.GetPartition(i)->Freq / 200.0 * 100.0 << '\n';
+    Out << s << ' ' << P.GetPartition(i)->Freq / 1000.0 * 100.0 << '\n';
   }
   Info.MySeqStrings = nullptr;
 }
