@@ -29,6 +29,8 @@ packages=(
   librsvg2-bin libxml2-utils qpdf
   # IQ-TREE 2, the outside program the likelihood launcher runs on a user tree
   iqtree
+  # MUSCLE 5, the outside aligner of the Alignment Explorer and of aligning without the window
+  muscle
   # independent readers used by the tests (seen by /usr/bin/python3 or $ZOVA_TEST_PYTHON;
   # without them the checks that need one skip, naming the package)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib python3-dendropy

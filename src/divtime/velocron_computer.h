@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "divtime/correlation_test.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "divtime/velocron_tree_node.h"
@@ -41,15 +42,6 @@ namespace zova {
 class TTreeData;
 class TCalibrations;
 class TCalibrationTime;
-
-// Rate pairs of related lineages for the rate-correlation test: (first,
-// second) is (ancestor, descendant), or the first and second child of a
-// parent for sister lineages.
-struct TRatelinkDataList {
-  std::vector<std::pair<long double, long double>> Pairs;
-  void Add(long double First, long double Second) { Pairs.emplace_back(First, Second); }
-  int32_t Count() const { return static_cast<int32_t>(Pairs.size()); }
-};
 
 using TDivTimesArray = std::vector<long double>;
 
@@ -87,6 +79,11 @@ class TVelocronComputer {
   // join the node labels, and the calibrated table goes to Table when given.
   std::unique_ptr<TTreeData> ComputeVelocronBLens(const TTreeData& Tree, TStringList* Table, const TStringList& Names,
                                                   TCalibrations& Calibrations, long double MaxRateRatio);
+  // A replicate tree timed and anchored on calibrations whose taxa are
+  // resolved on it (rate ratio 20); errors pass to the caller: "bad node
+  // id(%d) for calibration" for a selected calibration without its node,
+  // "Invalid divergence time constraints" for contradicting bounds.
+  std::unique_ptr<TTreeData> ComputeLbsDivTimes(const TTreeData& Tree, TCalibrations& Calibrations);
   // Sets every selected calibration's node (the ingroup root, or the most
   // recent common ancestor of its two taxa) as its NodeID and IndexBLens;
   // false for an empty list.
@@ -165,6 +162,14 @@ class TVelocronComputer {
   TRatelinkDataList GetDirectDescendentRates();
   TRatelinkDataList GetSecondDescendentRates();
   TRatelinkDataList GetThirdDescendentRates();
+  // The test on the four lists, after a plain run on Tree when
+  // ComputeFirst (its failure is in GetMessages; the lists then come from
+  // whatever nodes the engine holds).
+  std::unique_ptr<TCorrelationTest> CorrelationTest(const TTreeData& Tree, bool ComputeFirst, long double MaxRateRatio);
+  // The test on the tree kept by the last timing run, in an engine of its
+  // own; raises "Application Error: Ratelink tree not initialized" before
+  // any run.
+  std::unique_ptr<TCorrelationTest> AutomaticCorrelationTest(long double MaxRateRatio) const;
 
   // A deep copy of another engine (nodes relinked among themselves).
   void Assign(const TVelocronComputer& Source);

@@ -134,6 +134,19 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeVelocronBLens(const TTreeDa
   return Result;
 }
 
+std::unique_ptr<TTreeData> TVelocronComputer::ComputeLbsDivTimes(const TTreeData& Tree, TCalibrations& Calibrations) {
+  auto T = ComputeVelocronBLens(Tree, 20.0L);
+  if (!T) throw EZovaError(FMessages.Count() ? FMessages.Get(FMessages.Count() - 1) : "Velocron analysis failed");
+  CheckCalibrationIds(Calibrations);
+  for (int32_t i = 0; i < Calibrations.Count(); ++i) {
+    const TCalibrationTime& c = *Calibrations.GetCalibration(i);
+    if (c.IsSelected && c.NodeID < 0) throw EZovaError(fmt::format("bad node id({}) for calibration", c.NodeID));
+  }
+  Calibrations.PrepareDivTimeArrays(FMinTimeConstraints, FMaxTimeConstraints, FNoOfOtus, true, FRoot->des1->index,
+                                    false);
+  return AnchorClockTree(FMinTimeConstraints, FMaxTimeConstraints);
+}
+
 int64_t TVelocronComputer::ElapsedDaysForVcdtTime(int32_t Index) const {
   return VcdtDaysElapsed(FLatestSampleTime, DivTime(Index));
 }

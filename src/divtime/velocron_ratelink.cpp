@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "common/errors.h"
 #include "divtime/velocron_computer.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
@@ -74,5 +76,21 @@ TRatelinkDataList TVelocronComputer::DescendentRates(int Generations) {
 
 TRatelinkDataList TVelocronComputer::GetSecondDescendentRates() { return DescendentRates(2); }
 TRatelinkDataList TVelocronComputer::GetThirdDescendentRates() { return DescendentRates(3); }
+
+std::unique_ptr<TCorrelationTest> TVelocronComputer::CorrelationTest(const TTreeData& Tree, bool ComputeFirst,
+                                                                     long double MaxRateRatio) {
+  if (ComputeFirst) ComputeVelocronBLens(Tree, MaxRateRatio);
+  auto Test = std::make_unique<TCorrelationTest>(GetSiblingRates(), GetDirectDescendentRates(),
+                                                 GetSecondDescendentRates(), GetThirdDescendentRates());
+  Test->Compute();
+  return Test;
+}
+
+std::unique_ptr<TCorrelationTest> TVelocronComputer::AutomaticCorrelationTest(long double MaxRateRatio) const {
+  if (!FRatelinkTree) throw EZovaError("Application Error: Ratelink tree not initialized");
+  TVelocronComputer E;
+  E.FIsBlensOnly = true;
+  return E.CorrelationTest(*FRatelinkTree, true, MaxRateRatio);
+}
 
 }  // namespace zova

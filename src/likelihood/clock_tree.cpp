@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "divtime/velocron_computer.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/line_maximize.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -105,7 +106,6 @@ void TMLTree::TransferClockTimes(TTreeData& Tree) {
 int32_t TMLTree::MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TCheckCancelFunc& CheckCancel,
                                const std::vector<long double>& SampleTimes, long double MaxRateRatio) {
   int32_t Result = 0;
-  const int32_t Limit = 10 * MaxIter;
   TVelocronComputer& E = Clock();
   E.SetMaxRateRatio(MaxRateRatio);
   TRootingRestore Restore{E};
@@ -127,8 +127,17 @@ int32_t TMLTree::MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TChe
     TransferClockTimes(Tree);
     return Result;
   }
-  // A first clock: each node at the larger of the two means of its
-  // children's tops, at least 1 / sites above each child.
+  FirstClockHeights();
+  Initialize(true, true);
+  Result = FitClockHeights(CheckCancel, 200);
+  if (CheckCancel) CheckCancel(100, "Optimizing ML tree");
+  GetTreeData(Tree);
+  return Result;
+}
+
+void TMLTree::FirstClockHeights() {
+  // Each node at the larger of the two means of its children's tops, at
+  // least 1 / sites above each child.
   std::vector<TMLTreeNode*> Order;
   AppendPostOrder(Root, Order);
   for (auto& p : Node)
@@ -143,24 +152,25 @@ int32_t TMLTree::MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TChe
     v->des1->blen = h - v->des1->height;
     v->des2->blen = h - v->des2->height;
   }
-  Initialize(true, true);
-  const long double delta = 0.001L;
-  int32_t Pass = 0;
-  for (;;) {
-    const long double Prev = LogLikelihood();
-    Result = IterateAllHeights(Pass % 6 < 3, delta);
-    if (Pass % 4 == 0) OptimizeParameters();
-    ++Pass;
-    if (CheckCancel && CheckCancel(static_cast<int32_t>(std::lround(100.0 * Pass / Limit)), "Optimizing ML tree"))
-      Pass = Limit;
-    if (deltaL > std::fabs(LogLikelihood() - Prev) || Pass >= Limit) break;
-  }
-  OptimizeParameters();
-  if (CheckCancel) CheckCancel(100, "Optimizing ML tree");
-  GetTreeData(Tree);
-  return Result;
 }
 
+int32_t TMLTree::FitClockHeights(const TCheckCancelFunc& CheckCancel, int32_t MaxRounds) {
+  // Heights and parameters in rounds until a whole round gains almost
+  // nothing: a fit that stops while the likelihood still climbs is a wrong
+  // answer, not a cheaper one.
+  int32_t Result = 0;
+  const long double Tol = 1e-6L;
+  for (int32_t Round = 0; Round < MaxRounds; ++Round) {
+    const long double Prev = LogLikelihood();
+    Result = IterateAllHeights(Round % 2 == 1, 1e-6L);
+    OptimizeParameters();
+    if (CheckCancel && CheckCancel(static_cast<int32_t>(std::lround(100.0 * (Round + 1) / MaxRounds)),
+                                   "Optimizing ML tree"))
+      break;
+    if (LogLikelihood() - Prev < Tol) break;
+  }
+  return Result;
+}
 void TMLTree::RestoreOriginalRoot() {
   // The likelihood tree roots itself on its longest tip branch; a clock
   // needs the given root back.
@@ -178,134 +188,71 @@ void TMLTree::SetClockLength(TMLTreeNode* v, long double b) { Model().ComputePro
 
 long double TMLTree::ClockLogLikelihood() { return ResetL1(); }
 
-void TMLTree::IterateHeightOfNode(TMLTreeNode* N, long double& lnL, long double delta) {
-  TMLTreeNode* D1 = N->des1;
-  TMLTreeNode* D2 = N->des2;
-  TMLTreeNode* A = N->anc;
-  long double L0 = lnL;
-  // The interval the node may take (from its higher child to its parent):
-  // a node resting on a bound can still leave it (the base shift below).
-  const long double Room = (A ? A->height : N->height) - std::max(D1->height, D2->height);
-  if (Room < ClockEps) return;
-  const long double d = delta * Room / 2;
-  long double b0 = N->blen, b1 = D1->blen, b2 = D2->blen;
-  auto Set = [&](long double x0, long double x1, long double x2) {
-    if (A) SetClockLength(N, x0);
-    SetClockLength(D1, x1);
-    SetClockLength(D2, x2);
-  };
-  auto Store = [&] {
-    if (A) N->blen = b0;
-    D1->blen = b1;
-    D2->blen = b2;
-  };
-  auto Height = [&] { N->height = ((D1->blen + D1->height) + (D2->blen + D2->height)) / 2; };
-  // Room for steps of d both ways.
-  bool Shifted = true;
-  if (!A && (b1 < d || b2 < d)) {
-    b1 += d;
-    b2 += d;
-  } else if (A && b0 < d) {
-    b0 += d;
-    b1 -= d;
-    b2 -= d;
-  } else if (A && (b1 < d || b2 < d)) {
-    b0 -= d;
-    b1 += d;
-    b2 += d;
-  } else {
-    Shifted = false;
-  }
-  if (Shifted) {
-    Set(b0, b1, b2);
-    lnL = ClockLogLikelihood();
-    if (lnL > L0) {
-      Store();
-      Height();
+long double TMLTree::ClockLikelihoodAfterMoving(const std::vector<TMLTreeNode*>& Moved) {
+  for (TMLTreeNode* v : Moved) {
+    for (TMLTreeNode* c : {v->des1, v->des2}) {
+      c->blen = v->height - c->height;
+      SetClockLength(c, c->blen);
     }
-    L0 = lnL;
+    if (v->anc) {
+      v->blen = v->anc->height - v->height;
+      SetClockLength(v, v->blen);
+    }
   }
-  Set(b0 - d, b1 + d, b2 + d);
-  const long double Lup = ClockLogLikelihood();
-  Set(b0 + d, b1 - d, b2 - d);
-  const long double Ldown = ClockLogLikelihood();
-  const long double h = (Lup - L0) - (L0 - Ldown);
-  long double t = 0;
-  if (h < 0) {
-    t = (Lup - Ldown) * d * 0.5L / h;
-    if (A && b0 < -t) t = -b0;
-    if (b1 < t) t = b1;
-    if (b2 < t) t = b2;
-  }
-  if (A) b0 += t;
-  b1 -= t;
-  b2 -= t;
-  Set(b0, b1, b2);
-  lnL = ClockLogLikelihood();
-  if (lnL > L0) {
-    Store();
-  } else {
-    Set(N->blen, D1->blen, D2->blen);
-    lnL = ClockLogLikelihood();
-  }
-  Height();
+  return ClockLogLikelihood();
 }
 
-void TMLTree::ScaleHeights(long double f) {
-  std::vector<TMLTreeNode*> Order;
-  AppendPostOrder(Root, Order);
-  for (TMLTreeNode* v : Order) {
-    v->height *= f;
-    v->des1->blen = v->height - v->des1->height;
-    v->des2->blen = v->height - v->des2->height;
-  }
+void TMLTree::IterateHeightOfNode(TMLTreeNode* N, long double& lnL, long double delta) {
+  // The node alone, between its higher child and its parent (the root has
+  // no upper bound: its range grows with its height).
+  const long double h = N->height;
+  const long double Lo = std::max(N->des1->height, N->des2->height);
+  const long double Hi = N->anc ? N->anc->height : Lo + 10 * (h - Lo) + 1e-3L;
+  if (Hi - Lo < ClockEps) return;
+  const std::vector<TMLTreeNode*> Moved{N};
+  auto f = [&](long double x) {
+    N->height = x;
+    return ClockLikelihoodAfterMoving(Moved);
+  };
+  const long double Start = std::clamp(h, Lo, Hi);
+  const TLineMaximum M = LineMaximize(f, Lo, Hi, Start, lnL, std::max((Hi - Lo) * 0.05L, ClockEps),
+                                      std::max(delta * (Hi - Lo), ClockEps));
+  lnL = f(M.X);
+}
+
+void TMLTree::ScaleSubtreeOfNode(TMLTreeNode* N, long double& lnL, long double delta) {
+  // Every height below the node and its own by one factor: moves the
+  // correlated heights of a clade together, which single nodes cannot.
+  // At the root this is the common scaling of all heights.
+  std::vector<TMLTreeNode*> Moved;
+  AppendPostOrder(N, Moved);
+  std::vector<long double> Orig(Moved.size());
+  for (size_t i = 0; i < Moved.size(); ++i) Orig[i] = Moved[i]->height;
+  const long double h = N->height;
+  if (h < ClockEps) return;
+  const long double Hi = N->anc ? N->anc->height / h : 10.0L;
+  const long double Lo = 0.01L;
+  if (Hi - 1 < 0 || Hi - Lo < ClockEps) return;
+  auto f = [&](long double x) {
+    for (size_t i = 0; i < Moved.size(); ++i) Moved[i]->height = Orig[i] * x;
+    return ClockLikelihoodAfterMoving(Moved);
+  };
+  const long double Start = std::min(1.0L, Hi);
+  const TLineMaximum M = LineMaximize(f, Lo, Hi, Start, lnL, 0.05L, std::max(delta, ClockEps));
+  lnL = f(M.X);
 }
 
 int32_t TMLTree::IterateAllHeights(bool Reverse, long double delta) {
-  int32_t Count = 0;
-  std::vector<std::pair<TMLTreeNode*, bool>> Stack{{Root, false}};
+  std::vector<TMLTreeNode*> Order;
+  AppendPostOrder(Root, Order);
+  if (Reverse) std::reverse(Order.begin(), Order.end());
   long double lnL = LogLikelihood();
-  while (!Stack.empty()) {
-    auto [v, Expanded] = Stack.back();
-    Stack.pop_back();
-    if (v->OTU()) {
-      ++Count;
-      continue;
-    }
-    if (!Expanded) {
-      Stack.push_back({v, true});
-      TMLTreeNode* First = Reverse ? v->des2 : v->des1;
-      TMLTreeNode* Second = Reverse ? v->des1 : v->des2;
-      Stack.push_back({Second, false});
-      Stack.push_back({First, false});
-      continue;
-    }
-    IterateHeightOfNode(v, lnL, delta);
-  }
+  for (TMLTreeNode* v : Order) IterateHeightOfNode(v, lnL, delta);
+  for (TMLTreeNode* v : Order) ScaleSubtreeOfNode(v, lnL, delta);
   SetLogLikelihood(lnL);
-  // One common factor on every height; kept only when it does not lower
-  // the likelihood.
-  const long double e = delta;
-  const long double L0 = LogLikelihood();
-  ScaleHeights(1 + e);
-  ResetProb();
-  const long double L1 = ResetL1();
-  ScaleHeights((1 - e) / (1 + e));
-  ResetProb();
-  const long double L2 = ResetL1();
-  const long double h = (L1 - L0) - (L0 - L2);
-  long double s = h < 0 ? e * (L2 - L1) * 0.5L / h : 0;
-  s = std::clamp(s, -0.1L, 0.1L);
-  ScaleHeights((1 + s) / (1 - e));
-  ResetProb();
-  const long double L = ResetL1();
-  if (L >= L0) {
-    SetLogLikelihood(L);
-  } else {
-    ScaleHeights(1 / (1 + s));
-    ResetProb();
-    SetLogLikelihood(ResetL1());
-  }
+  int32_t Count = 0;
+  for (const auto& p : Node)
+    if (p && p->OTU()) ++Count;
   return Count;
 }
 

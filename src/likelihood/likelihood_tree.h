@@ -243,13 +243,16 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // counted by the last height pass.
   int32_t MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TCheckCancelFunc& CheckCancel,
                         const std::vector<long double>& SampleTimes, long double MaxRateRatio);
-  // One pass over every node's height (children first; des2 first when
-  // Reverse), then one common factor on all heights, kept only when it does
-  // not lower the likelihood. Returns the tips visited.
+  // One round over the heights: every node alone between its higher child
+  // and its parent, then every node's clade scaled as one (at the root, all
+  // heights by one factor); children first, parents first when Reverse.
+  // Each move is a line maximum, so the likelihood never drops; delta is
+  // the precision relative to a move's range. Returns the tips.
   int32_t IterateAllHeights(bool Reverse, long double delta);
-  // A Newton step on one node's height between its higher child and its
-  // parent; no branch becomes negative. lnL follows the kept lengths.
+  // The line maximum of one node's height; lnL follows the kept lengths.
   void IterateHeightOfNode(TMLTreeNode* Node, long double& lnL, long double delta);
+  // The line maximum of one factor on the heights of a node's clade.
+  void ScaleSubtreeOfNode(TMLTreeNode* Node, long double& lnL, long double delta);
   // Relative times of Tree anchored on per-node bounds (0 = none); false,
   // Tree unchanged, when the engine's run fails; raises "Invalid divergence
   // time constraints" for bounds that contradict each other.
@@ -322,7 +325,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void RestoreOriginalRoot();
   void SetClockLength(TMLTreeNode* v, long double b);
   long double ClockLogLikelihood();
-  void ScaleHeights(long double f);
+  // The branches around the moved nodes follow their heights; the new log likelihood.
+  long double ClockLikelihoodAfterMoving(const std::vector<TMLTreeNode*>& Moved);
+  void FirstClockHeights();
+  // Rounds of heights and model parameters until one gains under 1e-6.
+  int32_t FitClockHeights(const TCheckCancelFunc& CheckCancel, int32_t MaxRounds);
   struct TConstructTag {};
   TMLTree(TConstructTag, int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
           TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);

@@ -48,7 +48,13 @@ TSettingsList ParseRows(const std::string& Text) {
 
 // The value part of a pick list's long entry at its index.
 std::string LongValue(const TAnalysisSetting& S) {
-  if (const auto* p = dynamic_cast<const TPickListAnalysisSetting*>(&S)) return p->GetLongCmdValue();
+  if (const auto* p = dynamic_cast<const TPickListAnalysisSetting*>(&S)) {
+    const std::string value = p->GetLongCmdValue();
+    // The aligners' genetic code has no command entries: its item is the
+    // value the Alignment Explorer reads (and removes before MUSCLE runs).
+    if (value.empty() && p->GetIsApplicable() && p->GetLongCmdFlag() == "Genetic Code Table") return p->GetStringValue();
+    return value;
+  }
   return S.GetStringValue();
 }
 

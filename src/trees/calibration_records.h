@@ -8,6 +8,7 @@
 // number minus the number of taxa), a tip date by its taxon index.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -293,6 +294,29 @@ class TCalibrations {
   // positions by IndexBLens (branch-lengths-only lists) or engine index.
   void MarkInvalidConstraints(const std::vector<int32_t>& Ids, TRejectedIdKind Kind, std::string& Msg);
   void MarkInvalidSampleTimes(const std::vector<int32_t>& Ids, std::string& Msg);
+
+  // ---- Checks against a tree (calibration_checks.cpp) ----
+  // Each check runs on copies of the selected valid items; the items a
+  // check rejects are unselected and marked invalid here, and the kinds of
+  // problem met gather in ValidationMessages.
+  // The whole chain in its order; Flag counts only selected invalid items
+  // at the end. An exception becomes a false result with its message.
+  bool DoAllValidations(std::string& Msg, bool Flag, const TStringList& OtuNames, const TTreeData& Tree);
+  bool ValidateCalibrations(std::string& Msg, const TStringList& OtuNames, const TTreeData& Tree);
+  bool ValidateAllAreInternalNodes(std::string& Msg, const TTreeData& Tree);
+  bool ValidateAllAreSampleTimes(std::string& Msg, const TTreeData& Tree);
+  bool ValidateAllSampleTimesProvided(std::string& Msg, const TStringList& OtuNames, const TTreeData& Tree);
+  bool ValidateMinMaxTimes(std::string& Msg, const TTreeData& Tree);
+  bool ValidateAndFilterOutgroupConstraint(std::string& Msg, bool IsSampleTimes, const TStringList& OtuNames,
+                                           const TTreeData& Tree);
+  TValidationMessages ValidationMessages;
+  // Where the calibration file format is described (a setting; the long
+  // "Aborting analysis" message names it when set).
+  std::string FormatHelpAddress;
+  // Progress of the chain (percent, status).
+  std::function<void(int32_t, const std::string&)> OnProgress;
+  // The calendar year for the tip-date check; 0 takes today's.
+  int32_t CurrentYear = 0;
 
   // ---- Arrays for the engine (0 = no value) ----
   // Copies of the valid, selected items, each of its own kind.

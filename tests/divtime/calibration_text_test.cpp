@@ -402,5 +402,46 @@ TEST(VelocronCalibrations, TheEngineAnchorsOnACalibrationList) {
   EXPECT_TRUE(Labelled);
 }
 
+TEST(VelocronCalibrations, AReplicateTreeIsTimedLikeTheCalibratedRun) {
+  TLoadedTree T = LoadTree(ReadFixture("rtree_30.nwk"));
+  auto List = [&](const std::string& Young) {
+    auto L = std::make_unique<TCalibrations>();
+    L->NumTaxa = T.Names.Count();
+    EXPECT_TRUE(L->LoadFromList(TStringList({Young, "!IngroupRoot MinTime=90 MaxTime=110;"})));
+    for (int32_t i = 0; i < L->Count(); ++i) {
+      TCalibrationTime& c = *L->GetCalibration(i);
+      c.NodeIDA = T.Names.IndexOf(c.NodeA);
+      c.NodeIDB = T.Names.IndexOf(c.NodeB);
+    }
+    return L;
+  };
+  const std::string Young = "!MRCA='young' TaxonA='t19' TaxonB='t3' MinTime=30 MaxTime=35;";
+  auto L1 = List(Young), L2 = List(Young);
+  TVelocronComputer Calibrated, Replicate;
+  ASSERT_TRUE(Calibrated.ComputeVelocronBLens(*T.Tree, nullptr, T.Names, *L1, 20));
+  ASSERT_TRUE(Replicate.ComputeLbsDivTimes(*T.Tree, *L2));
+  for (int32_t i = 0; i < Calibrated.NumNodes(); ++i)
+    EXPECT_NEAR(Replicate.DivTime(i), Calibrated.DivTime(i), 1e-9 * (1 + Calibrated.DivTime(i))) << i;
+  const int32_t Young1 = L2->GetCalibration(0)->NodeID;
+  EXPECT_GE(Replicate.DivTime(Young1), 30 - 1e-9);
+  EXPECT_LE(Replicate.DivTime(Young1), 35 + 1e-9);
+  // A taxon the replicate lacks, and bounds that contradict the root's.
+  auto Missing = List(Young);
+  Missing->GetCalibration(0)->NodeIDB = -1;
+  auto Contradicting = List("!MRCA='young' TaxonA='t19' TaxonB='t3' MinTime=130 MaxTime=135;");
+  const std::vector<std::pair<TCalibrations*, std::string>> Bad{
+      {Missing.get(), "bad node id(-1) for calibration"},
+      {Contradicting.get(), "Invalid divergence time constraints"}};
+  for (const auto& [L, Message] : Bad) {
+    TVelocronComputer E;
+    try {
+      E.ComputeLbsDivTimes(*T.Tree, *L);
+      ADD_FAILURE() << Message;
+    } catch (const EZovaError& e) {
+      EXPECT_EQ(std::string(e.what()), Message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zova

@@ -243,9 +243,10 @@ TEST(VelocronRatelink, RatePairsOfRelatedLineages) {
   TLoadedTree U = LoadTree("((((A:0.1,B:0.2):0.3,(C:0.1,D:0.15):0):0.2,E:0.7):0.3,OUT:1.2);");
   ASSERT_TRUE(E.ComputeVelocronBLens(*U.Tree, 20));
   const auto Sisters = E.GetSiblingRates();
-  // (A,B), (C,D), (AB,CD) and ((AB,CD),E); the ingroup root and its
-  // sister start no pair.
-  EXPECT_EQ(Sisters.Count(), 4);
+  // (A,B), (C,D) and ((AB,CD),E); the ingroup root and its sister start no
+  // pair, and (AB,CD) is offered but CD's rate over a zero branch is 0,
+  // which ranks nothing.
+  EXPECT_EQ(Sisters.Count(), 3);
   // (AB,CD) with AB (not CD: a zero branch), AB with A and with B.
   EXPECT_EQ(E.GetDirectDescendentRates().Count(), 3);
   // (AB,CD) with A, B, C and D; nothing is three levels below a deep node.

@@ -53,19 +53,19 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   const TMLTreeNode* Pair = T.Node[static_cast<size_t>(No305)]->anc;
   EXPECT_EQ(Pair, T.Node[static_cast<size_t>(No1114S)]->anc);
   EXPECT_EQ(Pair->anc, T.Root);
-  // The fit falls short of phangorn's by about 0.6 log-likelihood units:
-  // about 0.18 is this program's likelihood at phangorn's own optimum
-  // (shape 0.106), the rest the height and parameter search.
+  // A fit that stops short is a wrong result: at least phangorn's maximum.
   const double LnL = static_cast<double>(T.LogLikelihood());
   RecordProperty("clock_lnl", std::to_string(LnL));
-  EXPECT_GE(LnL, PhangornClockLnL() - 1.0);
-  // Further passes never lower the likelihood: the common scaling of all
-  // heights is undone when it does.
-  for (int32_t Pass = 0; Pass < 6; ++Pass) {
+  EXPECT_GE(LnL, PhangornClockLnL() - 0.01);
+  // Further rounds neither lower the likelihood (a worse common scaling of
+  // the heights is never kept) nor find much more.
+  for (int32_t Pass = 0; Pass < 4; ++Pass) {
     const long double Before = T.LogLikelihood();
     T.IterateAllHeights(Pass % 2 == 0, 0.01L);
     EXPECT_GE(T.LogLikelihood(), Before - 1e-9L) << Pass;
   }
+  T.OptimizeParameters();
+  EXPECT_LT(T.LogLikelihood() - LnL, 1e-3);
   ExpectClock(T);
 }
 

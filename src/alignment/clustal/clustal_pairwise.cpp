@@ -1,0 +1,403 @@
+// The pairwise stage: a local alignment of every pair (best end by a forward
+// pass, its start by a reverse pass, the path by Myers and Miller's
+// linear-space method) and the percent identity along it.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "alignment/clustal/clustal_engine.h"
+#include "common/zova_thread.h"
+
+namespace zova {
+
+namespace {
+
+// One worker's scratch, sized once for the longest pair.
+struct TPairScratch {
+  std::vector<int32_t> HH, DD, RR, SS;
+  std::vector<int32_t> Displ;
+  int32_t PrintPtr = 0;
+  int32_t LastPrint = 0;
+  const uint8_t* A = nullptr;
+  const uint8_t* B = nullptr;
+  const TClustalScoreMatrix* Mat = nullptr;
+  int32_t G = 0, GH = 0;
+
+  explicit TPairScratch(int32_t MaxLen)
+      : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2), Displ(2 * MaxLen + 4) {}
+
+  int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
+  int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
+
+  void Del(int32_t k) {
+    if (LastPrint < 0)
+      LastPrint = Displ[PrintPtr - 1] -= k;
+    else
+      LastPrint = Displ[PrintPtr++] = -k;
+  }
+  // An insert after a delete goes before it, so deletes keep merging.
+  void Add(int32_t v) {
+    if (LastPrint < 0) {
+      Displ[PrintPtr - 1] = v;
+      Displ[PrintPtr++] = LastPrint;
+    } else {
+      LastPrint = Displ[PrintPtr++] = v;
+    }
+  }
+  void Match() { LastPrint = Displ[PrintPtr++] = 0; }
+
+  int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
+};
+
+int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te) {
+  if (N <= 0) {
+    if (M > 0) Del(M);
+    return -Tb(tb, M);
+  }
+  if (M <= 0) {
+    Add(N);
+    return -Tb(tb, N);
+  }
+  if (M == 1) {
+    int32_t midh = -(tb + GH) - Tb(te, N);
+    int32_t hh = -(te + GH) - Tb(tb, N);
+    if (hh > midh) midh = hh;
+    int32_t midj = 0;
+    for (int32_t j = 1; j <= N; ++j) {
+      hh = S(A0 + 1, B0 + j) - Tb(te, N - j) - Tb(tb, j - 1);
+      if (hh > midh) {
+        midh = hh;
+        midj = j;
+      }
+    }
+    if (midj == 0) {
+      Del(1);
+      Add(N);
+    } else {
+      if (midj > 1) Add(midj - 1);
+      Match();
+      if (midj < N) Add(N - midj);
+    }
+    return midh;
+  }
+  const int32_t mr = M / 2;
+  int32_t* hhRow = HH.data();
+  int32_t* ddRow = DD.data();
+  int32_t* rrRow = RR.data();
+  int32_t* ssRow = SS.data();
+  hhRow[0] = 0;
+  int32_t t = -tb;
+  for (int32_t j = 1; j <= N; ++j) {
+    hhRow[j] = t = t - GH;
+    ddRow[j] = t - G;
+  }
+  t = -tb;
+  for (int32_t i = 1; i <= mr; ++i) {
+    int32_t s = hhRow[0];
+    int32_t hh = t = t - GH;
+    hhRow[0] = hh;
+    int32_t f = t - G;
+    const int32_t* mrow = (*Mat)[A[A0 + i]].data();
+    const uint8_t* b = B + B0;
+    for (int32_t j = 1; j <= N; ++j) {
+      hh = hh - G - GH;
+      f = f - GH;
+      if (hh > f) f = hh;
+      hh = hhRow[j] - G - GH;
+      int32_t e = ddRow[j] - GH;
+      if (hh > e) e = hh;
+      hh = s + mrow[b[j]];
+      if (f > hh) hh = f;
+      if (e > hh) hh = e;
+      s = hhRow[j];
+      hhRow[j] = hh;
+      ddRow[j] = e;
+    }
+  }
+  ddRow[0] = hhRow[0];
+  rrRow[N] = 0;
+  t = -te;
+  for (int32_t j = N - 1; j >= 0; --j) {
+    rrRow[j] = t = t - GH;
+    ssRow[j] = t - G;
+  }
+  t = -te;
+  for (int32_t i = M - 1; i >= mr; --i) {
+    int32_t s = rrRow[N];
+    int32_t hh = t = t - GH;
+    rrRow[N] = hh;
+    int32_t f = t - G;
+    const int32_t* mrow = (*Mat)[A[A0 + i + 1]].data();
+    const uint8_t* b = B + B0 + 1;
+    for (int32_t j = N - 1; j >= 0; --j) {
+      hh = hh - G - GH;
+      f = f - GH;
+      if (hh > f) f = hh;
+      hh = rrRow[j] - G - GH;
+      int32_t e = ssRow[j] - GH;
+      if (hh > e) e = hh;
+      hh = s + mrow[b[j]];
+      if (f > hh) hh = f;
+      if (e > hh) hh = e;
+      s = rrRow[j];
+      rrRow[j] = hh;
+      ssRow[j] = e;
+    }
+  }
+  ssRow[N] = rrRow[N];
+  int32_t midh = hhRow[0] + rrRow[0];
+  int32_t midj = 0;
+  int32_t type = 1;
+  for (int32_t j = 0; j <= N; ++j) {
+    const int32_t hh = hhRow[j] + rrRow[j];
+    if (hh > midh || (hh == midh && hhRow[j] != ddRow[j] && rrRow[j] == ssRow[j])) {
+      midh = hh;
+      midj = j;
+    }
+  }
+  for (int32_t j = N; j >= 0; --j) {
+    const int32_t hh = ddRow[j] + ssRow[j] + G;
+    if (hh > midh) {
+      midh = hh;
+      midj = j;
+      type = 2;
+    }
+  }
+  if (type == 1) {
+    Diff(A0, B0, mr, midj, tb, G);
+    Diff(A0 + mr, B0 + midj, M - mr, N - midj, G, te);
+  } else {
+    Diff(A0, B0, mr - 1, midj, tb, 0);
+    Del(2);
+    Diff(A0 + mr + 1, B0 + midj, M - mr - 1, N - midj, 0, te);
+  }
+  return midh;
+}
+
+bool IsGapCode(uint8_t c) { return c == AlignerGapCode || c == InputGapCode; }
+
+int32_t CountResidues(const std::vector<uint8_t>& Row, int32_t Len) {
+  int32_t k = 0;
+  for (int32_t i = 1; i <= Len; ++i)
+    if (!IsGapCode(Row[i])) ++k;
+  return k;
+}
+
+// The shared, read-only part of the stage.
+struct TPairStage {
+  const std::vector<std::vector<uint8_t>>* Codes;
+  const std::vector<int32_t>* Lengths;
+  std::vector<int32_t> Residues;
+  TClustalScoreMatrix Mat;
+  bool Dna = false;
+  double IntScale = 100, GapScale = 1, ExtScale = 1;
+  double GapOpen = 0, GapExt = 0;
+  int32_t AverageMismatch = 0;
+};
+
+// One pair; returns the percent identity (single precision, as the
+// distances are made from it).
+float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
+  const int32_t n = (*St.Lengths)[si];
+  const int32_t m = (*St.Lengths)[sj];
+  const int32_t len1 = St.Residues[si];
+  const int32_t len2 = St.Residues[sj];
+  if (n == 0 || m == 0) return -1.0f;
+  if (St.Dna) {
+    W.G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
+    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
+  } else {
+    const long double lg = std::log(static_cast<long double>(std::min(n, m)));
+    if (St.AverageMismatch <= 0)
+      W.G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
+    else
+      W.G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
+    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt);
+  }
+  const uint8_t* a = (*St.Codes)[si].data();
+  const uint8_t* b = (*St.Codes)[sj].data();
+  W.A = a;
+  W.B = b;
+  W.Mat = &St.Mat;
+  const int32_t g = W.G, gh = W.GH;
+  int32_t* HH = W.HH.data();
+  int32_t* DD = W.DD.data();
+  // Forward pass: the end of the best local alignment.
+  for (int32_t j = 0; j <= m; ++j) {
+    HH[j] = 0;
+    DD[j] = -g;
+  }
+  int32_t best = 0, se1 = 0, se2 = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    int32_t hh = 0, p = 0, f = -g;
+    const int32_t* mrow = St.Mat[a[i]].data();
+    for (int32_t j = 1; j <= m; ++j) {
+      f = std::max(f - gh, hh - g - gh);
+      DD[j] = std::max(DD[j] - gh, HH[j] - g - gh);
+      hh = std::max({p + mrow[b[j]], f, DD[j], 0});
+      p = HH[j];
+      HH[j] = hh;
+      if (hh > best) {
+        best = hh;
+        se1 = i;
+        se2 = j;
+      }
+    }
+  }
+  // Reverse pass: where that alignment starts.
+  for (int32_t j = 1; j <= se2; ++j) {
+    HH[j] = -1;
+    DD[j] = -1;
+  }
+  int32_t cost = 0, sb1 = 1, sb2 = 1;
+  bool done = false;
+  for (int32_t i = se1; i >= 1 && !done; --i) {
+    int32_t hh = -1, f = -1, p = (i == se1) ? 0 : -1;
+    const int32_t* mrow = St.Mat[a[i]].data();
+    for (int32_t j = se2; j >= 1; --j) {
+      f = std::max(f - gh, hh - g - gh);
+      DD[j] = std::max(DD[j] - gh, HH[j] - g - gh);
+      hh = std::max({p + mrow[b[j]], f, DD[j]});
+      p = HH[j];
+      HH[j] = hh;
+      if (hh > cost) {
+        cost = hh;
+        sb1 = i;
+        sb2 = j;
+        if (cost >= best) {
+          done = true;
+          break;
+        }
+      }
+    }
+  }
+  W.PrintPtr = 1;
+  W.LastPrint = 0;
+  W.Diff(sb1 - 1, sb2 - 1, se1 - sb1 + 1, se2 - sb2 + 1, 0, 0);
+  // Identity along the path.
+  int32_t i1 = sb1, i2 = sb2, count = 0;
+  for (int32_t k = 1; k < W.PrintPtr; ++k) {
+    const int32_t d = W.Displ[k];
+    if (d == 0) {
+      if (a[i1] == b[i2] && !IsGapCode(a[i1]) && !IsGapCode(b[i2])) ++count;
+      ++i1;
+      ++i2;
+    } else if (d > 0) {
+      i2 += d;
+    } else {
+      i1 -= d;
+    }
+  }
+  if (len1 == 0 || len2 == 0) return 0.0f;
+  float mm = 100.0f * static_cast<float>(count);
+  mm /= static_cast<float>(std::min(len1, len2));
+  return mm;
+}
+
+}  // namespace
+
+int32_t TClustalWEngine::PairAlign() {
+  const int32_t n = FSeqCount;
+  if (n < 2) return 0;
+  TPairStage st;
+  st.Codes = &FCodes;
+  st.Lengths = &FSeqLengths;
+  st.Dna = FSettings.IsNucleotide;
+  const TClustalMatrixTable* table = nullptr;
+  if (st.Dna) {
+    if (FSettings.PairwiseNucleotideMatrix == TDNAMatrix::clustalw) {
+      table = &ClustalMatrixTable("CLUSTALVDNAMT");
+      st.GapScale = 0.6667;
+      st.ExtScale = 0.751;
+    } else {
+      table = &ClustalMatrixTable("SWGAPDNAMT");
+    }
+    st.GapOpen = FSettings.PairwiseDNAGapOpening;
+    st.GapExt = FSettings.PairwiseDNAGapExtension;
+  } else {
+    switch (FSettings.PairwiseProteinSeries) {
+      case TProteinMatrix::blosum: table = &ClustalMatrixTable("BLOSUM30MT"); break;
+      case TProteinMatrix::pam: table = &ClustalMatrixTable("PAM350MT"); break;
+      case TProteinMatrix::gonnet:
+        table = &ClustalMatrixTable("GON250MT");
+        st.IntScale = 10;
+        break;
+      case TProteinMatrix::identity: table = &ClustalMatrixTable("IDMAT"); break;
+    }
+    st.GapOpen = FSettings.PairwiseProteinGapOpening;
+    st.GapExt = FSettings.PairwiseProteinGapExtension;
+  }
+  const TClustalXref& xref = st.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
+  if (GetClustalMatrix(*table, xref, st.Mat, true, static_cast<int32_t>(st.IntScale), st.AverageMismatch) == 0)
+    return -1;
+  // Transitions score as mismatches here; their weight counts in the
+  // profile stage only, as in clustalw, whose pairwise identities (and so
+  // guide trees) this stage reproduces.
+  int32_t maxLen = 0;
+  st.Residues.resize(n);
+  for (int32_t i = 0; i < n; ++i) {
+    maxLen = std::max(maxLen, FSeqLengths[i]);
+    st.Residues[i] = CountResidues(FCodes[i], FSeqLengths[i]);
+  }
+  FDistances = TDistanceMatrix(n, true);
+  FIdentity.assign(static_cast<size_t>(n) * n, 0.0f);
+
+  const int32_t total = n * (n - 1) / 2;
+  int32_t workers = FSettings.NoOfThreads > 0 ? FSettings.NoOfThreads : GetNoOfProcessors();
+  workers = std::max(1, std::min(workers, n - 1));
+  // Rows of pairs go to whichever worker asks next; each pair writes only its own cells.
+  std::atomic<int32_t> nextRow{0};
+  std::atomic<int32_t> done{0};
+  std::atomic<bool> stop{false};
+  auto work = [&](bool reporter) {
+    TPairScratch scratch(maxLen);
+    int32_t reported = -1;
+    for (;;) {
+      const int32_t i = nextRow.fetch_add(1);
+      if (i >= n - 1 || stop.load()) break;
+      for (int32_t j = i + 1; j < n; ++j) {
+        if (stop.load()) break;
+        const float mm = AlignPair(st, scratch, i, j);
+        const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
+        FDistances[i][j] = FDistances[j][i] = dist;
+        FIdentity[static_cast<size_t>(i) * n + j] = FIdentity[static_cast<size_t>(j) * n + i] = std::max(mm, 0.0f);
+        done.fetch_add(1);
+        if (reporter) {
+          if (Cancelled()) stop.store(true);
+          const int32_t now = done.load();
+          if (FHooks.PairwiseProgress && now != reported) {
+            FHooks.PairwiseProgress(now, total);
+            reported = now;
+          }
+        }
+      }
+    }
+    // The reporting worker keeps polling until the others finish their rows.
+    if (reporter) {
+      while (done.load() < total && !stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Cancelled()) stop.store(true);
+        const int32_t now = done.load();
+        if (FHooks.PairwiseProgress && now != reported) {
+          FHooks.PairwiseProgress(now, total);
+          reported = now;
+        }
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int32_t w = 1; w < workers; ++w) pool.emplace_back(work, false);
+  work(true);
+  for (auto& t : pool) t.join();
+  if (stop.load()) return 0;
+  if (FHooks.PairwiseProgress) FHooks.PairwiseProgress(total, total);
+  return 1;
+}
+
+double TClustalWEngine::PairIdentity(int32_t I, int32_t J) const {
+  return FIdentity[static_cast<size_t>(I) * FSeqCount + J];
+}
+
+}  // namespace zova

@@ -1,0 +1,702 @@
+// The progressive stage: groups taken from the rooted guide tree are aligned
+// as weighted profiles (position-specific gap penalties, linear-space
+// alignment), divergent sequences are added one by one at the end.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "alignment/clustal/clustal_engine.h"
+
+namespace zova {
+
+namespace {
+
+constexpr int32_t ProfileWidth = 34;
+constexpr int32_t OpeningColumn = 32;
+constexpr int32_t ExtensionColumn = 33;
+constexpr std::string_view HydrophilicResidues = "GPSNDQEKR";
+constexpr std::string_view PascarellaLetters = "ACDEFGHKILMNPQRSTVYW";
+constexpr int32_t PascarellaValues[20] = {87, 87, 104, 69, 80, 139, 100, 104, 68, 79,
+                                          71, 137, 126, 93, 128, 124, 111, 75, 100, 77};
+
+bool IsGap(uint8_t c) { return c == AlignerGapCode || c == InputGapCode; }
+
+int32_t SafeTrunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// Residue-specific weight of a code: 180 less its table value; 0 outside the table.
+int32_t PascarellaWeight(uint8_t Code) {
+  if (Code > LastResidueCode) return 0;
+  const size_t p = PascarellaLetters.find(ClustalResidueCodes[Code]);
+  return p == std::string_view::npos ? 0 : 180 - PascarellaValues[p];
+}
+
+bool IsHydrophilic(uint8_t Code) {
+  return Code <= LastResidueCode && HydrophilicResidues.find(ClustalResidueCodes[Code]) != std::string_view::npos;
+}
+
+struct TGapSwitches {
+  bool Dna = false;
+  bool Hydrophilic = false;
+  bool ResidueSpecific = false;
+  int32_t Separation = 0;
+  bool CountEndGaps = false;
+};
+
+// Gap counts and the two gap columns of one profile (rows 1..L; rows 0 and L
+// zeroed at the end unless end gaps are penalised).
+void CalcGapCoeff(const std::vector<std::vector<uint8_t>>& Rows, int32_t L, std::vector<int32_t>& Gaps,
+                  std::vector<int32_t>& Profile, const TGapSwitches& Sw, int32_t OpenCoef, int32_t ExtCoef) {
+  const int32_t n = static_cast<int32_t>(Rows.size());
+  Gaps.assign(L, 0);
+  for (const auto& row : Rows) {
+    int32_t first = 0, last = L - 1;
+    if (!Sw.CountEndGaps) {
+      while (first < L && IsGap(row[first])) ++first;
+      while (last >= 0 && IsGap(row[last])) --last;
+    }
+    for (int32_t j = first; j <= last; ++j)
+      if (IsGap(row[j])) ++Gaps[j];
+  }
+  std::vector<int32_t> pweight, hweight;
+  if (!Sw.Dna && Sw.ResidueSpecific) {
+    pweight.assign(L, 0);
+    for (int32_t j = 0; j < L; ++j) {
+      int32_t s = 0;
+      for (const auto& row : Rows) s += PascarellaWeight(row[j]);
+      pweight[j] = s / n;
+    }
+  }
+  if (!Sw.Dna && Sw.Hydrophilic) {
+    std::vector<int32_t> total(L, 0);
+    for (const auto& row : Rows) {
+      int32_t j = 0;
+      while (j < L) {
+        if (!IsHydrophilic(row[j])) {
+          ++j;
+          continue;
+        }
+        int32_t e = j;
+        while (e < L && IsHydrophilic(row[e])) ++e;
+        if (e - j >= 4)
+          for (int32_t k = j; k < e; ++k) total[k] += 100;
+        j = e;
+      }
+    }
+    hweight.assign(L, 0);
+    for (int32_t j = 0; j < L; ++j) hweight[j] = total[j] / n;
+  }
+  std::vector<int32_t> gapPos(L, 0);
+  if (Sw.Dna || Sw.Separation <= 0) {
+    gapPos = Gaps;
+  } else {
+    int32_t j = 0;
+    while (j < L) {
+      if (Gaps[j] == 0) {
+        ++j;
+        continue;
+      }
+      for (int32_t k = 1; k < Sw.Separation && j - k >= 0; ++k)
+        if (Gaps[j - k] == 0) gapPos[j - k] = -k;
+      while (j < L && Gaps[j] > 0) {
+        gapPos[j] = Gaps[j];
+        ++j;
+      }
+      for (int32_t k = 1; k <= Sw.Separation && j < L && Gaps[j] == 0; ++k, ++j) gapPos[j] = -k;
+    }
+  }
+  for (int32_t j = 0; j < L; ++j) {
+    int32_t* row = &Profile[static_cast<size_t>(j + 1) * ProfileWidth];
+    int32_t open, ext;
+    if (gapPos[j] > 0) {
+      open = static_cast<int32_t>(static_cast<int64_t>(OpenCoef) * (n - Gaps[j]) / n);
+      ext = static_cast<int32_t>(ExtCoef * 0.5);
+    } else {
+      if (Sw.Dna) {
+        open = OpenCoef;
+      } else {
+        double factor = 1.0;
+        if (Sw.Hydrophilic && hweight[j] >= 1)
+          factor = 0.5;
+        else if (Sw.ResidueSpecific)
+          factor = pweight[j] / 100.0;
+        open = SafeTrunc(OpenCoef * factor);
+      }
+      ext = ExtCoef;
+      if (gapPos[j] < 0) {
+        const float sep = static_cast<float>(Sw.Separation);
+        open = SafeTrunc(static_cast<float>(open) * (2.0f + 2.0f * (sep + static_cast<float>(gapPos[j])) / sep));
+      }
+    }
+    row[OpeningColumn] = std::max(open, 1);
+    row[ExtensionColumn] = std::max(ext, 1);
+  }
+  Profile[OpeningColumn] = Profile[ExtensionColumn] = 0;
+  Profile[static_cast<size_t>(L) * ProfileWidth + OpeningColumn] = 0;
+  Profile[static_cast<size_t>(L) * ProfileWidth + ExtensionColumn] = 0;
+}
+
+constexpr int32_t ProfileCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, AlignerGapCode, InputGapCode};
+
+void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8_t>>& Rows,
+              const std::vector<int32_t>& Gaps, const TClustalScoreMatrix& Mat, const std::vector<int32_t>& Weights,
+              int32_t L) {
+  const int32_t n = static_cast<int32_t>(Rows.size());
+  int64_t sum2 = 0;
+  for (int32_t w : Weights) sum2 += w;
+  std::array<int64_t, ClustalMatrixSide> w{};
+  for (int32_t p = 0; p < L; ++p) {
+    int32_t* row = &Profile[static_cast<size_t>(p + 1) * ProfileWidth];
+    if (Gaps[p] == n) {
+      for (int32_t c : ProfileCodes) row[c] = Mat[c][AlignerGapCode];
+      continue;
+    }
+    w.fill(0);
+    for (int32_t r = 0; r < n; ++r) w[Rows[r][p]] += Weights[r];
+    const double scale = static_cast<double>(n - Gaps[p]) / n;
+    for (int32_t c : ProfileCodes) {
+      int64_t s = 0;
+      for (int32_t d : ProfileCodes) s += w[d] * Mat[d][c];
+      row[c] = SafeTrunc(static_cast<double>(s) / static_cast<double>(sum2) * scale);
+    }
+  }
+}
+
+void CalcPrf2(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8_t>>& Rows,
+              const std::vector<int32_t>& Weights, int32_t L) {
+  const int32_t n = static_cast<int32_t>(Rows.size());
+  int64_t total = 0;
+  for (int32_t w : Weights) total += w;
+  std::array<int64_t, ClustalMatrixSide> w{};
+  for (int32_t p = 0; p < L; ++p) {
+    int32_t* row = &Profile[static_cast<size_t>(p + 1) * ProfileWidth];
+    w.fill(0);
+    for (int32_t r = 0; r < n; ++r) w[Rows[r][p]] += Weights[r];
+    for (int32_t c : ProfileCodes) row[c] = total == 0 ? 0 : static_cast<int32_t>(10 * w[c] / total);
+  }
+}
+
+// Myers and Miller over two profiles with position-specific gap penalties.
+struct TProfileDP {
+  const int32_t* P1 = nullptr;
+  const int32_t* P2 = nullptr;
+  int32_t L1 = 0, L2 = 0;
+  bool PenEnd = false;
+  std::vector<int32_t> HH, DD, RR, SS, GS, Displ;
+  int32_t PrintPtr = 1, LastPrint = 0;
+  const std::function<bool()>* CheckCancel = nullptr;
+  bool Stopped = false;
+
+  const int32_t* R1(int32_t i) const { return P1 + static_cast<size_t>(i) * ProfileWidth; }
+  const int32_t* R2(int32_t j) const { return P2 + static_cast<size_t>(j) * ProfileWidth; }
+  bool End1(int32_t i) const { return !PenEnd && (i == 0 || i == L1); }
+  bool End2(int32_t j) const { return !PenEnd && (j == 0 || j == L2); }
+  int32_t Open1(int32_t i, int32_t j) const {
+    return End1(i) ? 0 : R2(j)[OpeningColumn] + R1(i)[OpeningColumn];
+  }
+  int32_t Ext1(int32_t i, int32_t j) const { return End1(i) ? 0 : R2(j)[ExtensionColumn]; }
+  int32_t Gap1(int32_t i, int32_t j, int32_t k) const {
+    if (k <= 0 || End1(i)) return 0;
+    const int32_t ext = j >= L2 ? 0 : R2(j + std::min(k, L2 - j) - 1)[ExtensionColumn];
+    return Open1(i, j) + k * ext;
+  }
+  int32_t Open2(int32_t i, int32_t j) const {
+    return End2(j) ? 0 : R1(i)[OpeningColumn] + R2(j)[OpeningColumn];
+  }
+  int32_t Ext2(int32_t i, int32_t j) const { return End2(j) ? 0 : R1(i)[ExtensionColumn]; }
+  int32_t Gap2(int32_t i, int32_t j, int32_t k) const {
+    if (k <= 0 || End2(j)) return 0;
+    const int32_t ext = i >= L1 ? 0 : R1(i + std::min(k, L1 - i) - 1)[ExtensionColumn];
+    return Open2(i, j) + k * ext;
+  }
+  int32_t Score(int32_t i, int32_t j) const {
+    const int32_t* a = R1(i);
+    const int32_t* b = R2(j);
+    int32_t s = 0;
+    for (int32_t c = 0; c < 32; ++c) s += a[c] * b[c];
+    return s / 10;
+  }
+  void Del(int32_t k) {
+    if (LastPrint < 0)
+      LastPrint = Displ[PrintPtr - 1] -= k;
+    else
+      LastPrint = Displ[PrintPtr++] = -k;
+  }
+  void Add(int32_t v) {
+    if (LastPrint < 0) {
+      Displ[PrintPtr - 1] = v;
+      Displ[PrintPtr++] = LastPrint;
+    } else {
+      LastPrint = Displ[PrintPtr++] = v;
+    }
+  }
+  void Match() { LastPrint = Displ[PrintPtr++] = 0; }
+
+  int32_t Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te);
+};
+
+int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te) {
+  if (Stopped || (CheckCancel && *CheckCancel && (*CheckCancel)())) {
+    Stopped = true;
+    return 0;
+  }
+  if (N <= 0) {
+    if (M > 0) Del(M);
+    return -Gap1(A, B, M);
+  }
+  if (M <= 0) {
+    Add(N);
+    return -Gap2(A, B, N);
+  }
+  if (M == 1) {
+    int32_t best = Tb == 0 ? -Gap1(A + 1, B + 1, N) : -Gap2(A + 1, B, 1) - Gap1(A + 1, B + 1, N);
+    int32_t col = 0;
+    for (int32_t j = 1; j <= N; ++j) {
+      const int32_t h = -Gap1(A, B + 1, j - 1) + Score(A + 1, B + j) - Gap1(A + 1, B + j + 1, N - j);
+      if (h > best) {
+        best = h;
+        col = j;
+      }
+    }
+    if (col == 0) {
+      Add(N);
+      Del(1);
+    } else {
+      if (col > 1) Add(col - 1);
+      Match();
+      if (col < N) Add(N - col);
+    }
+    return best;
+  }
+  const int32_t mr = M / 2;
+  int32_t* hhRow = HH.data();
+  int32_t* ddRow = DD.data();
+  int32_t* rrRow = RR.data();
+  int32_t* ssRow = SS.data();
+  int32_t* gsRow = GS.data();
+  // Forward phase over rows 1..mr.
+  hhRow[0] = 0;
+  int32_t t = -Open1(A, B + 1);
+  int32_t tl = -Ext1(A, B + 1);
+  for (int32_t j = 1; j <= N; ++j) {
+    t += tl;
+    hhRow[j] = t;
+    ddRow[j] = t - Open2(A + 1, B + j);
+  }
+  t = Tb == 0 ? 0 : -Open2(A + 1, B);
+  tl = -Ext2(A + 1, B);
+  for (int32_t i = 1; i <= mr; ++i) {
+    int32_t s = hhRow[0];
+    t += tl;
+    int32_t hh = t;
+    hhRow[0] = hh;
+    int32_t f = t - Open1(A + i, B + 1);
+    for (int32_t j = 1; j <= N; ++j) {
+      const int32_t o1 = Open1(A + i, B + j), e1 = Ext1(A + i, B + j);
+      f = std::max(hh - o1 - e1, f - e1);
+      const int32_t o2 = Open2(A + i, B + j), e2 = Ext2(A + i, B + j);
+      const int32_t e = std::max(hhRow[j] - o2 - e2, ddRow[j] - e2);
+      hh = std::max({s + Score(A + i, B + j), f, e});
+      s = hhRow[j];
+      hhRow[j] = hh;
+      ddRow[j] = e;
+    }
+  }
+  ddRow[0] = hhRow[0];
+  // Reverse phase over rows M-1 down to mr.
+  rrRow[N] = 0;
+  tl = 0;
+  for (int32_t j = N - 1; j >= 0; --j) {
+    tl -= Ext1(A + M, B + j + 1);
+    rrRow[j] = -Open1(A + M, B + j + 1) + tl;
+    const int32_t o2 = Open2(A + M, B + j);
+    ssRow[j] = rrRow[j] - o2;
+    gsRow[j] = o2;
+  }
+  tl = 0;
+  for (int32_t i = M - 1; i >= mr; --i) {
+    int32_t s = rrRow[N];
+    const int32_t g = Te == 0 ? 0 : -Open2(A + i + 1, B + N);
+    tl -= Ext2(A + i + 1, B + N);
+    int32_t hh = g + tl;
+    rrRow[N] = hh;
+    t = Open1(A + i, B + N);
+    int32_t f = rrRow[N] - t;
+    for (int32_t j = N - 1; j >= 0; --j) {
+      const int32_t g1 = Open1(A + i, B + j + 1), h1 = Ext1(A + i, B + j + 1);
+      f = std::max(hh - g1 - h1, f - h1 - g1 + t);
+      t = g1;
+      const int32_t g2 = Open2(A + i + 1, B + j), h2 = Ext2(A + i + 1, B + j);
+      int32_t e;
+      if (i == M - 1) {
+        e = ssRow[j] - h2;
+      } else {
+        e = ssRow[j] - h2 - g2 + Open2(A + i + 2, B + j);
+        gsRow[j] = g2;
+      }
+      e = std::max(rrRow[j] - g2 - h2, e);
+      hh = std::max({s + Score(A + i + 1, B + j + 1), f, e});
+      s = rrRow[j];
+      rrRow[j] = hh;
+      ssRow[j] = e;
+    }
+  }
+  ssRow[N] = rrRow[N];
+  gsRow[N] = Open2(A + mr + 1, B + N);
+  int32_t best = hhRow[0] + rrRow[0];
+  int32_t mc = 0;
+  int32_t type = 1;
+  for (int32_t j = 0; j <= N; ++j) {
+    const int32_t h = hhRow[j] + rrRow[j];
+    if (h > best || (h == best && hhRow[j] != ddRow[j] && rrRow[j] == ssRow[j])) {
+      best = h;
+      mc = j;
+    }
+  }
+  for (int32_t j = N; j >= 0; --j) {
+    const int32_t h = ddRow[j] + ssRow[j] + gsRow[j];
+    if (h > best) {
+      best = h;
+      mc = j;
+      type = 2;
+    }
+  }
+  if (type == 1) {
+    Split(A, B, mr, mc, Tb, 1);
+    Split(A + mr, B + mc, M - mr, N - mc, 1, Te);
+  } else {
+    Split(A, B, mr - 1, mc, Tb, 0);
+    Del(2);
+    Split(A + mr + 1, B + mc, M - mr - 1, N - mc, 0, Te);
+  }
+  return best;
+}
+
+const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, int32_t Pcid, int32_t MinLen,
+                                               double& Scale, int32_t& IntScale) {
+  IntScale = 100;
+  Scale = 0.75;
+  switch (Series) {
+    case TProteinMatrix::blosum:
+      if (KeepNegative) return ClustalMatrixTable("BLOSUM40MT");
+      if (Pcid > 80) return ClustalMatrixTable("BLOSUM80MT");
+      if (Pcid > 60) return ClustalMatrixTable("BLOSUM62MT2");
+      if (Pcid > 40) return ClustalMatrixTable("BLOSUM45MT");
+      if (Pcid > 30) {
+        Scale = 0.5;
+        return ClustalMatrixTable("BLOSUM45MT");
+      }
+      Scale = 0.6;
+      if (Pcid > 20) return ClustalMatrixTable("BLOSUM45MT");
+      return ClustalMatrixTable("BLOSUM30MT");
+    case TProteinMatrix::pam:
+      if (KeepNegative) return ClustalMatrixTable("PAM120MT");
+      if (Pcid > 80) return ClustalMatrixTable("PAM20MT");
+      if (Pcid > 60) return ClustalMatrixTable("PAM60MT");
+      if (Pcid > 40) return ClustalMatrixTable("PAM120MT");
+      return ClustalMatrixTable("PAM350MT");
+    case TProteinMatrix::gonnet:
+      IntScale = 10;
+      if (Pcid > 35) {
+        Scale = 0.1875;
+        return ClustalMatrixTable("GON80MT");
+      }
+      Scale = 0.375;
+      if (Pcid > 25) return ClustalMatrixTable(MinLen < 100 ? "GON250MT" : "GON120MT");
+      return ClustalMatrixTable(MinLen < 100 ? "GON350MT" : "GON160MT");
+    case TProteinMatrix::identity: break;
+  }
+  return ClustalMatrixTable("IDMAT");
+}
+
+}  // namespace
+
+int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::vector<uint8_t>& Aligned,
+                                  const std::vector<int32_t>& Weights) {
+  const int32_t n = FSeqCount;
+  std::vector<int32_t> g1, g2;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!Aligned[i]) continue;
+    if (Group[i] == 1) g1.push_back(i);
+    if (Group[i] == 2) g2.push_back(i);
+  }
+  if (g1.empty() || g2.empty()) return 0;
+  if (g2.size() > g1.size()) std::swap(g1, g2);
+  double pcidSum = 0;
+  for (int32_t i : g1)
+    for (int32_t j : g2) pcidSum += FDistances[i][j];
+  const int32_t pcid = static_cast<int32_t>(pcidSum / (static_cast<double>(g1.size()) * g2.size()));
+
+  auto copyRows = [&](const std::vector<int32_t>& g, std::vector<std::vector<uint8_t>>& rows, std::vector<int32_t>& w,
+                      int32_t& len, int64_t& residues) {
+    len = 0;
+    residues = 0;
+    for (int32_t s : g) len = std::max(len, FSeqLengths[s]);
+    rows.assign(g.size(), std::vector<uint8_t>(len, AlignerGapCode));
+    w.clear();
+    for (size_t r = 0; r < g.size(); ++r) {
+      const int32_t s = g[r];
+      for (int32_t p = 0; p < FSeqLengths[s]; ++p) {
+        rows[r][p] = FCodes[s][p + 1];
+        if (!IsGap(rows[r][p])) ++residues;
+      }
+      w.push_back(Weights[s]);
+    }
+  };
+  std::vector<std::vector<uint8_t>> rows1, rows2;
+  std::vector<int32_t> w1, w2;
+  int32_t len1 = 0, len2 = 0;
+  int64_t res1 = 0, res2 = 0;
+  copyRows(g1, rows1, w1, len1, res1);
+  copyRows(g2, rows2, w2, len2, res2);
+  const int32_t avg1 = static_cast<int32_t>(res1 / static_cast<int64_t>(g1.size()));
+  const int32_t avg2 = static_cast<int32_t>(res2 / static_cast<int64_t>(g2.size()));
+
+  TClustalScoreMatrix mat;
+  int32_t avgMismatch = 0;
+  int32_t openCoef = 0, extCoef = 0;
+  const bool dna = FSettings.IsNucleotide;
+  if (dna) {
+    double scale = 1.0;
+    const TClustalMatrixTable* table = &ClustalMatrixTable("SWGAPDNAMT");
+    if (FSettings.NucleotideMatrix == TDNAMatrix::clustalw) {
+      table = &ClustalMatrixTable("CLUSTALVDNAMT");
+      scale = 0.66;
+    }
+    if (GetClustalMatrix(*table, NucleotideOrderToCode(), mat, FSettings.KeepNegativeScores, 100, avgMismatch) == 0)
+      return -1;
+    const int32_t ts = static_cast<int32_t>(FSettings.TransitionWeight * mat[0][0]);
+    const int32_t A = ClustalCodeOf('A'), C = ClustalCodeOf('C'), G = ClustalCodeOf('G'), T = ClustalCodeOf('T'),
+                  U = ClustalCodeOf('U');
+    for (auto [x, y] : {std::pair{A, G}, {C, T}, {C, U}}) mat[x][y] = mat[y][x] = ts;
+    openCoef = SafeTrunc(100.0 * FSettings.MultipleDNAGapOpening * scale);
+    extCoef = SafeTrunc(100.0 * FSettings.MultipleDNAGapExtension * scale);
+  } else {
+    double logmin = 1.0, logdiff = 1.0;
+    int32_t minLen = 0;
+    if (avg1 > 0 && avg2 > 0) {
+      minLen = std::min(avg1, avg2);
+      logmin = 1.0 / std::log10(static_cast<double>(minLen));
+      if (avg1 != avg2) {
+        const double shorter = std::min(avg1, avg2), longer = std::max(avg1, avg2);
+        logdiff = 1.0 + 0.5 * std::log10(shorter / longer);
+      }
+      if (logdiff < 0.9) logdiff = 0.9;
+    }
+    double scale = 0.75;
+    int32_t intScale = 100;
+    const TClustalMatrixTable& table =
+        ProfileProteinTable(FSettings.ProteinSeries, FSettings.KeepNegativeScores, pcid, minLen, scale, intScale);
+    if (GetClustalMatrix(table, ProteinOrderToCode(), mat, FSettings.KeepNegativeScores, intScale, avgMismatch) == 0)
+      return -1;
+    const double gapOpen = FSettings.MultipleProteinGapOpening;
+    if (FSettings.KeepNegativeScores)
+      openCoef = SafeTrunc(100.0 * gapOpen);
+    else if (avgMismatch <= 0)
+      openCoef = SafeTrunc((gapOpen + logmin) * 100.0);
+    else
+      openCoef = SafeTrunc(gapOpen * logdiff / logmin * (avgMismatch * scale));
+    extCoef = SafeTrunc(100.0 * FSettings.MultipleProteinGapExtension);
+  }
+
+  TGapSwitches sw;
+  sw.Dna = dna;
+  sw.Hydrophilic = !FSettings.HydrophilicOff;
+  sw.ResidueSpecific = !FSettings.ResidueSpecificOff;
+  sw.Separation = FSettings.GapSeparation;
+  sw.CountEndGaps = FSettings.CountEndGaps || FSettings.PenaliseEndGaps;
+  std::vector<int32_t> prf1(static_cast<size_t>(len1 + 2) * ProfileWidth, 0);
+  std::vector<int32_t> prf2(static_cast<size_t>(len2 + 2) * ProfileWidth, 0);
+  std::vector<int32_t> gaps1, gaps2;
+  CalcGapCoeff(rows1, len1, gaps1, prf1, sw, openCoef, extCoef);
+  CalcPrf1(prf1, rows1, gaps1, mat, w1, len1);
+  CalcGapCoeff(rows2, len2, gaps2, prf2, sw, openCoef, extCoef);
+  CalcPrf2(prf2, rows2, w2, len2);
+
+  TProfileDP dp;
+  dp.P1 = prf1.data();
+  dp.P2 = prf2.data();
+  dp.L1 = len1;
+  dp.L2 = len2;
+  dp.PenEnd = FSettings.PenaliseEndGaps;
+  const size_t cols = static_cast<size_t>(len2) + 2;
+  dp.HH.assign(cols, 0);
+  dp.DD.assign(cols, 0);
+  dp.RR.assign(cols, 0);
+  dp.SS.assign(cols, 0);
+  dp.GS.assign(cols, 0);
+  dp.Displ.assign(2 * static_cast<size_t>(len1 + len2) + 4, 0);
+  dp.CheckCancel = &FHooks.CheckCancel;
+  const int32_t score = dp.Split(0, 0, len1, len2, prf1[OpeningColumn],
+                                 prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
+  if (dp.Stopped) return 0;
+
+  std::vector<uint8_t> path1, path2;
+  path1.reserve(len1 + len2);
+  path2.reserve(len1 + len2);
+  for (int32_t k = 1; k < dp.PrintPtr; ++k) {
+    const int32_t d = dp.Displ[k];
+    if (d == 0) {
+      path1.push_back(2);
+      path2.push_back(2);
+    } else if (d > 0) {
+      path1.insert(path1.end(), d, 1);
+      path2.insert(path2.end(), d, 2);
+    } else {
+      path1.insert(path1.end(), -d, 2);
+      path2.insert(path2.end(), -d, 1);
+    }
+  }
+  const int32_t alnLen = static_cast<int32_t>(path1.size());
+  auto insertGaps = [&](const std::vector<int32_t>& g, const std::vector<std::vector<uint8_t>>& rows,
+                        const std::vector<uint8_t>& path) {
+    for (size_t r = 0; r < g.size(); ++r) {
+      std::vector<uint8_t>& out = FCodes[g[r]];
+      out.assign(static_cast<size_t>(alnLen) + 2, ClustalEndMarker);
+      size_t next = 0;
+      for (int32_t p = 0; p < alnLen; ++p) {
+        if (path[p] == 2)
+          out[p + 1] = next < rows[r].size() ? rows[r][next++] : 127;
+        else
+          out[p + 1] = AlignerGapCode;
+      }
+      FSeqLengths[g[r]] = alnLen;
+    }
+  };
+  insertGaps(g1, rows1, path1);
+  insertGaps(g2, rows2, path2);
+  return score / 100;
+}
+
+int32_t TClustalWEngine::MAlign() {
+  const int32_t n = FSeqCount;
+  if (n < 2) return 0;
+  ReadAndRootTree();
+  CalcSeqWeights(FWeights);
+  FTreeWeights = FWeights;
+  if (!TreeDistancesToSimilarities()) return 0;
+  std::vector<int32_t> bestIdentity(n, -1);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j)
+      if (j != i) bestIdentity[i] = std::max(bestIdentity[i], static_cast<int32_t>(FDistances[i][j]));
+
+  // One set per internal node with two children, in post-order.
+  std::vector<std::vector<int32_t>> sets;
+  {
+    std::vector<std::pair<int32_t, bool>> stack{{FRoot, false}};
+    auto markLeaves = [&](int32_t node, std::vector<int32_t>& set, int32_t label) {
+      std::vector<int32_t> st{node};
+      while (!st.empty()) {
+        const int32_t x = st.back();
+        st.pop_back();
+        if (FNodes[x].Leaf) {
+          set[x] = label;
+          continue;
+        }
+        for (int32_t c : {FNodes[x].Left, FNodes[x].Right})
+          if (c >= 0) st.push_back(c);
+      }
+    };
+    while (!stack.empty()) {
+      auto [x, expanded] = stack.back();
+      stack.pop_back();
+      const TRootedNode& node = FNodes[x];
+      if (node.Leaf) continue;
+      if (expanded) {
+        if (node.Right >= 0) {
+          std::vector<int32_t> set(n, 0);
+          if (node.Left >= 0) markLeaves(node.Left, set, 1);
+          markLeaves(node.Right, set, 2);
+          sets.push_back(std::move(set));
+        }
+        continue;
+      }
+      stack.push_back({x, true});
+      if (node.Right >= 0) stack.push_back({node.Right, false});
+      if (node.Left >= 0) stack.push_back({node.Left, false});
+    }
+  }
+  const int32_t steps = static_cast<int32_t>(sets.size()) + n;
+  FMultipleDone = 0;
+  auto stepProgress = [&] {
+    ++FMultipleDone;
+    if (FHooks.MultipleProgress) FHooks.MultipleProgress(std::min(FMultipleDone, steps), steps);
+  };
+  std::vector<uint8_t> aligned(n, 0);
+  for (const auto& set : sets) {
+    if (Cancelled()) return 0;
+    int32_t entries = 0;
+    for (int32_t i = 0; i < n; ++i)
+      if (set[i] != 0 && bestIdentity[i] > FSettings.DelayIdentity) {
+        ++entries;
+        aligned[i] = 1;
+      }
+    if (entries > 0) {
+      const int32_t score = PrfAlign(set, aligned, FWeights);
+      if (Cancelled()) return 0;
+      if (score < 0) return -1;
+    }
+    stepProgress();
+  }
+  // Divergent sequences, most similar to the aligned ones first.
+  const std::vector<int32_t> treeWeights = FWeights;
+  if (std::none_of(aligned.begin(), aligned.end(), [](uint8_t a) { return a != 0; })) {
+    int32_t best = -1, bi = 0;
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = i + 1; j < n; ++j) {
+        const int32_t v = static_cast<int32_t>(FDistances[i][j]);
+        if (v > best) {
+          best = v;
+          bi = i;
+        }
+      }
+    aligned[bi] = 1;
+  }
+  std::vector<int32_t> group(n, 0);
+  for (;;) {
+    int32_t chosen = -1, chosenIdentity = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      if (aligned[i]) continue;
+      int32_t b = -1;
+      for (int32_t j = 0; j < n; ++j)
+        if (aligned[j]) b = std::max(b, static_cast<int32_t>(FDistances[i][j]));
+      bestIdentity[i] = b;
+      if (b > chosenIdentity) {
+        chosenIdentity = b;
+        chosen = i;
+      }
+    }
+    if (chosen < 0) break;
+    if (Cancelled()) return 0;
+    if (!FSettings.EqualWeights) {
+      int64_t total = 0;
+      for (int32_t j = 0; j < n; ++j)
+        if (aligned[j]) {
+          FWeights[j] = static_cast<int32_t>(treeWeights[j] * FDistances[j][chosen]);
+          total += FWeights[j];
+        }
+      if (total == 0) {
+        std::fill(FWeights.begin(), FWeights.end(), 1);
+        total = n;
+      }
+      for (int32_t j = 0; j < n; ++j)
+        if (aligned[j]) FWeights[j] = std::max(1, static_cast<int32_t>(FWeights[j] * 100.0 / static_cast<double>(total)));
+    }
+    for (int32_t j = 0; j < n; ++j) group[j] = aligned[j] ? 1 : 0;
+    group[chosen] = 2;
+    aligned[chosen] = 1;
+    PrfAlign(group, aligned, FWeights);
+    if (Cancelled()) return 0;
+    stepProgress();
+  }
+  if (FHooks.MultipleProgress) FHooks.MultipleProgress(steps, steps);
+  return n;
+}
+
+}  // namespace zova
