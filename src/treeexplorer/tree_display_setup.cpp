@@ -468,7 +468,7 @@ void TTreeDisplaySetup::ShowLittleBootstrapReport(bool InferTree) {
 void TTreeDisplaySetup::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info) {
   AnalysisInfo = std::move(Info);
   try {
-    const bool inferTree = PackHas(*AnalysisInfo, ttInferTree);
+    const bool inferTree = TreePackHas(*AnalysisInfo, ttInferTree);
     // A run cut short still shows what it has; the check only tells so.
     CheckAbortBootstrapAnalysis(*AnalysisInfo);
     AnalysisInfo->IsSubsampling = true;
@@ -509,7 +509,7 @@ void TTreeDisplaySetup::ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info,
     info.MyOriTreeList->SetIsRooted(true);
     if (info.MyTreePack)
       info.MyTreePack->SearchLevel = static_cast<int32_t>(std::nearbyint(info.MyTreePack->SearchLevel * 0.5));
-    const bool ownTree = PackHas(info, ttTumorTree);
+    const bool ownTree = TreePackHas(info, ttTumorTree);
     InitTreeViewForm();
     DoComputeParsimInfo();
     FillAndShow();
