@@ -3,7 +3,8 @@
 // Cancel). The action text changes at most every 200 ms, so updating it costs
 // nothing in the row loops; each change lets pending window events run (the
 // wait window keeps the user's input from the other windows meanwhile). The
-// window is hidden when the object goes.
+// window is hidden when the object goes. While one is alive a grid operation
+// is half done, so results that change the grid wait for it (Busy).
 
 #include <chrono>
 #include <functional>
@@ -16,8 +17,9 @@ namespace zova {
 
 class TGridWait {
  public:
-  explicit TGridWait(const std::string& Action, bool Show = true) {
+  explicit TGridWait(const std::string& Action, bool Show = true) : FCounted(Show) {
     if (!Show) return;
+    ++FBusy;
     FWait = CreatePleaseWait(false);
     if (!FWait) return;
     FWait->SetCaption("Please Wait");
@@ -28,6 +30,7 @@ class TGridWait {
   }
   ~TGridWait() {
     if (FWait) FWait->Hide();
+    if (FCounted) --FBusy;
   }
   TGridWait(const TGridWait&) = delete;
   TGridWait& operator=(const TGridWait&) = delete;
@@ -41,7 +44,13 @@ class TGridWait {
     FWait->SetAction(Text());
   }
 
+  // True while a grid operation that lets window events run is under way
+  // (main thread only).
+  static bool Busy() { return FBusy > 0; }
+
  private:
+  static inline int FBusy = 0;
+  bool FCounted = false;
   std::unique_ptr<IPleaseWait> FWait;
   std::chrono::steady_clock::time_point FLast = std::chrono::steady_clock::now();
 };

@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "alignment/align_grid.h"
+#include "alignment/align_grid_wait.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "data/sequence_list.h"
@@ -113,6 +115,22 @@ TEST_F(AlignExplorerWindow, OpensFastaTypesAndUndoes) {
   // Undo back to the file's state is saved state again.
   EXPECT_FALSE(g.Modified());
   EXPECT_FALSE(Enabled(f, A::ActionUndo));
+}
+
+// A grid operation shows a wait window that lets events run; a FASTA file
+// read meanwhile must not put its rows into the grid half-way through it.
+TEST_F(AlignExplorerWindow, AFastaLoadEndingDuringAGridOperationWaitsForIt) {
+  const std::string file = FDir / "seqs.fas";
+  WriteText(file, ThreeSeqs);
+  std::optional<TGridWait> operation;
+  operation.emplace("Deleting");
+  TAlignEditMainForm* f = ShowAlignmentFromFile(file);
+  ASSERT_NE(f, nullptr);
+  QTest::qWait(1000);  // the reader ends and its result is delivered meanwhile
+  EXPECT_TRUE(f->AlignGrid1->Empty());
+  operation.reset();
+  EXPECT_TRUE(QTest::qWaitFor([f] { return !f->AlignGrid1->Empty(); }, 5000));
+  EXPECT_EQ(f->AlignGrid1->GetNoOfSeqs(), 3);
 }
 
 TEST_F(AlignExplorerWindow, EnablingFollowsTheData) {

@@ -5,10 +5,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
+#include "alignment/align_grid_wait.h"
 #include "alignment/alignment_file_grid.h"
 #include "alignment/alignment_file_roads.h"
 #include "alignment/alignment_session.h"
@@ -114,21 +116,39 @@ void TAlignEditMainForm::LaunchFastaLoadingThread(const std::string& FileName, b
     auto* t = dynamic_cast<TRawFastaLoaderThread*>(Sender);
     if (!self || !t) return;
     try {
-      std::string header;
-      TAlignFileOutcome out = FastaLoadOutcome(*t, header);
-      if (!out.Loaded || !out.Sequences) return;
-      if (!Replace && !self->AlignGrid1->Empty() &&
-          !ConfirmInsertOfOtherDataType(TAlignInsertKind::Fasta, self->AlignGrid1->GetIsDNA(), out.Sequences->IsDNA))
-        return;
-      const bool replaced = Replace || self->AlignGrid1->Empty();
-      self->TakeSequences(*out.Sequences, Replace, true);
-      if (replaced) self->AlignGrid1->SetHeaderString(header);
-      self->LoadFinished(t->FFileName);
+      auto header = std::make_shared<std::string>();
+      auto out = std::make_shared<TAlignFileOutcome>(FastaLoadOutcome(*t, *header));
+      if (!out->Loaded || !out->Sequences) return;
+      // The rows go in only between grid operations: one that lets events run
+      // while its wait window shows must not see them arrive half-way.
+      self->WhenGridIdle([self, out, header, Replace, file = t->FFileName] {
+        if (!self) return;
+        try {
+          if (!Replace && !self->AlignGrid1->Empty() &&
+              !ConfirmInsertOfOtherDataType(TAlignInsertKind::Fasta, self->AlignGrid1->GetIsDNA(),
+                                            out->Sequences->IsDNA))
+            return;
+          const bool replaced = Replace || self->AlignGrid1->Empty();
+          self->TakeSequences(*out->Sequences, Replace, true);
+          if (replaced) self->AlignGrid1->SetHeaderString(*header);
+          self->LoadFinished(file);
+        } catch (const std::exception& e) {
+          Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+        }
+      });
     } catch (const std::exception& e) {
       Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
     }
   };
   thread->Start();
+}
+
+void TAlignEditMainForm::WhenGridIdle(std::function<void()> Work) {
+  if (!TGridWait::Busy()) {
+    Work();
+    return;
+  }
+  QTimer::singleShot(50, this, [this, Work = std::move(Work)]() mutable { WhenGridIdle(std::move(Work)); });
 }
 
 bool TAlignEditMainForm::SaveSession(bool AskForName) {

@@ -260,6 +260,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void AlignersNotAvailable();
   void LoadFinished(const std::string& FileName);
   void LaunchFastaLoadingThread(const std::string& FileName, bool Replace);
+  // Runs Work now, or once no grid operation is under way.
+  void WhenGridIdle(std::function<void()> Work);
   void InsertFile(const std::string& FileName);
   void TakeSequences(TSequenceList& Seqs, bool Replace, bool Transfer);
   bool AskSaveBeforeReplacing(const char* Question);
