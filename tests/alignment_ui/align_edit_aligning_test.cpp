@@ -1,18 +1,27 @@
 // Aligning in the Alignment Explorer with MUSCLE, offscreen: a stand-in
 // program for the result read back (one undo step), failures (the log shown,
 // nothing changed), a stop and refusals before a run; a real MUSCLE run of a
-// block when muscle is installed.
+// block when muscle is installed. ClustalW: its runs, and its set-up dialog
+// reached from the Setup ClustalW command and from every ClustalW run.
 #include <QApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 
 #include "alignment/align_grid.h"
+#include "alignment/clustal/clustalw.h"
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
+#include "alignment/ui/clustal_setup_dlg.h"
 #include "common/string_list.h"
 #include "links/muscle_link.h"
 #include "platform/recording_dialogs.h"
@@ -245,6 +254,101 @@ TEST_F(ExplorerMuscle, ClustalWAlignsABlockAsOneUndoStepAndCodonsAsCodons) {
   FDialogs.Clear();
   f->Act(A::ActionClustalAlign)->trigger();
   EXPECT_EQ(Messages(), std::vector<std::string>{MsgClustalTooFewRows});
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Acts on the ClustalW set-up dialog once it runs modally (the command and
+// the ClustalW road both show it with exec).
+void OnSetupDialog(std::function<void(TClustalSetupDlg&)> Act) {
+  auto* timer = new QTimer();
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, Act = std::move(Act)] {
+    auto* d = qobject_cast<TClustalSetupDlg*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    Act(*d);
+  });
+  timer->start();
+}
+
+std::string FileText(const std::string& Name) {
+  std::ifstream in(Name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ExplorerMuscle, SetupClustalWOkIsStoredAndUsedByTheNextRunCancelChangesNothing) {
+  TAlignEditMainForm* f = Open(">a\nATGAAACCCGGGTTT\n>b\nATGCCCGGGTTT\n>c\nATGAAACCCGGGTTTAAA\n");
+  ASSERT_NE(f, nullptr);
+  const std::string file = DefaultClustalSessionFileName();
+  fs::remove(file);
+  // OK with a changed value: the component and its settings file hold it.
+  std::string caption;
+  bool dnaPage = false;
+  OnSetupDialog([&](TClustalSetupDlg& D) {
+    caption = D.windowTitle().toStdString();
+    dnaPage = D.IsDNA();
+    D.DNAGapOpenNEdit->setText("22.5");
+    D.OkAction->trigger();
+  });
+  f->Act(A::ActionSetupClustal)->trigger();
+  EXPECT_EQ(caption, "ClustalW Parameters");
+  EXPECT_TRUE(dnaPage);
+  ASSERT_NE(f->ClustalW(), nullptr);
+  EXPECT_EQ(f->ClustalW()->Settings().DNAGapOpenPenalty, 22.5);
+  {
+    TClustalW reread;
+    reread.SaveOnDestroy = false;
+    std::string error;
+    ASSERT_TRUE(reread.LoadSessionProperties(file, error)) << error;
+    EXPECT_EQ(reread.Settings(), f->ClustalW()->Settings());
+  }
+  // Cancel after changing fields: the component and the file stay as they were.
+  const TClustalSettings kept = f->ClustalW()->Settings();
+  const std::string keptFile = FileText(file);
+  OnSetupDialog([](TClustalSetupDlg& D) {
+    D.DNAGapOpenNEdit->setText("3");
+    D.KeepGapsCBx->setChecked(true);
+    D.CancelAction->trigger();
+  });
+  f->Act(A::ActionSetupClustal)->trigger();
+  EXPECT_EQ(f->ClustalW()->Settings(), kept);
+  EXPECT_EQ(FileText(file), keptFile);
+  // The next run asks again, on the stored value, and runs with it.
+  const std::vector<std::string> before = Rows(f);
+  std::string shownInRun;
+  OnSetupDialog([&](TClustalSetupDlg& D) {
+    shownInRun = D.DNAGapOpenNEdit->text().toStdString();
+    D.OkAction->trigger();
+  });
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionClustalAlign)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  EXPECT_EQ(shownInRun, "22.5");
+  EXPECT_EQ(f->ClustalW()->Settings().DNAGapOpenPenalty, 22.5);
+  EXPECT_TRUE(f->ClustalW()->Succeeded());
+  EXPECT_NE(Rows(f), before);
+}
+
+// A picture of the set-up dialog opened by its command, for a look under Xvfb:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/alignment_ui/test_alignment_ui
+//     --gtest_also_run_disabled_tests --gtest_filter='*ClustalSetupScreenshot*'
+TEST_F(ExplorerMuscle, DISABLED_ClustalSetupScreenshot) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR missing";
+  TAlignEditMainForm* f = Open(">a\nATGAAACCCGGGTTT\n>b\nATGCCCGGGTTT\n");
+  ASSERT_NE(f, nullptr);
+  OnSetupDialog([dir](TClustalSetupDlg& D) {
+    QTest::qWait(300);
+    D.grab().save(QString::fromStdString(std::string(dir) + "/clustal_setup_from_explorer.png"));
+    D.CancelAction->trigger();
+  });
+  f->Act(A::ActionSetupClustal)->trigger();
 }
 
 }  // namespace

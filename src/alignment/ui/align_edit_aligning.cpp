@@ -4,6 +4,7 @@
 // window stays locked until the thread's completion handler, on the
 // user-interface thread, puts the aligned rows back as one undo step (a
 // codon run goes back to the codons when it returns to the data page).
+// ClustalW runs the same way after its set-up dialog.
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -13,6 +14,7 @@
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
+#include "alignment/ui/clustal_setup_dlg.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -212,6 +214,25 @@ void TAlignEditMainForm::InitClustalW() {
   FClustalW->OnTerminate = [this](TCustomClustalW*) { ClustalWTerminate(); };
 }
 
+bool TAlignEditMainForm::RunClustalSetup(TClustalW& Clustal, bool Codons) {
+  TClustalSetupDlg dialog(this);
+  dialog.SelectGeneticCode = [this] { ActionGeneticCodeExecute(); };
+  dialog.CurrentGeneticCodeName = [this] { return GetCurGeneticCodeName(); };
+  dialog.SetClustalW(&Clustal);
+  dialog.SetCodonFlag(Codons);
+  // Codons are aligned as their translation: the protein page.
+  dialog.SetIsDNA(CurAlignGrid->GetIsDNA() && !Codons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // Saved now, not only when the window goes, so a crash keeps the choice.
+  Clustal.SaveSessionProperties(DefaultClustalSessionFileName());
+  return true;
+}
+
+void TAlignEditMainForm::ActionSetupClustalExecute() {
+  InitClustalW();
+  RunClustalSetup(*FClustalW, FClustalW->Settings().RequestUntranslate);
+}
+
 void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
   Codons = Codons && AlignGrid1->GetIsProteinCoding() && !OnTranslatedPage();
   TAlignGrid& grid = Codons ? *AlignGrid1 : *CurAlignGrid;
@@ -219,6 +240,7 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
   SetAlignmentInProgress(true);
   try {
     InitClustalW();
+    FClustalW->Settings().RequestUntranslate = Codons;
     if (AskClustalSetup && !AskClustalSetup(*FClustalW, Codons)) {
       SetAlignmentInProgress(false);
       return;

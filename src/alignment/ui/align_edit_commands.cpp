@@ -40,11 +40,6 @@ void TAlignEditMainForm::RunCommand(const char* Prefix, const std::function<void
   RefreshAll();
 }
 
-void TAlignEditMainForm::AlignersNotAvailable() {
-  Dialogs().MessageDlg("Aligning: this command is not available in this build of ZOVA yet.", TMsgDlgType::mtInformation,
-                       {mbOK}, 0);
-}
-
 void TAlignEditMainForm::ConnectActions() {
   constexpr char Oops[] = "Oh no! An error has occurred: ";
   auto on = [this, Oops](A Act, std::function<void()> F) {
@@ -93,7 +88,7 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionFindNext, [this] { FindMotif(static_cast<int>(TAlignFindKind::Next)); });
   on(A::ActionFindPrevious, [this] { FindMotif(static_cast<int>(TAlignFindKind::Previous)); });
   on(A::ActionGeneticCode, [this] { ActionGeneticCodeExecute(); });
-  on(A::ActionSetupClustal, [this] { AlignersNotAvailable(); });
+  on(A::ActionSetupClustal, [this] { ActionSetupClustalExecute(); });
   on(A::ActionClustalAlign, [this] { ActionClustalAlignExecute(false); });
   on(A::ActionClustalAlignCodons, [this] { ActionClustalAlignExecute(true); });
   on(A::ActionMuscleAlign, [this] { ActionMuscleAlignExecute(false); });

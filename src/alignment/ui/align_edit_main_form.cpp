@@ -131,6 +131,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* Parent) : QMainWindow(Parent, Qt
   InitRecentlyUsedFiles();
   InitHelpContexts();
   RestoreProperties();
+  AskClustalSetup = [this](TClustalW& Clustal, bool Codons) { return RunClustalSetup(Clustal, Codons); };
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Explorer"));
   resize(1000, 680);
   FLastActionUpdate.start();

@@ -149,9 +149,16 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // Aligns the selection (or, after asking, everything) with our ClustalW;
   // by codons through translation when Codons and the data are protein-coding.
   void ActionClustalAlignExecute(bool Codons);
-  // The ClustalW set-up before a run (a dialog installs itself here): false
-  // keeps the window as it was. Without one the component's settings apply.
+  // The ClustalW set-up before a run: false keeps the window as it was. The
+  // window installs RunClustalSetup; tests may replace it, and without one
+  // the component's settings apply.
   std::function<bool(TClustalW& Clustal, bool Codons)> AskClustalSetup;
+  // The "ClustalW Parameters" dialog on Clustal's settings (the protein page
+  // for codons or protein data). OK stores the settings in the component and
+  // its settings file and gives true; Cancel changes nothing.
+  bool RunClustalSetup(TClustalW& Clustal, bool Codons);
+  // The Setup ClustalW command: the dialog on the window's component.
+  void ActionSetupClustalExecute();
   TClustalW* ClustalW() const { return FClustalW.get(); }
   // Locks the window while a run goes on.
   void SetAlignmentInProgress(bool InProgress);
@@ -257,7 +264,6 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   void GridContextMenu(TAlignGridView* View, int Col, int Row, const QPoint& GlobalPos);
   void SetSiteSpinEditValue(int Value);
   void RefreshAll();
-  void AlignersNotAvailable();
   void LoadFinished(const std::string& FileName);
   void LaunchFastaLoadingThread(const std::string& FileName, bool Replace);
   // Runs Work now, or once no grid operation is under way.
