@@ -228,6 +228,16 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     const long double t = 0.25L * d * (L1 - L0) / s;
     if (b0 < t) {
       b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
+      if (b < b0 && b0 > 0.0L) {
+        // A concave fit that peaks below zero puts the best length at 0;
+        // halving alone leaves near-zero branches short of it pass after
+        // pass (a woodmouse replicate ended 0.14 units low). Keep the
+        // better of 0 and the half.
+        Set(0.0L);
+        const long double LZero = Evaluate();
+        Set(b);
+        if (LZero > Evaluate()) b = 0.0L;
+      }
     } else if (!OnCopy && t > 0.5L * b0) {
       b = 0.5L * b0;  // a step never removes more than half the length
     } else {

@@ -319,15 +319,10 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
 // A fixed-tree replicate's fit against IQ-TREE 2 -te on the same replicate
 // written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
 // the replicate's distinct columns weighted by their counts should give
-// IQ-TREE's log likelihood on woodmouse's tree under HKY. Disabled: the fit
-// ends 1.28 below IQ-TREE (-4611.92 vs -4610.64) and the expanded alignment
-// fitted without weights 1.14 below, while under JC the same fit is within
-// 0.03 of IQ-TREE's and the Ts/Tv ratio agrees (7.95, IQ-TREE's kappa 12.17).
-// The base frequencies differ (ours A .1866 C .2734 G .1149 T .4252, plain
-// counts of A/C/G/T with the 358 N left out; IQ-TREE's .1852 .2732 .1163
-// .4253), so the gap is most likely in how HKY's frequencies treat data with
-// ambiguous states, not in the weights of the replicate.
-TEST(LittleBootstrapThread, DISABLED_AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
+// IQ-TREE's log likelihood on woodmouse's tree under HKY. Many branches of
+// the best fit are 0; the fit used to halve four of them pass after pass and
+// end 0.14 units low with them at 2e-5 to 8e-5.
+TEST(LittleBootstrapThread, AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
   const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
   ASSERT_EQ(Expanded.Seqs.Count(), 15);
   std::ifstream TeIn(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/woodmouse_replicate_te.txt");
