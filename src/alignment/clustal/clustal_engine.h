@@ -36,6 +36,31 @@ namespace zova {
 
 class TTreeData;
 
+// The edit script a Myers-Miller pass writes: a match is 0, an insert of k
+// residues +k, a delete -k; runs of deletes merge, and an insert after a
+// delete goes before it so they keep merging. Displ[1..PrintPtr) is the script.
+struct TClustalEditScript {
+  std::vector<int32_t> Displ;
+  int32_t PrintPtr = 1;
+  int32_t LastPrint = 0;
+
+  void Del(int32_t k) {
+    if (LastPrint < 0)
+      LastPrint = Displ[PrintPtr - 1] -= k;
+    else
+      LastPrint = Displ[PrintPtr++] = -k;
+  }
+  void Add(int32_t v) {
+    if (LastPrint < 0) {
+      Displ[PrintPtr - 1] = v;
+      Displ[PrintPtr++] = LastPrint;
+    } else {
+      LastPrint = Displ[PrintPtr++] = v;
+    }
+  }
+  void Match() { LastPrint = Displ[PrintPtr++] = 0; }
+};
+
 struct TClustalEngineSettings {
   double MultipleDNAGapOpening = 15.0;
   double MultipleDNAGapExtension = 6.66;

@@ -15,38 +15,20 @@ namespace zova {
 namespace {
 
 // One worker's scratch, sized once for the longest pair.
-struct TPairScratch {
+struct TPairScratch : TClustalEditScript {
   std::vector<int32_t> HH, DD, RR, SS;
-  std::vector<int32_t> Displ;
-  int32_t PrintPtr = 0;
-  int32_t LastPrint = 0;
   const uint8_t* A = nullptr;
   const uint8_t* B = nullptr;
   const TClustalScoreMatrix* Mat = nullptr;
   int32_t G = 0, GH = 0;
 
   explicit TPairScratch(int32_t MaxLen)
-      : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2), Displ(2 * MaxLen + 4) {}
+      : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2) {
+    Displ.assign(2 * static_cast<size_t>(MaxLen) + 4, 0);
+  }
 
   int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
-
-  void Del(int32_t k) {
-    if (LastPrint < 0)
-      LastPrint = Displ[PrintPtr - 1] -= k;
-    else
-      LastPrint = Displ[PrintPtr++] = -k;
-  }
-  // An insert after a delete goes before it, so deletes keep merging.
-  void Add(int32_t v) {
-    if (LastPrint < 0) {
-      Displ[PrintPtr - 1] = v;
-      Displ[PrintPtr++] = LastPrint;
-    } else {
-      LastPrint = Displ[PrintPtr++] = v;
-    }
-  }
-  void Match() { LastPrint = Displ[PrintPtr++] = 0; }
 
   int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
 };

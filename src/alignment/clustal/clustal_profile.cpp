@@ -183,13 +183,12 @@ void CalcPrf2(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8
 }
 
 // Myers and Miller over two profiles with position-specific gap penalties.
-struct TProfileDP {
+struct TProfileDP : TClustalEditScript {
   const int32_t* P1 = nullptr;
   const int32_t* P2 = nullptr;
   int32_t L1 = 0, L2 = 0;
   bool PenEnd = false;
-  std::vector<int32_t> HH, DD, RR, SS, GS, Displ;
-  int32_t PrintPtr = 1, LastPrint = 0;
+  std::vector<int32_t> HH, DD, RR, SS, GS;
   const std::function<bool()>* CheckCancel = nullptr;
   bool Stopped = false;
 
@@ -222,21 +221,6 @@ struct TProfileDP {
     for (int32_t c = 0; c < 32; ++c) s += a[c] * b[c];
     return s / 10;
   }
-  void Del(int32_t k) {
-    if (LastPrint < 0)
-      LastPrint = Displ[PrintPtr - 1] -= k;
-    else
-      LastPrint = Displ[PrintPtr++] = -k;
-  }
-  void Add(int32_t v) {
-    if (LastPrint < 0) {
-      Displ[PrintPtr - 1] = v;
-      Displ[PrintPtr++] = LastPrint;
-    } else {
-      LastPrint = Displ[PrintPtr++] = v;
-    }
-  }
-  void Match() { LastPrint = Displ[PrintPtr++] = 0; }
 
   int32_t Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te);
 };
