@@ -223,11 +223,16 @@ void TTumivarMainForm::TreeViewChange(QTreeWidgetItem* NodeItem) {
 
 // ---- Loading ----
 
-void TTumivarMainForm::OpenReadCountsFile() {
-  if (!CheckCloseActiveData()) return;
+// The data file the user picks after the open data may go; empty when not.
+std::string TTumivarMainForm::AskDataFileName() {
+  if (!CheckCloseActiveData()) return {};
   TFileDialogOptions options;
   options.Filter = "Text Files *.txt|*.txt|All Files *.*|*.*";
-  const std::string name = FileDialogs().OpenFileName(options);
+  return FileDialogs().OpenFileName(options);
+}
+
+void TTumivarMainForm::OpenReadCountsFile() {
+  const std::string name = AskDataFileName();
   if (name.empty()) return;
   std::string msg;
   try {
@@ -242,13 +247,14 @@ void TTumivarMainForm::OpenReadCountsFile() {
 }
 
 void TTumivarMainForm::OpenCnvFile() {
-  if (!CheckCloseActiveData()) return;
-  TFileDialogOptions options;
-  options.Filter = "Text Files *.txt|*.txt|All Files *.*|*.*";
-  const std::string name = FileDialogs().OpenFileName(options);
+  const std::string name = AskDataFileName();
   if (name.empty()) return;
   std::string msg;
-  if (!ParseCnvFile(name, msg)) Dialogs().ShowMessage("Failed to parse data file: " + msg);
+  try {
+    if (!ParseCnvFile(name, msg)) Dialogs().ShowMessage("Failed to parse data file: " + msg);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+  }
   EnableDisableTreeNodes();
 }
 

@@ -55,6 +55,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   // The menu commands: ask for a file (after offering to save results).
   void OpenReadCountsFile();
   void OpenCnvFile();
+  std::string AskDataFileName();
   // Asks "Save Active Results?" when results exist; false on Cancel.
   bool CheckCloseActiveData();
   void ClearPreviousResults();
