@@ -119,15 +119,15 @@ TEST(AnalysisTreeDisplays, RootingOnTheNormalLineageLeavesTreesWithoutOne) {
 
 TEST(AnalysisTreeDisplays, AGeneDuplicationTreeShowsItsMarkersAndTakesItsRoot) {
   struct TCase {
-    bool Dup, Spec;
+    bool Duplication, Speciation;
     int32_t Root;
     std::string Markers;
   };
   for (const TCase& c : {TCase{false, false, -1, "GeneDupMarkers"}, TCase{true, true, 6, "GeneDupMarkers dups specs"}}) {
     auto info = test::MPResult();
     TTreeData& t = *(*info->MyOriTreeList)[0];
-    if (c.Dup) t.SetIsGeneDupEvent(5, true);
-    if (c.Spec) t.SetIsSpeciationEvent(6, true);
+    if (c.Duplication) t.SetIsGeneDupEvent(5, true);
+    if (c.Speciation) t.SetIsSpeciationEvent(6, true);
     info->SetGeneDupsRootIndex(c.Root);
     TScopedTreeViewRecorderFactory windows;
     TScopedRecordingDialogs dialogs;
@@ -138,8 +138,8 @@ TEST(AnalysisTreeDisplays, AGeneDuplicationTreeShowsItsMarkersAndTakesItsRoot) {
     if (c.Root >= 0) calls.push_back("RootOnNode " + std::to_string(c.Root));
     calls.push_back("RefreshCurrentTree");
     EXPECT_EQ(w.Calls, calls);
-    EXPECT_EQ(w.AnalysisInfo->NumGeneDups(), c.Dup ? 1 : 0);
-    EXPECT_EQ(w.AnalysisInfo->NumSpeciations(), c.Spec ? 1 : 0);
+    EXPECT_EQ(w.AnalysisInfo->NumGeneDups(), c.Duplication ? 1 : 0);
+    EXPECT_EQ(w.AnalysisInfo->NumSpeciations(), c.Speciation ? 1 : 0);
     EXPECT_TRUE(dialogs.Shown().empty());
   }
   TScopedTreeViewRecorderFactory windows;
