@@ -23,6 +23,7 @@
 #include "mlanalysis/little_bootstrap_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "quiet_progress.h"
 #include "trees/splits.h"
 
 namespace {
@@ -91,21 +92,6 @@ TStringList SimulatedAlignment(int32_t Taxa, int32_t Sites) {
   }
   return TStringList(Seqs);
 }
-
-class TQuietProgress : public IRuntimeProgress {
- public:
-  explicit TQuietProgress(TAnalysisInfo* Info) : FInfo(Info) {}
-  void SetProgress(int32_t) override {}
-  void UpdatePercentProgress(int32_t) override {}
-  void UpdateRunStatusInfo(const std::string&, const std::string&) override {}
-  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
-  void Show() override {}
-  void Hide() override {}
-  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
-
- private:
-  TAnalysisInfo* FInfo;
-};
 
 struct TInferenceRun {
   TStringList Seqs = SimulatedAlignment(24, 6000);

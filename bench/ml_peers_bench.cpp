@@ -38,6 +38,7 @@
 #include "mlanalysis/model_fit_record.h"
 #include "mlanalysis/model_info_list.h"
 #include "mlanalysis/search_fixtures.h"
+#include "quiet_progress.h"
 #include "trees/splits.h"
 
 namespace {
@@ -159,20 +160,6 @@ int ModelTest(const std::string& Fasta, const std::string& Nwk, int32_t Threads)
   return 0;
 }
 
-class TQuietBootstrapProgress : public IRuntimeProgress {
- public:
-  explicit TQuietBootstrapProgress(TAnalysisInfo* Info) : FInfo(Info) {}
-  void SetProgress(int32_t) override {}
-  void UpdateRunStatusInfo(const std::string&, const std::string&) override {}
-  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
-  void Show() override {}
-  void Hide() override {}
-  TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
-
- private:
-  TAnalysisInfo* FInfo;
-};
-
 int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Threads, int32_t Reps) {
   const bench::TBenchInput In = bench::ReadFastaFile(Fasta);
   const auto t0 = Clock::now();
@@ -180,7 +167,7 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
   TStringList Seqs;
   DescribeSearch(Info, Seqs, In, ParseModel(ModelName), Threads);
   Info.MyBootPartitionList = std::make_unique<TPartitionList>(In.Seqs.Count(), 0, false, false);
-  TQuietBootstrapProgress Progress(&Info);
+  TQuietProgress Progress(&Info);
   TBootstrapMLThread Thread(nullptr);
   Thread.FreeOnTerminate = false;
   Thread.SetProgressDlg(&Progress);
