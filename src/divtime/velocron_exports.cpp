@@ -12,6 +12,7 @@
 #include "common/taxon_names.h"
 #include "divtime/nexus_writer.h"
 #include "divtime/velocron_computer.h"
+#include "table_writer/excel_write.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 
@@ -175,6 +176,7 @@ void TVelocronComputer::GenerateClockTreeExport(TStringList& Table, const TStrin
            F6(v.rate, 16) + "\t";
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, Labels);
 }
 
 void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -214,6 +216,7 @@ void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, co
     return Row;
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, &Labels, MinTimes, MaxTimes);
 }
 
 void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -248,6 +251,7 @@ void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, 
            E(v.index) + "\t" + D(MinDivTime(v.index)) + "\t" + D(MaxDivTime(v.index)) + "\t" + Dash(16) + "\t";
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, &Labels, SampleTimes);
 }
 
 std::vector<std::string> TVelocronComputer::GenerateNexusVelocronExport(const TStringList& Names, bool WithTimeFactor,
@@ -268,6 +272,89 @@ std::vector<std::string> TVelocronComputer::GenerateNexusVelocronExport(const TS
   Writer.SetHasRates(WithRates);
   Writer.IsSamplingTime = FIsSamplingTime;
   return Writer.BuildNexusStrings();
+}
+
+// ---- Spreadsheets ----
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps);
+}
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                                  const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, MinTimes, MaxTimes);
+}
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                                  const TDivTimesArray& SampleTimes) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, SampleTimes);
+}
+
+void TVelocronComputer::InitSpreadsheetExportFromSessionFile(const TStringList& Names,
+                                                             const std::vector<std::string>* Labels) {
+  if (FIsSamplingTime)
+    GenerateSpreadsheetExport(Names, Labels, FSampleTimes);
+  else if (!FMinTimes.empty())
+    GenerateSpreadsheetExport(Names, Labels, FMinTimes, FMaxTimes);
+  else
+    GenerateSpreadsheetExport(Names, Labels);
+}
+
+namespace {
+
+std::unique_ptr<TExcelWrite> Finish(TVelocronExportBuilder& Builder, const TStringList* Caption) {
+  if (Caption) Builder.AddCaptionAsWorksheet(*Caption);
+  return Builder.GenerateExport();
+}
+
+}  // namespace
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateStrictClockSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TDivTimesArray& MinTimes,
+    const TDivTimesArray& MaxTimes, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TVelocronExportBuilder Builder;
+  Builder.Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, MinTimes, MaxTimes);
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateStrictClockSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TVelocronExportBuilder Builder;
+  Builder.Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps);
+  Builder.SetVelocronExportType(vetStrictClock);
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateElapsedTimesSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TElapsedTimesExportBuilder Builder;
+  const bool NoCoverage = FIsBlensOnly || FIsLittleBootstraps;
+  if (!FMinTimes.empty()) {
+    Builder.Initialize(*this, Names, Labels, NoCoverage, FMinTimes, FMaxTimes);
+  } else if (FIsSamplingTime) {
+    TDivTimesArray Times;
+    for (int32_t i = 0; i < FNoOfOtus; ++i) Times.push_back(FNodes[static_cast<size_t>(i)]->time);
+    Builder.Initialize(*this, Names, Labels, NoCoverage, Times);
+  } else {
+    Builder.Initialize(*this, Names, Labels, NoCoverage);
+  }
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TVelocronExportBuilder> TVelocronComputer::ReleaseControlOfSpreadsheetExport() {
+  if (!FExportBuilder || !FExportBuilder->IsInitialized())
+    throw EZovaError("Spreadsheet export has not yet been initialized");
+  return std::move(FExportBuilder);
+}
+
+void TVelocronComputer::AcceptControlOfSpreadsheetExport(std::unique_ptr<TVelocronExportBuilder> Builder) {
+  FExportBuilder = std::move(Builder);
 }
 
 }  // namespace zova
