@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "traces/ui/trace_edit_form.h"
 #include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
@@ -77,12 +78,14 @@ void TZovaForm::CreateLinkActions() {
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
       {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
-      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."},
-      {"EditSequencerAction", "Editing sequencer files waits for the trace viewer, not part of this build yet."}};
+      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  Rebind(Action("EditSequencerAction"), this, [] {
+    if (TTraceEditForm* W = CreateNewTraceEditorWindow()) W->show();
+  });
   // One tumour window at a time; it belongs to the main window.
   Rebind(Action("TumivarAction"), this, [this] {
     static QPointer<TTumivarMainForm> Window;
