@@ -40,6 +40,9 @@
 
 namespace zova {
 
+// Times and bounds at or below this are no time: the exports leave them blank.
+inline constexpr long double VelocronNoTime = 1e-12L;
+
 class TExcelWrite;
 
 class TTreeData;

@@ -15,7 +15,6 @@ namespace zova {
 
 namespace {
 
-constexpr long double XEps = 1e-12L;
 constexpr char SheetName[] = "Divizezo";
 
 long double At(const TDivTimesArray& A, int32_t i) {
@@ -178,12 +177,12 @@ void TVelocronExportBuilder::AddTimeCells(TExcelWrite& W, const TVelocronTreeNod
   }
   if (FExportType == vetMinMaxTimes) {
     const long double m = At(FMinTimes, i), M = At(FMaxTimes, i);
-    m > XEps ? AddNumber(W, FEngine->MinDivTimeRaw(i)) : (void)W.AddBlankCell();
-    M > XEps ? AddNumber(W, FEngine->MaxDivTimeRaw(i)) : (void)W.AddBlankCell();
-    m > XEps ? AddNumber(W, m) : (void)W.AddBlankCell();
-    M > XEps ? AddNumber(W, M) : (void)W.AddBlankCell();
+    m > VelocronNoTime ? AddNumber(W, FEngine->MinDivTimeRaw(i)) : (void)W.AddBlankCell();
+    M > VelocronNoTime ? AddNumber(W, FEngine->MaxDivTimeRaw(i)) : (void)W.AddBlankCell();
+    m > VelocronNoTime ? AddNumber(W, m) : (void)W.AddBlankCell();
+    M > VelocronNoTime ? AddNumber(W, M) : (void)W.AddBlankCell();
   } else if (Dates) {
-    v.time > XEps ? AddDate(W, v.time) : (void)W.AddBlankCell();
+    v.time > VelocronNoTime ? AddDate(W, v.time) : (void)W.AddBlankCell();
   }
 }
 
@@ -191,7 +190,7 @@ void TVelocronExportBuilder::AddLeafSampleCells(TExcelWrite& W, const TVelocronT
   W.AddBlankCell();
   W.Add(FEngine->ElapsedDaysForVcdtTime(v.index));
   W.AddBlankCells(2);
-  v.time > XEps ? AddDate(W, v.time) : (void)W.AddBlankCell();
+  v.time > VelocronNoTime ? AddDate(W, v.time) : (void)W.AddBlankCell();
 }
 
 // ---- base layout ----

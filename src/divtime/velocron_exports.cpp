@@ -20,7 +20,6 @@ namespace zova {
 
 namespace {
 
-constexpr long double XEps = 1e-12L;
 
 std::string Dash(int32_t Width) { return fmt::format("{:>{}}", "-", Width); }
 std::string F6(long double v, int32_t Width) { return fmt::format("{:>{}.6f}", static_cast<double>(v), Width); }
@@ -209,10 +208,10 @@ void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, co
     const long double M = Bound(MinTimes, v.index), X = Bound(MaxTimes, v.index);
     Row += F6(v.height, 16) + "\t" + F6(std::sqrt(v.vh), 16) + "\t" + F6(v.rate, 16) + "\t" + F6(DivTime(v.index), 16) +
            "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) + "\t";
-    Row += (M > XEps ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-    Row += (X > XEps ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-    Row += (M > XEps ? F6(M, 16) : Dash(16)) + "\t";
-    Row += (X > XEps ? F6(X, 16) : Dash(16)) + "\t";
+    Row += (M > VelocronNoTime ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (X > VelocronNoTime ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (M > VelocronNoTime ? F6(M, 16) : Dash(16)) + "\t";
+    Row += (X > VelocronNoTime ? F6(X, 16) : Dash(16)) + "\t";
     return Row;
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
@@ -238,7 +237,7 @@ void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, 
     const long double t =
         v.index < static_cast<int32_t>(SampleTimes.size()) ? SampleTimes[static_cast<size_t>(v.index)] : v.time;
     return (FIsSamplingTime ? Fx(v.height) : Dash(16)) + "\t" + Dash(16) + "\t" + Fx(v.rate) + "\t" + Dash(16) + "\t" +
-           E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + (t > XEps ? D(t) : Dash(16)) + "\t";
+           E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + (t > VelocronNoTime ? D(t) : Dash(16)) + "\t";
   };
   auto Inner = [&](const TVelocronTreeNode& v) {
     std::string Row;
