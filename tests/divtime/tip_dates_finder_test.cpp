@@ -8,6 +8,8 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "data/otu_info.h"
+#include "divtime/parse_tip_dates_thread.h"
 #include "divtime/tip_dates_finder.h"
 
 namespace zova {
@@ -137,6 +139,47 @@ TEST(TipDatesFinder, RulesWithoutExtractionAndYearsNoDateHolds) {
   EXPECT_EQ(IntToDatePosition(7), tdpLast);
   EXPECT_THROW(IntToDatePosition(8), EZovaError);
   EXPECT_THROW(IntToDatePosition(-1), EZovaError);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+std::unique_ptr<TAllOtuInfo> Taxa(const std::vector<std::string>& Names) {
+  auto List = std::make_unique<TAllOtuInfo>();
+  List->SetNoOfOtus(static_cast<int32_t>(Names.size()));
+  for (size_t i = 0; i < Names.size(); ++i) {
+    auto Info = std::make_unique<TOtuInfo>();
+    Info->Id = static_cast<int32_t>(i);
+    Info->SetName(Names[i]);
+    Info->IsUsed = true;
+    List->SetOtuInfo(static_cast<int32_t>(i), std::move(Info));
+  }
+  return List;
+}
+
+TEST(ParseTipDatesThread, DatesFoundAreWrittenAfterTheSearchAndTheUndatedNamed) {
+  const std::vector<std::string> Names{"a_20100228", "b_undated", "c_20120101"};
+  auto List = Taxa(Names);
+  TParseTipDatesThread T(Names, "yyyymmdd");
+  T.Start();
+  T.WaitFor();
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_FALSE(T.IsCancelled);
+  EXPECT_NE(T.GetLogText().find("failed to extract data from taxon label: b_undated"), std::string::npos);
+  EXPECT_EQ(List->GetOtuInfo(0)->GetYear(), -1) << "nothing is written by the worker";
+  T.AssignTipDates(*List);
+  EXPECT_EQ(List->GetOtuInfo(0)->GetYear(), 2010);
+  EXPECT_EQ(List->GetOtuInfo(0)->GetDay(), 28);
+  EXPECT_EQ(List->GetOtuInfo(1)->GetYear(), -1);
+  EXPECT_EQ(List->GetOtuInfo(2)->GetYear(), 2012);
+  // No taxa: false at once, nothing to write.
+  TParseTipDatesThread Empty({}, "yyyymmdd");
+  Empty.Start();
+  Empty.WaitFor();
+  EXPECT_FALSE(Empty.IsSuccess);
 }
 
 }  // namespace
