@@ -12,6 +12,7 @@
 #include "launch/site_coverage.h"
 #include "launch/tajima_tests.h"
 #include "launch/tumivar_launcher.h"
+#include "launch/velocron_launchers.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -34,9 +35,9 @@ void InstallLaunchers() {
   RegisterLauncher(alCodonOmega,
                    [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessCodonOmegaCommand(Kind, "None", Pack); });
   RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });
-  // Least-squares divergence times from sequences: not in this version.
-  RegisterLauncher(alSeqVelocronCC,
-                   [](TDistTreeDlgOption, TProcessPack&) { Dialogs().ShowMessage(TimingNotAvailableText); });
+  RegisterLauncher(alSeqVelocronCC, ProcessSeqVelocronCCCommand);
+  RegisterLauncher(alSeqMLVelocronCC, ProcessSeqMLVelocronCCCommand);
+  RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
   RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
     Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
   });
