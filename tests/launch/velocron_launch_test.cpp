@@ -16,8 +16,11 @@
 #include <sstream>
 
 #include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
+#include "analysis/tree_pack.h"
 #include "analysis/velocron_results.h"
 #include "common/analysis_kinds.h"
+#include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
 #include "mlanalysis/ml_tree_analyzer.h"
@@ -206,6 +209,56 @@ TEST_F(VelocronLaunch, AFailedRunSaysWhyAndShowsNothing) {
     EXPECT_TRUE(Recorder.Trees.empty());
     EXPECT_TRUE(AllProgressWindowsGone());
   }
+}
+
+// A stop while the calibration densities are sampled stops the replicates:
+// the run ends within a second, as a stop (no error, no result).
+TEST_F(VelocronLaunch, AStopDuringDensitySamplingEndsTheRunWithinASecond) {
+  const std::string Groups = Write("groups.txt", "OUT=outgroup\n");
+  const std::string Calibrations = Write("densities.txt",
+                                         "!IngroupRoot Distribution=normal mean=100 stddev=10;\n"
+                                         "!MRCA='a' TaxonA='t14' TaxonB='t22' Distribution=normal mean=20 stddev=2;\n");
+  const int32_t Live = TZOVAThread::LiveCount();
+  Files.PushAnswer("20");
+  {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppVelocronBLens);
+    Pack.TreeFileName = Fixture("divtime/ultrametric_60.nwk");
+    Pack.GroupsFileName = Groups;
+    Pack.CalibrationFileName = Calibrations;
+    ProcessPhylogenyBLensCommand(dtdoVelocronBLens, Pack);
+  }
+  WaitUntil([] { return false; }, 150);
+  ASSERT_GT(TZOVAThread::LiveCount(), Live) << "the run ended before it could be stopped";
+  ASSERT_FALSE(Views.empty());
+  Dialogs.PushReply(mrYes);
+  const auto Asked = std::chrono::steady_clock::now();
+  Views.back()->Owner->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return TZOVAThread::LiveCount() == Live; }, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - Asked, std::chrono::seconds(1));
+  EXPECT_TRUE(Recorder.Trees.empty());
+  ASSERT_EQ(Messages().size(), 1u) << ::testing::PrintToString(Messages());  // the stop question only
+  EXPECT_EQ(Messages()[0], "Do you want to abort the process?");
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+// A likelihood run that fails is reported as a failure with its message,
+// never shown as a result.
+TEST_F(VelocronLaunch, AFailedLikelihoodRunIsAFailure) {
+  auto Info = NewLaunchDescriptor(dtdoVelocronML, nullptr);
+  Info->MyDistPack = std::make_unique<TDistPack>();
+  Info->MyTreePack = std::make_unique<TTreePack>();
+  auto List = std::make_unique<TTreeList>();
+  ASSERT_TRUE(List->ImportFromNewick("((A:0.1,B:0.2):0.1,(C:0.3,D:0.1):0.1);"));
+  List->MarkTaxonAsOutgroupMember("D");
+  List->MarkTaxonAsOutgroupMember("C");
+  Info->SetMyOriTreeList(std::move(List));  // and no sequences to fit
+  EstimateRelativeDivTimes(Info);
+  ASSERT_EQ(Info, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 10000));
+  EXPECT_NE(Messages()[0].find("Failed to initialize TVelocronMLThread"), std::string::npos) << Messages()[0];
+  EXPECT_TRUE(Recorder.Trees.empty());
+  EXPECT_TRUE(!MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0);
 }
 
 TEST_F(VelocronLaunch, BadInputOfTheBranchLengthLauncherIsNamed) {
