@@ -10,6 +10,7 @@
 #include "launch/ml_launcher.h"
 #include "launch/parsim_launcher.h"
 #include "launch/site_coverage.h"
+#include "launch/strell_launcher.h"
 #include "launch/tajima_tests.h"
 #include "launch/tumivar_launcher.h"
 #include "launch/velocron_launchers.h"
@@ -38,9 +39,7 @@ void InstallLaunchers() {
   RegisterLauncher(alSeqVelocronCC, ProcessSeqVelocronCCCommand);
   RegisterLauncher(alSeqMLVelocronCC, ProcessSeqMLVelocronCCCommand);
   RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
-  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
-    Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
-  });
+  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessStrellSeqCommand(Pack); });
   SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
 }
 

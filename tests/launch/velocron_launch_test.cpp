@@ -20,6 +20,7 @@
 #include "analysis/tree_pack.h"
 #include "analysis/velocron_results.h"
 #include "common/analysis_kinds.h"
+#include "common/number_format.h"
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
@@ -178,6 +179,27 @@ TEST_F(VelocronLaunch, AnIngroupRootFixedAt100ScalesApesBranchingTimes) {
     ASSERT_TRUE(Times.count(Clade)) << Clade;
     EXPECT_NEAR(Times.at(Clade), Time * 100 / Root, 1e-9) << Clade;
   }
+}
+
+TEST_F(VelocronLaunch, DatedTipsGiveRsRootToTipLine) {
+  // The sampling dates as calendar days in a calibration file: the rate
+  // (root-to-tip distance per year) is R's lm slope within what rounding
+  // the dates to whole days allows.
+  std::ifstream Dates(Fixture("divtime/dated_tips.dates"));
+  std::string Lines, Name;
+  long double Year = 0;
+  while (Dates >> Name >> Year)
+    Lines += "!Taxon='" + Name + "' sampleTime=" + FloatTimeToDateString(Year, "yyyy-mm-dd") + ";\n";
+  std::ifstream Lm(Fixture("divtime/dated_tips.lm"));
+  double Slope = 0, Intercept = 0;
+  Lm >> Slope >> Intercept;
+  const std::string Groups = Write("groups.txt", "OUT=outgroup\n");
+  RunBLens(dtdoVcdtBlens, Fixture("divtime/dated_tips.nwk"), Groups, Write("dates.txt", Lines));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TVelocronRunResults* Results = FindVelocronResults(*Recorder.Trees[0].Info);
+  ASSERT_TRUE(Results && Results->Computer);
+  EXPECT_TRUE(Results->Computer->IsSamplingTime());
+  EXPECT_NEAR(static_cast<double>(Results->Computer->GetTipDateSlope()), Slope, 0.01 * Slope);
 }
 
 TEST_F(VelocronLaunch, RatelinkOnBranchLengthsShowsItsTestAndLeavesTheTreeList) {
