@@ -10,8 +10,10 @@
 #include "launch/ml_launcher.h"
 #include "launch/parsim_launcher.h"
 #include "launch/site_coverage.h"
+#include "launch/strell_launcher.h"
 #include "launch/tajima_tests.h"
 #include "launch/tumivar_launcher.h"
+#include "launch/velocron_launchers.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -34,12 +36,10 @@ void InstallLaunchers() {
   RegisterLauncher(alCodonOmega,
                    [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessCodonOmegaCommand(Kind, "None", Pack); });
   RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });
-  // Least-squares divergence times from sequences: not in this version.
-  RegisterLauncher(alSeqVelocronCC,
-                   [](TDistTreeDlgOption, TProcessPack&) { Dialogs().ShowMessage(TimingNotAvailableText); });
-  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
-    Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
-  });
+  RegisterLauncher(alSeqVelocronCC, ProcessSeqVelocronCCCommand);
+  RegisterLauncher(alSeqMLVelocronCC, ProcessSeqMLVelocronCCCommand);
+  RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
+  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessStrellSeqCommand(Pack); });
   SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
 }
 
