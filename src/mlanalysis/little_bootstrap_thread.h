@@ -33,8 +33,14 @@
 // iteration's branch lengths; the model fit is the mean over the replicates
 // after one iteration, the last replicate's after several.
 //
-// The run log has fixed-width rows; see lbs_run_log.h. The time-tree kind is
-// refused by the launcher.
+// When the descriptor asks for divergence times, the final tree is timed:
+// once by the Velocron engine on its branch lengths (the time tree goes in
+// front of the descriptor's tree list), or, with the switch
+// DoBootstrapReplicateTiming, from every replicate tree (TLbsTimeTree, handed
+// over with TakeTimeTree). A timing that fails leaves the tree without times
+// and says so in Messages().
+//
+// The run log has fixed-width rows; see lbs_run_log.h.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +58,7 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TLbsTimeTree;
 class TLittleBootstrapCalculator;
 class TMLTreeAnalyzer;
 class TTreeData;
@@ -89,6 +96,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   int32_t NumSubsamples() const { return FNumSubsamples; }
   int32_t NumRepsPerSample() const { return FNumRepsPerSample; }
   int32_t SampleSizeMultiplier() const { return FSampleSizeMultiplier; }
+  // The table of node times of the replicate time tree (empty without one).
+  const TStringList& DivergenceTimeStrings() const { return FDivergenceTimeStrings; }
+  // Hands the replicate time tree over (null without one).
+  std::unique_ptr<TLbsTimeTree> TakeTimeTree();
 
   // Settings (set before Start; the constructor takes them from the descriptor).
   int32_t MaxRepsPerSample = 50;
@@ -122,6 +133,13 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void UpdatePrecisionAvg();
   TArrayOfExt BclPercents(bool UseMean);
   void Finalize();
+  // ---- divergence times of the final tree ----
+  void DoTimeEstimation();
+  void DoTimeEstimationWithAvgBlens();
+  void DoTimeEstimationWithReplicates();
+  void SetOutgroupTaxa(TTreeData& Tree) const;
+  // A copy of the result tree with outgroup flags, rooted on the outgroup.
+  std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
   void FillResultTree(TTreeData& T);
   void FillSummary(TLittleBootstrapsSummary& S);
   void Reset();
@@ -194,6 +212,11 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::vector<TModelInfo> FReplicateFits;
   std::vector<double> FIterationGammaValues, FIterationTsTvValues;
   std::vector<double> FGammaHistory, FTsTvHistory, FMadHistory, FBLenSumHistory;
+  bool FDoBootstrapReplicateTiming = false;
+  std::vector<int32_t> FOutgroupTaxa;
+  std::unique_ptr<TLbsTimeTree> FDivizezo;
+  TStringList FDivergenceTimeStrings;
+  TStringList FVelocronText;
 };
 
 }  // namespace zova

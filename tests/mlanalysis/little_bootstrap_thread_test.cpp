@@ -21,14 +21,18 @@
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
+#include "data/otu_info.h"
 #include "likelihood/tree_fixtures.h"
 #include "likelihood/hky_model.h"
+#include "common/zova_switches.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
+#include "trees/time_tree_routines.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
@@ -217,6 +221,55 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
   EXPECT_EQ(T->PercentOfSites(), 100.0);
   EXPECT_EQ(T->SampleSizeMultiplier(), 2);
   EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
+}
+
+// Divergence times of the final tree: the single timing puts the time tree
+// in front of the tree list; the replicate timing (switch on) hands over a
+// time tree from every replicate; a timing that cannot be done (no outgroup
+// to root on) leaves the tree shown without times and tells the user.
+TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
+  struct TCase {
+    bool Outgroup, Replicates;
+  } Cases[] = {{true, false}, {true, true}, {false, false}};
+  for (const TCase& c : Cases) {
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
+    TLbsRun R(2, 3, 50.0, 5);
+    R.Info.InitialUsrOperation = dtdoLbsTiming;
+    R.Info.DoLbsTimeEstimation = true;
+    for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {
+      Otus.push_back(std::make_unique<TOtuInfo>());
+      Otus.back()->SetName(R.Info.MyOtuNames[i]);
+      Otus.back()->IsOutgroupMember = i == 0;
+      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
+    }
+    const bool Saved = DoBootstrapReplicateTiming.load();
+    DoBootstrapReplicateTiming = c.Replicates;
+    auto T = R.Make();
+    DoBootstrapReplicateTiming = Saved;
+    TLbsRun::Run(*T);
+    SCOPED_TRACE(::testing::Message() << "outgroup " << c.Outgroup << ", replicates " << c.Replicates);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+    const int32_t n = R.Info.NoOfSeqs;
+    if (!c.Outgroup) {
+      EXPECT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+      ASSERT_EQ(T->Messages().Count(), 1);
+      EXPECT_EQ(T->Messages()[0].rfind("Divergence times could not be estimated", 0), 0u) << T->Messages()[0];
+      continue;
+    }
+    EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+    if (!c.Replicates) {
+      ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2);
+      EXPECT_TRUE(TreeIsUltrametric(*R.Info.MyOriTreeList->Items(0), &R.Info.MyOtuNames, true));
+      EXPECT_EQ(T->TakeTimeTree(), nullptr);
+      continue;
+    }
+    std::unique_ptr<TLbsTimeTree> Time = T->TakeTimeTree();
+    ASSERT_NE(Time, nullptr);
+    EXPECT_EQ(Time->NumTimedReplicates(), 6);
+    EXPECT_EQ(Time->GetNumOtus(), n);
+    EXPECT_GT(Time->GetIngroupRootDivTime(), 0.0);
+    EXPECT_EQ(T->DivergenceTimeStrings().Count(), 1 + (2 * n - 1) + 2);
+  }
 }
 
 // The fixed-tree kinds on woodmouse's tree: one replicate per iteration on a
