@@ -37,15 +37,8 @@ bool HasReplicateTimes(const TMultiSampleNodeTimeData& D) {
 
 // The parent of every node of Tree (-1 for the root).
 std::vector<int32_t> Parents(const TTreeData& Tree) {
-  const int32_t n = Tree.NoOfOTUs();
-  std::vector<int32_t> P(static_cast<size_t>(2 * n - 1), -1);
-  for (int32_t k = 0; k < n - 1; ++k) {
-    const TNodeData d = Tree.GetNode(k);
-    for (int32_t c : {d.des1, d.des2}) {
-      if (c < 0 || c >= 2 * n - 1) throw EZovaError("invalid tree: a descendant is out of range");
-      P[static_cast<size_t>(c)] = n + k;
-    }
-  }
+  std::vector<int32_t> P = NodeParents(Tree);
+  if (P.empty()) throw EZovaError("invalid tree: a descendant is out of range");
   return P;
 }
 
