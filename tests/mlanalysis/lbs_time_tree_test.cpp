@@ -12,22 +12,15 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "mlanalysis/lbs_fixtures.h"
 #include "mlanalysis/lbs_time_tree.h"
 #include "trees/node_time_data.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "trees/tree_session.h"
-#include "zova_test_paths.h"
 
 namespace zova {
 namespace {
-
-std::string TimeFixture(const std::string& Name) {
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/" + Name);
-  std::stringstream s;
-  s << In.rdbuf();
-  return s.str();
-}
 
 TStringList Taxa() {
   TStringList t;
@@ -84,13 +77,13 @@ const char* const Reference = "((((A:1,B:1):1,C:2):1,D:3):1,O:4);";
 
 TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
   std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(TimeFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   EXPECT_EQ(T.NumTimedReplicates(), 4);
   EXPECT_FALSE(T.Smoothed());
   EXPECT_TRUE(T.IsUltrametric());
   std::map<std::string, double> Expected;
-  std::istringstream In(TimeFixture("lbs_time_expected.txt"));
+  std::istringstream In(test::LbsFixture("lbs_time_expected.txt"));
   for (std::string Key; In >> Key;) {
     double Time = 0;
     int Count = 0;
@@ -132,7 +125,7 @@ TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
 
 TEST(LbsTimeTree, TheTableShowsTimesForTimedNodesAndMarksTheRootAndOutgroup) {
   std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(TimeFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   const TStringList L = T.TabularOutputToStringList();
   ASSERT_EQ(L.Count(), 1 + 9 + 1 + 1);
@@ -179,7 +172,7 @@ TEST(LbsTimeTree, ANonUltrametricResultIsSmoothedWithoutTouchingNodesNoReplicate
 
 TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused) {
   std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(TimeFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   std::ostringstream Out;
   ASSERT_TRUE(T.SaveToSessionFile(Out));
@@ -217,7 +210,7 @@ TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused
 
 TEST(LbsTimeTree, BeforeAnEstimateTheTreeIsNotInitialized) {
   std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(TimeFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
   EXPECT_EQ(T.GetNumOtus(), 0);
   EXPECT_FALSE(T.IsUltrametric());
   TTreeData Out(5, true, false, false);
