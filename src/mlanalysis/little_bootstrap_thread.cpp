@@ -33,6 +33,9 @@ namespace zova {
 namespace {
 
 constexpr double LbsThreadEps = 1e-12;
+// Replicates of the final subsample whose spread gives fixed-tree branch
+// lengths their standard errors (unless the user fixed a count).
+constexpr int32_t LbsBLenErrorReplicates = 10;
 
 bool ReachedFull(double Percent) { return static_cast<float>(Percent) >= 100.0f - LbsThreadEps; }
 
@@ -928,6 +931,7 @@ void TLittleBootstrapMLThread::DoAdaptiveUserTreeAnalysis() {
         "Variance of branch lengths has not coalesced and cannot increase the sample size because the full data has "
         "been used");
   }
+  if (Kind == dtdoLbsAnalyzeTree) EstimateBranchLengthErrors();
   FinalizeUserTree();
   IsSuccess = true;
 }
@@ -989,8 +993,25 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
   FIterationGammaValues.clear();
   FTsTvHistory.push_back(MeanOf(FIterationTsTvValues));
   FIterationTsTvValues.clear();
-  // The last iteration's replicates give the tree its lengths: one replicate
-  // per iteration, so its standard errors are 0.
+  const double Sum = AverageLastReplicates();
+  FBLenSumHistory.push_back(Sum);
+  FMadHistory.push_back(CalculateMeanAbsoluteDeviation());
+  if (Kind == dtdoLbsAnalyzeTree)
+    UpdateRunStatusInfo("Mean Abs Diff of Blens", fmt::format("{:.8f}", FMadHistory.back()));
+  else if (Kind == dtdoLbsGamma)
+    UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
+  else if (Kind == dtdoLbsTsTvBias)
+    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
+  if (FIsFinalResult) return;
+  if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
+    UpdateUserTreeLog("Calculated parameters", true);
+  else
+    UpdateLog("Calculated mean branch lengths");
+}
+
+double TLittleBootstrapMLThread::AverageLastReplicates() {
+  // The last iteration's replicates give the tree its lengths, and their
+  // spread the lengths' standard errors.
   const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
   std::vector<std::string> Edges;
   for (const std::string& k : Keys)
@@ -1020,19 +1041,20 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
       T.SetSE(v, Se * Share);
     }
   }
-  FBLenSumHistory.push_back(Sum);
-  FMadHistory.push_back(CalculateMeanAbsoluteDeviation());
-  if (Kind == dtdoLbsAnalyzeTree)
-    UpdateRunStatusInfo("Mean Abs Diff of Blens", fmt::format("{:.8f}", FMadHistory.back()));
-  else if (Kind == dtdoLbsGamma)
-    UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
-  else if (Kind == dtdoLbsTsTvBias)
-    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
-  if (FIsFinalResult) return;
-  if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
-    UpdateUserTreeLog("Calculated parameters", true);
-  else
-    UpdateLog("Calculated mean branch lengths");
+  return Sum;
+}
+
+void TLittleBootstrapMLThread::EstimateBranchLengthErrors() {
+  // One replicate per iteration tells nothing of the lengths' spread (its
+  // standard errors would all be 0): the final subsample gets replicates
+  // enough for one, and the tree their mean lengths and standard deviations.
+  const int32_t Wanted = !FInfo->UseAdaptiveRepsPerSample && FInfo->NumRepsPerSubSample >= 2
+                             ? FInfo->NumRepsPerSubSample
+                             : LbsBLenErrorReplicates;
+  if (FReplicateCount >= Wanted) return;
+  UpdateLog(fmt::format("Estimating standard errors of branch lengths from {} replicates", Wanted));
+  while (FReplicateCount < Wanted) AnalyzeUserTreeReplicate();
+  AverageLastReplicates();
 }
 
 double TLittleBootstrapMLThread::CalculateMeanAbsoluteDeviation() const {

@@ -29,9 +29,11 @@
 // given tree) run one replicate per iteration on a subsample that grows by
 // the initial size each iteration (capped at the whole alignment), fitting
 // branch lengths and model parameters on the fixed topology, until the
-// estimate settles or the whole alignment was used. The tree gets the last
-// iteration's branch lengths; the model fit is the mean over the replicates
-// after one iteration, the last replicate's after several.
+// estimate settles or the whole alignment was used. For branch lengths the
+// final subsample then gets more replicates (10, or the count the user
+// fixed), whose mean lengths and standard deviations the tree gets; the
+// model fit is the mean over the replicates after one iteration, the last
+// replicate's after several.
 //
 // When the descriptor asks for divergence times, the final tree is timed:
 // once by the Velocron engine on its branch lengths (the time tree goes in
@@ -157,6 +159,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void DoUserTreeIteration();
   void AnalyzeUserTreeReplicate();
   void CalculateAvgBlensForUserTree();
+  // Mean lengths and standard errors of the last iteration's replicates on
+  // the result tree; returns the sum of the means.
+  double AverageLastReplicates();
+  void EstimateBranchLengthErrors();
   bool CheckContinueIteratingBlens();
   bool CheckIncreaseSampleSize(bool Gamma);
   double CalculateMeanAbsoluteDeviation() const;

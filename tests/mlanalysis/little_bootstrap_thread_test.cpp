@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -328,9 +329,41 @@ TEST(LittleBootstrapThread, FixedTreeLengthsStopAfterTheSecondIteration) {
   EXPECT_NEAR(Tree.Value, Sum, 1e-9);
   ASSERT_TRUE(R.Info.ModelInfo);
   EXPECT_LT(R.Info.ModelInfo->LnL, 0.0);
+  // Standard errors come from ten replicates of the final subsample (they
+  // were all 0 with one replicate per iteration). They estimate the spread
+  // of the standard bootstrap: beside 40 bootstrap replicates of the whole
+  // alignment on the same tree, the terminal branches' summed standard
+  // errors agree within a factor of 2 (here 0.0155 against 0.0253; with 60
+  // replicates 0.0182: a subsample of site patterns spreads a little less
+  // than the whole alignment).
+  EXPECT_TRUE(R.Logged(*T, "Estimating standard errors of branch lengths from 10 replicates"));
+  ASSERT_TRUE(Tree.isSE());
   auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
   ASSERT_NE(A, nullptr);
   EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size()) << "the analyzer is back on the whole alignment";
+  std::vector<std::vector<double>> Lengths(static_cast<size_t>(n));
+  std::mt19937 Draw(11);
+  const int32_t Sites = static_cast<int32_t>(R.Data.Seqs[0].size());
+  for (int Rep = 0; Rep < 40; ++Rep) {
+    PArrayOfInt W(static_cast<size_t>(Sites) + 1, 0);
+    for (int32_t k = 0; k < Sites; ++k) ++W[1 + std::uniform_int_distribution<int32_t>(0, Sites - 1)(Draw)];
+    TTreeData Fitted(n, true, false, false);
+    TModelInfo Fit;
+    FitFixedTreeReplicate(*A, std::make_unique<TStringList>(R.Data.Seqs), W, Tree, Fitted, Fit);
+    for (int32_t t = 0; t < n; ++t) Lengths[static_cast<size_t>(t)].push_back(Fitted.GetBLen(t));
+  }
+  double Lbs = 0, Standard = 0;
+  for (int32_t t = 0; t < n; ++t) {
+    const std::vector<double>& L = Lengths[static_cast<size_t>(t)];
+    double Mean = 0, Var = 0;
+    for (double x : L) Mean += x / L.size();
+    for (double x : L) Var += (x - Mean) * (x - Mean) / (L.size() - 1);
+    Standard += std::sqrt(Var);
+    Lbs += Tree.GetSE(t);
+    if (Tree.GetBLen(t) > 1e-3) EXPECT_GT(Tree.GetSE(t), 0.0) << "taxon " << t;
+  }
+  EXPECT_GT(Lbs, Standard / 2);
+  EXPECT_LT(Lbs, Standard * 2);
 }
 
 TEST(LittleBootstrapThread, FixedTreeParametersGrowTheSubsampleUntilSettledOrWhole) {
