@@ -115,6 +115,11 @@ TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {
   EXPECT_FALSE(dlg.OptionBMinSnvsSpinEdit->isEnabled());
   EXPECT_EQ(dlg.GetChosenOptions().OptionB, "5,3,Off");
   EXPECT_EQ(dlg.GetChosenOptions().FrequencyCutoff, 0.01);
+  // Outside the prototyper mode the foot offers OK (Ctrl+S) and Cancel (Esc), not the settings file.
+  EXPECT_TRUE(dlg.OkAction->isVisible());
+  EXPECT_FALSE(dlg.SaveSettingsAction->isVisible());
+  EXPECT_EQ(dlg.OkAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(dlg.CancelAction->shortcut(), QKeySequence(Qt::Key_Escape));
   dlg.hide();
 
   dlg.SetDataState(false, true, 250);

@@ -1,5 +1,6 @@
 #include "tumour/ui/tumivar_options_dlg.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -7,16 +8,17 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <climits>
 
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/qt_dialog_buttons.h"
 #include "tumour/tumivar_window_rules.h"
 
 namespace zova {
@@ -64,23 +66,16 @@ TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   auto* scroll = new QScrollArea;
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
-  SaveButton = new QPushButton("OK");
-  SaveButton->setObjectName("SaveButton");
-  SaveButton->setShortcut(QKeySequence("Ctrl+S"));
-  SaveButton->setFixedSize(115, 30);
-  CancelButton = new QPushButton("Cancel");
-  CancelButton->setObjectName("ToolButton1");
-  CancelButton->setFixedSize(115, 30);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(CancelButton);
-  buttons->addWidget(SaveButton);
-  buttons->addStretch();
   auto* main = new QVBoxLayout(this);
   main->addWidget(scroll);
-  main->addLayout(buttons);
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+  const TDialogButtons foot = AddCancelOkRow(this, main);
+  OkAction = foot.OkAction;
+  CancelAction = foot.CancelAction;
+  SaveSettingsAction = foot.ToolBar->addAction("Save");
+  SaveSettingsAction->setObjectName("SaveSettingsAction");
+  connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+  connect(OkAction, &QAction::triggered, this, &QDialog::accept);
+  connect(SaveSettingsAction, &QAction::triggered, this, [this] { SaveBtnClick(); });
 }
 
 QWidget* TTumivarOptionsDlg::BuildInputGroup() {
@@ -171,7 +166,10 @@ void TTumivarOptionsDlg::showEvent(QShowEvent* Event) {
   FItems[2]->setEnabled(s.CcfEnabled);
   FItems[s.Selected]->setChecked(true);
   if (!IsPrototyper && FHasCcf) ReadCoverageSpinEdit->setValue(static_cast<int>(FReadCoverage));
-  SaveButton->setText(IsPrototyper ? "Save" : "OK");
+  OkAction->setVisible(!IsPrototyper);
+  OkAction->setEnabled(!IsPrototyper);
+  SaveSettingsAction->setVisible(IsPrototyper);
+  SaveSettingsAction->setEnabled(IsPrototyper);
   UpdateEnabling();
   QDialog::showEvent(Event);
 }
@@ -217,11 +215,7 @@ void TTumivarOptionsDlg::SaveSettingsTo(const std::string& FileName) {
   }
 }
 
-void TTumivarOptionsDlg::SaveButtonClick() {
-  if (!IsPrototyper) {
-    accept();
-    return;
-  }
+void TTumivarOptionsDlg::SaveBtnClick() {
   TFileDialogOptions options;
   options.InitialDir = QDir::currentPath().toStdString();
   options.FileName = "tumivar_options.ini";
