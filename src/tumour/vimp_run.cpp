@@ -154,10 +154,14 @@ TVimpRunResult TVimpRun::Run() {
   analyzer.reset();
   result.ImputedSeqs.assign(FData.Seqs.begin(), FData.Seqs.end() - 1);
   result.Names.assign(FData.Names.begin(), FData.Names.end() - 1);
-  result.FinalTree = Step("failed to construct final ML tree", [&] { return SearchTree(result.ImputedSeqs); });
+  result.FinalAnalyzer = Step("failed to construct final ML tree", [&] {
+    const auto found = SearchTree(result.ImputedSeqs);
+    return EvaluateTree(result.ImputedSeqs, *found, true);
+  });
+  result.FinalTree = result.FinalAnalyzer->InitTree->Clone();
   // Rooted on the last cell for the search only: the display roots it as the user wants.
   for (int32_t i = 0; i < result.FinalTree->NoOfOTUs(); ++i) result.FinalTree->SetIsOutgroupMember(i, false);
-  result.LogLikelihood = result.FinalTree->Value;
+  result.LogLikelihood = static_cast<double>(result.FinalAnalyzer->MLTree->LogLikelihood());
   Check(91);
   result.Table = FData.ResultsTable();
   return result;

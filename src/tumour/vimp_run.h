@@ -33,6 +33,8 @@ struct TVimpRunResult {
   std::vector<std::string> Names;        // cells only
   std::unique_ptr<TTreeData> FinalTree;  // over the cells, with branch lengths and its lnL as value
   double LogLikelihood = 0.0;            // of the final tree
+  // The fitted analyzer of the final tree (its tips' states for the display).
+  std::unique_ptr<TMLTreeAnalyzer> FinalAnalyzer;
   std::vector<std::vector<std::string>> Table;
   std::vector<TVimpCLone> Clones;
   TVimpRunResult();

@@ -485,51 +485,55 @@ TTumivarResult& TTumivarMainForm::EnsureResult() {
   return *FResult;
 }
 
-void TTumivarMainForm::ShowCloneTrees(const std::string& FileName) {
+namespace {
+
+// A loader's failure goes to the user with what was being loaded.
+template <typename F>
+void Loading(const char* Failure, F&& Body) {
   try {
+    Body();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string(Failure) + e.what());
+  }
+}
+
+}  // namespace
+
+void TTumivarMainForm::ShowCloneTrees(const std::string& FileName) {
+  Loading("Oh no! An error occurred while loading the clone tree: ", [&] {
     TCloneTreeFile file = ReadCloneTrees(FileName);
     if (!file.Trees) return Dialogs().ShowMessage(file.Failure);
     auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
     info->SetMyOriTreeList(std::move(file.Trees));
     ResultDisplay().ShowTreeList(info, FileName);
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred while loading the clone tree: ") + e.what());
-  }
+  });
 }
 
 void TTumivarMainForm::ShowCloneFrequencies(const std::string& FileName) {
-  try {
-    auto list = ReadCloneFrequencies(FileName);
-    EnsureResult().Frequencies = std::move(list);
+  Loading("Oh no! An error occurred while loading clone frequencies: ", [&] {
+    EnsureResult().Frequencies = ReadCloneFrequencies(FileName);
     ShowResultPages();
     EnableDisableTreeNodes();
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred while loading clone frequencies: ") + e.what());
-  }
+  });
 }
 
 void TTumivarMainForm::ShowCloneSequences(const std::string& FileName) {
-  try {
-    auto lines = ReadCloneSequences(FileName);
-    EnsureResult().CloneSequences = std::move(lines);
+  Loading("Oh no! An error occurred when loading clone sequences: ", [&] {
+    EnsureResult().CloneSequences = ReadCloneSequences(FileName);
     ShowResultPages();
     EnableDisableTreeNodes();
     DataPageControl->setCurrentWidget(CloneSequencesView);
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone sequences: ") + e.what());
-  }
+  });
 }
 
 void TTumivarMainForm::ShowPValues(const std::string& FileName) {
-  try {
+  Loading("Oh no! An error occurred while loading clone frequency pvalues: ", [&] {
     if (!FResult || !FResult->Frequencies)
       throw EZovaError("invalid TTumorCloneFrequenciesList (not initialized) in TCloneFrequencyPvalueParser.Create");
     ReadClonePValues(FileName, *FResult->Frequencies);
     ShowResultPages();
     ShowClonalComposition();
-  } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred while loading clone frequency pvalues: ") + e.what());
-  }
+  });
 }
 
 void TTumivarMainForm::ShowCloneTree() {
