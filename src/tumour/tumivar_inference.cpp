@@ -14,6 +14,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "parsimony/parsim_data.h"
 #include "common/string_list.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "tumour/nnls.h"
@@ -64,6 +65,10 @@ std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree) {
   TStringList names;
   for (const auto& n : Tree.Names) names.Add(n == "hg19" ? "Normal" : n);
   list->SetOTUNames(names);
+  // The search roots its tree anywhere; clones descend from the normal sample.
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names[i] == "Normal") list->SetOutgroupMember(i, true);
+  RootTreeDataOnOutgroup(*list->Items(0));
   list->SetIsRooted(true);
   return list;
 }

@@ -187,6 +187,12 @@ TEST(TumivarRun, RecoversTheClonesOfAKnownMixture) {
   EXPECT_NEAR(frequencyOf(5, c3), 0.8, 0.1);
   EXPECT_LE(result.Passes, TTumivarInference::MaxPasses);
   EXPECT_EQ(result.CloneSequences[4], "#Normal");
+  // The clone tree descends from the normal sample: it is a child of the root.
+  const auto trees = CloneTreeList(result.CloneTree);
+  const int32_t n = trees->NoOfOTUs();
+  const TNodeData root = trees->Items(0)->GetNode(n - 2);
+  const std::string top1 = root.des1 < n ? trees->GetOTUName(root.des1) : "", top2 = root.des2 < n ? trees->GetOTUName(root.des2) : "";
+  EXPECT_TRUE(top1 == "Normal" || top2 == "Normal") << top1 << " " << top2;
   // The exchange files stay in the run's own folder.
   const auto files = dir.Entries();
   EXPECT_NE(std::find(files.begin(), files.end(), "obs_freqs.txt"), files.end());

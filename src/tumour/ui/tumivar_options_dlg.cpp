@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "common/zova_switches.h"
@@ -25,10 +26,15 @@ namespace zova {
 
 namespace {
 
+// Wide enough for the values users type; an open range would size the box
+// for its ten-digit limits and push the columns out of the dialog.
+void FitSpinWidth(QAbstractSpinBox* Box) { Box->setFixedWidth(Box->fontMetrics().horizontalAdvance("00000000") + 32); }
+
 QSpinBox* IntSpin(int Value, int Min = INT_MIN, int Max = INT_MAX) {
   auto* s = new QSpinBox;
   s->setRange(Min, Max);
   s->setValue(Value);
+  FitSpinWidth(s);
   return s;
 }
 
@@ -38,6 +44,7 @@ QDoubleSpinBox* FloatSpin(double Value, double Min, double Max, double Step) {
   s->setRange(Min, Max);
   s->setSingleStep(Step);
   s->setValue(Value);
+  FitSpinWidth(s);
   return s;
 }
 
@@ -52,7 +59,6 @@ QCheckBox* Check(const char* Caption) {
 TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   setObjectName("TumivarOptionsDlg");
   setWindowTitle("Tumivar Options");
-  resize(637, 429);
   auto* content = new QWidget;
   auto* grid = new QHBoxLayout(content);
   auto* left = new QVBoxLayout;
@@ -76,6 +82,14 @@ TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
   connect(OkAction, &QAction::triggered, this, &QDialog::accept);
   connect(SaveSettingsAction, &QAction::triggered, this, [this] { SaveBtnClick(); });
+  // At least the designed size, and large enough that the scroll box is
+  // needed only on a screen too small for the options.
+  const QMargins m = main->contentsMargins();
+  const int frame = 2 * scroll->frameWidth();
+  const QSize inner = content->sizeHint();
+  resize(std::max(637, inner.width() + frame + m.left() + m.right()),
+         std::max(429, inner.height() + frame + main->spacing() + foot.ToolBar->sizeHint().height() + m.top() +
+                           m.bottom()));
 }
 
 QWidget* TTumivarOptionsDlg::BuildInputGroup() {
