@@ -63,6 +63,15 @@ TEST(VimpRun, StopIsACancel) {
   TVimpRun run({"TTAA", "TTAA", "AATT", "AATT"}, {"a", "b", "c", "d"}, 0.0, Jc());
   run.CheckCancel = [](int32_t, const std::string&) { return true; };
   EXPECT_THROW(run.Run(), EAbort);
+  // A failing step names itself and its cause.
+  TVimpRun noModel({"TTAA", "TTAA", "AATT"}, {"a", "b", "c"}, 0.0,
+                   [](const TStringList&) -> std::unique_ptr<TGammaRateVariationModel> { throw EZovaError("no model"); });
+  try {
+    noModel.Run();
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "failed to construct initial ML tree: no model");
+  }
   try {
     TVimpRun bad({"TTAA", "TCAA"}, {"a", "b"}, 0.0, Jc());
     FAIL();
