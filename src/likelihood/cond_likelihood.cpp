@@ -106,21 +106,35 @@ void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   W.FixedChild = Sister;
 }
 
-void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
-  if (W.SpareL0.empty()) {
-    v->AllocNodeMem0();
-    return;
+void TMLTree::AcquireL0(TMLTreeNode* v) {
+  const size_t Need = static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride());
+  {
+    std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+    if (!FSpareL0.empty() && FSpareL0.back().capacity() >= Need) {
+      std::swap(v->L0, FSpareL0.back());
+      FSpareL0.pop_back();
+    }
   }
-  std::swap(v->L0, W.SpareL0.back());
-  W.SpareL0.pop_back();
-  v->L0.resize(static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride()));
+  if (v->L0.capacity() < Need) {
+    // Room for any node's table, so that the storage serves every node
+    // after this one and is never given back during the analysis.
+    size_t Most = Need;
+    for (const auto& w : Node)
+      if (w && !w->OTU()) Most = std::max(Most, static_cast<size_t>(w->NoOfConfs0 + 1) * static_cast<size_t>(w->Stride()));
+    TAlignedDoubles().swap(v->L0);
+    v->L0.reserve(Most);
+  }
+  // Within the capacity: no allocation, and rows are left as they are (the
+  // kernels write each before it is read).
+  v->L0.resize(Need);
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
-void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
+void TMLTree::ReleaseL0(TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  W.SpareL0.push_back(std::move(v->L0));
-  W.SpareL0.back().clear();
+  std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+  FSpareL0.push_back(std::move(v->L0));
+  FSpareL0.back().clear();
   v->L0 = TAlignedDoubles();
 }
 
@@ -220,7 +234,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(W, v);
+  if (!v->HasL0()) AcquireL0(v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v));
