@@ -1,8 +1,9 @@
 // The likelihood tree's hot paths: the full recomputation of the lower
 // conditional likelihoods, and the fixed-topology fit (branch lengths and
 // HKY+G4 or GTR+G4 parameters) on Laurasiatherian (47 x 3,179) and on a
-// generated alignment of 200 taxa x 10,000 sites, on one thread and on every
-// processor the process may use (argument 0).
+// generated alignment of 200 taxa x 10,000 sites, on 1, 2 and 4 threads and on
+// every processor the process may use (argument 0). likelihood_scaling.sh
+// times the same fits as whole processes, with peak memory and IQ-TREE 2.
 // ZOVA_BENCH_DUMP=<folder> writes the generated alignment and its tree
 // (gen200.fasta, gen200.nwk) for running other programs on the same input.
 
@@ -69,16 +70,16 @@ void Fit(benchmark::State& State, const TInput& In) {
 }
 
 void BM_FitLaurasiatherianHKYG4(benchmark::State& State) { Fit<THKYModel>(State, Laurasiatherian()); }
-BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_FitLaurasiatherianGTRG4(benchmark::State& State) { Fit<TGTRModel>(State, Laurasiatherian()); }
-BENCHMARK(BM_FitLaurasiatherianGTRG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FitLaurasiatherianGTRG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_Fit200x10000HKYG4(benchmark::State& State) { Fit<THKYModel>(State, Generated()); }
-BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_Fit200x10000GTRG4(benchmark::State& State) { Fit<TGTRModel>(State, Generated()); }
-BENCHMARK(BM_Fit200x10000GTRG4)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Fit200x10000GTRG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ResetL1(benchmark::State& State) {
   const TInput& In = State.range(0) == 0 ? Laurasiatherian() : Generated();

@@ -100,10 +100,24 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
 void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   W.FixedChild = nullptr;
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
-  const size_t Need = static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride());
-  if (W.FixedPart.size() < Need) W.FixedPart.resize(Need);
+  ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
   RunPartials(W, Sister, W.FixedPart.data());
   W.FixedChild = Sister;
+}
+
+void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need) const {
+  if (V.capacity() < Need) {
+    size_t Most = Need;
+    for (const auto& w : Node)
+      if (w)
+        Most = std::max(Most, static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
+                                  static_cast<size_t>(w->Stride()));
+    TAlignedDoubles().swap(V);
+    V.reserve(Most);
+  }
+  // Within the capacity: no allocation, and rows are left as they are (the
+  // kernels write each before it is read).
+  V.resize(Need);
 }
 
 void TMLTree::AcquireL0(TMLTreeNode* v) {
@@ -115,18 +129,7 @@ void TMLTree::AcquireL0(TMLTreeNode* v) {
       FSpareL0.pop_back();
     }
   }
-  if (v->L0.capacity() < Need) {
-    // Room for any node's table, so that the storage serves every node
-    // after this one and is never given back during the analysis.
-    size_t Most = Need;
-    for (const auto& w : Node)
-      if (w && !w->OTU()) Most = std::max(Most, static_cast<size_t>(w->NoOfConfs0 + 1) * static_cast<size_t>(w->Stride()));
-    TAlignedDoubles().swap(v->L0);
-    v->L0.reserve(Most);
-  }
-  // Within the capacity: no allocation, and rows are left as they are (the
-  // kernels write each before it is read).
-  v->L0.resize(Need);
+  ReserveRows(v->L0, Need);
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
@@ -264,9 +267,8 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
   W.BranchLnL = LogLikelihoodInput(W, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Stride = static_cast<size_t>(v->Stride());
-  if (W.BranchA.size() < static_cast<size_t>(C + 1) * Stride) W.BranchA.resize(static_cast<size_t>(C + 1) * Stride);
-  if (W.BranchY.size() < static_cast<size_t>(v->NoOfConfs1 + 1) * Stride)
-    W.BranchY.resize(static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
+  ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
   if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
     W.BranchScale.resize(static_cast<size_t>(C) + 1);
     W.BranchX.resize(static_cast<size_t>(C) + 1);
@@ -303,7 +305,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   // v's partials under each trial's matrices.
   for (int32_t k = 0; k < n; ++k) {
     TAlignedDoubles& Y = W.TrialY[static_cast<size_t>(k)];
-    if (Y.size() < Rows) Y.resize(Rows);
+    ReserveRows(Y, Rows);
     J.Sum = nullptr;
     J.Partials = true;
     J.PartialsOut = Y.data();

@@ -444,6 +444,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // that allocated its own each pass faulted its pages in inside the pass).
   void AcquireL0(TMLTreeNode* v);
   void ReleaseL0(TMLTreeNode* v);
+  // V sized to Need doubles, its contents not kept; when it must grow it
+  // takes room for the tree's largest table at once, so that the buffers a
+  // step writes grow once per analysis instead of step by step (each
+  // growth a copy and fresh pages).
+  void ReserveRows(TAlignedDoubles& V, size_t Need) const;
   // While one child's branch is stepped, its sister's partials (P x L1 per
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
