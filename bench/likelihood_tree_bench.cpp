@@ -2,7 +2,7 @@
 // conditional likelihoods, and the fixed-topology fit (branch lengths and
 // HKY+G4 or GTR+G4 parameters) on Laurasiatherian (47 x 3,179) and on a
 // generated alignment of 200 taxa x 10,000 sites, on 1, 2 and 4 threads and on
-// every processor the process may use (argument 0). likelihood_scaling.sh
+// every processor the process may use (argument 0). scaling_aims.sh
 // times the same fits as whole processes, with peak memory and IQ-TREE 2.
 // ZOVA_BENCH_DUMP=<folder> writes the generated alignment and its tree
 // (gen200.fasta, gen200.nwk) for running other programs on the same input.

@@ -1,5 +1,6 @@
 #!/bin/bash
-# The likelihood engine on several cores, as the table of its aims: the
+# The likelihood and distance engines on several cores, as the table of their
+# aims. Likelihood: the
 # fixed-tree fits of Laurasiatherian (47 x 3,179, GTR+G4) and of the
 # generated 200 x 10,000 alignment (HKY+G4) on 1, 2 and 4 threads, each as a
 # whole process pinned to cores FIRST_CORE.. (wall seconds and peak resident
@@ -10,13 +11,18 @@
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
 #   peak memory on two threads <= 1.2x one thread,
 #   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
+# Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
+# on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
+# on the same alignment when R with ape is installed:
+#   ape >= 50x slower.
 #
 # Environment: BUILD (default build), REPS (default 3), THREADS (default
 # "1 2 4"), FIRST_CORE (default 0), OUT (a file that receives the output
 # too). Timings are only as good as the machine is quiet: the load average
 # is printed first.
-# Run from the top of the repository after building bench_ml_peers:
-#   bench/likelihood_scaling.sh
+# Run from the top of the repository after building bench_ml_peers and
+# bench_distance:
+#   bench/scaling_aims.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$top/build}
@@ -101,4 +107,19 @@ for name in laurasiatherian gen200x10000; do
   fi
 done
 has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]}" "${T[gen200x10000,4]}")" ">=" 3
+
+dist=$build/bench/bench_distance
+if [ -x "$dist" ]; then
+  ZOVA_BENCH_FASTA=$tmp/dist.fasta taskset -c "$first" "$dist" --benchmark_filter='BM_TamuraNeiGamma/1/' \
+    --benchmark_format=csv > "$tmp/dist.csv" 2> /dev/null
+  # real_time in ms, the third column of the benchmark's row
+  ds=$(awk -F, '/BM_TamuraNeiGamma/ { printf "%.3f", $3 / 1000 }' "$tmp/dist.csv")
+  say ""
+  say "distances: Tamura-Nei gamma, 1,000 x 10,000, one thread: ours $ds s"
+  if command -v Rscript > /dev/null && Rscript -e 'library(ape)' > /dev/null 2>&1; then
+    as=$(taskset -c "$first" Rscript "$top/bench/distance_ape_speed.R" "$tmp/dist.fasta")
+    say "  ape::dist.dna $as s"
+    aim "distances: ape::dist.dna over ours, one thread" "$(ratio "$as" "$ds")" ">=" 50
+  fi
+fi
 exit 0
