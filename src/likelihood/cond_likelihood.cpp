@@ -6,6 +6,7 @@
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
+#include "likelihood/row_storage.h"
 
 namespace zova {
 
@@ -106,18 +107,13 @@ void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
 }
 
 void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need) const {
-  if (V.capacity() < Need) {
-    size_t Most = Need;
+  size_t Most = Need;
+  if (V.capacity() < Need)
     for (const auto& w : Node)
       if (w)
         Most = std::max(Most, static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
                                   static_cast<size_t>(w->Stride()));
-    TAlignedDoubles().swap(V);
-    V.reserve(Most);
-  }
-  // Within the capacity: no allocation, and rows are left as they are (the
-  // kernels write each before it is read).
-  V.resize(Need);
+  ResizeRows(V, Need, Most);
 }
 
 void TMLTree::AcquireL0(TMLTreeNode* v) {
