@@ -62,7 +62,8 @@ void TNucDist::ComputeKimuraGammaDist(const TPairStats& s) {
     return;
   }
   const bool var = FVarType == gdAnalyticalVar;
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  // w^(-1/a - 1) = w^(-1/a) / w; the variance alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0;
   if (IsWholeDistance()) {
     FCurD = static_cast<double>(a / 2 * (X1 + X2 / 2 - 1.5L));
     if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 + Z2) / 2, Q, L}));
@@ -144,7 +145,8 @@ void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, l
   }
   const long double a = FGammaPara;
   const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a);
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  // w^(-1/a - 1) = w^(-1/a) / w; the variance alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0;
   if (IsWholeDistance()) {
     FCurD = static_cast<double>(a / 2 * (2 * h * X1 + (1 - h) * X2 - h - 1));
     if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 - Z2) * h + Z2, Q, L}));
@@ -258,7 +260,9 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
   }
   const long double a = FGammaPara;
   const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a), X3 = std::pow(w3, -1 / a);
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1), Z3 = std::pow(w3, -1 / a - 1);
+  // w^(-1/a - 1) = w^(-1/a) / w, two fewer powers per pair; the variance
+  // alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0, Z3 = var ? X3 / w3 : 0;
   const long double k4 = 2 * (RY + gA * gG + gT * gC);
   const long double d = a * (kA * X1 + kY * X2 + k3 * X3 - k4);
   const long double sv = a * (kA * X1 + kY * X2 + (k3 - 2 * RY) * X3 - (k4 - 2 * RY));
