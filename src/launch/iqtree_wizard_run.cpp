@@ -131,7 +131,27 @@ void IQTreeThreadFinished(TIQTreeLinkThread& T, std::unique_ptr<TAnalysisInfo> I
   ReleaseRun(std::move(Info));
 }
 
+// Whole codons of the coding sites, as nucleotides: IQ-TREE reads them as
+// codons through the run's partition file.
+void PrepareIQTreeCodons(TAnalysisInfo& Info) {
+  if (!D_InputSeqData->GetIsCoding()) throw EZovaError(MsgIQTreeCodonsNeedCoding);
+  for (dsoDataSubsetOption o : {dsoUse1stPos, dsoUse2ndPos, dsoUse3rdPos}) Info.SubsetOptions.Include(o);
+  TSeqRowList rows;
+  Info.SiteNumbers = PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, Info.SubsetOptions, rows, Info.MyUsedOtuInfos,
+                                                      Info.NoOfSeqs, Info.NoOfSites, Info.MyLabelsUsed,
+                                                      Info.SiteCoverage());
+  if (Info.NoOfSites < 3) throw EZovaError(MsgIQTreeNeedsSites);
+  TStringList& seqs = Info.GetSeqStrings();
+  seqs.Reserve(rows.Count());
+  for (int32_t t = 0; t < rows.Count(); ++t)
+    seqs.Add(std::string(reinterpret_cast<const char*>(rows[t]), static_cast<size_t>(Info.NoOfSites)));
+}
+
 }  // namespace
+
+bool IQTreeRunsOnCodons(const TAnalysisInfo& Info) {
+  return IQTreeDataWord(Info.GetPickListSettingValue("Substitutions Type"), Info.isAminoAcid()) == "CODON";
+}
 
 std::string CheckIQTreeData() {
   if (!D_InputSeqData) return "IQ-TREE2 requires sequence data.";
@@ -161,7 +181,10 @@ std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind,
   {
     TDataProgressLink link(Run.Progress());
     Info.GetSeqStrings().Clear();
-    Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+    if (IQTreeRunsOnCodons(Info))
+      PrepareIQTreeCodons(Info);
+    else
+      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
   }
   Info.NoOfSeqs = Info.GetSeqStrings().Count();
   if (Info.NoOfSeqs < 3) throw EZovaError(MsgIQTreeNeedsThreeSeqs);
@@ -174,11 +197,12 @@ std::unique_ptr<TIQTreeLink> CreateIQTreeWizardLink(const TAnalysisInfo& Info, c
   auto link = std::make_unique<TIQTreeLink>(RunParentFolder());
   link->FIsTreeSearch = TreeSearch;
   link->TaxonNames.Assign(Info.MyOtuNames);
-  link->IsProtein = Info.isAminoAcid();
-  link->SetDNA(!link->IsProtein);
+  link->IscDNA = IQTreeRunsOnCodons(Info);
+  link->IsProtein = !link->IscDNA && Info.isAminoAcid();
+  link->SetDNA(!link->IsProtein && !link->IscDNA);
   const TStringList ids = RunNames(Info.MyOtuNames.Count());
   if (!Info.MySeqStrings) throw EZovaError("The data of the IQ-TREE2 run were not prepared");
-  D_InputSeqData->WriteIQTreeInputToNexus(ids, *Info.MySeqStrings, Info.isAminoAcid(), link->InputNexusFile());
+  D_InputSeqData->WriteIQTreeInputToNexus(ids, *Info.MySeqStrings, link->IsProtein, link->InputNexusFile());
   if (!Trim(UserTreeNewick).empty()) {
     TTreeList tree;
     if (!tree.ImportFromNewick(UserTreeNewick, &Info.MyOtuNames) || tree.NoOfTrees() == 0)
@@ -213,6 +237,13 @@ void LaunchIQTreeWizardRun(std::unique_ptr<TIQTreeLink> Link, std::unique_ptr<TA
     const std::string& line = ShortArgs.Get(i);
     const size_t eq = line.find('=');
     if (eq != std::string::npos && !Trim(line.substr(eq + 1)).empty()) args.Add(line);
+  }
+  if (Link->IscDNA) {
+    // The genetic code reaches IQ-TREE through the partition file.
+    const std::string code = Trim(args.Values("-code-table"));
+    if (code.empty()) throw EZovaError("Codon models need a genetic code table");
+    if (!WriteIQTreePartitionsFile(Link->PartitionsFile(), code, Info->NoOfSites))
+      throw EZovaError("Unable to write the partition file of the IQ-TREE2 run: " + Link->PartitionsFile());
   }
   Link->SetOptions(args);
   Link->SetExecutablePath(IQTreeProgram());

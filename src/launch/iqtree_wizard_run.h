@@ -25,7 +25,12 @@ inline constexpr char MsgIQTreeNeedsThreeSeqs[] = "Sequence data must have at le
 inline constexpr char MsgIQTreeNeedsSites[] = "Sequence data must have at least one site to run IQ-TREE2 analysis.";
 inline constexpr char MsgIQTreeNeedsNucOrAmino[] =
     "Sequence data must have either nucleotide or protein data to run IQ-TREE2 analysis.";
+inline constexpr char MsgIQTreeCodonsNeedCoding[] =
+    "Codon substitutions need protein-coding sequence data; please choose nucleotide or amino acid substitutions.";
 inline constexpr char MsgIQTreeCancelled[] = "IQ-TREE2 calculation has been cancelled";
+
+// Whether the chosen "Substitutions Type" asks IQ-TREE for codon models.
+bool IQTreeRunsOnCodons(const TAnalysisInfo& Info);
 
 // The checks of the active data before an IQ-TREE wizard opens; "" when they pass.
 std::string CheckIQTreeData();

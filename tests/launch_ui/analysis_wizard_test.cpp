@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "data/seq_data_builders.h"
 #include "launch/launch_test_support.h"
 #include "launch/iqtree_wizard_run.h"
 #include "launch/ui/analysis_wizard_form.h"
@@ -35,6 +36,39 @@ class AnalysisWizardWalk : public test::LaunchTest {
     wizard->ActivateData = [] { return D_InputSeqData != nullptr; };
     return std::make_unique<TAnalysisWizardForm>(std::move(wizard));
   }
+  // The newest run offered in the tray equals the hand run kept as
+  // <Stem>.treefile and <Stem>_lnl.txt: the same tree, lnL to 1e-3.
+  void ExpectTheHandRun(const std::string& Stem) {
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    ASSERT_GE(IQTreeAppLinksList().Count(), 1);
+    const std::string fixtures = std::string(ZOVA_TEST_DATA_DIR) + "/links/iqtree/";
+    double hand = 0;
+    std::ifstream(fixtures + Stem + "_lnl.txt") >> hand;
+    std::string handNewick;
+    std::getline(std::ifstream(fixtures + Stem + ".treefile"), handNewick);
+    const TTreeList& ours = *Recorder.Trees[0].Info->MyOriTreeList;
+    TStringList names;
+    for (int32_t i = 0; i < ours.NoOfOTUs(); ++i) names.Add(ours.GetOTUName(i));
+    TTreeList theirs;
+    ASSERT_TRUE(theirs.ImportFromNewick(handNewick, &names));
+    TRobinsonFouldsMetric rf;
+    EXPECT_EQ(rf.Compute_RF_Distance(*ours[0], *theirs[0]), 0.0);
+    // The newest run is the last one added.
+    const TIQTreeLink& link = *IQTreeAppLinksList().At(IQTreeAppLinksList().Count() - 1);
+    double lnl = 0;
+    std::istringstream(link.LogLikelihoodStr()) >> lnl;
+    EXPECT_NEAR(lnl, hand, 1e-3);
+    EXPECT_TRUE(link.FIsTreeSearch);
+    // The tree window finds its run for its IQ-TREE menu.
+    EXPECT_EQ(IQTreeLinkIdOf(Recorder.Trees[0].Info.get()), link.Id());
+    EXPECT_EQ(fs::path(link.TreeFile()).extension(), ".nwk");
+  }
+  // Seed 1 and one thread, as the hand runs were made.
+  static void SeedOneThreadOne(TOptionsGridModel& G) {
+    for (const char* row : {"Specify a seed for the run (-seed)", "Number of Threads"}) G.GetSetting(row)->SetIsChecked(true);
+    static_cast<TIntegerAnalysisSetting*>(G.GetSetting("Specify a seed for the run (-seed)"))->SetIntValue(1);
+    static_cast<TIntegerAnalysisSetting*>(G.GetSetting("Number of Threads"))->SetIntValue(1);
+  }
 };
 
 TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
@@ -51,10 +85,8 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
   form->Wizard().ShowOptions = [&](TAppOptions& D) {
     ++shown;
     TOptionsGridModel& g = D.Frame().Model();
-    for (const char* row : {"DNA model", "Specify a seed for the run (-seed)", "Number of Threads"})
-      g.GetSetting(row)->SetIsChecked(true);
-    static_cast<TIntegerAnalysisSetting*>(g.GetSetting("Specify a seed for the run (-seed)"))->SetIntValue(1);
-    static_cast<TIntegerAnalysisSetting*>(g.GetSetting("Number of Threads"))->SetIntValue(1);
+    g.GetSetting("DNA model")->SetIsChecked(true);
+    SeedOneThreadOne(g);
     return mrOk;
   };
   QTest::mouseClick(form->AnalysisOptionsBtn, Qt::LeftButton);
@@ -62,33 +94,58 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
   EXPECT_EQ(shown, 1);
   QTest::mouseClick(form->LaunchBtn, Qt::LeftButton);
   WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
-  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
-  ASSERT_GE(IQTreeAppLinksList().Count(), 1);
   // The run is offered in the tray; its tree and likelihood are the hand run's.
-  const std::string fixtures = std::string(ZOVA_TEST_DATA_DIR) + "/links/iqtree/";
-  double hand = 0;
-  std::ifstream(fixtures + "woodmouse_hky_lnl.txt") >> hand;
-  std::string handNewick;
-  std::getline(std::ifstream(fixtures + "woodmouse_hky.treefile"), handNewick);
-  const TTreeList& ours = *Recorder.Trees[0].Info->MyOriTreeList;
-  TStringList names;
-  for (int32_t i = 0; i < ours.NoOfOTUs(); ++i) names.Add(ours.GetOTUName(i));
-  TTreeList theirs;
-  ASSERT_TRUE(theirs.ImportFromNewick(handNewick, &names));
-  TRobinsonFouldsMetric rf;
-  EXPECT_EQ(rf.Compute_RF_Distance(*ours[0], *theirs[0]), 0.0);
-  // The newest run is the last one added.
-  const TIQTreeLink& link = *IQTreeAppLinksList().At(IQTreeAppLinksList().Count() - 1);
-  double lnl = 0;
-  std::istringstream(link.LogLikelihoodStr()) >> lnl;
-  EXPECT_NEAR(lnl, hand, 1e-3);
-  EXPECT_TRUE(link.FIsTreeSearch);
-  // The tree window finds its run for its IQ-TREE menu.
-  EXPECT_EQ(IQTreeLinkIdOf(Recorder.Trees[0].Info.get()), link.Id());
-  EXPECT_EQ(fs::path(link.TreeFile()).extension(), ".nwk");
+  ExpectTheHandRun("woodmouse_hky");
   // The progress window is hidden once the run has ended (its descriptor went on to the tree window).
   ASSERT_FALSE(Views.empty());
   EXPECT_FALSE(Views.back()->Visible);
+  IQTreeAppLinksList().Clear();
+}
+
+TEST_F(AnalysisWizardWalk, CodonTreeInferenceEqualsARunByHand) {
+  if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  // 100 codons of cytochrome b of eight woodmice, read with the vertebrate
+  // mitochondrial code.
+  auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  seqs.resize(8);
+  for (auto& [name, seq] : seqs) seq.resize(300);
+  FreeActiveSeqData();
+  auto data = TD_InputSeqData::CreateWithoutGUI();
+  data->SetIsNuc(true);
+  for (const auto& [name, seq] : seqs) data->AddTaxon(name, seq);
+  testing_data::AddDomains(*data, {{0, 299, true, "cytb"}});
+  data->SetCodeTable("FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSS**VVVVAAAADDEEGGGG");
+  TD_InputSeqData* active = data.get();
+  SetActiveSeqData(std::move(data));
+  active->Initialize();
+  auto form = MakeForm(false);
+  form->InitForm(true);
+  QTest::mouseClick(form->SkipTreeBtn, Qt::LeftButton);
+  Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {{"Substitutions Type", "Codon"}}); });
+  std::string dataType;
+  form->Wizard().ShowOptions = [&](TAppOptions& D) {
+    TOptionsGridModel& g = D.Frame().Model();
+    dataType = g.GetSetting("Data Type")->GetStringValue();
+    auto* model = static_cast<TPickListAnalysisSetting*>(g.GetSetting("Codon model"));
+    model->SetIsChecked(true);
+    model->SetItemIndex(model->PickListStrings().IndexOf("MG"));
+    static_cast<TPickListAnalysisSetting*>(g.GetSetting("Genetic Code Table"))
+        ->SetItemIndex(static_cast<TPickListAnalysisSetting*>(g.GetSetting("Genetic Code Table"))
+                           ->PickListStrings()
+                           .IndexOf("The Vertebrate Mitochondrial Code"));
+    SeedOneThreadOne(g);
+    return mrOk;
+  };
+  QTest::mouseClick(form->AnalysisOptionsBtn, Qt::LeftButton);
+  ASSERT_EQ(form->CurrentStep(), ttpsLaunchAnalysis) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(dataType, "CODON");
+  QTest::mouseClick(form->LaunchBtn, Qt::LeftButton);
+  WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+  ExpectTheHandRun("woodmouse8_codons_mg");
+  // The genetic code went through the partition file.
+  const TIQTreeLink& link = *IQTreeAppLinksList().At(IQTreeAppLinksList().Count() - 1);
+  EXPECT_NE(link.CommandLine().find("-st CODON2 "), std::string::npos) << link.CommandLine();
+  EXPECT_NE(link.CommandLine().find("-spp " + link.PartitionsFile()), std::string::npos) << link.CommandLine();
   IQTreeAppLinksList().Clear();
 }
 

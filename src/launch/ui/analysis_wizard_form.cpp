@@ -90,7 +90,6 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
 
 bool TAnalysisWizard::GetIQTreeSettings() {
   const std::string word = IQTreeDataWord(FInfo->GetPickListSettingValue("Substitutions Type"), FInfo->isAminoAcid());
-  if (word == "CODON") throw EZovaError("IQ-TREE2 codon models are not available in this version of ZOVA; please choose nucleotide or amino acid substitutions");
   FLink = CreateIQTreeWizardLink(*FInfo, TreeSkipped ? std::string() : FTreeNewick, IsTreeSearch);
   TApplinkOptionsManager manager;
   manager.IsModelSelection = IsModelSelection;
@@ -105,6 +104,9 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   grid.SetUseNotSelectedString(true);
   std::shared_ptr<TIQTreeLink> validator = TIQTreeLink::CreateArgsValidator();
   validator->FIsTreeSearch = IsTreeSearch;
+  validator->IscDNA = word == "CODON";
+  validator->IsProtein = word == "AA";
+  validator->SetDNA(word == "DNA");
   grid.OnValidateSettings = [validator](const TStringList& Args, std::string& Msg) {
     return validator->ValidateCmdArgs(Args, Msg);
   };
