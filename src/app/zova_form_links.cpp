@@ -112,8 +112,9 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
                                            : "IQ-TREE2 phylogeny construction requires sequence data.");
       return;
     }
-    // The data checks come first: a refused run leaves no window or tray button.
-    const std::string problem = CheckIQTreeData();
+    // The data checks come first: a refused run leaves no window or tray
+    // button. A prototype has no data to check.
+    const std::string problem = IsPrototyper ? std::string() : CheckIQTreeData();
     if (!problem.empty()) {
       Dialogs().ShowMessage(problem);
       return;
@@ -130,6 +131,11 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
       wizard->Pack.AddProcessType(ppMLIQTree);
     }
     wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
+    if (IsPrototyper) {
+      // Only the options, for an options file: no window.
+      wizard->GetAnalysisPreferences();
+      return;
+    }
     FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
     AddWindowToTray(FAnalysisWizardForm.get(), true);
     FAnalysisWizardForm->InitForm(true);

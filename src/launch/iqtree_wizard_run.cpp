@@ -5,12 +5,14 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_prefs.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
+#include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
@@ -18,6 +20,7 @@
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
 #include "platform/result_display.h"
 #include "trees/tree_list.h"
 
@@ -149,8 +152,39 @@ void PrepareIQTreeCodons(TAnalysisInfo& Info) {
 
 }  // namespace
 
-bool IQTreeRunsOnCodons(const TAnalysisInfo& Info) {
-  return IQTreeDataWord(Info.GetPickListSettingValue("Substitutions Type"), Info.isAminoAcid()) == "CODON";
+std::string IQTreeDataWordOf(const TAnalysisInfo& Info) {
+  // The preferences know the data's kind also in prototyper mode, where the
+  // descriptor's packs stay empty.
+  const TAnalysisPrefs* prefs = Info.Prefs();
+  return IQTreeDataWord(Info.GetPickListSettingValue("Substitutions Type"),
+                        prefs ? prefs->GetIsAmino() : Info.isAminoAcid());
+}
+
+bool IQTreeRunsOnCodons(const TAnalysisInfo& Info) { return IQTreeDataWordOf(Info) == "CODON"; }
+
+void SaveIQTreeZaoFile(const TAnalysisInfo& Info, const TStringList& ShortArgs) {
+  try {
+    TAnalysisPrefs* prefs = Info.Prefs();
+    if (!prefs) throw EZovaError("the analysis preferences are not available");
+    std::string file;
+    const auto choose = [](const std::string& Title, const std::string& FileName, const std::string& Filter,
+                           const std::string& InitialDir) {
+      TFileDialogOptions o;
+      o.Title = Title;
+      o.FileName = FileName;
+      o.Filter = Filter;
+      o.InitialDir = InitialDir;
+      o.DefaultExt = "zao";
+      return FileDialogs().SaveFileName(o);
+    };
+    if (!prefs->GetZaoFileSaveLocation(file, choose)) return;
+    TStringList lines = prefs->GenerateZaoFile();
+    lines.Add(IQTreeOptionsSection);
+    lines.AddStrings(ShortArgs);
+    lines.SaveToFile(file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error when saving zao file: ") + e.what());
+  }
 }
 
 std::string CheckIQTreeData() {
@@ -175,6 +209,13 @@ std::string ReadIQTreeUserTree(const std::string& FileName) {
 
 std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
+  if (IsPrototyper) {
+    // The options go to an options file with the IQ-TREE settings: the
+    // dialog stores them and hands on to those settings; no data to prepare.
+    const bool accepted = Run.Info().GetZovaAndAppLinkerOptions(Kind);
+    if (TAnalysisPrefs* prefs = Run.Info().Prefs()) prefs->SetNeedsAppOptions(false);
+    return accepted ? Run.Release() : nullptr;
+  }
   if (!Run.GetAnalysisOptions(Kind, Pack)) return nullptr;
   TAnalysisInfo& Info = Run.Info();
   if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");

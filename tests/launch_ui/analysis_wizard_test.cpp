@@ -13,6 +13,9 @@
 #include "launch/launch_test_support.h"
 #include "launch/iqtree_wizard_run.h"
 #include "launch/ui/analysis_wizard_form.h"
+#include "analysis/zao_file.h"
+#include "common/zova_switches.h"
+#include "platform/file_dialogs.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/options_grid_frame.h"
@@ -147,6 +150,47 @@ TEST_F(AnalysisWizardWalk, CodonTreeInferenceEqualsARunByHand) {
   EXPECT_NE(link.CommandLine().find("-st CODON2 "), std::string::npos) << link.CommandLine();
   EXPECT_NE(link.CommandLine().find("-spp " + link.PartitionsFile()), std::string::npos) << link.CommandLine();
   IQTreeAppLinksList().Clear();
+}
+
+TEST_F(AnalysisWizardWalk, PrototyperWritesAnOptionsFileWithTheIQTreeSection) {
+  LoadWoodmouse();
+  IsPrototyper = true;
+  struct TBackToGui {
+    ~TBackToGui() { IsPrototyper = false; }
+  } backToGui;
+  TScopedRecordingFileDialogs files;
+  const std::string zao = Scratch / "iqtree.zao";
+  files.PushAnswer(zao);
+  auto form = MakeForm(false);
+  // The preferences' button stores the options for the outside program.
+  Dialog->SetScript([](TAnalysisPrefs& P) { return P.SaveSettingsBtnClick().ModalResult; });
+  form->Wizard().ShowOptions = [](TAppOptions& D) {
+    TOptionsGridModel& g = D.Frame().Model();
+    g.GetSetting("DNA model")->SetIsChecked(true);
+    SeedOneThreadOne(g);
+    return mrOk;
+  };
+  const int32_t runs = IQTreeAppLinksList().Count();
+  ASSERT_TRUE(form->Wizard().GetAnalysisPreferences()) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(form->CurrentStep(), ttpsDone);
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  // Read back by our reader: the preferences' sections, then the IQ-TREE
+  // arguments as the grid gives them.
+  TProcessPack pack;
+  bool coding = true;
+  ASSERT_TRUE(ParseAnalysisPreferencesFile(zao, pack, coding));
+  EXPECT_TRUE(pack.HasProcessType(ppMLIQTree));
+  EXPECT_FALSE(coding);
+  const TStringList section = ParseSectionFromAnalyisPreferencesFile(zao, "IQTreeOptions");
+  EXPECT_EQ(section.ToVector(), form->Wizard().IQTreeArgs().ToVector());
+  EXPECT_EQ(section.Values("-m"), "HKY");
+  EXPECT_EQ(section.Values("-seed"), "1");
+  TStringList lines;
+  lines.LoadFromFile(zao);
+  EXPECT_EQ(lines.IndexOf("[ IQTreeOptions ]"), lines.Count() - section.Count() - 1);
+  // Nothing ran.
+  EXPECT_EQ(IQTreeAppLinksList().Count(), runs);
+  EXPECT_TRUE(Views.empty() || !Views.back()->Visible);
 }
 
 TEST_F(AnalysisWizardWalk, StopIsAStopNotAFailure) {

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/version.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "launch/codon_selection.h"
 #include "launch/iqtree_wizard_run.h"
@@ -77,6 +78,12 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
       Report(ttpsDoSettings);
       return true;
     }
+    if (IsPrototyper) {
+      // The options file is written; nothing runs.
+      FInfo.reset();
+      Report(ttpsDone);
+      return true;
+    }
     Report(ttpsLaunchAnalysis);
     return true;
   } catch (const std::exception& e) {
@@ -89,8 +96,9 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
 }
 
 bool TAnalysisWizard::GetIQTreeSettings() {
-  const std::string word = IQTreeDataWord(FInfo->GetPickListSettingValue("Substitutions Type"), FInfo->isAminoAcid());
-  FLink = CreateIQTreeWizardLink(*FInfo, TreeSkipped ? std::string() : FTreeNewick, IsTreeSearch);
+  const std::string word = IQTreeDataWordOf(*FInfo);
+  // A prototype has no data for a run.
+  if (!IsPrototyper) FLink = CreateIQTreeWizardLink(*FInfo, TreeSkipped ? std::string() : FTreeNewick, IsTreeSearch);
   TApplinkOptionsManager manager;
   manager.IsModelSelection = IsModelSelection;
   manager.IsTreeInference = IsTreeSearch;
@@ -99,7 +107,7 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   TAppOptions dlg;
   dlg.setWindowTitle(QStringLiteral("IQ-TREE2 Settings"));
   TOptionsGridModel& grid = dlg.Frame().Model();
-  const TIQTreeRowsContext context = IQTreeRowsContextOf(*FLink, *FInfo);
+  const TIQTreeRowsContext context = FLink ? IQTreeRowsContextOf(*FLink, *FInfo) : TIQTreeRowsContext{};
   grid.OnSettingsLoaded = [context](TSettingsList& Rows) { AdjustIQTreeRows(Rows, context); };
   grid.SetUseNotSelectedString(true);
   std::shared_ptr<TIQTreeLink> validator = TIQTreeLink::CreateArgsValidator();
@@ -134,6 +142,7 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   grid.GetShortCmdArgs(FArgs);
   FRemoteArgs.Clear();
   grid.GetCmdArgs(FRemoteArgs);
+  if (IsPrototyper) SaveIQTreeZaoFile(*FInfo, FArgs);
   return true;
 }
 
