@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 
 #include "app/zova_form.h"
@@ -102,6 +104,16 @@ void TZovaForm::CreateLinkActions() {
     Window->show();
   });
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
+}
+
+void TZovaForm::IQTreeBtnClick() {
+  auto* popup = findChild<QMenu*>(QStringLiteral("IQTreePopup"));
+  auto* button = findChild<QToolButton*>(QStringLiteral("IQTreeBtn"));
+  if (!popup || !button || !FToolsColumn) return;
+  // Left of the column, so the menu never covers the column or leaves the window's side.
+  const QPoint buttonBottom = button->mapTo(this, QPoint(0, button->height()));
+  const QPoint at(FToolsColumn->geometry().left() - popup->sizeHint().width(), buttonBottom.y());
+  popup->popup(mapToGlobal(at));
 }
 
 void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
