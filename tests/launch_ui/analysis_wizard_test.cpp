@@ -4,7 +4,10 @@
 // without iqtree2. A picture for a look under Xvfb (not run by default):
 //   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/launch_ui/test_launch_ui
 //     --gtest_also_run_disabled_tests --gtest_filter='*WizardScreenshot*'
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <filesystem>
 #include <sstream>
@@ -18,6 +21,9 @@
 #include "platform/file_dialogs.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/ui/app_options_dlg.h"
+#include "links/ui/login_form.h"
+#include "links/ui/remote_job_runner.h"
+#include "loopback_https_server.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/child_process.h"
 #include "trees/tree_compare.h"
@@ -191,6 +197,78 @@ TEST_F(AnalysisWizardWalk, PrototyperWritesAnOptionsFileWithTheIQTreeSection) {
   // Nothing ran.
   EXPECT_EQ(IQTreeAppLinksList().Count(), runs);
   EXPECT_TRUE(Views.empty() || !Views.back()->Visible);
+}
+
+TEST_F(AnalysisWizardWalk, ARemoteRunSendsThePreparedDataAndFetchesItsResults) {
+  test::TLoopbackHttpsServer server;
+  server.SaveCertificate(Scratch / "ca.pem");
+  server.Script("/cipresrest/v1/job/ann",
+                {200, "<jobstatus><jobHandle>J7</jobHandle><resultsUri><url>" + server.BaseUrl() +
+                          "/cipresrest/v1/job/ann/J7/output</url></resultsUri>"
+                          "<terminalStage>false</terminalStage></jobstatus>"});
+  LoadWoodmouse();
+  auto form = MakeForm(false);
+  form->Wizard().RemoteSettings = [&] {
+    TRemoteJobSettings s;
+    s.ServiceAddress = server.BaseUrl() + "/cipresrest/v1";
+    s.AppKey = "zova-0123456789ABCDEF0123456789ABCDEF";
+    s.CaFile = Scratch / "ca.pem";
+    s.TotalTimeoutSeconds = 5;
+    return s;
+  };
+  form->InitForm(true);
+  QTest::mouseClick(form->SkipTreeBtn, Qt::LeftButton);
+  form->ServerBtn->setChecked(true);
+  Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
+  form->Wizard().ShowOptions = [](TAppOptions& D) {
+    D.Frame().Model().GetSetting("DNA model")->SetIsChecked(true);
+    return mrOk;
+  };
+  QTest::mouseClick(form->AnalysisOptionsBtn, Qt::LeftButton);
+  ASSERT_EQ(form->CurrentStep(), ttpsLaunchAnalysis) << ::testing::PrintToString(Messages());
+  // The login box, answered as a user would.
+  bool loggedIn = false;
+  QTimer::singleShot(0, [&] {
+    auto* login = qobject_cast<TLoginForm*>(QApplication::activeModalWidget());
+    if (!login) return;
+    login->Username->setText(QStringLiteral("ann"));
+    login->PasswordEdit->setText(QStringLiteral("s3cret"));
+    login->LoginButton->click();
+    loggedIn = true;
+  });
+  QTest::mouseClick(form->LaunchBtn, Qt::LeftButton);
+  ASSERT_TRUE(loggedIn);
+  auto* runner = qApp->findChild<TRemoteJobRunner*>();
+  ASSERT_NE(runner, nullptr) << ::testing::PrintToString(Messages());
+  std::unique_ptr<TRemoteJobRunner> ownRunner(runner);
+  EXPECT_TRUE(runner->Polling());
+  // The job carries the prepared data under the run's names and the grid's
+  // remote parameters; the password went to the service only.
+  const std::string submit = server.Requests().at(0);
+  EXPECT_NE(submit.find("Authorization: Basic YW5uOnMzY3JldA=="), std::string::npos);
+  EXPECT_NE(submit.find("name=\"vparam.specify_dnamodel_\"\r\n\r\nHKY"), std::string::npos);
+  EXPECT_NE(submit.find("#NEXUS"), std::string::npos);
+  EXPECT_NE(submit.find("T15"), std::string::npos);
+  EXPECT_EQ(submit.find("No305"), std::string::npos);
+  // The job ends; its results come into a folder of its own.
+  server.Script("/cipresrest/v1/job/ann/J7", {200, "<jobstatus><terminalStage>true</terminalStage></jobstatus>"});
+  server.Script("/cipresrest/v1/job/ann/J7/output",
+                {200, "<results><jobfiles><jobfile><filename>output.iqtree</filename><downloadUri><url>" +
+                          server.BaseUrl() + "/files/1</url></downloadUri></jobfile></jobfiles></results>"});
+  server.Script("/files/", {200, "IQ-TREE report of the remote run\n"});
+  runner->OutputRoot = Scratch / "CIPRES_output";
+  runner->PollOnce();
+  EXPECT_FALSE(runner->Polling());
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  int found = 0;
+  for (const auto& e : fs::recursive_directory_iterator(Scratch / "CIPRES_output"))
+    if (e.path().filename() == "output.iqtree") {
+      ++found;
+      std::string line;
+      std::getline(std::ifstream(e.path()), line);
+      EXPECT_EQ(line, "IQ-TREE report of the remote run");
+    }
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(AnalysisWizardWalk, StopIsAStopNotAFailure) {

@@ -30,6 +30,7 @@ namespace zova {
 
 TAnalysisWizard::TAnalysisWizard() {
   ShowOptions = [](TAppOptions& D) { return D.exec(); };
+  RemoteSettings = RemoteJobSettingsFromIni;
 }
 
 TAnalysisWizard::~TAnalysisWizard() = default;
@@ -165,7 +166,7 @@ bool TAnalysisWizard::LaunchAnalysis() {
 bool TAnalysisWizard::LaunchRemote() {
   TLoginForm login;
   if (login.exec() != QDialog::Accepted) return false;
-  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteJobSettingsFromIni(), login.UserName(), login.Password());
+  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteSettings(), login.UserName(), login.Password());
   // The runner lives until its job has ended (it polls on its own timer).
   auto* runner = new TRemoteJobRunner(std::move(job), qApp);
   if (!runner->Start(FLink->InputNexusFile(), FRemoteArgs)) {
