@@ -11,6 +11,7 @@
 #include "alignment/align_grid.h"
 #include "alignment/align_translation.h"
 #include "alignment/clustal/clustalw.h"
+#include "alignment/d_align.h"
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
@@ -68,7 +69,16 @@ void TAlignEditMainForm::SetAlignmentInProgress(bool InProgress) {
   if (!InProgress) UpdateActionsNow();
 }
 
+bool TAlignEditMainForm::TryRemoveGaps() {
+  // The translation that follows needs the translated page.
+  return PageControl1->count() > 1 && RemoveGapsForCodons(*AlignGrid1);
+}
+
 bool TAlignEditMainForm::PrepareMuscleCodons(TStringList& Options) {
+  if (Dialogs().MessageDlg(MsgRemoveGapsQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, MsgRemoveGapsTitle) ==
+          mrYes &&
+      !TryRemoveGaps())
+    throw EZovaError(MsgMuscleRemoveGapsFailed);
   const std::string codeName = TakeGeneticCodeOption(Options);
   TGeneticCodeChoice codes;
   codes.SetCodeTableName(codeName);
@@ -125,6 +135,7 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
     }
     FMuscleCodons = Codons;
     auto link = NewExplorerMuscleRun(*CurAlignGrid, Codons, options, MuscleRunsFolder());
+    SendAlignUsageRecord(ExplorerAlignUsageJson(MuscleUsageDataType(dataType), *CurAlignGrid, MuscleOptionsToJSON(options)));
     FMuscleProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FMuscleProgress.get();
     progress->SetCaption("Executing MUSCLE sequence alignment...");
@@ -236,6 +247,9 @@ void TAlignEditMainForm::ActionSetupClustalExecute() {
 void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
   Codons = Codons && AlignGrid1->GetIsProteinCoding() && !OnTranslatedPage();
   TAlignGrid& grid = Codons ? *AlignGrid1 : *CurAlignGrid;
+  // A run over everything keeps the cursor on its residue (a codon run
+  // leaves the window on the codons, where it stays anyway).
+  FCursorMemory = Codons ? TAlignCursorMemory{} : RememberAlignCursor(grid);
   if (!SelectionAlignable(grid, MsgClustalTooFewRows)) return;
   SetAlignmentInProgress(true);
   try {
@@ -245,6 +259,7 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
       SetAlignmentInProgress(false);
       return;
     }
+    if (Codons && FClustalW->Settings().ResetGaps && !TryRemoveGaps()) throw EZovaError(MsgClustalRemoveGapsFailed);
     if (Codons && !TranslateForCodonRun()) {
       SetAlignmentInProgress(false);
       return;
@@ -260,6 +275,10 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
     FClustalW->SetSequences(texts);
     FClustalW->SetSeqNames(names);
     FClustalW->SetIsDNA(CurAlignGrid->GetIsDNA());
+    SendAlignUsageRecord(ExplorerAlignUsageJson(Codons                     ? "translated codons"
+                                                : CurAlignGrid->GetIsDNA() ? "dna"
+                                                                           : "amino acid",
+                                                *CurAlignGrid, FClustalW->GetSettingsAsJSON()));
     // A refused run has said why; nothing changed.
     if (!FClustalW->Align()) {
       if (Codons) PageControl1->setCurrentIndex(0);
@@ -278,7 +297,11 @@ void TAlignEditMainForm::ClustalWTerminate() {
   // Runs on the user-interface thread when the component's run has ended.
   SetAlignmentInProgress(false);
   try {
-    if (FClustalW->Succeeded()) PutAlignedBlock(*CurAlignGrid, FClustalW->Sequences());
+    if (FClustalW->Succeeded()) {
+      PutAlignedBlock(*CurAlignGrid, FClustalW->Sequences());
+      RestoreAlignCursor(*CurAlignGrid, FCursorMemory);
+    }
+    FCursorMemory = {};
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + e.what());
   }
