@@ -153,11 +153,13 @@ void PrepareIQTreeCodons(TAnalysisInfo& Info) {
 }  // namespace
 
 std::string IQTreeDataWordOf(const TAnalysisInfo& Info) {
-  // The preferences know the data's kind also in prototyper mode, where the
-  // descriptor's packs stay empty.
+  // The choice as the descriptor kept it once the preferences closed (the
+  // dialog's own rows are gone by then); in prototyper mode, where nothing
+  // is kept, the dialog's rows and data kind.
   const TAnalysisPrefs* prefs = Info.Prefs();
-  return IQTreeDataWord(Info.GetPickListSettingValue("Substitutions Type"),
-                        prefs ? prefs->GetIsAmino() : Info.isAminoAcid());
+  const std::string type = Info.HasSetting("Substitutions Type") ? Info.GetStringSetting("Substitutions Type")
+                                                                  : Info.GetPickListSettingValue("Substitutions Type");
+  return IQTreeDataWord(type, prefs ? prefs->GetIsAmino() : Info.isAminoAcid());
 }
 
 bool IQTreeRunsOnCodons(const TAnalysisInfo& Info) { return IQTreeDataWordOf(Info) == "CODON"; }

@@ -47,8 +47,9 @@ TEST(RemoveGapsForCodons, WholeCodonsPaddedThenTheRemaindersAsOneUndoStep) {
     int32_t SelectedSites;  // from the block's left column
   };
   const TCase cases[] = {
-      // Two whole rows: the codons close up; 7 columns selected (6 + 1 - 0).
-      {{"ATG---AAA", "ATGAAA"}, {"ATGAAA", "ATGAAA"}, 7},
+      // Two whole rows: the codons close up; the selection reaches 6 + 1 - 0
+      // columns past the left one, which the grid of 6 sites ends at site 6.
+      {{"ATG---AAA", "ATGAAA"}, {"ATGAAA", "ATGAAA"}, 6},
       // Rows of 7 and 5 bases: codons padded to 7, then remainders of 1 and 2
       // padded to 2; the selection ends at 7 - 2 columns past the left one.
       {{"AT-GAAAC", "ATG-A-A"}, {"ATGAAA-C-", "ATG----AA"}, 6},

@@ -901,11 +901,14 @@ TEST_F(MainWindow, TheIQTreeButtonPopsItsCommandsUpLeftOfTheToolsColumn) {
   popup->hide();
   Screenshot("iqtree_button");
   // The developer switch hides it, and shows it again.
+  // (the tool bar lays its buttons out on its next pass).
   IQTreeEnabled = false;
   FForm->EnableMenusForRunMode();
+  QTest::qWait(20);
   EXPECT_FALSE(button->isVisible());
   IQTreeEnabled = true;
   FForm->EnableMenusForRunMode();
+  QTest::qWait(20);
   EXPECT_TRUE(button->isVisible());
 }
 

@@ -136,6 +136,10 @@ TEST_F(AnalysisWizardWalk, CodonTreeInferenceEqualsARunByHand) {
     TOptionsGridModel& g = D.Frame().Model();
     dataType = g.GetSetting("Data Type")->GetStringValue();
     auto* model = static_cast<TPickListAnalysisSetting*>(g.GetSetting("Codon model"));
+    if (!model) {
+      ADD_FAILURE() << "no codon rows for the data type " << dataType;
+      return mrCancel;
+    }
     model->SetIsChecked(true);
     model->SetItemIndex(model->PickListStrings().IndexOf("MG"));
     static_cast<TPickListAnalysisSetting*>(g.GetSetting("Genetic Code Table"))
