@@ -158,6 +158,10 @@ void SendAlignUsageRecord(const std::string& Json) {
   }
 }
 
+void JoinWithUndoStepBelow(TAlignGrid& Grid, int32_t First) {
+  if (First > 0 && First < Grid.UndoList().Count()) Grid.UndoList().Items(First)->Continues = true;
+}
+
 void PutAlignedBlock(TAlignGrid& Grid, const std::vector<std::string>& Texts) {
   struct TEditGuard {
     TAlignGrid& G;

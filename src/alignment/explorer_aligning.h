@@ -91,6 +91,11 @@ void SetAlignUsageSink(std::function<void(const std::string& Json)> Sink);
 // Hands Json to the sink; errors never reach the caller.
 void SendAlignUsageRecord(const std::string& Json);
 
+// Makes the undo step that starts at record First (Grid's undo count when
+// it began) and the step below it one step: a codon run's gap removal and
+// its alignment go back together. Nothing when no record was added.
+void JoinWithUndoStepBelow(TAlignGrid& Grid, int32_t First);
+
 // Replaces Grid's selected block by Texts (one per selected row, in order)
 // as one undo step, also on a read-only grid.
 void PutAlignedBlock(TAlignGrid& Grid, const std::vector<std::string>& Texts);

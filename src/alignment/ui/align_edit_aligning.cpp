@@ -71,7 +71,14 @@ void TAlignEditMainForm::SetAlignmentInProgress(bool InProgress) {
 
 bool TAlignEditMainForm::TryRemoveGaps() {
   // The translation that follows needs the translated page.
-  return PageControl1->count() > 1 && RemoveGapsForCodons(*AlignGrid1);
+  if (PageControl1->count() < 2 || !RemoveGapsForCodons(*AlignGrid1)) return false;
+  FGapRemovalUndoCount = AlignGrid1->UndoList().Count();
+  return true;
+}
+
+void TAlignEditMainForm::JoinGapRemovalToTheRun() {
+  if (FGapRemovalUndoCount >= 0) JoinWithUndoStepBelow(*AlignGrid1, FGapRemovalUndoCount);
+  FGapRemovalUndoCount = -1;
 }
 
 bool TAlignEditMainForm::PrepareMuscleCodons(TStringList& Options) {
@@ -203,6 +210,8 @@ void TAlignEditMainForm::MuscleThreadFinished(TMuscleLinkThread& Thread) {
   // A codon run returns to the codons: the aligned protein rows go back as
   // one edit of the data page.
   if (FMuscleCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+  if (applied) JoinGapRemovalToTheRun();
+  FGapRemovalUndoCount = -1;
   FMuscleCodons = false;
   if (applied) ShrinkNameColToFit(65);
   UpdateActionsNow();
@@ -307,6 +316,8 @@ void TAlignEditMainForm::ClustalWTerminate() {
   }
   // A codon run returns to the codons as one edit of the data page.
   if (FClustalCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+  if (FClustalW->Succeeded()) JoinGapRemovalToTheRun();
+  FGapRemovalUndoCount = -1;
   FClustalCodons = false;
   ShrinkNameColToFit(65);
   UpdateActionsNow();

@@ -292,6 +292,10 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   std::unique_ptr<TClustalW> FClustalW;
   bool FClustalCodons = false;
   TAlignCursorMemory FCursorMemory;  // of a ClustalW run over everything
+  // The data page's undo count after a codon run took the gaps out; -1 when
+  // it did not. The run's edit then joins that undo step.
+  int32_t FGapRemovalUndoCount = -1;
+  void JoinGapRemovalToTheRun();
 
   TMuscleLinkThread* FMuscleThread = nullptr;
   std::unique_ptr<TRuntimeProgress> FMuscleProgress;
