@@ -154,8 +154,8 @@ void PrepareIQTreeCodons(TAnalysisInfo& Info) {
 
 std::string IQTreeDataWordOf(const TAnalysisInfo& Info) {
   // The choice as the descriptor kept it once the preferences closed (the
-  // dialog's own rows are gone by then); in prototyper mode, where nothing
-  // is kept, the dialog's rows and data kind.
+  // dialog's own rows are gone by then); the data's kind from the dialog,
+  // which knows it also in prototyper mode, where the packs stay empty.
   const TAnalysisPrefs* prefs = Info.Prefs();
   const std::string type = Info.HasSetting("Substitutions Type") ? Info.GetStringSetting("Substitutions Type")
                                                                   : Info.GetPickListSettingValue("Substitutions Type");
@@ -215,7 +215,13 @@ std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind,
     // The options go to an options file with the IQ-TREE settings: the
     // dialog stores them and hands on to those settings; no data to prepare.
     const bool accepted = Run.Info().GetZovaAndAppLinkerOptions(Kind);
-    if (TAnalysisPrefs* prefs = Run.Info().Prefs()) prefs->SetNeedsAppOptions(false);
+    if (TAnalysisPrefs* prefs = Run.Info().Prefs()) {
+      prefs->SetNeedsAppOptions(false);
+      // Kept as a run keeps them, so the IQ-TREE settings fit the chosen
+      // substitution type (the dialog's rows do not outlast it).
+      Run.Info().ClearAnalysisSettings();
+      if (accepted) prefs->TransferSettings(Run.Info().AnalysisSettings);
+    }
     return accepted ? Run.Release() : nullptr;
   }
   if (!Run.GetAnalysisOptions(Kind, Pack)) return nullptr;

@@ -72,6 +72,22 @@ class AnalysisWizardWalk : public test::LaunchTest {
     EXPECT_EQ(IQTreeLinkIdOf(Recorder.Trees[0].Info.get()), link.Id());
     EXPECT_EQ(fs::path(link.TreeFile()).extension(), ".nwk");
   }
+  // 100 codons of cytochrome b of eight woodmice, read with the vertebrate
+  // mitochondrial code, as the active data.
+  void LoadCodingWoodmouse() {
+    auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+    seqs.resize(8);
+    for (auto& [name, seq] : seqs) seq.resize(300);
+    FreeActiveSeqData();
+    auto data = TD_InputSeqData::CreateWithoutGUI();
+    data->SetIsNuc(true);
+    for (const auto& [name, seq] : seqs) data->AddTaxon(name, seq);
+    testing_data::AddDomains(*data, {{0, 299, true, "cytb"}});
+    data->SetCodeTable("FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSS**VVVVAAAADDEEGGGG");
+    TD_InputSeqData* active = data.get();
+    SetActiveSeqData(std::move(data));
+    active->Initialize();
+  }
   // Seed 1 and one thread, as the hand runs were made.
   static void SeedOneThreadOne(TOptionsGridModel& G) {
     for (const char* row : {"Specify a seed for the run (-seed)", "Number of Threads"}) G.GetSetting(row)->SetIsChecked(true);
@@ -113,20 +129,7 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
 
 TEST_F(AnalysisWizardWalk, CodonTreeInferenceEqualsARunByHand) {
   if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
-  // 100 codons of cytochrome b of eight woodmice, read with the vertebrate
-  // mitochondrial code.
-  auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-  seqs.resize(8);
-  for (auto& [name, seq] : seqs) seq.resize(300);
-  FreeActiveSeqData();
-  auto data = TD_InputSeqData::CreateWithoutGUI();
-  data->SetIsNuc(true);
-  for (const auto& [name, seq] : seqs) data->AddTaxon(name, seq);
-  testing_data::AddDomains(*data, {{0, 299, true, "cytb"}});
-  data->SetCodeTable("FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSS**VVVVAAAADDEEGGGG");
-  TD_InputSeqData* active = data.get();
-  SetActiveSeqData(std::move(data));
-  active->Initialize();
+  LoadCodingWoodmouse();
   auto form = MakeForm(false);
   form->InitForm(true);
   QTest::mouseClick(form->SkipTreeBtn, Qt::LeftButton);
@@ -201,6 +204,20 @@ TEST_F(AnalysisWizardWalk, PrototyperWritesAnOptionsFileWithTheIQTreeSection) {
   // Nothing ran.
   EXPECT_EQ(IQTreeAppLinksList().Count(), runs);
   EXPECT_TRUE(Views.empty() || !Views.back()->Visible);
+
+  // Codons: the file carries the codon rows' arguments.
+  LoadCodingWoodmouse();
+  const std::string codonZao = Scratch / "iqtree_codons.zao";
+  files.PushAnswer(codonZao);
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    test::ApplyChoices(P, {{"Substitutions Type", "Codon"}}, false);
+    return P.SaveSettingsBtnClick().ModalResult;
+  });
+  form->Wizard().ShowOptions = [](TAppOptions&) { return mrOk; };
+  ASSERT_TRUE(form->Wizard().GetAnalysisPreferences()) << ::testing::PrintToString(Messages());
+  const TStringList codons = ParseSectionFromAnalyisPreferencesFile(codonZao, "IQTreeOptions");
+  EXPECT_EQ(codons.Values("-st"), "CODON");
+  EXPECT_FALSE(codons.Values("-code-table").empty()) << ::testing::PrintToString(codons.ToVector());
 }
 
 TEST_F(AnalysisWizardWalk, ARemoteRunSendsThePreparedDataAndFetchesItsResults) {
