@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 
 #include "app/zova_form.h"
@@ -107,6 +109,16 @@ void TZovaForm::CreateLinkActions() {
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
 }
 
+void TZovaForm::IQTreeBtnClick() {
+  auto* popup = findChild<QMenu*>(QStringLiteral("IQTreePopup"));
+  auto* button = findChild<QToolButton*>(QStringLiteral("IQTreeBtn"));
+  if (!popup || !button || !FToolsColumn) return;
+  // Left of the column, so the menu never covers the column or leaves the window's side.
+  const QPoint buttonBottom = button->mapTo(this, QPoint(0, button->height()));
+  const QPoint at(FToolsColumn->geometry().left() - popup->sizeHint().width(), buttonBottom.y());
+  popup->popup(mapToGlobal(at));
+}
+
 void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
   try {
     if (!AskUserToActivateDataFile({})) return;
@@ -115,8 +127,9 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
                                            : "IQ-TREE2 phylogeny construction requires sequence data.");
       return;
     }
-    // The data checks come first: a refused run leaves no window or tray button.
-    const std::string problem = CheckIQTreeData();
+    // The data checks come first: a refused run leaves no window or tray
+    // button. A prototype has no data to check.
+    const std::string problem = IsPrototyper ? std::string() : CheckIQTreeData();
     if (!problem.empty()) {
       Dialogs().ShowMessage(problem);
       return;
@@ -133,6 +146,11 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
       wizard->Pack.AddProcessType(ppMLIQTree);
     }
     wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
+    if (IsPrototyper) {
+      // Only the options, for an options file: no window.
+      wizard->GetAnalysisPreferences();
+      return;
+    }
     FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
     AddWindowToTray(FAnalysisWizardForm.get(), true);
     FAnalysisWizardForm->InitForm(true);
