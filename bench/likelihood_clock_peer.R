@@ -7,7 +7,10 @@
 # the third, of 36 taxa, from the rest). Prints the seconds taken and the
 # log likelihood reached. Runs on a loaded machine: 27.5 s and 41.0 s, lnL
 # -45232.0426, where bench_likelihood_clock takes 2.8 s and stops at lnL
-# -45362.80, 130.8 units lower: a shortfall of the fit still open.
+# -45362.80, 130.8 units lower: a shortfall of the fit still open. The
+# program evaluates phangorn's optimum at the same -45232.04, but a clock
+# fit started from it sets out at -45410.26 (the first heights) and ends at
+# -45362.80 again: its height search settles in a worse local optimum.
 #   Rscript bench/likelihood_clock_peer.R   (from the repository's root)
 suppressMessages({library(ape); library(phangorn)})
 data(Laurasiatherian)
