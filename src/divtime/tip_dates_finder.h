@@ -86,6 +86,17 @@ class TTipDatesFinder {
   // The search's calibration lines on success, none otherwise.
   std::vector<std::string> FindTipDates(const std::vector<std::string>& Labels, bool& Success);
 
+  // The file search (tip_dates_files.cpp): the taxon labels of a FASTA
+  // file or of the one TAXA or CHARACTERS block of a NEXUS file, as
+  // calibration lines; the data set that is open is not touched. Raises
+  // "Input data file not found: <name>" and "unrecognized file format:
+  // <extension>"; a file that cannot be read is logged.
+  std::vector<std::string> FindTipDatesInFile(const std::string& FileName, bool& Success);
+  void SetInputDataFile(const std::string& FileName);
+  // Each label's line where it gives a date (TipDates grows; it is not
+  // cleared first); a label without one is logged and fails the search.
+  std::vector<std::string> TaxaLabelsToTipDateCalibrations(const std::vector<std::string>& Labels, bool& Success);
+
   int32_t NumberOfTipDates() const;
   std::vector<std::string> GetCalibrationStrings() const;
   // Every entry, absent ones as null, aligned with the labels; the dates
@@ -136,6 +147,7 @@ class TTipDatesFinder {
   TTipDatePosition TipDatePosition = tdpBegin;
   bool UsingDelimiter = false;
   std::vector<std::unique_ptr<TTipDate>> FTipDates;
+  std::string FInputDataFile;
   std::vector<std::string> FFour, FTwo;  // work lists of the automatic rule
   std::regex FNumber;
 };

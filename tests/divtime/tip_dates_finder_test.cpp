@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "data/otu_info.h"
 #include "divtime/parse_tip_dates_thread.h"
 #include "divtime/tip_dates_finder.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -79,8 +81,12 @@ TEST(TipDatesFinder, LabelsUnderEachRule) {
     c.Set(F);
     const bool Found = F.FindTipDates({c.Label});
     EXPECT_EQ(Found, c.Date.has_value()) << c.Why;
-    if (Found && c.Date) EXPECT_EQ(TipDateString(*F.TipDates()[0]), *c.Date) << c.Why;
-    if (!Found) EXPECT_EQ(F.Log.Get(F.Log.Count() - 1), "failed to extract data from taxon label: " + c.Label) << c.Why;
+    if (Found && c.Date) {
+      EXPECT_EQ(TipDateString(*F.TipDates()[0]), *c.Date) << c.Why;
+    }
+    if (!Found) {
+      EXPECT_EQ(F.Log.Get(F.Log.Count() - 1), "failed to extract data from taxon label: " + c.Label) << c.Why;
+    }
   }
 }
 
@@ -114,6 +120,41 @@ TEST(TipDatesFinder, DatesLinesAndDecimalYears) {
   EXPECT_EQ(A.Log.Get(A.Log.Count() - 1), "failed to extract data from all taxon labels");
   EXPECT_FALSE(A.FindTipDates(std::vector<std::string>{}));
   EXPECT_EQ(A.NumberOfTipDates(), 0);
+}
+
+TEST(TipDatesFinder, LabelsOfFastaAndNexusFiles) {
+  test::TTempDir Dir;
+  auto Write = [&](const std::string& Name, const std::string& Text) {
+    std::ofstream(Dir / Name) << Text;
+    return Dir / Name;
+  };
+  TTipDatesFinder F(2025);
+  bool Success = false;
+  EXPECT_EQ(F.FindTipDatesInFile(Write("a.fas", ">a_2001\nACGT\n>b_2003 \nACGA\n"), Success),
+            (std::vector<std::string>{"!Taxon='a_2001' sampleTime=2001-01-01;", "!Taxon='b_2003' sampleTime=2003-01-01;"}));
+  EXPECT_TRUE(Success);
+  const std::string Nexus = Write("t.nex", "#NEXUS\nbegin taxa;\ndimensions ntax=2;\ntaxlabels x_1999 y_undated;\nend;\n");
+  EXPECT_EQ(F.FindTipDatesInFile(Nexus, Success),
+            (std::vector<std::string>{"!Taxon='x_1999' sampleTime=1999-01-01;"}));
+  EXPECT_FALSE(Success);
+  EXPECT_EQ(F.Log.Get(F.Log.Count() - 1), "failed to extract data from taxon label: y_undated");
+  EXPECT_EQ(F.NumberOfTipDates(), 3) << "the file search adds to the dates held";
+  F.FindTipDatesInFile(Write("e.nex", "#NEXUS\n"), Success);
+  EXPECT_FALSE(Success);
+  EXPECT_EQ(F.Log.Get(F.Log.Count() - 1),
+            "Expected either 1 taxa block or 1 characters block but found 0 and 0 blocks respectively");
+  struct TBad {
+    std::string File, Message;
+  } Bad[] = {{Write("d.txt", "x"), "unrecognized file format: .txt"},
+             {Dir / "none.fas", "Input data file not found: " + (Dir / "none.fas")}};
+  for (const TBad& b : Bad) {
+    try {
+      F.FindTipDatesInFile(b.File, Success);
+      ADD_FAILURE() << b.File;
+    } catch (const EZovaError& e) {
+      EXPECT_EQ(e.what(), b.Message);
+    }
+  }
 }
 
 TEST(TipDatesFinder, RulesWithoutExtractionAndYearsNoDateHolds) {

@@ -183,6 +183,27 @@ TEST(VelocronSpreadsheet, DatedTipsShowDatesAndLeaveAnUndatedTipBlank) {
   EXPECT_EQ(Cell(*W, static_cast<uint32_t>(AB + 1), 9), fmt::format("{:.6f}", static_cast<double>(E.ElapsedDaysForVcdtTime(AB))));
 }
 
+TEST(VelocronSpreadsheet, ASessionPicksTheLayoutOfItsRun) {
+  // Dated tips first, then calibrations, else relative times.
+  TLoadedTree T = ClockTree();
+  TVelocronComputer Plain;
+  ASSERT_TRUE(Plain.ComputeVelocronBLens(*T.Tree, 20));
+  Plain.InitSpreadsheetExportFromSessionFile(T.Names, nullptr);
+  EXPECT_EQ(Plain.ReleaseControlOfSpreadsheetExport()->GetVelocronExportType(), vetVelocrons);
+  TVelocronComputer Anchored;
+  ASSERT_TRUE(Anchored.ComputeVelocronBLens(*T.Tree, 20));
+  TDivTimesArray Min(static_cast<size_t>(Anchored.NumNodes()), 0), Max = Min;
+  Min[static_cast<size_t>(Anchored.Root()->des1->index)] = 10;
+  Max[static_cast<size_t>(Anchored.Root()->des1->index)] = 20;
+  ASSERT_TRUE(Anchored.AnchorClockTree(Min, Max));
+  Anchored.InitSpreadsheetExportFromSessionFile(T.Names, nullptr);
+  EXPECT_EQ(Anchored.ReleaseControlOfSpreadsheetExport()->GetVelocronExportType(), vetMinMaxTimes);
+  TVelocronComputer Dated;
+  ASSERT_TRUE(Dated.ComputeVelocronBLens(*T.Tree, TDivTimesArray{2000, 2010, 2005, 0}, 20));
+  Dated.InitSpreadsheetExportFromSessionFile(T.Names, nullptr);
+  EXPECT_EQ(Dated.ReleaseControlOfSpreadsheetExport()->GetVelocronExportType(), vetSampleTimes);
+}
+
 TEST(VelocronSpreadsheet, BuilderStatesCaptionsAndRepeatedExports) {
   TVelocronExportBuilder Fresh;
   try {
