@@ -24,6 +24,7 @@
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
+#include "mlanalysis/ep_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
 #include "trees/tree_data.h"
@@ -422,6 +423,26 @@ TEST_F(VelocronSeqLaunch, BadCalibrationFilesAndFailedAnchoringSayWhyAndUncount)
     EXPECT_TRUE(Uncounted()) << c.Name;
     EXPECT_TRUE(AllProgressWindowsGone()) << c.Name;
   }
+}
+
+TEST_F(VelocronLaunch, TheEvolutionaryProbabilityTimeTreeIsVelocrons) {
+  // Sisters of lengths 0.1 and 0.4 meet at their geometric mean, 0.2.
+  TEpTimeTreeMaker Maker = SetEpTimeTreeMaker({});
+  SetEpTimeTreeMaker(Maker);
+  ASSERT_TRUE(Maker);
+  TTreeList List;
+  ASSERT_TRUE(List.ImportFromNewick("((A:0.1,B:0.4):0.2,OUT:0.6);"));
+  List.MarkTaxonAsOutgroupMember("OUT");
+  auto Timed = Maker(*List.Items(0), 20);
+  ASSERT_TRUE(Timed);
+  const auto Heights = CladeHeights(*Timed, List.OTUNameList());
+  ASSERT_TRUE(Heights.count("A,B"));
+  EXPECT_NEAR(Heights.at("A,B"), 0.2, 1e-12);
+  // A tree that cannot be timed says why.
+  TTreeList Flat;
+  ASSERT_TRUE(Flat.ImportFromNewick("((A:0,B:0):0,OUT:0);"));
+  Flat.MarkTaxonAsOutgroupMember("OUT");
+  EXPECT_THROW(Maker(*Flat.Items(0), 20), EZovaError);
 }
 
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {
