@@ -25,6 +25,7 @@
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
 #include "mlanalysis/ep_thread.h"
+#include "likelihood/likelihood_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
 #include "trees/tree_data.h"
@@ -385,6 +386,25 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesShowTheTimeTreeThenTheFitAndUncountTheR
   EXPECT_TRUE(HasValue(Info, "Ratelink Score"));
   ASSERT_TRUE(FindVelocronResults(Info));
   EXPECT_GT(FindVelocronResults(Info)->NexusExport.Count(), 0);
+  EXPECT_TRUE(Uncounted());
+}
+
+TEST_F(VelocronSeqLaunch, TipDatesAfterALikelihoodFitGiveADatedTimeTree) {
+  std::string Lines;
+  for (size_t i = 0; i < Order.size(); ++i)
+    Lines += "!Taxon='" + Order[i] + "' sampleTime=" + std::to_string(2000 + i) + "-06-01;\n";
+  RunWithTree({ppVcdtMl}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}},
+              Write("dates.txt", Lines));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronMLResults");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  EXPECT_TRUE(Engine.IsSamplingTime());
+  // Every ancestor lies before the latest sample.
+  for (const auto& [Clade, Time] : CladeTimes(Engine, Info.MyOtuNames))
+    if (Clade.find("No0908S") == std::string::npos) EXPECT_LT(Time, 2007.5) << Clade;
   EXPECT_TRUE(Uncounted());
 }
 
