@@ -465,6 +465,22 @@ TEST_F(VelocronLaunch, TheEvolutionaryProbabilityTimeTreeIsVelocrons) {
   EXPECT_THROW(Maker(*Flat.Items(0), 20), EZovaError);
 }
 
+TEST_F(VelocronSeqLaunch, WithoutAnOutgroupNothingStarts) {
+  auto Seqs = ReadFasta(Fixture("app/woodmouse.fas"));
+  Seqs.resize(8);
+  LoadSequences(Seqs);  // no groups
+  for (TProcessType Type : {ppVelocronLS, ppVelocronML}) {
+    Dialogs.Clear();
+    RunWithTree({Type}, {});
+    ASSERT_FALSE(Messages().empty()) << Type;
+    EXPECT_NE(Messages().back().find("The divizezo analysis requires that an outgroup be defined"), std::string::npos)
+        << Messages().back();
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(Uncounted());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+}
+
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {
   const std::vector<std::pair<std::string, bool>> Cases = {
       {"5", true}, {"100", true}, {"20", true}, {"4.99", false}, {"100.01", false}, {"abc", false}, {"", false}};
