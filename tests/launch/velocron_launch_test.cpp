@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "analysis/velocron_results.h"
 #include "common/analysis_kinds.h"
 #include "common/number_format.h"
+#include "data/input_dist_data.h"
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
@@ -108,6 +110,21 @@ bool HasValue(const TAnalysisInfo& Info, const std::string& Name) {
   for (const std::string& v : Summary->CalculatedValues)
     if (v.rfind(Name + "=", 0) == 0) return true;
   return false;
+}
+
+// The topology of ultrametric_8 without its lengths.
+std::string ReadFixture8() {
+  std::ifstream In(Fixture("divtime/ultrametric_8.nwk"));
+  std::string Newick, Plain;
+  std::getline(In, Newick);
+  for (size_t i = 0; i < Newick.size(); ++i) {
+    if (Newick[i] == ':') {
+      while (i + 1 < Newick.size() && Newick[i + 1] != ',' && Newick[i + 1] != ')' && Newick[i + 1] != ';') ++i;
+      continue;
+    }
+    Plain += Newick[i];
+  }
+  return Plain + "\n";
 }
 
 class VelocronLaunch : public LaunchTest {
@@ -478,6 +495,43 @@ TEST_F(VelocronSeqLaunch, WithoutAnOutgroupNothingStarts) {
     EXPECT_TRUE(Recorder.Trees.empty());
     EXPECT_TRUE(Uncounted());
     EXPECT_TRUE(AllProgressWindowsGone());
+  }
+}
+
+TEST_F(VelocronLaunch, LeastSquaresTimesOfDistanceDataOfAClockTreeAreApesBranchingTimes) {
+  // Distance data: ape's cophenetic distances of ultrametric_8 (additive, so
+  // least squares gives back the tree's lengths and the times its heights).
+  std::map<std::pair<std::string, std::string>, double> Pairs;
+  std::vector<std::string> Taxa;
+  {
+    std::ifstream In(Fixture("divtime/ultrametric_8.cophenetic"));
+    std::string a, b;
+    double d = 0;
+    while (In >> a >> b >> d) {
+      Pairs[{a, b}] = d;
+      if (std::find(Taxa.begin(), Taxa.end(), a) == Taxa.end()) Taxa.push_back(a);
+    }
+  }
+  auto Data = std::make_unique<TD_InputDistdata>();
+  for (const std::string& a : Taxa) {
+    PArrayOfDouble Row = NewDistArray(static_cast<int32_t>(Taxa.size()));
+    for (size_t k = 0; k < Taxa.size(); ++k) Row[k] = Pairs.at({a, Taxa[k]});
+    Data->AddTaxon(a, std::move(Row), a == "OUT" ? "outgroup" : "");
+  }
+  Data->Initialize();
+  SetActiveDistData(std::move(Data));
+  const std::string Tree = Write("user.nwk", ReadFixture8());
+  Dialog->SetScript([Tree](TAnalysisPrefs& P) { return test::WithTreeFile(P, Tree, {}); });
+  Perform({ppVelocronLS});
+  WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > 0; }, 30000);
+  FreeActiveDistData();
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronLSResults");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  const auto Heights = CladeHeights(*Info.MyOriTreeList->Items(0), Info.MyOtuNames);
+  for (const auto& [Clade, Time] : ReadCladeValues(Fixture("divtime/ultrametric_8.times"))) {
+    ASSERT_TRUE(Heights.count(Clade)) << Clade;
+    EXPECT_NEAR(Heights.at(Clade), Time, 1e-9) << Clade;
   }
 }
 
