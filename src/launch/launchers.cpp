@@ -1,6 +1,9 @@
 // Registration of this module's launchers with the analysis dispatcher.
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "divtime/velocron_computer.h"
 #include "distance/trees/tree_search_thread.h"
 #include "launch/codon_selection.h"
 #include "launch/dist_command_launcher.h"
@@ -14,7 +17,9 @@
 #include "launch/tajima_tests.h"
 #include "launch/tumivar_launcher.h"
 #include "launch/velocron_launchers.h"
+#include "mlanalysis/ep_thread.h"
 #include "platform/dialogs.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
@@ -41,6 +46,16 @@ void InstallLaunchers() {
   RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
   RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessStrellSeqCommand(Pack); });
   SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
+  // The evolutionary-probability analysis times its fitted tree with the
+  // Velocron engine; a tree without outgroup marks keeps its own root.
+  SetEpTimeTreeMaker([](const TTreeData& Tree, long double MaxRateRatio) {
+    TVelocronComputer Engine;
+    Engine.FIsBlensOnly = true;
+    Engine.SetRootOnOutgroup(Tree.NumOutgroupMembers() > 0);
+    std::unique_ptr<TTreeData> Result = Engine.ComputeVelocronBLens(Tree, MaxRateRatio);
+    if (!Result) throw EZovaError(Trim(Engine.GetMessages().Text()));
+    return Result;
+  });
 }
 
 }  // namespace zova

@@ -378,15 +378,9 @@ void ProcessSeqVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     PrepareDistanceSubset(Info, Info.MyUsedOtuInfos);
     if (Info.MyOtuNames.IsEmpty())
       for (const TOtuInfo* Taxon : Info.MyUsedOtuInfos) Info.MyOtuNames.Add(Taxon->GetName());
-    {
-      std::vector<const char*> Rows;
-      for (int32_t i = 0; i < Info.MyDistSeqData.Count() && !Info.MyDistSeqData.IsWide(); ++i)
-        Rows.push_back(reinterpret_cast<const char*>(Info.MyDistSeqData[i]));
-      if (!Rows.empty() &&
-          TCheckAbortVelocron(Info.isAminoAcid()).CheckAbortOLS(Rows, Info.MyOtuNames, Info.NoOfSites)) {
-        Progress->Hide();
-        return;
-      }
+    if (CheckAbortForIdenticalSeqsLS(Info)) {
+      Progress->Hide();
+      return;
     }
     CheckTimingData(Info, *Progress, "At least three sequences are needed for velocron analysis");
     if (!Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, true)) return;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -21,9 +22,12 @@
 #include "analysis/velocron_results.h"
 #include "common/analysis_kinds.h"
 #include "common/number_format.h"
+#include "data/input_dist_data.h"
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
+#include "mlanalysis/ep_thread.h"
+#include "likelihood/likelihood_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
 #include "trees/tree_data.h"
@@ -106,6 +110,21 @@ bool HasValue(const TAnalysisInfo& Info, const std::string& Name) {
   for (const std::string& v : Summary->CalculatedValues)
     if (v.rfind(Name + "=", 0) == 0) return true;
   return false;
+}
+
+// The topology of ultrametric_8 without its lengths.
+std::string ReadFixture8() {
+  std::ifstream In(Fixture("divtime/ultrametric_8.nwk"));
+  std::string Newick, Plain;
+  std::getline(In, Newick);
+  for (size_t i = 0; i < Newick.size(); ++i) {
+    if (Newick[i] == ':') {
+      while (i + 1 < Newick.size() && Newick[i + 1] != ',' && Newick[i + 1] != ')' && Newick[i + 1] != ';') ++i;
+      continue;
+    }
+    Plain += Newick[i];
+  }
+  return Plain + "\n";
 }
 
 class VelocronLaunch : public LaunchTest {
@@ -387,6 +406,25 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesShowTheTimeTreeThenTheFitAndUncountTheR
   EXPECT_TRUE(Uncounted());
 }
 
+TEST_F(VelocronSeqLaunch, TipDatesAfterALikelihoodFitGiveADatedTimeTree) {
+  std::string Lines;
+  for (size_t i = 0; i < Order.size(); ++i)
+    Lines += "!Taxon='" + Order[i] + "' sampleTime=" + std::to_string(2000 + i) + "-06-01;\n";
+  RunWithTree({ppVcdtMl}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}},
+              Write("dates.txt", Lines));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronMLResults");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  EXPECT_TRUE(Engine.IsSamplingTime());
+  // Every ancestor lies before the latest sample.
+  for (const auto& [Clade, Time] : CladeTimes(Engine, Info.MyOtuNames))
+    if (Clade.find("No0908S") == std::string::npos) EXPECT_LT(Time, 2007.5) << Clade;
+  EXPECT_TRUE(Uncounted());
+}
+
 TEST_F(VelocronSeqLaunch, RatelinkAfterALikelihoodFitShowsItsTest) {
   RunWithTree({ppRatelinkML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}});
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
@@ -421,6 +459,79 @@ TEST_F(VelocronSeqLaunch, BadCalibrationFilesAndFailedAnchoringSayWhyAndUncount)
     EXPECT_TRUE(Recorder.Trees.empty()) << c.Name;
     EXPECT_TRUE(Uncounted()) << c.Name;
     EXPECT_TRUE(AllProgressWindowsGone()) << c.Name;
+  }
+}
+
+TEST_F(VelocronLaunch, TheEvolutionaryProbabilityTimeTreeIsVelocrons) {
+  // Sisters of lengths 0.1 and 0.4 meet at their geometric mean, 0.2.
+  TEpTimeTreeMaker Maker = SetEpTimeTreeMaker({});
+  SetEpTimeTreeMaker(Maker);
+  ASSERT_TRUE(Maker);
+  TTreeList List;
+  ASSERT_TRUE(List.ImportFromNewick("((A:0.1,B:0.4):0.2,OUT:0.6);"));
+  List.MarkTaxonAsOutgroupMember("OUT");
+  auto Timed = Maker(*List.Items(0), 20);
+  ASSERT_TRUE(Timed);
+  const auto Heights = CladeHeights(*Timed, List.OTUNameList());
+  ASSERT_TRUE(Heights.count("A,B"));
+  EXPECT_NEAR(Heights.at("A,B"), 0.2, 1e-12);
+  // A tree that cannot be timed says why.
+  TTreeList Flat;
+  ASSERT_TRUE(Flat.ImportFromNewick("((A:0,B:0):0,OUT:0);"));
+  Flat.MarkTaxonAsOutgroupMember("OUT");
+  EXPECT_THROW(Maker(*Flat.Items(0), 20), EZovaError);
+}
+
+TEST_F(VelocronSeqLaunch, WithoutAnOutgroupNothingStarts) {
+  auto Seqs = ReadFasta(Fixture("app/woodmouse.fas"));
+  Seqs.resize(8);
+  LoadSequences(Seqs);  // no groups
+  for (TProcessType Type : {ppVelocronLS, ppVelocronML}) {
+    Dialogs.Clear();
+    RunWithTree({Type}, {});
+    ASSERT_FALSE(Messages().empty()) << Type;
+    EXPECT_NE(Messages().back().find("The divizezo analysis requires that an outgroup be defined"), std::string::npos)
+        << Messages().back();
+    EXPECT_TRUE(Recorder.Trees.empty());
+    EXPECT_TRUE(Uncounted());
+    EXPECT_TRUE(AllProgressWindowsGone());
+  }
+}
+
+TEST_F(VelocronLaunch, LeastSquaresTimesOfDistanceDataOfAClockTreeAreApesBranchingTimes) {
+  // Distance data: ape's cophenetic distances of ultrametric_8 (additive, so
+  // least squares gives back the tree's lengths and the times its heights).
+  std::map<std::pair<std::string, std::string>, double> Pairs;
+  std::vector<std::string> Taxa;
+  {
+    std::ifstream In(Fixture("divtime/ultrametric_8.cophenetic"));
+    std::string a, b;
+    double d = 0;
+    while (In >> a >> b >> d) {
+      Pairs[{a, b}] = d;
+      if (std::find(Taxa.begin(), Taxa.end(), a) == Taxa.end()) Taxa.push_back(a);
+    }
+  }
+  auto Data = std::make_unique<TD_InputDistdata>();
+  for (const std::string& a : Taxa) {
+    PArrayOfDouble Row = NewDistArray(static_cast<int32_t>(Taxa.size()));
+    for (size_t k = 0; k < Taxa.size(); ++k) Row[k] = Pairs.at({a, Taxa[k]});
+    Data->AddTaxon(a, std::move(Row), a == "OUT" ? "outgroup" : "");
+  }
+  Data->Initialize();
+  SetActiveDistData(std::move(Data));
+  const std::string Tree = Write("user.nwk", ReadFixture8());
+  Dialog->SetScript([Tree](TAnalysisPrefs& P) { return test::WithTreeFile(P, Tree, {}); });
+  Perform({ppVelocronLS});
+  WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > 0; }, 30000);
+  FreeActiveDistData();
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronLSResults");
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  const auto Heights = CladeHeights(*Info.MyOriTreeList->Items(0), Info.MyOtuNames);
+  for (const auto& [Clade, Time] : ReadCladeValues(Fixture("divtime/ultrametric_8.times"))) {
+    ASSERT_TRUE(Heights.count(Clade)) << Clade;
+    EXPECT_NEAR(Heights.at(Clade), Time, 1e-9) << Clade;
   }
 }
 
