@@ -35,6 +35,7 @@ void TVimpThread::Execute() {
     // The model is made on the worker from the descriptor's options, as the likelihood threads do.
     TVimpRun run(FSeqs, FNames, FPercentSnvDiff,
                  [this](const TStringList&) { return CreateSubstitutionModel(FInfo, CheckCancelFunc); });
+    run.InitialTreeOption = FInfo.MyInitialTreeMethod;
     run.CheckCancel = [this](int32_t Percent, const std::string& Status) {
       return Terminated() || (CheckCancelFunc && CheckCancelFunc(Percent, Status));
     };

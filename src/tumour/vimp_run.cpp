@@ -57,6 +57,7 @@ std::unique_ptr<TMLTreeAnalyzer> TVimpRun::NewAnalyzer(const std::vector<std::st
   auto model = FModel(*seqs);
   auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(Tree), std::move(model));
   analyzer->SetNoOfThreadsToUse(1);
+  analyzer->InitialTreeOption = InitialTreeOption >= 0 && InitialTreeOption <= 4 ? InitialTreeOption : 4;
   // The likelihood steps report their own percentages; the run shows its step's.
   analyzer->CheckCancel = [this](int32_t, const std::string&) { return CheckCancel && CheckCancel(FPercent, Status); };
   return analyzer;

@@ -48,6 +48,10 @@ class TVimpRun {
   // CellClusterCutoff = sites x PercentSnvDiff / 100.
   TVimpRun(std::vector<std::string> Seqs, std::vector<std::string> Names, double PercentSnvDiff, TModelFactory Model);
   TCheckCancelFunc CheckCancel;
+  // The searches' start tree (the likelihood analyzer's options 0 to 4:
+  // neighbor-joining, BioNJ, minimum evolution, parsimony, the better of NJ
+  // and parsimony); other values keep 4.
+  int32_t InitialTreeOption = 4;
   TVimpRunResult Run();
   // The maximum-likelihood tree of Seqs (at least three), rooted on the last
   // sequence, with branch lengths and its log likelihood as value.

@@ -160,6 +160,13 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string&) override {
     Trees.push_back({"ShowTreeList", std::move(Info)});
   }
+  void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowTumivarResults", std::move(Info)});
+  }
+  void ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) override {
+    VimpTableGiven = Table != nullptr;
+    Trees.push_back({"ShowVimpResults", std::move(Info)});
+  }
   // The model table is shown while the run is still the caller's.
   void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t, const std::string&) override {
     Trees.push_back({"ShowModelTestResults", std::move(Info)});
@@ -185,6 +192,7 @@ class TLaunchRecorder final : public IResultDisplay {
   size_t Count() const { return TextPages.size() + Captions.size() + Pages.size() + Matrices.size() + Trees.size(); }
 
   std::vector<std::pair<std::vector<std::string>, std::string>> TextPages;
+  bool VimpTableGiven = false;
   std::vector<TCaption> Captions;
   std::vector<TResultPage> Pages;
   std::vector<std::unique_ptr<TDistanceMatrixResult>> Matrices;

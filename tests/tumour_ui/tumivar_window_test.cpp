@@ -101,6 +101,13 @@ TEST(TumivarWindow, ClonalCompositionOpensTheAlleleFrequencyExplorer) {
   TTumivarMainForm::SetCloneCompositionViewer({});
   ASSERT_FALSE(opened.isNull());
   EXPECT_EQ(opened->State().SourceFileNameOnly(), "clone_mixture_read_counts.txt");
+  // Tumour names are short: the first column must still hold its right-aligned
+  // header texts whole, 2 pixels in from the edge.
+  const QFontMetrics fm(opened->Grid->font());
+  for (int row : {0, 1}) {
+    const QString header = QString::fromStdString(opened->State().CellLook(0, row).Text);
+    EXPECT_GE(opened->Grid->columnWidth(0), fm.horizontalAdvance(header) + 2) << header.toStdString();
+  }
   if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
     QTest::qWait(300);
     opened->grab().save(QString::fromUtf8(path).replace(".png", "-composition.png"));
