@@ -91,8 +91,9 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
       iqr=$(ratio "$iq" "${T[$name,$t]}")
       I[$name,$t]=$iqr
     fi
-    say "$(printf "%-20s %-6s %3s | %7.2f  %8s  %8s  %8s | %8s  %7s  %15s" "$name" "$model" "$t" "$best" \
-      "$(ratio "${T[$name,1]}" "$best")" "$mem" "$(ratio "$mem" "${M[$name,1]}")" "$iq" "$iqr" "$lnl")"
+    say "$(printf "%-20s %-6s %3s | %7.2f  %8s  %8s  %8s | %8s  %7s  %15s" "$name" "$model" "$t" "${T[$name,$t]}" \
+      "$(ratio "${T[$name,1]}" "${T[$name,$t]}")" "${M[$name,$t]}" "$(ratio "${M[$name,$t]}" "${M[$name,1]}")" "$iq" "$iqr" \
+      "$lnl")"
   done
 done
 say ""
