@@ -7,7 +7,6 @@
 #include "alignment/ui/clustal_progress_dlg.h"
 #include "app/zova_form.h"
 #include "browser/html_options.h"
-#include "traces/trace_data.h"
 #include "traces/ui/trace_edit_form.h"
 
 namespace zova {
@@ -30,7 +29,7 @@ void TZovaForm::InstallAlignmentExplorer() {
   };
   h.OpenTraceEditor = [](const std::string& File, std::string& ShownFile) -> QWidget* {
     TTraceEditForm* W = OpenFileInNewTraceEditorWindow(File);
-    if (W && W->TraceEdit()->State().Data()) ShownFile = W->TraceEdit()->State().Data()->FileName;
+    if (W) ShownFile = W->ShownFile();
     return W;
   };
 }

@@ -113,6 +113,11 @@ int32_t TTraceEditForm::GetNoOfBases() const {
   return D ? D->NoOfBases : 0;
 }
 
+std::string TTraceEditForm::ShownFile() const {
+  const TTraceData* D = FTraceEdit->State().Data();
+  return D ? D->FileName : std::string();
+}
+
 TTrayWindowFacts TTraceEditForm::TrayFacts() const {
   TTrayWindowFacts F;
   F.ClassName = "TTraceEditForm";

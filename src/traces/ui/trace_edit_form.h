@@ -36,6 +36,8 @@ class TTraceEditForm : public QMainWindow, public ITrayWindow {
   TTraceEdit* TraceEdit() const { return FTraceEdit; }
   QAction* Action(TTraceAction A) const { return FActions.at(A); }
   int32_t GetNoOfBases() const;
+  // The file of the read shown; empty without one.
+  std::string ShownFile() const;
   TTrayWindowFacts TrayFacts() const override;
   // Loads Path into this window's control; false (and the message shown)
   // when it is no trace; raises on input/output errors.
