@@ -22,6 +22,7 @@
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "tumour/vimp_run.h"
+#include "vimp_test_support.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -52,10 +53,6 @@ double ReadLnL(const std::string& File) {
   return 0.0;
 }
 
-TVimpRun::TModelFactory Jc() {
-  return [](const TStringList&) { return std::make_unique<TJCModel>(0.0L, false, 1); };
-}
-
 std::unique_ptr<TTreeData> FixtureTree(const TCells& Cells) {
   std::ifstream in(Fixture("vimp_tree.nwk"));
   std::string newick;
@@ -71,7 +68,7 @@ TEST(VimpLikelihood, CallsOnAFixedTreeAreWeighedAsPhangornWeighsThem) {
   const TCells cells = ReadCells();
   ASSERT_EQ(cells.Names.back(), "normal");
   // The run adds its own normal sequence: hand it the cells only.
-  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, Jc());
+  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, test::JcModelFactory());
   const auto tree = FixtureTree(cells);
   auto analyzer = run.EvaluateTree(run.Data().Seqs, *tree, false);
   EXPECT_NEAR(static_cast<double>(analyzer->MLTree->LogLikelihood()), ReadLnL("vimp_phangorn.txt"), 1e-6);
@@ -104,7 +101,7 @@ TEST(VimpLikelihood, CallsOnAFixedTreeAreWeighedAsPhangornWeighsThem) {
 
 TEST(VimpLikelihood, FittedBranchLengthsReachIqTreesLogLikelihood) {
   const TCells cells = ReadCells();
-  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, Jc());
+  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, test::JcModelFactory());
   const auto tree = FixtureTree(cells);
   auto analyzer = run.EvaluateTree(run.Data().Seqs, *tree, true);
   EXPECT_NEAR(static_cast<double>(analyzer->MLTree->LogLikelihood()), ReadLnL("vimp_iqtree.txt"), 1e-3);
@@ -115,7 +112,7 @@ TEST(VimpLikelihood, FittedBranchLengthsReachIqTreesLogLikelihood) {
 
 TEST(VimpLikelihood, SearchedTreeIsRootedOnTheLastSequenceAndNoWorseThanTheFixture) {
   const TCells cells = ReadCells();
-  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, Jc());
+  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 0.0, test::JcModelFactory());
   const auto found = run.SearchTree(run.Data().Seqs);
   const int32_t n = found->NoOfOTUs();
   const TNodeData root = found->GetNode(n - 2);
@@ -129,7 +126,7 @@ TEST(VimpLikelihood, FinalTreeScoresAsIqTreeScoresIt) {
   const std::string iqtree = FindExecutable("iqtree2");
   if (iqtree.empty()) GTEST_SKIP() << "iqtree2 is not installed";
   const TCells cells = ReadCells();
-  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 10.0, Jc());
+  TVimpRun run({cells.Seqs.begin(), cells.Seqs.end() - 1}, {cells.Names.begin(), cells.Names.end() - 1}, 10.0, test::JcModelFactory());
   const TVimpRunResult result = run.Run();
   ASSERT_NE(result.FinalTree, nullptr);
   test::TTempDir dir;
