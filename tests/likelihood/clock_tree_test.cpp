@@ -69,6 +69,48 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   ExpectClock(T);
 }
 
+TEST(ClockTree, AFitStartedAtPhangornsOptimumStaysThere) {
+  // Laurasiatherian (47 x 3,179) at phangorn's rooted optimum, heights,
+  // kappa and shape (make_clock_laurasiatherian_fixture.R): the same log
+  // likelihood here, and a fit from it never falls below its start (the
+  // root's place on its edge included) nor ends below phangorn's maximum.
+  const TAlignment a = ReadFasta("laurasiatherian.fasta");
+  auto Tree = ReadTree("laurasiatherian_clock_opt.nwk", a.Names);
+  std::ifstream In(TreeFixturePath("laurasiatherian_clock_opt.lnl"));
+  double Phangorn = 0, Kappa = 0, Shape = 0;
+  In >> Phangorn >> Kappa >> Shape;
+  THKYModel M(Shape, false, 4);
+  TMLTree T(a.Seqs, *Tree, M, false);
+  T.NoOfThreads = 1;
+  T.Initialize(true, true);
+  M.SetParams(Kappa);
+  M.SetGamma(Shape);
+  T.Initialize(false, false);
+  const long double Start = T.LogLikelihood();
+  EXPECT_NEAR(static_cast<double>(Start), Phangorn, 1e-3);
+  TTreeData Out(a.Seqs.Count(), true, true, false);
+  Out.Assign(*Tree);
+  // The fit's first heights are the given clock tree's own, and every round
+  // ends at least where the last one did.
+  long double Last = Start;
+  int32_t Rounds = 0;
+  T.MakeClockTree(
+      Out, true,
+      [&](int32_t, const std::string&) {
+        EXPECT_GE(T.LogLikelihood(), Last - 1e-9L) << Rounds;
+        Last = T.LogLikelihood();
+        ++Rounds;
+        return false;
+      },
+      {}, 20);
+  EXPECT_GT(Rounds, 0);
+  ExpectClock(T);
+  const double LnL = static_cast<double>(T.LogLikelihood());
+  RecordProperty("clock_lnl", std::to_string(LnL));
+  EXPECT_GE(T.LogLikelihood(), Start - 1e-9L);
+  EXPECT_GE(LnL, Phangorn - 0.01);
+}
+
 TEST(ClockTree, TheEnginesClockTreeAndAnchoring) {
   const TAlignment a = ReadFasta("woodmouse.fasta");
   auto Tree = ReadTree("woodmouse_clock.nwk", a.Names);
