@@ -37,9 +37,9 @@ void ExpectClock(const TMLTree& T) {
   }
 }
 
-TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
+void FitWoodmouseClock(const char* Start) {
   const TAlignment a = ReadFasta("woodmouse.fasta");
-  auto Tree = ReadTree("woodmouse_clock.nwk", a.Names);
+  auto Tree = ReadTree(Start, a.Names);
   THKYModel M(0.5, false, 4);
   TMLTree T(a.Seqs, *Tree, M, false);
   T.NoOfThreads = 1;
@@ -55,7 +55,7 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   EXPECT_EQ(Pair->anc, T.Root);
   // A fit that stops short is a wrong result: at least phangorn's maximum.
   const double LnL = static_cast<double>(T.LogLikelihood());
-  RecordProperty("clock_lnl", std::to_string(LnL));
+  ::testing::Test::RecordProperty(std::string("clock_lnl_") + Start, std::to_string(LnL));
   EXPECT_GE(LnL, PhangornClockLnL() - 0.01);
   // Further rounds neither lower the likelihood (a worse common scaling of
   // the heights is never kept) nor find much more.
@@ -67,6 +67,16 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   T.OptimizeParameters();
   EXPECT_LT(T.LogLikelihood() - LnL, 1e-3);
   ExpectClock(T);
+}
+
+TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
+  // From the ultrametric tree phangorn started from and from the same rooted
+  // tree before it was made ultrametric: the fit reaches phangorn's maximum
+  // either way.
+  for (const char* Start : {"woodmouse_clock.nwk", "woodmouse_midpoint.nwk"}) {
+    SCOPED_TRACE(Start);
+    FitWoodmouseClock(Start);
+  }
 }
 
 TEST(ClockTree, AFitStartedAtPhangornsOptimumStaysThere) {
