@@ -3,7 +3,7 @@
 // woodmouse (15 x 965, the rooted tree of the clock fixture) and
 // Laurasiatherian (47 x 3,179, its NJ tree as rooted there). Reports the
 // log likelihood reached. The peer, phangorn's optim.pml(optRooted = TRUE)
-// on the same rooted tree, is likelihood_clock_peer.R.
+// on the same rooted tree made ultrametric, is likelihood_clock_peer.R.
 
 #include <benchmark/benchmark.h>
 

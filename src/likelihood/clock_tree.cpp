@@ -136,16 +136,19 @@ int32_t TMLTree::MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TChe
 }
 
 void TMLTree::FirstClockHeights() {
-  // Each node at the larger of the two means of its children's tops, at
-  // least 1 / sites above each child.
+  // A tree that is a clock tree already keeps its heights exactly: the fit
+  // starts where it was given (at an optimum, it stays there). Otherwise
+  // each node sits at the larger of the two means of its children's tops,
+  // at least 1 / sites above each child.
   std::vector<TMLTreeNode*> Order;
   AppendPostOrder(Root, Order);
   for (auto& p : Node)
     if (p && p->OTU()) p->height = 0;
-  const long double m = 1.0 / static_cast<double>(NoOfSites);
+  const bool Clocklike = IsClockTree(Order);
+  const long double m = Clocklike ? 0.0L : 1.0 / static_cast<double>(NoOfSites);
   for (TMLTreeNode* v : Order) {
     const long double a = v->des1->blen + v->des1->height, b = v->des2->blen + v->des2->height;
-    long double h = std::max((a + b) / 2, std::sqrt(a * b));
+    long double h = !Clocklike ? std::max((a + b) / 2, std::sqrt(a * b)) : v == Root ? (a + b) / 2 : std::max(a, b);
     if (h - v->des1->height < m) h = v->des1->height + m;
     if (h - v->des2->height < m) h = v->des2->height + m;
     v->height = h;
@@ -154,12 +157,31 @@ void TMLTree::FirstClockHeights() {
   }
 }
 
+bool TMLTree::IsClockTree(const std::vector<TMLTreeNode*>& PostOrder) const {
+  // Both children of every node end at one height, to the precision of a
+  // tree read from text; tips at 0. The root's place on its edge is not the
+  // likelihood tree's to keep (it moves the root freely on that edge), so
+  // there the edge need only span the two heights.
+  std::vector<long double> Top(Node.size(), 0.0L);
+  for (TMLTreeNode* v : PostOrder) {
+    const long double h1 = Top[static_cast<size_t>(v->des1->index)], h2 = Top[static_cast<size_t>(v->des2->index)];
+    const long double a = v->des1->blen + h1, b = v->des2->blen + h2;
+    const long double Eps = 1e-9L * std::max(1.0L, std::max(a, b));
+    if (v->des1->blen < 0 || v->des2->blen < 0) return false;
+    if (v == Root ? std::fabs(h1 - h2) > v->des1->blen + v->des2->blen + Eps : std::fabs(a - b) > Eps) return false;
+    Top[static_cast<size_t>(v->index)] = v == Root ? (a + b) / 2 : std::max(a, b);
+  }
+  return true;
+}
+
 int32_t TMLTree::FitClockHeights(const TCheckCancelFunc& CheckCancel, int32_t MaxRounds) {
   // Heights and parameters in rounds until a whole round gains almost
   // nothing: a fit that stops while the likelihood still climbs is a wrong
   // answer, not a cheaper one.
   int32_t Result = 0;
   const long double Tol = 1e-6L;
+  // The start reported first: the first heights, before any round.
+  if (CheckCancel && CheckCancel(0, "Optimizing ML tree")) return Result;
   for (int32_t Round = 0; Round < MaxRounds; ++Round) {
     const long double Prev = LogLikelihood();
     Result = IterateAllHeights(Round % 2 == 1, 1e-6L);

@@ -328,6 +328,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The branches around the moved nodes follow their heights; the new log likelihood.
   long double ClockLikelihoodAfterMoving(const std::vector<TMLTreeNode*>& Moved);
   void FirstClockHeights();
+  bool IsClockTree(const std::vector<TMLTreeNode*>& PostOrder) const;
   // Rounds of heights and model parameters until one gains under 1e-6.
   int32_t FitClockHeights(const TCheckCancelFunc& CheckCancel, int32_t MaxRounds);
   struct TConstructTag {};

@@ -37,9 +37,9 @@ void ExpectClock(const TMLTree& T) {
   }
 }
 
-TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
+void FitWoodmouseClock(const char* Start) {
   const TAlignment a = ReadFasta("woodmouse.fasta");
-  auto Tree = ReadTree("woodmouse_clock.nwk", a.Names);
+  auto Tree = ReadTree(Start, a.Names);
   THKYModel M(0.5, false, 4);
   TMLTree T(a.Seqs, *Tree, M, false);
   T.NoOfThreads = 1;
@@ -55,7 +55,7 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   EXPECT_EQ(Pair->anc, T.Root);
   // A fit that stops short is a wrong result: at least phangorn's maximum.
   const double LnL = static_cast<double>(T.LogLikelihood());
-  RecordProperty("clock_lnl", std::to_string(LnL));
+  ::testing::Test::RecordProperty(std::string("clock_lnl_") + Start, std::to_string(LnL));
   EXPECT_GE(LnL, PhangornClockLnL() - 0.01);
   // Further rounds neither lower the likelihood (a worse common scaling of
   // the heights is never kept) nor find much more.
@@ -67,6 +67,58 @@ TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
   T.OptimizeParameters();
   EXPECT_LT(T.LogLikelihood() - LnL, 1e-3);
   ExpectClock(T);
+}
+
+TEST(ClockTree, OptimisedHeightsOnTheGivenRootBesidePhangorn) {
+  // From the ultrametric tree phangorn started from and from the same rooted
+  // tree before it was made ultrametric: the fit reaches phangorn's maximum
+  // either way.
+  for (const char* Start : {"woodmouse_clock.nwk", "woodmouse_midpoint.nwk"}) {
+    SCOPED_TRACE(Start);
+    FitWoodmouseClock(Start);
+  }
+}
+
+TEST(ClockTree, AFitStartedAtPhangornsOptimumStaysThere) {
+  // Laurasiatherian (47 x 3,179) at phangorn's rooted optimum, heights,
+  // kappa and shape (make_clock_laurasiatherian_fixture.R): the same log
+  // likelihood here, and a fit from it never falls below its start (the
+  // root's place on its edge included) nor ends below phangorn's maximum.
+  const TAlignment a = ReadFasta("laurasiatherian.fasta");
+  auto Tree = ReadTree("laurasiatherian_clock_opt.nwk", a.Names);
+  std::ifstream In(TreeFixturePath("laurasiatherian_clock_opt.lnl"));
+  double Phangorn = 0, Kappa = 0, Shape = 0;
+  In >> Phangorn >> Kappa >> Shape;
+  THKYModel M(Shape, false, 4);
+  TMLTree T(a.Seqs, *Tree, M, false);
+  T.NoOfThreads = 1;
+  T.Initialize(true, true);
+  M.SetParams(Kappa);
+  M.SetGamma(Shape);
+  T.Initialize(false, false);
+  const long double Start = T.LogLikelihood();
+  EXPECT_NEAR(static_cast<double>(Start), Phangorn, 1e-3);
+  TTreeData Out(a.Seqs.Count(), true, true, false);
+  Out.Assign(*Tree);
+  // The fit's first heights are the given clock tree's own, and every round
+  // ends at least where the last one did.
+  long double Last = Start;
+  int32_t Rounds = 0;
+  T.MakeClockTree(
+      Out, true,
+      [&](int32_t, const std::string&) {
+        EXPECT_GE(T.LogLikelihood(), Last - 1e-9L) << Rounds;
+        Last = T.LogLikelihood();
+        ++Rounds;
+        return false;
+      },
+      {}, 20);
+  EXPECT_GT(Rounds, 0);
+  ExpectClock(T);
+  const double LnL = static_cast<double>(T.LogLikelihood());
+  RecordProperty("clock_lnl", std::to_string(LnL));
+  EXPECT_GE(T.LogLikelihood(), Start - 1e-9L);
+  EXPECT_GE(LnL, Phangorn - 0.01);
 }
 
 TEST(ClockTree, TheEnginesClockTreeAndAnchoring) {
