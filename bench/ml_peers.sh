@@ -13,7 +13,8 @@
 #   bootstrap  100 replicates (NJ start tree and sweeps each); next to -b 100 --fast
 #   lbs        little bootstraps (the program's adaptive settings) beside our own standard
 #              bootstrap of LBS_REPS replicates and IQ-TREE 2's -B 1000 (ultrafast) on one
-#              simulated alignment of LBS_TAXA x LBS_SITES (HKY+G4 along a random tree): wall
+#              simulated alignment of LBS_TAXA x LBS_SITES (HKY+G4 along a random tree, branch
+#              lengths 0.005 to 0.08 times LBS_SCALE): wall
 #              s, cpu s and peak RSS of each process; then every branch of the little-
 #              bootstraps tree beside the standard bootstrap (median BCL within three combined
 #              standard errors: its precision and the binomial error of LBS_REPS replicates)
@@ -21,7 +22,7 @@
 #              100 x 50,000 the standard bootstrap takes hours.
 #
 # Environment: TASKS (default "fit search modeltest bootstrap"), LBS_TAXA (100),
-# LBS_SITES (50000), LBS_REPS (100), THREADS
+# LBS_SITES (50000), LBS_REPS (100), LBS_SCALE (1), THREADS
 # (default "1 2 all"), REPS (default 3), BOOT_DATA (default woodmouse;
 # laurasiatherian takes minutes), BUILD (default build), OUT (a file that
 # receives the table too), FIRST_CORE (default 0): thread count n runs on
@@ -146,7 +147,7 @@ for task in $TASKS; do
   lbs)
     taxa=${LBS_TAXA:-100}; sites=${LBS_SITES:-50000}; reps=${LBS_REPS:-100}
     stem=$tmp/lbs${taxa}x${sites}; model=HKY+G4; data="${taxa}x${sites}"
-    "$ours" simulate "$tmp" "$taxa" "$sites" "lbs${taxa}x${sites}"
+    "$ours" simulate "$tmp" "$taxa" "$sites" "lbs${taxa}x${sites}" "${LBS_SCALE:-1}"
     for t in $THREADS; do
       c=$(cores "$t"); n=$(nthreads "$t")
       best_of "$c" "$ours" lbs "$stem.fasta" "$model" "$n" "$tmp/lbs.splits" "$stem.nwk"

@@ -7,8 +7,10 @@
 //   bench_ml_peers modeltest FASTA NWK THREADS       the 20 candidates both programs offer
 //                                                    (JC K2P HKY TN GTR, each plain +I +G4 +I+G4)
 //   bench_ml_peers bootstrap FASTA MODEL THREADS N   N bootstrap replicates, NJ start trees
-//   bench_ml_peers simulate FOLDER [TAXA SITES STEM] writes gen200.fasta and gen200.nwk (or STEM.*,
-//                                                    TAXA x SITES, HKY+G4 along a random tree)
+//   bench_ml_peers simulate FOLDER [TAXA SITES STEM [SCALE]]
+//                                                    writes gen200.fasta and gen200.nwk (or STEM.*,
+//                                                    TAXA x SITES, HKY+G4 along a random tree whose
+//                                                    branch lengths, 0.005 to 0.08, are times SCALE)
 //   bench_ml_peers lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]]
 //                                                    little bootstraps with the program's adaptive
 //                                                    settings; SPLITS gets "split median-BCL% precision"
@@ -311,7 +313,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
                "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS [SPLITS] |\n"
-               "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM]\n");
+               "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]]\n");
   return 2;
 }
 
@@ -331,8 +333,10 @@ int main(int argc, char** argv) {
       bench::WriteInput(bench::SimulatedAlignment(), a[1], "gen200");
       return 0;
     }
-    if (a.size() == 5 && a[0] == "simulate") {
-      bench::WriteInput(bench::SimulatedAlignment(std::stoi(a[2]), std::stoi(a[3])), a[1], a[4]);
+    if ((a.size() == 5 || a.size() == 6) && a[0] == "simulate") {
+      bench::WriteInput(
+          bench::SimulatedAlignment(std::stoi(a[2]), std::stoi(a[3]), 20240611, a.size() == 6 ? std::stod(a[5]) : 1.0),
+          a[1], a[4]);
       return 0;
     }
   } catch (const std::exception& e) {
