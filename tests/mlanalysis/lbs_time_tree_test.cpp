@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "mlanalysis/lbs_fixtures.h"
 #include "mlanalysis/lbs_time_tree.h"
+#include "trees/calibration_records.h"
 #include "trees/node_time_data.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -205,6 +206,47 @@ TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused
     } catch (const EZovaError& E) {
       EXPECT_EQ(std::string(E.what()).rfind("Damaged session data", 0), 0u) << E.what();
     }
+  }
+}
+
+// A calibration fixing A,B at 3 anchors every replicate by its own factor:
+// A,B at 1, 2 and 1.5 in the three replicates that hold it; the fourth has
+// A,C instead, so A,B's common ancestor there is A,B,C (at 2). Divergence
+// times by hand: A,B 3; A,B,C (6 + 4.5 + 4 + 3) / 4 = 4.375; the ingroup
+// root (9 + 6 + 8 + 4.5) / 4 = 6.875. Bounds that cannot hold make every
+// replicate fail: the estimate says so.
+TEST(LbsTimeTree, CalibrationsAnchorEachReplicateAndUnusableOnesFailTheEstimate) {
+  struct TCase {
+    double Min, Max;
+    bool Ok;
+  } Cases[] = {{3, 3, true}, {5, 2, false}};
+  for (const TCase& c : Cases) {
+    std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+    TCalibrations Cal;
+    auto A = std::make_unique<TCalibrationTime>();
+    A->NodeA = "A";
+    A->NodeB = "B";
+    A->MinTime = c.Min;
+    A->MaxTime = c.Max;
+    Cal.Add(std::move(A));
+    TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+    ASSERT_EQ(T.EstimateDivergenceTimes(&Cal), c.Ok) << T.GetLogText();
+    if (!c.Ok) {
+      ASSERT_EQ(T.Log().Count(), 5);
+      EXPECT_EQ(T.Log()[0], "skipping div time estimation for replicate 1 from subsample 1 because Velocron failed");
+      EXPECT_EQ(T.Log()[4], MsgLbsTimingAllFailed);
+      continue;
+    }
+    EXPECT_TRUE(T.HasCalibrations());
+    EXPECT_NEAR(T.DivTime(5), 3.0, 1e-6);
+    EXPECT_NEAR(T.DivTime(6), 4.375, 1e-6);
+    EXPECT_NEAR(T.DivTime(7), 6.875, 1e-6);
+    // Relative times stay the uncalibrated ones; the table shows both.
+    EXPECT_NEAR(T.GetNodeTime(7, false), 3.5, 1e-9);
+    EXPECT_NE(T.GetTabularOutputHeader().find("DivTime"), std::string::npos);
+    // The list was copied: the caller's may go.
+    Cal.Clear();
+    EXPECT_NEAR(T.DivTime(7), 6.875, 1e-6);
   }
 }
 
