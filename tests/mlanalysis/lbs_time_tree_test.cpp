@@ -250,6 +250,34 @@ TEST(LbsTimeTree, CalibrationsAnchorEachReplicateAndUnusableOnesFailTheEstimate)
   }
 }
 
+// The Tree Explorer's time-tree box writes the time tree behind its own
+// record and reads it back through the installed reader.
+TEST(LbsTimeTree, TheTimeTreeBoxStoresItInTreeSessionsAndReadsItBack) {
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  auto Owned = std::make_unique<TLbsTimeTree>(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref,
+                                              TimeTaxa());
+  ASSERT_TRUE(Owned->EstimateDivergenceTimes(nullptr)) << Owned->GetLogText();
+  auto List = std::make_unique<TTreeList>();
+  List->SetOTUNames(TimeTaxa());
+  auto Shown = std::make_unique<TTreeData>(5, true, true, false);
+  Owned->GetTreeData(*Shown);
+  List->Add(std::move(Shown));
+  List->SetIsRooted(true);
+  TCustomDivizezoDrawing Box(std::move(Owned));
+  ASSERT_TRUE(Box.SetTreeList(std::move(List), false));
+  std::ostringstream Out;
+  Box.WriteToFile(Out);
+  InstallLbsTimeTreeReader();
+  TCustomDivizezoDrawing Read(nullptr);
+  std::istringstream In(Out.str());
+  ASSERT_TRUE(Read.ReadFromFile(In, TreeSessionVersion, true));
+  SetLittleBootstrapsReader({});
+  ASSERT_NE(Read.GetLbsTree(), nullptr);
+  for (int32_t Node = 1; Node <= 9; ++Node) EXPECT_DOUBLE_EQ(Read.DivTime(Node), Box.DivTime(Node)) << Node;
+  EXPECT_NEAR(Read.DivTime(8), 3.5, 1e-9);  // node 7 of the time tree, the ingroup root
+  EXPECT_EQ(Read.GetNewickNoOutgroup(), Box.GetNewickNoOutgroup());
+}
+
 TEST(LbsTimeTree, BeforeAnEstimateTheTreeIsNotInitialized) {
   std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
   TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
