@@ -27,13 +27,16 @@ struct TBenchInput {
   std::unique_ptr<TTreeData> Tree;
 };
 
-inline TBenchInput SimulatedAlignment(int32_t n = 200, int32_t L = 10000, uint64_t Seed = 20240611) {
+// Scale multiplies every branch length (short branches give supports
+// below 100 %).
+inline TBenchInput SimulatedAlignment(int32_t n = 200, int32_t L = 10000, uint64_t Seed = 20240611,
+                                      double Scale = 1.0) {
   std::mt19937_64 Rng(Seed);
   TBenchInput i;
   i.Tree = std::make_unique<TTreeData>(n, true, false, false);
   std::vector<int32_t> Active(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) Active[static_cast<size_t>(k)] = k;
-  std::uniform_real_distribution<double> Len(0.005, 0.08), U(0.0, 1.0);
+  std::uniform_real_distribution<double> Len(0.005 * Scale, 0.08 * Scale), U(0.0, 1.0);
   for (int32_t k = 0; k < n - 1; ++k) {
     const size_t a = Rng() % Active.size();
     const int32_t x = Active[a];

@@ -11,8 +11,18 @@
 #              fixed tree; next to -m TESTONLY -mset ... -mrate E,I,G,I+G (whole run, and
 #              ModelFinder's own wall time from its log in the last column)
 #   bootstrap  100 replicates (NJ start tree and sweeps each); next to -b 100 --fast
+#   lbs        little bootstraps (the program's adaptive settings) beside our own standard
+#              bootstrap of LBS_REPS replicates and IQ-TREE 2's -B 1000 (ultrafast) on one
+#              simulated alignment of LBS_TAXA x LBS_SITES (HKY+G4 along a random tree, branch
+#              lengths 0.005 to 0.08 times LBS_SCALE): wall
+#              s, cpu s and peak RSS of each process; then every branch of the little-
+#              bootstraps tree beside the standard bootstrap (median BCL within three combined
+#              standard errors: its precision and the binomial error of LBS_REPS replicates)
+#              and how many true splits it holds. Not in the default TASKS: at the default
+#              100 x 50,000 the standard bootstrap takes hours.
 #
-# Environment: TASKS (default "fit search modeltest bootstrap"), THREADS
+# Environment: TASKS (default "fit search modeltest bootstrap"), LBS_TAXA (100),
+# LBS_SITES (50000), LBS_REPS (100), LBS_SCALE (1), THREADS
 # (default "1 2 all"), REPS (default 3), BOOT_DATA (default woodmouse;
 # laurasiatherian takes minutes), BUILD (default build), OUT (a file that
 # receives the table too), FIRST_CORE (default 0): thread count n runs on
@@ -57,6 +67,7 @@ best_of() {
     read -r wall user sys kib < <(tail -1 "$tmp/time")
     if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$wall
+      bestrss=$kib
       bestcpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
       bestmem=$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }')
       cp "$tmp/run.out" "$tmp/best.out"
@@ -132,6 +143,32 @@ for task in $TASKS; do
       o=$best; oc=$bestcpu; om=$bestmem; ol=$(ours_lnl)
       best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -b 100 --fast -pre "$tmp/iq" -quiet -redo
       row bootstrap "$BOOT_DATA" "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "-b 100 --fast"
+    done
+    ;;
+  lbs)
+    taxa=${LBS_TAXA:-100}; sites=${LBS_SITES:-50000}; reps=${LBS_REPS:-100}
+    stem=$tmp/lbs${taxa}x${sites}; model=HKY+G4; data="${taxa}x${sites}"
+    "$ours" simulate "$tmp" "$taxa" "$sites" "lbs${taxa}x${sites}" "${LBS_SCALE:-1}"
+    for t in $THREADS; do
+      c=$(cores "$t"); n=$(nthreads "$t")
+      best_of "$c" "$ours" lbs "$stem.fasta" "$model" "$n" "$tmp/lbs.splits" "$stem.nwk"
+      lbs_s=$best; lbs_cpu=$bestcpu; lbs_rss=$bestrss
+      lbs_line=$(grep '^lbs ' "$tmp/best.out")
+      best_of "$c" "$ours" bootstrap "$stem.fasta" "$model" "$n" "$reps" "$tmp/boot.splits"
+      boot_s=$best; boot_cpu=$bestcpu; boot_rss=$bestrss
+      best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -B 1000 -pre "$tmp/iq" -quiet -redo
+      iq_s=$best; iq_cpu=$bestcpu; iq_rss=$bestrss
+      line=$(printf "lbs       %-15s %-7s %-3s | lbs %8.1f s %8.1f cpu %7d KB | boot%-4s %8.1f s %8.1f cpu %7d KB | iq -B 1000 %8.1f s %8.1f cpu %7d KB | boot/lbs %.1f" \
+        "$data" "$model" "$n" "$lbs_s" "$lbs_cpu" "$lbs_rss" "$reps" "$boot_s" "$boot_cpu" "$boot_rss" "$iq_s" "$iq_cpu" \
+        "$iq_rss" "$(awk -v a="$boot_s" -v b="$lbs_s" 'BEGIN { print a / b }')")
+      echo "$line"
+      [ -n "${OUT:-}" ] && echo "$line" >> "$OUT"
+      agree=$(awk -v N="$reps" 'NR == FNR { p[$1] = $2; next }
+        { b = $2; s = $3; q = ($1 in p) ? p[$1] : 0; se = sqrt(s * s + q * (100 - q) / N);
+          d = b - q; if (d < 0) d = -d; n++; if (d <= 3 * se + 1e-9) ok++; else bad = bad " " $1 "(" b "/" q ")" }
+        END { printf "%d of %d branches within 3 SE%s", ok, n, bad }' "$tmp/boot.splits" "$tmp/lbs.splits")
+      echo "          supports: $agree; ${lbs_line#lbs }"
+      [ -n "${OUT:-}" ] && echo "          supports: $agree; ${lbs_line#lbs }" >> "$OUT"
     done
     ;;
   *) echo "unknown task $task" >&2; exit 2 ;;

@@ -7,15 +7,30 @@
 //   bench_ml_peers modeltest FASTA NWK THREADS       the 20 candidates both programs offer
 //                                                    (JC K2P HKY TN GTR, each plain +I +G4 +I+G4)
 //   bench_ml_peers bootstrap FASTA MODEL THREADS N   N bootstrap replicates, NJ start trees
-//   bench_ml_peers simulate FOLDER                   writes gen200.fasta and gen200.nwk
+//   bench_ml_peers simulate FOLDER [TAXA SITES STEM [SCALE]]
+//                                                    writes gen200.fasta and gen200.nwk (or STEM.*,
+//                                                    TAXA x SITES, HKY+G4 along a random tree whose
+//                                                    branch lengths, 0.005 to 0.08, are times SCALE)
+//   bench_ml_peers lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]]
+//                                                    little bootstraps with the program's adaptive
+//                                                    settings; SPLITS gets "split median-BCL% precision"
+//                                                    per branch of the result; with the true tree, how
+//                                                    many of its splits the result holds
+//   bench_ml_peers bootstrap FASTA MODEL THREADS N [SPLITS]
+//                                                    SPLITS gets "split percent" of every split seen
 //
 // MODEL is JC, K2P, HKY, TN or GTR with +I, +G4 or +I+G4 (data frequencies,
 // IQ-TREE's default for these names). Prints the log likelihood and the
 // seconds of the analysis itself on standard output (for the model test one
 // line per candidate and the choice by BIC).
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,6 +48,7 @@
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood_bench_data.h"
+#include "mlanalysis/little_bootstrap_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_fit_record.h"
@@ -160,7 +176,103 @@ int ModelTest(const std::string& Fasta, const std::string& Nwk, int32_t Threads)
   return 0;
 }
 
-int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Threads, int32_t Reps) {
+// The split of the branch above each internal node v (n..2n-3) as a 0/1
+// string over the taxa, the last taxon on the 0 side.
+std::map<int32_t, std::string> InternalSplits(const TTreeData& T) {
+  const int32_t n = T.NoOfOTUs();
+  std::vector<std::string> Below(static_cast<size_t>(2 * n - 1), std::string(static_cast<size_t>(n), '0'));
+  for (int32_t i = 0; i < n; ++i) Below[static_cast<size_t>(i)][static_cast<size_t>(i)] = '1';
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const TNodeData d = T.GetNode(k);
+      std::string s(static_cast<size_t>(n), '0');
+      for (int32_t t = 0; t < n; ++t)
+        if (Below[static_cast<size_t>(d.des1)][static_cast<size_t>(t)] == '1' ||
+            Below[static_cast<size_t>(d.des2)][static_cast<size_t>(t)] == '1')
+          s[static_cast<size_t>(t)] = '1';
+      if (s != Below[static_cast<size_t>(n + k)]) {
+        Below[static_cast<size_t>(n + k)] = s;
+        Changed = true;
+      }
+    }
+  }
+  std::map<int32_t, std::string> Out;
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    std::string s = Below[static_cast<size_t>(v)];
+    if (s.back() == '1')
+      for (char& c : s) c = c == '1' ? '0' : '1';
+    const size_t Ones = static_cast<size_t>(std::count(s.begin(), s.end(), '1'));
+    if (Ones >= 2 && Ones + 2 <= s.size()) Out[v] = s;
+  }
+  return Out;
+}
+
+int LittleBootstraps(const std::string& Fasta, const std::string& ModelName, int32_t Threads,
+                     const std::string& SplitsFile, const std::string& TrueNwk) {
+  const bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  const auto t0 = Clock::now();
+  TAnalysisInfo Info;
+  TStringList Seqs;
+  DescribeSearch(Info, Seqs, In, ParseModel(ModelName), Threads);
+  Info.InitialUsrOperation = dtdoLbsInference;
+  Info.MyTreePack->AddType(ttInferTree);
+  Info.MyTreePack->RandSeed = 1;
+  Info.IsSubsampling = true;
+  Info.UseAdaptivePercentageOfSites = true;
+  Info.UseAdaptiveRepsPerSample = true;
+  Info.MaxNumRepsPerSubSample = 50;
+  Info.UseAdaptiveNumSamples = true;
+  Info.MyBootPartitionList = std::make_unique<TPartitionList>(In.Seqs.Count(), 0, false, false);
+  TQuietProgress Progress(&Info);
+  TLittleBootstrapMLThread Thread(&Info);
+  Thread.FreeOnTerminate = false;
+  Thread.SetProgressDlg(&Progress);
+  Thread.Replicates.PartitionList = Info.MyBootPartitionList.get();
+  Thread.Start();
+  Thread.WaitFor();
+  Info.MySeqStrings = nullptr;
+  if (!Thread.IsSuccess) {
+    std::fprintf(stderr, "%s\n%s\n", Thread.GetLogText().c_str(), Thread.RunLog().Text().c_str());
+    return 1;
+  }
+  const double Seconds = Since(t0);
+  const TTreeData& Tree = *Info.MyOriTreeList->Items(0);
+  const int32_t R = Thread.NumRepsPerSample();
+  const std::map<int32_t, std::string> Splits = InternalSplits(Tree);
+  if (!SplitsFile.empty()) {
+    std::ofstream F(SplitsFile);
+    for (const auto& [v, s] : Splits)
+      F << s << " " << Tree.GetStats(v) / R * 100.0 << " " << (Tree.isStatsStdDev() ? Tree.GetStatsStdDev(v) : 0.0)
+        << "\n";
+  }
+  std::string Truth;
+  if (!TrueNwk.empty()) {
+    const std::unique_ptr<TTreeData> True = bench::ReadNewickFile(TrueNwk, In.Names);
+    int32_t Found = 0, Total = 0;
+    double MinBcl = 100.0;
+    std::map<std::string, int32_t> Own;
+    for (const auto& [v, s] : Splits) Own[s] = v;
+    std::map<std::string, int32_t> TrueSplits;  // a rooted tree names its root split twice
+    for (const auto& [v, s] : InternalSplits(*True)) TrueSplits[s] = v;
+    for (const auto& [s, v] : TrueSplits) {
+      ++Total;
+      const auto It = Own.find(s);
+      if (It == Own.end()) continue;
+      ++Found;
+      MinBcl = std::min(MinBcl, Tree.GetStats(It->second) / R * 100.0);
+    }
+    Truth = fmt::format(" true_splits={}/{} min_true_bcl={:.1f}", Found, Total, MinBcl);
+  }
+  std::printf("lbs %s threads=%d subsamples=%d reps=%d percent=%.2f lnL=%.4f seconds=%.3f%s\n", ModelName.c_str(),
+              Threads, Thread.NumSubsamples(), R, Thread.PercentOfSites(),
+              static_cast<double>(dynamic_cast<const TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get())->GetLogLikelihood()),
+              Seconds, Truth.c_str());
+  return 0;
+}
+
+int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Threads, int32_t Reps,
+              const std::string& SplitsFile) {
   const bench::TBenchInput In = bench::ReadFastaFile(Fasta);
   const auto t0 = Clock::now();
   TAnalysisInfo Info;
@@ -181,6 +293,16 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
     std::fprintf(stderr, "%s\n", Thread.GetLogText().c_str());
     return 1;
   }
+  if (!SplitsFile.empty()) {
+    std::ofstream F(SplitsFile);
+    TPartitionList& P = *Info.MyBootPartitionList;
+    for (int32_t i = 0; i < P.GetNoOfPartitions(); ++i) {
+      std::string s = P.GetPartition(i)->GetPartitionString();
+      if (s.back() == '1')
+        for (char& c : s) c = c == '1' ? '0' : '1';
+      F << s << " " << P.GetPartition(i)->Freq / Reps * 100.0 << "\n";
+    }
+  }
   const auto* A = dynamic_cast<const TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
   std::printf("bootstrap %s threads=%d reps=%d lnL=%.4f seconds=%.3f\n", ModelName.c_str(), Threads, Reps,
               A ? static_cast<double>(A->GetLogLikelihood()) : 0.0, Since(t0));
@@ -190,7 +312,8 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
-               "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS | simulate FOLDER\n");
+               "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS [SPLITS] |\n"
+               "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]]\n");
   return 2;
 }
 
@@ -202,9 +325,18 @@ int main(int argc, char** argv) {
     if (a.size() == 5 && a[0] == "fit") return Fit(a[1], a[2], a[3], std::stoi(a[4]));
     if (a.size() == 5 && a[0] == "search") return Search(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]));
     if (a.size() == 4 && a[0] == "modeltest") return ModelTest(a[1], a[2], std::stoi(a[3]));
-    if (a.size() == 5 && a[0] == "bootstrap") return Bootstrap(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]));
+    if ((a.size() == 5 || a.size() == 6) && a[0] == "bootstrap")
+      return Bootstrap(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]), a.size() == 6 ? a[5] : "");
+    if (a.size() >= 4 && a.size() <= 6 && a[0] == "lbs")
+      return LittleBootstraps(a[1], a[2], std::stoi(a[3]), a.size() >= 5 ? a[4] : "", a.size() == 6 ? a[5] : "");
     if (a.size() == 2 && a[0] == "simulate") {
       bench::WriteInput(bench::SimulatedAlignment(), a[1], "gen200");
+      return 0;
+    }
+    if ((a.size() == 5 || a.size() == 6) && a[0] == "simulate") {
+      bench::WriteInput(
+          bench::SimulatedAlignment(std::stoi(a[2]), std::stoi(a[3]), 20240611, a.size() == 6 ? std::stod(a[5]) : 1.0),
+          a[1], a[4]);
       return 0;
     }
   } catch (const std::exception& e) {

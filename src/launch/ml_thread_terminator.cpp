@@ -204,6 +204,8 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
     if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
     if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
       ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
+    if (lbs->DivergenceTimeStrings().Count() > 0)
+      ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
     PrepareDisplay(*info);
     // The gamma shape and the Ts/Tv ratio of a fixed tree are model
     // results; branch lengths and supports are trees.

@@ -36,7 +36,8 @@ TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Me
   if (Kind == dtdoMLPruvex) return TSubsamplingStart::Pruvex;
   if (Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
     return TSubsamplingStart::LittleBootstraps;
-  if (Kind == dtdoLbsTiming) {
+  // Timing a tree the runs infer is built; timing a given tree is not.
+  if (Kind == dtdoLbsTiming && !PackHas(Info, ttInferTree)) {
     Message = MsgLbsTimingNotAvailable;
     return TSubsamplingStart::NotAvailable;
   }

@@ -195,8 +195,20 @@ void TLbsTimeTree::GenerateVelocronTrees() {
   if (FNumTimed == 0) throw EZovaError(MsgLbsTimingAllFailed);
 }
 
+void TLbsTimeTree::KeepCopyOf(const TCalibrations* Calibrations) {
+  if (!Calibrations) {
+    FOwnedCalibrations.reset();
+    FCalibrations = nullptr;
+    return;
+  }
+  auto Copy = std::make_unique<TCalibrations>();
+  Copy->Assign(*Calibrations);
+  FOwnedCalibrations = std::move(Copy);
+  FCalibrations = FOwnedCalibrations.get();
+}
+
 bool TLbsTimeTree::DoTimingForReplicateTreesOnly(TCalibrations* Calibrations) {
-  FCalibrations = Calibrations;
+  KeepCopyOf(Calibrations);
   FPartitionIds.Clear();
   GenerateVelocronTrees();
   return true;
@@ -258,7 +270,7 @@ void TLbsTimeTree::SetBranchLengthsFromNodeHeights() {
 
 bool TLbsTimeTree::EstimateDivergenceTimes(TCalibrations* Calibrations) {
   FSmoothed = false;
-  if (Calibrations) FCalibrations = Calibrations;
+  if (Calibrations) KeepCopyOf(Calibrations);
   try {
     Initialize();
     CollectReplicateTimes();

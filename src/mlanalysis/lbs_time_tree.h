@@ -58,10 +58,11 @@ class TLbsTimeTree : public TLittleBootstrapsDivizezo {
                                                              const TStringList& Names);
 
   // The whole estimate; false when it failed, the reason the last log line.
-  // Calibrations (not owned) replace the attached list when given.
+  // A copy of Calibrations replaces the attached list when given (the time
+  // tree may outlive the analysis it came from).
   bool EstimateDivergenceTimes(TCalibrations* Calibrations);
-  // Times the replicate trees only (the list replaces the attached one,
-  // also by none). Raises on failure.
+  // Times the replicate trees only (a copy of the list replaces the
+  // attached one, also by none). Raises on failure.
   bool DoTimingForReplicateTreesOnly(TCalibrations* Calibrations);
 
   std::string GetLogText() const;
@@ -90,6 +91,7 @@ class TLbsTimeTree : public TLittleBootstrapsDivizezo {
   void ErrorBarHeight(int32_t NodeId, double& Up, double& Down) const override;
   double GetIngroupRootDivTime() const override;
   bool HasCalibrations() const override;
+  // Attaches the list by reference (the caller keeps it alive).
   void SetCalibrations(TCalibrations* Calibrations) override { FCalibrations = Calibrations; }
   std::string GetNewickNoOutgroup(bool UseDivTimes) const override;
   // The reference tree's record, 2n-1 node records of 39 bytes, the count
@@ -121,11 +123,13 @@ class TLbsTimeTree : public TLittleBootstrapsDivizezo {
   std::unique_ptr<TTreeData> ScratchTree() const;
   TMultiSampleNodeTimeData* DataOf(int32_t NodeId) const;
   bool Calibrated() const { return FCalibrations != nullptr; }
+  void KeepCopyOf(const TCalibrations* Calibrations);
 
   bool FSmoothed = false;
   double FTimeFactor = 0;
   std::vector<std::unique_ptr<TMultiSampleNodeTimeData>> FNodeTimeData;
   TCalibrations* FCalibrations = nullptr;
+  std::unique_ptr<TCalibrations> FOwnedCalibrations;
   bool FFromSession = false;
   TTreeListArray FSubsampleTrees;
   TStringList FLog;

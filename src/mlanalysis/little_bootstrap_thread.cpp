@@ -103,6 +103,8 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   FIsInferTree = !FixedTree;
   FLog = TLbsRunLog(LbsLogLayoutFor(FIsInferTree, Kind));
   FStateAlphabet = AInfo->isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
+  // The time-tree kind estimates divergence times on its result.
+  if (Kind == dtdoLbsTiming) AInfo->DoLbsTimeEstimation = true;
   FDoBootstrapReplicateTiming = DoBootstrapReplicateTiming.load();
   // Taken now: the result replaces the trees the outgroup flags may live on.
   AInfo->GroupInfo();

@@ -175,6 +175,7 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
        "invalid developer call to subsampling procedures"},
       {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::NotAvailable, MsgLbsTimingNotAvailable},
+      {dtdoLbsTiming, {ttInferTree, ttBootstrap}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsInference, {ttPattern}, true, TSubsamplingStart::Nothing, MsgSubsamplingStartsNothing},
   };
   for (const TCase& c : Cases) {

@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "mlanalysis/lbs_fixtures.h"
 #include "mlanalysis/lbs_time_tree.h"
+#include "trees/calibration_records.h"
 #include "trees/node_time_data.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -22,16 +23,16 @@
 namespace zova {
 namespace {
 
-TStringList Taxa() {
+TStringList TimeTaxa() {
   TStringList t;
   for (const char* s : {"A", "B", "C", "D", "O"}) t.Add(s);
   return t;
 }
 
-// One tree read over Taxa() with O flagged as the outgroup.
-std::unique_ptr<TTreeData> ReadTree(const std::string& Newick) {
+// One tree read over TimeTaxa() with O flagged as the outgroup.
+std::unique_ptr<TTreeData> ReadTimeTree(const std::string& Newick) {
   TTreeList L;
-  const TStringList Names = Taxa();
+  const TStringList Names = TimeTaxa();
   EXPECT_TRUE(L.ImportFromNewick(Newick, &Names)) << Newick;
   auto T = L.Items(0)->Clone();
   T->SetIsOutgroupMember(4, true);
@@ -39,7 +40,7 @@ std::unique_ptr<TTreeData> ReadTree(const std::string& Newick) {
 }
 
 // Subsample lists from lines "subsample newick" (subsamples from 1).
-TTreeListArray ReadReplicates(const std::string& Text) {
+TTreeListArray ReadTimeReplicates(const std::string& Text) {
   TTreeListArray Lists;
   std::istringstream In(Text);
   std::string Line;
@@ -48,22 +49,22 @@ TTreeListArray ReadReplicates(const std::string& Text) {
     const size_t Sample = static_cast<size_t>(std::stoi(Line.substr(0, Line.find(' '))));
     while (Lists.size() < Sample) {
       Lists.push_back(std::make_unique<TTreeList>());
-      Lists.back()->SetOTUNames(Taxa());
+      Lists.back()->SetOTUNames(TimeTaxa());
     }
-    Lists[Sample - 1]->Add(ReadTree(Line.substr(Line.find(' ') + 1)));
+    Lists[Sample - 1]->Add(ReadTimeTree(Line.substr(Line.find(' ') + 1)));
   }
   return Lists;
 }
 
-// The 0/1 key of the taxa below node v, as "A,B" (taxa in Taxa() order).
-std::string CladeOf(const TTreeData& T, int32_t v) {
+// The 0/1 key of the taxa below node v, as "A,B" (taxa in TimeTaxa() order).
+std::string TimeCladeOf(const TTreeData& T, int32_t v) {
   const int32_t n = T.NoOfOTUs();
-  if (v < n) return Taxa()[v];
+  if (v < n) return TimeTaxa()[v];
   const TNodeData d = T.GetNode(v - n);
-  return CladeOf(T, d.des1) + "," + CladeOf(T, d.des2);
+  return TimeCladeOf(T, d.des1) + "," + TimeCladeOf(T, d.des2);
 }
 
-std::string Sorted(std::string Key) {
+std::string SortedClade(std::string Key) {
   std::vector<std::string> Parts;
   std::stringstream s(Key);
   for (std::string p; std::getline(s, p, ',');) Parts.push_back(p);
@@ -73,11 +74,11 @@ std::string Sorted(std::string Key) {
   return r;
 }
 
-const char* const Reference = "((((A:1,B:1):1,C:2):1,D:3):1,O:4);";
+const char* const TimeReference = "((((A:1,B:1):1,C:2):1,D:3):1,O:4);";
 
 TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
-  std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   EXPECT_EQ(T.NumTimedReplicates(), 4);
   EXPECT_FALSE(T.Smoothed());
@@ -93,7 +94,7 @@ TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
   ASSERT_EQ(Expected.size(), 4u);
   int Checked = 0;
   for (int32_t v = 5; v < 9; ++v) {
-    const std::string Key = Sorted(CladeOf(*Ref, v));
+    const std::string Key = SortedClade(TimeCladeOf(*Ref, v));
     if (Key.find('O') != std::string::npos) {
       // The root gets no time and no interval.
       EXPECT_EQ(T.DivTime(v), 0.0);
@@ -124,8 +125,8 @@ TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
 }
 
 TEST(LbsTimeTree, TheTableShowsTimesForTimedNodesAndMarksTheRootAndOutgroup) {
-  std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   const TStringList L = T.TabularOutputToStringList();
   ASSERT_EQ(L.Count(), 1 + 9 + 1 + 1);
@@ -149,10 +150,10 @@ TEST(LbsTimeTree, ANonUltrametricResultIsSmoothedWithoutTouchingNodesNoReplicate
   // average: A,B comes out older than its parent, so the pooled tree is
   // not ultrametric. Its root has no replicate times; smoothing it would
   // fail there after the nodes before it had changed.
-  std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TTreeListArray Lists = ReadReplicates("1 ((((A:4,B:4):1,C:5):1,D:6):1,O:7);\n"
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TTreeListArray Lists = ReadTimeReplicates("1 ((((A:4,B:4):1,C:5):1,D:6):1,O:7);\n"
                                         "1 ((((A:1,C:1):0.5,B:1.5):0.5,D:2):1,O:3);\n");
-  TLbsTimeTree T(std::move(Lists), *Ref, Taxa());
+  TLbsTimeTree T(std::move(Lists), *Ref, TimeTaxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   EXPECT_TRUE(T.Smoothed());
   EXPECT_TRUE(T.IsUltrametric());
@@ -171,14 +172,14 @@ TEST(LbsTimeTree, ANonUltrametricResultIsSmoothedWithoutTouchingNodesNoReplicate
 }
 
 TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused) {
-  std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   std::ostringstream Out;
   ASSERT_TRUE(T.SaveToSessionFile(Out));
   const std::string Bytes = Out.str();
   std::istringstream In(Bytes);
-  auto R = TLbsTimeTree::CreateFromSessionFile(In, TreeSessionVersion, true, 5, Taxa());
+  auto R = TLbsTimeTree::CreateFromSessionFile(In, TreeSessionVersion, true, 5, TimeTaxa());
   EXPECT_EQ(In.peek(), std::char_traits<char>::eof());
   EXPECT_EQ(R->TimeFactor(), 1.0);
   EXPECT_EQ(R->Smoothed(), T.Smoothed());
@@ -194,13 +195,13 @@ TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused
   std::ostringstream Again;
   ASSERT_TRUE(R->SaveToSessionFile(Again));
   std::istringstream In2(Again.str());
-  auto R2 = TLbsTimeTree::CreateFromSessionFile(In2, TreeSessionVersion, true, 5, Taxa());
+  auto R2 = TLbsTimeTree::CreateFromSessionFile(In2, TreeSessionVersion, true, 5, TimeTaxa());
   for (int32_t v = 5; v < 9; ++v) EXPECT_DOUBLE_EQ(R2->DivTime(v), T.DivTime(v)) << v;
   // Cut short anywhere, or claiming another number of taxa: a clear error.
   for (size_t Cut : {Bytes.size() / 3, Bytes.size() - 1}) {
     std::istringstream Short(Bytes.substr(0, Cut));
     try {
-      TLbsTimeTree::CreateFromSessionFile(Short, TreeSessionVersion, true, 5, Taxa());
+      TLbsTimeTree::CreateFromSessionFile(Short, TreeSessionVersion, true, 5, TimeTaxa());
       ADD_FAILURE() << "read a record cut at " << Cut;
     } catch (const EZovaError& E) {
       EXPECT_EQ(std::string(E.what()).rfind("Damaged session data", 0), 0u) << E.what();
@@ -208,9 +209,78 @@ TEST(LbsTimeTree, ASessionRecordReadsBackWithTheSameTimesAndADamagedOneIsRefused
   }
 }
 
+// A calibration fixing A,B at 3 anchors every replicate by its own factor:
+// A,B at 1, 2 and 1.5 in the three replicates that hold it; the fourth has
+// A,C instead, so A,B's common ancestor there is A,B,C (at 2). Divergence
+// times by hand: A,B 3; A,B,C (6 + 4.5 + 4 + 3) / 4 = 4.375; the ingroup
+// root (9 + 6 + 8 + 4.5) / 4 = 6.875. Bounds that cannot hold make every
+// replicate fail: the estimate says so.
+TEST(LbsTimeTree, CalibrationsAnchorEachReplicateAndUnusableOnesFailTheEstimate) {
+  struct TCase {
+    double Min, Max;
+    bool Ok;
+  } Cases[] = {{3, 3, true}, {5, 2, false}};
+  for (const TCase& c : Cases) {
+    std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+    TCalibrations Cal;
+    auto A = std::make_unique<TCalibrationTime>();
+    A->NodeA = "A";
+    A->NodeB = "B";
+    A->MinTime = c.Min;
+    A->MaxTime = c.Max;
+    Cal.Add(std::move(A));
+    TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+    ASSERT_EQ(T.EstimateDivergenceTimes(&Cal), c.Ok) << T.GetLogText();
+    if (!c.Ok) {
+      ASSERT_EQ(T.Log().Count(), 5);
+      EXPECT_EQ(T.Log()[0], "skipping div time estimation for replicate 1 from subsample 1 because Velocron failed");
+      EXPECT_EQ(T.Log()[4], MsgLbsTimingAllFailed);
+      continue;
+    }
+    EXPECT_TRUE(T.HasCalibrations());
+    EXPECT_NEAR(T.DivTime(5), 3.0, 1e-6);
+    EXPECT_NEAR(T.DivTime(6), 4.375, 1e-6);
+    EXPECT_NEAR(T.DivTime(7), 6.875, 1e-6);
+    // Relative times stay the uncalibrated ones; the table shows both.
+    EXPECT_NEAR(T.GetNodeTime(7, false), 3.5, 1e-9);
+    EXPECT_NE(T.GetTabularOutputHeader().find("DivTime"), std::string::npos);
+    // The list was copied: the caller's may go.
+    Cal.Clear();
+    EXPECT_NEAR(T.DivTime(7), 6.875, 1e-6);
+  }
+}
+
+// The Tree Explorer's time-tree box writes the time tree behind its own
+// record and reads it back through the installed reader.
+TEST(LbsTimeTree, TheTimeTreeBoxStoresItInTreeSessionsAndReadsItBack) {
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  auto Owned = std::make_unique<TLbsTimeTree>(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref,
+                                              TimeTaxa());
+  ASSERT_TRUE(Owned->EstimateDivergenceTimes(nullptr)) << Owned->GetLogText();
+  auto List = std::make_unique<TTreeList>();
+  List->SetOTUNames(TimeTaxa());
+  auto Shown = std::make_unique<TTreeData>(5, true, true, false);
+  Owned->GetTreeData(*Shown);
+  List->Add(std::move(Shown));
+  List->SetIsRooted(true);
+  TCustomDivizezoDrawing Box(std::move(Owned));
+  ASSERT_TRUE(Box.SetTreeList(std::move(List), false));
+  std::ostringstream Out;
+  Box.WriteToFile(Out);
+  InstallLbsTimeTreeReader();
+  TCustomDivizezoDrawing Read(nullptr);
+  std::istringstream In(Out.str());
+  ASSERT_TRUE(Read.ReadFromFile(In, TreeSessionVersion, true));
+  SetLittleBootstrapsReader({});
+  ASSERT_NE(Read.GetLbsTree(), nullptr);
+  for (int32_t Node = 1; Node <= 9; ++Node) EXPECT_DOUBLE_EQ(Read.DivTime(Node), Box.DivTime(Node)) << Node;
+  EXPECT_NEAR(Read.DivTime(8), 3.5, 1e-9);  // node 7 of the time tree, the ingroup root
+  EXPECT_EQ(Read.GetNewickNoOutgroup(), Box.GetNewickNoOutgroup());
+}
+
 TEST(LbsTimeTree, BeforeAnEstimateTheTreeIsNotInitialized) {
-  std::unique_ptr<TTreeData> Ref = ReadTree(Reference);
-  TLbsTimeTree T(ReadReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, Taxa());
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
   EXPECT_EQ(T.GetNumOtus(), 0);
   EXPECT_FALSE(T.IsUltrametric());
   TTreeData Out(5, true, false, false);
