@@ -194,6 +194,11 @@ class TTreeViewModel {
   void SetOriTrees(std::unique_ptr<TTreeList> List);
   void SetBootTrees(std::unique_ptr<TTreeList> List);
   void SetVelocronTrees(std::unique_ptr<TTreeList> List);
+  // Shows a time tree that Engine computed (its first tree) on the time-tree
+  // tab with Engine's times: divergence times when Calibrated, relative
+  // times otherwise. The model keeps the engine. (tree_view_velocron.cpp)
+  void SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std::unique_ptr<TVelocronComputer> Engine,
+                         bool Calibrated);
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.

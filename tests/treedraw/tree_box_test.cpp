@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "common/errors.h"
 #include "treebox_test_support.h"
 #include "treedraw_test_support.h"
 #include "trees/splits.h"

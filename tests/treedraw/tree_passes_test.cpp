@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/errors.h"
 #include "platform/recording_dialogs.h"
 #include "treedraw_test_support.h"
 
