@@ -45,6 +45,7 @@
 #include "treeexplorer/tree_view_names.h"
 #include "divtime/velocron_computer.h"
 #include "treeexplorer/velocron_session_block.h"
+#include "trees/calibration_records.h"
 #include "trees/newick_export_options.h"
 #include "trees/tree_session.h"
 
@@ -111,6 +112,8 @@ struct TVelocronTreeState {
 // "#ZTS" read as a little-endian int32.
 inline constexpr int32_t TreeSessionMagic = 0x53545A23;
 inline constexpr char MsgNotATreeSession[] = "The file is not a ZOVA tree session: ";
+inline constexpr char MsgNoRecalibrationAfterRenaming[] =
+    "The divizezo analysis cannot be redone once taxa names are edited";
 
 class TTreeViewModel {
  public:
@@ -199,6 +202,13 @@ class TTreeViewModel {
   // times otherwise. The model keeps the engine. (tree_view_velocron.cpp)
   void SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std::unique_ptr<TVelocronComputer> Engine,
                          bool Calibrated);
+  // Times the shown original tree anew from its branch lengths, anchored on
+  // Calibrations (resolved on that tree), and shows the result on the
+  // time-tree tab; the model keeps a copy of the calibrations. Raises
+  // MsgNoRecalibrationAfterRenaming once a taxon name was edited, and the
+  // engine's reason when it cannot time the tree; nothing shown changes then.
+  void RecalibrateDivizezo(const TCalibrations& Calibrations);
+  std::unique_ptr<TCalibrations> Calibrations;
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.

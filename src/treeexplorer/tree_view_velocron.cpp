@@ -9,6 +9,8 @@
 #include "divtime/velocron_computer.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
+#include "trees/calibration_records.h"
+#include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -58,6 +60,29 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
     return k < 0 || !VelocronComputer ? 0.0 : static_cast<double>(VelocronComputer->MaxDivTime(k));
   };
   DivizezoFlags.Include(tttVelocronMain);
+}
+
+void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
+  if (OriTree->NamesAreChanged) throw EZovaError(MsgNoRecalibrationAfterRenaming);
+  if (!HoldsTrees(OriTree)) throw EZovaError("There is no tree to time");
+  const int32_t n = OriTree->NoOfOTUs();
+  auto tree = std::make_unique<TTreeData>(n, true, false, false);
+  OriTree->GetTreeData(*tree, false);
+  for (int32_t i = 0; i < n; ++i) tree->SetIsOutgroupMember(i, OriTree->GetOutgroup(i + 1));
+  const TStringList names = OriTree->GetTreeList()->OTUNameList();
+  auto calibrations = std::make_unique<TCalibrations>();
+  calibrations->Assign(Given);
+  auto engine = std::make_unique<TVelocronComputer>();
+  std::unique_ptr<TTreeData> times =
+      engine->ComputeVelocronBLens(*tree, nullptr, names, *calibrations, VelocronComputer->GetMaxRateRatio());
+  if (!times) throw EZovaError("The divizezo analysis failed: " + engine->GetMessages().Text());
+  auto shown = std::make_unique<TTreeList>();
+  shown->SetOTUNames(names);
+  shown->SetIsRooted(true);
+  shown->Add(std::move(times));
+  SetVelocronResult(std::move(shown), std::move(engine), true);
+  Calibrations = std::move(calibrations);
+  DivizezoFlags.Include(tttVelocronLocal);
 }
 
 }  // namespace zova

@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "divtime/velocron_computer.h"
+#include "trees/calibration_records.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
 #include "treeexplorer_test_support.h"
@@ -45,6 +46,15 @@ std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
   return key;
 }
 
+std::map<std::string, double> ApeTimes() {
+  std::map<std::string, double> expected;
+  std::istringstream in(Fixture("ultrametric_8.times"));
+  std::string key;
+  double t = 0;
+  while (in >> key >> t) expected[key] = t;
+  return expected;
+}
+
 TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
   test::TTestExplorer x;
   auto list = std::make_unique<TTreeList>();
@@ -67,11 +77,7 @@ TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
   EXPECT_EQ(x.Model.Tree, &box);
   EXPECT_TRUE(x.Model.IsVelocronTree());
   EXPECT_EQ(box.TimeUnit, "Relative Time");
-  std::map<std::string, double> expected;
-  std::istringstream in(Fixture("ultrametric_8.times"));
-  std::string key;
-  double t = 0;
-  while (in >> key >> t) expected[key] = t;
+  std::map<std::string, double> expected = ApeTimes();
   int32_t checked = 0;
   for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
     const std::string clade = Clade(box, i);
@@ -80,6 +86,45 @@ TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int32_t>(expected.size()));
+}
+
+// The clade t3,t4,t5,t7 branches at 0.144005... (ape); fixed at 100 times
+// that, every node of the clock-like tree is 100 times its ape time.
+TEST(TimeTreeTab, RecalibratingTimesTheOriginalTreeOnTheCalibrations) {
+  test::TTestExplorer x;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick(Fixture("ultrametric_8.nwk")));
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err)) << err;
+  x.Ori.SetOutgroup(x.Ori.FindNodeId("OUT"), true);
+  TCalibrations calibrations;
+  auto c = std::make_unique<TCalibrationTime>();
+  c->NodeA = "t3";
+  c->NodeB = "t5";
+  c->SetCalibrationCategory(ccFixedTime);
+  c->SetMinTime(14.400517869034396);
+  c->SetMaxTime(14.400517869034396);
+  ASSERT_TRUE(x.Ori.FinalizeCalibration(*c));
+  calibrations.Add(std::move(c));
+  x.Model.RecalibrateDivizezo(calibrations);
+  TTreeBoxDrawing& box = x.Velocron;
+  EXPECT_EQ(box.TimeUnit, "Divergence Time");
+  ASSERT_TRUE(x.Model.Calibrations);
+  EXPECT_EQ(x.Model.Calibrations->Count(), 1);
+  const auto expected = ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
+    const std::string clade = Clade(box, i);
+    if (!expected.count(clade)) continue;
+    EXPECT_NEAR(box.GetDivergenceTime(i), 100 * expected.at(clade), 1e-6) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int32_t>(expected.size()));
+
+  // After a name was edited the tree is not timed again; nothing changes.
+  x.Ori.NamesAreChanged = true;
+  EXPECT_THROW(x.Model.RecalibrateDivizezo(calibrations), EZovaError);
+  EXPECT_EQ(x.Model.Calibrations->Count(), 1);
 }
 
 }  // namespace
