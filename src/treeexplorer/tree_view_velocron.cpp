@@ -3,6 +3,7 @@
 // so the times shown are the engine's whatever the order in which either
 // numbers its inner nodes.
 
+#include <algorithm>
 #include <memory>
 
 #include "common/errors.h"
@@ -59,6 +60,12 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
     const int32_t k = engineIndex(Index);
     return k < 0 || !VelocronComputer ? 0.0 : static_cast<double>(VelocronComputer->MaxDivTime(k));
   };
+  // Relative times are fractions of a substitution per site: the labels
+  // take one decimal more than the time axis's step needs.
+  double oldest = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
+  const double step = TTreeDrawing::NiceStep(oldest / 5);
+  if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
   DivizezoFlags.Include(tttVelocronMain);
 }
 

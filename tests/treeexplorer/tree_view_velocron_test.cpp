@@ -86,6 +86,9 @@ TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int32_t>(expected.size()));
+  // The oldest time is 0.42: the axis steps by 0.1, written with two
+  // decimals; the labels take three.
+  EXPECT_EQ(box.DivTimeDecimals, 3);
 }
 
 // The clade t3,t4,t5,t7 branches at 0.144005... (ape); fixed at 100 times
@@ -120,6 +123,7 @@ TEST(TimeTreeTab, RecalibratingTimesTheOriginalTreeOnTheCalibrations) {
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(box.DivTimeDecimals, 1);  // the oldest time is 42.3, the axis step 10
 
   // After a name was edited the tree is not timed again; nothing changes.
   x.Ori.NamesAreChanged = true;
