@@ -112,6 +112,12 @@ struct TVelocronTreeState {
 // "#ZTS" read as a little-endian int32.
 inline constexpr int32_t TreeSessionMagic = 0x53545A23;
 inline constexpr char MsgNotATreeSession[] = "The file is not a ZOVA tree session: ";
+inline constexpr char MsgVelocronNeedsWizard[] =
+    "ZOVA only supports the Velocron analysis without sequence data by using the Divizezo Wizard. You can compute "
+    "Velocron for a tree with branch lengths by clicking Clocks->Compute Divizezo->Velocron-Branch Lengths on the main "
+    "form.";
+inline constexpr char MsgNoVelocronAfterRenaming[] =
+    "The divizezo analysis is not supported once taxa names have been edited";
 inline constexpr char MsgNoRecalibrationAfterRenaming[] =
     "The divizezo analysis cannot be redone once taxa names are edited";
 
@@ -208,6 +214,10 @@ class TTreeViewModel {
   // MsgNoRecalibrationAfterRenaming once a taxon name was edited, and the
   // engine's reason when it cannot time the tree; nothing shown changes then.
   void RecalibrateDivizezo(const TCalibrations& Calibrations);
+  // Why the Velocron action cannot start on the shown tree ("" when it can);
+  // a tree without outgroup in a window without sequence data also makes
+  // the action unavailable.
+  std::string VelocronActionRefusal();
   std::unique_ptr<TCalibrations> Calibrations;
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);

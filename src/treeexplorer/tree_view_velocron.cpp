@@ -92,4 +92,13 @@ void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
   DivizezoFlags.Include(tttVelocronLocal);
 }
 
+std::string TTreeViewModel::VelocronActionRefusal() {
+  if (Tree && !Tree->GetIsOutgroup() && !Host().HasSequenceData()) {
+    VelocronUnavailable = true;
+    return MsgVelocronNeedsWizard;
+  }
+  if (OriTree->NamesAreChanged) return MsgNoVelocronAfterRenaming;
+  return {};
+}
+
 }  // namespace zova

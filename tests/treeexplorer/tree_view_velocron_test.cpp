@@ -131,5 +131,21 @@ TEST(TimeTreeTab, RecalibratingTimesTheOriginalTreeOnTheCalibrations) {
   EXPECT_EQ(x.Model.Calibrations->Count(), 1);
 }
 
+TEST(TimeTreeTab, TheVelocronActionNamesWhatStopsIt) {
+  test::TTestExplorer x;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick(Fixture("ultrametric_8.nwk")));
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err)) << err;
+  x.Model.VelocronUnavailable = false;
+  // No outgroup and no sequence data: only the main window's wizard can.
+  EXPECT_EQ(x.Model.VelocronActionRefusal(), MsgVelocronNeedsWizard);
+  EXPECT_TRUE(x.Model.VelocronUnavailable);
+  x.Ori.SetOutgroup(x.Ori.FindNodeId("OUT"), true);
+  EXPECT_EQ(x.Model.VelocronActionRefusal(), "");
+  x.Ori.NamesAreChanged = true;
+  EXPECT_EQ(x.Model.VelocronActionRefusal(), MsgNoVelocronAfterRenaming);
+}
+
 }  // namespace
 }  // namespace zova
