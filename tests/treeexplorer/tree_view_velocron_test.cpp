@@ -91,14 +91,19 @@ TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
   EXPECT_EQ(box.DivTimeDecimals, 3);
 }
 
+// The ape fixture tree as the window's original tree.
+bool ImportUltrametric(test::TTestExplorer& X) {
+  auto list = std::make_unique<TTreeList>();
+  std::string err;
+  return list->ImportFromNewick(Fixture("ultrametric_8.nwk")) &&
+         X.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err);
+}
+
 // The clade t3,t4,t5,t7 branches at 0.144005... (ape); fixed at 100 times
 // that, every node of the clock-like tree is 100 times its ape time.
 TEST(TimeTreeTab, RecalibratingTimesTheOriginalTreeOnTheCalibrations) {
   test::TTestExplorer x;
-  auto list = std::make_unique<TTreeList>();
-  ASSERT_TRUE(list->ImportFromNewick(Fixture("ultrametric_8.nwk")));
-  std::string err;
-  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err)) << err;
+  ASSERT_TRUE(ImportUltrametric(x));
   x.Ori.SetOutgroup(x.Ori.FindNodeId("OUT"), true);
   TCalibrations calibrations;
   auto c = std::make_unique<TCalibrationTime>();
@@ -133,10 +138,7 @@ TEST(TimeTreeTab, RecalibratingTimesTheOriginalTreeOnTheCalibrations) {
 
 TEST(TimeTreeTab, TheVelocronActionNamesWhatStopsIt) {
   test::TTestExplorer x;
-  auto list = std::make_unique<TTreeList>();
-  ASSERT_TRUE(list->ImportFromNewick(Fixture("ultrametric_8.nwk")));
-  std::string err;
-  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err)) << err;
+  ASSERT_TRUE(ImportUltrametric(x));
   x.Model.VelocronUnavailable = false;
   // No outgroup and no sequence data: only the main window's wizard can.
   EXPECT_EQ(x.Model.VelocronActionRefusal(), MsgVelocronNeedsWizard);
