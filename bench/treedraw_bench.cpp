@@ -44,4 +44,40 @@ BENCHMARK(BM_LoadAndLayout)
     ->Args({100000, 1, tsTraditional})
     ->Unit(benchmark::kMillisecond);
 
+// One drawing pass of a time tree: a time beside every inner node with
+// overlapping times hidden, bounds beside 50 calibrated nodes and their
+// marks. Without a renderer the pass measures the labels' placement and the
+// overlap test, not the painting.
+void BM_TimeTreeLabelsAndCalibrations(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  const bench::TBenchTree t = bench::MakeDrawingTree(n, false);
+  TTreeDrawing d(tttOriTree);
+  d.SetPixelsPerOTU(20);
+  AssignTreeData(d, *t.Tree, t.Names);
+  d.ShowDivergenceTimes = true;
+  d.SetHideOverlappingDivTimes(true);
+  d.DivTimeFunc = [](int32_t Index) { return 100.0 + Index; };
+  d.CalibrationFunc = [](int32_t Index, double& Min, double& Max, bool& Selected) {
+    Min = Index;
+    Max = 2.0 * Index;
+    Selected = Index % 2 == 0;
+    return true;
+  };
+  std::vector<int32_t> calibrated;
+  for (int32_t k = 0; k < 50; ++k) calibrated.push_back(n + 1 + k * (n - 2) / 50);
+  d.SetCalibratedNodeIndices(calibrated);
+  d.SetPaintWholeTree(true);
+  d.Refresh();
+  for (auto _ : State) {
+    d.DrawTree();
+    d.DrawCalibratedNodeMarkers();
+    d.SetShowCalibrationTimes(true);
+    d.ShowDivergenceTimes = false;
+    d.DrawTree();
+    d.ShowDivergenceTimes = true;
+    benchmark::DoNotOptimize(d.NumCalibrations());
+  }
+}
+BENCHMARK(BM_TimeTreeLabelsAndCalibrations)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -52,8 +52,8 @@ void TAppResultDisplay::ShowMLTree(std::unique_ptr<TAnalysisInfo>& Info) {
 bool TAppResultDisplay::ShowMLBootTree(std::unique_ptr<TAnalysisInfo>& Info) {
   return Info && ::zova::ShowMLBootTree(std::move(Info));
 }
-void TAppResultDisplay::ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {
-  Dialogs().ShowMessage("The results of the molecular clock test cannot be shown in this version of ZOVA.");
+void TAppResultDisplay::ShowClockTestResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowClockTestResults(std::move(Info));
 }
 void TAppResultDisplay::ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowPatternResults(std::move(Info));

@@ -22,6 +22,7 @@
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
 #include "app/shell/job_queue.h"
+#include "app/shell/time_tree_commands.h"
 #include "app/unique_instance.h"
 #include "common/errors.h"
 #include "common/file_utils.h"

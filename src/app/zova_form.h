@@ -72,6 +72,9 @@ class TZOVAThread;
 class TRuntimeProgress;
 class TSelectGeneticCodeDlg;
 struct TAnalysisCommand;
+class TTimeTreeCommands;
+class ITimeTreeCommandHost;
+enum class TTimeTreeCommand : uint8_t;
 enum class TCompositionStat : uint8_t;
 
 // A file dialog request; the main window shows a Qt dialog unless a test
@@ -254,6 +257,11 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // that started it (may be null).
   void RunAnalysisCommand(const std::string& Name, QObject* Sender);
   void AnalyzeLbsUserTreeActionExecute(QObject* Sender);
+  // The Clocks commands (zova_form_clocks.cpp); Sender names the menu item.
+  void RunTimeTreeCommand(TTimeTreeCommand Command, const std::string& Sender);
+  // Frees the time-tree wizard made last (with what it started).
+  void SetDiviZezoWizardFree();
+  void CreateClocksActions();
   // Asks for the output form and starts the composition statistic.
   void ComputeCompositionStats(TCompositionStat Stat);
 
@@ -446,6 +454,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::unique_ptr<TUniqueInstance> FUniqueInstance;
   TPreferencesMenu FPrefMenu;
   std::map<std::string, QAction*> FActions;
+  std::unique_ptr<ITimeTreeCommandHost> FTimeTreeHost;
+  std::unique_ptr<TTimeTreeCommands> FTimeTreeCommands;
 
   // Widgets (owned by Qt's parent chain).
   QMenu* FPreferencesMenu = nullptr;

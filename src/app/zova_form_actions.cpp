@@ -208,13 +208,6 @@ void TZovaForm::CreateActions() {
       {"AlignDnaClustalAction", "Clustal DNA Alignment", ""},
       {"AlignCodonsClustalAction", "Clustal Codon Alignment", ""},
       {"AlignProteinClustalAction", "Clustal Protein Alignment", ""},
-      {"ComputeDivizezoMLAction", "Velocron-&ML", ""},
-      {"ComputeDivizezoLSAction", "Velocron-&OLS", ""},
-      {"VelocronBlensAction", "Velocron-&Branch Lengths", ""},
-      {"RatelinkMLAction", "Ratelink - ML", ""},
-      {"RatelinkBlensAction", "Ratelink - Branch Lengths", ""},
-      {"EvolutionaryProbsAction", "&EP (Evolutionary Probability)", ""},
-      {"GenerateCalibrationsAction", "Define Calibration Constraints", ""},
       {"SLACAction", "Codon-by-Codon Selection (Datamonkey)", ""},
       {"GeneDupsAction", "&Find Gene Duplications", ""},
       {"IQTREETreeInfAction", "Tree Inference", ""},
@@ -230,6 +223,7 @@ void TZovaForm::CreateActions() {
         p.Name, p.Caption, [this, caption] { NotAvailableYet(caption); }, p.Hint);
   }
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  CreateClocksActions();
 
   // Folders of alignments and the genetic code of the active data.
   NewAction("ConcatenateFilesAction", "Open Multiple Files (&concatenate)...",
@@ -444,7 +438,7 @@ void TZovaForm::CreateMenus() {
   menu("RatesPopupMenu", "Rates", {"GammaParameterMLAction", "PositionByPositionRatesMLAction"}, analysis);
   menu("ClocksPopupMenu", "Clocks",
        {"MolecularClockTestAction", "TajimaRateTestAction", "-", "ComputeDivizezoMLAction", "ComputeDivizezoLSAction",
-        "VelocronBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
+        "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
         "GenerateCalibrationsAction"},
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);

@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
@@ -96,6 +97,16 @@ struct TEditBoxPlacement {
 using TTreeNotifyEvent = std::function<void()>;
 using TRefreshProgressEvent = std::function<void(int32_t Progress)>;
 using TDivTimeFunc = std::function<double(int32_t NodeIndex)>;
+// The calibration of node NodeIndex (1-based): true when it has one, with its
+// bounds (a negative bound is none) and whether it is selected.
+using TCalibrationFunc = std::function<bool(int32_t NodeIndex, double& MinTime, double& MaxTime, bool& IsSelected)>;
+
+// The label of a calibration's bounds in Decimals (trailing zeros removed):
+// one number for equal bounds, "≥ min" or "≤ max" when one bound is missing
+// (negative), else "min - max".
+std::string CalibrationBoundsText(double MinTime, double MaxTime, int32_t Decimals);
+// A decimal year as "mmm dd, yyyy"; a time before year 0 as its whole years.
+std::string VcdtTimeToDateString(double Value);
 using THeightErrBarProc = std::function<void(int32_t NodeIndex, double& err0, double& err1)>;
 // Rewrites the branch lengths of the tree it is given.
 using TLinearizeFunc = std::function<double(TTreeData& Tree)>;
@@ -243,6 +254,9 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool IsUPGMA = false;
   bool IsSamplingTimes = false;
   bool IsDoingCalibrations() const { return FIsDoingCalibrations; }
+  void SetIsDoingCalibrations(bool Value) { FIsDoingCalibrations = Value; }
+  bool ShowCalibrationTimes() const { return FShowCalibrationTimes; }
+  void SetShowCalibrationTimes(bool Value) { FShowCalibrationTimes = Value; }
   bool AllowNegativeNodeStats = false;
   long double LatestSampleTime = 0.0L;
   bool GetUseSubtreeAttrib() const { return FDisplay.UseSubtreeAttrib; }
@@ -281,6 +295,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool ShowDivergenceTimes = false;
   bool ShowCalibratedNodeMarkers = true;
   bool HideOverlappingDivTimes() const { return FHideOverlappingDivTimes; }
+  void SetHideOverlappingDivTimes(bool Value) { FHideOverlappingDivTimes = Value; }
   bool HideOverlappingTaxa = true;
   bool ShowHeightErrBar = false;
   bool ShowCompressedClusterSize = false;
@@ -458,6 +473,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // Lower and upper bound of a node's time (the time-tree box's ranges).
   TDivTimeFunc MinTimeFunc;
   TDivTimeFunc MaxTimeFunc;
+  // The calibration bounds and selection the calibration marks show.
+  TCalibrationFunc CalibrationFunc;
 
   // ==== traditional layout (tree_layout_rect.cpp) ====
   virtual void SetPosition();
@@ -608,8 +625,19 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // Divergence times (beside every inner node but the root, traditional
   // style only), calibrations and calibrated-node marks.
   virtual void DrawDivergenceTimes();
-  virtual void DrawCalibrations() {}
-  virtual void DrawCalibratedNodeMarkers() {}
+  virtual void DrawCalibrations();
+  virtual void DrawCalibratedNodeMarkers();
+  // Whether Text at X, Y (box coordinates) would cover a time label already
+  // written in this pass; a label that does not is taken as written.
+  bool HasOverlappingDivTime(TpNode Node, int32_t X, int32_t Y, const std::string& Text);
+  // A time as text: a date when IsDate, else fixed with DivTimeDecimals;
+  // "?" for a time that cannot be written. The first form is the focused node's.
+  std::string GetFormattedDivergenceTimeString(bool IsDate) const;
+  std::string GetFormattedDivergenceTimeString(double Value, bool IsDate) const;
+  // Days from the focused node's time to LatestSampleTime.
+  int64_t GetDaysElapsed() const;
+  // The smallest and largest time over the nodes.
+  void GetEarliestAndLatestVcdtTimes(double& Earliest, double& Latest) const;
   // The focus mark, on the screen only (tree_focus.cpp).
   virtual void DrawFocus();
 
@@ -929,6 +957,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   int32_t FFocusedIndex = 0;
   int32_t FFocusedTimeIndex = 0;
   bool FHideOverlappingDivTimes = true;
+  // Time labels written in the current pass, by their top edge.
+  std::multimap<int32_t, TRect> FWrittenTimeLabels;
   bool FIsDoingCalibrations = false;
   mutable std::string FLastSettingsError;
   int32_t FLeftMargin = 0;

@@ -17,7 +17,6 @@ namespace zova {
 namespace {
 
 constexpr TGraphicsColor GrayTextColor = 0x808080;
-constexpr TGraphicsColor OutgroupTimeColor = 0xC0C0C0;  // silver
 
 }  // namespace
 
@@ -223,24 +222,6 @@ double TTreeDrawing::GetMinDivergenceTime() const {
 
 double TTreeDrawing::GetMaxDivergenceTime() const {
   return FFocusedIndex > 0 && MaxTimeFunc ? MaxTimeFunc(FFocusedIndex) : 0.0;
-}
-
-void TTreeDrawing::DrawDivergenceTimes() {
-  if (FTreeStyle != tsTraditional) return;
-  FCanvas->Font = TimesFont();
-  FCanvas->Brush.Style = bsClear;
-  const TGraphicsColor Colour = TimesFont().Color;
-  for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
-    TpNode n = FNode[static_cast<size_t>(i)];
-    if (SkipInnerLabel(n)) continue;
-    const std::string text = FormatFixed(GetDivergenceTime(n->Index), DivTimeDecimals);
-    // The outgroup's times are no estimates of their own: they are greyed.
-    FCanvas->Font.Color = n->Outgroup ? OutgroupTimeColor : Colour;
-    int32_t x = 0;
-    int32_t y = 0;
-    GetCoordsForDivTime(n, text, x, y);
-    DrawLabelText(ToClient(x, y), text);
-  }
 }
 
 void TTreeDrawing::DrawNodeLabels() {

@@ -8,9 +8,11 @@
 #include "analysis/dist_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "likelihood/model_info.h"
+#include "mlanalysis/model_info_list.h"
 #include "likelihood/substitution_model.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
@@ -60,6 +62,15 @@ TMLTreeAnalyzer& AnalyzerOf(TAnalysisInfo& Info) {
   if (!a) throw EZovaError("The analysis holds no likelihood analyzer");
   return *a;
 }
+
+// Hides the run's progress window at once and frees it when the display ends.
+struct TRunProgressScope {
+  explicit TRunProgressScope(TAnalysisInfo& Info) : I(Info) {
+    if (IRuntimeProgress* p = I.GetARP()) p->Hide();
+  }
+  ~TRunProgressScope() { ReleaseProgress(I); }
+  TAnalysisInfo& I;
+};
 
 std::vector<std::string> SummaryLines(const TAnalysisInfo& Info) {
   if (const auto* s = dynamic_cast<const TAnalysisSummary*>(Info.AnalysisSummary.get()))
@@ -158,11 +169,7 @@ void WriteSiteRateTable(const TSiteRateTable& Table, TExcelWrite& W) {
 
 void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) return;
-  struct TFree {
-    TAnalysisInfo& I;
-    ~TFree() { ReleaseProgress(I); }
-  } freeProgress{*Info};
-  if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+  const TRunProgressScope progress(*Info);
   TMLTreeAnalyzer& a = AnalyzerOf(*Info);
   const bool noXls = Info->NoOfSites >= 32761 || (Info->MyOriTreeList && Info->MyOriTreeList->NoOfOTUs() >= 251);
   std::string file;
@@ -226,15 +233,116 @@ void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info) {
   if (kind == EXcsvDisp || kind == EXexcelDisp || kind == EXexcelXmlDisp || kind == EXodsDisp) RunAProgram(file);
 }
 
+// ---- molecular clock test ----
+
+std::vector<std::string> MakeClockTestSummary(const TClockTestValues& V, const std::string& PValue,
+                                              const std::string& FullModelName, const std::string& DegreesOfFreedom) {
+  const double withClock = static_cast<double>(StrToFloat(V.LogLikelihoodWithClock));
+  const double withoutClock = static_cast<double>(StrToFloat(V.LogLikelihoodWithoutClock));
+  const double p = static_cast<double>(StrToFloat(PValue));
+  auto gamma = [&](const std::string& G) {
+    return V.HasGamma ? fmt::format("{:7.3f}", static_cast<double>(StrToFloat(G))) : std::string("n/a");
+  };
+  auto invar = [&](const std::string& I) {
+    return V.HasInvar ? fmt::format("{:9.3f}", static_cast<double>(StrToFloat(I))) : std::string("n/a");
+  };
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("               {:>9} {:>6} {:>7} {:>6}", "lnL", "Params", "Gamma", "Invariant"));
+  lines.push_back(fmt::format("With_Clock     {:8.3f} {:6d} {:>7} {:>9}", withClock, V.ClockModelParameters(),
+                              gamma(V.GammaWithClock), invar(V.InvarWithClock)));
+  lines.push_back(fmt::format("Without_Clock  {:8.3f} {:6d} {:>7} {:>9}", withoutClock, V.ParametersOfNoClockModel,
+                              gamma(V.GammaWithoutClock), invar(V.InvarWithoutClock)));
+  std::string note =
+      "NOTE.-- The molecular clock test was performed by comparing the ML value for the given topology with and "
+      "without the molecular clock constraints under the " +
+      FullModelName + ".";
+  if (V.HasGamma)
+    note +=
+        " Differences in evolutionary rates among sites were modeled using a discrete Gamma (G) distribution (shape "
+        "parameter shown)";
+  if (V.HasInvar) note += " and allowed for invariant (I) sites to exist  (Estimate of invariant sites is shown";
+  note += ". The null hypothesis of equal evolutionary rates throughout the tree was ";
+  note += p < 0.05 ? "rejected " : "not rejected ";
+  note += "at a 5% significance level(P = " + FormatExponent(p, 5) + ", chi-square = " +
+          FormatExponent(2 * (withoutClock - withClock), 5) + ", df = " + DegreesOfFreedom + ").";
+  lines.push_back(note);
+  return lines;
+}
+
+TClockTestValues ClockTestValuesOf(TAnalysisInfo& Info) {
+  TMLTreeAnalyzer& a = AnalyzerOf(Info);
+  if (!a.ModelInfoList || a.ModelInfoList->Count() < 2 || !a.ModelInfoList->GetItems(0) ||
+      !a.ModelInfoList->GetItems(1))
+    throw EZovaError("The molecular clock test holds no fits with and without the clock");
+  TClockTestValues v;
+  v.LogLikelihoodWithClock = Info.LogLikelihoodWithClock;
+  v.LogLikelihoodWithoutClock = Info.LogLikelihoodWithoutClock;
+  v.ParametersOfNoClockModel = a.ModelInfoList->GetItems(0)->NoOfParams;
+  v.ParametersOfClockModel = a.ModelInfoList->GetItems(1)->NoOfParams;
+  if (Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() > 0) v.NoOfTaxa = Info.MyOriTreeList->Items(0)->NoOfOTUs();
+  v.HasGamma = Info.MyDistPack && Info.MyDistPack->GetIsComputeGamma();
+  v.HasInvar = Info.MyDistPack && Info.MyDistPack->GetIsComputeInvar();
+  v.GammaWithClock = Info.GammaWithClock;
+  v.GammaWithoutClock = Info.GammaWithoutClock;
+  v.InvarWithClock = Info.InvarWithClock;
+  v.InvarWithoutClock = Info.InvarWithoutClock;
+  return v;
+}
+
+void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info) {
+  if (!Info) return;
+  const TRunProgressScope progress(*Info);
+  try {
+    const TClockTestValues v = ClockTestValuesOf(*Info);
+    TLegendGenerator caption;
+    caption.LoadTemplateFromFile("Molecular_clock.htm");
+    caption.AssignData("LogLWithClock", Info->LogLikelihoodWithClock);
+    caption.AssignData("LogLWithoutClock", Info->LogLikelihoodWithoutClock);
+    caption.AssignData("NoOfParamsWClock", std::to_string(v.ClockModelParameters()));
+    caption.AssignData("NoOfParamsWoClock", std::to_string(v.ParametersOfNoClockModel));
+    caption.AssignData("NoOfSeqs", std::to_string(AnalyzerOf(*Info).GetNoOfSeqs()));
+    caption.AssignData("MolClockTest", Info->MolecularClockTest);
+    caption.AssignData("InvarWClock", Info->InvarWithClock);
+    caption.AssignData("InvarWoClock", Info->InvarWithoutClock);
+    caption.AssignData("GammaWClock", Info->GammaWithClock);
+    caption.AssignData("GammaWoClock", Info->GammaWithoutClock);
+    caption.AssignData("FullModelName", Info->FullModelName);
+    caption.AssignData("DegreesOfFreedom", Info->DegreesOfFreedom);
+    caption.AssignData("ChiStatistic", FormatFixed(StrToFloat(Info->LogLikelihoodWithoutClock) -
+                                                       StrToFloat(Info->LogLikelihoodWithClock),
+                                                   3));
+    caption.BindData(Info->MyDistPack.get());
+    caption.BindData(Info.get());
+    caption.BindData(Info->MyTreePack.get());
+    TStringList note;
+    caption.GenerateNoteAsText(note);
+    auto table = std::make_unique<TClockTestExport>();
+    table->Initialize(v, note);
+    TResultPage page;
+    page.Kind = TResultPageKind::rpResults;
+    page.Title = "Molecular Clock Test";
+    page.Html = caption.GenerateLegend();
+    page.Export = std::make_unique<TMatrixPageExport>(std::move(table));
+    if (auto* s = dynamic_cast<TAnalysisSummary*>(Info->AnalysisSummary.get())) {
+      s->AddAnalysisInfo(Info.get());
+      const TMLTreeAnalyzer& a = AnalyzerOf(*Info);
+      s->ModelInfoList = std::make_unique<TStringList>();
+      ModelInfoToStringList(*a.ModelInfoList->GetItems(0), *s->ModelInfoList);
+      s->ModelInfoListWithClock = std::make_unique<TStringList>();
+      ModelInfoToStringList(*a.ModelInfoList->GetItems(1), *s->ModelInfoListWithClock);
+    }
+    page.Summary = SummaryLines(*Info);
+    ResultDisplay().ShowResultPage(std::move(page));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e);
+  }
+}
+
 // ---- substitution pattern ----
 
 void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) return;
-  struct TFree {
-    TAnalysisInfo& I;
-    ~TFree() { ReleaseProgress(I); }
-  } freeProgress{*Info};
-  if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
+  const TRunProgressScope progress(*Info);
   TModelInfo fit;
   if ((Info->InitialUsrOperation == dtdoLbsGamma || Info->InitialUsrOperation == dtdoLbsTsTvBias) && Info->ModelInfo)
     fit.Assign(*Info->ModelInfo);

@@ -28,6 +28,7 @@ class TAnalysisInfo;
 class TExcelWrite;
 class TMLTreeAnalyzer;
 class TMatrixExport;
+struct TClockTestValues;
 
 // The numbers of the site-rate table.
 struct TSiteRateRow {
@@ -74,6 +75,17 @@ class IModelTestPresenter {
 using TModelTestPresenterFactory = std::function<std::unique_ptr<IModelTestPresenter>(TAnalysisInfo& Info)>;
 TModelTestPresenterFactory SetModelTestPresenterFactory(TModelTestPresenterFactory Factory);
 
+// The molecular clock test as text: the table of both fits and the note.
+// Values holds the descriptor's texts; PValue, FullModelName and
+// DegreesOfFreedom are the descriptor's too. A malformed number raises
+// EConvertError.
+std::vector<std::string> MakeClockTestSummary(const TClockTestValues& Values, const std::string& PValue,
+                                              const std::string& FullModelName, const std::string& DegreesOfFreedom);
+// What the clock-test page shows, from the descriptor and its analyzer's two
+// fits (0 without the clock, 1 with it). Raises EZovaError without them.
+TClockTestValues ClockTestValuesOf(TAnalysisInfo& Info);
+// The clock test as a result page with its table export.
+void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info);
 void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info);
 void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info);
 // The descriptor stays with the caller (a workflow step may still use it).

@@ -45,6 +45,7 @@
 #include "treeexplorer/tree_view_names.h"
 #include "divtime/velocron_computer.h"
 #include "treeexplorer/velocron_session_block.h"
+#include "trees/calibration_records.h"
 #include "trees/newick_export_options.h"
 #include "trees/tree_session.h"
 
@@ -111,6 +112,14 @@ struct TVelocronTreeState {
 // "#ZTS" read as a little-endian int32.
 inline constexpr int32_t TreeSessionMagic = 0x53545A23;
 inline constexpr char MsgNotATreeSession[] = "The file is not a ZOVA tree session: ";
+inline constexpr char MsgVelocronNeedsWizard[] =
+    "ZOVA only supports the Velocron analysis without sequence data by using the Divizezo Wizard. You can compute "
+    "Velocron for a tree with branch lengths by clicking Clocks->Compute Divizezo->Velocron-Branch Lengths on the main "
+    "form.";
+inline constexpr char MsgNoVelocronAfterRenaming[] =
+    "The divizezo analysis is not supported once taxa names have been edited";
+inline constexpr char MsgNoRecalibrationAfterRenaming[] =
+    "The divizezo analysis cannot be redone once taxa names are edited";
 
 class TTreeViewModel {
  public:
@@ -194,6 +203,22 @@ class TTreeViewModel {
   void SetOriTrees(std::unique_ptr<TTreeList> List);
   void SetBootTrees(std::unique_ptr<TTreeList> List);
   void SetVelocronTrees(std::unique_ptr<TTreeList> List);
+  // Shows a time tree that Engine computed (its first tree) on the time-tree
+  // tab with Engine's times: divergence times when Calibrated, relative
+  // times otherwise. The model keeps the engine. (tree_view_velocron.cpp)
+  void SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std::unique_ptr<TVelocronComputer> Engine,
+                         bool Calibrated);
+  // Times the shown original tree anew from its branch lengths, anchored on
+  // Calibrations (resolved on that tree), and shows the result on the
+  // time-tree tab; the model keeps a copy of the calibrations. Raises
+  // MsgNoRecalibrationAfterRenaming once a taxon name was edited, and the
+  // engine's reason when it cannot time the tree; nothing shown changes then.
+  void RecalibrateDivizezo(const TCalibrations& Calibrations);
+  // Why the Velocron action cannot start on the shown tree ("" when it can);
+  // a tree without outgroup in a window without sequence data also makes
+  // the action unavailable.
+  std::string VelocronActionRefusal();
+  std::unique_ptr<TCalibrations> Calibrations;
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.

@@ -184,5 +184,61 @@ TEST(ModelTestDisplay, AFailedDisplaySaysSo) {
   SetModelTestPresenterFactory(previous);
 }
 
+// The clock-test text, worked by hand: lnL -1234.567 with the clock (20
+// parameters over 10 taxa: 12 counted) and -1230.123 without (17), so
+// chi-square = 2 x 4.444 = 8.888. Without the optional sentences the note
+// keeps both full stops around where they would stand.
+TEST(ClockTestText, TheTableAndItsNoteAsTheyArePrinted) {
+  TClockTestValues v;
+  v.LogLikelihoodWithClock = "-1234.567";
+  v.LogLikelihoodWithoutClock = "-1230.123";
+  v.ParametersOfClockModel = 20;
+  v.ParametersOfNoClockModel = 17;
+  v.NoOfTaxa = 10;
+  v.GammaWithClock = "1.2346";
+  v.GammaWithoutClock = "0.5";
+  v.InvarWithClock = "0.25";
+  v.InvarWithoutClock = "0.125";
+  const std::string head = "The null hypothesis of equal evolutionary rates throughout the tree was ";
+  struct TCase {
+    bool Gamma, Invar;
+    const char* P;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {false, false, "0.05",
+       {"                     lnL Params   Gamma Invariant", "With_Clock     -1234.567     12     n/a       n/a",
+        "Without_Clock  -1230.123     17     n/a       n/a",
+        "NOTE.-- The molecular clock test was performed by comparing the ML value for the given topology with and "
+        "without the molecular clock constraints under the HKY model.. " +
+            head +
+            "not rejected at a 5% significance level(P = 5.0000E-002, chi-square = 8.8880E+000, df = 8)."}},
+      {true, true, "0.0049999",
+       {"                     lnL Params   Gamma Invariant", "With_Clock     -1234.567     12   1.235     0.250",
+        "Without_Clock  -1230.123     17   0.500     0.125",
+        "NOTE.-- The molecular clock test was performed by comparing the ML value for the given topology with and "
+        "without the molecular clock constraints under the HKY model. Differences in evolutionary rates among sites "
+        "were modeled using a discrete Gamma (G) distribution (shape parameter shown) and allowed for invariant (I) "
+        "sites to exist  (Estimate of invariant sites is shown. " +
+            head + "rejected at a 5% significance level(P = 4.9999E-003, chi-square = 8.8880E+000, df = 8)."}},
+  };
+  for (const auto& c : cases) {
+    v.HasGamma = c.Gamma;
+    v.HasInvar = c.Invar;
+    const auto lines = MakeClockTestSummary(v, c.P, "HKY model", "8");
+    ASSERT_EQ(lines.size(), c.Lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], c.Lines[i]) << c.P << " line " << i;
+  }
+  v.LogLikelihoodWithClock = "-12x";
+  EXPECT_THROW(MakeClockTestSummary(v, "0.5", "HKY", "1"), EConvertError);
+}
+
+TEST(ClockTestText, AResultWithoutItsTwoFitsIsReportedNotShown) {
+  TScopedRecordingDialogs dialogs;
+  auto info = std::make_unique<TAnalysisInfo>();
+  ShowClockTestResults(std::move(info));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_NE(dialogs.Shown()[0].Msg.find("likelihood analyzer"), std::string::npos) << dialogs.Shown()[0].Msg;
+}
+
 }  // namespace
 }  // namespace zova

@@ -14,11 +14,13 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "divtime/velocron_computer.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -74,12 +76,16 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
 
   ShowDistTree(test::NJResult(true));
   TTreeViewForm& timed = *windows.back();
+  // The divergence-time engine times the tree from its branch lengths, the
+  // first taxon taken as outgroup; relative times on the time-tree tab.
   auto times = std::make_unique<TTreeList>();
   times->Assign(*timed.OriTree->GetTreeList());
-  timed.Model().SetVelocronTrees(std::move(times));
-  // Without the divergence-time engine the times are made up: 1 substitution
-  // per site in 2000 time units.
-  timed.VelocronTree->SetTimeFactor(2000);
+  times->Items(0)->SetIsOutgroupMember(0, true);
+  auto engine = std::make_unique<TVelocronComputer>();
+  std::unique_ptr<TTreeData> timeTree = engine->ComputeVelocronBLens(*times->Items(0), 20);
+  ASSERT_TRUE(timeTree) << engine->GetMessages().Text();
+  times->Items(0)->Assign(*timeTree);
+  timed.Model().SetVelocronResult(std::move(times), std::move(engine), false);
   timed.InitForm();
   timed.ShowVelocronTree();
   ASSERT_TRUE(timed.IsShowingVelocronTree());

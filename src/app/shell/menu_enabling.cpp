@@ -36,7 +36,8 @@ std::vector<TActionEnabling> EnableMenusForActiveDataType(const TMenuEnablingSta
                "AncestralSeqsMLAction",       "AncestralSeqsMPAction",
                "GammaParameterMLAction",      "PositionByPositionRatesMLAction",
                "MolecularClockTestAction",    "ComputeDivizezoMLAction",
-               "TajimaRateTestAction",        "RatelinkMLAction"},
+               "TajimaRateTestAction",        "RatelinkMLAction",
+               "VcdtMLAction"},
          sequenceLike);
   AddAll(out, {"TransitionBiasAction", "MCLMatrixAction", "MCLBiasAction"}, nucleotideLike);
   AddAll(out,
@@ -45,13 +46,13 @@ std::vector<TActionEnabling> EnableMenusForActiveDataType(const TMenuEnablingSta
          !p);
   AddAll(out,
          {"ConstructNJTreeAction", "ConstructMETreeAction", "ConstructUPGMATreeAction", "AnalyzeTreeLSAction",
-          "ComputeDivizezoLSAction"},
+          "ComputeDivizezoLSAction", "VcdtLSAction"},
          noTree);
   out.push_back({"PredictLivingSequenceAction", S.IsDeveloper && sequenceLike, S.IsDeveloper});
   AddAll(out, {"CodonZTestAction", "CodonFisherTestAction"}, (!p || S.ProtoCoding) && nucleotideLike);
   AddAll(out, {"TajimaNeutralityTestAction"}, noTree && !(p && d == snDistance));
   AddAll(out, {"RatelinkBlensAction"}, d == snTree);
-  AddAll(out, {"VelocronBlensAction"}, d == snTree || !p);
+  AddAll(out, {"VelocronBlensAction", "VcdtBlensAction"}, d == snTree || !p);
   AddAll(out, {"ThirdPartyToolsAction"}, S.IsDeveloper);
   AddAll(out, {"IQTREETreeInfAction", "IQTREEModelSelAction"}, S.IQTreeEnabled);
   return out;

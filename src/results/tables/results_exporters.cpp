@@ -108,7 +108,7 @@ void TClockTestExport::Initialize(const TClockTestValues& Values, const TStringL
     w.Add(Values.HasInvar ? Invar : std::string("n/a"));
     w.WriteLine();
   };
-  addRow("With Clock", Values.LogLikelihoodWithClock, Values.ParametersOfClockModel - Values.NoOfTaxa + 2,
+  addRow("With Clock", Values.LogLikelihoodWithClock, Values.ClockModelParameters(),
          Values.GammaWithClock, Values.InvarWithClock);
   addRow("Without Clock", Values.LogLikelihoodWithoutClock, Values.ParametersOfNoClockModel, Values.GammaWithoutClock,
          Values.InvarWithoutClock);

@@ -94,6 +94,8 @@ struct TClockTestValues {
   bool HasInvar = false;
   std::string GammaWithClock, GammaWithoutClock;
   std::string InvarWithClock, InvarWithoutClock;
+  // The clock model fixes the node heights: its count less the taxa, plus 2.
+  int32_t ClockModelParameters() const { return ParametersOfClockModel - NoOfTaxa + 2; }
 };
 
 class TClockTestExport final : public TMatrixExport {

@@ -3,6 +3,8 @@
 
 #include "treeexplorer/ui/tree_view_form.h"
 
+#include "analysis/divizezo_wizard.h"
+
 #include <QCursor>
 
 #include "explorers/taxon_dialogs_rules.h"

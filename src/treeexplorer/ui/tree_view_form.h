@@ -53,6 +53,7 @@ class QToolBar;
 
 namespace zova {
 
+class IDiviZezoWizard;
 class ITreeNameSearchTarget;
 class TAvgMPBLensThread;
 class TFindDlg;
@@ -289,6 +290,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ShowFindDlg(bool LabelledNodes);
   void EditGroupName();
   void SortAction(bool Balanced);
+  // Compute Divizezo: the preconditions, then the time-tree wizard.
+  void ActionVelocronExecute();
   // tree_view_form_files.cpp
   // True when the session was written (false: the user cancelled the file
   // dialog, or the write failed and was reported).
@@ -325,6 +328,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
 
   std::unique_ptr<TTreeViewModel> FModel;
   std::unique_ptr<TTreeViewCaption> FCaption;
+  std::unique_ptr<IDiviZezoWizard> FDiviZezoWizard;
   std::unique_ptr<TFormStorage> FStorage;
   std::unique_ptr<QPrinter> FPrinter;
   QStackedWidget* FBoxes = nullptr;

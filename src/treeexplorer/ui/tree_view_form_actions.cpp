@@ -21,6 +21,7 @@
 #include "common/zova_switches.h"
 #include "explorers/taxon_dialogs_rules.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "analysis/divizezo_wizard.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "treedraw/tree_node_info.h"
@@ -291,7 +292,7 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionCondensed", "Compute &Condensed Tree", {}, {}, true);
   AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
   AddAction("ActionLinearized", "Linearized Tree", {}, {}, true);
-  AddAction("ActionVelocron", "Compute &Divizezo", {}, {}, true);
+  AddAction("ActionVelocron", "Compute &Divizezo", [this] { ActionVelocronExecute(); }, {}, true);
   AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", {});
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
   AddAction("ToggleTimescaleAction", "Toggle Display of &Timescale", {}, {}, true);
@@ -902,6 +903,25 @@ void TTreeViewForm::ShowSubtreeWindow() {
   w->DisableCaption();
   w->FTreesChangedOnShow = true;
   w->Show();
+}
+
+// The wizard that times the tree comes with its own module; until it is
+// installed the command says so.
+void TTreeViewForm::ActionVelocronExecute() {
+  const std::string refusal = FModel->VelocronActionRefusal();
+  if (!refusal.empty()) {
+    Dialogs().ShowMessage(refusal);
+    return;
+  }
+  std::unique_ptr<IDiviZezoWizard> wizard = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  if (!wizard) {
+    Dialogs().MessageDlg(MsgDiviZezoWizardNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+    return;
+  }
+  wizard->SetUsrOperation(dtdoVelocronBLens);
+  wizard->Show();
+  // The previous wizard goes with what it started.
+  FDiviZezoWizard = std::move(wizard);
 }
 
 }  // namespace zova

@@ -1,0 +1,55 @@
+#pragma once
+// The time-tree wizard as the main window's time-tree commands see it: a
+// step-by-step window that collects a tree, data, an outgroup and
+// calibrations, and then launches its analysis itself. The wizard comes with
+// its own module, which installs its factory at start-up; until one is
+// installed the null factory makes none and the commands say the wizard is
+// not available yet. Tests install a scripted factory.
+//
+// Freeing a wizard closes its window and ends what it started: a wizard
+// whose analysis still runs stops that run and waits for it before it goes.
+// User-interface thread only.
+
+#include <memory>
+
+#include "analysis/process_pack.h"
+#include "common/analysis_kinds.h"
+#include "common/zova_consts.h"
+#include "trees/calibration_records.h"
+
+namespace zova {
+
+class IDiviZezoWizard {
+ public:
+  virtual ~IDiviZezoWizard() = default;
+  virtual void SetUsrOperation(TDistTreeDlgOption Kind) = 0;
+  // ctLeafNode: dated tips instead of calibrated inner nodes.
+  virtual void SetCalibrationType(TCalibrationTarget Target) = 0;
+  virtual void SetWizardMode(TDiviZezoWizardMode Mode) = 0;
+  virtual void SetAnalysisType(TDiviZezoAnalysis Type) = 0;
+  // The wizard takes the pack over and hands it on to the descriptor it builds.
+  virtual void SetProcessPack(std::unique_ptr<TProcessPack> Pack) = 0;
+  // Builds the analysis descriptor from the active data.
+  virtual void InitAnalysisInfo() = 0;
+  // Moves the window to Step.
+  virtual void UpdateView(TTtProcessStep Step) = 0;
+  // Shows the window (not modally).
+  virtual void Show() = 0;
+};
+
+class IDiviZezoWizardFactory {
+ public:
+  virtual ~IDiviZezoWizardFactory() = default;
+  // A new wizard and its window for an analysis kind; null when there is none.
+  virtual std::unique_ptr<IDiviZezoWizard> CreateWizard(TDistTreeDlgOption Kind) = 0;
+};
+
+// The installed factory; never null (the null factory when none is installed).
+IDiviZezoWizardFactory& DiviZezoWizardFactory();
+// Installs Factory (not owned; null restores the null factory). Returns the previous one.
+IDiviZezoWizardFactory* SetDiviZezoWizardFactory(IDiviZezoWizardFactory* Factory);
+
+inline constexpr char MsgDiviZezoWizardNotAvailable[] =
+    "The time-tree wizard is not available in this build of ZOVA yet.";
+
+}  // namespace zova

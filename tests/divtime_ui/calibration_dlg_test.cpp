@@ -1,0 +1,195 @@
+// The calibration editor's window over a woodmouse tree box, walked from a
+// table of steps: calibrate nodes with minimum and maximum times and a
+// density, import the example lines, export, Finished; tip dates with their
+// fields; the shortcuts; the window's switch between the two kinds. With
+// ZOVA_SCREENSHOT_DIR set the window is photographed on the way:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
+//   build/tests/divtime_ui/test_divtime_ui
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <fstream>
+
+#include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/calibration_params_dlg.h"
+#include "platform/recording_dialogs.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_tree.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+void Shot(QWidget& W, const std::string& Name) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!dir) return;
+  QTest::qWait(200);
+  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+}
+
+std::string Woodmouse() {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.treefile");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window with a woodmouse tree box lent to it, as a Tree Explorer lends it.
+struct TWindow {
+  TScopedRecordingDialogs Dialogs;
+  TCalibrationDlg Dlg;
+  TTreeBox* Box = new TTreeBox(nullptr, tttOriTree);
+  TCalibrationTreeBox Tree{*Box};
+  std::vector<std::string> Saved;
+  explicit TWindow(TCalibrationTarget Target) {
+    auto list = std::make_unique<TTreeList>();
+    EXPECT_TRUE(list->ImportFromNewick(Woodmouse()));
+    EXPECT_TRUE(Box->SetTreeList(std::move(list), true));
+    Box->SetPixelsPerOTU(24);
+    Dlg.SetCalibrationType(Target);
+    TCalibrationEditor& e = Dlg.Editor();
+    e.CurrentYear = 2020;
+    const TTreeList& l = *Box->GetTreeList();
+    e.SetAnalysisTaxa(l.OTUNameList(), false);
+    e.SetTreeData(*l.Items(0), l.OTUNameList());
+    Dlg.PlaceTree(Box);
+    LendTreeToCalibrationEditor(e, &Tree);
+    e.SaveChangesCallBack = [this](TCalibrations& C) {
+      for (int32_t i = 0; i < C.Count(); ++i)
+        if (C.GetCalibration(i)->IsSelected) Saved.push_back(C.GetCalibration(i)->AsString());
+    };
+    Dlg.SetFileName("/data/woodmouse.fas");
+    Dlg.show();
+    Box->Refresh();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dlg));
+    // The shortcuts act in the active window.
+    Dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Dlg));
+  }
+  ~TWindow() {
+    Dlg.TakeTree();
+    delete Box;
+  }
+  int32_t Mrca(const char* A, const char* B) const { return Box->FindMRCA(A, B); }
+  // The parameters dialog answers with P (its checks applied).
+  void Answer(TCalibrationParams P) {
+    Dlg.Editor().ParamsPrompt = [P](TCalibrationTime& C, TCalibrationCategory) {
+      return ApplyCalibrationParams(P, C).empty();
+    };
+  }
+};
+
+TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished) {
+  TWindow w(ctInternalNode);
+  EXPECT_EQ(w.Dlg.windowTitle().toStdString(), "Z12: Node Calibration Editor - woodmouse.fas");
+  EXPECT_FALSE(w.Dlg.Tabs->isTabVisible(0));
+  EXPECT_TRUE(w.Dlg.Tabs->isTabVisible(1));
+  // Minimum and maximum on a focused node through the Ctrl+Alt+N command and
+  // a normal density through Ctrl+N (neither has a menu item: both create
+  // the default kind, which the parameters dialog may change).
+  TCalibrationParams bounds;
+  bounds.Category = ccMinMaxTime;
+  bounds.MinTime = "6";
+  bounds.MaxTime = "8";
+  bounds.Name = "pair";
+  w.Answer(bounds);
+  w.Box->FocusOnNode(w.Mrca("No304", "No0913S"));
+  QAction* selected = w.Dlg.Action("CalibrateSelectedNodeAction");
+  EXPECT_EQ(selected->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+  selected->trigger();
+  TCalibrationParams normal;
+  normal.Category = ccDensityNormal;
+  normal.Mean = "10";
+  normal.StdDev = "1";
+  normal.TaxonA = "No0909S";
+  normal.TaxonB = "No1208S";
+  w.Answer(normal);
+  QTest::keyClick(&w.Dlg, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(w.Dlg.NodeList->count(), 2) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+  EXPECT_TRUE(w.Dlg.NodeList->item(0)->text().contains("pair"));
+  EXPECT_EQ(w.Box->CalibratedNodeIndices.size(), 2u);
+  EXPECT_TRUE(w.Dlg.Action("RemoveCalibrationAction")->isEnabled());
+  // The lines of another file.
+  TStringList lines;
+  lines.Add("!MRCA='x' TaxonA='No0910S' TaxonB='No1202S' MinTime=1 MaxTime=3 calibrationName='third';");
+  EXPECT_TRUE(w.Dlg.Editor().TryLoadData(lines, false)) << w.Dialogs.Shown().back().Msg;
+  EXPECT_EQ(w.Dlg.NodeList->count(), 3);
+  Shot(w.Dlg, "calibration_editor_nodes");
+  // Unchecking a row takes the calibration out of the run.
+  w.Dlg.NodeList->item(2)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(w.Dlg.Editor().GetCalibrations().GetCalibration(2)->IsSelected);
+  std::vector<std::string> exported;
+  w.Dlg.Editor().OpenTextPage = [&](const std::vector<std::string>& L, const std::string&) { exported = L; };
+  w.Dlg.Action("ExportCalibrationDataAction")->trigger();
+  EXPECT_EQ(exported.size(), 3u);
+  QTest::mouseClick(w.Dlg.OkButton, Qt::LeftButton);
+  EXPECT_EQ(w.Saved.size(), 2u) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+}
+
+TEST(CalibrationWindow, TipDatesWithTheirFields) {
+  TWindow w(ctLeafNode);
+  EXPECT_EQ(w.Dlg.windowTitle().toStdString(), "Z12: Tip Dates Editor - woodmouse.fas");
+  EXPECT_TRUE(w.Dlg.Tabs->isTabVisible(0));
+  EXPECT_EQ(w.Dlg.TaxonBox->count(), 15);
+  w.Box->FocusOnNode(w.Box->FindNodeId("No305"));
+  w.Dlg.Action("CalibrateSelectedNodeAction")->trigger();
+  ASSERT_EQ(w.Dlg.TipList->count(), 1);
+  EXPECT_EQ(w.Dlg.NameEdit->text().toStdString(), "No305-sample_time");
+  QTest::keyClicks(w.Dlg.SampleTimeEdit, "0");
+  EXPECT_TRUE(w.Dlg.SampleTimeError->isVisible());
+  QTest::keyClicks(w.Dlg.SampleTimeEdit, ".5");
+  EXPECT_FALSE(w.Dlg.SampleTimeError->isVisible());
+  EXPECT_DOUBLE_EQ(w.Dlg.Editor().GetCalibrations().GetCalibration(0)->GetMinTime(), 0.5);
+  QTest::keyClick(&w.Dlg, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(w.Dlg.TipList->count(), 2);
+  EXPECT_TRUE(w.Dlg.TaxonBox->isEnabled());
+  Shot(w.Dlg, "calibration_editor_tip_dates");
+}
+
+TEST(CalibrationWindow, AnEmptyAssistantAddressDisablesItsCommand) {
+  TScopedRecordingDialogs dialogs;
+  TCalibrationDlg dlg;
+  std::vector<std::string> opened;
+  dlg.OpenUrl = [&](const std::string& U) { opened.push_back(U); };
+  dlg.Action("AskAssistantAction")->trigger();
+  EXPECT_EQ(opened.size(), 1u);
+  dlg.SetAssistantAddress("");
+  EXPECT_FALSE(dlg.Action("AskAssistantAction")->isEnabled());
+}
+
+TEST(CalibrationParams, TheFieldsAreCheckedBeforeAnythingChanges) {
+  TCalibrationTime c;
+  c.NodeA = "a";
+  c.NodeB = "b";
+  c.SetTreeViewFormNodeId(7);
+  c.NeedsMRCA = false;
+  struct TCase {
+    TCalibrationCategory Category;
+    const char *Min, *Max, *Mean, *Sd, *Problem;
+  } cases[] = {
+      {ccMinMaxTime, "5", "3", "", "", "The minimum time is above the maximum time"},
+      {ccMinTimeOnly, "", "", "", "", "Please give the minimum time"},
+      {ccMinMaxTime, "-1", "3", "", "", "Times and parameters must be numbers greater than zero"},
+      {ccDensityNormal, "", "", "10", "", "Please give the mean and the standard deviation"},
+      {ccFixedTime, "4", "", "", "", ""},
+  };
+  for (const auto& k : cases) {
+    TCalibrationParams p = ParamsOf(c, k.Category);
+    p.MinTime = k.Min;
+    p.MaxTime = k.Max;
+    p.Mean = k.Mean;
+    p.StdDev = k.Sd;
+    EXPECT_EQ(ApplyCalibrationParams(p, c), k.Problem);
+  }
+  EXPECT_EQ(c.GetMinTime(), 4);
+  EXPECT_EQ(c.GetMaxTime(), 4);
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,337 @@
+// The calibration editor over a woodmouse tree lent by a Tree Explorer box:
+// creating node calibrations and tip dates from the tree and from the
+// editor's own commands, the numbering the list's checks rely on, the
+// shortcuts' category, deleting, the tip-date fields and their checks,
+// importing calibration-file lines (all or nothing), exporting, and the
+// Finished and Quit protocol with its driver.
+
+#include "divtime/calibration_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/errors.h"
+#include "common/string_list.h"
+#include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
+#include "treedraw/tree_box.h"
+#include "treeexplorer/calibration_tree.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+std::string Woodmouse() {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.treefile");
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return s;
+}
+
+// An editor with the woodmouse tree of a Tree Explorer box lent to it.
+struct TLent {
+  TTreeBoxDrawing Box{tttOriTree};
+  TCalibrationTreeBox Tree{Box};
+  TCalibrationEditor Editor;
+  TScopedRecordingDialogs Dialogs;
+  std::vector<std::string> Saved;  // names of the list the driver received
+  int32_t Cancelled = 0;
+  explicit TLent(TCalibrationTarget Target = ctInternalNode) {
+    auto list = std::make_unique<TTreeList>();
+    EXPECT_TRUE(list->ImportFromNewick(Woodmouse())) << list->ErrorMsg;
+    EXPECT_TRUE(Box.SetTreeList(std::move(list), true));
+    Editor.CurrentYear = 2020;
+    Editor.SetCalibrationType(Target);
+    const TTreeList& l = *Box.GetTreeList();
+    Editor.SetAnalysisTaxa(l.OTUNameList(), false);
+    Editor.SetTreeData(*l.Items(0), l.OTUNameList());
+    LendTreeToCalibrationEditor(Editor, &Tree);
+    Editor.SaveChangesCallBack = [this](TCalibrations& C) {
+      for (int32_t i = 0; i < C.Count(); ++i) Saved.push_back(C.GetCalibration(i)->GetCalibrationName());
+    };
+    Editor.CancelCallBack = [this] { ++Cancelled; };
+  }
+  int32_t Mrca(const std::string& A, const std::string& B) const { return Box.FindMRCA(A, B); }
+  int32_t Taxon(const std::string& Name) const { return Box.FindNodeId(Name); }
+  // Bounds the parameters dialog would give the next calibrations.
+  void Answer(double Min, double Max, std::string A = {}, std::string B = {}) {
+    Editor.ParamsPrompt = [=](TCalibrationTime& c, TCalibrationCategory) {
+      if (!A.empty()) {
+        c.NodeA = A;
+        c.NodeB = B;
+      }
+      c.SetCalibrationCategory(ccMinMaxTime);
+      c.SetMinTime(Min);
+      c.SetMaxTime(Max);
+      return true;
+    };
+  }
+  TCalibrationTime& At(int32_t i) { return *Editor.GetCalibrations().GetCalibration(i); }
+  // Two nodes calibrated from the tree: 1 to 2 and 3 to 5.
+  void CalibrateTwoNodes() {
+    Answer(1, 2);
+    Box.FocusOnNode(Mrca("No304", "No0913S"));
+    Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+    Answer(3, 5);
+    Box.FocusOnNode(Mrca("No0909S", "No1208S"));
+    Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  }
+  std::string LastMessage() const {
+    const auto shown = Dialogs.Shown();
+    return shown.empty() ? std::string() : shown.back().Msg;
+  }
+};
+
+TEST(CalibrationEditor, NewCalibrationsAreNumberedByTheirPlaceSoTheChecksRejectTheRightOne) {
+  TLent x;
+  // From the tree first (the Tree Explorer's path), then the editor's own
+  // MRCA command: the second one has its bounds the wrong way round.
+  x.Answer(10, 20);
+  const int32_t node = x.Mrca("No304", "No0913S");
+  x.Box.FocusOnNode(node);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  x.Answer(50, 30, "No0909S", "No1208S");
+  x.Editor.AddCalibration(TCalibrationMenuKind::MinTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  EXPECT_EQ(x.At(0).Index, 1);
+  EXPECT_EQ(x.At(1).Index, 2);
+  EXPECT_EQ(x.At(0).GetTreeViewFormIndex(), node);
+  EXPECT_EQ(x.At(1).GetTreeViewFormIndex(), x.Mrca("No0909S", "No1208S"));
+
+  x.Editor.Finished();
+  EXPECT_TRUE(x.Saved.empty()) << "the checks failed: nothing is handed over";
+  EXPECT_TRUE(x.At(0).IsValid && x.At(0).IsSelected) << "the good calibration stays";
+  EXPECT_FALSE(x.At(1).IsValid || x.At(1).IsSelected) << "the reversed one is rejected";
+  EXPECT_NE(x.LastMessage().find("Invalid calibration"), std::string::npos) << x.LastMessage();
+  EXPECT_FALSE(x.Editor.Rows()[1].Checked);
+
+  // Deleting the first renumbers the rest.
+  x.Editor.DoRemoveCalibration(0);
+  EXPECT_EQ(x.At(0).Index, 1);
+}
+
+TEST(CalibrationEditor, TheShortcutsCreateAMinAndMaxCalibrationAndEveryMenuKindItsCategory) {
+  const std::pair<TCalibrationMenuKind, TCalibrationCategory> kinds[] = {
+      {TCalibrationMenuKind::Normal, ccDensityNormal},   {TCalibrationMenuKind::LogNormal, ccDensityLogNormal},
+      {TCalibrationMenuKind::Exponential, ccDensityExponential}, {TCalibrationMenuKind::Uniform, ccDensityUniform},
+      {TCalibrationMenuKind::MinTime, ccMinTimeOnly},    {TCalibrationMenuKind::MaxTime, ccMaxTimeOnly},
+      {TCalibrationMenuKind::FixedTime, ccFixedTime},    {TCalibrationMenuKind::Default, ccMinMaxTime}};
+  for (const auto& [kind, category] : kinds) EXPECT_EQ(MenuKindToCalibrationCategory(kind), category);
+  TLent x;
+  TCalibrationCategory asked = ccNone;
+  x.Editor.ParamsPrompt = [&](TCalibrationTime&, TCalibrationCategory c) {
+    asked = c;
+    return true;
+  };
+  x.Editor.AddCalibration(TCalibrationMenuKind::Default);
+  EXPECT_EQ(asked, ccMinMaxTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 1);
+  EXPECT_TRUE(x.Dialogs.Shown().empty()) << x.LastMessage();
+  // Cancelling the parameters of a new calibration leaves the list as it was.
+  x.Editor.ParamsPrompt = [](TCalibrationTime&, TCalibrationCategory) { return false; };
+  x.Box.FocusOnNode(x.Mrca("No304", "No0913S"));
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::Default);
+  EXPECT_EQ(x.Editor.GetNumCalibrations(), 1);
+}
+
+TEST(CalibrationEditor, TheFocusedNodeIsCheckedAndAnExistingCalibrationReplacedOnlyWhenAsked) {
+  TLent x;
+  x.Answer(10, 20);
+  const int32_t root = x.Box.GetNoOfNodes();
+  x.Box.FocusOnNode(root);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  EXPECT_EQ(x.LastMessage(), "Calibrations are only allowed for ingroup nodes but the root node is currently selected");
+  x.Box.FocusOnNode(x.Taxon("No305"));
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  EXPECT_EQ(x.LastMessage(), "Please select an internal node in the tree for adding calibration time constraints");
+  EXPECT_EQ(x.Editor.GetNumCalibrations(), 0);
+
+  const int32_t node = x.Mrca("No304", "No0913S");
+  x.Box.FocusOnNode(node);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 1);
+  EXPECT_EQ(x.Box.CalibratedNodeIndices, std::vector<int32_t>{node});
+  // Cancel keeps it; Yes replaces it with a new one of other bounds.
+  x.Dialogs.PushReply(mrCancel);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  EXPECT_EQ(x.Editor.GetNumCalibrations(), 1);
+  x.Answer(30, 40);
+  x.Dialogs.PushReply(mrYes);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 1);
+  EXPECT_EQ(x.At(0).GetMinTime(), 30);
+  // The tree shows the bounds beside the node while calibrations are edited.
+  double lo = 0, hi = 0;
+  bool selected = false;
+  EXPECT_TRUE(x.Box.CalibrationFunc && x.Box.CalibrationFunc(node, lo, hi, selected));
+  EXPECT_EQ(CalibrationBoundsText(lo, hi, 2), "30 - 40");
+  EXPECT_TRUE(x.Box.IsDoingCalibrations());
+  LendTreeToCalibrationEditor(x.Editor, nullptr);
+  EXPECT_FALSE(x.Box.IsDoingCalibrations());
+  EXPECT_FALSE(x.Box.CalibrationFunc);
+}
+
+TEST(CalibrationEditor, TipDatesFromTheTreeAndTheEditorWithTheirFieldsAndChecks) {
+  TLent x(ctLeafNode);
+  EXPECT_THROW(x.Editor.NewCalibrationExternal(TCalibrationMenuKind::MinTime, 20), EZovaError);
+  x.Box.FocusOnNode(x.Taxon("No305"));
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::Default);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 1);
+  EXPECT_EQ(x.At(0).NodeA, "No305");
+  EXPECT_EQ(x.Editor.NameField(), "No305-sample_time");
+  // A sample time that is no positive number keeps the old time and says so.
+  struct TCase {
+    const char* Text;
+    bool Error;
+    double Time;
+  } times[] = {{"0", true, -1}, {"abc", true, -1}, {"0.5", false, 0.5}, {"-3", true, 0.5}, {"2019.25", false, 2019.25}};
+  for (const auto& t : times) {
+    x.Editor.SampleTimeChanged(t.Text);
+    EXPECT_EQ(x.Editor.SampleTimeErrorShown(), t.Error) << t.Text;
+    EXPECT_EQ(x.At(0).GetMinTime(), t.Time) << t.Text;
+  }
+  // The checks of the fields: the next year is accepted, a later one not.
+  struct TCheck {
+    const char* Time;
+    const char* Msg;
+  } checks[] = {{"2021", ""},
+                {"2021.5", "Please provide a valid integer or floating point value (0 < y < 2020) for Sample Time"},
+                {"x", "Please provide a valid integer or floating point value (0 < y < 2021) for Sample Time"},
+                {" ", "Please provide a valid integer or floating point value (greater than zero) for the Sample Time"}};
+  for (const auto& c : checks) {
+    x.Dialogs.Clear();
+    x.Editor.SampleTimeChanged(c.Time);
+    EXPECT_EQ(x.Editor.ValidateFormDataForSampleTimes(), std::string(c.Msg).empty()) << c.Time;
+    EXPECT_EQ(x.LastMessage(), c.Msg);
+  }
+  // The editor's own command takes the first taxon without a tip date.
+  x.Editor.AddCalibration(TCalibrationMenuKind::Default);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  EXPECT_NE(x.At(1).NodeA, "No305");
+  EXPECT_TRUE(x.Editor.TaxonBoxEnabled());
+  EXPECT_EQ(x.At(0).Index, 1);
+  EXPECT_EQ(x.At(1).Index, 2);
+  // Deleting the last tip dates empties and disables the taxon box.
+  x.Editor.DoRemoveCalibration(1);
+  x.Editor.DoRemoveCalibration(0);
+  EXPECT_EQ(x.Editor.TaxonIndex(), -1);
+  EXPECT_FALSE(x.Editor.TaxonBoxEnabled());
+  EXPECT_TRUE(x.Editor.NameField().empty());
+}
+
+TEST(CalibrationEditor, ImportsAddEverythingOrNothing) {
+  TLent x;
+  TStringList good;
+  good.Add("!MRCA='a-b' TaxonA='No304' TaxonB='No0913S' MinTime=6.00000000 MaxTime=8.00000000 calibrationName='first';");
+  good.Add("!MRCA='c-d' TaxonA='No0909S' TaxonB='No1208S' Distribution=normal mean=10.00000000 stddev=1.00000000;");
+  EXPECT_TRUE(x.Editor.TryLoadData(good, false)) << x.LastMessage();
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  EXPECT_EQ(x.Editor.Rows()[0].Caption, "first");
+  EXPECT_EQ(x.At(1).GetTreeViewFormIndex(), x.Mrca("No0909S", "No1208S"));
+  EXPECT_EQ(x.At(1).Index, 2);
+
+  // A line the reader refuses, or a taxon not in the tree: nothing of the
+  // lines is added.
+  for (const char* bad : {"!MRCA='e-f' TaxonA='No305' TaxonB='No306' MinTime=abc;",
+                          "!MRCA='e-f' TaxonA='No305' TaxonB='Nobody' MinTime=3 MaxTime=4;"}) {
+    x.Dialogs.Clear();
+    TStringList lines;
+    lines.Add("!MRCA='g-h' TaxonA='No1007S' TaxonB='No1114S' MinTime=1 MaxTime=2;");
+    lines.Add(bad);
+    EXPECT_FALSE(x.Editor.TryLoadData(lines, false)) << bad;
+    EXPECT_EQ(x.Editor.GetNumCalibrations(), 2) << bad;
+    EXPECT_EQ(x.LastMessage().rfind("An error occurred while parsing calibration data: ", 0), 0u) << x.LastMessage();
+  }
+  // A line for a node already calibrated: "Ignore Duplicates" keeps the old one.
+  TStringList again;
+  again.Add("!MRCA='x' TaxonA='No304' TaxonB='No0913S' MinTime=1 MaxTime=2 calibrationName='second';");
+  x.Dialogs.PushReply(mrNo);
+  x.Editor.TryLoadData(again, false);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  EXPECT_EQ(x.At(0).GetCalibrationName(), "first");
+  // "Overwrite Existing" replaces it in place.
+  x.Dialogs.PushReply(mrYes);
+  x.Editor.TryLoadData(again, false);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  EXPECT_EQ(x.At(0).GetCalibrationName(), "second");
+  EXPECT_EQ(x.At(0).GetMaxTime(), 2);
+
+  // The export gives the lines back.
+  std::vector<std::string> exported;
+  x.Editor.OpenTextPage = [&](const std::vector<std::string>& Lines, const std::string& Title) {
+    exported = Lines;
+    EXPECT_EQ(Title, "Calibrations Export");
+  };
+  x.Editor.ExportCalibrations();
+  ASSERT_EQ(exported.size(), 2u);
+  TLent y;
+  TStringList back;
+  for (const auto& l : exported) back.Add(l);
+  EXPECT_TRUE(y.Editor.TryLoadData(back, false)) << y.LastMessage();
+  ASSERT_EQ(y.Editor.GetNumCalibrations(), 2);
+  EXPECT_EQ(y.At(0).GetCalibrationName(), "second");
+  EXPECT_EQ(y.At(0).GetMinTime(), 1);
+  EXPECT_EQ(y.At(0).GetMaxTime(), 2);
+  EXPECT_TRUE(y.At(1).IsStatisticalDensity());
+}
+
+TEST(CalibrationEditor, FinishedHandsTheListOverQuitAndCloseCancel) {
+  TLent x;
+  x.Editor.Finished();
+  EXPECT_EQ(x.LastMessage(),
+            "Please create at least one calibration constraint or close this window to abort the operation.");
+  x.CalibrateTwoNodes();
+  x.Editor.Finished();
+  EXPECT_EQ(x.Saved.size(), 2u) << x.LastMessage();
+  EXPECT_TRUE(x.Box.CalibratedNodeIndices.empty()) << "the marks go with the hand-over";
+  // A second Finished before the editor is shown again only cancels.
+  int32_t cancelled = 0;
+  x.Editor.CancelledCallBack = [&] { ++cancelled; };
+  x.Editor.Finished();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(x.Saved.size(), 2u);
+
+  // Closing before a tree exists does not cancel; after, it does.
+  TLent y;
+  y.Editor.SetDisplayMode(cdmBeforeConstructTree);
+  y.Editor.FormClose();
+  EXPECT_EQ(y.Cancelled, 0);
+  y.Editor.SetDisplayMode(cdmAfterConstructTree);
+  y.Editor.FormClose();
+  EXPECT_EQ(y.Cancelled, 1);
+  // Quit under a wizard leaves the driver's cancel alone.
+  y.Editor.DrivenByWizard = true;
+  y.Editor.Quit();
+  EXPECT_EQ(y.Cancelled, 1);
+}
+
+TEST(CalibrationEditor, JustGeneratingCalibrationsSavesToAFileBeforeItIsDone) {
+  TLent x;
+  test::TTempDir dir;
+  x.Editor.SetDisplayMode(cdmJustGeneratingCalibrations);
+  int32_t done = 0;
+  x.Editor.DoneCallBack = [&] { ++done; };
+  x.CalibrateTwoNodes();
+  // Cancel in the file dialog: not saved, the editor stays.
+  x.Editor.AskSaveFile = [](const std::string&) { return std::string(); };
+  x.Dialogs.PushReply(mrYes);
+  x.Editor.Finished();
+  EXPECT_EQ(x.LastMessage(), "Calibrations have NOT been saved.");
+  EXPECT_EQ(done, 0);
+  EXPECT_FALSE(x.Editor.IsFinishing());
+  const std::string file = dir / "calibrations.txt";
+  x.Editor.AskSaveFile = [&](const std::string& Proposed) {
+    EXPECT_EQ(Proposed, "calibrations.txt");
+    return file;
+  };
+  x.Dialogs.PushReply(mrYes);
+  x.Editor.Finished();
+  EXPECT_EQ(done, 1);
+  TStringList lines;
+  lines.LoadFromFile(file);
+  EXPECT_EQ(lines.Count(), 2);
+}
+
+}  // namespace
+}  // namespace zova
