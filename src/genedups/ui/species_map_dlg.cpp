@@ -19,6 +19,8 @@
 
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/string_list.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "genedups/species_map.h"
 
 namespace zova {
@@ -47,6 +49,11 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
     FSpecies[Item->row()] = Item->text().toStdString();
   });
   BuildActions();
+  FCleanDlg = new TCleanSpNamesDlg(this);
+  FCleanDlg->setModal(false);
+  FCleanDlg->OnApply = [this](TCleanSpNamesDlg* Sender) { ApplySpeciesNamesFilters(Sender); };
+  FCleanDlg->OnRevert = [this](TCleanSpNamesDlg*) { RevertSpeciesNamesFilters(); };
+  FCleanDlg->OnDone = [this](TCleanSpNamesDlg*) { FinishedWithSpeciesNamesFilters(); };
   Layout->addWidget(FNotice);
   Layout->addWidget(FGrid, 1);
   auto* Bottom = new QHBoxLayout;
@@ -92,6 +99,8 @@ void TSpeciesMapDlg::BuildActions() {
                      [this] { CopyTaxaToSpecies(false); }));
   Bar->addAction(Add("All Taxa", "Copy all taxa names to the right", QKeySequence("Ctrl+Alt+A"),
                      [this] { CopyTaxaToSpecies(true); }));
+  Bar->addAction(Add("C&lean Species Names...", "Remove unwanted tokens/characters from species names", {},
+                     [this] { CleanSpeciesNames(); }));
   Add("&Save...", "Save the taxa to species mapping", QKeySequence("Ctrl+S"), [this] { SaveAndClose(); });
   Bar->addSeparator();
   FSearchEdit = new QLineEdit(this);
@@ -246,6 +255,54 @@ void TSpeciesMapDlg::Search(bool Down) {
   FCurrentResult = NextSearchResult(FCurrentResult, int32_t(FResults.size()), Down);
   const auto& Hit = FResults[FCurrentResult];
   FGrid->setCurrentCell(Hit.Row, Hit.Col);
+}
+
+std::vector<int32_t> TSpeciesMapDlg::AllRows() const {
+  std::vector<int32_t> Rows(FTaxa.size());
+  for (size_t I = 0; I < Rows.size(); ++I) Rows[I] = int32_t(I);
+  return Rows;
+}
+
+void TSpeciesMapDlg::CleanSpeciesNames() {
+  const std::vector<int32_t> Rows = SelectedRowList();
+  if (Rows.empty()) {
+    if (!Confirm("Nothing is selected. Edit all species names?")) return;
+    FGrid->selectAll();
+  } else if (Rows.size() < FTaxa.size() && !Confirm("Edit species names only for selected rows?")) {
+    FGrid->selectAll();  // No: all rows
+  }
+  FSavedSpecies = FSpecies;
+  FNamesModified = false;
+  FCleanDlg->move(pos() + QPoint(20, 20));
+  FCleanDlg->show();
+}
+
+void TSpeciesMapDlg::ApplySpeciesNamesFilters(TCleanSpNamesDlg* Sender) {
+  std::vector<int32_t> Rows = SelectedRowList();
+  if (Rows.empty()) {
+    if (!Confirm("Nothing selected. Apply filter(s) to all rows?")) return;
+    Rows = AllRows();
+  }
+  TStringList Names;
+  Names.AddStrings(FSpecies);
+  if (ApplyCleanSpNames(Sender->Choices(), Names, Rows)) FNamesModified = true;
+  for (int32_t I = 0; I < Names.Count() && I < int32_t(FSpecies.size()); ++I) FSpecies[I] = Names[I];
+  RefreshGrid();
+}
+
+void TSpeciesMapDlg::RevertSpeciesNamesFilters() {
+  if (FSavedSpecies.size() == FSpecies.size()) FSpecies = FSavedSpecies;
+  FNamesModified = false;
+  RefreshGrid();
+}
+
+void TSpeciesMapDlg::FinishedWithSpeciesNamesFilters() {
+  if (FNamesModified) {
+    if (Confirm("One or more species names have been modified. Save these changes?")) FSavedSpecies = FSpecies;
+    else RevertSpeciesNamesFilters();
+  }
+  FNamesModified = false;
+  FCleanDlg->hide();
 }
 
 }  // namespace zova
