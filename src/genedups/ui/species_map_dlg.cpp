@@ -102,15 +102,17 @@ void TSpeciesMapDlg::BuildActions() {
   Bar->addAction(Add("C&lean Species Names...", "Remove unwanted tokens/characters from species names", {},
                      [this] { CleanSpeciesNames(); }));
   Add("&Save...", "Save the taxa to species mapping", QKeySequence("Ctrl+S"), [this] { SaveAndClose(); });
-  Bar->addSeparator();
+  // The search gets its own row so the tool bar never folds it away.
+  auto* SearchBar = new QToolBar(this);
   FSearchEdit = new QLineEdit(this);
   FSearchEdit->setPlaceholderText("Find");
-  FSearchEdit->setMaximumWidth(160);
-  Bar->addWidget(FSearchEdit);
-  Bar->addAction(Add("Search Up", "Search keyword up", QKeySequence("Ctrl+Alt+F"), [this] { Search(false); }));
-  Bar->addAction(Add("Search Down", "Search keyword down", QKeySequence("Ctrl+F"), [this] { Search(true); }));
+  FSearchEdit->setMinimumWidth(200);
+  SearchBar->addWidget(FSearchEdit);
+  SearchBar->addAction(Add("Search Up", "Search keyword up", QKeySequence("Ctrl+Alt+F"), [this] { Search(false); }));
+  SearchBar->addAction(Add("Search Down", "Search keyword down", QKeySequence("Ctrl+F"), [this] { Search(true); }));
   connect(FSearchEdit, &QLineEdit::returnPressed, this, [this] { Search(true); });
   static_cast<QVBoxLayout*>(layout())->addWidget(Bar);
+  static_cast<QVBoxLayout*>(layout())->addWidget(SearchBar);
 }
 
 void TSpeciesMapDlg::LoadTaxaNames(const std::vector<std::string>& Names) {
