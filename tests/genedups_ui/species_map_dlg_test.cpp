@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "genedups/species_map.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "genedups/ui/species_map_dlg.h"
 #include "scratch_dir.h"
 
@@ -119,6 +120,37 @@ TEST(SpeciesMapDlg, Screenshot) {
   D.Dlg.show();
   QTest::qWait(200);
   D.Dlg.grab().save(QString(Dir) + "/species_map_dlg.png");
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(SpeciesMapDlg, CleaningChangesTheChosenRowsAndRevertsOnNo) {
+  WriteSaved("");
+  TDlg D;
+  D.Dlg.LoadTaxaNames({"g1", "g2", "g3"});
+  const TLines Typed = {"Homo sapiens 12", "Mus 7 musculus", "Rattus 3"};
+  for (int R = 0; R < 3; ++R) D.Dlg.Grid()->item(R, 1)->setText(QString::fromStdString(Typed[R]));
+  D.Dlg.Grid()->clearSelection();
+  D.Dlg.Grid()->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 1), true);
+  D.Answer = true;  // only the selected rows
+  D.Dlg.CleanSpeciesNames();
+  EXPECT_EQ(D.Messages.back(), "Edit species names only for selected rows?");
+  auto* Clean = D.Dlg.CleanDialog();
+  Clean->StripNumericTokensCheckbox->setChecked(true);
+  Clean->StripNonAlphaNumericCheckBox->setChecked(false);
+  Clean->StripTextCheckBox->setChecked(false);
+  Clean->StripByRegexCheckBox->setChecked(false);
+  Clean->MaxTokensCheckbox->setChecked(false);
+  Clean->ApplyClick();
+  EXPECT_EQ(D.Dlg.SpeciesNames(), (TLines{"Homo sapiens", "Mus musculus", "Rattus 3"}));
+  D.Answer = false;  // do not keep the changes
+  Clean->DoneClick();
+  EXPECT_EQ(D.Messages.back(), "One or more species names have been modified. Save these changes?");
+  EXPECT_EQ(D.Dlg.SpeciesNames(), Typed);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/string_list.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "genedups/species_map.h"
 
 namespace zova {
@@ -47,6 +49,11 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
     FSpecies[Item->row()] = Item->text().toStdString();
   });
   BuildActions();
+  FCleanDlg = new TCleanSpNamesDlg(this);
+  FCleanDlg->setModal(false);
+  FCleanDlg->OnApply = [this](TCleanSpNamesDlg* Sender) { ApplySpeciesNamesFilters(Sender); };
+  FCleanDlg->OnRevert = [this](TCleanSpNamesDlg*) { RevertSpeciesNamesFilters(); };
+  FCleanDlg->OnDone = [this](TCleanSpNamesDlg*) { FinishedWithSpeciesNamesFilters(); };
   Layout->addWidget(FNotice);
   Layout->addWidget(FGrid, 1);
   auto* Bottom = new QHBoxLayout;
@@ -92,16 +99,20 @@ void TSpeciesMapDlg::BuildActions() {
                      [this] { CopyTaxaToSpecies(false); }));
   Bar->addAction(Add("All Taxa", "Copy all taxa names to the right", QKeySequence("Ctrl+Alt+A"),
                      [this] { CopyTaxaToSpecies(true); }));
+  Bar->addAction(Add("C&lean Species Names...", "Remove unwanted tokens/characters from species names", {},
+                     [this] { CleanSpeciesNames(); }));
   Add("&Save...", "Save the taxa to species mapping", QKeySequence("Ctrl+S"), [this] { SaveAndClose(); });
-  Bar->addSeparator();
+  // The search gets its own row so the tool bar never folds it away.
+  auto* SearchBar = new QToolBar(this);
   FSearchEdit = new QLineEdit(this);
   FSearchEdit->setPlaceholderText("Find");
-  FSearchEdit->setMaximumWidth(160);
-  Bar->addWidget(FSearchEdit);
-  Bar->addAction(Add("Search Up", "Search keyword up", QKeySequence("Ctrl+Alt+F"), [this] { Search(false); }));
-  Bar->addAction(Add("Search Down", "Search keyword down", QKeySequence("Ctrl+F"), [this] { Search(true); }));
+  FSearchEdit->setMinimumWidth(200);
+  SearchBar->addWidget(FSearchEdit);
+  SearchBar->addAction(Add("Search Up", "Search keyword up", QKeySequence("Ctrl+Alt+F"), [this] { Search(false); }));
+  SearchBar->addAction(Add("Search Down", "Search keyword down", QKeySequence("Ctrl+F"), [this] { Search(true); }));
   connect(FSearchEdit, &QLineEdit::returnPressed, this, [this] { Search(true); });
   static_cast<QVBoxLayout*>(layout())->addWidget(Bar);
+  static_cast<QVBoxLayout*>(layout())->addWidget(SearchBar);
 }
 
 void TSpeciesMapDlg::LoadTaxaNames(const std::vector<std::string>& Names) {
@@ -246,6 +257,54 @@ void TSpeciesMapDlg::Search(bool Down) {
   FCurrentResult = NextSearchResult(FCurrentResult, int32_t(FResults.size()), Down);
   const auto& Hit = FResults[FCurrentResult];
   FGrid->setCurrentCell(Hit.Row, Hit.Col);
+}
+
+std::vector<int32_t> TSpeciesMapDlg::AllRows() const {
+  std::vector<int32_t> Rows(FTaxa.size());
+  for (size_t I = 0; I < Rows.size(); ++I) Rows[I] = int32_t(I);
+  return Rows;
+}
+
+void TSpeciesMapDlg::CleanSpeciesNames() {
+  const std::vector<int32_t> Rows = SelectedRowList();
+  if (Rows.empty()) {
+    if (!Confirm("Nothing is selected. Edit all species names?")) return;
+    FGrid->selectAll();
+  } else if (Rows.size() < FTaxa.size() && !Confirm("Edit species names only for selected rows?")) {
+    FGrid->selectAll();  // No: all rows
+  }
+  FSavedSpecies = FSpecies;
+  FNamesModified = false;
+  FCleanDlg->move(pos() + QPoint(20, 20));
+  FCleanDlg->show();
+}
+
+void TSpeciesMapDlg::ApplySpeciesNamesFilters(TCleanSpNamesDlg* Sender) {
+  std::vector<int32_t> Rows = SelectedRowList();
+  if (Rows.empty()) {
+    if (!Confirm("Nothing selected. Apply filter(s) to all rows?")) return;
+    Rows = AllRows();
+  }
+  TStringList Names;
+  Names.AddStrings(FSpecies);
+  if (ApplyCleanSpNames(Sender->Choices(), Names, Rows)) FNamesModified = true;
+  for (int32_t I = 0; I < Names.Count() && I < int32_t(FSpecies.size()); ++I) FSpecies[I] = Names[I];
+  RefreshGrid();
+}
+
+void TSpeciesMapDlg::RevertSpeciesNamesFilters() {
+  if (FSavedSpecies.size() == FSpecies.size()) FSpecies = FSavedSpecies;
+  FNamesModified = false;
+  RefreshGrid();
+}
+
+void TSpeciesMapDlg::FinishedWithSpeciesNamesFilters() {
+  if (FNamesModified) {
+    if (Confirm("One or more species names have been modified. Save these changes?")) FSavedSpecies = FSpecies;
+    else RevertSpeciesNamesFilters();
+  }
+  FNamesModified = false;
+  FCleanDlg->hide();
 }
 
 }  // namespace zova

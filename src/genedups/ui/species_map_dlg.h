@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace zova {
 
+class TCleanSpNamesDlg;
+
 class TSpeciesMapDlg : public QDialog {
   Q_OBJECT
 
@@ -48,12 +50,19 @@ class TSpeciesMapDlg : public QDialog {
   void PasteIntoSelection();
   void CopyTaxaToSpecies(bool All);
   void Search(bool Down);
+  // Opens the cleaning dialog for the selected rows (or all, when asked).
+  void CleanSpeciesNames();
+  TCleanSpNamesDlg* CleanDialog() const { return FCleanDlg; }
 
  private:
   void BuildActions();
   void RefreshGrid();
   void SelectedRows(int32_t& First, int32_t& Last) const;
   std::vector<int32_t> SelectedRowList() const;
+  std::vector<int32_t> AllRows() const;
+  void ApplySpeciesNamesFilters(TCleanSpNamesDlg* Sender);
+  void RevertSpeciesNamesFilters();
+  void FinishedWithSpeciesNamesFilters();
 
   std::vector<std::string> FTaxa;
   std::vector<std::string> FSpecies;
@@ -62,6 +71,10 @@ class TSpeciesMapDlg : public QDialog {
   std::string FSearchTerm;
   int32_t FCurrentResult = -1;
   bool FFilling = false;
+  // The species before cleaning began, for Revert; whether cleaning changed any.
+  std::vector<std::string> FSavedSpecies;
+  bool FNamesModified = false;
+  TCleanSpNamesDlg* FCleanDlg = nullptr;
 
   QTableWidget* FGrid = nullptr;
   QLineEdit* FSearchEdit = nullptr;
