@@ -25,6 +25,7 @@ namespace zova {
 // The kernels behind NucPairCountKernel (pair_counts*.cpp).
 void CountNucPairCellsPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountNucPairCellsAvx2(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
+void CountNucPairCellsAvx512(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 
 namespace {
 
@@ -131,9 +132,15 @@ void BM_PairCountAvx2(benchmark::State& State) {
   if (!__builtin_cpu_supports("avx2")) State.SkipWithError("no AVX2");
   RunKernel(State, &CountNucPairCellsAvx2);
 }
+void BM_PairCountAvx512(benchmark::State& State) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vpopcntdq"))
+    State.SkipWithError("no AVX-512 population count");
+  RunKernel(State, &CountNucPairCellsAvx512);
+}
 BENCHMARK(BM_PairCountPortable);
 BENCHMARK(BM_PairCountPopcnt);
 BENCHMARK(BM_PairCountAvx2);
+BENCHMARK(BM_PairCountAvx512);
 
 }  // namespace
 }  // namespace zova

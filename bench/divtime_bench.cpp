@@ -4,17 +4,21 @@
 // caterpillar, the deepest tree. The peer figure is ape::chronos on trees of
 // the same kind (bench/divtime_chronos_speed.R). The density sampler: 10,000
 // anchored replicates of the 1,000-taxon tree with a normal density on the
-// ingroup root, on 1 and 6 threads.
+// ingroup root, on 1 and 6 threads. The least-squares time tree of 1,000
+// taxa (branch lengths fitted to distances, then times).
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "distance/trees/me_search.h"
 #include "divtime/density_sampler.h"
 #include "divtime/velocron_computer.h"
 #include "trees/calibration_records.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
+#include "trees/tree_list.h"
 
 namespace {
 
@@ -117,5 +121,58 @@ void BM_DensityReplicates(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DensityReplicates)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The least-squares time tree of a 1,000-taxon tree: ordinary least-squares
+// branch lengths of the topology on noisy patristic distances (1 % noise),
+// then the Velocron relative times on them, as the least-squares
+// divergence-time thread does after its distances.
+void BM_LeastSquaresTimeTree(benchmark::State& State) {
+  const auto Tree = MakeTree(static_cast<int32_t>(State.range(0)), false, 54);
+  const int32_t n = Tree->NoOfOTUs();
+  // Patristic distances: a walk from every taxon over the unrooted tree.
+  std::vector<std::vector<std::pair<int32_t, double>>> Links(static_cast<size_t>(2 * n - 1));
+  for (int32_t k = 0; k < n - 1; ++k)
+    for (int32_t c : {Tree->GetNode(k).des1, Tree->GetNode(k).des2}) {
+      Links[static_cast<size_t>(n + k)].push_back({c, Tree->GetBLen(c)});
+      Links[static_cast<size_t>(c)].push_back({n + k, Tree->GetBLen(c)});
+    }
+  TDistanceMatrix D(n, true);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> noise(0.99, 1.01);
+  std::vector<double> Dist(static_cast<size_t>(2 * n - 1));
+  std::vector<int32_t> Stack;
+  for (int32_t i = 0; i < n; ++i) {
+    std::fill(Dist.begin(), Dist.end(), -1.0);
+    Dist[static_cast<size_t>(i)] = 0;
+    Stack.assign(1, i);
+    while (!Stack.empty()) {
+      const int32_t v = Stack.back();
+      Stack.pop_back();
+      for (const auto& [w, l] : Links[static_cast<size_t>(v)])
+        if (Dist[static_cast<size_t>(w)] < 0) {
+          Dist[static_cast<size_t>(w)] = Dist[static_cast<size_t>(v)] + l;
+          Stack.push_back(w);
+        }
+    }
+    for (int32_t j = 0; j < i; ++j) D[i][j] = D[j][i] = Dist[static_cast<size_t>(j)] * noise(rng);
+  }
+  for (auto _ : State) {
+    TTreeList List;
+    auto Copy = std::make_unique<TTreeData>(n, true, false, false);
+    Copy->Assign(*Tree);
+    List.Add(std::move(Copy));
+    TMETreeComputer Ols(&List, &D);
+    Ols.UseInitialNJTree = false;
+    Ols.MaxNoOfTrees = 1;
+    Ols.ComputeBLens();
+    TTreeData& Fitted = *List.Items(0);
+    Fitted.SetIsOutgroupMember(n - 1, true);
+    RootTreeDataOnOutgroup(Fitted);
+    TVelocronComputer E;
+    auto Result = E.ComputeVelocronBLens(Fitted, 20);
+    benchmark::DoNotOptimize(Result.get());
+  }
+}
+BENCHMARK(BM_LeastSquaresTimeTree)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // parameters in rounds until a round gains under 1e-6) on one thread:
 // woodmouse (15 x 965, the rooted tree of the clock fixture) and
 // Laurasiatherian (47 x 3,179, its NJ tree as rooted there). Reports the
-// log likelihood reached.
+// log likelihood reached. The peer, phangorn's optim.pml(optRooted = TRUE)
+// on the same rooted tree, is likelihood_clock_peer.R.
 
 #include <benchmark/benchmark.h>
 

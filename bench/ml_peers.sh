@@ -1,9 +1,9 @@
 #!/bin/bash
 # Likelihood analyses of ZOVA next to IQ-TREE 2 (iqtree2) on the same input,
 # model, thread count and pinned cores, as whole processes (wall seconds from
-# start to end of each process, the best of REPS runs, and the user CPU
-# seconds of that run). Prints one row per case:
-#   task data model threads | ours: s cpu lnL | iqtree: s cpu lnL | iqtree s / ours s
+# start to end of each process, the best of REPS runs, the user CPU seconds
+# and the peak resident MiB of that run). Prints one row per case:
+#   task data model threads | ours: s cpu MiB lnL | iqtree: s cpu MiB lnL | iqtree s / ours s
 #
 #   fit        fixed-tree fit (branch lengths and model parameters), -te tree -m MODEL
 #   search     ours: NJ start tree + nearest-neighbour sweeps; next to --fast and -n 0
@@ -46,18 +46,19 @@ prio=()
 nthreads() { [ "$1" = all ] && echo "$ncores" || echo "$1"; }
 
 # best_of CORES CMD...: runs the command REPS times pinned to CORES; sets
-# best (wall s), bestcpu (user+sys s) and keeps the best run's standard
-# output in $tmp/best.out.
+# best (wall s), bestcpu (user+sys s), bestmem (peak MiB) and keeps the best
+# run's standard output in $tmp/best.out.
 best_of() {
   local c=$1; shift
-  best=; bestcpu=
+  best=; bestcpu=; bestmem=
   for ((r = 0; r < REPS; r++)); do
-    /usr/bin/time -f "%e %U %S" -o "$tmp/time" "${prio[@]}" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+    /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "${prio[@]}" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
       { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
-    read -r wall user sys < "$tmp/time"
+    read -r wall user sys kib < <(tail -1 "$tmp/time")
     if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$wall
       bestcpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+      bestmem=$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }')
       cp "$tmp/run.out" "$tmp/best.out"
     fi
   done
@@ -66,16 +67,16 @@ best_of() {
 ours_lnl() { sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/best.out" | tail -1; }
 iq_lnl() { grep -m1 'Log-likelihood of the tree:' "$1.iqtree" | awk '{print $5}'; }
 
-row() {  # task data model threads ours_s ours_cpu ours_lnl iq_s iq_cpu iq_lnl [extra]
+row() {  # task data model threads ours_s ours_cpu ours_lnl iq_s iq_cpu iq_lnl [extra]; MiB: $om ours, $bestmem iqtree
   local line
-  line=$(printf "%-9s %-15s %-7s %-3s | %7.2f %7.2f %12s | %7.2f %7.2f %12s | %5.2f %s" "$1" "$2" "$3" "$4" "$5" "$6" \
-    "$7" "$8" "$9" "${10}" "$(awk -v a="$8" -v b="$5" 'BEGIN { print a / b }')" "${11:-}")
+  line=$(printf "%-9s %-15s %-7s %-3s | %7.2f %7.2f %5s %12s | %7.2f %7.2f %5s %12s | %5.2f %s" "$1" "$2" "$3" "$4" \
+    "$5" "$6" "$om" "$7" "$8" "$9" "$bestmem" "${10}" "$(awk -v a="$8" -v b="$5" 'BEGIN { print a / b }')" "${11:-}")
   echo "$line"
   [ -n "${OUT:-}" ] && echo "$line" >> "$OUT"
   return 0
 }
 
-header="task      data            model   thr |  ours s    cpu s          lnL |    iq s    cpu s          lnL | iq/ours"
+header="task      data            model   thr |  ours s    cpu s   MiB          lnL |    iq s    cpu s   MiB          lnL | iq/ours"
 echo "$header"
 [ -n "${OUT:-}" ] && echo "$header" >> "$OUT"
 
@@ -88,7 +89,7 @@ for task in $TASKS; do
       for t in $THREADS; do
         c=$(cores "$t"); n=$(nthreads "$t")
         best_of "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$n"
-        o=$best; oc=$bestcpu; ol=$(ours_lnl)
+        o=$best; oc=$bestcpu; om=$bestmem; ol=$(ours_lnl)
         best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$n" -seed 1 -pre "$tmp/iq" -quiet -redo
         row fit "$name" "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")"
       done
@@ -99,7 +100,7 @@ for task in $TASKS; do
     for t in $THREADS; do
       c=$(cores "$t"); n=$(nthreads "$t")
       best_of "$c" "$ours" search "$stem.fasta" "$model" "$n" 1
-      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      o=$best; oc=$bestcpu; om=$bestmem; ol=$(ours_lnl)
       best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 --fast -pre "$tmp/iq" -quiet -redo
       row search laurasiatherian "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "--fast"
       best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -n 0 -pre "$tmp/iq" -quiet -redo
@@ -111,7 +112,7 @@ for task in $TASKS; do
     for t in $THREADS; do
       c=$(cores "$t"); n=$(nthreads "$t")
       best_of "$c" "$ours" modeltest "$stem.fasta" "$stem.nwk" "$n"
-      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      o=$best; oc=$bestcpu; om=$bestmem; ol=$(ours_lnl)
       ob=$(sed -n 's/.*best=\([^ ]*\).*/\1/p' "$tmp/best.out")
       best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m TESTONLY -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G \
         -nt "$n" -seed 1 -pre "$tmp/iq" -quiet -redo
@@ -128,7 +129,7 @@ for task in $TASKS; do
     for t in $THREADS; do
       c=$(cores "$t"); n=$(nthreads "$t")
       best_of "$c" "$ours" bootstrap "$stem.fasta" "$model" "$n" 100
-      o=$best; oc=$bestcpu; ol=$(ours_lnl)
+      o=$best; oc=$bestcpu; om=$bestmem; ol=$(ours_lnl)
       best_of "$c" iqtree2 -s "$stem.fasta" -m "$model" -nt "$n" -seed 1 -b 100 --fast -pre "$tmp/iq" -quiet -redo
       row bootstrap "$BOOT_DATA" "$model" "$n" "$o" "$oc" "$ol" "$best" "$bestcpu" "$(iq_lnl "$tmp/iq")" "-b 100 --fast"
     done

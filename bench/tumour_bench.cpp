@@ -144,3 +144,37 @@ void BM_VimpFindClones(benchmark::State& state) {
 BENCHMARK(BM_VimpFindClones)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#include "likelihood/jc_model.h"
+#include "tumour/vimp_run.h"
+
+namespace {
+
+// A whole VIMP run (three likelihood searches with their posteriors, clone
+// averaging and the final search) on 40 cells of four clones over 60 sites,
+// with one call in twenty dropped or missing.
+void BM_VimpRun(benchmark::State& state) {
+  const int32_t cells = static_cast<int32_t>(state.range(0)), sites = 60;
+  std::mt19937 gen(7);
+  std::vector<std::string> seqs, names;
+  for (int32_t i = 0; i < cells; ++i) {
+    const int32_t clone = i % 4;
+    std::string s;
+    for (int32_t j = 0; j < sites; ++j) {
+      // Sites 0-14 are shared by all, then 15 of each clone's own.
+      char c = j < 15 || (j - 15) / 15 == clone ? 'T' : 'A';
+      if (gen() % 20 == 0) c = gen() % 2 == 0 ? '?' : 'A';
+      s += c;
+    }
+    seqs.push_back(std::move(s));
+    names.push_back("cell" + std::to_string(i));
+  }
+  const auto jc = [](const zova::TStringList&) { return std::make_unique<zova::TJCModel>(0.0L, false, 1); };
+  for (auto _ : state) {
+    zova::TVimpRun run(seqs, names, 5.0, jc);
+    benchmark::DoNotOptimize(run.Run());
+  }
+}
+BENCHMARK(BM_VimpRun)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -9,7 +9,8 @@
 #
 # Extra arguments go to ctest (address) or to every test program (thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
-# the parallel jobs (default 3). ZOVA_COMPILER=clang builds with clang++ instead of
+# the parallel jobs (default 3). ZOVA_SANITIZE_PROGRAMS (test program names without
+# test_, blank-separated) builds and runs only those programs, in either kind. ZOVA_COMPILER=clang builds with clang++ instead of
 # g++ (in build-asan-clang/ or build-tsan-clang/); the two compilers find
 # different faults.
 set -euo pipefail
@@ -21,11 +22,31 @@ export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
 
 # Engine programs that start threads; the Qt programs are left out of the
-# thread run because the Qt libraries are not instrumented. ZOVA_SANITIZE_PROGRAMS
-# (names without test_, blank-separated) runs only those.
+# thread run because the Qt libraries are not instrumented.
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
   parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch)
-if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then read -r -a thread_programs <<< "$ZOVA_SANITIZE_PROGRAMS"; fi
+chosen_programs=()
+if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then
+  read -r -a chosen_programs <<< "$ZOVA_SANITIZE_PROGRAMS"
+  thread_programs=("${chosen_programs[@]}")
+fi
+
+# Builds the named test programs and runs each from its own folder; the status
+# fails when any program reports.
+run_programs() {
+  local targets=() p program status=0
+  for p in "$@"; do targets+=("test_$p"); done
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  for p in "$@"; do
+    echo "=== test_$p"
+    program="$(find "$build/tests" -name "test_$p" -type f | head -n 1)"
+    # Newer kernels randomise more address bits than ThreadSanitizer allows.
+    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
+      status=1
+    fi
+  done
+  return "$status"
+}
 
 compiler="${ZOVA_COMPILER:-gcc}"
 suffix=""
@@ -68,10 +89,16 @@ if [ ! -f "$build/build.ninja" ]; then
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
 fi
 
+program_args=("$@")
 if [ "$kind" = address ]; then
-  cmake --build "$build" -j "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  if [ "${#chosen_programs[@]}" -gt 0 ]; then
+    status=0
+    run_programs "${chosen_programs[@]}" || status=1
+    exit "$status"
+  fi
+  cmake --build "$build" -j "$jobs"
   cd "$build"
   # Chromium inside Qt WebEngine (not instrumented, its own allocator) frees
   # some of its objects through a base of another size and keeps blocks the
@@ -89,17 +116,9 @@ if [ "$kind" = address ]; then
     ctest --output-on-failure -j "$jobs" -R "$webengine_tests" "$@" || status=1
   exit "$status"
 else
-  targets=()
-  for p in "${thread_programs[@]}"; do targets+=("test_$p"); done
-  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   # Every report is printed; a program with any ends with a failing status.
   export TSAN_OPTIONS="second_deadlock_stack=1"
   status=0
-  for p in "${thread_programs[@]}"; do
-    echo "=== test_$p"
-    # Newer kernels randomise more address bits than ThreadSanitizer allows.
-    program="$(find "$build/tests" -name "test_$p" -type f | head -n 1)"
-    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "$@"); then status=1; fi
-  done
+  run_programs "${thread_programs[@]}" || status=1
   exit "$status"
 fi

@@ -34,6 +34,10 @@ packages=(
   # independent readers used by the tests (seen by /usr/bin/python3 or $ZOVA_TEST_PYTHON;
   # without them the checks that need one skip, naming the package)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib python3-dendropy
+  # Staden's SCF reader, an independent reader of the SCF traces we write
+  staden-io-lib-utils
+  # zlib headers: the trace tests read gzip-packed fixtures
+  zlib1g-dev
   # numpy for the binomial replicates script of the tumour tools
   python3-numpy
   # pictures of the tool bars and the window tray (freedesktop icon theme)

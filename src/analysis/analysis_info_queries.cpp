@@ -11,6 +11,7 @@
 #include "analysis/dist_pack.h"
 #include "common/environment_info.h"
 #include "common/errors.h"
+#include "common/string_utils.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/text_input.h"
@@ -315,10 +316,13 @@ void TStrellAnalysisInfo::ReadTargetData(const std::string& FileName) {
   std::string Line;
   while (std::getline(In, Line)) {
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    if (Line.find('>') != std::string::npos)
+    // A sequence may run over several lines; a new name starts a new one.
+    if (Line.find('>') != std::string::npos) {
       StrellTargetName = Line.substr(1);
-    else
-      StrellTargetSequence = Line;
+      StrellTargetSequence.clear();
+    } else {
+      StrellTargetSequence += Trim(Line);
+    }
   }
 }
 

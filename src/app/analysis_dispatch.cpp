@@ -4,6 +4,7 @@
 // also knows the type chosen in the prototyper run mode.
 #include <fmt/format.h>
 
+#include "alignment/align_command.h"
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_kinds_text.h"
@@ -52,8 +53,8 @@ void OptionsOnlyLauncher(TDistTreeDlgOption Kind, TProcessPack& Pack) {
 void InstallOptionsOnlyLaunchers() {
   for (size_t i = 0; i < EnumMemberCount<TAnalysisLauncher>; ++i) {
     const auto launcher = static_cast<TAnalysisLauncher>(i);
-    // Alignment has no options dialog; the tumour analysis has one of its own.
-    if (launcher == alAlignSequences || launcher == alTumivar || HasLauncher(launcher)) continue;
+    // The tumour analysis has an options dialog of its own.
+    if (launcher == alTumivar || HasLauncher(launcher)) continue;
     RegisterLauncher(launcher, OptionsOnlyLauncher);
   }
 }
@@ -71,6 +72,7 @@ void InstallAnalysisDispatch() {
   });
   InstallCompletionHandlers();
   InstallLaunchers();
+  InstallAlignLauncher();
   InstallOptionsOnlyLaunchers();
 }
 

@@ -11,6 +11,7 @@
 #include "data/otu_info.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "launch/ml_launch_support.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/model_test_results.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/output_choice.h"
@@ -78,6 +79,8 @@ void InstallLikelihoodResults() {
     return chosen;
   });
   SetOutgroupEditor(&OutgroupEditor());
+  // Tree sessions with a little-bootstraps time tree read it back.
+  InstallLbsTimeTreeReader();
 }
 
 void UninstallLikelihoodResults() {

@@ -1,8 +1,11 @@
 // Start-up of the result display: every analysis descriptor gets a full
 // analysis summary, seeded with the main window's data type, and writes its
-// data-subset sentence with the caption module.
+// data-subset sentence with the caption module; the Sequence Data
+// Explorer finds tip dates in taxon names with the divergence-time engine.
 
 #include "app/zova_form.h"
+#include "divtime/parse_tip_dates_thread.h"
+#include "explorers/sequence/seq_explorer_core.h"
 #include "results/captions/shared_sentences.h"
 #include "results/summary/analysis_summary.h"
 
@@ -12,6 +15,8 @@ void InstallResultDisplay() {
   InstallAnalysisSummaryFactory();
   SetActiveDataTypeProvider([] { return ZovaForm ? ZovaForm->DataType() : snNoToken; });
   InstallDataSubsetCaptionGenerator();
+  // The Sequence Data Explorer's search for dates in taxon names.
+  SetTipDateParser(StartTipDateParse);
 }
 
 }  // namespace zova

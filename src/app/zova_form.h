@@ -176,6 +176,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ClearData();
   void CloseDataActionExecute();
   void CloseDataBtnClick();
+  // Pops the IQ-TREE commands up left of the outside-tools column, below its button.
+  void IQTreeBtnClick();
   void SaveDataActionExecute();
 
   // ---- Data commands (zova_form_data_commands.cpp) ----
@@ -245,6 +247,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Makes a window's pop-up menu paint like the main window's menus.
   void AddSettingsToPopupMenu(QMenu* Menu);
   QToolBar* TrayToolbar2() const { return FTrayToolbar; }
+  QToolBar* OutsideToolsColumn() const { return FToolsColumn; }
   QToolBar* PinupsToolbar() const { return FPinupsToolbar; }
   QToolButton* CloseDataBtn() const { return FCloseDataBtn; }
   QLabel* DataInfoLabel() const { return FDataInfoLabel; }
@@ -462,6 +465,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   QToolBar* FPinupsToolbar = nullptr;
   QToolButton* FCloseDataBtn = nullptr;
   QAction* FCloseDataBtnAction = nullptr;  // shows and hides it in its tool bar
+  QToolBar* FToolsColumn = nullptr;        // the right column of outside tools
+  QAction* FIQTreeBtnAction = nullptr;     // shows and hides IQTreeBtn in it
   QLabel* FDataInfoLabel = nullptr;
   QLabel* FStatusPanel0 = nullptr;
   QLabel* FStatusPanel1 = nullptr;

@@ -501,6 +501,26 @@ void TZovaForm::CreateToolBars() {
   FToolBar1->addAction(Action("AnalyzeBtn"));
   FToolBar1->addAction(Action("PrototypeBtn"));
 
+  // The right column of outside tools: IQ-TREE 2 and its two commands.
+  FToolsColumn = new QToolBar(QStringLiteral("Outside tools"), this);
+  FToolsColumn->setObjectName(QStringLiteral("ScrollBox1"));
+  FToolsColumn->setMovable(false);
+  FToolsColumn->setIconSize(QSize(44, 44));
+  addToolBar(Qt::RightToolBarArea, FToolsColumn);
+  auto* iqPopup = new QMenu(this);
+  iqPopup->setObjectName(QStringLiteral("IQTreePopup"));
+  iqPopup->addAction(Action("IQTREETreeInfAction"));
+  iqPopup->addAction(Action("IQTREEModelSelAction"));
+  auto* iqButton = new QToolButton(FToolsColumn);
+  iqButton->setObjectName(QStringLiteral("IQTreeBtn"));
+  iqButton->setText(QStringLiteral("IQ-TREE"));
+  iqButton->setToolTip(QStringLiteral("IQ-TREE2 tree inference and model selection"));
+  iqButton->setIcon(TImageForm::ThemeIcon("applications-science"));  // the picture of its runs in the tray
+  iqButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  iqButton->setMinimumSize(73, 44);
+  connect(iqButton, &QToolButton::clicked, this, [this] { IQTreeBtnClick(); });
+  FIQTreeBtnAction = FToolsColumn->addWidget(iqButton);
+
   // The tray of open data windows and the pin-ups of all other windows.
   addToolBarBreak(Qt::BottomToolBarArea);
   FTrayToolbar = new QToolBar(QStringLiteral("Tray"), this);

@@ -7,6 +7,7 @@
 #include "alignment/ui/clustal_progress_dlg.h"
 #include "app/zova_form.h"
 #include "browser/html_options.h"
+#include "traces/ui/trace_edit_form.h"
 
 namespace zova {
 
@@ -25,6 +26,11 @@ void TZovaForm::InstallAlignmentExplorer() {
   };
   h.AddFileNameToStatusBar = [](const std::string& FileName) {
     if (ZovaForm) ZovaForm->AddFileNameToStatusBar(FileName);
+  };
+  h.OpenTraceEditor = [](const std::string& File, std::string& ShownFile) -> QWidget* {
+    TTraceEditForm* W = OpenFileInNewTraceEditorWindow(File);
+    if (W) ShownFile = W->ShownFile();
+    return W;
   };
 }
 

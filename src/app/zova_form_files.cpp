@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
+#include "traces/ui/trace_edit_form.h"
 #include "trees/tree_loader.h"
 
 namespace zova {
@@ -195,7 +196,10 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
         zova::OpenFileAndFocus(FileName, 0, 0);
         break;
       case TOpenFileRoute::Trace:
-        NotAvailableYet("The trace viewer");
+        if (TTraceEditForm* W = OpenFileInNewTraceEditorWindow(FileName)) {
+          W->show();
+          result = true;
+        }
         break;
       case TOpenFileRoute::AskTextEditor:
         if (Dialogs().MessageDlg("Would you like to view the file in Text editor?", TMsgDlgType::mtConfirmation,

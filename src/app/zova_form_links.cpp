@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
 #include <map>
 
 #include "app/zova_form.h"
@@ -23,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "traces/ui/trace_edit_form.h"
 #include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
@@ -77,12 +80,14 @@ void TZovaForm::CreateLinkActions() {
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
       {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
-      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."},
-      {"EditSequencerAction", "Editing sequencer files waits for the trace viewer, not part of this build yet."}};
+      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  Rebind(Action("EditSequencerAction"), this, [] {
+    if (TTraceEditForm* W = CreateNewTraceEditorWindow()) W->show();
+  });
   // One tumour window at a time; it belongs to the main window.
   Rebind(Action("TumivarAction"), this, [this] {
     static QPointer<TTumivarMainForm> Window;
@@ -104,6 +109,16 @@ void TZovaForm::CreateLinkActions() {
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
 }
 
+void TZovaForm::IQTreeBtnClick() {
+  auto* popup = findChild<QMenu*>(QStringLiteral("IQTreePopup"));
+  auto* button = findChild<QToolButton*>(QStringLiteral("IQTreeBtn"));
+  if (!popup || !button || !FToolsColumn) return;
+  // Left of the column, so the menu never covers the column or leaves the window's side.
+  const QPoint buttonBottom = button->mapTo(this, QPoint(0, button->height()));
+  const QPoint at(FToolsColumn->geometry().left() - popup->sizeHint().width(), buttonBottom.y());
+  popup->popup(mapToGlobal(at));
+}
+
 void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
   try {
     if (!AskUserToActivateDataFile({})) return;
@@ -112,8 +127,9 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
                                            : "IQ-TREE2 phylogeny construction requires sequence data.");
       return;
     }
-    // The data checks come first: a refused run leaves no window or tray button.
-    const std::string problem = CheckIQTreeData();
+    // The data checks come first: a refused run leaves no window or tray
+    // button. A prototype has no data to check.
+    const std::string problem = IsPrototyper ? std::string() : CheckIQTreeData();
     if (!problem.empty()) {
       Dialogs().ShowMessage(problem);
       return;
@@ -130,6 +146,11 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
       wizard->Pack.AddProcessType(ppMLIQTree);
     }
     wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
+    if (IsPrototyper) {
+      // Only the options, for an options file: no window.
+      wizard->GetAnalysisPreferences();
+      return;
+    }
     FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
     AddWindowToTray(FAnalysisWizardForm.get(), true);
     FAnalysisWizardForm->InitForm(true);

@@ -97,6 +97,11 @@ void TZovaForm::EnableMenusForRunMode() {
     a->setCheckable(true);
     a->setChecked(IsPrototyper);
   }
+  // The developer settings may have switched IQ-TREE on or off.
+  if (FIQTreeBtnAction) {
+    FIQTreeBtnAction->setVisible(IQTreeEnabled);
+    FIQTreeBtnAction->setEnabled(IQTreeEnabled);
+  }
 }
 
 }  // namespace zova

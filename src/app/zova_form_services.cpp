@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "alignment/explorer_aligning.h"
 #include "app/service_windows.h"
 #include "app/shell/citations.h"
 #include "app/shell/example_files.h"
@@ -38,6 +39,15 @@
 #include "results/summary/usage_record.h"
 
 namespace zova {
+
+namespace {
+// A prepared usage record goes out only with a site and the user's consent.
+void UploadUsageRecordWithConsent(const std::string& Json) {
+  const std::string site = ServiceSettings().Website;
+  if (site.empty() || !CollectUsageDataIsAllowed()) return;
+  QueueUsageRecord(Json, true, site);
+}
+}  // namespace
 
 namespace {
 
@@ -147,15 +157,13 @@ void TZovaForm::EnableStartupServices() {
   SetUsageUploaders(
       [](const IAnalysisSummary* Summary) {
         auto* s = dynamic_cast<const TAnalysisSummary*>(Summary);
-        const std::string site = ServiceSettings().Website;
-        if (!s || site.empty() || !CollectUsageDataIsAllowed()) return;
-        QueueUsageRecord(GetUsageDataAsJsonString(const_cast<TAnalysisSummary&>(*s), false), true, site);
+        if (!s || ServiceSettings().Website.empty() || !CollectUsageDataIsAllowed()) return;
+        UploadUsageRecordWithConsent(GetUsageDataAsJsonString(const_cast<TAnalysisSummary&>(*s), false));
       },
       [](const std::string& Command, TSnTokenCode DataType, const std::vector<std::string>& Settings) {
-        const std::string site = ServiceSettings().Website;
-        if (site.empty() || !CollectUsageDataIsAllowed()) return;
-        QueueUsageRecord(GetSimpleCommandUsageJson(Command, DataType, Settings), true, site);
+        UploadUsageRecordWithConsent(GetSimpleCommandUsageJson(Command, DataType, Settings));
       });
+  SetAlignUsageSink(UploadUsageRecordWithConsent);
 }
 
 // ---- Examples ----

@@ -13,6 +13,14 @@ constexpr const char* KimuraFailed = "Kimura (1980) distance incalculable.";
 constexpr const char* TamuraGcFailed = "G+C content is 0% or 100% for a given pair.";
 constexpr const char* TamuraFailed = "Tamura-distance incalculable for some pairs.";
 constexpr const char* TamNeiFailed = "Tamura-Nei distance could not be computed";
+
+// w^(-1/a) - 1 in double through expm1 and log1p, which keep its digits where
+// w is near 1 and the power near 1; long double where the power leaves
+// double's range.
+long double PowerMinusOne(long double w, long double a) {
+  const double y = std::expm1(-std::log1p(static_cast<double>(w - 1)) / static_cast<double>(a));
+  return std::isfinite(y) ? y : std::pow(w, -1 / a) - 1;
+}
 }  // namespace
 
 // ---- Kimura 2-parameter ----
@@ -62,7 +70,8 @@ void TNucDist::ComputeKimuraGammaDist(const TPairStats& s) {
     return;
   }
   const bool var = FVarType == gdAnalyticalVar;
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  // w^(-1/a - 1) = w^(-1/a) / w; the variance alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0;
   if (IsWholeDistance()) {
     FCurD = static_cast<double>(a / 2 * (X1 + X2 / 2 - 1.5L));
     if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 + Z2) / 2, Q, L}));
@@ -144,7 +153,8 @@ void TNucDist::TamuraFromH(const TPairStats& s, long double h, long double w1, l
   }
   const long double a = FGammaPara;
   const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a);
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1);
+  // w^(-1/a - 1) = w^(-1/a) / w; the variance alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0;
   if (IsWholeDistance()) {
     FCurD = static_cast<double>(a / 2 * (2 * h * X1 + (1 - h) * X2 - h - 1));
     if (var) FCurV = static_cast<double>(DeltaVar({Z1, P, (Z1 - Z2) * h + Z2, Q, L}));
@@ -257,12 +267,32 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
     return;
   }
   const long double a = FGammaPara;
-  const long double X1 = std::pow(w1, -1 / a), X2 = std::pow(w2, -1 / a), X3 = std::pow(w3, -1 / a);
-  const long double Z1 = std::pow(w1, -1 / a - 1), Z2 = std::pow(w2, -1 / a - 1), Z3 = std::pow(w3, -1 / a - 1);
+  // Y = w^(-1/a) - 1 per class. The transitions alone subtract nearly equal
+  // terms and keep long double; the whole distance, the transversions and
+  // the variances add terms of one sign, and double gives their digits
+  // (within 2e-13 relative over a grid of frequencies, counts and shapes)
+  // at a fraction of the cost of long double's powers.
+  const bool Long = FDistComponent == gdNucTsOnly || FDistComponent == gdNucRatioTsTv;
+  const long double W[3] = {w1, w2, w3};
+  long double X[3], Y[3];  // X = w^(-1/a)
+  for (int k = 0; k < 3; ++k) {
+    if (Long) {
+      X[k] = std::pow(W[k], -1 / a);
+      Y[k] = X[k] - 1;
+    } else {
+      Y[k] = PowerMinusOne(W[k], a);
+      X[k] = 1 + Y[k];
+    }
+  }
+  const long double X1 = X[0], X2 = X[1], X3 = X[2], Y1 = Y[0], Y2 = Y[1], Y3 = Y[2];
+  // w^(-1/a - 1) = w^(-1/a) / w, two fewer powers per pair; the variance
+  // alone reads them.
+  const long double Z1 = var ? X1 / w1 : 0, Z2 = var ? X2 / w2 : 0, Z3 = var ? X3 / w3 : 0;
   const long double k4 = 2 * (RY + gA * gG + gT * gC);
-  const long double d = a * (kA * X1 + kY * X2 + k3 * X3 - k4);
+  // kA + kY + k3 = k4 (the frequencies sum to 1): no 1 to subtract.
+  const long double d = a * (kA * Y1 + kY * Y2 + k3 * Y3);
   const long double sv = a * (kA * X1 + kY * X2 + (k3 - 2 * RY) * X3 - (k4 - 2 * RY));
-  const long double vv = 2 * a * RY * (X3 - 1);
+  const long double vv = 2 * a * RY * Y3;
   const long double e1 = kA * Z1 / (2 * gR) + kY * Z2 / (2 * gY);
   const long double cs = e1 + (k3 - 2 * RY) * Z3 / (2 * RY);
   if (IsWholeDistance()) {

@@ -14,9 +14,8 @@ namespace zova {
 // Kernels compiled for particular instruction sets (pair_counts_*.cpp).
 void CountNucPairCellsPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountNucPairCellsAvx2(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
+void CountNucPairCellsAvx512(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountAminoPairPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts);
-
-
 
 TAminoPairCountKernel AminoPairCountKernel() {
   static const TAminoPairCountKernel kernel = [] {
@@ -66,6 +65,8 @@ void CountAminoPairPortable(const uint64_t* RowA, const uint64_t* RowB, int32_t 
 TNucPairCountKernel NucPairCountKernel() {
   static const TNucPairCountKernel kernel = [] {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq"))
+      return &CountNucPairCellsAvx512;
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return &CountNucPairCellsAvx2;
     if (__builtin_cpu_supports("popcnt")) return &CountNucPairCellsPopcnt;
     return &CountNucPairCellsPortable;

@@ -139,7 +139,7 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
     bool Fresh = false;
     TDivTimesArray Min, Max;
     std::vector<long double> Times(Nodes.size());
-    int32_t Reported = -1;
+    int32_t Reported = 0;
     for (;;) {
       if (Reports && Done.load() / 100 != Reported) {
         Reported = Done.load() / 100;
@@ -171,6 +171,10 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
     }
   };
   const int32_t Count = std::max(1, Threads > 0 ? Threads : GetNoOfProcessors());
+  // The start is reported before any helper runs, so progress begins at 0
+  // however the threads are scheduled.
+  Report(0);
+  if (Cancelled()) return false;
   std::vector<std::thread> Pool;
   for (int32_t t = 1; t < Count; ++t) Pool.emplace_back(Work, false);
   Work(true);

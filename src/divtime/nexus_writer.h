@@ -24,7 +24,7 @@
 
 namespace zova {
 
-using TDivTimeFunc = std::function<long double(int32_t)>;
+using TNodeTimeFunc = std::function<long double(int32_t)>;
 
 class TNexusWriter {
  public:
@@ -34,7 +34,7 @@ class TNexusWriter {
   bool HasVelocronStdErr = false;
   bool IsSamplingTime = false;
   bool HasCalibrations = false;
-  TDivTimeFunc DivTimeFunc, MaxDivTimeFunc, MinDivTimeFunc;
+  TNodeTimeFunc DivTimeFunc, MaxDivTimeFunc, MinDivTimeFunc;
 
   // Calibrated trees: lengths are height differences times |TimeFactor|.
   void SetData(const TVelocronTreeNode* Root, const std::vector<const TVelocronTreeNode*>& Nodes,

@@ -35,15 +35,19 @@
 #include "divtime/correlation_test.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
+#include "divtime/velocron_export_builder.h"
 #include "divtime/velocron_tree_node.h"
 
 namespace zova {
 
+// Times and bounds at or below this are no time: the exports leave them blank.
+inline constexpr long double VelocronNoTime = 1e-12L;
+
+class TExcelWrite;
+
 class TTreeData;
 class TCalibrations;
 class TCalibrationTime;
-
-using TDivTimesArray = std::vector<long double>;
 
 
 // Offsets above a node's lower bound of the upper and lower confidence bound
@@ -100,6 +104,33 @@ class TVelocronComputer {
   std::vector<std::string> GenerateNexusVelocronExport(const TStringList& Names, bool WithTimeFactor, bool WithRates,
                                                        bool WithDataCoverage);
   int64_t ElapsedDaysForVcdtTime(int32_t Index) const;
+
+  // ---- Spreadsheets (velocron_exports.cpp) ----
+  // The engine's own builder is set up by the three text tables above for
+  // their layout, or from a session by InitSpreadsheetExportFromSessionFile.
+  void GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels);
+  void GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                 const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes);
+  void GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                 const TDivTimesArray& SampleTimes);
+  void InitSpreadsheetExportFromSessionFile(const TStringList& Names, const std::vector<std::string>* Labels);
+  // One-off workbooks (a builder of their own); Caption may be null.
+  std::unique_ptr<TExcelWrite> GenerateStrictClockSpreadsheetExport(const TStringList& Names,
+                                                                    const std::vector<std::string>* Labels,
+                                                                    const TDivTimesArray& MinTimes,
+                                                                    const TDivTimesArray& MaxTimes,
+                                                                    const TStringList* Caption);
+  std::unique_ptr<TExcelWrite> GenerateStrictClockSpreadsheetExport(const TStringList& Names,
+                                                                    const std::vector<std::string>* Labels,
+                                                                    const TStringList* Caption);
+  std::unique_ptr<TExcelWrite> GenerateElapsedTimesSpreadsheetExport(const TStringList& Names,
+                                                                     const std::vector<std::string>* Labels,
+                                                                     const TStringList* Caption);
+  // Hands the engine's builder over (the caller then keeps this engine alive
+  // while it exports); raises "Spreadsheet export has not yet been
+  // initialized" when the engine holds no initialised builder.
+  std::unique_ptr<TVelocronExportBuilder> ReleaseControlOfSpreadsheetExport();
+  void AcceptControlOfSpreadsheetExport(std::unique_ptr<TVelocronExportBuilder> Builder);
   static std::string VcdtFloatTimeToDateString(long double Time);
 
   // ---- Node array ----
@@ -192,6 +223,8 @@ class TVelocronComputer {
   long double MinNodeHeight(int32_t Index) const { return FNodes.at(static_cast<size_t>(Index))->minh; }
   double DataCoverage(int32_t Index) const { return FNodes.at(static_cast<size_t>(Index))->DataCoverage; }
   TDivTimesArray GetVelocrons() const;
+  // Relative times from before anchoring, as a stored session gives them.
+  const TDivTimesArray& GetRawVelocronTimes() const { return FRawVelocronTimes; }
   // Newick text of the ingroup's time tree: relative times, divergence
   // times (DivTimes) or, after a dated-tips run, times from the dates.
   // Raises "A calculated value is NAN (Not a Number)" for a NaN length.
@@ -308,6 +341,7 @@ class TVelocronComputer {
   // factors passed down once at the end.
   bool FLazyScale = false;
   std::vector<long double> FPendingScale;
+  std::unique_ptr<TVelocronExportBuilder> FExportBuilder = std::make_unique<TVelocronExportBuilder>();
 };
 
 }  // namespace zova

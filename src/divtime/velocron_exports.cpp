@@ -12,6 +12,7 @@
 #include "common/taxon_names.h"
 #include "divtime/nexus_writer.h"
 #include "divtime/velocron_computer.h"
+#include "table_writer/excel_write.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 
@@ -19,7 +20,6 @@ namespace zova {
 
 namespace {
 
-constexpr long double XEps = 1e-12L;
 
 std::string Dash(int32_t Width) { return fmt::format("{:>{}}", "-", Width); }
 std::string F6(long double v, int32_t Width) { return fmt::format("{:>{}.6f}", static_cast<double>(v), Width); }
@@ -175,6 +175,7 @@ void TVelocronComputer::GenerateClockTreeExport(TStringList& Table, const TStrin
            F6(v.rate, 16) + "\t";
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, Labels);
 }
 
 void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -207,13 +208,14 @@ void TVelocronComputer::GenerateCalibratedClockTreeExport(TStringList& Table, co
     const long double M = Bound(MinTimes, v.index), X = Bound(MaxTimes, v.index);
     Row += F6(v.height, 16) + "\t" + F6(std::sqrt(v.vh), 16) + "\t" + F6(v.rate, 16) + "\t" + F6(DivTime(v.index), 16) +
            "\t" + F6(MinDivTime(v.index), 16) + "\t" + F6(MaxDivTime(v.index), 16) + "\t";
-    Row += (M > XEps ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-    Row += (X > XEps ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
-    Row += (M > XEps ? F6(M, 16) : Dash(16)) + "\t";
-    Row += (X > XEps ? F6(X, 16) : Dash(16)) + "\t";
+    Row += (M > VelocronNoTime ? F6(MinDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (X > VelocronNoTime ? F6(MaxDivTimeRaw(v.index), 23) : Dash(23)) + "\t";
+    Row += (M > VelocronNoTime ? F6(M, 16) : Dash(16)) + "\t";
+    Row += (X > VelocronNoTime ? F6(X, 16) : Dash(16)) + "\t";
     return Row;
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, &Labels, MinTimes, MaxTimes);
 }
 
 void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, const TStringList& Names,
@@ -235,7 +237,7 @@ void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, 
     const long double t =
         v.index < static_cast<int32_t>(SampleTimes.size()) ? SampleTimes[static_cast<size_t>(v.index)] : v.time;
     return (FIsSamplingTime ? Fx(v.height) : Dash(16)) + "\t" + Dash(16) + "\t" + Fx(v.rate) + "\t" + Dash(16) + "\t" +
-           E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + (t > XEps ? D(t) : Dash(16)) + "\t";
+           E(v.index) + "\t" + Dash(16) + "\t" + Dash(16) + "\t" + (t > VelocronNoTime ? D(t) : Dash(16)) + "\t";
   };
   auto Inner = [&](const TVelocronTreeNode& v) {
     std::string Row;
@@ -248,6 +250,7 @@ void TVelocronComputer::GenerateSampledTimesClockTreeExport(TStringList& Table, 
            E(v.index) + "\t" + D(MinDivTime(v.index)) + "\t" + D(MaxDivTime(v.index)) + "\t" + Dash(16) + "\t";
   };
   WriteClockTable(*this, Table, Names, W, !FIsBlensOnly && !FIsLittleBootstraps, H, Leaf, Inner);
+  GenerateSpreadsheetExport(Names, &Labels, SampleTimes);
 }
 
 std::vector<std::string> TVelocronComputer::GenerateNexusVelocronExport(const TStringList& Names, bool WithTimeFactor,
@@ -268,6 +271,89 @@ std::vector<std::string> TVelocronComputer::GenerateNexusVelocronExport(const TS
   Writer.SetHasRates(WithRates);
   Writer.IsSamplingTime = FIsSamplingTime;
   return Writer.BuildNexusStrings();
+}
+
+// ---- Spreadsheets ----
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps);
+}
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                                  const TDivTimesArray& MinTimes, const TDivTimesArray& MaxTimes) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, MinTimes, MaxTimes);
+}
+
+void TVelocronComputer::GenerateSpreadsheetExport(const TStringList& Names, const std::vector<std::string>* Labels,
+                                                  const TDivTimesArray& SampleTimes) {
+  if (!FExportBuilder) FExportBuilder = std::make_unique<TVelocronExportBuilder>();
+  FExportBuilder->Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, SampleTimes);
+}
+
+void TVelocronComputer::InitSpreadsheetExportFromSessionFile(const TStringList& Names,
+                                                             const std::vector<std::string>* Labels) {
+  if (FIsSamplingTime)
+    GenerateSpreadsheetExport(Names, Labels, FSampleTimes);
+  else if (!FMinTimes.empty())
+    GenerateSpreadsheetExport(Names, Labels, FMinTimes, FMaxTimes);
+  else
+    GenerateSpreadsheetExport(Names, Labels);
+}
+
+namespace {
+
+std::unique_ptr<TExcelWrite> Finish(TVelocronExportBuilder& Builder, const TStringList* Caption) {
+  if (Caption) Builder.AddCaptionAsWorksheet(*Caption);
+  return Builder.GenerateExport();
+}
+
+}  // namespace
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateStrictClockSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TDivTimesArray& MinTimes,
+    const TDivTimesArray& MaxTimes, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TVelocronExportBuilder Builder;
+  Builder.Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps, MinTimes, MaxTimes);
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateStrictClockSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TVelocronExportBuilder Builder;
+  Builder.Initialize(*this, Names, Labels, FIsBlensOnly || FIsLittleBootstraps);
+  Builder.SetVelocronExportType(vetStrictClock);
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TExcelWrite> TVelocronComputer::GenerateElapsedTimesSpreadsheetExport(
+    const TStringList& Names, const std::vector<std::string>* Labels, const TStringList* Caption) {
+  FlagOutgroupNodes();
+  TElapsedTimesExportBuilder Builder;
+  const bool NoCoverage = FIsBlensOnly || FIsLittleBootstraps;
+  if (!FMinTimes.empty()) {
+    Builder.Initialize(*this, Names, Labels, NoCoverage, FMinTimes, FMaxTimes);
+  } else if (FIsSamplingTime) {
+    TDivTimesArray Times;
+    for (int32_t i = 0; i < FNoOfOtus; ++i) Times.push_back(FNodes[static_cast<size_t>(i)]->time);
+    Builder.Initialize(*this, Names, Labels, NoCoverage, Times);
+  } else {
+    Builder.Initialize(*this, Names, Labels, NoCoverage);
+  }
+  return Finish(Builder, Caption);
+}
+
+std::unique_ptr<TVelocronExportBuilder> TVelocronComputer::ReleaseControlOfSpreadsheetExport() {
+  if (!FExportBuilder || !FExportBuilder->IsInitialized())
+    throw EZovaError("Spreadsheet export has not yet been initialized");
+  return std::move(FExportBuilder);
+}
+
+void TVelocronComputer::AcceptControlOfSpreadsheetExport(std::unique_ptr<TVelocronExportBuilder> Builder) {
+  FExportBuilder = std::move(Builder);
 }
 
 }  // namespace zova

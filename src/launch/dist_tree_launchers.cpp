@@ -22,6 +22,7 @@
 #include "launch/dist_tree_threads.h"
 #include "launch/launch_data.h"
 #include "launch/launch_support.h"
+#include "launch/velocron_launchers.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
 #include "trees/splits.h"
@@ -194,7 +195,9 @@ void ComputeTree(std::unique_ptr<TAnalysisInfo>& Info, bool ShowProgress) {
   else if (Trees.DoesContain(ttUPGMA))
     ConstructUPGMATree(Info, ShowProgress);
   else if (Trees.DoesContain(ttBLens)) {
-    if (IsStrellAnalysis)
+    // The run's own kind decides: the program-wide Strell flag outlives the
+    // Strell run and must not turn later trees into placements.
+    if (Info->InitialUsrOperation == dtdoStrell)
       SearchLastOTUPositionInUserTree(Info);
     else
       AnalyzeOLSUserTree(Info);
@@ -227,12 +230,6 @@ void ConductCPTest(std::unique_ptr<TAnalysisInfo>& Info) {
   StartTreeThread(Info, std::move(Thread), true);
 }
 
-const char* const TimingNotAvailableText = "Divergence times by least squares are not available in this version.";
-
-void ComputeVelocronLSTree(std::unique_ptr<TAnalysisInfo>& /*Info*/, bool /*ShowProgress*/) {
-  throw EZovaError(TimingNotAvailableText);
-}
-
 // ---- Launchers ----
 
 namespace {
@@ -255,10 +252,10 @@ bool ReadUserTree(TAnalysisInfo& Info, TDistTreeDlgOption Kind, bool TreeRequire
 }  // namespace
 
 void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
+  if (IsTimingKind(Kind)) return ProcessSeqVelocronCCCommand(Kind, Pack);
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
-    if (IsTimingKind(Kind)) throw EZovaError(TimingNotAvailableText);
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
     if (Info.AnalysisSummary) {
@@ -319,13 +316,12 @@ void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack
     Progress->WriteAnalysisOptionsToStdOut();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     Progress->Show();
-    if (IsTimingKind(Kind)) throw EZovaError(TimingNotAvailableText);
     if (!D_InputDistData) throw EZovaError("This analysis requires distance data.");
     if (Info.NoOfSeqs <= 0) Info.NoOfSeqs = static_cast<int32_t>(Info.MyUsedOtuInfos.size());
     auto List = std::make_unique<TTreeList>();
     if (Info.MyTreePack->DoesContain(ttUserTree)) {
       std::unique_ptr<TTreeList> UserTrees;
-      const bool TreeRequired = Kind == dtdoOLSComputeUserTreeBLens || Kind == dtdoStrell;
+      const bool TreeRequired = Kind == dtdoOLSComputeUserTreeBLens || Kind == dtdoStrell || IsTimingKind(Kind);
       if (!ReadUserTree(Info, Kind, TreeRequired, UserTrees)) {
         Dialogs().ShowMessage("User cancelled the calculation");
         return;
@@ -343,6 +339,13 @@ void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack
     Info.MyShowD = Matrix.Clone();
     Progress->UpdateRunStatusInfo("Status", "Computing tree");
     Info.MyOriD = std::move(Matrix);
+    if (IsTimingKind(Kind)) {
+      // Least-squares times on the matrix of the distance data.
+      Info.SetMyOriTreeList(std::move(List));
+      PrepareTimingRun(Info, Pack);
+      DoVelocronLeastSquares(Run.Release());
+      return;
+    }
     Info.MyOriTreeList = std::move(List);
     std::unique_ptr<TAnalysisInfo> Taken = Run.Release();
     try {

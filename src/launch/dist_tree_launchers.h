@@ -33,16 +33,15 @@ void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack)
 void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
 
 // Starts the tree-search thread of the tree pack: ME before NJ before UPGMA,
-// then OLS branch lengths (the last-taxon placement after a Strell run).
+// then OLS branch lengths (the last-taxon placement for a Strell run).
 void ComputeTree(std::unique_ptr<TAnalysisInfo>& Info, bool ShowProgress);
 // The bootstrap of the chosen method; a failure is raised as "APPLICATION
 // ERROR: " and its message.
 void ComputeBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info);
 // The interior-branch test of the tree.
 void ConductCPTest(std::unique_ptr<TAnalysisInfo>& Info);
-// Least-squares divergence times are not available in this version: raises
-// TimingNotAvailableText.
-extern const char* const TimingNotAvailableText;
+// The least-squares time tree of the descriptor's first tree on MyOriD
+// (defined with the divergence-time launchers, velocron_launchers.cpp).
 void ComputeVelocronLSTree(std::unique_ptr<TAnalysisInfo>& Info, bool ShowProgress);
 
 // The thread starters behind the routines above.

@@ -94,4 +94,13 @@ bool CheckAbortForIdenticalSeqsML(const TAnalysisInfo& Info) {
   return Check.CheckAbortML(Info.MySeqStrings ? *Info.MySeqStrings : NoSeqs, Info.MyOtuNames, Info.GetARP());
 }
 
+bool CheckAbortForIdenticalSeqsLS(const TAnalysisInfo& Info) {
+  if (Info.MyDistSeqData.IsWide()) return false;
+  std::vector<const char*> Rows;
+  for (int32_t i = 0; i < Info.MyDistSeqData.Count(); ++i)
+    Rows.push_back(reinterpret_cast<const char*>(Info.MyDistSeqData[i]));
+  if (Rows.empty()) return false;
+  return TCheckAbortVelocron(Info.isAminoAcid()).CheckAbortOLS(Rows, Info.MyOtuNames, Info.NoOfSites);
+}
+
 }  // namespace zova

@@ -59,5 +59,8 @@ class TCheckAbortVelocron {
 
 // The check on the descriptor's prepared sequences and taxon names.
 bool CheckAbortForIdenticalSeqsML(const TAnalysisInfo& Info);
+// The same on the distance coding of a least-squares run (MyDistSeqData,
+// NoOfSites); false when there is nothing to compare.
+bool CheckAbortForIdenticalSeqsLS(const TAnalysisInfo& Info);
 
 }  // namespace zova

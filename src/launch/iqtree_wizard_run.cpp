@@ -5,12 +5,14 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_prefs.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
+#include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
@@ -18,6 +20,7 @@
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
 #include "platform/result_display.h"
 #include "trees/tree_list.h"
 
@@ -131,7 +134,60 @@ void IQTreeThreadFinished(TIQTreeLinkThread& T, std::unique_ptr<TAnalysisInfo> I
   ReleaseRun(std::move(Info));
 }
 
+// Whole codons of the coding sites, as nucleotides: IQ-TREE reads them as
+// codons through the run's partition file.
+void PrepareIQTreeCodons(TAnalysisInfo& Info) {
+  if (!D_InputSeqData->GetIsCoding()) throw EZovaError(MsgIQTreeCodonsNeedCoding);
+  for (dsoDataSubsetOption o : {dsoUse1stPos, dsoUse2ndPos, dsoUse3rdPos}) Info.SubsetOptions.Include(o);
+  TSeqRowList rows;
+  Info.SiteNumbers = PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, Info.SubsetOptions, rows, Info.MyUsedOtuInfos,
+                                                      Info.NoOfSeqs, Info.NoOfSites, Info.MyLabelsUsed,
+                                                      Info.SiteCoverage());
+  if (Info.NoOfSites < 3) throw EZovaError(MsgIQTreeNeedsSites);
+  TStringList& seqs = Info.GetSeqStrings();
+  seqs.Reserve(rows.Count());
+  for (int32_t t = 0; t < rows.Count(); ++t)
+    seqs.Add(std::string(reinterpret_cast<const char*>(rows[t]), static_cast<size_t>(Info.NoOfSites)));
+}
+
 }  // namespace
+
+std::string IQTreeDataWordOf(const TAnalysisInfo& Info) {
+  // The choice as the descriptor kept it once the preferences closed (the
+  // dialog's own rows are gone by then); the data's kind from the dialog,
+  // which knows it also in prototyper mode, where the packs stay empty.
+  const TAnalysisPrefs* prefs = Info.Prefs();
+  const std::string type = Info.HasSetting("Substitutions Type") ? Info.GetStringSetting("Substitutions Type")
+                                                                  : Info.GetPickListSettingValue("Substitutions Type");
+  return IQTreeDataWord(type, prefs ? prefs->GetIsAmino() : Info.isAminoAcid());
+}
+
+bool IQTreeRunsOnCodons(const TAnalysisInfo& Info) { return IQTreeDataWordOf(Info) == "CODON"; }
+
+void SaveIQTreeZaoFile(const TAnalysisInfo& Info, const TStringList& ShortArgs) {
+  try {
+    TAnalysisPrefs* prefs = Info.Prefs();
+    if (!prefs) throw EZovaError("the analysis preferences are not available");
+    std::string file;
+    const auto choose = [](const std::string& Title, const std::string& FileName, const std::string& Filter,
+                           const std::string& InitialDir) {
+      TFileDialogOptions o;
+      o.Title = Title;
+      o.FileName = FileName;
+      o.Filter = Filter;
+      o.InitialDir = InitialDir;
+      o.DefaultExt = "zao";
+      return FileDialogs().SaveFileName(o);
+    };
+    if (!prefs->GetZaoFileSaveLocation(file, choose)) return;
+    TStringList lines = prefs->GenerateZaoFile();
+    lines.Add(IQTreeOptionsSection);
+    lines.AddStrings(ShortArgs);
+    lines.SaveToFile(file);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error when saving zao file: ") + e.what());
+  }
+}
 
 std::string CheckIQTreeData() {
   if (!D_InputSeqData) return "IQ-TREE2 requires sequence data.";
@@ -155,13 +211,29 @@ std::string ReadIQTreeUserTree(const std::string& FileName) {
 
 std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
+  if (IsPrototyper) {
+    // The options go to an options file with the IQ-TREE settings: the
+    // dialog stores them and hands on to those settings; no data to prepare.
+    const bool accepted = Run.Info().GetZovaAndAppLinkerOptions(Kind);
+    if (TAnalysisPrefs* prefs = Run.Info().Prefs()) {
+      prefs->SetNeedsAppOptions(false);
+      // Kept as a run keeps them, so the IQ-TREE settings fit the chosen
+      // substitution type (the dialog's rows do not outlast it).
+      Run.Info().ClearAnalysisSettings();
+      if (accepted) prefs->TransferSettings(Run.Info().AnalysisSettings);
+    }
+    return accepted ? Run.Release() : nullptr;
+  }
   if (!Run.GetAnalysisOptions(Kind, Pack)) return nullptr;
   TAnalysisInfo& Info = Run.Info();
   if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
   {
     TDataProgressLink link(Run.Progress());
     Info.GetSeqStrings().Clear();
-    Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+    if (IQTreeRunsOnCodons(Info))
+      PrepareIQTreeCodons(Info);
+    else
+      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
   }
   Info.NoOfSeqs = Info.GetSeqStrings().Count();
   if (Info.NoOfSeqs < 3) throw EZovaError(MsgIQTreeNeedsThreeSeqs);
@@ -174,11 +246,12 @@ std::unique_ptr<TIQTreeLink> CreateIQTreeWizardLink(const TAnalysisInfo& Info, c
   auto link = std::make_unique<TIQTreeLink>(RunParentFolder());
   link->FIsTreeSearch = TreeSearch;
   link->TaxonNames.Assign(Info.MyOtuNames);
-  link->IsProtein = Info.isAminoAcid();
-  link->SetDNA(!link->IsProtein);
+  link->IscDNA = IQTreeRunsOnCodons(Info);
+  link->IsProtein = !link->IscDNA && Info.isAminoAcid();
+  link->SetDNA(!link->IsProtein && !link->IscDNA);
   const TStringList ids = RunNames(Info.MyOtuNames.Count());
   if (!Info.MySeqStrings) throw EZovaError("The data of the IQ-TREE2 run were not prepared");
-  D_InputSeqData->WriteIQTreeInputToNexus(ids, *Info.MySeqStrings, Info.isAminoAcid(), link->InputNexusFile());
+  D_InputSeqData->WriteIQTreeInputToNexus(ids, *Info.MySeqStrings, link->IsProtein, link->InputNexusFile());
   if (!Trim(UserTreeNewick).empty()) {
     TTreeList tree;
     if (!tree.ImportFromNewick(UserTreeNewick, &Info.MyOtuNames) || tree.NoOfTrees() == 0)
@@ -213,6 +286,13 @@ void LaunchIQTreeWizardRun(std::unique_ptr<TIQTreeLink> Link, std::unique_ptr<TA
     const std::string& line = ShortArgs.Get(i);
     const size_t eq = line.find('=');
     if (eq != std::string::npos && !Trim(line.substr(eq + 1)).empty()) args.Add(line);
+  }
+  if (Link->IscDNA) {
+    // The genetic code reaches IQ-TREE through the partition file.
+    const std::string code = Trim(args.Values("-code-table"));
+    if (code.empty()) throw EZovaError("Codon models need a genetic code table");
+    if (!WriteIQTreePartitionsFile(Link->PartitionsFile(), code, Info->NoOfSites))
+      throw EZovaError("Unable to write the partition file of the IQ-TREE2 run: " + Link->PartitionsFile());
   }
   Link->SetOptions(args);
   Link->SetExecutablePath(IQTreeProgram());

@@ -25,7 +25,21 @@ inline constexpr char MsgIQTreeNeedsThreeSeqs[] = "Sequence data must have at le
 inline constexpr char MsgIQTreeNeedsSites[] = "Sequence data must have at least one site to run IQ-TREE2 analysis.";
 inline constexpr char MsgIQTreeNeedsNucOrAmino[] =
     "Sequence data must have either nucleotide or protein data to run IQ-TREE2 analysis.";
+inline constexpr char MsgIQTreeCodonsNeedCoding[] =
+    "Codon substitutions need protein-coding sequence data; please choose nucleotide or amino acid substitutions.";
 inline constexpr char MsgIQTreeCancelled[] = "IQ-TREE2 calculation has been cancelled";
+
+// "DNA", "AA" or "CODON" for the chosen "Substitutions Type" and the data.
+std::string IQTreeDataWordOf(const TAnalysisInfo& Info);
+// Whether the chosen "Substitutions Type" asks IQ-TREE for codon models.
+bool IQTreeRunsOnCodons(const TAnalysisInfo& Info);
+
+// The section of an analysis-options file that holds the IQ-TREE arguments.
+inline constexpr char IQTreeOptionsSection[] = "[ IQTreeOptions ]";
+// Prototyper mode: asks where, then writes the options file of the
+// preferences followed by the IQ-TREE section (the grid's short arguments,
+// one per line). Errors are shown, never raised.
+void SaveIQTreeZaoFile(const TAnalysisInfo& Info, const TStringList& ShortArgs);
 
 // The checks of the active data before an IQ-TREE wizard opens; "" when they pass.
 std::string CheckIQTreeData();
@@ -36,7 +50,8 @@ std::string CheckIQTreeData();
 std::string ReadIQTreeUserTree(const std::string& FileName);
 
 // The settings step's engine part: asks the analysis preferences of Kind
-// and prepares the data. Null when the user declined; raises on bad data.
+// and prepares the data (in prototyper mode: only the preferences). Null
+// when the user declined; raises on bad data.
 std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind, TProcessPack& Pack);
 
 // A run: its folder with the data (and the tree, Newick of the real names,

@@ -1,6 +1,9 @@
 // Registration of this module's launchers with the analysis dispatcher.
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "divtime/velocron_computer.h"
 #include "distance/trees/tree_search_thread.h"
 #include "launch/codon_selection.h"
 #include "launch/dist_command_launcher.h"
@@ -10,9 +13,13 @@
 #include "launch/ml_launcher.h"
 #include "launch/parsim_launcher.h"
 #include "launch/site_coverage.h"
+#include "launch/strell_launcher.h"
 #include "launch/tajima_tests.h"
 #include "launch/tumivar_launcher.h"
+#include "launch/velocron_launchers.h"
+#include "mlanalysis/ep_thread.h"
 #include "platform/dialogs.h"
+#include "trees/tree_data.h"
 
 namespace zova {
 
@@ -34,13 +41,21 @@ void InstallLaunchers() {
   RegisterLauncher(alCodonOmega,
                    [](TDistTreeDlgOption Kind, TProcessPack& Pack) { ProcessCodonOmegaCommand(Kind, "None", Pack); });
   RegisterLauncher(alSiteCoverage, [](TDistTreeDlgOption, TProcessPack& Pack) { ComputeSiteCoverage(Pack); });
-  // Least-squares divergence times from sequences: not in this version.
-  RegisterLauncher(alSeqVelocronCC,
-                   [](TDistTreeDlgOption, TProcessPack&) { Dialogs().ShowMessage(TimingNotAvailableText); });
-  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack&) {
-    Dialogs().ShowMessage("The placement of a sequence on a tree (Strell) is not available in this version.");
-  });
+  RegisterLauncher(alSeqVelocronCC, ProcessSeqVelocronCCCommand);
+  RegisterLauncher(alSeqMLVelocronCC, ProcessSeqMLVelocronCCCommand);
+  RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
+  RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessStrellSeqCommand(Pack); });
   SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
+  // The evolutionary-probability analysis times its fitted tree with the
+  // Velocron engine; a tree without outgroup marks keeps its own root.
+  SetEpTimeTreeMaker([](const TTreeData& Tree, long double MaxRateRatio) {
+    TVelocronComputer Engine;
+    Engine.FIsBlensOnly = true;
+    Engine.SetRootOnOutgroup(Tree.NumOutgroupMembers() > 0);
+    std::unique_ptr<TTreeData> Result = Engine.ComputeVelocronBLens(Tree, MaxRateRatio);
+    if (!Result) throw EZovaError(Trim(Engine.GetMessages().Text()));
+    return Result;
+  });
 }
 
 }  // namespace zova

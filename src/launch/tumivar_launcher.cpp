@@ -8,6 +8,7 @@
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "launch/launch_support.h"
+#include "parsimony/parsim_data.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "platform/result_display.h"
@@ -43,6 +44,31 @@ std::string TTumivarDone::GetLastLinesOfMessages(const TStringList& Messages, in
   return text;
 }
 
+void DescribeClones(TAnalysisInfo& Info, const TTumivarResult& Result) {
+  const TTumivarTree& tree = Result.CloneTree;
+  Info.MyOtuNames.Clear();
+  Info.MySiteData.Clear();
+  std::vector<std::string> seqs;
+  const size_t sites = Result.Clones.Count() > 0 ? Result.Clones.GetItems(0)->Genotype.size() : 0;
+  for (const std::string& name : tree.Names) {
+    std::string seq(sites, 'A');  // the normal sample carries no variant
+    for (int32_t c = 0; c < Result.Clones.Count(); ++c)
+      if (Result.Clones.GetItems(c)->Name == name) seq = Result.Clones.GetItems(c)->Genotype;
+    seqs.push_back(std::move(seq));
+    Info.MyOtuNames.Add(name == "hg19" ? "Normal" : name);
+  }
+  const TParsimTextMaps maps(seqs, false);
+  for (size_t t = 0; t < seqs.size(); ++t) {
+    auto row = std::make_unique<uint8_t[]>(sites);
+    for (size_t s = 0; s < sites; ++s)
+      row[s] = static_cast<uint8_t>(maps.Rows().Code(static_cast<int32_t>(t), static_cast<int32_t>(s)));
+    Info.MySiteData.Add(std::move(row));
+  }
+  Info.NoOfSeqs = static_cast<int32_t>(seqs.size());
+  Info.NoOfSites = static_cast<int32_t>(sites);
+  Info.SetMyOriTreeList(CloneTreeList(tree));
+}
+
 void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr<TAnalysisInfo> Info) {
   try {
     if (IRuntimeProgress* progress = Info->GetARP()) {
@@ -60,9 +86,9 @@ void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr
       ReleaseRun(std::move(Info));
       throw EZovaError("The Tumivar analysis returned failure: " + text);
     }
-    Info->SetMyOriTreeList(CloneTreeList(Thread.Result->CloneTree));
+    DescribeClones(*Info, *Thread.Result);
     if (ITumivarHost* host = TumivarHost()) host->TumivarResultsReady(std::move(Thread.Result));
-    ResultDisplay().ShowTreeList(Info, "Tumivar clone tree");
+    ResultDisplay().ShowTumivarResults(Info);
     if (Info) ReleaseRun(std::move(Info));
     Thread.RemoveTempFiles();
   } catch (const std::exception& e) {

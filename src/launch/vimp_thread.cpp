@@ -10,9 +10,11 @@
 #include "data/input_seq_data.h"
 #include "launch/iqtree_launcher.h"
 #include "launch/launch_support.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "platform/result_display.h"
+#include "table_writer/excel_write.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -33,6 +35,7 @@ void TVimpThread::Execute() {
     // The model is made on the worker from the descriptor's options, as the likelihood threads do.
     TVimpRun run(FSeqs, FNames, FPercentSnvDiff,
                  [this](const TStringList&) { return CreateSubstitutionModel(FInfo, CheckCancelFunc); });
+    run.InitialTreeOption = FInfo.MyInitialTreeMethod;
     run.CheckCancel = [this](int32_t Percent, const std::string& Status) {
       return Terminated() || (CheckCancelFunc && CheckCancelFunc(Percent, Status));
     };
@@ -47,6 +50,25 @@ void TVimpThread::Execute() {
 
 namespace {
 
+// The "VIMP Results" sheet of the calls' table, row by row.
+std::unique_ptr<TExcelWrite> VimpResultsSheet(const std::vector<std::vector<std::string>>& Table) {
+  auto sheet = std::make_unique<TExcelWrite>("VIMP Results");
+  sheet->SetIsExcelOutput(true);
+  for (const auto& row : Table) {
+    if (row.empty()) {
+      sheet->NewLine();
+      continue;
+    }
+    for (const auto& cell : row)
+      if (cell.empty())
+        sheet->AddBlankCell();
+      else
+        sheet->Add(TCellValue(cell));
+    sheet->WriteLine();
+  }
+  return sheet;
+}
+
 void VimpDone(TVimpThread& Thread, std::unique_ptr<TAnalysisInfo> Info) {
   try {
     if (IRuntimeProgress* p = Info->GetARP()) {
@@ -56,23 +78,25 @@ void VimpDone(TVimpThread& Thread, std::unique_ptr<TAnalysisInfo> Info) {
     if (Thread.Cancelled) return ReleaseRun(std::move(Info));
     if (!Thread.IsSuccess || !Thread.Result)
       throw EZovaError("VIMP analysis failed with message - \"" + Thread.GetLogText() + "\"");
-    const TVimpRunResult& r = *Thread.Result;
-    if (r.FinalTree) {
-      auto list = std::make_unique<TTreeList>();
-      list->Add(r.FinalTree->Clone());
-      TStringList names;
-      for (const auto& n : r.Names) names.Add(n);
-      list->SetOTUNames(names);
-      Info->SetMyOriTreeList(std::move(list));
-      ResultDisplay().ShowTreeList(Info, "VIMP imputed cells");
+    TVimpRunResult& r = *Thread.Result;
+    // The descriptor now describes the imputed cells: their calls, the final tree and its analyzer.
+    TStringList& seqs = Info->GetSeqStrings();
+    seqs.Clear();
+    for (const auto& s : r.ImputedSeqs) seqs.Add(s);
+    Info->NoOfSeqs = seqs.Count();
+    auto list = std::make_unique<TTreeList>();
+    list->Add(r.FinalTree->Clone());
+    TStringList names;
+    for (const auto& n : r.Names) names.Add(n);
+    list->SetOTUNames(names);
+    list->SetIsRooted(true);
+    Info->SetMyOriTreeList(std::move(list));
+    if (r.FinalAnalyzer) {
+      r.FinalAnalyzer->SeqNames = &Info->MyOtuNames;
+      Info->MyMLAnalyzer = std::move(r.FinalAnalyzer);
     }
-    std::vector<std::string> lines;
-    for (const auto& row : r.Table) {
-      std::string line;
-      for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + row[c];
-      lines.push_back(line);
-    }
-    ResultDisplay().ShowTextPage(lines, "VIMP Results");
+    std::unique_ptr<TExcelWrite> table = VimpResultsSheet(r.Table);
+    ResultDisplay().ShowVimpResults(Info, table);
     if (Info) ReleaseRun(std::move(Info));
   } catch (const std::exception& e) {
     if (Info) ReleaseRun(std::move(Info));

@@ -2,9 +2,10 @@
 // The VIMP imputation from the dispatcher: RunVimpCommand asks for the
 // likelihood options, prepares the cells' calls (only "A", "T" and "?" are
 // allowed, a bad character is named), and starts TVimpThread, which runs a
-// TVimpRun under the analysis's substitution model. On success the final
-// tree of the imputed cells opens in a tree window and the calls in a
-// results page (the "VIMP Results" sheet is its export); a failure shows
+// TVimpRun under the analysis's substitution model. On success the
+// descriptor holds the imputed cells, their final tree and its analyzer, and
+// goes to the VIMP display with the "VIMP Results" sheet of the calls (the
+// tree with the tips' states, the sheet where the user asks); a failure shows
 // "Error in VIMP analysis: " with the run's message; a stop shows nothing.
 // Main thread only, but for the worker.
 

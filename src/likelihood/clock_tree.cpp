@@ -199,7 +199,16 @@ long double TMLTree::ClockLikelihoodAfterMoving(const std::vector<TMLTreeNode*>&
       SetClockLength(v, v->blen);
     }
   }
-  return ClockLogLikelihood();
+  // Moved is a clade in post-order (its top last): only its partials and
+  // those of the top's ancestors change, so only they are recomputed, not
+  // the whole tree. A table that underflows takes the whole-tree pass,
+  // which repairs it.
+  if (Moved.empty()) return ClockLogLikelihood();
+  for (TMLTreeNode* v : Moved)
+    if (!ComputeL1OfNode(v)) return ClockLogLikelihood();
+  for (TMLTreeNode* v = Moved.back()->anc; v; v = v->anc)
+    if (!ComputeL1OfNode(v)) return ClockLogLikelihood();
+  return ComputeLogLikelihood();
 }
 
 void TMLTree::IterateHeightOfNode(TMLTreeNode* N, long double& lnL, long double delta) {

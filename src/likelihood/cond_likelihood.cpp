@@ -6,6 +6,7 @@
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
+#include "likelihood/row_storage.h"
 
 namespace zova {
 
@@ -100,27 +101,39 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
 void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   W.FixedChild = nullptr;
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
-  const size_t Need = static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride());
-  if (W.FixedPart.size() < Need) W.FixedPart.resize(Need);
+  ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
   RunPartials(W, Sister, W.FixedPart.data());
   W.FixedChild = Sister;
 }
 
-void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
-  if (W.SpareL0.empty()) {
-    v->AllocNodeMem0();
-    return;
+void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need) const {
+  size_t Most = Need;
+  if (V.capacity() < Need)
+    for (const auto& w : Node)
+      if (w)
+        Most = std::max(Most, static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
+                                  static_cast<size_t>(w->Stride()));
+  ResizeRows(V, Need, Most);
+}
+
+void TMLTree::AcquireL0(TMLTreeNode* v) {
+  const size_t Need = static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride());
+  {
+    std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+    if (!FSpareL0.empty() && FSpareL0.back().capacity() >= Need) {
+      std::swap(v->L0, FSpareL0.back());
+      FSpareL0.pop_back();
+    }
   }
-  std::swap(v->L0, W.SpareL0.back());
-  W.SpareL0.pop_back();
-  v->L0.resize(static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride()));
+  ReserveRows(v->L0, Need);
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
-void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
+void TMLTree::ReleaseL0(TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  W.SpareL0.push_back(std::move(v->L0));
-  W.SpareL0.back().clear();
+  std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+  FSpareL0.push_back(std::move(v->L0));
+  FSpareL0.back().clear();
   v->L0 = TAlignedDoubles();
 }
 
@@ -220,7 +233,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(W, v);
+  if (!v->HasL0()) AcquireL0(v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v));
@@ -250,9 +263,8 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
   W.BranchLnL = LogLikelihoodInput(W, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Stride = static_cast<size_t>(v->Stride());
-  if (W.BranchA.size() < static_cast<size_t>(C + 1) * Stride) W.BranchA.resize(static_cast<size_t>(C + 1) * Stride);
-  if (W.BranchY.size() < static_cast<size_t>(v->NoOfConfs1 + 1) * Stride)
-    W.BranchY.resize(static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
+  ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
   if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
     W.BranchScale.resize(static_cast<size_t>(C) + 1);
     W.BranchX.resize(static_cast<size_t>(C) + 1);
@@ -289,7 +301,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   // v's partials under each trial's matrices.
   for (int32_t k = 0; k < n; ++k) {
     TAlignedDoubles& Y = W.TrialY[static_cast<size_t>(k)];
-    if (Y.size() < Rows) Y.resize(Rows);
+    ReserveRows(Y, Rows);
     J.Sum = nullptr;
     J.Partials = true;
     J.PartialsOut = Y.data();

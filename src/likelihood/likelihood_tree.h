@@ -360,8 +360,6 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   struct TStepArea {
     TNodeJob Job;
     std::vector<double> BlockSums;
-    // Spare storage of upper tables (see AcquireL0).
-    std::vector<TAlignedDoubles> SpareL0;
     // The sister whose partials FixSisterPartials holds, and those partials.
     TMLTreeNode* FixedChild = nullptr;
     TAlignedDoubles FixedPart;
@@ -439,9 +437,18 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
   // Upper tables live only while a walk is below their node; their storage
-  // goes back to a spare list and is taken again by the next node.
-  void AcquireL0(TStepArea& W, TMLTreeNode* v);
-  void ReleaseL0(TStepArea& W, TMLTreeNode* v);
+  // goes back to the tree's spare list and is taken again by the next node,
+  // on any thread. Every table has room for the largest, so a pass finds
+  // its tables allocated and their pages mapped by the passes before it:
+  // storage grows only to the most tables ever held at once (a thread
+  // that allocated its own each pass faulted its pages in inside the pass).
+  void AcquireL0(TMLTreeNode* v);
+  void ReleaseL0(TMLTreeNode* v);
+  // V sized to Need doubles, its contents not kept; when it must grow it
+  // takes room for the tree's largest table at once, so that the buffers a
+  // step writes grow once per analysis instead of step by step (each
+  // growth a copy and fresh pages).
+  void ReserveRows(TAlignedDoubles& V, size_t Need) const;
   // While one child's branch is stepped, its sister's partials (P x L1 per
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
@@ -485,6 +492,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // threads, one per pool thread.
   TStepArea FMain;
   std::vector<std::unique_ptr<TStepArea>> FPassAreas;
+  // Spare upper-table storage (AcquireL0), shared by every thread.
+  std::mutex FSpareL0Lock;
+  std::vector<TAlignedDoubles> FSpareL0;
   // The pass of RunL1Pass: its items (Node null: block First of the sum),
   // per node the items not yet done, per internal node its two sides, and
   // the matrices and tip partials they read.

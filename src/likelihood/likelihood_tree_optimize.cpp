@@ -280,7 +280,7 @@ void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   BLenStepOf(W, c1, delta);
   BLenStepOf(W, c2, delta);
   for (TMLTreeNode* c : {c1, c2})
-    if (!c->OTU()) ReleaseL0(W, c);
+    if (!c->OTU()) ReleaseL0(c);
 }
 
 void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -292,7 +292,7 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
-  if (p != Root) ReleaseL0(W, p);
+  if (p != Root) ReleaseL0(p);
   if (Whole)
     for (TMLTreeNode* c : {c1, c2})
       if (!c->OTU()) BLenItemB(W, c, true, delta);
@@ -435,13 +435,6 @@ void TMLTree::BLenPass(long double delta) {
       TMLTree& Tree;
       ~TClear() {
         Tree.FMain.Job.BLenPass = 0;
-        // Tables freed by one thread and taken by another: all storage goes
-        // back to the tree's own list, so that nothing piles up from pass to
-        // pass.
-        for (auto& A : Tree.FPassAreas) {
-          for (TAlignedDoubles& L : A->SpareL0) Tree.FMain.SpareL0.push_back(std::move(L));
-          A->SpareL0.clear();
-        }
       }
     } Clear{*this};
     StartL0L1Thread();
@@ -544,7 +537,7 @@ void TMLTree::IterateAllBLens() {
       if (!v->des2->OTU()) Self(Self, v->des2);
       Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
       Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
-      if (v != Root) ReleaseL0(FMain, v);
+      if (v != Root) ReleaseL0(v);
     };
     Walk(Walk, Root);
     for (size_t i = 0; i < N; ++i)

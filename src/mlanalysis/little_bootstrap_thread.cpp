@@ -12,14 +12,18 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/site_configs.h"
+#include "common/taxon_names.h"
 #include "common/zova_switches.h"
 #include "likelihood/model_factory.h"
+#include "divtime/velocron_computer.h"
 #include "mlanalysis/lbs_calculator.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "common/stat_functions.h"
+#include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -29,6 +33,9 @@ namespace zova {
 namespace {
 
 constexpr double LbsThreadEps = 1e-12;
+// Replicates of the final subsample whose spread gives fixed-tree branch
+// lengths their standard errors (unless the user fixed a count).
+constexpr int32_t LbsBLenErrorReplicates = 10;
 
 bool ReachedFull(double Percent) { return static_cast<float>(Percent) >= 100.0f - LbsThreadEps; }
 
@@ -91,11 +98,16 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   const TDistTreeDlgOption Kind = AInfo->InitialUsrOperation;
   const bool Infer = AInfo->MyTreePack && AInfo->MyTreePack->DoesContain(ttInferTree);
   const bool FixedTree = IsFixedTreeKind(Kind);
-  if (!FixedTree && (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree)))
+  if (!FixedTree && (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree && Kind != dtdoLbsTiming)))
     throw EZovaError("unhandled user operation");
   FIsInferTree = !FixedTree;
   FLog = TLbsRunLog(LbsLogLayoutFor(FIsInferTree, Kind));
   FStateAlphabet = AInfo->isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
+  FDoBootstrapReplicateTiming = DoBootstrapReplicateTiming.load();
+  // Taken now: the result replaces the trees the outgroup flags may live on.
+  AInfo->GroupInfo();
+  for (int32_t i = 0; i < AInfo->NoOfSeqs; ++i)
+    if (AInfo->GetMyOutgroupMembers(i)) FOutgroupTaxa.push_back(i);
   FSeed = RunSeed(*AInfo);
   FRandom.seed(FSeed);
   FDoDoubleCheck = AInfo->DoLbsDoubleCheck;
@@ -133,6 +145,8 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
 }
 
 TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
+
+std::unique_ptr<TLbsTimeTree> TLittleBootstrapMLThread::TakeTimeTree() { return std::move(FDivizezo); }
 
 int32_t TLittleBootstrapMLThread::NumTaxa() const { return FInfo->NoOfSeqs; }
 
@@ -613,6 +627,7 @@ void TLittleBootstrapMLThread::Finalize() {
                     : FCalculator->GetNumCompletedReplicates();
   FillSummary(FSummary);
   D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  if (D.DoLbsTimeEstimation) DoTimeEstimation();
   if (IAnalysisSummarySink* S = D.GetAnalysisSummary(); S && !FIsDoubleCheckRun) {
     if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))
       Full->AddOptionString(std::string("Source for Stopping Rules=") +
@@ -628,6 +643,89 @@ void TLittleBootstrapMLThread::Finalize() {
                             fmt::format("{}/{}", FormatFloatN(FCalculator->GetItem(i)->GetNumPatternsInSubsample(), 0),
                                         FormatFloatN(FCalculator->GetItem(i)->SubsampleLength(), 0)));
   }
+}
+
+// ---- divergence times ----
+
+void TLittleBootstrapMLThread::SetOutgroupTaxa(TTreeData& Tree) const {
+  for (int32_t i : FOutgroupTaxa)
+    if (i < Tree.NoOfOTUs()) Tree.SetIsOutgroupMember(i, true);
+}
+
+std::unique_ptr<TTreeData> TLittleBootstrapMLThread::GetCandidateTreeRootedOnOutgroup() const {
+  auto T = std::make_unique<TTreeData>(NumTaxa(), true, false, true);
+  T->Assign(*FResultTree);
+  SetOutgroupTaxa(*T);
+  // The engine roots its copy on the outgroup; the tree takes that rooting.
+  TVelocronComputer Engine;
+  Engine.InitNodeData(*T);
+  Engine.ResetTreeData(*T);
+  return T;
+}
+
+void TLittleBootstrapMLThread::DoTimeEstimation() {
+  if (FDoBootstrapReplicateTiming) {
+    DoTimeEstimationWithReplicates();
+    if (FDivizezo) FDivergenceTimeStrings = FDivizezo->TabularOutputToStringList();
+  } else {
+    DoTimeEstimationWithAvgBlens();
+  }
+}
+
+void TLittleBootstrapMLThread::DoTimeEstimationWithAvgBlens() {
+  TAnalysisInfo& D = *FInfo;
+  std::string Why;
+  try {
+    auto Tree = std::make_unique<TTreeData>(NumTaxa(), true, true, true);
+    Tree->Assign(*D.MyOriTreeList->Items(0));
+    SetOutgroupTaxa(*Tree);
+    TVelocronComputer Engine;
+    Engine.FIsLittleBootstraps = true;
+    FVelocronText.Clear();
+    std::unique_ptr<TTreeData> Timed;
+    if (D.HasCalibrations()) {
+      for (int32_t i = 0; i < D.Calibrations->Count(); ++i) {
+        TCalibrationTime& c = *D.Calibrations->GetCalibration(i);
+        if (!c.IsSelected) continue;
+        TrimTaxaName2(c.NodeA);
+        TrimTaxaName2(c.NodeB);
+        c.NodeIDA = D.MyOriTreeList->NodeNameToID(c.NodeA);
+        c.NodeIDB = D.MyOriTreeList->NodeNameToID(c.NodeB);
+      }
+      Timed = Engine.ComputeVelocronBLens(*Tree, &FVelocronText, D.MyOtuNames, *D.Calibrations, 20.0L);
+    } else {
+      Timed = Engine.ComputeVelocronBLens(*Tree, &FVelocronText, D.MyOtuNames, 20.0L);
+    }
+    if (!Timed) {
+      Why = Engine.GetMessages().Count() > 0 ? Engine.GetMessages().Text() : "the timing gave no tree";
+    } else {
+      Timed->SetIsStats(false);
+      D.MyOriTreeList->Insert(0, std::move(Timed));
+      if (!D.VelocronExportLines) D.VelocronExportLines = std::make_unique<TStringList>();
+      D.VelocronExportLines->AddStrings(FVelocronText);
+      return;
+    }
+  } catch (const std::exception& E) {
+    Why = E.what();
+  }
+  UpdateLog("failed to generate divizezo from avg blens - " + Why);
+  // The run still shows its tree; the user must learn that it has no times.
+  FMessages.Add("Divergence times could not be estimated, so the tree is shown without them: " + Why);
+}
+
+void TLittleBootstrapMLThread::DoTimeEstimationWithReplicates() {
+  UpdateLog("Estimating divergence times");
+  FDivizezo.reset();
+  const std::unique_ptr<TTreeData> Reference = GetCandidateTreeRootedOnOutgroup();
+  TTreeListArray Lists;
+  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
+    Lists.push_back(FCalculator->GetItem(i)->GetReplicatesTreeList(FInfo->MyOtuNames));
+    for (int32_t k = 0; k < Lists.back()->NoOfTrees(); ++k) SetOutgroupTaxa(*Lists.back()->Items(k));
+  }
+  auto T = std::make_unique<TLbsTimeTree>(std::move(Lists), *Reference, FInfo->MyOtuNames);
+  TCalibrations* Cal = FInfo->HasCalibrations() ? FInfo->Calibrations : nullptr;
+  if (!T->EstimateDivergenceTimes(Cal)) throw EZovaError("failed to estimate divergence times: " + T->GetLogText());
+  FDivizezo = std::move(T);
 }
 
 void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
@@ -833,6 +931,7 @@ void TLittleBootstrapMLThread::DoAdaptiveUserTreeAnalysis() {
         "Variance of branch lengths has not coalesced and cannot increase the sample size because the full data has "
         "been used");
   }
+  if (Kind == dtdoLbsAnalyzeTree) EstimateBranchLengthErrors();
   FinalizeUserTree();
   IsSuccess = true;
 }
@@ -894,8 +993,25 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
   FIterationGammaValues.clear();
   FTsTvHistory.push_back(MeanOf(FIterationTsTvValues));
   FIterationTsTvValues.clear();
-  // The last iteration's replicates give the tree its lengths: one replicate
-  // per iteration, so its standard errors are 0.
+  const double Sum = AverageLastReplicates();
+  FBLenSumHistory.push_back(Sum);
+  FMadHistory.push_back(CalculateMeanAbsoluteDeviation());
+  if (Kind == dtdoLbsAnalyzeTree)
+    UpdateRunStatusInfo("Mean Abs Diff of Blens", fmt::format("{:.8f}", FMadHistory.back()));
+  else if (Kind == dtdoLbsGamma)
+    UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
+  else if (Kind == dtdoLbsTsTvBias)
+    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
+  if (FIsFinalResult) return;
+  if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
+    UpdateUserTreeLog("Calculated parameters", true);
+  else
+    UpdateLog("Calculated mean branch lengths");
+}
+
+double TLittleBootstrapMLThread::AverageLastReplicates() {
+  // The last iteration's replicates give the tree its lengths, and their
+  // spread the lengths' standard errors.
   const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
   std::vector<std::string> Edges;
   for (const std::string& k : Keys)
@@ -925,19 +1041,20 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
       T.SetSE(v, Se * Share);
     }
   }
-  FBLenSumHistory.push_back(Sum);
-  FMadHistory.push_back(CalculateMeanAbsoluteDeviation());
-  if (Kind == dtdoLbsAnalyzeTree)
-    UpdateRunStatusInfo("Mean Abs Diff of Blens", fmt::format("{:.8f}", FMadHistory.back()));
-  else if (Kind == dtdoLbsGamma)
-    UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
-  else if (Kind == dtdoLbsTsTvBias)
-    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
-  if (FIsFinalResult) return;
-  if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
-    UpdateUserTreeLog("Calculated parameters", true);
-  else
-    UpdateLog("Calculated mean branch lengths");
+  return Sum;
+}
+
+void TLittleBootstrapMLThread::EstimateBranchLengthErrors() {
+  // One replicate per iteration tells nothing of the lengths' spread (its
+  // standard errors would all be 0): the final subsample gets replicates
+  // enough for one, and the tree their mean lengths and standard deviations.
+  const int32_t Wanted = !FInfo->UseAdaptiveRepsPerSample && FInfo->NumRepsPerSubSample >= 2
+                             ? FInfo->NumRepsPerSubSample
+                             : LbsBLenErrorReplicates;
+  if (FReplicateCount >= Wanted) return;
+  UpdateLog(fmt::format("Estimating standard errors of branch lengths from {} replicates", Wanted));
+  while (FReplicateCount < Wanted) AnalyzeUserTreeReplicate();
+  AverageLastReplicates();
 }
 
 double TLittleBootstrapMLThread::CalculateMeanAbsoluteDeviation() const {

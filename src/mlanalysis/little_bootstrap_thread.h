@@ -29,12 +29,20 @@
 // given tree) run one replicate per iteration on a subsample that grows by
 // the initial size each iteration (capped at the whole alignment), fitting
 // branch lengths and model parameters on the fixed topology, until the
-// estimate settles or the whole alignment was used. The tree gets the last
-// iteration's branch lengths; the model fit is the mean over the replicates
-// after one iteration, the last replicate's after several.
+// estimate settles or the whole alignment was used. For branch lengths the
+// final subsample then gets more replicates (10, or the count the user
+// fixed), whose mean lengths and standard deviations the tree gets; the
+// model fit is the mean over the replicates after one iteration, the last
+// replicate's after several.
 //
-// The run log has fixed-width rows; see lbs_run_log.h. The time-tree kind is
-// refused by the launcher.
+// When the descriptor asks for divergence times, the final tree is timed:
+// once by the Velocron engine on its branch lengths (the time tree goes in
+// front of the descriptor's tree list), or, with the switch
+// DoBootstrapReplicateTiming, from every replicate tree (TLbsTimeTree, handed
+// over with TakeTimeTree). A timing that fails leaves the tree without times
+// and says so in Messages().
+//
+// The run log has fixed-width rows; see lbs_run_log.h.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +60,7 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TLbsTimeTree;
 class TLittleBootstrapCalculator;
 class TMLTreeAnalyzer;
 class TTreeData;
@@ -89,6 +98,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   int32_t NumSubsamples() const { return FNumSubsamples; }
   int32_t NumRepsPerSample() const { return FNumRepsPerSample; }
   int32_t SampleSizeMultiplier() const { return FSampleSizeMultiplier; }
+  // The table of node times of the replicate time tree (empty without one).
+  const TStringList& DivergenceTimeStrings() const { return FDivergenceTimeStrings; }
+  // Hands the replicate time tree over (null without one).
+  std::unique_ptr<TLbsTimeTree> TakeTimeTree();
 
   // Settings (set before Start; the constructor takes them from the descriptor).
   int32_t MaxRepsPerSample = 50;
@@ -122,6 +135,13 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void UpdatePrecisionAvg();
   TArrayOfExt BclPercents(bool UseMean);
   void Finalize();
+  // ---- divergence times of the final tree ----
+  void DoTimeEstimation();
+  void DoTimeEstimationWithAvgBlens();
+  void DoTimeEstimationWithReplicates();
+  void SetOutgroupTaxa(TTreeData& Tree) const;
+  // A copy of the result tree with outgroup flags, rooted on the outgroup.
+  std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
   void FillResultTree(TTreeData& T);
   void FillSummary(TLittleBootstrapsSummary& S);
   void Reset();
@@ -139,6 +159,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void DoUserTreeIteration();
   void AnalyzeUserTreeReplicate();
   void CalculateAvgBlensForUserTree();
+  // Mean lengths and standard errors of the last iteration's replicates on
+  // the result tree; returns the sum of the means.
+  double AverageLastReplicates();
+  void EstimateBranchLengthErrors();
   bool CheckContinueIteratingBlens();
   bool CheckIncreaseSampleSize(bool Gamma);
   double CalculateMeanAbsoluteDeviation() const;
@@ -194,6 +218,11 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::vector<TModelInfo> FReplicateFits;
   std::vector<double> FIterationGammaValues, FIterationTsTvValues;
   std::vector<double> FGammaHistory, FTsTvHistory, FMadHistory, FBLenSumHistory;
+  bool FDoBootstrapReplicateTiming = false;
+  std::vector<int32_t> FOutgroupTaxa;
+  std::unique_ptr<TLbsTimeTree> FDivizezo;
+  TStringList FDivergenceTimeStrings;
+  TStringList FVelocronText;
 };
 
 }  // namespace zova

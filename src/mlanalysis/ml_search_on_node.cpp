@@ -13,6 +13,7 @@
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/model_factory.h"
+#include "likelihood/row_storage.h"
 
 namespace zova {
 
@@ -82,6 +83,12 @@ struct TMLSubtreeSearcher::TSlot {
 namespace {
 
 constexpr int32_t SearchLnLBlock = 64;
+
+// Doubles of the largest table a slot can hold (a configuration per site at
+// most): a slot's storage takes this much room when it first grows.
+size_t MostRows(const TMLTree& Tree, int32_t Stride) {
+  return static_cast<size_t>(Tree.NoOfSites + 1) * static_cast<size_t>(Stride);
+}
 constexpr long double MinGain = 1e-9L;
 constexpr long double SearchBLenDelta = 0.01L;
 
@@ -110,13 +117,25 @@ struct TMLSubtreeSearcher::TScratch {
 // ---- Construction ----
 
 TMLSubtreeSearcher::TMLSubtreeSearcher(const TMLTree& Tree, const TGammaRateVariationModel& Model,
-                                       const TMLSearchShared& Shared)
+                                       const TMLSearchShared& Shared, TMLSubtreeSearcher* Previous)
     : FTree(Tree), FModel(CopyModel(&Model)), FShared(Shared), FScratch(std::make_unique<TScratch>()) {
   if (FShared.SearchLevel < 1) FShared.SearchLevel = 1;
   const int32_t NoOfSlots = 2 * FShared.SearchLevel + 4;
   FSlots.resize(static_cast<size_t>(NoOfSlots) + 1);
   FOutside = NoOfSlots;
   TScratch& S = *FScratch;
+  if (Previous && Previous->FSlots.size() == FSlots.size()) {
+    // Only the storage: every table is sized and written before it is read.
+    for (size_t i = 0; i < FSlots.size(); ++i) {
+      TSlot &To = FSlots[i], &From = Previous->FSlots[i];
+      To.L1 = std::move(From.L1);
+      To.L0 = std::move(From.L0);
+      To.L1.clear();
+      To.L0.clear();
+    }
+    S.FixedPart = std::move(Previous->FScratch->FixedPart);
+    S.FixedPart.clear();
+  }
   const int32_t R = FModel->NoOfRates(), States = FModel->NoOfStates(), Stride = ClvStride(R, States);
   S.States = States;
   S.ZeroConf.assign(static_cast<size_t>(Tree.NoOfSites) + 1, 0);
@@ -329,7 +348,7 @@ void TMLSubtreeSearcher::ResetConf1(TSlot& v) {
   TScratch& S = *FScratch;
   v.NoOfConfs1 = PairConfigurations(S.Pairs, S.Rep, v.des1->LowerConf(), v.des2->LowerConf(), FTree.NoOfSites,
                                     v.conf1, v.site1);
-  v.L1.resize(static_cast<size_t>(v.NoOfConfs1 + 1) * static_cast<size_t>(S.Base.Stride));
+  ResizeRows(v.L1, static_cast<size_t>(v.NoOfConfs1 + 1) * static_cast<size_t>(S.Base.Stride), MostRows(FTree, S.Base.Stride));
   v.Scale1.resize(static_cast<size_t>(v.NoOfConfs1) + 1);
 }
 
@@ -346,7 +365,7 @@ void TMLSubtreeSearcher::ResetConf0(TSlot& v) {
   const TSlot& t = *(p.des1 == &v ? p.des2 : p.des1);
   v.NoOfConfs0 =
       PairConfigurations(S.Pairs, S.Rep, UpperConf(p), t.LowerConf(), FTree.NoOfSites, v.conf0, v.site0);
-  v.L0.resize(static_cast<size_t>(v.NoOfConfs0 + 1) * static_cast<size_t>(S.Base.Stride));
+  ResizeRows(v.L0, static_cast<size_t>(v.NoOfConfs0 + 1) * static_cast<size_t>(S.Base.Stride), MostRows(FTree, S.Base.Stride));
   v.Scale0.resize(static_cast<size_t>(v.NoOfConfs0) + 1);
 }
 
@@ -419,7 +438,7 @@ void TMLSubtreeSearcher::FixPartials(const TSlot* Sister) {
   const int32_t n = Sister->Marked ? Sister->Orig->NoOfConfs1 : Sister->NoOfConfs1;
   const double* Rows = Sister->Marked ? Sister->Orig->L1.data() : Sister->L1.data();
   const size_t Need = static_cast<size_t>(n + 1) * static_cast<size_t>(Stride);
-  if (S.FixedPart.size() < Need) S.FixedPart.resize(Need);
+  ResizeRows(S.FixedPart, Need, MostRows(FTree, S.Base.Stride));
   if (n >= 1)
     S.K->PartialRows[clv::KernelIndex(S.States)](R, Stride, TransposedProb(Sister->Prob, R, S.States, S.PT[0]), Rows,
                                                  S.FixedPart.data(), 1, n);

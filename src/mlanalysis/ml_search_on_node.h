@@ -103,8 +103,12 @@ struct TMLSearchShared {
 
 class TMLSubtreeSearcher {
  public:
-  // Copies Model (the tree's model, or one of the same parameters).
-  TMLSubtreeSearcher(const TMLTree& Tree, const TGammaRateVariationModel& Model, const TMLSearchShared& Shared);
+  // Copies Model (the tree's model, or one of the same parameters). With
+  // Previous (the same worker's searcher of the last sweep, about to go) its
+  // table storage is taken over, so that a sweep finds its tables allocated
+  // and their pages mapped by the thread that uses them.
+  TMLSubtreeSearcher(const TMLTree& Tree, const TGammaRateVariationModel& Model, const TMLSearchShared& Shared,
+                     TMLSubtreeSearcher* Previous = nullptr);
   ~TMLSubtreeSearcher();
   TMLSubtreeSearcher(const TMLSubtreeSearcher&) = delete;
   TMLSubtreeSearcher& operator=(const TMLSubtreeSearcher&) = delete;

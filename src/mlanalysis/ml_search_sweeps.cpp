@@ -54,9 +54,10 @@ void TMLSearchSweeps::RunShare(int32_t Worker) {
   TMLSearchShared Shared = FSettings;
   Shared.FilterValues = &FilterValues;
   Shared.Settled = FSettled.get();
-  // A fresh model copy and mini-tree for every sweep.
+  // A fresh model copy and mini-tree for every sweep, on the table storage
+  // of this worker's searcher of the last sweep.
   auto& Searcher = FSearchers[static_cast<size_t>(Worker)];
-  Searcher = std::make_unique<TMLSubtreeSearcher>(FTree, FTree.Model(), Shared);
+  Searcher = std::make_unique<TMLSubtreeSearcher>(FTree, FTree.Model(), Shared, Searcher.get());
   while (TMLTreeNode* Node = GetNodeForSearch()) {
     Searcher->SearchEachNode(Node);
     if (Worker != 0) continue;

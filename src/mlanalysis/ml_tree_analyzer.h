@@ -204,6 +204,23 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // The same, failure by the result only.
   bool AnchorExistingClockTree(TTreeData& Tree, std::vector<long double>& MinTimes,
                                std::vector<long double>& MaxTimes, long double MaxRateRatio);
+  // The clock engine's tables of the last clock tree (relative, calibrated,
+  // dated tips) and its NEXUS text (intervals lower bound first, with
+  // standard errors, coverage and rates; calibrated times when
+  // IsCalibrated). Raise "The analysis has no clock tree" before one.
+  void GenerateClockTreeExport(TStringList& ExportList, const TStringList& Names,
+                               const std::vector<std::string>& NodeLabels);
+  void GenerateCalibratedClockTreeExport(TStringList& ExportList, const TStringList& Names,
+                                         const std::vector<std::string>& NodeLabels,
+                                         const std::vector<long double>& MinTimes,
+                                         const std::vector<long double>& MaxTimes);
+  void GenerateSampledTimesClockTreeExport(TStringList& ExportList, const TStringList& Names,
+                                           const std::vector<std::string>& NodeLabels,
+                                           const std::vector<long double>& SampleTimes);
+  std::vector<std::string> GenerateNexusVelocronExport(const TStringList& Names, bool IsCalibrated);
+  // Each node of the likelihood tree with its 1-based number and those of
+  // its two descendants ("Node_<number>" for internal nodes), tab-separated.
+  std::vector<std::string> GenerateNodeMap(const TStringList& Names) const;
 
   // ---- Branch lengths of a given topology (ml_analyzer_blens.cpp) ----
   // Method 1 approximate parsimony lengths, 2 least squares on the model's

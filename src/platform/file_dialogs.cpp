@@ -1,5 +1,7 @@
 #include "platform/file_dialogs.h"
 
+#include <algorithm>
+
 namespace zova {
 
 namespace {
@@ -57,11 +59,29 @@ bool TRecordingFileDialogs::Pop(std::string& Answer) {
   return accept;
 }
 
+std::vector<std::string> IFileDialogs::OpenFileNames(const TFileDialogOptions& Options) {
+  std::string One = OpenFileName(Options);
+  if (One.empty()) return {};
+  return {std::move(One)};
+}
+
 std::string TRecordingFileDialogs::OpenFileName(const TFileDialogOptions& Options) {
   std::lock_guard<std::mutex> lock(FLock);
   FCalls.push_back({TCall::TKind::Open, Options, {}, {}});
   std::string answer;
   return Pop(answer) ? answer : std::string();
+}
+
+std::vector<std::string> TRecordingFileDialogs::OpenFileNames(const TFileDialogOptions& Options) {
+  std::vector<std::string> files;
+  const std::string answer = OpenFileName(Options);
+  size_t start = 0;
+  while (start < answer.size()) {
+    const size_t end = std::min(answer.find('\n', start), answer.size());
+    if (end > start) files.push_back(answer.substr(start, end - start));
+    start = end + 1;
+  }
+  return files;
 }
 
 std::string TRecordingFileDialogs::SaveFileName(const TFileDialogOptions& Options) {

@@ -31,6 +31,9 @@ class IFileDialogs {
   virtual ~IFileDialogs() = default;
   // An existing file to read; "" when cancelled.
   virtual std::string OpenFileName(const TFileDialogOptions& Options) = 0;
+  // Existing files to read, in the order chosen; empty when cancelled. By
+  // default one file through OpenFileName.
+  virtual std::vector<std::string> OpenFileNames(const TFileDialogOptions& Options);
   // A file to write (it need not exist); "" when cancelled.
   virtual std::string SaveFileName(const TFileDialogOptions& Options) = 0;
   // A one-line input box; false when cancelled (Value then unchanged).
@@ -57,6 +60,8 @@ class TRecordingFileDialogs : public IFileDialogs {
   void Clear();
 
   std::string OpenFileName(const TFileDialogOptions& Options) override;
+  // One answer holds several files separated by line feeds.
+  std::vector<std::string> OpenFileNames(const TFileDialogOptions& Options) override;
   std::string SaveFileName(const TFileDialogOptions& Options) override;
   bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
 

@@ -21,6 +21,7 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TCorrelationTest;
 class TDistanceMatrixResult;
 class TExcelWrite;
 
@@ -112,6 +113,24 @@ class IResultDisplay {
   // EXnone in a workflow, written to FileName.
   virtual void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& /*Info*/, uint8_t /*ExportType*/,
                                     const std::string& /*FileName*/) {}
+
+  // ---- Time trees and the rate-correlation test ----
+  // A time tree from the given branch lengths, from least-squares branch
+  // lengths, or after a likelihood fit. The descriptor carries the tree list
+  // (the time tree first), the time-tree table (VelocronExportLines) and, in
+  // its Velocron results, the engine (branch-length and least-squares runs)
+  // and the NEXUS text. Ratelink is the run's own test, given only in
+  // developer mode (else null); a display that takes it moves it out.
+  virtual void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  virtual void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& /*Info*/,
+                                     std::unique_ptr<TCorrelationTest>& /*Ratelink*/) {}
+  // The result page of a Ratelink test (never null) on the branch lengths
+  // of a given tree, or on those of a likelihood fit to it.
+  virtual void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& /*Info*/,
+                                      std::unique_ptr<TCorrelationTest>& /*Result*/) {}
+  virtual void ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo>& /*Info*/,
+                                    std::unique_ptr<TCorrelationTest>& /*Result*/) {}
 };
 
 // The installed display; never null (the stand-in when none is installed).

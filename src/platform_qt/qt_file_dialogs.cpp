@@ -11,10 +11,10 @@ namespace zova {
 
 namespace {
 
-std::string RunFileDialog(const TFileDialogOptions& Options, bool Save) {
+std::vector<std::string> RunFileDialog(const TFileDialogOptions& Options, bool Save, bool Many = false) {
   QFileDialog dialog(QApplication::activeWindow(), ToQString(Options.Title), ToQString(Options.InitialDir));
   dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(Save ? QFileDialog::AnyFile : Many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (Save && !Options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!Options.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(Options.DefaultExt));
   const QStringList filters = QtFileFilter(Options.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -24,15 +24,27 @@ std::string RunFileDialog(const TFileDialogOptions& Options, bool Save) {
       dialog.selectNameFilter(filters[Options.FilterIndex - 1]);
   }
   if (!Options.FileName.empty()) dialog.selectFile(QFileInfo(ToQString(Options.FileName)).fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::string> files;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  return files;
 }
 
 }  // namespace
 
-std::string TQtFileDialogs::OpenFileName(const TFileDialogOptions& Options) { return RunFileDialog(Options, false); }
+std::string TQtFileDialogs::OpenFileName(const TFileDialogOptions& Options) {
+  const auto files = RunFileDialog(Options, false);
+  return files.empty() ? std::string() : files.front();
+}
 
-std::string TQtFileDialogs::SaveFileName(const TFileDialogOptions& Options) { return RunFileDialog(Options, true); }
+std::vector<std::string> TQtFileDialogs::OpenFileNames(const TFileDialogOptions& Options) {
+  return RunFileDialog(Options, false, true);
+}
+
+std::string TQtFileDialogs::SaveFileName(const TFileDialogOptions& Options) {
+  const auto files = RunFileDialog(Options, true);
+  return files.empty() ? std::string() : files.front();
+}
 
 bool TQtFileDialogs::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
   bool ok = false;

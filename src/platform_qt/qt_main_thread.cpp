@@ -28,10 +28,10 @@ bool TQtMainThread::Enter() {
 }
 
 void TQtMainThread::Leave() {
-  {
-    std::lock_guard<std::mutex> lock(FState->Lock);
-    --FState->Inside;
-  }
+  // Told under the lock: once the lock is free the destructor may end and
+  // the object go.
+  std::lock_guard<std::mutex> lock(FState->Lock);
+  --FState->Inside;
   FState->Done.notify_all();
 }
 

@@ -104,7 +104,8 @@ void TCustomDivizezoDrawing::SetPosition() {
   if (!FTreeLoaded || FOutgroupNode == 0 || FOutgroupNode > NoOfOTUs()) return;
   if (GetTopologyOnly() || FTreeStyle != tsTraditional) return;
   // The outgroup has no time of its own: it is drawn level with the tips.
-  FNode[static_cast<size_t>(FOutgroupNode)]->Position.X = static_cast<int32_t>(std::lround(FMaxPathLength * FXUnit));
+  FNode[static_cast<size_t>(FOutgroupNode)]->Position.X =
+      static_cast<int32_t>(std::lround(FLayout.MaxPathLength * FLayout.XUnit));
 }
 
 void TCustomDivizezoDrawing::InitScale() {
@@ -117,7 +118,7 @@ void TCustomDivizezoDrawing::InitScale() {
 }
 
 void TCustomDivizezoDrawing::DrawScale() {
-  if (FTopologyLayout || (!ShowTimeScale && !ShowScale)) return;
+  if (FLayout.TopologyLayout || (!ShowTimeScale && !ShowScale)) return;
   FCanvas->Pen = ScalePen;
   FCanvas->Brush.Style = bsClear;
   DrawScaleForLinearized();

@@ -31,7 +31,7 @@ void TTreeDrawing::SetAttrIndex() {
   if (IsAutoCompressedClusters() && !CompressedNodeAttributes.Empty())
     for (int32_t j = 0; j < CompressedNodeAttributes.Count(); ++j)
       if (TpNode n = GetNode(CompressedNodeAttributes[j]->NodeIndex)) n->CompressedAttrIndex = j;
-  if (FUseGroupAttrib) {
+  if (FDisplay.UseGroupAttrib) {
     SetGroupIndex();
     for (int32_t i = 1; i <= nodes; ++i) {
       TpNode n = FNode[static_cast<size_t>(i)];
@@ -42,13 +42,13 @@ void TTreeDrawing::SetAttrIndex() {
       n->Marker = GroupAttrib[g]->Marker;
     }
   }
-  if (FUseSubtreeAttrib && AttribList.Count() > 1)
+  if (FDisplay.UseSubtreeAttrib && AttribList.Count() > 1)
     for (int32_t j = 1; j < AttribList.Count(); ++j)
       if (TpNode n = GetNode(AttribList[j]->NodeIndex)) {
         n->AttrIndex = j;
         n->Marker = AttribList[j]->Marker;
       }
-  if (FUseSubtreeAttrib || FUseGroupAttrib) PropagateAttributes();
+  if (FDisplay.UseSubtreeAttrib || FDisplay.UseGroupAttrib) PropagateAttributes();
   if (FRoot->IsOTU) MeasureNodeNames(FRoot, *GetNodeAttrib(FRoot));  // a single taxon
   SetClusterWidth(FRoot);
 }
@@ -72,7 +72,7 @@ void TTreeDrawing::PropagateAttributes() {
       [&](TNode* N) {
         if (N == FRoot) return;
         TpNode P = N->Anc;
-        if (N->AttrIndex == 0 && FUseGroupAttrib &&
+        if (N->AttrIndex == 0 && FDisplay.UseGroupAttrib &&
             (P->AttrIndex < 1 || !AttribList[P->AttrIndex]->OverwriteDownstream) &&
             N->GroupAttrIndex != P->GroupAttrIndex)
           N->AttrIndex = -N->GroupAttrIndex - 1;
@@ -144,14 +144,14 @@ void TTreeDrawing::SetCaptionX() {
       [&](TNode* n) {
         const TNodeAttrib& A = *GetNodeAttrib(n);
         if (n->Compressed) {
-          n->CaptionRect.Left = (n->IsOTU || FTopologyLayout) ? n->Position.X : n->Des1->Position.X;
+          n->CaptionRect.Left = (n->IsOTU || FLayout.TopologyLayout) ? n->Position.X : n->Des1->Position.X;
         } else if (n->IsOTU) {
           const int32_t fh = A.Font.AbsHeight();
           int32_t x = n->Position.X;
-          if (FMakeBranchesEqualLength && FAlignTaxaNames)
-            x = FEqualLengthMaxX;
+          if (FDisplay.MakeBranchesEqualLength && FAlignTaxaNames)
+            x = FLayout.EqualLengthMaxX;
           else if (FAlignTaxaNames)
-            x = RoundToInt(FMaxPathLength * FXUnit);
+            x = RoundToInt(FLayout.MaxPathLength * FLayout.XUnit);
           int32_t left = GetLineWidth(n) + fh + x;
           if (A.ShowTaxonName)
             left += n->NameSize.X;
@@ -187,13 +187,13 @@ void TTreeDrawing::SetCaptionY() {
   const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
   std::vector<TpNode> topLeaf(count);
   std::vector<TpNode> bottomLeaf(count);
-  const int32_t halfRoom = FPixelsPerOTU / 2;
+  const int32_t halfRoom = FDisplay.PixelsPerOTU / 2;
   auto leafFontHalf = [&](TpNode leaf) {
     const TNodeAttrib& A = *GetNodeAttrib(leaf);
     return std::min(halfRoom, (leaf->Compressed ? A.CaptionFont.AbsHeight() : A.Font.AbsHeight()) / 2);
   };
   auto cornerY = [&](TpNode leaf, bool Top) {
-    if (leaf->Compressed && !leaf->IsOTU && !FTopologyLayout)
+    if (leaf->Compressed && !leaf->IsOTU && !FLayout.TopologyLayout)
       return Top ? leaf->Des1->Position.Y : leaf->Des2->Position.Y;
     return leaf->Position.Y;
   };
@@ -219,7 +219,7 @@ void TTreeDrawing::SetCaptionY() {
 void TTreeDrawing::AlignCaptions() {
   const int32_t nodes = GetNoOfNodes();
   auto notRoot = [this](TNode* n) { return n != FRoot; };
-  if (FUseGroupAttrib && !GroupAttrib.Empty()) {
+  if (FDisplay.UseGroupAttrib && !GroupAttrib.Empty()) {
     int32_t g = 0;
     for (int32_t i = 1; i <= nodes; ++i)
       if (FNode[static_cast<size_t>(i)]->AttrIndex < 0) g = std::max(g, FNode[static_cast<size_t>(i)]->CaptionLevel);

@@ -36,12 +36,12 @@ void TTreeBoxDrawing::InitDefaultValues() {
   StartAngle = 0;
   SetCenterMargin(20);
   AutoSize = true;
-  FTopologyTreeWidth = 400;
-  FLengthTreeWidth = 400;
+  FLayout.TopologyTreeWidth = 400;
+  FLayout.LengthTreeWidth = 400;
   SetPixelsPerGroupMember(8);
   SetPixelsPerOTU(24);
   FTreeStyle = tsTraditional;
-  FBranchStyle = bsRectangular;
+  FDisplay.BranchStyle = bsRectangular;
   FillSubtreeDelta = true;
   StatsPosition = bipAutomatic;
   TimesPosition = bipAutomatic;
@@ -51,18 +51,18 @@ void TTreeBoxDrawing::InitDefaultValues() {
   SetShowSpeciesName(false);
   ShowSelection = true;
   SetShowOTUMarker(false);
-  FShowStats = false;
-  FShowDataCoverage = false;
+  FDisplay.ShowStats = false;
+  FDisplay.ShowDataCoverage = false;
   ShowDivergenceTimes = false;
-  FShowNodeIds = false;
-  FShowBLen = false;
+  FDisplay.ShowNodeIds = false;
+  FDisplay.ShowBLen = false;
   ShowScale = true;
   ShowTimeScale = true;
   ShowSamplingTimeScale = false;
-  FShowCharState = false;
+  FDisplay.ShowCharState = false;
   ShowHeightErrBar = true;
   ShowRoot = true;
-  FTopologyOnly = false;
+  FDisplay.TopologyOnly = false;
   HorzTaxonName = false;
   AlignCaption = false;
   AllowNameEdit = true;
@@ -133,7 +133,7 @@ bool TTreeBoxDrawing::SetTreeList(std::unique_ptr<TTreeList> List, bool AutoRoot
   TreeList = std::move(List);
   if (BLenFunc) {
     TreeList->SetIsBLen(true);
-    FTopologyOnly = true;
+    FDisplay.TopologyOnly = true;
   }
   if (FSEFunc) TreeList->SetIsSE(true);
   if (FStatsFunc) TreeList->SetIsStats(true);
@@ -337,11 +337,11 @@ void TTreeBoxDrawing::InitTree() {
 }
 
 void TTreeBoxDrawing::EnterConsensus() {
-  FSavedIsCondensed = FIsCondensed;
-  FSavedTopologyOnly = FTopologyOnly;
+  FSavedIsCondensed = FDisplay.IsCondensed;
+  FSavedTopologyOnly = FDisplay.TopologyOnly;
   FSavedIsRooted = IsRooted;
-  FIsCondensed = true;
-  FTopologyOnly = true;
+  FDisplay.IsCondensed = true;
+  FDisplay.TopologyOnly = true;
   IsRooted = false;
   FSavedCondenseValue = CondenseValue;
   CondenseValue = FConsensusValue;
@@ -350,8 +350,8 @@ void TTreeBoxDrawing::EnterConsensus() {
 void TTreeBoxDrawing::LeaveConsensus() {
   // Both flags are put back directly: the setters would refuse, or reload
   // the tree being left; the next tree's layout follows them when loaded.
-  FIsCondensed = FSavedIsCondensed;
-  FTopologyOnly = FSavedTopologyOnly;
+  FDisplay.IsCondensed = FSavedIsCondensed;
+  FDisplay.TopologyOnly = FSavedTopologyOnly;
   IsRooted = FSavedIsRooted;
   CondenseValue = FSavedCondenseValue;
 }
@@ -465,7 +465,7 @@ void TTreeBoxDrawing::LoadTreeData(int32_t Index) {
   TTreeData* TP = TreeOf(Index);
   if (!TP || FNoOfOTUs < 2) return;
   TTreeData& T = *TP;
-  if (!FTopologyOnly && BLenFunc && T.GetSBL() < 1e-12) {
+  if (!FDisplay.TopologyOnly && BLenFunc && T.GetSBL() < 1e-12) {
     T.SetIsBLen(true);
     BLenFunc(T);
     if (FSEFunc) {
@@ -475,7 +475,7 @@ void TTreeBoxDrawing::LoadTreeData(int32_t Index) {
     // New lengths: the tree is set up (rooted) again with them.
     if (Index < static_cast<int32_t>(LayoutInitialized.size())) LayoutInitialized[Index] = 0;
   }
-  FTopologyLayout = !T.isBLen() || FTopologyOnly || FIsCondensed;
+  FLayout.TopologyLayout = !T.isBLen() || FDisplay.TopologyOnly || FDisplay.IsCondensed;
   FValue = T.Value;
   FValue2 = T.Value2;
   const int32_t nodes = GetNoOfNodes();

@@ -153,20 +153,20 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteInt32(F, BLenDecimals);
   WriteInt32(F, CondenseValue);
   WriteInt32(F, FConsensusValue);
-  WriteDouble(F, FPixelsPerUnit);
-  WriteInt32(F, FLengthTreeWidth);
-  WriteInt32(F, FTopologyTreeWidth);
-  WriteInt32(F, FPixelsPerOTU);
-  WriteInt32(F, FPixelsPerGroupMember);
+  WriteDouble(F, FDisplay.PixelsPerUnit);
+  WriteInt32(F, FLayout.LengthTreeWidth);
+  WriteInt32(F, FLayout.TopologyTreeWidth);
+  WriteInt32(F, FDisplay.PixelsPerOTU);
+  WriteInt32(F, FDisplay.PixelsPerGroupMember);
   WriteInt32(F, Radius);
   WriteInt32(F, StartAngle);
-  WriteInt32(F, FCenterMargin);
-  WriteInt32(F, FStatsCutoff);
+  WriteInt32(F, FDisplay.CenterMargin);
+  WriteInt32(F, FDisplay.StatsCutoff);
   WriteByte(F, StatsPosition);
   WriteInt32(F, StatsMargin.X);
   WriteInt32(F, StatsMargin.Y);
   for (int k = 0; k < 3; ++k) WriteDouble(F, 0.0);
-  WriteDouble(F, FBLenCutoff);
+  WriteDouble(F, FDisplay.BLenCutoff);
   WriteByte(F, BLenPosition);
   WriteDouble(F, ScaleValue);
   WriteDouble(F, ScaleTick);
@@ -179,16 +179,16 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   WriteText(F, TimeText);
   WriteText(F, TimeUnit);
   WriteByte(F, FTreeStyle);
-  WriteByte(F, FBranchStyle);
-  WriteBool(F, FIsCondensed);
+  WriteByte(F, FDisplay.BranchStyle);
+  WriteBool(F, FDisplay.IsCondensed);
   WriteBool(F, IsLinearized);
-  WriteBool(F, FTopologyOnly);
+  WriteBool(F, FDisplay.TopologyOnly);
   WriteBool(F, HorzTaxonName);
   WriteBool(F, AlignCaption);
   WriteBool(F, BaseAttrib().ShowTaxonName);
   WriteBool(F, BaseAttrib().ShowTaxonMarker);
-  WriteBool(F, FShowBLen);
-  WriteBool(F, FShowStats);
+  WriteBool(F, FDisplay.ShowBLen);
+  WriteBool(F, FDisplay.ShowStats);
   WriteBool(F, ShowScale);
   WriteBool(F, ShowTimeScale);
   WriteBool(F, ShowSamplingTimeScale);
@@ -226,8 +226,8 @@ void TTreeBoxDrawing::WriteToFile(std::ostream& F) {
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) WriteInt32(F, FNode[static_cast<size_t>(i)]->GroupAttrIndex);
   WriteInt32(F, GroupAttrib.Count());
   for (int32_t g = 0; g < GroupAttrib.Count(); ++g) GroupAttrib[g]->WriteToFile(F);
-  WriteBool(F, FUseSubtreeAttrib);
-  WriteBool(F, FUseGroupAttrib);
+  WriteBool(F, FDisplay.UseSubtreeAttrib);
+  WriteBool(F, FDisplay.UseGroupAttrib);
   WritePen(F, ScalePen);
   WriteFont(F, StatsFont());
   WriteFont(F, ScaleFont());
@@ -366,22 +366,22 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
   BLenDecimals = ReadBounded(F, 0, MaxDecimals, "branch length decimals");
   CondenseValue = ReadBounded(F, 0, 100, "condense cut-off");
   FConsensusValue = ReadBounded(F, 0, 100, "consensus cut-off");
-  FPixelsPerUnit = ReadFinite(F, "pixels per unit");
-  if (FPixelsPerUnit < 0) RaiseDamaged("negative pixels per unit");
-  FLengthTreeWidth = ReadBounded(F, 0, MaxLayoutSize, "tree width");
-  FTopologyTreeWidth = ReadBounded(F, 0, MaxLayoutSize, "topology tree width");
-  FPixelsPerOTU = ReadBounded(F, 0, 2047, "pixels per taxon");
-  FPixelsPerGroupMember = ReadBounded(F, 0, 8191, "pixels per group member");
+  FDisplay.PixelsPerUnit = ReadFinite(F, "pixels per unit");
+  if (FDisplay.PixelsPerUnit < 0) RaiseDamaged("negative pixels per unit");
+  FLayout.LengthTreeWidth = ReadBounded(F, 0, MaxLayoutSize, "tree width");
+  FLayout.TopologyTreeWidth = ReadBounded(F, 0, MaxLayoutSize, "topology tree width");
+  FDisplay.PixelsPerOTU = ReadBounded(F, 0, 2047, "pixels per taxon");
+  FDisplay.PixelsPerGroupMember = ReadBounded(F, 0, 8191, "pixels per group member");
   Radius = ReadBounded(F, 0, MaxLayoutSize, "radius");
   StartAngle = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "start angle");
   SetCenterMargin(ReadInt32(F));
-  FStatsCutoff = ReadBounded(F, 0, 100, "support cut-off");
+  FDisplay.StatsCutoff = ReadBounded(F, 0, 100, "support cut-off");
   StatsPosition =
       static_cast<TBranchInfoPosition>(ReadEnumByte(F, EnumMemberCount<TBranchInfoPosition>, "support value position"));
   StatsMargin.X = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "support value margin");
   StatsMargin.Y = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "support value margin");
   for (int k = 0; k < 3; ++k) ReadDouble(F);
-  FBLenCutoff = ReadFinite(F, "branch length cut-off");
+  FDisplay.BLenCutoff = ReadFinite(F, "branch length cut-off");
   BLenPosition =
       static_cast<TBranchInfoPosition>(ReadEnumByte(F, EnumMemberCount<TBranchInfoPosition>, "branch length position"));
   ScaleValue = ReadFinite(F, "scale value");
@@ -411,8 +411,8 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
   TimeText = ReadNumberText("time text");
   TimeUnit = ReadText(F, "time unit");
   if (FTreeIndex == 0) {
-    FSavedIsCondensed = FIsCondensed;
-    FSavedTopologyOnly = FTopologyOnly;
+    FSavedIsCondensed = FDisplay.IsCondensed;
+    FSavedTopologyOnly = FDisplay.TopologyOnly;
     FSavedIsRooted = IsRooted;
     CondenseValue = FConsensusValue;
   }
@@ -421,16 +421,16 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
 // The styles and the switches of what is shown.
 void TTreeBoxDrawing::ReadBoxStyle(std::istream& F) {
   FTreeStyle = static_cast<TTreeStyle>(ReadEnumByte(F, EnumMemberCount<TTreeStyle>, "tree style"));
-  FBranchStyle = static_cast<TBranchStyle>(ReadEnumByte(F, EnumMemberCount<TBranchStyle>, "branch style"));
-  FIsCondensed = ReadBool(F);
+  FDisplay.BranchStyle = static_cast<TBranchStyle>(ReadEnumByte(F, EnumMemberCount<TBranchStyle>, "branch style"));
+  FDisplay.IsCondensed = ReadBool(F);
   IsLinearized = ReadBool(F);
-  FTopologyOnly = ReadBool(F);
+  FDisplay.TopologyOnly = ReadBool(F);
   HorzTaxonName = ReadBool(F);
   AlignCaption = ReadBool(F);
   BaseAttrib().ShowTaxonName = ReadBool(F);
   BaseAttrib().ShowTaxonMarker = ReadBool(F);
-  FShowBLen = ReadBool(F);
-  FShowStats = ReadBool(F);
+  FDisplay.ShowBLen = ReadBool(F);
+  FDisplay.ShowStats = ReadBool(F);
   ShowScale = ReadBool(F);
   ShowTimeScale = ReadBool(F);
   ShowSamplingTimeScale = ReadBool(F);
@@ -510,8 +510,8 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
     }
   }
   if (v >= 8) {
-    FUseSubtreeAttrib = ReadBool(F);
-    FUseGroupAttrib = ReadBool(F);
+    FDisplay.UseSubtreeAttrib = ReadBool(F);
+    FDisplay.UseGroupAttrib = ReadBool(F);
   }
   ReadPen(F, SessionVersion, ScalePen, "scale line width");
   ReadFontChecked(F, SessionVersion, StatsFont(), "support value font name");
@@ -587,17 +587,17 @@ void TTreeBoxDrawing::RebuildAfterRead() {
   SetAttrIndex();
   if (GetIsBranchLength() && FRoot->Des1 && FRoot->Des2) {
     if (IsLinearized || ForceLinearized)
-      FMaxPathLength = FRoot->Height;
+      FLayout.MaxPathLength = FRoot->Height;
     else
-      FMaxPathLength = std::max(FRoot->Des1->Branch.MaxLen2, FRoot->Des2->Branch.MaxLen2);
+      FLayout.MaxPathLength = std::max(FRoot->Des1->Branch.MaxLen2, FRoot->Des2->Branch.MaxLen2);
   }
   // Older records kept the widths in internal units, four times the pixels.
   // Only a tree drawn with its lengths tells: a topology has no path length
   // to compare the width with.
-  if (FPixelsPerUnit > 0 && !FTopologyLayout && FMaxPathLength > 0 &&
-      std::ceil(FMaxPathLength * FPixelsPerUnit * 2) < GetTreeWidth()) {
-    FLengthTreeWidth = static_cast<int32_t>(std::ceil(FLengthTreeWidth / 4.0));
-    FTopologyTreeWidth = static_cast<int32_t>(std::ceil(FTopologyTreeWidth / 4.0));
+  if (FDisplay.PixelsPerUnit > 0 && !FLayout.TopologyLayout && FLayout.MaxPathLength > 0 &&
+      std::ceil(FLayout.MaxPathLength * FDisplay.PixelsPerUnit * 2) < GetTreeWidth()) {
+    FLayout.LengthTreeWidth = static_cast<int32_t>(std::ceil(FLayout.LengthTreeWidth / 4.0));
+    FLayout.TopologyTreeWidth = static_cast<int32_t>(std::ceil(FLayout.TopologyTreeWidth / 4.0));
   }
 }
 

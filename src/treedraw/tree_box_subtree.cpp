@@ -52,7 +52,7 @@ void TTreeBoxDrawing::UpdateCalibratedNodes(const TCalibrations* Calibrations, b
 // ---- ancestral states ----
 
 void TTreeBoxDrawing::SetAncStateProc(TAncStateProc Proc) {
-  if (!Proc) FShowCharState = false;
+  if (!Proc) FDisplay.ShowCharState = false;
   AncStateProc = std::move(Proc);
   SaveTreeData(FTreeIndex);
   SetAncState();

@@ -202,10 +202,10 @@ bool TTreeBoxDrawing::ImportFromZova(const std::string& FileName) {
 
 double TTreeBoxDrawing::NewickCutOff(bool Consensus) const {
   if (Consensus) {
-    const bool Condensed = FTreeIndex == 0 ? FIsCondensed : true;
+    const bool Condensed = FTreeIndex == 0 ? FDisplay.IsCondensed : true;
     return Condensed ? ConsensusMaxStats() * FConsensusValue / 100.0 : 0.0;
   }
-  const bool Condensed = FTreeIndex == 0 ? FSavedIsCondensed : FIsCondensed;
+  const bool Condensed = FTreeIndex == 0 ? FSavedIsCondensed : FDisplay.IsCondensed;
   return Condensed ? MaxStatsValue * GetCondenseValue() / 100.0 : 0.0;
 }
 

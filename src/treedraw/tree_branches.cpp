@@ -28,11 +28,11 @@ void TTreeDrawing::UpdateBrush(TTreeBrush& Brush, TFPBrushStyle Style, TGraphics
 }
 
 void TTreeDrawing::ChangeAttrib(int32_t Index) {
-  FCurAttrib = AttribOfIndex(Index);
-  const TNodeAttrib& a = *FCurAttrib;
+  FPass.CurAttrib = AttribOfIndex(Index);
+  const TNodeAttrib& a = *FPass.CurAttrib;
   const int32_t w = DrawnWidth(a);
   TFPPenEndCap cap = pecSquare;
-  if ((FTreeStyle == tsTraditional && FBranchStyle == bsStraight) || FTreeStyle == tsRadiation) cap = pecRound;
+  if ((FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsStraight) || FTreeStyle == tsRadiation) cap = pecRound;
   UpdatePen(BranchPen, a.GetLineStyle(), w, a.GetLineColor(), cap, pjsMiter);
   UpdatePen(FEdgePen, a.GetLineStyle(), w, a.GetLineColor(), pecSquare, pjsMiter);
 }
@@ -40,34 +40,34 @@ void TTreeDrawing::ChangeAttrib(int32_t Index) {
 void TTreeDrawing::DrawBranches() {
   if (!FRoot) return;
   // Only the radial styles decide the side of names by the visible leaves.
-  FCurNoOfOTUs = FTreeStyle == tsTraditional ? 0 : GetCurNoOfOTUs();
-  FFlipNames = false;
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsCurved && FTopologyLayout) {
+  FPass.CurNoOfOTUs = FTreeStyle == tsTraditional ? 0 : GetCurNoOfOTUs();
+  FPass.FlipNames = false;
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsCurved && FLayout.TopologyLayout) {
     // Where each curve's shape starts and ends, found once per pass.
     const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
-    FCurveStart1.assign(count, nullptr);
-    FCurveStart2.assign(count, nullptr);
-    FTopLeaf.assign(count, nullptr);
-    FBottomLeaf.assign(count, nullptr);
+    FPass.CurveStart1.assign(count, nullptr);
+    FPass.CurveStart2.assign(count, nullptr);
+    FPass.TopLeaf.assign(count, nullptr);
+    FPass.BottomLeaf.assign(count, nullptr);
     WalkPostOrder(
         FRoot,
         [&](TNode* n) {
           const size_t i = static_cast<size_t>(n->Index);
-          FTopLeaf[i] = n->IsLeafLike() ? n : FTopLeaf[static_cast<size_t>(n->Des1->Index)];
-          FBottomLeaf[i] = n->IsLeafLike() ? n : FBottomLeaf[static_cast<size_t>(n->Des2->Index)];
+          FPass.TopLeaf[i] = n->IsLeafLike() ? n : FPass.TopLeaf[static_cast<size_t>(n->Des1->Index)];
+          FPass.BottomLeaf[i] = n->IsLeafLike() ? n : FPass.BottomLeaf[static_cast<size_t>(n->Des2->Index)];
         },
         [](TNode* n) { return !n->IsLeafLike(); });
     WalkPreOrder(FRoot, [&](TNode* s) {
       const size_t i = static_cast<size_t>(s->Index);
       const TpNode a = s->Anc;
       if (!a || a->Position.Y < s->Position.Y)
-        FCurveStart1[i] = s;
+        FPass.CurveStart1[i] = s;
       else
-        FCurveStart1[i] = a->Des2 == s ? a : FCurveStart1[static_cast<size_t>(a->Index)];
+        FPass.CurveStart1[i] = a->Des2 == s ? a : FPass.CurveStart1[static_cast<size_t>(a->Index)];
       if (!a || a->Position.Y > s->Position.Y)
-        FCurveStart2[i] = s;
+        FPass.CurveStart2[i] = s;
       else
-        FCurveStart2[i] = a->Des1 == s ? a : FCurveStart2[static_cast<size_t>(a->Index)];
+        FPass.CurveStart2[i] = a->Des1 == s ? a : FPass.CurveStart2[static_cast<size_t>(a->Index)];
     });
   }
   FCanvas->Pen = GetBranchPen();
@@ -81,7 +81,7 @@ void TTreeDrawing::DrawBranch(TpNode Node) {
   // names-side and attribute decisions taken on the way down.
   std::vector<std::pair<TpNode, bool>> stack;
   stack.emplace_back(Node, false);
-  const double quarter = FCurNoOfOTUs / 4;
+  const double quarter = FPass.CurNoOfOTUs / 4;
   while (!stack.empty()) {
     auto [n, after] = stack.back();
     stack.pop_back();
@@ -92,10 +92,10 @@ void TTreeDrawing::DrawBranch(TpNode Node) {
     if (n != FRoot && n->Anc) {
       if (FTreeStyle == tsCircle) {
         if (n->Anc->LeafSlots > quarter && (n->LeafSlots <= quarter || n->IsLeafLike()))
-          FFlipNames = std::cos(n->Angle) < 0;
+          FPass.FlipNames = std::cos(n->Angle) < 0;
       } else if (FTreeStyle == tsRadiation) {
         if (n->Anc->ArcAngle > Pi / 2 && (n->ArcAngle <= Pi / 2 || n->IsLeafLike()))
-          FFlipNames = std::cos(n->Angle) < 0;
+          FPass.FlipNames = std::cos(n->Angle) < 0;
       }
       if (n->AttrIndex != n->Anc->AttrIndex) ChangeAttrib(n->AttrIndex);
     }
@@ -109,15 +109,15 @@ void TTreeDrawing::DrawBranch(TpNode Node) {
 
 void TTreeDrawing::DrawBranchNode(TpNode Node) {
   if (Node == FRoot || !Node->Anc) {
-    FEnclosingAttrIndex = 0;
+    FPass.EnclosingAttrIndex = 0;
   } else {
     const TBranchOption option = GetNodeAttrib(Node)->BranchOption;
     if (option == boNoBranch || option == boBranchOnly) {
       TpNode p = Node->Anc;
       while (p != FRoot && p->Anc && (GetNodeAttrib(p)->BranchOption == boBranchOnly || p->Hidden)) p = p->Anc;
-      FEnclosingAttrIndex = p->AttrIndex;
+      FPass.EnclosingAttrIndex = p->AttrIndex;
     } else {
-      FEnclosingAttrIndex = Node->AttrIndex;
+      FPass.EnclosingAttrIndex = Node->AttrIndex;
     }
   }
   ChangeAttrib(Node->AttrIndex);
@@ -133,9 +133,9 @@ void TTreeDrawing::DrawBranchNode(TpNode Node) {
     DrawBranchCircle(Node);
   else if (FTreeStyle == tsRadiation)
     DrawBranchRadiation(Node);
-  else if (FBranchStyle == bsCurved)
+  else if (FDisplay.BranchStyle == bsCurved)
     DrawBranchCurve(Node);
-  else if (FBranchStyle == bsStraight)
+  else if (FDisplay.BranchStyle == bsStraight)
     DrawBranchStraight(Node);
   else
     DrawBranchRectangle(Node);
@@ -144,15 +144,15 @@ void TTreeDrawing::DrawBranchNode(TpNode Node) {
 
 void TTreeDrawing::SwitchToEnclosingPen(TpNode Node, bool Curved) {
   const TBranchOption option = GetNodeAttrib(Node)->BranchOption;
-  const bool differs = Curved ? Node->AttrIndex != Node->Anc->AttrIndex : Node->AttrIndex != FEnclosingAttrIndex;
+  const bool differs = Curved ? Node->AttrIndex != Node->Anc->AttrIndex : Node->AttrIndex != FPass.EnclosingAttrIndex;
   if ((option == boNoBranch && differs) || (option == boBranchOnly && Node->AttrIndex == Node->Anc->AttrIndex)) {
-    ChangeAttrib(FEnclosingAttrIndex);
+    ChangeAttrib(FPass.EnclosingAttrIndex);
     FCanvas->Pen = GetBranchPen();
   }
 }
 
 void TTreeDrawing::RestoreNodeAttrib(TpNode Node) {
-  if (GetNodeAttrib(Node) != FCurAttrib) {
+  if (GetNodeAttrib(Node) != FPass.CurAttrib) {
     ChangeAttrib(Node->AttrIndex);
     FCanvas->Pen = GetBranchPen();
   }
@@ -169,12 +169,12 @@ void TTreeDrawing::DrawRootStub(TpNode Node) {
     DrawLine(ToClient(start.X, start.Y), ToClient(root.X, root.Y));
     return;
   }
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsRectangular) {
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsRectangular) {
     DrawLine(ToClient(lm - 25, root.Y), ToClient(lm, root.Y));
     return;
   }
   int32_t y = root.Y;
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsStraight && GetTopologyOnly() && Node->Des1) {
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsStraight && GetTopologyOnly() && Node->Des1) {
     const bool first = Node->Des1->LeafSlots > Node->Des2->LeafSlots;
     TpNode tip = Node;
     while (tip->Des1 && !tip->IsLeafLike()) tip = first ? tip->Des1 : tip->Des2;
@@ -189,8 +189,9 @@ bool TTreeDrawing::DrawBranchHead(TpNode Node) {
   // drawn after them keep the branch's.
   const TTreePen branchPen = FCanvas->Pen;
   if (Node->AttrIndex != Node->Anc->AttrIndex) {
-    if (FCurAttrib->IsImage() && FCurAttrib->ShowImage) DrawBitmap(Node, *FCurAttrib);
-    if (!Node->Compressed && (FCurAttrib->ShowLabel() || FCurAttrib->ShowBracket)) DrawCaption(Node, *FCurAttrib);
+    if (FPass.CurAttrib->IsImage() && FPass.CurAttrib->ShowImage) DrawBitmap(Node, *FPass.CurAttrib);
+    if (!Node->Compressed && (FPass.CurAttrib->ShowLabel() || FPass.CurAttrib->ShowBracket))
+      DrawCaption(Node, *FPass.CurAttrib);
   }
   if (Node->Hidden) {
     FCanvas->Pen = branchPen;
@@ -198,7 +199,7 @@ bool TTreeDrawing::DrawBranchHead(TpNode Node) {
   }
   if (Node->IsLeafLike()) {
     DrawOTUName(Node);
-    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedArea(Node, *FCurAttrib);
+    if (Node->Compressed && !Node->IsOTU && !FLayout.TopologyLayout) DrawCompressedArea(Node, *FPass.CurAttrib);
   }
   FCanvas->Pen = branchPen;
   return true;
@@ -215,7 +216,7 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   } else {
     DrawRootStub(Node);
   }
-  const int32_t C = DrawnWidth(*FCurAttrib);
+  const int32_t C = DrawnWidth(*FPass.CurAttrib);
   // Vertical line of an inner node: the parts its children do not draw.
   if (!Node->IsLeafLike() && Node->Des1) {
     const int32_t x = lm + Node->Position.X;
@@ -226,9 +227,9 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
       const TBranchOption option = GetNodeAttrib(c)->BranchOption;
       if (!(child->Hidden || (c->AttrIndex != Node->AttrIndex && (option == boHalfBranch || option == boBranchOnly))))
         continue;
-      const bool switched = Node->AttrIndex != FEnclosingAttrIndex;
+      const bool switched = Node->AttrIndex != FPass.EnclosingAttrIndex;
       if (switched) {
-        ChangeAttrib(FEnclosingAttrIndex);
+        ChangeAttrib(FPass.EnclosingAttrIndex);
         FCanvas->Pen = GetBranchPen();
       }
       const int32_t w = GetLineWidth(c);
@@ -253,7 +254,7 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
     auto sideAttrib = [&](TpNode child) -> const TNodeAttrib* {
       if (!Node->IsLeafLike() && child && GetNodeAttrib(child)->BranchOption == boFullBranch)
         return GetNodeAttrib(child);
-      if (own.BranchOption == boBranchOnly) return AttribOfIndex(FEnclosingAttrIndex);
+      if (own.BranchOption == boBranchOnly) return AttribOfIndex(FPass.EnclosingAttrIndex);
       return &own;
     };
     const int32_t w1 = DrawnWidth(*sideAttrib(Node->Des1));
@@ -264,7 +265,7 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
   if (fullCase) {
     SwitchToEnclosingPen(Node, false);
     FCanvas->Pen = GetBranchPen();
-    const int32_t cw = DrawnWidth(*FCurAttrib);
+    const int32_t cw = DrawnWidth(*FPass.CurAttrib);
     int32_t y1 = tm + A->Position.Y;
     const bool rootDrawnWithoutStub = A == FRoot && IsRooted && !ShowRoot && A->Des1 == Node;
     if (A->Des2 == Node || rootDrawnWithoutStub) y1 += cw;
@@ -278,7 +279,8 @@ void TTreeDrawing::DrawBranchRectangle(TpNode Node) {
     const int32_t x2 = Node->Position.X == A->Position.X ? x0 : lm + Node->Position.X + W - N;
     DrawLine(ToClient(x0, y), ToClient(x2, y));
   }
-  if ((IsLinearized || IsSamplingTimes) && !FTopologyLayout && ShowHeightErrBar && (!fullCase || !Node->Outgroup))
+  if ((IsLinearized || IsSamplingTimes) && !FLayout.TopologyLayout && ShowHeightErrBar &&
+      (!fullCase || !Node->Outgroup))
     DrawHeightErrBar(Node);
 }
 
@@ -287,15 +289,15 @@ void TTreeDrawing::DrawHeightErrBar(TpNode Node) {
   double e0 = 0;
   double e1 = 0;
   if (HeightErrBarProc) HeightErrBarProc(Node->Index, e0, e1);
-  const int32_t C = DrawnWidth(*FCurAttrib);
-  UpdatePen(BranchPen, FCurAttrib->GetLineStyle(), C, FCurAttrib->GetLineColor(), pecSquare, pjsMiter);
+  const int32_t C = DrawnWidth(*FPass.CurAttrib);
+  UpdatePen(BranchPen, FPass.CurAttrib->GetLineStyle(), C, FPass.CurAttrib->GetLineColor(), pecSquare, pjsMiter);
   UpdateBrush(FCanvas->Brush, bsSolid, 0xE8E8E8);
   FCanvas->Pen = GetBranchPen();
-  const int32_t H = std::min(3 * C, FPixelsPerOTU);
-  const int32_t xmax = RoundToInt(FLeftMargin + FMaxPathLength * FXUnit);
+  const int32_t H = std::min(3 * C, FDisplay.PixelsPerOTU);
+  const int32_t xmax = RoundToInt(FLeftMargin + FLayout.MaxPathLength * FLayout.XUnit);
   const int32_t x = FLeftMargin + Node->Position.X;
-  const int32_t left = std::min(x - RoundToInt(e0 * FXUnit), xmax);
-  const int32_t right = std::min(x + RoundToInt(e1 * FXUnit), xmax);
+  const int32_t left = std::min(x - RoundToInt(e0 * FLayout.XUnit), xmax);
+  const int32_t right = std::min(x + RoundToInt(e1 * FLayout.XUnit), xmax);
   const int32_t y = FTopMargin + Node->Position.Y;
   const TPoint pts[4] = {ToClient(left, y + H), ToClient(left, y - H), ToClient(right, y - H), ToClient(right, y + H)};
   MRectangle(pts);
@@ -308,13 +310,13 @@ void TTreeDrawing::CurveEnds(TpNode Node, TpNode& S, TpNode& E) const {
   E = Node;
   const size_t i = static_cast<size_t>(Node->Index);
   // Topology-only curves span whole clusters (found once per branch pass).
-  if (!FTopologyLayout || i >= FTopLeaf.size() || !FTopLeaf[i]) return;
+  if (!FLayout.TopologyLayout || i >= FPass.TopLeaf.size() || !FPass.TopLeaf[i]) return;
   if (A->Des1 == Node) {
-    E = FTopLeaf[i];
-    S = Node->Position.Y < A->Position.Y ? FCurveStart1[i] : A;
+    E = FPass.TopLeaf[i];
+    S = Node->Position.Y < A->Position.Y ? FPass.CurveStart1[i] : A;
   } else {
-    E = FBottomLeaf[i];
-    S = Node->Position.Y > A->Position.Y ? FCurveStart2[i] : A;
+    E = FPass.BottomLeaf[i];
+    S = Node->Position.Y > A->Position.Y ? FPass.CurveStart2[i] : A;
   }
 }
 
@@ -382,10 +384,10 @@ void TTreeDrawing::DrawBranchRadiation(TpNode Node) {
       DrawOTUName(Node);
     else
       DrawOTUNameRadiation(Node);
-  } else if (GetIsStats() && FShowStats) {
+  } else if (GetIsStats() && FDisplay.ShowStats) {
     DrawStatsRadiation(Node);
   }
-  if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedAreaRadiation(Node, *FCurAttrib);
+  if (Node->Compressed && !Node->IsOTU && !FLayout.TopologyLayout) DrawCompressedAreaRadiation(Node, *FPass.CurAttrib);
   FCanvas->Pen = GetBranchPen();
   SwitchToEnclosingPen(Node, false);
   const TpNode A = Node->Anc;
@@ -412,29 +414,30 @@ void TTreeDrawing::DrawBranchCircle(TpNode Node) {
       if (c->AttrIndex != Node->AttrIndex && GetNodeAttrib(c)->BranchOption == boFullBranch) {
         ChangeAttrib(c->AttrIndex);
         switched = true;
-      } else if (Node->AttrIndex != FEnclosingAttrIndex) {
-        ChangeAttrib(FEnclosingAttrIndex);
+      } else if (Node->AttrIndex != FPass.EnclosingAttrIndex) {
+        ChangeAttrib(FPass.EnclosingAttrIndex);
         switched = true;
       }
       FCanvas->Pen = GetBranchPen();
       const int32_t sweep = RoundToInt(c->Angle * 16 * 180 / Pi - start);
-      const TPoint tl = ToClient(FCenterX - r + lm, FCenterY - r + tm);
-      const TPoint br = ToClient(FCenterX + r + lm, FCenterY + r + tm);
+      const TPoint tl = ToClient(FLayout.CenterX - r + lm, FLayout.CenterY - r + tm);
+      const TPoint br = ToClient(FLayout.CenterX + r + lm, FLayout.CenterY + r + tm);
       MDrawArc(tl.X, tl.Y, br.X, br.Y, start, sweep);
       if (switched) RestoreNodeAttrib(Node);
     }
-    if (!isRoot && GetIsStats() && FShowStats) DrawStatsRadiation(Node);
+    if (!isRoot && GetIsStats() && FDisplay.ShowStats) DrawStatsRadiation(Node);
   } else if (Node->IsLeafLike()) {
     if (HorzTaxonName)
       DrawOTUName(Node);
     else
       DrawOTUNameRadiation(Node);
-    if (Node->Compressed && !Node->IsOTU && !FTopologyLayout) DrawCompressedAreaRadiation(Node, *FCurAttrib);
+    if (Node->Compressed && !Node->IsOTU && !FLayout.TopologyLayout)
+      DrawCompressedAreaRadiation(Node, *FPass.CurAttrib);
   }
   if (isRoot) return;
   FCanvas->Pen = GetBranchPen();
   SwitchToEnclosingPen(Node, false);
-  const int32_t L = DrawnWidth(*FCurAttrib);
+  const int32_t L = DrawnWidth(*FPass.CurAttrib);
   const double D = Node->Radius - Node->Anc->Radius - L;
   const double t = Node->Angle;
   const double c = std::cos(t);

@@ -33,7 +33,7 @@ void TTreeDrawing::DrawCompressedAreaRadiation(TpNode Node, TNodeAttrib& /*Attri
   // Filled in the colour of the cluster's lines, as the traditional style does.
   FCanvas->Brush.Color = FCanvas->Pen.Color;
   FCanvas->Brush.Style = GetNodeAttrib(Node)->GetFillStyle();
-  const int32_t w = FCurAttrib ? FCurAttrib->GetLineWidth() : 1;
+  const int32_t w = FPass.CurAttrib ? FPass.CurAttrib->GetLineWidth() : 1;
   const double t = Node->Angle;
   const int32_t sx = RoundToInt(std::sin(t) * w);
   const int32_t cy = RoundToInt(std::cos(t) * w);
@@ -57,7 +57,7 @@ void TTreeDrawing::DrawCaption(TpNode Node, TNodeAttrib& Attrib) {
   FCanvas->Brush.Style = bsClear;
   int32_t X = R.Left;
   int32_t IDW = 0;
-  if (FShowNodeIds) IDW = TextWidth(fmt::format("({})", Node->Index));
+  if (FDisplay.ShowNodeIds) IDW = TextWidth(fmt::format("({})", Node->Index));
   if (Attrib.ShowBracket) {
     const int32_t bw = Attrib.GetBracketLineWidth();
     FCanvas->Pen.Width = bw;
@@ -141,9 +141,11 @@ void TTreeDrawing::DrawBitmap(TpNode Node, TNodeAttrib& Attrib) {
 }
 
 void TTreeDrawing::DrawExtendedLinesToOTUNames() {
-  if (!FAlignTaxaNames || FTopologyOnly || FTreeStyle != tsTraditional) return;
+  if (!FAlignTaxaNames || FDisplay.TopologyOnly || FTreeStyle != tsTraditional) return;
   FCanvas->Pen = TTreePen{psDot, 1, 0xC0C0C0, FCanvas->Pen.EndCap, FCanvas->Pen.JoinStyle, pmCopy};
-  const int32_t end = FLeftMargin + (FMakeBranchesEqualLength ? FEqualLengthMaxX : RoundToInt(FMaxPathLength * FXUnit));
+  const int32_t end =
+      FLeftMargin +
+      (FDisplay.MakeBranchesEqualLength ? FLayout.EqualLengthMaxX : RoundToInt(FLayout.MaxPathLength * FLayout.XUnit));
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (n->Hidden) continue;

@@ -19,18 +19,7 @@ namespace zova {
 
 TTreeDrawing::TTreeDrawing(TTreeboxType TreeboxType) : FTreeboxType(TreeboxType) {
   BoxPlacement = bpLeftTop;
-  FOwnFonts[0] = TTreeFont("Arial", 12);
-  for (int i = 1; i < 9; ++i) FOwnFonts[i] = TTreeFont("Arial", 9);
-  FOTUFont = &FOwnFonts[0];
-  FStatsFont = &FOwnFonts[1];
-  FBLensFont = &FOwnFonts[2];
-  FTimesFont = &FOwnFonts[3];
-  FScaleFont = &FOwnFonts[4];
-  FCharStateFont = &FOwnFonts[5];
-  FNodeLabelFont = &FOwnFonts[6];
-  FCaptionFont = &FOwnFonts[7];
-  FPrivateFont = &FOwnFonts[8];
-  FPixelsPerOTU = 6 * ControlFont.AbsHeight();
+  FDisplay.PixelsPerOTU = 6 * ControlFont.AbsHeight();
   ScaleDecimals = (TreeboxType == tttVelocronTree || TreeboxType == tttCustomDivizezoBox) ? 1 : 2;
   AttribList.Add(std::make_unique<TNodeAttrib>());
   BranchPen = AttribList[0]->LinePen;
@@ -42,7 +31,7 @@ TTreeDrawing::TTreeDrawing(TTreeboxType TreeboxType) : FTreeboxType(TreeboxType)
 }
 
 TTreeDrawing::~TTreeDrawing() {
-  FOccupiedRects.clear();
+  FPass.OccupiedRects.clear();
   ResetMem();
   FreeRenderers();
 }
@@ -90,7 +79,7 @@ void TTreeDrawing::InitTree() {
     SetMaxLength(FRoot);
     const double a = FRoot->Des1->Branch.MaxLen2;
     const double b = FRoot->Des2->Branch.MaxLen2;
-    FMaxPathLength = a > b ? a : b;
+    FLayout.MaxPathLength = a > b ? a : b;
   }
   if (GetIsBranchLength()) {
     const double L = GetLongestPath();
@@ -101,13 +90,13 @@ void TTreeDrawing::InitTree() {
   if (GetIsStats()) {
     StatsMargin.X = BranchPen.Width + 4;
     StatsMargin.Y =
-        std::min((FPixelsPerOTU - 2 * BranchPen.Width - StatsFont().AbsHeight()) / 2, 2 * BranchPen.Width + 8);
+        std::min((FDisplay.PixelsPerOTU - 2 * BranchPen.Width - StatsFont().AbsHeight()) / 2, 2 * BranchPen.Width + 8);
   }
-  FTopologyLayout = GetIsBranchLength() ? FTopologyOnly : true;
+  FLayout.TopologyLayout = GetIsBranchLength() ? FDisplay.TopologyOnly : true;
   SetShowOTUName(true);
   SetShowOTUMarker(true);
   FTreeStyle = tsTraditional;
-  FBranchStyle = bsRectangular;
+  FDisplay.BranchStyle = bsRectangular;
   SetClusterSize(FRoot);
   SetClusterWidth(FRoot);
   if (!NoAutoRoot && !IsRooted && hasChildren) {
@@ -128,7 +117,7 @@ void TTreeDrawing::InitTree() {
   SetPosition();
   SetTreeSize();
   InitScale();
-  FLabelErrorReported = false;
+  FPass.LabelErrorReported = false;
   FTreeLoaded = true;
 }
 
@@ -175,7 +164,7 @@ void TTreeDrawing::ResetMem() {
   IsRooted = false;
   MaxStatsValue = 0.0;
   FTotalBranchLength = 0.0;
-  FPixelsPerUnit = 0.0;
+  FDisplay.PixelsPerUnit = 0.0;
   ScaleValue = 0.0;
   ScaleTick = 0.0;
   TimeValue = 0.0;
@@ -519,7 +508,7 @@ bool TTreeDrawing::GetHasMarkers() const {
 void TTreeDrawing::ReportDrawingError(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
 
 void TTreeDrawing::ReportProgress(int32_t Percent) {
-  if (!FIsResizing && OnRefreshProgress) OnRefreshProgress(Percent);
+  if (!FLayout.IsResizing && OnRefreshProgress) OnRefreshProgress(Percent);
 }
 
 }  // namespace zova

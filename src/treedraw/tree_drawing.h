@@ -60,6 +60,7 @@
 #include "treedraw/node_attrib.h"
 #include "treedraw/text_measurer.h"
 #include "treedraw/tree_display_settings_cache.h"
+#include "treedraw/tree_drawing_state.h"
 #include "treedraw/tree_node.h"
 #include "treedraw/tree_renderer.h"
 #include "treedraw/virtual_scroll_state.h"
@@ -215,29 +216,29 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TTreeStyle GetTreeStyle() const { return FTreeStyle; }
   // Radiation only for trees with branch lengths; otherwise ignored.
   void SetTreeStyle(TTreeStyle Value);
-  TBranchStyle GetBranchStyle() const { return FBranchStyle; }
-  void SetBranchStyle(TBranchStyle Value) { FBranchStyle = Value; }
-  bool GetShowTopologyOnly() const { return FIsCondensed || FTopologyOnly; }
+  TBranchStyle GetBranchStyle() const { return FDisplay.BranchStyle; }
+  void SetBranchStyle(TBranchStyle Value) { FDisplay.BranchStyle = Value; }
+  bool GetShowTopologyOnly() const { return FDisplay.IsCondensed || FDisplay.TopologyOnly; }
   // The user's topology-only flag itself.
-  bool GetTopologyOnly() const { return FTopologyOnly; }
+  bool GetTopologyOnly() const { return FDisplay.TopologyOnly; }
   virtual void SetTopologyOnly(bool Value);
-  bool GetIsCondensed() const { return FIsCondensed; }
+  bool GetIsCondensed() const { return FDisplay.IsCondensed; }
   void SetIsCondensed(bool Value);
   int32_t CondenseValue = 50;
-  int32_t GetTreeWidth() const { return FTopologyLayout ? FTopologyTreeWidth : FLengthTreeWidth; }
+  int32_t GetTreeWidth() const { return FLayout.TopologyLayout ? FLayout.TopologyTreeWidth : FLayout.LengthTreeWidth; }
   // Clamped to 80..32767; nothing while no tree is loaded or when unchanged.
   void SetTreeWidth(int32_t Value);
-  int32_t GetPixelsPerOTU() const { return FPixelsPerOTU; }
+  int32_t GetPixelsPerOTU() const { return FDisplay.PixelsPerOTU; }
   // Ignored outside 0..2047.
   void SetPixelsPerOTU(int32_t Value);
-  int32_t GetPixelsPerGroupMember() const { return FPixelsPerGroupMember; }
+  int32_t GetPixelsPerGroupMember() const { return FDisplay.PixelsPerGroupMember; }
   void SetPixelsPerGroupMember(int32_t Value);
-  double GetPixelsPerUnit() const { return FPixelsPerUnit; }
+  double GetPixelsPerUnit() const { return FDisplay.PixelsPerUnit; }
   // Refused when the tree would become wider than 8000 units.
   void SetPixelsPerUnit(double Value);
   int32_t Radius = 300;
   int32_t StartAngle = 0;
-  int32_t GetCenterMargin() const { return FCenterMargin; }
+  int32_t GetCenterMargin() const { return FDisplay.CenterMargin; }
   void SetCenterMargin(int32_t Value);  // only 20..80
   bool AutoSize = true;
   bool ShowRoot = true;
@@ -245,7 +246,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool AlignCaption = false;
   bool FAlignTaxaNames = false;
   bool FillSubtreeDelta = true;
-  bool GetMakeBranchesEqualLength() const { return FMakeBranchesEqualLength; }
+  bool GetMakeBranchesEqualLength() const { return FDisplay.MakeBranchesEqualLength; }
   void SetMakeBranchesEqualLength(bool Value);
   bool IsLinearized = false;
   bool ForceLinearized = false;
@@ -258,9 +259,9 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetShowCalibrationTimes(bool Value) { FShowCalibrationTimes = Value; }
   bool AllowNegativeNodeStats = false;
   long double LatestSampleTime = 0.0L;
-  bool GetUseSubtreeAttrib() const { return FUseSubtreeAttrib; }
+  bool GetUseSubtreeAttrib() const { return FDisplay.UseSubtreeAttrib; }
   void SetUseSubtreeAttrib(bool Value);
-  bool GetUseGroupAttrib() const { return FUseGroupAttrib; }
+  bool GetUseGroupAttrib() const { return FDisplay.UseGroupAttrib; }
   void SetUseGroupAttrib(bool Value);
   int32_t ScaleDecimals = 2;
   TTimeFloatFormat FTimeFloatFormat = ffFixed;
@@ -273,15 +274,15 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   virtual void SetShowOTUMarker(bool Value);
   void SetShowGroupNames(bool Value);
   void SetShowImages(bool Value);
-  bool GetShowStats() const { return FShowStats; }
+  bool GetShowStats() const { return FDisplay.ShowStats; }
   void SetShowStats(bool Value);
-  bool GetShowStatsRange() const { return FShowStatsRange; }
+  bool GetShowStatsRange() const { return FDisplay.ShowStatsRange; }
   void SetShowStatsRange(bool Value);
-  bool GetShowDataCoverage() const { return FShowDataCoverage; }
+  bool GetShowDataCoverage() const { return FDisplay.ShowDataCoverage; }
   void SetShowDataCoverage(bool Value);
-  bool GetShowNodeIds() const { return FShowNodeIds; }
+  bool GetShowNodeIds() const { return FDisplay.ShowNodeIds; }
   void SetShowNodeIds(bool Value);
-  bool GetShowNBSValues() const { return FShowNBSValues; }
+  bool GetShowNBSValues() const { return FDisplay.ShowNBSValues; }
   void SetShowNBSValues(bool Value);
   bool ShowNodeLabels = false;
   // False in the radial styles.
@@ -289,7 +290,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetShowBLen(bool Value);
   // Only in the traditional style with rectangular branches.
   virtual bool GetShowCharState() const;
-  void SetShowCharState(bool Value) { FShowCharState = Value; }
+  void SetShowCharState(bool Value) { FDisplay.ShowCharState = Value; }
   bool CharStateTipsOnly = false;
   bool ShowDivergenceTimes = false;
   bool ShowCalibratedNodeMarkers = true;
@@ -308,7 +309,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool IsGeneDups = false;
   bool HasSpeciations = false;
   bool ShowMappedTreeNames = false;
-  bool GetDrawBoxForHighlightedNames() const { return FDrawBoxForHighlightedNames; }
+  bool GetDrawBoxForHighlightedNames() const { return FDisplay.DrawBoxForHighlightedNames; }
   void SetDrawBoxForHighlightedNames(bool Value);
   TGraphicsColor DefaultHilightColor() const { return FDefaultHilightColor; }
   TBranchInfoPosition StatsPosition = bipAutomatic;
@@ -316,9 +317,9 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   TBranchInfoPosition BLenPosition = bipAutomatic;
   TPoint StatsMargin{12, 4};
   TPoint TimesMargin{80, 16};
-  int32_t GetStatsCutoff() const { return FStatsCutoff; }
+  int32_t GetStatsCutoff() const { return FDisplay.StatsCutoff; }
   void SetStatsCutoff(int32_t Value);  // only 0..100
-  double GetBLenCutoff() const { return FBLenCutoff; }
+  double GetBLenCutoff() const { return FDisplay.BLenCutoff; }
   // A negative value is ignored; above the longest root-to-tip path, that path.
   void SetBLenCutoff(double Value);
   int32_t BLenDecimals = 0;
@@ -327,24 +328,24 @@ class TTreeDrawing : public virtual TVirtualScrollState {
 
   // Fonts are the host's (not owned, not copied); until the host sets one
   // the drawing uses its own.
-  TTreeFont& OTU_Font() const { return *FOTUFont; }
+  TTreeFont& OTU_Font() const { return *FFonts.OTU; }
   void SetOTU_Font(TTreeFont* Font);  // then SetAttrIndex
-  TTreeFont& StatsFont() const { return *FStatsFont; }
-  void SetStatsFont(TTreeFont* Font) { FStatsFont = Font ? Font : &FOwnFonts[1]; }
-  TTreeFont& BLensFont() const { return *FBLensFont; }
-  void SetBLensFont(TTreeFont* Font) { FBLensFont = Font ? Font : &FOwnFonts[2]; }
-  TTreeFont& TimesFont() const { return *FTimesFont; }
-  void SetTimesFont(TTreeFont* Font) { FTimesFont = Font ? Font : &FOwnFonts[3]; }
-  TTreeFont& ScaleFont() const { return *FScaleFont; }
-  void SetScaleFont(TTreeFont* Font) { FScaleFont = Font ? Font : &FOwnFonts[4]; }
-  TTreeFont& CharStateFont() const { return *FCharStateFont; }
-  void SetCharStateFont(TTreeFont* Font) { FCharStateFont = Font ? Font : &FOwnFonts[5]; }
-  TTreeFont& NodeLabelFont() const { return *FNodeLabelFont; }
-  void SetNodeLabelFont(TTreeFont* Font) { FNodeLabelFont = Font ? Font : &FOwnFonts[6]; }
-  TTreeFont& CaptionFont() const { return *FCaptionFont; }
-  void SetCaptionFont(TTreeFont* Font) { FCaptionFont = Font ? Font : &FOwnFonts[7]; }
-  TTreeFont& PrivateFont() const { return *FPrivateFont; }
-  void SetPrivateFont(TTreeFont* Font) { FPrivateFont = Font ? Font : &FOwnFonts[8]; }
+  TTreeFont& StatsFont() const { return *FFonts.Stats; }
+  void SetStatsFont(TTreeFont* Font) { FFonts.Stats = Font ? Font : &FFonts.Own[1]; }
+  TTreeFont& BLensFont() const { return *FFonts.BLens; }
+  void SetBLensFont(TTreeFont* Font) { FFonts.BLens = Font ? Font : &FFonts.Own[2]; }
+  TTreeFont& TimesFont() const { return *FFonts.Times; }
+  void SetTimesFont(TTreeFont* Font) { FFonts.Times = Font ? Font : &FFonts.Own[3]; }
+  TTreeFont& ScaleFont() const { return *FFonts.Scale; }
+  void SetScaleFont(TTreeFont* Font) { FFonts.Scale = Font ? Font : &FFonts.Own[4]; }
+  TTreeFont& CharStateFont() const { return *FFonts.CharState; }
+  void SetCharStateFont(TTreeFont* Font) { FFonts.CharState = Font ? Font : &FFonts.Own[5]; }
+  TTreeFont& NodeLabelFont() const { return *FFonts.NodeLabel; }
+  void SetNodeLabelFont(TTreeFont* Font) { FFonts.NodeLabel = Font ? Font : &FFonts.Own[6]; }
+  TTreeFont& CaptionFont() const { return *FFonts.Caption; }
+  void SetCaptionFont(TTreeFont* Font) { FFonts.Caption = Font ? Font : &FFonts.Own[7]; }
+  TTreeFont& PrivateFont() const { return *FFonts.Private; }
+  void SetPrivateFont(TTreeFont* Font) { FFonts.Private = Font ? Font : &FFonts.Own[8]; }
   // The font of the control itself (tip spacing default).
   TTreeFont ControlFont{"Arial", 9};
 
@@ -411,7 +412,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // What a paint event does: Draw when loaded, else the background.
   void Paint();
   void UpdateScrollPosition() override;
-  void ResetScrollBounds() { SetScrollBounds(0, 0, FQuarterWidth * 4, FQuarterHeight * 4); }
+  void ResetScrollBounds() { SetScrollBounds(0, 0, FLayout.QuarterWidth * 4, FLayout.QuarterHeight * 4); }
   TRect GetDrawingArea() const;
   bool NeedsPainting(TpNode Node) const;
   bool HasBranchInClipRect(TpNode Node) const;
@@ -422,10 +423,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool SubtreeMayNeedPainting(TpNode Node) const;
   bool UpdatePaintingAreaCoords();
   int32_t NumNodesDrawn() const;
-  TRect PaintArea() const { return FPaintArea; }
-  bool PaintWholeTree() const { return FPaintWholeTree; }
+  TRect PaintArea() const { return FPass.PaintArea; }
+  bool PaintWholeTree() const { return FPass.PaintWholeTree; }
   // Set by the exporters around their drawing: every node is painted.
-  void SetPaintWholeTree(bool Value) { FPaintWholeTree = Value; }
+  void SetPaintWholeTree(bool Value) { FPass.PaintWholeTree = Value; }
 
   // ---- renderers ----
   TTreeDrawingTarget GetTreeDrawingTarget() const { return FDrawingTarget; }
@@ -500,22 +501,22 @@ class TTreeDrawing : public virtual TVirtualScrollState {
                          int32_t& PixelsPerGroupMember) const;
   void BeginResize();
   void EndResize();
-  bool IsResizing() const { return FIsResizing; }
-  bool TopologyLayout() const { return FTopologyLayout; }
-  double XUnit() const { return FXUnit; }
-  double MaxPathLength() const { return FMaxPathLength; }
-  int32_t YMax() const { return FYMax; }
-  int32_t MaxDepth() const { return FMaxDepth; }
+  bool IsResizing() const { return FLayout.IsResizing; }
+  bool TopologyLayout() const { return FLayout.TopologyLayout; }
+  double XUnit() const { return FLayout.XUnit; }
+  double MaxPathLength() const { return FLayout.MaxPathLength; }
+  int32_t YMax() const { return FLayout.YMax; }
+  int32_t MaxDepth() const { return FLayout.MaxDepth; }
   // Cursor shapes asked for by the resize mode (0 default, -8 size NW-SE).
   int32_t Cursor = 0;
 
   // ==== extents and radial layouts (tree_layout_radial.cpp) ====
   void SetTreeSize();
-  int32_t CenterX() const { return FCenterX; }
-  int32_t CenterY() const { return FCenterY; }
+  int32_t CenterX() const { return FLayout.CenterX; }
+  int32_t CenterY() const { return FLayout.CenterY; }
   // Whole drawing width and height as SetTreeSize computed them.
-  int32_t DrawingWidth() const { return FQuarterWidth * 4; }
-  int32_t DrawingHeight() const { return FQuarterHeight * 4; }
+  int32_t DrawingWidth() const { return FLayout.QuarterWidth * 4; }
+  int32_t DrawingHeight() const { return FLayout.QuarterHeight * 4; }
 
   // ==== attribute assignment, captions (tree_attrib_assign.cpp) ====
   void SetAttrIndex();
@@ -537,7 +538,7 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   void SetLatestTime(double Value);
   // Raises EConvertError for a text that is no number; nothing changes then.
   void SetTimeText(const std::string& Text);
-  bool GetIsScale() const { return FMaxPathLength > 1e-15 && !FTopologyLayout; }
+  bool GetIsScale() const { return FLayout.MaxPathLength > 1e-15 && !FLayout.TopologyLayout; }
   bool GetIsTimeScale() const;
   int32_t ScaleBarHeight() const;
   // The 1-2-5 step for a positive value and its decimals.
@@ -579,8 +580,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // Dotted lines from the tips to names aligned in one column (traditional
   // style, not topology only, FAlignTaxaNames set).
   virtual void DrawExtendedLinesToOTUNames();
-  TNodeAttrib* CurAttrib() const { return FCurAttrib; }
-  bool FlipNames() const { return FFlipNames; }
+  TNodeAttrib* CurAttrib() const { return FPass.CurAttrib; }
+  bool FlipNames() const { return FPass.FlipNames; }
 
   // ==== markers (tree_markers.cpp) ====
   TNodeMarker GetTaxonMarker(TpNode Node) const;
@@ -910,7 +911,8 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // are always one unit wide (the attribute keeps the width it was given).
   static int32_t DrawnWidth(const TNodeAttrib& A) { return A.GetLineStyle() == psSolid ? A.GetLineWidth() : 1; }
 
-  // State (see the header paragraph and the topic files).
+  // State (see the header paragraph, the topic files and the records of
+  // tree_drawing_state.h). The tree:
   int32_t FNoOfOTUs = 0;
   std::vector<TNode> FNodeStore;
   std::vector<TpNode> FNode;  // FNode[i] is node i (slot 0 unused)
@@ -921,82 +923,23 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool FIsSE = false;
   bool FIsStats = false;
   bool FIsTimes = false;
-
   TTreeStyle FTreeStyle = tsTraditional;
-  TBranchStyle FBranchStyle = bsRectangular;
-  bool FTopologyOnly = false;
-  bool FIsCondensed = false;
-  int32_t FPixelsPerOTU = 0;
-  int32_t FPixelsPerGroupMember = 8;
-  double FPixelsPerUnit = 0.0;
-  int32_t FCenterMargin = 20;
-  bool FMakeBranchesEqualLength = false;
-  bool FUseSubtreeAttrib = true;
-  bool FUseGroupAttrib = false;
-  bool FShowStats = true;
-  bool FShowStatsRange = false;
-  bool FShowDataCoverage = false;
-  bool FShowNodeIds = false;
-  bool FShowNBSValues = false;
-  bool FShowBLen = false;
-  bool FShowCharState = false;
-  bool FDrawBoxForHighlightedNames = false;
-  int32_t FStatsCutoff = 0;
-  double FBLenCutoff = 0.0;
 
-  TTreeFont FOwnFonts[9];
-  TTreeFont* FOTUFont;
-  TTreeFont* FStatsFont;
-  TTreeFont* FBLensFont;
-  TTreeFont* FTimesFont;
-  TTreeFont* FScaleFont;
-  TTreeFont* FCharStateFont;
-  TTreeFont* FNodeLabelFont;
-  TTreeFont* FCaptionFont;
-  TTreeFont* FPrivateFont;
-
-  // Layout state.
-  bool FTopologyLayout = false;
-  int32_t FMaxDepth = 1;
-  int32_t FTopologyTreeWidth = 400;
-  int32_t FLengthTreeWidth = 400;
-  double FMaxPathLength = 0.0;
-  double FXUnit = 1.0;
-  int32_t FYMax = 0;
-  int32_t FEqualLengthMaxX = 0;
-  bool FIsResizing = false;
-  int32_t FProgressStep = 1;
-  int32_t FQuarterWidth = 0;
-  int32_t FQuarterHeight = 0;
-  int32_t FCenterX = 0;
-  int32_t FCenterY = 0;
+  // How it is shown and laid out:
+  TTreeDisplayChoices FDisplay;
+  TTreeFonts FFonts;
+  TTreeLayoutState FLayout;
   std::unique_ptr<TDistanceMatrix> FDistanceMatrix;
   TTreeDisplaySettingsCache FSettingsCache;
   TTaxaNamesSearch FTaxaNamesSearch;
 
-  // Drawing state.
+  // Where and how it is drawn:
   std::unique_ptr<TAbstractTreeRenderer> FRenderers[4];
   TAbstractTreeRenderer* FRenderer = nullptr;
   TTreeDrawingTarget FDrawingTarget = tdtCanvas;
   TTreeCanvas FOwnCanvas;
   TTreeCanvas* FCanvas = &FOwnCanvas;
-  TRect FPaintArea;
-  bool FPaintWholeTree = false;
-  bool FIsDrawing = false;
-  bool FInPaint = false;
-  TNodeAttrib* FCurAttrib = nullptr;
-  int32_t FEnclosingAttrIndex = 0;
-  bool FFlipNames = false;
-  int32_t FLastNameBottom = 0;
-  TRect FLastNameRect;
-  TRect FNameRect;
-  int32_t FScaleBarHeight = 0;
-  std::vector<TRect> FOccupiedRects;           // scratch of the radiation scale placement
-  int32_t FCurNoOfOTUs = 0;                    // visible leaves, counted once per branch pass
-  std::vector<int32_t> FSpanTop, FSpanBottom;  // y range of each cluster (traditional layout)
-  std::vector<TpNode> FCurveStart1, FCurveStart2, FTopLeaf, FBottomLeaf;  // curved-branch scratch
-  std::string FLabelError;                                                // first label failure of the current pass
-  bool FLabelErrorReported = false;                                       // reset when a tree is loaded
+  TTreePassState FPass;
 
   TEstimatingTextMeasurer FOwnMeasurer;
   ITextMeasurer* FMeasurer = &FOwnMeasurer;

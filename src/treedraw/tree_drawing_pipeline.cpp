@@ -32,14 +32,14 @@ bool RectEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; 
 void TTreeDrawing::Refresh() {
   if (!FTreeLoaded || DrawingSuspended) return;
   TScopeExit atEnd([this] {
-    if (!FIsResizing && OnEndRefresh) OnEndRefresh();
+    if (!FLayout.IsResizing && OnEndRefresh) OnEndRefresh();
     Invalidate();
   });
-  if (!FIsResizing && OnBeginRefresh) OnBeginRefresh();
-  FProgressStep = std::max<int32_t>(1, static_cast<int32_t>(RoundEven(GetNoOfNodes() / 100.0)));
+  if (!FLayout.IsResizing && OnBeginRefresh) OnBeginRefresh();
+  FLayout.ProgressStep = std::max<int32_t>(1, static_cast<int32_t>(RoundEven(GetNoOfNodes() / 100.0)));
   BuildTree();
   ReloadOffscreen();
-  if (!FIsResizing && OnRefreshStatus) OnRefreshStatus(rpIdle);
+  if (!FLayout.IsResizing && OnRefreshStatus) OnRefreshStatus(rpIdle);
 }
 
 void TTreeDrawing::BuildTree() {
@@ -51,8 +51,8 @@ void TTreeDrawing::BuildTree() {
 
 void TTreeDrawing::Paint() {
   if (DrawingSuspended) return;
-  FInPaint = true;
-  TScopeExit atEnd([this] { FInPaint = false; });
+  FPass.InPaint = true;
+  TScopeExit atEnd([this] { FPass.InPaint = false; });
   if (FTreeLoaded)
     Draw();
   else
@@ -69,14 +69,14 @@ void TTreeDrawing::Draw() {
 }
 
 void TTreeDrawing::DrawTree() {
-  if (DrawingSuspended || FIsDrawing) return;
-  FIsDrawing = true;
-  TScopeExit atEnd([this] { FIsDrawing = false; });
-  if (!FPaintWholeTree) UpdatePaintingAreaCoords();
-  FLastNameBottom = 0;
-  FLastNameRect = TRect{};
-  FNameRect = TRect{};
-  FLabelError.clear();
+  if (DrawingSuspended || FPass.IsDrawing) return;
+  FPass.IsDrawing = true;
+  TScopeExit atEnd([this] { FPass.IsDrawing = false; });
+  if (!FPass.PaintWholeTree) UpdatePaintingAreaCoords();
+  FPass.LastNameBottom = 0;
+  FPass.LastNameRect = TRect{};
+  FPass.NameRect = TRect{};
+  FPass.LabelError.clear();
   if (OnRefreshStatus) OnRefreshStatus(rpDrawBranches);
   DrawBackground();
   DrawBranches();
@@ -93,13 +93,13 @@ void TTreeDrawing::DrawTree() {
   const bool traditional = FTreeStyle == tsTraditional;
   if (ShowNodeLabels && traditional)
     DrawNodeLabels();
-  else if (FShowNodeIds && traditional)
+  else if (FDisplay.ShowNodeIds && traditional)
     DrawNodeIds();
-  else if (FShowDataCoverage)
+  else if (FDisplay.ShowDataCoverage)
     DrawDataCoverage();
-  else if (GetIsStats() && (FShowStats || FShowStatsRange) && traditional)
+  else if (GetIsStats() && (FDisplay.ShowStats || FDisplay.ShowStatsRange) && traditional)
     DrawStat();
-  if (!FIsCondensed && GetIsBranchLength() && GetShowBLen() && traditional) DrawBranchLength();
+  if (!FDisplay.IsCondensed && GetIsBranchLength() && GetShowBLen() && traditional) DrawBranchLength();
   if (GetShowCharState()) DrawCharState();
   if (FTreeStyle == tsCircle)
     DrawScaleCircle();
@@ -111,9 +111,9 @@ void TTreeDrawing::DrawTree() {
   if (OnRefreshStatus) OnRefreshStatus(rpIdle);
   // A failing label is reported once, after the pass and never from inside
   // it, and only for the first pass that meets it on this tree.
-  if (!FLabelError.empty() && !FLabelErrorReported) {
-    FLabelErrorReported = true;
-    ReportDrawingError(FLabelError);
+  if (!FPass.LabelError.empty() && !FPass.LabelErrorReported) {
+    FPass.LabelErrorReported = true;
+    ReportDrawingError(FPass.LabelError);
   }
 }
 
@@ -149,7 +149,7 @@ void TTreeDrawing::UpdateScrollPosition() {
 }
 
 TRect TTreeDrawing::GetDrawingArea() const {
-  TRect r{0, 0, FQuarterWidth * 4, FQuarterHeight * 4};
+  TRect r{0, 0, FLayout.QuarterWidth * 4, FLayout.QuarterHeight * 4};
   if (ShowScale) r.Bottom += 4 * ScaleFont().AbsHeight();
   return r;
 }
@@ -165,15 +165,15 @@ bool TTreeDrawing::UpdatePaintingAreaCoords() {
   const TRect cut{std::max(r.Left, box.Left), std::max(r.Top, box.Top), std::min(r.Right, box.Right),
                   std::min(r.Bottom, box.Bottom)};
   if (RectEmpty(cut)) return false;
-  FPaintArea = cut;
+  FPass.PaintArea = cut;
   return true;
 }
 
 bool TTreeDrawing::NeedsPainting(TpNode Node) const {
-  if (FPaintWholeTree || FNoOfOTUs < 500) return true;
+  if (FPass.PaintWholeTree || FNoOfOTUs < 500) return true;
   if (!Node) return false;
-  const TRect near{std::max(0, FPaintArea.Left - 200), std::max(0, FPaintArea.Top - 200), FPaintArea.Right + 200,
-                   FPaintArea.Bottom + 200};
+  const TRect near{std::max(0, FPass.PaintArea.Left - 200), std::max(0, FPass.PaintArea.Top - 200),
+                   FPass.PaintArea.Right + 200, FPass.PaintArea.Bottom + 200};
   auto isNear = [&near](const TNode* n) {
     return n && n->Position.X >= near.Left && n->Position.X < near.Right && n->Position.Y >= near.Top &&
            n->Position.Y < near.Bottom;
@@ -188,16 +188,16 @@ bool TTreeDrawing::NeedsPainting(TpNode Node) const {
 }
 
 bool TTreeDrawing::SubtreeMayNeedPainting(TpNode Node) const {
-  if (FPaintWholeTree || FNoOfOTUs < 500 || FTreeStyle != tsTraditional) return true;
+  if (FPass.PaintWholeTree || FNoOfOTUs < 500 || FTreeStyle != tsTraditional) return true;
   const size_t i = static_cast<size_t>(Node->Index);
-  if (i >= FSpanTop.size()) return true;
-  return FSpanBottom[i] >= FPaintArea.Top - 200 && FSpanTop[i] < FPaintArea.Bottom + 200;
+  if (i >= FPass.SpanTop.size()) return true;
+  return FPass.SpanBottom[i] >= FPass.PaintArea.Top - 200 && FPass.SpanTop[i] < FPass.PaintArea.Bottom + 200;
 }
 
 bool TTreeDrawing::HasBranchInClipRect(TpNode Node) const {
   if (!Node || Node->IsOTU) return false;
-  const int32_t top = FPaintArea.Top;
-  const int32_t bottom = FPaintArea.Bottom;
+  const int32_t top = FPass.PaintArea.Top;
+  const int32_t bottom = FPass.PaintArea.Bottom;
   const int32_t y = Node->Position.Y;
   for (const TNode* c : {Node->Des1, Node->Des2}) {
     if (!c) continue;
@@ -216,7 +216,8 @@ bool TTreeDrawing::NodeIsInViewableArea(int32_t Index) const {
   TpNode n = GetNode(Index);
   if (!n) return false;
   const TPoint p = n->Position;
-  return p.X >= FPaintArea.Left && p.X < FPaintArea.Right && p.Y >= FPaintArea.Top && p.Y < FPaintArea.Bottom;
+  return p.X >= FPass.PaintArea.Left && p.X < FPass.PaintArea.Right && p.Y >= FPass.PaintArea.Top &&
+         p.Y < FPass.PaintArea.Bottom;
 }
 
 int32_t TTreeDrawing::NumNodesDrawn() const {

@@ -72,47 +72,47 @@ void TTreeDrawing::SetTreeStyle(TTreeStyle Value) {
 
 void TTreeDrawing::SetTopologyOnly(bool Value) {
   if (Value == GetShowTopologyOnly()) return;
-  FTopologyOnly = Value;
+  FDisplay.TopologyOnly = Value;
   if (Value) {
-    FTopologyLayout = true;
+    FLayout.TopologyLayout = true;
   } else {
-    FTopologyLayout = false;
-    FIsCondensed = false;
+    FLayout.TopologyLayout = false;
+    FDisplay.IsCondensed = false;
   }
 }
 
 void TTreeDrawing::SetIsCondensed(bool Value) {
   if (!FTreeLoaded || !GetIsStats()) return;
-  FIsCondensed = Value;
-  FTopologyLayout = Value || FTopologyOnly;
+  FDisplay.IsCondensed = Value;
+  FLayout.TopologyLayout = Value || FDisplay.TopologyOnly;
 }
 
 void TTreeDrawing::SetPixelsPerGroupMember(int32_t Value) {
   if (Value < 0 || Value > 8191) return;
-  FPixelsPerGroupMember = Value == 0 ? 1 : Value;
+  FDisplay.PixelsPerGroupMember = Value == 0 ? 1 : Value;
   SetClusterWidth(FRoot);
 }
 
 void TTreeDrawing::SetCenterMargin(int32_t Value) {
   if (Value < 20 || Value > 80) return;
-  FCenterMargin = Value;
+  FDisplay.CenterMargin = Value;
 }
 
 void TTreeDrawing::SetMakeBranchesEqualLength(bool Value) {
-  FMakeBranchesEqualLength = Value;
+  FDisplay.MakeBranchesEqualLength = Value;
   Invalidate();
 }
 
 void TTreeDrawing::SetUseSubtreeAttrib(bool Value) {
-  if (Value == FUseSubtreeAttrib) return;
-  FUseSubtreeAttrib = Value;
+  if (Value == FDisplay.UseSubtreeAttrib) return;
+  FDisplay.UseSubtreeAttrib = Value;
   if (!Value) ExpandAllCluster(0);
   SetAttrIndex();
 }
 
 void TTreeDrawing::SetUseGroupAttrib(bool Value) {
-  if (Value == FUseGroupAttrib) return;
-  FUseGroupAttrib = Value;
+  if (Value == FDisplay.UseGroupAttrib) return;
+  FDisplay.UseGroupAttrib = Value;
   if (!Value) ExpandAllCluster(0);
   SetAttrIndex();
 }
@@ -162,82 +162,83 @@ void TTreeDrawing::SetShowImages(bool Value) {
 }
 
 void TTreeDrawing::SetShowStats(bool Value) {
-  FShowStats = Value;
-  if (Value) FShowStatsRange = FShowDataCoverage = FShowNodeIds = false;
+  FDisplay.ShowStats = Value;
+  if (Value) FDisplay.ShowStatsRange = FDisplay.ShowDataCoverage = FDisplay.ShowNodeIds = false;
 }
 
 void TTreeDrawing::SetShowStatsRange(bool Value) {
-  FShowStatsRange = Value;
-  if (Value) FShowStats = FShowDataCoverage = FShowNodeIds = FShowNBSValues = false;
+  FDisplay.ShowStatsRange = Value;
+  if (Value) FDisplay.ShowStats = FDisplay.ShowDataCoverage = FDisplay.ShowNodeIds = FDisplay.ShowNBSValues = false;
 }
 
 void TTreeDrawing::SetShowDataCoverage(bool Value) {
-  FShowDataCoverage = Value;
-  if (Value) FShowStats = FShowStatsRange = FShowNodeIds = false;
+  FDisplay.ShowDataCoverage = Value;
+  if (Value) FDisplay.ShowStats = FDisplay.ShowStatsRange = FDisplay.ShowNodeIds = false;
 }
 
 void TTreeDrawing::SetShowNodeIds(bool Value) {
-  FShowNodeIds = Value;
-  if (Value) FShowDataCoverage = FShowStats = FShowStatsRange = false;
+  FDisplay.ShowNodeIds = Value;
+  if (Value) FDisplay.ShowDataCoverage = FDisplay.ShowStats = FDisplay.ShowStatsRange = false;
 }
 
 void TTreeDrawing::SetShowNBSValues(bool Value) {
-  FShowNBSValues = Value;
-  if (Value) FShowDataCoverage = FShowNodeIds = FShowStatsRange = false;
+  FDisplay.ShowNBSValues = Value;
+  if (Value) FDisplay.ShowDataCoverage = FDisplay.ShowNodeIds = FDisplay.ShowStatsRange = false;
 }
 
-bool TTreeDrawing::GetShowBLen() const { return FTreeStyle == tsTraditional ? FShowBLen : false; }
+bool TTreeDrawing::GetShowBLen() const { return FTreeStyle == tsTraditional ? FDisplay.ShowBLen : false; }
 
 void TTreeDrawing::SetShowBLen(bool Value) {
-  if (Value != GetShowBLen()) FShowBLen = Value;
+  if (Value != GetShowBLen()) FDisplay.ShowBLen = Value;
 }
 
 bool TTreeDrawing::GetShowCharState() const {
-  return FTreeStyle == tsTraditional && FBranchStyle == bsRectangular && FShowCharState;
+  return FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsRectangular && FDisplay.ShowCharState;
 }
 
 void TTreeDrawing::SetDrawBoxForHighlightedNames(bool Value) {
-  FDrawBoxForHighlightedNames = Value;
+  FDisplay.DrawBoxForHighlightedNames = Value;
   Invalidate();
 }
 
 void TTreeDrawing::SetStatsCutoff(int32_t Value) {
   if (Value < 0 || Value > 100) return;
-  FStatsCutoff = Value;
+  FDisplay.StatsCutoff = Value;
 }
 
 void TTreeDrawing::SetBLenCutoff(double Value) {
   if (Value < 0) return;
-  FBLenCutoff = Value > FMaxPathLength ? FMaxPathLength : Value;
+  FDisplay.BLenCutoff = Value > FLayout.MaxPathLength ? FLayout.MaxPathLength : Value;
 }
 
 void TTreeDrawing::SetOTU_Font(TTreeFont* Font) {
-  FOTUFont = Font ? Font : &FOwnFonts[0];
+  FFonts.OTU = Font ? Font : &FFonts.Own[0];
   SetAttrIndex();
 }
 
 double TTreeDrawing::GetHorzFactor() const {
-  if (!(FPixelsPerUnit > 0)) return 0.0;  // no scale chosen yet
-  return std::pow(10.0, 2 - std::floor(std::log10(FPixelsPerUnit)));
+  if (!(FDisplay.PixelsPerUnit > 0)) return 0.0;  // no scale chosen yet
+  return std::pow(10.0, 2 - std::floor(std::log10(FDisplay.PixelsPerUnit)));
 }
 
 double TTreeDrawing::GetHorzRatio() const {
-  if (std::fabs(static_cast<float>(FPixelsPerUnit)) > 1e-12f) return FLengthTreeWidth / FPixelsPerUnit;
-  return FLengthTreeWidth;
+  if (std::fabs(static_cast<float>(FDisplay.PixelsPerUnit)) > 1e-12f)
+    return FLayout.LengthTreeWidth / FDisplay.PixelsPerUnit;
+  return FLayout.LengthTreeWidth;
 }
 
 void TTreeDrawing::AssignTreeAttrib(TTreeDrawing& Source) {
   if (GetIsBranchLength() && Source.GetIsBranchLength())
-    SetPixelsPerUnit(Source.FPixelsPerUnit);
+    SetPixelsPerUnit(Source.FDisplay.PixelsPerUnit);
   else
     SetTreeWidth(Source.GetTreeWidth());
-  SetPixelsPerOTU(Source.FPixelsPerOTU);
+  SetPixelsPerOTU(Source.FDisplay.PixelsPerOTU);
   Radius = Source.Radius;
   StartAngle = Source.StartAngle;
-  FCenterMargin = Source.FCenterMargin;
-  FBLenCutoff = Source.FBLenCutoff;
+  FDisplay.CenterMargin = Source.FDisplay.CenterMargin;
+  FDisplay.BLenCutoff = Source.FDisplay.BLenCutoff;
   BLenPosition = Source.BLenPosition;
-  FStatsCutoff = Source.FStatsCutoff;
+  FDisplay.StatsCutoff = Source.FDisplay.StatsCutoff;
   CondenseValue = Source.CondenseValue;
   StatsPosition = Source.StatsPosition;
   TimesPosition = Source.TimesPosition;
@@ -246,34 +247,34 @@ void TTreeDrawing::AssignTreeAttrib(TTreeDrawing& Source) {
   SetShowOTUName(Source.GetShowOTUName());
   SetShowSelection(Source.ShowSelection);
   SetShowOTUMarker(Source.GetShowOTUMarker());
-  FShowBLen = Source.FShowBLen;
-  FShowStats = Source.FShowStats;
+  FDisplay.ShowBLen = Source.FDisplay.ShowBLen;
+  FDisplay.ShowStats = Source.FDisplay.ShowStats;
   ShowDivergenceTimes = Source.ShowDivergenceTimes;
-  FShowNodeIds = Source.FShowNodeIds;
+  FDisplay.ShowNodeIds = Source.FDisplay.ShowNodeIds;
   ShowScale = Source.ShowScale;
   ShowTimeScale = Source.ShowTimeScale;
   ShowSamplingTimeScale = Source.ShowSamplingTimeScale;
-  FShowCharState = Source.FShowCharState;
-  if (FOTUFont != Source.FOTUFont) *FOTUFont = *Source.FOTUFont;
-  if (FStatsFont != Source.FStatsFont) *FStatsFont = *Source.FStatsFont;
-  if (FBLensFont != Source.FBLensFont) *FBLensFont = *Source.FBLensFont;
-  if (FTimesFont != Source.FTimesFont) *FTimesFont = *Source.FTimesFont;
-  if (FCharStateFont != Source.FCharStateFont) *FCharStateFont = *Source.FCharStateFont;
-  if (FScaleFont != Source.FScaleFont) *FScaleFont = *Source.FScaleFont;
+  FDisplay.ShowCharState = Source.FDisplay.ShowCharState;
+  if (FFonts.OTU != Source.FFonts.OTU) *FFonts.OTU = *Source.FFonts.OTU;
+  if (FFonts.Stats != Source.FFonts.Stats) *FFonts.Stats = *Source.FFonts.Stats;
+  if (FFonts.BLens != Source.FFonts.BLens) *FFonts.BLens = *Source.FFonts.BLens;
+  if (FFonts.Times != Source.FFonts.Times) *FFonts.Times = *Source.FFonts.Times;
+  if (FFonts.CharState != Source.FFonts.CharState) *FFonts.CharState = *Source.FFonts.CharState;
+  if (FFonts.Scale != Source.FFonts.Scale) *FFonts.Scale = *Source.FFonts.Scale;
   BranchPen = Source.BranchPen;
   ScalePen = Source.ScalePen;
   ForceLinearized = Source.ForceLinearized;
   if (GetIsDistanceMatrix() && Source.GetIsDistanceMatrix()) IsLinearized = Source.IsLinearized;
   LinearizeFunc = Source.LinearizeFunc;
-  SetTopologyOnly(Source.FTopologyOnly);
-  SetIsCondensed(Source.FIsCondensed);
+  SetTopologyOnly(Source.FDisplay.TopologyOnly);
+  SetIsCondensed(Source.FDisplay.IsCondensed);
   FTreeStyle = Source.FTreeStyle;
-  FBranchStyle = Source.FBranchStyle;
+  FDisplay.BranchStyle = Source.FDisplay.BranchStyle;
   HorzTaxonName = Source.HorzTaxonName;
   AlignCaption = Source.AlignCaption;
   FillSubtreeDelta = Source.FillSubtreeDelta;
-  FUseSubtreeAttrib = Source.FUseSubtreeAttrib;
-  FUseGroupAttrib = Source.FUseGroupAttrib;
+  FDisplay.UseSubtreeAttrib = Source.FDisplay.UseSubtreeAttrib;
+  FDisplay.UseGroupAttrib = Source.FDisplay.UseGroupAttrib;
   SetAttrIndex();
   Refresh();
 }

@@ -403,7 +403,7 @@ void TTreeEditDrawing::DrawFocus() {
   if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FocusedIndex() == 0) return;
   TpNode n = GetNode(FocusedIndex());
   if (!n || !n->Anc || n->Hidden) return;
-  if (!FInPaint) {
+  if (!FPass.InPaint) {
     Invalidate();
     return;
   }

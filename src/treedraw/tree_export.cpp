@@ -28,11 +28,11 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   if (!svg) throw EZovaError("invalid tree drawing target");
   const TTreeDrawingTarget saved = FDrawingTarget;
   SetTreeDrawingTarget(tdtSvg);
-  FPaintWholeTree = true;
+  FPass.PaintWholeTree = true;
   std::string error;
   bool opened = false;
   try {
-    svg->Initialize(FileName, 4 * FQuarterWidth, 4 * FQuarterHeight);
+    svg->Initialize(FileName, 4 * FLayout.QuarterWidth, 4 * FLayout.QuarterHeight);
     opened = true;
     ScrollTo(0, 0);
     Invalidate();
@@ -40,7 +40,7 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  FPaintWholeTree = false;
+  FPass.PaintWholeTree = false;
   try {
     svg->Finalize();
   } catch (const std::exception& e) {

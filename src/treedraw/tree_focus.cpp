@@ -156,12 +156,12 @@ bool TTreeDrawing::BranchHit(TpNode N, int32_t bx, int32_t by) const {
   int32_t hy = t;
   const TPoint E{FLeftMargin + N->Position.X, FTopMargin + N->Position.Y};
   TPoint A{FLeftMargin + Anc->Position.X, FTopMargin + Anc->Position.Y};
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsRectangular) {
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsRectangular) {
     // Only the horizontal part belongs to the branch.
     cx = RoundToInt((2.0 * FLeftMargin + Anc->Position.X + N->Position.X) * 0.5);
     hx = std::max(RoundToInt((N->Position.X - Anc->Position.X) * 0.5), t);
     cy = E.Y;
-  } else if (FTreeStyle != tsTraditional || FBranchStyle == bsStraight) {
+  } else if (FTreeStyle != tsTraditional || FDisplay.BranchStyle == bsStraight) {
     if (FTreeStyle == tsCircle) {
       // The branch runs along the node's ray from the ancestor's circle.
       const double d = N->Radius - Anc->Radius;
@@ -461,7 +461,7 @@ void TTreeDrawing::DrawFocus() {
   if (FDrawingTarget != tdtCanvas || !FTreeLoaded || FFocusedIndex == 0 || FTimeFocused) return;
   TpNode n = GetNode(FFocusedIndex);
   if (!n || n->Hidden) return;
-  if (!FInPaint) {
+  if (!FPass.InPaint) {
     // Marks are drawn by the paint; outside it the view is only invalidated.
     Invalidate();
     return;
@@ -530,8 +530,8 @@ void TTreeDrawing::DrawFocusedBranch(TpNode n, int32_t C) {
       const double a2 = firstOff(false)->Angle;
       const int32_t start = RoundToInt(a1 * 16 * 180 / Pi);
       const int32_t sweep = RoundToInt(a2 * 16 * 180 / Pi) - start;
-      const int32_t cx = lm + FCenterX;
-      const int32_t cy = tm + FCenterY;
+      const int32_t cx = lm + FLayout.CenterX;
+      const int32_t cy = tm + FLayout.CenterY;
       const double r = n->Radius;
       for (const double rr : {r + C, r - C}) {
         const int32_t ri = RoundToInt(rr);
@@ -551,7 +551,7 @@ void TTreeDrawing::DrawFocusedBranch(TpNode n, int32_t C) {
     // The root: only reachable by setting the focus fields directly.
     if (IsRooted && ShowRoot) {
       rect(lm - 25 - C, y - C, x + C, y + C);
-    } else if (FTreeStyle == tsRadiation || FBranchStyle != bsRectangular) {
+    } else if (FTreeStyle == tsRadiation || FDisplay.BranchStyle != bsRectangular) {
       rect(x - C, y - C, x + C, y + C);
     } else if (n->Des1) {
       auto firstOff = [n](bool First) {
@@ -565,13 +565,13 @@ void TTreeDrawing::DrawFocusedBranch(TpNode n, int32_t C) {
   }
   const TPoint from{lm + A->Position.X, tm + A->Position.Y};
   const TPoint to{x, y};
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsRectangular) {
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsRectangular) {
     rect(lm + A->Position.X - C, y - C, x + C, y + C);
     return;
   }
   const int32_t dx = to.X - from.X;
   const int32_t dy = std::abs(to.Y - from.Y);
-  if (FTreeStyle == tsRadiation || FBranchStyle == bsStraight || dy < C || dx < C) {
+  if (FTreeStyle == tsRadiation || FDisplay.BranchStyle == bsStraight || dy < C || dx < C) {
     DrawFocusBand(from, to, C, n);
     return;
   }

@@ -62,9 +62,9 @@ void TTreeDrawing::GetCoordsForDivTime(TpNode Node, const std::string& /*Text*/,
   if (ShowCalibratedNodeMarkers) B += RoundToInt(GetNodeAttrib(Node)->Font.AbsHeight() * 0.5);
   X = Node->Position.X + B + FLeftMargin;
   int32_t E = -RoundToInt(TimesFont().AbsHeight() * 0.5);
-  if ((IsLinearized || IsSamplingTimes) && !FTopologyLayout && !Node->Outgroup && ShowHeightErrBar) {
-    const int32_t C = FCurAttrib ? DrawnWidth(*FCurAttrib) : DrawnWidth(*AttribList[0]);
-    E = 2 * std::min(3 * C, FPixelsPerOTU);
+  if ((IsLinearized || IsSamplingTimes) && !FLayout.TopologyLayout && !Node->Outgroup && ShowHeightErrBar) {
+    const int32_t C = FPass.CurAttrib ? DrawnWidth(*FPass.CurAttrib) : DrawnWidth(*AttribList[0]);
+    E = 2 * std::min(3 * C, FDisplay.PixelsPerOTU);
   }
   Y = FTopMargin + Node->Position.Y + E;
 }
@@ -84,21 +84,22 @@ void TTreeDrawing::DrawStat() {
       if ((n == FRoot->Des1) != firstShows) continue;
     }
     if (!AllowNegativeNodeStats) {
-      if (FShowNBSValues ? FStatsCutoff > n->Branch.MeanBcl : n->Branch.Stats2 < FStatsCutoff) continue;
+      if (FDisplay.ShowNBSValues ? FDisplay.StatsCutoff > n->Branch.MeanBcl : n->Branch.Stats2 < FDisplay.StatsCutoff)
+        continue;
     }
     std::string text;
-    if (!FShowStats && n->Branch.StatsStdDev > 1e-12) {
+    if (!FDisplay.ShowStats && n->Branch.StatsStdDev > 1e-12) {
       const double S = n->Branch.Stats2;
       const double D = n->Branch.StatsStdDev;
       const int32_t lo = std::max(0, RoundToInt(S - D));
       const int32_t hi = std::min(100, RoundToInt(S + D));
       text = hi == lo ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
-    } else if (FShowNBSValues) {
+    } else if (FDisplay.ShowNBSValues) {
       text = FormatFixed(n->Branch.MeanBcl, 0);
     } else {
       text = std::to_string(n->Branch.Stats2);
     }
-    const bool negative = FShowNBSValues ? n->Branch.MeanBcl < 0 : n->Branch.Stats2 < 0;
+    const bool negative = FDisplay.ShowNBSValues ? n->Branch.MeanBcl < 0 : n->Branch.Stats2 < 0;
     FCanvas->Font.Color = negative ? 0x0000FF : StatsFont().Color;
     int32_t x = 0;
     int32_t y = 0;
@@ -115,7 +116,7 @@ void TTreeDrawing::DrawStatsRadiation(TpNode Node) {
     const TpNode sib = anc->Des1 == Node ? anc->Des2 : anc->Des1;
     if (Node->ArcAngle > sib->ArcAngle) return;
   }
-  if (Node->Branch.Stats2 < FStatsCutoff) return;
+  if (Node->Branch.Stats2 < FDisplay.StatsCutoff) return;
   const double angle = Node->Angle;
   const bool flipped = (angle > Pi / 2 && angle < 3 * Pi / 2) || (angle > -3 * Pi / 2 && angle < -Pi / 2);
   const double theta = flipped ? angle + Pi : angle;
@@ -250,9 +251,9 @@ void TTreeDrawing::DrawBranchLength() {
     if (n == FRoot || !n->Anc || n->Hidden || !NeedsPainting(n)) continue;
     // A cut-off of 0 hides nothing: negative lengths (neighbor-joining gives
     // them) are labelled, in their own colour.
-    if (!FTopologyLayout && FBLenCutoff > 0) {
-      if (linearized && n->Anc->Height - n->Height < FBLenCutoff) continue;
-      if (n->Branch.Length < FBLenCutoff - 1e-8) continue;
+    if (!FLayout.TopologyLayout && FDisplay.BLenCutoff > 0) {
+      if (linearized && n->Anc->Height - n->Height < FDisplay.BLenCutoff) continue;
+      if (n->Branch.Length < FDisplay.BLenCutoff - 1e-8) continue;
     }
     double value = n->Branch.Length;
     if (FTreeboxType == tttVelocronTree) {
@@ -275,7 +276,8 @@ void TTreeDrawing::DrawBranchLength() {
 
 bool TTreeDrawing::BLenDisplayedInsideBranch(TpNode Node) const {
   if (!Node->Anc || Node->Anc->Des2 != Node) return false;
-  return !(BLenPosition == bipAutomatic && ((GetIsStats() && FShowStats) || FShowNodeIds || ShowDivergenceTimes));
+  return !(BLenPosition == bipAutomatic &&
+           ((GetIsStats() && FDisplay.ShowStats) || FDisplay.ShowNodeIds || ShowDivergenceTimes));
 }
 
 TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) const {
@@ -290,13 +292,13 @@ TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) c
     X = std::max(X, ax + 4);
   else if (!Node->IsOTU)
     X = std::min(X, nx - W - 4);
-  const bool labelsAbove = (GetIsStats() && FShowStats) || FShowNodeIds || ShowDivergenceTimes;
+  const bool labelsAbove = (GetIsStats() && FDisplay.ShowStats) || FDisplay.ShowNodeIds || ShowDivergenceTimes;
   const bool below = BLenPosition == bipBelowBranch || (BLenPosition == bipAutomatic && labelsAbove);
   const bool isDes1 = anc->Des1 == Node;
   const int32_t N = Node->Position.Y;
   const int32_t A = anc->Position.Y;
   int32_t Y;
-  if (FBranchStyle == bsStraight && X > ax) {
+  if (FDisplay.BranchStyle == bsStraight && X > ax) {
     const double R = nx == ax ? 0.0 : static_cast<double>(nx - X) / (nx - ax);
     const double Dy = A - N;
     const int32_t shift = RoundToInt(Dy * R);
@@ -312,7 +314,7 @@ TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) c
       Y = A + C / 4;
     else
       Y = A - shift + C;
-  } else if (below || (BLenPosition == bipAutomatic && FShowDataCoverage)) {
+  } else if (below || (BLenPosition == bipAutomatic && FDisplay.ShowDataCoverage)) {
     Y = N + C / 4;
   } else if (BLenPosition == bipAboveBranch) {
     Y = N - C;
@@ -327,7 +329,7 @@ TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) c
 }
 
 void TTreeDrawing::DrawCharState() {
-  if (FTreeStyle != tsTraditional || FBranchStyle != bsRectangular || FIsDoingCalibrations) return;
+  if (FTreeStyle != tsTraditional || FDisplay.BranchStyle != bsRectangular || FIsDoingCalibrations) return;
   FCanvas->Font = CharStateFont();
   FCanvas->Brush.Style = bsClear;
   for (int32_t i = 1; i <= GetNoOfNodes(); ++i) {

@@ -32,7 +32,7 @@ int32_t DecimalsOfText(const std::string& Text) {
 // its members (at least one slot).
 void TTreeDrawing::SetLeafSlots() {
   const bool linearized = IsLinearized || ForceLinearized;
-  const double ppo = std::max(FPixelsPerOTU, 1);
+  const double ppo = std::max(FDisplay.PixelsPerOTU, 1);
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
@@ -40,9 +40,9 @@ void TTreeDrawing::SetLeafSlots() {
           n->LeafSlots = 1;
         } else if (n->Compressed) {
           double s = 1;
-          if (!FTopologyLayout) {
+          if (!FLayout.TopologyLayout) {
             if (linearized)
-              s = n->Size * FPixelsPerGroupMember / ppo + 1;
+              s = n->Size * FDisplay.PixelsPerGroupMember / ppo + 1;
             else if (n->Height < 1e-11)
               s = 1;
             else
@@ -57,20 +57,20 @@ void TTreeDrawing::SetLeafSlots() {
 }
 
 void TTreeDrawing::SetCircleLayout() {
-  const double w = FTopologyLayout ? FTopologyTreeWidth : FLengthTreeWidth;
-  FXUnit = (1 - FCenterMargin / 100.0) * Radius * FXUnit / (w > 0 ? w : 1);
+  const double w = FLayout.TopologyLayout ? FLayout.TopologyTreeWidth : FLayout.LengthTreeWidth;
+  FLayout.XUnit = (1 - FDisplay.CenterMargin / 100.0) * Radius * FLayout.XUnit / (w > 0 ? w : 1);
   const bool linearized = IsLinearized || ForceLinearized;
-  FRoot->Radius = Radius * FCenterMargin / 100.0;
+  FRoot->Radius = Radius * FDisplay.CenterMargin / 100.0;
   WalkPreOrder(
       FRoot,
       [&](TNode* n) {
         if (n != FRoot) {
           const TpNode p = n->Anc;
-          if (FTopologyLayout) {
-            n->Radius = n->IsLeafLike() ? Radius : Radius - n->Depth * FXUnit;
+          if (FLayout.TopologyLayout) {
+            n->Radius = n->IsLeafLike() ? Radius : Radius - n->Depth * FLayout.XUnit;
             if (n->Depth == p->Depth) n->Hidden = true;
           } else if (linearized) {
-            n->Radius = n->IsOTU ? Radius : Radius - n->Height * FXUnit;
+            n->Radius = n->IsOTU ? Radius : Radius - n->Height * FLayout.XUnit;
             if (n->Radius <= p->Radius) {
               n->Radius = p->Radius;
               if (!n->IsLeafLike()) n->Hidden = true;
@@ -79,11 +79,11 @@ void TTreeDrawing::SetCircleLayout() {
             n->Radius = p->Radius;
             if (!n->IsLeafLike()) n->Hidden = true;
           } else {
-            n->Radius = p->Radius + n->Branch.Length * FXUnit;
+            n->Radius = p->Radius + n->Branch.Length * FLayout.XUnit;
           }
         }
         if (n->Compressed && !n->IsOTU) {
-          const double corner = (FTopologyLayout || linearized) ? Radius : n->Radius + n->Height * FXUnit;
+          const double corner = (FLayout.TopologyLayout || linearized) ? Radius : n->Radius + n->Height * FLayout.XUnit;
           n->Des1->Radius = corner;
           n->Des2->Radius = corner;
         }
@@ -133,7 +133,7 @@ void TTreeDrawing::SetCircleLayout() {
         if (!n->Hidden) n->Position = PolarPoint(n->Angle, n->Radius);
         if (n->Compressed && !n->IsOTU) {
           const double a = n->Angle;
-          const double p = FPixelsPerGroupMember * n->Size * 0.5;
+          const double p = FDisplay.PixelsPerGroupMember * n->Size * 0.5;
           const double r1 = n->Des1->Radius;
           const double r2 = n->Des2->Radius;
           n->Des1->Position = {RoundToInt(std::cos(a + Pi / 2) * p) + RoundToInt(std::cos(a) * r1),
@@ -148,7 +148,7 @@ void TTreeDrawing::SetCircleLayout() {
 }
 
 void TTreeDrawing::SetRadiationLayout() {
-  const double xunit = FXUnit > 0 ? FXUnit : 1;
+  const double xunit = FLayout.XUnit > 0 ? FLayout.XUnit : 1;
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
@@ -156,7 +156,7 @@ void TTreeDrawing::SetRadiationLayout() {
         if (n->IsOTU) {
           n->Radius = n->NameSize.X / xunit + own;
         } else if (n->Compressed) {
-          n->Radius = n->Height + own + (n->Width < FPixelsPerOTU ? n->NameSize.X / xunit : 0.0);
+          n->Radius = n->Height + own + (n->Width < FDisplay.PixelsPerOTU ? n->NameSize.X / xunit : 0.0);
         } else {
           n->Radius = (n->Des1->Radius + n->Des2->Radius) / 2 + own;
         }
@@ -171,7 +171,7 @@ void TTreeDrawing::SetRadiationLayout() {
   const double c = d2->LeafSlots;
   const double r1 = d1->Radius;
   const double r2 = d2->Radius;
-  if (FTopologyLayout || r1 <= 0 || r2 <= 0) {
+  if (FLayout.TopologyLayout || r1 <= 0 || r2 <= 0) {
     d1->ArcAngle = b * Pi / (b + c);
     d2->ArcAngle = c * Pi / (b + c);
   } else {
@@ -191,7 +191,7 @@ void TTreeDrawing::SetRadiationLayout() {
   for (TpNode child : {d1, d2}) {
     double len = child->Branch.Length + (child->Compressed ? child->Height : 0.0);
     if (len < 0) len = 0;
-    child->Position = PolarPoint(child->Angle, len * FXUnit);
+    child->Position = PolarPoint(child->Angle, len * FLayout.XUnit);
   }
   WalkPreOrder(
       FRoot,
@@ -237,7 +237,7 @@ void TTreeDrawing::SetRadiationLayout() {
         n->Des1->Angle = n->Angle + beta - g;
         n->Des2->Angle = n->Angle - beta + f;
         for (TpNode child : {n->Des1, n->Des2}) {
-          const double len = child->Branch.Length > 0 ? child->Branch.Length * FXUnit : 0.0;
+          const double len = child->Branch.Length > 0 ? child->Branch.Length * FLayout.XUnit : 0.0;
           child->Position = {n->Position.X + RoundToInt(len * std::cos(child->Angle)),
                              n->Position.Y - RoundToInt(len * std::sin(child->Angle))};
         }
@@ -248,8 +248,8 @@ void TTreeDrawing::SetRadiationLayout() {
       [&](TNode* n) {
         if (!n->Compressed || n->IsOTU) return;
         const double a = n->Angle;
-        const double h = n->Height * FXUnit;
-        const double p = FPixelsPerGroupMember * n->Size * 0.5;
+        const double h = n->Height * FLayout.XUnit;
+        const double p = FDisplay.PixelsPerGroupMember * n->Size * 0.5;
         const int32_t fx = n->Position.X + RoundToInt(h * std::cos(a));
         const int32_t fy = n->Position.Y - RoundToInt(h * std::sin(a));
         n->Des1->Position = {fx + RoundToInt(p * std::cos(a + Pi / 2)), fy - RoundToInt(p * std::sin(a + Pi / 2))};
@@ -270,14 +270,14 @@ void TTreeDrawing::SetTreeSize() {
     SetTreeSizeTraditional(W, Hh);
   } else {
     SetTreeSizeRadial();
-    W = FQuarterWidth * 4;  // set by the radial extent
-    Hh = FQuarterHeight * 4;
+    W = FLayout.QuarterWidth * 4;  // set by the radial extent
+    Hh = FLayout.QuarterHeight * 4;
   }
-  FQuarterWidth = W / 4;
-  FQuarterHeight = Hh / 4;
+  FLayout.QuarterWidth = W / 4;
+  FLayout.QuarterHeight = Hh / 4;
   if (AutoSize) {
     int32_t width = W;
-    if (FShowNodeIds) width += StrLength("(100000)", StatsFont());
+    if (FDisplay.ShowNodeIds) width += StrLength("(100000)", StatsFont());
     SetControlWidth(std::min(ScreenWorkAreaWidth(), width));
     SetScrollBounds(0, 0, W, Hh);
     // The old position, within the new box: a tree made smaller (fitted to
@@ -326,7 +326,7 @@ void TTreeDrawing::SetTreeSizeRadial() {
     } else {
       widen(mx + RoundToInt(e * c), my - RoundToInt(e * s));
     }
-    if (!FIsResizing && OnRefreshProgress && i % FProgressStep == 0)
+    if (!FLayout.IsResizing && OnRefreshProgress && i % FLayout.ProgressStep == 0)
       OnRefreshProgress(RoundToInt(static_cast<double>(i) / nodes * 100));
   }
   for (int32_t i = 1; i <= nodes; ++i) {
@@ -334,14 +334,14 @@ void TTreeDrawing::SetTreeSizeRadial() {
     n->Position.X -= minX;
     n->Position.Y -= minY;
   }
-  FCenterX = -minX;
-  FCenterY = -minY;
-  FQuarterWidth = (maxX + 2 * FLeftMargin - minX) / 4;
-  FQuarterHeight = (maxY + 2 * FTopMargin - minY) / 4;
+  FLayout.CenterX = -minX;
+  FLayout.CenterY = -minY;
+  FLayout.QuarterWidth = (maxX + 2 * FLeftMargin - minX) / 4;
+  FLayout.QuarterHeight = (maxY + 2 * FTopMargin - minY) / 4;
 }
 
 void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
-  if (!FIsResizing && OnRefreshProgress) OnRefreshProgress(10);
+  if (!FLayout.IsResizing && OnRefreshProgress) OnRefreshProgress(10);
   while (true) {
     int64_t w = 0;
     int64_t h = 0;
@@ -357,7 +357,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
     for (int32_t i = 1; i <= nodes; ++i) {
       TpNode n = FNode[static_cast<size_t>(i)];
       if (n->Hidden) continue;
-      const bool corners = n->Compressed && !n->IsOTU && !FTopologyLayout;
+      const bool corners = n->Compressed && !n->IsOTU && !FLayout.TopologyLayout;
       int64_t x = (corners ? n->Des1->Position.X : n->Position.X) + 2 * GetLineWidth(n);
       if (n->IsLeafLike()) {
         const TNodeAttrib* A = GetNodeAttrib(n);
@@ -381,7 +381,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
       w = std::max<int64_t>(w, n->CaptionRect.Left + GetNodeAttrib(n)->CaptionSize);
     }
     if (IsLinearized || ShowSamplingTimeScale) {
-      const int32_t span = RoundToInt(FMaxPathLength * FXUnit);
+      const int32_t span = RoundToInt(FLayout.MaxPathLength * FLayout.XUnit);
       if (GetIsScale() && ShowScale) {
         const int32_t d = DecimalsOfText(ScaleText);
         w = std::max<int64_t>(
@@ -411,24 +411,25 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
           smallest = std::min(smallest, m);
         }
       };
-      if (FShowNodeIds)
+      if (FDisplay.ShowNodeIds)
         measure(StatsFont(), true, false, [](TpNode n) { return std::to_string(n->Branch.Stats2); });
-      else if (FShowStats)
+      else if (FDisplay.ShowStats)
         measure(StatsFont(), false, false, [](TpNode n) { return std::to_string(n->Branch.Stats2); });
       else if (ShowDivergenceTimes)
         measure(TimesFont(), true, true,
                 [this](TpNode n) { return FormatFixed(n->Height * TimeFactor + LatestTime, DivTimeDecimals); });
       if (smallest < 0 && FLeftMargin + smallest < 40) FLeftMargin = 40 - smallest;
     }
-    if (IsLinearized && !FTopologyLayout && ShowHeightErrBar && HeightErrBarProc) {
+    if (IsLinearized && !FLayout.TopologyLayout && ShowHeightErrBar && HeightErrBarProc) {
       for (int32_t i = FNoOfOTUs + 1; i <= nodes; ++i) {
         TpNode n = FNode[static_cast<size_t>(i)];
         if (n == FRoot || n->Position.X == n->Anc->Position.X) continue;
         double e0 = 0;
         double e1 = 0;
         HeightErrBarProc(n->Index, e0, e1);
-        if (n->Position.X - RoundToInt(e0 * FXUnit) < 0) FLeftMargin = std::max(FLeftMargin, RoundToInt(e0 * FXUnit));
-        w = std::max<int64_t>(w, RoundToInt(e1 * FXUnit) + n->Position.X + 10);
+        if (n->Position.X - RoundToInt(e0 * FLayout.XUnit) < 0)
+          FLeftMargin = std::max(FLeftMargin, RoundToInt(e0 * FLayout.XUnit));
+        w = std::max<int64_t>(w, RoundToInt(e1 * FLayout.XUnit) + n->Position.X + 10);
       }
     }
     FTopMargin = OTU_Font().AbsHeight();
@@ -452,13 +453,13 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
     const int32_t sh = ScaleFont().AbsHeight();
     if (IsLinearized) {
       if (ShowScale || (GetIsTimeScale() && ShowTimeScale))
-        h += FTopMargin + FPixelsPerOTU + 10 * sh + 16;
+        h += FTopMargin + FDisplay.PixelsPerOTU + 10 * sh + 16;
       else
         h += FTopMargin;
-    } else if (ShowSamplingTimeScale && !FTopologyLayout) {
-      h += FTopMargin + FPixelsPerOTU + 10 * sh + 16;
+    } else if (ShowSamplingTimeScale && !FLayout.TopologyLayout) {
+      h += FTopMargin + FDisplay.PixelsPerOTU + 10 * sh + 16;
     } else if (GetIsScale() && ShowScale) {
-      h += FTopMargin + FPixelsPerOTU + 6 * sh + 16;
+      h += FTopMargin + FDisplay.PixelsPerOTU + 6 * sh + 16;
     } else {
       h += FTopMargin + 16;
     }
@@ -466,8 +467,8 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
     W = static_cast<int32_t>(std::min<int64_t>(w, limit));
     Hh = static_cast<int32_t>(std::min<int64_t>(h, limit));
     // A tree too tall for the coordinate range gets less room per tip.
-    if (h < limit || FPixelsPerOTU <= 1) break;
-    const double shrink = (FPixelsPerOTU - static_cast<double>(h - limit) / std::max(FNoOfOTUs, 1)) * 0.25;
+    if (h < limit || FDisplay.PixelsPerOTU <= 1) break;
+    const double shrink = (FDisplay.PixelsPerOTU - static_cast<double>(h - limit) / std::max(FNoOfOTUs, 1)) * 0.25;
     SetPixelsPerOTU(std::max(1, static_cast<int32_t>(shrink)));
     SetPosition();
   }

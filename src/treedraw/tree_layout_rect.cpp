@@ -28,30 +28,30 @@ void TTreeDrawing::SetPosition() {
   const bool linearized = IsLinearized || ForceLinearized;
   const bool hasChildren = FRoot->Des1 && FRoot->Des2;
   if (!hasChildren) {
-    FTopologyLayout = true;
+    FLayout.TopologyLayout = true;
   } else if (!GetIsBranchLength() && !(linearized && FRoot->Height > 1e-12)) {
-    FTopologyLayout = true;
+    FLayout.TopologyLayout = true;
   } else {
     if (linearized && FRoot->Height > 1e-12)
-      FMaxPathLength = FRoot->Height;
+      FLayout.MaxPathLength = FRoot->Height;
     else
-      FMaxPathLength = std::max(FRoot->Des1->Branch.MaxLen2, FRoot->Des2->Branch.MaxLen2);
-    if (FMaxPathLength < 1e-12) FTopologyLayout = true;
+      FLayout.MaxPathLength = std::max(FRoot->Des1->Branch.MaxLen2, FRoot->Des2->Branch.MaxLen2);
+    if (FLayout.MaxPathLength < 1e-12) FLayout.TopologyLayout = true;
   }
   ReportProgress(10);
-  if (FTopologyLayout) {
-    const int32_t cutoff = FIsCondensed ? CondenseValue : (AllowNegativeNodeStats ? -100 : 0);
+  if (FLayout.TopologyLayout) {
+    const int32_t cutoff = FDisplay.IsCondensed ? CondenseValue : (AllowNegativeNodeStats ? -100 : 0);
     SetDepth(FRoot, cutoff);
     if (!hasChildren) FRoot->Depth = 0;
-    FMaxDepth = std::max(FRoot->Depth, 1);
-    const int32_t unit = FTopologyTreeWidth / FMaxDepth;
-    FXUnit = unit == 0 ? 1 : unit;
-  } else if (std::fabs(FPixelsPerUnit) < 1e-14) {
-    FXUnit = FLengthTreeWidth / FMaxPathLength;
-    FPixelsPerUnit = FXUnit;
+    FLayout.MaxDepth = std::max(FRoot->Depth, 1);
+    const int32_t unit = FLayout.TopologyTreeWidth / FLayout.MaxDepth;
+    FLayout.XUnit = unit == 0 ? 1 : unit;
+  } else if (std::fabs(FDisplay.PixelsPerUnit) < 1e-14) {
+    FLayout.XUnit = FLayout.LengthTreeWidth / FLayout.MaxPathLength;
+    FDisplay.PixelsPerUnit = FLayout.XUnit;
   } else {
-    FXUnit = FPixelsPerUnit;
-    FLengthTreeWidth = static_cast<int32_t>(std::ceil(FMaxPathLength * FPixelsPerUnit));
+    FLayout.XUnit = FDisplay.PixelsPerUnit;
+    FLayout.LengthTreeWidth = static_cast<int32_t>(std::ceil(FLayout.MaxPathLength * FDisplay.PixelsPerUnit));
   }
   ReportProgress(20);
   if (FTreeStyle == tsCircle) {
@@ -59,20 +59,20 @@ void TTreeDrawing::SetPosition() {
   } else if (FTreeStyle == tsRadiation) {
     SetRadiationLayout();
   } else {
-    if (FBranchStyle == bsStraight && FTopologyLayout)
+    if (FDisplay.BranchStyle == bsStraight && FLayout.TopologyLayout)
       PlaceLeafSlotX();
     else
       PlaceTraditionalX();
-    if (FBranchStyle == bsStraight || (FBranchStyle == bsCurved && !FTopologyLayout))
+    if (FDisplay.BranchStyle == bsStraight || (FDisplay.BranchStyle == bsCurved && !FLayout.TopologyLayout))
       PlaceSlantedY();
     else
       PlaceRectangularY();
   }
   ReportProgress(40);
-  if (FTreeStyle == tsCircle || (FTreeStyle == tsTraditional && FBranchStyle != bsRectangular))
+  if (FTreeStyle == tsCircle || (FTreeStyle == tsTraditional && FDisplay.BranchStyle != bsRectangular))
     CollapseZeroLengthBranches();
   ReportProgress(60);
-  if (FTreeStyle == tsTraditional && FBranchStyle == bsCurved && FTopologyLayout) AdjustCurves();
+  if (FTreeStyle == tsTraditional && FDisplay.BranchStyle == bsCurved && FLayout.TopologyLayout) AdjustCurves();
   ReportProgress(80);
   if (FTreeStyle == tsTraditional) SetCaptionPosition();
   ReportProgress(100);
@@ -82,8 +82,8 @@ void TTreeDrawing::SetPosition() {
 
 void TTreeDrawing::SetClusterSpans() {
   const size_t count = static_cast<size_t>(GetNoOfNodes()) + 1;
-  FSpanTop.assign(count, 0);
-  FSpanBottom.assign(count, 0);
+  FPass.SpanTop.assign(count, 0);
+  FPass.SpanBottom.assign(count, 0);
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
@@ -94,19 +94,19 @@ void TTreeDrawing::SetClusterSpans() {
           const bool walked = !n->IsLeafLike();  // else the children are a cluster's corners
           for (TpNode c : {n->Des1, n->Des2}) {
             const size_t j = static_cast<size_t>(c->Index);
-            top = std::min(top, walked ? FSpanTop[j] : c->Position.Y);
-            bottom = std::max(bottom, walked ? FSpanBottom[j] : c->Position.Y);
+            top = std::min(top, walked ? FPass.SpanTop[j] : c->Position.Y);
+            bottom = std::max(bottom, walked ? FPass.SpanBottom[j] : c->Position.Y);
           }
         }
-        FSpanTop[i] = top;
-        FSpanBottom[i] = bottom;
+        FPass.SpanTop[i] = top;
+        FPass.SpanBottom[i] = bottom;
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }
 
 void TTreeDrawing::PlaceEqualLengthX() {
   const int32_t step = RoundToInt(ScreenPixelsPerInch() / 3.0);
-  FEqualLengthMaxX = 0;
+  FLayout.EqualLengthMaxX = 0;
   FRoot->Position.X = 0;
   WalkPreOrder(
       FRoot,
@@ -120,13 +120,13 @@ void TTreeDrawing::PlaceEqualLengthX() {
           n->Des1->Position.X = n->Position.X;
           n->Des2->Position.X = n->Position.X;
         }
-        FEqualLengthMaxX = std::max(FEqualLengthMaxX, n->Position.X);
+        FLayout.EqualLengthMaxX = std::max(FLayout.EqualLengthMaxX, n->Position.X);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
 }
 
 void TTreeDrawing::PlaceTraditionalX() {
-  if (FMakeBranchesEqualLength) {
+  if (FDisplay.MakeBranchesEqualLength) {
     PlaceEqualLengthX();
     return;
   }
@@ -138,22 +138,23 @@ void TTreeDrawing::PlaceTraditionalX() {
         if (n != FRoot) {
           const int32_t px = n->Anc->Position.X;
           int32_t x;
-          if (FTopologyLayout)
-            x = n->IsLeafLike() ? RoundToInt(FMaxDepth * FXUnit) : RoundToInt((FMaxDepth - n->Depth) * FXUnit);
+          if (FLayout.TopologyLayout)
+            x = n->IsLeafLike() ? RoundToInt(FLayout.MaxDepth * FLayout.XUnit)
+                                : RoundToInt((FLayout.MaxDepth - n->Depth) * FLayout.XUnit);
           else if (linearized)
-            x = RoundToInt((FMaxPathLength - n->Height) * FXUnit);
+            x = RoundToInt((FLayout.MaxPathLength - n->Height) * FLayout.XUnit);
           else
-            x = px + RoundToInt(n->Branch.Length * FXUnit);
+            x = px + RoundToInt(n->Branch.Length * FLayout.XUnit);
           n->Position.X = std::max(x, px);
           if (!n->IsLeafLike() && n->Position.X == px) n->Hidden = true;
         }
-        if (n->Compressed && !n->IsOTU && !FTopologyLayout) {
+        if (n->Compressed && !n->IsOTU && !FLayout.TopologyLayout) {
           int32_t corner;
           if (linearized)
-            corner = RoundToInt(FMaxPathLength * FXUnit);
+            corner = RoundToInt(FLayout.MaxPathLength * FLayout.XUnit);
           else
-            corner =
-                n->Position.X + RoundToInt(std::max(n->Height - n->Des1->Height, n->Height - n->Des2->Height) * FXUnit);
+            corner = n->Position.X +
+                     RoundToInt(std::max(n->Height - n->Des1->Height, n->Height - n->Des2->Height) * FLayout.XUnit);
           n->Des1->Position.X = corner;
           n->Des2->Position.X = corner;
         }
@@ -168,7 +169,8 @@ void TTreeDrawing::SetTraditionalLeafSlots() {
         if (n->IsOTU)
           n->LeafSlots = 1;
         else if (n->Compressed)
-          n->LeafSlots = FTopologyLayout ? 1.0 : static_cast<double>(n->Width) / std::max(FPixelsPerOTU, 1);
+          n->LeafSlots =
+              FLayout.TopologyLayout ? 1.0 : static_cast<double>(n->Width) / std::max(FDisplay.PixelsPerOTU, 1);
         else
           n->LeafSlots = n->Des1->LeafSlots + n->Des2->LeafSlots;
       },
@@ -178,7 +180,7 @@ void TTreeDrawing::SetTraditionalLeafSlots() {
 void TTreeDrawing::PlaceLeafSlotX() {
   SetTraditionalLeafSlots();
   const double slots = static_cast<double>(RoundToInt(FRoot->LeafSlots));
-  const int32_t tipX = RoundToInt(FMaxDepth * FXUnit);
+  const int32_t tipX = RoundToInt(FLayout.MaxDepth * FLayout.XUnit);
   // The highest ancestor of each node that still has the node's depth.
   std::vector<TpNode> levelTop(static_cast<size_t>(GetNoOfNodes()) + 1, nullptr);
   FRoot->Position.X = 0;
@@ -198,7 +200,7 @@ void TTreeDrawing::PlaceLeafSlotX() {
         }
         const TpNode a = levelTop[i];
         const double share = slots > 1 ? (a->LeafSlots - 1) / (slots - 1) : 0.0;
-        n->Position.X = RoundToInt(FMaxDepth * (1 - share) * FXUnit);
+        n->Position.X = RoundToInt(FLayout.MaxDepth * (1 - share) * FLayout.XUnit);
         if (n->Position.X == n->Anc->Position.X) n->Hidden = true;
       },
       [](TNode* n) { return !n->IsLeafLike(); });
@@ -238,8 +240,8 @@ struct TRunEnds {
 void TTreeDrawing::PlaceRectangularY() {
   int32_t y0 = 0;
   TRunEnds runs(static_cast<size_t>(GetNoOfNodes()) + 1);
-  const int32_t ppo = FPixelsPerOTU;
-  const int32_t ppgm = FPixelsPerGroupMember;
+  const int32_t ppo = FDisplay.PixelsPerOTU;
+  const int32_t ppgm = FDisplay.PixelsPerGroupMember;
   WalkPostOrder(
       FRoot,
       [&](TNode* n) {
@@ -247,7 +249,7 @@ void TTreeDrawing::PlaceRectangularY() {
           n->Position.Y = y0 + ppo / 2;
           y0 += ppo;
         } else if (n->Compressed) {
-          if (FTopologyLayout) {
+          if (FLayout.TopologyLayout) {
             n->Position.Y = y0 + ppo / 2;
             y0 += ppo;
             n->Des1->Position.Y = n->Position.Y - ppo / 2;
@@ -270,8 +272,8 @@ void TTreeDrawing::PlaceRectangularY() {
 
 void TTreeDrawing::PlaceSlantedY() {
   int32_t y0 = 0;
-  const int32_t ppo = FPixelsPerOTU;
-  const int32_t ppgm = FPixelsPerGroupMember;
+  const int32_t ppo = FDisplay.PixelsPerOTU;
+  const int32_t ppgm = FDisplay.PixelsPerGroupMember;
   TLeafEnds ends(static_cast<size_t>(GetNoOfNodes()) + 1);
   TRunEnds runs(static_cast<size_t>(GetNoOfNodes()) + 1);
   auto top = [&](TpNode n) { return ends.Top[static_cast<size_t>(n->Index)]; };
@@ -285,7 +287,7 @@ void TTreeDrawing::PlaceSlantedY() {
           y0 += ppo;
           ends.Top[i] = ends.Bottom[i] = n;
         } else if (n->Compressed) {
-          if (FTopologyLayout) {
+          if (FLayout.TopologyLayout) {
             n->Position.Y = y0 + ppo / 2;
             y0 += ppo;
             n->Des1->Position.Y = n->Position.Y - ppo / 2;
@@ -302,7 +304,7 @@ void TTreeDrawing::PlaceSlantedY() {
           ends.Bottom[i] = bottom(n->Des2);
           TpNode a;
           TpNode b;
-          if (FTopologyLayout) {
+          if (FLayout.TopologyLayout) {
             a = top(n);
             b = bottom(n);
           } else {
@@ -315,7 +317,7 @@ void TTreeDrawing::PlaceSlantedY() {
         runs.Close(n);
       },
       [](TNode* n) { return !n->IsLeafLike(); });
-  if (FBranchStyle == bsStraight && !FTopologyLayout) StraightenCompressedNodes();
+  if (FDisplay.BranchStyle == bsStraight && !FLayout.TopologyLayout) StraightenCompressedNodes();
 }
 
 void TTreeDrawing::StraightenCompressedNodes() {
@@ -405,7 +407,7 @@ void TTreeDrawing::CollapseZeroLengthBranches() {
         if (n == FRoot || n->IsOTU) return;
         const TpNode p = n->Anc;
         if (FTreeStyle == tsCircle) {
-          if (n->Radius == p->Radius && (FTopologyLayout || !n->Compressed)) {
+          if (n->Radius == p->Radius && (FLayout.TopologyLayout || !n->Compressed)) {
             n->Angle = p->Angle;
             n->Position = p->Position;
           }
@@ -417,18 +419,18 @@ void TTreeDrawing::CollapseZeroLengthBranches() {
 }
 
 void TTreeDrawing::SetYMax() {
-  FYMax = 0;
+  FLayout.YMax = 0;
   TpNode deepest = nullptr;
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
-    if (n->Position.Y > FYMax) {
-      FYMax = n->Position.Y;
+    if (n->Position.Y > FLayout.YMax) {
+      FLayout.YMax = n->Position.Y;
       deepest = n;
     }
   }
   if (deepest && InCompressedClade(deepest)) {
     TpNode c = GetCompressedAncestor(deepest);
-    FYMax = c->Position.Y + (FPixelsPerGroupMember * c->Size) / 2;
+    FLayout.YMax = c->Position.Y + (FDisplay.PixelsPerGroupMember * c->Size) / 2;
   }
 }
 
@@ -438,9 +440,9 @@ void TTreeDrawing::SetClusterWidth(TpNode Node) {
       Node,
       [&](TNode* n) {
         if (n->IsOTU)
-          n->Width = FPixelsPerOTU;
+          n->Width = FDisplay.PixelsPerOTU;
         else if (n->Compressed)
-          n->Width = std::max(FPixelsPerOTU, FPixelsPerGroupMember * n->Size);
+          n->Width = std::max(FDisplay.PixelsPerOTU, FDisplay.PixelsPerGroupMember * n->Size);
         else
           n->Width = n->Des1->Width + n->Des2->Width;
       },
@@ -573,35 +575,37 @@ int32_t TTreeDrawing::VertLineWidth(TpNode Node) const {
 void TTreeDrawing::SetTreeWidth(int32_t Value) {
   if (!FTreeLoaded || Value == GetTreeWidth()) return;
   const int32_t w = std::clamp(Value, 80, 32767);
-  if (GetIsBranchLength() && FLengthTreeWidth > 0) FPixelsPerUnit = w * FPixelsPerUnit / FLengthTreeWidth;
-  if (GetTreeWidth() == FTopologyTreeWidth) {
-    FTopologyTreeWidth = w;
-    FLengthTreeWidth = w;
+  if (GetIsBranchLength() && FLayout.LengthTreeWidth > 0)
+    FDisplay.PixelsPerUnit = w * FDisplay.PixelsPerUnit / FLayout.LengthTreeWidth;
+  if (GetTreeWidth() == FLayout.TopologyTreeWidth) {
+    FLayout.TopologyTreeWidth = w;
+    FLayout.LengthTreeWidth = w;
   } else {
-    FTopologyTreeWidth = RoundToInt(static_cast<double>(FTopologyTreeWidth) * w / FLengthTreeWidth);
-    FLengthTreeWidth = w;
+    FLayout.TopologyTreeWidth =
+        RoundToInt(static_cast<double>(FLayout.TopologyTreeWidth) * w / FLayout.LengthTreeWidth);
+    FLayout.LengthTreeWidth = w;
   }
   if (OnTreeResize) OnTreeResize();
 }
 
 void TTreeDrawing::SetPixelsPerUnit(double Value) {
-  if (!FTreeLoaded || !GetIsBranchLength() || Value == FPixelsPerUnit || Value < 0) return;
-  if (!(FPixelsPerUnit > 0)) {
+  if (!FTreeLoaded || !GetIsBranchLength() || Value == FDisplay.PixelsPerUnit || Value < 0) return;
+  if (!(FDisplay.PixelsPerUnit > 0)) {
     // Not fitted yet: the layout derives the width from the new value.
-    if (FMaxPathLength * Value > 8000) return;
-    FPixelsPerUnit = Value;
+    if (FLayout.MaxPathLength * Value > 8000) return;
+    FDisplay.PixelsPerUnit = Value;
     return;
   }
-  const double width = FLengthTreeWidth * Value / FPixelsPerUnit;
+  const double width = FLayout.LengthTreeWidth * Value / FDisplay.PixelsPerUnit;
   if (width > 8000) return;
-  FLengthTreeWidth = RoundToInt(width);
-  FTopologyTreeWidth = RoundToInt(Value / FPixelsPerUnit * FTopologyTreeWidth);
-  FPixelsPerUnit = Value;
+  FLayout.LengthTreeWidth = RoundToInt(width);
+  FLayout.TopologyTreeWidth = RoundToInt(Value / FDisplay.PixelsPerUnit * FLayout.TopologyTreeWidth);
+  FDisplay.PixelsPerUnit = Value;
 }
 
 void TTreeDrawing::SetPixelsPerOTU(int32_t Value) {
-  if (Value < 0 || Value >= 2048 || Value == FPixelsPerOTU) return;
-  FPixelsPerOTU = Value;
+  if (Value < 0 || Value >= 2048 || Value == FDisplay.PixelsPerOTU) return;
+  FDisplay.PixelsPerOTU = Value;
   SetClusterWidth(FRoot);
   if (OnTreeResize) OnTreeResize();
 }
@@ -614,7 +618,7 @@ int32_t TTreeDrawing::PixelsPerUnitDisplayValue(int32_t& MaxValue, std::string& 
     Caption = "Pixels / " + FormatFixed(f, 0);
   else if (f > 0)
     Caption = "Pixels / " + FormatFixed(f, static_cast<int32_t>(-std::floor(std::log10(f))));
-  return RoundToInt(f * FPixelsPerUnit);
+  return RoundToInt(f * FDisplay.PixelsPerUnit);
 }
 
 double TTreeDrawing::PixelsPerUnitInternalValue(int32_t Value) const {
@@ -624,26 +628,26 @@ double TTreeDrawing::PixelsPerUnitInternalValue(int32_t Value) const {
 
 void TTreeDrawing::GetScalingFactors(double& XUnit, double& MaxPathLength, int32_t& PixelsPerOTU, int32_t& YMax,
                                      int32_t& PixelsPerGroupMember) const {
-  XUnit = FXUnit;
-  MaxPathLength = FMaxPathLength;
-  PixelsPerOTU = FPixelsPerOTU;
-  YMax = FYMax;
-  PixelsPerGroupMember = FPixelsPerGroupMember;
+  XUnit = FLayout.XUnit;
+  MaxPathLength = FLayout.MaxPathLength;
+  PixelsPerOTU = FDisplay.PixelsPerOTU;
+  YMax = FLayout.YMax;
+  PixelsPerGroupMember = FDisplay.PixelsPerGroupMember;
 }
 
 void TTreeDrawing::BeginResize() {
   AutoSize = false;
-  FIsResizing = true;
+  FLayout.IsResizing = true;
   Cursor = -8;
   SetShowSelection(false);
   if (FNoOfOTUs <= 200) return;
   TTreeDisplaySettingsCache& c = FSettingsCache;
-  c.ShowBLen = FShowBLen;
-  c.ShowCharState = FShowCharState;
-  c.ShowStats = FShowStats;
-  c.ShowStatsRange = FShowStatsRange;
-  c.ShowDataCoverage = FShowDataCoverage;
-  c.ShowNodeIds = FShowNodeIds;
+  c.ShowBLen = FDisplay.ShowBLen;
+  c.ShowCharState = FDisplay.ShowCharState;
+  c.ShowStats = FDisplay.ShowStats;
+  c.ShowStatsRange = FDisplay.ShowStatsRange;
+  c.ShowDataCoverage = FDisplay.ShowDataCoverage;
+  c.ShowNodeIds = FDisplay.ShowNodeIds;
   c.ShowNodeLabels = ShowNodeLabels;
   c.ShowDivergenceTimes = ShowDivergenceTimes;
   c.ShowGeneDupMarkers = ShowGeneDupMarkers;
@@ -653,24 +657,25 @@ void TTreeDrawing::BeginResize() {
   c.ShowSamplingTimeScale = ShowSamplingTimeScale;
   c.ShowCompressedClusterSize = ShowCompressedClusterSize;
   c.ShowHeightErrBar = ShowHeightErrBar;
-  FShowBLen = FShowCharState = FShowStats = FShowStatsRange = FShowDataCoverage = FShowNodeIds = false;
+  FDisplay.ShowBLen = FDisplay.ShowCharState = FDisplay.ShowStats = FDisplay.ShowStatsRange =
+      FDisplay.ShowDataCoverage = FDisplay.ShowNodeIds = false;
   ShowNodeLabels = ShowDivergenceTimes = ShowGeneDupMarkers = ShowSpeciationMarkers = false;
   ShowScale = ShowTimeScale = ShowSamplingTimeScale = ShowCompressedClusterSize = ShowHeightErrBar = false;
 }
 
 void TTreeDrawing::EndResize() {
   AutoSize = true;
-  FIsResizing = false;
+  FLayout.IsResizing = false;
   Cursor = 0;
   SetShowSelection(true);
   if (FNoOfOTUs <= 200) return;
   const TTreeDisplaySettingsCache& c = FSettingsCache;
-  FShowBLen = c.ShowBLen;
-  FShowCharState = c.ShowCharState;
-  FShowStats = c.ShowStats;
-  FShowStatsRange = c.ShowStatsRange;
-  FShowDataCoverage = c.ShowDataCoverage;
-  FShowNodeIds = c.ShowNodeIds;
+  FDisplay.ShowBLen = c.ShowBLen;
+  FDisplay.ShowCharState = c.ShowCharState;
+  FDisplay.ShowStats = c.ShowStats;
+  FDisplay.ShowStatsRange = c.ShowStatsRange;
+  FDisplay.ShowDataCoverage = c.ShowDataCoverage;
+  FDisplay.ShowNodeIds = c.ShowNodeIds;
   ShowNodeLabels = c.ShowNodeLabels;
   ShowDivergenceTimes = c.ShowDivergenceTimes;
   ShowGeneDupMarkers = c.ShowGeneDupMarkers;

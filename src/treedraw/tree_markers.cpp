@@ -26,7 +26,7 @@ bool IsOpenShape(TNodeMarkerShape s) {
 TNodeMarker TTreeDrawing::GetTaxonMarker(TpNode Node) const {
   const TNodeMarker none{msNone, 0};
   if (!Node || !(Node->Index <= FNoOfOTUs || Node->Compressed) || Node->Marker.Shape == msNone) return none;
-  if (FUseGroupAttrib && Node->AttrIndex < 0 && Node->GroupAttrIndex >= 0 &&
+  if (FDisplay.UseGroupAttrib && Node->AttrIndex < 0 && Node->GroupAttrIndex >= 0 &&
       Node->GroupAttrIndex < GroupAttrib.Count()) {
     const TNodeAttrib& g = *GroupAttrib[Node->GroupAttrIndex];
     if (g.ShowTaxonMarker && EquivalentMarkers(g.Marker, Node->Marker)) return Node->Marker;
@@ -118,7 +118,7 @@ void TTreeDrawing::DrawMarker() {
           int32_t o = 2 * GetLineWidth(n) + H;
           if (n->IsOTU && showChar) o += TextWidth(n->CharState) + 2 * CharStateFont().AbsHeight();
           const bool corners = n->Compressed && !n->IsOTU;
-          x = o + (corners && !FTopologyLayout ? n->Des1->Position.X : n->Position.X);
+          x = o + (corners && !FLayout.TopologyLayout ? n->Des1->Position.X : n->Position.X);
           if (corners) y = (n->Des1->Position.Y + n->Des2->Position.Y) / 2;
         }
         const TPoint c = ToClient(FLeftMargin + x, FTopMargin + y);

@@ -28,8 +28,8 @@ void TTreeDrawing::DrawOTUName(TpNode Node) {
     DrawOTUNameInner(Node);
   } catch (const std::exception& e) {
     // Reported once after the pass (DrawTree); the other names still draw.
-    if (FLabelError.empty())
-      FLabelError =
+    if (FPass.LabelError.empty())
+      FPass.LabelError =
           std::string(e.what()) + "; DrawOTUName has encountered an error, please report this to ZOVA's authors";
   }
 }
@@ -83,10 +83,11 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
   } else {
     if (marker) G += 2 * F.AbsHeight();
     if (GetShowCharState()) G += TextWidth(Node->CharState) + CharStateFont().AbsHeight();
-    X = (corners && !FTopologyLayout) ? Node->Des1->Position.X + G : Node->Position.X + G;
+    X = (corners && !FLayout.TopologyLayout) ? Node->Des1->Position.X + G : Node->Position.X + G;
     if (FIsDoingCalibrations && ShowCalibratedNodeMarkers) X += 4;
-    if (FAlignTaxaNames && !FTopologyOnly)
-      X = GetMarkerWidth(Node) + (FMakeBranchesEqualLength ? FEqualLengthMaxX : RoundToInt(FMaxPathLength * FXUnit));
+    if (FAlignTaxaNames && !FDisplay.TopologyOnly)
+      X = GetMarkerWidth(Node) + (FDisplay.MakeBranchesEqualLength ? FLayout.EqualLengthMaxX
+                                                                   : RoundToInt(FLayout.MaxPathLength * FLayout.XUnit));
     if (corners)
       Y = (Node->Des1->Position.Y + Node->Des2->Position.Y) / 2 - RoundToInt(TextHeight(A.Caption) * 0.5);
     else
@@ -103,7 +104,7 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
                ? " " + A.Caption + " (" + FormatFloatN(GetCompressedClusterSize(Node), 0) + " taxa)"
                : A.Caption;
   } else {
-    text = FShowNodeIds ? "(" + std::to_string(Node->Index) + ") " + shown : " " + shown;
+    text = FDisplay.ShowNodeIds ? "(" + std::to_string(Node->Index) + ") " + shown : " " + shown;
   }
   if (Node->Hilighted) FCanvas->Font.Color = Node->HilightColor == 0xFFFFFF ? FDefaultHilightColor : Node->HilightColor;
   const TPoint at = ToClient(FLeftMargin + X, FTopMargin + Y);
@@ -111,14 +112,14 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
   const bool editBox = FTreeboxType == tttEditBox;
   if (HideOverlappingTaxa) {
     if (!radial) {
-      if (at.Y < FLastNameBottom) return;
+      if (at.Y < FPass.LastNameBottom) return;
     } else {
       const std::string& measured = twoParts ? Node->PrivateName : text;
       const int32_t top = twoParts ? at.Y : at.Y + 1;
       const int32_t height = twoParts ? TextHeight(measured) : TextHeight(measured) - 2;
-      FNameRect = {at.X, top, at.X + TextWidth(measured), top + height};
-      if (Intersects(FNameRect, FLastNameRect)) return;
-      FLastNameRect = FNameRect;
+      FPass.NameRect = {at.X, top, at.X + TextWidth(measured), top + height};
+      if (Intersects(FPass.NameRect, FPass.LastNameRect)) return;
+      FPass.LastNameRect = FPass.NameRect;
     }
   }
   auto drawBox = [&](TFPPenStyle Style) {
@@ -131,9 +132,9 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
     MRectangle(pts);
   };
   if (!twoParts) {
-    if (FDrawBoxForHighlightedNames && Node->Hilighted) drawBox(psSolid);
+    if (FDisplay.DrawBoxForHighlightedNames && Node->Hilighted) drawBox(psSolid);
     MTextOut(at.X, at.Y, text, 0);
-    FLastNameBottom = at.Y + F.AbsHeight();
+    FPass.LastNameBottom = at.Y + F.AbsHeight();
     return;
   }
   const std::string& first = editBox ? Node->PrivateName : text;
@@ -141,10 +142,10 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
   TTreeFont bold = F;
   bold.Style.Include(fsBold);
   int32_t R = FLeftMargin + X + StrLength((editBox ? Node->PrivateName : Node->Name) + " ", bold);
-  if (FShowNodeIds) R += TextWidth("(" + std::to_string(Node->Index) + ")");
-  if (FDrawBoxForHighlightedNames && Node->Hilighted && !IsPlaceholderName(Node->PrivateName)) drawBox(psDot);
+  if (FDisplay.ShowNodeIds) R += TextWidth("(" + std::to_string(Node->Index) + ")");
+  if (FDisplay.DrawBoxForHighlightedNames && Node->Hilighted && !IsPlaceholderName(Node->PrivateName)) drawBox(psDot);
   MTextOut(at.X, at.Y, first, 0);
-  FLastNameBottom = at.Y + F.AbsHeight();
+  FPass.LastNameBottom = at.Y + F.AbsHeight();
   if (!ShowMappedTreeNames && !IsPlaceholderName(Node->PrivateName)) return;
   if (!Node->Hilighted) FCanvas->Font.Color = editBox ? 0xC0C0C0 : 0x3232CB;
   const TPoint p = ToClient(R, FTopMargin + Y);
@@ -152,16 +153,16 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
 }
 
 void TTreeDrawing::DrawOTUNameRadiation(TpNode Node) {
-  if (!FCurAttrib || !FCurAttrib->ShowTaxonName) return;
+  if (!FPass.CurAttrib || !FPass.CurAttrib->ShowTaxonName) return;
   const bool corners = Node->Compressed && !Node->IsOTU;
-  const TTreeFont& F = corners ? FCurAttrib->CaptionFont : FCurAttrib->Font;
+  const TTreeFont& F = corners ? FPass.CurAttrib->CaptionFont : FPass.CurAttrib->Font;
   FCanvas->Font = F;
   const double H = F.AbsHeight();
   double G = H + 2 * GetLineWidth(Node);
   if (GetTaxonMarker(Node).Shape != msNone) G -= std::fabs(4.0 * F.Height());
   const double U = -RoundToInt(G * 0.5);
   const double V = -RoundToInt(2 * H / 3);
-  const double theta = FFlipNames ? Node->Angle + Pi : Node->Angle;
+  const double theta = FPass.FlipNames ? Node->Angle + Pi : Node->Angle;
   const int32_t T = RoundToInt((theta * 0.5) / Pi * 3600);
   const int32_t PX = corners ? (Node->Des1->Position.X + Node->Des2->Position.X) / 2 : Node->Position.X;
   const int32_t PY = corners ? (Node->Des1->Position.Y + Node->Des2->Position.Y) / 2 : Node->Position.Y;
@@ -172,7 +173,7 @@ void TTreeDrawing::DrawOTUNameRadiation(TpNode Node) {
   auto R = [](double v) { return RoundToInt(v); };
   int32_t X;
   int32_t Y;
-  if (!FFlipNames) {
+  if (!FPass.FlipNames) {
     if (FDrawingTarget == tdtCanvas) {
       X = PX + FLeftMargin + R(c * U + s * V) + R(NY * c);
       Y = PY + FTopMargin - R(s * U - c * V) - R(NY * s);
@@ -190,7 +191,7 @@ void TTreeDrawing::DrawOTUNameRadiation(TpNode Node) {
     X = PX + FLeftMargin - R(c * NX) - R(c * NY);
     Y = PY + FTopMargin + R(s * NX) + R(s * NY);
   }
-  const std::string& text = Node->Compressed ? FCurAttrib->Caption : Node->Name;
+  const std::string& text = Node->Compressed ? FPass.CurAttrib->Caption : Node->Name;
   const TPoint at = ToClient(X, Y);
   FCanvas->Brush.Style = bsClear;
   const int32_t L = StrLength(text, FCanvas->Font);
@@ -198,7 +199,7 @@ void TTreeDrawing::DrawOTUNameRadiation(TpNode Node) {
 }
 
 void TTreeDrawing::UpdateOTUFont(const TNodeAttrib& Attrib) {
-  TTreeFont& f = *FOTUFont;
+  TTreeFont& f = *FFonts.OTU;
   if (f.Size != Attrib.Font.Size) f.Size = Attrib.Font.Size;
   if (!(f.Style == Attrib.Font.Style)) f.Style = Attrib.Font.Style;
   if (f.Name != Attrib.Font.Name) f.Name = Attrib.Font.Name;
@@ -206,7 +207,7 @@ void TTreeDrawing::UpdateOTUFont(const TNodeAttrib& Attrib) {
 }
 
 void TTreeDrawing::UpdatePrivateFont(const TNodeAttrib& Attrib) {
-  TTreeFont& f = *FPrivateFont;
+  TTreeFont& f = *FFonts.Private;
   TFontStyles style = Attrib.Font.Style;
   style.Include(fsBold);
   if (f.Size != Attrib.Font.Size) f.Size = Attrib.Font.Size;
@@ -216,7 +217,7 @@ void TTreeDrawing::UpdatePrivateFont(const TNodeAttrib& Attrib) {
 }
 
 void TTreeDrawing::UpdateCaptionFont(const TNodeAttrib& Attrib) {
-  TTreeFont& f = *FCaptionFont;
+  TTreeFont& f = *FFonts.Caption;
   f.Size = Attrib.CaptionFont.Size;
   f.Style = Attrib.CaptionFont.Style;
   f.Name = Attrib.CaptionFont.Name;

@@ -101,11 +101,11 @@ void TTreeDrawing::SetTimeText(const std::string& Text) {
 bool TTreeDrawing::GetIsTimeScale() const { return GetIsScale() && std::fabs(TimeValue) >= 1e-15; }
 
 int32_t TTreeDrawing::ScaleBarHeight() const {
-  return FScaleBarHeight > 0 ? FScaleBarHeight : 10 * ScaleFont().AbsHeight() + 16;
+  return FPass.ScaleBarHeight > 0 ? FPass.ScaleBarHeight : 10 * ScaleFont().AbsHeight() + 16;
 }
 
 void TTreeDrawing::DrawScale() {
-  if (FTopologyLayout || (!ShowTimeScale && !ShowScale)) return;
+  if (FLayout.TopologyLayout || (!ShowTimeScale && !ShowScale)) return;
   FCanvas->Pen = ScalePen;
   FCanvas->Brush.Style = bsClear;
   if (IsLinearized || ForceLinearized || ShowSamplingTimeScale)
@@ -117,8 +117,8 @@ void TTreeDrawing::DrawScale() {
 void TTreeDrawing::DrawScaleForNonLinearized() {
   if (!ShowScale) return;
   const int32_t x0 = (IsRooted && ShowRoot) ? 160 : 60;
-  const int32_t L = RoundToInt(ScaleValue * FXUnit);
-  const int32_t y = FYMax + 2 * OTU_Font().AbsHeight() + 24;
+  const int32_t L = RoundToInt(ScaleValue * FLayout.XUnit);
+  const int32_t y = FLayout.YMax + 2 * OTU_Font().AbsHeight() + 24;
   DrawLine(ToClient(x0, y), ToClient(x0 + L, y));
   DrawLine(ToClient(x0, y - 4), ToClient(x0, y + 4));
   DrawLine(ToClient(x0 + L, y - 4), ToClient(x0 + L, y + 4));
@@ -127,13 +127,13 @@ void TTreeDrawing::DrawScaleForNonLinearized() {
   if (!ScaleUnit.empty()) text += " " + ScaleUnit;
   const TPoint at = ToClient((L + 2 * x0 - TextWidth(text)) / 2, y + 19);
   MTextOut(at.X, at.Y, text, 0);
-  FScaleBarHeight = 23 + FCanvas->Font.AbsHeight();
+  FPass.ScaleBarHeight = 23 + FCanvas->Font.AbsHeight();
 }
 
 void TTreeDrawing::DrawScaleForLinearized() {
   const bool timeScale = GetIsTimeScale();
   if (!ShowScale && !(timeScale && (ShowTimeScale || ShowSamplingTimeScale))) return;
-  const int32_t span = RoundToInt(FMaxPathLength * FXUnit);
+  const int32_t span = RoundToInt(FLayout.MaxPathLength * FLayout.XUnit);
   int32_t xL;
   int32_t xR;
   if (timeScale && FRoot->Des1) {
@@ -148,7 +148,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
   const int32_t sh = FCanvas->Font.AbsHeight();
   double u = IsUPGMA ? 1.0 : std::fabs(TimeFactor);
   if (u < 1e-14) u = 1.0;  // a time step typed without a time factor counts in branch units
-  const int32_t y = FYMax + FTopMargin + 3 * sh;
+  const int32_t y = FLayout.YMax + FTopMargin + 3 * sh;
   DrawLine(ToClient(xL, y), ToClient(xR, y));
   const bool distanceTicks = ShowScale && ScaleValue > 0;
   const bool timeTicks = timeScale && ShowTimeScale;
@@ -165,12 +165,12 @@ void TTreeDrawing::DrawScaleForLinearized() {
     MTextOut(at.X, at.Y, Text, 0);
     lastLabelBottom = std::max(lastLabelBottom, ly + sh);
   };
-  if (distanceTicks && FMaxPathLength / ScaleValue <= MaxTicks) {
-    const int32_t count = static_cast<int32_t>(std::trunc(FMaxPathLength / ScaleValue));
+  if (distanceTicks && FLayout.MaxPathLength / ScaleValue <= MaxTicks) {
+    const int32_t count = static_cast<int32_t>(std::trunc(FLayout.MaxPathLength / ScaleValue));
     const int32_t top = timeTicks ? y : y - h;
     std::string last;
     for (int32_t k = 0; k <= count; ++k) {
-      const int32_t x = xL + RoundToInt((FMaxPathLength - k * ScaleValue) * FXUnit);
+      const int32_t x = xL + RoundToInt((FLayout.MaxPathLength - k * ScaleValue) * FLayout.XUnit);
       tick(x, top, y + h);
       lastTickTop = top;
       lastTickBottom = y + h;
@@ -178,8 +178,8 @@ void TTreeDrawing::DrawScaleForLinearized() {
         const int32_t minor = static_cast<int32_t>(std::trunc(ScaleValue / ScaleTick));
         for (int32_t j = 1; j <= minor; ++j) {
           const double at = j * ScaleTick + k * ScaleValue;
-          if (at > FMaxPathLength) break;
-          const int32_t mx = xL + RoundToInt((FMaxPathLength - at) * FXUnit);
+          if (at > FLayout.MaxPathLength) break;
+          const int32_t mx = xL + RoundToInt((FLayout.MaxPathLength - at) * FLayout.XUnit);
           DrawLine(ToClient(mx, timeTicks ? y : y - 2), ToClient(mx, y + 2));
         }
       }
@@ -196,10 +196,10 @@ void TTreeDrawing::DrawScaleForLinearized() {
     tick(xR, lastTickTop, lastTickBottom);
     const int32_t labelY = distanceTicks ? y - h - sh - 5 : y + h + 5;
     std::string last;
-    if (FMaxPathLength * u / step <= MaxTicks) {
-      const int32_t count = static_cast<int32_t>(std::trunc(FMaxPathLength * u / step));
+    if (FLayout.MaxPathLength * u / step <= MaxTicks) {
+      const int32_t count = static_cast<int32_t>(std::trunc(FLayout.MaxPathLength * u / step));
       for (int32_t k = 0; k <= count; ++k) {
-        const int32_t x = xR - RoundToInt(k * step / u * FXUnit);
+        const int32_t x = xR - RoundToInt(k * step / u * FLayout.XUnit);
         if (static_cast<float>(x) < static_cast<float>(xL) - 1e-12f) break;
         if (distanceTicks)
           tick(x, y - h, y);
@@ -208,7 +208,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
         if (TimeTick > 0 && TimeTick < step && step / TimeTick <= MaxTicks) {
           const int32_t minor = static_cast<int32_t>(std::trunc(step / TimeTick));
           for (int32_t j = 1; j <= minor; ++j) {
-            const int32_t mx = RoundToInt(x - j * TimeTick / u * FXUnit);
+            const int32_t mx = RoundToInt(x - j * TimeTick / u * FLayout.XUnit);
             if (mx < xL) break;
             DrawLine(ToClient(mx, y - (distanceTicks ? 2 : 0)), ToClient(mx, y + (distanceTicks ? 0 : 2)));
           }
@@ -226,11 +226,11 @@ void TTreeDrawing::DrawScaleForLinearized() {
   }
   const int32_t height =
       (firstTickTop == INT32_MAX || lastLabelBottom == INT32_MIN) ? 0 : lastLabelBottom - firstTickTop;
-  FScaleBarHeight = height > 0 ? height : 0;
+  FPass.ScaleBarHeight = height > 0 ? height : 0;
 }
 
 void TTreeDrawing::DrawScaleCircle() {
-  if (FTopologyLayout || !ShowScale || ScaleValue == 0 || !FRoot) return;
+  if (FLayout.TopologyLayout || !ShowScale || ScaleValue == 0 || !FRoot) return;
   FCanvas->Pen = ScalePen;
   FCanvas->Font = ScaleFont();
   FCanvas->Brush.Style = bsClear;
@@ -249,26 +249,26 @@ void TTreeDrawing::DrawScaleCircle() {
     // The axis runs from the tips' circle to the root's, as the circle
     // layout places them.
     const double R = Radius;
-    const double r0 = Radius * FCenterMargin / 100.0;
+    const double r0 = Radius * FDisplay.CenterMargin / 100.0;
     auto at = [&](double rho, double s) {
-      return ToClient(FCenterX + FLeftMargin + RoundToInt(rho * ct + s * cp),
-                      FCenterY + FTopMargin - RoundToInt(rho * st + s * sp));
+      return ToClient(FLayout.CenterX + FLeftMargin + RoundToInt(rho * ct + s * cp),
+                      FLayout.CenterY + FTopMargin - RoundToInt(rho * st + s * sp));
     };
     // With the root branch drawn the axis reaches a tenth of the radius past
     // the root's circle, into the root branch.
     const double inner = (IsRooted && ShowRoot) ? r0 - 0.1 * Radius : r0;
     DrawLine(at(R, o), at(inner, o));
-    if (FMaxPathLength <= 0 || FMaxPathLength / ScaleValue > MaxTicks) return;
-    const int32_t count = static_cast<int32_t>(std::trunc(FMaxPathLength / ScaleValue));
+    if (FLayout.MaxPathLength <= 0 || FLayout.MaxPathLength / ScaleValue > MaxTicks) return;
+    const int32_t count = static_cast<int32_t>(std::trunc(FLayout.MaxPathLength / ScaleValue));
     for (int32_t k = 0; k <= count; ++k) {
-      const double rho = R - k * (R - r0) * ScaleValue / FMaxPathLength;
+      const double rho = R - k * (R - r0) * ScaleValue / FLayout.MaxPathLength;
       DrawLine(at(rho, o + B), at(rho, o));
       if (ScaleTick > 0 && ScaleTick < ScaleValue && ScaleValue / ScaleTick <= MaxTicks) {
         const int32_t minor = static_cast<int32_t>(std::trunc(ScaleValue / ScaleTick));
         for (int32_t j = 1; j <= minor; ++j) {
           const double v = j * ScaleTick + k * ScaleValue;
-          if (v > FMaxPathLength) break;
-          const double r = R - v * (R - r0) / FMaxPathLength;
+          if (v > FLayout.MaxPathLength) break;
+          const double r = R - v * (R - r0) / FLayout.MaxPathLength;
           DrawLine(at(r, o + 2 * B / 3), at(r, o));
         }
       }
@@ -279,7 +279,7 @@ void TTreeDrawing::DrawScaleCircle() {
     }
     return;
   }
-  const double len = FXUnit * ScaleValue;
+  const double len = FLayout.XUnit * ScaleValue;
   auto Q = [&](double t, double s) {
     return TPoint{leaf->Position.X + FLeftMargin - RoundToInt(t * ct - s * cp),
                   leaf->Position.Y + FTopMargin + RoundToInt(t * st - s * sp)};
@@ -305,23 +305,23 @@ void TTreeDrawing::DrawScaleCircle() {
 }
 
 void TTreeDrawing::DrawScaleRadiation() {
-  if (FTopologyLayout || !ShowScale || ScaleValue == 0 || !FRoot) return;
+  if (FLayout.TopologyLayout || !ShowScale || ScaleValue == 0 || !FRoot) return;
   FCanvas->Pen = ScalePen;
   FCanvas->Font = ScaleFont();
   FCanvas->Brush.Style = bsClear;
   std::string text = ScaleText;
   if (!ScaleUnit.empty()) text += " " + ScaleUnit;
-  const int32_t L = RoundToInt(ScaleValue * FXUnit);
+  const int32_t L = RoundToInt(ScaleValue * FLayout.XUnit);
   constexpr int32_t h = 4;
   const int32_t tw = TextWidth(text);
   const int32_t th = TextHeight(text);
   const int32_t W = std::max(L, tw);
-  FOccupiedRects.clear();
-  if (FOccupiedRects.capacity() < static_cast<size_t>(GetNoOfNodes())) FOccupiedRects.reserve(GetNoOfNodes());
+  FPass.OccupiedRects.clear();
+  if (FPass.OccupiedRects.capacity() < static_cast<size_t>(GetNoOfNodes())) FPass.OccupiedRects.reserve(GetNoOfNodes());
   const int32_t oh = OTU_Font().AbsHeight();
   TRect E{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   auto occupy = [&](TRect r) {
-    FOccupiedRects.push_back(r);
+    FPass.OccupiedRects.push_back(r);
     E.Left = std::min(E.Left, r.Left);
     E.Top = std::min(E.Top, r.Top);
     E.Right = std::max(E.Right, r.Right);
@@ -339,9 +339,9 @@ void TTreeDrawing::DrawScaleRadiation() {
       occupy({a.X - half, a.Y - half, a.X + half, a.Y + half});
     }
   }
-  if (FOccupiedRects.empty()) return;
+  if (FPass.OccupiedRects.empty()) return;
   auto free = [&](const TRect& r) {
-    for (const TRect& o : FOccupiedRects)
+    for (const TRect& o : FPass.OccupiedRects)
       if (r.Left < o.Right && o.Left < r.Right && r.Top < o.Bottom && o.Top < r.Bottom) return false;
     return true;
   };
@@ -366,7 +366,7 @@ void TTreeDrawing::DrawScaleRadiation() {
   DrawLine(ToClient(x + L, y - 4), ToClient(x + L, y + 4));
   const TPoint at = ToClient(x + (L - tw) / 2, y + 8);
   MTextOut(at.X, at.Y, text, 0);
-  FScaleBarHeight = chosen.Bottom - chosen.Top;
+  FPass.ScaleBarHeight = chosen.Bottom - chosen.Top;
 }
 
 }  // namespace zova

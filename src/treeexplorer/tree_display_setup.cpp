@@ -537,15 +537,16 @@ void TTreeDisplaySetup::ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std
     // Imputed trees are unrooted; drawn so from the start.
     if (AnalysisInfo->MyOriTreeList) AnalysisInfo->MyOriTreeList->SetIsRooted(false);
     UpdateTreeListML();
+    // States at the tips only before the table's prompt: the window is on show behind it.
+    if (TreeViewForm) {
+      TreeViewForm->SetCharStateTipsOnly(true);
+      TreeViewForm->ActionAncStateShowAllExecute();
+    }
     if (Table) {
       std::string fileName = "VIMP_Results";
       const TExportType kind = PromptForOutput(fileName, true, EXnone, VimpOutputKinds);
       if (kind != EXnone && !DeliverTable(*Table, kind, fileName, "VIMP Results", false))
         Dialogs().ShowMessage("The imputation table could not be written to " + fileName);
-    }
-    if (TreeViewForm) {
-      TreeViewForm->SetCharStateTipsOnly(true);
-      TreeViewForm->ActionAncStateShowAllExecute();
     }
     FinalizeSetup();
   } catch (const std::exception& E) {

@@ -130,6 +130,18 @@ bool TCalibrations::ValidateAndFilterOutgroupConstraint(std::string& Msg, bool I
   return false;
 }
 
+bool TCalibrations::PreValidate(std::string& Msg, const TStringList& OtuNames, const TTreeData& Tree) {
+  Msg.clear();
+  std::string T;
+  const bool Bounds = ValidateMinMaxTimes(T, Tree);
+  if (!Bounds) Msg += T + "\n";
+  T.clear();
+  const bool Outgroup = ValidateAndFilterOutgroupConstraint(T, IsSampleTimes(), OtuNames, Tree);
+  if (!Outgroup) Msg += T;
+  Msg = Trim(Msg);
+  return Bounds && Outgroup;
+}
+
 bool TCalibrations::DoAllValidations(std::string& Msg, bool Flag, const TStringList& OtuNames,
                                      const TTreeData& Tree) {
   auto Progress = [this](int32_t p, const std::string& Status) {

@@ -4,6 +4,7 @@
 
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "trees/time_tree_routines.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -134,20 +135,6 @@ bool TCalibrations::GetUsesCalibrationDensities() const {
 
 namespace {
 
-// Parent of every node (-1 for the root), or empty when a descendant is out of range.
-std::vector<int32_t> Parents(const TTreeData& Tree) {
-  const int32_t n = Tree.NoOfOTUs();
-  std::vector<int32_t> Parent(static_cast<size_t>(2 * n - 1), -1);
-  for (int32_t i = 0; i < n - 1; ++i) {
-    const TNodeData Nd = Tree.GetNode(i);
-    for (int32_t d : {Nd.des1, Nd.des2}) {
-      if (d < 0 || d >= 2 * n - 1 || d == n + i) return {};
-      Parent[static_cast<size_t>(d)] = n + i;
-    }
-  }
-  return Parent;
-}
-
 // Lowest common ancestor of the given nodes (node numbers); -1 when none.
 int32_t CommonAncestor(const std::vector<int32_t>& Parent, const std::vector<int32_t>& Nodes) {
   if (Nodes.empty() || Parent.empty()) return -1;
@@ -192,7 +179,7 @@ void TGroupCalibrationTime::FindMrcaId(const TTreeData& Tree, const TStringList&
       }
     }
   }
-  const std::vector<int32_t> Parent = Parents(Tree);
+  const std::vector<int32_t> Parent = NodeParents(Tree);
   int32_t Node = CommonAncestor(Parent, Taxa);
   // One taxon: the node above it.
   if (Node >= 0 && Node < n) Node = Parent[static_cast<size_t>(Node)];
@@ -201,7 +188,7 @@ void TGroupCalibrationTime::FindMrcaId(const TTreeData& Tree, const TStringList&
 
 int32_t GetIngroupRootIndex(const TTreeData& Tree) {
   const int32_t n = Tree.NoOfOTUs();
-  const std::vector<int32_t> Parent = Parents(Tree);
+  const std::vector<int32_t> Parent = NodeParents(Tree);
   if (Parent.empty()) return -1;
   const int32_t N = 2 * n - 1;
   int32_t NoOut = 0;

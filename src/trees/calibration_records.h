@@ -314,6 +314,9 @@ class TCalibrations {
   bool ValidateMinMaxTimes(std::string& Msg, const TTreeData& Tree);
   bool ValidateAndFilterOutgroupConstraint(std::string& Msg, bool IsSampleTimes, const TStringList& OtuNames,
                                            const TTreeData& Tree);
+  // The bound and outgroup checks alone (the min/max check's text first);
+  // true when both pass.
+  bool PreValidate(std::string& Msg, const TStringList& OtuNames, const TTreeData& Tree);
   TValidationMessages ValidationMessages;
   // Where the calibration file format is described (a setting; the long
   // "Aborting analysis" message names it when set).

@@ -226,4 +226,55 @@ bool TCalibrationsValidator::ValidateSampledTimes(std::string& Msg) {
   return Result;
 }
 
+std::unique_ptr<TStringList> TCalibrationsValidator::PropogateCalibrationsOverAllNodes(
+    const TTreeData& Tree, const TStringList& Names, const TCalibrationArray& Calibrations) {
+  const int32_t n = Tree.NoOfOTUs();
+  if (Names.Count() != n) throw EZovaError("Invalid otu names list");
+  TSimpleTreeDataAdapter Adapter;
+  Adapter.SetTreeData(Tree, true, Names);
+  const TSimpleTreeNodeArray Nodes = Adapter.GetSimpleTreeReference();
+  FSpread.clear();
+  for (int32_t k = 0; k + 1 < n; ++k) FSpread.push_back(std::make_unique<TCalibrationTime>(false));
+  for (const TCalibrationTime* c : Calibrations) {
+    if (!c) continue;
+    if (c->NodeID < 0 || c->NodeID >= n - 1) throw EZovaError(fmt::format("bad node id({}) for calibration", c->NodeID));
+    FSpread[static_cast<size_t>(c->NodeID)]->Assign(*c);
+  }
+  auto Record = [&](const TSimpleTreeNode* v) -> TCalibrationTime& {
+    return *FSpread[static_cast<size_t>(v->NodeIndex - n)];
+  };
+  auto Tip = [](const TSimpleTreeNode* v, bool First) {
+    while (!v->IsOtu) v = First ? v->Des1 : v->Des2;
+    return v->OtuName;
+  };
+  for (int32_t k = n; k < 2 * n - 1; ++k) {
+    const TSimpleTreeNode* v = Nodes[static_cast<size_t>(k)];
+    TCalibrationTime& c = Record(v);
+    c.NodeA = Tip(v, true);
+    c.NodeB = Tip(v, false);
+    c.SetNodeName(c.NodeA + "-" + c.NodeB);
+  }
+  // Maxima down before the children are visited, minima up after.
+  std::vector<std::pair<const TSimpleTreeNode*, bool>> Stack{{Adapter.Root(), false}};
+  while (!Stack.empty()) {
+    auto [v, Done] = Stack.back();
+    Stack.pop_back();
+    if (v->IsOtu) continue;
+    TCalibrationTime& c = Record(v);
+    if (!Done) {
+      const TSimpleTreeNode* a = v->Ancestor;
+      if (a && Record(a).GetMaxTime() > Tol && c.GetMaxTime() < Tol) c.SetMaxTime(Record(a).GetMaxTime());
+      Stack.push_back({v, true});
+      Stack.push_back({v->Des2, false});
+      Stack.push_back({v->Des1, false});
+      continue;
+    }
+    for (const TSimpleTreeNode* d : {v->Des1, v->Des2})
+      if (!d->IsOtu && Record(d).GetMinTime() > c.GetMinTime()) c.SetMinTime(Record(d).GetMinTime());
+  }
+  auto Result = std::make_unique<TStringList>();
+  for (const auto& c : FSpread) Result->Add(c->AsString());
+  return Result;
+}
+
 }  // namespace zova

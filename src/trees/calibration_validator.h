@@ -54,6 +54,18 @@ class TCalibrationsValidator {
 
   bool Has(TValidationMessage Kind) const { return Messages.Contains(Kind); }
 
+  // The calibrations spread over every internal node of Tree, as
+  // calibration-file lines in internal-node order: each internal node gets
+  // a record (a given calibration where its NodeID names the node) named by
+  // the leaves reached along first and along second descendants; a node
+  // without a maximum takes its ancestor's, and a node takes the largest
+  // minimum of its internal descendants. Names must hold one name per
+  // taxon ("Invalid otu names list"); a calibration whose NodeID names no
+  // internal node raises "bad node id(<id>) for calibration". The records
+  // made stay with the validator.
+  std::unique_ptr<TStringList> PropogateCalibrationsOverAllNodes(const TTreeData& Tree, const TStringList& Names,
+                                                                 const TCalibrationArray& Calibrations);
+
   TDivTimesArray MinTimes, MaxTimes;
   std::vector<int32_t> InvalidIndices;
   TValidationMessages Messages;
@@ -69,6 +81,7 @@ class TCalibrationsValidator {
   TSimpleTreeDataAdapter FAdapter;
   TSimpleTreeNodeArray FNodes;
   TSimpleTreeNode* FRoot = nullptr;
+  std::vector<std::unique_ptr<TCalibrationTime>> FSpread;  // of PropogateCalibrationsOverAllNodes
 };
 
 }  // namespace zova

@@ -69,6 +69,10 @@ class TSimpleTreeDataAdapter {
   void FindOutgroupMembers();
   void MarkOutgroupOtusAsFlagged();
   void MarkOutgroupClusterFromOutgroupRoot(TSimpleTreeNode* Node);
+  // Flags the outgroup leaves and, when one node's clade holds exactly
+  // them, that whole clade as outgroup; otherwise only the leaves stay
+  // marked.
+  void ExpandOutgroupFromOutgroupTaxa();
   // Nodes below the root without (with) the outgroup flag.
   void CountIngroupAndOutgroupNodes(int32_t& Ingroup, int32_t& Outgroup) const;
   int32_t NumIngroupNodes() const;

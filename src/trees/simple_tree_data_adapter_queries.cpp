@@ -59,6 +59,31 @@ void TSimpleTreeDataAdapter::MarkOutgroupClusterFromOutgroupRoot(TSimpleTreeNode
   for (TSimpleTreeNode* v : PostOrder(Node)) v->IsOutgroup = true;
 }
 
+void TSimpleTreeDataAdapter::ExpandOutgroupFromOutgroupTaxa() {
+  MarkOutgroupOtusAsFlagged();
+  const int32_t Marked = NumOutgroupTaxa();
+  if (Marked == 0 || !FRoot) return;
+  // Leaves and flagged leaves below every node, children first: the first
+  // node whose leaves are all flagged and number Marked holds them exactly.
+  std::vector<int32_t> Leaves(FNodes.size(), 0), Flagged(FNodes.size(), 0);
+  for (TSimpleTreeNode* v : PostOrder(FRoot)) {
+    const size_t i = static_cast<size_t>(v->NodeIndex);
+    if (v->IsOtu) {
+      Leaves[i] = 1;
+      Flagged[i] = v->IsFlagged ? 1 : 0;
+    } else {
+      for (const TSimpleTreeNode* d : {v->Des1, v->Des2}) {
+        Leaves[i] += Leaves[static_cast<size_t>(d->NodeIndex)];
+        Flagged[i] += Flagged[static_cast<size_t>(d->NodeIndex)];
+      }
+    }
+    if (Flagged[i] == Marked && Leaves[i] == Marked) {
+      MarkOutgroupClusterFromOutgroupRoot(v);
+      return;
+    }
+  }
+}
+
 void TSimpleTreeDataAdapter::CountIngroupAndOutgroupNodes(int32_t& Ingroup, int32_t& Outgroup) const {
   Ingroup = Outgroup = 0;
   if (!FRoot) return;

@@ -43,6 +43,19 @@ bool TreeIsUltrametric(const std::string& Newick, const TStringList* Names) {
   return TreeIsUltrametric(Tree, Names, List.isRooted());
 }
 
+std::vector<int32_t> NodeParents(const TTreeData& Tree) {
+  const int32_t n = Tree.NoOfOTUs();
+  std::vector<int32_t> Parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t i = 0; i < n - 1; ++i) {
+    const TNodeData Nd = Tree.GetNode(i);
+    for (int32_t d : {Nd.des1, Nd.des2}) {
+      if (d < 0 || d >= 2 * n - 1 || d == n + i) return {};
+      Parent[static_cast<size_t>(d)] = n + i;
+    }
+  }
+  return Parent;
+}
+
 void GetInternalNodePartitionStrings(TStringList& List, const TTreeData& Tree, const TStringList& Names) {
   List.Clear();
   TSimpleTreeDataAdapter A;

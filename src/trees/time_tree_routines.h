@@ -4,7 +4,9 @@
 // text), the partition strings of the internal nodes and branch lengths
 // made from divergence times. Each builds its own linked copy of the tree.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zova {
 
@@ -12,6 +14,9 @@ class TTreeData;
 class TDivizezoData;
 class TStringList;
 
+// The parent of every node (-1 for the root); empty when a descendant is out
+// of range or a node is its own descendant.
+std::vector<int32_t> NodeParents(const TTreeData& Tree);
 // Path length from leaf 0 up to the root.
 double GetRootNodeHeight(const TTreeData& Tree, const TStringList* Names);
 // Raises "failed to import user tree" for text that is no tree.

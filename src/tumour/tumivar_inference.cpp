@@ -14,6 +14,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "parsimony/parsim_data.h"
 #include "common/string_list.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "tumour/nnls.h"
@@ -42,8 +43,8 @@ double StudentUpperTail(double T, double Df) {
   return boost::math::cdf(boost::math::complement(dist, T));
 }
 
-void WriteLines(const std::string& FileName, const std::vector<std::string>& Lines) {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+void WriteLines(const std::string& FileName, const std::vector<std::string>& Lines, bool Append = false) {
+  std::ofstream out(FileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
   if (!out) throw EFileError("Cannot create file \"" + FileName + "\"");
   for (const auto& line : Lines) out << line << '\n';
   if (!out) throw EFileError("Cannot write file \"" + FileName + "\"");
@@ -64,6 +65,10 @@ std::unique_ptr<TTreeList> CloneTreeList(const TTumivarTree& Tree) {
   TStringList names;
   for (const auto& n : Tree.Names) names.Add(n == "hg19" ? "Normal" : n);
   list->SetOTUNames(names);
+  // The search roots its tree anywhere; clones descend from the normal sample.
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names[i] == "Normal") list->SetOutgroupMember(i, true);
+  RootTreeDataOnOutgroup(*list->Items(0));
   list->SetIsRooted(true);
   return list;
 }
@@ -247,6 +252,36 @@ std::vector<TTumivarClusterClone> TTumivarInference::TumorClusters(int32_t Tumor
   return clusters;
 }
 
+void TTumivarInference::WriteDecompositionDiagnostics(int32_t Tumor, const std::vector<std::string>& Genotypes,
+                                                     const std::vector<double>& Weights) const {
+  const std::vector<double>& obs = FObserved[static_cast<size_t>(Tumor)];
+  const std::string label = "T-" + FProfiles.GetTumorSampleProfile(Tumor).Name;
+  std::vector<std::string> expected{label}, siteLines{label}, pos{label}, neg{label}, zero{label, ""}, trace{label, ""};
+  for (size_t c = 0; c < Genotypes.size() && c < Weights.size(); ++c) {
+    trace.back() += fmt::format("{}", Weights[c]);
+    for (int32_t j = 0; j < FNoOfSNVs; ++j) {
+      const bool carried = Genotypes[c][static_cast<size_t>(j)] == 'T' && Weights[c] >= ExpectedWeightCutoff;
+      const double e = carried ? 0.5 * Weights[c] : 0.0;
+      const double o = std::fabs(e) > Tolerance ? obs[static_cast<size_t>(j)] : 0.0;
+      expected.push_back(fmt::format("{}", e));
+      siteLines.push_back(fmt::format(" S{}: {} Diff: {} Exp: {}", j, o, std::fabs(e) > Tolerance ? e - o : 0.0, e));
+      if (e > 0.0 && o > 0.0)
+        pos.push_back(std::to_string(j));
+      else if (o < 0.0)
+        neg.push_back(std::to_string(j));
+      else if (std::fabs(o) <= Tolerance)
+        zero.back() += std::to_string(j) + ' ';
+    }
+  }
+  const bool append = Tumor > 0;
+  WriteLines(FRunFolder + "ExpFreqs2.txt", expected, append);
+  WriteLines(FRunFolder + "SL.txt", siteLines, append);
+  WriteLines(FRunFolder + "PosSNVArray.txt", pos, append);
+  WriteLines(FRunFolder + "NegSNVArray.txt", neg, append);
+  WriteLines(FRunFolder + "ZeroSNVArray.txt", zero, append);
+  WriteLines(FRunFolder + "ExpArr.txt", trace, append);
+}
+
 void TTumivarInference::BuildTreeAndCandidates(const std::vector<std::string>& Names,
                                                const std::vector<std::string>& Seqs) {
   FTree = BuildTumivarMPTree(Names, Seqs, FSearch, CheckCancel);
@@ -297,6 +332,7 @@ bool TTumivarInference::DecompositionPass() {
   std::vector<TTumivarClusterClone> admitted;
   int32_t clusterCount = 0;
   for (int32_t t = 0; t < FNoOfTumors; ++t) {
+    WriteDecompositionDiagnostics(t, before, weights[static_cast<size_t>(t)]);
     const auto clusters = TumorClusters(t, before, weights[static_cast<size_t>(t)]);
     clusterCount += static_cast<int32_t>(clusters.size());
     admitted.insert(admitted.end(), clusters.begin(), clusters.end());

@@ -133,6 +133,19 @@ class TTumivarInference {
   std::vector<TTumivarClusterClone> TumorClusters(int32_t Tumor, const std::vector<std::string>& Genotypes,
                                                   const std::vector<double>& Weights) const;
   const std::vector<std::vector<double>>& ObservedFrequencies() const { return FObserved; }
+  // The decomposition's diagnostic files in the run folder, tumour t's
+  // block appended (the files start again with tumour 0), for the run log:
+  // "ExpFreqs2.txt" (expected frequency of every genotype and site, 0.5 x
+  // weight where the genotype has "T" and its weight reaches 0.02, one per
+  // line), "SL.txt" (per genotype and site " S<j>: <observed> Diff: <expected
+  // - observed> Exp: <expected>", observed counted only where something is
+  // expected), "PosSNVArray.txt", "NegSNVArray.txt" and "ZeroSNVArray.txt"
+  // (the sites expected and observed above 0, observed below 0, observed 0;
+  // the zero file puts a blank after each index) and "ExpArr.txt" (the
+  // tumour's weights, without separators). Each tumour's block opens with
+  // its label "T-<name>".
+  void WriteDecompositionDiagnostics(int32_t Tumor, const std::vector<std::string>& Genotypes,
+                                     const std::vector<double>& Weights) const;
 
  private:
   bool Cancelled(int32_t Percent);

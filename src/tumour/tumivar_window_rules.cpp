@@ -127,4 +127,11 @@ std::vector<std::string> SaveTumivarResults(const std::string& BaseName, const T
   return written;
 }
 
+std::string CloneFrequencyCellText(const TTumorCloneFrequencies& Tumor, int32_t Clone) {
+  const TCloneFrequencyEntry& e = Tumor.GetCloneFrequency(Clone);
+  std::string text = fmt::format("{:.5f}", e.Frequency);
+  if (!e.PValue.empty()) text += " (p = " + e.PValue + ")";
+  return text;
+}
+
 }  // namespace zova

@@ -15,6 +15,8 @@
 
 namespace zova {
 
+class TTumorCloneFrequencies;
+
 class TCnvProfileList;
 class TTumorSampleProfileList;
 class TTumivarOptions;
@@ -79,6 +81,10 @@ TTumivarDialogState TumivarDialogStateOnShow(bool Prototyper, bool HasCnv, bool 
 // The option texts of the dialog's switch groups ("5,3,Off", "Off,5").
 std::string OptionBText(int32_t MaxClusters, int32_t MinSnvs, bool On);
 std::string OptionCDText(bool On, int32_t Snvs);
+
+// The text of a clone frequency cell: the frequency with five decimals, and
+// " (p = <p-value>)" once p-values were loaded for it.
+std::string CloneFrequencyCellText(const TTumorCloneFrequencies& Tumor, int32_t Clone);
 
 // Writes what results exist next to BaseName (its extension replaced):
 // "-frequencies.txt", "-clones.fas" and "-clone-tree.nwk"; the file BaseName

@@ -10,7 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "alignment/align_command.h"
 #include "alignment/clustal/clustal_settings.h"
+#include "analysis/analysis_launchers.h"
+#include "analysis/zao_file.h"
+#include "links/aligner_option_defs.h"
+#include "links/options_grid_model.h"
+#include "platform/file_dialogs.h"
+#include "platform/recording_dialogs.h"
 #include "analysis/process_pack.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
@@ -176,6 +183,71 @@ TEST_F(AlignWithoutWindow, ClustalWAlignsWithThePacksSettingsAndRefusesBadNumber
   EXPECT_TRUE(isDNA);
   EXPECT_EQ(s.DNAMatrix, TDNAMatrix::clustalw);
   EXPECT_FALSE(s.ResetGaps);
+}
+
+// The command road: a pack read from an options file as the prototyper
+// writes it (ClustalW, DNA) aligns the loaded data without the window and
+// the result goes where the user says; refusals only say why.
+TEST_F(AlignWithoutWindow, AnOptionsFilePackAlignsWithoutTheWindowAndSavesWhereTheUserSays) {
+  TOptionsGridModel grid;
+  std::string msg;
+  ASSERT_TRUE(grid.LoadJSONText(AlignerDefinitionJSON(TAppOptionsProgram::Clustal, TAlignerDataKind::DNA).dump(),
+                                snNucleotide, msg))
+      << msg;
+  TProcessPack written;
+  written.AddProcessType(ppAlign);
+  written.AddProcessType(ppClustalW);
+  TStringList lines;
+  ASSERT_TRUE(grid.GetZaoStrings(lines, written));
+  TProcessPack pack;
+  bool coding = true;
+  ASSERT_TRUE(ParseAnalysisPreferencesStrings(lines, pack, coding));
+  InstallAlignLauncher();
+  EXPECT_TRUE(HasLauncher(alAlignSequences));
+
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"a", "ACGTTGCAACGT"}, {"b", "ACGTGCAACGT"}, {"c", "ACGTTGCAACGTT"}};
+  LoadAlignmentDataFromSequences(Seqs(rows));
+  const std::string out = FDir / "aligned.fas";
+  files.PushAnswer(out);
+  ProcessAlignCommand(pack);
+  for (int i = 0; i < 2000 && D_Align(); ++i) {
+    FPump.WaitForWork(std::chrono::milliseconds(10));
+    FPump.Pump();
+  }
+  ASSERT_EQ(D_Align(), nullptr);
+  EXPECT_TRUE(dialogs.Shown().empty()) << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
+  ASSERT_EQ(files.Calls().size(), 1u);
+  EXPECT_EQ(files.Calls()[0].Options.Title, AlignCommandSaveTitle);
+  // Read back: the rows in order, of one length, the given residues.
+  std::ifstream in(out);
+  std::vector<std::pair<std::string, std::string>> back;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '>')
+      back.push_back({line.substr(1), ""});
+    else if (!back.empty())
+      back.back().second += line;
+  }
+  ASSERT_EQ(back.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back[i].first, rows[i].first);
+    EXPECT_EQ(back[i].second.size(), back[0].second.size());
+    std::string residues = back[i].second;
+    std::erase(residues, '-');
+    EXPECT_EQ(residues, rows[i].second);
+  }
+
+  // Nothing loaded and no active data; one sequence: a message, no file asked.
+  ProcessAlignCommand(pack);
+  LoadAlignmentDataFromSequences(Seqs({{"a", "ACGT"}}));
+  ProcessAlignCommand(pack);
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgLoadDataForAlignment);
+  EXPECT_EQ(dialogs.Shown()[1].Msg, MsgTooFewForAlignment);
+  EXPECT_EQ(D_Align(), nullptr);
+  EXPECT_EQ(files.Calls().size(), 1u);
 }
 
 TEST(AlignWithoutWindowFiles, SessionFilesAreRefusedAndFastaIsRead) {

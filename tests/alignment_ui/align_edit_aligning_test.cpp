@@ -213,6 +213,23 @@ TEST_F(ExplorerMuscle, DISABLED_MuscleScreenshot) {
 namespace zova {
 namespace {
 
+// A codon run first takes the gaps out of the codons (ClustalW's "reset
+// gaps"), and one Undo takes back both the removal and the alignment.
+TEST_F(ExplorerMuscle, ACodonRunTakesTheGapsOutFirstAndUndoesAsOneStep) {
+  TAlignEditMainForm* f = Open(">a\nATG---AAACCC\n>b\nATGAAA---CCC\n>c\nATGAAACCC---\n");
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::string> before = Rows(f);
+  f->AskClustalSetup = [](TClustalW&, bool) { return true; };
+  f->AlignGrid1->SetIsProteinCoding(true);
+  f->AlignGrid1->SelectAll();
+  f->Act(A::ActionClustalAlignCodons)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  EXPECT_FALSE(f->OnTranslatedPage());
+  for (const std::string& r : Rows(f)) EXPECT_EQ(r.substr(0, 9), "ATGAAACCC") << r;
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(Rows(f), before);
+}
+
 TEST_F(ExplorerMuscle, ClustalWAlignsABlockAsOneUndoStepAndCodonsAsCodons) {
   TAlignEditMainForm* f = Open(">a\nATGAAACCCGGGTTT\n>b\nATGCCCGGGTTT\n>c\nATGAAACCCGGGTTTAAA\n");
   ASSERT_NE(f, nullptr);

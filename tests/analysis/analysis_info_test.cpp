@@ -315,12 +315,12 @@ TEST(AnalysisInfoTest, TreeListBindsGroupsAndSpecies) {
 
 TEST(AnalysisInfoTest, StrellQueryAndAugmentedMatrix) {
   const auto file = test::ScratchDir() / "zova_strell_query.fas";
-  std::ofstream(file) << ">q1\nACGT\n";
+  std::ofstream(file) << ">q1\nACGT\nTTGA\n";  // a query over two lines keeps both
   TStrellAnalysisInfo s;
   s.ReadTargetData(file.string());
   std::filesystem::remove(file);
   EXPECT_EQ(s.StrellTargetName, "q1");
-  EXPECT_EQ(s.StrellTargetSequence, "ACGT");
+  EXPECT_EQ(s.StrellTargetSequence, "ACGTTTGA");
 
   s.NoOfSeqs = 2;
   s.MyOtuNames.Add("a");

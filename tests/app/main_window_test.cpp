@@ -879,5 +879,38 @@ TEST_F(MainWindow, IQTreeCommandsRefuseTwoSequencesWithoutAWindowOrTrayButton) {
   }
 }
 
+TEST_F(MainWindow, TheIQTreeButtonPopsItsCommandsUpLeftOfTheToolsColumn) {
+  auto* button = FForm->findChild<QToolButton*>(QStringLiteral("IQTreeBtn"));
+  auto* popup = FForm->findChild<QMenu*>(QStringLiteral("IQTreePopup"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->actions().size(), 2);
+  EXPECT_EQ(popup->actions()[0], FForm->Action("IQTREETreeInfAction"));
+  EXPECT_EQ(popup->actions()[1], FForm->Action("IQTREEModelSelAction"));
+  FForm->move(0, 0);
+  FForm->resize(760, 560);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  EXPECT_TRUE(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(popup->isVisible());
+  // Right edge at the column's left edge, top at the button's bottom.
+  const QPoint columnTopLeft = FForm->OutsideToolsColumn()->mapToGlobal(QPoint(0, 0));
+  EXPECT_NEAR(popup->geometry().right() + 1, columnTopLeft.x(), 2);
+  EXPECT_NEAR(popup->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y(), 2);
+  popup->hide();
+  Screenshot("iqtree_button");
+  // The developer switch hides it, and shows it again.
+  // (the tool bar lays its buttons out on its next pass).
+  IQTreeEnabled = false;
+  FForm->EnableMenusForRunMode();
+  QTest::qWait(20);
+  EXPECT_FALSE(button->isVisible());
+  IQTreeEnabled = true;
+  FForm->EnableMenusForRunMode();
+  QTest::qWait(20);
+  EXPECT_TRUE(button->isVisible());
+}
+
 }  // namespace
 }  // namespace zova

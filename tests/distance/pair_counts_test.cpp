@@ -10,6 +10,7 @@
 namespace zova {
 void CountNucPairCellsPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountNucPairCellsAvx2(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
+void CountNucPairCellsAvx512(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TNucPairCells& Cells);
 void CountAminoPairPopcnt(const uint64_t* RowA, const uint64_t* RowB, int32_t NoOfWords, TAminoPairCounts& Counts);
 
 namespace {
@@ -24,6 +25,8 @@ TEST(PairCounts, KernelsCountLikeBytes) {
     aminoKernels.push_back(&CountAminoPairPopcnt);
   }
   if (__builtin_cpu_supports("avx2")) nucKernels.push_back(&CountNucPairCellsAvx2);
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq"))
+    nucKernels.push_back(&CountNucPairCellsAvx512);
   for (int32_t sites : {1, 7, 8, 63, 64, 65, 130, 2100}) {
     for (bool weighted : {false, true}) {
       std::vector<uint8_t> a(static_cast<size_t>(sites)), b(static_cast<size_t>(sites));

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "common/errors.h"
 #include "common/string_list.h"
 #include "trees/calibration_records.h"
 #include "trees/calibration_validator.h"
@@ -126,6 +128,59 @@ TEST(CalibrationChecks, TipDates) {
   EXPECT_NE(Missing.Msg.find("Sample times are required for all ingroup taxa. Please fix this to continue"),
             std::string::npos)
       << Missing.Msg;
+}
+
+TEST(CalibrationChecks, PreValidateRunsTheBoundAndOutgroupChecksOnly) {
+  // Bounds out of order within one record pass here (that is the general
+  // check's concern); a maximum below a descendant's minimum and a bound
+  // on the outgroup do not, and both texts come back, the bounds' first.
+  TSetUp S({"!MRCA='ab' TaxonA='A' TaxonB='B' MinTime=40;", "!MRCA='ad' TaxonA='A' TaxonB='D' MaxTime=30;",
+            "!MRCA='out' TaxonA='O1' TaxonB='O2' MinTime=5 MaxTime=6;"});
+  for (int32_t i = 0; i < S.List.Count(); ++i) S.List.GetCalibration(i)->IsSelected = S.List.GetCalibration(i)->IsValid = true;
+  std::string Msg = "left over";
+  EXPECT_FALSE(S.List.PreValidate(Msg, S.Trees.OTUNameList(), *S.Trees.Items(0)));
+  EXPECT_EQ(Msg,
+            "Calibration(s) are invalid. At least one max time calibration is less than the min time calibration of a "
+            "descendent node\nAt least one calibration refers to a node in the outgroup cluster and this is not "
+            "allowed. The following divergence time constraints were disregarded because they are invalid:\n" +
+                S.List.GetCalibration(2)->AsShortString());
+  EXPECT_FALSE(S.Selected(2));
+  TSetUp Good({"!MRCA='ab' TaxonA='A' TaxonB='B' MinTime=10 MaxTime=20;"});
+  EXPECT_TRUE(Good.List.PreValidate(Msg, Good.Trees.OTUNameList(), *Good.Trees.Items(0)));
+  EXPECT_EQ(Msg, "");
+}
+
+TEST(CalibrationChecks, CalibrationsSpreadOverEveryInternalNode) {
+  // By hand on ((((A,B),C),(D,E)),(O1,O2)) with A-B in 10..20 and the
+  // ingroup root A-D in 30..40: the uncalibrated nodes below A-D take its
+  // maximum 40, A-C takes A-B's minimum 10, the root takes A-D's minimum
+  // 30, and the outgroup's node stays open.
+  TSetUp S({"!MRCA='ab' TaxonA='A' TaxonB='B' MinTime=10 MaxTime=20;",
+            "!MRCA='ad' TaxonA='A' TaxonB='D' MinTime=30 MaxTime=40;"});
+  ASSERT_TRUE(S.Result) << S.Msg;
+  TCalibrationsValidator V;
+  const TStringList Names = S.Trees.OTUNameList();
+  auto Lines = V.PropogateCalibrationsOverAllNodes(*S.Trees.Items(0), Names,
+                                                   {S.List.GetCalibration(0), S.List.GetCalibration(1)});
+  ASSERT_EQ(Lines->Count(), 6);
+  std::vector<std::string> Sorted;
+  for (int32_t i = 0; i < Lines->Count(); ++i) Sorted.push_back(Lines->Get(i));
+  std::sort(Sorted.begin(), Sorted.end());
+  EXPECT_EQ(Sorted, (std::vector<std::string>{
+                        "!MRCA='A-C' TaxonA='A' TaxonB='C' MinTime=10.00000000 MaxTime=40.00000000;",
+                        "!MRCA='A-O2' TaxonA='A' TaxonB='O2' MinTime=30.00000000;",
+                        "!MRCA='D-E' TaxonA='D' TaxonB='E' MaxTime=40.00000000;",
+                        "!MRCA='O1-O2' TaxonA='O1' TaxonB='O2';",
+                        "!MRCA='ab' TaxonA='A' TaxonB='B' MinTime=10.00000000 MaxTime=20.00000000 "
+                        "calibrationName='A-B-split';",
+                        "!MRCA='ad' TaxonA='A' TaxonB='E' MinTime=30.00000000 MaxTime=40.00000000 "
+                        "calibrationName='A-D-split';",
+                    }));
+  TStringList Short;
+  Short.Add("A");
+  EXPECT_THROW(V.PropogateCalibrationsOverAllNodes(*S.Trees.Items(0), Short, {}), EZovaError);
+  TCalibrationTime Lost;
+  EXPECT_THROW(V.PropogateCalibrationsOverAllNodes(*S.Trees.Items(0), Names, {&Lost}), EZovaError);
 }
 
 TEST(CalibrationChecks, ValidatorTargetsAndNames) {

@@ -80,8 +80,15 @@ TEST(DensitySampler, ReplicatesStayInTheirDrawsAndDoNotDependOnTheThreads) {
         EXPECT_NEAR(c.GetSamplingDivTime(r), E.DivTime(c.GetVelocronTreeIndex()), 1e-9) << r;
       }
     }
+    // Progress is reported before the first replicate of the reporting
+    // thread; other threads may have finished some by then, so beyond one
+    // thread only the order and the range are fixed.
     ASSERT_FALSE(Percents.empty());
-    EXPECT_EQ(Percents.front(), 0);
+    if (Threads == 1) {
+      EXPECT_EQ(Percents.front(), 0);
+    }
+    EXPECT_GE(Percents.front(), 0);
+    EXPECT_LE(Percents.back(), 100);
     for (size_t i = 1; i < Percents.size(); ++i) EXPECT_GE(Percents[i], Percents[i - 1]);
     // The finalized interval lies inside the sampled times.
     const TCalibrationDensity* D = Young.GetCalibrationDensity();

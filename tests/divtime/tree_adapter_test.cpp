@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "divtime_test_support.h"
+#include "trees/fp_node_tree_data_adapter.h"
 #include "trees/outgroup_rooting.h"
 #include "trees/simple_tree_data_adapter.h"
 #include "trees/time_tree_routines.h"
@@ -49,6 +50,40 @@ TEST(TreeRouting, RootingOnTheOutgroupGivesApesRootedTree) {
       if (!Line.empty()) Expected.insert(Line);
     EXPECT_EQ(Clades(*T.Tree, T.Names), Expected) << Base;  // Robinson-Foulds distance 0
   }
+}
+
+TEST(TreeRouting, TheRootingAdapterPutsTheOutgroupSecondAndCountsItsClade) {
+  // Rooted inside the ingroup: after rooting the root's first side holds
+  // A, B and C, the second O1 and O2 (ape::root gives the same clades).
+  TLoadedTree T = LoadTree("((A:1,(O1:1,O2:1):1):1,(B:1,C:1):1);", {"O1", "O2"});
+  TFpNodeTreeDataAdapter R;
+  R.SetTreeData(*T.Tree);
+  R.RootOnOutgroup();
+  TTreeData Rooted(T.Names.Count(), true, false, false);
+  R.GetTreeData(Rooted);
+  EXPECT_EQ(Clades(Rooted, T.Names), (std::set<std::string>{"A,B,C", "A,B,C,O1,O2", "B,C", "O1,O2"}));
+  TSimpleTreeDataAdapter L;
+  L.SetTreeData(Rooted, true, T.Names);
+  EXPECT_EQ(L.Root()->Des1->NodeIndex, R.IngroupRootIndex());
+  EXPECT_EQ(L.Root()->Des1->Size, 3);
+  int32_t In = 0, Out = 0;
+  R.ExpandOutgroupFromOutgroupTaxa();
+  R.CountIngroupAndOutgroupNodes(In, Out);
+  EXPECT_EQ(In, 5);
+  EXPECT_EQ(Out, 3);
+  EXPECT_TRUE(R.IsOutgroupNode(L.Root()->Des2->NodeIndex));
+  // Rooting again changes nothing; mirroring the root swaps its sides.
+  R.RootOnOutgroup();
+  EXPECT_EQ(R.IngroupRootIndex(), L.Root()->Des1->NodeIndex);
+  R.TurnNode(L.Root()->NodeIndex);
+  EXPECT_EQ(R.IngroupRootIndex(), L.Root()->Des2->NodeIndex);
+  // An outgroup that is no clade: only its taxa are marked.
+  TLoadedTree Split = LoadTree("(((A:1,O1:1):1,B:1):1,(O2:1,C:1):1);", {"O1", "O2"});
+  TFpNodeTreeDataAdapter S;
+  S.SetTreeData(*Split.Tree);
+  S.ExpandOutgroupFromOutgroupTaxa();
+  S.CountIngroupAndOutgroupNodes(In, Out);
+  EXPECT_EQ(Out, 2);
 }
 
 TEST(TreeAdapter, PairwiseDistancesAreApesCopheneticDistances) {

@@ -34,6 +34,7 @@
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "divtime/correlation_test.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/main_thread.h"
@@ -159,17 +160,45 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string&) override {
     Trees.push_back({"ShowTreeList", std::move(Info)});
   }
+  void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowTumivarResults", std::move(Info)});
+  }
+  void ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) override {
+    VimpTableGiven = Table != nullptr;
+    Trees.push_back({"ShowVimpResults", std::move(Info)});
+  }
   // The model table is shown while the run is still the caller's.
   void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t, const std::string&) override {
     Trees.push_back({"ShowModelTestResults", std::move(Info)});
   }
+  void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowVelocronBLenResults", std::move(Info)});
+  }
+  void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& Info) override {
+    Trees.push_back({"ShowVelocronLSResults", std::move(Info)});
+  }
+  void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Ratelink) override {
+    Trees.push_back({"ShowVelocronMLResults", std::move(Info)});
+    Ratelinks.push_back(std::move(Ratelink));
+  }
+  void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Result) override {
+    Trees.push_back({"ShowRatelinkBLenResult", std::move(Info)});
+    Ratelinks.push_back(std::move(Result));
+  }
+  void ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Result) override {
+    Trees.push_back({"ShowRatelinkMLResult", std::move(Info)});
+    Ratelinks.push_back(std::move(Result));
+  }
   size_t Count() const { return TextPages.size() + Captions.size() + Pages.size() + Matrices.size() + Trees.size(); }
 
   std::vector<std::pair<std::vector<std::string>, std::string>> TextPages;
+  bool VimpTableGiven = false;
   std::vector<TCaption> Captions;
   std::vector<TResultPage> Pages;
   std::vector<std::unique_ptr<TDistanceMatrixResult>> Matrices;
   std::vector<TTree> Trees;
+  // The rate-correlation tests handed over with the time trees and Ratelink pages (null where none).
+  std::vector<std::unique_ptr<TCorrelationTest>> Ratelinks;
 };
 
 // The splits of an unrooted view of Tree with their branch lengths: a 0/1

@@ -65,10 +65,16 @@ TEST_F(TumivarLaunch, ARunOpensTheCloneTreeAndHandsTheClonesToTheWindow) {
   RunClones();
   for (const auto& m : Messages()) ADD_FAILURE() << m;
   ASSERT_EQ(Recorder.Trees.size(), 1u);
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
-  ASSERT_NE(Recorder.Trees[0].Info->MyOriTreeList, nullptr);
-  EXPECT_TRUE(Recorder.Trees[0].Info->MyOriTreeList->isRooted());
-  EXPECT_EQ(Recorder.Trees[0].Info->MyOriTreeList->GetOTUName(0), "Normal");
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowTumivarResults");
+  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+  ASSERT_NE(info.MyOriTreeList, nullptr);
+  EXPECT_TRUE(info.MyOriTreeList->isRooted());
+  EXPECT_EQ(info.MyOriTreeList->GetOTUName(0), "Normal");
+  // The display's states are the clones' genotypes over the tree's taxa.
+  EXPECT_EQ(info.MyOtuNames[0], "Normal");
+  EXPECT_EQ(info.NoOfSeqs, info.MyOriTreeList->NoOfOTUs());
+  EXPECT_EQ(info.NoOfSites, 30);
+  EXPECT_EQ(info.MySiteData.Count(), info.NoOfSeqs);
   ASSERT_NE(Host.Result, nullptr);
   EXPECT_EQ(Host.Result->Frequencies->Count(), 6);
   EXPECT_GE(Host.Result->Clones.Count(), 3);

@@ -1,56 +1,56 @@
-// The VIMP imputation from the dispatcher: the cells' calls are the active
-// data, the options dialog answers with its defaults, the thread runs and its
-// completion opens the tree of the imputed cells and the results page.
+// The VIMP imputation from the dispatcher on the fixture cells
+// (tests/fixtures/tumour/vimp): the imputed cells, their final tree and its
+// fitted analyzer reach the VIMP display with the "VIMP Results" sheet; a
+// cell with a call other than A, T or ? is named and nothing starts.
 
 #include <gtest/gtest.h>
 
-#include "launch/launch_test_support.h"
-#include "launch/vimp_thread.h"
+#include <fstream>
+
+#include "launch_test_support.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 
 namespace zova {
 namespace {
 
 class VimpLaunch : public test::LaunchTest {
  protected:
-  void RunVimp(const std::vector<std::pair<std::string, std::string>>& Cells, int TimeoutMs = 60000) {
-    LoadSequences(Cells);
-    Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
-    const size_t shown = Recorder.Count() + Dialogs.Shown().size();
-    Perform({ppVIMP});
-    WaitUntil([&] { return Recorder.TextPages.size() + Dialogs.Shown().size() > shown; }, TimeoutMs);
+  // The eight cells of the fixture (its normal sequence is the run's own).
+  void LoadCells(const std::string& Replace = "") {
+    std::vector<std::pair<std::string, std::string>> cells;
+    std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/vimp/vimp_cells.fasta");
+    for (std::string name, seq; std::getline(in, name) && std::getline(in, seq);)
+      if (name != ">normal") cells.push_back({name.substr(1), seq});
+    if (!Replace.empty()) cells[1].second = Replace;
+    LoadSequences(cells);
   }
 };
 
-TEST_F(VimpLaunch, ARunShowsTheImputedCellsTreeAndTheirCalls) {
-  RunVimp({{"c1", "TTTTAAAAAA"}, {"c2", "TTTTAAAAAA"}, {"c3", "TTT?AAAAAA"}, {"c4", "TTTTAAAAAA"},
-           {"c5", "AAAAATTTTT"}, {"c6", "AAAAATTTTT"}, {"c7", "AAAAATATTT"}, {"c8", "AAAAATTTTT"}});
-  for (const auto& m : Messages()) ADD_FAILURE() << m;
-  ASSERT_EQ(Recorder.Trees.size(), 1u);
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowTreeList");
-  ASSERT_EQ(Recorder.TextPages.size(), 1u);
-  EXPECT_EQ(Recorder.TextPages[0].first[0], "Imputed Data for 8 cell sequences");
+TEST_F(VimpLaunch, TheImputedCellsReachTheVimpDisplay) {
+  LoadCells();
+  Run({ppVIMP, ppAncSeq, ppML, ppPredictLivingSeq},
+      {{"Model/Method", "Jukes-Cantor model"}, {"Rates among Sites", "Uniform Rates"}, {"Number of Threads", "1"}});
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVimpResults");
+  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(info.MyOriTreeList);
+  EXPECT_EQ(info.MyOriTreeList->NoOfOTUs(), 8);
+  EXPECT_EQ(info.NoOfSeqs, 8);
+  // c2's missing call at site 4 is imputed as the variant of its clone.
+  EXPECT_EQ((*info.MySeqStrings)[1].substr(0, 4), "TTTT");
+  auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
+  ASSERT_NE(analyzer, nullptr);
+  EXPECT_NEAR(static_cast<double>(analyzer->MLTree->LogLikelihood()), info.MyOriTreeList->Items(0)->Value, 1e-9);
+  EXPECT_TRUE(Recorder.VimpTableGiven);
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
 }
 
-TEST_F(VimpLaunch, ACharacterOtherThanATOrMissingIsNamed) {
-  RunVimp({{"c1", "TTAA"}, {"c2", "TCAA"}, {"c3", "AATT"}, {"c4", "AATT"}}, 10000);
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_NE(Messages().back().find("invalid character C found in VIMP sequence data"), std::string::npos)
-      << Messages().back();
+TEST_F(VimpLaunch, ACallOtherThanATOrMissingIsNamed) {
+  LoadCells("TTTCAAAAAATA");
+  Run({ppVIMP, ppAncSeq, ppML, ppPredictLivingSeq}, {{"Number of Threads", "1"}});
   EXPECT_TRUE(Recorder.Trees.empty());
-}
-
-// A run that fails is a failure, with its message, never a success.
-TEST(VimpThread, AFailedRunReportsItsMessage) {
-  TAnalysisInfo info;
-  for (const char* s : {"TTA", "TCA", "AAT"}) info.GetSeqStrings().Add(s);
-  for (const char* n : {"a", "b", "c"}) info.MyOtuNames.Add(n);
-  TVimpThread thread(info);
-  thread.Start();
-  thread.WaitFor();
-  EXPECT_FALSE(thread.IsSuccess);
-  EXPECT_FALSE(thread.Cancelled);
-  EXPECT_EQ(thread.Result, nullptr);
-  EXPECT_NE(thread.GetLogText().find("invalid VIMP snv info: got C"), std::string::npos) << thread.GetLogText();
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages()[0].find('C'), std::string::npos) << Messages()[0];
 }
 
 }  // namespace

@@ -311,5 +311,37 @@ TEST_F(IQTreeLinkRun, ATreeSearchOnWoodmouseEqualsARunByHand) {
   EXPECT_EQ(rf.Compute_RF_Distance(*ours[0], *theirs[0]), 0.0);
 }
 
+// The runs above compare trees by our Robinson-Foulds metric: on IQ-TREE's
+// woodmouse tree (near-zero branches and all) it gives phangorn's RF.dist.
+TEST(IQTreeResultTrees, RobinsonFouldsAsPhangornGivesIt) {
+  const std::string fixtures = std::string(ZOVA_TEST_DATA_DIR) + "/";
+  auto firstLine = [](const std::string& File) {
+    std::string line;
+    std::getline(std::ifstream(File), line);
+    return line;
+  };
+  TTreeList ref;
+  ASSERT_TRUE(ref.ImportFromNewick(firstLine(fixtures + "links/iqtree/woodmouse_hky.treefile"), nullptr));
+  TStringList names;
+  for (int32_t i = 0; i < ref.NoOfOTUs(); ++i) names.Add(ref.GetOTUName(i));
+  std::vector<std::string> nni;
+  for (std::ifstream in(fixtures + "links/iqtree/woodmouse_hky_nni.nwk"); std::getline(in, nni.emplace_back());) {
+  }
+  std::ifstream cases(fixtures + "links/iqtree/rf_phangorn.txt");
+  TRobinsonFouldsMetric rf;
+  int checked = 0;
+  for (std::string tree; cases >> tree;) {
+    double expected = -1;
+    cases >> expected;
+    const std::string newick = tree.rfind("nni:", 0) == 0 ? nni.at(std::stoul(tree.substr(4)) - 1)
+                                                          : firstLine(fixtures + tree);
+    TTreeList other;
+    ASSERT_TRUE(other.ImportFromNewick(newick, &names)) << tree;
+    EXPECT_EQ(rf.Compute_RF_Distance(*ref[0], *other[0]), expected) << tree;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 8);
+}
+
 }  // namespace
 }  // namespace zova

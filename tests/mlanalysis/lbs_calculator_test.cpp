@@ -11,22 +11,15 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "mlanalysis/lbs_fixtures.h"
 #include "mlanalysis/lbs_calculator.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
 #include "trees/tree_compare.h"
 #include "trees/tree_list.h"
-#include "zova_test_paths.h"
 
 namespace zova {
 namespace {
-
-std::string LbsFixture(const std::string& Name) {
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/lbs/" + Name);
-  std::stringstream s;
-  s << In.rdbuf();
-  return s.str();
-}
 
 TStringList Taxa8() {
   TStringList t;
@@ -37,7 +30,7 @@ TStringList Taxa8() {
 std::unique_ptr<TTreeList> ReadTrees(const std::string& Name) {
   auto L = std::make_unique<TTreeList>();
   const TStringList Names = Taxa8();
-  EXPECT_TRUE(L->ImportFromNewick(LbsFixture(Name), &Names));
+  EXPECT_TRUE(L->ImportFromNewick(test::LbsFixture(Name), &Names));
   return L;
 }
 
@@ -64,7 +57,7 @@ std::string SplitOf(const TTreeData& T, int32_t v) {
 // Split string -> counts per subsample.
 std::map<std::string, std::vector<int32_t>> ApeCounts() {
   std::map<std::string, std::vector<int32_t>> m;
-  std::istringstream In(LbsFixture("lbs_split_counts.txt"));
+  std::istringstream In(test::LbsFixture("lbs_split_counts.txt"));
   std::string S;
   int32_t a, b, c;
   while (In >> S >> a >> b >> c) m[S] = {a, b, c};
@@ -111,7 +104,7 @@ TEST(LbsCalculator, SubsampleCountsMedianAndMeanAgreeWithApe) {
 TEST(LbsCalculator, SubsampleConsensusHoldsApesMajoritySplits) {
   TFilled F;
   std::set<std::pair<int, std::string>> Majority;
-  std::istringstream In(LbsFixture("lbs_majority.txt"));
+  std::istringstream In(test::LbsFixture("lbs_majority.txt"));
   int s;
   std::string S;
   while (In >> s >> S) Majority.insert({s, S});
@@ -134,7 +127,7 @@ TEST(LbsCalculator, SubsampleConsensusHoldsApesMajoritySplits) {
 TEST(LbsCalculator, CandidateTreeDistancesEqualPhangorns) {
   auto Ref = ReadTrees("lbs_ref.nwk");
   auto Trees = ReadTrees("lbs_trees.nwk");
-  std::istringstream In(LbsFixture("lbs_rf.txt"));
+  std::istringstream In(test::LbsFixture("lbs_rf.txt"));
   int32_t i = 0, ToRef = 0, ToNext = 0, Checked = 0;
   TRobinsonFouldsMetric Rf;
   while (In >> i >> ToRef >> ToNext) {

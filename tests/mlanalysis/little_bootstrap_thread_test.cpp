@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -21,14 +22,18 @@
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
+#include "data/otu_info.h"
 #include "likelihood/tree_fixtures.h"
 #include "likelihood/hky_model.h"
+#include "common/zova_switches.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
+#include "trees/time_tree_routines.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
@@ -219,6 +224,55 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
   EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
 }
 
+// Divergence times of the final tree: the single timing puts the time tree
+// in front of the tree list; the replicate timing (switch on) hands over a
+// time tree from every replicate; a timing that cannot be done (no outgroup
+// to root on) leaves the tree shown without times and tells the user.
+TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
+  struct TCase {
+    bool Outgroup, Replicates;
+  } Cases[] = {{true, false}, {true, true}, {false, false}};
+  for (const TCase& c : Cases) {
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
+    TLbsRun R(2, 3, 50.0, 5);
+    R.Info.InitialUsrOperation = dtdoLbsTiming;
+    R.Info.DoLbsTimeEstimation = true;
+    for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {
+      Otus.push_back(std::make_unique<TOtuInfo>());
+      Otus.back()->SetName(R.Info.MyOtuNames[i]);
+      Otus.back()->IsOutgroupMember = i == 0;
+      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
+    }
+    const bool Saved = DoBootstrapReplicateTiming.load();
+    DoBootstrapReplicateTiming = c.Replicates;
+    auto T = R.Make();
+    DoBootstrapReplicateTiming = Saved;
+    TLbsRun::Run(*T);
+    SCOPED_TRACE(::testing::Message() << "outgroup " << c.Outgroup << ", replicates " << c.Replicates);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+    const int32_t n = R.Info.NoOfSeqs;
+    if (!c.Outgroup) {
+      EXPECT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+      ASSERT_EQ(T->Messages().Count(), 1);
+      EXPECT_EQ(T->Messages()[0].rfind("Divergence times could not be estimated", 0), 0u) << T->Messages()[0];
+      continue;
+    }
+    EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+    if (!c.Replicates) {
+      ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2);
+      EXPECT_TRUE(TreeIsUltrametric(*R.Info.MyOriTreeList->Items(0), &R.Info.MyOtuNames, true));
+      EXPECT_EQ(T->TakeTimeTree(), nullptr);
+      continue;
+    }
+    std::unique_ptr<TLbsTimeTree> Time = T->TakeTimeTree();
+    ASSERT_NE(Time, nullptr);
+    EXPECT_EQ(Time->NumTimedReplicates(), 6);
+    EXPECT_EQ(Time->GetNumOtus(), n);
+    EXPECT_GT(Time->GetIngroupRootDivTime(), 0.0);
+    EXPECT_EQ(T->DivergenceTimeStrings().Count(), 1 + (2 * n - 1) + 2);
+  }
+}
+
 // The fixed-tree kinds on woodmouse's tree: one replicate per iteration on a
 // subsample that grows by the initial size, the tree keeping its topology.
 struct TFixedTreeRun : TLbsRun {
@@ -275,9 +329,41 @@ TEST(LittleBootstrapThread, FixedTreeLengthsStopAfterTheSecondIteration) {
   EXPECT_NEAR(Tree.Value, Sum, 1e-9);
   ASSERT_TRUE(R.Info.ModelInfo);
   EXPECT_LT(R.Info.ModelInfo->LnL, 0.0);
+  // Standard errors come from ten replicates of the final subsample (they
+  // were all 0 with one replicate per iteration). They estimate the spread
+  // of the standard bootstrap: beside 40 bootstrap replicates of the whole
+  // alignment on the same tree, the terminal branches' summed standard
+  // errors agree within a factor of 2 (here 0.0155 against 0.0253; with 60
+  // replicates 0.0182: a subsample of site patterns spreads a little less
+  // than the whole alignment).
+  EXPECT_TRUE(R.Logged(*T, "Estimating standard errors of branch lengths from 10 replicates"));
+  ASSERT_TRUE(Tree.isSE());
   auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
   ASSERT_NE(A, nullptr);
   EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size()) << "the analyzer is back on the whole alignment";
+  std::vector<std::vector<double>> Lengths(static_cast<size_t>(n));
+  std::mt19937 Draw(11);
+  const int32_t Sites = static_cast<int32_t>(R.Data.Seqs[0].size());
+  for (int Rep = 0; Rep < 40; ++Rep) {
+    PArrayOfInt W(static_cast<size_t>(Sites) + 1, 0);
+    for (int32_t k = 0; k < Sites; ++k) ++W[1 + std::uniform_int_distribution<int32_t>(0, Sites - 1)(Draw)];
+    TTreeData Fitted(n, true, false, false);
+    TModelInfo Fit;
+    FitFixedTreeReplicate(*A, std::make_unique<TStringList>(R.Data.Seqs), W, Tree, Fitted, Fit);
+    for (int32_t t = 0; t < n; ++t) Lengths[static_cast<size_t>(t)].push_back(Fitted.GetBLen(t));
+  }
+  double Lbs = 0, Standard = 0;
+  for (int32_t t = 0; t < n; ++t) {
+    const std::vector<double>& L = Lengths[static_cast<size_t>(t)];
+    double Mean = 0, Var = 0;
+    for (double x : L) Mean += x / L.size();
+    for (double x : L) Var += (x - Mean) * (x - Mean) / (L.size() - 1);
+    Standard += std::sqrt(Var);
+    Lbs += Tree.GetSE(t);
+    if (Tree.GetBLen(t) > 1e-3) EXPECT_GT(Tree.GetSE(t), 0.0) << "taxon " << t;
+  }
+  EXPECT_GT(Lbs, Standard / 2);
+  EXPECT_LT(Lbs, Standard * 2);
 }
 
 TEST(LittleBootstrapThread, FixedTreeParametersGrowTheSubsampleUntilSettledOrWhole) {

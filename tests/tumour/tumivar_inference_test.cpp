@@ -187,6 +187,12 @@ TEST(TumivarRun, RecoversTheClonesOfAKnownMixture) {
   EXPECT_NEAR(frequencyOf(5, c3), 0.8, 0.1);
   EXPECT_LE(result.Passes, TTumivarInference::MaxPasses);
   EXPECT_EQ(result.CloneSequences[4], "#Normal");
+  // The clone tree descends from the normal sample: it is a child of the root.
+  const auto trees = CloneTreeList(result.CloneTree);
+  const int32_t n = trees->NoOfOTUs();
+  const TNodeData root = trees->Items(0)->GetNode(n - 2);
+  const std::string top1 = root.des1 < n ? trees->GetOTUName(root.des1) : "", top2 = root.des2 < n ? trees->GetOTUName(root.des2) : "";
+  EXPECT_TRUE(top1 == "Normal" || top2 == "Normal") << top1 << " " << top2;
   // The exchange files stay in the run's own folder.
   const auto files = dir.Entries();
   EXPECT_NE(std::find(files.begin(), files.end(), "obs_freqs.txt"), files.end());
@@ -245,6 +251,43 @@ TEST(TumivarRun, ClustersOfATumourAreNumberedApart) {
   EXPECT_EQ(clusters[1].Sequence, std::string(10, 'T') + std::string(20, 'A'));
   // A clone below the weight that makes expected frequencies (0.02) gives none.
   EXPECT_TRUE(run.TumorClusters(3, genotypes, {0.019, 0.0}).empty());
+}
+
+std::vector<std::string> ReadAllLines(const std::string& FileName) {
+  std::ifstream in(FileName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TumivarRun, DecompositionDiagnosticsDescribeEachTumour) {
+  const auto profiles = MixtureProfiles();
+  test::TTempDir dir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+  const std::vector<std::string> genotypes = {std::string(10, 'T') + std::string(20, 'A'), std::string(30, 'T')};
+  run.WriteDecompositionDiagnostics(0, genotypes, {0.3, 0.019});
+  run.WriteDecompositionDiagnostics(1, genotypes, {0.0, 0.5});
+  // Tumour T1 reads 92/108 at site 0: observed 0.54; 0.5 x 0.3 expected.
+  const auto expected = ReadAllLines(dir / "ExpFreqs2.txt");
+  ASSERT_EQ(expected.size(), 2u * 61);
+  EXPECT_EQ(expected[0], "T-T1");
+  EXPECT_EQ(expected[1], "0.15");
+  EXPECT_EQ(expected[11], "0");   // site 10: genotype 0 has no variant
+  EXPECT_EQ(expected[31], "0");   // genotype 1 weighs 0.019, below 0.02
+  EXPECT_EQ(expected[61], "T-T2");
+  EXPECT_EQ(expected[61 + 31], "0.25");
+  const auto sites = ReadAllLines(dir / "SL.txt");
+  EXPECT_EQ(sites[1].rfind(" S0: 0.54 Diff: -0.39", 0), 0u) << sites[1];
+  EXPECT_EQ(sites[11], " S10: 0 Diff: 0 Exp: 0");
+  const auto pos = ReadAllLines(dir / "PosSNVArray.txt");
+  ASSERT_GE(pos.size(), 11u);
+  EXPECT_EQ(pos[1], "0");
+  EXPECT_EQ(pos[10], "9");
+  EXPECT_EQ(pos[11], "T-T2");
+  EXPECT_EQ(ReadAllLines(dir / "NegSNVArray.txt"), (std::vector<std::string>{"T-T1", "T-T2"}));
+  const auto zero = ReadAllLines(dir / "ZeroSNVArray.txt");
+  EXPECT_EQ(zero[1].rfind("10 11 ", 0), 0u);
+  EXPECT_EQ(ReadAllLines(dir / "ExpArr.txt"), (std::vector<std::string>{"T-T1", "0.30.019", "T-T2", "00.5"}));
 }
 
 TEST(TumivarThread, EachRunWorksInItsOwnFolder) {

@@ -15,20 +15,17 @@
 #include "likelihood/jc_model.h"
 #include "trees/tree_data.h"
 #include "tumour/vimp_run.h"
+#include "vimp_test_support.h"
 
 namespace zova {
 namespace {
-
-TVimpRun::TModelFactory Jc() {
-  return [](const TStringList&) { return std::make_unique<TJCModel>(0.0L, false, 1); };
-}
 
 TEST(VimpRun, CellsOfAClonePullTheirCallsTogether) {
   const std::vector<std::string> cells = {"TTTTAAAAAA", "TTTTAAAAAA", "TTT?AAAAAA", "TTTTAAAAAA",
                                           "AAAAATTTTT", "AAAAATTTTT", "AAAAATATTT", "AAAAATTTTT"};
   std::vector<std::string> names;
   for (size_t i = 0; i < cells.size(); ++i) names.push_back("cell" + std::to_string(i + 1));
-  TVimpRun run(cells, names, 10.0, Jc());
+  TVimpRun run(cells, names, 10.0, test::JcModelFactory());
   const TVimpRunResult result = run.Run();
   ASSERT_EQ(result.ImputedSeqs.size(), cells.size());
   EXPECT_EQ(result.ImputedSeqs[2], "TTTTAAAAAA");  // the missing call joins its clone
@@ -60,11 +57,20 @@ TEST(VimpRun, ResultsWorkbookReadsBackWithOpenpyxl) {
 }
 
 TEST(VimpRun, StopIsACancel) {
-  TVimpRun run({"TTAA", "TTAA", "AATT", "AATT"}, {"a", "b", "c", "d"}, 0.0, Jc());
+  TVimpRun run({"TTAA", "TTAA", "AATT", "AATT"}, {"a", "b", "c", "d"}, 0.0, test::JcModelFactory());
   run.CheckCancel = [](int32_t, const std::string&) { return true; };
   EXPECT_THROW(run.Run(), EAbort);
+  // A failing step names itself and its cause.
+  TVimpRun noModel({"TTAA", "TTAA", "AATT"}, {"a", "b", "c"}, 0.0,
+                   [](const TStringList&) -> std::unique_ptr<TGammaRateVariationModel> { throw EZovaError("no model"); });
   try {
-    TVimpRun bad({"TTAA", "TCAA"}, {"a", "b"}, 0.0, Jc());
+    noModel.Run();
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_STREQ(e.what(), "failed to construct initial ML tree: no model");
+  }
+  try {
+    TVimpRun bad({"TTAA", "TCAA"}, {"a", "b"}, 0.0, test::JcModelFactory());
     FAIL();
   } catch (const EZovaError& e) {
     EXPECT_STREQ(e.what(), "invalid VIMP snv info: got C but expected one of \"T\", \"A\", or \"?\" (cell b, site 2)");

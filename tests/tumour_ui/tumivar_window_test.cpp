@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QPointer>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -19,6 +23,7 @@
 
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
+#include "platform/recording_dialogs.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "scratch_dir.h"
 #include "tumour/tumivar_host.h"
@@ -96,11 +101,49 @@ TEST(TumivarWindow, ClonalCompositionOpensTheAlleleFrequencyExplorer) {
   TTumivarMainForm::SetCloneCompositionViewer({});
   ASSERT_FALSE(opened.isNull());
   EXPECT_EQ(opened->State().SourceFileNameOnly(), "clone_mixture_read_counts.txt");
+  // Tumour names are short: the first column must still hold its right-aligned
+  // header texts whole, 2 pixels in from the edge.
+  const QFontMetrics fm(opened->Grid->font());
+  for (int row : {0, 1}) {
+    const QString header = QString::fromStdString(opened->State().CellLook(0, row).Text);
+    EXPECT_GE(opened->Grid->columnWidth(0), fm.horizontalAdvance(header) + 2) << header.toStdString();
+  }
   if (const QByteArray path = qgetenv("ZOVA_TUMOUR_SCREENSHOT"); !path.isEmpty()) {
     QTest::qWait(300);
     opened->grab().save(QString::fromUtf8(path).replace(".png", "-composition.png"));
   }
   delete opened.data();
+}
+
+TEST(TumivarWindow, ResultFilesLoadBackAndAFailureKeepsWhatWasShown) {
+  test::TTempDir dir;
+  const auto write = [&](const std::string& Name, const std::string& Text) {
+    std::ofstream(dir / Name, std::ios::binary) << Text;
+    return dir / Name;
+  };
+  TScopedRecordingDialogs dialogs;
+  TTumivarMainForm form;
+  // p-values without frequencies have nowhere to go.
+  form.ShowPValues(write("p.txt", "Tumor C1 C2\nT1 0.01 0.02\n"));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("Oh no! An error occurred while loading clone frequency pvalues: ", 0), 0u);
+
+  form.ShowCloneFrequencies(write("f.txt", "Tumor C1 C2\nT1 0.6 0.4\nT2 0 1\n"));
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  ASSERT_EQ(form.CloneFrequenciesView->rowCount(), 2);
+  EXPECT_EQ(form.CloneFrequenciesView->item(0, 0)->text(), "0.60000");
+  EXPECT_FALSE(Hidden(form.TreeView, "Clonal Composition"));
+  form.ShowPValues(write("p_bad.txt", "Tumor C1 C2\nT1 0.01 0.02\nT9 1 1\n"));
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(form.CloneFrequenciesView->item(0, 0)->text(), "0.60000");
+  form.ShowPValues(dir / "p.txt");
+  EXPECT_EQ(form.CloneFrequenciesView->item(0, 0)->text(), "0.60000 (p = 0.010)");
+
+  form.ShowCloneSequences(write("s.zov", "#zova\n#hg19\nAAAA\n#Clone1\nTTAA\n"));
+  EXPECT_TRUE(form.CloneSequencesView->toPlainText().contains("#Normal\nAAAA"));
+  EXPECT_FALSE(Hidden(form.TreeView, "Clone Alignment"));
+  form.ShowCloneTrees(dir / "none.nwk");
+  EXPECT_EQ(dialogs.Shown().back().Msg, "Oh no! The specified newick file does not exist");
 }
 
 TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {
@@ -115,6 +158,11 @@ TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {
   EXPECT_FALSE(dlg.OptionBMinSnvsSpinEdit->isEnabled());
   EXPECT_EQ(dlg.GetChosenOptions().OptionB, "5,3,Off");
   EXPECT_EQ(dlg.GetChosenOptions().FrequencyCutoff, 0.01);
+  // Outside the prototyper mode the foot offers OK (Ctrl+S) and Cancel (Esc), not the settings file.
+  EXPECT_TRUE(dlg.OkAction->isVisible());
+  EXPECT_FALSE(dlg.SaveSettingsAction->isVisible());
+  EXPECT_EQ(dlg.OkAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(dlg.CancelAction->shortcut(), QKeySequence(Qt::Key_Escape));
   dlg.hide();
 
   dlg.SetDataState(false, true, 250);

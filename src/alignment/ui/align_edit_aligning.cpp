@@ -11,6 +11,7 @@
 #include "alignment/align_grid.h"
 #include "alignment/align_translation.h"
 #include "alignment/clustal/clustalw.h"
+#include "alignment/d_align.h"
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
@@ -68,7 +69,23 @@ void TAlignEditMainForm::SetAlignmentInProgress(bool InProgress) {
   if (!InProgress) UpdateActionsNow();
 }
 
+bool TAlignEditMainForm::TryRemoveGaps() {
+  // The translation that follows needs the translated page.
+  if (PageControl1->count() < 2 || !RemoveGapsForCodons(*AlignGrid1)) return false;
+  FGapRemovalUndoCount = AlignGrid1->UndoList().Count();
+  return true;
+}
+
+void TAlignEditMainForm::JoinGapRemovalToTheRun() {
+  if (FGapRemovalUndoCount >= 0) JoinWithUndoStepBelow(*AlignGrid1, FGapRemovalUndoCount);
+  FGapRemovalUndoCount = -1;
+}
+
 bool TAlignEditMainForm::PrepareMuscleCodons(TStringList& Options) {
+  if (Dialogs().MessageDlg(MsgRemoveGapsQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, MsgRemoveGapsTitle) ==
+          mrYes &&
+      !TryRemoveGaps())
+    throw EZovaError(MsgMuscleRemoveGapsFailed);
   const std::string codeName = TakeGeneticCodeOption(Options);
   TGeneticCodeChoice codes;
   codes.SetCodeTableName(codeName);
@@ -125,6 +142,7 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
     }
     FMuscleCodons = Codons;
     auto link = NewExplorerMuscleRun(*CurAlignGrid, Codons, options, MuscleRunsFolder());
+    SendAlignUsageRecord(ExplorerAlignUsageJson(MuscleUsageDataType(dataType), *CurAlignGrid, MuscleOptionsToJSON(options)));
     FMuscleProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FMuscleProgress.get();
     progress->SetCaption("Executing MUSCLE sequence alignment...");
@@ -192,6 +210,8 @@ void TAlignEditMainForm::MuscleThreadFinished(TMuscleLinkThread& Thread) {
   // A codon run returns to the codons: the aligned protein rows go back as
   // one edit of the data page.
   if (FMuscleCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+  if (applied) JoinGapRemovalToTheRun();
+  FGapRemovalUndoCount = -1;
   FMuscleCodons = false;
   if (applied) ShrinkNameColToFit(65);
   UpdateActionsNow();
@@ -236,6 +256,9 @@ void TAlignEditMainForm::ActionSetupClustalExecute() {
 void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
   Codons = Codons && AlignGrid1->GetIsProteinCoding() && !OnTranslatedPage();
   TAlignGrid& grid = Codons ? *AlignGrid1 : *CurAlignGrid;
+  // A run over everything keeps the cursor on its residue (a codon run
+  // leaves the window on the codons, where it stays anyway).
+  FCursorMemory = Codons ? TAlignCursorMemory{} : RememberAlignCursor(grid);
   if (!SelectionAlignable(grid, MsgClustalTooFewRows)) return;
   SetAlignmentInProgress(true);
   try {
@@ -245,6 +268,7 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
       SetAlignmentInProgress(false);
       return;
     }
+    if (Codons && FClustalW->Settings().ResetGaps && !TryRemoveGaps()) throw EZovaError(MsgClustalRemoveGapsFailed);
     if (Codons && !TranslateForCodonRun()) {
       SetAlignmentInProgress(false);
       return;
@@ -260,6 +284,10 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
     FClustalW->SetSequences(texts);
     FClustalW->SetSeqNames(names);
     FClustalW->SetIsDNA(CurAlignGrid->GetIsDNA());
+    SendAlignUsageRecord(ExplorerAlignUsageJson(Codons                     ? "translated codons"
+                                                : CurAlignGrid->GetIsDNA() ? "dna"
+                                                                           : "amino acid",
+                                                *CurAlignGrid, FClustalW->GetSettingsAsJSON()));
     // A refused run has said why; nothing changed.
     if (!FClustalW->Align()) {
       if (Codons) PageControl1->setCurrentIndex(0);
@@ -278,12 +306,18 @@ void TAlignEditMainForm::ClustalWTerminate() {
   // Runs on the user-interface thread when the component's run has ended.
   SetAlignmentInProgress(false);
   try {
-    if (FClustalW->Succeeded()) PutAlignedBlock(*CurAlignGrid, FClustalW->Sequences());
+    if (FClustalW->Succeeded()) {
+      PutAlignedBlock(*CurAlignGrid, FClustalW->Sequences());
+      RestoreAlignCursor(*CurAlignGrid, FCursorMemory);
+    }
+    FCursorMemory = {};
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + e.what());
   }
   // A codon run returns to the codons as one edit of the data page.
   if (FClustalCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
+  if (FClustalW->Succeeded()) JoinGapRemovalToTheRun();
+  FGapRemovalUndoCount = -1;
   FClustalCodons = false;
   ShrinkNameColToFit(65);
   UpdateActionsNow();

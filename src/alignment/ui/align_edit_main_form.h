@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/explorer_aligning.h"
 #include "alignment/explorer_rules.h"
 #include "browser/html_options.h"
 #include "common/token_codes.h"
@@ -279,6 +280,9 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
 
   void MuscleThreadFinished(TMuscleLinkThread& Thread);
   bool PrepareMuscleCodons(TStringList& Options);
+  // Codon runs: the gaps of the selected codons go before translation;
+  // false when the data page cannot be translated.
+  bool TryRemoveGaps();
   // Puts the selection (or all) of the data page on the translated page and
   // selects it there; false when the user stops at the stop-codon question.
   bool TranslateForCodonRun();
@@ -287,6 +291,11 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
 
   std::unique_ptr<TClustalW> FClustalW;
   bool FClustalCodons = false;
+  TAlignCursorMemory FCursorMemory;  // of a ClustalW run over everything
+  // The data page's undo count after a codon run took the gaps out; -1 when
+  // it did not. The run's edit then joins that undo step.
+  int32_t FGapRemovalUndoCount = -1;
+  void JoinGapRemovalToTheRun();
 
   TMuscleLinkThread* FMuscleThread = nullptr;
   std::unique_ptr<TRuntimeProgress> FMuscleProgress;

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/version.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "launch/codon_selection.h"
 #include "launch/iqtree_wizard_run.h"
@@ -29,6 +30,7 @@ namespace zova {
 
 TAnalysisWizard::TAnalysisWizard() {
   ShowOptions = [](TAppOptions& D) { return D.exec(); };
+  RemoteSettings = RemoteJobSettingsFromIni;
 }
 
 TAnalysisWizard::~TAnalysisWizard() = default;
@@ -77,6 +79,12 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
       Report(ttpsDoSettings);
       return true;
     }
+    if (IsPrototyper) {
+      // The options file is written; nothing runs.
+      FInfo.reset();
+      Report(ttpsDone);
+      return true;
+    }
     Report(ttpsLaunchAnalysis);
     return true;
   } catch (const std::exception& e) {
@@ -89,9 +97,9 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
 }
 
 bool TAnalysisWizard::GetIQTreeSettings() {
-  const std::string word = IQTreeDataWord(FInfo->GetPickListSettingValue("Substitutions Type"), FInfo->isAminoAcid());
-  if (word == "CODON") throw EZovaError("IQ-TREE2 codon models are not available in this version of ZOVA; please choose nucleotide or amino acid substitutions");
-  FLink = CreateIQTreeWizardLink(*FInfo, TreeSkipped ? std::string() : FTreeNewick, IsTreeSearch);
+  const std::string word = IQTreeDataWordOf(*FInfo);
+  // A prototype has no data for a run.
+  if (!IsPrototyper) FLink = CreateIQTreeWizardLink(*FInfo, TreeSkipped ? std::string() : FTreeNewick, IsTreeSearch);
   TApplinkOptionsManager manager;
   manager.IsModelSelection = IsModelSelection;
   manager.IsTreeInference = IsTreeSearch;
@@ -100,11 +108,14 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   TAppOptions dlg;
   dlg.setWindowTitle(QStringLiteral("IQ-TREE2 Settings"));
   TOptionsGridModel& grid = dlg.Frame().Model();
-  const TIQTreeRowsContext context = IQTreeRowsContextOf(*FLink, *FInfo);
+  const TIQTreeRowsContext context = FLink ? IQTreeRowsContextOf(*FLink, *FInfo) : TIQTreeRowsContext{};
   grid.OnSettingsLoaded = [context](TSettingsList& Rows) { AdjustIQTreeRows(Rows, context); };
   grid.SetUseNotSelectedString(true);
   std::shared_ptr<TIQTreeLink> validator = TIQTreeLink::CreateArgsValidator();
   validator->FIsTreeSearch = IsTreeSearch;
+  validator->IscDNA = word == "CODON";
+  validator->IsProtein = word == "AA";
+  validator->SetDNA(word == "DNA");
   grid.OnValidateSettings = [validator](const TStringList& Args, std::string& Msg) {
     return validator->ValidateCmdArgs(Args, Msg);
   };
@@ -132,6 +143,7 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   grid.GetShortCmdArgs(FArgs);
   FRemoteArgs.Clear();
   grid.GetCmdArgs(FRemoteArgs);
+  if (IsPrototyper) SaveIQTreeZaoFile(*FInfo, FArgs);
   return true;
 }
 
@@ -154,7 +166,7 @@ bool TAnalysisWizard::LaunchAnalysis() {
 bool TAnalysisWizard::LaunchRemote() {
   TLoginForm login;
   if (login.exec() != QDialog::Accepted) return false;
-  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteJobSettingsFromIni(), login.UserName(), login.Password());
+  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteSettings(), login.UserName(), login.Password());
   // The runner lives until its job has ended (it polls on its own timer).
   auto* runner = new TRemoteJobRunner(std::move(job), qApp);
   if (!runner->Start(FLink->InputNexusFile(), FRemoteArgs)) {

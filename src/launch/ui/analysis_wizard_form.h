@@ -13,6 +13,7 @@
 #include "common/analysis_kinds.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
+#include "links/remote_iqtree_job.h"
 
 class QLabel;
 class QPushButton;
@@ -43,6 +44,9 @@ class TAnalysisWizard {
   std::function<bool()> ActivateData;
   // How the IQ-TREE options dialog is shown (tests answer instead).
   std::function<int(TAppOptions&)> ShowOptions;
+  // Where a remote run goes: the settings file's service (tests give a
+  // stand-in service and its certificate authority).
+  std::function<TRemoteJobSettings()> RemoteSettings;
 
   bool LoadSeqData();
   bool LoadTree();

@@ -253,7 +253,7 @@ bool TTreeCustomControl::SaveToPDF(const std::string& FileName) {
   Invalidate();
   SetPaintWholeTree(true);
   SetTreeDrawingTarget(tdtPdf);
-  while (FInPaint) QCoreApplication::processEvents();
+  while (FPass.InPaint) QCoreApplication::processEvents();
   bool result = false;
   try {
     pdf->Initialize(DrawingWidth() + 20, DrawingHeight() + 20, ZovaApplicationTitle(), "ZOVA");

@@ -18,6 +18,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
+#include "common/errors.h"
 #include "common/string_list.h"
 #include "formats/open_data_file.h"
 #include "platform/dialogs.h"
@@ -26,6 +27,7 @@
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
 #include "tumour/tumivar_alignment.h"
+#include "tumour/tumivar_result_files.h"
 #include "tumour/tumivar_window_rules.h"
 #include "tumour/ui/tumivar_options_dlg.h"
 #include "tumour/ui/tumour_grid_view.h"
@@ -101,6 +103,18 @@ void TTumivarMainForm::BuildLayout() {
   auto* fileMenu = menuBar()->addMenu("&File");
   ReadCountsFileItem = fileMenu->addAction("Open Read Counts File...", this, [this] { OpenReadCountsFile(); });
   CnvFileItem = fileMenu->addAction("Open CNV File...", this, [this] { OpenCnvFile(); });
+  fileMenu->addSeparator();
+  const auto loader = [this](void (TTumivarMainForm::*Load)(const std::string&)) {
+    return [this, Load] {
+      if (const std::string name = AskResultFileName(); !name.empty()) (this->*Load)(name);
+    };
+  };
+  CloneTreeFileItem = fileMenu->addAction("Load Clone Tree...", this, loader(&TTumivarMainForm::ShowCloneTrees));
+  CloneFrequenciesFileItem =
+      fileMenu->addAction("Load Clone Frequencies...", this, loader(&TTumivarMainForm::ShowCloneFrequencies));
+  CloneSequencesFileItem =
+      fileMenu->addAction("Load Clone Sequences...", this, loader(&TTumivarMainForm::ShowCloneSequences));
+  PValuesFileItem = fileMenu->addAction("Load Clone Frequency P-Values...", this, loader(&TTumivarMainForm::ShowPValues));
   ToggleMagnitudeBarsAction = new QAction("Display &Bars", this);
   ToggleMagnitudeBarsAction->setCheckable(true);
   ToggleMagnitudeBarsAction->setToolTip("Toggle the display of magnitude bars");
@@ -434,10 +448,14 @@ void TTumivarMainForm::TumivarResultsReady(std::unique_ptr<TTumivarResult> Resul
 }
 
 void TTumivarMainForm::ShowResultPages() {
-  QString text;
-  for (const auto& line : FResult->CloneSequences) text += QString::fromStdString(line) + "\n";
-  CloneSequencesView->setPlainText(text);
-  if (DataPageControl->indexOf(CloneSequencesView) < 0) DataPageControl->addTab(CloneSequencesView, "Clone Alignment");
+  if (!FResult->CloneSequences.empty()) {
+    QString text;
+    for (const auto& line : FResult->CloneSequences) text += QString::fromStdString(line) + "\n";
+    CloneSequencesView->setPlainText(text);
+    if (DataPageControl->indexOf(CloneSequencesView) < 0)
+      DataPageControl->addTab(CloneSequencesView, "Clone Alignment");
+  }
+  if (!FResult->Frequencies) return;
   const TTumorCloneFrequenciesList& f = *FResult->Frequencies;
   CloneFrequenciesView->clear();
   CloneFrequenciesView->setRowCount(f.Count());
@@ -448,10 +466,74 @@ void TTumivarMainForm::ShowResultPages() {
     CloneFrequenciesView->setVerticalHeaderItem(t, new QTableWidgetItem(QString::fromStdString(f.GetTumorName(t))));
     for (int32_t c = 0; c < f.GetNumClones(); ++c)
       CloneFrequenciesView->setItem(
-          t, c, new QTableWidgetItem(QString::fromStdString(fmt::format("{:.5f}", f.GetCloneFrequency(t, c)))));
+          t, c, new QTableWidgetItem(QString::fromStdString(CloneFrequencyCellText(*f.GetItem(t), c))));
   }
   if (DataPageControl->indexOf(CloneFrequenciesView) < 0)
     DataPageControl->addTab(CloneFrequenciesView, "Clonal Composition");
+}
+
+// ---- Result files ----
+
+std::string TTumivarMainForm::AskResultFileName() {
+  TFileDialogOptions options;
+  options.Filter = "Text Files *.txt|*.txt|All Files *.*|*.*";
+  return FileDialogs().OpenFileName(options);
+}
+
+TTumivarResult& TTumivarMainForm::EnsureResult() {
+  if (!FResult) FResult = std::make_unique<TTumivarResult>();
+  return *FResult;
+}
+
+namespace {
+
+// A loader's failure goes to the user with what was being loaded.
+template <typename F>
+void Loading(const char* Failure, F&& Body) {
+  try {
+    Body();
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string(Failure) + e.what());
+  }
+}
+
+}  // namespace
+
+void TTumivarMainForm::ShowCloneTrees(const std::string& FileName) {
+  Loading("Oh no! An error occurred while loading the clone tree: ", [&] {
+    TCloneTreeFile file = ReadCloneTrees(FileName);
+    if (!file.Trees) return Dialogs().ShowMessage(file.Failure);
+    auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
+    info->SetMyOriTreeList(std::move(file.Trees));
+    ResultDisplay().ShowTreeList(info, FileName);
+  });
+}
+
+void TTumivarMainForm::ShowCloneFrequencies(const std::string& FileName) {
+  Loading("Oh no! An error occurred while loading clone frequencies: ", [&] {
+    EnsureResult().Frequencies = ReadCloneFrequencies(FileName);
+    ShowResultPages();
+    EnableDisableTreeNodes();
+  });
+}
+
+void TTumivarMainForm::ShowCloneSequences(const std::string& FileName) {
+  Loading("Oh no! An error occurred when loading clone sequences: ", [&] {
+    EnsureResult().CloneSequences = ReadCloneSequences(FileName);
+    ShowResultPages();
+    EnableDisableTreeNodes();
+    DataPageControl->setCurrentWidget(CloneSequencesView);
+  });
+}
+
+void TTumivarMainForm::ShowPValues(const std::string& FileName) {
+  Loading("Oh no! An error occurred while loading clone frequency pvalues: ", [&] {
+    if (!FResult || !FResult->Frequencies)
+      throw EZovaError("invalid TTumorCloneFrequenciesList (not initialized) in TCloneFrequencyPvalueParser.Create");
+    ReadClonePValues(FileName, *FResult->Frequencies);
+    ShowResultPages();
+    ShowClonalComposition();
+  });
 }
 
 void TTumivarMainForm::ShowCloneTree() {

@@ -76,6 +76,14 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   static void SetCloneCompositionViewer(TCloneCompositionViewer Viewer);
   void ShowClonalComposition();
 
+  // Result files of an earlier clone analysis read back into the window
+  // (File menu). Each shows its own failure in a message box and keeps
+  // what the window held.
+  void ShowCloneTrees(const std::string& FileName);
+  void ShowCloneFrequencies(const std::string& FileName);
+  void ShowCloneSequences(const std::string& FileName);
+  void ShowPValues(const std::string& FileName);
+
   QTreeWidget* TreeView = nullptr;
   QTabWidget* DataPageControl = nullptr;
   QTableView* ReadCountsGrid = nullptr;
@@ -86,6 +94,10 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QAction* ToggleMagnitudeBarsAction = nullptr;
   QAction* ReadCountsFileItem = nullptr;
   QAction* CnvFileItem = nullptr;
+  QAction* CloneTreeFileItem = nullptr;
+  QAction* CloneFrequenciesFileItem = nullptr;
+  QAction* CloneSequencesFileItem = nullptr;
+  QAction* PValuesFileItem = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -99,6 +111,8 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   void RefreshCnvGrid();
   bool LoadAlignmentAsActiveData(const std::string& Name);
   void ShowResultPages();
+  TTumivarResult& EnsureResult();
+  std::string AskResultFileName();
   void ShowCloneTree();
   bool PromptUserForReadCoverage(double& Coverage);
   QTreeWidgetItem* Node(const char* Text) const;

@@ -1,5 +1,6 @@
 #include "tumour/ui/tumivar_options_dlg.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -7,26 +8,33 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/qt_dialog_buttons.h"
 #include "tumour/tumivar_window_rules.h"
 
 namespace zova {
 
 namespace {
 
+// Wide enough for the values users type; an open range would size the box
+// for its ten-digit limits and push the columns out of the dialog.
+void FitSpinWidth(QAbstractSpinBox* Box) { Box->setFixedWidth(Box->fontMetrics().horizontalAdvance("00000000") + 32); }
+
 QSpinBox* IntSpin(int Value, int Min = INT_MIN, int Max = INT_MAX) {
   auto* s = new QSpinBox;
   s->setRange(Min, Max);
   s->setValue(Value);
+  FitSpinWidth(s);
   return s;
 }
 
@@ -36,6 +44,7 @@ QDoubleSpinBox* FloatSpin(double Value, double Min, double Max, double Step) {
   s->setRange(Min, Max);
   s->setSingleStep(Step);
   s->setValue(Value);
+  FitSpinWidth(s);
   return s;
 }
 
@@ -50,7 +59,6 @@ QCheckBox* Check(const char* Caption) {
 TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   setObjectName("TumivarOptionsDlg");
   setWindowTitle("Tumivar Options");
-  resize(637, 429);
   auto* content = new QWidget;
   auto* grid = new QHBoxLayout(content);
   auto* left = new QVBoxLayout;
@@ -64,23 +72,24 @@ TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   auto* scroll = new QScrollArea;
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
-  SaveButton = new QPushButton("OK");
-  SaveButton->setObjectName("SaveButton");
-  SaveButton->setShortcut(QKeySequence("Ctrl+S"));
-  SaveButton->setFixedSize(115, 30);
-  CancelButton = new QPushButton("Cancel");
-  CancelButton->setObjectName("ToolButton1");
-  CancelButton->setFixedSize(115, 30);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(CancelButton);
-  buttons->addWidget(SaveButton);
-  buttons->addStretch();
   auto* main = new QVBoxLayout(this);
   main->addWidget(scroll);
-  main->addLayout(buttons);
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+  const TDialogButtons foot = AddCancelOkRow(this, main);
+  OkAction = foot.OkAction;
+  CancelAction = foot.CancelAction;
+  SaveSettingsAction = foot.ToolBar->addAction("Save");
+  SaveSettingsAction->setObjectName("SaveSettingsAction");
+  connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+  connect(OkAction, &QAction::triggered, this, &QDialog::accept);
+  connect(SaveSettingsAction, &QAction::triggered, this, [this] { SaveBtnClick(); });
+  // At least the designed size, and large enough that the scroll box is
+  // needed only on a screen too small for the options.
+  const QMargins m = main->contentsMargins();
+  const int frame = 2 * scroll->frameWidth();
+  const QSize inner = content->sizeHint();
+  resize(std::max(637, inner.width() + frame + m.left() + m.right()),
+         std::max(429, inner.height() + frame + main->spacing() + foot.ToolBar->sizeHint().height() + m.top() +
+                           m.bottom()));
 }
 
 QWidget* TTumivarOptionsDlg::BuildInputGroup() {
@@ -171,7 +180,10 @@ void TTumivarOptionsDlg::showEvent(QShowEvent* Event) {
   FItems[2]->setEnabled(s.CcfEnabled);
   FItems[s.Selected]->setChecked(true);
   if (!IsPrototyper && FHasCcf) ReadCoverageSpinEdit->setValue(static_cast<int>(FReadCoverage));
-  SaveButton->setText(IsPrototyper ? "Save" : "OK");
+  OkAction->setVisible(!IsPrototyper);
+  OkAction->setEnabled(!IsPrototyper);
+  SaveSettingsAction->setVisible(IsPrototyper);
+  SaveSettingsAction->setEnabled(IsPrototyper);
   UpdateEnabling();
   QDialog::showEvent(Event);
 }
@@ -217,11 +229,7 @@ void TTumivarOptionsDlg::SaveSettingsTo(const std::string& FileName) {
   }
 }
 
-void TTumivarOptionsDlg::SaveButtonClick() {
-  if (!IsPrototyper) {
-    accept();
-    return;
-  }
+void TTumivarOptionsDlg::SaveBtnClick() {
   TFileDialogOptions options;
   options.InitialDir = QDir::currentPath().toStdString();
   options.FileName = "tumivar_options.ini";

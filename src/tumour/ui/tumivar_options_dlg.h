@@ -10,10 +10,10 @@
 
 #include "tumour/tumivar_options.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -40,8 +40,11 @@ class TTumivarOptionsDlg : public QDialog {
            *OptionDNumSnvsSpinEdit = nullptr, *NumRepsSpinEdit = nullptr;
   QDoubleSpinBox *BinomialCutoffSpinEdit = nullptr, *ErrorRateSpinEdit = nullptr, *FrequencyCutoffSpinEdit = nullptr,
                  *TotalReadCountCutoffSpinEdit = nullptr, *MutantReadCountCutoffSpinEdit = nullptr;
-  QPushButton* SaveButton = nullptr;
-  QPushButton* CancelButton = nullptr;
+  // The foot's actions, as in the program's other dialogs: OK (Ctrl+S) and
+  // Cancel (Esc); in the prototyper mode SaveSettingsAction takes OK's place.
+  QAction* OkAction = nullptr;
+  QAction* SaveSettingsAction = nullptr;
+  QAction* CancelAction = nullptr;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -52,7 +55,7 @@ class TTumivarOptionsDlg : public QDialog {
   QWidget* BuildNumbersGroup();
   QWidget* BuildSwitchesGroup();
   void UpdateEnabling();
-  void SaveButtonClick();
+  void SaveBtnClick();
 
   QRadioButton* FItems[3] = {};
   QButtonGroup* FCommandRadioGroup = nullptr;

@@ -267,8 +267,11 @@ void TAlleleFreqDispForm::ResetGrid() {
   Grid->verticalHeader()->setMinimumSectionSize(1);
   Grid->verticalHeader()->setDefaultSectionSize(rowHeight);
   Grid->horizontalHeader()->setDefaultSectionSize(colWidth);
-  const int firstCol = std::max(fm.horizontalAdvance(QStringLiteral(" Locus-> ")),
-                                FState->GetMaxPopNameLen() * fm.horizontalAdvance(QLatin1Char('W')) + BoxSize + 4);
+  // The two header texts are drawn right-aligned 2 pixels in from the edge: the column holds the wider whole.
+  const int headers = std::max(fm.horizontalAdvance(QString::fromStdString(FState->CellLook(0, 0).Text)),
+                               fm.horizontalAdvance(QString::fromStdString(FState->CellLook(0, 1).Text))) + 6;
+  const int firstCol =
+      std::max(headers, FState->GetMaxPopNameLen() * fm.horizontalAdvance(QLatin1Char('W')) + BoxSize + 4);
   if (FModel->columnCount({}) > 0) Grid->setColumnWidth(0, firstCol);
 }
 

@@ -1,0 +1,126 @@
+#!/bin/bash
+# The likelihood and distance engines on several cores, as the table of their
+# aims. Likelihood: the
+# fixed-tree fits of Laurasiatherian (47 x 3,179, GTR+G4) and of the
+# generated 200 x 10,000 alignment (HKY+G4) on 1, 2 and 4 threads, each as a
+# whole process pinned to cores FIRST_CORE.. (wall seconds and peak resident
+# memory from /usr/bin/time, the best of REPS runs), with IQ-TREE 2 on the
+# same cores and input beside it when iqtree2 is installed. Prints per row
+# the speed-up and the memory over one thread, and at the end each aim with
+# the value measured in this run:
+#   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
+#   peak memory on two threads <= 1.2x one thread,
+#   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
+# Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
+# on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
+# on the same alignment when R with ape is installed:
+#   ape >= 50x slower.
+#
+# Environment: BUILD (default build), REPS (default 3), THREADS (default
+# "1 2 4"), FIRST_CORE (default 0), OUT (a file that receives the output
+# too). Timings are only as good as the machine is quiet: the load average
+# is printed first.
+# Run from the top of the repository after building bench_ml_peers and
+# bench_distance:
+#   bench/scaling_aims.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$top/build}
+ours=$build/bench/bench_ml_peers
+[ -x "$ours" ] || { echo "build bench_ml_peers first ($ours)" >&2; exit 1; }
+REPS=${REPS:-3}
+THREADS=${THREADS:-"1 2 4"}
+first=${FIRST_CORE:-0}
+fix=$top/tests/fixtures/likelihood/tree
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+"$ours" simulate "$tmp"
+peer=0
+command -v iqtree2 > /dev/null && peer=1
+
+say() {
+  echo "$*"
+  [ -n "${OUT:-}" ] && echo "$*" >> "$OUT"
+  return 0
+}
+
+# best_of CORES CMD...: REPS runs pinned to CORES; sets best (wall s) and
+# mem (peak MiB of the best run), keeps its standard output in $tmp/best.out.
+best_of() {
+  local c=$1
+  shift
+  best=
+  mem=
+  for ((r = 0; r < REPS; r++)); do
+    /usr/bin/time -f "%e %M" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+      { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
+    read -r wall kib < <(tail -1 "$tmp/time")
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$wall
+      mem=$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }')
+      cp "$tmp/run.out" "$tmp/best.out"
+    fi
+  done
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+aim() {  # text value op limit
+  local ok
+  ok=$(awk -v v="$2" -v l="$4" -v o="$3" 'BEGIN { print ((o == ">=" ? v >= l : v <= l) ? "met" : "NOT met") }')
+  say "$(printf "  %-58s %6s  (aim %s %s) %s" "$1" "$2" "$3" "$4" "$ok")"
+}
+
+say "$(uptime)"
+say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; best of $REPS"
+say ""
+say "fit                         thr |  ours s  speed-up  peak MiB  mem/1thr | iqtree s  iq/ours              lnL"
+declare -A T M I
+for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen200 HKY+G4"; do
+  read -r name stem model <<< "$set"
+  for t in $THREADS; do
+    c="$first-$((first + t - 1))"
+    best_of "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$t"
+    T[$name,$t]=$best
+    M[$name,$t]=$mem
+    lnl=$(sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/best.out" | tail -1)
+    iq="-"
+    iqr="-"
+    if [ "$peer" = 1 ]; then
+      best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$t" -seed 1 -pre "$tmp/iq" -quiet -redo
+      iq=$best
+      iqr=$(ratio "$iq" "${T[$name,$t]}")
+      I[$name,$t]=$iqr
+    fi
+    say "$(printf "%-20s %-6s %3s | %7.2f  %8s  %8s  %8s | %8s  %7s  %15s" "$name" "$model" "$t" "${T[$name,$t]}" \
+      "$(ratio "${T[$name,1]}" "${T[$name,$t]}")" "${M[$name,$t]}" "$(ratio "${M[$name,$t]}" "${M[$name,1]}")" "$iq" "$iqr" \
+      "$lnl")"
+  done
+done
+say ""
+say "aims (this run):"
+has() { [[ " $THREADS " == *" $1 "* ]]; }
+for name in laurasiatherian gen200x10000; do
+  has 2 && aim "$name: two threads over one" "$(ratio "${T[$name,1]}" "${T[$name,2]}")" ">=" 1.7
+  has 2 && aim "$name: peak memory two threads over one" "$(ratio "${M[$name,2]}" "${M[$name,1]}")" "<=" 1.2
+  if [ "$peer" = 1 ]; then
+    aim "$name: IQ-TREE 2 over ours, one thread" "${I[$name,1]}" ">=" 3
+    has 2 && aim "$name: IQ-TREE 2 over ours, two threads" "${I[$name,2]}" ">=" 2.5
+  fi
+done
+has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]}" "${T[gen200x10000,4]}")" ">=" 3
+
+dist=$build/bench/bench_distance
+if [ -x "$dist" ]; then
+  ZOVA_BENCH_FASTA=$tmp/dist.fasta taskset -c "$first" "$dist" --benchmark_filter='BM_TamuraNeiGamma/1/' \
+    --benchmark_format=csv > "$tmp/dist.csv" 2> /dev/null
+  # real_time in ms, the third column of the benchmark's row
+  ds=$(awk -F, '/BM_TamuraNeiGamma/ { printf "%.3f", $3 / 1000 }' "$tmp/dist.csv")
+  say ""
+  say "distances: Tamura-Nei gamma, 1,000 x 10,000, one thread: ours $ds s"
+  if command -v Rscript > /dev/null && Rscript -e 'library(ape)' > /dev/null 2>&1; then
+    as=$(taskset -c "$first" Rscript "$top/bench/distance_ape_speed.R" "$tmp/dist.fasta")
+    say "  ape::dist.dna $as s"
+    aim "distances: ape::dist.dna over ours, one thread" "$(ratio "$as" "$ds")" ">=" 50
+  fi
+fi
+exit 0

@@ -1,0 +1,79 @@
+#include "divtime/parse_tip_dates_thread.h"
+
+#include "common/errors.h"
+#include "common/string_utils.h"
+#include "data/input_seq_data.h"
+#include "data/otu_info.h"
+
+namespace zova {
+
+TParseTipDatesThread::TParseTipDatesThread(std::vector<std::string> Names, const std::string& DateFormat)
+    : TZOVAThread(true), FNames(std::move(Names)), FDateFormat(DateFormat) {}
+
+TParseTipDatesThread::~TParseTipDatesThread() = default;
+
+bool TParseTipDatesThread::FindTipDates() {
+  FFinder = std::make_unique<TTipDatesFinder>();
+  FFinder->SetDateFormat(FDateFormat);
+  FFinder->SetIsCalendarDate(true);
+  FFinder->SetParseRule(tdprCustom);
+  FFinder->CheckCancel = [this](int32_t Progress, const std::string& Status) {
+    if (CheckCancel) Synchronize([&] { IsCancelled = CheckCancel(Progress, Status); });
+    return IsCancelled;
+  };
+  const bool Result = FFinder->FindTipDates(FNames);
+  if (!Result) Log().Add(Trim(FFinder->Log.Text()));
+  return Result;
+}
+
+void TParseTipDatesThread::Execute() {
+  try {
+    IsSuccess = FindTipDates();
+  } catch (const EAbort&) {
+    IsCancelled = true;
+    IsSuccess = false;
+    FFailed = true;
+    Log().Add("user cancelled");
+  } catch (const std::exception& E) {
+    IsCancelled = false;
+    IsSuccess = false;
+    FFailed = true;
+    Log().Add(E.what());
+  }
+  Terminate();
+}
+
+void TParseTipDatesThread::AssignTipDates(TAllOtuInfo& Infos) const {
+  if (FFailed || !FFinder || FFinder->TipDates().empty()) return;
+  Infos.AssignTipDates(FFinder->AssignTipDatesToList());
+}
+
+void StartTipDateParse(const std::string& DateFormat,
+                       std::function<void(bool Cancelled, bool Success, const std::string& LogText)> Done) {
+  if (!D_InputSeqData || !D_InputSeqData->GetOtuInfos()) {
+    if (Done) Done(false, false, "No sequence data are open");
+    return;
+  }
+  std::vector<std::string> Names;
+  const auto List = D_InputSeqData->GetTaxaNamesList();
+  for (int32_t i = 0; List && i < List->Count(); ++i) Names.push_back(List->Get(i));
+  auto* T = new TParseTipDatesThread(std::move(Names), DateFormat);
+  T->FreeOnTerminate = true;
+  T->OnTerminate = [Done](TZOVAThread* Sender) {
+    auto* P = static_cast<TParseTipDatesThread*>(Sender);
+    std::string Log = P->GetLogText();
+    bool Success = P->IsSuccess;
+    try {
+      // The data set may have been closed while the search ran.
+      if (!P->IsCancelled && D_InputSeqData && D_InputSeqData->GetOtuInfos())
+        P->AssignTipDates(*D_InputSeqData->GetOtuInfos());
+    } catch (const std::exception& E) {
+      Success = false;
+      Log += E.what();
+    }
+    if (Done) Done(P->IsCancelled, Success, Log);
+  };
+  T->Start();
+}
+
+}  // namespace zova

@@ -1,0 +1,51 @@
+#pragma once
+// TParseTipDatesThread: calendar dates read, in the background, out of the
+// names of every taxon of a sequence data set (the Sequence Data Explorer's
+// search for the earliest dated sequence of each group). The names are
+// taken when the thread is made and the dates are written to the taxa by
+// AssignTipDates on the main thread after the search, so the worker never
+// touches the data set. A Stop writes nothing; names without a date leave
+// the search unsuccessful but the dates found are still written.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/zova_thread.h"
+#include "divtime/tip_dates_finder.h"
+
+namespace zova {
+
+class TAllOtuInfo;
+
+class TParseTipDatesThread : public TZOVAThread {
+ public:
+  TParseTipDatesThread(std::vector<std::string> Names, const std::string& DateFormat);
+  ~TParseTipDatesThread() override;
+
+  // Gives each taxon with a found date that date; nothing after a Stop or
+  // an error. Raises as TAllOtuInfo::AssignTipDates does on a mismatch.
+  void AssignTipDates(TAllOtuInfo& Infos) const;
+
+  bool IsCancelled = false;
+  // Called on the main thread with a percentage and status; true stops.
+  TTipDateCancelFunc CheckCancel;
+
+ protected:
+  void Execute() override;
+
+ private:
+  bool FindTipDates();
+  std::vector<std::string> FNames;
+  std::string FDateFormat;
+  std::unique_ptr<TTipDatesFinder> FFinder;
+  bool FFailed = false;
+};
+
+// Starts the search over the active sequence data set's taxon names; Done
+// runs on the main thread (cancelled, success, log text) after the dates
+// were written. Without an active data set Done reports failure at once.
+void StartTipDateParse(const std::string& DateFormat,
+                       std::function<void(bool Cancelled, bool Success, const std::string& LogText)> Done);
+
+}  // namespace zova
