@@ -9,7 +9,8 @@
 #include <fmt/format.h>
 
 namespace zova {
-namespace {
+// Named, not anonymous: the search's state holds these.
+namespace genedup_detail {
 
 std::string Lower(std::string S) {
   for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
@@ -64,7 +65,9 @@ struct TTopology {
 
 using TWord = uint64_t;
 
-}  // namespace
+}  // namespace genedup_detail
+
+using namespace genedup_detail;
 
 struct TGeneDupSearch::TImpl {
   TTopology Gene;
