@@ -274,6 +274,7 @@ TIQTreeRowsContext IQTreeRowsContextOf(const TIQTreeLink& Link, const TAnalysisI
   c.AlignmentFile = Link.InputNexusFile();
   c.NumSeqs = Info.MyOtuNames.Count();
   c.Processors = GetNoOfProcessors();
+  if (D_InputSeqData) c.GeneticCode = D_InputSeqData->GetCodeName();
   return c;
 }
 

@@ -3,7 +3,11 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <typeinfo>
 
@@ -66,6 +70,23 @@ void AdjustFileRow(TStringAnalysisSetting& Row, const std::string& File) {
 
 }  // namespace
 
+int32_t IQTreeGeneticCodeItem(const TStringList& Items, const std::string& Code) {
+  const auto Words = [](std::string Text) {
+    for (char& c : Text) c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : ' ';
+    std::istringstream in(Text);
+    std::set<std::string> words;
+    for (std::string w; in >> w;) words.insert(w);
+    return words;
+  };
+  const std::set<std::string> wanted = Words(Code);
+  if (wanted.empty()) return -1;
+  for (int32_t i = 0; i < Items.Count(); ++i) {
+    const std::set<std::string> have = Words(Items[i]);
+    if (std::includes(have.begin(), have.end(), wanted.begin(), wanted.end())) return i;
+  }
+  return -1;
+}
+
 void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& C) {
   for (auto& sp : Settings) {
     TAnalysisSetting& s = *sp;
@@ -85,6 +106,10 @@ void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& C) {
         q->SetIncrement(25);
         q->SetIntValue(25 * C.NumSeqs);
       }
+    } else if (name == "Genetic Code Table") {
+      auto& row = Expect<TPickListAnalysisSetting>(s, "TPickListAnalysisSetting");
+      if (const int32_t item = IQTreeGeneticCodeItem(row.PickListStrings(), C.GeneticCode); item >= 0)
+        row.SetItemIndex(item);
     } else if (name == "Number of Threads") {
       if (auto* t = dynamic_cast<TIntegerAnalysisSetting*>(&s); t && C.Processors > 3) t->SetIntValue(C.Processors / 2);
     }

@@ -24,11 +24,17 @@ struct TIQTreeRowsContext {
   std::string AlignmentFile;  // the run's input file, or ""
   int32_t NumSeqs = 0;
   int32_t Processors = 1;
+  // The data's genetic code ("Vertebrate_Mitochondrial"), or "".
+  std::string GeneticCode;
 };
+// The "Genetic Code Table" item of the code named Code: the first item that
+// holds every word of the name ("_" separates words; case ignored), or -1.
+int32_t IQTreeGeneticCodeItem(const TStringList& Items, const std::string& Code);
 // The wizard's rows-loaded step: the outgroup lists the taxa (its argument
 // is the run's name of the taxon), "Starting Tree" and "Tree File" follow
 // the loaded tree, the alignment row names the run's input, the quartets
-// follow the number of sequences and the threads the processors. Raises
+// follow the number of sequences, the threads the processors and the genetic
+// code the data's (IQ-TREE stops at a stop codon of a wrong code). Raises
 // "Expected TPickListAnalysisSetting but got ..." for a row of another kind.
 void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& Context);
 

@@ -69,6 +69,48 @@ TEST(IQTreeWizardRules, RowsFollowTheDataAndTheTree) {
   EXPECT_GE(args.IndexOf("-t=" + c.UserTreeFile), 0) << args.Text();
 }
 
+TEST(IQTreeWizardRules, TheGeneticCodeRowFollowsTheData) {
+  TOptionsGridModel m;
+  TIQTreeRowsContext c;
+  c.GeneticCode = "Vertebrate_Mitochondrial";
+  m.OnSettingsLoaded = [c](TSettingsList& Rows) { AdjustIQTreeRows(Rows, c); };
+  std::string msg;
+  ASSERT_TRUE(m.LoadJSON(std::string(ZOVA_SOURCE_DIR) + "/" +
+                             IQTreeDefinitionRelativePath(TIQTreeAnalysis::TreeInference, TIQTreeDataKind::Codon),
+                         snCoding, msg))
+      << msg;
+  auto* row = static_cast<TPickListAnalysisSetting*>(m.GetSetting("Genetic Code Table"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetStringValue(), "The Vertebrate Mitochondrial Code");
+  EXPECT_EQ(row->GetLongCmdValue(), "CODON2");
+
+  // Our code names against IQ-TREE's items (NCBI numbers in brackets).
+  const TStringList items = row->PickListStrings();
+  const struct {
+    const char* Code;
+    const char* Item;  // a word of the item expected, or "" for none
+  } cases[] = {{"Standard", "Standard"},
+               {"Vertebrate_Mitochondrial", "Vertebrate"},   // not the invertebrate one
+               {"Invertebrate_Mitochondrial", "Invertebrate"},
+               {"Mold_Mitochondrial", "Mold/Protozoan"},    // [4]
+               {"Flatworm_Mitochondrial", "Echinoderm"},    // [9]
+               {"Alternative_Flatworm_Mitochondrial", "Alternative Flatworm"},
+               {"Yeast_Mitochondrial", "The Yeast"},
+               {"Ciliate_Nuclear", "Ciliate"},
+               {"Candidate_Division_SR1", "SR1"},
+               {"Blepharisma_Macronuclear", ""},  // IQ-TREE has no table 15
+               {"", ""}};
+  for (const auto& k : cases) {
+    const int32_t i = IQTreeGeneticCodeItem(items, k.Code);
+    if (*k.Item == 0) {
+      EXPECT_EQ(i, -1) << k.Code;
+    } else {
+      ASSERT_GE(i, 0) << k.Code;
+      EXPECT_NE(items[i].find(k.Item), std::string::npos) << k.Code << " gave " << items[i];
+    }
+  }
+}
+
 TEST(IQTreeWizardRules, DataWordsAndPartitions) {
   EXPECT_EQ(IQTreeDataWord("", true), "AA");
   EXPECT_EQ(IQTreeDataWord("", false), "DNA");
