@@ -307,6 +307,19 @@ void ProcessSeqDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack)
   }
 }
 
+void StartComputeTree(std::unique_ptr<TAnalysisInfo> Run, const std::string& NotStarted) {
+  try {
+    ComputeTree(Run, true);
+  } catch (...) {
+    ReleaseRun(std::move(Run));
+    throw;
+  }
+  if (Run) {
+    ReleaseRun(std::move(Run));
+    throw EZovaError(NotStarted);
+  }
+}
+
 void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
@@ -347,17 +360,7 @@ void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack
       return;
     }
     Info.MyOriTreeList = std::move(List);
-    std::unique_ptr<TAnalysisInfo> Taken = Run.Release();
-    try {
-      ComputeTree(Taken, true);
-    } catch (...) {
-      ReleaseRun(std::move(Taken));
-      throw;
-    }
-    if (Taken) {
-      ReleaseRun(std::move(Taken));
-      throw EZovaError("No tree-building method was chosen for this analysis.");
-    }
+    StartComputeTree(Run.Release(), "No tree-building method was chosen for this analysis.");
   } catch (const std::exception& E) {
     ReleaseRun(Run.Release());
     ShowErrorMessage(E, TMsgDlgType::mtError);

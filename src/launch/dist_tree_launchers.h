@@ -35,6 +35,10 @@ void ProcessDistDistPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack
 // Starts the tree-search thread of the tree pack: ME before NJ before UPGMA,
 // then OLS branch lengths (the last-taxon placement for a Strell run).
 void ComputeTree(std::unique_ptr<TAnalysisInfo>& Info, bool ShowProgress);
+// ComputeTree with progress for a run the caller hands over: a run that
+// fails or does not start is released; one that does not start raises
+// NotStarted.
+void StartComputeTree(std::unique_ptr<TAnalysisInfo> Run, const std::string& NotStarted);
 // The bootstrap of the chosen method; a failure is raised as "APPLICATION
 // ERROR: " and its message.
 void ComputeBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info);

@@ -129,17 +129,7 @@ void ProcessStrellSeqCommand(TProcessPack& Pack) {
     if (!Info.MyTreePack) Info.MyTreePack = std::make_unique<TTreePack>();
     if (!Info.MyTreePack->DoesContain(ttBLens)) Info.MyTreePack->AddType(ttBLens);
     Progress->AddRunStatusInfo("Status", "Performing least squares analysis for placements in user tree...");
-    std::unique_ptr<TAnalysisInfo> Taken = Run.Release();
-    try {
-      ComputeTree(Taken, true);
-    } catch (...) {
-      ReleaseRun(std::move(Taken));
-      throw;
-    }
-    if (Taken) {
-      ReleaseRun(std::move(Taken));
-      throw EZovaError("The placement of the query could not be started.");
-    }
+    StartComputeTree(Run.Release(), "The placement of the query could not be started.");
   } catch (const std::exception& E) {
     Run.ReportException(E);
   }
