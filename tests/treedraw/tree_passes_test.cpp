@@ -23,9 +23,9 @@ TEST(TreePasses, GeneDuplicationMarkersLeaveTheUserMarkerAlone) {
   TRecordedDrawing d;
   LoadNewick(d, "(((a:1,b:1):1,c:2):1,(d:1,e:1):2);", true);
   TpNode dup = NodeByName(d, "a")->Anc;
-  TpNode spec = NodeByName(d, "d")->Anc;
+  TpNode speciation = NodeByName(d, "d")->Anc;
   dup->IsGeneDup = true;
-  spec->IsSpeciation = true;
+  speciation->IsSpeciation = true;
   d.IsGeneDups = true;
   d.ShowGeneDupMarkers = true;
   d.ShowSpeciationMarkers = true;
@@ -33,7 +33,7 @@ TEST(TreePasses, GeneDuplicationMarkersLeaveTheUserMarkerAlone) {
   dup->Marker = {msFilledCircle, 0x00FF00};
   d.DrawAll();
   EXPECT_EQ(dup->Marker, (TNodeMarker{msFilledCircle, 0x00FF00}));
-  EXPECT_EQ(spec->Marker.Shape, msNone);
+  EXPECT_EQ(speciation->Marker.Shape, msNone);
   // Two diamonds: the duplication's filled blue, the speciation's open red
   // with twice the pen width.
   std::vector<TRecordedCall> diamonds;
