@@ -79,7 +79,7 @@ void TZovaForm::CreateLinkActions() {
     });
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
-      {"GeneDupsAction", "Finding gene duplications waits for the gene duplication engine, not part of this build yet."},
+      {"GeneDupsAction", "Finding gene duplications waits for its wizard, not part of this build yet."},
       {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
