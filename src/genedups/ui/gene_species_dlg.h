@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "genedups/species_map_rules.h"
+#include "genedups/gene_species_rules.h"
 
 class QAction;
 class QLabel;

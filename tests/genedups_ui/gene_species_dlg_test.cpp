@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "genedups/species_map.h"
+#include "genedups/gene_species.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "genedups/ui/species_map_dlg.h"
+#include "genedups/ui/gene_species_dlg.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -119,7 +119,7 @@ TEST(SpeciesMapDlg, Screenshot) {
   D.Dlg.LoadTaxaNames({"HBA_human", "HBA_mouse", "HBB_rat", "MYO_frog"});
   D.Dlg.show();
   QTest::qWait(200);
-  D.Dlg.grab().save(QString(Dir) + "/species_map_dlg.png");
+  D.Dlg.grab().save(QString(Dir) + "/gene_species_dlg.png");
 }
 
 }  // namespace

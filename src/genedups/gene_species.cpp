@@ -1,4 +1,4 @@
-#include "genedups/species_map.h"
+#include "genedups/gene_species.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -10,7 +10,7 @@
 
 #include "common/errors.h"
 #include "common/private_files.h"
-#include "genedups/species_map.h"
+#include "genedups/gene_species.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -113,7 +113,7 @@ TEST(SavedSpeciesMap, MergeStopsAtTheLineLimitUnlessTheNewMapIsLonger) {
 }
 
 TEST(SavedSpeciesMap, SavedInThePrivateFolderAndReadBack) {
-  const auto Dir = test::ScratchDir() / "species_map_user";
+  const auto Dir = test::ScratchDir() / "gene_species_user";
   std::filesystem::remove_all(Dir);
   setenv(UserDataDirEnvVar, Dir.c_str(), 1);
   EXPECT_TRUE(LoadSavedSpeciesMap().Lookup.empty());  // no file yet

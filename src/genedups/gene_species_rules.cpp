@@ -1,4 +1,4 @@
-#include "genedups/species_map_rules.h"
+#include "genedups/gene_species_rules.h"
 
 #include "common/string_utils.h"
 

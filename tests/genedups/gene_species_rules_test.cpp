@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "genedups/species_map_rules.h"
+#include "genedups/gene_species_rules.h"
 
 namespace zova {
 namespace {
