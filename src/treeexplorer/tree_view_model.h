@@ -57,6 +57,7 @@ class TCorrelationTest;
 class TCustomDivizezoDrawing;
 class TLittleBootstrapsDivizezo;
 class TD_DisplayMatrix;
+class TExcelWrite;
 class TMLTreeAnalyzer;
 class TOtuInfo;
 class TPartitionList;
@@ -256,6 +257,25 @@ class TTreeViewModel {
   // maximum rate ratio (20 without a run). Raises EZovaError without a time
   // tree.
   std::unique_ptr<TCorrelationTest> RunRatelink() const;
+  // ---- time-tree exports ----
+  // The time-tree table as text: the run's table, or for a strict-clock
+  // time tree the engine's table with the times of GetStrictClockMinMaxTimes.
+  // Raises EZovaError when the window holds none.
+  TStringList DivizezoTableLines();
+  // The time tree as a workbook (the engine's layout for its run: relative
+  // times, calibrations or dated tips) with Caption as its second sheet.
+  std::unique_ptr<TExcelWrite> DivizezoWorkbook(const TStringList& Caption);
+  // The time tree's NEXUS text; raises EZovaError when the window holds none.
+  TStringList DivizezoNexusLines() const;
+  // The proposed file name: the user tree file (else the session file)
+  // with its extension replaced by "-divizezo".
+  std::string DivizezoExportName() const;
+  // The export command: asks for the kind and file (PromptForOutput), then
+  // opens the table as a text page, saves it as text in the file chosen, or
+  // writes the workbook (Caption its second sheet). Pages go to ShowPage
+  // (title, lines). False when cancelled.
+  bool ExportDivizezo(const TStringList& Caption,
+                      const std::function<void(const std::string&, const std::vector<std::string>&)>& ShowPage);
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.

@@ -10,9 +10,15 @@
 #include "analysis/analysis_info.h"
 #include "analysis/velocron_results.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/string_utils.h"
 #include "common/export_kinds.h"
 #include "divtime/correlation_test.h"
 #include "divtime/velocron_computer.h"
+#include "divtime/velocron_export_builder.h"
+#include "mlanalysis/changes_list.h"
+#include "results/tables/output_prompt.h"
+#include "table_writer/excel_write.h"
 #include "likelihood/likelihood_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "treedraw/custom_divizezo_box.h"
@@ -79,6 +85,14 @@ void TTreeViewModel::ConnectVelocronTimes() {
   box.MaxTimeFunc = [this, engineIndex](int32_t Index) {
     const int32_t k = engineIndex(Index);
     return k < 0 || !VelocronComputer ? 0.0 : static_cast<double>(VelocronComputer->MaxDivTime(k));
+  };
+  // The bars reach from the node's height to its bounds, never below 0.
+  box.HeightErrBarProc = [this, engineIndex](int32_t Index, double& Upper, double& Lower) {
+    const int32_t k = engineIndex(Index);
+    if (k < 0 || !VelocronComputer || VelocronComputer->Empty()) return;
+    const long double h = VelocronComputer->NodeHeight(k);
+    Upper = std::max(0.0f, static_cast<float>(VelocronComputer->MaxNodeHeight(k) - h));
+    Lower = std::max(0.0f, static_cast<float>(h - VelocronComputer->MinNodeHeight(k)));
   };
   // The axis counts what the labels show: the engine's time per unit of
   // relative height (its time factor over the clock rate), from its latest
@@ -314,6 +328,123 @@ std::unique_ptr<TCorrelationTest> TTreeViewModel::RunRatelink() const {
   std::unique_ptr<TCorrelationTest> test = VelocronComputer->AutomaticCorrelationTest(ratio);
   if (!test) throw EZovaError("The rate correlation test returned no result");
   return test;
+}
+
+// ---- exports ----
+
+namespace {
+
+std::vector<std::string> BoxLabels(const TTreeBoxDrawing& Box) {
+  std::vector<std::string> labels;
+  for (int32_t i = Box.NoOfOTUs() + 1; i <= Box.GetNoOfNodes(); ++i) labels.push_back(Box.GetNode(i)->Name);
+  return labels;
+}
+
+std::string WithoutExtension(const std::string& Name) {
+  const std::string ext = ExtractFileExt(Name);
+  return ext.empty() ? Name : Name.substr(0, Name.size() - ext.size());
+}
+
+const TExportTypeSet DivizezoOutputKinds = {EXtext,      EXtextSave,     EXcsvDisp,      EXcsvSave, EXexcelDisp,
+                                            EXexcelSave, EXexcelXmlDisp, EXexcelXmlSave, EXodsDisp, EXodsSave};
+
+}  // namespace
+
+TStringList TTreeViewModel::DivizezoTableLines() {
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  if (ShowingStrictClockTree()) {
+    std::vector<double> lo, hi;
+    GetStrictClockMinMaxTimes(lo, hi);
+    TStringList lines;
+    VelocronComputer->GenerateCalibratedClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(),
+                                                         BoxLabels(*VelocronTree),
+                                                         TDivTimesArray(lo.begin(), lo.end()),
+                                                         TDivTimesArray(hi.begin(), hi.end()));
+    return lines;
+  }
+  if (FAnalysisInfo && FAnalysisInfo->VelocronExportLines && FAnalysisInfo->VelocronExportLines->Count() > 0)
+    return *FAnalysisInfo->VelocronExportLines;
+  // A time tree of this window (or of a session) has only its engine.
+  TStringList lines;
+  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  VelocronComputer->GenerateClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(), &labels);
+  return lines;
+}
+
+std::unique_ptr<TExcelWrite> TTreeViewModel::DivizezoWorkbook(const TStringList& Caption) {
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  const TStringList names = VelocronTree->GetTreeList()->OTUNameList();
+  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  if (ShowingStrictClockTree()) {
+    if (VelocronTree->NumCalibrations() == 0)
+      return VelocronComputer->GenerateStrictClockSpreadsheetExport(names, &labels, &Caption);
+    std::vector<double> lo, hi;
+    GetStrictClockMinMaxTimes(lo, hi);
+    return VelocronComputer->GenerateStrictClockSpreadsheetExport(
+        names, &labels, TDivTimesArray(lo.begin(), lo.end()), TDivTimesArray(hi.begin(), hi.end()), &Caption);
+  }
+  // The builder is set up anew for the engine's layout (it may have been
+  // handed out by an earlier export), used and given back.
+  VelocronComputer->InitSpreadsheetExportFromSessionFile(names, &labels);
+  std::unique_ptr<TVelocronExportBuilder> builder = VelocronComputer->ReleaseControlOfSpreadsheetExport();
+  builder->AddCaptionAsWorksheet(Caption);
+  std::unique_ptr<TExcelWrite> book = builder->GenerateExport();
+  VelocronComputer->AcceptControlOfSpreadsheetExport(std::move(builder));
+  return book;
+}
+
+TStringList TTreeViewModel::DivizezoNexusLines() const {
+  if (FAnalysisInfo)
+    if (const TVelocronRunResults* results = FindVelocronResults(*FAnalysisInfo);
+        results && results->NexusExport.Count() > 0)
+      return results->NexusExport;
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  const bool calibrated = std::fabs(static_cast<double>(VelocronComputer->GetTimeFactor())) >= 1e-12;
+  return TStringList(VelocronComputer->GenerateNexusVelocronExport(VelocronTree->GetTreeList()->OTUNameList(),
+                                                                    calibrated, true, !VelocronComputer->FIsBlensOnly));
+}
+
+std::string TTreeViewModel::DivizezoExportName() const {
+  std::string base = FAnalysisInfo ? FAnalysisInfo->UserTreeFile : std::string();
+  if (Trim(base).empty()) base = SessionFileName;
+  return WithoutExtension(base) + "-divizezo";
+}
+
+namespace {
+
+// The text page's title: the tree file's (else the session's) name with
+// "_divizezo.txt" for its extension.
+std::string DivizezoPageTitle(const TAnalysisInfo* Info, const std::string& SessionFileName) {
+  std::string base = Info ? Info->UserTreeFile : std::string();
+  if (Trim(base).empty()) base = SessionFileName;
+  return WithoutExtension(ExtractFileName(base)) + "_divizezo.txt";
+}
+
+}  // namespace
+
+bool TTreeViewModel::ExportDivizezo(
+    const TStringList& Caption,
+    const std::function<void(const std::string&, const std::vector<std::string>&)>& ShowPage) {
+  std::string file = DivizezoExportName();
+  const TExportType kind = PromptForOutput(file, true, EXexcelXmlDisp, DivizezoOutputKinds);
+  if (kind == EXnone || Trim(file).empty()) return false;
+  if (kind == EXtext || kind == EXtextSave) {
+    const TStringList lines = DivizezoTableLines();
+    if (kind == EXtext) {
+      ShowPage(DivizezoPageTitle(FAnalysisInfo.get(), SessionFileName), lines.ToVector());
+      return true;
+    }
+    // Saved where the user chose.
+    if (!SaveLinesToFile(lines.ToVector(), file)) throw EZovaError("The file could not be written: " + file);
+    return true;
+  }
+  std::unique_ptr<TExcelWrite> book = DivizezoWorkbook(Caption);
+  if (!book || !DeliverTable(*book, kind, file, "Divizezo", false))
+    throw EZovaError("The file could not be written: " + file);
+  return true;
 }
 
 std::string TTreeViewModel::VelocronActionRefusal() {

@@ -23,6 +23,10 @@
 
 namespace zova::test {
 
+inline std::string DivtimeFixturePath(const std::string& Name) {
+  return std::string(ZOVA_TEST_DATA_DIR) + "/divtime/" + Name;
+}
+
 inline std::string DivtimeFixture(const std::string& Name) {
   std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/divtime/" + Name);
   std::stringstream s;
@@ -58,7 +62,8 @@ inline std::map<std::string, double> ApeTimes() {
 
 // What the branch-length run leaves in its descriptor for ultrametric_8 with
 // OUT as outgroup: the time tree in front of the tree it timed, the engine
-// in the run's results. With FixedAt, the clade t3,t5 is fixed at that time.
+// in the run's results, the engine's table as the run's time-tree table.
+// With FixedAt, the clade t3,t5 is fixed at that time.
 inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoVelocronBLens;
@@ -68,7 +73,9 @@ inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
   info->MyOtuNames = list.OTUNameList();
   info->NoOfSeqs = list.NoOfOTUs();
   for (int32_t i = 0; i < list.NoOfOTUs(); ++i) list.Items(0)->SetIsOutgroupMember(i, list.GetOTUName(i) == "OUT");
+  info->UserTreeFile = DivtimeFixturePath("ultrametric_8.nwk");
   auto engine = std::make_unique<TVelocronComputer>();
+  TStringList table;
   std::unique_ptr<TTreeData> times;
   if (FixedAt > 0) {
     auto calibrations = std::make_unique<TCalibrations>();
@@ -81,10 +88,11 @@ inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
     calibrations->Add(std::move(c));
     list.ResolveCalibrationTimeNames(*calibrations);
     info->SetCalibrations(std::move(calibrations));
-    times = engine->ComputeVelocronBLens(*list.Items(0), nullptr, info->MyOtuNames, *info->Calibrations, 20);
+    times = engine->ComputeVelocronBLens(*list.Items(0), &table, info->MyOtuNames, *info->Calibrations, 20);
   } else {
-    times = engine->ComputeVelocronBLens(*list.Items(0), 20);
+    times = engine->ComputeVelocronBLens(*list.Items(0), &table, info->MyOtuNames, 20);
   }
+  info->VelocronExportLines = std::make_unique<TStringList>(table);
   EXPECT_TRUE(times) << engine->GetMessages().Text();
   if (!times) return info;
   list.Insert(0, std::move(times));

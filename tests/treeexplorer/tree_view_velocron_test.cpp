@@ -19,6 +19,7 @@
 #include "divtime/velocron_computer.h"
 #include "divtime/velocron_export_builder.h"
 #include "results/result_recorders.h"
+#include "results/tables/output_prompt.h"
 #include "scratch_dir.h"
 #include "mlanalysis/lbs_time_tree.h"
 #include "treedraw/custom_divizezo_box.h"
@@ -40,6 +41,7 @@ using test::ApeTimes;
 using test::BLensRun;
 using test::Clade;
 using test::DivtimeFixture;
+using test::DivtimeFixturePath;
 
 TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
   test::TTestExplorer x;
@@ -248,6 +250,88 @@ TEST(TimeTreeResult, TheDisplaySetUpHandsTheRunToAShownFittedWindow) {
   // The least-squares and likelihood runs' lists are rooted.
   EXPECT_FALSE(windows.Windows[0]->AnalysisInfo->MyOriTreeList->isRooted());
   EXPECT_TRUE(windows.Windows[1]->AnalysisInfo->MyOriTreeList->isRooted());
+}
+
+// The node-height bars reach from each node's height to the engine's
+// bounds, never below 0.
+TEST(TimeTreeResult, ErrorBarsAreTheEnginesHeightBounds) {
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun());
+  TTreeBoxDrawing& box = x.Velocron;
+  ASSERT_TRUE(box.HeightErrBarProc);
+  const TVelocronComputer& engine = *x.Model.VelocronComputer;
+  int32_t checked = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
+    if (box.GetNode(i)->Outgroup || !box.GetNode(i)->Anc) continue;
+    int32_t a = 0, b = 0;
+    ASSERT_TRUE(box.FindTwoExtantTaxa(i, a, b));
+    const int32_t k = engine.FindMRCA(a - 1, b - 1);
+    double up = -1, down = -1;
+    box.HeightErrBarProc(i, up, down);
+    EXPECT_NEAR(up, static_cast<double>(engine.MaxNodeHeight(k) - engine.NodeHeight(k)), 1e-6);
+    EXPECT_NEAR(down, static_cast<double>(engine.NodeHeight(k) - engine.MinNodeHeight(k)), 1e-6);
+    EXPECT_GE(up, 0);
+    EXPECT_GE(down, 0);
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// The time-tree export: the run's table on a page named for the tree file,
+// saved as text in the file the user chose (not one named for the tree),
+// or a workbook; cancelling writes nothing. The NEXUS text names every taxon.
+TEST(TimeTreeResult, TheExportsWriteTheRunsTableWhereTheUserChose) {
+  test::TTestExplorer x;
+  auto run = BLensRun();
+  const TStringList table = *run->VelocronExportLines;
+  ASSERT_GT(table.Count(), 9);
+  x.Model.SetData(std::move(run));
+  EXPECT_EQ(x.Model.DivizezoTableLines().ToVector(), table.ToVector());
+  test::TTempDir dir;
+  TExportType answer = EXtext;
+  std::string proposed, chosen = dir / "chosen.txt";
+  TOutputPromptFunc previous =
+      SetOutputPrompt([&](std::string& FileName, bool, TExportType, const TExportTypeSet&) {
+        proposed = FileName;
+        FileName = chosen;
+        return answer;
+      });
+  std::vector<std::pair<std::string, std::vector<std::string>>> pages;
+  const auto page = [&](const std::string& T, const std::vector<std::string>& L) { pages.emplace_back(T, L); };
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  EXPECT_EQ(proposed, DivtimeFixturePath("ultrametric_8-divizezo"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].first, "ultrametric_8_divizezo.txt");
+  EXPECT_EQ(pages[0].second, table.ToVector());
+
+  answer = EXtextSave;
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  std::ifstream saved(chosen);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(saved, line)) lines.push_back(line);
+  EXPECT_EQ(lines, table.ToVector());
+
+  answer = EXcsvSave;
+  chosen = dir / "book.csv";
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  std::ifstream book(chosen);
+  std::stringstream text;
+  text << book.rdbuf();
+  for (const char* taxon : {"t1", "t3", "OUT"}) EXPECT_NE(text.str().find(taxon), std::string::npos) << taxon;
+
+  answer = EXnone;
+  chosen = dir / "never.txt";
+  EXPECT_FALSE(x.Model.ExportDivizezo({}, page));
+  EXPECT_FALSE(std::ifstream(chosen).good());
+  SetOutputPrompt(previous);
+
+  const std::vector<std::string> nexus = x.Model.DivizezoNexusLines().ToVector();
+  ASSERT_FALSE(nexus.empty());
+  EXPECT_EQ(nexus[0], "#NEXUS");
+  std::string all;
+  for (const auto& l : nexus) all += l + "\n";
+  for (const char* taxon : {"t1", "t8", "t6"}) EXPECT_NE(all.find(taxon), std::string::npos) << taxon;
 }
 
 // A session with a calibrated time tree reopens with the same times, its

@@ -593,6 +593,11 @@ TEST_F(TreeViewFormTest, ATimeTreeRunOpensOnItsTimeTreeTabWithApesTimes) {
   EXPECT_EQ(w.OriTree->NoOfOTUs(), 9);
   w.TreeActionListUpdate(true);
   EXPECT_TRUE(w.Action("RatelinkAction")->isEnabled());
+  ASSERT_TRUE(w.Action("ActionExportDivizezoNexus")->isEnabled());
+  w.Action("ActionExportDivizezoNexus")->trigger();
+  ASSERT_EQ(Pages.size(), 1u);
+  ASSERT_FALSE(Pages[0].second.empty());
+  EXPECT_EQ(Pages[0].second[0], "#NEXUS");
   QAction* times = w.Action("ActionDisplayDivergenceTimes");
   times->trigger();
   EXPECT_FALSE(w.VelocronTree->ShowDivergenceTimes);

@@ -16,6 +16,7 @@
 #include "browser/ui/zova_browser_frm.h"
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "divtime/correlation_test.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -28,7 +29,9 @@
 #include "platform/file_dialogs.h"
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
+#include "results/caption_engine/legend_generator.h"
 #include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
@@ -103,8 +106,29 @@ void TTreeViewForm::CreateFileActions() {
     Tree()->GetOTUNames(names);
     ShowText("Tree Taxa Names", names.ToVector());
   });
-  AddAction("ActionExportCurrentTreeClock", "Export &Divizezo (Tabular)", {});
-  AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", {});
+  AddAction("ActionExportCurrentTreeClock", "Export &Divizezo (Tabular)", [this] {
+    try {
+      TStringList caption;
+      FCaption->Generator().GenerateLegendAsText(caption);
+      FModel->ExportDivizezo(caption, [this](const std::string& Title, const std::vector<std::string>& Lines) {
+        ShowText(Title, Lines);
+      });
+    } catch (const std::exception& E) {
+      Dialogs().ShowMessage(std::string("Oh no! An error has occurred when exporting the divizezo results: ") +
+                            E.what());
+    }
+  });
+  AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", [this] {
+    try {
+      const std::string data = FModel->AnalysisInfo() ? FModel->AnalysisInfo()->DataFilename : std::string();
+      const std::string ext = ExtractFileExt(ExtractFileName(data));
+      std::string title = ExtractFileName(data);
+      title = title.substr(0, title.size() - ext.size()) + "_divizezo.nexus";
+      ShowText(title, FModel->DivizezoNexusLines().ToVector());
+    } catch (const std::exception&) {
+      Dialogs().ShowMessage("Oh no! An error occured when trying to export the clock tree.");
+    }
+  })->setToolTip("Export the current divizezo to a Nexus file");
   AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", {});
   AddAction(
       "ActionQuit", "&Quit Tree Explorer", [this] { close(); }, QKeySequence("Ctrl+Q"));
@@ -503,6 +527,7 @@ void TTreeViewForm::CreateMenus() {
   FFileMenu->setObjectName("FileMenu");
   add(FFileMenu, {"ActionSaveSession", "ActionCloneSession", "-", "ActionExportCurrentTree", "ActionExportAllTrees",
                   "ActionExportAnalysisSummary", "ActionExportPartitionList", "ActionExportTreeTabular",
+                  "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus",
                   "ExportPairwiseDistancesAction", "-", "ActionExportGpNames", "ActionImportGpNames",
                   "ActionImportNames", "-", "ActionQuit"});
   QMenu* image = bar->addMenu("&Image");
