@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_info.h"
 #include "app/zova_form.h"
+#include "divtime/correlation_test.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -83,6 +84,28 @@ void TAppResultDisplay::ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const
 void TAppResultDisplay::ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
                                              const std::string& FileName) {
   if (Info) ::zova::ShowModelTestResults(*Info, static_cast<TExportType>(ExportType), FileName);
+}
+
+
+// The run's own Ratelink test of a likelihood time tree is not shown: the
+// window runs the test on its time tree when asked.
+void TAppResultDisplay::ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowVelocronBLenResults(std::move(Info));
+}
+void TAppResultDisplay::ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowVelocronLSResults(std::move(Info));
+}
+void TAppResultDisplay::ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info,
+                                              std::unique_ptr<TCorrelationTest>& /*Ratelink*/) {
+  if (Info) ::zova::ShowVelocronMLResults(std::move(Info));
+}
+void TAppResultDisplay::ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info,
+                                               std::unique_ptr<TCorrelationTest>& Result) {
+  if (Info) ::zova::ShowRatelinkBLenResult(std::move(Info), std::move(Result));
+}
+void TAppResultDisplay::ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo>& Info,
+                                             std::unique_ptr<TCorrelationTest>& Result) {
+  if (Info) ::zova::ShowRatelinkMLResult(std::move(Info), std::move(Result));
 }
 
 }  // namespace zova

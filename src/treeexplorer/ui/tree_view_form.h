@@ -271,6 +271,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void CreateToolActions();
   void CreateViewActions();
   void CreateComputeActions();
+  void CreateTimeTreeActions();
   void CreateFontActions();
   void CreateSearchActions();
   void CreateCaptionActions();
