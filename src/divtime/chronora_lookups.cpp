@@ -135,6 +135,17 @@ bool TChronoraLookups::InitializeChronoraTools() {
 
 // ---- the commands ----
 
+TChronoraMenuState TChronoraLookups::MenuState() const {
+  TChronoraMenuState m;
+  const ICalibrationTree* Tree = FEditor.Tree();
+  const int32_t Node = FocusedTaxon();
+  m.MapName = Tree && Node > 0 && Node <= Tree->NoOfOTUs();
+  m.FetchTime = !m.MapName;
+  m.ClearName = m.MapName && TaxonData(Node - 1);
+  m.ClearAll = HasChronoraData();
+  return m;
+}
+
 void TChronoraLookups::ChronoraNameSearchActionExecute() {
   int32_t Taxon = FocusedTaxon();
   const TTreeData* t = FEditor.TreeData();

@@ -44,6 +44,14 @@ enum class TChronoraPlacement : uint8_t {
   NearEditor    // the editor's top + 150, left + 25
 };
 
+// The enabling of the service items of the tree's context menu.
+struct TChronoraMenuState {
+  bool MapName = false;   // "Map NCBI ID" and "Set/Edit NCBI Id": a leaf is focused
+  bool FetchTime = false;  // "Fetch Time from Chronora": exactly when MapName is not
+  bool ClearName = false;  // "Clear Mapped Name": a focused leaf with a record
+  bool ClearAll = false;   // "Clear All Mapped Names": any record
+};
+
 class TChronoraLookups {
  public:
   explicit TChronoraLookups(TCalibrationEditor& Editor);
@@ -56,6 +64,8 @@ class TChronoraLookups {
   bool HasChronoraData() const { return ChronoraTaxonDataCount() > 0; }
   // The map a service calibration was made from (by Tree Explorer node).
   const TChronoraMap* CalibrationMap(int32_t Node) const;
+
+  TChronoraMenuState MenuState() const;
 
   // ---- the context-menu commands ----
   void ChronoraNameSearchActionExecute();
