@@ -11,14 +11,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 #include <fstream>
 
@@ -59,7 +62,7 @@ struct TService {
     TChronoraSettings s;
     s.BaseUrl = Server.BaseUrl();
     s.Http.CaFile = Dir / "ca.pem";
-    s.Http.TotalTimeoutSeconds = 2;
+    s.Http.TotalTimeoutSeconds = 1;
     SetChronoraSettings(s);
   }
   ~TService() { SetChronoraSettings(Previous); }
@@ -158,14 +161,30 @@ TEST(ChronoraWindows, TwoMappedLeavesGiveTheirParentAPublishedTimeAsACalibration
   Shot(w.Dlg, "chronora_calibration_applied");
 }
 
-TEST(ChronoraWindows, UnreachableServiceAndTipDates) {
+TEST(ChronoraWindows, ASilentOrUnreachableServiceNeverBlocksTheWindow) {
   TService s;
-  SetChronoraBaseUrl("https://127.0.0.1:1");
+  s.Server.Script("/names/", {200, "", true});
   TWindow w;
-  w.Focus(w.Box->FindNodeId("No304"));
+  w.Focus(w.Box->FindNodeId("No306"));
   w.Dlg.Action("ChronoraNameSearchAction")->trigger();
   TChronoraSearchDlg* d = w.Dlg.ChronoraSearchDlg();
   ASSERT_NE(d, nullptr);
+  QElapsedTimer Clock;
+  Clock.start();
+  QTest::mouseClick(d->SearchButton, Qt::LeftButton);
+  EXPECT_LT(Clock.elapsed(), 500);
+  EXPECT_TRUE(d->ProgressTimer->isActive());
+  // The event loop runs (the bar moves) while the service stays silent.
+  ASSERT_TRUE(QTest::qWaitFor([d] { return d->ProgressBar->value() > 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([d] { return !d->NameSearchFeedbackLabel->text().isEmpty(); }, 5000));
+  EXPECT_EQ(d->NameSearchFeedbackLabel->text().toStdString(),
+            std::string("The search for \"No306\" failed with the following message: ") + MsgChronoraUnreachable);
+  EXPECT_FALSE(d->ProgressTimer->isActive());
+
+  SetChronoraBaseUrl("https://127.0.0.1:1");
+  w.Focus(w.Box->FindNodeId("No304"));
+  w.Dlg.Action("ChronoraNameSearchAction")->trigger();
+  EXPECT_EQ(d->TaxaNamesComboBox->currentText().toStdString(), "No304");
   QTest::mouseClick(d->SearchButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([d] { return !d->NameSearchFeedbackLabel->text().isEmpty(); }, 5000));
   EXPECT_EQ(d->NameSearchFeedbackLabel->text().toStdString(),
