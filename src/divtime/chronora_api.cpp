@@ -27,20 +27,15 @@ const json* Member(const json& Object, const char* Name, json::value_t Type) {
   if (!Object.is_object()) return nullptr;
   auto It = Object.find(Name);
   if (It == Object.end()) return nullptr;
-  if (Type == json::value_t::number_integer)
-    return It->is_number() ? &*It : nullptr;
+  if (Type == json::value_t::number_integer) return It->is_number() ? &*It : nullptr;
   return It->type() == Type ? &*It : nullptr;
 }
 
-const json* StringMember(const json& Object, const char* Name) {
-  return Member(Object, Name, json::value_t::string);
-}
+const json* StringMember(const json& Object, const char* Name) { return Member(Object, Name, json::value_t::string); }
 const json* NumberMember(const json& Object, const char* Name) {
   return Member(Object, Name, json::value_t::number_integer);
 }
-const json* ObjectMember(const json& Object, const char* Name) {
-  return Member(Object, Name, json::value_t::object);
-}
+const json* ObjectMember(const json& Object, const char* Name) { return Member(Object, Name, json::value_t::object); }
 
 // A JSON number as a 4-byte integer, or raise Missing.
 int32_t IntOf(const json& Value, const char* Missing) {

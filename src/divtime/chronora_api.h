@@ -12,9 +12,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "common/zova_thread.h"
 #include "divtime/chronora_records.h"

@@ -22,8 +22,7 @@ void TChronoraLookups::ResetTaxa(int32_t Count) {
 }
 
 const TChronoraTaxonData* TChronoraLookups::TaxonData(int32_t Index) const {
-  return Index >= 0 && Index < static_cast<int32_t>(FTaxa.size()) ? FTaxa[static_cast<size_t>(Index)].get()
-                                                                   : nullptr;
+  return Index >= 0 && Index < static_cast<int32_t>(FTaxa.size()) ? FTaxa[static_cast<size_t>(Index)].get() : nullptr;
 }
 
 int32_t TChronoraLookups::ChronoraTaxonDataCount() const {
@@ -183,8 +182,8 @@ void TChronoraLookups::EditNcbiIdActionExecute() {
     return Dialogs().ShowMessage("NCBI IDs can only be edited for leaf nodes");
   const TChronoraTaxonData* r = TaxonData(Node - 1);
   std::string Value = r ? r->GetNcbiIdStr() : "";
-  if (!FileDialogs().InputQuery("Edit NCBI Id",
-                                fmt::format("NCBI Id for {}:", Mince(Tree->TaxonName(Node), 100)), Value))
+  if (!FileDialogs().InputQuery("Edit NCBI Id", fmt::format("NCBI Id for {}:", Mince(Tree->TaxonName(Node), 100)),
+                                Value))
     return;
   int32_t Id = 0;
   if (!TryStrToInt(Value, Id)) return Dialogs().ShowMessage("NCBI Id must be an integer value");

@@ -46,7 +46,7 @@ enum class TChronoraPlacement : uint8_t {
 
 // The enabling of the service items of the tree's context menu.
 struct TChronoraMenuState {
-  bool MapName = false;   // "Map NCBI ID" and "Set/Edit NCBI Id": a leaf is focused
+  bool MapName = false;    // "Map NCBI ID" and "Set/Edit NCBI Id": a leaf is focused
   bool FetchTime = false;  // "Fetch Time from Chronora": exactly when MapName is not
   bool ClearName = false;  // "Clear Mapped Name": a focused leaf with a record
   bool ClearAll = false;   // "Clear All Mapped Names": any record

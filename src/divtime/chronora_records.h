@@ -70,10 +70,10 @@ class TChronoraMap {
   explicit TChronoraMap(int32_t TBoxId) : TBoxId(TBoxId) {}
 
   TCalibrationCategory Category = ccNone;
-  double MaxTime = -1;    // "precomputed_ci_high"
-  double MedianTime = 0;  // "precomputed_age"
-  double MinTime = -1;    // "precomputed_ci_low"
-  int32_t TBoxId;         // the node's number in the tree box (the editor's numbering)
+  double MaxTime = -1;      // "precomputed_ci_high"
+  double MedianTime = 0;    // "precomputed_age"
+  double MinTime = -1;      // "precomputed_ci_low"
+  int32_t TBoxId;           // the node's number in the tree box (the editor's numbering)
   int32_t ChronoraId = -1;  // service id of the node's MRCA ("taxon_id")
 
   // Empties the taxa and the studies.

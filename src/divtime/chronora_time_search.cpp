@@ -190,9 +190,8 @@ void TChronoraTimeSearch::TimeSearchThreadDone(TChronoraApiThread& Thread) {
     if (Stored(Node)) FCurrent = Stored(Node);
     MedianText = IntervalText = "N/A";
     EnableTimeTools(false);
-    Feedback = Thread.Msg.empty()
-                   ? std::string("The time search failed with an unknown error")
-                   : fmt::format("The time search failed with the following message: {}", Thread.Msg);
+    Feedback = Thread.Msg.empty() ? std::string("The time search failed with an unknown error")
+                                  : fmt::format("The time search failed with the following message: {}", Thread.Msg);
     StudiesCaption = "no studies found";
     StudiesEnabled = false;
   }

@@ -5,6 +5,8 @@
 // tree's size; name and id searches, results kept with their taxon and freed
 // when replaced; mapping taxa, fetching a node's time and applying it as a
 // calibration of the editor.
+#include "divtime/chronora_lookups.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +15,6 @@
 #include "common/string_utils.h"
 #include "divtime/calibration_editor.h"
 #include "divtime/chronora_api.h"
-#include "divtime/chronora_lookups.h"
 #include "loopback_https_server.h"
 #include "platform/file_dialogs.h"
 #include "platform/pumped_main_thread.h"
@@ -154,8 +155,8 @@ TEST_F(ChronoraLookups, DefaultKindsFailuresAndNodesPastTheFirstTree) {
   SetChronoraBaseUrl("https://127.0.0.1:1");
   Panel.TimeSearchActionExecute();
   ASSERT_TRUE(PumpUntil([&] { return !Panel.Searching; }));
-  EXPECT_EQ(Panel.Feedback, std::string("The time search failed with the following message: ") +
-                                MsgChronoraUnreachable);
+  EXPECT_EQ(Panel.Feedback,
+            std::string("The time search failed with the following message: ") + MsgChronoraUnreachable);
 }
 
 TEST_F(ChronoraLookups, APanelGoneBeforeItsSearchEndsDropsTheResult) {

@@ -15,16 +15,21 @@ namespace zova {
 
 void TCalibrationDlg::CreateChronoraTools() {
   TChronoraLookups& L = FEditor.Chronora();
-  AddAction("ChronoraNameSearchAction", "Map NCBI ID", [&L] { L.ChronoraNameSearchActionExecute(); },
-            "Search the Chronora database for the selected name");
-  AddAction("ChronoraTimeSearchAction", "Fetch Time from Chronora", [&L] { L.ChronoraTimeSearchActionExecute(); },
-            "Search the Chronora database for an estimated divergence time");
-  AddAction("EditNcbiIdAction", "Set/Edit NCBI Id", [&L] { L.EditNcbiIdActionExecute(); },
-            "Manually enter/edit the NCBI ID for the selected taxon");
-  AddAction("ClearNameMapAction", "Clear Mapped Name", [&L] { L.ClearNameMapActionExecute(); },
-            "Remove the taxon name search result from the selected taxon");
-  AddAction("ClearAllMappedNamesAction", "Clear All Mapped Names", [&L] { L.ClearAllMappedNamesActionExecute(); },
-            "Remove all name mappings");
+  AddAction(
+      "ChronoraNameSearchAction", "Map NCBI ID", [&L] { L.ChronoraNameSearchActionExecute(); },
+      "Search the Chronora database for the selected name");
+  AddAction(
+      "ChronoraTimeSearchAction", "Fetch Time from Chronora", [&L] { L.ChronoraTimeSearchActionExecute(); },
+      "Search the Chronora database for an estimated divergence time");
+  AddAction(
+      "EditNcbiIdAction", "Set/Edit NCBI Id", [&L] { L.EditNcbiIdActionExecute(); },
+      "Manually enter/edit the NCBI ID for the selected taxon");
+  AddAction(
+      "ClearNameMapAction", "Clear Mapped Name", [&L] { L.ClearNameMapActionExecute(); },
+      "Remove the taxon name search result from the selected taxon");
+  AddAction(
+      "ClearAllMappedNamesAction", "Clear All Mapped Names", [&L] { L.ClearAllMappedNamesActionExecute(); },
+      "Remove all name mappings");
   FChronoraMenu = menuBar()->addMenu(QStringLiteral("Ch&ronora"));
   for (const char* n : {"ChronoraNameSearchAction", "ChronoraTimeSearchAction", "EditNcbiIdAction",
                         "ClearNameMapAction", "ClearAllMappedNamesAction"})

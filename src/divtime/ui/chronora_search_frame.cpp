@@ -151,9 +151,9 @@ void TChronoraSearchFrame::UpdateView() {
   MedianTimeEdit->setText(Q(FModel.MedianText));
   ConfidenceIntervalEdit->setText(Q(FModel.IntervalText));
   const bool Tools = FModel.TimeToolsEnabled;
-  for (QWidget* w : std::initializer_list<QWidget*>{MedianTimeEdit, ConfidenceIntervalEdit, CalibrateNodeBtn,
-                                                    UniformDistRadioBtn, MinTimeRadioBtn, MaxTimeRadioBtn,
-                                                    FixedTimeRadioBtn})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{MedianTimeEdit, ConfidenceIntervalEdit, CalibrateNodeBtn, UniformDistRadioBtn,
+                                       MinTimeRadioBtn, MaxTimeRadioBtn, FixedTimeRadioBtn})
     w->setEnabled(Tools);
   // The two groups act as one choice, which may be none.
   FKinds->setExclusive(false);

@@ -38,9 +38,10 @@ QTableWidget* ChronoraTaxaGrid(QWidget* Parent) {
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"
-                                  "QTableWidget::item:selected { background: rgb(228,244,246); "
-                                  "color: rgb(37,130,140); }"));
+  g->setStyleSheet(
+      QStringLiteral("QTableWidget { background: white; }"
+                     "QTableWidget::item:selected { background: rgb(228,244,246); "
+                     "color: rgb(37,130,140); }"));
   return g;
 }
 
