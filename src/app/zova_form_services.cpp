@@ -35,11 +35,11 @@
 #include "editor/recently_used_files.h"
 #include "launch/launch_results.h"
 #include "platform/dialogs.h"
-#include "results/ui/write_output_dlg.h"
 #include "platform/document_opener.h"
 #include "platform_qt/qt_text.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 

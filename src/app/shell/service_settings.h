@@ -15,10 +15,10 @@
 namespace zova {
 
 struct TServiceSettings {
-  std::string Website;     // release list, update and usage reports
-  std::string Datamonkey;  // codon-selection job results
-  std::string Chronora;    // the divergence-time service's web site
-  std::string Assistant;   // the assistant on a chat service
+  std::string Website;      // release list, update and usage reports
+  std::string Datamonkey;   // codon-selection job results
+  std::string Chronora;     // the divergence-time service's web site
+  std::string Assistant;    // the assistant on a chat service
   std::string ChronoraApi;  // the divergence-time service's JSON requests (https://...)
 };
 
