@@ -340,6 +340,14 @@ TEST_F(ChronoraLookups, MappedTaxaGiveANodeItsPublishedTimeAsACalibration) {
   EXPECT_TRUE(Opened.empty());
   EXPECT_TRUE(Server.Requests().empty());
 
+  // The context menu's service items follow the focus.
+  TChronoraMenuState m = L.MenuState();
+  EXPECT_TRUE(!m.MapName && m.FetchTime && !m.ClearName && m.ClearAll);
+  Tree.Focus = 1;
+  m = L.MenuState();
+  EXPECT_TRUE(m.MapName && !m.FetchTime && m.ClearName);
+  Tree.Focus = 3;
+  EXPECT_FALSE(L.MenuState().ClearName);
   // "Map NCBI ID" on an internal node opens the search on a leaf of it without a mapped name.
   Tree.Focus = 6;
   L.ChronoraNameSearchActionExecute();
