@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
@@ -12,17 +13,17 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/site_configs.h"
+#include "common/stat_functions.h"
 #include "common/taxon_names.h"
 #include "common/zova_switches.h"
-#include "likelihood/model_factory.h"
 #include "divtime/velocron_computer.h"
+#include "likelihood/model_factory.h"
 #include "mlanalysis/lbs_calculator.h"
-#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
-#include "common/stat_functions.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -77,6 +78,41 @@ std::vector<std::string> EdgeKeys(const TTreeData& T) {
   return Keys;
 }
 
+// Mean and sample variance (0 for fewer than two values).
+void MeanAndVariance(const std::vector<double>& V, double& Mean, double& Var) {
+  long double Sum = 0;
+  for (double x : V) Sum += x;
+  Mean = V.empty() ? 0.0 : static_cast<double>(Sum / V.size());
+  long double Sq = 0;
+  for (double x : V) Sq += (x - Mean) * (x - Mean);
+  Var = V.size() > 1 ? static_cast<double>(Sq / (V.size() - 1)) : 0.0;
+}
+
+// The distinct edge keys of Keys, in first-met order.
+std::vector<std::string> DistinctEdges(const std::vector<std::string>& Keys) {
+  std::vector<std::string> Edges;
+  for (const std::string& k : Keys)
+    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  return Edges;
+}
+
+// Edge e of T (Edges[e], its branches those whose key in Keys is it) gets
+// Mean as length and Se as standard error; the edge at the root is split
+// between its two branches as their lengths were split before.
+void SetEdgeLength(TTreeData& T, const std::vector<std::string>& Keys, const std::string& Edge, double Mean,
+                   double Se) {
+  std::vector<int32_t> On;
+  for (size_t v = 0; v < Keys.size(); ++v)
+    if (Keys[v] == Edge) On.push_back(static_cast<int32_t>(v));
+  double Old = 0;
+  for (int32_t v : On) Old += T.GetBLen(v);
+  for (int32_t v : On) {
+    const double Share = Old > 0 ? T.GetBLen(v) / Old : 1.0 / On.size();
+    T.SetBLen(v, Mean * Share);
+    T.SetSE(v, Se * Share);
+  }
+}
+
 double MeanOf(const std::vector<double>& V) {
   if (V.empty()) return 0.0;
   long double Sum = 0;
@@ -98,9 +134,12 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   const TDistTreeDlgOption Kind = AInfo->InitialUsrOperation;
   const bool Infer = AInfo->MyTreePack && AInfo->MyTreePack->DoesContain(ttInferTree);
   const bool FixedTree = IsFixedTreeKind(Kind);
-  if (!FixedTree && (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree && Kind != dtdoLbsTiming)))
+  // The time-tree kind without a search times the user's tree.
+  const bool GivenTreeTiming = Kind == dtdoLbsTiming && !Infer;
+  if (!FixedTree && !GivenTreeTiming &&
+      (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree && Kind != dtdoLbsTiming)))
     throw EZovaError("unhandled user operation");
-  FIsInferTree = !FixedTree;
+  FIsInferTree = !FixedTree && !GivenTreeTiming;
   FLog = TLbsRunLog(LbsLogLayoutFor(FIsInferTree, Kind));
   FStateAlphabet = AInfo->isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
   // The time-tree kind estimates divergence times on its result.
@@ -117,14 +156,14 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
     FPercentOfSites = FInitialPercentOfSites = AInfo->PercentSitesPerSubSample;
   if (AInfo->UseAdaptiveRepsPerSample) {
     MaxRepsPerSample = AInfo->MaxNumRepsPerSubSample;
-    FNumRepsPerSample = 10;
+    FNumRepsPerSample = GivenTreeTiming ? 5 : 10;
   } else {
     MaxRepsPerSample = FNumRepsPerSample = std::max(1, AInfo->NumRepsPerSubSample);
     FFixedRepsPerSample = true;
   }
   if (AInfo->UseAdaptiveNumSamples) {
     MaxSubsamples = 20;
-    FNumSubsamples = 5;
+    FNumSubsamples = GivenTreeTiming ? 3 : 5;
   } else {
     MaxSubsamples = FNumSubsamples = std::max(1, AInfo->MaxNumBootstrapSubSamples > 0
                                                      ? AInfo->MaxNumBootstrapSubSamples
@@ -203,8 +242,9 @@ void TLittleBootstrapMLThread::Execute() {
 void TLittleBootstrapMLThread::Search() {
   SearchStartTime = Now();
   UpdateLog(fmt::format("Random seed: {}", FSeed));
-  UpdateLog(UseLbsMeanForCutoffs.load() ? "Using \"mean\" BCL values for stopping rules"
-                                        : "Using \"median\" BCL values for stopping rules");
+  if (FIsInferTree)
+    UpdateLog(UseLbsMeanForCutoffs.load() ? "Using \"mean\" BCL values for stopping rules"
+                                          : "Using \"median\" BCL values for stopping rules");
   UpdateRunStatusInfo("Status", "Optimizing replicates");
   try {
     const TStringList& Seqs = *FInfo->MySeqStrings;
@@ -216,7 +256,7 @@ void TLittleBootstrapMLThread::Search() {
     FSummary.SetNumSitePatterns(FNumSiteConfigs);
     if (FInfo->UseAdaptivePercentageOfSites) ChooseSubsampleSize();
     FSummary.InitialTargetPercentSitePatterns = FPercentOfSites;
-    if (!FIsInferTree) {
+    if (IsFixedTreeKind(FInfo->InitialUsrOperation)) {
       DoAdaptiveUserTreeAnalysis();
       return;
     }
@@ -330,6 +370,7 @@ bool TLittleBootstrapMLThread::DoSearch() {
   A.SetIsLittleBootstrap(true, FNumSites);
   A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
   A.ProgressDlg = nullptr;
+  if (!FIsInferTree) TakeGivenTree();
   for (int32_t i = 0; i < FCalculator->Count(); ++i)
     FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   UpdateRunStatusInfo("Progress", fmt::format("Replicate No. 1 of {} (subsample 1)", FNumSubsamples * FNumRepsPerSample));
@@ -345,6 +386,8 @@ bool TLittleBootstrapMLThread::DoSearch() {
   ComputeCurrentResult();
   for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
   CheckCancel();
+  if (!FIsInferTree)
+    for (int32_t i = 0; i < FNumSubsamples; ++i) CalculateAvgVarianceForSample(i);
   AddSubsamplesUntilStable();
   bool More = FDoDoubleCheck;
   if (More && ReachedFull(FPercentOfSites)) {
@@ -367,9 +410,23 @@ void TLittleBootstrapMLThread::DoInitialBatch() {
 
 void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
   bool Add = !FIsDoubleCheckRun && FNumSubsamples < MaxSubsamples;
-  if (FIsDoubleCheckRun) CheckBclStablized();
+  if (FIsDoubleCheckRun && FIsInferTree) CheckBclStablized();
   if (Add)
-    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps" : "Adding sub samples to stabilize avg BCL");
+    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps"
+              : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
+                                  : "Adding sub samples to stabilize blen variance");
+  if (Add && !FIsInferTree) {
+    // The given tree: subsamples until the mean branch-length variance of
+    // the newest one settles.
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    while (CheckAddSubsamples()) {
+      AddSubsample();
+      ComputeCurrentResult();
+    }
+    CheckCancel();
+    return;
+  }
   while (Add) {
     if (!AddSubsample()) throw EAbort("user canceled");
     ComputeCurrentResult();
@@ -402,12 +459,17 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
                                               std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample),
                                               SampleIndex + 1));
-  if (!SearchTree(true)) {
+  if (!FIsInferTree) {
+    // The given tree keeps its topology: the replicate fits its lengths.
+    TModelInfo Fit;
+    Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+    FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
+  } else if (!SearchTree(true)) {
     Terminate();
     SetCanceled(true);
   }
   CheckCancel();
-  A.GetTreeData(*FReplicateTree);
+  if (FIsInferTree) A.GetTreeData(*FReplicateTree);
   FCalculator->AddReplicate(*FReplicateTree, SampleIndex);
   FTempCalculator->AddReplicate(*FReplicateTree, SampleIndex);
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
@@ -447,6 +509,7 @@ bool TLittleBootstrapMLThread::AddSubsample() {
   Rec->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   FTempCalculator->AddSubsample(FNumRepsPerSample);
   for (int32_t r = 0; r < FNumRepsPerSample; ++r) RunReplicate(FNumSubsamples - 1);
+  if (!FIsInferTree) CalculateAvgVarianceForSample(FNumSubsamples - 1);
   return true;
 }
 
@@ -468,7 +531,10 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
   const int32_t n = NumTaxa();
   if (!FResultTree) FResultTree = std::make_unique<TTreeData>(n, false, false, true);
   FResultTree->SetIsStats(true);
-  GenerateConsensusCandidateTree(*FResultTree);
+  if (FIsInferTree)
+    GenerateConsensusCandidateTree(*FResultTree);
+  else
+    for (int32_t k = 0; k < n - 1; ++k) FResultTree->SetNode(k, FGivenTree->GetNode(k));
   FCalculator->MarkValuesStale();
   FCalculator->Finalize(*FResultTree);
   FMedianBootstrapValues = FCalculator->GetMedianBootstrapValues();
@@ -476,7 +542,7 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
   for (size_t i = 0; i < FMedianBootstrapValues.size(); ++i)
     FResultTree->SetStats(static_cast<int32_t>(i),
                           static_cast<double>(FMedianBootstrapValues[i]) / FNumRepsPerSample);
-  if (!FIsFinalResult && !FComputingTempResult) {
+  if (FIsInferTree && !FIsFinalResult && !FComputingTempResult) {
     FPrecisionValues =
         MaxRepsPerSample > 1
             ? FCalculator->ComputeBootstrapPrecisionFromSubsamples(*FResultTree, NumPrecisionIterations,
@@ -484,11 +550,126 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
             : FCalculator->ComputeBootstrapPrecisionFromAllReps(*FResultTree, NumPrecisionIterations, false);
     UpdatePrecisionAvg();
   }
-  RecordAvgBcl(FMedianBootstrapValues, !FComputingTempResult);
+  if (FIsInferTree) RecordAvgBcl(FMedianBootstrapValues, !FComputingTempResult);
+  if (!FComputingTempResult) CalculateAvgBlens(*FResultTree);
+}
+
+TTreeListArray TLittleBootstrapMLThread::ReplicateTreeLists() const {
+  TTreeListArray Lists;
+  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
+    Lists.push_back(FCalculator->GetItem(i)->GetReplicatesTreeList(FInfo->MyOtuNames));
+    for (int32_t k = 0; k < Lists.back()->NoOfTrees(); ++k) SetOutgroupTaxa(*Lists.back()->Items(k));
+  }
+  return Lists;
+}
+
+std::vector<std::vector<double>> TLittleBootstrapMLThread::EdgeLengths(const std::vector<std::string>& Edges,
+                                                                       int32_t First, int32_t Last) const {
+  std::unordered_map<std::string, size_t> EdgeOf;
+  for (size_t e = 0; e < Edges.size(); ++e) EdgeOf.emplace(Edges[e], e);
+  // An edge at a replicate's root is the sum of the root's two branches.
+  std::vector<std::vector<double>> Values(Edges.size());
+  std::vector<double> Length(Edges.size());
+  std::vector<char> Seen(Edges.size());
+  for (int32_t i = First; i <= Last; ++i) {
+    const TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(i);
+    for (int32_t r = 0; r < Rec.GetNumTrees(); ++r) {
+      const TTreeData* Rep = Rec.GetReplicateTree(r);
+      if (!Rep || !Rep->isBLen()) continue;
+      std::fill(Length.begin(), Length.end(), 0.0);
+      std::fill(Seen.begin(), Seen.end(), 0);
+      const std::vector<std::string> RepKeys = EdgeKeys(*Rep);
+      for (size_t v = 0; v < RepKeys.size(); ++v) {
+        const auto It = EdgeOf.find(RepKeys[v]);
+        if (It == EdgeOf.end()) continue;
+        Length[It->second] += Rep->GetBLen(static_cast<int32_t>(v));
+        Seen[It->second] = 1;
+      }
+      for (size_t e = 0; e < Edges.size(); ++e)
+        if (Seen[e]) Values[e].push_back(Length[e]);
+    }
+  }
+  return Values;
+}
+
+void TLittleBootstrapMLThread::CalculateAvgBlens(TTreeData& Tree) {
+  // Not CheckCancel: a stopped run's partial result still gets its lengths.
+  if (Canceled()) throw EAbort("user cancelled");
+  const std::vector<std::string> Keys = EdgeKeys(Tree);
+  const std::vector<std::string> Edges = DistinctEdges(Keys);
+  const std::vector<std::vector<double>> Values = EdgeLengths(Edges, 0, FCalculator->Count() - 1);
+  Tree.SetIsBLen(true);
+  Tree.SetIsSE(true);
+  double Sum = 0, VarSum = 0;
+  for (size_t e = 0; e < Edges.size(); ++e) {
+    double Mean = 0, Var = 0;
+    MeanAndVariance(Values[e], Mean, Var);
+    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(Var) : Var;
+    SetEdgeLength(Tree, Keys, Edges[e], Mean, Se);
+    Sum += Mean;
+    VarSum += Var;
+  }
+  FBLenSumHistory.push_back(Sum);
+  FMadHistory.push_back(Edges.empty() ? 0.0 : VarSum / static_cast<double>(Edges.size()));
+  UpdateRunStatusInfo("Avg MSE of Blens", fmt::format("{:.8f}", FMadHistory.back()));
+  if (!FIsFinalResult) UpdateLog("Calculated mean branch lengths");
+}
+
+// ---- timing a given tree ----
+
+void TLittleBootstrapMLThread::TakeGivenTree() {
+  TAnalysisInfo& D = *FInfo;
+  if (!D.MyOriTreeList || D.MyOriTreeList->NoOfTrees() == 0)
+    throw EZovaError("The timing of a given tree needs a tree");
+  const TTreeData& User = *D.MyOriTreeList->Items(0);
+  if (User.NoOfOTUs() != NumTaxa()) throw EZovaError("The tree does not hold the taxa of the data");
+  FGivenTree = std::make_unique<TTreeData>(NumTaxa(), true, false, false);
+  for (int32_t k = 0; k < NumTaxa() - 1; ++k) FGivenTree->SetNode(k, User.GetNode(k));
+  for (int32_t i = 0; i < FGivenTree->NumBranches(); ++i)
+    FGivenTree->SetBLen(i, User.isBLen() && User.GetBLen(i) > 0 ? User.GetBLen(i) : 0.1);
+  FResultTree = std::make_unique<TTreeData>(NumTaxa(), true, true, true);
+  for (int32_t k = 0; k < NumTaxa() - 1; ++k) FResultTree->SetNode(k, User.GetNode(k));
+}
+
+void TLittleBootstrapMLThread::CalculateAvgVarianceForSample(int32_t SampleIndex) {
+  if (Canceled()) throw EAbort("user cancelled");
+  UpdateLog(fmt::format("Calculating mean variance for sample {}", SampleIndex + 1));
+  if (FAvgVariances.size() < static_cast<size_t>(SampleIndex) + 1)
+    FAvgVariances.resize(static_cast<size_t>(SampleIndex) + 1);
+  const std::vector<std::string> Edges = DistinctEdges(EdgeKeys(*FResultTree));
+  const std::vector<std::vector<double>> Values = EdgeLengths(Edges, SampleIndex, SampleIndex);
+  double VarSum = 0;
+  for (size_t e = 0; e < Edges.size(); ++e) {
+    // Every replicate of a fixed tree holds all its branches.
+    if (Values[e].empty()) throw EZovaError("missing partition for fixed tree: " + Edges[e]);
+    double Mean = 0, Var = 0;
+    MeanAndVariance(Values[e], Mean, Var);
+    VarSum += Var;
+  }
+  FAvgVariances[static_cast<size_t>(SampleIndex)] = Edges.empty() ? 0.0 : VarSum / static_cast<double>(Edges.size());
+}
+
+bool TLittleBootstrapMLThread::CheckAddSubsamples() {
+  if (FNumSubsamples >= MaxSubsamples) {
+    UpdateLog(fmt::format("Max sample ({}) reached. Cannot add more", MaxSubsamples));
+    return false;
+  }
+  if (FFixedNumSubsamples) return true;
+  const size_t t = static_cast<size_t>(FNumSubsamples) - 1;
+  if (t < 1 || t >= FAvgVariances.size()) return true;
+  const double Cur = FAvgVariances[t], Prev = FAvgVariances[t - 1];
+  const double Diff = PercentDifference(Cur, Prev);
+  if (Diff > 1.0 + LbsThreadEps) {
+    UpdateLog(fmt::format("blens NOT stabilized ({:.1f}% diff) {:.8f} vs {:.8f}", Diff, Cur, Prev));
+    UpdateLog("Adding samples to stabilize blens");
+    return true;
+  }
+  UpdateLog(fmt::format("blens stabilized ({:.1f}% diff) {:.8f} vs {:.8f}", Diff, Cur, Prev));
+  return false;
 }
 
 void TLittleBootstrapMLThread::ComputeTempBcl() {
-  if (Canceled() || FIsFinalResult || !FResultTree) return;
+  if (Canceled() || FIsFinalResult || !FResultTree || !FIsInferTree) return;
   FComputingTempResult = true;
   try {
     FTempCalculator->MarkValuesStale();
@@ -565,6 +746,7 @@ bool TLittleBootstrapMLThread::CheckTargetPrecisionStdErr(bool Relaxed, double M
 }
 
 bool TLittleBootstrapMLThread::CheckAddMoreReps(bool Strict) {
+  if (!FIsInferTree) return CheckContinueIteratingBlens();
   if (FNumRepsPerSample >= MaxRepsPerSample) {
     UpdateLog(fmt::format("Max reps/sample ({}) reached. Cannot add more", MaxRepsPerSample));
     return false;
@@ -629,7 +811,10 @@ void TLittleBootstrapMLThread::Finalize() {
                     : FCalculator->GetNumCompletedReplicates();
   FillSummary(FSummary);
   D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
-  if (D.DoLbsTimeEstimation) DoTimeEstimation();
+  if (D.DoLbsTimeEstimation)
+    DoTimeEstimation();
+  else if (FDoBootstrapReplicateTiming)
+    DoTimingOnBootstrapReplicates();
   if (IAnalysisSummarySink* S = D.GetAnalysisSummary(); S && !FIsDoubleCheckRun) {
     if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))
       Full->AddOptionString(std::string("Source for Stopping Rules=") +
@@ -719,22 +904,25 @@ void TLittleBootstrapMLThread::DoTimeEstimationWithReplicates() {
   UpdateLog("Estimating divergence times");
   FDivizezo.reset();
   const std::unique_ptr<TTreeData> Reference = GetCandidateTreeRootedOnOutgroup();
-  TTreeListArray Lists;
-  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
-    Lists.push_back(FCalculator->GetItem(i)->GetReplicatesTreeList(FInfo->MyOtuNames));
-    for (int32_t k = 0; k < Lists.back()->NoOfTrees(); ++k) SetOutgroupTaxa(*Lists.back()->Items(k));
-  }
-  auto T = std::make_unique<TLbsTimeTree>(std::move(Lists), *Reference, FInfo->MyOtuNames);
+  auto T = std::make_unique<TLbsTimeTree>(ReplicateTreeLists(), *Reference, FInfo->MyOtuNames);
   TCalibrations* Cal = FInfo->HasCalibrations() ? FInfo->Calibrations : nullptr;
   if (!T->EstimateDivergenceTimes(Cal)) throw EZovaError("failed to estimate divergence times: " + T->GetLogText());
   FDivizezo = std::move(T);
 }
 
+void TLittleBootstrapMLThread::DoTimingOnBootstrapReplicates() {
+  UpdateLog("Applying Velocron to bootstrap replicates");
+  const std::unique_ptr<TTreeData> Reference = GetCandidateTreeRootedOnOutgroup();
+  TLbsTimeTree Scratch(ReplicateTreeLists(), *Reference, FInfo->MyOtuNames);
+  Scratch.DoTimingForReplicateTreesOnly(FInfo->HasCalibrations() ? FInfo->Calibrations : nullptr);
+  UpdateLog(fmt::format("Timed {} replicate trees", Scratch.NumTimedReplicates()));
+}
+
 void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   const int32_t n = NumTaxa();
   TMLTreeAnalyzer& A = *MLTreeAnalyzer;
-  // Branch lengths and the likelihood of the support tree on the whole
-  // alignment: the replicates saw only subsamples.
+  // The likelihood and model of the support tree on the whole alignment:
+  // the replicates saw only subsamples.
   RestoreFullData();
   auto Start = std::make_unique<TTreeData>(n, true, false, false);
   for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, FResultTree->GetNode(k));
@@ -757,6 +945,15 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
     A.SubTaskCheckCancel = SavedSubTask;
   }
   A.GetTreeData(T);
+  // The fit gives the likelihood and model of the support tree; its lengths
+  // are the replicates' means, their spread the standard errors.
+  CalculateAvgBlens(T);
+  if (!FIsInferTree) {
+    // A given tree has no supports to show.
+    T.SetIsStats(false);
+    FResultTree = T.Clone();
+    return;
+  }
   T.SetIsStats(true);
   T.SetIsStatsStdDev(true);
   T.SetHasMeanBcl(true);
@@ -794,12 +991,16 @@ void TLittleBootstrapMLThread::FillSummary(TLittleBootstrapsSummary& S) {
   S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
   if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
   if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
-  const TArrayOfExt Bcls = BclPercents(false);
-  TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
-  long double Mean = 0, Sd = 0;
-  int32_t N = 0;
-  P.AvgPrecisionMeetsTarget(Mean, Sd, N);
-  S.AvgPrecision_BCL95 = N > 0 ? static_cast<double>(Mean) : -1.0;
+  // A given tree has supports but no precision of them.
+  S.AvgPrecision_BCL95 = -1.0;
+  if (!FPrecisionValues.empty()) {
+    const TArrayOfExt Bcls = BclPercents(false);
+    TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
+    long double Mean = 0, Sd = 0;
+    int32_t N = 0;
+    P.AvgPrecisionMeetsTarget(Mean, Sd, N);
+    if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
+  }
   S.AvgNumConfigsUsed = S.MeanSitePatternsPerSample;
 }
 
@@ -1015,9 +1216,7 @@ double TLittleBootstrapMLThread::AverageLastReplicates() {
   // The last iteration's replicates give the tree its lengths, and their
   // spread the lengths' standard errors.
   const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
-  std::vector<std::string> Edges;
-  for (const std::string& k : Keys)
-    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  const std::vector<std::string> Edges = DistinctEdges(Keys);
   TTreeData& T = *FResultTree;
   T.SetIsBLen(true);
   T.SetIsSE(true);
@@ -1025,23 +1224,11 @@ double TLittleBootstrapMLThread::AverageLastReplicates() {
   for (size_t e = 0; e < Edges.size() && e < FBLenLists.size(); ++e) {
     const std::vector<double> Values(FBLenLists[e].end() - static_cast<std::ptrdiff_t>(FReplicateCount),
                                      FBLenLists[e].end());
-    const double Mean = MeanOf(Values);
-    long double Var = 0;
-    for (double x : Values) Var += (x - Mean) * (x - Mean);
-    Var = Values.size() > 1 ? Var / (Values.size() - 1) : 0;
-    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(static_cast<double>(Var)) : 0.0;
+    double Mean = 0, Var = 0;
+    MeanAndVariance(Values, Mean, Var);
+    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(Var) : 0.0;
     Sum += Mean;
-    // An edge at the root is split between its two branches as before.
-    std::vector<int32_t> On;
-    for (size_t v = 0; v < Keys.size(); ++v)
-      if (Keys[v] == Edges[e]) On.push_back(static_cast<int32_t>(v));
-    double Old = 0;
-    for (int32_t v : On) Old += T.GetBLen(v);
-    for (int32_t v : On) {
-      const double Share = Old > 0 ? T.GetBLen(v) / Old : 1.0 / On.size();
-      T.SetBLen(v, Mean * Share);
-      T.SetSE(v, Se * Share);
-    }
+    SetEdgeLength(T, Keys, Edges[e], Mean, Se);
   }
   return Sum;
 }
