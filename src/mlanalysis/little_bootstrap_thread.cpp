@@ -18,6 +18,7 @@
 #include "common/zova_switches.h"
 #include "divtime/velocron_computer.h"
 #include "likelihood/model_factory.h"
+#include "mlanalysis/lbs_branch_lengths.h"
 #include "mlanalysis/lbs_calculator.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
@@ -42,75 +43,6 @@ bool ReachedFull(double Percent) { return static_cast<float>(Percent) >= 100.0f 
 
 bool IsFixedTreeKind(TDistTreeDlgOption Kind) {
   return Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias;
-}
-
-// The unrooted edge above each node of T (root excluded) as a 0/1 string over
-// the taxa, normalised so that the last taxon is on the "0" side; the two
-// branches at the root share one key.
-std::vector<std::string> EdgeKeys(const TTreeData& T) {
-  const int32_t n = T.NoOfOTUs();
-  std::vector<std::string> Below(static_cast<size_t>(2 * n - 1), std::string(static_cast<size_t>(n), '0'));
-  for (int32_t i = 0; i < n; ++i) Below[static_cast<size_t>(i)][static_cast<size_t>(i)] = '1';
-  // A child may carry a higher number than its parent: passes until nothing
-  // changes (at most the tree's depth).
-  for (int32_t pass = 0; pass < n; ++pass) {
-    bool Changed = false;
-    for (int32_t k = 0; k < n - 1; ++k) {
-      const TNodeData d = T.GetNode(k);
-      std::string s(static_cast<size_t>(n), '0');
-      for (int32_t c : {d.des1, d.des2})
-        for (int32_t t = 0; t < n; ++t)
-          if (Below[static_cast<size_t>(c)][static_cast<size_t>(t)] == '1') s[static_cast<size_t>(t)] = '1';
-      if (s != Below[static_cast<size_t>(n + k)]) {
-        Below[static_cast<size_t>(n + k)] = s;
-        Changed = true;
-      }
-    }
-    if (!Changed) break;
-  }
-  std::vector<std::string> Keys(static_cast<size_t>(2 * n - 2));
-  for (size_t v = 0; v < Keys.size(); ++v) {
-    std::string k = Below[v];
-    if (k.back() == '1')
-      for (char& c : k) c = c == '1' ? '0' : '1';
-    Keys[v] = std::move(k);
-  }
-  return Keys;
-}
-
-// Mean and sample variance (0 for fewer than two values).
-void MeanAndVariance(const std::vector<double>& V, double& Mean, double& Var) {
-  long double Sum = 0;
-  for (double x : V) Sum += x;
-  Mean = V.empty() ? 0.0 : static_cast<double>(Sum / V.size());
-  long double Sq = 0;
-  for (double x : V) Sq += (x - Mean) * (x - Mean);
-  Var = V.size() > 1 ? static_cast<double>(Sq / (V.size() - 1)) : 0.0;
-}
-
-// The distinct edge keys of Keys, in first-met order.
-std::vector<std::string> DistinctEdges(const std::vector<std::string>& Keys) {
-  std::vector<std::string> Edges;
-  for (const std::string& k : Keys)
-    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
-  return Edges;
-}
-
-// Edge e of T (Edges[e], its branches those whose key in Keys is it) gets
-// Mean as length and Se as standard error; the edge at the root is split
-// between its two branches as their lengths were split before.
-void SetEdgeLength(TTreeData& T, const std::vector<std::string>& Keys, const std::string& Edge, double Mean,
-                   double Se) {
-  std::vector<int32_t> On;
-  for (size_t v = 0; v < Keys.size(); ++v)
-    if (Keys[v] == Edge) On.push_back(static_cast<int32_t>(v));
-  double Old = 0;
-  for (int32_t v : On) Old += T.GetBLen(v);
-  for (int32_t v : On) {
-    const double Share = Old > 0 ? T.GetBLen(v) / Old : 1.0 / On.size();
-    T.SetBLen(v, Mean * Share);
-    T.SetSE(v, Se * Share);
-  }
 }
 
 double MeanOf(const std::vector<double>& V) {
@@ -563,54 +495,21 @@ TTreeListArray TLittleBootstrapMLThread::ReplicateTreeLists() const {
   return Lists;
 }
 
-std::vector<std::vector<double>> TLittleBootstrapMLThread::EdgeLengths(const std::vector<std::string>& Edges,
-                                                                       int32_t First, int32_t Last) const {
-  std::unordered_map<std::string, size_t> EdgeOf;
-  for (size_t e = 0; e < Edges.size(); ++e) EdgeOf.emplace(Edges[e], e);
-  // An edge at a replicate's root is the sum of the root's two branches.
-  std::vector<std::vector<double>> Values(Edges.size());
-  std::vector<double> Length(Edges.size());
-  std::vector<char> Seen(Edges.size());
+std::vector<const TTreeData*> TLittleBootstrapMLThread::ReplicateTrees(int32_t First, int32_t Last) const {
+  std::vector<const TTreeData*> Trees;
   for (int32_t i = First; i <= Last; ++i) {
     const TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(i);
-    for (int32_t r = 0; r < Rec.GetNumTrees(); ++r) {
-      const TTreeData* Rep = Rec.GetReplicateTree(r);
-      if (!Rep || !Rep->isBLen()) continue;
-      std::fill(Length.begin(), Length.end(), 0.0);
-      std::fill(Seen.begin(), Seen.end(), 0);
-      const std::vector<std::string> RepKeys = EdgeKeys(*Rep);
-      for (size_t v = 0; v < RepKeys.size(); ++v) {
-        const auto It = EdgeOf.find(RepKeys[v]);
-        if (It == EdgeOf.end()) continue;
-        Length[It->second] += Rep->GetBLen(static_cast<int32_t>(v));
-        Seen[It->second] = 1;
-      }
-      for (size_t e = 0; e < Edges.size(); ++e)
-        if (Seen[e]) Values[e].push_back(Length[e]);
-    }
+    for (int32_t r = 0; r < Rec.GetNumTrees(); ++r) Trees.push_back(Rec.GetReplicateTree(r));
   }
-  return Values;
+  return Trees;
 }
 
 void TLittleBootstrapMLThread::CalculateAvgBlens(TTreeData& Tree) {
   // Not CheckCancel: a stopped run's partial result still gets its lengths.
   if (Canceled()) throw EAbort("user cancelled");
-  const std::vector<std::string> Keys = EdgeKeys(Tree);
-  const std::vector<std::string> Edges = DistinctEdges(Keys);
-  const std::vector<std::vector<double>> Values = EdgeLengths(Edges, 0, FCalculator->Count() - 1);
-  Tree.SetIsBLen(true);
-  Tree.SetIsSE(true);
-  double Sum = 0, VarSum = 0;
-  for (size_t e = 0; e < Edges.size(); ++e) {
-    double Mean = 0, Var = 0;
-    MeanAndVariance(Values[e], Mean, Var);
-    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(Var) : Var;
-    SetEdgeLength(Tree, Keys, Edges[e], Mean, Se);
-    Sum += Mean;
-    VarSum += Var;
-  }
-  FBLenSumHistory.push_back(Sum);
-  FMadHistory.push_back(Edges.empty() ? 0.0 : VarSum / static_cast<double>(Edges.size()));
+  const TLbsMeanLengths M = LbsSetMeanEdgeLengths(Tree, ReplicateTrees(0, FCalculator->Count() - 1));
+  FBLenSumHistory.push_back(M.SumOfMeans);
+  FMadHistory.push_back(M.MeanVariance);
   UpdateRunStatusInfo("Avg MSE of Blens", fmt::format("{:.8f}", FMadHistory.back()));
   if (!FIsFinalResult) UpdateLog("Calculated mean branch lengths");
 }
@@ -636,14 +535,14 @@ void TLittleBootstrapMLThread::CalculateAvgVarianceForSample(int32_t SampleIndex
   UpdateLog(fmt::format("Calculating mean variance for sample {}", SampleIndex + 1));
   if (FAvgVariances.size() < static_cast<size_t>(SampleIndex) + 1)
     FAvgVariances.resize(static_cast<size_t>(SampleIndex) + 1);
-  const std::vector<std::string> Edges = DistinctEdges(EdgeKeys(*FResultTree));
-  const std::vector<std::vector<double>> Values = EdgeLengths(Edges, SampleIndex, SampleIndex);
+  const std::vector<std::string> Edges = LbsDistinctEdges(LbsEdgeKeys(*FResultTree));
+  const std::vector<std::vector<double>> Values = LbsEdgeLengths(Edges, ReplicateTrees(SampleIndex, SampleIndex));
   double VarSum = 0;
   for (size_t e = 0; e < Edges.size(); ++e) {
     // Every replicate of a fixed tree holds all its branches.
     if (Values[e].empty()) throw EZovaError("missing partition for fixed tree: " + Edges[e]);
     double Mean = 0, Var = 0;
-    MeanAndVariance(Values[e], Mean, Var);
+    LbsMeanAndVariance(Values[e], Mean, Var);
     VarSum += Var;
   }
   FAvgVariances[static_cast<size_t>(SampleIndex)] = Edges.empty() ? 0.0 : VarSum / static_cast<double>(Edges.size());
@@ -1171,11 +1070,8 @@ void TLittleBootstrapMLThread::AnalyzeUserTreeReplicate() {
   FIterationTsTvValues.push_back(Fit.R);
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
   // Branch lengths by unrooted edge: the two branches at the root are one edge.
-  const std::vector<std::string> Keys = EdgeKeys(*FReplicateTree);
-  const std::vector<std::string> ResultKeys = EdgeKeys(*FResultTree);
-  std::vector<std::string> Edges;
-  for (const std::string& k : ResultKeys)
-    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  const std::vector<std::string> Keys = LbsEdgeKeys(*FReplicateTree);
+  const std::vector<std::string> Edges = LbsDistinctEdges(LbsEdgeKeys(*FResultTree));
   if (FBLenLists.empty()) FBLenLists.resize(Edges.size());
   for (size_t e = 0; e < Edges.size(); ++e) {
     double Len = 0;
@@ -1215,8 +1111,8 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
 double TLittleBootstrapMLThread::AverageLastReplicates() {
   // The last iteration's replicates give the tree its lengths, and their
   // spread the lengths' standard errors.
-  const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
-  const std::vector<std::string> Edges = DistinctEdges(Keys);
+  const std::vector<std::string> Keys = LbsEdgeKeys(*FResultTree);
+  const std::vector<std::string> Edges = LbsDistinctEdges(Keys);
   TTreeData& T = *FResultTree;
   T.SetIsBLen(true);
   T.SetIsSE(true);
@@ -1225,10 +1121,10 @@ double TLittleBootstrapMLThread::AverageLastReplicates() {
     const std::vector<double> Values(FBLenLists[e].end() - static_cast<std::ptrdiff_t>(FReplicateCount),
                                      FBLenLists[e].end());
     double Mean = 0, Var = 0;
-    MeanAndVariance(Values, Mean, Var);
+    LbsMeanAndVariance(Values, Mean, Var);
     const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(Var) : 0.0;
     Sum += Mean;
-    SetEdgeLength(T, Keys, Edges[e], Mean, Se);
+    LbsSetEdgeLength(T, Keys, Edges[e], Mean, Se);
   }
   return Sum;
 }

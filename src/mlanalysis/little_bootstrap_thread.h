@@ -153,11 +153,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void DoTimingOnBootstrapReplicates();
   // Fresh copies of every subsample's replicate trees with outgroup flags.
   TTreeListArray ReplicateTreeLists() const;
-  // Every replicate's length of each edge (keys of EdgeKeys) from the
-  // replicate trees of subsamples First..Last; an edge a replicate lacks
-  // gets no value from it.
-  std::vector<std::vector<double>> EdgeLengths(const std::vector<std::string>& Edges, int32_t First,
-                                               int32_t Last) const;
+  // The replicate trees of subsamples First..Last.
+  std::vector<const TTreeData*> ReplicateTrees(int32_t First, int32_t Last) const;
   // ---- timing a given tree ----
   // The user's tree (its topology; its lengths start the replicate fits)
   // becomes the tree every replicate fits and the result's topology.
