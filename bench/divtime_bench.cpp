@@ -17,13 +17,14 @@
 // peers: treetime (Debian python3-treetime) on 1,000 dated tips x 1,000
 // sites, bench/divtime_treetime_speed.sh.
 //
-// Recorded on the 8-core development machine (shared with other builds,
-// so figures are upper bounds):
-//   BM_LeastSquaresTimeTreeFromSequences/1000   see the closing note
-//   BM_VelocronAfterTheLikelihoodFit/1000       see the closing note
-//   BM_DensityReplicates/6                      see the closing note
-//   ape::chronos 1,000 tips                     see the closing note
-//   treetime 1,000 dated tips x 1,000 sites     see the closing note
+// Recorded once on the 8-core development machine while other builds ran
+// on it (load average 17, so these are upper bounds), wall time:
+//   BM_LeastSquaresTimeTreeFromSequences     0.15 s (aim: under 5 s)
+//   BM_VelocronAfterTheLikelihoodFit         0.07 s (aim: under 1 s)
+//   BM_DensityReplicates/6                   0.60 s (aim: under 10 s)
+//   BM_DensityReplicates/1                   0.99 s
+//   ape::chronos, 1,000 tips (correlated)    2,337 s
+//   treetime, 1,000 dated tips x 1,000 sites 138 s, peak 225 MB
 
 #include <benchmark/benchmark.h>
 
