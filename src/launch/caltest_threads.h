@@ -23,6 +23,7 @@
 // tree's numbering). One thread uses each object.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ class TCalTestThread : public TVelocronMLThread {
   TCalTestThread();
   ~TCalTestThread() override;
   std::string AnalysisDescription() const override { return "Calibration Test"; }
+
+  // Called by the completion handler with the finished run (on the
+  // user-interface thread, before the run is released); not after a stop
+  // or a failure.
+  std::function<void(TAnalysisInfo& Info, const TCalTestThread& Thread)> OnResult;
 
   // 2n-1 nodes each, node i with index i; owned by the thread. The heights
   // of the user's and the Velocron tree are in each internal node's Stats;

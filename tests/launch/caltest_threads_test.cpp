@@ -19,7 +19,10 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/zova_consts.h"
 #include "divtime/velocron_computer.h"
+#include "launch/velocron_launchers.h"
+#include "launch_test_support.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
 #include "mlanalysis/ml_tree_analyzer.h"
@@ -232,6 +235,77 @@ TEST(CompareConstraintsThread, DoublingTheAnchorDoublesEveryTime) {
   }
   EXPECT_EQ(Compared, NumTaxa - 1);
   EXPECT_GE(AtAnchor, 1);  // the fit leaves some branches of the caterpillar at 0
+}
+
+// The launcher: a finished test reaches its result callback with the three
+// trees and the local clock; a failed one says why and reaches nothing; a
+// tree without an outgroup starts nothing and stays with the caller. Every
+// run is uncounted at its end.
+class CalTestLaunch : public test::LaunchTest {};
+
+TEST_F(CalTestLaunch, AFinishedTestReachesItsCallbackAFailedOneSaysWhy) {
+  struct TCase {
+    bool Skew;
+    bool Outgroup;
+    const char* Message;  // null: a result
+  } Cases[] = {{false, true, nullptr},
+               {true, true, "User-provided tree is not linearized"},
+               {false, false, "No outgroup has been defined but it is required for the divizezo analysis"}};
+  for (const TCase& c : Cases) {
+    Dialogs.Clear();
+    TCalTestRun R(c.Skew);
+    auto Info = std::make_unique<TAnalysisInfo>();
+    Info->InitialUsrOperation = dtdoCalTest;
+    Info->MyDistPack = std::make_unique<TDistPack>();
+    Info->MyDistPack->AddType(gdOneNuc);
+    Info->MyDistPack->AddType(gdHKY);
+    Info->MyTreePack = std::make_unique<TTreePack>();
+    Info->MySeqStrings = &R.Data.Seqs;
+    Info->MyOtuNames.Assign(R.Data.Names);
+    Info->NoOfSeqs = NumTaxa;
+    Info->NoOfSites = R.Info.NoOfSites;
+    Info->AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+    auto List = std::make_unique<TTreeList>();
+    List->Assign(*R.Info.MyOriTreeList);
+    List->SetIsRooted(false);
+    if (!c.Outgroup) List->Items(0)->SetIsOutgroupMember(NumTaxa - 1, false);
+    Info->SetMyOriTreeList(std::move(List));
+    int32_t Results = 0, Trees = 0;
+    TClockType Clock = ctGlobal;
+    auto OnResult = [&](TAnalysisInfo& Done, const TCalTestThread& T) {
+      ++Results;
+      Trees = Done.MyOriTreeList->NoOfTrees();
+      Clock = Done.ClockType;
+      EXPECT_EQ(T.UserTimeNodes().size(), static_cast<size_t>(2 * NumTaxa - 1));
+      Done.MySeqStrings = nullptr;
+    };
+    if (!c.Outgroup) {
+      try {
+        RunCalibrationTest(Info, OnResult);
+        ADD_FAILURE() << "started without an outgroup";
+      } catch (const EZovaError& E) {
+        EXPECT_STREQ(E.what(), c.Message);
+      }
+      ASSERT_NE(Info, nullptr);
+      Info->MySeqStrings = nullptr;
+      continue;
+    }
+    RunCalibrationTest(Info, OnResult);
+    EXPECT_EQ(Info, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Results > 0 || !Dialogs.Shown().empty(); }, 30000));
+    WaitUntil([] { return false; }, 50);
+    if (c.Message) {
+      EXPECT_EQ(Results, 0);
+      ASSERT_FALSE(Messages().empty());
+      EXPECT_NE(Messages().back().find(c.Message), std::string::npos) << Messages().back();
+    } else {
+      EXPECT_EQ(Results, 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(Trees, 3);
+      EXPECT_EQ(Clock, ctLocal);
+    }
+    EXPECT_FALSE(MultiThreadedCalcRunning.load());
+    EXPECT_EQ(NumSingleThreadedMLRuns.load(), 0);
+  }
 }
 
 TEST(CaltestTreeData, KeepsItsSecondTimesFromAPlainTreeAndCopiesThemFromItsKind) {
