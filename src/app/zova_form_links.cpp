@@ -129,11 +129,9 @@ void TZovaForm::CreateLinkActions() {
     }
     ClearData();
     if (HasActiveData() || !OpenFile(File, "zov", TOpenFrom::OActivate) || !V_SeqDataExplorer) return false;
-    V_SeqDataExplorer->Features().FDiagnoseAccession = Nmid;
-    V_SeqDataExplorer->Features().FDiagnoseProteinId = PeptideId;
     V_SeqDataExplorer->setWindowTitle(QString::fromStdString("Sequence Data Explorer: " + PeptideId + "/" + Nmid));
     V_SeqDataExplorer->show();
-    V_SeqDataExplorer->Features().SetDiagnoseSite(Site < 1 ? 1 : Site);
+    V_SeqDataExplorer->Features().ShowDiagnoseButton(Nmid, PeptideId, Site);
     return true;
   };
   hooks.InferAncestors = [this](bool Ml, int32_t) {
