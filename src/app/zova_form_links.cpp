@@ -27,6 +27,9 @@
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_features.h"
@@ -106,6 +109,9 @@ void TZovaForm::CreateLinkActions() {
     }
     TTumivarMainForm::SetCloneCompositionViewer([this](TCloneAlleleFreqData Data, const std::string& Source) {
       OpenCloneCompositionView(std::move(Data), Source, this);
+    });
+    TTumivarMainForm::SetTreeWindowOpener([](std::unique_ptr<TTreeList> List, const std::string& Title) {
+      return dynamic_cast<QWidget*>(ShowTreeFromTreeList(std::move(List), Title));
     });
     Window = new TTumivarMainForm(this);
     Window->setWindowFlag(Qt::Window);
