@@ -241,7 +241,11 @@ void TWorkflowIterator::DoIteration() {
     Next->WorkflowDoneNotify = [this](TBaseWorkflow& Sender) { IterationDone(Sender); };
     FCurrentWorkflow = std::move(Next);
     const int32_t This = Iteration++;
-    FCurrentWorkflow->LaunchWorkflow(This);
+    try {
+      FCurrentWorkflow->LaunchWorkflow(This);
+    } catch (const std::exception& E) {
+      throw EZovaError(fmt::format("failed workflow iteration #{}: {}", Iteration, E.what()));
+    }
   } catch (const std::exception& E) {
     FinishRun(E.what());
   }

@@ -20,6 +20,9 @@
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "formats/input_options_prompt.h"
+#include "formats/install_seq_data.h"
+#include "platform/dialogs.h"
+#include "platform/main_thread.h"
 #include "formats/open_data_file.h"
 #include "launch/dist_command_finalize.h"
 #include "trees/tree_list.h"
@@ -42,6 +45,46 @@ class TWorkflowDataPrompt final : public IInputOptionsPrompt {
 
  private:
   TSnTokenCode FDataType;
+};
+
+// Answers the reader's protein-coding question with the workflow's coding
+// flag; every other dialog goes to the installed dialogs.
+class TWorkflowDataDialogs final : public IUserDialogs {
+ public:
+  explicit TWorkflowDataDialogs(bool IsCoding) : FIsCoding(IsCoding), FPrevious(SetDialogs(this)) {}
+  ~TWorkflowDataDialogs() override { SetDialogs(FPrevious); }
+  TWorkflowDataDialogs(const TWorkflowDataDialogs&) = delete;
+  TWorkflowDataDialogs& operator=(const TWorkflowDataDialogs&) = delete;
+  void ShowMessage(const std::string& Msg, const std::string& Caption) override { Next().ShowMessage(Msg, Caption); }
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                          const std::string& Caption) override {
+    if (Msg == ProteinCodingQuestion) return FIsCoding ? mrYes : mrNo;
+    return Next().MessageDlg(Msg, DlgType, Buttons, HelpCtx, Caption);
+  }
+  TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override {
+    return Next().MessageDlgCheck(Request, CheckState);
+  }
+  TModalResult ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) override {
+    return Next().ChooseItem(Request, ItemIndex);
+  }
+  void ShowHelpContext(int32_t HelpContext) override { Next().ShowHelpContext(HelpContext); }
+  void ShowContextSensitiveHelp(const std::string& Keyword) override { Next().ShowContextSensitiveHelp(Keyword); }
+  TModalResult QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
+                           const std::vector<TQuestionButton>& Buttons, int32_t HelpCtx) override {
+    return Next().QuestionDlg(Caption, Msg, DlgType, Buttons, HelpCtx);
+  }
+
+ private:
+  IUserDialogs& Next() {
+    if (FPrevious) return *FPrevious;
+    // None was installed: the fallback that Dialogs() gives without us.
+    SetDialogs(nullptr);
+    IUserDialogs& Fallback = Dialogs();
+    SetDialogs(this);
+    return Fallback;
+  }
+  bool FIsCoding;
+  IUserDialogs* FPrevious;
 };
 
 bool FileExistsNow(const std::string& Name) { return !Name.empty() && RegularFileExists(Name); }
@@ -79,13 +122,19 @@ std::string IterationOutputName(const std::string& Base, const std::string& Inpu
 
 TWorkflowElement::TWorkflowElement(std::string AName) : Name(std::move(AName)) {}
 
-TWorkflowElement::~TWorkflowElement() = default;
+TWorkflowElement::~TWorkflowElement() { *FAlive = false; }
 
 void TWorkflowElement::ElementFinishedCallback(TAnalysisInfo* /*Sender*/) { throw EZovaError("not implemented"); }
 
+TWorkflowElement::TRunToken::~TRunToken() {
+  if (!Invoked && OnAbandoned) OnAbandoned();
+}
+
 TWorkflowElementFinishedCallBack TWorkflowElement::ElementFinishedCallback() const {
   auto* Self = const_cast<TWorkflowElement*>(this);
-  return [Self](void* Output) {
+  std::shared_ptr<TRunToken> Token = FRunToken.lock();
+  return [Self, Token](void* Output) {
+    if (Token) Token->Invoked = true;
     try {
       Self->ElementFinishedCallback(static_cast<TAnalysisInfo*>(Output));
     } catch (const std::exception& E) {
@@ -136,6 +185,25 @@ std::string TWorkflowElement::DevToString() const {
   return fmt::format("{}. {} {}", NodeId, Name, InputElementIdsDevString());
 }
 
+void TWorkflowElement::StartAnalysis(TProcessPack& Pack) {
+  // Launchers that refuse a run show their reason and free the run's
+  // descriptor without calling back; the token notices that and ends the
+  // workflow instead of leaving it waiting.
+  auto Token = std::make_shared<TRunToken>();
+  std::weak_ptr<bool> Alive = FAlive;
+  Token->OnAbandoned = [this, Alive] {
+    QueueOnMainThread([this, Alive] {
+      const auto A = Alive.lock();
+      if (!A || !*A) return;
+      IsSuccess = false;
+      ErrorMessage = Name + " stopped without a result";
+      if (OnElementFailed) OnElementFailed(*this, ErrorMessage);
+    });
+  };
+  FRunToken = Token;
+  Pack.PerformAnalysis();
+}
+
 void TWorkflowElement::SignalDone() {
   if (OnElementDone) OnElementDone(*this);
 }
@@ -150,6 +218,7 @@ void TWorkflowInputDataElement::SetInputFileName(const std::string& Value) {
 }
 
 void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName) {
+  TWorkflowDataDialogs CodingAnswer(IsCoding);
   TWorkflowDataPrompt Prompt(DataType);
   std::unique_ptr<TScopedInputOptionsPrompt> Scoped;
   if (DataType != snNoToken) Scoped = std::make_unique<TScopedInputOptionsPrompt>(Prompt);
@@ -263,7 +332,8 @@ bool TAlignmentInputDataElement::PerformOperation() {
 TWorkflowAlignmentElement::TWorkflowAlignmentElement(std::string AName, const TStepSettings& Step,
                                                      const std::string& FileToAlign, TSnTokenCode ADataType,
                                                      bool AIsCoding, IReportsProgress* Progress)
-    : TAlignmentInputDataElement(std::move(AName), {}, Progress, ADataType), IsCoding(AIsCoding) {
+    : TAlignmentInputDataElement(std::move(AName), {}, Progress, ADataType) {
+  IsCoding = AIsCoding;
   InputFileName = FileToAlign;
   SourceAlignmentFile = FileToAlign;
   ParseStepSettings(Step, ProcessPack);
@@ -395,7 +465,7 @@ void TNativeCalculation::FindInputElements(TAnalysisInfo* Info) {
 }
 
 bool TNativeCalculation::PerformOperation() {
-  ProcessPack.PerformAnalysis();
+  StartAnalysis(ProcessPack);
   return true;
 }
 

@@ -74,9 +74,19 @@ class TWorkflowElement : public IFormObserver, public IWorkflowElement {
 
  protected:
   void SignalDone();
+  // Runs the pack's analysis; when the analysis ends without calling back
+  // (a launcher refused it), OnElementFailed follows from the main-thread queue.
+  void StartAnalysis(TProcessPack& Pack);
 
  private:
+  struct TRunToken {
+    ~TRunToken();
+    bool Invoked = false;
+    std::function<void()> OnAbandoned;
+  };
   std::vector<IResultForm*> FResultsForms;
+  std::weak_ptr<TRunToken> FRunToken;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // How an input element reads its file: the data type the workflow was built
@@ -86,6 +96,8 @@ class TWorkflowInputDataElement : public TWorkflowElement {
   explicit TWorkflowInputDataElement(std::string AName, TSnTokenCode ADataType = snNoToken);
   std::string InputFileName;
   TSnTokenCode DataType;
+  // Nucleotide files are read as protein-coding.
+  bool IsCoding = false;
   void SetInputFileName(const std::string& Value);
   // Makes InputFileName the active data and signals.
   bool PerformOperation() override;
@@ -150,7 +162,6 @@ class TWorkflowAlignmentElement : public TAlignmentInputDataElement {
   TWorkflowAlignmentElement(std::string AName, const TStepSettings& Step, const std::string& FileToAlign,
                             TSnTokenCode ADataType, bool AIsCoding, IReportsProgress* Progress);
   ~TWorkflowAlignmentElement() override;
-  bool IsCoding;
   std::string TempAlignmentFile;
   std::string SourceAlignmentFile;
   // Loads SourceAlignmentFile into the aligner and starts it; errors become
@@ -200,6 +211,7 @@ class TNativeCalculation : public TWorkflowElement, public IGetsDataFromAnalysis
   void FindInputFiles(TWorkflowElement& Element);
   void FindInputElements(TAnalysisInfo* Info) override;
   bool PerformOperation() override;
+  using TWorkflowElement::ElementFinishedCallback;
   void ElementFinishedCallback(TAnalysisInfo* Sender) override;
   virtual void DoPostProcessing() {}
 
@@ -233,6 +245,7 @@ class TWorkflowOutputDataElement : public TWorkflowElement, public IGetsDataFrom
   void FindInputElements(TAnalysisInfo* Info) override { AnalysisInfo = Info; }
   // Output elements end the run: the engine reads the result of
   // PerformOperation and reports it once.
+  using TWorkflowElement::ElementFinishedCallback;
   void ElementFinishedCallback(TAnalysisInfo*) override {}
 };
 

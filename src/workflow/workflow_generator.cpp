@@ -140,7 +140,9 @@ TGuiWorkflowNode* TGuiWorkflowGenerator::NextNode() {
 
 std::unique_ptr<TWorkflowElement> TGuiWorkflowGenerator::CreateIteratorNode(TGuiWorkflowNode& Node) {
   auto& Iter = dynamic_cast<TGuiInputIteratorNode&>(Node);
-  return std::make_unique<TFileIteratorElement>(Node.Name, Iter.FileList, SequenceDataType);
+  auto E = std::make_unique<TFileIteratorElement>(Node.Name, Iter.FileList, SequenceDataType);
+  E->IsCoding = IsCoding;
+  return E;
 }
 
 std::unique_ptr<TWorkflowElement> TGuiWorkflowGenerator::CreateInputDataNode(TGuiWorkflowNode& Node,
@@ -163,6 +165,7 @@ std::unique_ptr<TWorkflowElement> TGuiWorkflowGenerator::CreateInputDataNode(TGu
   else
     throw EZovaError("missing handler for input data type");
   E->SetInputFileName(File);
+  E->IsCoding = IsCoding;
   return E;
 }
 

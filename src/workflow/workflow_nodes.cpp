@@ -380,6 +380,10 @@ std::string TGuiInputNode::GetTitleString() const {
 }
 
 void TGuiInputIteratorNode::SetTargetDirectory(const std::string& Directory) {
+  // A folder that is not there leaves the node's folder and files as they were.
+  std::error_code Error;
+  if (Directory.empty() || !std::filesystem::is_directory(Directory, Error))
+    throw EFileError("directory not found: " + Directory);
   TargetDirectory = Directory;
   LoadFileList();
 }
