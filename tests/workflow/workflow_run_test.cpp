@@ -14,6 +14,7 @@
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
+#include "workflow/workflow_editor.h"
 #include "workflow/workflow_generator.h"
 #include "workflow/workflow_node_factory.h"
 #include "workflow/workflow_test_support.h"
@@ -326,6 +327,88 @@ TEST_F(WorkflowRun, AnIteratorWithoutAFolderRunsItsChainOnce) {
   ASSERT_TRUE(WaitUntil([&] { return Done; }, 60000)) << testing::PrintToString(Messages()) << It.Log.Text() << Recorder.Count() << " " << Views.size() << It.GetInProgress() << (It.CurrentWorkflow() ? It.CurrentWorkflow()->CurrentIndex : -5);
   EXPECT_TRUE(It.IsSuccess) << It.Log.Text();
   EXPECT_EQ(Trees.Shown.size(), 1u);
+}
+
+
+// The editor's window as its rules see it: messages, log lines, the mode switch.
+struct TEditorHost : IWorkflowEditorHost {
+  void ShowMessage(const std::string& Text) override { Shown.push_back(Text); }
+  void AddLogLine(const std::string& Text) override { Log.insert(Log.begin(), Text); }
+  void SetGuiRunMode() override {
+    ++ModeSwitches;
+    IsPrototyper = false;
+  }
+  std::vector<std::string> Shown, Log;
+  int ModeSwitches = 0;
+};
+
+TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  TStringList Lines;
+  for (const char* Name : {"Tree Explorer", "Neighbor-Joining Tree", "FASTA Alignment", "UPGMA Tree"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Editor.AddAppStoreSelections(Lines));
+  ASSERT_EQ(Editor.Nodes.GetCount(), 4);
+  const std::pair<int, int> Boxes[] = {{170, 80}, {420, 140}, {670, 210}, {920, 270}};
+  for (int i = 0; i < 4; ++i) {
+    const TGuiWorkflowNode& N = *Editor.Nodes.GetNode(i);
+    EXPECT_EQ(std::pair(N.Rect.Left, N.Rect.Top), Boxes[i]) << N.Name;
+  }
+  EXPECT_EQ(Editor.Nodes.GetNode(0)->Name, "FASTA Alignment");
+  EXPECT_EQ(Editor.Nodes.GetNode(3)->Name, "Tree Explorer");
+  ASSERT_EQ(Host.Log.size(), 4u);
+  EXPECT_EQ(Host.Log.back(), "1. Added Input data node - FASTA Alignment: 0/0 inputs, 0/1 outputs");
+  EXPECT_EQ(Host.Log.front().rfind("4. Added Results output node: Tree Explorer", 0), 0u);
+  EXPECT_EQ(NodeComboEntries(Editor.Nodes)[1], "2. Neighbor-Joining Tree");
+  EXPECT_EQ(NumberedLogLine(1234567, "x"), "1,234,567. x");
+  // A bad line: its reason is shown and the nodes made before stay.
+  EXPECT_FALSE(Editor.AddAppStoreSelections(TStringList{"process_types=ppInfer|ppNJ,app_name=NJ"}));
+  EXPECT_EQ(Host.Shown.back(), "Error when adding Cratell selections: invalid node info for generating workflow node");
+  EXPECT_EQ(Editor.Nodes.GetCount(), 4);
+}
+
+TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  Editor.LaunchWorkflow();
+  EXPECT_EQ(Host.Shown.back(),
+            "Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow starting point");
+  EXPECT_EQ(Editor.Workflow(), nullptr);
+  // A run that waits for its analysis keeps the editor from starting another.
+  IsPrototyper = true;
+  auto& In = dynamic_cast<TGuiInputNode&>(*TWorkflowNodeFactory::CreateWorkflowNode(
+      Editor.Nodes, CatalogueLine(CatalogueApps().front())));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& NJ = *TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppInfer|ppNJ,i=x,a=NJ");
+  auto& Out = *TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppTreeExplorer,i=x,a=Tree Explorer");
+  ApplyChoices(*dynamic_cast<TGuiComputeNode&>(NJ).OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  In.AutoConnectTo(NJ);
+  NJ.AutoConnectTo(Out);
+  Editor.LaunchWorkflow();
+  ASSERT_NE(Editor.Workflow(), nullptr);
+  ASSERT_TRUE(Editor.Workflow()->GetInProgress());
+  Editor.LaunchWorkflow();
+  EXPECT_EQ(Host.Shown.back(), MsgWorkflowAlreadyRunning);
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.Workflow()->GetInProgress(); }, 60000));
+  EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
+  EXPECT_EQ(Host.ModeSwitches, 2);
+  EXPECT_EQ(Trees.Shown.size(), 1u);
+  // Before: a node added after a run ran its analysis at once.
+  EXPECT_FALSE(IsPrototyper);
+  const size_t Shown = Recorder.Count();
+  TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppInfer|ppUPGMA,i=x,a=UPGMA");
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(Recorder.Count(), Shown);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST(WorkflowEditorRules, AFailureTextIsCutTo200Characters) {
+  TWorkflow W;
+  W.Log.Add(std::string(250, 'x'));
+  EXPECT_EQ(WorkflowFailureText(W), "Workflow returned failure status: " + std::string(200, 'x'));
 }
 
 }  // namespace
