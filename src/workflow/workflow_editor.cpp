@@ -23,10 +23,20 @@ std::string WorkflowFailureText(const TBaseWorkflow& Workflow) {
 }
 
 std::vector<std::string> NodeComboEntries(const TGuiNodeList& List) {
-  std::vector<std::string> Entries;
-  for (int32_t i = 0; i < List.GetCount(); ++i)
-    Entries.push_back(fmt::format("{}. {}", i + 1, List.GetNode(i)->GetTitleString()));
+  // By number: a press brings a node to the end of the list without renumbering it.
+  std::vector<std::string> Entries(static_cast<size_t>(List.GetCount()));
+  for (int32_t i = 0; i < List.GetCount(); ++i) {
+    const TGuiWorkflowNode& N = *List.GetNode(i);
+    if (N.NodeIndex >= 1 && N.NodeIndex <= List.GetCount())
+      Entries[static_cast<size_t>(N.NodeIndex - 1)] = fmt::format("{}. {}", N.NodeIndex, N.GetTitleString());
+  }
   return Entries;
+}
+
+TGuiWorkflowNode* NodeByNumber(const TGuiNodeList& List, int32_t Number) {
+  for (int32_t i = 0; i < List.GetCount(); ++i)
+    if (List.GetNode(i)->NodeIndex == Number) return List.GetNode(i);
+  return nullptr;
 }
 
 TWorkflowEditor::TWorkflowEditor(IWorkflowEditorHost& AHost) : FHost(AHost) {}

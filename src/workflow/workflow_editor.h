@@ -41,8 +41,10 @@ inline constexpr char MsgWorkflowAlreadyRunning[] =
 std::string NumberedLogLine(int32_t Count, const std::string& Text);
 // "Workflow returned failure status: " and the first 200 characters of the log.
 std::string WorkflowFailureText(const TBaseWorkflow& Workflow);
-// "%d. %s" per node: its 1-based position and title.
+// "%d. %s" per node: its number and title, in the order of the numbers.
 std::vector<std::string> NodeComboEntries(const TGuiNodeList& List);
+// The node numbered Number; null when none.
+TGuiWorkflowNode* NodeByNumber(const TGuiNodeList& List, int32_t Number);
 
 class TWorkflowEditor {
  public:

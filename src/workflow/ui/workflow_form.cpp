@@ -236,7 +236,7 @@ void TWorkflowForm::BuildLayout() {
   NodeSettingsComboBox = new QComboBox(SettingsPanel);
   NodeSettingsComboBox->setObjectName(QStringLiteral("NodeSettingsComboBox"));
   connect(NodeSettingsComboBox, &QComboBox::activated, this, [this](int Index) {
-    FEditor->Nodes.SetLastClickedNode(Index);
+    FEditor->Nodes.LastClickedNode = NodeByNumber(FEditor->Nodes, Index + 1);
     NodesClicked();
     NodePanel->update();
   });
@@ -311,6 +311,7 @@ void TWorkflowForm::AddLogLine(const std::string& Text) {
     QTextCursor C(MessagesMemo->document());
     C.movePosition(QTextCursor::Start);
     C.insertText(Q(Text) + QLatin1Char('\n'));
+    MessagesMemo->moveCursor(QTextCursor::Start);
   } else {
     MessagesMemo->appendPlainText(Q(Text));
   }
@@ -337,6 +338,7 @@ void TWorkflowForm::NodesClicked() {
     return;
   }
   FEditor->AddMessage("Selected " + Node->GetInfo());
+  NodeSettingsComboBox->setCurrentIndex(Node->NodeIndex - 1);
   QWidget* Control = SettingsControlOf(Node);
   FNoSelection->setVisible(Control == nullptr);
   if (!Control) return;
