@@ -40,11 +40,13 @@ void TGeneDuplicationThread::RunSearch() {
   OnProgress(0);
   if (!FGeneTreeList || FGeneTreeList->NoOfTrees() == 0) throw EZovaError("There is no gene tree to search");
   TTreeList& Genes = *FGeneTreeList;
-  std::vector<std::string> Names;
-  for (int32_t I = 0; I < Genes.NoOfOTUs(); ++I) Names.push_back(Genes.GetOTUName(I));
-  const TStringList MapLines = Genes.GetOTUToSpeciesMapList();
-  const std::vector<std::string> GeneSpecies =
-      SpeciesForGenes(Names, std::vector<std::string>(MapLines.begin(), MapLines.end()));
+  std::vector<std::string> Names, MapLines;
+  for (int32_t I = 0; I < Genes.NoOfOTUs(); ++I) {
+    Names.push_back(Genes.GetOTUName(I));
+    MapLines.push_back(Names.back() + "=" + Genes.SpeciesName(I));
+  }
+  // Names the genes left without a species.
+  const std::vector<std::string> GeneSpecies = SpeciesForGenes(Names, MapLines);
 
   TSpeciesTreeInput SpeciesInput;
   const bool WithSpecies = UsingSpeciesTree && FSpeciesTreeList && FSpeciesTreeList->NoOfTrees() > 0;

@@ -104,7 +104,9 @@ TGeneDuplicationsWizard::TGeneDuplicationsWizard(IGeneDupWizardHost& Host) : FHo
 
 TGeneDuplicationsWizard::~TGeneDuplicationsWizard() = default;
 
-TGDWizardFacts TGeneDuplicationsWizard::Facts() const { return {FGeneTreeRooted, FUsingSpeciesTree, FSpeciesTreeRooted}; }
+TGDWizardFacts TGeneDuplicationsWizard::Facts() const {
+  return {FGeneTreeRooted, FUsingSpeciesTree, FSpeciesTreeRooted};
+}
 
 void TGeneDuplicationsWizard::SetGeneTreeRooted(bool Value) {
   FGeneTreeRooted = Value;
@@ -138,7 +140,8 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
     Info->MyTreePack = std::make_unique<TTreePack>();
     auto Trees = std::make_unique<TTreeList>();
     if (!Trees->ImportFromNewickFile(File, nullptr, true) || Trees->NoOfTrees() == 0)
-      throw EZovaError("failed to parse gene tree" + (Trees->ErrorMsg.empty() ? std::string() : ": " + Trees->ErrorMsg));
+      throw EZovaError("failed to parse gene tree" +
+                       (Trees->ErrorMsg.empty() ? std::string() : ": " + Trees->ErrorMsg));
     if (Trees->NoOfOTUs() < 2) throw EZovaError("The gene tree needs at least two genes");
     Info->MyOtuNames = TStringList(NamesOf(*Trees));
     FGeneTreeList = CopyOf(*Trees);

@@ -2,6 +2,8 @@
 // a walk from a Newick file to the result handed to the display, against
 // the ete3 fixtures; a Stop that is a stop; failures that say why.
 
+#include "genedups/gene_dup_wizard.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 
 #include "analysis/analysis_info.h"
 #include "genedups/gene_dup_thread.h"
-#include "genedups/gene_dup_wizard.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
@@ -258,7 +259,8 @@ TEST(GeneDupWizard, BadInputSaysWhyAndKeepsWhatWasLoaded) {
   ASSERT_EQ(M.size(), 3u);
   EXPECT_EQ(M[0].rfind(MsgStepFailed + std::string("failed to parse gene tree"), 0), 0u) << M[0];
   EXPECT_EQ(M[1], MsgStepFailed + std::string(MsgGeneTreeMissing));
-  EXPECT_EQ(M[2], MsgSpeciesTreeInvalid + std::string("A species from the gene tree is not found in the species tree: z"));
+  EXPECT_EQ(M[2],
+            MsgSpeciesTreeInvalid + std::string("A species from the gene tree is not found in the species tree: z"));
 }
 
 TEST(GeneDupWizard, AFailedSearchSaysWhyAndAnUnrootedSpeciesTreeIsRefused) {
