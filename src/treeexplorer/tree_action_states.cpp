@@ -380,7 +380,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
       {"ActionLinearized", Times},
       {"ActionExportCurrentTreeClock", Times},
       {"ActionExportDivizezoNexus", Times},
-      {"ActionLaunchGeneDupsSearch", "Needs the gene duplication wizard, not part of this program yet"},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
   };
   return list;

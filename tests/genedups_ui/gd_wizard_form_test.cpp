@@ -17,6 +17,8 @@
 #include <fstream>
 
 #include "analysis/analysis_info.h"
+#include "common/errors.h"
+#include "genedups/ui/gd_explorer_link.h"
 #include "genedups/ui/gene_species_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -197,6 +199,67 @@ TEST(GDWizardForm, FromATreeExplorerItStartsAtTheSpeciesStepAndNeverLoadsAGeneTr
   // Skipping the species tree with a rooted gene tree goes to the launch.
   Form.SkipSpTreeBtnClick();
   EXPECT_EQ(Form.ProcessStep(), gdpsLaunchAnalysis);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TTreeViewForm* ExplorerWithSpecies(const std::string& Newick) {
+  auto List = std::make_unique<TTreeList>();
+  EXPECT_TRUE(List->ImportFromNewick(Newick));
+  for (int32_t I = 0; I < List->NoOfOTUs(); ++I) List->SetSpeciesName(I, List->GetOTUName(I).substr(0, 1));
+  auto* W = new TTreeViewForm(nullptr, true);
+  EXPECT_TRUE(W->ImportTreeList(std::move(List), true, ""));
+  W->Show();
+  return W;
+}
+
+TEST(GDWizardFromTreeExplorer, ARootedTreesDuplicationsAreDrawnInTheSameWindow) {
+  TScopedRecordingDialogs Messages;
+  InstallGeneDupsWizard();
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),(b1,(a3,b2)));");
+  W->ActionLaunchGeneDupsSearchExecute();
+  EXPECT_TRUE(W->JustRootingATree());
+  auto* Wizard = TopLevel<TGDWizardForm>();
+  ASSERT_NE(Wizard, nullptr);
+  // Every taxon has a species: the wizard starts at the species tree.
+  EXPECT_EQ(Wizard->ProcessStep(), gdpsLoadSpeciesTree);
+  Picture(Wizard, "gd_wizard_from_explorer");
+  Wizard->SkipSpTreeBtnClick();
+  ASSERT_EQ(Wizard->ProcessStep(), gdpsLaunchAnalysis);
+  Wizard->InferGeneDupsActionExecute();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->JustRootingATree(); }, 10000));
+  for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+  // Species overlap: (a1,a2), (b1,(a3,b2)) and the root.
+  const TTreeList& Shown = *W->Model().OriTree->GetTreeList();
+  EXPECT_EQ(DuplicationClades(Shown),
+            (std::vector<std::vector<std::string>>{{"a1", "a2"}, {"a1", "a2", "a3", "b1", "b2"}, {"a3", "b1", "b2"}}));
+  EXPECT_TRUE(W->Model().OriTree->ShowGeneDupMarkers);
+  Picture(W, "gd_explorer_result");
+  delete Wizard;
+  W->CloseConfirmed = true;
+  W->close();
+}
+
+TEST(GDWizardFromTreeExplorer, AWizardThatCannotOpenOrIsClosedGivesTheWindowBack) {
+  TScopedRecordingDialogs Messages;
+  SetGeneDupsWizardOpener([](TTreeViewForm&, std::unique_ptr<TAnalysisInfo>, bool) { throw EZovaError("no wizard"); });
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),b1);");
+  W->ActionLaunchGeneDupsSearchExecute();
+  EXPECT_FALSE(W->JustRootingATree());
+  ASSERT_EQ(Messages.Shown().size(), 1u);
+  EXPECT_EQ(Messages.Shown()[0].Msg, "Oh no! An error has occured: no wizard");
+
+  InstallGeneDupsWizard();
+  W->ActionLaunchGeneDupsSearchExecute();
+  ASSERT_TRUE(W->JustRootingATree());
+  delete TopLevel<TGDWizardForm>();
+  EXPECT_FALSE(W->JustRootingATree());
+  W->CloseConfirmed = true;
+  W->close();
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ TGDWizardForm::TGDWizardForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   AdvanceToStep();
 }
 
-TGDWizardForm::~TGDWizardForm() = default;
+TGDWizardForm::~TGDWizardForm() {
+  // A window closed before its launch gives its Tree Explorer back.
+  FWizard->Cancelled();
+}
 
 void TGDWizardForm::BuildActions() {
   const auto make = [this](const char* Name, const char* Caption, const char* Hint, const QKeySequence& Key,

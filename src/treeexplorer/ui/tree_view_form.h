@@ -245,6 +245,11 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::unique_ptr<TTreeList> RunRootingOnly();
   // The shown tree as rooted now, with the taxon and species names.
   std::unique_ptr<TTreeList> RootedTreeList() const;
+  // Find Gene Duplications: the window's tree goes to a gene duplication
+  // wizard (the opener installed with SetGeneDupsWizardOpener); the window
+  // offers no editing until the wizard ends. A failure to open says why and
+  // leaves the window as it was.
+  void ActionLaunchGeneDupsSearchExecute();
   QLabel* InstructionsLabel = nullptr;
   QToolButton* RootTreeCancelButton = nullptr;
   QToolButton* RootTreeDoneButton = nullptr;
@@ -398,5 +403,12 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
 
 // Installs the factory that makes these windows for the engine.
 void InstallTreeViewForms();
+
+// Opens a gene duplication wizard on Window's tree: Info holds the shown
+// tree (MyOriTreeList, with species names where known); AllTaxaHaveSpecies
+// tells the wizard's first step. Installed by the wizard's module.
+using TGeneDupsWizardOpener =
+    std::function<void(TTreeViewForm& Window, std::unique_ptr<TAnalysisInfo> Info, bool AllTaxaHaveSpecies)>;
+void SetGeneDupsWizardOpener(TGeneDupsWizardOpener Opener);
 
 }  // namespace zova

@@ -299,7 +299,7 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times", {}, {}, true);
   AddAction("ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars", {}, {}, true);
   AddAction("ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times", {}, {}, true);
-  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", {});
+  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
   AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);

@@ -12,6 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/analysis_info.h"
+#include "common/string_utils.h"
+#include "data/otu_info.h"
+#include "platform/dialogs.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
@@ -20,6 +24,11 @@
 namespace zova {
 
 namespace {
+
+TGeneDupsWizardOpener& GeneDupsWizardOpener() {
+  static TGeneDupsWizardOpener Opener;
+  return Opener;
+}
 
 void SetActionState(QAction* A, bool Visible, bool Enabled) {
   if (!A) return;
@@ -47,6 +56,7 @@ void TTreeViewForm::SetJustRootingATree(bool Value) {
     SetActionState(Action(name), true, reroot);
   SetActionState(Action("ActionDisplaySeparately"), N, reroot);
   TreeActionListUpdate(true);
+  ResetStatusBar();
 }
 
 void TTreeViewForm::InitInstructionsLabel(TRootTreeMode /*Mode*/) {
@@ -151,6 +161,39 @@ std::unique_ptr<TTreeList> TTreeViewForm::RunRootingOnly() {
     close();
   }
   return result;
+}
+
+void SetGeneDupsWizardOpener(TGeneDupsWizardOpener Opener) { GeneDupsWizardOpener() = std::move(Opener); }
+
+void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
+  if (!GeneDupsWizardOpener()) return;
+  const bool wasRooting = JustRootingATree();
+  // The window stops offering its editing while the wizard has its tree.
+  SetJustRootingATree(true);
+  try {
+    const TAnalysisInfo* shown = FModel->AnalysisInfo();
+    auto info = std::make_unique<TAnalysisInfo>();
+    if (shown) {
+      info->DataFilename = shown->DataFilename;
+      info->MyOtuNames = shown->MyOtuNames;
+    }
+    info->MyOriTreeList = RootedTreeList();
+    if (!info->MyOriTreeList) throw EZovaError("The window shows no tree");
+    TTreeList& list = *info->MyOriTreeList;
+    list.SetIsRooted(Tree()->GetTreeList()->isRooted());
+    // Species names come with the tree, else with the data's taxa.
+    if (shown && !list.HasSpeciesNames())
+      for (const TOtuInfo* otu : shown->MyUsedOtuInfos)
+        if (otu && !Trim(otu->GetSpName()).empty() && list.OTUNameList().IndexOf(otu->GetName()) >= 0)
+          list.SetSpeciesNameForOTU(otu->GetSpName(), otu->GetName());
+    bool all = list.NoOfOTUs() > 0;
+    for (int32_t i = 0; i < list.NoOfOTUs(); ++i) all = all && !Trim(list.SpeciesName(i)).empty();
+    GeneDupsWizardOpener()(*this, std::move(info), all);
+  } catch (const std::exception& E) {
+    // A wizard that did not open gives the window back.
+    SetJustRootingATree(wasRooting);
+    Dialogs().ShowMessage(std::string("Oh no! An error has occured: ") + E.what());
+  }
 }
 
 }  // namespace zova
