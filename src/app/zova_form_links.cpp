@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "genedups/ui/gd_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_window.h"
@@ -87,12 +88,18 @@ void TZovaForm::CreateLinkActions() {
     });
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
-      {"GeneDupsAction", "Finding gene duplications waits for its wizard, not part of this build yet."},
       {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  // One gene duplication wizard at a time: a new one replaces the last.
+  Rebind(Action("GeneDupsAction"), this, [this] {
+    static QPointer<TGDWizardForm> Wizard;
+    delete Wizard.data();
+    Wizard = new TGDWizardForm(this);
+    Wizard->show();
+  });
   Rebind(Action("EditSequencerAction"), this, [] {
     if (TTraceEditForm* W = CreateNewTraceEditorWindow()) W->show();
   });

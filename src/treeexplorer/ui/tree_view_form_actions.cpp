@@ -395,7 +395,7 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", {});
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
   CreateTimeTreeActions();
-  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", {});
+  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
   AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
