@@ -15,17 +15,17 @@
 #include "common/version.h"
 #include "divtime/chronora_name_search.h"
 #include "divtime/ui/chronora_widgets.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 
 namespace zova {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TChronoraSearchDlg::TChronoraSearchDlg(TChronoraNameSearch& Model, QWidget* Parent)
     : QDialog(Parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FModel(Model) {
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": NCBI ID Search"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": NCBI ID Search"));
   resize(526, 326);
   auto* Outer = new QVBoxLayout(this);
   Outer->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +123,7 @@ void TChronoraSearchDlg::ShowAtPosition(int Top, int Left) {
 void TChronoraSearchDlg::UpdateView() {
   FUpdating = true;
   QStringList Names;
-  for (const auto& n : FModel.Targets()) Names << Q(n);
+  for (const auto& n : FModel.Targets()) Names << ToQString(n);
   QStringList Shown;
   for (int i = 0; i < TaxaNamesComboBox->count(); ++i) Shown << TaxaNamesComboBox->itemText(i);
   if (Shown != Names) {
@@ -131,8 +131,8 @@ void TChronoraSearchDlg::UpdateView() {
     TaxaNamesComboBox->addItems(Names);
   }
   TaxaNamesComboBox->setCurrentIndex(FModel.TargetIndex());
-  if (NameSearchEdit->text().toStdString() != FModel.SearchText) NameSearchEdit->setText(Q(FModel.SearchText));
-  NameSearchFeedbackLabel->setText(Q(FModel.Feedback));
+  if (NameSearchEdit->text().toStdString() != FModel.SearchText) NameSearchEdit->setText(ToQString(FModel.SearchText));
+  NameSearchFeedbackLabel->setText(ToQString(FModel.Feedback));
   const TChronoraTaxonDataList* Results = FModel.CurrentResults();
   SetTaxaGridRows(NameSearchDrawGrid, Results ? static_cast<int>(Results->size()) : 0,
                   [Results](int r) { return (*Results)[static_cast<size_t>(r)].get(); });
@@ -140,7 +140,7 @@ void TChronoraSearchDlg::UpdateView() {
     NameSearchDrawGrid->selectRow(FModel.SelectedRow);
   else
     NameSearchDrawGrid->clearSelection();
-  ApplyResultButton->setText(Q(FModel.ApplyEnabled ? FModel.ApplyCaption : std::string("No Results to Apply")));
+  ApplyResultButton->setText(ToQString(FModel.ApplyEnabled ? FModel.ApplyCaption : std::string("No Results to Apply")));
   ApplyResultButton->setEnabled(FModel.ApplyEnabled);
   SearchButton->setEnabled(true);
   if (FModel.Searching && !ProgressTimer->isActive()) {

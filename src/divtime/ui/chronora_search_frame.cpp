@@ -15,13 +15,13 @@
 #include "common/version.h"
 #include "divtime/chronora_time_search.h"
 #include "divtime/ui/chronora_widgets.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 
 namespace zova {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLineEdit* ReadOnlyEdit(QWidget* Parent) {
   auto* e = new QLineEdit(Parent);
@@ -100,7 +100,7 @@ TChronoraSearchFrame::TChronoraSearchFrame(TChronoraTimeSearch& Model, QWidget* 
   Layout->addLayout(Groups);
 
   auto* Bottom = new QHBoxLayout;
-  CalibrateNodeBtn = ChronoraFlatButton(Q(FModel.ApplyCaption), false, this);
+  CalibrateNodeBtn = ChronoraFlatButton(ToQString(FModel.ApplyCaption), false, this);
   CalibrateNodeBtn->setToolTip(QStringLiteral("Generate a calibration constraint for the selected node"));
   CloseBtn = ChronoraFlatButton(QStringLiteral("Close"), true, this);
   Bottom->addWidget(CalibrateNodeBtn, 1);
@@ -147,9 +147,9 @@ void TChronoraSearchFrame::UpdateView() {
   FUpdating = true;
   const TChronoraMap* Map = FModel.CurrentMap();
   SetTaxaGridRows(MrcaSearchDrawGrid, Map ? Map->GetCount() : 0, [Map](int r) { return Map->GetItems(r); });
-  TimeSearchFeedbackLabel->setText(Q(FModel.Feedback));
-  MedianTimeEdit->setText(Q(FModel.MedianText));
-  ConfidenceIntervalEdit->setText(Q(FModel.IntervalText));
+  TimeSearchFeedbackLabel->setText(ToQString(FModel.Feedback));
+  MedianTimeEdit->setText(ToQString(FModel.MedianText));
+  ConfidenceIntervalEdit->setText(ToQString(FModel.IntervalText));
   const bool Tools = FModel.TimeToolsEnabled;
   for (QWidget* w :
        std::initializer_list<QWidget*>{MedianTimeEdit, ConfidenceIntervalEdit, CalibrateNodeBtn, UniformDistRadioBtn,
@@ -162,9 +162,9 @@ void TChronoraSearchFrame::UpdateView() {
   MaxTimeRadioBtn->setChecked(FModel.SelectedCategory == ccMaxTimeOnly);
   FixedTimeRadioBtn->setChecked(FModel.SelectedCategory == ccFixedTime);
   FKinds->setExclusive(true);
-  CalibrateNodeBtn->setText(Q(FModel.ApplyCaption));
+  CalibrateNodeBtn->setText(ToQString(FModel.ApplyCaption));
   SearchButton->setEnabled(FModel.SearchEnabled);
-  StudiesBtn->setText(Q(FModel.StudiesCaption));
+  StudiesBtn->setText(ToQString(FModel.StudiesCaption));
   StudiesBtn->setEnabled(FModel.StudiesEnabled);
   if (FModel.Searching && !ProgressTimer->isActive()) {
     if (FBar) FBar->setValue(0);
@@ -178,7 +178,7 @@ void TChronoraSearchFrame::UpdateView() {
 
 TChronoraCalibrationDlg::TChronoraCalibrationDlg(TChronoraTimeSearch& Model, QWidget* Parent)
     : QDialog(Parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Chronora Divergence Time Search"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Chronora Divergence Time Search"));
   resize(590, 396);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
