@@ -27,6 +27,7 @@
 
 #include "divtime/chronora_api.h"
 #include "divtime/chronora_lookups.h"
+#include "calibration_window_fixture.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/chronora_search_dlg.h"
 #include "divtime/ui/chronora_search_frame.h"
@@ -40,18 +41,6 @@
 
 namespace zova {
 namespace {
-
-void Shot(QWidget& W, const std::string& Name) {
-  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
-  if (!dir) return;
-  QTest::qWait(200);
-  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
-}
-
-std::string Woodmouse() {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.treefile");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct TService {
   test::TTempDir Dir;
@@ -68,37 +57,8 @@ struct TService {
   ~TService() { SetChronoraSettings(Previous); }
 };
 
-struct TWindow {
-  TScopedRecordingDialogs Dialogs;
-  TCalibrationDlg Dlg;
-  TTreeBox* Box = new TTreeBox(nullptr, tttOriTree);
-  TCalibrationTreeBox Tree{*Box};
-  TWindow() {
-    auto list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(list->ImportFromNewick(Woodmouse()));
-    EXPECT_TRUE(Box->SetTreeList(std::move(list), true));
-    Box->SetPixelsPerOTU(24);
-    Dlg.SetCalibrationType(ctInternalNode);
-    TCalibrationEditor& e = Dlg.Editor();
-    const TTreeList& l = *Box->GetTreeList();
-    e.SetAnalysisTaxa(l.OTUNameList(), false);
-    e.SetTreeData(*l.Items(0), l.OTUNameList());
-    Dlg.PlaceTree(Box);
-    LendTreeToCalibrationEditor(e, &Tree);
-    Dlg.SetFileName("/data/woodmouse.fas");
-    Dlg.show();
-    Box->Refresh();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dlg));
-  }
-  ~TWindow() {
-    Dlg.TakeTree();
-    delete Box;
-  }
-  void Focus(int32_t Node) {
-    Box->FocusOnNode(Node);
-    Dlg.Editor().FocusedNodeChanged(Node);
-  }
-};
+using TWindow = test::TCalibrationWindow;
+using test::Shot;
 
 // Maps leaf Name to the service taxon of the reply the stand-in gives for Query.
 void MapLeaf(TWindow& w, const char* Name, const char* Query) {
