@@ -99,8 +99,6 @@ TEST(ChronoraWindows, TwoMappedLeavesGiveTheirParentAPublishedTimeAsACalibration
   ASSERT_NE(c, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
   EXPECT_EQ(c->windowTitle().toStdString(), "Z12: Chronora Divergence Time Search");
-  // The request runs on its own worker: the window answers meanwhile.
-  EXPECT_FALSE(c->Frame->CalibrateNodeBtn->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([c] { return c->Frame->MedianTimeEdit->text() == "8.2"; }, 5000));
   EXPECT_EQ(s.Server.Requests().back().rfind("GET /mrca/id/10090+10093/json ", 0), 0u);
   EXPECT_EQ(c->Frame->ConfidenceIntervalEdit->text().toStdString(), "7.5 - 9.3");

@@ -18,6 +18,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
+#include "browser/ui/browser_setup.h"
 #include "app/shell/completion_handlers.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
@@ -165,4 +166,9 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
 }  // namespace
 }  // namespace zova
 
-int main(int argc, char** argv) { return zova::test::RunPictureWindowTests(argc, argv); }
+// The catalogue is a web page: the browser is prepared before the
+// application starts, as the program does (as root its sandbox is off).
+int main(int argc, char** argv) {
+  zova::PrepareBrowserFramework();
+  return zova::test::RunPictureWindowTests(argc, argv);
+}
