@@ -92,6 +92,30 @@ TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenal
   EXPECT_EQ(out, clustalw.Rows);
 }
 
+// Guide trees with two root candidates equally far from their farthest leaf:
+// clustalw takes the more unbalanced one, which decides the groups' order
+// and weights; the alignments then equal clustalw's row for row.
+TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
+  struct TCase {
+    const char* Name;
+    bool ResidueSpecific;
+  };
+  for (const TCase& c : {TCase{"rootties_a", true}, TCase{"rootties_b", true}, TCase{"rootties_c", false}}) {
+    const auto data = ReadFastaSet(ClustalFixture(std::string(c.Name) + ".fas"));
+    const auto clustalw = ReadFastaSet(ClustalFixture(std::string(c.Name) + ".clustalw.fas"));
+    TClustalSettings settings;
+    settings.ResidueSpecificPenalty = c.ResidueSpecific;
+    TClustalEngineHooks hooks;
+    hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+    TClustalWEngine e(ClustalEngineSettingsFrom(settings, false, 0), hooks);
+    e.SetSeqArray(data.Rows);
+    std::vector<std::string> out;
+    std::string err;
+    ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << c.Name << ": " << err;
+    EXPECT_EQ(out, clustalw.Rows) << c.Name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PublicSets, ClustalCheckSet,
                          ::testing::Values(TCheckSet{"woodmouse", true}, TCheckSet{"laurasiatherian", true},
                                            TCheckSet{"yeast", true}, TCheckSet{"chloroplast", false},

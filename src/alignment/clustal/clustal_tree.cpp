@@ -123,7 +123,9 @@ void TClustalWEngine::ReadAndRootTree() {
       }
       const bool candidate = diff == 0 || (diff > 0 && diff < 2 * FNodes[p].Dist);
       if (!candidate) continue;
-      if (chosen < 0 || maxDist < keptMax) {
+      // Of two candidates as far from their farthest leaf, the one with the
+      // larger imbalance wins: clustalw roots so (three-taxon trees tie often).
+      if (chosen < 0 || maxDist < keptMax || (maxDist == keptMax && diff > chosenDiff)) {
         chosen = p;
         chosenDiff = diff;
         keptMax = maxDist;
