@@ -107,6 +107,14 @@ TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
   ExpectProteinAlignmentOfClustalw("rootties_c.fas", "rootties_c.clustalw.fas", false);
 }
 
+// Three sequences: clustalw roots the tree with each sequence on its whole
+// edge (the neighbor-joining root would halve one), so the first pair and
+// the weights follow clustalw's.
+TEST(ClustalEngine, ThreeSequencesRootedAsClustalw) {
+  ExpectProteinAlignmentOfClustalw("threetaxa_a.fas", "threetaxa_a.clustalw.fas", true);
+  ExpectProteinAlignmentOfClustalw("threetaxa_b.fas", "threetaxa_b.clustalw.fas", true);
+}
+
 INSTANTIATE_TEST_SUITE_P(PublicSets, ClustalCheckSet,
                          ::testing::Values(TCheckSet{"woodmouse", true}, TCheckSet{"laurasiatherian", true},
                                            TCheckSet{"yeast", true}, TCheckSet{"chloroplast", false},
