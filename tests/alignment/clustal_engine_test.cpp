@@ -74,22 +74,45 @@ TEST_P(ClustalCheckSet, AgreesWithClustalw) {
   EXPECT_GE(tc, tcC - slack);
 }
 
-// Without residue-specific gap penalties the protein profile stage (Gonnet
-// series, hydrophilic penalties, gap separation, divergent sequences last)
-// gives clustalw's alignment row for row.
-TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenalties) {
-  const auto data = ReadFastaSet(ClustalFixture("simprotein.fas"));
-  const auto clustalw = ReadFastaSet(ClustalFixture("simprotein.nopgap.clustalw.fas"));
+// A protein fixture set aligned as clustalw 2.1 runs (past the divergence
+// warning), compared row for row with clustalw's alignment of it.
+void ExpectProteinAlignmentOfClustalw(const std::string& Set, const std::string& Clustalw, bool ResidueSpecific) {
+  const auto data = ReadFastaSet(ClustalFixture(Set));
+  const auto clustalw = ReadFastaSet(ClustalFixture(Clustalw));
   TClustalSettings settings;
-  settings.ResidueSpecificPenalty = false;
+  settings.ResidueSpecificPenalty = ResidueSpecific;
   TClustalEngineHooks hooks;
   hooks.ContinueAfterWarning = [](const std::string&) { return true; };
   TClustalWEngine e(ClustalEngineSettingsFrom(settings, false, 0), hooks);
   e.SetSeqArray(data.Rows);
   std::vector<std::string> out;
   std::string err;
-  ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << err;
-  EXPECT_EQ(out, clustalw.Rows);
+  ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << Set << ": " << err;
+  EXPECT_EQ(out, clustalw.Rows) << Set;
+}
+
+// Without residue-specific gap penalties the protein profile stage (Gonnet
+// series, hydrophilic penalties, gap separation, divergent sequences last)
+// gives clustalw's alignment row for row.
+TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenalties) {
+  ExpectProteinAlignmentOfClustalw("simprotein.fas", "simprotein.nopgap.clustalw.fas", false);
+}
+
+// Guide trees with two root candidates equally far from their farthest leaf:
+// clustalw takes the more unbalanced one, which decides the groups' order
+// and weights; the alignments then equal clustalw's row for row.
+TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
+  ExpectProteinAlignmentOfClustalw("rootties_a.fas", "rootties_a.clustalw.fas", true);
+  ExpectProteinAlignmentOfClustalw("rootties_b.fas", "rootties_b.clustalw.fas", true);
+  ExpectProteinAlignmentOfClustalw("rootties_c.fas", "rootties_c.clustalw.fas", false);
+}
+
+// Three sequences: clustalw roots the tree with each sequence on its whole
+// edge (the neighbor-joining root would halve one), so the first pair and
+// the weights follow clustalw's.
+TEST(ClustalEngine, ThreeSequencesRootedAsClustalw) {
+  ExpectProteinAlignmentOfClustalw("threetaxa_a.fas", "threetaxa_a.clustalw.fas", true);
+  ExpectProteinAlignmentOfClustalw("threetaxa_b.fas", "threetaxa_b.clustalw.fas", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicSets, ClustalCheckSet,

@@ -65,6 +65,21 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
   }
 }
 
+// Three sequences: clustalw roots the tree it reads back from its guide-tree
+// file, where they hang from one node, each on its whole edge; the root of a
+// neighbor-joining tree halves one of those edges instead, which changes
+// which edges may take the root. The node of sequences 1 and 2 is kept with
+// no length, so it never takes the root itself.
+int32_t ThreeLeavesAroundOneNode(std::vector<TNode>& Nodes, int32_t Root) {
+  const int32_t inner = Root == 3 ? 4 : 3;
+  double edge[3];
+  for (int32_t i = 0; i < 3; ++i) edge[i] = Nodes[i].Dist + (Nodes[i].Parent == Root ? Nodes[inner].Dist : 0.0);
+  Nodes[Root] = TNode{0, inner, -1, 0.0, false, 0};
+  Nodes[inner] = TNode{1, 2, Root, 0.0, false, 0};
+  for (int32_t i = 0; i < 3; ++i) Nodes[i] = TNode{-1, -1, i == 0 ? Root : inner, edge[i], true, 0};
+  return Root;
+}
+
 }  // namespace
 
 void TClustalWEngine::ReadAndRootTree() {
@@ -88,6 +103,7 @@ void TClustalWEngine::ReadAndRootTree() {
       root = k;
       break;
     }
+  if (n == 3) root = ThreeLeavesAroundOneNode(FNodes, root);
   FRoot = root;
   if (n > 2) {
     TSubtreeDepths d{std::vector<int32_t>(2 * n), std::vector<double>(2 * n), std::vector<double>(2 * n)};
@@ -123,7 +139,9 @@ void TClustalWEngine::ReadAndRootTree() {
       }
       const bool candidate = diff == 0 || (diff > 0 && diff < 2 * FNodes[p].Dist);
       if (!candidate) continue;
-      if (chosen < 0 || maxDist < keptMax) {
+      // Of two candidates as far from their farthest leaf, the one with the
+      // larger imbalance wins: clustalw roots so (three-taxon trees tie often).
+      if (chosen < 0 || maxDist < keptMax || (maxDist == keptMax && diff > chosenDiff)) {
         chosen = p;
         chosenDiff = diff;
         keptMax = maxDist;
