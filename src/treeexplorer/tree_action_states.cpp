@@ -362,7 +362,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
   static const char* const Times = "Needs the divergence-time engine, not part of this program yet";
   static const std::vector<TWaitingCommand> list = {
       {"ActionVelocron", Times},
-      {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
       {"ActionLaunchGeneDupsSearch", "Needs the gene duplication wizard, not part of this program yet"},

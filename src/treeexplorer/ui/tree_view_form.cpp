@@ -4,6 +4,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include "analysis/divizezo_wizard.h"
+#include "treeexplorer/calibration_tree.h"
 
 #include <QCursor>
 
@@ -171,6 +172,9 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
 
 TTreeViewForm::~TTreeViewForm() {
   FormIsClosing = true;
+  // A tree lent to the calibration editor comes back first: the window
+  // frees its boxes.
+  RetrieveTreeFromCalibrationDlg();
   // A running worker reads a copy of the data, but its end reaches this window.
   StopMPBLens();
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
