@@ -167,6 +167,11 @@ std::unique_ptr<TVelocronComputer> RunEngine(TAnalysisInfo& Info, TMLTreeAnalyze
     if (!times) throw EZovaError("The time tree could not be shown: " + engine->GetMessages().Text());
   }
   if (Info.UseFixedEvolutionaryRate) engine->SetStrictClockRate(Info.FixedEvolutionaryRate);
+  // Times are heights over the clock rate: a rate of 0 would make them
+  // infinite.
+  const double rate = engine->GetStrictClockRate();
+  if (!(rate > 0) || !std::isfinite(rate))
+    throw EZovaError("The time tree could not be shown: the evolutionary rate is not a positive number");
   return engine;
 }
 

@@ -174,6 +174,43 @@ TEST(TimeTreeResult, ABranchLengthRunShowsApesTimesBesideTheTreeItTimed) {
   EXPECT_FALSE(x.Model.GetHasCalibrations());
 }
 
+// A run that kept no engine (little bootstraps on mean branch lengths) is
+// timed anew on the tree it timed: the same times.
+TEST(TimeTreeResult, ARunWithoutItsEngineIsTimedAnewOnTheTreeItTimed) {
+  for (double fixedAt : {0.0, 14.400517869034396}) {
+    test::TTestExplorer x;
+    auto run = BLensRun(fixedAt);
+    VelocronResultsOf(*run).Computer.reset();
+    x.Model.SetData(std::move(run));
+    EXPECT_EQ(CheckApeTimes(x.Velocron, fixedAt > 0 ? 100 : 1, 1e-6), 7) << fixedAt;
+  }
+}
+
+// With a fixed evolutionary rate of 2 every time is half ape's, and the axis
+// counts half a time unit per unit of height; a rate of 0 (infinite times)
+// is refused with its reason, nothing shown.
+TEST(TimeTreeResult, AFixedRateDividesTheTimesAndARateOfZeroIsRefused) {
+  test::TTestExplorer x;
+  auto run = BLensRun();
+  run->UseFixedEvolutionaryRate = true;
+  run->FixedEvolutionaryRate = 2;
+  x.Model.SetData(std::move(run));
+  EXPECT_EQ(CheckApeTimes(x.Velocron, 0.5, 1e-9), 7);
+  EXPECT_DOUBLE_EQ(x.Velocron.TimeFactor, 0.5);
+
+  test::TTestExplorer y;
+  run = BLensRun();
+  run->UseFixedEvolutionaryRate = true;
+  run->FixedEvolutionaryRate = 0;
+  try {
+    y.Model.SetData(std::move(run));
+    ADD_FAILURE() << "a rate of 0 was shown";
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("not a positive number"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(y.Model.IsVelocronTree());
+}
+
 // Fixed at 100 times its ape time, the clade t3,t5 makes every node 100
 // times its ape time; the axis counts those times.
 TEST(TimeTreeResult, ACalibratedRunShowsDivergenceTimesAndItsCalibratedNode) {
