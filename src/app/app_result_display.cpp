@@ -3,6 +3,7 @@
 #include "analysis/analysis_info.h"
 #include "app/zova_form.h"
 #include "divtime/correlation_test.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -64,6 +65,10 @@ void TAppResultDisplay::ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info
 }
 void TAppResultDisplay::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowLittleBootstrapsMLTree(std::move(Info));
+}
+void TAppResultDisplay::ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo>& Info,
+                                                     std::unique_ptr<TLittleBootstrapsDivizezo>& TimeTree) {
+  if (Info) ::zova::ShowLittleBootstrapsTimeTree(std::move(Info), std::move(TimeTree));
 }
 void TAppResultDisplay::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowGeneDupsTree(std::move(Info));

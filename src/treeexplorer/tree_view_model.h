@@ -238,6 +238,12 @@ class TTreeViewModel {
   // factor when that is above 0. Raises EZovaError when the time tree has
   // no times or not the run's number of taxa; the box then shows nothing.
   void InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
+  // Shows a little-bootstraps time tree on the time-tree tab (the window's
+  // boxes are all tree controls of one kind): its tree with lengths from its
+  // times over the run's taxa, its times, bounds and error bars. The model
+  // keeps it. Raises as InitCustomDivizezo; nothing shown changes then.
+  void ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
+  std::unique_ptr<TLittleBootstrapsDivizezo> LbsTimeTree;
   // ---- the time-tree display toggles; each returns the new state ----
   // Divergence times (and the calibration markers with them) on the
   // current box; false and nothing changed unless a time tree is current.

@@ -25,6 +25,7 @@
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/tree_data.h"
@@ -241,6 +242,7 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
 
 void TTreeViewModel::ClearForSession() {
   TreesChanged = false;
+  LbsTimeTree.reset();
   HasBootTree = false;
   FDistanceMatrix.Free();
   for (TTreeBoxDrawing* box : {OriTree, BootTree, VelocronTree}) box->ResetMem();

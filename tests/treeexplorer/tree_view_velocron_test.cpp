@@ -403,25 +403,7 @@ TEST(TimeTreeResult, ASessionWithATimeTreeReopensWithItsTimesAndTable) {
 // A little-bootstraps time tree whose replicates are all ultrametric_8: its
 // box shows ape's branching times at the clades, over the run's taxa.
 TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
-  auto read = [] {
-    auto list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
-    for (int32_t i = 0; i < list->NoOfOTUs(); ++i)
-      list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
-    return list;
-  };
-  const auto reference = read();
-  const TStringList names = reference->OTUNameList();
-  auto estimate = [&] {
-    TTreeListArray subsamples;
-    for (int s = 0; s < 2; ++s) {
-      subsamples.push_back(read());
-      subsamples.back()->Add(read()->Items(0)->Clone());
-    }
-    auto lbs = std::make_unique<TLbsTimeTree>(std::move(subsamples), *reference->Items(0), names);
-    EXPECT_TRUE(lbs->EstimateDivergenceTimes(nullptr)) << lbs->GetLogText();
-    return lbs;
-  };
+  const auto estimate = [] { return test::UltrametricLbsTimeTree(); };
 
   test::TTestExplorer x;
   x.Model.SetData(BLensRun());
@@ -430,7 +412,7 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
   x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
   EXPECT_THROW(x.Model.InitCustomDivizezo(box, estimate()), EZovaError);
   EXPECT_EQ(x.Model.CustomDivizezoBox, nullptr);
-  x.Model.AnalysisInfo()->MyOtuNames.Delete(names.Count());
+  x.Model.AnalysisInfo()->MyOtuNames.Delete(9);
   x.Model.InitCustomDivizezo(box, estimate());
   EXPECT_EQ(x.Model.CustomDivizezoBox, &box);
   ASSERT_EQ(box.NoOfOTUs(), 9);
@@ -445,6 +427,24 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
   EXPECT_EQ(checked, 7);
   // The time factor of a fresh estimate is 0: the box keeps its own.
   EXPECT_DOUBLE_EQ(box.TimeFactor, 1.0);
+
+  // On the window's time-tree tab: the same times, bounds as error bars.
+  x.Model.ShowLbsTimeTree(estimate());
+  TTreeBoxDrawing& tab = x.Velocron;
+  EXPECT_EQ(x.Model.Tree, &tab);
+  EXPECT_TRUE(x.Model.IsVelocronTree());
+  EXPECT_EQ(CheckApeTimes(tab, 1, 1e-9), 7);
+  EXPECT_EQ(tab.TimeUnit, "Relative Time");
+  for (int32_t i = tab.NoOfOTUs() + 1; i <= tab.GetNoOfNodes(); ++i) {
+    double up = -1, down = -1;
+    tab.HeightErrBarProc(i, up, down);
+    EXPECT_GE(up, 0);
+    EXPECT_GE(down, 0);
+  }
+  // A time tree over other taxa changes nothing shown.
+  x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
+  EXPECT_THROW(x.Model.ShowLbsTimeTree(estimate()), EZovaError);
+  EXPECT_EQ(CheckApeTimes(tab, 1, 1e-9), 7);
 }
 
 TEST(RatelinkPage, TheBranchLengthTestShowsItsSentenceAndScore) {

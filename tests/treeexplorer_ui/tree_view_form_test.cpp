@@ -611,6 +611,26 @@ TEST_F(TreeViewFormTest, ATimeTreeRunOpensOnItsTimeTreeTabWithApesTimes) {
   EXPECT_TRUE(w.VelocronTree->ShowDivergenceTimes);
 }
 
+// A little-bootstraps time tree handed to the window shows ape's times on
+// the time-tree tab.
+TEST_F(TreeViewFormTest, ALittleBootstrapsTimeTreeOpensOnTheTimeTreeTab) {
+  ShowVelocronBLenResults(test::BLensRun());
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.SetLbsTimeTree(test::UltrametricLbsTimeTree());
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  const auto ape = test::ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = w.VelocronTree->NoOfOTUs() + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
+    const std::string clade = test::Clade(*w.VelocronTree, i);
+    if (!ape.count(clade)) continue;
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), ape.at(clade), 1e-9) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+}
+
 // Recalibrating: the original tree goes to the calibration editor; Quit
 // gives it back unchanged, Finished with the clade t3,t5 fixed at 100 times
 // its ape time shows every node at 100 times its ape time.

@@ -96,6 +96,10 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
   // A finished branch-length time-tree run, and the same calibrated.
   ShowVelocronBLenResults(test::BLensRun());
   Save(*windows.back(), "explorer_time_tree_run");
+  // A little-bootstraps time tree on the time-tree tab.
+  ShowVelocronBLenResults(test::BLensRun());
+  windows.back()->SetLbsTimeTree(test::UltrametricLbsTimeTree());
+  Save(*windows.back(), "explorer_lbs_time_tree");
   ShowVelocronBLenResults(test::BLensRun(14.400517869034396));
   Save(*windows.back(), "explorer_time_tree_calibrated");
   // Recalibrating: the original tree in the calibration editor.

@@ -4,6 +4,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include "analysis/divizezo_wizard.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treeexplorer/calibration_tree.h"
 
 #include <QCursor>
@@ -478,6 +479,12 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   FinishLoading();
   RefreshCaption();
   AddWindowToTray(this);
+}
+
+void TTreeViewForm::SetLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  FModel->ShowLbsTimeTree(std::move(TimeTree));
+  FinishLoading();
+  RefreshCaption();
 }
 
 bool TTreeViewForm::ShowIQTreeTreeTab(uint64_t LinkId, bool Consensus) {

@@ -109,6 +109,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // ---- ITreeViewWindow ----
   void SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) override;
   void SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) override;
+  void SetLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) override;
   bool ImportNewickStandard(const std::string& FileName, bool IgnoreRoot) override;
   bool ImportTreeList(std::unique_ptr<TTreeList> List, bool AutoFit, const std::string& FileName) override;
   bool RetrieveSession(const std::string& FileName) override;
