@@ -44,7 +44,6 @@
 #include "treeexplorer/tree_info_pages.h"
 #include "treeexplorer/tree_view_names.h"
 #include "divtime/velocron_computer.h"
-#include "treeexplorer/velocron_session_block.h"
 #include "trees/calibration_records.h"
 #include "trees/newick_export_options.h"
 #include "trees/tree_session.h"
@@ -407,6 +406,8 @@ class TTreeViewModel {
   void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   // The time-tree box's times, error bounds and axis from VelocronComputer.
   void ConnectVelocronTimes();
+  // The time-tree box's times, bounds and error bars from TimeTree (kept).
+  void ConnectLbsTimes(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
   // After a session with a time tree was read: the engine's links and its
   // time-tree table from its own tree, then the box's times from it.
   void RestoreVelocronResult();

@@ -330,6 +330,10 @@ void TTreeViewModel::ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> 
   // Subtree colours of an earlier time tree belong to its node numbers.
   VelocronTree->ResetMem();
   SetVelocronTrees(std::move(list));
+  ConnectLbsTimes(std::move(TimeTree));
+}
+
+void TTreeViewModel::ConnectLbsTimes(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
   LbsTimeTree = std::move(TimeTree);
   TTreeBoxDrawing& box = *VelocronTree;
   // Box node i is the time tree's node i - 1.

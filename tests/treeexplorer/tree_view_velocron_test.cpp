@@ -441,6 +441,15 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
     EXPECT_GE(up, 0);
     EXPECT_GE(down, 0);
   }
+  // Saved and reopened, the session shows the same times.
+  test::TTempDir dir;
+  std::string err;
+  ASSERT_TRUE(x.Model.SaveSession(dir / "lbs.ztsx", err)) << err;
+  test::TTestExplorer y;
+  y.Model.RetrieveSession(dir / "lbs.ztsx");
+  EXPECT_NE(y.Model.LbsTimeTree, nullptr);
+  EXPECT_EQ(CheckApeTimes(y.Velocron, 1, 1e-9), 7);
+
   // A time tree over other taxa changes nothing shown.
   x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
   EXPECT_THROW(x.Model.ShowLbsTimeTree(estimate()), EZovaError);
