@@ -4,6 +4,7 @@
 #include "analysis/result_kinds.h"
 #include "app/zova_form.h"
 #include "divtime/correlation_test.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -68,6 +69,10 @@ void TAppResultDisplay::ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info
 }
 void TAppResultDisplay::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowLittleBootstrapsMLTree(std::move(Info));
+}
+void TAppResultDisplay::ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo>& Info,
+                                                     std::unique_ptr<TLittleBootstrapsDivizezo>& TimeTree) {
+  if (Info) ::zova::ShowLittleBootstrapsTimeTree(std::move(Info), std::move(TimeTree));
 }
 void TAppResultDisplay::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowGeneDupsTree(std::move(Info));

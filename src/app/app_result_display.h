@@ -29,6 +29,8 @@ class TAppResultDisplay final : public TBrowserResultDisplay {
   void ShowPatternResults(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo>& Info,
+                                    std::unique_ptr<TLittleBootstrapsDivizezo>& TimeTree) override;
   void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) override;
   void ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) override;

@@ -24,6 +24,7 @@ class TAnalysisInfo;
 class TCorrelationTest;
 class TDistanceMatrixResult;
 class TExcelWrite;
+class TLittleBootstrapsDivizezo;
 
 // The table behind a results page, written by the page's export commands.
 // The results subsystem's exporters implement it.
@@ -96,6 +97,10 @@ class IResultDisplay {
   // An ML tree with little-bootstrap supports (or fitted to a user tree by
   // little bootstraps).
   virtual void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
+  // The same with the run's time tree over its replicate trees (taken over
+  // when shown).
+  virtual void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo>& /*Info*/,
+                                            std::unique_ptr<TLittleBootstrapsDivizezo>& /*TimeTree*/) {}
   // A gene-duplication tree with its duplication and speciation markers.
   virtual void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& /*Info*/) {}
   // A tumour clone tree rooted on the normal lineage, ancestral states shown.

@@ -375,7 +375,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
   static const char* const Times = "Needs the divergence-time engine, not part of this program yet";
   static const std::vector<TWaitingCommand> list = {
       {"ActionVelocron", Times},
-      {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},

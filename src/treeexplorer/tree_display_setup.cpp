@@ -34,6 +34,7 @@
 #include "trees/node_table.h"
 #include "trees/outgroup_rooting.h"
 #include "results/summary/analysis_summary.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treeexplorer/analysis_tree_displays.h"
 #include "treeexplorer/tree_export_choices.h"
 #include "treeexplorer/tree_view_window.h"
@@ -170,6 +171,7 @@ void TTreeDisplaySetup::FillAndShow() {
   if (ParsimInfo) w.SetComputeParsimInfo(std::move(ParsimInfo));
   FHandedOver = AnalysisInfo.get();
   w.SetData(std::move(AnalysisInfo));
+  if (FLbsTimeTree) w.SetLbsTimeTree(std::move(FLbsTimeTree));
   w.Show();
   w.AdjustTreeForBestFitToWindow(true);
 }
@@ -514,6 +516,12 @@ void TTreeDisplaySetup::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo
   }
 }
 
+void TTreeDisplaySetup::ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info,
+                                                     std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  FLbsTimeTree = std::move(TimeTree);
+  ShowLittleBootstrapsMLTree(std::move(Info));
+}
+
 void TTreeDisplaySetup::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info) {
   AnalysisInfo = std::move(Info);
   try {
@@ -656,6 +664,11 @@ void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
 
 void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info) {
   RunSetup(&TTreeDisplaySetup::ShowLittleBootstrapsMLTree, std::move(Info));
+}
+void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  TTreeDisplaySetup setup;
+  setup.ShowLittleBootstrapsTimeTree(std::move(Info), std::move(TimeTree));
+  if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
 }
 void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info) {
   RunSetup(&TTreeDisplaySetup::ShowGeneDupsTree, std::move(Info));

@@ -29,6 +29,7 @@ namespace zova {
 class ITreeViewWindow;
 class TAnalysisInfo;
 class TExcelWrite;
+class TLittleBootstrapsDivizezo;
 class TComputeParsimInfo;
 class TTreeData;
 class TTreeList;
@@ -55,6 +56,10 @@ class TTreeDisplaySetup {
   // A likelihood tree of little bootstraps: "Median BCL" supports when trees
   // were inferred, the report of the run for developers.
   void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info);
+  // The same with the run's time tree over its replicate trees on the
+  // time-tree tab.
+  void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info,
+                                    std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
   // A gene-duplication tree with its duplication and speciation markers.
   void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info);
   // A tumour clone tree rooted on the normal cell lineage, with its
@@ -122,6 +127,7 @@ class TTreeDisplaySetup {
   // The descriptor after it went to the window (the window owns it).
   TAnalysisInfo* FHandedOver = nullptr;
   std::unique_ptr<TComputeParsimInfo> ParsimInfo;
+  std::unique_ptr<TLittleBootstrapsDivizezo> FLbsTimeTree;
   ITreeViewWindow* TreeViewForm = nullptr;
 };
 
@@ -140,6 +146,7 @@ void ShowMLTree(std::unique_ptr<TAnalysisInfo> Info);
 bool ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info);
 void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info);
+void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
 void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info, std::function<void(ITreeViewWindow&)> OnWindow = {});
 void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table);

@@ -9,6 +9,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"

@@ -44,7 +44,6 @@
 #include "treeexplorer/tree_info_pages.h"
 #include "treeexplorer/tree_view_names.h"
 #include "divtime/velocron_computer.h"
-#include "treeexplorer/velocron_session_block.h"
 #include "trees/calibration_records.h"
 #include "trees/newick_export_options.h"
 #include "trees/tree_session.h"
@@ -238,6 +237,12 @@ class TTreeViewModel {
   // factor when that is above 0. Raises EZovaError when the time tree has
   // no times or not the run's number of taxa; the box then shows nothing.
   void InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
+  // Shows a little-bootstraps time tree on the time-tree tab (the window's
+  // boxes are all tree controls of one kind): its tree with lengths from its
+  // times over the run's taxa, its times, bounds and error bars. The model
+  // keeps it. Raises as InitCustomDivizezo; nothing shown changes then.
+  void ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
+  std::unique_ptr<TLittleBootstrapsDivizezo> LbsTimeTree;
   // ---- the time-tree display toggles; each returns the new state ----
   // Divergence times (and the calibration markers with them) on the
   // current box; false and nothing changed unless a time tree is current.
@@ -401,6 +406,8 @@ class TTreeViewModel {
   void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   // The time-tree box's times, error bounds and axis from VelocronComputer.
   void ConnectVelocronTimes();
+  // The time-tree box's times, bounds and error bars from TimeTree (kept).
+  void ConnectLbsTimes(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
   // After a session with a time tree was read: the engine's links and its
   // time-tree table from its own tree, then the box's times from it.
   void RestoreVelocronResult();

@@ -21,10 +21,12 @@
 #include "common/session_io.h"
 #include "common/version.h"
 #include "common/version_info.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/tree_data.h"
@@ -167,11 +169,19 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
   else if (Tree && Tree == CustomDivizezoBox)
     tab = 3;
   WriteInt32(F, tab);
-  WriteByte(F, 0);  // no little-bootstraps time tree
-  if (IsVelocronTree()) {
+  if (LbsTimeTree) {
+    // A little-bootstraps time tree: its box's record and its own; the
+    // time-tree box is no second record then.
+    WriteByte(F, 1);
+    VelocronTree->WriteToFile(F);
+    if (!LbsTimeTree->SaveToSessionFile(F)) throw EFileError(MsgSaveCustomDivizezoBoxFailed);
+    WriteInt32(F, 0);
+  } else if (IsVelocronTree()) {
+    WriteByte(F, 0);
     WriteInt32(F, 1);
     VelocronTree->WriteToFile(F);
   } else {
+    WriteByte(F, 0);
     WriteInt32(F, 0);
   }
   WriteInt32(F, OriTreeIndex);
@@ -241,6 +251,7 @@ void TTreeViewModel::WriteSession(std::ostream& F) {
 
 void TTreeViewModel::ClearForSession() {
   TreesChanged = false;
+  LbsTimeTree.reset();
   HasBootTree = false;
   FDistanceMatrix.Free();
   for (TTreeBoxDrawing* box : {OriTree, BootTree, VelocronTree}) box->ResetMem();
@@ -338,7 +349,15 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
   const int32_t tab = ReadInt32(F);
   if (tab == 0) SetTree(OriTree);
   if (tab == 1 && HasBootTree) SetTree(BootTree);
-  if (Version >= 1201 && ReadByte(F) != 0) throw EZovaError(MsgLittleBootstrapsTimeTreeUnsupported);
+  if (Version >= 1201 && ReadByte(F) != 0) {
+    VelocronTree->ReadFromFile(F, Version);
+    if (VelocronTree->NoOfOTUs() != n) RaiseDamaged("the little-bootstraps time tree has another number of taxa");
+    if (OriTree->GetIsOutgroup())
+      for (int32_t t = 1; t <= n; ++t) VelocronTree->SetOutgroup(t, OriTree->GetOutgroup(t));
+    ConnectLbsTimes(TLbsTimeTree::CreateFromSessionFile(F, Version, IsExtended, n,
+                                                        VelocronTree->GetTreeList()->OTUNameList()));
+    if (tab == 2 || tab == 3) SetTree(VelocronTree);
+  }
   const bool hasTimeTree = ReadInt32(F) == 1;
   if (hasTimeTree) {
     VelocronTree->ReadFromFile(F, Version);

@@ -167,6 +167,11 @@ std::unique_ptr<TVelocronComputer> RunEngine(TAnalysisInfo& Info, TMLTreeAnalyze
     if (!times) throw EZovaError("The time tree could not be shown: " + engine->GetMessages().Text());
   }
   if (Info.UseFixedEvolutionaryRate) engine->SetStrictClockRate(Info.FixedEvolutionaryRate);
+  // Times are heights over the clock rate: a rate of 0 would make them
+  // infinite.
+  const double rate = engine->GetStrictClockRate();
+  if (!(rate > 0) || !std::isfinite(rate))
+    throw EZovaError("The time tree could not be shown: the evolutionary rate is not a positive number");
   return engine;
 }
 
@@ -258,11 +263,14 @@ void TTreeViewModel::PrepareForVelocronDisplay() {
   if (box.GetIsOutgroup()) ColorOutgroupCluster(0xC0C0C0);
 }
 
-void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+namespace {
+
+// The tree of a little-bootstraps time tree over the run's taxa (Names, when
+// given), its lengths from its times, its value "SBL".
+std::unique_ptr<TTreeList> LbsTimeTreeList(const TLittleBootstrapsDivizezo* TimeTree, const TStringList* Names) {
   if (!TimeTree) throw EZovaError("The little-bootstraps time tree could not be shown: there is none");
   const int32_t n = TimeTree->GetNumOtus();
-  const TStringList* names = FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr;
-  if (n < 3 || (names && names->Count() != n))
+  if (n < 3 || (Names && Names->Count() != n))
     throw EZovaError("The little-bootstraps time tree could not be shown: its taxa are not those of the analysis");
   auto tree = std::make_unique<TTreeData>(n, true, true, false);
   TimeTree->GetTreeData(*tree);
@@ -270,10 +278,17 @@ void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique
   tree->SetValue(sbl);
   tree->SetValue2(sbl);
   auto list = std::make_unique<TTreeList>();
-  if (names) list->SetOTUNames(*names);
+  if (Names) list->SetOTUNames(*Names);
   list->SetIsRooted(true);
   list->ValueName = "SBL";
   list->Add(std::move(tree));
+  return list;
+}
+
+}  // namespace
+
+void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  std::unique_ptr<TTreeList> list = LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
   const double factor = TimeTree->TimeFactor();
   Box.SetLbsTree(std::move(TimeTree));
   if (!Box.SetTreeList(std::move(list), false)) {
@@ -283,6 +298,64 @@ void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique
   if (static_cast<float>(factor) > 1e-12f) Box.TimeFactor = factor;
   CustomDivizezoBox = &Box;
   DivizezoFlags.Include(tttCustomChronora);
+}
+
+namespace {
+
+// The outgroup carries no times: its tips are drawn level with the others
+// (each outgroup tip's branch reaches as far from the root as the farthest tip).
+void LevelOutgroupTips(TTreeData& Tree) {
+  const int32_t n = Tree.NoOfOTUs();
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const TNodeData d = Tree.GetNode(k);
+    parent[static_cast<size_t>(d.des1)] = parent[static_cast<size_t>(d.des2)] = n + k;
+  }
+  std::vector<double> depth(static_cast<size_t>(n), 0.0);
+  double deepest = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t v = i; parent[static_cast<size_t>(v)] >= 0; v = parent[static_cast<size_t>(v)])
+      depth[static_cast<size_t>(i)] += Tree.GetBLen(v);
+    deepest = std::max(deepest, depth[static_cast<size_t>(i)]);
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (Tree.IsOutgroupMember(i)) Tree.SetBLen(i, Tree.GetBLen(i) + deepest - depth[static_cast<size_t>(i)]);
+}
+
+}  // namespace
+
+void TTreeViewModel::ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  std::unique_ptr<TTreeList> list = LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
+  LevelOutgroupTips(*list->Items(0));
+  // Subtree colours of an earlier time tree belong to its node numbers.
+  VelocronTree->ResetMem();
+  SetVelocronTrees(std::move(list));
+  ConnectLbsTimes(std::move(TimeTree));
+}
+
+void TTreeViewModel::ConnectLbsTimes(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  LbsTimeTree = std::move(TimeTree);
+  TTreeBoxDrawing& box = *VelocronTree;
+  // Box node i is the time tree's node i - 1.
+  box.DivTimeFunc = [this](int32_t Index) { return LbsTimeTree ? LbsTimeTree->DivTime(Index - 1) : 0.0; };
+  box.MinTimeFunc = [this](int32_t Index) { return LbsTimeTree ? LbsTimeTree->MinTime(Index - 1) : 0.0; };
+  box.MaxTimeFunc = [this](int32_t Index) { return LbsTimeTree ? LbsTimeTree->MaxTime(Index - 1) : 0.0; };
+  box.HeightErrBarProc = [this](int32_t Index, double& Upper, double& Lower) {
+    if (LbsTimeTree) LbsTimeTree->ErrorBarHeight(Index - 1, Upper, Lower);
+  };
+  box.SetIsTimes(true);
+  box.ShowDivergenceTimes = true;
+  box.ShowTimeScale = true;
+  box.ShowScale = false;
+  box.TimeUnit = LbsTimeTree->HasCalibrations() ? "Divergence Time" : "Relative Time";
+  const double factor = LbsTimeTree->TimeFactor();
+  box.SetTimeFactor(static_cast<float>(factor) > 1e-12f ? factor : 1.0);
+  // The engine's times no longer belong to the tab.
+  VelocronComputer = std::make_unique<TVelocronComputer>();
+  DivizezoFlags.Include(tttVelocronMain);
+  DivizezoFlags.Include(tttCustomChronora);
+  SetTree(VelocronTree);
+  if (box.GetIsOutgroup()) ColorOutgroupCluster(0xC0C0C0);
 }
 
 bool TTreeViewModel::ToggleDivergenceTimes() {

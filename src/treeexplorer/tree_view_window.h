@@ -21,6 +21,7 @@ namespace zova {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TLittleBootstrapsDivizezo;
 class TTreeList;
 
 class ITreeViewWindow;
@@ -40,6 +41,9 @@ class ITreeViewWindow {
   // ---- filling (exactly one of these, before Show) ----
   // Takes the descriptor with its trees, partitions, matrices and analyzer.
   virtual void SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) = 0;
+  // Takes a little-bootstraps time tree and shows it on the time-tree tab
+  // (after SetData).
+  virtual void SetLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> /*TimeTree*/) {}
   // Takes the parsimony statistics of the trees (before SetData).
   virtual void SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) = 0;
   // Reads a Newick file into the original tree box; false when the box

@@ -16,6 +16,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/velocron_results.h"
 #include "divtime/velocron_computer.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "treedraw/tree_box.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
@@ -98,6 +99,27 @@ inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
   list.Insert(0, std::move(times));
   VelocronResultsOf(*info).Computer = std::move(engine);
   return info;
+}
+
+// A little-bootstraps time tree whose replicates (two subsamples of two)
+// are all ultrametric_8 with OUT as outgroup: its times are ape's.
+inline std::unique_ptr<TLbsTimeTree> UltrametricLbsTimeTree() {
+  auto read = [] {
+    auto list = std::make_unique<TTreeList>();
+    EXPECT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
+    for (int32_t i = 0; i < list->NoOfOTUs(); ++i)
+      list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
+    return list;
+  };
+  const auto reference = read();
+  TTreeListArray subsamples;
+  for (int s = 0; s < 2; ++s) {
+    subsamples.push_back(read());
+    subsamples.back()->Add(read()->Items(0)->Clone());
+  }
+  auto lbs = std::make_unique<TLbsTimeTree>(std::move(subsamples), *reference->Items(0), reference->OTUNameList());
+  EXPECT_TRUE(lbs->EstimateDivergenceTimes(nullptr)) << lbs->GetLogText();
+  return lbs;
 }
 
 }  // namespace zova::test

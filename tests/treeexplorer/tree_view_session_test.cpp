@@ -390,7 +390,8 @@ TEST(TreeSession, RecordsThisProgramCannotShowAreRefusedByName) {
   WriteInt32(lbs, 3);
   WriteByte(lbs, 1);
   test::WriteBytes(dir / "lbs.ztsx", lbs.str());
-  ExpectRefused(dir / "lbs.ztsx", MsgLittleBootstrapsTimeTreeUnsupported);
+  // A little-bootstraps time tree whose records are missing is damaged.
+  ExpectRefused(dir / "lbs.ztsx", "Damaged session data: ");
 }
 
 }  // namespace

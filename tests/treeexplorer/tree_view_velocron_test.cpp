@@ -174,6 +174,43 @@ TEST(TimeTreeResult, ABranchLengthRunShowsApesTimesBesideTheTreeItTimed) {
   EXPECT_FALSE(x.Model.GetHasCalibrations());
 }
 
+// A run that kept no engine (little bootstraps on mean branch lengths) is
+// timed anew on the tree it timed: the same times.
+TEST(TimeTreeResult, ARunWithoutItsEngineIsTimedAnewOnTheTreeItTimed) {
+  for (double fixedAt : {0.0, 14.400517869034396}) {
+    test::TTestExplorer x;
+    auto run = BLensRun(fixedAt);
+    VelocronResultsOf(*run).Computer.reset();
+    x.Model.SetData(std::move(run));
+    EXPECT_EQ(CheckApeTimes(x.Velocron, fixedAt > 0 ? 100 : 1, 1e-6), 7) << fixedAt;
+  }
+}
+
+// With a fixed evolutionary rate of 2 every time is half ape's, and the axis
+// counts half a time unit per unit of height; a rate of 0 (infinite times)
+// is refused with its reason, nothing shown.
+TEST(TimeTreeResult, AFixedRateDividesTheTimesAndARateOfZeroIsRefused) {
+  test::TTestExplorer x;
+  auto run = BLensRun();
+  run->UseFixedEvolutionaryRate = true;
+  run->FixedEvolutionaryRate = 2;
+  x.Model.SetData(std::move(run));
+  EXPECT_EQ(CheckApeTimes(x.Velocron, 0.5, 1e-9), 7);
+  EXPECT_DOUBLE_EQ(x.Velocron.TimeFactor, 0.5);
+
+  test::TTestExplorer y;
+  run = BLensRun();
+  run->UseFixedEvolutionaryRate = true;
+  run->FixedEvolutionaryRate = 0;
+  try {
+    y.Model.SetData(std::move(run));
+    ADD_FAILURE() << "a rate of 0 was shown";
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("not a positive number"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(y.Model.IsVelocronTree());
+}
+
 // Fixed at 100 times its ape time, the clade t3,t5 makes every node 100
 // times its ape time; the axis counts those times.
 TEST(TimeTreeResult, ACalibratedRunShowsDivergenceTimesAndItsCalibratedNode) {
@@ -366,25 +403,7 @@ TEST(TimeTreeResult, ASessionWithATimeTreeReopensWithItsTimesAndTable) {
 // A little-bootstraps time tree whose replicates are all ultrametric_8: its
 // box shows ape's branching times at the clades, over the run's taxa.
 TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
-  auto read = [] {
-    auto list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
-    for (int32_t i = 0; i < list->NoOfOTUs(); ++i)
-      list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
-    return list;
-  };
-  const auto reference = read();
-  const TStringList names = reference->OTUNameList();
-  auto estimate = [&] {
-    TTreeListArray subsamples;
-    for (int s = 0; s < 2; ++s) {
-      subsamples.push_back(read());
-      subsamples.back()->Add(read()->Items(0)->Clone());
-    }
-    auto lbs = std::make_unique<TLbsTimeTree>(std::move(subsamples), *reference->Items(0), names);
-    EXPECT_TRUE(lbs->EstimateDivergenceTimes(nullptr)) << lbs->GetLogText();
-    return lbs;
-  };
+  const auto estimate = [] { return test::UltrametricLbsTimeTree(); };
 
   test::TTestExplorer x;
   x.Model.SetData(BLensRun());
@@ -393,7 +412,7 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
   x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
   EXPECT_THROW(x.Model.InitCustomDivizezo(box, estimate()), EZovaError);
   EXPECT_EQ(x.Model.CustomDivizezoBox, nullptr);
-  x.Model.AnalysisInfo()->MyOtuNames.Delete(names.Count());
+  x.Model.AnalysisInfo()->MyOtuNames.Delete(9);
   x.Model.InitCustomDivizezo(box, estimate());
   EXPECT_EQ(x.Model.CustomDivizezoBox, &box);
   ASSERT_EQ(box.NoOfOTUs(), 9);
@@ -408,6 +427,33 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
   EXPECT_EQ(checked, 7);
   // The time factor of a fresh estimate is 0: the box keeps its own.
   EXPECT_DOUBLE_EQ(box.TimeFactor, 1.0);
+
+  // On the window's time-tree tab: the same times, bounds as error bars.
+  x.Model.ShowLbsTimeTree(estimate());
+  TTreeBoxDrawing& tab = x.Velocron;
+  EXPECT_EQ(x.Model.Tree, &tab);
+  EXPECT_TRUE(x.Model.IsVelocronTree());
+  EXPECT_EQ(CheckApeTimes(tab, 1, 1e-9), 7);
+  EXPECT_EQ(tab.TimeUnit, "Relative Time");
+  for (int32_t i = tab.NoOfOTUs() + 1; i <= tab.GetNoOfNodes(); ++i) {
+    double up = -1, down = -1;
+    tab.HeightErrBarProc(i, up, down);
+    EXPECT_GE(up, 0);
+    EXPECT_GE(down, 0);
+  }
+  // Saved and reopened, the session shows the same times.
+  test::TTempDir dir;
+  std::string err;
+  ASSERT_TRUE(x.Model.SaveSession(dir / "lbs.ztsx", err)) << err;
+  test::TTestExplorer y;
+  y.Model.RetrieveSession(dir / "lbs.ztsx");
+  EXPECT_NE(y.Model.LbsTimeTree, nullptr);
+  EXPECT_EQ(CheckApeTimes(y.Velocron, 1, 1e-9), 7);
+
+  // A time tree over other taxa changes nothing shown.
+  x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
+  EXPECT_THROW(x.Model.ShowLbsTimeTree(estimate()), EZovaError);
+  EXPECT_EQ(CheckApeTimes(tab, 1, 1e-9), 7);
 }
 
 TEST(RatelinkPage, TheBranchLengthTestShowsItsSentenceAndScore) {

@@ -24,6 +24,7 @@
 
 #include "common/main_menu_preferences.h"
 #include "data/data_services.h"
+#include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -608,6 +609,75 @@ TEST_F(TreeViewFormTest, ATimeTreeRunOpensOnItsTimeTreeTabWithApesTimes) {
   times->trigger();
   EXPECT_FALSE(w.OriTree->ShowDivergenceTimes);
   EXPECT_TRUE(w.VelocronTree->ShowDivergenceTimes);
+}
+
+// A little-bootstraps time tree handed to the window shows ape's times on
+// the time-tree tab.
+TEST_F(TreeViewFormTest, ALittleBootstrapsTimeTreeOpensOnTheTimeTreeTab) {
+  ShowVelocronBLenResults(test::BLensRun());
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.SetLbsTimeTree(test::UltrametricLbsTimeTree());
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  const auto ape = test::ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = w.VelocronTree->NoOfOTUs() + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
+    const std::string clade = test::Clade(*w.VelocronTree, i);
+    if (!ape.count(clade)) continue;
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), ape.at(clade), 1e-9) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+}
+
+// Recalibrating: the original tree goes to the calibration editor; Quit
+// gives it back unchanged, Finished with the clade t3,t5 fixed at 100 times
+// its ape time shows every node at 100 times its ape time.
+TEST_F(TreeViewFormTest, RecalibratingATimeTreeThroughTheCalibrationEditor) {
+  ShowVelocronBLenResults(test::BLensRun());
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.Action("ActionRecalibrateDivizezo")->trigger();
+  TCalibrationDlg* dlg = w.CalibrationDlg();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(dlg->isAncestorOf(w.OriTree));
+  dlg->Action("CloseAction")->trigger();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+
+  w.Action("ActionRecalibrateDivizezo")->trigger();
+  TCalibrations list;
+  auto c = std::make_unique<TCalibrationTime>();
+  c->NodeA = "t3";
+  c->NodeB = "t5";
+  c->SetCalibrationCategory(ccFixedTime);
+  c->SetMinTime(14.400517869034396);
+  c->SetMaxTime(14.400517869034396);
+  // As the editor's commands place it: on its node of the lent tree.
+  ASSERT_TRUE(w.OriTree->FinalizeCalibration(*c));
+  list.Add(std::move(c));
+  dlg->Editor().SetCalibrations(list);
+  dlg->Editor().SetTreeData(*w.OriTree->GetTreeList()->Items(0), w.OriTree->GetTreeList()->OTUNameList());
+  dlg->Action("CreateChronoraAction")->trigger();
+  EXPECT_TRUE(Dialogs_.Shown().empty()) << Dialogs_.Shown().front().Msg;
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  const auto ape = test::ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = w.VelocronTree->NoOfOTUs() + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
+    const std::string clade = test::Clade(*w.VelocronTree, i);
+    if (!ape.count(clade)) continue;
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), 100 * ape.at(clade), 1e-6) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(w.VelocronTree->TimeUnit, "Divergence Time");
 }
 
 TEST_F(TreeViewFormTest, BackOnTheCondensedOriginalTabTheTreeIsShownWholeAgain) {

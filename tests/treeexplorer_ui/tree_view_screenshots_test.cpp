@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "divtime/ui/calibration_dlg.h"
 #include "divtime/velocron_computer.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
@@ -95,8 +96,17 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
   // A finished branch-length time-tree run, and the same calibrated.
   ShowVelocronBLenResults(test::BLensRun());
   Save(*windows.back(), "explorer_time_tree_run");
+  // A little-bootstraps time tree on the time-tree tab.
+  ShowVelocronBLenResults(test::BLensRun());
+  windows.back()->SetLbsTimeTree(test::UltrametricLbsTimeTree());
+  Save(*windows.back(), "explorer_lbs_time_tree");
   ShowVelocronBLenResults(test::BLensRun(14.400517869034396));
   Save(*windows.back(), "explorer_time_tree_calibrated");
+  // Recalibrating: the original tree in the calibration editor.
+  windows.back()->Action("ActionRecalibrateDivizezo")->trigger();
+  ASSERT_NE(windows.back()->CalibrationDlg(), nullptr);
+  Save(*windows.back()->CalibrationDlg(), "explorer_recalibrate_editor");
+  windows.back()->CalibrationDlg()->Action("CloseAction")->trigger();
 
   for (TTreeViewForm* w : windows) w->Release();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,8 @@
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include "analysis/divizezo_wizard.h"
+#include "treedraw/custom_divizezo_box.h"
+#include "treeexplorer/calibration_tree.h"
 
 #include <QCursor>
 
@@ -171,6 +173,9 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
 
 TTreeViewForm::~TTreeViewForm() {
   FormIsClosing = true;
+  // A tree lent to the calibration editor comes back first: the window
+  // frees its boxes.
+  RetrieveTreeFromCalibrationDlg();
   // A running worker reads a copy of the data, but its end reaches this window.
   StopMPBLens();
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->FormIsClosing = true;
@@ -474,6 +479,12 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   FinishLoading();
   RefreshCaption();
   AddWindowToTray(this);
+}
+
+void TTreeViewForm::SetLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  FModel->ShowLbsTimeTree(std::move(TimeTree));
+  FinishLoading();
+  RefreshCaption();
 }
 
 bool TTreeViewForm::ShowIQTreeTreeTab(uint64_t LinkId, bool Consensus) {

@@ -56,6 +56,9 @@ class QToolBar;
 namespace zova {
 
 class IDiviZezoWizard;
+class TCalibrationDlg;
+class TCalibrationTreeBox;
+class TCalibrations;
 class ITreeNameSearchTarget;
 class TAvgMPBLensThread;
 class TFindDlg;
@@ -90,6 +93,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // The box of the selected tab.
   TTreeBox* Tree() const;
   TTreeInfoForm* TreeInfoForm = nullptr;
+  // The calibration editor, or null before it was first opened.
+  TCalibrationDlg* CalibrationDlg() const { return FCalibrationDlg; }
   QTextBrowser* CaptionViewer = nullptr;
   // The caption window of the current box as last asked for (it keeps
   // showing, and is refreshed, across tab changes), or null.
@@ -106,6 +111,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // ---- ITreeViewWindow ----
   void SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) override;
   void SetComputeParsimInfo(std::unique_ptr<TComputeParsimInfo> Info) override;
+  void SetLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) override;
   bool ImportNewickStandard(const std::string& FileName, bool IgnoreRoot) override;
   bool ImportTreeList(std::unique_ptr<TTreeList> List, bool AutoFit, const std::string& FileName) override;
   bool RetrieveSession(const std::string& FileName) override;
@@ -325,6 +331,13 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void SortAction(bool Balanced);
   // Compute Divizezo: the preconditions, then the time-tree wizard.
   void ActionVelocronExecute();
+  // Recalibrate Divizezo: the original tree goes to the calibration editor;
+  // its Finished times the tree anew on the calibrations and shows the time
+  // tree, its Quit gives the tree back.
+  void ActionRecalibrateDivizezoExecute();
+  void RecalibrateFromEditor(const TCalibrations& Calibrations);
+  void MoveTreeToCalibrationDlg();
+  void RetrieveTreeFromCalibrationDlg();
   // tree_view_form_files.cpp
   // True when the session was written (false: the user cancelled the file
   // dialog, or the write failed and was reported).
@@ -362,6 +375,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   std::unique_ptr<TTreeViewModel> FModel;
   std::unique_ptr<TTreeViewCaption> FCaption;
   std::unique_ptr<IDiviZezoWizard> FDiviZezoWizard;
+  // The calibration editor (a window of its own, made on first use) and the
+  // original tree box while it is lent to it.
+  TCalibrationDlg* FCalibrationDlg = nullptr;
+  std::unique_ptr<TCalibrationTreeBox> FCalibrationTree;
   std::unique_ptr<TFormStorage> FStorage;
   std::unique_ptr<QPrinter> FPrinter;
   QStackedWidget* FBoxes = nullptr;

@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "divtime/correlation_test.h"
+#include "divtime/ui/calibration_dlg.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
@@ -30,6 +31,7 @@
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
 #include "results/caption_engine/legend_generator.h"
+#include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -392,7 +394,8 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
   AddAction("ActionLinearized", "Linearized Tree", {}, {}, true);
   AddAction("ActionVelocron", "Compute &Divizezo", [this] { ActionVelocronExecute(); }, {}, true);
-  AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", {});
+  AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", [this] { ActionRecalibrateDivizezoExecute(); })
+      ->setToolTip("Recalibrate the divizezo");
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
   CreateTimeTreeActions();
   AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
@@ -551,7 +554,7 @@ void TTreeViewForm::CreateMenus() {
   add(view, {"ActionResize"});
   add(view, {"-", "UseSubtreeAttribItem", "UseGroupAttribItem", "-", "ActionInfo"});
   QMenu* compute = bar->addMenu("&Compute");
-  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "-",
+  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo", "-",
                 "ActionDisplayDivergenceTimes", "ActionDisplayErrorBars", "ToggleTimescaleAction",
                 "ActionHideOverlappingDivTimes", "RatelinkAction"});
   QMenu* caption = bar->addMenu("C&aption");
@@ -1021,6 +1024,87 @@ void TTreeViewForm::ActionVelocronExecute() {
   wizard->Show();
   // The previous wizard goes with what it started.
   FDiviZezoWizard = std::move(wizard);
+}
+
+// ---- recalibration ----
+
+void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
+  if (OriTree->NamesAreChanged) {
+    Dialogs().ShowMessage(MsgNoRecalibrationAfterRenaming);
+    return;
+  }
+  try {
+    if (!FCalibrationDlg) {
+      FCalibrationDlg = new TCalibrationDlg(this);
+      FCalibrationDlg->setWindowFlag(Qt::Window);
+    }
+    TCalibrationEditor& editor = FCalibrationDlg->Editor();
+    const int32_t n = OriTree->NoOfOTUs();
+    const TStringList names = OriTree->GetTreeList()->OTUNameList();
+    TTreeData tree(n, true, false, false);
+    OriTree->GetTreeData(tree, false);
+    for (int32_t i = 0; i < n; ++i) tree.SetIsOutgroupMember(i, OriTree->GetOutgroup(i + 1));
+    // The calibrations of the shown time tree: the window's own, else the run's.
+    const TAnalysisInfo* info = FModel->AnalysisInfo();
+    const TCalibrations* shown = FModel->Calibrations ? FModel->Calibrations.get()
+                                 : info && info->HasCalibrations() ? info->Calibrations
+                                                                   : nullptr;
+    const bool tipDates = shown && shown->IsSampleTimes();
+    editor.DrivenByWizard = false;
+    editor.SetDisplayMode(cdmAfterConstructTree);
+    editor.SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
+    FCalibrationDlg->SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
+    editor.SetAnalysisTaxa(names, false);
+    // The tree last: it sizes the node numbering of the list just taken.
+    if (shown) editor.SetCalibrations(*shown);
+    editor.SetTreeData(tree, names);
+    editor.SaveChangesCallBack = [this](TCalibrations& Calibrations) { RecalibrateFromEditor(Calibrations); };
+    editor.CancelCallBack = [this] {
+      RetrieveTreeFromCalibrationDlg();
+      Show();
+    };
+    if (TreeInfoForm->isVisible()) TreeInfoForm->hide();
+    ShowOriTree();
+    MoveTreeToCalibrationDlg();
+    FCalibrationDlg->UpdateView();
+    FCalibrationDlg->show();
+    if (!tipDates) FCalibrationDlg->ShowWelcomeMsg();
+    hide();
+  } catch (const std::exception& E) {
+    RetrieveTreeFromCalibrationDlg();
+    Show();
+    Dialogs().ShowMessage(std::string("Application error occurred when recalibrating the divizezo: ") + E.what());
+  }
+}
+
+void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
+  RetrieveTreeFromCalibrationDlg();
+  if (FCalibrationDlg) FCalibrationDlg->hide();
+  OriTree->ShowCalibratedNodeMarkers = false;
+  Show();
+  RunGuarded("Oh no! The divizezo analysis failed: ", [this, &Calibrations] {
+    FModel->RecalibrateDivizezo(Calibrations);
+    InitForm();
+    ShowVelocronTree();
+    AdjustTreeForBestFitToWindow(true);
+  });
+}
+
+void TTreeViewForm::MoveTreeToCalibrationDlg() {
+  if (FCalibrationTree || !FCalibrationDlg) return;
+  FCalibrationTree = std::make_unique<TCalibrationTreeBox>(*OriTree);
+  LendTreeToCalibrationEditor(FCalibrationDlg->Editor(), FCalibrationTree.get());
+  FBoxes->removeWidget(OriTree);
+  FCalibrationDlg->PlaceTree(OriTree);
+}
+
+void TTreeViewForm::RetrieveTreeFromCalibrationDlg() {
+  if (!FCalibrationTree || !FCalibrationDlg) return;
+  LendTreeToCalibrationEditor(FCalibrationDlg->Editor(), nullptr);
+  FCalibrationDlg->TakeTree();
+  FBoxes->insertWidget(0, OriTree);
+  FCalibrationTree.reset();
+  OriTree->Refresh();
 }
 
 }  // namespace zova
