@@ -600,40 +600,45 @@ void TVelocronTerminator::OnRatelinkThreadDone(TZOVAThread* Sender) {
   ReleaseRun(std::move(Info));
 }
 
-void TVelocronTerminator::OnThreadDone(TZOVAThread* Sender) {
-  std::unique_ptr<TAnalysisInfo> Info = std::move(FInfo);
-  auto* Thread = dynamic_cast<TVelocronMLThread*>(Sender);
+namespace {
+
+// The end of a likelihood run of thread class TThread: a stop ends it
+// quietly, a failure says why, a result goes to Show; the run is uncounted
+// and released in every case.
+template <class TThread, class TShow>
+void EndMLRun(std::unique_ptr<TAnalysisInfo> Info, TZOVAThread* Sender, const char* Expected, TShow Show) {
+  auto* Thread = dynamic_cast<TThread*>(Sender);
   if (Info && !HandOver(*Info)) {
     const TRunEnd End =
-        Thread ? EndOf(*Thread) : TRunEnd{false, "Application Error: expected a likelihood divergence-time thread"};
-    if (ShowsResult(Info, End)) {
-      PrepareDisplay(*Info);
-      auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info->MyMLAnalyzer.get());
-      if (Info->UseFixedEvolutionaryRate && Analyzer && Analyzer->MLTree)
-        Analyzer->MLTree->Clock().SetStrictClockRate(Info->FixedEvolutionaryRate);
-      std::unique_ptr<TCorrelationTest> Ratelink;
-      if (IsDeveloper.load()) Ratelink = Thread->TakeRatelinkResult();
-      ResultDisplay().ShowVelocronMLResults(Info, Ratelink);
-    }
+        Thread ? EndOf(*Thread) : TRunEnd{false, std::string("Application Error: expected ") + Expected};
+    if (ShowsResult(Info, End)) Show(Info, *Thread);
   }
   ReleaseMLRunCount();
   ReleaseRun(std::move(Info));
 }
 
+}  // namespace
+
+void TVelocronTerminator::OnThreadDone(TZOVAThread* Sender) {
+  EndMLRun<TVelocronMLThread>(std::move(FInfo), Sender, "a likelihood divergence-time thread",
+                              [](std::unique_ptr<TAnalysisInfo>& Info, TVelocronMLThread& Thread) {
+                                PrepareDisplay(*Info);
+                                auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info->MyMLAnalyzer.get());
+                                if (Info->UseFixedEvolutionaryRate && Analyzer && Analyzer->MLTree)
+                                  Analyzer->MLTree->Clock().SetStrictClockRate(Info->FixedEvolutionaryRate);
+                                std::unique_ptr<TCorrelationTest> Ratelink;
+                                if (IsDeveloper.load()) Ratelink = Thread.TakeRatelinkResult();
+                                ResultDisplay().ShowVelocronMLResults(Info, Ratelink);
+                              });
+}
+
 void TVelocronTerminator::OnCalTestThreadDone(TZOVAThread* Sender) {
-  std::unique_ptr<TAnalysisInfo> Info = std::move(FInfo);
-  auto* Thread = dynamic_cast<TCalTestThread*>(Sender);
-  if (Info && !HandOver(*Info)) {
-    const TRunEnd End =
-        Thread ? EndOf(*Thread) : TRunEnd{false, "Application Error: expected a calibration-test thread"};
-    if (ShowsResult(Info, End)) {
-      Info->ClockType = ctLocal;
-      if (IRuntimeProgress* Progress = Info->GetARP()) Progress->Hide();
-      if (Thread->OnResult) Thread->OnResult(*Info, *Thread);
-    }
-  }
-  ReleaseMLRunCount();
-  ReleaseRun(std::move(Info));
+  EndMLRun<TCalTestThread>(std::move(FInfo), Sender, "a calibration-test thread",
+                           [](std::unique_ptr<TAnalysisInfo>& Info, TCalTestThread& Thread) {
+                             Info->ClockType = ctLocal;
+                             if (IRuntimeProgress* Progress = Info->GetARP()) Progress->Hide();
+                             if (Thread.OnResult) Thread.OnResult(*Info, Thread);
+                           });
 }
 
 }  // namespace zova

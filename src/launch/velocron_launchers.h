@@ -31,7 +31,6 @@
 namespace zova {
 
 class TAnalysisInfo;
-class TCalTestThread;
 class TProcessPack;
 class TZOVAThread;
 
@@ -51,6 +50,8 @@ void EstimateRelativeDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void EstimateSampledDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void EstimateAnchoredDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void RunRatelinkML(std::unique_ptr<TAnalysisInfo>& Info);
+
+class TCalTestThread;
 // The calibration test of the descriptor's user tree (rooted on its
 // outgroup; raises "No outgroup has been defined but it is required for
 // the divizezo analysis" without one). Its handler says why a failed run

@@ -292,6 +292,9 @@ void TLittleBootstrapMLThread::PreInitialize() {
 }
 
 bool TLittleBootstrapMLThread::DoSearch() {
+  if (!FIsInferTree && FInfo->MyUserNewickTree.empty() &&
+      !(FInfo->MyOriTreeList && FInfo->MyOriTreeList->NoOfTrees() > 0))
+    throw EZovaError(MsgLbsTimingNeedsTree);
   PreInitialize();
   if (!FAnalyzerReady) {
     if (!Initialize()) throw EZovaError("Failed to initialize TLittleBootstrapMLThread");
@@ -518,8 +521,7 @@ void TLittleBootstrapMLThread::CalculateAvgBlens(TTreeData& Tree) {
 
 void TLittleBootstrapMLThread::TakeGivenTree() {
   TAnalysisInfo& D = *FInfo;
-  if (!D.MyOriTreeList || D.MyOriTreeList->NoOfTrees() == 0)
-    throw EZovaError("The timing of a given tree needs a tree");
+  if (!D.MyOriTreeList || D.MyOriTreeList->NoOfTrees() == 0) throw EZovaError(MsgLbsTimingNeedsTree);
   const TTreeData& User = *D.MyOriTreeList->Items(0);
   if (User.NoOfOTUs() != NumTaxa()) throw EZovaError("The tree does not hold the taxa of the data");
   FGivenTree = std::make_unique<TTreeData>(NumTaxa(), true, false, false);

@@ -65,6 +65,8 @@
 
 namespace zova {
 
+inline constexpr char MsgLbsTimingNeedsTree[] = "The timing of a given tree needs a tree";
+
 class TAnalysisInfo;
 class TLbsTimeTree;
 class TLittleBootstrapCalculator;

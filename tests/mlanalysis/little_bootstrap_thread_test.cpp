@@ -372,6 +372,26 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
   }
 }
 
+// The given-tree timing without a tree, or with a tree of other taxa, ends
+// as a failure that names the problem.
+TEST(LittleBootstrapThread, TheTimingOfAGivenTreeNeedsATreeOfTheDatasTaxa) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {"", MsgLbsTimingNeedsTree},
+      {"((No305,No304),(No306,No0906S),No0908S);", "The tree does not hold the taxa of the data"},
+  };
+  for (const auto& [Newick, Message] : Cases) {
+    TLbsRun R(2, 2, 50.0, 9);
+    R.Info.InitialUsrOperation = dtdoLbsTiming;
+    R.Info.MyTreePack = std::make_unique<TTreePack>();
+    R.Info.MyTreePack->AddType(ttUserTree);
+    R.Info.MyUserNewickTree = Newick;
+    auto T = R.Make();
+    TLbsRun::Run(*T);
+    EXPECT_FALSE(T->IsSuccess) << Newick;
+    EXPECT_NE(T->GetLogText().find(Message), std::string::npos) << Newick << ": " << T->GetLogText();
+  }
+}
+
 // The fixed-tree kinds on woodmouse's tree: one replicate per iteration on a
 // subsample that grows by the initial size, the tree keeping its topology.
 struct TFixedTreeRun : TLbsRun {
