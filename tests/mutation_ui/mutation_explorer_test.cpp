@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTabWidget>
@@ -21,7 +23,9 @@
 #include "loopback_https_server.h"
 #include "mutation/mutation_service.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "zova_test_paths.h"
@@ -158,7 +162,7 @@ TEST_F(MutationExplorerTest, WithoutAServiceAddressNothingIsSent) {
   EXPECT_FALSE(w.QueryRunning());
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
-  EXPECT_NE(m[0].find("The variant-diagnosis service is not set"), std::string::npos);
+  EXPECT_NE(m[0].find("The variant-diagnosis service address is not set"), std::string::npos);
   EXPECT_TRUE(FServer.Requests().empty());
 }
 
@@ -213,6 +217,62 @@ TEST_F(MutationExplorerTest, CancelStopsTheUploadAndClosingWaitsForTheWorker) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
     QTest::qWait(50);  // queued hand-overs find no window and do nothing
   }
+}
+
+TEST_F(MutationExplorerTest, ActionsFollowThePageAndThePrecision) {
+  TMutationExplorerForm w;
+  auto enabled = [&](const char* Name) { return w.Action(Name)->isEnabled(); };
+  w.ImportDataQueryFileDirect(Query("q.txt", 12));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));
+  ASSERT_EQ(w.NumMutations(), 4);
+  // The gene search page: no export, find, clear, best fit, select all or copy.
+  w.PageControl()->setCurrentIndex(0);
+  for (const char* n : {"ExportExcelAction", "ExportCsvAction", "FindAction", "FindNextAction", "ClearTableAction",
+                        "BestFitColsAction", "SelectAllAction", "CopyAction"})
+    EXPECT_FALSE(enabled(n)) << n;
+  for (const char* n : {"IncreasePrecisionAction", "DecreasePrecisionAction", "ImportQueryDataFileAction"})
+    EXPECT_TRUE(enabled(n)) << n;
+  EXPECT_EQ(w.StatusText(1), "Displaying 0 query result(s)   ");
+  w.PageControl()->setCurrentIndex(1);
+  EXPECT_EQ(w.StatusText(1), "Displaying 4 prediction(s)   ");
+  for (const char* n : {"ExportExcelAction", "FindAction", "SelectAllAction", "CopyAction"}) EXPECT_TRUE(enabled(n)) << n;
+  // Precision stops at 10 and at 0.
+  for (int i = 0; i < 12; ++i) w.IncreasePrecision();
+  EXPECT_EQ(w.Precision(), 10);
+  EXPECT_FALSE(enabled("IncreasePrecisionAction"));
+  EXPECT_EQ(w.PredictionsGrid()->model()->data(w.PredictionsGrid()->model()->index(0, 13)).toString().toStdString(),
+            "0.8097400000  ");
+  for (int i = 0; i < 12; ++i) w.DecreasePrecision();
+  EXPECT_EQ(w.Precision(), 0);
+  EXPECT_FALSE(enabled("DecreasePrecisionAction"));
+  EXPECT_TRUE(enabled("IncreasePrecisionAction"));
+  // Copy: the selected rows, tab-delimited, without the header.
+  w.PredictionsGrid()->selectRow(1);
+  w.CopyActionExecute();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("rs1001  \tNP_000050.2\t"));
+  // Find next after the last hit says so and does not wrap.
+  w.FindTerm("rs1003");
+  FDialogs.Clear();
+  w.FindNextActionExecute();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "The search term \"rs1003\" was not found");
+  // Quit hides the window and keeps its rows.
+  w.show();
+  w.Action("QuitAction")->trigger();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.NumMutations(), 4);
+}
+
+TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
+  TScopedRecordingFileDialogs files;  // answers no file
+  QWidget main;
+  TMdWelcomeForm welcome(&main);
+  welcome.LoadFileButtonClick();
+  TMutationExplorerForm* w = MutationExplorerForm(&main, false);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->PageControl()->isTabVisible(0));
+  delete w;
 }
 
 }  // namespace

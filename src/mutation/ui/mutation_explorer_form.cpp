@@ -24,10 +24,13 @@
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
+#include "common/version.h"
+#include "common/zova_consts.h"
 #include "mutation/prediction_reply.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
 #include "table_writer/excel_write.h"
@@ -222,7 +225,13 @@ void TMutationExplorerForm::CreateActions() {
       {"ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {}, [] {}},
       {"HelpAction", "&Contents", "Display user documentation", {},
        [] { Dialogs().ShowContextSensitiveHelp("Mutation_Explorer.htm"); }},
-      {"AboutAction", "&About", "Display the about window", {}, [] {}},
+      {"AboutAction", "&About", "Display the about window", {},
+       [] {
+         Dialogs().ShowMessage("ZOVA-MD, the variant-diagnosis client of " + VER_ZOVA_CAPTION(),
+                               "About ZOVA-MD (Build#: " + VER_ZOVA_BUILD() + ")");
+       }},
+      {"AskAssistantAction", "Ask &ZOVA Assistant", "Ask the ZOVA assistant", {},
+       [] { DocumentOpener().OpenUrl(ZovaAssistantUrl); }},
   };
   for (const auto& a : actions) {
     auto* act = new QAction(a.Caption, this);
@@ -279,7 +288,7 @@ void TMutationExplorerForm::CreateMenusAndToolBar() {
   menu("&Search", {"FindAction", "FindNextAction"});
   menu("&Options", {"ToggleDetailsOnTopAction", "ShowToolbarAction"});
   menuBar()->addMenu("&Windows")->setObjectName("WindowsMenuItem");
-  menu("&Help ", {"HelpAction", "AboutAction"});
+  menu("&Help ", {"HelpAction", "AboutAction", "AskAssistantAction"});
   FToolBar = addToolBar("ToolBar1");
   FToolBar->setObjectName("ToolBar1");
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
