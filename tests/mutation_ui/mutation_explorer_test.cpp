@@ -275,5 +275,21 @@ TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
   delete w;
 }
 
+TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) {
+  const std::string rows = ReadAll(Fixture("reply.csv"));
+  FServer.ScriptSeries("/ZOVA-MD/uploader.php",
+                       {{200, rows}, {200, "ERROR: \"bad chunk\"\n"}, {200, rows}});
+  TMutationExplorerForm w;
+  w.ImportDataQueryFileDirect(Query("three.txt", 2500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));
+  // All three went up; the first reply's rows stay, the third is not shown.
+  EXPECT_EQ(Posts(FServer), 3u);
+  EXPECT_EQ(w.NumMutations(), 4);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Oops! The ZOVA-MD server returned an error message instead of results: BAD CHUNK\"");
+  EXPECT_FALSE(w.Progress()->isVisible());
+  EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
+}
+
 }  // namespace
 }  // namespace zova

@@ -140,6 +140,14 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner
   connect(FPages, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   FPages->setCurrentIndex(0);
   UpdateActionList();
+  AddWindowToTray(this);
+}
+
+TTrayWindowFacts TMutationExplorerForm::TrayFacts() const {
+  TTrayWindowFacts f;
+  f.ClassName = "TMutationExplorerForm";
+  f.Count1 = NumMutations();
+  return f;
 }
 
 TMutationExplorerForm::~TMutationExplorerForm() {
