@@ -291,5 +291,48 @@ TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) 
   EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
 }
 
+TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) {
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_unversioned.xml"))});
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(Fixture("NM_000059.zov"))});
+  struct TOpened {
+    std::string Text, Nmid, Peptide;
+    int32_t Site;
+  };
+  std::vector<TOpened> opened;
+  TMutationAlignmentHooks hooks;
+  hooks.OpenAlignment = [&](const std::string& File, const std::string& Nmid, const std::string& Peptide,
+                            int32_t Site) {
+    opened.push_back({ReadAll(File), Nmid, Peptide, Site});
+    return true;
+  };
+  SetMutationAlignmentHooks(hooks);
+  TMutationDetailViewForm view(nullptr);
+  TMutationDiagnosis d;
+  d.MRNAID = "NM_000059.3";
+  d.PeptideID = "NP_000050.2";
+  d.AAPos = 76;
+  view.UpdateDetailView(&d);
+  view.GetAlignmentAction()->trigger();
+  ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(Messages());
+  EXPECT_EQ(opened[0].Text, ReadAll(Fixture("NM_000059.zov")));
+  EXPECT_EQ(opened[0].Nmid, "NM_000059");
+  EXPECT_EQ(opened[0].Site, 76);
+  EXPECT_TRUE(view.HasAlignment());
+  // The search asked for the variant's transcript; the same variant again downloads nothing.
+  EXPECT_NE(FServer.Requests()[0].find("GET /ZOVA-MD/searchForSeq.php?nmid=NM_000059.3 HTTP"), std::string::npos);
+  const size_t requests = FServer.Requests().size();
+  view.GetAlignmentAction()->trigger();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(FServer.Requests().size(), requests);
+  // Another variant: downloaded again. A search without a gene says so.
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_error.xml"))});
+  d.PeptideID = "NP_999";
+  view.UpdateDetailView(&d);
+  view.GetAlignmentAction()->trigger();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(Messages().back(), "Oh no! Failed to download the alignment file. Are you connected to the internet?");
+  SetMutationAlignmentHooks({});
+}
+
 }  // namespace
 }  // namespace zova
