@@ -14,6 +14,7 @@
 #include "mutation/mutation_service.h"
 #include "mutation/predictions_table.h"
 #include "platform/dialogs.h"
+#include "platform_qt/form_properties.h"
 
 namespace zova {
 
@@ -79,6 +80,12 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   FGrid->resizeColumnsToContents();
   FGrid->setColumnWidth(2, 160);
   resize(328, 443 + 42);
+  RestoreWindowGeometry(*this, "TMutationDetailViewForm");
+}
+
+void TMutationDetailViewForm::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  SaveWindowGeometry(*this, "TMutationDetailViewForm");
 }
 
 void TMutationDetailViewForm::UpdateDetailView(const TMutationDiagnosis* Diagnosis) {

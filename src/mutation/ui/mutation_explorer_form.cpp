@@ -33,6 +33,7 @@
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/form_properties.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -140,6 +141,7 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner
   connect(FPages, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   FPages->setCurrentIndex(0);
   UpdateActionList();
+  RestoreWindowGeometry(*this, "TMutationExplorerForm");
   AddWindowToTray(this);
 }
 
@@ -172,6 +174,7 @@ void TMutationExplorerForm::closeEvent(QCloseEvent* Event) {
 
 void TMutationExplorerForm::hideEvent(QHideEvent* Event) {
   QMainWindow::hideEvent(Event);
+  SaveWindowGeometry(*this, "TMutationExplorerForm");
   if (FDetailView) FDetailView->hide();
 }
 
