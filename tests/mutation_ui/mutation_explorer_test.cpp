@@ -189,6 +189,15 @@ TEST_F(MutationExplorerTest, GeneSearchFillsTheGridAndTimesOut) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Messages().back() == "Gene search timed Out: the server has not responded"; },
                               5000));
   EXPECT_EQ(w.GeneGrid()->rowCount(), 0);
+  // Cancel on the progress window ends a search at once, without a message.
+  FDialogs.Clear();
+  w.SetGeneSearchTimeout(20000);
+  w.SearchBtnClick();
+  EXPECT_FALSE(w.Action("ImportQueryDataFileAction")->isEnabled());  // searching
+  emit w.Progress()->canceled();
+  EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
+  QTest::qWait(300);
+  EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
 }
 
 TEST_F(MutationExplorerTest, CancelStopsTheUploadAndClosingWaitsForTheWorker) {

@@ -597,6 +597,10 @@ void TMutationExplorerForm::ProgressCancelled() {
   // The user's Stop: the running request is abandoned and nothing more is sent.
   FCachingCancelled.store(true);
   FState.CancelUpload();
+  if (FGeneSearchTimer->isActive()) {
+    FState.CancelGeneSearch();
+    StopGeneSearchTimers();
+  }
   FProgress->hide();
 }
 
@@ -662,7 +666,9 @@ void TMutationExplorerForm::SearchBtnClick() {
     UpdateStatusBar("Idle");
     return;
   }
-  if (FGeneSearchThread.Running()) return;
+  // A search given up on (timed out or cancelled) ends at its next check: wait for it.
+  FState.CancelGeneSearch();
+  FGeneSearchThread.Join();
   TMutationServiceSettings settings;
   if (!CheckService(settings)) return;
   try {
