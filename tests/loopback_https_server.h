@@ -2,7 +2,7 @@
 // A stand-in HTTPS service for tests: listens on 127.0.0.1 with a
 // certificate of its own (for 127.0.0.1 and localhost; save it as the
 // trusted authority of the client under test), answers each request by the
-// longest scripted path prefix (or stays silent), and records every request
+// longest scripted path prefix (in turn from a series, or stays silent), and records every request
 // whole. One request at a time; every wait is bounded.
 
 #include <arpa/inet.h>
@@ -92,6 +92,13 @@ class TLoopbackHttpsServer {
     std::lock_guard<std::mutex> g(FLock);
     FReplies[PathPrefix] = std::move(Reply);
   }
+  // Replies given in turn to the requests under PathPrefix; the last one stays.
+  void ScriptSeries(const std::string& PathPrefix, std::vector<TReply> Replies) {
+    std::lock_guard<std::mutex> g(FLock);
+    FReplies[PathPrefix] = Replies.back();
+    Replies.pop_back();
+    FSeries[PathPrefix] = std::move(Replies);
+  }
   std::vector<std::string> Requests() const {
     std::lock_guard<std::mutex> g(FLock);
     return FRequests;
@@ -137,11 +144,17 @@ class TLoopbackHttpsServer {
       std::lock_guard<std::mutex> g(FLock);
       FRequests.push_back(data);
       size_t best = 0;
+      std::string chosen;
       for (const auto& [prefix, r] : FReplies)
         if (path.rfind(prefix, 0) == 0 && prefix.size() >= best) {
           best = prefix.size();
           reply = r;
+          chosen = prefix;
         }
+      if (auto series = FSeries.find(chosen); series != FSeries.end() && !series->second.empty()) {
+        reply = series->second.front();
+        series->second.erase(series->second.begin());
+      }
     }
     if (reply.Silent) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -165,6 +178,7 @@ class TLoopbackHttpsServer {
   std::thread FThread;
   mutable std::mutex FLock;
   std::map<std::string, TReply> FReplies;
+  std::map<std::string, std::vector<TReply>> FSeries;
   std::vector<std::string> FRequests;
 };
 

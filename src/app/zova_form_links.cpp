@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <map>
+#include <memory>
 
 #include "app/zova_form.h"
 #include "common/date_time.h"
@@ -130,8 +131,11 @@ void TZovaForm::CreateLinkActions() {
     TMdWelcomeForm welcome(this);
     welcome.exec();
   });
-  static TMutationDiagnosisClient DiagnosisClient(this);
-  SetMutationDiagnosisClient(&DiagnosisClient);
+  // One client, bound to the main window that exists now.
+  static std::unique_ptr<TMutationDiagnosisClient> DiagnosisClient;
+  auto client = std::make_unique<TMutationDiagnosisClient>(this);
+  SetMutationDiagnosisClient(client.get());
+  DiagnosisClient = std::move(client);
   TMutationAlignmentHooks hooks;
   hooks.HasActiveData = [this] { return HasActiveData(); };
   hooks.OpenAlignment = [this](const std::string& File, const std::string& Nmid, const std::string& PeptideId,

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/errors.h"
+#include "common/main_menu_preferences.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_ini_file.h"
@@ -61,10 +62,10 @@ TMutationServiceSettings MutationServiceSettings() {
   }
   TMutationServiceSettings s;
   try {
-    const std::string file = GetPrivateFile("Private/Ini/Settings.ini", false);
+    const std::string file = GetPrivateFile(PreferencesFileRelativePath, false);
     if (!file.empty() && std::filesystem::exists(file)) {
       TZovaIniFile ini(file, false);
-      s.BaseUrl = Trim(ini.ReadString("Web services", "Variant diagnosis service", ""));
+      s.BaseUrl = Trim(ini.ReadString(MutationServiceSection, MutationServiceKey, ""));
     }
   } catch (const std::exception&) {
     // An unreadable settings file leaves the service unset.
@@ -80,9 +81,9 @@ void SetMutationServiceOverride(const TMutationServiceSettings& Settings) {
 std::string CheckedBaseUrl(const TMutationServiceSettings& Settings) {
   std::string base = Trim(Settings.BaseUrl);
   if (base.empty())
-    throw EZovaError(
-        "The variant-diagnosis service is not set. Enter its https address as \"Variant diagnosis service\" in the "
-        "\"Web services\" section of the settings.");
+    throw EZovaError(std::string("The variant-diagnosis service address is not set for this installation. Add ") +
+                     MutationServiceKey + "=https://... to the [" + MutationServiceSection + "] section of " +
+                     PreferencesFileRelativePath + ".");
   if (!BeginsWith(LowerCase(base), "https://") || base.size() <= 8)
     throw EZovaError("The variant-diagnosis service address must be an https address: " + base);
   while (!base.empty() && base.back() == '/') base.pop_back();

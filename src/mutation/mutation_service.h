@@ -17,8 +17,12 @@ struct TMutationServiceSettings {
   std::string CaFile;   // tests: a certificate authority of their own
 };
 
-// The settings in use: the override when one is set, else the "Variant
-// diagnosis service" entry of the "Web services" section of the settings file.
+// Where the installation keeps the address: the settings file's section of
+// web addresses, beside the program's other services.
+inline constexpr char MutationServiceSection[] = "Web Addresses";
+inline constexpr char MutationServiceKey[] = "VariantDiagnosis";
+// The settings in use: the override when one is set, else VariantDiagnosis=
+// of the [Web Addresses] section of the settings file.
 TMutationServiceSettings MutationServiceSettings();
 // Tests and the program's options set this; an empty BaseUrl clears it.
 void SetMutationServiceOverride(const TMutationServiceSettings& Settings);

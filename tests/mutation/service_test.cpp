@@ -109,7 +109,9 @@ TEST(ServiceSettings, UnsetOrPlainHttpIsRefusedWithAMessage) {
     CheckedBaseUrl({});
     FAIL();
   } catch (const EZovaError& e) {
-    EXPECT_NE(std::string(e.what()).find("The variant-diagnosis service is not set"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()),
+              "The variant-diagnosis service address is not set for this installation. Add "
+              "VariantDiagnosis=https://... to the [Web Addresses] section of Private/Ini/Settings.ini.");
   }
   EXPECT_THROW(CheckedBaseUrl({"http://example.org", ""}), EZovaError);
   EXPECT_THROW(CheckedBaseUrl({"ftp://example.org", ""}), EZovaError);

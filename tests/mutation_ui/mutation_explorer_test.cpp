@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTabWidget>
@@ -21,7 +23,9 @@
 #include "loopback_https_server.h"
 #include "mutation/mutation_service.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "zova_test_paths.h"
@@ -158,7 +162,7 @@ TEST_F(MutationExplorerTest, WithoutAServiceAddressNothingIsSent) {
   EXPECT_FALSE(w.QueryRunning());
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
-  EXPECT_NE(m[0].find("The variant-diagnosis service is not set"), std::string::npos);
+  EXPECT_NE(m[0].find("The variant-diagnosis service address is not set"), std::string::npos);
   EXPECT_TRUE(FServer.Requests().empty());
 }
 
@@ -185,6 +189,15 @@ TEST_F(MutationExplorerTest, GeneSearchFillsTheGridAndTimesOut) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Messages().back() == "Gene search timed Out: the server has not responded"; },
                               5000));
   EXPECT_EQ(w.GeneGrid()->rowCount(), 0);
+  // Cancel on the progress window ends a search at once, without a message.
+  FDialogs.Clear();
+  w.SetGeneSearchTimeout(20000);
+  w.SearchBtnClick();
+  EXPECT_FALSE(w.Action("ImportQueryDataFileAction")->isEnabled());  // searching
+  emit w.Progress()->canceled();
+  EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
+  QTest::qWait(300);
+  EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
 }
 
 TEST_F(MutationExplorerTest, CancelStopsTheUploadAndClosingWaitsForTheWorker) {
@@ -213,6 +226,121 @@ TEST_F(MutationExplorerTest, CancelStopsTheUploadAndClosingWaitsForTheWorker) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
     QTest::qWait(50);  // queued hand-overs find no window and do nothing
   }
+}
+
+TEST_F(MutationExplorerTest, ActionsFollowThePageAndThePrecision) {
+  TMutationExplorerForm w;
+  auto enabled = [&](const char* Name) { return w.Action(Name)->isEnabled(); };
+  w.ImportDataQueryFileDirect(Query("q.txt", 12));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));
+  ASSERT_EQ(w.NumMutations(), 4);
+  // The gene search page: no export, find, clear, best fit, select all or copy.
+  w.PageControl()->setCurrentIndex(0);
+  for (const char* n : {"ExportExcelAction", "ExportCsvAction", "FindAction", "FindNextAction", "ClearTableAction",
+                        "BestFitColsAction", "SelectAllAction", "CopyAction"})
+    EXPECT_FALSE(enabled(n)) << n;
+  for (const char* n : {"IncreasePrecisionAction", "DecreasePrecisionAction", "ImportQueryDataFileAction"})
+    EXPECT_TRUE(enabled(n)) << n;
+  EXPECT_EQ(w.StatusText(1), "Displaying 0 query result(s)   ");
+  w.PageControl()->setCurrentIndex(1);
+  EXPECT_EQ(w.StatusText(1), "Displaying 4 prediction(s)   ");
+  for (const char* n : {"ExportExcelAction", "FindAction", "SelectAllAction", "CopyAction"}) EXPECT_TRUE(enabled(n)) << n;
+  // Precision stops at 10 and at 0.
+  for (int i = 0; i < 12; ++i) w.IncreasePrecision();
+  EXPECT_EQ(w.Precision(), 10);
+  EXPECT_FALSE(enabled("IncreasePrecisionAction"));
+  EXPECT_EQ(w.PredictionsGrid()->model()->data(w.PredictionsGrid()->model()->index(0, 13)).toString().toStdString(),
+            "0.8097400000  ");
+  for (int i = 0; i < 12; ++i) w.DecreasePrecision();
+  EXPECT_EQ(w.Precision(), 0);
+  EXPECT_FALSE(enabled("DecreasePrecisionAction"));
+  EXPECT_TRUE(enabled("IncreasePrecisionAction"));
+  // Copy: the selected rows, tab-delimited, without the header.
+  w.PredictionsGrid()->selectRow(1);
+  w.CopyActionExecute();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("rs1001  \tNP_000050.2\t"));
+  // Find next after the last hit says so and does not wrap.
+  w.FindTerm("rs1003");
+  FDialogs.Clear();
+  w.FindNextActionExecute();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "The search term \"rs1003\" was not found");
+  // Quit hides the window and keeps its rows.
+  w.show();
+  w.Action("QuitAction")->trigger();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.NumMutations(), 4);
+}
+
+TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
+  TScopedRecordingFileDialogs files;  // answers no file
+  QWidget main;
+  TMdWelcomeForm welcome(&main);
+  welcome.LoadFileButtonClick();
+  TMutationExplorerForm* w = MutationExplorerForm(&main, false);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->PageControl()->isTabVisible(0));
+  delete w;
+}
+
+TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) {
+  const std::string rows = ReadAll(Fixture("reply.csv"));
+  FServer.ScriptSeries("/ZOVA-MD/uploader.php",
+                       {{200, rows}, {200, "ERROR: \"bad chunk\"\n"}, {200, rows}});
+  TMutationExplorerForm w;
+  w.ImportDataQueryFileDirect(Query("three.txt", 2500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));
+  // All three went up; the first reply's rows stay, the third is not shown.
+  EXPECT_EQ(Posts(FServer), 3u);
+  EXPECT_EQ(w.NumMutations(), 4);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Oops! The ZOVA-MD server returned an error message instead of results: BAD CHUNK\"");
+  EXPECT_FALSE(w.Progress()->isVisible());
+  EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
+}
+
+TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) {
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_unversioned.xml"))});
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(Fixture("NM_000059.zov"))});
+  struct TOpened {
+    std::string Text, Nmid, Peptide;
+    int32_t Site;
+  };
+  std::vector<TOpened> opened;
+  TMutationAlignmentHooks hooks;
+  hooks.OpenAlignment = [&](const std::string& File, const std::string& Nmid, const std::string& Peptide,
+                            int32_t Site) {
+    opened.push_back({ReadAll(File), Nmid, Peptide, Site});
+    return true;
+  };
+  SetMutationAlignmentHooks(hooks);
+  TMutationDetailViewForm view(nullptr);
+  TMutationDiagnosis d;
+  d.MRNAID = "NM_000059.3";
+  d.PeptideID = "NP_000050.2";
+  d.AAPos = 76;
+  view.UpdateDetailView(&d);
+  view.GetAlignmentAction()->trigger();
+  ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(Messages());
+  EXPECT_EQ(opened[0].Text, ReadAll(Fixture("NM_000059.zov")));
+  EXPECT_EQ(opened[0].Nmid, "NM_000059");
+  EXPECT_EQ(opened[0].Site, 76);
+  EXPECT_TRUE(view.HasAlignment());
+  // The search asked for the variant's transcript; the same variant again downloads nothing.
+  EXPECT_NE(FServer.Requests()[0].find("GET /ZOVA-MD/searchForSeq.php?nmid=NM_000059.3 HTTP"), std::string::npos);
+  const size_t requests = FServer.Requests().size();
+  view.GetAlignmentAction()->trigger();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(FServer.Requests().size(), requests);
+  // Another variant: downloaded again. A search without a gene says so.
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_error.xml"))});
+  d.PeptideID = "NP_999";
+  view.UpdateDetailView(&d);
+  view.GetAlignmentAction()->trigger();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(Messages().back(), "Oh no! Failed to download the alignment file. Are you connected to the internet?");
+  SetMutationAlignmentHooks({});
 }
 
 }  // namespace

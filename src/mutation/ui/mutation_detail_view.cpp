@@ -15,6 +15,7 @@
 #include "mutation/predictions_table.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
+#include "platform_qt/form_properties.h"
 
 namespace zova {
 
@@ -74,11 +75,30 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   FGrid->setShowGrid(false);
   FGrid->horizontalHeader()->setStretchLastSection(true);
+  // The selected row carries the marker in the first column.
+  connect(FGrid, &QTableWidget::currentCellChanged, this, [this](int Row, int, int Previous, int) {
+    for (const int r : {Previous, Row}) {
+      if (r < 0) continue;
+      QTableWidgetItem* item = FGrid->item(r, 0);
+      if (!item) continue;
+      item->setText(r == Row ? ">" : "");
+      QFont f = item->font();
+      f.setBold(true);
+      item->setFont(f);
+      item->setForeground(QColor(128, 0, 0));
+    }
+  });
   layout->addWidget(FGrid);
   RefreshView();
   FGrid->resizeColumnsToContents();
   FGrid->setColumnWidth(2, 160);
   resize(328, 443 + 42);
+  RestoreWindowGeometry(*this, "TMutationDetailViewForm");
+}
+
+void TMutationDetailViewForm::hideEvent(QHideEvent* Event) {
+  QWidget::hideEvent(Event);
+  SaveWindowGeometry(*this, "TMutationDetailViewForm");
 }
 
 void TMutationDetailViewForm::UpdateDetailView(const TMutationDiagnosis* Diagnosis) {
@@ -109,11 +129,12 @@ void TMutationDetailViewForm::RefreshView() {
   for (int32_t r = 1; r <= DetailRowCount; ++r) {
     const bool section = IsDetailSectionRow(r);
     const std::string value = FHasDiagnosis && !section ? DetailValue(FDiagnosis, r, FPrecision) + "  " : "";
-    const std::string texts[3] = {"", DetailLabel(r), value};
+    const std::string texts[3] = {FGrid->currentRow() == r - 1 ? ">" : "", DetailLabel(r), value};
     for (int c = 0; c < 3; ++c) {
       auto* item = new QTableWidgetItem(ToQString(texts[c]));
       item->setBackground(c == 0 ? palette().button().color() : section ? header : grid);
-      if (section && c == 1) {
+      if (c == 0) item->setForeground(QColor(128, 0, 0));
+      if ((section && c == 1) || c == 0) {
         QFont f = item->font();
         f.setBold(true);
         item->setFont(f);

@@ -48,6 +48,9 @@ class TMutationDetailViewForm : public QWidget {
   QAction* AncMLAction() const { return FAncMLAction; }
   QAction* AncParsimonyAction() const { return FAncParsimonyAction; }
 
+ protected:
+  void hideEvent(QHideEvent* Event) override;
+
  private:
   void RefreshView();
   // Downloads the species alignment of Nmid into the run folder; raises with the reason.

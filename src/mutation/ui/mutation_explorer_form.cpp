@@ -24,13 +24,17 @@
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
+#include "common/version.h"
+#include "common/zova_consts.h"
 #include "mutation/prediction_reply.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
+#include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/form_properties.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -137,6 +141,15 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner
   connect(FPages, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   FPages->setCurrentIndex(0);
   UpdateActionList();
+  RestoreWindowGeometry(*this, "TMutationExplorerForm");
+  AddWindowToTray(this);
+}
+
+TTrayWindowFacts TMutationExplorerForm::TrayFacts() const {
+  TTrayWindowFacts f;
+  f.ClassName = "TMutationExplorerForm";
+  f.Count1 = NumMutations();
+  return f;
 }
 
 TMutationExplorerForm::~TMutationExplorerForm() {
@@ -161,6 +174,7 @@ void TMutationExplorerForm::closeEvent(QCloseEvent* Event) {
 
 void TMutationExplorerForm::hideEvent(QHideEvent* Event) {
   QMainWindow::hideEvent(Event);
+  SaveWindowGeometry(*this, "TMutationExplorerForm");
   if (FDetailView) FDetailView->hide();
 }
 
@@ -222,7 +236,13 @@ void TMutationExplorerForm::CreateActions() {
       {"ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {}, [] {}},
       {"HelpAction", "&Contents", "Display user documentation", {},
        [] { Dialogs().ShowContextSensitiveHelp("Mutation_Explorer.htm"); }},
-      {"AboutAction", "&About", "Display the about window", {}, [] {}},
+      {"AboutAction", "&About", "Display the about window", {},
+       [] {
+         Dialogs().ShowMessage("ZOVA-MD, the variant-diagnosis client of " + VER_ZOVA_CAPTION(),
+                               "About ZOVA-MD (Build#: " + VER_ZOVA_BUILD() + ")");
+       }},
+      {"AskAssistantAction", "Ask &ZOVA Assistant", "Ask the ZOVA assistant", {},
+       [] { DocumentOpener().OpenUrl(ZovaAssistantUrl); }},
   };
   for (const auto& a : actions) {
     auto* act = new QAction(a.Caption, this);
@@ -279,7 +299,7 @@ void TMutationExplorerForm::CreateMenusAndToolBar() {
   menu("&Search", {"FindAction", "FindNextAction"});
   menu("&Options", {"ToggleDetailsOnTopAction", "ShowToolbarAction"});
   menuBar()->addMenu("&Windows")->setObjectName("WindowsMenuItem");
-  menu("&Help ", {"HelpAction", "AboutAction"});
+  menu("&Help ", {"HelpAction", "AboutAction", "AskAssistantAction"});
   FToolBar = addToolBar("ToolBar1");
   FToolBar->setObjectName("ToolBar1");
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -577,6 +597,10 @@ void TMutationExplorerForm::ProgressCancelled() {
   // The user's Stop: the running request is abandoned and nothing more is sent.
   FCachingCancelled.store(true);
   FState.CancelUpload();
+  if (FGeneSearchTimer->isActive()) {
+    FState.CancelGeneSearch();
+    StopGeneSearchTimers();
+  }
   FProgress->hide();
 }
 
@@ -642,7 +666,9 @@ void TMutationExplorerForm::SearchBtnClick() {
     UpdateStatusBar("Idle");
     return;
   }
-  if (FGeneSearchThread.Running()) return;
+  // A search given up on (timed out or cancelled) ends at its next check: wait for it.
+  FState.CancelGeneSearch();
+  FGeneSearchThread.Join();
   TMutationServiceSettings settings;
   if (!CheckService(settings)) return;
   try {

@@ -20,6 +20,7 @@
 #include "mutation/query_file.h"
 #include "mutation/service_workers.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "platform_qt/zova_window_info.h"
 
 class QAction;
 class QLabel;
@@ -38,7 +39,7 @@ class TMutationDetailViewForm;
 class TPredictionsModel;
 class TQuenbySearchDlg;
 
-class TMutationExplorerForm : public QMainWindow {
+class TMutationExplorerForm : public QMainWindow, public ITrayWindow {
   Q_OBJECT
  public:
   explicit TMutationExplorerForm(QWidget* Owner = nullptr);
@@ -53,6 +54,8 @@ class TMutationExplorerForm : public QMainWindow {
   // Dialog route without the dialog (the file chosen already).
   void ImportQueryFile(const std::string& FileName);
   int64_t NumMutations() const { return static_cast<int64_t>(FDiagnoses.size()); }
+  // The main window's tray: the number of predictions.
+  TTrayWindowFacts TrayFacts() const override;
   const std::vector<TMutationDiagnosis>& Diagnoses() const { return FDiagnoses; }
   bool QueryRunning() const;
 
