@@ -4,8 +4,9 @@
 # fixed-tree fits of Laurasiatherian (47 x 3,179, GTR+G4) and of the
 # generated 200 x 10,000 alignment (HKY+G4) on 1, 2 and 4 threads, each as a
 # whole process pinned to cores FIRST_CORE.. (wall seconds and peak resident
-# memory from /usr/bin/time, the best of REPS runs), with IQ-TREE 2 on the
-# same cores and input beside it when iqtree2 is installed. Prints per row
+# memory from /usr/bin/time, the median of REPS runs), with IQ-TREE 2 on the
+# same cores and input beside it when iqtree2 is installed, its runs
+# alternating with ours so that both see the same load. Prints per row
 # the speed-up and the memory over one thread, and at the end each aim with
 # the value measured in this run:
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
@@ -44,24 +45,18 @@ say() {
   return 0
 }
 
-# best_of CORES CMD...: REPS runs pinned to CORES; sets best (wall s) and
-# mem (peak MiB of the best run), keeps its standard output in $tmp/best.out.
-best_of() {
+# timed CORES CMD...: one run pinned to CORES; prints "wall-s peak-MiB",
+# keeps its standard output in $tmp/run.out.
+timed() {
   local c=$1
   shift
-  best=
-  mem=
-  for ((r = 0; r < REPS; r++)); do
-    /usr/bin/time -f "%e %M" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
-      { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
-    read -r wall kib < <(tail -1 "$tmp/time")
-    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$wall
-      mem=$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }')
-      cp "$tmp/run.out" "$tmp/best.out"
-    fi
-  done
+  /usr/bin/time -f "%e %M" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+    { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
+  tail -1 "$tmp/time" | awk '{ printf "%s %.0f\n", $1, $2 / 1024 }'
 }
+
+# The median of the numbers given.
+median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 aim() {  # text value op limit
@@ -71,7 +66,7 @@ aim() {  # text value op limit
 }
 
 say "$(uptime)"
-say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; best of $REPS"
+say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; median of $REPS"
 say ""
 say "fit                         thr |  ours s  speed-up  peak MiB  mem/1thr | iqtree s  iq/ours              lnL"
 declare -A T M I
@@ -79,15 +74,28 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
   read -r name stem model <<< "$set"
   for t in $THREADS; do
     c="$first-$((first + t - 1))"
-    best_of "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$t"
-    T[$name,$t]=$best
-    M[$name,$t]=$mem
-    lnl=$(sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/best.out" | tail -1)
+    ws=()
+    ms=()
+    iqs=()
+    for ((r = 0; r < REPS; r++)); do
+      read -r w m < <(timed "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$t")
+      [ -n "$w" ] || exit 1
+      ws+=("$w")
+      ms+=("$m")
+      lnl=$(sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/run.out" | tail -1)
+      if [ "$peer" = 1 ]; then
+        read -r w m < <(timed "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$t" -seed 1 \
+          -pre "$tmp/iq" -quiet -redo)
+        [ -n "$w" ] || exit 1
+        iqs+=("$w")
+      fi
+    done
+    T[$name,$t]=$(median "${ws[@]}")
+    M[$name,$t]=$(median "${ms[@]}")
     iq="-"
     iqr="-"
     if [ "$peer" = 1 ]; then
-      best_of "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$t" -seed 1 -pre "$tmp/iq" -quiet -redo
-      iq=$best
+      iq=$(median "${iqs[@]}")
       iqr=$(ratio "$iq" "${T[$name,$t]}")
       I[$name,$t]=$iqr
     fi
@@ -96,6 +104,7 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
       "$lnl")"
   done
 done
+say "$(uptime)"
 say ""
 say "aims (this run):"
 has() { [[ " $THREADS " == *" $1 "* ]]; }

@@ -25,8 +25,12 @@ class TConfPairTable {
     if (FKeys.size() != Cap) {
       FKeys.assign(Cap, Empty);
       FValues.resize(Cap);
+      FUsed.resize(Cap);
     } else {
-      std::fill(FKeys.begin(), FKeys.end(), Empty);
+      // Only the slots taken are emptied: most nodes have far fewer pairs
+      // than the table has slots, and a full fill per node was most of the
+      // cost of numbering the configurations of a tree.
+      for (int32_t i = 1; i <= FCount; ++i) FKeys[FUsed[static_cast<size_t>(i)]] = Empty;
     }
     FMask = Cap - 1;
     FCount = 0;
@@ -48,6 +52,7 @@ class TConfPairTable {
     }
     FKeys[h] = Key;
     FValues[h] = ++FCount;
+    FUsed[static_cast<size_t>(FCount)] = h;
     IsNew = true;
     return FCount;
   }
@@ -56,6 +61,7 @@ class TConfPairTable {
   static constexpr uint64_t Empty = ~0ull;
   std::vector<uint64_t> FKeys;
   std::vector<int32_t> FValues;
+  std::vector<size_t> FUsed;  // FUsed[k]: the slot of pair k
   size_t FMask = 0;
   int FShift = 60;
   int32_t FCount = 0;

@@ -18,14 +18,14 @@ TMLTreeNode::TMLTreeNode(int32_t index_, bool IsOTU, int32_t NoOfSeqs_, int32_t 
       NoOfStates(NoOfStates_),
       NoOfRates(std::max(NoOfRates_, 1)),
       FIsTip(IsOTU) {
-  const size_t Sites = static_cast<size_t>(NoOfSites) + 1;
   Prob.assign(static_cast<size_t>(NoOfRates) * NoOfStates * NoOfStates, 0.0);
-  conf1.assign(Sites, 0);
-  g1.assign(Sites, 0);
-  if (!FIsTip) {
-    FConf0.assign(Sites, 0);
-    FG.assign(Sites, 0);
-    FG2.assign(Sites, 0);
+  // An internal node's per-site arrays wait for its site configurations,
+  // which are built over the tree's threads: each thread zero-fills and
+  // first touches the pages of its own nodes, instead of the constructing
+  // thread touching every page of the tree alone.
+  if (FIsTip) {
+    conf1.assign(static_cast<size_t>(NoOfSites) + 1, 0);
+    g1.assign(static_cast<size_t>(NoOfSites) + 1, 0);
   }
   SiteL0.assign(static_cast<size_t>(NoOfRates) * NoOfStates, 0.0);
   SiteL1.assign(static_cast<size_t>(NoOfRates) * NoOfStates, 0.0);

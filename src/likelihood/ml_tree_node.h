@@ -76,8 +76,8 @@ inline constexpr uint8_t GapSetGap = 2;
 
 class TMLTreeNode {
  public:
-  // Prob is allocated (contents undefined until the model fills it); tables
-  // are empty; per-site arrays zero-filled with NoOfSites + 1 entries.
+  // Prob allocated, tables empty; a tip's per-site arrays zero-filled (an
+  // internal node's come with its site configurations, site_configs.cpp).
   TMLTreeNode(int32_t index, bool IsOTU, int32_t NoOfSeqs, int32_t NoOfSites, int32_t NoOfRates, int32_t NoOfStates,
               int32_t OrigNoOfSites);
   ~TMLTreeNode();

@@ -49,6 +49,18 @@ const std::array<uint8_t, 256> TipAminoCodes = MakeTipAminoCodes();
 thread_local TConfPairTable ConfPairs;
 thread_local std::vector<int32_t> ConfRep;
 
+// An internal node's per-site arrays, zero-filled on first use by the
+// thread that builds its configurations (the node is made without them).
+void SizeSiteArrays(TMLTreeNode& v, int32_t NoOfSites) {
+  const size_t Sites = static_cast<size_t>(NoOfSites) + 1;
+  if (v.conf1.size() == Sites) return;
+  v.conf1.assign(Sites, 0);
+  v.g1.assign(Sites, 0);
+  v.conf0().assign(Sites, 0);
+  v.g().assign(Sites, 0);
+  v.g2().assign(Sites, 0);
+}
+
 }  // namespace
 
 void TMLTree::InitOTUConfig() {
@@ -86,9 +98,8 @@ void TMLTree::InitOTUConfig() {
 void TMLTree::InitSiteConfig() {
   for (int32_t i = NoOfSeqs; i < 2 * NoOfSeqs - 1; ++i) {
     TMLTreeNode& v = *Node[static_cast<size_t>(i)];
+    // Every entry of the configurations is rewritten below.
     v.flag = false;
-    std::fill(v.conf0().begin(), v.conf0().end(), 0);
-    std::fill(v.conf1.begin(), v.conf1.end(), 0);
   }
   ResetSiteConfig();
 }
@@ -151,6 +162,7 @@ void TMLTree::ResetSiteConfig() {
 void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   if (v->OTU()) return;
   CheckAbort();
+  SizeSiteArrays(*v, NoOfSites);
   TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
   ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
@@ -176,6 +188,7 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
 void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
   if (v->OTU()) return;
   CheckAbort();
+  SizeSiteArrays(*v, NoOfSites);
   ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   int32_t k = 0;
   std::vector<int32_t>& Out = v->conf0();

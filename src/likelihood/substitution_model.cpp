@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "gamma/discrete_gamma.h"
@@ -162,6 +166,36 @@ double TSubstitutionModel::SeqCoverageRate(const TStringList& Seqs) {
 
 // ---- Starting values ----
 
+namespace {
+
+// Sites k0 .. k1 - 1 where a and b differ and neither is 0 (a gap or "?");
+// k1 - k0 at most 255 x 16 (the byte counters' range). The compiler leaves
+// the plain byte loop scalar at this file's optimisation level, and the
+// chain order compares every pair of sequences: 16 sites per step where
+// SSE2 is there (every x86-64).
+uint32_t CountDifferences(const uint8_t* a, const uint8_t* b, size_t k0, size_t k1) {
+  uint32_t d = 0;
+  size_t k = k0;
+#ifdef __SSE2__
+  const __m128i Zero = _mm_setzero_si128();
+  __m128i Count = Zero;
+  for (; k + 16 <= k1; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const __m128i Skip =
+        _mm_or_si128(_mm_cmpeq_epi8(x, y), _mm_or_si128(_mm_cmpeq_epi8(x, Zero), _mm_cmpeq_epi8(y, Zero)));
+    // A counted lane is 0 in Skip, so -1 in its complement: subtracting that adds 1.
+    Count = _mm_sub_epi8(Count, _mm_andnot_si128(Skip, _mm_set1_epi8(-1)));
+  }
+  const __m128i Sums = _mm_sad_epu8(Count, Zero);
+  d = static_cast<uint32_t>(_mm_cvtsi128_si32(Sums) + _mm_cvtsi128_si32(_mm_srli_si128(Sums, 8)));
+#endif
+  for (; k < k1; ++k) d += (a[k] != b[k]) & (a[k] != 0) & (b[k] != 0);
+  return d;
+}
+
+}  // namespace
+
 void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>& Order) const {
   const int32_t n = Seqs.Count();
   const int64_t L = SiteCount(Seqs);
@@ -190,9 +224,7 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     int64_t d = 0;
     for (size_t k0 = 0; k0 < Len && d < Limit; k0 += Block) {
       const size_t k1 = std::min(Len, k0 + Block);
-      uint32_t Block_d = 0;
-      for (size_t k = k0; k < k1; ++k) Block_d += (a[k] != b[k]) & (a[k] != 0) & (b[k] != 0);
-      d += Block_d;
+      d += CountDifferences(a.data(), b.data(), k0, k1);
     }
     return d;
   };

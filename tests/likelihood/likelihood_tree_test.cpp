@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
+#include "likelihood/conf_pair_table.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/ml_worker_pool.h"
 #include "likelihood/naive_pruning.h"
@@ -500,6 +501,25 @@ TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches
   }
   EXPECT_EQ(Sum, 6);
   EXPECT_EQ(T.GetNoOfConfs(), 5);
+}
+
+// One table numbers node after node: after a node of many pairs, the next
+// node's pairs are numbered from 1 again and none of the first node's is
+// found (the table empties only the slots it took).
+TEST(LikelihoodTreeConfigs, PairTableStartsAfreshAtEachNode) {
+  TConfPairTable Pairs;
+  bool IsNew = false;
+  Pairs.Reset(1000);
+  for (uint32_t k = 0; k < 1000; ++k) EXPECT_EQ(Pairs.Find(k, k + 1, IsNew), static_cast<int32_t>(k) + 1);
+  EXPECT_EQ(Pairs.Find(999, 1000, IsNew), 1000);
+  EXPECT_FALSE(IsNew);
+  Pairs.Reset(1000);
+  EXPECT_EQ(Pairs.Find(7, 8, IsNew), 1);
+  EXPECT_TRUE(IsNew);
+  EXPECT_EQ(Pairs.Find(0, 1, IsNew), 2);
+  EXPECT_TRUE(IsNew);
+  EXPECT_EQ(Pairs.Find(7, 8, IsNew), 1);
+  EXPECT_FALSE(IsNew);
 }
 
 TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {

@@ -148,6 +148,18 @@ TEST(SubstitutionModel, ChainOrder) {
   // then "TTTT" and "acgA" are both 1 from "a-?t", and the tie keeps the first.
   m.SortSeqs(TStringList{"ACGT", "TTTT", "a-?t", "acgA"}, Order);
   EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
+  // Long enough for whole 16-site steps, two blocks and a tail: from the
+  // first, the second is 31 apart and the third 30 (its 100 gaps and its
+  // lower case count nothing; counted, they would put it last); from the
+  // third, the second is at most 61 apart and the fourth at least 170.
+  const size_t L = 2071;
+  std::string s0(L, 'A'), s1 = s0, s2(L, 'a'), s3 = s0;
+  for (size_t k = 0; k < 31; ++k) s1[65 * k + 3] = 'C';
+  for (size_t k = 0; k < 100; ++k) s2[20 * k + 5] = '-';
+  for (size_t k = 0; k < 30; ++k) s2[67 * k + 10] = 'T';
+  for (size_t k = 0; k < 200; ++k) s3[10 * k + 7] = 'G';
+  m.SortSeqs(TStringList{s0, s1, s2, s3}, Order);
+  EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
 }
 
 TEST(SubstitutionModel, DataWithoutAnEstimateRaise) {
