@@ -217,12 +217,12 @@ void TWorkflowInputDataElement::SetInputFileName(const std::string& Value) {
   if (Value != InputFileName) InputFileName = Value;
 }
 
-void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName) {
+void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName, const std::string& What) {
   TWorkflowDataDialogs CodingAnswer(IsCoding);
   TWorkflowDataPrompt Prompt(DataType);
   std::unique_ptr<TScopedInputOptionsPrompt> Scoped;
   if (DataType != snNoToken) Scoped = std::make_unique<TScopedInputOptionsPrompt>(Prompt);
-  if (!DoOpenDataFile(FileName, false)) throw EZovaError("failed to open the input alignment file: " + FileName);
+  if (!DoOpenDataFile(FileName, false)) throw EZovaError("failed to open the input " + What + " file: " + FileName);
   const bool Sequences = D_InputSeqData && D_InputSeqData->GetNoOfTaxa() > 0 && D_InputSeqData->GetNoOfSites() > 0;
   const bool Distances = D_InputDistData && D_InputDistData->GetNoOfTaxa() > 0;
   if (!Sequences && !Distances) throw EZovaError("alignment file loader found no data: " + FileName);
@@ -393,7 +393,9 @@ TDistMatrixInputDataElement::TDistMatrixInputDataElement(std::string AName, cons
 
 bool TDistMatrixInputDataElement::PerformOperation() {
   if (!FileExistsNow(InputFileName)) throw EFileError("input distance matrix file not found: " + InputFileName);
-  LoadActiveData(InputFileName);
+  // The analyses after it work on these distances, not on sequences loaded before.
+  FreeActiveSeqData();
+  LoadActiveData(InputFileName, "distance matrix");
   if (!D_InputDistData) throw EZovaError("the file holds no distance matrix: " + InputFileName);
   SignalDone();
   return true;

@@ -106,8 +106,8 @@ class TWorkflowInputDataElement : public TWorkflowElement {
 
  protected:
   // Opens FileName as the active data without explorers; raises
-  // "failed to open the input alignment file" when it cannot be read.
-  void LoadActiveData(const std::string& FileName);
+  // "failed to open the input <What> file: <name>" when it cannot be read.
+  void LoadActiveData(const std::string& FileName, const std::string& What = "alignment");
 };
 
 class TNewickInputDataElement : public TWorkflowInputDataElement, public IGetsInputDataFilename {

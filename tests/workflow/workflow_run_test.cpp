@@ -405,6 +405,35 @@ TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+TEST_F(WorkflowRun, ADistanceMatrixInputIsLoadedAndItsNJTreeIsTheAdditiveTree) {
+  // Before: a distance-matrix input failed with "not implemented". The
+  // distances are those of the tree ((A:0.1,B:0.2):0.05,C:0.3,(D:0.15,E:0.25):0.07),
+  // which neighbor-joining recovers exactly.
+  const std::string File = (Scratch.Path() / "five.zov").string();
+  std::ofstream(File) << "#zova\n!Title Five;\n!Format DataType=distance DataFormat=lowerleft;\n"
+                         "#A\n#B\n#C\n#D\n#E\n"
+                         "0.3\n0.45 0.55\n0.37 0.47 0.52\n0.47 0.57 0.62 0.4\n";
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("Distance Matrix"));
+  In.SetFileName(File);
+  auto& NJ = Node("Neighbor-Joining Tree");
+  auto& Out = Node("Tree Explorer");
+  EXPECT_TRUE(In.AutoConnectTo(NJ));
+  EXPECT_TRUE(NJ.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+  EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Trees.Shown.size(), 1u);
+  const std::map<std::string, double> Expected = {{"10000", 0.1},  {"01000", 0.2}, {"00100", 0.3}, {"00010", 0.15},
+                                                  {"11110", 0.25}, {"11000", 0.05}, {"11100", 0.07}};
+  const auto Got = TreeSplits(*Trees.Shown[0].Tree, Trees.Shown[0].Names, {"A", "B", "C", "D", "E"});
+  ASSERT_EQ(Got.size(), Expected.size());
+  for (const auto& [Split, Length] : Expected) {
+    ASSERT_TRUE(Got.count(Split)) << Split;
+    EXPECT_NEAR(Got.at(Split), Length, 1e-10) << Split;
+  }
+}
+
 TEST(WorkflowEditorRules, AFailureTextIsCutTo200Characters) {
   TWorkflow W;
   W.Log.Add(std::string(250, 'x'));
