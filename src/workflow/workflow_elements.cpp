@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "alignment/d_align.h"
@@ -92,6 +94,45 @@ bool FileExistsNow(const std::string& Name) { return !Name.empty() && RegularFil
 bool IsUsable(const std::string& Value) { return !Trim(Value).empty() && Value != "Not Applicable"; }
 
 std::string Stem(const std::string& File) { return std::filesystem::path(File).stem().string(); }
+
+// The sequences of a FASTA file as they stand: an aligner's input need not
+// be aligned, so rows of any length are taken.
+std::unique_ptr<TSequenceList> ReadUnalignedFasta(const std::string& FileName, bool IsDNA) {
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) throw EFileError("input alignment file not found: " + FileName);
+  auto List = std::make_unique<TSequenceList>();
+  List->IsDNA = IsDNA;
+  std::unique_ptr<TSequence> Current;
+  std::string Line, Text;
+  auto Flush = [&] {
+    if (!Current) return;
+    Current->SetSeqData(Text);
+    List->Add(std::move(Current));
+    Text.clear();
+  };
+  for (int32_t LineNo = 1; std::getline(In, Line); ++LineNo) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    if (Trim(Line).empty()) continue;
+    if (Line[0] == '>') {
+      Flush();
+      Current = std::make_unique<TSequence>();
+      Current->SeqName = Trim(Line.substr(1));
+    } else if (!Current) {
+      throw EZovaError(fmt::format("{} line {}: a sequence must follow a \">\" name line", FileName, LineNo));
+    } else {
+      for (char c : Line)
+        if (!std::isspace(static_cast<unsigned char>(c))) Text += c;
+    }
+  }
+  Flush();
+  if (List->Count() == 0) throw EZovaError("no sequences found in " + FileName);
+  return List;
+}
+
+bool IsFastaName(const std::string& File) {
+  const std::string Ext = LowerCase(std::filesystem::path(File).extension().string());
+  return Ext == ".fas" || Ext == ".fasta" || Ext == ".fst" || Ext == ".fsta" || Ext == ".fa";
+}
 
 }  // namespace
 
@@ -231,7 +272,7 @@ void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName, cons
 bool TWorkflowInputDataElement::PerformOperation() {
   if (!FileExistsNow(InputFileName)) throw EFileError("input alignment file not found: " + InputFileName);
   // The chain analyses this file: it becomes the active data before the next step.
-  LoadActiveData(InputFileName);
+  if (LoadsData) LoadActiveData(InputFileName);
   SignalDone();
   return true;
 }
@@ -349,7 +390,10 @@ bool TWorkflowAlignmentElement::PerformOperation() {
   try {
     // A previous step's sequences must not be aligned in place of this file's.
     FreeAlignmentData();
-    LoadAlignmentDataFromFile(SourceAlignmentFile, DataType == snProtein ? snProtein : snNucleotide);
+    if (IsFastaName(SourceAlignmentFile))
+      LoadAlignmentDataFromSequences(ReadUnalignedFasta(SourceAlignmentFile, DataType != snProtein));
+    else
+      LoadAlignmentDataFromFile(SourceAlignmentFile, DataType == snProtein ? snProtein : snNucleotide);
     if (IsCoding && D_Align() && D_Align()->Sequences()) D_Align()->Sequences()->IsProteinCoding = true;
     AlignSequences(ProcessPack, [this](std::unique_ptr<TSequenceList> Aligned, const std::string& Error,
                                        const TStringList&) {
@@ -419,7 +463,7 @@ void TFileIteratorElement::SetIteration(int32_t Iteration) {
 bool TFileIteratorElement::PerformOperation() {
   if (!FileExistsNow(CurrentFileName())) throw EFileError("Input file not found: " + CurrentFileName());
   InputFileName = CurrentFileName();
-  LoadActiveData(InputFileName);
+  if (LoadsData) LoadActiveData(InputFileName);
   SignalDone();
   return true;
 }

@@ -98,6 +98,8 @@ class TWorkflowInputDataElement : public TWorkflowElement {
   TSnTokenCode DataType;
   // Nucleotide files are read as protein-coding.
   bool IsCoding = false;
+  // False when an aligner reads the file next: its sequences need not be aligned yet.
+  bool LoadsData = true;
   void SetInputFileName(const std::string& Value);
   // Makes InputFileName the active data and signals.
   bool PerformOperation() override;

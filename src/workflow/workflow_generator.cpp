@@ -77,6 +77,8 @@ void TGuiWorkflowGenerator::BuildChain(TWorkflow& Workflow, TGuiNodeList& /*Node
   else if (dynamic_cast<TGuiInputNode*>(FStartNode))
     Start = CreateInputDataNode(*FStartNode, DataSettings);
   if (!Start) throw EZovaError("workflow generation failed - could not resolve start node");
+  if (auto* Input = dynamic_cast<TWorkflowInputDataElement*>(Start.get()); Input && dynamic_cast<TGuiAlignmentNode*>(FirstOp))
+    Input->LoadsData = false;
   Add(Workflow, *FStartNode, std::move(Start));
   Add(Workflow, *FirstOp,
       dynamic_cast<TGuiAlignmentNode*>(FirstOp) ? CreateAlignmentNode(*FirstOp) : CreateCalculationNode(*FirstOp));

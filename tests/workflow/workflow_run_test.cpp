@@ -10,6 +10,7 @@
 
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
+#include "links/muscle_link.h"
 #include "launch/launch_test_support.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
@@ -431,6 +432,45 @@ TEST_F(WorkflowRun, ADistanceMatrixInputIsLoadedAndItsNJTreeIsTheAdditiveTree) {
   for (const auto& [Split, Length] : Expected) {
     ASSERT_TRUE(Got.count(Split)) << Split;
     EXPECT_NEAR(Got.at(Split), Length, 1e-10) << Split;
+  }
+}
+
+TEST_F(WorkflowRun, UnalignedSequencesAreAlignedByEitherAlignerBeforeTheTree) {
+  // a.fas with bases cut out of three rows, so the rows differ in length.
+  std::ifstream In(Fixture("alignments/a.fas"));
+  const std::string File = (Scratch.Path() / "unaligned.fas").string();
+  std::ofstream Out(File);
+  std::string Line;
+  for (int Row = 0; std::getline(In, Line);) {
+    if (!Line.empty() && Line[0] != '>' && Row++ % 3 == 0) Line.erase(100 + Row * 10, 3 * Row);
+    Out << Line << "\n";
+  }
+  Out.close();
+  std::string Missing;
+  for (const char* Aligner : {"Align by ClustalW", "Align by MUSCLE"}) {
+    SCOPED_TRACE(Aligner);
+    if (std::string(Aligner) == "Align by MUSCLE" && FindMuscleProgram(Missing).empty()) continue;
+    List.Clear();
+    Trees.Shown.clear();
+    IsPrototyper = true;
+    LoadWoodmouse();
+    auto& Source = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+    Source.SetFileName(File);
+    auto& Align = Node(Aligner);
+    auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
+    ApplyChoices(*NJ.OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}}, false);
+    auto& Shown = Node("Tree Explorer");
+    EXPECT_TRUE(Source.AutoConnectTo(Align));
+    EXPECT_TRUE(Align.AutoConnectTo(NJ));
+    EXPECT_TRUE(NJ.AutoConnectTo(Shown));
+    List.Sort();
+    ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+    ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+    ASSERT_EQ(Trees.Shown.size(), 1u);
+    EXPECT_EQ(Trees.Shown[0].Names.Count(), 8);
+    // The aligned data became the active data of the analysis.
+    ASSERT_NE(D_InputSeqData, nullptr);
+    EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 8);
   }
 }
 
