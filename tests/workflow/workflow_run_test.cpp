@@ -436,13 +436,16 @@ TEST_F(WorkflowRun, ADistanceMatrixInputIsLoadedAndItsNJTreeIsTheAdditiveTree) {
 }
 
 TEST_F(WorkflowRun, UnalignedSequencesAreAlignedByEitherAlignerBeforeTheTree) {
-  // a.fas with bases cut out of three rows, so the rows differ in length.
+  // The first 200 sites of a.fas with bases cut out of three rows, so the rows differ in length.
   std::ifstream In(Fixture("alignments/a.fas"));
   const std::string File = (Scratch.Path() / "unaligned.fas").string();
   std::ofstream Out(File);
   std::string Line;
   for (int Row = 0; std::getline(In, Line);) {
-    if (!Line.empty() && Line[0] != '>' && Row++ % 3 == 0) Line.erase(100 + Row * 10, 3 * Row);
+    if (!Line.empty() && Line[0] != '>') {
+      Line.resize(200);
+      if (Row++ % 3 == 0) Line.erase(100 + Row * 10, 3 * Row);
+    }
     Out << Line << "\n";
   }
   Out.close();
