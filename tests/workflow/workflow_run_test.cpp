@@ -11,6 +11,7 @@
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "links/muscle_link.h"
+#include "data/input_dist_data.h"
 #include "launch/launch_test_support.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
@@ -475,6 +476,27 @@ TEST_F(WorkflowRun, UnalignedSequencesAreAlignedByEitherAlignerBeforeTheTree) {
     ASSERT_NE(D_InputSeqData, nullptr);
     EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 8);
   }
+}
+
+TEST_F(WorkflowRun, EstimatedDistancesReachTheMatrixWindowAndTheNextStep) {
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& Dist = dynamic_cast<TGuiComputeNode&>(Node("Pairwise Distances"));
+  ApplyChoices(*Dist.OptionsInfo()->Prefs(), {{"Model/Method", "p-distance"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  auto& Out = Node("Distance Matrix Explorer");
+  EXPECT_TRUE(In.AutoConnectTo(Dist));
+  EXPECT_TRUE(Dist.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Recorder.Matrices.size(), 1u);
+  EXPECT_EQ(Recorder.Matrices[0]->Data->NoOfTaxa(), 8);
+  // The step left the estimated distances as the active data.
+  ASSERT_NE(D_InputDistData, nullptr);
+  EXPECT_EQ(D_InputDistData->GetNoOfTaxa(), 8);
+  EXPECT_EQ(D_InputSeqData, nullptr);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
 TEST(WorkflowEditorRules, AFailureTextIsCutTo200Characters) {
