@@ -551,8 +551,7 @@ void TWorkflowDistEstimationElement::DoPostProcessing() {
 
 bool TWorkflowOutputTreeElement::PerformOperation() {
   if (!AnalysisInfo) throw EZovaError("no analysis result reached the tree output");
-  const bool Bootstrap = AnalysisInfo->MyTreePack && AnalysisInfo->MyTreePack->DoesContain(ttBootstrap);
-  (void)Bootstrap;  // the Tree Explorer reads the statistics from the file itself
+  // Bootstrap trees carry their support in the Newick file, which the Tree Explorer reads.
   switch (AnalysisInfo->InitialUsrOperation) {
     case dtdoNJTree:
     case dtdoMETree:
