@@ -174,8 +174,11 @@ TWorkflowElement::TRunToken::~TRunToken() {
 TWorkflowElementFinishedCallBack TWorkflowElement::ElementFinishedCallback() const {
   auto* Self = const_cast<TWorkflowElement*>(this);
   std::shared_ptr<TRunToken> Token = FRunToken.lock();
-  return [Self, Token](void* Output) {
+  std::weak_ptr<bool> Alive = FAlive;
+  return [Self, Token, Alive](void* Output) {
     if (Token) Token->Invoked = true;
+    // The workflow (and this element) may be gone before the analysis ends.
+    if (const auto A = Alive.lock(); !A || !*A) return;
     try {
       Self->ElementFinishedCallback(static_cast<TAnalysisInfo*>(Output));
     } catch (const std::exception& E) {

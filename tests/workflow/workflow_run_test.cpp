@@ -394,10 +394,14 @@ TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {
   ASSERT_TRUE(Editor.Workflow()->GetInProgress());
   Editor.LaunchWorkflow();
   EXPECT_EQ(Host.Shown.back(), MsgWorkflowAlreadyRunning);
+  // Its steps report to the nodes: none can be closed while it runs.
+  Editor.Nodes.Remove(&NJ);
+  EXPECT_EQ(Editor.Nodes.GetCount(), 3);
   ASSERT_TRUE(WaitUntil([&] { return !Editor.Workflow()->GetInProgress(); }, 60000));
   EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
   EXPECT_EQ(Host.ModeSwitches, 2);
   EXPECT_EQ(Trees.Shown.size(), 1u);
+  EXPECT_FALSE(Editor.Nodes.Frozen);
   // Before: a node added after a run ran its analysis at once.
   EXPECT_FALSE(IsPrototyper);
   const size_t Shown = Recorder.Count();
