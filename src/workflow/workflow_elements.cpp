@@ -89,6 +89,12 @@ class TWorkflowDataDialogs final : public IUserDialogs {
   IUserDialogs* FPrevious;
 };
 
+// A distance step hands its descriptor over with the matrix; any other
+// descriptor stays the analysis's (see the header).
+bool HandsOverDescriptor(const TAnalysisInfo* Info) {
+  return Info && dynamic_cast<TDistCommandResultsWrapper*>(Info->WorkflowResults.get()) != nullptr;
+}
+
 bool FileExistsNow(const std::string& Name) { return !Name.empty() && RegularFileExists(Name); }
 
 bool IsUsable(const std::string& Value) { return !Trim(Value).empty() && Value != "Not Applicable"; }
@@ -178,7 +184,11 @@ TWorkflowElementFinishedCallBack TWorkflowElement::ElementFinishedCallback() con
   return [Self, Token, Alive](void* Output) {
     if (Token) Token->Invoked = true;
     // The workflow (and this element) may be gone before the analysis ends.
-    if (const auto A = Alive.lock(); !A || !*A) return;
+    if (const auto A = Alive.lock(); !A || !*A) {
+      auto* Info = static_cast<TAnalysisInfo*>(Output);
+      if (HandsOverDescriptor(Info)) delete Info;
+      return;
+    }
     try {
       Self->ElementFinishedCallback(static_cast<TAnalysisInfo*>(Output));
     } catch (const std::exception& E) {
@@ -520,8 +530,7 @@ bool TNativeCalculation::PerformOperation() {
 
 void TNativeCalculation::ElementFinishedCallback(TAnalysisInfo* Sender) {
   if (!Sender) throw EZovaError("TNativeCalculation requires TAnalysisInfo but got nil");
-  // A distance step hands its descriptor over with the matrix; any other stays the analysis's.
-  if (dynamic_cast<TDistCommandResultsWrapper*>(Sender->WorkflowResults.get())) FOwnedInfo.reset(Sender);
+  if (HandsOverDescriptor(Sender)) FOwnedInfo.reset(Sender);
   AnalysisInfo = Sender;
   DoPostProcessing();
   SignalDone();
