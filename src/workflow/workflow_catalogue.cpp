@@ -12,6 +12,7 @@ const std::vector<TCatalogueApp>& CatalogueApps() {
       {"ZOVA Alignment", "ppZovaAlignment", "zova_alignment.png", "Input"},
       {"File Iterator", "ppSequenceFileIterator", "fasta_alignment.png", "Input"},
       {"Newick Tree", "ppNewickIn", "usertree.png", "Input"},
+      {"Distance Matrix", "ppDistMatrixFileIterator", "compute_pairwise_distances.png", "Input"},
       {"Taxa Groups", "ppTaxaGroups", "unknown.png", "Input"},
       {"Calibrations", "ppCalibrationConstraints", "unknown.png", "Input"},
       {"Align by MUSCLE", "ppAlign|ppMuscle", "muscle_align.png", "Alignment"},

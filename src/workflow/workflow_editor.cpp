@@ -94,14 +94,17 @@ void TWorkflowEditor::LaunchWorkflow() {
     if (!Success) throw EZovaError(Trim(Generator.Log.Text()));
     FWorkflow->WorkflowDoneNotify = [this](TBaseWorkflow& Sender) { WorkflowDone(Sender); };
     AddMessage("Workflow started");
+    Nodes.Frozen = true;
     FWorkflow->LaunchWorkflow(0);
   } catch (const std::exception& E) {
+    Nodes.Frozen = false;
     FWorkflow.reset();
     FHost.ShowMessage(std::string("Error when generating workflow: ") + E.what());
   }
 }
 
 void TWorkflowEditor::WorkflowDone(TBaseWorkflow& Sender) {
+  Nodes.Frozen = false;
   if (!Sender.IsSuccess) {
     AddMessage("Workflow failed");
     FHost.ShowMessage(WorkflowFailureText(Sender));

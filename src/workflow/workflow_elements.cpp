@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "alignment/d_align.h"
@@ -87,11 +89,56 @@ class TWorkflowDataDialogs final : public IUserDialogs {
   IUserDialogs* FPrevious;
 };
 
+// A distance step hands its descriptor over with the matrix; any other
+// descriptor stays the analysis's (see the header).
+bool HandsOverDescriptor(const TAnalysisInfo* Info) {
+  return Info && dynamic_cast<TDistCommandResultsWrapper*>(Info->WorkflowResults.get()) != nullptr;
+}
+
 bool FileExistsNow(const std::string& Name) { return !Name.empty() && RegularFileExists(Name); }
 
 bool IsUsable(const std::string& Value) { return !Trim(Value).empty() && Value != "Not Applicable"; }
 
 std::string Stem(const std::string& File) { return std::filesystem::path(File).stem().string(); }
+
+// The sequences of a FASTA file as they stand: an aligner's input need not
+// be aligned, so rows of any length are taken.
+std::unique_ptr<TSequenceList> ReadUnalignedFasta(const std::string& FileName, bool IsDNA) {
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) throw EFileError("input alignment file not found: " + FileName);
+  auto List = std::make_unique<TSequenceList>();
+  List->IsDNA = IsDNA;
+  std::unique_ptr<TSequence> Current;
+  std::string Line, Text;
+  auto Flush = [&] {
+    if (!Current) return;
+    Current->SetSeqData(Text);
+    List->Add(std::move(Current));
+    Text.clear();
+  };
+  for (int32_t LineNo = 1; std::getline(In, Line); ++LineNo) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    if (Trim(Line).empty()) continue;
+    if (Line[0] == '>') {
+      Flush();
+      Current = std::make_unique<TSequence>();
+      Current->SeqName = Trim(Line.substr(1));
+    } else if (!Current) {
+      throw EZovaError(fmt::format("{} line {}: a sequence must follow a \">\" name line", FileName, LineNo));
+    } else {
+      for (char c : Line)
+        if (!std::isspace(static_cast<unsigned char>(c))) Text += c;
+    }
+  }
+  Flush();
+  if (List->Count() == 0) throw EZovaError("no sequences found in " + FileName);
+  return List;
+}
+
+bool IsFastaName(const std::string& File) {
+  const std::string Ext = LowerCase(std::filesystem::path(File).extension().string());
+  return Ext == ".fas" || Ext == ".fasta" || Ext == ".fst" || Ext == ".fsta" || Ext == ".fa";
+}
 
 }  // namespace
 
@@ -133,8 +180,15 @@ TWorkflowElement::TRunToken::~TRunToken() {
 TWorkflowElementFinishedCallBack TWorkflowElement::ElementFinishedCallback() const {
   auto* Self = const_cast<TWorkflowElement*>(this);
   std::shared_ptr<TRunToken> Token = FRunToken.lock();
-  return [Self, Token](void* Output) {
+  std::weak_ptr<bool> Alive = FAlive;
+  return [Self, Token, Alive](void* Output) {
     if (Token) Token->Invoked = true;
+    // The workflow (and this element) may be gone before the analysis ends.
+    if (const auto A = Alive.lock(); !A || !*A) {
+      auto* Info = static_cast<TAnalysisInfo*>(Output);
+      if (HandsOverDescriptor(Info)) delete Info;
+      return;
+    }
     try {
       Self->ElementFinishedCallback(static_cast<TAnalysisInfo*>(Output));
     } catch (const std::exception& E) {
@@ -217,12 +271,12 @@ void TWorkflowInputDataElement::SetInputFileName(const std::string& Value) {
   if (Value != InputFileName) InputFileName = Value;
 }
 
-void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName) {
+void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName, const std::string& What) {
   TWorkflowDataDialogs CodingAnswer(IsCoding);
   TWorkflowDataPrompt Prompt(DataType);
   std::unique_ptr<TScopedInputOptionsPrompt> Scoped;
   if (DataType != snNoToken) Scoped = std::make_unique<TScopedInputOptionsPrompt>(Prompt);
-  if (!DoOpenDataFile(FileName, false)) throw EZovaError("failed to open the input alignment file: " + FileName);
+  if (!DoOpenDataFile(FileName, false)) throw EZovaError("failed to open the input " + What + " file: " + FileName);
   const bool Sequences = D_InputSeqData && D_InputSeqData->GetNoOfTaxa() > 0 && D_InputSeqData->GetNoOfSites() > 0;
   const bool Distances = D_InputDistData && D_InputDistData->GetNoOfTaxa() > 0;
   if (!Sequences && !Distances) throw EZovaError("alignment file loader found no data: " + FileName);
@@ -231,7 +285,7 @@ void TWorkflowInputDataElement::LoadActiveData(const std::string& FileName) {
 bool TWorkflowInputDataElement::PerformOperation() {
   if (!FileExistsNow(InputFileName)) throw EFileError("input alignment file not found: " + InputFileName);
   // The chain analyses this file: it becomes the active data before the next step.
-  LoadActiveData(InputFileName);
+  if (LoadsData) LoadActiveData(InputFileName);
   SignalDone();
   return true;
 }
@@ -349,7 +403,10 @@ bool TWorkflowAlignmentElement::PerformOperation() {
   try {
     // A previous step's sequences must not be aligned in place of this file's.
     FreeAlignmentData();
-    LoadAlignmentDataFromFile(SourceAlignmentFile, DataType == snProtein ? snProtein : snNucleotide);
+    if (IsFastaName(SourceAlignmentFile))
+      LoadAlignmentDataFromSequences(ReadUnalignedFasta(SourceAlignmentFile, DataType != snProtein));
+    else
+      LoadAlignmentDataFromFile(SourceAlignmentFile, DataType == snProtein ? snProtein : snNucleotide);
     if (IsCoding && D_Align() && D_Align()->Sequences()) D_Align()->Sequences()->IsProteinCoding = true;
     AlignSequences(ProcessPack, [this](std::unique_ptr<TSequenceList> Aligned, const std::string& Error,
                                        const TStringList&) {
@@ -393,7 +450,9 @@ TDistMatrixInputDataElement::TDistMatrixInputDataElement(std::string AName, cons
 
 bool TDistMatrixInputDataElement::PerformOperation() {
   if (!FileExistsNow(InputFileName)) throw EFileError("input distance matrix file not found: " + InputFileName);
-  LoadActiveData(InputFileName);
+  // The analyses after it work on these distances, not on sequences loaded before.
+  FreeActiveSeqData();
+  LoadActiveData(InputFileName, "distance matrix");
   if (!D_InputDistData) throw EZovaError("the file holds no distance matrix: " + InputFileName);
   SignalDone();
   return true;
@@ -417,7 +476,7 @@ void TFileIteratorElement::SetIteration(int32_t Iteration) {
 bool TFileIteratorElement::PerformOperation() {
   if (!FileExistsNow(CurrentFileName())) throw EFileError("Input file not found: " + CurrentFileName());
   InputFileName = CurrentFileName();
-  LoadActiveData(InputFileName);
+  if (LoadsData) LoadActiveData(InputFileName);
   SignalDone();
   return true;
 }
@@ -471,8 +530,7 @@ bool TNativeCalculation::PerformOperation() {
 
 void TNativeCalculation::ElementFinishedCallback(TAnalysisInfo* Sender) {
   if (!Sender) throw EZovaError("TNativeCalculation requires TAnalysisInfo but got nil");
-  // A distance step hands its descriptor over with the matrix; any other stays the analysis's.
-  if (dynamic_cast<TDistCommandResultsWrapper*>(Sender->WorkflowResults.get())) FOwnedInfo.reset(Sender);
+  if (HandsOverDescriptor(Sender)) FOwnedInfo.reset(Sender);
   AnalysisInfo = Sender;
   DoPostProcessing();
   SignalDone();
@@ -505,8 +563,7 @@ void TWorkflowDistEstimationElement::DoPostProcessing() {
 
 bool TWorkflowOutputTreeElement::PerformOperation() {
   if (!AnalysisInfo) throw EZovaError("no analysis result reached the tree output");
-  const bool Bootstrap = AnalysisInfo->MyTreePack && AnalysisInfo->MyTreePack->DoesContain(ttBootstrap);
-  (void)Bootstrap;  // the Tree Explorer reads the statistics from the file itself
+  // Bootstrap trees carry their support in the Newick file, which the Tree Explorer reads.
   switch (AnalysisInfo->InitialUsrOperation) {
     case dtdoNJTree:
     case dtdoMETree:

@@ -98,6 +98,8 @@ class TWorkflowInputDataElement : public TWorkflowElement {
   TSnTokenCode DataType;
   // Nucleotide files are read as protein-coding.
   bool IsCoding = false;
+  // False when an aligner reads the file next: its sequences need not be aligned yet.
+  bool LoadsData = true;
   void SetInputFileName(const std::string& Value);
   // Makes InputFileName the active data and signals.
   bool PerformOperation() override;
@@ -106,8 +108,8 @@ class TWorkflowInputDataElement : public TWorkflowElement {
 
  protected:
   // Opens FileName as the active data without explorers; raises
-  // "failed to open the input alignment file" when it cannot be read.
-  void LoadActiveData(const std::string& FileName);
+  // "failed to open the input <What> file: <name>" when it cannot be read.
+  void LoadActiveData(const std::string& FileName, const std::string& What = "alignment");
 };
 
 class TNewickInputDataElement : public TWorkflowInputDataElement, public IGetsInputDataFilename {

@@ -50,7 +50,7 @@ std::unique_ptr<TWorkflow> TGuiWorkflowGenerator::GenerateStandardWorkflow(bool&
   Success = false;
   auto Workflow = std::make_unique<TWorkflow>();
   try {
-    BuildChain(*Workflow, NodeList);
+    BuildChain(*Workflow);
     if (Workflow->ElementCount() <= 2) throw EZovaError("at least 3 nodes are needed for generating a workflow");
     Success = true;
   } catch (const std::exception& E) {
@@ -59,7 +59,7 @@ std::unique_ptr<TWorkflow> TGuiWorkflowGenerator::GenerateStandardWorkflow(bool&
   return Workflow;
 }
 
-void TGuiWorkflowGenerator::BuildChain(TWorkflow& Workflow, TGuiNodeList& /*NodeList*/) {
+void TGuiWorkflowGenerator::BuildChain(TWorkflow& Workflow) {
   FStartNode = FindStartNode();
   FEndNode = FindEndNode();
   if (!FStartNode) throw EZovaError("failed to find the workflow starting point");
@@ -77,6 +77,8 @@ void TGuiWorkflowGenerator::BuildChain(TWorkflow& Workflow, TGuiNodeList& /*Node
   else if (dynamic_cast<TGuiInputNode*>(FStartNode))
     Start = CreateInputDataNode(*FStartNode, DataSettings);
   if (!Start) throw EZovaError("workflow generation failed - could not resolve start node");
+  if (auto* Input = dynamic_cast<TWorkflowInputDataElement*>(Start.get()); Input && dynamic_cast<TGuiAlignmentNode*>(FirstOp))
+    Input->LoadsData = false;
   Add(Workflow, *FStartNode, std::move(Start));
   Add(Workflow, *FirstOp,
       dynamic_cast<TGuiAlignmentNode*>(FirstOp) ? CreateAlignmentNode(*FirstOp) : CreateCalculationNode(*FirstOp));

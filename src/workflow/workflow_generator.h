@@ -41,7 +41,7 @@ class TGuiWorkflowGenerator final : public TWorkflowGenerator {
   std::unique_ptr<TWorkflow> GenerateStandardWorkflow(bool& Success, TGuiNodeList& NodeList);
 
  private:
-  void BuildChain(TWorkflow& Workflow, TGuiNodeList& NodeList);
+  void BuildChain(TWorkflow& Workflow);
   TGuiWorkflowNode* FindStartNode();
   TGuiOutputNode* FindEndNode() const;
   TGuiWorkflowNode* NextNode();

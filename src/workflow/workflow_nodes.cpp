@@ -299,7 +299,7 @@ bool TGuiWorkflowNode::MouseUp(int32_t X, int32_t Y) {
   if (ClosePressed) {
     ClosePressed = false;
     Changed();
-    if (PointInRect(CloseRect(), X, Y) && NodeList) {
+    if (PointInRect(CloseRect(), X, Y) && NodeList && !NodeList->Frozen) {
       NodeList->Remove(this);
       return true;
     }
@@ -584,6 +584,7 @@ void TGuiNodeList::Forget(const TGuiWorkflowNode* Node) {
 }
 
 void TGuiNodeList::Remove(TGuiWorkflowNode* Node) {
+  if (Frozen) return;
   const int32_t Index = IndexOfNode(Node);
   if (Index >= 0) {
     Forget(Node);
@@ -604,6 +605,7 @@ void TGuiNodeList::Renumber() {
 }
 
 void TGuiNodeList::Clear() {
+  if (Frozen) return;
   while (!FItems.empty()) Remove(FItems.front().get());
   NextPosition = {10, 10};
   Changed();

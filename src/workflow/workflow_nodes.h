@@ -315,6 +315,9 @@ class TGuiNodeList {
   std::function<void(TGuiNodeList&)> OnChange, OnUpdate, OnNodeClicked;
   // The strip of a control node was clicked (press and release inside it).
   std::function<void(TGuiControlNode&)> OnControlAction;
+  // Set while a workflow made from the list runs: its steps report to the
+  // nodes, so no node may go away (Remove and Clear do nothing).
+  bool Frozen = false;
 
   int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
   TGuiWorkflowNode* GetNode(int32_t Index) const;

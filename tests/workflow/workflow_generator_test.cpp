@@ -86,7 +86,7 @@ TEST_F(WorkflowGenerator, RefusedGraphsLeaveTheirReasonInTheLog) {
 TEST_F(WorkflowGenerator, TheChainFollowsFirstOutputsElseTheNextNodeNotTaken) {
   auto& In = MakeNode<TGuiInputNode>(List, "FASTA Alignment", {"ppFastaAlignment"});
   auto& A = MakeNode<TGuiComputeNode>(List, "A NJ", {"ppInfer", "ppNJ"});
-  auto& Out = MakeNode<TGuiOutputNode>(List, "Tree Explorer", {"ppTreeExplorer"});
+  MakeNode<TGuiOutputNode>(List, "Tree Explorer", {"ppTreeExplorer"});
   auto& B = MakeNode<TGuiComputeNode>(List, "B Clock", {"ppMLClock"});
   Link(In, A);
   // A's tree goes to B, B's first output is unwired: the chain goes on with Out.

@@ -10,6 +10,8 @@
 
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
+#include "links/muscle_link.h"
+#include "data/input_dist_data.h"
 #include "launch/launch_test_support.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
@@ -392,16 +394,112 @@ TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {
   ASSERT_TRUE(Editor.Workflow()->GetInProgress());
   Editor.LaunchWorkflow();
   EXPECT_EQ(Host.Shown.back(), MsgWorkflowAlreadyRunning);
+  // Its steps report to the nodes: none can be closed while it runs.
+  Editor.Nodes.Remove(&NJ);
+  EXPECT_EQ(Editor.Nodes.GetCount(), 3);
   ASSERT_TRUE(WaitUntil([&] { return !Editor.Workflow()->GetInProgress(); }, 60000));
   EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
   EXPECT_EQ(Host.ModeSwitches, 2);
   EXPECT_EQ(Trees.Shown.size(), 1u);
+  EXPECT_FALSE(Editor.Nodes.Frozen);
   // Before: a node added after a run ran its analysis at once.
   EXPECT_FALSE(IsPrototyper);
   const size_t Shown = Recorder.Count();
   TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppInfer|ppUPGMA,i=x,a=UPGMA");
   WaitUntil([] { return false; }, 200);
   EXPECT_EQ(Recorder.Count(), Shown);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(WorkflowRun, ADistanceMatrixInputIsLoadedAndItsNJTreeIsTheAdditiveTree) {
+  // Before: a distance-matrix input failed with "not implemented". The
+  // distances are those of the tree ((A:0.1,B:0.2):0.05,C:0.3,(D:0.15,E:0.25):0.07),
+  // which neighbor-joining recovers exactly.
+  const std::string File = (Scratch.Path() / "five.zov").string();
+  std::ofstream(File) << "#zova\n!Title Five;\n!Format DataType=distance DataFormat=lowerleft;\n"
+                         "#A\n#B\n#C\n#D\n#E\n"
+                         "0.3\n0.45 0.55\n0.37 0.47 0.52\n0.47 0.57 0.62 0.4\n";
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("Distance Matrix"));
+  In.SetFileName(File);
+  auto& NJ = Node("Neighbor-Joining Tree");
+  auto& Out = Node("Tree Explorer");
+  EXPECT_TRUE(In.AutoConnectTo(NJ));
+  EXPECT_TRUE(NJ.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+  EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Trees.Shown.size(), 1u);
+  const std::map<std::string, double> Expected = {{"10000", 0.1},  {"01000", 0.2}, {"00100", 0.3}, {"00010", 0.15},
+                                                  {"11110", 0.25}, {"11000", 0.05}, {"11100", 0.07}};
+  const auto Got = TreeSplits(*Trees.Shown[0].Tree, Trees.Shown[0].Names, {"A", "B", "C", "D", "E"});
+  ASSERT_EQ(Got.size(), Expected.size());
+  for (const auto& [Split, Length] : Expected) {
+    ASSERT_TRUE(Got.count(Split)) << Split;
+    EXPECT_NEAR(Got.at(Split), Length, 1e-10) << Split;
+  }
+}
+
+TEST_F(WorkflowRun, UnalignedSequencesAreAlignedByEitherAlignerBeforeTheTree) {
+  // The first 200 sites of a.fas with bases cut out of three rows, so the rows differ in length.
+  std::ifstream In(Fixture("alignments/a.fas"));
+  const std::string File = (Scratch.Path() / "unaligned.fas").string();
+  std::ofstream Out(File);
+  std::string Line;
+  for (int Row = 0; std::getline(In, Line);) {
+    if (!Line.empty() && Line[0] != '>') {
+      Line.resize(200);
+      if (Row++ % 3 == 0) Line.erase(100 + Row * 10, 3 * Row);
+    }
+    Out << Line << "\n";
+  }
+  Out.close();
+  std::string Missing;
+  for (const char* Aligner : {"Align by ClustalW", "Align by MUSCLE"}) {
+    SCOPED_TRACE(Aligner);
+    if (std::string(Aligner) == "Align by MUSCLE" && FindMuscleProgram(Missing).empty()) continue;
+    List.Clear();
+    Trees.Shown.clear();
+    IsPrototyper = true;
+    LoadWoodmouse();
+    auto& Source = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+    Source.SetFileName(File);
+    auto& Align = Node(Aligner);
+    auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
+    ApplyChoices(*NJ.OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}}, false);
+    auto& Shown = Node("Tree Explorer");
+    EXPECT_TRUE(Source.AutoConnectTo(Align));
+    EXPECT_TRUE(Align.AutoConnectTo(NJ));
+    EXPECT_TRUE(NJ.AutoConnectTo(Shown));
+    List.Sort();
+    ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+    ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+    ASSERT_EQ(Trees.Shown.size(), 1u);
+    EXPECT_EQ(Trees.Shown[0].Names.Count(), 8);
+    // The aligned data became the active data of the analysis.
+    ASSERT_NE(D_InputSeqData, nullptr);
+    EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), 8);
+  }
+}
+
+TEST_F(WorkflowRun, EstimatedDistancesReachTheMatrixWindowAndTheNextStep) {
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& Dist = dynamic_cast<TGuiComputeNode&>(Node("Pairwise Distances"));
+  ApplyChoices(*Dist.OptionsInfo()->Prefs(), {{"Model/Method", "p-distance"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  auto& Out = Node("Distance Matrix Explorer");
+  EXPECT_TRUE(In.AutoConnectTo(Dist));
+  EXPECT_TRUE(Dist.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Recorder.Matrices.size(), 1u);
+  EXPECT_EQ(Recorder.Matrices[0]->Data->NoOfTaxa(), 8);
+  // The step left the estimated distances as the active data.
+  ASSERT_NE(D_InputDistData, nullptr);
+  EXPECT_EQ(D_InputDistData->GetNoOfTaxa(), 8);
+  EXPECT_EQ(D_InputSeqData, nullptr);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
