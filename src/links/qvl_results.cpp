@@ -68,18 +68,16 @@ std::vector<TQvlResultFile> CollectQvlResults(const std::string& OutputDir, cons
   return results;
 }
 
-std::vector<std::string> QvlCommandArgs(const std::vector<std::pair<std::string, std::string>>& Options,
-                                        const std::string& TreeFile, const std::string& OutputDir,
-                                        const std::string& CladeListFile, const std::string& AlignmentListFile) {
-  std::vector<std::string> args{"--tree", TreeFile};
-  for (const auto& [name, value] : Options) {
-    args.push_back(name);
-    if (!Trim(value).empty()) args.push_back(value);
-  }
-  for (const std::string& a :
-       {std::string("--output"), OutputDir, std::string("--clade_list"), CladeListFile, AlignmentListFile})
-    args.push_back(a);
-  return args;
+std::vector<std::string> QvlCommandLines(const std::vector<std::pair<std::string, std::string>>& Options,
+                                         const std::string& TreeFile, const std::string& OutputDir,
+                                         const std::string& CladeListFile, const std::string& AlignmentListFile) {
+  std::vector<std::string> lines{"--tree=" + TreeFile};
+  for (const auto& [name, value] : Options) lines.push_back(name + "=" + value);
+  lines.push_back("--output=" + OutputDir);
+  lines.push_back("--clade_list=" + CladeListFile);
+  // A value of one blank: the list file is a bare argument.
+  lines.push_back(AlignmentListFile + "= ");
+  return lines;
 }
 
 std::string QvlSavedFileName(const std::string& Path) {

@@ -30,12 +30,13 @@ std::string QvlResultDisplayName(int32_t Kind);
 // out), sorted by kind. Raises EZovaError naming the folder when it is missing.
 std::vector<TQvlResultFile> CollectQvlResults(const std::string& OutputDir, const std::string& TargetNodeName);
 
-// The arguments of a run: "--tree" and the tree file first, the options as
-// given (a name, then its value when the value is not blank), then
-// "--output", "--clade_list" and the alignment list file.
-std::vector<std::string> QvlCommandArgs(const std::vector<std::pair<std::string, std::string>>& Options,
-                                        const std::string& TreeFile, const std::string& OutputDir,
-                                        const std::string& CladeListFile, const std::string& AlignmentListFile);
+// The "name=value" lines of a run's arguments: "--tree" and the tree file
+// first, the options as given, then "--output", "--clade_list" and the
+// alignment list file alone. Split by AppendOptionLineArgs they are the
+// program's words (a value of one blank gives a bare name).
+std::vector<std::string> QvlCommandLines(const std::vector<std::pair<std::string, std::string>>& Options,
+                                         const std::string& TreeFile, const std::string& OutputDir,
+                                         const std::string& CladeListFile, const std::string& AlignmentListFile);
 
 // The name a result is saved under: its file name less the first "_qvl_output".
 std::string QvlSavedFileName(const std::string& Path);

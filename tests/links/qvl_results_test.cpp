@@ -40,11 +40,13 @@ TEST(QvlResults, SixKindsInMenuOrderAndNoWorkingFiles) {
 }
 
 TEST(QvlResults, ArgumentsSavedNamesAndMessages) {
-  EXPECT_EQ(
-      QvlCommandArgs({{"--Ophrix", " "}, {"--data_type", "nucleotide"}, {"--m_grid", "10,20"}}, "/in/t.nwk", "/out",
-                     "/in/clade_list.txt", "/in/alignment_files.txt"),
-      (std::vector<std::string>{"--tree", "/in/t.nwk", "--Ophrix", "--data_type", "nucleotide", "--m_grid", "10,20",
-                                "--output", "/out", "--clade_list", "/in/clade_list.txt", "/in/alignment_files.txt"}));
+  std::vector<std::string> Args;
+  for (const std::string& L : QvlCommandLines({{"--Ophrix", " "}, {"--data_type", "nucleotide"}, {"--m_grid", "10,20"}},
+                                              "/in/t.nwk", "/out", "/in/clade_list.txt", "/in/alignment_files.txt"))
+    AppendOptionLineArgs(L, Args);
+  EXPECT_EQ(Args, (std::vector<std::string>{"--tree", "/in/t.nwk", "--Ophrix", "--data_type", "nucleotide", "--m_grid",
+                                            "10,20", "--output", "/out", "--clade_list", "/in/clade_list.txt",
+                                            "/in/alignment_files.txt"}));
   EXPECT_EQ(QvlSavedFileName("/x/qvl_output/M-Grid_qvl_output.png"), "M-Grid.png");
   EXPECT_EQ(QvlSavedFileName("/x/PSS_a_qvl_output_qvl_output.txt"), "PSS_a_qvl_output.txt");
   EXPECT_EQ(QvlErrorCodeMessage(FatalException), "QVL has encountered a Fatal Exception.");
