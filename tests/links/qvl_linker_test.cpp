@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "common/errors.h"
+#include "links/qvl_linker_thread.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -91,6 +93,54 @@ TEST(QvlLinker, AFailureAStopAndAMissingProgramAreToldApart) {
   EXPECT_FALSE(Missing->InputPreparer);
   EXPECT_EQ(Missing->Log()[Missing->Log().Count() - 1],
             "Unexpected error: QVL binaries missing from application bundle");
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(QvlLinkerThread, RunsTheLinkOnItsWorkerAndStopsItOnRequest) {
+  TRunDir R;
+  auto T = TQvlLinkerThread::CreateForFastaFiles(QvlFastaFilesSource, R.Dir / "genes");
+  T->RootDir = R.Dir / "fresh/Ophrix";
+  T->Link()->SetExecutablePath(StandIn);
+  T->Link()->TargetNodeName = "CladeA";
+  T->Link()->NewickText = "((a,b),c);";
+  std::vector<std::string> Lines;
+  T->NewLineProc = [&](const std::string& L) { Lines.push_back(L); };
+  T->Start();
+  T->WaitFor();
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  std::unique_ptr<TQvlLinker> Link = T->TakeLink();
+  EXPECT_EQ(Link->ResultsFiles().size(), 6u);
+  EXPECT_EQ(Lines.front(), "50% preparing file g1.fas");
+
+  auto Waiting = TQvlLinkerThread::CreateForFastaFiles(QvlFastaFilesSource, R.Dir / "genes");
+  Waiting->RootDir = R.Dir / "fresh/Ophrix";
+  Waiting->Link()->SetExecutablePath(StandIn);
+  Waiting->Link()->TargetNodeName = "WAIT";
+  Waiting->Link()->NewickText = "((a,b),c);";
+  Waiting->Start();
+  for (int I = 0; I < 100 && !Waiting->TerminateAppLinkProcess(); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Waiting->WaitFor();
+  EXPECT_FALSE(Waiting->IsSuccess);
+  EXPECT_TRUE(Waiting->Cancelled());
+
+  EXPECT_THROW(TQvlLinkerThread::CreateForFastaFiles(QvlSegmentsSource, R.Dir / "genes"), EZovaError);
+  auto Refused = TQvlLinkerThread::CreateForExportedData(QvlDomainsSource,
+                                                         [](const std::string&, const TNewLineProc&) { return false; });
+  Refused->RootDir = R.Dir / "fresh/Ophrix";
+  Refused->Link()->SetExecutablePath(StandIn);
+  Refused->Link()->NewickText = "(a,b);";
+  Refused->Start();
+  Refused->WaitFor();
+  EXPECT_FALSE(Refused->IsSuccess);
+  EXPECT_NE(Refused->GetLogText().find("QVL failed with error: QVL has encountered a Fatal Exception."),
+            std::string::npos);
+  EXPECT_NE(Refused->Link()->Log().Text().find(MsgQvlDomainsFailed), std::string::npos);
 }
 
 }  // namespace
