@@ -90,6 +90,7 @@ void TQvlLinker::PrepareAndRun() {
   }
   FResultsFiles = CollectQvlResults(FOutputDir, TargetNodeName);
   if (FResultsFiles.empty()) throw EZovaError("failed to retrieve results files");
+  FResultsUnsaved = true;
 }
 
 void TQvlLinker::Execute() {
@@ -122,6 +123,38 @@ bool TQvlLinker::RemoveTempExecutionDir() {
   fs::remove_all(FInputDir, ec);
   if (ec) FLog.Add("Failed to remove temp files: " + ec.message());
   return !ec;
+}
+
+bool TQvlLinker::SaveResultsFiles(const std::string& Folder, const std::function<TOverwrite()>& AskOverwrite) {
+  std::error_code ec;
+  fs::create_directories(Folder, ec);
+  if (!fs::is_directory(Folder, ec))
+    throw EZovaError("Application Error: unable to create target directory for saving Ophrix results files");
+  // The names the files are saved under are the ones checked for.
+  TStringList names;
+  for (const TQvlResultFile& r : FResultsFiles)
+    if (fs::is_regular_file(r.Path, ec)) names.Add(QvlSavedFileName(r.Path));
+  const int32_t n = NextAvailableFileNumber(Folder, names);
+  TOverwrite answer = TOverwrite::Yes;
+  if (n >= 0) answer = AskOverwrite ? AskOverwrite() : TOverwrite::Cancel;
+  if (answer == TOverwrite::Cancel) return false;
+  for (const TQvlResultFile& r : FResultsFiles) {
+    fs::path target = fs::path(Folder) / QvlSavedFileName(r.Path);
+    if (answer == TOverwrite::No)
+      target = target.parent_path() / (target.stem().string() + "-" + std::to_string(n) + target.extension().string());
+    fs::copy_file(r.Path, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw EZovaError("Error when saving Ophrix results files: cannot write " + target.string());
+  }
+  FResultsUnsaved = false;
+  return true;
+}
+
+void TQvlLinker::CloseResultsFiles() {
+  std::error_code ec;
+  for (const TQvlResultFile& r : FResultsFiles) fs::remove(r.Path, ec);
+  FResultsFiles.clear();
+  if (!FOutputDir.empty()) fs::remove_all(FOutputDir, ec);
+  FResultsUnsaved = false;
 }
 
 }  // namespace zova

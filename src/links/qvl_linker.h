@@ -11,6 +11,7 @@
 // work on the results (showing, saving, clearing) is not here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +58,18 @@ class TQvlLinker : public TAppLink {
   // Removes the input folder; false when it was missing or could not go.
   bool RemoveTempExecutionDir();
 
+  // ---- the results after the run (user-interface thread) ----
+  enum class TOverwrite { Yes, No, Cancel };
+  // Copies every result into Folder (made when missing) under its saved
+  // name. When one of those names is taken, AskOverwrite decides: Yes
+  // overwrites, No saves every file with "-n" before its extension (the
+  // first n free for all), Cancel saves nothing. True when all were copied;
+  // raises EZovaError naming a folder or file that cannot be written.
+  bool SaveResultsFiles(const std::string& Folder, const std::function<TOverwrite()>& AskOverwrite);
+  bool ResultsUnsaved() const { return FResultsUnsaved; }
+  // Deletes the results and the output folder.
+  void CloseResultsFiles();
+
   bool ComputeCmdArgs(const TStringList& Options, TStringList& Args) override;
   void UpdateStatus(const std::string& Status) override { FLog.Add(Status); }
 
@@ -69,6 +82,7 @@ class TQvlLinker : public TAppLink {
   std::string FInputDir, FOutputDir, FTreeFile, FCladeListFile, FAlignmentListFile;
   int32_t FNumFiles = 0, FNumSequences = 0;
   bool FSucceeded = false;
+  bool FResultsUnsaved = false;
 };
 
 }  // namespace zova

@@ -145,3 +145,41 @@ TEST(QvlLinkerThread, RunsTheLinkOnItsWorkerAndStopsItOnRequest) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(QvlLinker, ResultsSaveUnderPlainThenNumberedNamesAndCloseWithTheirFolder) {
+  TRunDir R;
+  auto L = R.Link("qvl_output");
+  L->Execute();
+  ASSERT_TRUE(L->Succeeded()) << L->Log().Text();
+  EXPECT_TRUE(L->ResultsUnsaved());
+  int Asked = 0;
+  const std::string Saved = R.Dir / "saved";
+  // An empty folder asks nothing; the "_qvl_output" part of a name goes.
+  ASSERT_TRUE(L->SaveResultsFiles(Saved, [&] {
+    ++Asked;
+    return TQvlLinker::TOverwrite::No;
+  }));
+  EXPECT_EQ(Asked, 0);
+  EXPECT_FALSE(L->ResultsUnsaved());
+  EXPECT_TRUE(fs::exists(Saved + "/M-Grid.png"));
+  for (const char* Expected : {"/M-Grid-0.png", "/M-Grid-1.png"}) {
+    ASSERT_TRUE(L->SaveResultsFiles(Saved, [&] {
+      ++Asked;
+      return TQvlLinker::TOverwrite::No;
+    }));
+    EXPECT_TRUE(fs::exists(Saved + Expected)) << Expected;
+  }
+  EXPECT_EQ(Asked, 2);
+  EXPECT_FALSE(L->SaveResultsFiles(Saved, [] { return TQvlLinker::TOverwrite::Cancel; }));
+  EXPECT_FALSE(fs::exists(Saved + "/M-Grid-2.png"));
+  const std::string Out = L->OutputDir();
+  L->CloseResultsFiles();
+  EXPECT_FALSE(fs::exists(Out));
+  EXPECT_TRUE(fs::exists(Saved + "/M-Grid.png"));
+}
+
+}  // namespace
+}  // namespace zova
