@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -26,7 +27,11 @@ bool WriteLine(const std::string& File, const std::string& Line) {
 
 }  // namespace
 
-TQvlLinker::TQvlLinker() = default;
+namespace {
+std::atomic<uint64_t> NextQvlLinkId{1};
+}  // namespace
+
+TQvlLinker::TQvlLinker() : FId(NextQvlLinkId++) {}
 
 TQvlLinker::~TQvlLinker() = default;
 
@@ -155,6 +160,14 @@ void TQvlLinker::CloseResultsFiles() {
   FResultsFiles.clear();
   if (!FOutputDir.empty()) fs::remove_all(FOutputDir, ec);
   FResultsUnsaved = false;
+}
+
+std::vector<TResultsMenuItem> QvlResultsMenuItems(const TQvlLinker& Link) {
+  std::vector<TResultsMenuItem> items;
+  for (const TQvlResultFile& r : Link.ResultsFiles()) items.push_back({r.DisplayName, r.BaseName, true});
+  items.push_back({QvlSaveResultsCommand, "", true});
+  items.push_back({QvlClearResultsCommand, "Close the results display for this analysis", true});
+  return items;
 }
 
 }  // namespace zova

@@ -19,6 +19,7 @@
 
 #include "common/string_list.h"
 #include "links/app_link.h"
+#include "links/iqtree_wizard_rules.h"
 #include "links/qvl_input_preparers.h"
 #include "links/qvl_results.h"
 #include "links/qvl_upload.h"
@@ -67,6 +68,8 @@ class TQvlLinker : public TAppLink {
   // raises EZovaError naming a folder or file that cannot be written.
   bool SaveResultsFiles(const std::string& Folder, const std::function<TOverwrite()>& AskOverwrite);
   bool ResultsUnsaved() const { return FResultsUnsaved; }
+  // Names this run while it lives, whatever other runs come and go.
+  uint64_t Id() const { return FId; }
   // Deletes the results and the output folder.
   void CloseResultsFiles();
 
@@ -83,6 +86,14 @@ class TQvlLinker : public TAppLink {
   int32_t FNumFiles = 0, FNumSequences = 0;
   bool FSucceeded = false;
   bool FResultsUnsaved = false;
+  uint64_t FId;
 };
+
+inline constexpr char QvlSaveResultsCommand[] = "Save Results to File System...";
+inline constexpr char QvlClearResultsCommand[] = "Clear Results";
+// The results menu of a finished run: each result (display name, its file
+// name without extension as hint), then saving and clearing. An item's
+// caption is its command.
+std::vector<TResultsMenuItem> QvlResultsMenuItems(const TQvlLinker& Link);
 
 }  // namespace zova
