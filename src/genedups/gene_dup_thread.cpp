@@ -37,6 +37,7 @@ void TGeneDuplicationThread::Search() {
 }
 
 void TGeneDuplicationThread::RunSearch() {
+  SetStatus("Searching Gene Tree");
   OnProgress(0);
   if (!FGeneTreeList || FGeneTreeList->NoOfTrees() == 0) throw EZovaError("There is no gene tree to search");
   TTreeList& Genes = *FGeneTreeList;

@@ -145,3 +145,40 @@ void ExtractZipArchive(const std::string& Archive, const std::string& Folder) {
 }
 
 }  // namespace zova
+
+namespace zova {
+
+void WriteZipArchive(const std::string& Archive, const std::vector<TZipSource>& Entries) {
+  for (const TZipSource& e : Entries)
+    if (!IsSafeZipEntryName(e.EntryName)) throw std::runtime_error("unsafe zip entry name: " + e.EntryName);
+  const std::string temp = Archive + ".part";
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  int error = 0;
+  TZipHandle z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  if (!z) throw std::runtime_error("cannot create zip archive " + Archive);
+  for (const TZipSource& e : Entries) {
+    if (!std::filesystem::is_regular_file(e.FilePath, ec))
+      throw std::runtime_error("cannot read " + e.FilePath + " for zip archive " + Archive);
+    zip_source_t* src = zip_source_file(z.get(), e.FilePath.c_str(), 0, -1);
+    if (!src) throw std::runtime_error("cannot read " + e.FilePath + " for zip archive " + Archive);
+    if (zip_file_add(z.get(), e.EntryName.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(src);
+      throw std::runtime_error("cannot add " + e.EntryName + " to zip archive " + Archive);
+    }
+  }
+  // zip_close writes the archive; on failure the handle is still ours to discard.
+  if (zip_close(z.get()) != 0) {
+    const std::string msg = std::string("cannot write zip archive ") + Archive + ": " + zip_strerror(z.get());
+    std::filesystem::remove(temp, ec);
+    throw std::runtime_error(msg);
+  }
+  z.release();
+  std::filesystem::rename(temp, Archive, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw std::runtime_error("cannot write zip archive " + Archive);
+  }
+}
+
+}  // namespace zova

@@ -34,4 +34,15 @@ void ExtractZipEntries(const std::string& Archive, const std::string& Folder, co
 // The same for every entry of the archive.
 void ExtractZipArchive(const std::string& Archive, const std::string& Folder);
 
+// One entry of an archive to write: its name inside the archive and the file
+// whose bytes it holds.
+struct TZipSource {
+  std::string EntryName;
+  std::string FilePath;
+};
+// Writes a new archive (replacing Archive) holding the files in the order
+// given, deflated. Raises, leaving no archive, on an unsafe entry name, a
+// source file that cannot be read or an archive that cannot be written.
+void WriteZipArchive(const std::string& Archive, const std::vector<TZipSource>& Entries);
+
 }  // namespace zova

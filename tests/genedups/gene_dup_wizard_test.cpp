@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/analysis_info.h"
+#include "analysis/progress/runtime_progress.h"
 #include "genedups/gene_dup_thread.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -276,6 +277,13 @@ TEST(GeneDupWizard, AFailedSearchSaysWhyAndAnUnrootedSpeciesTreeIsRefused) {
   EXPECT_EQ(W.Messages()[0], MsgGeneDupSearchFailed + std::string(MsgSpeciesTreeNotRooted));
 }
 
+// A descriptor that says when it is freed.
+struct TWatchedInfo : TAnalysisInfo {
+  explicit TWatchedInfo(bool& Freed) : FFreed(Freed) {}
+  ~TWatchedInfo() override { FFreed = true; }
+  bool& FFreed;
+};
+
 // A thread whose user presses Stop while every rooting is being searched.
 class TStoppedThread : public TGeneDuplicationThread {
  public:
@@ -306,7 +314,15 @@ TEST(GeneDupThread, AStopIsAStopAndLeavesTheGeneTreeAsGiven) {
   TScopedRecordingDialogs Dialogs;
   TResultRecorder Results;
   auto Explorer = std::make_shared<TExplorerLink>();
-  OnGeneDupThreadDone(*T, std::make_unique<TAnalysisInfo>(), Explorer);
+  bool Freed = false;
+  auto Info = std::make_unique<TWatchedInfo>(Freed);
+  auto Progress = std::make_unique<TRuntimeProgress>();
+  TRuntimeProgress* Shown = Progress.get();
+  Info->SetOwnedARP(std::move(Progress));
+  Shown->SetThread(T);
+  Shown->Show();
+  OnGeneDupThreadDone(*T, std::move(Info), Explorer);
+  EXPECT_TRUE(Freed) << "the descriptor and its progress window outlive a stopped search";
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_FALSE(Results.Shown);
   EXPECT_EQ(Explorer->Ended, 1);

@@ -264,3 +264,25 @@ TEST(GDWizardFromTreeExplorer, AWizardThatCannotOpenOrIsClosedGivesTheWindowBack
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST(GDWizardFromTreeExplorer, MarkersAndSpeciesNamesToggleInEveryBox) {
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),b1);");
+  W->OriTree->ShowGeneDupMarkers = true;
+  W->ToggleGeneDupMarkers(false);
+  for (TTreeBox* Box : {W->OriTree, W->BootTree, W->VelocronTree}) EXPECT_FALSE(Box->ShowGeneDupMarkers);
+  W->ToggleGeneDupMarkers(true);
+  for (TTreeBox* Box : {W->OriTree, W->BootTree, W->VelocronTree}) EXPECT_TRUE(Box->ShowSpeciationMarkers);
+  W->ActionDisplaySpeciesNamesExecute();
+  EXPECT_TRUE(W->OriTree->GetShowSpeciesName());
+  for (TTreeBox* Box : {W->OriTree, W->BootTree, W->VelocronTree}) EXPECT_FALSE(Box->GetShowOTUName());
+  W->ActionDisplaySpeciesNamesExecute();
+  for (TTreeBox* Box : {W->OriTree, W->BootTree, W->VelocronTree}) EXPECT_TRUE(Box->GetShowOTUName());
+  W->CloseConfirmed = true;
+  W->close();
+}
+
+}  // namespace
+}  // namespace zova

@@ -74,5 +74,22 @@ TEST(ZipArchive, MissingOrDamagedArchiveRaisesWithItsName) {
   }
 }
 
+TEST(ZipArchive, WrittenArchivesReadBackAndUnsafeOrMissingInputsLeaveNone) {
+  test::TTempDir dir;
+  { std::ofstream(dir / "a.txt") << "alpha"; }
+  { std::ofstream(dir / "b.txt") << "beta\n"; }
+  const std::string archive = dir / "out.zip";
+  WriteZipArchive(archive, {{"top/a.txt", dir / "a.txt"}, {"b.txt", dir / "b.txt"}});
+  EXPECT_EQ(ZipEntryNames(archive), (std::vector<std::string>{"top/a.txt", "b.txt"}));
+  ExtractZipArchive(archive, dir / "x");
+  EXPECT_EQ(ReadAll(dir.Path() / "x/top/a.txt"), "alpha");
+  EXPECT_EQ(ReadAll(dir.Path() / "x/b.txt"), "beta\n");
+  for (const TZipSource& bad : {TZipSource{"../a.txt", dir / "a.txt"}, TZipSource{"/abs.txt", dir / "a.txt"},
+                                TZipSource{"c.txt", dir / "missing.txt"}}) {
+    EXPECT_THROW(WriteZipArchive(dir / "bad.zip", {bad}), std::runtime_error) << bad.EntryName;
+    EXPECT_FALSE(fs::exists(dir / "bad.zip"));
+  }
+}
+
 }  // namespace
 }  // namespace zova

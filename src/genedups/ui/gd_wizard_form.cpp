@@ -51,34 +51,32 @@ TGDWizardForm::~TGDWizardForm() {
 
 void TGDWizardForm::BuildActions() {
   const auto make = [this](const char* Name, const char* Caption, const char* Hint, const QKeySequence& Key,
-                           void (TGDWizardForm::*Handler)()) {
+                           std::function<void()> Handler) {
     auto* A = new QAction(QString::fromUtf8(Caption).trimmed(), this);
     A->setObjectName(Name);
     A->setToolTip(Hint);
     A->setShortcut(Key);
     A->setShortcutContext(Qt::WindowShortcut);
-    connect(A, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
+    connect(A, &QAction::triggered, this, std::move(Handler));
     addAction(A);
     return A;
   };
-  using F = TGDWizardForm;
   LoadGeneTreeAction = make("LoadGeneTreeAction", "Load &Gene Tree...", "Load a gene tree file", QKeySequence("Ctrl+G"),
-                            &F::LoadGeneTreeActionExecute);
+                            [this] { LoadGeneTreeActionExecute(); });
   LoadSpeciesTreeAction = make("LoadSpeciesTreeAction", "Load &Species Tree...", "Load a species tree file",
-                               QKeySequence("Ctrl+S"), &F::LoadSpeciesTreeActionExecute);
+                               QKeySequence("Ctrl+S"), [this] { LoadSpeciesTreeActionExecute(); });
   MapSpeciesAction = make("MapSpeciesAction", "&Map species names...", "Display the species map dialog",
-                          QKeySequence("Ctrl+M"), &F::MapSpeciesActionExecute);
-  InferGeneDupsAction = make("InferGeneDupsAction", "&Launch Analysis",
-                             "Launch the gene duplication inferrence calculation", {}, &F::InferGeneDupsActionExecute);
+                          QKeySequence("Ctrl+M"), [this] { MapSpeciesActionExecute(); });
+  InferGeneDupsAction =
+      make("InferGeneDupsAction", "&Launch Analysis", "Launch the gene duplication inferrence calculation", {},
+           [this] { InferGeneDupsActionExecute(); });
   RootGeneTreeAction = make("RootGeneTreeAction", "Set Ge&ne Tree Root...", "Root the gene tree using the Tree Viewer",
-                            {}, &F::RootGeneTreeActionExecute);
+                            {}, [this] { RootGeneTreeActionExecute(); });
   RootSpeciesTreeAction = make("RootSpeciesTreeAction", "Set S&pecies Tree Root...",
-                               "Set the root for the species tree", {}, &F::RootSpeciesTreeActionExecute);
+                               "Set the root for the species tree", {}, [this] { RootSpeciesTreeActionExecute(); });
   CancelAction = make("CancelAction", "&Cancel", "Quit the gene duplication wizard", QKeySequence("Alt+F4"),
-                      &F::CancelActionExecute);
-  HelpAction = make("HelpAction", "&Help", "", QKeySequence("Ctrl+H"), nullptr);
-  disconnect(HelpAction, nullptr, this, nullptr);
-  connect(HelpAction, &QAction::triggered, this, [] { ShowHelpPage(GeneDupsHelpContext); });
+                      [this] { CancelActionExecute(); });
+  HelpAction = make("HelpAction", "&Help", "", QKeySequence("Ctrl+H"), [] { ShowHelpPage(GeneDupsHelpContext); });
 }
 
 QLabel* TGDWizardForm::AddStep(const char* LabelName, const char* Caption, const char* ButtonName, QAction* Action,

@@ -256,6 +256,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // offers no editing until the wizard ends. A failure to open says why and
   // leaves the window as it was.
   void ActionLaunchGeneDupsSearchExecute();
+  // Shows or hides the duplication (Speciation: speciation) markers of every box.
+  void ToggleGeneDupMarkers(bool Speciation);
+  // Taxon names or species names at the tips (never both).
+  void ActionDisplaySpeciesNamesExecute();
   QLabel* InstructionsLabel = nullptr;
   QToolButton* RootTreeCancelButton = nullptr;
   QToolButton* RootTreeDoneButton = nullptr;

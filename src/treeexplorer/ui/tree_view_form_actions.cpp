@@ -399,9 +399,14 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
   CreateTimeTreeActions();
   AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
-  AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
-  AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
-  AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
+  AddAction(
+      "ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers",
+      [this] { ToggleGeneDupMarkers(false); }, {}, true);
+  AddAction(
+      "ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers",
+      [this] { ToggleGeneDupMarkers(true); }, {}, true);
+  AddAction("ActionDisplaySpeciesNames", "Display Species Names", [this] { ActionDisplaySpeciesNamesExecute(); }, {},
+            true);
   AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
   AddAction(
       "DisplayNetBootstrapAction", "Show Mean BCL Values",

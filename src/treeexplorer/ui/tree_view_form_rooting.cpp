@@ -196,4 +196,23 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
   }
 }
 
+void TTreeViewForm::ToggleGeneDupMarkers(bool Speciation) {
+  TTreeBox* t = Tree();
+  const bool show = Speciation ? !t->ShowSpeciationMarkers : !t->ShowGeneDupMarkers;
+  for (TTreeBox* box : {OriTree, BootTree, VelocronTree})
+    (Speciation ? box->ShowSpeciationMarkers : box->ShowGeneDupMarkers) = show;
+  Action(Speciation ? "ActionDisplaySpeciationMarkers" : "ActionDisplayGeneDupMarkers")->setChecked(show);
+  t->Refresh();
+}
+
+void TTreeViewForm::ActionDisplaySpeciesNamesExecute() {
+  const bool species = !OriTree->GetShowSpeciesName();
+  OriTree->SetShowSpeciesName(species);
+  for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) box->SetShowOTUName(!species);
+  if (FModel->HasBootTree) BootTree->SetShowSpeciesName(species);
+  if (FModel->IsVelocronTree()) VelocronTree->SetShowSpeciesName(species);
+  Action("ActionDisplaySpeciesNames")->setChecked(species);
+  Tree()->Refresh();
+}
+
 }  // namespace zova
