@@ -5,6 +5,7 @@
 #include "app/shell/time_tree_commands.h"
 #include "app/zova_form.h"
 #include "common/zova_switches.h"
+#include "timewizard/ui/divizezo_wizard_form.h"
 
 namespace zova {
 
@@ -32,6 +33,17 @@ class TClocksHost final : public ITimeTreeCommandHost {
 };
 
 }  // namespace
+
+void InstallTimeTreeWizard() {
+  InstallDiviZezoWizardFactory(
+      [](std::function<void()> WhenActive) {
+        if (!ZovaForm) return false;
+        return ZovaForm->AskUserToActivateDataFile([WhenActive](TDataFileInfo&) { WhenActive(); });
+      },
+      [](QWidget* Window) {
+        if (ZovaForm) ZovaForm->RemoveWindowFromTray(Window);
+      });
+}
 
 void TZovaForm::RunTimeTreeCommand(TTimeTreeCommand Command, const std::string& Sender) {
   if (!FTimeTreeCommands) {
