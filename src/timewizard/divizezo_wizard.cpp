@@ -223,7 +223,6 @@ bool TDiviZezoWizard::LoadTreeWithData() {
 
 bool TDiviZezoWizard::LoadTreeWithoutData() {
   TAnalysisInfo& info = *FAnalysisInfo;
-  info.MyOriTreeList = nullptr;
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
   TGuiTreeLoader loader(ChooseTreeFile);
   TLoaderView view(info);

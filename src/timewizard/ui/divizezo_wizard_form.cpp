@@ -16,6 +16,7 @@
 #include "common/version.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
@@ -414,6 +415,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   if (Wizard.CalibrationTimes().Count() > 0) e.SetCalibrations(Wizard.CalibrationTimes());
   if (!TipDateLines.IsEmpty()) e.TryLoadData(TipDateLines, false);
   if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
+  // Tip dates read from the taxon names, by the rule the user gives.
+  dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
   TDiviZezoWizard* w = &Wizard;
   e.DoneCallBack = [this, w, dlg] {
     w->CalibrationsDone(dlg->Editor().GetCalibrations());
