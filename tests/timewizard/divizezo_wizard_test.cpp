@@ -14,6 +14,7 @@
 #include "launch/launch_support.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
+#include "results/tables/output_prompt.h"
 #include "timewizard/divizezo_wizard.h"
 #include "timewizard/divizezo_wizard_view.h"
 #include "trees/tree_data.h"
@@ -107,8 +108,8 @@ class Wizard : public test::LaunchTest {
     const std::string file = TreeFile;
     Dialog->SetScript([file, Choices](TAnalysisPrefs& P) { return test::WithTreeFile(P, file, Choices); });
   }
-  bool WaitForResult() {
-    return WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > 0; }, 60000);
+  bool WaitForResult(int TimeoutMs = 60000) {
+    return WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > 0; }, TimeoutMs);
   }
   TScriptHost Host;
   TScopedRecordingFileDialogs Files;
@@ -332,6 +333,33 @@ TEST(WizardKinds, CalibrationTargetsOfTheTimingKinds) {
     EXPECT_EQ(t, ctLeafNode);
   }
   EXPECT_THROW(InferCalibrationsType(t, dtdoRatelinkML), EZovaError);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
+  auto w = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(w->LoadTree());
+  EXPECT_EQ(Steps.back(), ttpsDoSettings);
+  Options();
+  ASSERT_TRUE(w->GetAnalysisPreferences());
+  EXPECT_EQ(Steps.back(), ttpsDoOutgroup);
+  ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg());
+  EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
+  // The result goes out as text.
+  TOutputPromptFunc previous = SetOutputPrompt(
+      [](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
+  ASSERT_TRUE(w->LaunchAnalysis()) << ::testing::PrintToString(Messages());
+  const bool shown = WaitForResult();
+  SetOutputPrompt(previous);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(Recorder.TextPages.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.TextPages[0].second, "Evolutionary Probabilities");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
+#include "results/tables/output_prompt.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "trees/tree_list.h"
 
@@ -67,10 +68,14 @@ class WizardWindow : public test::LaunchTest {
                         "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,"
                         "No0908S:2):1);\n");
     InstallDiviZezoWizardFactory(nullptr, nullptr);
+    // The EP table goes out as text.
+    FPreviousPrompt =
+        SetOutputPrompt([](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
   }
   void TearDown() override {
     Commands.FreeWizard();
     SetDiviZezoWizardFactory(nullptr);
+    SetOutputPrompt(FPreviousPrompt);
     LaunchTest::TearDown();
   }
   std::string Write(const std::string& Name, const std::string& Text) {
@@ -157,6 +162,7 @@ class WizardWindow : public test::LaunchTest {
   TScopedRecordingFileDialogs Files;
   std::string TreeFile, LengthsFile;
   bool EditorShown = false;
+  TOutputPromptFunc FPreviousPrompt;
 };
 
 const test::TOptionChoices ML = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
@@ -174,7 +180,7 @@ TEST_F(WizardWindow, EveryClocksCommandWalksItsWindowToARecordedLaunch) {
       {"ratelink_ml", TTimeTreeCommand::RatelinkML, "", false, "", ML, "ShowRatelinkMLResult"},
       {"vcdt_ml", TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", false, "", ML, "ShowVelocronMLResults"},
       {"vcdt_ls", TTimeTreeCommand::VelocronLS, "VcdtLsMenuItem", false, "", LS, "ShowVelocronLSResults"},
-      {"ep", TTimeTreeCommand::EvolutionaryProbs, "", false, "", ML, ""},
+      {"ep", TTimeTreeCommand::EvolutionaryProbs, "", false, "", ML, ""},  // its table is a text page
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

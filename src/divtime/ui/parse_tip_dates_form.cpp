@@ -69,6 +69,7 @@ TParseTipDatesForm::TParseTipDatesForm(QWidget* Parent) : QDialog(Parent) {
   IsDateBtn = new QRadioButton(QStringLiteral("Calendar Date"), format);
   DateFormatEdit = new QLineEdit(QStringLiteral("yyyy-mm-dd"), format);
   DateFormatEdit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+  DateFormatEdit->setMinimumWidth(110);
   ApplyDateBtn = new QPushButton(QStringLiteral("Apply"), format);
   ApplyDateBtn->setEnabled(false);
   fg->addWidget(IsNumberBtn, 0, 0);

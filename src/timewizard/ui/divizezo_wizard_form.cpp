@@ -98,6 +98,7 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
   LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
   LaunchBtn->setMinimumSize(162, 36);
   LaunchBtn->setText(Action(C::LaunchAnalysis)->text());
+  LaunchBtn->setEnabled(false);
   connect(LaunchBtn, &QPushButton::clicked, Action(C::LaunchAnalysis), &QAction::trigger);
   connect(Action(C::LaunchAnalysis), &QAction::changed, LaunchBtn,
           [this] { LaunchBtn->setEnabled(Action(TWizardCommand::LaunchAnalysis)->isEnabled()); });
