@@ -133,8 +133,7 @@ std::string ApplyCalibrationParams(const TCalibrationParams& P, TCalibrationTime
     const double lambda = Number(P.Lambda), off = Number(P.Offset);
     if (std::isnan(lambda) || lambda <= 1e-6) return MsgLambdaPositive;
     if (std::isnan(off) || off <= 1e-6) return MsgExpTimePositive;
-    density =
-        std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateExponentialDistUsingLambda(off, lambda));
+    density = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateExponentialDistUsingLambda(off, lambda));
   } else if (P.Category == ccFixedRate) {
     const double rate = Number(P.Rate);
     if (std::isnan(rate) || rate <= 1e-12) return MsgFixedRatePositive;

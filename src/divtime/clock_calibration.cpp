@@ -19,7 +19,8 @@ TClockCheck CheckClockCalibration(TCalibrateClockMode Mode, const std::string& T
   const std::string t = Trim(Text);
   double v = 0;
   if (t.empty()) {
-    c.Message = rate ? "Please provide a value for the evolutionary rate" : "Please provide a value for the divergence time";
+    c.Message =
+        rate ? "Please provide a value for the evolutionary rate" : "Please provide a value for the divergence time";
   } else if (!TryStrToFloat(t, v) || !std::isfinite(v)) {
     c.Message = rate ? "Please provide a valid evolutionary rate" : "Please provide a valid divergence time";
     c.SelectText = true;

@@ -13,7 +13,7 @@ namespace zova {
 struct TClockCheck {
   bool Ok = false;
   double Value = -1;
-  std::string Message;  // empty when Ok
+  std::string Message;      // empty when Ok
   bool SelectText = false;  // the box's text is selected when focused
 };
 

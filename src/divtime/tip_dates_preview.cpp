@@ -9,9 +9,8 @@
 namespace zova {
 
 const std::vector<std::string>& TipDatePositionItems() {
-  static const std::vector<std::string> items{"Beginning of Name",      "End of Name",
-                                              "First Number",           "Second Number",
-                                              "Third Number",           "Third Number From Last",
+  static const std::vector<std::string> items{"Beginning of Name",       "End of Name",  "First Number",
+                                              "Second Number",           "Third Number", "Third Number From Last",
                                               "Second Number From Last", "Last Number"};
   return items;
 }

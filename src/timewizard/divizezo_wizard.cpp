@@ -268,8 +268,7 @@ void TDiviZezoWizard::InferOutgroup() {
 // ---- the outgroup ----
 
 bool TDiviZezoWizard::OutgroupIsDefined() const {
-  if (!FAnalysisInfo || !FAnalysisInfo->MyOriTreeList || FAnalysisInfo->MyOriTreeList->NoOfTrees() == 0)
-    return false;
+  if (!FAnalysisInfo || !FAnalysisInfo->MyOriTreeList || FAnalysisInfo->MyOriTreeList->NoOfTrees() == 0) return false;
   return FAnalysisInfo->MyOriTreeList->NumOutgroupMembers(0) > 0;
 }
 
@@ -293,9 +292,9 @@ bool TDiviZezoWizard::ValidateOutgroup(std::string& Msg) {
     valid = false;
   }
   if (inLeaves < 3) {
-    Msg = inLeaves == 1 ? "Velocron requires at least 3 ingroup members but only 1 member is found"
-                        : fmt::format("Velocron requires at least 3 ingroup members but only {} members are found",
-                                      inLeaves);
+    Msg = inLeaves == 1
+              ? "Velocron requires at least 3 ingroup members but only 1 member is found"
+              : fmt::format("Velocron requires at least 3 ingroup members but only {} members are found", inLeaves);
     valid = false;
   }
   if (valid) adapter.GetTreeData(*list.Items(0));
@@ -386,8 +385,8 @@ bool TDiviZezoWizard::TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) con
       Lines.Clear();
       return false;
     }
-    Lines.Add(TipDateLine(taxon->GetName(), taxon->GetYear(), static_cast<int32_t>(taxon->GetMonth()),
-                          taxon->GetDay()));
+    Lines.Add(
+        TipDateLine(taxon->GetName(), taxon->GetYear(), static_cast<int32_t>(taxon->GetMonth()), taxon->GetDay()));
   }
   return true;
 }

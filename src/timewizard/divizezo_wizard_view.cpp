@@ -17,7 +17,7 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
       "timed.";
   l.LoadTreeHint =
       "The Newick formatted file that contains the phylogeny for which divergence times will be estimated.";
-  l.Panels = {TWizardPanel::LoadSeqData, TWizardPanel::LoadTree, TWizardPanel::Outgroup,
+  l.Panels = {TWizardPanel::LoadSeqData,  TWizardPanel::LoadTree, TWizardPanel::Outgroup,
               TWizardPanel::Calibrations, TWizardPanel::Settings, TWizardPanel::Launch};
   auto drop = [&l](TWizardPanel p) { std::erase(l.Panels, p); };
   if (Mode == ttwmBlens) {

@@ -2,11 +2,11 @@
 // page, the checks of the fields, the kind a calibration keeps, and the
 // density chart with its 95% interval.
 
+#include "divtime/calibration_params.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "divtime/calibration_params.h"
 
 namespace zova {
 namespace {
@@ -80,7 +80,8 @@ TEST(CalibrationParamRules, FieldsOutOfRangeAreRefusedAndLeaveTheCalibration) {
   } cases[] = {
       {ccDensityNormal, "", "", "100", "0", "", "", "", MsgStdDevPositive},
       {ccDensityNormal, "", "", "100", "0.0000001", "", "", "", MsgStdDevPositive},
-      {ccDensityNormal, "", "", "abc", "1", "", "", "", "Please provide a valid numeric value for the distribution mean"},
+      {ccDensityNormal, "", "", "abc", "1", "", "", "",
+       "Please provide a valid numeric value for the distribution mean"},
       {ccDensityExponential, "", "", "", "", "0", "2", "", MsgExpTimePositive},
       {ccDensityExponential, "", "", "", "", "5", "-1", "", MsgLambdaPositive},
       {ccDensityLogNormal, "", "", "1", "0.5", "x", "", "",
@@ -129,12 +130,13 @@ TEST(CalibrationParamRules, EachDensityPageMakesItsDensity) {
   ASSERT_TRUE(chart.Valid);
   EXPECT_EQ(chart.IntervalLabel.substr(0, 14), "95% CI: 10.05 ");
   ASSERT_EQ(chart.Bars.size(), 1u);
-  EXPECT_TRUE(DensityChartOf(TParamsPage::Uniform, [] {
-                TCalibrationParams u;
-                u.MinTime = "3";
-                u.MaxTime = "5";
-                return u;
-              }())
+  EXPECT_TRUE(DensityChartOf(TParamsPage::Uniform,
+                             [] {
+                               TCalibrationParams u;
+                               u.MinTime = "3";
+                               u.MaxTime = "5";
+                               return u;
+                             }())
                   .Steps);
 }
 

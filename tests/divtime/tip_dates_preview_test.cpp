@@ -2,10 +2,11 @@
 // the preview rows of the finder's label table, the date-format check and
 // the clock calibration check.
 
+#include "divtime/tip_dates_preview.h"
+
 #include <gtest/gtest.h>
 
 #include "divtime/clock_calibration.h"
-#include "divtime/tip_dates_preview.h"
 
 namespace zova {
 namespace {
@@ -43,9 +44,11 @@ TEST(TipDatePreview, RowsOfTheFindersLabelTable) {
       // First number, four digits: short numbers are skipped.
       {Number(4, 2), {"s1_x22_2019", "s1_2018"}, {{"2019-01-01  ", "0.0000  "}, {"2018-01-01  ", "1.0000  "}}},
       // Second number from last, calendar dates.
-      {Calendar("yyyy-mm-dd", 6), {"a_2001-02-03_2004-05-06", "b_2001-12-31_2002-01-01", "c_2002-01-01"},
+      {Calendar("yyyy-mm-dd", 6),
+       {"a_2001-02-03_2004-05-06", "b_2001-12-31_2002-01-01", "c_2002-01-01"},
        {{"2001-02-03  ", "0.9068  "}, {"2001-12-31  ", "0.0000  "}, {"?  ", "?  "}}},
-      {Calendar("yyyymmdd", 0), {"x_20190314", "y_20190101", "x_2019-3-14"},
+      {Calendar("yyyymmdd", 0),
+       {"x_20190314", "y_20190101", "x_2019-3-14"},
        {{"2019-03-14  ", "0.0000  "}, {"2019-01-01  ", "0.1973  "}, {"?  ", "?  "}}},
       {delimiter, {"strain_2019_b", "nodelim"}, {{"2019-01-01  ", "0.0000  "}, {"?  ", "?  "}}},
   };

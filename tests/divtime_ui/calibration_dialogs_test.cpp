@@ -127,11 +127,9 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   // The defaults search at once: four digits at the start of the name.
-  EXPECT_EQ(form.StatusBar1->text().toStdString(),
-            "Failed to find all tip dates - 0 dates out of 3 labels were found");
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 0 dates out of 3 labels were found");
   form.IsDateBtn->setChecked(true);
-  EXPECT_EQ(form.StatusBar1->text().toStdString(),
-            "Failed to find all tip dates - 2 dates out of 3 labels were found");
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 2 dates out of 3 labels were found");
   const QAbstractItemModel* m = form.TipDatesDrawGrid->model();
   EXPECT_EQ(m->data(m->index(0, 1)).toString().toStdString(), "2001-02-03  ");
   EXPECT_EQ(m->data(m->index(0, 2)).toString().toStdString(), "0.9068  ");
@@ -148,7 +146,8 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
 
 TEST(CalibrationDialogs, TenThousandLabelsArePreviewedWithinASecond) {
   std::vector<std::string> labels;
-  for (int i = 0; i < 10000; ++i) labels.push_back("isolate_" + std::to_string(i) + "_" + std::to_string(1950 + i % 70));
+  for (int i = 0; i < 10000; ++i)
+    labels.push_back("isolate_" + std::to_string(i) + "_" + std::to_string(1950 + i % 70));
   TTipDatesFinder finder(2025);
   TParseTipDatesForm form;
   form.SetFinder(&finder);

@@ -3,6 +3,8 @@
 // tip-date lines, the launch (a real run on eight woodmouse sequences,
 // which ends in the recorded result display) and its failures.
 
+#include "timewizard/divizezo_wizard.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,7 +17,6 @@
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
-#include "timewizard/divizezo_wizard.h"
 #include "timewizard/divizezo_wizard_view.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -143,9 +144,10 @@ TEST_F(Wizard, VelocronMLWithCalibrationsWalksEveryStepToATimedWoodmouseTree) {
 
 // Each run's steps, from the tree to the launch step, with its scripted answers.
 TEST_F(Wizard, EachKindGoesThroughItsOwnSteps) {
-  const std::string lengths = Write(
-      "lengths.nwk", "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,"
-                     "No0908S:2):1);\n");
+  const std::string lengths =
+      Write("lengths.nwk",
+            "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,"
+            "No0908S:2):1);\n");
   struct TCase {
     TDistTreeDlgOption Kind;
     TDiviZezoWizardMode Mode;
@@ -156,15 +158,33 @@ TEST_F(Wizard, EachKindGoesThroughItsOwnSteps) {
   };
   const test::TOptionChoices ml = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
   const TCase cases[] = {
-      {dtdoRatelinkML, ttwmSeqData, ttaRatelink, ppRatelinkML, {ttpsDoOutgroup, ttpsDoSettings, ttpsLaunchAnalysis}, ml},
-      {dtdoVelocronLS, ttwmSeqData, ttaVelocron, ppVelocronLS,
+      {dtdoRatelinkML,
+       ttwmSeqData,
+       ttaRatelink,
+       ppRatelinkML,
+       {ttpsDoOutgroup, ttpsDoSettings, ttpsLaunchAnalysis},
+       ml},
+      {dtdoVelocronLS,
+       ttwmSeqData,
+       ttaVelocron,
+       ppVelocronLS,
        {ttpsDoOutgroup, ttpsDoCalibrations, ttpsDoSettings, ttpsLaunchAnalysis},
        {{"Model/Method", "p-distance"}}},
       {dtdoEpML, ttwmSeqData, ttaEP, ppEpML, {ttpsDoSettings, ttpsDoOutgroup, ttpsLaunchAnalysis}, ml},
-      {dtdoVelocronBLens, ttwmBlens, ttaVelocron, ppVelocronBLens,
+      {dtdoVelocronBLens,
+       ttwmBlens,
+       ttaVelocron,
+       ppVelocronBLens,
        {ttpsDoOutgroup, ttpsDoCalibrations, ttpsDoSettings, ttpsLaunchAnalysis}},
-      {dtdoRatelinkBlens, ttwmBlens, ttaRatelink, ppRatelinkBlens, {ttpsDoOutgroup, ttpsDoSettings, ttpsLaunchAnalysis}},
-      {dtdoVelocronCalibrations, ttwmVelocronCalibrations, ttaVelocron, ppVelocronBLens,
+      {dtdoRatelinkBlens,
+       ttwmBlens,
+       ttaRatelink,
+       ppRatelinkBlens,
+       {ttpsDoOutgroup, ttpsDoSettings, ttpsLaunchAnalysis}},
+      {dtdoVelocronCalibrations,
+       ttwmVelocronCalibrations,
+       ttaVelocron,
+       ppVelocronBLens,
        {ttpsDoOutgroup, ttpsDoCalibrations, ttpsDone}},
   };
   for (const TCase& c : cases) {
@@ -352,8 +372,8 @@ TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
   ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg());
   EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
   // The result goes out as text.
-  TOutputPromptFunc previous = SetOutputPrompt(
-      [](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
+  TOutputPromptFunc previous =
+      SetOutputPrompt([](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
   ASSERT_TRUE(w->LaunchAnalysis()) << ::testing::PrintToString(Messages());
   const bool shown = WaitForResult();
   SetOutputPrompt(previous);

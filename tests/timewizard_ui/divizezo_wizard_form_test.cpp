@@ -7,6 +7,8 @@
 //   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
 //   build/tests/timewizard_ui/test_timewizard_ui
 
+#include "timewizard/ui/divizezo_wizard_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -23,7 +25,6 @@
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
-#include "timewizard/ui/divizezo_wizard_form.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -50,10 +51,10 @@ struct TCase {
   const char* Name;
   TTimeTreeCommand Command;
   const char* Sender;
-  bool Lengths;               // the tree file with branch lengths, no data
-  const char* Calibration;    // a line the editor gets; empty: Skip
+  bool Lengths;             // the tree file with branch lengths, no data
+  const char* Calibration;  // a line the editor gets; empty: Skip
   test::TOptionChoices Choices;
-  const char* Result;         // the recorded display call; empty: any
+  const char* Result;  // the recorded display call; empty: any
 };
 
 class WizardWindow : public test::LaunchTest {
@@ -69,8 +70,7 @@ class WizardWindow : public test::LaunchTest {
                         "No0908S:2):1);\n");
     InstallDiviZezoWizardFactory(nullptr, nullptr);
     // The EP table goes out as text.
-    FPreviousPrompt =
-        SetOutputPrompt([](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
+    FPreviousPrompt = SetOutputPrompt([](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
   }
   void TearDown() override {
     Commands.FreeWizard();
@@ -173,8 +173,13 @@ TEST_F(WizardWindow, EveryClocksCommandWalksItsWindowToARecordedLaunch) {
       {"velocron_ml", TTimeTreeCommand::VelocronML, "VelocronMlMenuItem", false,
        "!MRCA='root' TaxonA='No0909S' TaxonB='No304' MinTime=10 MaxTime=12;", ML, "ShowVelocronMLResults"},
       {"velocron_ls", TTimeTreeCommand::VelocronLS, "VelocronOlsMenuItem", false, "", LS, "ShowVelocronLSResults"},
-      {"velocron_blens", TTimeTreeCommand::VelocronBlens, "VelocronBlensMenuItem", true,
-       "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' MinTime=4 MaxTime=5;", {}, "ShowVelocronBLenResults"},
+      {"velocron_blens",
+       TTimeTreeCommand::VelocronBlens,
+       "VelocronBlensMenuItem",
+       true,
+       "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' MinTime=4 MaxTime=5;",
+       {},
+       "ShowVelocronBLenResults"},
       {"vcdt_blens", TTimeTreeCommand::VelocronBlens, "VcdtBlensMenuItem", true, "", {}, "ShowVelocronBLenResults"},
       {"ratelink_blens", TTimeTreeCommand::RatelinkBlens, "", true, "", {}, "ShowRatelinkBLenResult"},
       {"ratelink_ml", TTimeTreeCommand::RatelinkML, "", false, "", ML, "ShowRatelinkMLResult"},
@@ -219,10 +224,10 @@ TEST_F(WizardWindow, EachRunShowsItsOwnPanelsAndCaptions) {
       {TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", "Z12: Tip Dating", "Tip Dating Wizard", true, true, true, true},
       {TTimeTreeCommand::VelocronBlens, "VelocronBlensMenuItem", "Z12: Divergence Timing", "Divizezo Wizard", false,
        true, true, true},
-      {TTimeTreeCommand::RatelinkBlens, "", "Z12: Rate Correlation Test", "Rate Correlation Test Wizard", false,
-       false, true, true},
-      {TTimeTreeCommand::EvolutionaryProbs, "", "Z12: Evolutionary Probabilities", "EP Calculation Wizard", true,
-       false, true, true},
+      {TTimeTreeCommand::RatelinkBlens, "", "Z12: Rate Correlation Test", "Rate Correlation Test Wizard", false, false,
+       true, true},
+      {TTimeTreeCommand::EvolutionaryProbs, "", "Z12: Evolutionary Probabilities", "EP Calculation Wizard", true, false,
+       true, true},
       {TTimeTreeCommand::GenerateCalibrations, "", "Z12: Divergence Timing", "Calibration Constraints Wizard", false,
        true, false, false},
   };

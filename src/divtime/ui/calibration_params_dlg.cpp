@@ -3,7 +3,6 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
-#include <QPushButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,6 +10,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -63,10 +63,11 @@ TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) 
   SingleTimeEdit = AddEdit(p, "Constraint Value:", "SingleTimeEdit");
   p = AddPage(TParamsPage::Rate, "Fixed Rate", "Fixed Evolutionary Rate");
   FixedRateEdit = AddEdit(p, "Rate", "FixedRateEdit");
-  auto* note = new QLabel(QStringLiteral("Note: this option will set a single fixed evolutionary rate (strict molecular "
-                                         "clock) to be used throughout the tree and all other calibration constraints "
-                                         "will be ignored."),
-                          p);
+  auto* note =
+      new QLabel(QStringLiteral("Note: this option will set a single fixed evolutionary rate (strict molecular "
+                                "clock) to be used throughout the tree and all other calibration constraints "
+                                "will be ignored."),
+                 p);
   note->setWordWrap(true);
   note->setStyleSheet(QStringLiteral("color: maroon;"));
   static_cast<QFormLayout*>(p->layout())->addRow(note);
@@ -177,7 +178,9 @@ void TCalibrationParamsDlg::Initialize(TCalibrationTime& Calibration, TCalibrati
   SingleTimeEdit->setText(Q(FCategory == ccMaxTimeOnly ? p.MaxTime : p.MinTime));
   FixedRateEdit->setText(Q(p.Rate));
   FUpdatingUniform = false;
-  (FCategory == ccMaxTimeOnly ? MaxTimeRadioBtn : FCategory == ccFixedTime ? FixedTimeRadioBtn : MinTimeRadioBtn)
+  (FCategory == ccMaxTimeOnly ? MaxTimeRadioBtn
+   : FCategory == ccFixedTime ? FixedTimeRadioBtn
+                              : MinTimeRadioBtn)
       ->setChecked(true);
   UniformDistLbl->setText(FCategory == ccMinMaxTime ? QStringLiteral("Min and Max Times")
                                                     : QStringLiteral("Uniform Distribution"));
@@ -198,7 +201,9 @@ TCalibrationParams TCalibrationParamsDlg::Params() const {
   const TParamsPage page = ActivePage();
   TCalibrationCategory opened = FCategory;
   if (page == TParamsPage::SingleTime)
-    opened = MaxTimeRadioBtn->isChecked() ? ccMaxTimeOnly : FixedTimeRadioBtn->isChecked() ? ccFixedTime : ccMinTimeOnly;
+    opened = MaxTimeRadioBtn->isChecked()     ? ccMaxTimeOnly
+             : FixedTimeRadioBtn->isChecked() ? ccFixedTime
+                                              : ccMinTimeOnly;
   p.Category = CategoryOfPage(page, opened);
   p.Name = S(NameEdit);
   p.TaxonA = TaxonAComboBox->currentIndex() < 0 ? std::string() : TaxonAComboBox->currentText().toStdString();

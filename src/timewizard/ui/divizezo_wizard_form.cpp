@@ -113,10 +113,10 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
     return b;
   };
   link("CancelLabel", "Cancel", [this] { Quit(); });
-  link("HelpLabel", "Help", [this] { Dialogs().ShowHelpContext(WizardLayoutOf(FWizard.WizardMode(),
-                                                                              FWizard.AnalysisType(),
-                                                                              FWizard.CalibrationTarget())
-                                                                    .HelpContext); });
+  link("HelpLabel", "Help", [this] {
+    Dialogs().ShowHelpContext(
+        WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget()).HelpContext);
+  });
   ResetBtn = link("ResetLabel", "Reset", [this] { Reset(); });
   ll->addLayout(links);
   ll->addStretch(1);
@@ -312,9 +312,8 @@ void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
 }
 
 void TDiviZezoWizardForm::AdvanceToStep() {
-  const TDiviZezoWizardStepView v =
-      WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
-                       !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()));
+  const TDiviZezoWizardStepView v = WizardStepViewOf(
+      FProcessStep, FWizard.AnalysisType(), !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()));
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
@@ -325,7 +324,8 @@ void TDiviZezoWizardForm::AdvanceToStep() {
   }
   for (TWizardPanel p : {TWizardPanel::LoadSeqData, TWizardPanel::LoadTree, TWizardPanel::Outgroup,
                          TWizardPanel::Calibrations, TWizardPanel::Settings})
-    LabelOf(p)->setStyleSheet(QString::fromUtf8(v.HasActivePanel && v.ActivePanel == p ? ActiveColour : InactiveColour));
+    LabelOf(p)->setStyleSheet(
+        QString::fromUtf8(v.HasActivePanel && v.ActivePanel == p ? ActiveColour : InactiveColour));
   for (size_t i = 0; i < 5; ++i)
     if (v.Done[i] >= 0) Checks[i]->setText(v.Done[i] ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
   if (!v.Status.empty()) StatusBar1->setText(Q(v.Status));

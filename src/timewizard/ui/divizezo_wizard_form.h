@@ -61,8 +61,7 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   bool EditOutgroupOfActiveData() override;
   bool PickOutgroupTaxa(const TStringList& Ingroup, TStringList& Outgroup) override;
   bool SelectOutgroupBranch(const TTreeList& Trees, TStringList& Outgroup) override;
-  void OpenCalibrationEditor(TDiviZezoWizard& Wizard, const TTreeList& Trees,
-                             const TStringList& TipDateLines) override;
+  void OpenCalibrationEditor(TDiviZezoWizard& Wizard, const TTreeList& Trees, const TStringList& TipDateLines) override;
   void CloseCalibrationEditor() override;
 
   // The dialogs behind the host; each has a working default. ActivateDataFile
