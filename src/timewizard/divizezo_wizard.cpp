@@ -235,6 +235,27 @@ bool TDiviZezoWizard::LoadTreeWithoutData() {
   return false;
 }
 
+bool TDiviZezoWizard::StartFromTree(const TTreeList& Trees) {
+  FStartFrom = ttsTreeExplorer;
+  FWizardMode = ttwmBlens;
+  FAnalysisType = ttaVelocron;
+  if (FUsrOperation != dtdoVcdtBlens) SetUsrOperation(dtdoVelocronBLens);
+  InitAnalysisInfo();
+  if (Trees.NoOfTrees() == 0 || !Trees.isBLen()) {
+    Say(MsgTreeLoadError + std::string(MsgNoBranchLengths));
+    UpdateView(ttpsCancelAnalysis);
+    return false;
+  }
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(Trees);
+  // Only the shown tree is timed.
+  while (list->NoOfTrees() > 1) list->Delete(list->NoOfTrees() - 1);
+  FAnalysisInfo->SetMyOriTreeList(std::move(list));
+  FAnalysisInfo->SetupOtuNamesFromTreeList();
+  UpdateView(OutgroupIsDefined() ? ttpsDoCalibrations : ttpsDoOutgroup);
+  return true;
+}
+
 void TDiviZezoWizard::OnLoadTreeFinished() {
   TAnalysisInfo& info = *FAnalysisInfo;
   if (FWizardMode == ttwmSeqData && D_InputSeqData && D_InputSeqData->GetOtuInfos() &&

@@ -124,6 +124,11 @@ class TDiviZezoWizard {
   void SkipCalibrations();
   bool GetAnalysisPreferences();
   bool LaunchAnalysis();
+  // A Tree Explorer's start on a copy of its tree with branch lengths:
+  // the tree step is done; the next step is the outgroup, or the
+  // calibrations when the tree has one. False (said so) for a tree
+  // without branch lengths.
+  bool StartFromTree(const TTreeList& Trees);
   // Starts over at Step (ttpsLoadTree creates a new descriptor).
   void Reset(TTtProcessStep Step);
   // The window quit without a launch: the run and its descriptor go now.

@@ -384,3 +384,25 @@ TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+TEST_F(Wizard, ATreeExplorerStartKeepsTheOutgroupOfItsTree) {
+  TScriptHost host;
+  TDiviZezoWizard w(host);
+  w.OnUpdateView = [this](TTtProcessStep s) { Steps.push_back(s); };
+  TTreeList shown;
+  ASSERT_TRUE(shown.ImportFromNewick("((a:1,b:1):1,(c:1,(d:1,e:1):1):1);"));
+  shown.MarkTaxonAsOutgroupMember("a");
+  shown.MarkTaxonAsOutgroupMember("b");
+  ASSERT_TRUE(w.StartFromTree(shown));
+  EXPECT_EQ(w.StartFrom(), ttsTreeExplorer);
+  EXPECT_EQ(w.WizardMode(), ttwmBlens);
+  EXPECT_EQ(Steps.back(), ttpsDoCalibrations);
+  w.SkipCalibrations();
+  EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
+}
+
+}  // namespace
+}  // namespace zova

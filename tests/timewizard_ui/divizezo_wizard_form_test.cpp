@@ -288,3 +288,46 @@ TEST_F(WizardWindow, QuitHidesTheWindowAndFreesTheRun) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// A Tree Explorer's Compute Divizezo: the wizard times the shown tree, so
+// its first step is the outgroup; Skip goes straight to Execute.
+TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
+  std::unique_ptr<IDiviZezoWizard> w = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  auto* f = dynamic_cast<TDiviZezoWizardForm*>(w.get());
+  ASSERT_NE(f, nullptr);
+  TTreeList shown;
+  std::ifstream in(LengthsFile);
+  std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(shown.ImportFromNewick(newick));
+  w->SetUsrOperation(dtdoVelocronBLens);
+  w->StartFromTree(shown);
+  w->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  EXPECT_EQ(f->ProcessStep(), ttpsDoOutgroup);
+  EXPECT_FALSE(f->ResetBtn->isVisible());
+  f->PickOutgroup = [](const TStringList&, TStringList& Out) {
+    Out.Clear();
+    Out.Add("No0908S");
+    return true;
+  };
+  QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("SpecifyOutgroupTaxaBtn")), Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsDoCalibrations);
+  QTest::mouseClick(f->SkipBtn, Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsLaunchAnalysis);
+  Shot(*f, "wizard_tree_explorer_start");
+  QTest::mouseClick(f->LaunchBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 30000)) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronBLenResults");
+  // A tree without lengths is refused at once.
+  std::unique_ptr<IDiviZezoWizard> bare = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  TTreeList plain;
+  ASSERT_TRUE(plain.ImportFromNewick("((a,b),(c,(d,e)));"));
+  bare->StartFromTree(plain);
+  EXPECT_EQ(Messages().back(), std::string(MsgTreeLoadError) + MsgNoBranchLengths);
+}
+
+}  // namespace
+}  // namespace zova

@@ -292,8 +292,10 @@ void TDiviZezoWizardForm::InitForm() {
   LaunchBtn->setVisible(l.ShowExecute);
   ResetBtn->setVisible(FWizard.StartFrom() != ttsTreeExplorer);
   for (QLabel* c : Checks) c->setText(QStringLiteral("\u2610"));
-  const TTtProcessStep first = WizardFirstStep(FWizard.WizardMode(), D_InputSeqData != nullptr);
-  FProcessStep = first;
+  // A Tree Explorer's start has its tree: the wizard named its step.
+  FProcessStep = FWizard.StartFrom() == ttsTreeExplorer
+                     ? FWizard.Step()
+                     : WizardFirstStep(FWizard.WizardMode(), D_InputSeqData != nullptr);
   AdvanceToStep();
 }
 

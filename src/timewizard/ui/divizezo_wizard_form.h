@@ -49,6 +49,7 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   void InitAnalysisInfo() override { FWizard.InitAnalysisInfo(); }
   void UpdateView(TTtProcessStep Step) override;
   void Show() override;
+  void StartFromTree(const TTreeList& Trees) override { FWizard.StartFromTree(Trees); }
 
   TDiviZezoWizard& Wizard() { return FWizard; }
   TTtProcessStep ProcessStep() const { return FProcessStep; }
