@@ -122,6 +122,9 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   TScopedRecordingDialogs dialogs;
   TTipDatesFinder finder(2025);
   TParseTipDatesForm form;
+  // The defaults, whatever an earlier dialog kept.
+  form.PositionComboBox->setCurrentIndex(0);
+  form.DigitsEdit->setValue(4);
   form.SetFinder(&finder);
   form.SetLabels({"A_2001-02-03", "B_2001-12-31", "C"});
   form.show();
@@ -142,6 +145,17 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, "Error with day format in date.\nError with month format in date.\n");
   EXPECT_EQ(finder.NumberOfTipDates(), 2);
+}
+
+TEST(CalibrationDialogs, TheTipDateDialogKeepsItsDelimiterAndPosition) {
+  {
+    TParseTipDatesForm first;
+    first.DelimiterEdit->setText(QStringLiteral("_"));
+    first.PositionComboBox->setCurrentIndex(7);
+  }
+  TParseTipDatesForm form;
+  EXPECT_EQ(form.DelimiterEdit->text().toStdString(), "_");
+  EXPECT_EQ(form.PositionComboBox->currentIndex(), 7);
 }
 
 TEST(CalibrationDialogs, TenThousandLabelsArePreviewedWithinASecond) {
@@ -185,6 +199,12 @@ TEST(CalibrationDialogs, TheClockDialogChecksTheBoxOfItsMode) {
   EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "For node #12");
   dlg.show();
   Shot(dlg, "calibrate_clock");
+  dlg.TimeUnitEdit->setText(QStringLiteral("Mya"));
+  dlg.accept();
+  // The next dialog opens with what was typed.
+  TCalibrateClockDlg again;
+  EXPECT_EQ(again.DivTimeEdit->text().toStdString(), "  12.5 ");
+  EXPECT_EQ(again.TimeUnitEdit->text().toStdString(), "Mya");
 }
 
 }  // namespace

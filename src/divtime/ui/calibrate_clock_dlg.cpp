@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/dialogs.h"
+#include "platform_qt/form_properties.h"
 
 namespace zova {
 
@@ -46,6 +47,22 @@ TCalibrateClockDlg::TCalibrateClockDlg(QWidget* Parent) : QDialog(Parent) {
     if (ValidateForm()) accept();
   });
   SetCalibrateClockMode(ccmEvoRate);
+  // The last rate, time and unit typed come back.
+  TFormProperties p("TCalibrateClockDlg");
+  EvoRateEdit->setText(p.Value(QStringLiteral("EvoRateEdit.Text")).toString());
+  DivTimeEdit->setText(p.Value(QStringLiteral("DivTimeEdit.Text")).toString());
+  TimeUnitEdit->setText(p.Value(QStringLiteral("TimeUnitEdit.Text")).toString());
+  resize(p.Value(QStringLiteral("Width"), 365).toInt(), p.Value(QStringLiteral("Height"), 232).toInt());
+}
+
+void TCalibrateClockDlg::done(int Result) {
+  TFormProperties p("TCalibrateClockDlg");
+  p.SetValue(QStringLiteral("EvoRateEdit.Text"), EvoRateEdit->text());
+  p.SetValue(QStringLiteral("DivTimeEdit.Text"), DivTimeEdit->text());
+  p.SetValue(QStringLiteral("TimeUnitEdit.Text"), TimeUnitEdit->text());
+  p.SetValue(QStringLiteral("Width"), width());
+  p.SetValue(QStringLiteral("Height"), height());
+  QDialog::done(Result);
 }
 
 void TCalibrateClockDlg::SetCalibrateClockMode(TCalibrateClockMode Mode) {

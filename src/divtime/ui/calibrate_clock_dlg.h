@@ -26,6 +26,8 @@ class TCalibrateClockDlg : public QDialog {
   void SetEvoRate(double X) { EvoRate = X; }
   // OK: checks the box of the mode; true (and the value stored) when it passes.
   bool ValidateForm();
+  // Closing keeps the boxes' texts and the size for the next time.
+  void done(int Result) override;
 
   TCalibrateClockMode CalibrateClockMode = ccmEvoRate;
   double DivTime = -1.0;

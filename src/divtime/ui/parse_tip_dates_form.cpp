@@ -16,9 +16,11 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/form_properties.h"
 
 namespace zova {
 
@@ -123,6 +125,14 @@ TParseTipDatesForm::TParseTipDatesForm(QWidget* Parent) : QDialog(Parent) {
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(SaveBtn, &QPushButton::clicked, this, &QDialog::accept);
 
+  {
+    TFormProperties p("TParseTipDatesForm");
+    DelimiterEdit->setText(p.Value(QStringLiteral("DelimiterEdit.Text")).toString());
+    DigitsEdit->setValue(p.Value(QStringLiteral("DigitsEdit.Value"), 4).toInt());
+    PositionComboBox->setCurrentIndex(
+        std::clamp(p.Value(QStringLiteral("PositionComboBox.ItemIndex"), 0).toInt(), 0, PositionComboBox->count() - 1));
+    resize(p.Value(QStringLiteral("Width"), 533).toInt(), p.Value(QStringLiteral("Height"), 472).toInt());
+  }
   // Each handler leaves the changes it makes to other controls unsearched.
   auto guarded = [this](std::function<void()> Body) {
     return [this, Body] {
@@ -176,7 +186,14 @@ TParseTipDatesForm::TParseTipDatesForm(QWidget* Parent) : QDialog(Parent) {
           }));
 }
 
-TParseTipDatesForm::~TParseTipDatesForm() = default;
+TParseTipDatesForm::~TParseTipDatesForm() {
+  TFormProperties p("TParseTipDatesForm");
+  p.SetValue(QStringLiteral("DelimiterEdit.Text"), DelimiterEdit->text());
+  p.SetValue(QStringLiteral("DigitsEdit.Value"), DigitsEdit->value());
+  p.SetValue(QStringLiteral("PositionComboBox.ItemIndex"), PositionComboBox->currentIndex());
+  p.SetValue(QStringLiteral("Width"), width());
+  p.SetValue(QStringLiteral("Height"), height());
+}
 
 void TParseTipDatesForm::SetLabels(const std::vector<std::string>& Labels) {
   FLabels = Labels;

@@ -407,6 +407,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   const TStringList names = list->OTUNameList();
   FCalibrationTree = new TTreeBox(nullptr, tttOriTree);
   FCalibrationTree->SetTreeList(std::move(list), false);
+  // Room for the taxon names beside the tree in the editor's panel.
+  FCalibrationTree->SetTreeWidth(320);
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
   e.SetAnalysisTaxa(names, false);
   e.SetTreeData(*Trees.Items(0), names);
