@@ -158,20 +158,31 @@ TEST(CalibrationDialogs, TheTipDateDialogKeepsItsDelimiterAndPosition) {
   EXPECT_EQ(form.PositionComboBox->currentIndex(), 7);
 }
 
+// Each search over 10,000 labels, as a year and as a calendar date (the
+// date pattern used to be compiled again for every label: two seconds).
 TEST(CalibrationDialogs, TenThousandLabelsArePreviewedWithinASecond) {
+  TScopedRecordingDialogs dialogs;
   std::vector<std::string> labels;
   for (int i = 0; i < 10000; ++i)
-    labels.push_back("isolate_" + std::to_string(i) + "_" + std::to_string(1950 + i % 70));
+    labels.push_back("isolate_" + std::to_string(i) + "_" + std::to_string(1950 + i % 70) + "-03-1" +
+                     std::to_string(i % 10));
   TTipDatesFinder finder(2025);
   TParseTipDatesForm form;
+  form.PositionComboBox->setCurrentIndex(7);  // the last number
+  form.DigitsEdit->setValue(4);
   form.SetFinder(&finder);
   form.SetLabels(labels);
-  form.PositionComboBox->setCurrentIndex(7);  // the last number
-  const auto start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Found 10000 tip dates");
+  EXPECT_LT(seconds, 1.0);
+  start = std::chrono::steady_clock::now();
+  form.IsDateBtn->setChecked(true);
+  QCoreApplication::processEvents();
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(form.StatusBar1->text().toStdString(), "Found 10000 tip dates");
   EXPECT_LT(seconds, 1.0);
 }
