@@ -112,8 +112,13 @@ class WizardWindow : public test::LaunchTest {
     };
     f.OnCalibrationEditorOpened = [this, Line](TCalibrationDlg& Dlg) {
       Shot(Dlg, "wizard_calibration_editor");
+      // Several lines are separated by line feeds.
       TStringList lines;
-      lines.Add(Line);
+      for (size_t from = 0; from < Line.size();) {
+        const size_t end = std::min(Line.find('\n', from), Line.size());
+        lines.Add(Line.substr(from, end - from));
+        from = end + 1;
+      }
       EXPECT_TRUE(Dlg.Editor().TryLoadData(lines, false)) << Line;
       EditorShown = true;
       QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
@@ -165,6 +170,12 @@ class WizardWindow : public test::LaunchTest {
   TOutputPromptFunc FPreviousPrompt;
 };
 
+// A sampling date for each of the eight taxa.
+const char TipDates[] =
+    "!Taxon='No305' sampleTime=2000-06-01;\n!Taxon='No304' sampleTime=2001-06-01;\n"
+    "!Taxon='No306' sampleTime=2002-06-01;\n!Taxon='No0906S' sampleTime=2003-06-01;\n"
+    "!Taxon='No0908S' sampleTime=2004-06-01;\n!Taxon='No0909S' sampleTime=2005-06-01;\n"
+    "!Taxon='No0910S' sampleTime=2006-06-01;\n!Taxon='No0912S' sampleTime=2007-06-01;";
 const test::TOptionChoices ML = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
 const test::TOptionChoices LS = {{"Model/Method", "p-distance"}};
 
@@ -183,7 +194,7 @@ TEST_F(WizardWindow, EveryClocksCommandWalksItsWindowToARecordedLaunch) {
       {"vcdt_blens", TTimeTreeCommand::VelocronBlens, "VcdtBlensMenuItem", true, "", {}, "ShowVelocronBLenResults"},
       {"ratelink_blens", TTimeTreeCommand::RatelinkBlens, "", true, "", {}, "ShowRatelinkBLenResult"},
       {"ratelink_ml", TTimeTreeCommand::RatelinkML, "", false, "", ML, "ShowRatelinkMLResult"},
-      {"vcdt_ml", TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", false, "", ML, "ShowVelocronMLResults"},
+      {"vcdt_ml", TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", false, TipDates, ML, "ShowVelocronMLResults"},
       {"vcdt_ls", TTimeTreeCommand::VelocronLS, "VcdtLsMenuItem", false, "", LS, "ShowVelocronLSResults"},
       {"ep", TTimeTreeCommand::EvolutionaryProbs, "", false, "", ML, ""},  // its table is a text page
   };
@@ -202,7 +213,7 @@ TEST_F(WizardWindow, EveryClocksCommandWalksItsWindowToARecordedLaunch) {
     if (*c.Calibration) {
       const TAnalysisInfo& info = *Recorder.Trees.back().Info;
       ASSERT_TRUE(info.Calibrations);
-      EXPECT_EQ(info.Calibrations->Count(), 1);
+      EXPECT_EQ(info.Calibrations->Count(), c.Calibration == std::string(TipDates) ? 8 : 1);
     }
     Commands.FreeWizard();
   }
