@@ -36,6 +36,28 @@ TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) 
   Pages->setObjectName(QStringLiteral("PageControl"));
   v->addWidget(Pages);
 
+  CreatePages();
+  v->addLayout(CreateTaxaRows());
+
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  DistributionChart = new QChartView(chart, this);
+  DistributionChart->setObjectName(QStringLiteral("DistributionChart"));
+  DistributionChart->setRenderHint(QPainter::Antialiasing);
+  DistributionChart->setMinimumHeight(220);
+  v->addWidget(DistributionChart, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkButton"));
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (ValidateForm()) accept();
+  });
+  resize(460, 640);
+}
+
+void TCalibrationParamsDlg::CreatePages() {
   QWidget* p = AddPage(TParamsPage::Normal, "Normal", "Normal Distribution");
   NormalDistMeanEdit = AddEdit(p, "Mean", "NormalDistMeanEdit");
   NormalDistStdDevEdit = AddEdit(p, "Std Deviation", "NormalDistStdDevEdit");
@@ -89,7 +111,9 @@ TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) 
     });
   connect(UniformDistMinTimeEdit, &QLineEdit::textChanged, this, [this] { MinTimeChanged(); });
   connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateAreaSeries(); });
+}
 
+QFormLayout* TCalibrationParamsDlg::CreateTaxaRows() {
   auto* names = new QFormLayout;
   NameEdit = new QLineEdit(this);
   NameEdit->setObjectName(QStringLiteral("NameEdit"));
@@ -109,24 +133,7 @@ TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) 
       MrcaLabel->setText(QStringLiteral("Target node is MRCA of:"));
       MrcaLabel->setStyleSheet(QString());
     });
-  v->addLayout(names);
-
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  DistributionChart = new QChartView(chart, this);
-  DistributionChart->setObjectName(QStringLiteral("DistributionChart"));
-  DistributionChart->setRenderHint(QPainter::Antialiasing);
-  DistributionChart->setMinimumHeight(220);
-  v->addWidget(DistributionChart, 1);
-
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkButton"));
-  v->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    if (ValidateForm()) accept();
-  });
-  resize(460, 640);
+  return names;
 }
 
 QWidget* TCalibrationParamsDlg::AddPage(TParamsPage Page, const char* Tab, const char* Title, QLabel** TitleLabel) {

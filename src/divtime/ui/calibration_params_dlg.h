@@ -18,6 +18,7 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -64,6 +65,8 @@ class TCalibrationParamsDlg : public QDialog {
   QChartView* DistributionChart = nullptr;
 
  private:
+  void CreatePages();
+  QFormLayout* CreateTaxaRows();
   QWidget* AddPage(TParamsPage Page, const char* Tab, const char* Title, QLabel** TitleLabel = nullptr);
   QLineEdit* AddEdit(QWidget* Page, const char* Label, const char* Name);
   void UpdateAreaSeries();

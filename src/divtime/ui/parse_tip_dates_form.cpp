@@ -60,46 +60,8 @@ TParseTipDatesForm::TParseTipDatesForm(QWidget* Parent) : QDialog(Parent) {
   resize(533, 472);
   auto* v = new QVBoxLayout(this);
   auto* groups = new QHBoxLayout;
-  auto* format = new QGroupBox(QStringLiteral("Dates are Formatted As"), this);
-  auto* fg = new QGridLayout(format);
-  IsNumberBtn = new QRadioButton(QStringLiteral("Number"), format);
-  IsNumberBtn->setChecked(true);
-  DigitsEdit = new QSpinBox(format);
-  DigitsEdit->setRange(2, 4);
-  DigitsEdit->setSingleStep(2);
-  DigitsEdit->setValue(4);
-  IsDateBtn = new QRadioButton(QStringLiteral("Calendar Date"), format);
-  DateFormatEdit = new QLineEdit(QStringLiteral("yyyy-mm-dd"), format);
-  DateFormatEdit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
-  DateFormatEdit->setMinimumWidth(110);
-  ApplyDateBtn = new QPushButton(QStringLiteral("Apply"), format);
-  ApplyDateBtn->setEnabled(false);
-  fg->addWidget(IsNumberBtn, 0, 0);
-  fg->addWidget(new QLabel(QStringLiteral("Digits"), format), 0, 1);
-  fg->addWidget(DigitsEdit, 0, 2);
-  fg->addWidget(IsDateBtn, 1, 0);
-  fg->addWidget(DateFormatEdit, 1, 1, 1, 2);
-  fg->addWidget(ApplyDateBtn, 1, 3);
-  groups->addWidget(format);
-  auto* where = new QGroupBox(QStringLiteral("Position in Taxa Names"), this);
-  auto* wg = new QGridLayout(where);
-  PositionBtn = new QRadioButton(QStringLiteral("Locate Using Position"), where);
-  PositionBtn->setChecked(true);
-  PositionBtn->setAutoExclusive(false);
-  PositionComboBox = new QComboBox(where);
-  for (const std::string& item : TipDatePositionItems()) PositionComboBox->addItem(QString::fromStdString(item));
-  DelimitedBtn = new QRadioButton(QStringLiteral("Locate Using Delimiter"), where);
-  DelimitedBtn->setAutoExclusive(false);
-  DelimiterEdit = new QLineEdit(where);
-  ApplyDelimBtn = new QPushButton(QStringLiteral("Apply"), where);
-  ApplyDelimBtn->setEnabled(false);
-  wg->addWidget(PositionBtn, 0, 0);
-  wg->addWidget(new QLabel(QStringLiteral("Position"), where), 0, 1);
-  wg->addWidget(PositionComboBox, 0, 2);
-  wg->addWidget(DelimitedBtn, 1, 0);
-  wg->addWidget(DelimiterEdit, 1, 1, 1, 2);
-  wg->addWidget(ApplyDelimBtn, 1, 3);
-  groups->addWidget(where);
+  groups->addWidget(CreateFormatGroup());
+  groups->addWidget(CreateLocateGroup());
   v->addLayout(groups);
   TipDatesDrawGrid = new QTableView(this);
   TipDatesDrawGrid->setObjectName(QStringLiteral("TipDatesDrawGrid"));
@@ -133,6 +95,56 @@ TParseTipDatesForm::TParseTipDatesForm(QWidget* Parent) : QDialog(Parent) {
         std::clamp(p.Value(QStringLiteral("PositionComboBox.ItemIndex"), 0).toInt(), 0, PositionComboBox->count() - 1));
     resize(p.Value(QStringLiteral("Width"), 533).toInt(), p.Value(QStringLiteral("Height"), 472).toInt());
   }
+  ConnectHandlers();
+}
+
+QWidget* TParseTipDatesForm::CreateFormatGroup() {
+  auto* format = new QGroupBox(QStringLiteral("Dates are Formatted As"), this);
+  auto* fg = new QGridLayout(format);
+  IsNumberBtn = new QRadioButton(QStringLiteral("Number"), format);
+  IsNumberBtn->setChecked(true);
+  DigitsEdit = new QSpinBox(format);
+  DigitsEdit->setRange(2, 4);
+  DigitsEdit->setSingleStep(2);
+  DigitsEdit->setValue(4);
+  IsDateBtn = new QRadioButton(QStringLiteral("Calendar Date"), format);
+  DateFormatEdit = new QLineEdit(QStringLiteral("yyyy-mm-dd"), format);
+  DateFormatEdit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+  DateFormatEdit->setMinimumWidth(110);
+  ApplyDateBtn = new QPushButton(QStringLiteral("Apply"), format);
+  ApplyDateBtn->setEnabled(false);
+  fg->addWidget(IsNumberBtn, 0, 0);
+  fg->addWidget(new QLabel(QStringLiteral("Digits"), format), 0, 1);
+  fg->addWidget(DigitsEdit, 0, 2);
+  fg->addWidget(IsDateBtn, 1, 0);
+  fg->addWidget(DateFormatEdit, 1, 1, 1, 2);
+  fg->addWidget(ApplyDateBtn, 1, 3);
+  return format;
+}
+
+QWidget* TParseTipDatesForm::CreateLocateGroup() {
+  auto* where = new QGroupBox(QStringLiteral("Position in Taxa Names"), this);
+  auto* wg = new QGridLayout(where);
+  PositionBtn = new QRadioButton(QStringLiteral("Locate Using Position"), where);
+  PositionBtn->setChecked(true);
+  PositionBtn->setAutoExclusive(false);
+  PositionComboBox = new QComboBox(where);
+  for (const std::string& item : TipDatePositionItems()) PositionComboBox->addItem(QString::fromStdString(item));
+  DelimitedBtn = new QRadioButton(QStringLiteral("Locate Using Delimiter"), where);
+  DelimitedBtn->setAutoExclusive(false);
+  DelimiterEdit = new QLineEdit(where);
+  ApplyDelimBtn = new QPushButton(QStringLiteral("Apply"), where);
+  ApplyDelimBtn->setEnabled(false);
+  wg->addWidget(PositionBtn, 0, 0);
+  wg->addWidget(new QLabel(QStringLiteral("Position"), where), 0, 1);
+  wg->addWidget(PositionComboBox, 0, 2);
+  wg->addWidget(DelimitedBtn, 1, 0);
+  wg->addWidget(DelimiterEdit, 1, 1, 1, 2);
+  wg->addWidget(ApplyDelimBtn, 1, 3);
+  return where;
+}
+
+void TParseTipDatesForm::ConnectHandlers() {
   // Each handler leaves the changes it makes to other controls unsearched.
   auto guarded = [this](std::function<void()> Body) {
     return [this, Body] {

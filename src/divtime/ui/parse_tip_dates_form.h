@@ -57,6 +57,9 @@ class TParseTipDatesForm : public QDialog {
   void showEvent(QShowEvent* Event) override;
 
  private:
+  QWidget* CreateFormatGroup();
+  QWidget* CreateLocateGroup();
+  void ConnectHandlers();
   void ApplyDate();
   void UpdateDelimiterApply();
   TTipDatesFinder* FFinder = nullptr;

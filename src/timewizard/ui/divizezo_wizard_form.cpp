@@ -69,6 +69,27 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
   FStack = new QVBoxLayout(this);
   FStack->setContentsMargins(0, 0, 0, 0);
   FStack->setSpacing(0);
+  CreateHeader();
+  using C = TWizardCommand;
+  StepPanel(LoadSeqDataPanel, LoadSeqDataLabel, "Load Sequence Data", {C::LoadSeqData}, Checks[0]);
+  StepPanel(LoadTreePanel, LoadTreeLabel, "Load Tree File", {C::LoadTree}, Checks[1]);
+  StepPanel(OutgroupPanel, SpecifyOutgroupLabel, "Specify Outgroup", {C::SpecifyOutgroupTE, C::SpecifyOutgroupTaxa},
+            Checks[2]);
+  StepPanel(CalibrationsPanel, SpecifyCalibrationsLabel, "Calibrate Nodes", {C::SpecifyCalibrations, C::Skip},
+            Checks[3]);
+  StepPanel(AnalysisSettingsPanel, ChooseSettingsLabel, "Choose Analysis Settings", {C::AnalysisPreferences},
+            Checks[4]);
+  CreateLaunchPanel();
+  StatusBar1 = new QLabel(QStringLiteral("Ready to load a seqence data file"), this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFrameShape(QFrame::StyledPanel);
+  FStack->addWidget(StatusBar1);
+  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Divizezo Wizard"));
+
+  InstallDefaultDialogs();
+}
+
+void TDiviZezoWizardForm::CreateHeader() {
   auto* header = new QWidget(this);
   header->setObjectName(QStringLiteral("HeaderPanel"));
   header->setStyleSheet(QStringLiteral("background: white;"));
@@ -82,25 +103,19 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
   HeaderLabel->setFont(hf);
   hl->addWidget(HeaderLabel);
   FStack->addWidget(header);
-  using C = TWizardCommand;
-  StepPanel(LoadSeqDataPanel, LoadSeqDataLabel, "Load Sequence Data", {C::LoadSeqData}, Checks[0]);
-  StepPanel(LoadTreePanel, LoadTreeLabel, "Load Tree File", {C::LoadTree}, Checks[1]);
-  StepPanel(OutgroupPanel, SpecifyOutgroupLabel, "Specify Outgroup", {C::SpecifyOutgroupTE, C::SpecifyOutgroupTaxa},
-            Checks[2]);
-  StepPanel(CalibrationsPanel, SpecifyCalibrationsLabel, "Calibrate Nodes", {C::SpecifyCalibrations, C::Skip},
-            Checks[3]);
-  StepPanel(AnalysisSettingsPanel, ChooseSettingsLabel, "Choose Analysis Settings", {C::AnalysisPreferences},
-            Checks[4]);
+}
+
+void TDiviZezoWizardForm::CreateLaunchPanel() {
   LaunchPanel = new QWidget(this);
   LaunchPanel->setObjectName(QStringLiteral("LaunchPanel"));
   auto* ll = new QVBoxLayout(LaunchPanel);
   LaunchBtn = new QPushButton(LaunchPanel);
   LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
   LaunchBtn->setMinimumSize(162, 36);
-  LaunchBtn->setText(Action(C::LaunchAnalysis)->text());
+  LaunchBtn->setText(Action(TWizardCommand::LaunchAnalysis)->text());
   LaunchBtn->setEnabled(false);
-  connect(LaunchBtn, &QPushButton::clicked, Action(C::LaunchAnalysis), &QAction::trigger);
-  connect(Action(C::LaunchAnalysis), &QAction::changed, LaunchBtn,
+  connect(LaunchBtn, &QPushButton::clicked, Action(TWizardCommand::LaunchAnalysis), &QAction::trigger);
+  connect(Action(TWizardCommand::LaunchAnalysis), &QAction::changed, LaunchBtn,
           [this] { LaunchBtn->setEnabled(Action(TWizardCommand::LaunchAnalysis)->isEnabled()); });
   ll->addWidget(LaunchBtn, 0, Qt::AlignHCenter);
   auto* links = new QHBoxLayout;
@@ -121,12 +136,10 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
   ll->addLayout(links);
   ll->addStretch(1);
   FStack->addWidget(LaunchPanel, 1);
-  StatusBar1 = new QLabel(QStringLiteral("Ready to load a seqence data file"), this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setFrameShape(QFrame::StyledPanel);
-  FStack->addWidget(StatusBar1);
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Divizezo Wizard"));
+}
 
+// The real dialogs; tests replace them.
+void TDiviZezoWizardForm::InstallDefaultDialogs() {
   ActivateDataFile = [](const std::function<void()>&) { return D_InputSeqData != nullptr; };
   EditOutgroup = [this] {
     if (!TaxaGpsDlg) CreateTaxaGpsDlg(this);

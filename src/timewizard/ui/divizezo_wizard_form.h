@@ -100,6 +100,9 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
 
  private:
   void CreateActions();
+  void CreateHeader();
+  void CreateLaunchPanel();
+  void InstallDefaultDialogs();
   QWidget* StepPanel(QWidget*& Panel, QLabel*& Label, const char* Caption,
                      std::initializer_list<TWizardCommand> Commands, QLabel*& Check);
   void InitForm();
