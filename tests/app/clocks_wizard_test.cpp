@@ -15,6 +15,7 @@
 #include "app/proto_data_type_dlg.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "main_window_fixture.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
@@ -54,6 +55,25 @@ TEST_F(ClocksWizard, EachCommandOpensItsWizardOnTheStepTheDataAllow) {
   EXPECT_FALSE(b->LoadSeqDataPanel->isVisible());
   EXPECT_EQ(b->StatusBar1->text().toStdString(), "Ready to load a tree file");
   QTest::mouseClick(b->findChild<QPushButton*>(QStringLiteral("CancelLabel")), Qt::LeftButton);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The clock calibration dialog's only entry shows in developer mode.
+TEST_F(ClocksWizard, TheClockCalibrationEntryIsADevelopersOne) {
+  QAction* clock = FForm->Action("CalibrateClockAction");
+  ASSERT_NE(clock, nullptr);
+  EXPECT_FALSE(clock->isVisible());
+  IsDeveloper = true;
+  FForm->InitDeveloperMessage();
+  EXPECT_TRUE(clock->isVisible());
+  IsDeveloper = false;
+  FForm->InitDeveloperMessage();
+  EXPECT_FALSE(clock->isVisible());
 }
 
 }  // namespace
