@@ -412,7 +412,25 @@ bool TDiviZezoWizard::TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) con
   return true;
 }
 
+bool TDiviZezoWizard::AskUserForCalibrationsType() {
+  const TModalResult answer =
+      Dialogs().QuestionDlg("Calibrations Type", "What kind of calibrations will be used?", TMsgDlgType::mtConfirmation,
+                            {{"Internal Node Constraints", mrYes}, {"Sample Times", mrNo}, {"Cancel", mrCancel}}, 0);
+  if (answer == mrYes) {
+    SetUsrOperation(dtdoVelocronBLens);
+  } else if (answer == mrNo) {
+    SetUsrOperation(dtdoVcdtBlens);
+  } else {
+    FCalibrationTarget = ctNotSpecified;
+    UpdateView(ttpsDoCalibrations);
+    return false;
+  }
+  return true;
+}
+
 bool TDiviZezoWizard::GetCalibrations() {
+  // A Tree Explorer's tree may be timed by node calibrations or tip dates.
+  if (FStartFrom == ttsTreeExplorer && !AskUserForCalibrationsType()) return false;
   TCalibrationTarget target = FCalibrationTarget;
   InferCalibrationsType(target, FUsrOperation);
   FCalibrationTarget = target;

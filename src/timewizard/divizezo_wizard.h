@@ -163,6 +163,8 @@ class TDiviZezoWizard {
   bool LoadTreeWithData();
   bool LoadTreeWithoutData();
   bool AskMaxRateRatio();
+  // Node calibrations or tip dates; false when the user cancelled.
+  bool AskUserForCalibrationsType();
   void FreeAnalysisInfo();
   // The launches; each hands the run on or frees it.
   bool LaunchBLensAnalysis();

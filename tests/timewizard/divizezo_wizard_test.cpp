@@ -400,6 +400,18 @@ TEST_F(Wizard, ATreeExplorerStartKeepsTheOutgroupOfItsTree) {
   EXPECT_EQ(w.StartFrom(), ttsTreeExplorer);
   EXPECT_EQ(w.WizardMode(), ttwmBlens);
   EXPECT_EQ(Steps.back(), ttpsDoCalibrations);
+  // The calibration step asks which kind: Cancel stays, Sample Times opens
+  // the editor on tip dates.
+  Dialogs.PushReply(mrCancel);
+  EXPECT_FALSE(w.GetCalibrations());
+  EXPECT_EQ(host.EditorOpened, 0);
+  EXPECT_EQ(Steps.back(), ttpsDoCalibrations);
+  Dialogs.PushReply(mrNo);
+  EXPECT_TRUE(w.GetCalibrations());
+  EXPECT_EQ(host.EditorOpened, 1);
+  EXPECT_EQ(w.CalibrationTarget(), ctLeafNode);
+  EXPECT_EQ(w.UsrOperation(), dtdoVcdtBlens);
+  EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);  // the editor finished at once
   w.SkipCalibrations();
   EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
 }
