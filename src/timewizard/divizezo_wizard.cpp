@@ -117,7 +117,6 @@ void TDiviZezoWizard::FreeAnalysisInfo() {
 
 void TDiviZezoWizard::InitAnalysisInfo() {
   FreeAnalysisInfo();
-  FRootedNewick.clear();
   auto info = NewLaunchDescriptor(FUsrOperation, FProcessPack.get());
   info->MyTreePack = std::make_unique<TTreePack>();
   TDistTreeDlgOption taxaKind = FUsrOperation;
@@ -346,7 +345,6 @@ bool TDiviZezoWizard::AcceptOutgroup() {
     return false;
   }
   FCalibrationTimes->Clear();
-  FRootedNewick.clear();
   UpdateView(StepAfterOutgroup());
   return true;
 }
@@ -519,7 +517,6 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
 void TDiviZezoWizard::Reset(TTtProcessStep Step) {
   if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
   FCalibrationStepOpen = false;
-  FRootedNewick.clear();
   FreeAnalysisInfo();
   if (Step == ttpsLoadTree && (D_InputSeqData || FWizardMode != ttwmSeqData)) InitAnalysisInfo();
   FCalibrationTimes->Clear();
@@ -529,14 +526,6 @@ void TDiviZezoWizard::Quit() {
   if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
   FCalibrationStepOpen = false;
   FreeAnalysisInfo();
-}
-
-void TDiviZezoWizard::RootTreeOnOutgroup() {
-  TAnalysisInfo& info = *FAnalysisInfo;
-  RootOnOutgroup(info);
-  TNewickExportOptions options;
-  options.BranchLengths = info.MyOriTreeList->isBLen();
-  FRootedNewick = info.MyOriTreeList->OutputNewickTree(0, options, 0);
 }
 
 }  // namespace zova

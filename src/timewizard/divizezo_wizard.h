@@ -107,7 +107,6 @@ class TDiviZezoWizard {
   TDiviZezoStartFrom StartFrom() const { return FStartFrom; }
   TAnalysisInfo* AnalysisInfo() const { return FAnalysisInfo.get(); }
   const TCalibrations& CalibrationTimes() const { return *FCalibrationTimes; }
-  const std::string& RootedNewick() const { return FRootedNewick; }
   // The last step the wizard named.
   TTtProcessStep Step() const { return FStep; }
 
@@ -149,8 +148,6 @@ class TDiviZezoWizard {
   // Tip-date lines from the dates of the used taxa; false (Lines empty)
   // when one has none.
   bool TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) const;
-  // Roots the first tree on its outgroup and keeps its Newick text.
-  void RootTreeOnOutgroup();
 
  private:
   void UpdateView(TTtProcessStep Step);
@@ -182,7 +179,6 @@ class TDiviZezoWizard {
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
   std::unique_ptr<TProcessPack> FProcessPack;
   std::unique_ptr<TCalibrations> FCalibrationTimes;
-  std::string FRootedNewick;
   bool FCalibrationStepOpen = false;
   TTtProcessStep FStep = ttpsLoadTree;
 };
