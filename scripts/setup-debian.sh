@@ -23,6 +23,8 @@ packages=(
   qt6-webengine-dev libqt6webenginecore6-bin qt6-webchannel-dev libjs-jquery libjs-select2.js
   # browser and editor tests: a virtual display for a look at windows, PDF text for printed pages
   xvfb poppler-utils
+  # the density curve of the calibration parameters dialog
+  qt6-charts-dev
   # TIFF export of tree images (Qt's image plugins)
   qt6-image-formats-plugins
   # independent readers of exported tree images: SVG, PDF

@@ -19,6 +19,8 @@
 
 namespace zova {
 
+class TTreeList;
+
 class IDiviZezoWizard {
  public:
   virtual ~IDiviZezoWizard() = default;
@@ -33,6 +35,9 @@ class IDiviZezoWizard {
   virtual void InitAnalysisInfo() = 0;
   // Moves the window to Step.
   virtual void UpdateView(TTtProcessStep Step) = 0;
+  // A Tree Explorer's start: the wizard times a copy of Trees (the tree
+  // shown there) instead of a tree file. Wizards without it ignore it.
+  virtual void StartFromTree(const TTreeList& /*Trees*/) {}
   // Shows the window (not modally).
   virtual void Show() = 0;
 };

@@ -42,6 +42,8 @@
 
 namespace zova {
 
+void InstallTimeTreeWizard();
+
 TZovaApplication::TZovaApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       FDialogs(std::make_unique<TQtDialogs>()),
@@ -77,6 +79,8 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   InstallTreeViewForms();
   InstallGeneDupsWizard();
   InstallLikelihoodResults();
+  // The Clocks commands and the Tree Explorer's timing go through the wizard.
+  InstallTimeTreeWizard();
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.
   SetPendingEventsPump([] { QCoreApplication::processEvents(); });

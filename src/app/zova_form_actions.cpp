@@ -442,7 +442,7 @@ void TZovaForm::CreateMenus() {
   menu("ClocksPopupMenu", "Clocks",
        {"MolecularClockTestAction", "TajimaRateTestAction", "-", "ComputeDivizezoMLAction", "ComputeDivizezoLSAction",
         "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
-        "GenerateCalibrationsAction"},
+        "GenerateCalibrationsAction", "CalibrateClockAction"},
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
   QMenu* tools = menu("ToolsMenu", "&Tools",

@@ -5,6 +5,9 @@
 #include "app/shell/time_tree_commands.h"
 #include "app/zova_form.h"
 #include "common/zova_switches.h"
+#include "divtime/ui/calibrate_clock_dlg.h"
+#include "platform/dialogs.h"
+#include "timewizard/ui/divizezo_wizard_form.h"
 
 namespace zova {
 
@@ -32,6 +35,17 @@ class TClocksHost final : public ITimeTreeCommandHost {
 };
 
 }  // namespace
+
+void InstallTimeTreeWizard() {
+  InstallDiviZezoWizardFactory(
+      [](std::function<void()> WhenActive) {
+        if (!ZovaForm) return false;
+        return ZovaForm->AskUserToActivateDataFile([WhenActive](TDataFileInfo&) { WhenActive(); });
+      },
+      [](QWidget* Window) {
+        if (ZovaForm) ZovaForm->RemoveWindowFromTray(Window);
+      });
+}
 
 void TZovaForm::RunTimeTreeCommand(TTimeTreeCommand Command, const std::string& Sender) {
   if (!FTimeTreeCommands) {
@@ -71,6 +85,17 @@ void TZovaForm::CreateClocksActions() {
     const std::string sender = i.Sender;
     NewAction(i.Action, i.Caption, [this, command, sender] { RunTimeTreeCommand(command, sender); });
   }
+  // The clock calibration dialog has no opener in the Tree Explorer any
+  // more; developers reach it here to try its checks.
+  QAction* clock = NewAction("CalibrateClockAction", "Calibrate Molecular Clock (Developer)...", [this] {
+    if (!IsDeveloper) return;
+    TCalibrateClockDlg dlg(this);
+    dlg.SetCalibrateClockMode(ccmEvoRate);
+    dlg.SetFocusedNode(-1);
+    if (dlg.exec() == QDialog::Accepted)
+      Dialogs().ShowMessage("Global rate: " + dlg.EvoRateEdit->text().trimmed().toStdString());
+  });
+  clock->setVisible(IsDeveloper);
 }
 
 }  // namespace zova

@@ -137,6 +137,7 @@ void TZovaForm::CreateBottomToolBar() {
 void TZovaForm::InitDeveloperMessage() {
   if (FDeveloperLabel) FDeveloperLabel->setVisible(IsDeveloper);
   if (QAction* a = Action("DeveloperAction")) a->setEnabled(IsDeveloper);
+  if (QAction* a = Action("CalibrateClockAction")) a->setVisible(IsDeveloper);
 }
 
 // ---- Icon sizes ----

@@ -252,6 +252,15 @@ std::string TTipDatesFinder::DatePattern() const {
   return Pattern;
 }
 
+const std::regex& TTipDatesFinder::DateRegex() const {
+  const std::string Pattern = DatePattern();
+  if (Pattern != FDatePattern) {
+    FDateRegex = std::regex(Pattern);
+    FDatePattern = Pattern;
+  }
+  return FDateRegex;
+}
+
 double TTipDatesFinder::ConvertStringToDate(const std::string& Text) const {
   const std::string Invalid = "invalid date: " + Text;
   const std::string F = Lower(Trim(DateFormat));
@@ -310,9 +319,8 @@ double TTipDatesFinder::ConvertStringToDate(const std::string& Text) const {
 }
 
 bool TTipDatesFinder::DateUsingPosition(const std::string& Label, TTipDatePosition Position, double& Date) const {
-  const std::string Pattern = DatePattern();
-  if (Pattern.size() < 3) return false;
-  const std::regex R(Pattern);
+  if (DatePattern().size() < 3) return false;
+  const std::regex& R = DateRegex();
   // Every match, each search starting one character after the previous
   // match began, so overlapping dates are found too.
   size_t Limit = SIZE_MAX;
@@ -366,10 +374,9 @@ bool TTipDatesFinder::DateUsingPosition(const std::string& Label, TTipDatePositi
 
 bool TTipDatesFinder::DateUsingDelimiter(const std::string& Label, double& Date) const {
   std::string Text;
-  const std::string Pattern = DatePattern();
-  if (Pattern.size() < 3 || !SubstringFromDelimiter(Label, Text)) return false;
+  if (DatePattern().size() < 3 || !SubstringFromDelimiter(Label, Text)) return false;
   std::smatch M;
-  if (!std::regex_search(Text, M, std::regex(Pattern))) return false;
+  if (!std::regex_search(Text, M, DateRegex())) return false;
   try {
     Date = ConvertStringToDate(M.str());
     return true;

@@ -132,6 +132,9 @@ class TTipDatesFinder {
   bool YearUsingPosition(const std::string& Label, long double& Year) const;
   bool YearUsingDelimiter(const std::string& Label, long double& Year) const;
   std::string DatePattern() const;
+  // The date pattern compiled once per format (compiling is far dearer
+  // than a search, and a search runs per label).
+  const std::regex& DateRegex() const;
   double ConvertStringToDate(const std::string& Text) const;
   bool DateUsingPosition(const std::string& Label, TTipDatePosition Position, double& Date) const;
   bool DateUsingDelimiter(const std::string& Label, double& Date) const;
@@ -150,6 +153,8 @@ class TTipDatesFinder {
   std::string FInputDataFile;
   std::vector<std::string> FFour, FTwo;  // work lists of the automatic rule
   std::regex FNumber;
+  mutable std::string FDatePattern;
+  mutable std::regex FDateRegex;
 };
 
 }  // namespace zova

@@ -2,10 +2,12 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/progress/progress_panel.h"
+#include "analysis/progress/runtime_progress.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
+#include "launch/launch_data.h"
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "mlanalysis/ep_thread.h"
@@ -74,6 +76,18 @@ bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info) {
     if (Info) ReleaseRun(std::move(Info));
     throw;
   }
+}
+
+bool StartEPRun(TLaunchGuard& Run) {
+  TAnalysisInfo& info = Run.Info();
+  TRuntimeProgress* progress = Run.Progress();
+  if (!PrepareLikelihoodSubset(info, *progress, dtdoEpML, true)) return false;
+  progress->AddAnalysisOptions("No. of Seqs", FormatCount(info.NoOfSeqs), false);
+  progress->AddAnalysisOptions("No. of Sites", FormatCount(info.NoOfSites), false);
+  TMLRunCount count(info.NumberOfThreads > 1);
+  if (!ComputeEPML(Run.Release())) return false;
+  count.Commit();
+  return true;
 }
 
 }  // namespace zova

@@ -12,10 +12,17 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TLaunchGuard;
 
 // Takes the run over. True when the thread was started; false when the user
 // declined to define an outgroup (said so; the run is freed). Other
 // failures raise, the run freed.
 bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info);
+
+// The time-tree wizard's EP run, its options chosen: prepares the data of
+// the user tree (UserTreeFile), counts the run on the main window and
+// starts it; the run then leaves Run. False when the user stopped first
+// (Run keeps the run); raises with Run still holding it.
+bool StartEPRun(TLaunchGuard& Run);
 
 }  // namespace zova

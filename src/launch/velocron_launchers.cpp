@@ -130,13 +130,19 @@ void LoadRunCalibrations(TAnalysisInfo& Info, const std::string& FileName, const
     throw EZovaError(FailText + ": " + E.what());
   }
   if (!Loaded) throw EZovaError(FailText + " (" + FileName + ")");
+  AttachRunCalibrations(Info, std::move(List));
+  Info.CalibrationFile = FileName;
+}
+
+void AttachRunCalibrations(TAnalysisInfo& Info, std::unique_ptr<TCalibrations> List) {
+  TTreeList& Trees = *Info.MyOriTreeList;
+  List->NumTaxa = Trees.NoOfOTUs();
   if (List->Count() > 0) {
     std::string Msg;
     if (!List->CheckCalibrationsType(Msg)) throw EZovaError(Msg);
     Trees.ResolveCalibrationTimeNames(*List);
     Trees.Items(0)->ResolveVelocronTimes(*List);
   }
-  Info.CalibrationFile = FileName;
   Info.SetCalibrations(std::move(List));
 }
 
@@ -161,6 +167,16 @@ bool ParseMaxRateRatio(const std::string& Text, long double& Value) {
 }
 
 void PrepareTimingRun(TAnalysisInfo& Info, TProcessPack& Pack) {
+  const std::string CalibrationFile = PackCalibrationFile(Pack);
+  TRunCalibrations Source;
+  if (!CalibrationFile.empty())
+    Source = [CalibrationFile](TAnalysisInfo& Run) {
+      LoadRunCalibrations(Run, CalibrationFile, "Failed to load calibrations");
+    };
+  PrepareTimingRun(Info, Source);
+}
+
+void PrepareTimingRun(TAnalysisInfo& Info, const TRunCalibrations& Calibrations) {
   if (!Info.MyOriTreeList || Info.MyOriTreeList->NoOfTrees() == 0)
     throw EZovaError("A user tree is required for the divizezo analysis");
   if (Info.MyOtuNames.IsEmpty()) Info.MyOtuNames = Info.MyOriTreeList->OTUNameList();
@@ -168,9 +184,8 @@ void PrepareTimingRun(TAnalysisInfo& Info, TProcessPack& Pack) {
   if (Info.MyOriTreeList->NumOutgroupMembers(0) == 0) throw EZovaError(NoOutgroupText);
   RootOnOutgroup(Info);
   Info.ClockTypeSet = true;
-  const std::string CalibrationFile = PackCalibrationFile(Pack);
-  if (!CalibrationFile.empty())
-    LoadRunCalibrations(Info, CalibrationFile, "Failed to load calibrations");
+  if (Calibrations)
+    Calibrations(Info);
   else if (!Info.Calibrations)
     Info.SetCalibrations(std::make_unique<TCalibrations>());
   if (Info.HasCalibrations()) ValidateRunCalibrations(Info);
@@ -344,36 +359,46 @@ void ProcessPhylogenyBLensCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
                          std::filesystem::path(Pack.GroupsFileName).filename().string() + " file");
       }
     }
-    EnsureRootedOnOutgroup(Info, NoOutgroupText);
     std::string CalibrationFile = PackCalibrationFile(Pack);
     if (CalibrationFile.empty()) CalibrationFile = Info.CalibrationFile;
-    std::unique_ptr<TAnalysisInfo> Taken;
-    if (!CalibrationFile.empty()) {
-      LoadRunCalibrations(Info, CalibrationFile, "Failed to load calibration file");
-      Info.Calibrations->IsBLensOnly = true;
-      Taken = Run.Release();
-      try {
-        ComputeVelocronBLens(Taken, true);
-      } catch (...) {
-        ReleaseRun(std::move(Taken));
-        throw;
-      }
-    } else {
-      Taken = Run.Release();
-      try {
-        if (Ratelink) {
-          RunRatelink(Taken);
-        } else {
-          Taken->SetCalibrations(std::make_unique<TCalibrations>());
-          ComputeVelocronBLens(Taken, false);
-        }
-      } catch (...) {
-        ReleaseRun(std::move(Taken));
-        throw;
-      }
-    }
+    TRunCalibrations Source;
+    if (!CalibrationFile.empty())
+      Source = [CalibrationFile](TAnalysisInfo& Run) {
+        LoadRunCalibrations(Run, CalibrationFile, "Failed to load calibration file");
+      };
+    StartBLensRun(Run, Kind, Source);
   } catch (const std::exception& E) {
     Run.ReportException(E);
+  }
+}
+
+void StartBLensRun(TLaunchGuard& Run, TDistTreeDlgOption Kind, const TRunCalibrations& Calibrations) {
+  TAnalysisInfo& Info = Run.Info();
+  EnsureRootedOnOutgroup(Info, NoOutgroupText);
+  std::unique_ptr<TAnalysisInfo> Taken;
+  if (Calibrations) {
+    Calibrations(Info);
+    Info.Calibrations->IsBLensOnly = true;
+    Taken = Run.Release();
+    try {
+      ComputeVelocronBLens(Taken, true);
+    } catch (...) {
+      ReleaseRun(std::move(Taken));
+      throw;
+    }
+    return;
+  }
+  Taken = Run.Release();
+  try {
+    if (Kind == dtdoRatelinkBlens) {
+      RunRatelink(Taken);
+    } else {
+      Taken->SetCalibrations(std::make_unique<TCalibrations>());
+      ComputeVelocronBLens(Taken, false);
+    }
+  } catch (...) {
+    ReleaseRun(std::move(Taken));
+    throw;
   }
 }
 
@@ -381,41 +406,71 @@ void ProcessSeqVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
-    TAnalysisInfo& Info = Run.Info();
-    TRuntimeProgress* Progress = Run.Progress();
-    Progress->WriteAnalysisOptionsToStdOut();
-    Progress->AddRunStatusInfo("Status", "Preparing data");
-    Progress->Show();
-    PrepareDistanceSubset(Info, Info.MyUsedOtuInfos);
-    if (Info.MyOtuNames.IsEmpty())
-      for (const TOtuInfo* Taxon : Info.MyUsedOtuInfos) Info.MyOtuNames.Add(Taxon->GetName());
-    if (CheckAbortForIdenticalSeqsLS(Info)) {
-      Progress->Hide();
-      return;
-    }
-    CheckTimingData(Info, *Progress, "At least three sequences are needed for velocron analysis");
-    if (!Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, true)) return;
-    ReadTimingTree(Info);
-    PrepareTimingRun(Info, Pack);
-    DoVelocronLeastSquares(Run.Release());
+    const std::string CalibrationFile = PackCalibrationFile(Pack);
+    TRunCalibrations Source;
+    if (!CalibrationFile.empty())
+      Source = [CalibrationFile](TAnalysisInfo& Info) {
+        LoadRunCalibrations(Info, CalibrationFile, "Failed to load calibrations");
+      };
+    StartSeqVelocronLS(Run, Kind, Source);
   } catch (const std::exception& E) {
     Run.ReportException(E);
   }
 }
 
+bool StartSeqVelocronLS(TLaunchGuard& Run, TDistTreeDlgOption Kind, const TRunCalibrations& Calibrations) {
+  TAnalysisInfo& Info = Run.Info();
+  TRuntimeProgress* Progress = Run.Progress();
+  Progress->WriteAnalysisOptionsToStdOut();
+  Progress->AddRunStatusInfo("Status", "Preparing data");
+  Progress->Show();
+  PrepareDistanceSubset(Info, Info.MyUsedOtuInfos);
+  if (Info.MyOtuNames.IsEmpty())
+    for (const TOtuInfo* Taxon : Info.MyUsedOtuInfos) Info.MyOtuNames.Add(Taxon->GetName());
+  if (CheckAbortForIdenticalSeqsLS(Info)) {
+    Progress->Hide();
+    return false;
+  }
+  CheckTimingData(Info, *Progress, "At least three sequences are needed for velocron analysis");
+  if (!Info.GetUserTreeInput(Kind, Info.UserTreeFile, Progress, nullptr, ttNJ, true)) return false;
+  ReadTimingTree(Info);
+  PrepareTimingRun(Info, Calibrations);
+  DoVelocronLeastSquares(Run.Release());
+  return true;
+}
+
 void ProcessSeqMLVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   try {
-    TAnalysisInfo& Info = Run.Info();
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
-    Kind = Info.InitialUsrOperation;  // the options may turn it into the subsampling kind
-    if (Info.IsSubsampling || Kind == dtdoLbsTiming) {
-      ProcessSubsamplingMLCommmand(Run.Release());
-      return;
-    }
+    const std::string CalibrationFile = PackCalibrationFile(Pack);
+    TRunCalibrations Source;
+    if (!CalibrationFile.empty())
+      Source = [CalibrationFile](TAnalysisInfo& Info) {
+        LoadRunCalibrations(Info, CalibrationFile, "Failed to load calibrations");
+        bool HasDivTimes = false, HasTipDates = false;
+        Info.Calibrations->GetCalibrationTypes(HasDivTimes, HasTipDates);
+        if (!HasDivTimes && !HasTipDates)
+          throw EZovaError("The calibration file holds neither divergence-time calibrations nor tip dates: " +
+                           CalibrationFile);
+      };
+    StartSeqMLVelocron(Run, Source);
+  } catch (const std::exception& E) {
+    Run.ReportException(E);
+  }
+}
+
+bool StartSeqMLVelocron(TLaunchGuard& Run, const TRunCalibrations& Calibrations) {
+  TAnalysisInfo& Info = Run.Info();
+  const TDistTreeDlgOption Kind = Info.InitialUsrOperation;  // the options may have made it the subsampling kind
+  if (Info.IsSubsampling || Kind == dtdoLbsTiming) {
+    ProcessSubsamplingMLCommmand(Run.Release());
+    return true;
+  }
+  {
     TRuntimeProgress* Progress = Run.Progress();
     if (!Info.OutgroupDefined() && !(Kind == dtdoRatelinkML)) throw EZovaError(NoOutgroupText);
-    if (!PrepareLikelihoodSubset(Info, *Progress, Kind, true)) return;
+    if (!PrepareLikelihoodSubset(Info, *Progress, Kind, true)) return false;
     Progress->AddAnalysisOptions("No. of Seqs", FormatCount(Info.NoOfSeqs), false);
     Progress->AddAnalysisOptions("No. of Sites", FormatCount(Info.NoOfSites), false);
     CheckCommonSites(Info);
@@ -430,29 +485,19 @@ void ProcessSeqMLVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) 
     Info.UpdateTreeListOutgroupMembersFromOtuInfos();
     Info.ClockTypeSet = true;
     std::unique_ptr<TAnalysisInfo> Taken;
-    const std::string CalibrationFile = PackCalibrationFile(Pack);
-    if (!CalibrationFile.empty()) {
-      LoadRunCalibrations(Info, CalibrationFile, "Failed to load calibrations");
-      bool HasDivTimes = false, HasTipDates = false;
+    bool HasDivTimes = false, HasTipDates = false;
+    if (Calibrations && Kind != dtdoRatelinkML) {
+      Calibrations(Info);
       Info.Calibrations->GetCalibrationTypes(HasDivTimes, HasTipDates);
-      if (!HasDivTimes && !HasTipDates)
-        throw EZovaError("The calibration file holds neither divergence-time calibrations nor tip dates: " +
-                         CalibrationFile);
-      Taken = Run.Release();
-      try {
-        if (HasDivTimes)
-          EstimateAnchoredDivTimes(Taken);
-        else
-          EstimateSampledDivTimes(Taken);
-      } catch (...) {
-        ReleaseRun(std::move(Taken));
-        throw;
-      }
-      return;
+      if (HasDivTimes && HasTipDates) throw EZovaError(MsgMixedCalibrationTypes);
     }
     Taken = Run.Release();
     try {
-      if (Kind == dtdoRatelinkML)
+      if (HasDivTimes)
+        EstimateAnchoredDivTimes(Taken);
+      else if (HasTipDates)
+        EstimateSampledDivTimes(Taken);
+      else if (Kind == dtdoRatelinkML)
         RunRatelinkML(Taken);
       else
         EstimateRelativeDivTimes(Taken);
@@ -460,9 +505,8 @@ void ProcessSeqMLVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) 
       ReleaseRun(std::move(Taken));
       throw;
     }
-  } catch (const std::exception& E) {
-    Run.ReportException(E);
   }
+  return true;
 }
 
 // ---- The completion handler ----

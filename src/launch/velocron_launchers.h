@@ -31,12 +31,38 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TCalibrations;
+class TLaunchGuard;
 class TProcessPack;
 class TZOVAThread;
 
 void ProcessPhylogenyBLensCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
 void ProcessSeqVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
 void ProcessSeqMLVelocronCCCommand(TDistTreeDlgOption Kind, TProcessPack& Pack);
+
+// Gives a run its calibrations once its tree list is read (a calibration
+// file, or the time-tree wizard's list); raises for a list it refuses.
+using TRunCalibrations = std::function<void(TAnalysisInfo& Info)>;
+
+// The second halves of the three commands, for a run whose options are
+// chosen already (the commands', or the time-tree wizard's). Each starts
+// the thread, the run then taken from Run; a raise leaves the run in Run
+// (whose guard frees it). False when the user stopped before the start
+// (identical sequences, a user tree left unresolved); Run then still holds
+// the run.
+//  - StartBLensRun: the tree list with branch lengths and its outgroup
+//    marks are in place; without Calibrations a Velocron run has none.
+//  - StartSeqVelocronLS: the least-squares run on the active sequences and
+//    the user tree file (UserTreeFile).
+//  - StartSeqMLVelocron: the likelihood run of the descriptor's kind on
+//    its user tree (MyUserNewickTree); tip dates give a dated run, node
+//    calibrations an anchored one, both together are refused
+//    (MsgMixedCalibrationTypes). Ratelink ignores calibrations.
+void StartBLensRun(TLaunchGuard& Run, TDistTreeDlgOption Kind, const TRunCalibrations& Calibrations);
+bool StartSeqVelocronLS(TLaunchGuard& Run, TDistTreeDlgOption Kind, const TRunCalibrations& Calibrations);
+bool StartSeqMLVelocron(TLaunchGuard& Run, const TRunCalibrations& Calibrations);
+
+inline constexpr char MsgMixedCalibrationTypes[] = "mixing sample times with divergence times is not supported";
 
 // Starters of the threads without a likelihood fit. The calibrated form of
 // ComputeVelocronBLens validates the descriptor's calibrations first.
@@ -68,10 +94,13 @@ void RootOnOutgroup(TAnalysisInfo& Info);
 // reader's message for a bad line or a file that mixes tip dates and
 // node calibrations.
 void LoadRunCalibrations(TAnalysisInfo& Info, const std::string& FileName, const std::string& FailText);
+// The same for a list already read (the descriptor takes it).
+void AttachRunCalibrations(TAnalysisInfo& Info, std::unique_ptr<TCalibrations> List);
 // The least-squares run's tree list (read already) made ready: taxon
 // names, outgroup marks from the taxa (raises without an outgroup), rooted
 // on them, the request's calibration file loaded and validated.
 void PrepareTimingRun(TAnalysisInfo& Info, TProcessPack& Pack);
+void PrepareTimingRun(TAnalysisInfo& Info, const TRunCalibrations& Calibrations);
 // Checks the descriptor's calibrations against its first tree: raises
 // "Validation of time constraints failed: ..." for errors, shows
 // "TimeConstraints validation warning: ..." for warnings only.

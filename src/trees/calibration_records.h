@@ -397,4 +397,9 @@ long double SampleTimeStrToSampleTime(const std::string& Text);
 // recent common ancestor of the ingroup taxa; -1 for a tree without ingroup.
 int32_t GetIngroupRootIndex(const TTreeData& Tree);
 
+// A name between the quotes a calibration line gives it so that the reader
+// takes it back whole: single quotes, or double quotes for a name holding
+// an apostrophe.
+std::string QuotedCalibrationName(const std::string& Name);
+
 }  // namespace zova

@@ -20,16 +20,14 @@ namespace {
 
 constexpr double TimeEps = 1e-8;
 
-// A name between quotes the reader gives back whole: single quotes, or
-// double quotes for a name holding an apostrophe.
-std::string Quoted(const std::string& Name) {
-  if (Name.find('\'') != std::string::npos && Name.find('"') == std::string::npos) return '"' + Name + '"';
-  return '\'' + Name + '\'';
-}
-
 std::string N8(double v) { return FormatFloatN(v, 8); }
 
 }  // namespace
+
+std::string QuotedCalibrationName(const std::string& Name) {
+  if (Name.find('\'') != std::string::npos && Name.find('"') == std::string::npos) return '"' + Name + '"';
+  return '\'' + Name + '\'';
+}
 
 double TCalibrationTime::GetMinTime() const { return CalibrationDensity ? CalibrationDensity->MinTime() : MinTime; }
 double TCalibrationTime::GetMaxTime() const { return CalibrationDensity ? CalibrationDensity->MaxTime() : MaxTime; }
@@ -113,7 +111,7 @@ int32_t TCalibrationTime::MaxSessionString() const {
 }
 
 std::string TCalibrationTime::TaxaListString() const {
-  return " TaxonA=" + Quoted(NodeA) + " TaxonB=" + Quoted(NodeB);
+  return " TaxonA=" + QuotedCalibrationName(NodeA) + " TaxonB=" + QuotedCalibrationName(NodeB);
 }
 
 std::string TGroupCalibrationTime::TaxaListString() const {
@@ -132,7 +130,7 @@ std::string TCalibrationTime::TimeString() const {
 }
 
 std::string TCalibrationTime::NameString() const {
-  if (!CalibrationName.empty()) return " calibrationName=" + Quoted(GetCalibrationName()) + ";";
+  if (!CalibrationName.empty()) return " calibrationName=" + QuotedCalibrationName(GetCalibrationName()) + ";";
   return ";";
 }
 
@@ -144,7 +142,7 @@ std::string TCalibrationTime::AsShortString() const {
 std::string TCalibrationTime::AsString() const { return FIsSamplingTime ? AsSampleTimeString() : AsCalibrationString(); }
 
 std::string TCalibrationTime::AsSampleTimeString() const {
-  return "!Taxon=" + Quoted(NodeA.empty() ? GetNodeName() : NodeA) + " Time=" + N8(GetMinTime());
+  return "!Taxon=" + QuotedCalibrationName(NodeA.empty() ? GetNodeName() : NodeA) + " Time=" + N8(GetMinTime());
 }
 
 std::string TCalibrationTime::AsCalibrationString() const {
@@ -157,12 +155,12 @@ std::string TCalibrationTime::AsCalibrationString() const {
   if (Label.empty()) Label = GetNodeName();
   if (Group || HasTaxa) {
     if (Label.empty()) Label = "Node_" + std::to_string(GetTreeViewFormIndex());
-    return "!MRCA=" + Quoted(Label) + TaxaListString() + Times + NameString();
+    return "!MRCA=" + QuotedCalibrationName(Label) + TaxaListString() + Times + NameString();
   }
   // Known by a node name or a Tree Explorer number only: the reader finds
   // the node by that name, or by the number it is given again.
   if (Label.empty()) return "!NodeNumber=" + std::to_string(GetTreeViewFormIndex()) + Times + NameString();
-  return "!NodeName=" + Quoted(Label) + Times + NameString();
+  return "!NodeName=" + QuotedCalibrationName(Label) + Times + NameString();
 }
 
 std::string TCalibrationTime::DisplayString(int32_t NameWidth) const {

@@ -1,162 +1,336 @@
 #include "divtime/ui/calibration_params_dlg.h"
 
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMessageBox>
-#include <cmath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
 
-#include "common/number_format.h"
-#include "common/string_utils.h"
+#include "common/version.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 
 namespace {
 
-std::string Num(double v) { return v > 0 ? RemoveTrailingZeros(FormatFixed(v, 8)) : std::string(); }
-
-// A positive number, or -1 for an empty field; NaN for anything else.
-double Positive(const std::string& Text) {
-  const std::string t = Trim(Text);
-  if (t.empty()) return -1;
-  double v = 0;
-  if (!TryStrToFloat(t, v) || !std::isfinite(v) || v <= 0) return std::nan("");
-  return v;
-}
-
-bool UsesBounds(TCalibrationCategory c) {
-  return c == ccMinTimeOnly || c == ccMaxTimeOnly || c == ccMinMaxTime || c == ccFixedTime || c == ccDensityUniform;
-}
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+std::string S(const QLineEdit* E) { return E ? E->text().toStdString() : std::string(); }
 
 }  // namespace
 
-TCalibrationParams ParamsOf(const TCalibrationTime& C, TCalibrationCategory Category) {
+TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("TCalibrationParamsDlg"));
+  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Calibration Parameters"));
+  auto* v = new QVBoxLayout(this);
+  Pages = new QTabWidget(this);
+  Pages->setObjectName(QStringLiteral("PageControl"));
+  v->addWidget(Pages);
+
+  CreatePages();
+  v->addLayout(CreateTaxaRows());
+
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  DistributionChart = new QChartView(chart, this);
+  DistributionChart->setObjectName(QStringLiteral("DistributionChart"));
+  DistributionChart->setRenderHint(QPainter::Antialiasing);
+  DistributionChart->setMinimumHeight(220);
+  v->addWidget(DistributionChart, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkButton"));
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (ValidateForm()) accept();
+  });
+  resize(460, 640);
+}
+
+void TCalibrationParamsDlg::CreatePages() {
+  QWidget* p = AddPage(TParamsPage::Normal, "Normal", "Normal Distribution");
+  NormalDistMeanEdit = AddEdit(p, "Mean", "NormalDistMeanEdit");
+  NormalDistStdDevEdit = AddEdit(p, "Std Deviation", "NormalDistStdDevEdit");
+  p = AddPage(TParamsPage::Exponential, "Exponential", "Exponential Distribution");
+  ExpDistTimeEdit = AddEdit(p, "Offset (time)", "ExpDistTimeEdit");
+  ExpDistRateEdit = AddEdit(p, "Rate (lambda)", "ExpDistRateEdit");
+  p = AddPage(TParamsPage::Uniform, "Uniform", "Uniform Distribution", &UniformDistLbl);
+  UniformDistMinTimeEdit = AddEdit(p, "Min Time", "UniformDistMinTimeEdit");
+  UniformDistMaxTimeEdit = AddEdit(p, "Max Time", "UniformDistMaxTimeEdit");
+  p = AddPage(TParamsPage::LogNormal, "Log-normal", "Log-normal Distribution");
+  LogNormalOffsetSpinEdit = AddEdit(p, "Offset", "LogNormalOffsetSpinEdit");
+  LogNormalMeanSpinEdit = AddEdit(p, "Mean", "LogNormalMeanSpinEdit");
+  LogNormalStdDevSpinEdit = AddEdit(p, "Std Deviation", "LogNormalStdDevSpinEdit");
+  p = AddPage(TParamsPage::SingleTime, "Single Time", "Min Time", &SingleTimeLabel);
+  auto* kinds = new QHBoxLayout;
+  MinTimeRadioBtn = new QRadioButton(QStringLiteral("Min Time"), p);
+  MaxTimeRadioBtn = new QRadioButton(QStringLiteral("Max Time"), p);
+  FixedTimeRadioBtn = new QRadioButton(QStringLiteral("Fixed Time"), p);
+  MinTimeRadioBtn->setChecked(true);
+  for (QRadioButton* r : {MinTimeRadioBtn, MaxTimeRadioBtn, FixedTimeRadioBtn}) {
+    kinds->addWidget(r);
+    connect(r, &QRadioButton::toggled, this, [this] { SingleTimeKindChanged(); });
+  }
+  static_cast<QFormLayout*>(p->layout())->addRow(QStringLiteral("Constraint Type:"), kinds);
+  SingleTimeEdit = AddEdit(p, "Constraint Value:", "SingleTimeEdit");
+  p = AddPage(TParamsPage::Rate, "Fixed Rate", "Fixed Evolutionary Rate");
+  FixedRateEdit = AddEdit(p, "Rate", "FixedRateEdit");
+  auto* note =
+      new QLabel(QStringLiteral("Note: this option will set a single fixed evolutionary rate (strict molecular "
+                                "clock) to be used throughout the tree and all other calibration constraints "
+                                "will be ignored."),
+                 p);
+  note->setWordWrap(true);
+  note->setStyleSheet(QStringLiteral("color: maroon;"));
+  static_cast<QFormLayout*>(p->layout())->addRow(note);
+  // Each density page ends with its interval.
+  for (TParamsPage d : {TParamsPage::Normal, TParamsPage::Exponential, TParamsPage::Uniform, TParamsPage::LogNormal}) {
+    auto* interval = new QLabel(FPages[d]);
+    interval->setObjectName(QStringLiteral("IntervalLabel"));
+    QFont bold = interval->font();
+    bold.setBold(true);
+    interval->setFont(bold);
+    interval->setStyleSheet(QStringLiteral("color: rgb(199, 65, 54);"));
+    static_cast<QFormLayout*>(FPages[d]->layout())->addRow(interval);
+    IntervalLabels[d] = interval;
+  }
+  for (QLineEdit* e : {NormalDistMeanEdit, NormalDistStdDevEdit, ExpDistRateEdit, ExpDistTimeEdit,
+                       UniformDistMaxTimeEdit, LogNormalOffsetSpinEdit, LogNormalMeanSpinEdit, LogNormalStdDevSpinEdit})
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      if (!FUpdatingUniform) UpdateAreaSeries();
+    });
+  connect(UniformDistMinTimeEdit, &QLineEdit::textChanged, this, [this] { MinTimeChanged(); });
+  connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateAreaSeries(); });
+}
+
+QFormLayout* TCalibrationParamsDlg::CreateTaxaRows() {
+  auto* names = new QFormLayout;
+  NameEdit = new QLineEdit(this);
+  NameEdit->setObjectName(QStringLiteral("NameEdit"));
+  names->addRow(QStringLiteral("Calibration Name"), NameEdit);
+  MrcaLabel = new QLabel(QStringLiteral("Target Node is MRCA of :"), this);
+  MrcaLabel->setObjectName(QStringLiteral("MrcaLabel"));
+  MrcaLabel->setAlignment(Qt::AlignCenter);
+  names->addRow(MrcaLabel);
+  TaxonAComboBox = new QComboBox(this);
+  TaxonAComboBox->setObjectName(QStringLiteral("TaxonAComboBox"));
+  TaxonBComboBox = new QComboBox(this);
+  TaxonBComboBox->setObjectName(QStringLiteral("TaxonBComboBox"));
+  names->addRow(QStringLiteral("Taxon A"), TaxonAComboBox);
+  names->addRow(QStringLiteral("Taxon B"), TaxonBComboBox);
+  for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] {
+      MrcaLabel->setText(QStringLiteral("Target node is MRCA of:"));
+      MrcaLabel->setStyleSheet(QString());
+    });
+  return names;
+}
+
+QWidget* TCalibrationParamsDlg::AddPage(TParamsPage Page, const char* Tab, const char* Title, QLabel** TitleLabel) {
+  auto* w = new QWidget(Pages);
+  auto* f = new QFormLayout(w);
+  auto* title = new QLabel(QString::fromUtf8(Title), w);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  f->addRow(title);
+  if (TitleLabel) *TitleLabel = title;
+  Pages->addTab(w, QString::fromUtf8(Tab));
+  FPages[Page] = w;
+  return w;
+}
+
+QLineEdit* TCalibrationParamsDlg::AddEdit(QWidget* Page, const char* Label, const char* Name) {
+  auto* e = new QLineEdit(Page);
+  e->setObjectName(QString::fromUtf8(Name));
+  static_cast<QFormLayout*>(Page->layout())->addRow(QString::fromUtf8(Label), e);
+  return e;
+}
+
+void TCalibrationParamsDlg::Initialize(TCalibrationTime& Calibration, TCalibrationCategory Category,
+                                       const std::vector<std::string>& Taxa) {
+  FTarget = &Calibration;
+  const TCalibrationParams p = ParamsOf(Calibration, Category);
+  FCategory = p.Category;
+  const bool askTaxa = Calibration.NeedsMRCA || Calibration.GetTreeViewFormIndex() <= 0;
+  for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox}) {
+    c->clear();
+    for (const std::string& t : Taxa) c->addItem(Q(t));
+    c->setEnabled(askTaxa);
+  }
+  TaxonAComboBox->setCurrentIndex(p.TaxonA.empty() ? -1 : TaxonAComboBox->findText(Q(p.TaxonA)));
+  TaxonBComboBox->setCurrentIndex(p.TaxonB.empty() ? -1 : TaxonBComboBox->findText(Q(p.TaxonB)));
+  MrcaLabel->setText(QStringLiteral("Target Node is MRCA of :"));
+  NameEdit->setText(Q(p.Name));
+  FUpdatingUniform = true;
+  NormalDistMeanEdit->setText(Q(p.Mean));
+  NormalDistStdDevEdit->setText(Q(p.StdDev));
+  LogNormalMeanSpinEdit->setText(Q(p.Mean));
+  LogNormalStdDevSpinEdit->setText(Q(p.StdDev));
+  LogNormalOffsetSpinEdit->setText(Q(p.Offset));
+  ExpDistRateEdit->setText(Q(p.Lambda));
+  ExpDistTimeEdit->setText(Q(p.Offset));
+  UniformDistMinTimeEdit->setText(Q(p.MinTime));
+  UniformDistMaxTimeEdit->setText(Q(p.MaxTime));
+  SingleTimeEdit->setText(Q(FCategory == ccMaxTimeOnly ? p.MaxTime : p.MinTime));
+  FixedRateEdit->setText(Q(p.Rate));
+  FUpdatingUniform = false;
+  (FCategory == ccMaxTimeOnly ? MaxTimeRadioBtn
+   : FCategory == ccFixedTime ? FixedTimeRadioBtn
+                              : MinTimeRadioBtn)
+      ->setChecked(true);
+  UniformDistLbl->setText(FCategory == ccMinMaxTime ? QStringLiteral("Min and Max Times")
+                                                    : QStringLiteral("Uniform Distribution"));
+  // A fixed rate is offered only to a calibration that is one.
+  Pages->setTabVisible(Pages->indexOf(FPages[TParamsPage::Rate]), FCategory == ccFixedRate);
+  Pages->setCurrentWidget(FPages[PageOfCategory(FCategory)]);
+  UpdateAreaSeries();
+}
+
+TParamsPage TCalibrationParamsDlg::ActivePage() const {
+  for (const auto& [page, w] : FPages)
+    if (w == Pages->currentWidget()) return page;
+  return TParamsPage::Normal;
+}
+
+TCalibrationParams TCalibrationParamsDlg::Params() const {
   TCalibrationParams p;
-  p.Category = Category == ccNone ? ccMinMaxTime : Category;
-  p.Name = C.CalibrationName;
-  p.TaxonA = C.NodeA;
-  p.TaxonB = C.NodeB;
-  p.MinTime = Num(C.GetMinTime());
-  p.MaxTime = Num(C.GetMaxTime());
+  const TParamsPage page = ActivePage();
+  TCalibrationCategory opened = FCategory;
+  if (page == TParamsPage::SingleTime)
+    opened = MaxTimeRadioBtn->isChecked()     ? ccMaxTimeOnly
+             : FixedTimeRadioBtn->isChecked() ? ccFixedTime
+                                              : ccMinTimeOnly;
+  p.Category = CategoryOfPage(page, opened);
+  p.Name = S(NameEdit);
+  p.TaxonA = TaxonAComboBox->currentIndex() < 0 ? std::string() : TaxonAComboBox->currentText().toStdString();
+  p.TaxonB = TaxonBComboBox->currentIndex() < 0 ? std::string() : TaxonBComboBox->currentText().toStdString();
+  switch (page) {
+    case TParamsPage::Normal:
+      p.Mean = S(NormalDistMeanEdit);
+      p.StdDev = S(NormalDistStdDevEdit);
+      break;
+    case TParamsPage::LogNormal:
+      p.Mean = S(LogNormalMeanSpinEdit);
+      p.StdDev = S(LogNormalStdDevSpinEdit);
+      p.Offset = S(LogNormalOffsetSpinEdit);
+      break;
+    case TParamsPage::Exponential:
+      p.Lambda = S(ExpDistRateEdit);
+      p.Offset = S(ExpDistTimeEdit);
+      break;
+    case TParamsPage::Uniform:
+      p.MinTime = S(UniformDistMinTimeEdit);
+      p.MaxTime = S(UniformDistMaxTimeEdit);
+      break;
+    case TParamsPage::SingleTime:
+      (p.Category == ccMaxTimeOnly ? p.MaxTime : p.MinTime) = S(SingleTimeEdit);
+      break;
+    case TParamsPage::Rate:
+      p.Rate = S(FixedRateEdit);
+      break;
+  }
   return p;
 }
 
-std::string ApplyCalibrationParams(const TCalibrationParams& P, TCalibrationTime& C) {
-  for (char bad : {'"', '\'', '='})
-    if (P.Name.find(bad) != std::string::npos) return "The calibration name cannot hold " + std::string(1, bad);
-  const bool needsTaxa = C.NeedsMRCA || C.GetTreeViewFormIndex() <= 0;
-  if (needsTaxa && (Trim(P.TaxonA).empty() || Trim(P.TaxonB).empty() || Trim(P.TaxonA) == Trim(P.TaxonB)))
-    return "Please choose two different taxa whose most recent common ancestor is calibrated";
-  const double lo = Positive(P.MinTime), hi = Positive(P.MaxTime);
-  const double mean = Positive(P.Mean), sd = Positive(P.StdDev), off = Positive(P.Offset);
-  for (double v : {lo, hi, mean, sd, off})
-    if (std::isnan(v)) return "Times and parameters must be numbers greater than zero";
-  std::unique_ptr<TCalibrationDensity> density;
-  switch (P.Category) {
-    case ccMinTimeOnly:
-      if (lo < 0) return "Please give the minimum time";
-      break;
-    case ccMaxTimeOnly:
-      if (hi < 0) return "Please give the maximum time";
-      break;
-    case ccFixedTime:
-      if (lo < 0) return "Please give the time";
-      break;
-    case ccMinMaxTime:
-    case ccDensityUniform:
-      if (lo < 0 || hi < 0) return "Please give the minimum and the maximum time";
-      if (lo > hi) return "The minimum time is above the maximum time";
-      if (P.Category == ccDensityUniform)
-        density = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(lo, hi));
-      break;
-    case ccDensityNormal:
-      if (mean < 0 || sd < 0) return "Please give the mean and the standard deviation";
-      density = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(mean, sd));
-      break;
-    case ccDensityLogNormal:
-      if (off < 0 || mean < 0 || sd < 0) return "Please give the offset, the mean and the standard deviation";
-      density = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateLogNormalDist(off, mean, sd));
-      break;
-    case ccDensityExponential:
-      if (off < 0 || mean < 0) return "Please give the offset and the mean";
-      density = std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateExponentialDistUsingMean(off, mean));
-      break;
-    default:
-      return "fixed rates are not supported";
+bool TCalibrationParamsDlg::ValidateForm() {
+  const bool askTaxa = TaxonAComboBox->isEnabled();
+  if (askTaxa && (TaxonAComboBox->currentIndex() < 0 || TaxonBComboBox->currentIndex() < 0)) {
+    MrcaLabel->setText(QStringLiteral("Please specify 2 taxa whose MRCA is the target node:"));
+    MrcaLabel->setStyleSheet(QStringLiteral("color: red;"));
+    return false;
   }
-  if (needsTaxa) {
-    C.NodeA = Trim(P.TaxonA);
-    C.NodeB = Trim(P.TaxonB);
+  if (askTaxa && TaxonAComboBox->currentText() == TaxonBComboBox->currentText()) {
+    MrcaLabel->setText(QStringLiteral("Taxon B cannot be the same as Taxon A"));
+    MrcaLabel->setStyleSheet(QStringLiteral("color: red;"));
+    return false;
   }
-  C.SetCalibrationName(Trim(P.Name));
-  if (density) {
-    C.SetCalibrationDensity(std::move(density));
-    return {};
+  if (!FTarget) return false;
+  const std::string problem = ApplyCalibrationParams(Params(), *FTarget);
+  if (problem.empty()) return true;
+  Dialogs().ShowMessage(problem);
+  return false;
+}
+
+void TCalibrationParamsDlg::MinTimeChanged() {
+  if (FUpdatingUniform) return;
+  // A minimum above the maximum raises the maximum with it.
+  FUpdatingUniform = true;
+  bool minOk = false, maxOk = false;
+  const double lo = UniformDistMinTimeEdit->text().trimmed().toDouble(&minOk);
+  const double hi = UniformDistMaxTimeEdit->text().trimmed().toDouble(&maxOk);
+  if (minOk && (!maxOk || hi < lo)) UniformDistMaxTimeEdit->setText(UniformDistMinTimeEdit->text());
+  FUpdatingUniform = false;
+  UpdateAreaSeries();
+}
+
+void TCalibrationParamsDlg::SingleTimeKindChanged() {
+  SingleTimeLabel->setText(MaxTimeRadioBtn->isChecked()     ? QStringLiteral("Max Time")
+                           : FixedTimeRadioBtn->isChecked() ? QStringLiteral("Fixed Time")
+                                                            : QStringLiteral("Min Time"));
+}
+
+void TCalibrationParamsDlg::UpdateAreaSeries() {
+  QChart* chart = DistributionChart->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
+  const TParamsPage page = ActivePage();
+  const bool density = page != TParamsPage::SingleTime && page != TParamsPage::Rate &&
+                       !(page == TParamsPage::Uniform && FCategory == ccMinMaxTime);
+  DistributionChart->setVisible(density);
+  if (!density) return;
+  TCalibrationParams p = Params();
+  const TDensityChart c = DensityChartOf(page, p);
+  if (QLabel* l = IntervalLabels[page]) l->setText(c.Valid ? Q(c.IntervalLabel) : QString());
+  if (!c.Valid || c.Area.empty()) return;
+  auto* upper = new QLineSeries;
+  double top = 0;
+  for (size_t i = 0; i < c.Area.size(); ++i) {
+    const TFloatPoint& pt = c.Area[i];
+    // Steps: horizontal, then vertical.
+    if (c.Steps && i > 0) upper->append(pt.X, c.Area[i - 1].Y);
+    upper->append(pt.X, pt.Y);
+    top = std::max(top, pt.Y);
   }
-  C.SetCalibrationCategory(P.Category);
-  C.SetMinTime(P.Category == ccMaxTimeOnly ? -1 : lo);
-  C.SetMaxTime(P.Category == ccFixedTime ? lo : (P.Category == ccMinTimeOnly ? -1 : hi));
-  return {};
+  auto* area = new QAreaSeries(upper);
+  area->setBrush(QColor(192, 192, 192));
+  area->setPen(Qt::NoPen);
+  chart->addSeries(area);
+  auto* x = new QValueAxis;
+  auto* y = new QValueAxis;
+  x->setGridLineVisible(false);
+  y->setMin(0);
+  y->setMax(top * 1.1);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  area->attachAxis(x);
+  area->attachAxis(y);
+  for (const TFloatPoint& b : c.Bars) {
+    auto* bar = new QLineSeries;
+    bar->setPen(QPen(Qt::black, 2));
+    bar->append(b.X, 0);
+    bar->append(b.X, b.Y);
+    chart->addSeries(bar);
+    bar->attachAxis(x);
+    bar->attachAxis(y);
+  }
+  x->setRange(c.Area.front().X, c.Area.back().X);
 }
 
 bool AskCalibrationParams(QWidget* Parent, TCalibrationTime& C, TCalibrationCategory Category,
                           const std::vector<std::string>& Taxa) {
-  TCalibrationParams p = ParamsOf(C, Category);
-  QDialog dlg(Parent);
-  dlg.setObjectName(QStringLiteral("TCalibrationParamsDlg"));
-  dlg.setWindowTitle(QStringLiteral("Calibration Parameters"));
-  auto* form = new QFormLayout(&dlg);
-  auto line = [&](const char* Label, const std::string& Text) {
-    auto* e = new QLineEdit(QString::fromStdString(Text), &dlg);
-    form->addRow(QString::fromUtf8(Label), e);
-    return e;
-  };
-  QLineEdit* name = line("Calibration Name", p.Name);
-  QComboBox *a = nullptr, *b = nullptr;
-  if (C.NeedsMRCA || C.GetTreeViewFormIndex() <= 0) {
-    a = new QComboBox(&dlg);
-    b = new QComboBox(&dlg);
-    for (const auto& t : Taxa) {
-      a->addItem(QString::fromStdString(t));
-      b->addItem(QString::fromStdString(t));
-    }
-    a->setCurrentText(QString::fromStdString(p.TaxonA));
-    b->setCurrentText(QString::fromStdString(p.TaxonB));
-    if (p.TaxonB.empty() && b->count() > 1) b->setCurrentIndex(1);
-    form->addRow(QStringLiteral("Taxon A"), a);
-    form->addRow(QStringLiteral("Taxon B"), b);
-  }
-  QLineEdit *lo = nullptr, *hi = nullptr, *mean = nullptr, *sd = nullptr, *off = nullptr;
-  if (UsesBounds(p.Category)) {
-    if (p.Category != ccMaxTimeOnly) lo = line(p.Category == ccFixedTime ? "Time" : "Min Time", p.MinTime);
-    if (p.Category != ccMinTimeOnly && p.Category != ccFixedTime) hi = line("Max Time", p.MaxTime);
-  } else {
-    if (p.Category == ccDensityLogNormal || p.Category == ccDensityExponential) off = line("Offset", p.Offset);
-    mean = line("Mean", p.Mean);
-    if (p.Category != ccDensityExponential) sd = line("Std Dev", p.StdDev);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  form->addRow(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-    auto text = [](QLineEdit* e) { return e ? e->text().toStdString() : std::string(); };
-    p.Name = text(name);
-    if (a) p.TaxonA = a->currentText().toStdString();
-    if (b) p.TaxonB = b->currentText().toStdString();
-    p.MinTime = text(lo);
-    p.MaxTime = text(hi);
-    p.Mean = text(mean);
-    p.StdDev = text(sd);
-    p.Offset = text(off);
-    const std::string problem = ApplyCalibrationParams(p, C);
-    if (problem.empty())
-      dlg.accept();
-    else
-      QMessageBox::warning(&dlg, dlg.windowTitle(), QString::fromStdString(problem));
-  });
+  TCalibrationParamsDlg dlg(Parent);
+  dlg.Initialize(C, Category, Taxa);
   return dlg.exec() == QDialog::Accepted;
 }
 

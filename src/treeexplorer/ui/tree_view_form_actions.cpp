@@ -1026,6 +1026,8 @@ void TTreeViewForm::ActionVelocronExecute() {
     return;
   }
   wizard->SetUsrOperation(dtdoVelocronBLens);
+  // The wizard times the tree shown here.
+  if (Tree() && Tree()->GetTreeList()) wizard->StartFromTree(*Tree()->GetTreeList());
   wizard->Show();
   // The previous wizard goes with what it started.
   FDiviZezoWizard = std::move(wizard);

@@ -1,0 +1,531 @@
+#include "timewizard/divizezo_wizard.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/process_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/string_utils.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
+#include "data/otu_info.h"
+#include "data/tree_taxa_groups.h"
+#include "launch/ep_launcher.h"
+#include "launch/launch_support.h"
+#include "launch/velocron_launchers.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
+#include "trees/fp_node_tree_data_adapter.h"
+#include "trees/simple_tree_data_adapter.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+#include "trees/user_tree_loader.h"
+
+namespace zova {
+
+namespace {
+
+bool IsVelocronKind(TDistTreeDlgOption Op) {
+  return Op == dtdoVelocronML || Op == dtdoVelocronBLens || Op == dtdoVelocronLS;
+}
+bool IsVcdtKind(TDistTreeDlgOption Op) { return Op == dtdoVcdtML || Op == dtdoVcdtBlens || Op == dtdoVcdtLS; }
+
+void Say(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
+
+// The tree loader's view of the descriptor.
+class TLoaderView final : public IUserTreeAnalysisInfo {
+ public:
+  explicit TLoaderView(TAnalysisInfo& Info) : F(Info) {}
+  const TStringList* GetMyOtuNames() const override { return &F.MyOtuNames; }
+  TStringList GetMyUsedOtuNames() const override { return F.GetUsedOtuNames(); }
+  TTreeList& GetMyOriTreeList() override { return *F.MyOriTreeList; }
+  std::string GetMyUserNewickTree() const override { return F.MyUserNewickTree; }
+  void SetMyUserNewickTree(const std::string& Value) override { F.MyUserNewickTree = Value; }
+  void SetMyUserTreeFile(const std::string& Value) override { F.UserTreeFile = Value; }
+  bool GetUserTreeInput(const std::string& File) override {
+    return F.GetUserTreeInput(F.InitialUsrOperation, File, F.GetARP(), nullptr, ttML, true);
+  }
+
+ private:
+  TAnalysisInfo& F;
+};
+
+std::string ChooseTreeFile(const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
+                           const std::string& InitialDir) {
+  TFileDialogOptions o;
+  o.Title = Title;
+  o.DefaultExt = DefaultExt;
+  o.Filter = Filter;
+  o.InitialDir = InitialDir;
+  return FileDialogs().OpenFileName(o);
+}
+
+}  // namespace
+
+bool InferCalibrationsType(TCalibrationTarget& Target, TDistTreeDlgOption Op) {
+  if (IsVelocronKind(Op) || Op == dtdoLbsInference || Op == dtdoLbsAnalyzeTree || Op == dtdoLbsTiming ||
+      Op == dtdoVelocronCalibrations)
+    Target = ctInternalNode;
+  else if (IsVcdtKind(Op))
+    Target = ctLeafNode;
+  else
+    throw EZovaError("invalid user operation for Velocron analysis");
+  return true;
+}
+
+std::string TipDateLine(const std::string& Name, int32_t Year, int32_t Month, int32_t Day) {
+  return fmt::format("!Taxon={} sampleTime={:04d}-{:02d}-{:02d}", QuotedCalibrationName(Name), Year, Month, Day);
+}
+
+TDiviZezoWizard::TDiviZezoWizard(IDiviZezoWizardHost& Host)
+    : FHost(Host), FCalibrationTimes(std::make_unique<TCalibrations>()) {}
+
+TDiviZezoWizard::~TDiviZezoWizard() {
+  if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
+  FreeAnalysisInfo();
+}
+
+void TDiviZezoWizard::SetUsrOperation(TDistTreeDlgOption Kind) {
+  FUsrOperation = Kind;
+  if (IsVelocronKind(Kind)) FCalibrationTarget = ctInternalNode;
+  if (IsVcdtKind(Kind)) FCalibrationTarget = ctLeafNode;
+}
+
+void TDiviZezoWizard::SetProcessPack(std::unique_ptr<TProcessPack> Pack) {
+  FProcessPack = std::move(Pack);
+  if (FAnalysisInfo) FAnalysisInfo->SetMyProcessPack(FProcessPack.get());
+}
+
+void TDiviZezoWizard::UpdateView(TTtProcessStep Step) {
+  if (Step != ttpsDisableOutgroup) FStep = Step;
+  if (OnUpdateView) OnUpdateView(Step);
+}
+
+void TDiviZezoWizard::FreeAnalysisInfo() {
+  if (!FAnalysisInfo) return;
+  FAnalysisInfo->SetMyProcessPack(nullptr);
+  ReleaseRun(std::move(FAnalysisInfo));
+}
+
+// ---- the descriptor ----
+
+void TDiviZezoWizard::InitAnalysisInfo() {
+  FreeAnalysisInfo();
+  auto info = NewLaunchDescriptor(FUsrOperation, FProcessPack.get());
+  info->MyTreePack = std::make_unique<TTreePack>();
+  TDistTreeDlgOption taxaKind = FUsrOperation;
+  bool collect = true;
+  switch (FUsrOperation) {
+    case dtdoVelocronML:
+    case dtdoVcdtML:
+      taxaKind = dtdoVelocronML;
+      break;
+    case dtdoVelocronLS:
+    case dtdoVcdtLS:
+      taxaKind = dtdoVelocronLS;
+      break;
+    case dtdoRatelinkML:
+    case dtdoEpML:
+      break;
+    default:
+      collect = false;
+  }
+  if (collect && D_InputSeqData) info->SetupUsedOtuInfos(taxaKind);
+  info->SetMyOriTreeList(std::make_unique<TTreeList>());
+  // The tree is read over the used taxa, in their order.
+  if (info->MyOtuNames.IsEmpty() && collect)
+    for (const TOtuInfo* taxon : info->MyUsedOtuInfos) info->MyOtuNames.Add(taxon->GetName());
+  FAnalysisInfo = std::move(info);
+}
+
+// ---- data and tree ----
+
+bool TDiviZezoWizard::LoadSeqData() {
+  if (!FHost.AskUserToActivateDataFile() || (!D_InputSeqData && !D_InputDistData)) {
+    UpdateView(ttpsLoadSeqData);
+    return false;
+  }
+  if (!D_InputSeqData) {
+    Say(MsgNeedsSequenceData);
+    UpdateView(ttpsLoadSeqData);
+    return false;
+  }
+  InitAnalysisInfo();
+  UpdateView(ttpsLoadTree);
+  return true;
+}
+
+void TDiviZezoWizard::SeqDataInfoDone() {
+  if (D_InputSeqData) {
+    InitAnalysisInfo();
+    UpdateView(ttpsLoadTree);
+  } else {
+    if (D_InputDistData) Say(MsgNeedsSequenceData);
+    UpdateView(ttpsLoadSeqData);
+  }
+}
+
+void TDiviZezoWizard::SeqDataInfoCancelled() { UpdateView(ttpsLoadSeqData); }
+
+bool TDiviZezoWizard::LoadTree() {
+  try {
+    if (!FAnalysisInfo) InitAnalysisInfo();
+    bool loaded = false;
+    if (FWizardMode == ttwmSeqData)
+      loaded = LoadTreeWithData();
+    else if (FWizardMode == ttwmBlens || FWizardMode == ttwmVelocronCalibrations)
+      loaded = LoadTreeWithoutData();
+    else
+      throw EZovaError("Application Error: missing handler for wizard system");
+    if (!loaded) return false;
+    if (FWizardMode == ttwmBlens && !FAnalysisInfo->MyOriTreeList->isBLen()) throw EZovaError(MsgNoBranchLengths);
+    SwitchDirectory(std::filesystem::path(FAnalysisInfo->UserTreeFile).parent_path().string());
+    OnLoadTreeFinished();
+    return true;
+  } catch (const std::exception& e) {
+    Say(MsgTreeLoadError + std::string(e.what()));
+    // A tree refused here must not be timed by a later step.
+    if (FAnalysisInfo && FAnalysisInfo->MyOriTreeList) FAnalysisInfo->MyOriTreeList->Clear();
+    UpdateView(ttpsLoadTree);
+    return false;
+  }
+}
+
+bool TDiviZezoWizard::LoadTreeWithData() {
+  TAnalysisInfo& info = *FAnalysisInfo;
+  std::error_code ec;
+  const std::string file = ChooseTreeFile("Please select the newick tree file to load", "NWK", NewickFilesFilter,
+                                          std::filesystem::current_path(ec).string());
+  if (file.empty()) {
+    UpdateView(ttpsLoadTree);
+    return false;
+  }
+  info.UserTreeFile = file;
+  if (!info.GetUserTreeInput(FUsrOperation, file, info.GetARP(), nullptr, ttML, true)) {
+    Say(MsgTreeLoadFailed);
+    UpdateView(ttpsLoadTree);
+    return false;
+  }
+  auto list = std::make_unique<TTreeList>();
+  if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames, true) || list->NoOfTrees() == 0)
+    throw EZovaError("Newick parsing failed. " + list->ErrorMsg);
+  info.SetMyOriTreeList(std::move(list));
+  FStartFrom = ttsZovaMain;
+  return true;
+}
+
+bool TDiviZezoWizard::LoadTreeWithoutData() {
+  TAnalysisInfo& info = *FAnalysisInfo;
+  info.SetMyOriTreeList(std::make_unique<TTreeList>());
+  TGuiTreeLoader loader(ChooseTreeFile);
+  TLoaderView view(info);
+  if (loader.LoadTree(view, "")) return true;
+  const std::string msg = Trim(loader.GetMsg());
+  if (msg.empty()) throw EZovaError("Please validate all input files.");
+  Say(msg);
+  info.MyOriTreeList->Clear();
+  UpdateView(ttpsLoadTree);
+  return false;
+}
+
+bool TDiviZezoWizard::StartFromTree(const TTreeList& Trees) {
+  FStartFrom = ttsTreeExplorer;
+  FWizardMode = ttwmBlens;
+  FAnalysisType = ttaVelocron;
+  if (FUsrOperation != dtdoVcdtBlens) SetUsrOperation(dtdoVelocronBLens);
+  InitAnalysisInfo();
+  if (Trees.NoOfTrees() == 0 || !Trees.isBLen()) {
+    Say(MsgTreeLoadError + std::string(MsgNoBranchLengths));
+    UpdateView(ttpsCancelAnalysis);
+    return false;
+  }
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(Trees);
+  // Only the shown tree is timed.
+  while (list->NoOfTrees() > 1) list->Delete(list->NoOfTrees() - 1);
+  FAnalysisInfo->SetMyOriTreeList(std::move(list));
+  FAnalysisInfo->SetupOtuNamesFromTreeList();
+  UpdateView(OutgroupIsDefined() ? ttpsDoCalibrations : ttpsDoOutgroup);
+  return true;
+}
+
+void TDiviZezoWizard::OnLoadTreeFinished() {
+  TAnalysisInfo& info = *FAnalysisInfo;
+  if (FWizardMode == ttwmSeqData && D_InputSeqData && D_InputSeqData->GetOtuInfos() &&
+      D_InputSeqData->GetOtuInfos()->OutgroupIsDefinedAndIsActive()) {
+    info.SetupOutgroupMembers();
+    info.UpdateTreeListOutgroupMembersFromOtuInfos();
+    UpdateView(FAnalysisType == ttaVelocron ? ttpsDoCalibrations : ttpsDoSettings);
+    return;
+  }
+  if (FWizardMode != ttwmSeqData) info.SetupOtuNamesFromTreeList();
+  if (FAnalysisType == ttaEP) {
+    UpdateView(ttpsDoSettings);
+    return;
+  }
+  if (info.MyOriTreeList->isRooted()) {
+    InferOutgroup();
+    if (FWizardMode == ttwmSeqData) info.TransferTreeOutgroupInfoToOtuInfos(0);
+  }
+  UpdateView(ttpsDoOutgroup);
+}
+
+void TDiviZezoWizard::InferOutgroup() {
+  try {
+    TSimpleTreeDataAdapter adapter;
+    adapter.GuessOutgroup(*FAnalysisInfo->MyOriTreeList->Items(0));
+  } catch (const std::exception& e) {
+    Say("Application error when inferring the outgroup in the tree: " + std::string(e.what()));
+  }
+}
+
+// ---- the outgroup ----
+
+bool TDiviZezoWizard::OutgroupIsDefined() const {
+  if (!FAnalysisInfo || !FAnalysisInfo->MyOriTreeList || FAnalysisInfo->MyOriTreeList->NoOfTrees() == 0) return false;
+  return FAnalysisInfo->MyOriTreeList->NumOutgroupMembers(0) > 0;
+}
+
+bool TDiviZezoWizard::ValidateOutgroup(std::string& Msg) {
+  TTreeList& list = *FAnalysisInfo->MyOriTreeList;
+  if (list.NoOfTrees() == 0) {
+    Msg = MsgNoOutgroupMember;
+    return false;
+  }
+  TFpNodeTreeDataAdapter adapter;
+  adapter.SetTreeData(*list.Items(0));
+  adapter.ExpandOutgroupFromOutgroupTaxa();
+  int32_t ingroup = 0, outgroup = 0;
+  adapter.CountIngroupAndOutgroupNodes(ingroup, outgroup);
+  // The counts are of nodes: the leaves of each side are what matter.
+  int32_t inLeaves = 0, outLeaves = 0;
+  for (int32_t i = 0; i < list.NoOfOTUs(); ++i) (adapter.IsOutgroupNode(i) ? outLeaves : inLeaves)++;
+  bool valid = true;
+  if (outLeaves == 0) {
+    Msg = MsgNoOutgroupMember;
+    valid = false;
+  }
+  if (inLeaves < 3) {
+    Msg = inLeaves == 1
+              ? "Velocron requires at least 3 ingroup members but only 1 member is found"
+              : fmt::format("Velocron requires at least 3 ingroup members but only {} members are found", inLeaves);
+    valid = false;
+  }
+  if (valid) adapter.GetTreeData(*list.Items(0));
+  return valid;
+}
+
+void TDiviZezoWizard::UpdateOutgroupInfo(const TStringList& Taxa) {
+  if (Taxa.IsEmpty()) return;
+  TAnalysisInfo& info = *FAnalysisInfo;
+  info.GroupInfo().UpdateOutgroupTaxa(Taxa);
+  if (FWizardMode != ttwmSeqData) return;
+  // The run reads its outgroup from the taxa of the data.
+  for (TOtuInfo* taxon : info.MyUsedOtuInfos) taxon->IsOutgroupMember = Taxa.IndexOf(taxon->GetName()) >= 0;
+}
+
+TTtProcessStep TDiviZezoWizard::StepAfterOutgroup() const {
+  if (FAnalysisType == ttaEP) return ttpsLaunchAnalysis;
+  if (FAnalysisType == ttaRatelink) return ttpsDoSettings;
+  return ttpsDoCalibrations;
+}
+
+// A valid outgroup replaces the calibrations: they belong to the old rooting.
+bool TDiviZezoWizard::AcceptOutgroup() {
+  std::string msg;
+  if (!ValidateOutgroup(msg)) {
+    Say(msg);
+    UpdateView(ttpsDoOutgroup);
+    return false;
+  }
+  FCalibrationTimes->Clear();
+  UpdateView(StepAfterOutgroup());
+  return true;
+}
+
+bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
+  TAllOtuInfo* taxa = D_InputSeqData ? D_InputSeqData->GetOtuInfos() : nullptr;
+  const bool confirmed = FHost.EditOutgroupOfActiveData();
+  if (!confirmed || !taxa || !taxa->OutgroupIsDefined()) {
+    if (!taxa || !taxa->OutgroupIsDefined()) Say(MsgOutgroupRequired);
+    UpdateView(ttpsDoOutgroup);
+    return false;
+  }
+  FAnalysisInfo->UpdateTreeListOutgroupMembersFromOtuInfos();
+  return AcceptOutgroup();
+}
+
+bool TDiviZezoWizard::SetOutgroupViaSelectOutgroupDlg() {
+  TStringList ingroup, outgroup;
+  FAnalysisInfo->GroupInfo().GetTaxaGroups(ingroup, outgroup);
+  if (!FHost.PickOutgroupTaxa(ingroup, outgroup)) {
+    if (!OutgroupIsDefined()) Say(MsgOutgroupRequired);
+    UpdateView(ttpsDoOutgroup);
+    return false;
+  }
+  if (outgroup.IsEmpty()) {
+    Say(MsgNoOutgroupMember);
+    UpdateView(ttpsDoOutgroup);
+    return false;
+  }
+  UpdateOutgroupInfo(outgroup);
+  return AcceptOutgroup();
+}
+
+bool TDiviZezoWizard::SetOutgroupViaTE() {
+  try {
+    TStringList outgroup;
+    if (!FHost.SelectOutgroupBranch(*FAnalysisInfo->MyOriTreeList, outgroup)) {
+      UpdateView(ttpsDoOutgroup);
+      return false;
+    }
+    UpdateOutgroupInfo(outgroup);
+    return AcceptOutgroup();
+  } catch (const std::exception& e) {
+    Say("An application error occurred: " + std::string(e.what()));
+    UpdateView(ttpsDoOutgroup);
+    return false;
+  }
+}
+
+// ---- calibrations ----
+
+bool TDiviZezoWizard::TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) const {
+  Lines.Clear();
+  if (!FAnalysisInfo || FAnalysisInfo->MyUsedOtuInfos.empty()) return false;
+  for (const TOtuInfo* taxon : FAnalysisInfo->MyUsedOtuInfos) {
+    if (!taxon->GetHasDateInfo()) {
+      Lines.Clear();
+      return false;
+    }
+    Lines.Add(
+        TipDateLine(taxon->GetName(), taxon->GetYear(), static_cast<int32_t>(taxon->GetMonth()), taxon->GetDay()));
+  }
+  return true;
+}
+
+bool TDiviZezoWizard::AskUserForCalibrationsType() {
+  const TModalResult answer =
+      Dialogs().QuestionDlg("Calibrations Type", "What kind of calibrations will be used?", TMsgDlgType::mtConfirmation,
+                            {{"Internal Node Constraints", mrYes}, {"Sample Times", mrNo}, {"Cancel", mrCancel}}, 0);
+  if (answer == mrYes) {
+    SetUsrOperation(dtdoVelocronBLens);
+  } else if (answer == mrNo) {
+    SetUsrOperation(dtdoVcdtBlens);
+  } else {
+    FCalibrationTarget = ctNotSpecified;
+    UpdateView(ttpsDoCalibrations);
+    return false;
+  }
+  return true;
+}
+
+bool TDiviZezoWizard::GetCalibrations() {
+  // A Tree Explorer's tree may be timed by node calibrations or tip dates.
+  if (FStartFrom == ttsTreeExplorer && !AskUserForCalibrationsType()) return false;
+  TCalibrationTarget target = FCalibrationTarget;
+  InferCalibrationsType(target, FUsrOperation);
+  FCalibrationTarget = target;
+  TStringList lines;
+  if (FCalibrationTarget == ctLeafNode && FWizardMode == ttwmSeqData && TryGetVcdtCalibrationsFromOtuInfos(lines)) {
+    FCalibrationTimes->Clear();
+    FCalibrationTimes->LoadFromList(lines);
+  }
+  FCalibrationStepOpen = true;
+  FHost.OpenCalibrationEditor(*this, *FAnalysisInfo->MyOriTreeList, lines);
+  return true;
+}
+
+void TDiviZezoWizard::SkipCalibrations() {
+  FCalibrationTimes->Clear();
+  UpdateView(FStartFrom == ttsTreeExplorer ? ttpsLaunchAnalysis : ttpsDoSettings);
+}
+
+void TDiviZezoWizard::CalibrationsDone(const TCalibrations& Calibrations) {
+  FCalibrationStepOpen = false;
+  FCalibrationTimes->Clear();
+  FCalibrationTimes->Assign(Calibrations);
+  if (FUsrOperation == dtdoVelocronCalibrations)
+    UpdateView(ttpsDone);
+  else
+    UpdateView(FStartFrom == ttsTreeExplorer ? ttpsLaunchAnalysis : ttpsDoSettings);
+}
+
+void TDiviZezoWizard::CalibrationsCancelled() {
+  FCalibrationStepOpen = false;
+  UpdateView(ttpsDoCalibrations);
+}
+
+// ---- settings ----
+
+bool TDiviZezoWizard::AskMaxRateRatio() {
+  std::string reply = fmt::format("{:.0f}", 20.0);
+  for (;;) {
+    std::string value = reply;
+    if (!FileDialogs().InputQuery(MsgRateRatioCaption, MsgRateRatioPrompt, value)) return false;
+    long double ratio = 0;
+    if (ParseMaxRateRatio(value, ratio)) {
+      FAnalysisInfo->MaxRateRatio = ratio;
+      return true;
+    }
+    reply = value;
+  }
+}
+
+bool TDiviZezoWizard::GetAnalysisPreferences() {
+  if (FStartFrom == ttsTreeExplorer || FWizardMode == ttwmBlens) {
+    if (!AskMaxRateRatio()) {
+      UpdateView(ttpsDoSettings);
+      return false;
+    }
+    UpdateView(ttpsLaunchAnalysis);
+    return true;
+  }
+  TAnalysisInfo& info = *FAnalysisInfo;
+  const std::string treeFile = info.UserTreeFile;
+  if (!info.GetAnalysisOptions(FUsrOperation)) {
+    UpdateView(ttpsDoSettings);
+    return true;
+  }
+  // The run times the wizard's tree, whatever the options dialog remembered.
+  info.UserTreeFile = treeFile;
+  if (info.MyTreePack) {
+    info.MyTreePack->AddType(ttUserTree);
+    info.MyTreePack->TreeFile = treeFile;
+  }
+  if (FAnalysisType == ttaEP) {
+    if (info.KeepUserTreeTimes) {
+      UpdateView(ttpsDisableOutgroup);
+      UpdateView(ttpsLaunchAnalysis);
+    } else {
+      UpdateView(ttpsDoOutgroup);
+    }
+    return true;
+  }
+  UpdateView(ttpsLaunchAnalysis);
+  return true;
+}
+
+// ---- starting over and quitting ----
+
+void TDiviZezoWizard::Reset(TTtProcessStep Step) {
+  if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
+  FCalibrationStepOpen = false;
+  FreeAnalysisInfo();
+  if (Step == ttpsLoadTree && (D_InputSeqData || FWizardMode != ttwmSeqData)) InitAnalysisInfo();
+  FCalibrationTimes->Clear();
+}
+
+void TDiviZezoWizard::Quit() {
+  if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
+  FCalibrationStepOpen = false;
+  FreeAnalysisInfo();
+}
+
+}  // namespace zova

@@ -1,0 +1,512 @@
+#include "timewizard/ui/divizezo_wizard_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "analysis/analysis_info.h"
+#include "common/errors.h"
+#include "common/version.h"
+#include "data/input_seq_data.h"
+#include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
+#include "explorers/ui/taxa_gps_dlg.h"
+#include "explorers/ui/taxon_dialogs.h"
+#include "platform/dialogs.h"
+#include "timewizard/ui/outgroup_branch_dlg.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_tree.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+constexpr char ActiveColour[] = "color: rgb(31, 156, 157);";
+constexpr char InactiveColour[] = "color: #c4c4c4;";
+
+struct TCommandText {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+};
+// Indexed by TWizardCommand.
+constexpr TCommandText CommandTexts[] = {
+    {"LoadSeqDataAction", "B&rowse...", "Load the sequence data file to be used"},
+    {"LoadTreeAction", "B&rowse...", "Load the newick tree file for the phylogeny to be timed"},
+    {"SpecifyOutgroupTaxaAction", "Specify &Taxa...", "Specify the taxa which are in the outgroup"},
+    {"SpecifyOutgroupTEAction", "Select &Branch...",
+     "Specify an outgroup by selecting a branch using the Tree Explorer window"},
+    {"SpecifyCalibrationsAction", "Add &Constraints...", "Specify divergence time calibration points"},
+    {"SkipAction", "S&kip This Step", "Skip this step"},
+    {"AnalysisPreferencesAction", "Set &Options...", "Set analysis settings for the analysis"},
+    {"LaunchAnalysisAction", "&Execute", "Launch the analysis"},
+};
+
+std::vector<std::string> ToVector(const TStringList& L) {
+  std::vector<std::string> v;
+  for (int32_t i = 0; i < L.Count(); ++i) v.push_back(L[i]);
+  return v;
+}
+
+}  // namespace
+
+TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::Window), FWizard(*this) {
+  setObjectName(QStringLiteral("TDiviZezoWizardForm"));
+  resize(418, 567);
+  FWizard.OnUpdateView = [this](TTtProcessStep Step) { UpdateView(Step); };
+  CreateActions();
+  FStack = new QVBoxLayout(this);
+  FStack->setContentsMargins(0, 0, 0, 0);
+  FStack->setSpacing(0);
+  CreateHeader();
+  using C = TWizardCommand;
+  StepPanel(LoadSeqDataPanel, LoadSeqDataLabel, "Load Sequence Data", {C::LoadSeqData}, Checks[0]);
+  StepPanel(LoadTreePanel, LoadTreeLabel, "Load Tree File", {C::LoadTree}, Checks[1]);
+  StepPanel(OutgroupPanel, SpecifyOutgroupLabel, "Specify Outgroup", {C::SpecifyOutgroupTE, C::SpecifyOutgroupTaxa},
+            Checks[2]);
+  StepPanel(CalibrationsPanel, SpecifyCalibrationsLabel, "Calibrate Nodes", {C::SpecifyCalibrations, C::Skip},
+            Checks[3]);
+  StepPanel(AnalysisSettingsPanel, ChooseSettingsLabel, "Choose Analysis Settings", {C::AnalysisPreferences},
+            Checks[4]);
+  CreateLaunchPanel();
+  StatusBar1 = new QLabel(QStringLiteral("Ready to load a seqence data file"), this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFrameShape(QFrame::StyledPanel);
+  FStack->addWidget(StatusBar1);
+  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Divizezo Wizard"));
+
+  InstallDefaultDialogs();
+}
+
+void TDiviZezoWizardForm::CreateHeader() {
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("HeaderPanel"));
+  header->setStyleSheet(QStringLiteral("background: white;"));
+  auto* hl = new QVBoxLayout(header);
+  HeaderLabel = new QLabel(QStringLiteral("Divizezo Wizard"), header);
+  HeaderLabel->setObjectName(QStringLiteral("HeaderLabel"));
+  HeaderLabel->setAlignment(Qt::AlignCenter);
+  QFont hf(QStringLiteral("Tahoma"));
+  hf.setPixelSize(18);
+  hf.setBold(true);
+  HeaderLabel->setFont(hf);
+  hl->addWidget(HeaderLabel);
+  FStack->addWidget(header);
+}
+
+void TDiviZezoWizardForm::CreateLaunchPanel() {
+  LaunchPanel = new QWidget(this);
+  LaunchPanel->setObjectName(QStringLiteral("LaunchPanel"));
+  auto* ll = new QVBoxLayout(LaunchPanel);
+  LaunchBtn = new QPushButton(LaunchPanel);
+  LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
+  LaunchBtn->setMinimumSize(162, 36);
+  LaunchBtn->setText(Action(TWizardCommand::LaunchAnalysis)->text());
+  LaunchBtn->setEnabled(false);
+  connect(LaunchBtn, &QPushButton::clicked, Action(TWizardCommand::LaunchAnalysis), &QAction::trigger);
+  connect(Action(TWizardCommand::LaunchAnalysis), &QAction::changed, LaunchBtn,
+          [this] { LaunchBtn->setEnabled(Action(TWizardCommand::LaunchAnalysis)->isEnabled()); });
+  ll->addWidget(LaunchBtn, 0, Qt::AlignHCenter);
+  auto* links = new QHBoxLayout;
+  auto link = [&](const char* Name, const char* Text, auto Slot) {
+    auto* b = new QPushButton(QString::fromUtf8(Text), LaunchPanel);
+    b->setObjectName(QString::fromUtf8(Name));
+    b->setFlat(true);
+    connect(b, &QPushButton::clicked, this, Slot);
+    links->addWidget(b);
+    return b;
+  };
+  link("CancelLabel", "Cancel", [this] { Quit(); });
+  link("HelpLabel", "Help", [this] {
+    Dialogs().ShowHelpContext(
+        WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget()).HelpContext);
+  });
+  ResetBtn = link("ResetLabel", "Reset", [this] { Reset(); });
+  ll->addLayout(links);
+  ll->addStretch(1);
+  FStack->addWidget(LaunchPanel, 1);
+}
+
+// The real dialogs; tests replace them.
+void TDiviZezoWizardForm::InstallDefaultDialogs() {
+  ActivateDataFile = [](const std::function<void()>&) { return D_InputSeqData != nullptr; };
+  EditOutgroup = [this] {
+    if (!TaxaGpsDlg) CreateTaxaGpsDlg(this);
+    TaxaGpsDlg->FillGroupTreeViewFromOtuInfo(true);
+    TaxaGpsDlg->JumpToOutgroupPage();
+    const bool ok = TaxaGpsDlg->exec() == QDialog::Accepted;
+    if (ok) TaxaGpsDlg->JumpToTaxaPage();
+    return ok;
+  };
+  PickOutgroup = [this](const TStringList& In, TStringList& Out) {
+    TSelectOutgroupTaxaDlg dlg(this);
+    const std::vector<std::string> in = ToVector(In), out = ToVector(Out);
+    dlg.SetTaxaGroups(&in, &out);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    Out.Clear();
+    for (const std::string& t : dlg.OutgroupTaxa) Out.Add(t);
+    return true;
+  };
+  SelectBranch = [this](const TTreeList& Trees, TStringList& Out) { return AskOutgroupBranch(this, Trees, Out); };
+}
+
+TDiviZezoWizardForm::~TDiviZezoWizardForm() { CloseCalibrationEditor(); }
+
+void TDiviZezoWizardForm::CreateActions() {
+  for (size_t i = 0; i < WizardCommandCount; ++i) {
+    auto* a = new QAction(QString::fromUtf8(CommandTexts[i].Caption), this);
+    a->setObjectName(QString::fromUtf8(CommandTexts[i].Name));
+    a->setToolTip(QString::fromUtf8(CommandTexts[i].Hint));
+    a->setEnabled(false);
+    FActions[i] = a;
+  }
+  using C = TWizardCommand;
+  auto on = [this](C Command, const char* Prefix, std::function<void()> Body) {
+    connect(Action(Command), &QAction::triggered, this,
+            [this, Command, Prefix, Body] { RunCommand(Command, Prefix, Body); });
+  };
+  constexpr const char* OhNo = "Oh no! An error has occurred: ";
+  constexpr const char* AppError = "An application error has occurred: ";
+  on(C::LoadSeqData, OhNo, [this] { FWizard.LoadSeqData(); });
+  on(C::LoadTree, OhNo, [this] { FWizard.LoadTree(); });
+  on(C::SpecifyOutgroupTaxa, AppError, [this] {
+    Action(TWizardCommand::SpecifyOutgroupTE)->setEnabled(false);
+    if (FWizard.WizardMode() == ttwmSeqData)
+      FWizard.SetOutgroupViaTaxaGpsDlg();
+    else
+      FWizard.SetOutgroupViaSelectOutgroupDlg();
+  });
+  on(C::SpecifyOutgroupTE, AppError, [this] {
+    Action(TWizardCommand::SpecifyOutgroupTaxa)->setEnabled(false);
+    FWizard.SetOutgroupViaTE();
+  });
+  on(C::SpecifyCalibrations, AppError, [this] {
+    Action(TWizardCommand::SpecifyOutgroupTaxa)->setEnabled(false);
+    Action(TWizardCommand::SpecifyOutgroupTE)->setEnabled(false);
+    FWizard.GetCalibrations();
+  });
+  on(C::Skip, "", [this] {
+    FCalibrationsSkipped = true;
+    FWizard.SkipCalibrations();
+  });
+  on(C::AnalysisPreferences, OhNo, [this] { FWizard.GetAnalysisPreferences(); });
+  on(C::LaunchAnalysis, OhNo, [this] { Launch(); });
+}
+
+QWidget* TDiviZezoWizardForm::StepPanel(QWidget*& Panel, QLabel*& Label, const char* Caption,
+                                        std::initializer_list<TWizardCommand> Commands, QLabel*& Check) {
+  Panel = new QWidget(this);
+  auto* v = new QVBoxLayout(Panel);
+  auto* top = new QHBoxLayout;
+  Label = new QLabel(QString::fromUtf8(Caption), Panel);
+  QFont f = Label->font();
+  f.setPixelSize(13);
+  f.setBold(true);
+  Label->setFont(f);
+  Check = new QLabel(QStringLiteral("\u2610"), Panel);
+  top->addWidget(Label, 1);
+  top->addWidget(Check);
+  v->addLayout(top);
+  auto* buttons = new QHBoxLayout;
+  for (TWizardCommand c : Commands) {
+    QAction* a = Action(c);
+    auto* b = new QPushButton(a->text(), Panel);
+    b->setObjectName(a->objectName().replace(QStringLiteral("Action"), QStringLiteral("Btn")));
+    b->setToolTip(a->toolTip());
+    b->setMinimumSize(c == TWizardCommand::Skip ? 90 : 162, 32);
+    b->setEnabled(false);
+    connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+    if (c == TWizardCommand::Skip) SkipBtn = b;
+    buttons->addWidget(b);
+  }
+  buttons->addStretch(1);
+  v->addLayout(buttons);
+  FStack->addWidget(Panel);
+  return Panel;
+}
+
+QWidget* TDiviZezoWizardForm::PanelOf(TWizardPanel Panel) const {
+  switch (Panel) {
+    case TWizardPanel::LoadSeqData:
+      return LoadSeqDataPanel;
+    case TWizardPanel::LoadTree:
+      return LoadTreePanel;
+    case TWizardPanel::Outgroup:
+      return OutgroupPanel;
+    case TWizardPanel::Calibrations:
+      return CalibrationsPanel;
+    case TWizardPanel::Settings:
+      return AnalysisSettingsPanel;
+    default:
+      return LaunchPanel;
+  }
+}
+
+QLabel* TDiviZezoWizardForm::LabelOf(TWizardPanel Panel) const {
+  switch (Panel) {
+    case TWizardPanel::LoadSeqData:
+      return LoadSeqDataLabel;
+    case TWizardPanel::LoadTree:
+      return LoadTreeLabel;
+    case TWizardPanel::Outgroup:
+      return SpecifyOutgroupLabel;
+    case TWizardPanel::Calibrations:
+      return SpecifyCalibrationsLabel;
+    case TWizardPanel::Settings:
+      return ChooseSettingsLabel;
+    default:
+      return nullptr;
+  }
+}
+
+void TDiviZezoWizardForm::Show() {
+  InitForm();
+  show();
+  raise();
+}
+
+void TDiviZezoWizardForm::InitForm() {
+  FCalibrationsSkipped = false;
+  const TDiviZezoWizardLayout l =
+      WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget());
+  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + l.Caption));
+  HeaderLabel->setText(Q(l.Header));
+  SpecifyCalibrationsLabel->setText(Q(l.CalibrationsLabel));
+  ChooseSettingsLabel->setText(Q(l.SettingsLabel));
+  ChooseSettingsLabel->setToolTip(Q(l.SettingsHint));
+  LoadSeqDataLabel->setToolTip(Q(l.LoadDataHint));
+  LoadTreeLabel->setToolTip(Q(l.LoadTreeHint));
+  // The panels in the layout's order, after the header.
+  for (TWizardPanel p : {TWizardPanel::LoadSeqData, TWizardPanel::LoadTree, TWizardPanel::Outgroup,
+                         TWizardPanel::Calibrations, TWizardPanel::Settings, TWizardPanel::Launch}) {
+    QWidget* w = PanelOf(p);
+    FStack->removeWidget(w);
+    w->setVisible(false);
+  }
+  int pos = 1;
+  for (TWizardPanel p : l.Panels) {
+    QWidget* w = PanelOf(p);
+    FStack->insertWidget(pos++, w, p == TWizardPanel::Launch ? 1 : 0);
+    w->setVisible(true);
+  }
+  SkipBtn->setVisible(l.ShowSkip);
+  LaunchBtn->setVisible(l.ShowExecute);
+  ResetBtn->setVisible(FWizard.StartFrom() != ttsTreeExplorer);
+  for (QLabel* c : Checks) c->setText(QStringLiteral("\u2610"));
+  // A Tree Explorer's start has its tree: the wizard named its step.
+  FProcessStep = FWizard.StartFrom() == ttsTreeExplorer
+                     ? FWizard.Step()
+                     : WizardFirstStep(FWizard.WizardMode(), D_InputSeqData != nullptr);
+  AdvanceToStep();
+}
+
+void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
+  if (Step == ttpsDone || Step == ttpsCancelAnalysis) {
+    // The step machine may still be on the stack: quit once it has returned.
+    QTimer::singleShot(0, this, [this] { Quit(); });
+    return;
+  }
+  if (Step == ttpsDisableOutgroup) {
+    OutgroupPanel->setEnabled(false);
+    return;
+  }
+  FProcessStep = Step;
+  AdvanceToStep();
+}
+
+void TDiviZezoWizardForm::AdvanceToStep() {
+  const TDiviZezoWizardStepView v = WizardStepViewOf(
+      FProcessStep, FWizard.AnalysisType(), !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()));
+  for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
+  // A mode without data has no data command at all.
+  if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
+  if (FWizard.WizardMode() == ttwmVelocronCalibrations) {
+    Action(TWizardCommand::AnalysisPreferences)->setEnabled(false);
+    Action(TWizardCommand::LaunchAnalysis)->setEnabled(false);
+    Action(TWizardCommand::Skip)->setEnabled(false);
+  }
+  for (TWizardPanel p : {TWizardPanel::LoadSeqData, TWizardPanel::LoadTree, TWizardPanel::Outgroup,
+                         TWizardPanel::Calibrations, TWizardPanel::Settings})
+    LabelOf(p)->setStyleSheet(
+        QString::fromUtf8(v.HasActivePanel && v.ActivePanel == p ? ActiveColour : InactiveColour));
+  for (size_t i = 0; i < 5; ++i)
+    if (v.Done[i] >= 0) Checks[i]->setText(v.Done[i] ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+  if (!v.Status.empty()) StatusBar1->setText(Q(v.Status));
+  if (isVisible() && FProcessStep == ttpsLaunchAnalysis) raise();
+}
+
+void TDiviZezoWizardForm::RunCommand(TWizardCommand Command, const char* Prefix, const std::function<void()>& Body) {
+  if (!Action(Command)->isEnabled()) return;
+  Action(Command)->setEnabled(false);
+  try {
+    Body();
+  } catch (const std::exception& e) {
+    Dialogs().MessageDlg(std::string(Prefix) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+  }
+}
+
+void TDiviZezoWizardForm::Launch() {
+  if (RemoveFromTray) RemoveFromTray();
+  hide();
+  FWizard.LaunchAnalysis();
+}
+
+void TDiviZezoWizardForm::Quit() {
+  if (FQuitting) return;
+  FQuitting = true;
+  if (RemoveFromTray) RemoveFromTray();
+  // A run quit without a launch is not kept until some later result.
+  FWizard.Quit();
+  hide();
+  FQuitting = false;
+}
+
+void TDiviZezoWizardForm::Reset() {
+  if (FWizard.StartFrom() == ttsTreeExplorer) return;
+  const bool data = D_InputSeqData != nullptr || FWizard.WizardMode() != ttwmSeqData;
+  const TTtProcessStep step = data ? ttpsLoadTree : ttpsLoadSeqData;
+  FWizard.Reset(step);
+  UpdateView(step);
+  for (QLabel* c : Checks) c->setText(QStringLiteral("\u2610"));
+  OutgroupPanel->setEnabled(true);
+}
+
+void TDiviZezoWizardForm::closeEvent(QCloseEvent* Event) {
+  Quit();
+  QWidget::closeEvent(Event);
+}
+
+// ---- the host ----
+
+bool TDiviZezoWizardForm::AskUserToActivateDataFile() {
+  if (!ActivateDataFile) return false;
+  QPointer<TDiviZezoWizardForm> self(this);
+  return ActivateDataFile([self] {
+    if (self) self->FWizard.SeqDataInfoDone();
+  });
+}
+bool TDiviZezoWizardForm::EditOutgroupOfActiveData() { return EditOutgroup && EditOutgroup(); }
+bool TDiviZezoWizardForm::PickOutgroupTaxa(const TStringList& Ingroup, TStringList& Outgroup) {
+  return PickOutgroup && PickOutgroup(Ingroup, Outgroup);
+}
+bool TDiviZezoWizardForm::SelectOutgroupBranch(const TTreeList& Trees, TStringList& Outgroup) {
+  return SelectBranch && SelectBranch(Trees, Outgroup);
+}
+
+void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const TTreeList& Trees,
+                                                const TStringList& TipDateLines) {
+  CloseCalibrationEditor();
+  auto* dlg = new TCalibrationDlg(this);
+  dlg->setWindowFlag(Qt::Window);
+  FCalibrationDlg = dlg;
+  const bool tipDates = Wizard.CalibrationTarget() == ctLeafNode;
+  dlg->SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
+  TCalibrationEditor& e = dlg->Editor();
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(Trees);
+  list->SetIsStats(false);
+  const TStringList names = list->OTUNameList();
+  FCalibrationTree = new TTreeBox(nullptr, tttOriTree);
+  FCalibrationTree->SetTreeList(std::move(list), false);
+  // Room for the taxon names beside the tree in the editor's panel.
+  FCalibrationTree->SetTreeWidth(320);
+  FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
+  e.SetAnalysisTaxa(names, false);
+  e.SetTreeData(*Trees.Items(0), names);
+  dlg->PlaceTree(FCalibrationTree);
+  LendTreeToCalibrationEditor(e, FCalibrationTreeView.get());
+  e.DrivenByWizard = true;
+  e.ResetForm();
+  e.ClearCalibrations();
+  if (Wizard.CalibrationTimes().Count() > 0) e.SetCalibrations(Wizard.CalibrationTimes());
+  if (!TipDateLines.IsEmpty()) e.TryLoadData(TipDateLines, false);
+  if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
+  // Tip dates read from the taxon names, by the rule the user gives.
+  dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
+  TDiviZezoWizard* w = &Wizard;
+  e.DoneCallBack = [this, w, dlg] {
+    w->CalibrationsDone(dlg->Editor().GetCalibrations());
+    CalibrationEditorClosed();
+  };
+  e.CancelledCallBack = [this, w] {
+    CalibrationEditorClosed();
+    w->CalibrationsCancelled();
+  };
+  const std::string file = Wizard.AnalysisInfo() ? Wizard.AnalysisInfo()->UserTreeFile : std::string();
+  dlg->SetFileName(file.empty() ? "Tree Explorer" : file);
+  dlg->show();
+  FCalibrationTree->Refresh();
+  if (!tipDates) dlg->ShowWelcomeMsg();
+  if (OnCalibrationEditorOpened) OnCalibrationEditorOpened(*dlg);
+}
+
+// The editor may be inside its own handler: it goes once that returns.
+void TDiviZezoWizardForm::CalibrationEditorClosed() {
+  TCalibrationDlg* dlg = FCalibrationDlg;
+  if (!dlg) return;
+  FCalibrationDlg = nullptr;
+  dlg->hide();
+  LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
+  TTreeBox* tree = FCalibrationTree;
+  FCalibrationTree = nullptr;
+  auto view = std::shared_ptr<TCalibrationTreeBox>(FCalibrationTreeView.release());
+  QTimer::singleShot(0, dlg, [dlg, tree, view] {
+    dlg->TakeTree();
+    delete tree;
+    dlg->deleteLater();
+  });
+}
+
+void TDiviZezoWizardForm::CloseCalibrationEditor() {
+  if (!FCalibrationDlg) return;
+  TCalibrationDlg* dlg = FCalibrationDlg;
+  FCalibrationDlg = nullptr;
+  LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
+  dlg->TakeTree();
+  delete FCalibrationTree;
+  FCalibrationTree = nullptr;
+  FCalibrationTreeView.reset();
+  delete dlg;
+}
+
+// ---- the factory ----
+
+namespace {
+
+class TFormFactory final : public IDiviZezoWizardFactory {
+ public:
+  std::function<bool(std::function<void()>)> ActivateData;
+  std::function<void(QWidget*)> RemoveFromTray;
+  std::unique_ptr<IDiviZezoWizard> CreateWizard(TDistTreeDlgOption Kind) override {
+    auto form = std::make_unique<TDiviZezoWizardForm>();
+    form->SetUsrOperation(Kind);
+    if (ActivateData) form->ActivateDataFile = ActivateData;
+    TDiviZezoWizardForm* f = form.get();
+    if (RemoveFromTray) form->RemoveFromTray = [this, f] { RemoveFromTray(f); };
+    return form;
+  }
+};
+
+}  // namespace
+
+void InstallDiviZezoWizardFactory(std::function<bool(std::function<void()>)> ActivateData,
+                                  std::function<void(QWidget*)> RemoveFromTray) {
+  static TFormFactory factory;
+  factory.ActivateData = std::move(ActivateData);
+  factory.RemoveFromTray = std::move(RemoveFromTray);
+  SetDiviZezoWizardFactory(&factory);
+}
+
+}  // namespace zova

@@ -1,0 +1,222 @@
+// The calibration parameters dialog with its density chart, the tip-date
+// parse dialog and the clock calibration dialog, offscreen. With
+// ZOVA_SCREENSHOT_DIR set they are photographed:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
+//   build/tests/divtime_ui/test_divtime_ui --gtest_filter='CalibrationDialogs*'
+
+#include <gtest/gtest.h>
+
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <chrono>
+
+#include "divtime/ui/calibrate_clock_dlg.h"
+#include "divtime/ui/calibration_params_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+namespace {
+
+void Shot(QWidget& W, const std::string& Name) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!dir) return;
+  QTest::qWait(300);
+  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+}
+
+const std::vector<std::string> Taxa{"No304", "No305", "No306", "No0906S"};
+
+std::unique_ptr<TCalibrationTime> Normal(double Mean, double Sd) {
+  auto c = std::make_unique<TCalibrationTime>();
+  c->NeedsMRCA = true;
+  c->NodeA = "No304";
+  c->NodeB = "No306";
+  c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(Mean, Sd)));
+  return c;
+}
+
+TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) {
+  TScopedRecordingDialogs dialogs;
+  auto pc = Normal(100, 10);
+  TCalibrationTime& c = *pc;
+  TCalibrationParamsDlg dlg;
+  dlg.Initialize(c, ccNone, Taxa);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_EQ(dlg.ActivePage(), TParamsPage::Normal);
+  EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 80.40 - 119.60");
+  EXPECT_TRUE(dlg.DistributionChart->isVisible());
+  EXPECT_EQ(dlg.DistributionChart->chart()->series().size(), 3);  // the area and two bounds
+  Shot(dlg, "calibration_params_normal");
+  // Typing changes the chart at once.
+  dlg.NormalDistStdDevEdit->setText(QStringLiteral("5"));
+  EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 90.20 - 109.80");
+  // Cancel leaves the calibration as it was.
+  dlg.reject();
+  EXPECT_EQ(c.GetCalibrationDensity()->StdDev, 10);
+}
+
+TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
+  TScopedRecordingDialogs dialogs;
+  TCalibrationTime c;
+  c.NeedsMRCA = true;
+  c.NodeA = "No304";
+  c.NodeB = "No305";
+  c.SetCalibrationCategory(ccMinMaxTime);
+  c.SetMinTime(6);
+  c.SetMaxTime(8);
+  TCalibrationParamsDlg dlg;
+  dlg.Initialize(c, ccNone, Taxa);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
+  EXPECT_EQ(dlg.UniformDistLbl->text().toStdString(), "Min and Max Times");
+  EXPECT_FALSE(dlg.DistributionChart->isVisible());
+  // A minimum above the maximum raises the maximum with it.
+  dlg.UniformDistMinTimeEdit->setText(QStringLiteral("30"));
+  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "30");
+  dlg.UniformDistMaxTimeEdit->setText(QStringLiteral("35"));
+  ASSERT_TRUE(dlg.ValidateForm()) << dialogs.Shown().size();
+  EXPECT_EQ(c.CalibrationCategory, ccMinMaxTime);
+  EXPECT_EQ(c.GetCalibrationDensity(), nullptr);
+  EXPECT_EQ(c.GetMinTime(), 30);
+  EXPECT_EQ(c.GetMaxTime(), 35);
+}
+
+TEST(CalibrationDialogs, TheTaxaMustBeTwoDifferentOnes) {
+  TScopedRecordingDialogs dialogs;
+  auto pc = Normal(10, 1);
+  TCalibrationTime& c = *pc;
+  c.NodeB = "NotInTheList";
+  TCalibrationParamsDlg dlg;
+  dlg.Initialize(c, ccNone, Taxa);
+  EXPECT_EQ(dlg.TaxonBComboBox->currentIndex(), -1);
+  EXPECT_FALSE(dlg.ValidateForm());
+  EXPECT_EQ(dlg.MrcaLabel->text().toStdString(), "Please specify 2 taxa whose MRCA is the target node:");
+  dlg.TaxonBComboBox->setCurrentIndex(0);
+  EXPECT_FALSE(dlg.ValidateForm());
+  EXPECT_EQ(dlg.MrcaLabel->text().toStdString(), "Taxon B cannot be the same as Taxon A");
+  EXPECT_TRUE(dialogs.Shown().empty());
+  dlg.TaxonBComboBox->setCurrentIndex(3);
+  // A bad field says why and keeps the calibration.
+  dlg.NormalDistStdDevEdit->setText(QStringLiteral("0"));
+  EXPECT_FALSE(dlg.ValidateForm());
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgStdDevPositive);
+  EXPECT_EQ(c.NodeB, "NotInTheList");
+  dlg.NormalDistStdDevEdit->setText(QStringLiteral("2"));
+  EXPECT_TRUE(dlg.ValidateForm());
+  EXPECT_EQ(c.NodeB, "No0906S");
+  EXPECT_EQ(c.GetCalibrationDensity()->StdDev, 2);
+}
+
+TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
+  TScopedRecordingDialogs dialogs;
+  TTipDatesFinder finder(2025);
+  TParseTipDatesForm form;
+  // The defaults, whatever an earlier dialog kept.
+  form.PositionComboBox->setCurrentIndex(0);
+  form.DigitsEdit->setValue(4);
+  form.SetFinder(&finder);
+  form.SetLabels({"A_2001-02-03", "B_2001-12-31", "C"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // The defaults search at once: four digits at the start of the name.
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 0 dates out of 3 labels were found");
+  form.IsDateBtn->setChecked(true);
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 2 dates out of 3 labels were found");
+  const QAbstractItemModel* m = form.TipDatesDrawGrid->model();
+  EXPECT_EQ(m->data(m->index(0, 1)).toString().toStdString(), "2001-02-03  ");
+  EXPECT_EQ(m->data(m->index(0, 2)).toString().toStdString(), "0.9068  ");
+  EXPECT_EQ(m->data(m->index(2, 1)).toString().toStdString(), "?  ");
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString().toStdString(), "Taxon Label");
+  Shot(form, "parse_tip_dates");
+  // A bad format is refused on Apply, nothing searched.
+  form.DateFormatEdit->setText(QStringLiteral("yyyy-m-d"));
+  QTest::mouseClick(form.ApplyDateBtn, Qt::LeftButton);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "Error with day format in date.\nError with month format in date.\n");
+  EXPECT_EQ(finder.NumberOfTipDates(), 2);
+}
+
+TEST(CalibrationDialogs, TheTipDateDialogKeepsItsDelimiterAndPosition) {
+  {
+    TParseTipDatesForm first;
+    first.DelimiterEdit->setText(QStringLiteral("_"));
+    first.PositionComboBox->setCurrentIndex(7);
+  }
+  TParseTipDatesForm form;
+  EXPECT_EQ(form.DelimiterEdit->text().toStdString(), "_");
+  EXPECT_EQ(form.PositionComboBox->currentIndex(), 7);
+}
+
+// Each search over 10,000 labels, as a year and as a calendar date (the
+// date pattern used to be compiled again for every label: two seconds).
+TEST(CalibrationDialogs, TenThousandLabelsArePreviewedWithinASecond) {
+  TScopedRecordingDialogs dialogs;
+  std::vector<std::string> labels;
+  for (int i = 0; i < 10000; ++i)
+    labels.push_back("isolate_" + std::to_string(i) + "_" + std::to_string(1950 + i % 70) + "-03-1" +
+                     std::to_string(i % 10));
+  TTipDatesFinder finder(2025);
+  TParseTipDatesForm form;
+  form.PositionComboBox->setCurrentIndex(7);  // the last number
+  form.DigitsEdit->setValue(4);
+  form.SetFinder(&finder);
+  form.SetLabels(labels);
+  auto start = std::chrono::steady_clock::now();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QCoreApplication::processEvents();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Found 10000 tip dates");
+  EXPECT_LT(seconds, 1.0);
+  start = std::chrono::steady_clock::now();
+  form.IsDateBtn->setChecked(true);
+  QCoreApplication::processEvents();
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Found 10000 tip dates");
+  EXPECT_LT(seconds, 1.0);
+}
+
+TEST(CalibrationDialogs, TheClockDialogChecksTheBoxOfItsMode) {
+  TScopedRecordingDialogs dialogs;
+  TCalibrateClockDlg dlg;
+  EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "For node #1");
+  dlg.SetFocusedNode(0);  // the stored number: nothing changes
+  EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "For node #1");
+  dlg.SetFocusedNode(-1);
+  EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "");
+  dlg.EvoRateEdit->setText(QStringLiteral("0"));
+  dlg.DivTimeEdit->setText(QStringLiteral("not looked at"));
+  EXPECT_FALSE(dlg.ValidateForm());
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "Evolutionary rate must be greater than zero");
+  EXPECT_EQ(dlg.EvoRate, -1.0);
+  dlg.SetCalibrateClockMode(ccmDivTime);
+  dlg.SetFocusedNode(12);
+  EXPECT_FALSE(dlg.EvoRateEdit->isEnabled());
+  dlg.DivTimeEdit->setText(QStringLiteral("  12.5 "));
+  EXPECT_TRUE(dlg.ValidateForm());
+  EXPECT_EQ(dlg.DivTime, 12.5);
+  EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "For node #12");
+  dlg.show();
+  Shot(dlg, "calibrate_clock");
+  dlg.TimeUnitEdit->setText(QStringLiteral("Mya"));
+  dlg.accept();
+  // The next dialog opens with what was typed.
+  TCalibrateClockDlg again;
+  EXPECT_EQ(again.DivTimeEdit->text().toStdString(), "  12.5 ");
+  EXPECT_EQ(again.TimeUnitEdit->text().toStdString(), "Mya");
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,112 @@
+// The wizard window's rules without the window: panels and captions of
+// each run, the live commands of each step, the first step, and the
+// outgroup a chosen branch stands for.
+
+#include "timewizard/divizezo_wizard_view.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+using P = TWizardPanel;
+using C = TWizardCommand;
+
+TEST(WizardView, EachRunHasItsPanelsInItsOrder) {
+  struct TCase {
+    TDiviZezoWizardMode Mode;
+    TDiviZezoAnalysis Type;
+    TCalibrationTarget Target;
+    std::vector<P> Panels;
+    const char* Caption;
+    const char* SettingsLabel;
+  } cases[] = {
+      {ttwmSeqData,
+       ttaVelocron,
+       ctInternalNode,
+       {P::LoadSeqData, P::LoadTree, P::Outgroup, P::Calibrations, P::Settings, P::Launch},
+       "Divergence Timing",
+       "Choose Analysis Settings"},
+      {ttwmBlens,
+       ttaVelocron,
+       ctLeafNode,
+       {P::LoadTree, P::Outgroup, P::Calibrations, P::Settings, P::Launch},
+       "Tip Dating",
+       "Set Max Rate Ratio"},
+      {ttwmBlens,
+       ttaRatelink,
+       ctInternalNode,
+       {P::LoadTree, P::Outgroup, P::Settings, P::Launch},
+       "Rate Correlation Test",
+       "Set Max Rate Ratio"},
+      {ttwmSeqData,
+       ttaEP,
+       ctInternalNode,
+       {P::LoadSeqData, P::LoadTree, P::Settings, P::Outgroup, P::Launch},
+       "Evolutionary Probabilities",
+       "Choose Analysis Settings"},
+      {ttwmVelocronCalibrations,
+       ttaVelocron,
+       ctInternalNode,
+       {P::LoadTree, P::Outgroup, P::Calibrations, P::Launch},
+       "Divergence Timing",
+       "Choose Analysis Settings"},
+  };
+  for (const TCase& c : cases) {
+    const TDiviZezoWizardLayout l = WizardLayoutOf(c.Mode, c.Type, c.Target);
+    EXPECT_EQ(l.Panels, c.Panels) << c.Caption;
+    EXPECT_EQ(l.Caption, c.Caption);
+    EXPECT_EQ(l.SettingsLabel, c.SettingsLabel) << c.Caption;
+    EXPECT_EQ(l.ShowExecute, c.Mode != ttwmVelocronCalibrations);
+  }
+  EXPECT_EQ(WizardLayoutOf(ttwmVelocronCalibrations, ttaVelocron, ctInternalNode).Header,
+            "Calibration Constraints Wizard");
+  EXPECT_EQ(WizardLayoutOf(ttwmSeqData, ttaRatelink, ctInternalNode).HelpContext, 3098);
+}
+
+TEST(WizardView, EachStepHasItsLiveCommandsAndStatus) {
+  const auto data = WizardStepViewOf(ttpsLoadSeqData, ttaVelocron, true);
+  EXPECT_TRUE(data.IsLive(C::LoadSeqData));
+  EXPECT_FALSE(data.IsLive(C::LoadTree));
+  EXPECT_EQ(data.Status, "Ready to load a sequence data file");
+  const auto calibrations = WizardStepViewOf(ttpsDoCalibrations, ttaVelocron, true);
+  for (C c : {C::SpecifyCalibrations, C::Skip, C::SpecifyOutgroupTaxa, C::SpecifyOutgroupTE})
+    EXPECT_TRUE(calibrations.IsLive(c));
+  // A Tree Explorer's outgroup, once set, stays.
+  const auto launch = WizardStepViewOf(ttpsLaunchAnalysis, ttaVelocron, false);
+  EXPECT_TRUE(launch.IsLive(C::LaunchAnalysis));
+  EXPECT_FALSE(launch.IsLive(C::SpecifyOutgroupTaxa));
+  EXPECT_EQ(launch.Status, "Ready to launch analysis");
+  // Ratelink and EP have no calibrations: their settings mark the third box.
+  EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaEP, true).Done[2], 1);
+  EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaVelocron, true).Done[3], 1);
+  EXPECT_EQ(WizardFirstStep(ttwmSeqData, false), ttpsLoadSeqData);
+  EXPECT_EQ(WizardFirstStep(ttwmSeqData, true), ttpsLoadTree);
+  EXPECT_EQ(WizardFirstStep(ttwmBlens, false), ttpsLoadTree);
+}
+
+TEST(WizardView, ABranchStandsForTheTaxaOfItsClade) {
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("((a:1,b:1):1,(c:1,(d:1,e:1):1):1);"));
+  const TTreeData& tree = *list.Items(0);
+  const TStringList names = list.OTUNameList();
+  // A leaf is its own outgroup.
+  EXPECT_EQ(OutgroupOfBranch(tree, names, names.IndexOf("c")).Text(), "c\n");
+  // The inner nodes but the root stand for the tree's three clades.
+  std::set<std::string> clades;
+  for (int32_t node = 5; node < 9; ++node) {
+    TStringList taxa = OutgroupOfBranch(tree, names, node);
+    taxa.Sort();
+    if (!taxa.IsEmpty()) clades.insert(taxa.CommaText());
+  }
+  EXPECT_EQ(clades, (std::set<std::string>{"a,b", "c,d,e", "d,e"}));
+  EXPECT_TRUE(OutgroupOfBranch(tree, names, -1).IsEmpty());
+  EXPECT_TRUE(OutgroupOfBranch(tree, names, 99).IsEmpty());
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,344 @@
+// The time-tree wizard's window offscreen: every Clocks command of the main
+// window (through TTimeTreeCommands and the installed factory) walked by
+// clicking the window's buttons, with scripted outgroup dialogs and
+// calibration editor, to its launch: a real run on eight woodmouse
+// sequences (or a tree with their lengths) that ends in the recorded result
+// display. With ZOVA_SCREENSHOT_DIR set the window is photographed:
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
+//   build/tests/timewizard_ui/test_timewizard_ui
+
+#include "timewizard/ui/divizezo_wizard_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "analysis/analysis_info.h"
+#include "app/shell/time_tree_commands.h"
+#include "data/input_seq_data.h"
+#include "data/otu_info.h"
+#include "divtime/ui/calibration_dlg.h"
+#include "launch/launch_test_support.h"
+#include "platform/file_dialogs.h"
+#include "results/tables/output_prompt.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+void Shot(QWidget& W, const std::string& Name) {
+  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!dir) return;
+  QTest::qWait(200);
+  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
+}
+
+struct THost : ITimeTreeCommandHost {
+  bool IsPrototyper() const override { return false; }
+  bool MultithreadedCalcIsRunning() const override { return false; }
+  bool AskUserToKeepDataActive() override { return true; }
+  bool AskUserToActivateDataFile() override { return D_InputSeqData != nullptr; }
+  bool HasSequenceData() const override { return D_InputSeqData != nullptr; }
+  void AddWindowToTray(IDiviZezoWizard&, bool ShowCloseData) override { CloseData.push_back(ShowCloseData); }
+  std::vector<bool> CloseData;
+};
+
+struct TCase {
+  const char* Name;
+  TTimeTreeCommand Command;
+  const char* Sender;
+  bool Lengths;             // the tree file with branch lengths, no data
+  const char* Calibration;  // a line the editor gets; empty: Skip
+  test::TOptionChoices Choices;
+  const char* Result;  // the recorded display call; empty: any
+};
+
+class WizardWindow : public test::LaunchTest {
+ protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+    seqs.resize(8);
+    LoadSequences(seqs);
+    TreeFile = Write("user.nwk", "(((No0909S,No0912S),No305),(No304,No306),((No0906S,No0910S),No0908S));\n");
+    LengthsFile = Write("lengths.nwk",
+                        "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,"
+                        "No0908S:2):1);\n");
+    InstallDiviZezoWizardFactory(nullptr, nullptr);
+    // The EP table goes out as text.
+    FPreviousPrompt = SetOutputPrompt([](std::string&, bool, TExportType, const TExportTypeSet&) { return EXtext; });
+  }
+  void TearDown() override {
+    Commands.FreeWizard();
+    SetDiviZezoWizardFactory(nullptr);
+    SetOutputPrompt(FPreviousPrompt);
+    LaunchTest::TearDown();
+  }
+  std::string Write(const std::string& Name, const std::string& Text) {
+    const std::string file = Scratch / Name;
+    std::ofstream(file) << Text;
+    return file;
+  }
+  TDiviZezoWizardForm& Form() {
+    auto* f = dynamic_cast<TDiviZezoWizardForm*>(Commands.Wizard());
+    EXPECT_NE(f, nullptr);
+    return *f;
+  }
+  // Clicks a live button; false when it is not there or dead.
+  bool Click(const char* Button) {
+    auto* b = Form().findChild<QPushButton*>(QString::fromUtf8(Button));
+    if (!b || !b->isEnabled() || !b->isVisible()) return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return true;
+  }
+  // Scripts the window's dialogs: the outgroup is No0908S; the calibration
+  // editor imports Line and finishes.
+  void Script(const std::string& Line) {
+    TDiviZezoWizardForm& f = Form();
+    f.EditOutgroup = [] {
+      TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+      for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = (*all)[i]->GetName() == "No0908S";
+      return true;
+    };
+    f.PickOutgroup = [](const TStringList&, TStringList& Out) {
+      Out.Clear();
+      Out.Add("No0908S");
+      return true;
+    };
+    f.OnCalibrationEditorOpened = [this, Line](TCalibrationDlg& Dlg) {
+      Shot(Dlg, "wizard_calibration_editor");
+      // Several lines are separated by line feeds.
+      TStringList lines;
+      for (size_t from = 0; from < Line.size();) {
+        const size_t end = std::min(Line.find('\n', from), Line.size());
+        lines.Add(Line.substr(from, end - from));
+        from = end + 1;
+      }
+      EXPECT_TRUE(Dlg.Editor().TryLoadData(lines, false)) << Line;
+      EditorShown = true;
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+    };
+  }
+  void Walk(const TCase& c) {
+    Commands.Execute(c.Command, c.Sender);
+    ASSERT_NE(Commands.Wizard(), nullptr) << ::testing::PrintToString(Messages());
+    TDiviZezoWizardForm& f = Form();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Script(c.Calibration);
+    Files.PushAnswer(c.Lengths ? LengthsFile : TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn")) << f.StatusBar1->text().toStdString();
+    const std::string file = TreeFile;
+    const test::TOptionChoices choices = c.Choices;
+    Dialog->SetScript([file, choices](TAnalysisPrefs& P) { return test::WithTreeFile(P, file, choices); });
+    for (int guard = 0; guard < 8 && f.isVisible(); ++guard) {
+      switch (f.ProcessStep()) {
+        case ttpsDoOutgroup:
+          ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+          break;
+        case ttpsDoCalibrations:
+          if (*c.Calibration) {
+            ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+            QTest::qWait(50);
+          } else {
+            ASSERT_TRUE(Click("SkipBtn"));
+          }
+          break;
+        case ttpsDoSettings:
+          if (c.Lengths) Files.PushAnswer("20");
+          ASSERT_TRUE(Click("AnalysisPreferencesBtn"));
+          break;
+        case ttpsLaunchAnalysis:
+          Shot(f, std::string("wizard_") + c.Name);
+          ASSERT_TRUE(Click("LaunchBtn"));
+          break;
+        default:
+          QTest::qWait(50);
+      }
+    }
+    EXPECT_FALSE(f.isVisible());
+  }
+  THost Host;
+  TTimeTreeCommands Commands{Host};
+  TScopedRecordingFileDialogs Files;
+  std::string TreeFile, LengthsFile;
+  bool EditorShown = false;
+  TOutputPromptFunc FPreviousPrompt;
+};
+
+// A sampling date for each of the eight taxa.
+const char TipDates[] =
+    "!Taxon='No305' sampleTime=2000-06-01;\n!Taxon='No304' sampleTime=2001-06-01;\n"
+    "!Taxon='No306' sampleTime=2002-06-01;\n!Taxon='No0906S' sampleTime=2003-06-01;\n"
+    "!Taxon='No0908S' sampleTime=2004-06-01;\n!Taxon='No0909S' sampleTime=2005-06-01;\n"
+    "!Taxon='No0910S' sampleTime=2006-06-01;\n!Taxon='No0912S' sampleTime=2007-06-01;";
+const test::TOptionChoices ML = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
+const test::TOptionChoices LS = {{"Model/Method", "p-distance"}};
+
+TEST_F(WizardWindow, EveryClocksCommandWalksItsWindowToARecordedLaunch) {
+  const TCase cases[] = {
+      {"velocron_ml", TTimeTreeCommand::VelocronML, "VelocronMlMenuItem", false,
+       "!MRCA='root' TaxonA='No0909S' TaxonB='No304' MinTime=10 MaxTime=12;", ML, "ShowVelocronMLResults"},
+      {"velocron_ls", TTimeTreeCommand::VelocronLS, "VelocronOlsMenuItem", false, "", LS, "ShowVelocronLSResults"},
+      {"velocron_blens",
+       TTimeTreeCommand::VelocronBlens,
+       "VelocronBlensMenuItem",
+       true,
+       "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' MinTime=4 MaxTime=5;",
+       {},
+       "ShowVelocronBLenResults"},
+      {"vcdt_blens", TTimeTreeCommand::VelocronBlens, "VcdtBlensMenuItem", true, "", {}, "ShowVelocronBLenResults"},
+      {"ratelink_blens", TTimeTreeCommand::RatelinkBlens, "", true, "", {}, "ShowRatelinkBLenResult"},
+      {"ratelink_ml", TTimeTreeCommand::RatelinkML, "", false, "", ML, "ShowRatelinkMLResult"},
+      {"vcdt_ml", TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", false, TipDates, ML, "ShowVelocronMLResults"},
+      {"vcdt_ls", TTimeTreeCommand::VelocronLS, "VcdtLsMenuItem", false, "", LS, "ShowVelocronLSResults"},
+      {"ep", TTimeTreeCommand::EvolutionaryProbs, "", false, "", ML, ""},  // its table is a text page
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    const size_t before = Recorder.Count();
+    const size_t trees = Recorder.Trees.size();
+    Walk(c);
+    ASSERT_TRUE(WaitUntil([&] { return Recorder.Count() > before; }, 60000)) << ::testing::PrintToString(Messages());
+    if (*c.Result) {
+      ASSERT_EQ(Recorder.Trees.size(), trees + 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(Recorder.Trees.back().Call, c.Result);
+    }
+    if (*c.Calibration) {
+      const TAnalysisInfo& info = *Recorder.Trees.back().Info;
+      ASSERT_TRUE(info.Calibrations);
+      EXPECT_EQ(info.Calibrations->Count(), c.Calibration == std::string(TipDates) ? 8 : 1);
+    }
+    Commands.FreeWizard();
+  }
+  // The branch-length kinds offer no closing of data from the tray.
+  EXPECT_EQ(Host.CloseData, (std::vector<bool>{true, true, false, false, false, true, true, true, true}));
+}
+
+TEST_F(WizardWindow, EachRunShowsItsOwnPanelsAndCaptions) {
+  struct TLook {
+    TTimeTreeCommand Command;
+    const char* Sender;
+    const char* Caption;
+    const char* Header;
+    bool Data, Calibrations, Settings, Execute;
+  };
+  const TLook looks[] = {
+      {TTimeTreeCommand::VelocronML, "VelocronMlMenuItem", "Z12: Divergence Timing", "Divizezo Wizard", true, true,
+       true, true},
+      {TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", "Z12: Tip Dating", "Tip Dating Wizard", true, true, true, true},
+      {TTimeTreeCommand::VelocronBlens, "VelocronBlensMenuItem", "Z12: Divergence Timing", "Divizezo Wizard", false,
+       true, true, true},
+      {TTimeTreeCommand::RatelinkBlens, "", "Z12: Rate Correlation Test", "Rate Correlation Test Wizard", false, false,
+       true, true},
+      {TTimeTreeCommand::EvolutionaryProbs, "", "Z12: Evolutionary Probabilities", "EP Calculation Wizard", true, false,
+       true, true},
+      {TTimeTreeCommand::GenerateCalibrations, "", "Z12: Divergence Timing", "Calibration Constraints Wizard", false,
+       true, false, false},
+  };
+  for (const TLook& l : looks) {
+    SCOPED_TRACE(l.Caption);
+    Commands.Execute(l.Command, l.Sender);
+    TDiviZezoWizardForm& f = Form();
+    EXPECT_EQ(f.windowTitle().toStdString(), l.Caption);
+    EXPECT_EQ(f.HeaderLabel->text().toStdString(), l.Header);
+    EXPECT_EQ(f.LoadSeqDataPanel->isVisible(), l.Data);
+    EXPECT_EQ(f.CalibrationsPanel->isVisible(), l.Calibrations);
+    EXPECT_EQ(f.AnalysisSettingsPanel->isVisible(), l.Settings);
+    EXPECT_EQ(f.LaunchBtn->isVisible(), l.Execute);
+    // Data are active: every run opens on its tree.
+    EXPECT_EQ(f.ProcessStep(), ttpsLoadTree);
+    EXPECT_EQ(f.StatusBar1->text().toStdString(), "Ready to load a tree file");
+    if (l.Command == TTimeTreeCommand::EvolutionaryProbs) {
+      // The EP run sets its options before its outgroup.
+      EXPECT_LT(f.AnalysisSettingsPanel->y(), f.OutgroupPanel->y());
+      Shot(f, "wizard_ep_panels");
+    }
+    Commands.FreeWizard();
+  }
+}
+
+TEST_F(WizardWindow, ACalibrationsOnlyRunEndsWhenTheEditorHasSavedItsFile) {
+  Commands.Execute(TTimeTreeCommand::GenerateCalibrations, "");
+  TDiviZezoWizardForm& f = Form();
+  Script("!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' MinTime=4 MaxTime=5;");
+  const std::string saved = Scratch / "calibrations.txt";
+  Dialogs.PushReply(mrYes);
+  Files.PushAnswer(LengthsFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoOutgroup);
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoCalibrations);
+  Files.PushAnswer(saved);
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  QTest::qWait(100);
+  EXPECT_TRUE(EditorShown);
+  EXPECT_FALSE(f.isVisible()) << ::testing::PrintToString(Messages());
+  std::ifstream in(saved);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(line.find("TaxonA='No0909S'"), std::string::npos) << line;
+}
+
+// Quitting before the launch frees the run the wizard prepared.
+TEST_F(WizardWindow, QuitHidesTheWindowAndFreesTheRun) {
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  ASSERT_NE(f.Wizard().AnalysisInfo(), nullptr);
+  ASSERT_TRUE(Click("CancelLabel"));
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.Wizard().AnalysisInfo(), nullptr);
+  for (const auto& v : Views) EXPECT_TRUE(v->Gone);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A Tree Explorer's Compute Divizezo: the wizard times the shown tree, so
+// its first step is the outgroup; Skip goes straight to Execute.
+TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
+  std::unique_ptr<IDiviZezoWizard> w = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  auto* f = dynamic_cast<TDiviZezoWizardForm*>(w.get());
+  ASSERT_NE(f, nullptr);
+  TTreeList shown;
+  std::ifstream in(LengthsFile);
+  std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(shown.ImportFromNewick(newick));
+  w->SetUsrOperation(dtdoVelocronBLens);
+  w->StartFromTree(shown);
+  w->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  EXPECT_EQ(f->ProcessStep(), ttpsDoOutgroup);
+  EXPECT_FALSE(f->ResetBtn->isVisible());
+  f->PickOutgroup = [](const TStringList&, TStringList& Out) {
+    Out.Clear();
+    Out.Add("No0908S");
+    return true;
+  };
+  QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("SpecifyOutgroupTaxaBtn")), Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsDoCalibrations);
+  QTest::mouseClick(f->SkipBtn, Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsLaunchAnalysis);
+  Shot(*f, "wizard_tree_explorer_start");
+  QTest::mouseClick(f->LaunchBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 30000)) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronBLenResults");
+  // A tree without lengths is refused at once.
+  std::unique_ptr<IDiviZezoWizard> bare = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  TTreeList plain;
+  ASSERT_TRUE(plain.ImportFromNewick("((a,b),(c,(d,e)));"));
+  bare->StartFromTree(plain);
+  EXPECT_EQ(Messages().back(), std::string(MsgTreeLoadError) + MsgNoBranchLengths);
+}
+
+}  // namespace
+}  // namespace zova
