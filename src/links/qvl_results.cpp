@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 
 namespace zova {
@@ -14,9 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool StartsWith(const std::string& S, const char* P) { return S.rfind(P, 0) == 0; }
-bool EndsWith(const std::string& S, const std::string& P) {
-  return S.size() >= P.size() && S.compare(S.size() - P.size(), P.size(), P) == 0;
-}
 
 }  // namespace
 

@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
+struct TUnpacked {
   bool Success;
   std::string Message;
 };
 
-TRun Unpack(const std::string& Folder, const std::string& Archive) {
+TUnpacked Unpack(const std::string& Folder, const std::string& Archive) {
   TOphrixExampleFiles T(Folder, Archive);
   T.Start();
   T.WaitFor();
@@ -38,19 +38,19 @@ TEST(OphrixExampleFiles, UnpacksOnceAndSaysWhatWentWrong) {
   WriteZipArchive(Partial, {{"Ophrix/other/gene1.fas", Dir / "gene.fas"}});
   const std::string Examples = Dir / "Examples";
 
-  const TRun Lacking = Unpack(Examples, Partial);
+  const TUnpacked Lacking = Unpack(Examples, Partial);
   EXPECT_FALSE(Lacking.Success);
   EXPECT_EQ(Lacking.Message, "failed to extract Ophrix example files to destination: " + Examples);
   EXPECT_TRUE(fs::exists(Examples + "/Ophrix/other/gene1.fas"));
 
-  const TRun First = Unpack(Examples, Good);
+  const TUnpacked First = Unpack(Examples, Good);
   EXPECT_TRUE(First.Success) << First.Message;
   EXPECT_TRUE(fs::exists(Examples + "/Ophrix/Fungi_example_slow/gene1.fas"));
   // With the marker in place the archive is not even looked for.
-  const TRun Again = Unpack(Examples, Dir / "no-such.zip");
+  const TUnpacked Again = Unpack(Examples, Dir / "no-such.zip");
   EXPECT_TRUE(Again.Success);
 
-  const TRun Missing = Unpack(Dir / "Other", Dir / "no-such.zip");
+  const TUnpacked Missing = Unpack(Dir / "Other", Dir / "no-such.zip");
   EXPECT_FALSE(Missing.Success);
   EXPECT_EQ(Missing.Message, "missing Ophrix example files sourceArchive: " + (Dir / "no-such.zip"));
 }
@@ -58,7 +58,7 @@ TEST(OphrixExampleFiles, UnpacksOnceAndSaysWhatWentWrong) {
 TEST(OphrixExampleFiles, AnArchiveReachingOutsideTheFolderWritesNothing) {
   for (const char* Name : {"unsafe_parent.zip", "unsafe_absolute.zip"}) {
     test::TTempDir Dir;
-    const TRun R = Unpack(Dir / "Examples", std::string(ZOVA_TEST_DATA_DIR) + "/platform/" + Name);
+    const TUnpacked R = Unpack(Dir / "Examples", std::string(ZOVA_TEST_DATA_DIR) + "/platform/" + Name);
     EXPECT_FALSE(R.Success) << Name;
     EXPECT_FALSE(R.Message.empty()) << Name;
     EXPECT_FALSE(fs::exists(Dir.Path() / "Examples")) << Name;

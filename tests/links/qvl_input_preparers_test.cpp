@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "independent_readers.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const std::string& File) {
-  std::ifstream In(File);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
+using test::ReadFileBytes;
 
 TEST(QvlInputPreparers, CopiesTheFolderFilesListsThemAndCountsNamesOnce) {
   test::TTempDir Dir;
@@ -42,9 +39,9 @@ TEST(QvlInputPreparers, CopiesTheFolderFilesListsThemAndCountsNamesOnce) {
   EXPECT_EQ(P.NumSequences(), 3);
   EXPECT_EQ(Lines, (std::vector<std::string>{"33% preparing file g1.fas", "67% preparing file g2.fas",
                                              "100% preparing file g3.fas"}));
-  EXPECT_EQ(Read(Dir / "run/alignment_files.txt"),
+  EXPECT_EQ(ReadFileBytes(Dir / "run/alignment_files.txt"),
             "alignment_files/g1.fas\nalignment_files/g2.fas\nalignment_files/g3.fas\n");
-  EXPECT_EQ(Read(Dir / "run/alignment_files/g3.fas"), ">Mus\nACGT\n>rat\nACGA\n");
+  EXPECT_EQ(ReadFileBytes(Dir / "run/alignment_files/g3.fas"), ">Mus\nACGT\n>rat\nACGA\n");
   // A second run into the same folder is refused.
   TCopyFastaFiles Again(Dir / "src", Dir / "run");
   EXPECT_THROW(Again.PrepareQvlData(), EZovaError);
@@ -71,7 +68,7 @@ TEST(QvlInputPreparers, ExportedSegmentsAreListedAndARefusalNamesTheFolder) {
   ASSERT_TRUE(P.PrepareQvlData());
   EXPECT_EQ(P.NumFiles(), 2);
   EXPECT_EQ(P.NumSequences(), 2);
-  EXPECT_EQ(Read(Dir / "in/alignment_files.txt"),
+  EXPECT_EQ(ReadFileBytes(Dir / "in/alignment_files.txt"),
             "alignment_files/sites_1_to_300.fas\nalignment_files/sites_301_to_600.fas\n");
   TExportedFastaFiles Refused([](const std::string&, const TNewLineProc&) { return false; }, Dir / "x/alignment_files",
                               MsgQvlDomainsFailed);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "independent_readers.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -75,12 +77,7 @@ TEST(QvlReply, SuccessFailureAndMalformedReplies) {
   EXPECT_EQ(ExtractQvlJobId("job\tq-17..."), "q-17");
 }
 
-std::string Read(const std::string& File) {
-  std::ifstream In(File, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
+using test::ReadFileBytes;
 
 TEST(QvlArchive, HoldsTheInputsUnderTheirOwnNamesAndNoLocalFolders) {
   test::TTempDir Dir;
@@ -102,9 +99,9 @@ TEST(QvlArchive, HoldsTheInputsUnderTheirOwnNamesAndNoLocalFolders) {
                                             "qvl_input_data/parameters.txt", "qvl_input_data/nodes.txt",
                                             "qvl_input_data/alignment_files.txt", "qvl_input_data/zova_newick.nwk"}));
   ExtractZipArchive(Archive, Dir / "out");
-  EXPECT_EQ(Read(Dir / "out/qvl_input_data/alignment_files.txt"), "g1.fas\ng2.fas\n");
-  EXPECT_EQ(Read(Dir / "out/qvl_input_data/g2.fas"), ">a\nACGT\n>b\nACGA\n");
-  const std::string Params = Read(Dir / "out/qvl_input_data/parameters.txt");
+  EXPECT_EQ(ReadFileBytes(Dir / "out/qvl_input_data/alignment_files.txt"), "g1.fas\ng2.fas\n");
+  EXPECT_EQ(ReadFileBytes(Dir / "out/qvl_input_data/g2.fas"), ">a\nACGT\n>b\nACGA\n");
+  const std::string Params = ReadFileBytes(Dir / "out/qvl_input_data/parameters.txt");
   EXPECT_EQ(Params.substr(0, Params.find('\n')), "tree\tzova_newick.nwk");
   EXPECT_NE(Params.find("nodelist\tnodes.txt\n"), std::string::npos);
   EXPECT_EQ(Log.back(), "zip archive generated");

@@ -20,6 +20,7 @@
 
 #include "common/version.h"
 #include "divtime/ui/calibration_params_dlg.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
@@ -43,7 +44,6 @@ constexpr TKindItem KindItems[] = {
     {TCalibrationMenuKind::FixedTime, "Fixed Time", "Fixed Time"},
 };
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 constexpr char ToolBarStyle[] = "QToolBar { background: rgb(247, 248, 248); }";
 
@@ -100,7 +100,7 @@ TCalibrationDlg::~TCalibrationDlg() {
 QAction* TCalibrationDlg::AddAction(const std::string& Name, const char* Caption, std::function<void()> Handler,
                                     const char* Hint, const QKeySequence& Shortcut) {
   auto* a = new QAction(QString::fromUtf8(Caption), this);
-  a->setObjectName(Q(Name));
+  a->setObjectName(ToQString(Name));
   if (*Hint) a->setStatusTip(QString::fromUtf8(Hint));
   if (!Shortcut.isEmpty()) {
     a->setShortcut(Shortcut);
@@ -402,7 +402,7 @@ void TCalibrationDlg::UpdateView() {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
     const TCalibrationRow& r = rows[i];
-    item->setText(Q(r.Interval.empty() ? r.Caption : r.Interval + " " + r.Caption));
+    item->setText(ToQString(r.Interval.empty() ? r.Caption : r.Interval + " " + r.Caption));
     item->setCheckState(r.Checked ? Qt::Checked : Qt::Unchecked);
     item->setForeground(r.Valid ? QColor(Qt::black) : QColor(128, 128, 128));
   }
@@ -411,13 +411,13 @@ void TCalibrationDlg::UpdateView() {
     const auto& items = FEditor.TaxonItems();
     if (TaxonBox->count() != static_cast<int>(items.size())) {
       TaxonBox->clear();
-      for (const auto& t : items) TaxonBox->addItem(Q(t));
+      for (const auto& t : items) TaxonBox->addItem(ToQString(t));
     }
     TaxonBox->setCurrentIndex(FEditor.TaxonIndex());
     TaxonBox->setEnabled(FEditor.TaxonBoxEnabled());
-    NameEdit->setText(Q(FEditor.NameField()));
+    NameEdit->setText(ToQString(FEditor.NameField()));
     if (SampleTimeEdit->text().toStdString() != FEditor.SampleTimeField())
-      SampleTimeEdit->setText(Q(FEditor.SampleTimeField()));
+      SampleTimeEdit->setText(ToQString(FEditor.SampleTimeField()));
     SampleTimeError->setVisible(FEditor.SampleTimeErrorShown());
   }
   const TCalibrationEditorCommands c = FEditor.Commands();
@@ -445,7 +445,7 @@ void TCalibrationDlg::SetCalibrationType(TCalibrationTarget Target) {
   Action("ParseTipDatesAction")->setVisible(tips);
   Action("ParseTipDatesAction")->setEnabled(tips);
   FChronoraMenu->menuAction()->setVisible(!tips);
-  setWindowTitle(Q(FileCaption()));
+  setWindowTitle(ToQString(FileCaption()));
   UpdateView();
 }
 
@@ -459,7 +459,7 @@ std::string TCalibrationDlg::FileCaption() const {
 
 void TCalibrationDlg::SetFileName(const std::string& FileName) {
   FFileName = FileName;
-  setWindowTitle(Q(FileCaption()));
+  setWindowTitle(ToQString(FileCaption()));
 }
 
 void TCalibrationDlg::PlaceTree(QWidget* TreeBox) {

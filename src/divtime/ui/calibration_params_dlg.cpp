@@ -17,20 +17,20 @@
 #include <QValueAxis>
 
 #include "common/version.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 
 namespace zova {
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 std::string S(const QLineEdit* E) { return E ? E->text().toStdString() : std::string(); }
 
 }  // namespace
 
 TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TCalibrationParamsDlg"));
-  setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Calibration Parameters"));
+  setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Calibration Parameters"));
   auto* v = new QVBoxLayout(this);
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("PageControl"));
@@ -165,25 +165,25 @@ void TCalibrationParamsDlg::Initialize(TCalibrationTime& Calibration, TCalibrati
   const bool askTaxa = Calibration.NeedsMRCA || Calibration.GetTreeViewFormIndex() <= 0;
   for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox}) {
     c->clear();
-    for (const std::string& t : Taxa) c->addItem(Q(t));
+    for (const std::string& t : Taxa) c->addItem(ToQString(t));
     c->setEnabled(askTaxa);
   }
-  TaxonAComboBox->setCurrentIndex(p.TaxonA.empty() ? -1 : TaxonAComboBox->findText(Q(p.TaxonA)));
-  TaxonBComboBox->setCurrentIndex(p.TaxonB.empty() ? -1 : TaxonBComboBox->findText(Q(p.TaxonB)));
+  TaxonAComboBox->setCurrentIndex(p.TaxonA.empty() ? -1 : TaxonAComboBox->findText(ToQString(p.TaxonA)));
+  TaxonBComboBox->setCurrentIndex(p.TaxonB.empty() ? -1 : TaxonBComboBox->findText(ToQString(p.TaxonB)));
   MrcaLabel->setText(QStringLiteral("Target Node is MRCA of :"));
-  NameEdit->setText(Q(p.Name));
+  NameEdit->setText(ToQString(p.Name));
   FUpdatingUniform = true;
-  NormalDistMeanEdit->setText(Q(p.Mean));
-  NormalDistStdDevEdit->setText(Q(p.StdDev));
-  LogNormalMeanSpinEdit->setText(Q(p.Mean));
-  LogNormalStdDevSpinEdit->setText(Q(p.StdDev));
-  LogNormalOffsetSpinEdit->setText(Q(p.Offset));
-  ExpDistRateEdit->setText(Q(p.Lambda));
-  ExpDistTimeEdit->setText(Q(p.Offset));
-  UniformDistMinTimeEdit->setText(Q(p.MinTime));
-  UniformDistMaxTimeEdit->setText(Q(p.MaxTime));
-  SingleTimeEdit->setText(Q(FCategory == ccMaxTimeOnly ? p.MaxTime : p.MinTime));
-  FixedRateEdit->setText(Q(p.Rate));
+  NormalDistMeanEdit->setText(ToQString(p.Mean));
+  NormalDistStdDevEdit->setText(ToQString(p.StdDev));
+  LogNormalMeanSpinEdit->setText(ToQString(p.Mean));
+  LogNormalStdDevSpinEdit->setText(ToQString(p.StdDev));
+  LogNormalOffsetSpinEdit->setText(ToQString(p.Offset));
+  ExpDistRateEdit->setText(ToQString(p.Lambda));
+  ExpDistTimeEdit->setText(ToQString(p.Offset));
+  UniformDistMinTimeEdit->setText(ToQString(p.MinTime));
+  UniformDistMaxTimeEdit->setText(ToQString(p.MaxTime));
+  SingleTimeEdit->setText(ToQString(FCategory == ccMaxTimeOnly ? p.MaxTime : p.MinTime));
+  FixedRateEdit->setText(ToQString(p.Rate));
   FUpdatingUniform = false;
   (FCategory == ccMaxTimeOnly ? MaxTimeRadioBtn
    : FCategory == ccFixedTime ? FixedTimeRadioBtn
@@ -291,7 +291,7 @@ void TCalibrationParamsDlg::UpdateAreaSeries() {
   if (!density) return;
   TCalibrationParams p = Params();
   const TDensityChart c = DensityChartOf(page, p);
-  if (QLabel* l = IntervalLabels[page]) l->setText(c.Valid ? Q(c.IntervalLabel) : QString());
+  if (QLabel* l = IntervalLabels[page]) l->setText(c.Valid ? ToQString(c.IntervalLabel) : QString());
   if (!c.Valid || c.Area.empty()) return;
   auto* upper = new QLineSeries;
   double top = 0;
