@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "calibration_window_fixture.h"
+
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
@@ -24,13 +26,6 @@
 
 namespace zova {
 namespace {
-
-void Shot(QWidget& W, const std::string& Name) {
-  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
-  if (!dir) return;
-  QTest::qWait(300);
-  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
-}
 
 const std::vector<std::string> Taxa{"No304", "No305", "No306", "No0906S"};
 
@@ -55,7 +50,7 @@ TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) 
   EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 80.40 - 119.60");
   EXPECT_TRUE(dlg.DistributionChart->isVisible());
   EXPECT_EQ(dlg.DistributionChart->chart()->series().size(), 3);  // the area and two bounds
-  Shot(dlg, "calibration_params_normal");
+  test::Shot(dlg, "calibration_params_normal");
   // Typing changes the chart at once.
   dlg.NormalDistStdDevEdit->setText(QStringLiteral("5"));
   EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 90.20 - 109.80");
@@ -138,7 +133,7 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   EXPECT_EQ(m->data(m->index(0, 2)).toString().toStdString(), "0.9068  ");
   EXPECT_EQ(m->data(m->index(2, 1)).toString().toStdString(), "?  ");
   EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString().toStdString(), "Taxon Label");
-  Shot(form, "parse_tip_dates");
+  test::Shot(form, "parse_tip_dates");
   // A bad format is refused on Apply, nothing searched.
   form.DateFormatEdit->setText(QStringLiteral("yyyy-m-d"));
   QTest::mouseClick(form.ApplyDateBtn, Qt::LeftButton);
@@ -209,7 +204,7 @@ TEST(CalibrationDialogs, TheClockDialogChecksTheBoxOfItsMode) {
   EXPECT_EQ(dlg.DivTime, 12.5);
   EXPECT_EQ(dlg.FocusedNodeLabel->text().toStdString(), "For node #12");
   dlg.show();
-  Shot(dlg, "calibrate_clock");
+  test::Shot(dlg, "calibrate_clock");
   dlg.TimeUnitEdit->setText(QStringLiteral("Mya"));
   dlg.accept();
   // The next dialog opens with what was typed.

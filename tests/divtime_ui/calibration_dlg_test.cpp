@@ -30,7 +30,6 @@ namespace zova {
 namespace {
 
 using TWindow = test::TCalibrationWindow;
-using test::Shot;
 
 TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished) {
   TWindow w(ctInternalNode);
@@ -67,7 +66,7 @@ TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished)
   lines.Add("!MRCA='x' TaxonA='No0910S' TaxonB='No1202S' MinTime=1 MaxTime=3 calibrationName='third';");
   EXPECT_TRUE(w.Dlg.Editor().TryLoadData(lines, false)) << w.Dialogs.Shown().back().Msg;
   EXPECT_EQ(w.Dlg.NodeList->count(), 3);
-  Shot(w.Dlg, "calibration_editor_nodes");
+  test::Shot(w.Dlg, "calibration_editor_nodes");
   // Unchecking a row takes the calibration out of the run.
   w.Dlg.NodeList->item(2)->setCheckState(Qt::Unchecked);
   EXPECT_FALSE(w.Dlg.Editor().GetCalibrations().GetCalibration(2)->IsSelected);
@@ -96,7 +95,7 @@ TEST(CalibrationWindow, TipDatesWithTheirFields) {
   QTest::keyClick(&w.Dlg, Qt::Key_N, Qt::ControlModifier);
   ASSERT_EQ(w.Dlg.TipList->count(), 2);
   EXPECT_TRUE(w.Dlg.TaxonBox->isEnabled());
-  Shot(w.Dlg, "calibration_editor_tip_dates");
+  test::Shot(w.Dlg, "calibration_editor_tip_dates");
 }
 
 TEST(CalibrationWindow, AnEmptyAssistantAddressDisablesItsCommand) {

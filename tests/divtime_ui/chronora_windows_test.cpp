@@ -58,7 +58,6 @@ struct TService {
 };
 
 using TWindow = test::TCalibrationWindow;
-using test::Shot;
 
 // Maps leaf Name to the service taxon of the reply the stand-in gives for Query.
 void MapLeaf(TWindow& w, const char* Name, const char* Query) {
@@ -90,7 +89,7 @@ TEST(ChronoraWindows, TwoMappedLeavesGiveTheirParentAPublishedTimeAsACalibration
   TChronoraLookups& L = w.Dlg.Editor().Chronora();
   ASSERT_EQ(L.ChronoraTaxonDataCount(), 2) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
   EXPECT_EQ(w.Box->GetNode(w.Box->FindNodeId("No304"))->PrivateName, "<Mus musculus>");
-  Shot(*w.Dlg.ChronoraSearchDlg(), "chronora_search_dlg");
+  test::Shot(*w.Dlg.ChronoraSearchDlg(), "chronora_search_dlg");
 
   const int32_t Parent = w.Box->FindMRCA("No304", "No0913S");
   w.Focus(Parent);
@@ -105,7 +104,7 @@ TEST(ChronoraWindows, TwoMappedLeavesGiveTheirParentAPublishedTimeAsACalibration
   EXPECT_TRUE(c->Frame->UniformDistRadioBtn->isChecked());
   EXPECT_EQ(c->Frame->StudiesBtn->text().toStdString(), "Details for 1 study");
   EXPECT_EQ(c->Frame->MrcaSearchDrawGrid->rowCount(), 2);
-  Shot(*c, "chronora_calibration_dlg");
+  test::Shot(*c, "chronora_calibration_dlg");
   QTest::mouseClick(c->Frame->FixedTimeRadioBtn, Qt::LeftButton);
   EXPECT_FALSE(c->Frame->UniformDistRadioBtn->isChecked());
   EXPECT_EQ(c->Frame->CalibrateNodeBtn->text().toStdString(), "Calibrate Target Node (Fixed Time)");
@@ -116,7 +115,7 @@ TEST(ChronoraWindows, TwoMappedLeavesGiveTheirParentAPublishedTimeAsACalibration
   EXPECT_DOUBLE_EQ(cal.GetMinTime(), 8.2);
   EXPECT_DOUBLE_EQ(cal.GetMaxTime(), 8.2);
   EXPECT_FALSE(c->isVisible());
-  Shot(w.Dlg, "chronora_calibration_applied");
+  test::Shot(w.Dlg, "chronora_calibration_applied");
 }
 
 TEST(ChronoraWindows, ASilentOrUnreachableServiceNeverBlocksTheWindow) {
