@@ -1,6 +1,7 @@
 #include "app/app_result_display.h"
 
 #include "analysis/analysis_info.h"
+#include "analysis/result_kinds.h"
 #include "app/zova_form.h"
 #include "divtime/correlation_test.h"
 #include "treedraw/custom_divizezo_box.h"
@@ -12,7 +13,10 @@
 #include "results/ui/display_matrix_dlg.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
 #include "trees/tree_list.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
 
@@ -74,7 +78,19 @@ void TAppResultDisplay::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowGeneDupsTree(std::move(Info));
 }
 void TAppResultDisplay::ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) {
-  if (Info) ::zova::ShowTumivarResults(std::move(Info));
+  if (!Info) return;
+  // The tumour window keeps an eye on the tree window it caused: the tumour
+  // tree of "Construct/Test Tumor Tree", else the clone tree.
+  const bool tumorTree = TreePackHas(*Info, ttTumorTree);
+  ::zova::ShowTumivarResults(std::move(Info), [tumorTree](ITreeViewWindow& Window) {
+    auto* form = dynamic_cast<TTumivarMainForm*>(TumivarHost());
+    auto* widget = dynamic_cast<QWidget*>(&Window);
+    if (!form || !widget) return;
+    if (tumorTree)
+      form->SetTumorTreeViewer(widget);
+    else
+      form->SetCloneTreeViewer(widget);
+  });
 }
 void TAppResultDisplay::ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) {
   if (Info) ::zova::ShowVimpResults(std::move(Info), std::move(Table));

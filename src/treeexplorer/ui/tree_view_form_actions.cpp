@@ -398,7 +398,7 @@ void TTreeViewForm::CreateComputeActions() {
       ->setToolTip("Recalibrate the divizezo");
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
   CreateTimeTreeActions();
-  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", {});
+  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
   AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
