@@ -16,8 +16,6 @@
 namespace zova {
 namespace {
 
-TStringList Taxa8() { return test::LbsTaxa8(); }
-
 std::vector<const TTreeData*> Trees(const TTreeList& L) {
   std::vector<const TTreeData*> v;
   for (int32_t i = 0; i < L.NoOfTrees(); ++i) v.push_back(L.Items(i));
@@ -36,7 +34,7 @@ std::map<std::string, std::pair<double, double>> ByEdge(const TTreeData& T) {
 }
 
 TEST(LbsBranchLengths, EachBranchGetsRsMeanAndSdOfTheReplicatesHoldingItsSplit) {
-  const TStringList Names = Taxa8();
+  const TStringList Names = test::LbsTaxa8();
   TTreeList Reps, Ref;
   ASSERT_TRUE(Reps.ImportFromNewick(test::LbsFixture("lbs_trees.nwk"), &Names));
   ASSERT_EQ(Reps.NoOfTrees(), 30);
