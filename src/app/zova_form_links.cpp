@@ -27,7 +27,11 @@
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "genedups/ui/gd_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_features.h"
@@ -85,12 +89,18 @@ void TZovaForm::CreateLinkActions() {
     });
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
-      {"GeneDupsAction", "Finding gene duplications waits for its wizard, not part of this build yet."},
       {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  // One gene duplication wizard at a time: a new one replaces the last.
+  Rebind(Action("GeneDupsAction"), this, [this] {
+    static QPointer<TGDWizardForm> Wizard;
+    delete Wizard.data();
+    Wizard = new TGDWizardForm(this);
+    Wizard->show();
+  });
   Rebind(Action("EditSequencerAction"), this, [] {
     if (TTraceEditForm* W = CreateNewTraceEditorWindow()) W->show();
   });
@@ -107,6 +117,9 @@ void TZovaForm::CreateLinkActions() {
     }
     TTumivarMainForm::SetCloneCompositionViewer([this](TCloneAlleleFreqData Data, const std::string& Source) {
       OpenCloneCompositionView(std::move(Data), Source, this);
+    });
+    TTumivarMainForm::SetTreeWindowOpener([](std::unique_ptr<TTreeList> List, const std::string& Title) {
+      return dynamic_cast<QWidget*>(ShowTreeFromTreeList(std::move(List), Title));
     });
     Window = new TTumivarMainForm(this);
     Window->setWindowFlag(Qt::Window);

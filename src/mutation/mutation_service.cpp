@@ -8,6 +8,7 @@
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_ini_file.h"
+#include "mutation/query_file.h"
 #include "platform/http_client.h"
 
 namespace zova {
@@ -21,13 +22,6 @@ std::mutex& OverrideLock() {
 TMutationServiceSettings& Override() {
   static TMutationServiceSettings s;
   return s;
-}
-
-bool AllDigits(std::string_view S) {
-  if (S.empty()) return false;
-  for (char c : S)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 // "<Prefix>" followed by at least one digit, anywhere in Term.

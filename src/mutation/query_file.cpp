@@ -21,13 +21,6 @@ std::string_view TrimBlank(std::string_view S) {
   return S.substr(b, e - b);
 }
 
-bool AllDigits(std::string_view S) {
-  if (S.empty()) return false;
-  for (char c : S)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Splits as the bulk splitter does (a field per comma or white-space run, the
 // last character never a break) into at most four views; answers the count.
 int32_t SplitQueryFields(std::string_view Line, std::string_view (&Fields)[4]) {
@@ -176,6 +169,13 @@ std::string BadQueryLinesMessage(const TChunkResult& Result) {
   for (size_t i = 0; i < n; ++i)
     s += fmt::format("Line: {:<10}  Value: {}\n", Result.BadLines[i].LineNo, Result.BadLines[i].Text);
   return s;
+}
+
+bool AllDigits(std::string_view S) {
+  if (S.empty()) return false;
+  for (char c : S)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 }  // namespace zova

@@ -60,4 +60,7 @@ std::string BadQueryLinesMessage(const TChunkResult& Result);
 // Deletes the files that exist, ignoring failures.
 void DeleteFiles(const std::vector<std::string>& Files);
 
+// At least one character, every one a decimal digit.
+bool AllDigits(std::string_view S);
+
 }  // namespace zova

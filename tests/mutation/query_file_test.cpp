@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mutation_test_support.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +18,6 @@ namespace zova {
 namespace {
 
 using test::TTempDir;
-
-std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string WriteQuery(const TTempDir& Dir, const std::string& Name, const std::string& Text) {
   const std::string file = (Dir.Path() / Name).string();
@@ -88,11 +83,11 @@ TEST(QueryFileChunks, ThousandLinesAChunkUpperCasedAndNumberedFromZero) {
   ASSERT_EQ(r.CacheFiles.size(), 3u);
   EXPECT_EQ(r.CacheFiles[0], Folder(dir) + "variants.list_0.txt");
   EXPECT_EQ(r.CacheFiles[2], Folder(dir) + "variants.list_2.txt");
-  const std::string first = ReadAll(r.CacheFiles[0]);
+  const std::string first = test::ReadAll(r.CacheFiles[0]);
   EXPECT_EQ(first.substr(0, 15), "NP_0,1,K\nNP_1,2");
   size_t lines[3];
   for (int k = 0; k < 3; ++k) {
-    const std::string s = ReadAll(r.CacheFiles[k]);
+    const std::string s = test::ReadAll(r.CacheFiles[k]);
     lines[k] = static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
   }
   EXPECT_EQ(lines[0], 1000u);
@@ -108,7 +103,7 @@ TEST(QueryFileChunks, AnEmptyFileGivesOneEmptyChunk) {
   ASSERT_FALSE(r.HasBadLines());
   ASSERT_EQ(r.CacheFiles.size(), 1u);
   EXPECT_EQ(std::filesystem::path(r.CacheFiles[0]).filename(), "none_0.txt");
-  EXPECT_EQ(ReadAll(r.CacheFiles[0]), "");
+  EXPECT_EQ(test::ReadAll(r.CacheFiles[0]), "");
 }
 
 TEST(QueryFileChunks, BadLinesStopAtFiftyAndLeaveNoChunk) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mutation_test_support.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,17 +17,6 @@
 namespace zova {
 namespace {
 
-std::string Fixture(const std::string& Name) {
-  return std::string(ZOVA_SOURCE_DIR) + "/tests/mutation/fixtures/" + Name;
-}
-
-std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string TextOf(const TFieldValue& V) {
   if (const auto* s = std::get_if<std::string>(&V)) return *s;
   if (const auto* n = std::get_if<int64_t>(&V)) return std::to_string(*n);
@@ -34,7 +25,7 @@ std::string TextOf(const TFieldValue& V) {
 
 TEST(GeneSearchReply, ResultsInDocumentOrderOthersSkipped) {
   TTarselSearchResult r;
-  r.ParseXML(Fixture("gene_search_reply.xml"));
+  r.ParseXML(test::MutationFixture("gene_search_reply.xml"));
   ASSERT_EQ(r.GetNumResults(), 2);
   EXPECT_EQ(*r.GetResult(0), (TGeneEntry{"BRCA2", "NM_000059.3", "NP_000050.2",
                                           "breast cancer type 2 susceptibility protein"}));
@@ -44,7 +35,7 @@ TEST(GeneSearchReply, ResultsInDocumentOrderOthersSkipped) {
   EXPECT_EQ(r.GetResult(-1), nullptr);
 
   TTarselSearchResult none;
-  none.ParseXML(Fixture("gene_search_error.xml"));
+  none.ParseXML(test::MutationFixture("gene_search_error.xml"));
   EXPECT_EQ(none.GetNumResults(), 0);
 }
 
@@ -61,8 +52,8 @@ TEST(GeneSearchReply, AReplyThatIsNotXmlIsNamed) {
 }
 
 TEST(PredictionReply, LinesReadAsPythonCsvReadsThem) {
-  const nlohmann::json expected = nlohmann::json::parse(ReadAll(Fixture("reply_expected.json")));
-  const std::vector<std::string> lines = SplitReplyLines(ReadAll(Fixture("reply.csv")));
+  const nlohmann::json expected = nlohmann::json::parse(test::ReadAll(test::MutationFixture("reply_expected.json")));
+  const std::vector<std::string> lines = SplitReplyLines(test::ReadAll(test::MutationFixture("reply.csv")));
   ASSERT_EQ(lines.size(), expected["fields"].size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const TFieldArray fields = ParseReplyLine(lines[i]);
@@ -79,10 +70,10 @@ TEST(PredictionReply, LinesReadAsPythonCsvReadsThem) {
 }
 
 TEST(PredictionReply, RecordsTakeTheirFieldsAndMarkMissingNumbers) {
-  const nlohmann::json expected = nlohmann::json::parse(ReadAll(Fixture("reply_expected.json")));
+  const nlohmann::json expected = nlohmann::json::parse(test::ReadAll(test::MutationFixture("reply_expected.json")));
   std::vector<TMutationDiagnosis> rows;
   std::vector<std::string> warnings;
-  AppendPredictionRows(SplitReplyLines(ReadAll(Fixture("reply.csv"))), rows, warnings);
+  AppendPredictionRows(SplitReplyLines(test::ReadAll(test::MutationFixture("reply.csv"))), rows, warnings);
   EXPECT_TRUE(warnings.empty());
   ASSERT_EQ(rows.size(), expected["records"].size());
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mutation_test_support.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,20 +25,9 @@ namespace {
 using test::TLoopbackHttpsServer;
 using test::TTempDir;
 
-std::string Fixture(const std::string& Name) {
-  return std::string(ZOVA_SOURCE_DIR) + "/tests/mutation/fixtures/" + Name;
-}
-
-std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::pair<std::string, std::string>> TsvPairs(const std::string& File) {
   std::vector<std::pair<std::string, std::string>> r;
-  std::istringstream in(ReadAll(File));
+  std::istringstream in(test::ReadAll(File));
   std::string line;
   while (std::getline(in, line)) {
     const size_t tab = line.find('\t');
@@ -98,9 +89,9 @@ TEST(SearchTerms, KindKeyAndValue) {
 }
 
 TEST(SearchTerms, AddressesEqualPythonQuote) {
-  for (const auto& [typed, url] : TsvPairs(Fixture("search_urls.tsv")))
+  for (const auto& [typed, url] : TsvPairs(test::MutationFixture("search_urls.tsv")))
     EXPECT_EQ(GeneSearchUrl("https://127.0.0.1:8443", ClassifySearchTerm(typed)), url) << typed;
-  for (const auto& [nmid, url] : TsvPairs(Fixture("alignment_urls.tsv")))
+  for (const auto& [nmid, url] : TsvPairs(test::MutationFixture("alignment_urls.tsv")))
     EXPECT_EQ(AlignmentUrl("https://127.0.0.1:8443", nmid), url);
 }
 
@@ -128,7 +119,7 @@ TEST(ServiceSettings, UnsetOrPlainHttpIsRefusedWithAMessage) {
 }
 
 TEST_F(ServiceTest, GeneSearchListsTheParsedReply) {
-  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_reply.xml"))});
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, test::ReadAll(test::MutationFixture("gene_search_reply.xml"))});
   TMutationServiceState state;
   state.BeginGeneSearch();
   std::string error;
@@ -163,7 +154,7 @@ TEST_F(ServiceTest, GeneSearchFailuresAreReportedUnlessCancelled) {
     EXPECT_FALSE(state.TakeGeneResult());
   }
   // A cancelled search drops its reply and says nothing.
-  FServer.Script("/ZOVA-MD/", {200, ReadAll(Fixture("gene_search_reply.xml"))});
+  FServer.Script("/ZOVA-MD/", {200, test::ReadAll(test::MutationFixture("gene_search_reply.xml"))});
   state.BeginGeneSearch();
   state.CancelGeneSearch();
   std::string error;

@@ -13,6 +13,7 @@
 #include "common/private_files.h"
 #include "mutation/mutation_service.h"
 #include "mutation/predictions_table.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
 
@@ -25,7 +26,6 @@ TMutationAlignmentHooks& Hooks() {
   return h;
 }
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 }  // namespace
 
@@ -131,7 +131,7 @@ void TMutationDetailViewForm::RefreshView() {
     const std::string value = FHasDiagnosis && !section ? DetailValue(FDiagnosis, r, FPrecision) + "  " : "";
     const std::string texts[3] = {FGrid->currentRow() == r - 1 ? ">" : "", DetailLabel(r), value};
     for (int c = 0; c < 3; ++c) {
-      auto* item = new QTableWidgetItem(Q(texts[c]));
+      auto* item = new QTableWidgetItem(ToQString(texts[c]));
       item->setBackground(c == 0 ? palette().button().color() : section ? header : grid);
       if (c == 0) item->setForeground(QColor(128, 0, 0));
       if ((section && c == 1) || c == 0) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
 
@@ -21,7 +22,6 @@ namespace zova {
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ TQuenbyMessageDlg::TQuenbyMessageDlg(QWidget* Owner) : QDialog(Owner) {
   resize(401, 299);
 }
 
-void TQuenbyMessageDlg::AddLines(const std::string& Text) { Memo1->appendPlainText(Q(Text)); }
+void TQuenbyMessageDlg::AddLines(const std::string& Text) { Memo1->appendPlainText(ToQString(Text)); }
 
 void ShowQuenbyMessages(QWidget* Owner, const std::string& Text) {
   // Where the dialogs are recorded (tests, scripted runs) the text is a message like any other.

@@ -29,6 +29,7 @@
 #include "mutation/prediction_reply.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
+#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
@@ -40,7 +41,6 @@ namespace zova {
 
 namespace {
 
-QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 QPointer<TMutationExplorerForm>& TheExplorer() {
   static QPointer<TMutationExplorerForm> w;
@@ -60,7 +60,7 @@ class TPredictionsModel : public QAbstractTableModel {
     if (!I.isValid() || I.row() >= rowCount()) return {};
     const int32_t column = I.column() + 1;
     if (Role == Qt::DisplayRole)
-      return Q(PredictionsCellText(FRows[static_cast<size_t>(I.row())], column, FPrecision));
+      return ToQString(PredictionsCellText(FRows[static_cast<size_t>(I.row())], column, FPrecision));
     if (Role == Qt::TextAlignmentRole) {
       const TCellAlign a = PredictionsAlignment(column);
       return int((a == TCellAlign::Left ? Qt::AlignLeft : a == TCellAlign::Right ? Qt::AlignRight : Qt::AlignHCenter) |
@@ -71,7 +71,7 @@ class TPredictionsModel : public QAbstractTableModel {
   }
   QVariant headerData(int Section, Qt::Orientation O, int Role) const override {
     if (Role != Qt::DisplayRole) return {};
-    if (O == Qt::Horizontal) return Q(PredictionsHeader(Section + 1));
+    if (O == Qt::Horizontal) return ToQString(PredictionsHeader(Section + 1));
     return {};
   }
   void Reset() {
@@ -372,14 +372,14 @@ QWidget* TMutationExplorerForm::CreatePredictionsPage() {
 
 // ---- Status and actions ----
 
-void TMutationExplorerForm::UpdateStatusBar(const std::string& Text) { FStatus0->setText(Q("  " + Text)); }
+void TMutationExplorerForm::UpdateStatusBar(const std::string& Text) { FStatus0->setText(ToQString("  " + Text)); }
 
 std::string TMutationExplorerForm::StatusText(int Panel) const {
   return (Panel == 0 ? FStatus0 : FStatus1)->text().toStdString();
 }
 
 void TMutationExplorerForm::SetDisplayingCount(int64_t Count, const char* Word) {
-  FStatus1->setText(Q("Displaying " + std::to_string(Count) + Word + "   "));
+  FStatus1->setText(ToQString("Displaying " + std::to_string(Count) + Word + "   "));
 }
 
 void TMutationExplorerForm::PageControlChange() {
@@ -755,7 +755,7 @@ void TMutationExplorerForm::UpdateGeneSearchView(const TTarselSearchResult& Resu
     const QColor bg = (i + 1) % 2 ? QColor(248, 248, 247) : QColor(233, 233, 233);
     const std::string texts[4] = {e.GeneName, e.NPID, e.Product, "Diagnose Variant"};
     for (int c = 0; c < 4; ++c) {
-      auto* item = new QTableWidgetItem(Q(texts[c]));
+      auto* item = new QTableWidgetItem(ToQString(texts[c]));
       item->setBackground(bg);
       if (c == 3) {
         QFont f = item->font();
@@ -767,7 +767,7 @@ void TMutationExplorerForm::UpdateGeneSearchView(const TTarselSearchResult& Resu
     }
   }
   FGeneGrid->resizeColumnsToContents();
-  FStatus1->setText(Q("Displaying " + std::to_string(Result.GetNumResults()) + " result(s)  "));
+  FStatus1->setText(ToQString("Displaying " + std::to_string(Result.GetNumResults()) + " result(s)  "));
   UpdateStatusBar("Idle");
   UpdateActionList();
 }
@@ -858,7 +858,7 @@ void TMutationExplorerForm::CopyActionExecute() {
     first = std::min(first, i.row());
     last = std::max(last, i.row());
   }
-  QApplication::clipboard()->setText(Q(PredictionsClipboardText(FDiagnoses, first + 1, last + 1, FPrecision)));
+  QApplication::clipboard()->setText(ToQString(PredictionsClipboardText(FDiagnoses, first + 1, last + 1, FPrecision)));
 }
 
 void TMutationExplorerForm::ClearTableActionExecute() {
