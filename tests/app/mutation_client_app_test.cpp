@@ -16,6 +16,7 @@
 #include "explorers/ui/seq_explorer_features.h"
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "loopback_https_server.h"
+#include "mutation/mutation_test_support.h"
 #include "main_window_fixture.h"
 #include "mutation/mutation_service.h"
 #include "mutation/ui/mutation_dialogs.h"
@@ -25,16 +26,8 @@
 namespace zova {
 namespace {
 
-std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Fixture(const std::string& Name) {
-  return std::string(ZOVA_SOURCE_DIR) + "/tests/mutation/fixtures/" + Name;
-}
+using test::MutationFixture;
+using test::ReadAll;
 
 void Photograph(QWidget* W, const std::string& Name) {
   const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
@@ -51,9 +44,9 @@ class MutationClientApp : public test::TMainWindowFixture {
     OpenMainWindow("mutation_app");
     FServer.SaveCertificate((FDir.Path() / "ca.pem").string());
     SetMutationServiceOverride({FServer.BaseUrl(), (FDir.Path() / "ca.pem").string()});
-    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_unversioned.xml"))});
-    FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(Fixture("NM_000059.zov"))});
-    FServer.Script("/ZOVA-MD/uploader.php", {200, ReadAll(Fixture("reply.csv"))});
+    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(MutationFixture("gene_search_unversioned.xml"))});
+    FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(MutationFixture("NM_000059.zov"))});
+    FServer.Script("/ZOVA-MD/uploader.php", {200, ReadAll(MutationFixture("reply.csv"))});
   }
   void TearDown() override {
     delete MutationExplorerForm(nullptr, false);

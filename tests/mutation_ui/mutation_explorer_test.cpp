@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "loopback_https_server.h"
+#include "mutation/mutation_test_support.h"
 #include "mutation/mutation_service.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
@@ -33,27 +34,19 @@
 namespace zova {
 namespace {
 
+using test::MutationFixture;
+using test::ReadAll;
+
 using test::TLoopbackHttpsServer;
 using test::TTempDir;
-
-std::string ReadAll(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Fixture(const std::string& Name) {
-  return std::string(ZOVA_SOURCE_DIR) + "/tests/mutation/fixtures/" + Name;
-}
 
 class MutationExplorerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FServer.SaveCertificate((FDir.Path() / "ca.pem").string());
     SetMutationServiceOverride({FServer.BaseUrl(), (FDir.Path() / "ca.pem").string()});
-    FServer.Script("/ZOVA-MD/uploader.php", {200, ReadAll(Fixture("reply.csv"))});
-    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_reply.xml"))});
+    FServer.Script("/ZOVA-MD/uploader.php", {200, ReadAll(MutationFixture("reply.csv"))});
+    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(MutationFixture("gene_search_reply.xml"))});
   }
   void TearDown() override { SetMutationServiceOverride({}); }
   std::string Query(const std::string& Name, int Lines) {
@@ -285,7 +278,7 @@ TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
 }
 
 TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) {
-  const std::string rows = ReadAll(Fixture("reply.csv"));
+  const std::string rows = ReadAll(MutationFixture("reply.csv"));
   FServer.ScriptSeries("/ZOVA-MD/uploader.php",
                        {{200, rows}, {200, "ERROR: \"bad chunk\"\n"}, {200, rows}});
   TMutationExplorerForm w;
@@ -301,8 +294,8 @@ TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) 
 }
 
 TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) {
-  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_unversioned.xml"))});
-  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(Fixture("NM_000059.zov"))});
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(MutationFixture("gene_search_unversioned.xml"))});
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(MutationFixture("NM_000059.zov"))});
   struct TOpened {
     std::string Text, Nmid, Peptide;
     int32_t Site;
@@ -323,7 +316,7 @@ TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) 
   view.UpdateDetailView(&d);
   view.GetAlignmentAction()->trigger();
   ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(Messages());
-  EXPECT_EQ(opened[0].Text, ReadAll(Fixture("NM_000059.zov")));
+  EXPECT_EQ(opened[0].Text, ReadAll(MutationFixture("NM_000059.zov")));
   EXPECT_EQ(opened[0].Nmid, "NM_000059");
   EXPECT_EQ(opened[0].Site, 76);
   EXPECT_TRUE(view.HasAlignment());
@@ -334,7 +327,7 @@ TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) 
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(FServer.Requests().size(), requests);
   // Another variant: downloaded again. A search without a gene says so.
-  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(Fixture("gene_search_error.xml"))});
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(MutationFixture("gene_search_error.xml"))});
   d.PeptideID = "NP_999";
   view.UpdateDetailView(&d);
   view.GetAlignmentAction()->trigger();
