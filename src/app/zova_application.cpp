@@ -38,6 +38,7 @@
 #include "results/tables/output_choice.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "genedups/ui/gd_explorer_link.h"
 
 namespace zova {
 
@@ -76,6 +77,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetFileDialogs(FFileDialogs.get());
   // Tree results, tree files and tree sessions open in Tree Explorers.
   InstallTreeViewForms();
+  InstallGeneDupsWizard();
   InstallLikelihoodResults();
   // The Clocks commands and the Tree Explorer's timing go through the wizard.
   InstallTimeTreeWizard();
