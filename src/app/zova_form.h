@@ -220,6 +220,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // ---- Run modes (zova_form_runmode.cpp) ----
   void SetRunMode(TZovaRunMode Mode);
   void SetProtoDataType(int32_t Index);
+  // Workflow mode: the workflow editor and its catalogue for the prototype data.
+  void OpenWorkflowEditor();
   void EnableMenusForActiveDataType();
   void EnableMenusForRunMode();
   bool ProtoCoding() const { return FProtoCoding; }

@@ -116,6 +116,9 @@ void TZovaForm::CreateActions() {
   NewAction(
       "PrototypeBtn", "Prototype", [this] { SetRunMode(zrmPrototyper); },
       "Prepare analysis-options files for later runs (the prototyper mode)", "document-properties");
+  NewAction(
+      "WorkflowBtn", "Workflow", [this] { SetRunMode(zrmWorkflow); },
+      "Build a workflow of analyses and run it, also over every file of a folder", "media-playlist-repeat");
 
   // The analysis commands (their table is analysis_commands.cpp): each builds
   // its request and hands it to the dispatcher.
@@ -397,7 +400,7 @@ void TZovaForm::CreateMenus() {
   AddSettingsToPopupMenu(FRecentFilesMenu);
   FRecentFilesMenu->setEnabled(false);
   for (const char* item : {"ExampleFilesAction", "-", "SaveDataAction", "CloseDataAction", "-", "AnalyzeBtn",
-                           "PrototypeBtn", "-", "DataExitAction"}) {
+                           "PrototypeBtn", "WorkflowBtn", "-", "DataExitAction"}) {
     if (std::string(item) == "-")
       file->addSeparator();
     else
@@ -500,6 +503,7 @@ void TZovaForm::CreateToolBars() {
   FToolBar1->addSeparator();
   FToolBar1->addAction(Action("AnalyzeBtn"));
   FToolBar1->addAction(Action("PrototypeBtn"));
+  FToolBar1->addAction(Action("WorkflowBtn"));
 
   // The right column of outside tools: IQ-TREE 2 and its two commands.
   FToolsColumn = new QToolBar(QStringLiteral("Outside tools"), this);

@@ -50,6 +50,7 @@ void TZovaForm::SetRunMode(TZovaRunMode Mode) {
   EnableMenusForActiveDataType();
   EnableMenusForRunMode();
   UpdateDataInfo();
+  if (Mode == zrmWorkflow && IsPrototyper) OpenWorkflowEditor();
 }
 
 void TZovaForm::SetProtoDataType(int32_t Index) {

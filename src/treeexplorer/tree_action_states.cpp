@@ -378,8 +378,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
       {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
-      {"ActionExportCurrentTreeClock", Times},
-      {"ActionExportDivizezoNexus", Times},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
   };
   return list;

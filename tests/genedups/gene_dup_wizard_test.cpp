@@ -15,6 +15,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
+#include "genedups_test_support.h"
 #include "scratch_dir.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
@@ -24,12 +25,8 @@ namespace {
 
 using TLeafSets = std::vector<std::vector<std::string>>;
 
-nlohmann::json Fixtures() {
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/genedups/genedup_fixtures.json");
-  return nlohmann::json::parse(In);
-}
 
-std::string SpeciesOf(const std::string& Gene) { return Gene.substr(0, Gene.find_first_of("0123456789")); }
+using test::SpeciesOf;
 
 // The sorted leaf names below every node flagged as a duplication (or speciation).
 TLeafSets Marked(const TTreeList& List, int32_t TreeNo, bool Duplications) {
@@ -176,7 +173,7 @@ TEST(GeneDupWizardSteps, MoveForwardAsTheTreesAllow) {
 
 TEST(GeneDupWizard, WalksFromAFileToTheFlaggedTreeWithASpeciesTree) {
   // ete3's reconciliation of this rooted gene tree with ((a,b),c).
-  const auto Cases = Fixtures();
+  const auto Cases = test::GeneDupFixtures();
   const auto& C = Cases[4];
   ASSERT_EQ(C["gene"], "((A1,a2),(B1,C1));");
   TWalk W;
@@ -201,7 +198,7 @@ TEST(GeneDupWizard, WalksFromAFileToTheFlaggedTreeWithASpeciesTree) {
 }
 
 TEST(GeneDupWizard, AnUnrootedTreeWithoutSpeciesTreeGivesEveryBestRooting) {
-  const auto Cases = Fixtures();
+  const auto Cases = test::GeneDupFixtures();
   const auto& C = Cases[6];  // 12 genes, no species tree
   ASSERT_TRUE(C["species"].is_null());
   TWalk W;

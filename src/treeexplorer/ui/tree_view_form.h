@@ -307,6 +307,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void CreateToolActions();
   void CreateViewActions();
   void CreateComputeActions();
+  void CreateTimeTreeActions();
   void CreateFontActions();
   void CreateSearchActions();
   void CreateCaptionActions();

@@ -1,0 +1,460 @@
+#include "workflow/ui/workflow_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include "analysis/analysis_info.h"
+#include "analysis/ui/analysis_pref_dlg.h"
+#include "browser/render_process.h"
+#include "browser/render_protocol.h"
+#include "common/string_utils.h"
+#include "platform/dialogs.h"
+#include "workflow/workflow_catalogue.h"
+
+namespace zova {
+
+namespace {
+
+QColor Rgb(uint32_t C) { return QColor((C >> 16) & 0xFF, (C >> 8) & 0xFF, C & 0xFF); }
+QRect ToQ(const TWfRect& R) { return QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)); }
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+// The legend's swatches: the data kinds of the workflow's inputs.
+constexpr std::pair<const char*, uint32_t> Legend[] = {{"Sequence", 0x0000FF},     {"Distance", 0x008000},
+                                                      {"Tree", 0xFF0000},         {"Calibrations", 0x800080},
+                                                      {"Groups", 0xFF00FF},       {"SNVs", 0x00FFFF}};
+
+QLabel* HeaderStrip(const QString& Caption, QWidget* Parent) {
+  auto* L = new QLabel(Caption, Parent);
+  L->setFixedHeight(26);
+  L->setAlignment(Qt::AlignCenter);
+  L->setStyleSheet(QStringLiteral("background:#4A4A4A;color:white;font-weight:bold"));
+  return L;
+}
+
+void DrawPin(QPainter& P, const TNodePin& Pin, const TGuiWorkflowNode& Node) {
+  P.setPen(QPen(Rgb(Pin.GetPenColor()), 1));
+  const int X = Pin.Location.X, Y = Pin.Location.Y;
+  if (Pin.Kind == pkInput) {
+    P.drawLine(Node.Rect.Left, Y, X, Y);
+    P.drawLine(X, Y, X, Y - 5);
+    P.drawLine(X, Y - 5, X - 10, Y - 5);
+    P.drawLine(X, Y, X, Y + 5);
+    P.drawLine(X, Y + 5, X - 10, Y + 5);
+    return;
+  }
+  P.drawLine(Node.Rect.Right, Y, X, Y);
+  const bool Dragged = Pin.IsDragPin && Pin.DragPoint.X >= 0;
+  if (!Pin.ConnectedPin && !Dragged) {
+    P.drawRect(X, Y - 4, 8, 8);
+    return;
+  }
+  const TWfPoint To = Dragged ? Pin.DragPoint : Pin.ConnectedPin->Location;
+  P.drawLine(X, Y, To.X - 10, To.Y);
+  P.drawRect(To.X - 10, To.Y - 3, 8, 7);
+}
+
+void DrawNode(QPainter& P, const TGuiNodeList& List, TGuiWorkflowNode& Node) {
+  const QFontMetrics Fm(P.font());
+  Node.TitleBarHeight = Fm.height() + 8;
+  const bool Hover = List.MouseOverNode == &Node;
+  const bool Selected = List.LastClickedNode == &Node && !Hover;
+  P.setPen(QPen(Hover ? Rgb(0x1785A6) : Selected ? Rgb(0x00FF00) : Rgb(0xA0A0A0), Selected ? 2 : 1));
+  P.setBrush(Rgb(0xF2F2F3));
+  P.drawRoundedRect(ToQ(Node.Rect), 5, 5);
+  P.setPen(Hover || Selected ? Rgb(0x1785A6) : Rgb(0xA0A0A0));
+  P.drawText(Node.Rect.Left + 8, Node.Rect.Top + 4 + Fm.ascent(),
+             Q(Mince(std::to_string(Node.NodeIndex) + ". " + Node.GetTitleString(), 33)));
+  const TWfRect Close = Node.CloseRect();
+  if (!Close.IsEmpty()) {
+    P.setPen(Rgb(0x800000));
+    P.setBrush(Node.ClosePressed ? Rgb(0xC33432) : Rgb(0xF2F2F3));
+    P.drawRect(ToQ(Close));
+    P.drawLine(Close.Left + 3, Close.Top + 3, Close.Right - 4, Close.Bottom - 4);
+    P.drawLine(Close.Left + 3, Close.Bottom - 4, Close.Right - 4, Close.Top + 3);
+  }
+  P.setBrush(Rgb(0xF2F2F3));
+  for (const auto& Pin : Node.InputPins) DrawPin(P, *Pin, Node);
+  for (const auto& Pin : Node.OutputPins) DrawPin(P, *Pin, Node);
+  if (auto* Input = dynamic_cast<TGuiInputBaseNode*>(&Node)) {
+    Input->ControlRect = Input->ComputeControlRect();
+    const QRect Strip = ToQ(Input->ControlRect);
+    P.fillRect(Strip, Hover ? Rgb(0xFF0000) : Rgb(0xC33432));
+    P.setPen(Rgb(0x800000));
+    P.setBrush(Qt::NoBrush);
+    P.drawRect(Strip);
+    P.setPen(Qt::white);
+    P.drawText(Strip.adjusted(0, 0, 0, -1), Qt::AlignCenter, Q(Input->GetControlCaptionString()));
+  }
+  if (auto* Op = dynamic_cast<TGuiOperationNode*>(&Node)) {
+    const QRect Bar = ToQ(Op->ProgressBarRect());
+    P.setPen(Rgb(0xA0A0A0));
+    P.setBrush(Qt::white);
+    P.drawRect(Bar);
+    P.fillRect(QRect(Bar.left() + 1, Bar.top() + 1, (Bar.width() - 1) * std::clamp(Op->Progress, 0, 100) / 100,
+                     Bar.height() - 1),
+               Rgb(0x06B025));
+    if (auto* Output = dynamic_cast<TGuiComputeNode*>(&Node); Output && !Output->GetSettingsStrings().IsEmpty()) {
+      P.setPen(Rgb(0x4A4A4A));
+      const std::string Model = Output->GetSettingsStrings().Values("Model/Method");
+      if (!Model.empty())
+        P.drawText(QRect(Node.Rect.Left + 8, Node.Rect.Top + Node.TitleBarHeight + 4, 184, 60),
+                   Qt::AlignLeft | Qt::TextWordWrap, Q(Model));
+    }
+  }
+  if (auto* Out = dynamic_cast<TGuiOutputNode*>(&Node); Out && !Out->OutputFileName.empty()) {
+    P.setPen(Rgb(0x4A4A4A));
+    P.drawText(QRect(Node.Rect.Left + 8, Node.Rect.Top + Node.TitleBarHeight + 4, 184, 60),
+               Qt::AlignLeft | Qt::TextWordWrap, Q("Saves " + Out->OutputFileName));
+  }
+  if (auto* Iter = dynamic_cast<TGuiInputIteratorNode*>(&Node); Iter && !Iter->TargetDirectory.empty()) {
+    P.setPen(Rgb(0x4A4A4A));
+    P.drawText(QRect(Node.Rect.Left + 8, Node.Rect.Top + Node.TitleBarHeight + 4, 184, 60),
+               Qt::AlignLeft | Qt::TextWordWrap,
+               Q(std::to_string(Iter->NumIterations()) + " files in " + Iter->TargetDirectory));
+  }
+}
+
+}  // namespace
+
+// ---- The node panel ----
+
+TWorkflowNodePanel::TWorkflowNodePanel(TGuiNodeList& ANodes, QWidget* Parent) : QWidget(Parent), FNodes(ANodes) {
+  setObjectName(QStringLiteral("NodePanel"));
+  setMouseTracking(true);
+  setMinimumSize(400, 300);
+}
+
+void TWorkflowNodePanel::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  P.fillRect(rect(), Qt::white);
+  P.fillRect(QRect(0, 0, width(), HeaderHeight), Rgb(0x4A4A4A));
+  QFont Bold = P.font();
+  Bold.setBold(true);
+  P.setFont(Bold);
+  P.setPen(Qt::white);
+  P.drawText(QRect(0, 0, width(), HeaderHeight), Qt::AlignCenter, QStringLiteral("WORKFLOW EDITOR"));
+  P.setFont(font());
+  const QFontMetrics Fm(P.font());
+  const int Y0 = HeaderHeight + 20;
+  int X = 20;
+  for (const auto& [Label, Colour] : Legend) {
+    P.fillRect(QRect(X, Y0 + 4, 10, 6), Rgb(Colour));
+    P.setPen(Rgb(0x4A4A4A));
+    P.drawText(X + 13, Y0 + Fm.ascent(), QString::fromLatin1(Label));
+    X += 13 + Fm.horizontalAdvance(QString::fromLatin1(Label)) + 10;
+  }
+  P.setRenderHint(QPainter::Antialiasing, false);
+  for (const auto& Node : FNodes.Items()) DrawNode(P, FNodes, *Node);
+  if (FNodes.MouseOverNode) {
+    const QString Info = Q(FNodes.MouseOverNode->GetInfo());
+    const int X2 = width() + 1, Y2 = height() + 1;
+    const int Y1 = Y2 - Fm.height() - 8, X1 = X2 - Fm.horizontalAdvance(Info) - 16;
+    P.setPen(Rgb(0x1785A6));
+    P.setBrush(Rgb(0xF2F2F3));
+    P.drawRect(QRect(QPoint(X1, Y1), QPoint(X2, Y2)));
+    P.drawText(QRect(X1 + 8, Y1, X2 - X1 - 8, Y2 - Y1), Qt::AlignLeft | Qt::AlignVCenter, Info);
+  }
+}
+
+void TWorkflowNodePanel::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton) return;
+  const QPoint At = Event->position().toPoint();
+  FNodes.MouseOver(At.x(), At.y());
+  FNodes.MouseDown(At.x(), At.y());
+}
+
+void TWorkflowNodePanel::mouseMoveEvent(QMouseEvent* Event) {
+  const QPoint At = Event->position().toPoint();
+  FNodes.MouseOver(At.x(), At.y());
+}
+
+void TWorkflowNodePanel::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton) return;
+  const QPoint At = Event->position().toPoint();
+  FNodes.MouseUp(At.x(), At.y());
+  FNodes.MouseOver(At.x(), At.y());
+}
+
+void TWorkflowNodePanel::resizeEvent(QResizeEvent*) { FNodes.Resize(width(), height()); }
+
+// ---- The editor window ----
+
+TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
+  setObjectName(QStringLiteral("WorkflowForm"));
+  setWindowTitle(QStringLiteral("ZOVA Skeinry"));
+  resize(1287, 753);
+  setStyleSheet(QStringLiteral("QWidget#WorkflowForm{background:#F2F2F3;color:#4A4A4A}"));
+  FEditor = std::make_unique<TWorkflowEditor>(*this);
+  BuildLayout();
+  TGuiNodeList& Nodes = FEditor->Nodes;
+  Nodes.OnChange = [this](TGuiNodeList&) {
+    NodePanel->update();
+    UpdateNodeSettingsComboBox();
+  };
+  Nodes.OnNodeClicked = [this](TGuiNodeList&) { NodesClicked(); };
+  Nodes.OnControlAction = [this](TGuiControlNode& Node) { ControlAction(Node); };
+  MessagesMemo->setPlainText(QStringLiteral("Idle"));
+}
+
+TWorkflowForm::~TWorkflowForm() {
+  TGuiNodeList& Nodes = FEditor->Nodes;
+  Nodes.OnChange = nullptr;
+  Nodes.OnNodeClicked = nullptr;
+  Nodes.OnControlAction = nullptr;
+}
+
+void TWorkflowForm::BuildLayout() {
+  auto* Root = new QHBoxLayout(this);
+  Root->setContentsMargins(0, 0, 0, 0);
+  auto* Split = new QSplitter(Qt::Horizontal, this);
+  Split->setHandleWidth(5);
+  Root->addWidget(Split);
+
+  SettingsPanel = new QWidget(Split);
+  SettingsPanel->setObjectName(QStringLiteral("SettingsPanel"));
+  SettingsPanel->setMinimumWidth(367);
+  auto* Left = new QVBoxLayout(SettingsPanel);
+  Left->setContentsMargins(0, 0, 0, 0);
+  Left->addWidget(HeaderStrip(QStringLiteral("NODE SETTINGS"), SettingsPanel));
+  NodeSettingsComboBox = new QComboBox(SettingsPanel);
+  NodeSettingsComboBox->setObjectName(QStringLiteral("NodeSettingsComboBox"));
+  connect(NodeSettingsComboBox, &QComboBox::activated, this, [this](int Index) {
+    FEditor->Nodes.LastClickedNode = NodeByNumber(FEditor->Nodes, Index + 1);
+    NodesClicked();
+    NodePanel->update();
+  });
+  Left->addWidget(NodeSettingsComboBox);
+  FNoSelection = new QLabel(QStringLiteral("No Workflow Node Selected"), SettingsPanel);
+  FNoSelection->setAlignment(Qt::AlignCenter);
+  Left->addWidget(FNoSelection, 1);
+  Left->addWidget(HeaderStrip(QStringLiteral("WORKFLOW TOOLS"), SettingsPanel));
+  auto Button = [&](const char* Name, const char* Caption, const char* Hint, std::function<void()> Run) {
+    auto* B = new QToolButton(SettingsPanel);
+    B->setObjectName(QString::fromLatin1(Name));
+    B->setText(QString::fromLatin1(Caption));
+    B->setToolTip(QString::fromLatin1(Hint));
+    B->setMinimumHeight(43);
+    B->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (Run)
+      connect(B, &QToolButton::clicked, this, std::move(Run));
+    else
+      B->setEnabled(false);
+    Left->addWidget(B);
+    return B;
+  };
+  Button("CratellAction", "Open Cratell", "Open the Cratell toolshed to activate available tools",
+         [this] { ShowCratell(); });
+  Button("ExportWorkflowAction", "Export Workflow", "Save the current workflow to file that can be reused later",
+         [this] {
+           FEditor->Nodes.FinalizeSettings();
+           ShowMessage("not implemented");
+         });
+  LaunchButton = Button("LaunchWorkflowAction", "Execute Workflow",
+                        "Launch the workflow using the currently active data and settings",
+                        [this] { LaunchWorkflowActionExecute(); });
+  Button("ValidateWorkflowAction", "Validate", "Check the workflow for errors", {});
+  Button("HelpAction", "Help", "", [this] { ShowMessage("not implemented"); });
+  auto* Status = new QStatusBar(SettingsPanel);
+  Status->setObjectName(QStringLiteral("StatusBar2"));
+  Left->addWidget(Status);
+
+  auto* Centre = new QSplitter(Qt::Vertical, Split);
+  Centre->setObjectName(QStringLiteral("CenterPanel"));
+  Centre->setHandleWidth(5);
+  NodePanel = new TWorkflowNodePanel(FEditor->Nodes, Centre);
+  MessagesMemo = new QPlainTextEdit(Centre);
+  MessagesMemo->setObjectName(QStringLiteral("MessagesMemo"));
+  MessagesMemo->setReadOnly(true);
+  MessagesMemo->setMinimumHeight(60);
+  Centre->setSizes({600, 139});
+  Split->setSizes({367, 915});
+}
+
+bool TWorkflowForm::AddAppStoreSelections(const TStringList& Selections) {
+  const bool Added = FEditor->AddAppStoreSelections(Selections);
+  UpdateNodeSettingsComboBox();
+  NodePanel->update();
+  return Added;
+}
+
+TCratellForm* TWorkflowForm::ShowCratell() {
+  if (!FCratell) FCratell = new TCratellForm(*this, this);
+  FCratell->show();
+  FCratell->raise();
+  FCratell->activateWindow();
+  return FCratell;
+}
+
+void TWorkflowForm::ShowMessage(const std::string& Text) { Dialogs().ShowMessage(Text); }
+
+void TWorkflowForm::AddLogLine(const std::string& Text) {
+  // Numbered messages go on top, status lines of running steps at the end.
+  const bool Numbered = !Text.empty() && Text[0] >= '0' && Text[0] <= '9';
+  if (Numbered) {
+    QTextCursor C(MessagesMemo->document());
+    C.movePosition(QTextCursor::Start);
+    C.insertText(Q(Text) + QLatin1Char('\n'));
+    MessagesMemo->moveCursor(QTextCursor::Start);
+  } else {
+    MessagesMemo->appendPlainText(Q(Text));
+  }
+}
+
+void TWorkflowForm::SetGuiRunMode() {
+  if (OnSetGuiRunMode) OnSetGuiRunMode();
+}
+
+void TWorkflowForm::WorkflowFinished() { NodePanel->update(); }
+
+QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) const {
+  auto* Compute = dynamic_cast<TGuiComputeNode*>(Node);
+  if (!Compute || !Compute->OptionsInfo()) return nullptr;
+  auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(Compute->OptionsInfo()->AnalysisPrefDlg);
+  return Dlg ? Dlg->OptionsChosenGrid : nullptr;
+}
+
+void TWorkflowForm::NodesClicked() {
+  if (FSettingsControl) FSettingsControl->hide();
+  TGuiWorkflowNode* Node = FEditor->Nodes.LastClickedNode;
+  if (!Node) {
+    FNoSelection->show();
+    return;
+  }
+  FEditor->AddMessage("Selected " + Node->GetInfo());
+  NodeSettingsComboBox->setCurrentIndex(Node->NodeIndex - 1);
+  QWidget* Control = SettingsControlOf(Node);
+  FNoSelection->setVisible(Control == nullptr);
+  if (!Control) return;
+  // The grid stays the dialog's; the panel only shows it.
+  auto* Left = static_cast<QVBoxLayout*>(SettingsPanel->layout());
+  Left->insertWidget(Left->indexOf(FNoSelection), Control, 1);
+  Control->show();
+  FSettingsControl = Control;
+}
+
+void TWorkflowForm::UpdateNodeSettingsComboBox() {
+  const int Index = NodeSettingsComboBox->currentIndex();
+  NodeSettingsComboBox->clear();
+  for (const std::string& Entry : NodeComboEntries(FEditor->Nodes)) NodeSettingsComboBox->addItem(Q(Entry));
+  NodeSettingsComboBox->setCurrentIndex(Index >= 0 && Index < NodeSettingsComboBox->count() ? Index : 0);
+}
+
+void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
+  const QString Start = QDir::currentPath();
+  if (auto* Iter = dynamic_cast<TGuiInputIteratorNode*>(&Node)) {
+    const QString Dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), Start);
+    if (Dir.isEmpty()) return;
+    try {
+      Iter->SetTargetDirectory(Dir.toStdString());
+      if (Iter->FileList.empty()) ShowMessage("Warning: failed to load files");
+    } catch (const std::exception& E) {
+      ShowMessage(E.what());
+    }
+  } else if (auto* Input = dynamic_cast<TGuiInputNode*>(&Node)) {
+    QString Filter = Q(Input->GetFileDlgFilter());
+    Filter.replace(QLatin1Char('|'), QStringLiteral(";;"));
+    const QString File = QFileDialog::getOpenFileName(this, Q(Input->GetControlCaptionString()), Start);
+    if (!File.isEmpty()) Input->SetFileName(File.toStdString());
+  } else if (auto* Out = dynamic_cast<TGuiOutputNode*>(&Node)) {
+    const QString File = QFileDialog::getSaveFileName(this, Q(Out->GetControlCaptionString()), Start);
+    if (!File.isEmpty()) Out->SetOutputFileName(File.toStdString());
+  } else if (auto* Compute = dynamic_cast<TGuiComputeNode*>(&Node)) {
+    const std::string Text = Trim(Compute->GetSettingsStrings().Text());
+    if (!Text.empty()) {
+      ShowMessage(Text);
+    } else {
+      try {
+        Compute->GetDefaultOptions();
+      } catch (const std::exception& E) {
+        ShowMessage(E.what());
+      }
+    }
+  }
+  NodePanel->update();
+  UpdateNodeSettingsComboBox();
+}
+
+// ---- The catalogue ----
+
+TCratellForm::TCratellForm(TWorkflowForm& AEditor, QWidget* Parent) : QWidget(Parent, Qt::Window), FEditor(AEditor) {
+  setObjectName(QStringLiteral("CratellForm"));
+  setWindowTitle(QStringLiteral("ZOVA Cratell"));
+  resize(800, 800);
+  auto* Layout = new QVBoxLayout(this);
+  Chromium1 = new QWebEngineView(this);
+  Chromium1->setHtml(Q(CatalogueHtml()));
+  Layout->addWidget(Chromium1, 1);
+  auto* Bottom = new QHBoxLayout();
+  Bottom->addStretch(1);
+  auto Button = [&](const char* Name, const char* Caption, std::function<void()> Run) {
+    auto* B = new QToolButton(this);
+    B->setObjectName(QString::fromLatin1(Name));
+    B->setText(QString::fromLatin1(Caption));
+    B->setMinimumSize(115, 30);
+    connect(B, &QToolButton::clicked, this, std::move(Run));
+    Bottom->addWidget(B);
+  };
+  Button("HelpAction", "Help", [] { Dialogs().ShowMessage("Cratell help is not yet implemented"); });
+  Button("CancelAction", "&Cancel", [this] { close(); });
+  Button("OkAction", "&Ok", [this] { OkButtonClick(); });
+  Bottom->addStretch(1);
+  Layout->addLayout(Bottom);
+}
+
+void TCratellForm::OkButtonClick() {
+  const TProcessMessage Request{ReqCratellGetSelections, {}, 0};
+  QPointer<TCratellForm> Self(this);
+  // The reading script runs apart from the page's own scripts.
+  Chromium1->page()->runJavaScript(
+      Q(SnapshotScript(ReadPlanFor(Request.Name))), QWebEngineScript::ApplicationWorld,
+      [Self, Request](const QVariant& Result) {
+        if (!Self) return;
+        TDomSnapshot Doc;
+        try {
+          if (Result.isValid()) Doc = ParseDomSnapshot(Result.toString().toStdString());
+        } catch (const std::exception&) {
+          // An unreadable page has no selections.
+        }
+        TRenderProcessHandler Handler;
+        const auto Reply = Handler.HandleRenderProcessMessage(Request, Doc);
+        TStringList Lines;
+        if (Reply)
+          for (size_t i = 0; i < Reply->Args.size(); ++i)
+            if (!Reply->ArgText(i).empty()) Lines.Add(Reply->ArgText(i));
+        if (Lines.IsEmpty()) {
+          Dialogs().ShowMessage("Please choose at least one tool (click it), then press Ok.");
+          return;
+        }
+        if (Self->FEditor.AddAppStoreSelections(Lines)) {
+          Self->Chromium1->setHtml(Q(CatalogueHtml()));
+          Self->close();
+        }
+      });
+}
+
+TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
+  static QPointer<TWorkflowForm> Form;
+  if (!Form) Form = new TWorkflowForm(Parent);
+  Form->show();
+  Form->raise();
+  return Form;
+}
+
+}  // namespace zova

@@ -1,0 +1,105 @@
+#pragma once
+// The workflow editor window ("ZOVA Skeinry") and the application catalogue
+// window ("ZOVA Cratell"). The editor paints the node graph of its
+// TWorkflowEditor on the node panel, forwards the panel's mouse to the node
+// list, shows the selected step's options grid in its settings panel and a
+// message log, and runs the control-strip actions (choosing files, the
+// folder, the output file). Everything it decides is in TWorkflowEditor and
+// the node list; the window computes nothing.
+//
+// One editor window per run of the program (GetWorkflowForm).
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "workflow/workflow_editor.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QWebEngineView;
+
+namespace zova {
+
+class TCratellForm;
+
+// The node panel: the legend, the nodes, their pins, wires and the hover box.
+class TWorkflowNodePanel : public QWidget {
+  Q_OBJECT
+ public:
+  TWorkflowNodePanel(TGuiNodeList& ANodes, QWidget* Parent);
+  // Height of the header strip above the legend.
+  int32_t HeaderHeight = 26;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  TGuiNodeList& FNodes;
+};
+
+class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
+  Q_OBJECT
+ public:
+  explicit TWorkflowForm(QWidget* Parent = nullptr);
+  ~TWorkflowForm() override;
+
+  TWorkflowEditor& Editor() { return *FEditor; }
+  void SetSequenceDataType(TSnTokenCode DataType, bool IsCoding) { FEditor->SetSequenceDataType(DataType, IsCoding); }
+  bool AddAppStoreSelections(const TStringList& Selections);
+  // Opens (making it on first use) and raises the catalogue.
+  TCratellForm* ShowCratell();
+
+  // IWorkflowEditorHost
+  void ShowMessage(const std::string& Text) override;
+  void AddLogLine(const std::string& Text) override;
+  void SetGuiRunMode() override;
+  void WorkflowFinished() override;
+
+  // The main window's switch back to its normal mode (set by the main window).
+  std::function<void()> OnSetGuiRunMode;
+
+  QComboBox* NodeSettingsComboBox = nullptr;
+  QPlainTextEdit* MessagesMemo = nullptr;
+  TWorkflowNodePanel* NodePanel = nullptr;
+  QWidget* SettingsPanel = nullptr;
+  QToolButton* LaunchButton = nullptr;
+
+  void LaunchWorkflowActionExecute() { FEditor->LaunchWorkflow(); }
+  void NodesClicked();
+  void UpdateNodeSettingsComboBox();
+
+ private:
+  void BuildLayout();
+  void ControlAction(TGuiControlNode& Node);
+  QWidget* SettingsControlOf(TGuiWorkflowNode* Node) const;
+  std::unique_ptr<TWorkflowEditor> FEditor;
+  QPointer<QWidget> FSettingsControl;
+  QPointer<TCratellForm> FCratell;
+  QLabel* FNoSelection = nullptr;
+};
+
+// The catalogue: our page in an embedded browser; Ok reads the marked
+// applications from the page and adds them to the editor.
+class TCratellForm : public QWidget {
+  Q_OBJECT
+ public:
+  TCratellForm(TWorkflowForm& AEditor, QWidget* Parent = nullptr);
+  // Reads the page's marked applications and hands them to the editor.
+  void OkButtonClick();
+  QWebEngineView* Chromium1 = nullptr;
+
+ private:
+  TWorkflowForm& FEditor;
+};
+
+// The single editor window, made on first use (owned by Parent) and shown.
+TWorkflowForm* GetWorkflowForm(QWidget* Parent);
+
+}  // namespace zova

@@ -1,0 +1,415 @@
+// Workflows end to end, on the program's own launchers: nodes made from
+// catalogue lines prepare their options without running, the options chosen
+// in a step's dialog reach its element, and an iterated workflow "FASTA in,
+// NJ, Newick out" over a folder of three alignments gives the trees of the
+// same analyses run by hand and of ape::nj.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "formats/input_options_prompt.h"
+#include "formats/open_data_file.h"
+#include "launch/launch_test_support.h"
+#include "trees/tree_list.h"
+#include "workflow/workflow_catalogue.h"
+#include "workflow/workflow_display.h"
+#include "workflow/workflow_editor.h"
+#include "workflow/workflow_generator.h"
+#include "workflow/workflow_node_factory.h"
+#include "workflow/workflow_test_support.h"
+
+namespace zova::test {
+namespace {
+
+struct TApeTree {
+  std::vector<std::string> Names;
+  std::map<std::string, double> Splits;
+};
+
+TApeTree ReadApeTree(const std::string& File) {
+  TApeTree T;
+  std::ifstream In(File);
+  std::string Word;
+  int n = 0, k = 0;
+  In >> Word >> n;
+  for (int i = 0; i < n; ++i) {
+    In >> Word;
+    T.Names.push_back(Word);
+  }
+  In >> Word >> k;
+  for (int e = 0; e < k; ++e) {
+    std::string Bits;
+    double Length = 0;
+    In >> Bits >> Length;
+    T.Splits[Bits] += Length;
+  }
+  return T;
+}
+
+std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/workflow/" + Name; }
+
+// Keeps a copy of every tree a workflow shows.
+struct TTreeRecorder : IWorkflowDisplay {
+  struct TShown {
+    std::unique_ptr<TTreeData> Tree;
+    TStringList Names;
+    std::string File;
+  };
+  void ShowWorkflowTree(TWorkflowElement&, TAnalysisInfo& Info, const std::string& NewickFile) override {
+    Shown.push_back({Info.MyOriTreeList->Items(0)->Clone(), Info.MyOriTreeList->OTUNameList(), NewickFile});
+  }
+  void OpenWithDefaultProgram(const std::string&) override {}
+  std::vector<TShown> Shown;
+};
+
+class WorkflowRun : public LaunchTest {
+ protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    FPreviousDisplay = SetWorkflowDisplay(&Trees);
+    LoadWoodmouse();
+    // Workflow mode: making a node only prepares its options.
+    IsPrototyper = true;
+    List.SetSequenceDataType(snNucleotide);
+  }
+  void TearDown() override {
+    Workflow.reset();
+    List.Clear();
+    IsPrototyper = false;
+    SetWorkflowDisplay(FPreviousDisplay);
+    LaunchTest::TearDown();
+  }
+  TGuiWorkflowNode& Node(const std::string& AppName) {
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == AppName) return *TWorkflowNodeFactory::CreateWorkflowNode(List, CatalogueLine(App));
+    throw std::runtime_error("no application " + AppName);
+  }
+  // The folder of the three alignments, copied so that the run cannot touch the fixtures.
+  std::string AlignmentFolder(const std::vector<std::string>& Extra = {}) {
+    const auto Dir = Scratch.Path() / "alignments";
+    std::filesystem::create_directories(Dir);
+    for (const char* Name : {"a.fas", "b.fas", "c.fas"})
+      std::filesystem::copy_file(Fixture(std::string("alignments/") + Name), Dir / Name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    for (const std::string& Name : Extra) std::ofstream(Dir / Name) << "this is not an alignment\n";
+    return Dir.string();
+  }
+  // Builds "folder, NJ with Kimura 2-parameter and pairwise deletion, Tree
+  // Explorer saving Newick" as the editor does.
+  TGuiComputeNode& BuildNJOverFolder(const std::string& Folder) {
+    auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+    auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
+    auto& Out = dynamic_cast<TGuiOutputNode&>(Node("Tree Explorer"));
+    Files.SetTargetDirectory(Folder);
+    std::filesystem::create_directories(Scratch.Path() / "out");
+    Out.SetOutputFileName((Scratch.Path() / "out" / "nj.nwk").string());
+    // The user's choices in the step's options dialog.
+    EXPECT_NE(NJ.OptionsInfo(), nullptr);
+    if (NJ.OptionsInfo())
+      ApplyChoices(*NJ.OptionsInfo()->Prefs(),
+                   {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}}, false);
+    EXPECT_TRUE(Files.AutoConnectTo(NJ));
+    EXPECT_TRUE(NJ.AutoConnectTo(Out));
+    List.Sort();
+    return NJ;
+  }
+  // Executes as the editor does: the normal mode, the settings saved, then the run.
+  bool Execute(int TimeoutMs = 60000) {
+    IsPrototyper = false;
+    List.FinalizeSettings();
+    TGuiWorkflowGenerator G;
+    bool Ok = false;
+    Workflow = G.GenerateWorkflow(Ok, List);
+    EXPECT_TRUE(Ok) << G.Log.Text();
+    if (!Ok) return false;
+    Finished = false;
+    Workflow->WorkflowDoneNotify = [this](TBaseWorkflow&) { Finished = true; };
+    Workflow->LaunchWorkflow(0);
+    return WaitUntil([&] { return Finished; }, TimeoutMs);
+  }
+
+  TGuiNodeList List;
+  TTreeRecorder Trees;
+  std::unique_ptr<TBaseWorkflow> Workflow;
+  bool Finished = false;
+
+ private:
+  IWorkflowDisplay* FPreviousDisplay = nullptr;
+};
+
+TEST_F(WorkflowRun, CatalogueLinesBecomeNodesThatOnlyPrepareTheirOptions) {
+  auto& ML = Node("Maximum Likelihood Tree");
+  EXPECT_NE(dynamic_cast<TGuiComputeNode*>(&ML), nullptr);
+  EXPECT_EQ(ML.Name, "Maximum Likelihood Tree");
+  auto& Pack = dynamic_cast<TGuiComputeNode&>(ML).ProcessPack;
+  EXPECT_TRUE(Pack.HasProcessType(ppInfer));
+  EXPECT_TRUE(Pack.HasProcessType(ppML));
+  // Nothing ran and nothing was shown; the step holds its default options.
+  EXPECT_EQ(Recorder.Count(), 0u);
+  EXPECT_FALSE(Pack.Settings.IsEmpty());
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  // Every application of the catalogue makes its node.
+  for (const TCatalogueApp& App : CatalogueApps()) {
+    SCOPED_TRACE(App.Name);
+    EXPECT_EQ(RaisedMessage([&] { TWorkflowNodeFactory::CreateWorkflowNode(List, CatalogueLine(App)); }), "");
+  }
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Recorder.Count(), 0u);
+}
+
+TEST_F(WorkflowRun, TheFactoryPicksClassesByTheFirstProcessTypeAndRefusesBadLines) {
+  auto& Tree = *TWorkflowNodeFactory::CreateWorkflowNode(List, "a=ppNewickIn,b=t.png,c=Tree File");
+  EXPECT_EQ(typeid(Tree), typeid(TGuiInputNode));
+  EXPECT_EQ(Tree.Name, "Tree File");
+  EXPECT_EQ(Tree.IconFile, "t.png");
+  auto& TreeFiles = *TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppTreeFileIterator,i=x.png,a=Trees");
+  EXPECT_EQ(typeid(TreeFiles), typeid(TGuiInputNode));
+  auto& Seqs = *TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppSequenceFileIterator,i=x.png,a=File Iterator");
+  EXPECT_EQ(typeid(Seqs), typeid(TGuiInputIteratorNode));
+  auto& Muscle = *TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppAlign|ppMuscle,i=m.png,a=Align");
+  ASSERT_NE(dynamic_cast<TGuiAlignmentNode*>(&Muscle), nullptr);
+  EXPECT_TRUE(dynamic_cast<TGuiAlignmentNode&>(Muscle).AppOptions()->HasSetting("Gap Open"));
+  const int32_t Count = List.GetCount();
+  // A bad line is refused with its reason and the nodes made before stay.
+  EXPECT_EQ(RaisedMessage([&] { TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppInfer|ppML,a=ML Tree"); }),
+            "invalid node info for generating workflow node");
+  EXPECT_EQ(RaisedMessage([&] { TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppInfer|ppNJJ,i=x,a=NJ"); }),
+            "failed to add process type to workflow compute node: ppNJJ");
+  EXPECT_EQ(List.GetCount(), Count);
+  // An aligner without its program is made, then refused for its options.
+  EXPECT_EQ(RaisedMessage([&] { TWorkflowNodeFactory::CreateWorkflowNode(List, "p=ppAlign,i=x,a=Align"); }),
+            "unrecognized alignment method");
+  EXPECT_EQ(List.GetCount(), Count + 1);
+  EXPECT_FALSE(TWorkflowNodeFactory::AddWorkflowNodes(List, TStringList()));
+}
+
+TEST_F(WorkflowRun, OperationNodesPassProgressAndStatusOn) {
+  auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
+  int Repaints = 0;
+  std::vector<std::pair<std::string, std::string>> Status;
+  NJ.OnProgressChanged = [&](TGuiOperationNode&) { ++Repaints; };
+  NJ.OnStatus = [&](const std::string& N, const std::string& V) { Status.push_back({N, V}); };
+  EXPECT_FALSE(NJ.ProgressAndStatusInfoCheckCancel(40, "reading data"));
+  EXPECT_EQ(NJ.Progress, 40);
+  EXPECT_EQ(Status, (std::vector<std::pair<std::string, std::string>>{{"Status", "reading data"}}));
+  NJ.SetProgress(40);
+  EXPECT_EQ(Repaints, 1);
+  NJ.SetIsCancelled(true);
+  EXPECT_TRUE(NJ.ProgressCheckCancel(50));
+}
+
+TEST_F(WorkflowRun, AFolderNodeFindsFilesInSubfoldersAndRefusesAMissingFolder) {
+  auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  const auto Dir = Scratch.Path() / "nested";
+  std::filesystem::create_directories(Dir / "deeper");
+  std::ofstream(Dir / "deeper" / "x.fas") << ">a\nACGT\n";
+  Files.SetTargetDirectory(Dir.string());
+  EXPECT_EQ(Files.NumIterations(), 1);
+  EXPECT_EQ(RaisedMessage([&] { Files.SetTargetDirectory((Scratch.Path() / "missing").string()); }),
+            "directory not found: " + (Scratch.Path() / "missing").string());
+  // Nothing lost: the node keeps its folder and files.
+  EXPECT_EQ(Files.TargetDirectory, Dir.string());
+  EXPECT_EQ(Files.NumIterations(), 1);
+  std::filesystem::create_directories(Scratch.Path() / "empty");
+  Files.TargetDirectory = (Scratch.Path() / "empty").string();
+  EXPECT_FALSE(Files.LoadFileList());
+  EXPECT_EQ(Files.NumIterations(), 0);
+}
+
+TEST_F(WorkflowRun, OptionsChosenInAStepsDialogReachItsElement) {
+  auto& NJ = BuildNJOverFolder(AlignmentFolder());
+  List.FinalizeSettings();
+  // The node keeps them as the pack's readers look them up.
+  EXPECT_EQ(NJ.GetSettingsStrings().Values("Model/Method"), "Kimura 2-parameter model");
+  EXPECT_EQ(NJ.GetSettingsStrings().Values("Gaps/Missing Data"), "Pairwise deletion");
+  TGuiWorkflowGenerator G;
+  bool Ok = false;
+  auto Chain = G.GenerateStandardWorkflow(Ok, List);
+  ASSERT_TRUE(Ok) << G.Log.Text();
+  auto* Calc = dynamic_cast<TNativeCalculation*>(Chain->Element(1));
+  ASSERT_NE(Calc, nullptr);
+  EXPECT_EQ(Calc->ProcessPack.Settings.Values("Model/Method"), "Kimura 2-parameter model");
+  EXPECT_EQ(Calc->ProcessPack.Settings.Values("Gaps/Missing Data"), "Pairwise deletion");
+  EXPECT_TRUE(Calc->ProcessPack.HasProcessType(ppNJ));
+  EXPECT_EQ(Calc->ProcessPack.WorkflowElement, Calc);
+}
+
+TEST_F(WorkflowRun, NJOverAFolderEqualsTheRunsByHandAndApe) {
+  const std::string Folder = AlignmentFolder();
+  BuildNJOverFolder(Folder);
+  ASSERT_TRUE(Execute()) << (Messages().empty() ? "" : Messages().front());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  EXPECT_FALSE(Workflow->GetInProgress());
+  ASSERT_EQ(Trees.Shown.size(), 3u);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Dialog->ShowCount(), 0);
+  EXPECT_EQ(Recorder.Count(), 0u);
+
+  // The same analyses by hand, as a user opens each file and runs NJ.
+  TInputDataOptions Answers;
+  const char* Names[] = {"a", "b", "c"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(Names[i]);
+    const TApeTree Ape = ReadApeTree(Fixture(std::string("nj_") + Names[i] + ".txt"));
+    const auto Ours = TreeSplits(*Trees.Shown[i].Tree, Trees.Shown[i].Names, Ape.Names);
+    ASSERT_EQ(Ours.size(), Ape.Splits.size());
+    for (const auto& [Split, Length] : Ape.Splits) {
+      auto it = Ours.find(Split);
+      ASSERT_NE(it, Ours.end()) << "the reference split " << Split << " is missing (Robinson-Foulds distance above 0)";
+      EXPECT_NEAR(it->second, Length, 1e-10) << Split;
+    }
+    ASSERT_TRUE(DoOpenDataFile(Folder + "/" + Names[i] + ".fas", false));
+    Recorder.Trees.clear();
+    Run({ppInfer, ppNJ}, {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+    ASSERT_EQ(Recorder.Trees.size(), 1u);
+    TAnalysisInfo& Hand = *Recorder.Trees[0].Info;
+    const auto ByHand = TreeSplits(*Hand.MyOriTreeList->Items(0), Hand.MyOriTreeList->OTUNameList(), Ape.Names);
+    ASSERT_EQ(ByHand.size(), Ours.size());
+    for (const auto& [Split, Length] : ByHand) {
+      ASSERT_TRUE(Ours.count(Split)) << Split;
+      EXPECT_NEAR(Ours.at(Split), Length, 1e-10) << Split;
+    }
+    // The Newick written for this file reads back as the same tree.
+    const std::string Written = (Scratch.Path() / "out" / (std::string("nj_") + Names[i] + ".nwk")).string();
+    EXPECT_EQ(Trees.Shown[i].File, Written);
+    TTreeList Back;
+    ASSERT_TRUE(Back.ImportFromNewickFile(Written));
+    const auto Read = TreeSplits(*Back.Items(0), Back.OTUNameList(), Ape.Names);
+    ASSERT_EQ(Read.size(), Ape.Splits.size());
+    for (const auto& [Split, Length] : Ape.Splits) {
+      ASSERT_TRUE(Read.count(Split)) << Split;
+      EXPECT_NEAR(Read.at(Split), Length, 1e-7) << Split;
+    }
+  }
+}
+
+TEST_F(WorkflowRun, AFailingIterationEndsTheRunWithItsNumberAndReason) {
+  // "a_bad.txt" sorts second.
+  BuildNJOverFolder(AlignmentFolder({"a_bad.txt"}));
+  ASSERT_TRUE(Execute());
+  EXPECT_FALSE(Workflow->IsSuccess);
+  const std::string Log = Workflow->Log.Text();
+  EXPECT_EQ(Log.rfind("failed workflow iteration #2: ", 0), 0u) << Log;
+  EXPECT_EQ(Trees.Shown.size(), 1u);  // a.fas only: the third and fourth never start
+  EXPECT_FALSE(Workflow->GetInProgress());
+}
+
+TEST_F(WorkflowRun, FolderNodesWithDifferentCountsAreRefused) {
+  auto& A = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  auto& B = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  A.FileList = {"1", "2", "3"};
+  B.FileList = {"1", "2", "3", "4"};
+  TWorkflowIterator It(List);
+  It.WorkflowDoneNotify = [](TBaseWorkflow&) {};
+  EXPECT_EQ(RaisedMessage([&] { It.LaunchWorkflow(0); }),
+            "iterable workflow elements have differing number of items (3 and 4)");
+  EXPECT_FALSE(It.GetInProgress());
+  TWorkflowIterator NoEvent(List);
+  EXPECT_EQ(RaisedMessage([&] { NoEvent.LaunchWorkflow(0); }), "WorkflowDoneNotify procedure not set");
+}
+
+TEST_F(WorkflowRun, AnIteratorWithoutAFolderRunsItsChainOnce) {
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
+  ApplyChoices(*NJ.OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}}, false);
+  auto& Out = Node("Tree Explorer");
+  In.AutoConnectTo(NJ);
+  NJ.AutoConnectTo(Out);
+  List.Sort();
+  IsPrototyper = false;
+  List.FinalizeSettings();
+  TWorkflowIterator It(List);
+  bool Done = false;
+  It.WorkflowDoneNotify = [&](TBaseWorkflow&) { Done = true; };
+  It.LaunchWorkflow(0);
+  ASSERT_TRUE(WaitUntil([&] { return Done; }, 60000)) << testing::PrintToString(Messages()) << It.Log.Text() << Recorder.Count() << " " << Views.size() << It.GetInProgress() << (It.CurrentWorkflow() ? It.CurrentWorkflow()->CurrentIndex : -5);
+  EXPECT_TRUE(It.IsSuccess) << It.Log.Text();
+  EXPECT_EQ(Trees.Shown.size(), 1u);
+}
+
+
+// The editor's window as its rules see it: messages, log lines, the mode switch.
+struct TEditorHost : IWorkflowEditorHost {
+  void ShowMessage(const std::string& Text) override { Shown.push_back(Text); }
+  void AddLogLine(const std::string& Text) override { Log.insert(Log.begin(), Text); }
+  void SetGuiRunMode() override {
+    ++ModeSwitches;
+    IsPrototyper = false;
+  }
+  std::vector<std::string> Shown, Log;
+  int ModeSwitches = 0;
+};
+
+TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  TStringList Lines;
+  for (const char* Name : {"Tree Explorer", "Neighbor-Joining Tree", "FASTA Alignment", "UPGMA Tree"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Editor.AddAppStoreSelections(Lines));
+  ASSERT_EQ(Editor.Nodes.GetCount(), 4);
+  const std::pair<int, int> Boxes[] = {{170, 80}, {420, 140}, {670, 210}, {920, 270}};
+  for (int i = 0; i < 4; ++i) {
+    const TGuiWorkflowNode& N = *Editor.Nodes.GetNode(i);
+    EXPECT_EQ(std::pair(N.Rect.Left, N.Rect.Top), Boxes[i]) << N.Name;
+  }
+  EXPECT_EQ(Editor.Nodes.GetNode(0)->Name, "FASTA Alignment");
+  EXPECT_EQ(Editor.Nodes.GetNode(3)->Name, "Tree Explorer");
+  ASSERT_EQ(Host.Log.size(), 4u);
+  EXPECT_EQ(Host.Log.back(), "1. Added Input data node - FASTA Alignment: 0/0 inputs, 0/1 outputs");
+  EXPECT_EQ(Host.Log.front().rfind("4. Added Results output node: Tree Explorer", 0), 0u);
+  EXPECT_EQ(NodeComboEntries(Editor.Nodes)[1], "2. Neighbor-Joining Tree");
+  EXPECT_EQ(NumberedLogLine(1234567, "x"), "1,234,567. x");
+  // A bad line: its reason is shown and the nodes made before stay.
+  EXPECT_FALSE(Editor.AddAppStoreSelections(TStringList{"process_types=ppInfer|ppNJ,app_name=NJ"}));
+  EXPECT_EQ(Host.Shown.back(), "Error when adding Cratell selections: invalid node info for generating workflow node");
+  EXPECT_EQ(Editor.Nodes.GetCount(), 4);
+}
+
+TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  Editor.LaunchWorkflow();
+  EXPECT_EQ(Host.Shown.back(),
+            "Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow starting point");
+  EXPECT_EQ(Editor.Workflow(), nullptr);
+  // A run that waits for its analysis keeps the editor from starting another.
+  IsPrototyper = true;
+  auto& In = dynamic_cast<TGuiInputNode&>(*TWorkflowNodeFactory::CreateWorkflowNode(
+      Editor.Nodes, CatalogueLine(CatalogueApps().front())));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& NJ = *TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppInfer|ppNJ,i=x,a=NJ");
+  auto& Out = *TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppTreeExplorer,i=x,a=Tree Explorer");
+  ApplyChoices(*dynamic_cast<TGuiComputeNode&>(NJ).OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  In.AutoConnectTo(NJ);
+  NJ.AutoConnectTo(Out);
+  Editor.LaunchWorkflow();
+  ASSERT_NE(Editor.Workflow(), nullptr);
+  ASSERT_TRUE(Editor.Workflow()->GetInProgress());
+  Editor.LaunchWorkflow();
+  EXPECT_EQ(Host.Shown.back(), MsgWorkflowAlreadyRunning);
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.Workflow()->GetInProgress(); }, 60000));
+  EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
+  EXPECT_EQ(Host.ModeSwitches, 2);
+  EXPECT_EQ(Trees.Shown.size(), 1u);
+  // Before: a node added after a run ran its analysis at once.
+  EXPECT_FALSE(IsPrototyper);
+  const size_t Shown = Recorder.Count();
+  TWorkflowNodeFactory::CreateWorkflowNode(Editor.Nodes, "p=ppInfer|ppUPGMA,i=x,a=UPGMA");
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(Recorder.Count(), Shown);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST(WorkflowEditorRules, AFailureTextIsCutTo200Characters) {
+  TWorkflow W;
+  W.Log.Add(std::string(250, 'x'));
+  EXPECT_EQ(WorkflowFailureText(W), "Workflow returned failure status: " + std::string(200, 'x'));
+}
+
+}  // namespace
+}  // namespace zova::test

@@ -1,0 +1,174 @@
+// The workflow editor and catalogue windows, offscreen: applications marked
+// on the catalogue page become nodes when Ok is pressed, the step's options
+// grid shows in the settings panel, and Execute runs NJ over a folder of
+// three alignments with the program's launchers (a picture of the editor
+// after the run is taken under Xvfb).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <filesystem>
+
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_prefs.h"
+#include "analysis/ui/analysis_pref_dlg.h"
+#include "browser/ui/browser_setup.h"
+#include "app/shell/completion_handlers.h"
+#include "common/zova_switches.h"
+#include "data/input_seq_data.h"
+#include "formats/input_options_prompt.h"
+#include "formats/open_data_file.h"
+#include "launch/launch_support.h"
+#include "picture_test_main.h"
+#include "platform/recording_dialogs.h"
+#include "trees/tree_list.h"
+#include "workflow/ui/workflow_form.h"
+#include "workflow/workflow_catalogue.h"
+#include "workflow/workflow_display.h"
+
+namespace zova {
+namespace {
+
+struct TTreeCount : IWorkflowDisplay {
+  void ShowWorkflowTree(TWorkflowElement&, TAnalysisInfo& Info, const std::string&) override {
+    Taxa.push_back(Info.MyOriTreeList->NoOfOTUs());
+  }
+  void OpenWithDefaultProgram(const std::string&) override {}
+  std::vector<int32_t> Taxa;
+};
+
+std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/workflow/" + Name; }
+
+bool WaitFor(const std::function<bool()>& Done, int Ms) {
+  for (int i = 0; i < Ms / 20; ++i) {
+    if (Done()) return true;
+    QTest::qWait(20);
+  }
+  return Done();
+}
+
+class WorkflowForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCompletionHandlers();
+    InstallLaunchers();
+    SetWorkflowDisplay(&Trees);
+    SetInputOptionsPrompt(&Prompt);
+    // The template data of workflow mode.
+    ASSERT_TRUE(DoOpenDataFile(Fixture("alignments/a.fas"), false));
+    IsPrototyper = true;
+    ZovaRunMode = zrmWorkflow;
+  }
+  void TearDown() override {
+    Form.reset();
+    SetWorkflowDisplay(nullptr);
+    SetInputOptionsPrompt(nullptr);
+    IsPrototyper = false;
+    ZovaRunMode = zrmGui;
+    FreeActiveSeqData();
+  }
+  // The screen's pixels: the embedded browser paints outside the widget's own grab.
+  void Screenshot(QWidget& W, const char* Name) {
+    if (const char* Dir = getenv("ZOVA_SCREENSHOT_DIR"))
+      W.screen()->grabWindow(W.winId()).save(QString(Dir) + "/" + Name);
+  }
+  TTreeCount Trees;
+  TDefaultInputOptionsPrompt Prompt;
+  TScopedRecordingDialogs Dialogs;
+  TQtAnalysisPrefDialogs PrefDialogs{nullptr};
+  std::unique_ptr<TWorkflowForm> Form = std::make_unique<TWorkflowForm>();
+};
+
+TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThreeTrees) {
+  Form->SetSequenceDataType(snNucleotide, false);
+  Form->OnSetGuiRunMode = [] {
+    IsPrototyper = false;
+    ZovaRunMode = zrmGui;
+  };
+  Form->show();
+  TCratellForm* Cratell = Form->ShowCratell();
+  bool Loaded = false;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Cratell->Chromium1->page()->runJavaScript("document.querySelectorAll('.app').length",
+                                                  [&](const QVariant& V) { Loaded = V.toInt() > 0; });
+        return Loaded;
+      },
+      20000));
+  // The user clicks three applications on the page.
+  bool Clicked = false;
+  Cratell->Chromium1->page()->runJavaScript(
+      "for (const n of ['File Iterator','Neighbor-Joining Tree','Tree Explorer'])"
+      "  document.querySelector('[app_name=\"' + n + '\"]').parentElement.click(); true;",
+      [&](const QVariant&) { Clicked = true; });
+  ASSERT_TRUE(WaitFor([&] { return Clicked; }, 10000));
+  QTest::qWait(300);
+  Screenshot(*Cratell, "workflow_cratell.png");
+  Cratell->findChild<QToolButton*>("OkAction")->click();
+  ASSERT_TRUE(WaitFor([&] { return Form->Editor().Nodes.GetCount() == 3; }, 10000))
+      << (Dialogs.Shown().empty() ? "" : Dialogs.Shown().back().Msg);
+  TGuiNodeList& Nodes = Form->Editor().Nodes;
+  EXPECT_EQ(Form->NodeSettingsComboBox->count(), 3);
+  EXPECT_EQ(Form->NodeSettingsComboBox->itemText(0).toStdString(), "1. File Iterator");
+
+  // The NJ step selected: its options grid is shown in the settings panel.
+  auto* NJ = dynamic_cast<TGuiComputeNode*>(Nodes.GetNode(1));
+  ASSERT_NE(NJ, nullptr);
+  Nodes.LastClickedNode = NJ;
+  Form->NodesClicked();
+  EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(), "2. Neighbor-Joining Tree");
+  ASSERT_NE(NJ->OptionsInfo(), nullptr);
+  auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(NJ->OptionsInfo()->AnalysisPrefDlg);
+  ASSERT_NE(Dlg, nullptr);
+  EXPECT_EQ(Dlg->OptionsChosenGrid->parentWidget(), Form->SettingsPanel);
+  EXPECT_TRUE(Dlg->OptionsChosenGrid->isVisible());
+  TAnalysisPrefs& P = *NJ->OptionsInfo()->Prefs();
+  for (int32_t r = 1; r < P.GridRowCount(); ++r)
+    if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "Gaps/Missing Data") {
+      const TStringList Items = static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings();
+      P.ChoosePickListItem(r, Items.IndexOf("Pairwise deletion"));
+    }
+
+  // The folder and the output file, as the control strips set them.
+  auto* Files = dynamic_cast<TGuiInputIteratorNode*>(Nodes.GetNode(0));
+  auto* Out = dynamic_cast<TGuiOutputNode*>(Nodes.GetNode(2));
+  ASSERT_TRUE(Files && Out);
+  test::TTempDir Scratch;
+  Files->SetTargetDirectory(Fixture("alignments"));
+  Out->SetOutputFileName((Scratch.Path() / "nj.nwk").string());
+  // Wired with the mouse: plug to socket.
+  auto Drag = [&](TNodePin& From, TNodePin& To) {
+    QTest::mousePress(Form->NodePanel, Qt::LeftButton, {}, QPoint(From.Location.X, From.Location.Y));
+    QTest::mouseMove(Form->NodePanel, QPoint(To.Location.X, To.Location.Y));
+    QTest::mouseRelease(Form->NodePanel, Qt::LeftButton, {}, QPoint(To.Location.X, To.Location.Y));
+  };
+  Drag(*Files->GetOutputPin(0), *NJ->GetInputPin(0));
+  Drag(*NJ->GetOutputPin(0), *Out->GetInputPin(0));
+  ASSERT_EQ(Files->GetOutputPin(0)->ConnectedPin, NJ->GetInputPin(0));
+  ASSERT_EQ(NJ->GetOutputPin(0)->ConnectedPin, Out->GetInputPin(0));
+
+  Form->LaunchButton->click();
+  ASSERT_TRUE(WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
+  EXPECT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
+  EXPECT_EQ(Trees.Taxa, (std::vector<int32_t>{8, 12, 15}));
+  for (const char* Name : {"nj_a.nwk", "nj_b.nwk", "nj_c.nwk"}) EXPECT_TRUE(std::filesystem::exists(Scratch.Path() / Name));
+  EXPECT_NE(Form->MessagesMemo->toPlainText().indexOf("Workflow finished"), -1);
+  QTest::qWait(100);
+  Screenshot(*Form, "workflow_editor.png");
+}
+
+}  // namespace
+}  // namespace zova
+
+// The catalogue is a web page: the browser is prepared before the
+// application starts, as the program does (as root its sandbox is off).
+int main(int argc, char** argv) {
+  zova::PrepareBrowserFramework();
+  return zova::test::RunPictureWindowTests(argc, argv);
+}
