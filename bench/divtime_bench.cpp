@@ -6,15 +6,42 @@
 // anchored replicates of the 1,000-taxon tree with a normal density on the
 // ingroup root, on 1 and 6 threads. The least-squares time tree of 1,000
 // taxa (branch lengths fitted to distances, then times).
+//
+// The time trees of 1,000 taxa x 1,000 sites simulated along the
+// 1,000-taxon tree (Jukes-Cantor, root to tip about 0.3): least squares end
+// to end (Jukes-Cantor distances of the sequences, least-squares lengths of
+// the topology, times), and the likelihood time tree after its fit (the
+// Velocron times and their variances on the fitted likelihood tree, the
+// part a Velocron likelihood run adds to the fit). Set
+// ZOVA_BENCH_DIVTIME_FASTA=/tmp/divtime1000.fas to write the alignment. The
+// peers: treetime (Debian python3-treetime) on 1,000 dated tips x 1,000
+// sites, bench/divtime_treetime_speed.sh.
+//
+// Recorded once on the 8-core development machine while other builds ran
+// on it (load average 17, so these are upper bounds), wall time:
+//   BM_LeastSquaresTimeTreeFromSequences     0.15 s (aim: under 5 s)
+//   BM_VelocronAfterTheLikelihoodFit         0.07 s (aim: under 1 s)
+//   BM_DensityReplicates/6                   0.60 s (aim: under 10 s)
+//   BM_DensityReplicates/1                   0.99 s
+//   ape::chronos, 1,000 tips (correlated)    2,337 s
+//   treetime, 1,000 dated tips x 1,000 sites 138 s, peak 225 MB
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <vector>
 
+#include "analysis/dist_pack.h"
+#include "common/zova_thread.h"
+#include "distance/nuc_dist.h"
 #include "distance/trees/me_search.h"
 #include "divtime/density_sampler.h"
 #include "divtime/velocron_computer.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/likelihood_tree.h"
 #include "trees/calibration_records.h"
 #include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
@@ -122,6 +149,25 @@ void BM_DensityReplicates(benchmark::State& State) {
 }
 BENCHMARK(BM_DensityReplicates)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Least-squares lengths of Topology's tree on D, rooted on its last taxon
+// (the outgroup), then the Velocron relative times on them.
+std::unique_ptr<TTreeData> LeastSquaresTimeTree(const TTreeData& Topology, TDistanceMatrix& D) {
+  const int32_t n = Topology.NoOfOTUs();
+  TTreeList List;
+  auto Copy = std::make_unique<TTreeData>(n, true, false, false);
+  Copy->Assign(Topology);
+  List.Add(std::move(Copy));
+  TMETreeComputer Ols(&List, &D);
+  Ols.UseInitialNJTree = false;
+  Ols.MaxNoOfTrees = 1;
+  Ols.ComputeBLens();
+  TTreeData& Fitted = *List.Items(0);
+  Fitted.SetIsOutgroupMember(n - 1, true);
+  RootTreeDataOnOutgroup(Fitted);
+  TVelocronComputer E;
+  return E.ComputeVelocronBLens(Fitted, 20);
+}
+
 // The least-squares time tree of a 1,000-taxon tree: ordinary least-squares
 // branch lengths of the topology on noisy patristic distances (1 % noise),
 // then the Velocron relative times on them, as the least-squares
@@ -156,23 +202,116 @@ void BM_LeastSquaresTimeTree(benchmark::State& State) {
     }
     for (int32_t j = 0; j < i; ++j) D[i][j] = D[j][i] = Dist[static_cast<size_t>(j)] * noise(rng);
   }
-  for (auto _ : State) {
-    TTreeList List;
-    auto Copy = std::make_unique<TTreeData>(n, true, false, false);
-    Copy->Assign(*Tree);
-    List.Add(std::move(Copy));
-    TMETreeComputer Ols(&List, &D);
-    Ols.UseInitialNJTree = false;
-    Ols.MaxNoOfTrees = 1;
-    Ols.ComputeBLens();
-    TTreeData& Fitted = *List.Items(0);
-    Fitted.SetIsOutgroupMember(n - 1, true);
-    RootTreeDataOnOutgroup(Fitted);
-    TVelocronComputer E;
-    auto Result = E.ComputeVelocronBLens(Fitted, 20);
-    benchmark::DoNotOptimize(Result.get());
-  }
+  for (auto _ : State) benchmark::DoNotOptimize(LeastSquaresTimeTree(*Tree, D).get());
 }
 BENCHMARK(BM_LeastSquaresTimeTree)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// ---- 1,000 taxa x 1,000 sites ----
+
+// The 1,000-taxon tree with its lengths scaled so that the ingroup root
+// lies about 0.3 substitutions per site above the taxa.
+std::unique_ptr<TTreeData> SequenceTree() {
+  auto Tree = MakeTree(1000, false, 54);
+  const int32_t n = Tree->NoOfOTUs();
+  double Depth = 0;
+  for (int32_t v = 2 * n - 3; v >= n; v = Tree->GetNode(v - n).des1) Depth += Tree->GetBLen(Tree->GetNode(v - n).des1);
+  for (int32_t v = 0; v < Tree->NumBranches(); ++v) Tree->SetBLen(v, Tree->GetBLen(v) * 0.3 / Depth);
+  return Tree;
+}
+
+// Jukes-Cantor sequences along Tree (distance codes A 0, T 1, C 2, G 3): a
+// random root sequence, and on each branch every site changes with
+// probability 3/4 (1 - exp(-4/3 b)) to one of the other three bases.
+// Children carry lower numbers than their parents (MakeTree), so one pass
+// from the root down suffices.
+std::vector<std::vector<uint8_t>> SimulateJC(const TTreeData& Tree, int32_t Sites, uint32_t Seed) {
+  const int32_t n = Tree.NoOfOTUs();
+  std::mt19937 rng(Seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<std::vector<uint8_t>> Seq(static_cast<size_t>(2 * n - 1),
+                                        std::vector<uint8_t>(static_cast<size_t>(Sites)));
+  for (uint8_t& c : Seq.back()) c = static_cast<uint8_t>(rng() % 4);
+  for (int32_t v = 2 * n - 2; v >= n; --v)
+    for (int32_t c : {Tree.GetNode(v - n).des1, Tree.GetNode(v - n).des2}) {
+      const double p = 0.75 * (1 - std::exp(-4.0 / 3.0 * Tree.GetBLen(c)));
+      std::vector<uint8_t>& Child = Seq[static_cast<size_t>(c)];
+      const std::vector<uint8_t>& Parent = Seq[static_cast<size_t>(v)];
+      for (int32_t s = 0; s < Sites; ++s)
+        Child[static_cast<size_t>(s)] = u(rng) < p
+                                            ? static_cast<uint8_t>((Parent[static_cast<size_t>(s)] + 1 + rng() % 3) % 4)
+                                            : Parent[static_cast<size_t>(s)];
+    }
+  Seq.resize(static_cast<size_t>(n));
+  return Seq;
+}
+
+struct TSequenceData {
+  std::unique_ptr<TTreeData> Tree = SequenceTree();
+  std::vector<std::vector<uint8_t>> Codes = SimulateJC(*Tree, 1000, 55);
+  TStringList Seqs, Names;
+  TSequenceData() {
+    for (size_t i = 0; i < Codes.size(); ++i) {
+      std::string s;
+      for (uint8_t c : Codes[i]) s += "ATCG"[c];
+      Seqs.Add(s);
+      Names.Add("t" + std::to_string(i));
+    }
+    if (const char* File = std::getenv("ZOVA_BENCH_DIVTIME_FASTA")) {
+      std::ofstream Out(File);
+      for (int32_t i = 0; i < Seqs.Count(); ++i) Out << ">" << Names[i] << "\n" << Seqs[i] << "\n";
+    }
+  }
+};
+
+const TSequenceData& SequenceData() {
+  static const TSequenceData D;
+  return D;
+}
+
+void BM_LeastSquaresTimeTreeFromSequences(benchmark::State& State) {
+  const TSequenceData& S = SequenceData();
+  const int32_t n = S.Tree->NoOfOTUs();
+  TDistPack Pack;
+  for (TDistType t : {gdOneNuc, gdPairwise, gdJukesCantor}) Pack.AddType(t);
+  for (auto _ : State) {
+    TNucDist Computer;
+    Computer.SetDistPack(Pack);
+    for (const auto& c : S.Codes) Computer.FSequences.push_back(c.data());
+    Computer.FNoOfSeqs = n;
+    Computer.FNoOfSites = static_cast<int32_t>(S.Codes[0].size());
+    TDistanceMatrix D(n, true);
+    Computer.FDistMat = &D;
+    Computer.ComputeDistances();
+    for (int32_t i = 0; i < n; ++i) {
+      D[i][i] = 0;
+      for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
+    }
+    benchmark::DoNotOptimize(LeastSquaresTimeTree(*S.Tree, D).get());
+  }
+  State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
+}
+BENCHMARK(BM_LeastSquaresTimeTreeFromSequences)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The likelihood tree holds the true lengths (standing in for the fit);
+// only the clock tree of the fitted tree is timed.
+void BM_VelocronAfterTheLikelihoodFit(benchmark::State& State) {
+  const TSequenceData& S = SequenceData();
+  const int32_t n = S.Tree->NoOfOTUs();
+  THKYModel Model(0.0L, false, 1);
+  TTreeData Start(n, true, false, false);
+  Start.Assign(*S.Tree);
+  Start.SetIsOutgroupMember(n - 1, true);
+  TMLTree T(S.Seqs, Start, Model, true);
+  T.NoOfThreads = 1;
+  T.Initialize(true, true);
+  for (auto _ : State) {
+    TTreeData Out(n, true, true, false);
+    Out.Assign(Start);
+    T.MakeClockTree(Out, false, nullptr, {}, 20);
+    benchmark::DoNotOptimize(Out.GetBLen(0));
+  }
+  State.counters["PeakRSS_MB"] = GetPeakWorkingSetSizeMB();
+}
+BENCHMARK(BM_VelocronAfterTheLikelihoodFit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // and weights, which must stay under a second; one subsample of 30 % of the
 // sites with its upsampled weights; and the whole inference (5 subsamples of
 // 10 replicates at 30 %) beside the standard bootstrap of 50 replicates, one
-// thread each, on 24 taxa x 6,000 sites simulated under Jukes-Cantor.
+// thread each, on 24 taxa x 6,000 sites simulated under Jukes-Cantor. The
+// mean branch lengths of a 100-taxon result tree over 1,000 replicate trees
+// (20 subsamples of 50, the largest run), which every kept result repeats.
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +22,13 @@
 #include "common/string_list.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
+#include "mlanalysis/lbs_branch_lengths.h"
 #include "mlanalysis/little_bootstrap_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "quiet_progress.h"
 #include "trees/splits.h"
+#include "trees/tree_data.h"
 
 namespace {
 
@@ -118,6 +122,38 @@ struct TInferenceRun {
   }
   ~TInferenceRun() { Info.MySeqStrings = nullptr; }
 };
+
+// A random binary tree of n taxa with random lengths: pairs of the pool
+// join until one node is left (children carry lower numbers).
+std::unique_ptr<TTreeData> RandomTree(int32_t n, bench::TXorShift& next) {
+  auto T = std::make_unique<TTreeData>(n, true, false, false);
+  std::vector<int32_t> Pool;
+  for (int32_t i = 0; i < n; ++i) Pool.push_back(i);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const size_t a = next() % Pool.size();
+    const int32_t A = Pool[a];
+    Pool[a] = Pool.back();
+    Pool.pop_back();
+    const size_t b = next() % Pool.size();
+    T->SetNode(k, A, Pool[b]);
+    Pool[b] = n + k;
+  }
+  for (int32_t v = 0; v < T->NumBranches(); ++v) T->SetBLen(v, static_cast<double>(next() % 1000) / 10000.0);
+  return T;
+}
+
+void BM_LbsMeanEdgeLengths(benchmark::State& State) {
+  bench::TXorShift next{0x51ull};
+  std::vector<std::unique_ptr<TTreeData>> Owned;
+  std::vector<const TTreeData*> Reps;
+  for (int32_t r = 0; r < 1000; ++r) {
+    Owned.push_back(RandomTree(100, next));
+    Reps.push_back(Owned.back().get());
+  }
+  auto Result = RandomTree(100, next);
+  for (auto _ : State) benchmark::DoNotOptimize(LbsSetMeanEdgeLengths(*Result, Reps).SumOfMeans);
+}
+BENCHMARK(BM_LbsMeanEdgeLengths)->Unit(benchmark::kMillisecond);
 
 void BM_LittleBootstrapInference(benchmark::State& State) {
   for (auto _ : State) {

@@ -1,14 +1,20 @@
 #include "alignment/align_command.h"
 
+#include <algorithm>
+
 #include "alignment/alignment_format_export.h"
 #include "alignment/d_align.h"
+#include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
+#include "data/otu_info.h"
+#include "data/sequence.h"
 #include "data/sequence_list.h"
+#include "launch/strell_launcher.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 
@@ -55,6 +61,29 @@ void ProcessAlignCommand(TProcessPack& Pack) {
     if (!Pack.IsWorkflowPack) FreeAlignmentData();
     Dialogs().ShowMessage(e.what());
   }
+}
+
+void InstallStrellAligner() {
+  SetStrellAligner([](TStrellAnalysisInfo& Info, TProcessPack& Pack) {
+    // The references are the run's taxa, in the order of its distance
+    // matrix, so the query's distances line up with its rows.
+    auto references = std::make_unique<TSequenceList>();
+    const bool isDNA = !Info.isAminoAcid();
+    references->IsDNA = isDNA;
+    const size_t sites = D_InputSeqData ? static_cast<size_t>(std::max(D_InputSeqData->GetCharDataLength(), 0)) : 0;
+    for (const TOtuInfo* taxon : Info.MyUsedOtuInfos) {
+      auto seq = std::make_unique<TSequence>();
+      seq->SeqName = taxon->GetName();
+      if (const char* data = taxon->GetSequence()) seq->SetSeqData(std::string(data, sites));
+      references->Add(std::move(seq));
+    }
+    TD_Align aligner;
+    aligner.SetSequences(std::move(references));
+    if (Pack.HasProcessType(ppMuscle) && Pack.HasProcessType(ppProfileAlignment))
+      return aligner.MuscleAlignProfileExecute(Pack, false, isDNA, Info);
+    if (Pack.HasProcessType(ppMuscle)) return aligner.MuscleAlignPairwiseExecute(Pack, false, isDNA, Info);
+    return aligner.ClustalWAlignPairwiseExecute(Info);
+  });
 }
 
 void InstallAlignLauncher() {

@@ -18,5 +18,9 @@ inline constexpr char AlignCommandSaveTitle[] = "Save Aligned Sequences";
 void ProcessAlignCommand(TProcessPack& Pack);
 // Registers ProcessAlignCommand as the launcher of alignment packs.
 void InstallAlignLauncher();
+// Installs the aligner of the query placement (Strell) launcher: the query
+// against each taxon of the run, by MUSCLE (as a profile with
+// ppProfileAlignment, else pair by pair) or by our ClustalW pair by pair.
+void InstallStrellAligner();
 
 }  // namespace zova

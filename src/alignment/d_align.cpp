@@ -5,12 +5,14 @@
 #include "alignment/alignment_file_loader.h"
 #include "alignment/clustal/clustalw.h"
 #include "alignment/explorer_aligning.h"
+#include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "common/zova_thread.h"
 #include "data/sequence.h"
+#include "data/data_services.h"
 #include "data/sequence_list.h"
 #include "common/number_format.h"
 #include "formats/data_file_info.h"
@@ -51,55 +53,95 @@ void TD_Align::AlignSequences(TProcessPack& Pack, TAlignDoneProc Done) {
   throw EZovaError("The process pack names no aligner");
 }
 
-void TD_Align::MuscleAlignExecute(TProcessPack& Pack, TAlignDoneProc Done) {
-  std::string missing;
-  if (FindMuscleProgram(missing).empty()) throw EZovaError(missing);
-  if (FSequences->Count() < 2) throw EZovaError(MsgTooFewForAlignment);
-  const bool coding = SettingIs(Pack, "containsCodingNuc", "True");
+namespace {
+
+// A MUSCLE link over a copy of Rows: the loaded data stay as they are until
+// the caller takes the result.
+std::unique_ptr<TMuscleLink> NewMuscleLink(const TProcessPack& Pack, bool IsDNA, bool Coding, const TSequenceList& Rows,
+                                           const std::string& CodeTable) {
   auto link = std::make_unique<TMuscleLink>(MuscleRunsFolder());
-  link->IsDNA = Trim(Pack.Settings.Values("datatype")) == "snNucleotide" || FSequences->IsDNA;
-  link->IscDNA = coding && link->IsDNA;
-  link->IsProtein = !link->IsDNA;
+  link->IsDNA = IsDNA;
+  link->IscDNA = Coding && IsDNA;
+  link->IsProtein = !IsDNA;
   link->TranslateCodons = link->IscDNA;
   link->Threads = GetNoOfProcessors();
   AddMuscleUserOptions(link->Options(), Pack.Settings);
-  // The link aligns its own copy: the loaded data stay as they are until
-  // the caller takes the result.
   auto copy = std::make_unique<TSequenceList>();
-  copy->Assign(*FSequences);
-  copy->CodeTable = FSequences->CodeTable;
-  for (const auto& s : copy->Items()) s->CodeTable = FSequences->CodeTable;
+  copy->Assign(Rows);
+  copy->CodeTable = CodeTable;
+  for (const auto& s : copy->Items()) s->CodeTable = CodeTable;
   link->SetSequenceData(std::move(copy));
-  auto thread = std::make_unique<TMuscleLinkThread>(std::move(link));
+  return link;
+}
+
+// The aligned rows of an ended MUSCLE run, or null with Error (MUSCLE's log
+// included) and the rows it dropped in Warnings.
+std::unique_ptr<TSequenceList> MuscleRunResult(TZOVAThread* Sender, std::string& Error, TStringList& Warnings) {
+  auto* t = dynamic_cast<TMuscleLinkThread*>(Sender);
+  if (!t || !t->Link()) {
+    Error = "MUSCLE application linker not initialized";
+    return nullptr;
+  }
+  TMuscleLink& l = *t->Link();
+  if (t->UserAborted()) {
+    Error = MsgMuscleCancelled;
+    return nullptr;
+  }
+  if (!t->IsSuccess) {
+    Error = Trim(t->Messages().Text());
+    const std::string log = Trim(l.RunLogText());
+    if (!log.empty()) Error += "\n\nMUSCLE's log:\n" + log;
+    if (Error.empty()) Error = "MUSCLE alignment failed with an unknown error";
+    return nullptr;
+  }
+  try {
+    TMuscleAlignment result = l.ReadResult();
+    std::unique_ptr<TSequenceList> aligned = l.ReleaseSequences();
+    for (int32_t i = 0; i < aligned->Count(); ++i) (*aligned)[i]->SetSeqData(result.Texts[static_cast<size_t>(i)]);
+    if (l.IscDNA) aligned->Untranslate();
+    Warnings = result.Warnings;
+    return aligned;
+  } catch (const std::exception& e) {
+    Error = e.what();
+    return nullptr;
+  }
+}
+
+void RequireMuscle() {
+  std::string missing;
+  if (FindMuscleProgram(missing).empty()) throw EZovaError(missing);
+}
+
+}  // namespace
+
+void TD_Align::MuscleAlignExecute(TProcessPack& Pack, TAlignDoneProc Done) {
+  RequireMuscle();
+  if (FSequences->Count() < 2) throw EZovaError(MsgTooFewForAlignment);
+  const bool isDNA = Trim(Pack.Settings.Values("datatype")) == "snNucleotide" || FSequences->IsDNA;
+  auto thread = std::make_unique<TMuscleLinkThread>(
+      NewMuscleLink(Pack, isDNA, SettingIs(Pack, "containsCodingNuc", "True"), *FSequences, FSequences->CodeTable));
   thread->FreeOnTerminate = true;
   thread->OnTerminate = [Done = std::move(Done)](TZOVAThread* Sender) {
-    auto* t = dynamic_cast<TMuscleLinkThread*>(Sender);
-    TStringList warnings;
-    if (!t || !t->Link()) return Done(nullptr, "MUSCLE application linker not initialized", warnings);
-    TMuscleLink& l = *t->Link();
-    if (t->UserAborted()) return Done(nullptr, MsgMuscleCancelled, warnings);
-    if (!t->IsSuccess) {
-      std::string error = Trim(t->Messages().Text());
-      const std::string log = Trim(l.RunLogText());
-      if (!log.empty()) error += "\n\nMUSCLE's log:\n" + log;
-      return Done(nullptr, error.empty() ? std::string("MUSCLE alignment failed with an unknown error") : error,
-                  warnings);
-    }
-    std::unique_ptr<TSequenceList> aligned;
     std::string error;
-    try {
-      TMuscleAlignment result = l.ReadResult();
-      aligned = l.ReleaseSequences();
-      for (int32_t i = 0; i < aligned->Count(); ++i) (*aligned)[i]->SetSeqData(result.Texts[static_cast<size_t>(i)]);
-      if (l.IscDNA) aligned->Untranslate();
-      warnings = result.Warnings;
-    } catch (const std::exception& e) {
-      aligned.reset();
-      error = e.what();
-    }
+    TStringList warnings;
+    std::unique_ptr<TSequenceList> aligned = MuscleRunResult(Sender, error, warnings);
     Done(std::move(aligned), error, warnings);
   };
   thread.release()->Start();
+}
+
+std::unique_ptr<TSequenceList> TD_Align::MuscleAlignAwaited(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                            const TSequenceList& Rows) {
+  RequireMuscle();
+  TMuscleLinkThread thread(NewMuscleLink(Pack, IsDNA, AlignByCodons, Rows, FSequences->CodeTable));
+  thread.FreeOnTerminate = false;  // awaited here, then read
+  thread.Start();
+  thread.WaitFor();
+  std::string error;
+  TStringList warnings;
+  std::unique_ptr<TSequenceList> aligned = MuscleRunResult(&thread, error, warnings);
+  if (!aligned) throw EZovaError(error);
+  return aligned;
 }
 
 void SetupClustalParameters(const TProcessPack& Pack, TClustalSettings& S, bool& IsDNA, bool& Coding) {
@@ -205,9 +247,96 @@ void TD_Align::ClustalAlignExecute(TProcessPack& Pack, TAlignDoneProc Done) {
   }
 }
 
-std::unique_ptr<TSequenceList> TD_Align::MuscleAlignProfileExecute() { throw EZovaError(MsgStrellNotAvailable); }
-std::unique_ptr<TSequenceList> TD_Align::MuscleAlignPairwiseExecute() { throw EZovaError(MsgStrellNotAvailable); }
-std::unique_ptr<TSequenceList> TD_Align::ClustalWAlignPairwiseExecute() { throw EZovaError(MsgStrellNotAvailable); }
+// ---- Query placement ----
+
+namespace {
+
+std::unique_ptr<TSequence> NamedSequence(const std::string& Name, const std::string& Text) {
+  auto s = std::make_unique<TSequence>();
+  s->SeqName = Name;
+  s->SetSeqData(Text);
+  return s;
+}
+
+void ShowStatus(const TStrellAnalysisInfo& Info, const std::string& Text) {
+  if (IRuntimeProgress* p = Info.GetARP()) p->UpdateRunStatusInfo("status", Text);
+}
+
+}  // namespace
+
+std::unique_ptr<TSequenceList> TD_Align::MuscleAlignProfileExecute(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                                   TStrellAnalysisInfo& StrellInfo) {
+  if (!FSequences || FSequences->Count() < 1) throw EZovaError(MsgLoadDataForAlignment);
+  ShowStatus(StrellInfo, "Waiting for MUSCLE to perform profile alignment");
+  TSequenceList rows;
+  rows.Assign(*FSequences);
+  rows.Add(NamedSequence(StrellInfo.StrellTargetName, StrellInfo.StrellTargetSequence));
+  std::unique_ptr<TSequenceList> aligned = MuscleAlignAwaited(Pack, AlignByCodons, IsDNA, rows);
+  ShowStatus(StrellInfo, "Reading profile alignment");
+  const int32_t n = FSequences->Count();
+  auto pairs = std::make_unique<TSequenceList>();
+  pairs->IsDNA = IsDNA;
+  const TSequence& query = *(*aligned)[n];
+  for (int32_t i = 0; i < n; ++i) {
+    pairs->Add(NamedSequence(query.SeqName, query.GetSeqData()));
+    pairs->Add(NamedSequence((*aligned)[i]->SeqName, (*aligned)[i]->GetSeqData()));
+  }
+  return pairs;
+}
+
+std::unique_ptr<TSequenceList> TD_Align::MuscleAlignPairwiseExecute(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                                    TStrellAnalysisInfo& StrellInfo) {
+  if (!FSequences || FSequences->Count() < 1) throw EZovaError(MsgLoadDataForAlignment);
+  ShowStatus(StrellInfo, "Performing pairwise alignments using MUSCLE");
+  auto pairs = std::make_unique<TSequenceList>();
+  pairs->IsDNA = IsDNA;
+  for (int32_t i = 0; i < FSequences->Count(); ++i) {
+    TSequenceList rows;
+    rows.Add(NamedSequence(StrellInfo.StrellTargetName, StrellInfo.StrellTargetSequence));
+    rows.Add(NamedSequence((*FSequences)[i]->SeqName, (*FSequences)[i]->GetSeqData()));
+    std::unique_ptr<TSequenceList> aligned = MuscleAlignAwaited(Pack, AlignByCodons, IsDNA, rows);
+    for (int32_t k = 0; k < 2; ++k) pairs->Add(NamedSequence((*aligned)[k]->SeqName, (*aligned)[k]->GetSeqData()));
+  }
+  ShowStatus(StrellInfo, " ");
+  return pairs;
+}
+
+std::unique_ptr<TSequenceList> TD_Align::ClustalWAlignPairwiseExecute(TStrellAnalysisInfo& StrellInfo) {
+  if (!FSequences || FSequences->Count() < 1) throw EZovaError(MsgLoadDataForAlignment);
+  const bool isDNA = FSequences->IsDNA;
+  TClustalW clustal;
+  clustal.SaveOnDestroy = false;
+  clustal.ShowErrors = false;
+  clustal.SetShowProgress(false);
+  if (const TProcessPack* pack = StrellInfo.GetMyProcessPack()) {
+    // The pack's aligner rows, read for the data's own kind: the query and
+    // the references are aligned as they are, never as codons.
+    TProcessPack rows;
+    rows.Settings.Assign(pack->Settings);
+    rows.Settings.SetValue("DataType", isDNA ? "DNA" : "Protein");
+    rows.Settings.SetValue("containsCodingNuc", "False");
+    bool dna = isDNA, coding = false;
+    SetupClustalParameters(rows, clustal.Settings(), dna, coding);
+  }
+  auto pairs = std::make_unique<TSequenceList>();
+  pairs->IsDNA = isDNA;
+  for (int32_t i = 0; i < FSequences->Count(); ++i) {
+    const TSequence& reference = *(*FSequences)[i];
+    ShowStatus(StrellInfo, "ClustalW aligning pair: " + std::to_string(i + 1));
+    clustal.SetSequences({StrellInfo.StrellTargetSequence, reference.GetSeqData()});
+    clustal.SetSeqNames({StrellInfo.StrellTargetName, reference.SeqName});
+    clustal.SetIsDNA(isDNA);
+    const std::string what = "ClustalW could not align the query with " + reference.SeqName;
+    if (!clustal.Align()) throw EZovaError(what + ": " + clustal.ErrorMessage());
+    clustal.WaitFor();
+    if (!clustal.Succeeded())
+      throw EZovaError(what + ": " +
+                       (clustal.ErrorMessage().empty() ? std::string("the run was cancelled") : clustal.ErrorMessage()));
+    pairs->Add(NamedSequence(StrellInfo.StrellTargetName, clustal.Sequences()[0]));
+    pairs->Add(NamedSequence(reference.SeqName, clustal.Sequences()[1]));
+  }
+  return pairs;
+}
 
 TD_Align* D_Align() { return AlignInstance().get(); }
 

@@ -28,6 +28,7 @@ class TClustalW;
 class TProcessPack;
 struct TClustalSettings;
 class TSequenceList;
+class TStrellAnalysisInfo;
 
 inline constexpr char MsgLoadDataForAlignment[] = "You must first load data for alignment";
 inline constexpr char MsgTooFewForAlignment[] = "At least two sequences need to be provided for alignment.";
@@ -57,13 +58,23 @@ class TD_Align {
   // fewer than two sequences or naming an aligner this version lacks.
   void AlignSequences(TProcessPack& Pack, TAlignDoneProc Done);
 
-  // The placement roads of a query against reference sequences.
-  std::unique_ptr<TSequenceList> MuscleAlignProfileExecute();
-  std::unique_ptr<TSequenceList> MuscleAlignPairwiseExecute();
-  std::unique_ptr<TSequenceList> ClustalWAlignPairwiseExecute();
+  // The placement roads of a query (StrellInfo's target) against the loaded
+  // sequences: a new list of pairs (the query, then sequence i), aligned
+  // with each other, for every loaded sequence i. Each run is awaited on the
+  // calling thread; the aligners' settings come from the pack's rows.
+  // Raise EZovaError naming the run that failed (MUSCLE's log included) or
+  // was cancelled; the loaded sequences stay as they are.
+  std::unique_ptr<TSequenceList> MuscleAlignProfileExecute(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                           TStrellAnalysisInfo& StrellInfo);
+  std::unique_ptr<TSequenceList> MuscleAlignPairwiseExecute(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                            TStrellAnalysisInfo& StrellInfo);
+  std::unique_ptr<TSequenceList> ClustalWAlignPairwiseExecute(TStrellAnalysisInfo& StrellInfo);
 
  private:
   void MuscleAlignExecute(TProcessPack& Pack, TAlignDoneProc Done);
+  // One MUSCLE run over Rows, awaited: the aligned rows in their order.
+  std::unique_ptr<TSequenceList> MuscleAlignAwaited(TProcessPack& Pack, bool AlignByCodons, bool IsDNA,
+                                                    const TSequenceList& Rows);
   void ClustalAlignExecute(TProcessPack& Pack, TAlignDoneProc Done);
   std::unique_ptr<TSequenceList> FSequences;
   std::unique_ptr<TClustalW> FClustalW;

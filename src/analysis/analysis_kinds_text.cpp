@@ -587,7 +587,7 @@ bool IsJustDistCompute(TDistTreeDlgOption k) { return k <= dtdoPropOfInterPopDiv
 
 bool IsDistWithTreeCompute(TDistTreeDlgOption k) {
   return InList(k, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest, dtdoOLSComputeUserTreeBLens,
-                    dtdoVelocronLS, dtdoVcdtLS});
+                    dtdoStrell, dtdoVelocronLS, dtdoVcdtLS});
 }
 
 bool IsDistSelectionCompute(TDistTreeDlgOption k) { return k == dtdoSelectionExactTest || k == dtdoSelectionZTest; }

@@ -28,7 +28,7 @@ bool IsUserTreeKind(TDistTreeDlgOption k) {
                     dtdoMLInferAncSeq, dtdoMPPredictLivingSeq, dtdoMLPredictLivingSeq, dtdoMPComputeUserTreeBLens,
                     dtdoOLSComputeUserTreeBLens, dtdoMLComputeUserTreeBLens, dtdoVelocronML, dtdoVelocronBLens,
                     dtdoVelocronLS, dtdoRatelinkBlens, dtdoRatelinkML, dtdoEpML, dtdoVcdtML, dtdoVcdtLS, dtdoVcdtBlens,
-                    dtdoLbsAnalyzeTree, dtdoLbsTiming});
+                    dtdoLbsAnalyzeTree, dtdoLbsTiming, dtdoStrell});
 }
 
 // Kinds that infer a tree unless the user gives one.
@@ -266,6 +266,7 @@ void TAnalysisPrefs::AddPhyloAnalysisMethodRows() {
       AddStringSetting("Statistical Method", "Maximum Parsimony", true, true);
       break;
     case dtdoOLSComputeUserTreeBLens:
+    case dtdoStrell:
     case dtdoVelocronLS:
     case dtdoVcdtLS:
       AddStringSetting("Statistical Method", "Ordinary Least Squares", true, true);

@@ -73,6 +73,7 @@ void InstallAnalysisDispatch() {
   InstallCompletionHandlers();
   InstallLaunchers();
   InstallAlignLauncher();
+  InstallStrellAligner();
   InstallOptionsOnlyLaunchers();
 }
 

@@ -1,7 +1,9 @@
 #include "app/app_result_display.h"
 
 #include "analysis/analysis_info.h"
+#include "analysis/result_kinds.h"
 #include "app/zova_form.h"
+#include "divtime/correlation_test.h"
 #include "launch/dist_command_finalize.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -10,7 +12,10 @@
 #include "results/ui/display_matrix_dlg.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
 #include "trees/tree_list.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
 
@@ -68,7 +73,19 @@ void TAppResultDisplay::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) {
   if (Info) ::zova::ShowGeneDupsTree(std::move(Info));
 }
 void TAppResultDisplay::ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) {
-  if (Info) ::zova::ShowTumivarResults(std::move(Info));
+  if (!Info) return;
+  // The tumour window keeps an eye on the tree window it caused: the tumour
+  // tree of "Construct/Test Tumor Tree", else the clone tree.
+  const bool tumorTree = TreePackHas(*Info, ttTumorTree);
+  ::zova::ShowTumivarResults(std::move(Info), [tumorTree](ITreeViewWindow& Window) {
+    auto* form = dynamic_cast<TTumivarMainForm*>(TumivarHost());
+    auto* widget = dynamic_cast<QWidget*>(&Window);
+    if (!form || !widget) return;
+    if (tumorTree)
+      form->SetTumorTreeViewer(widget);
+    else
+      form->SetCloneTreeViewer(widget);
+  });
 }
 void TAppResultDisplay::ShowVimpResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TExcelWrite>& Table) {
   if (Info) ::zova::ShowVimpResults(std::move(Info), std::move(Table));
@@ -83,6 +100,28 @@ void TAppResultDisplay::ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const
 void TAppResultDisplay::ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
                                              const std::string& FileName) {
   if (Info) ::zova::ShowModelTestResults(*Info, static_cast<TExportType>(ExportType), FileName);
+}
+
+
+// The run's own Ratelink test of a likelihood time tree is not shown: the
+// window runs the test on its time tree when asked.
+void TAppResultDisplay::ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowVelocronBLenResults(std::move(Info));
+}
+void TAppResultDisplay::ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& Info) {
+  if (Info) ::zova::ShowVelocronLSResults(std::move(Info));
+}
+void TAppResultDisplay::ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info,
+                                              std::unique_ptr<TCorrelationTest>& /*Ratelink*/) {
+  if (Info) ::zova::ShowVelocronMLResults(std::move(Info));
+}
+void TAppResultDisplay::ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info,
+                                               std::unique_ptr<TCorrelationTest>& Result) {
+  if (Info) ::zova::ShowRatelinkBLenResult(std::move(Info), std::move(Result));
+}
+void TAppResultDisplay::ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo>& Info,
+                                             std::unique_ptr<TCorrelationTest>& Result) {
+  if (Info) ::zova::ShowRatelinkMLResult(std::move(Info), std::move(Result));
 }
 
 }  // namespace zova

@@ -2,7 +2,8 @@
 // The application's result display: result and caption pages in browser
 // windows, text pages in the text editor, distance results in the
 // distance-matrix window, and the trees of the tree analyses (site coverage
-// too) in the Tree Explorer through its display set-up.
+// and time trees too) in the Tree Explorer through its display set-up; the
+// Ratelink test as a caption page.
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,11 @@ class TAppResultDisplay final : public TBrowserResultDisplay {
   void ShowTreeList(std::unique_ptr<TAnalysisInfo>& Info, const std::string& Title) override;
   void ShowModelTestResults(std::unique_ptr<TAnalysisInfo>& Info, uint8_t ExportType,
                             const std::string& FileName) override;
+  void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& Info) override;
+  void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Ratelink) override;
+  void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Result) override;
+  void ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Result) override;
 };
 
 // The likelihood results' helpers: the model-selection presenter of the

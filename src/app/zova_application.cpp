@@ -38,6 +38,7 @@
 #include "results/tables/output_choice.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "genedups/ui/gd_explorer_link.h"
 
 namespace zova {
 
@@ -74,6 +75,7 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
   SetFileDialogs(FFileDialogs.get());
   // Tree results, tree files and tree sessions open in Tree Explorers.
   InstallTreeViewForms();
+  InstallGeneDupsWizard();
   InstallLikelihoodResults();
   // Thread-count defaults of some analyses depend on the kind of active data.
   // Long loops on this thread let the windows repaint.

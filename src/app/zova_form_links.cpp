@@ -21,12 +21,21 @@
 #include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
 #include "links/ui/third_party_form.h"
+#include "app/shell/analysis_commands.h"
 #include "app/shell/tray_table.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "genedups/ui/gd_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
+#include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_explorer_features.h"
+#include "mutation/ui/mutation_dialogs.h"
+#include "mutation/ui/mutation_explorer_form.h"
 
 namespace zova {
 
@@ -79,12 +88,18 @@ void TZovaForm::CreateLinkActions() {
     });
   // What these commands still wait for.
   const std::pair<const char*, const char*> waiting[] = {
-      {"GeneDupsAction", "Finding gene duplications waits for its wizard, not part of this build yet."},
       {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
   for (const auto& [name, text] : waiting) {
     const std::string message = text;
     Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
   }
+  // One gene duplication wizard at a time: a new one replaces the last.
+  Rebind(Action("GeneDupsAction"), this, [this] {
+    static QPointer<TGDWizardForm> Wizard;
+    delete Wizard.data();
+    Wizard = new TGDWizardForm(this);
+    Wizard->show();
+  });
   Rebind(Action("EditSequencerAction"), this, [] {
     if (TTraceEditForm* W = CreateNewTraceEditorWindow()) W->show();
   });
@@ -102,10 +117,41 @@ void TZovaForm::CreateLinkActions() {
     TTumivarMainForm::SetCloneCompositionViewer([this](TCloneAlleleFreqData Data, const std::string& Source) {
       OpenCloneCompositionView(std::move(Data), Source, this);
     });
+    TTumivarMainForm::SetTreeWindowOpener([](std::unique_ptr<TTreeList> List, const std::string& Title) {
+      return dynamic_cast<QWidget*>(ShowTreeFromTreeList(std::move(List), Title));
+    });
     Window = new TTumivarMainForm(this);
     Window->setWindowFlag(Qt::Window);
     Window->show();
   });
+  // The variant-diagnosis client: its run-mode question, the Sequence Data
+  // Explorer's Diagnose button, and the species alignments it opens.
+  Rebind(Action("DiagnoseMutationAction"), this, [this] {
+    TMdWelcomeForm welcome(this);
+    welcome.exec();
+  });
+  static TMutationDiagnosisClient DiagnosisClient(this);
+  SetMutationDiagnosisClient(&DiagnosisClient);
+  TMutationAlignmentHooks hooks;
+  hooks.HasActiveData = [this] { return HasActiveData(); };
+  hooks.OpenAlignment = [this](const std::string& File, const std::string& Nmid, const std::string& PeptideId,
+                               int32_t Site) {
+    if (File.empty()) {  // show the explorer of the open alignment
+      if (V_SeqDataExplorer) V_SeqDataExplorer->show();
+      return V_SeqDataExplorer != nullptr;
+    }
+    ClearData();
+    if (HasActiveData() || !OpenFile(File, "zov", TOpenFrom::OActivate) || !V_SeqDataExplorer) return false;
+    V_SeqDataExplorer->setWindowTitle(QString::fromStdString("Sequence Data Explorer: " + PeptideId + "/" + Nmid));
+    V_SeqDataExplorer->show();
+    V_SeqDataExplorer->Features().ShowDiagnoseButton(Nmid, PeptideId, Site);
+    return true;
+  };
+  hooks.InferAncestors = [this](bool Ml, int32_t) {
+    QAction sender(QString::fromStdString(Ml ? DiagnosisAncMLCaption : DiagnosisAncMPCaption));
+    RunAnalysisCommand(Ml ? "AncestralSeqsMLAction" : "AncestralSeqsMPAction", &sender);
+  };
+  SetMutationAlignmentHooks(std::move(hooks));
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
 }
 

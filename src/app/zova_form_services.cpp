@@ -30,6 +30,8 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
+#include "divtime/chronora_api.h"
+#include "divtime/chronora_studies_export.h"
 #include "editor/recently_used_files.h"
 #include "launch/launch_results.h"
 #include "platform/dialogs.h"
@@ -37,6 +39,7 @@
 #include "platform_qt/qt_text.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
+#include "results/ui/write_output_dlg.h"
 
 namespace zova {
 
@@ -150,10 +153,19 @@ void TZovaForm::EnableStartupServices() {
     TServiceSettings s = ReadServiceSettings(GetPrivateFile(PreferencesFileRelativePath, true));
     SetServiceSettings(s);
     if (!s.Website.empty()) SetWebsiteUrl(s.Website);
+    SetChronoraBaseUrl(s.ChronoraApi);
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("The web addresses of the settings file could not be read: ") + e.what(),
                          TMsgDlgType::mtWarning, {mbOK}, 0);
   }
+  // The divergence-time service's studies are a workbook: no text, FASTA or CSV.
+  SetChronoraStudiesPrompt([](std::string& FileName) {
+    TWriteOutputDlg& Dlg = WriteOutputDlg();
+    for (TExportType k : {EXfasta, EXtext, EXcsvDisp}) Dlg.Disallow(k);
+    const TExportType Chosen = PromptUserWriteOutput(FileName, true, EXnone);
+    for (TExportType k : {EXfasta, EXtext, EXcsvDisp}) Dlg.Allow(k);
+    return Chosen;
+  });
   SetUsageUploaders(
       [](const IAnalysisSummary* Summary) {
         auto* s = dynamic_cast<const TAnalysisSummary*>(Summary);

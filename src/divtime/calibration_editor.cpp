@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
+#include "divtime/chronora_lookups.h"
 #include "platform/dialogs.h"
 #include "trees/tree_data.h"
 
@@ -59,7 +60,8 @@ bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& N
                      [&New](int32_t v) { return std::find(New.begin(), New.end(), v) == New.end(); });
 }
 
-TCalibrationEditor::TCalibrationEditor() : FCalibrations(std::make_unique<TCalibrations>()) {}
+TCalibrationEditor::TCalibrationEditor()
+    : FCalibrations(std::make_unique<TCalibrations>()), FChronora(std::make_unique<TChronoraLookups>(*this)) {}
 
 TCalibrationEditor::~TCalibrationEditor() = default;
 
@@ -78,6 +80,7 @@ void TCalibrationEditor::SetCalibrationType(TCalibrationTarget Target) {
 
 void TCalibrationEditor::SetAnalysisTaxa(const TStringList& OtuNames, bool UseFixedEvolutionaryRate) {
   FOtuNames.Assign(OtuNames);
+  FChronora->ResetTaxa(OtuNames.Count());
   FUseFixedRate = UseFixedEvolutionaryRate;
   FCalibrations->NumTaxa = OtuNames.Count();
   if (IsTipDates()) {
@@ -626,6 +629,7 @@ bool TCalibrationEditor::HasCalibrationForSelectedNode(int32_t NodeId) const {
 }
 
 void TCalibrationEditor::FocusedNodeChanged(int32_t NodeId) {
+  if (!IsTipDates()) FChronora->NodeFocusedChangeNotify();
   for (int32_t i = 0; i < FCalibrations->Count(); ++i)
     if (FCalibrations->GetCalibration(i)->GetTreeViewFormIndex() == NodeId) {
       SetCalibrationIndex(i);
@@ -796,6 +800,7 @@ bool TCalibrationEditor::PreValidateCalibrations() {
 }
 
 void TCalibrationEditor::Finished(bool Shown) {
+  FChronora->CloseChronoraTools();
   if (!Shown || !OkEnabled || FIsFinishing) {
     if (CancelledCallBack) CancelledCallBack();
     return;
@@ -872,6 +877,7 @@ void TCalibrationEditor::Finished(bool Shown) {
 }
 
 void TCalibrationEditor::Quit() {
+  FChronora->CloseChronoraTools();
   FCalibrations->Clear();
   FRows.clear();
   FSelectedRow = -1;

@@ -29,6 +29,7 @@
 
 namespace zova {
 
+class TChronoraLookups;
 class TTreeData;
 
 enum TCalibrationDlgMode : uint8_t { cdmBeforeConstructTree, cdmAfterConstructTree, cdmJustGeneratingCalibrations };
@@ -68,6 +69,9 @@ class ICalibrationTree {
   virtual void ClearCalibratedNodeMarkers() = 0;
   // Full: the whole tree, else the marks only.
   virtual void Repaint(bool Full) = 0;
+  // Leaf's name from the divergence-time service, shown instead of its own
+  // ("" shows its own again).
+  virtual void SetMappedName(int32_t /*Leaf*/, const std::string& /*Name*/) {}
 };
 
 // One row of the active check list.
@@ -113,6 +117,10 @@ class TCalibrationEditor {
   // The shown tree while it is lent; null when it is taken back.
   void SetTree(ICalibrationTree* Tree) { FTree = Tree; }
   ICalibrationTree* Tree() const { return FTree; }
+  const TTreeData* TreeData() const { return FTreeData.get(); }
+  const TStringList& OtuNames() const { return FOtuNames; }
+  // The divergence-time service look-ups of the editor's tree.
+  TChronoraLookups& Chronora() { return *FChronora; }
   // A deep copy of Source; a list of the other type switches the editor.
   void SetCalibrations(const TCalibrations& Source);
   TCalibrations& GetCalibrations() { return *FCalibrations; }
@@ -255,6 +263,7 @@ class TCalibrationEditor {
   bool FCalibrationsSaved = false;
   bool FIsUpdating = false;
   bool FIsFinishing = false;
+  std::unique_ptr<TChronoraLookups> FChronora;
 };
 
 }  // namespace zova

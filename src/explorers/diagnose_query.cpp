@@ -24,7 +24,14 @@ std::string DiagnoseChoice(const std::string& Caption) {
 }
 
 std::vector<std::string> DiagnoseQueryLines(const std::string& ProteinId, int32_t Site, const std::string& Choice) {
-  const std::string prefix = ProteinId + " " + std::to_string(Site) + " ";
+  // A query line names the protein without its version ("NP_000050", not
+  // "NP_000050.2"): the service's line rule has no place for one.
+  std::string protein = ProteinId;
+  const size_t dot = protein.rfind('.');
+  if (dot != std::string::npos && dot + 1 < protein.size() &&
+      protein.find_first_not_of("0123456789", dot + 1) == std::string::npos)
+    protein.erase(dot);
+  const std::string prefix = protein + " " + std::to_string(Site) + " ";
   std::vector<std::string> lines;
   if (Choice == "All") {
     for (char aa : std::string("ACDEFGHIKLMNPQRSTVWY")) lines.push_back(prefix + aa);

@@ -3,9 +3,9 @@
 // menu's choices, the query file (one line per variant: protein identifier,
 // site, amino acid) written into the temporary folder under a name made
 // from the alignment's accession, and the mutation diagnosis client that
-// takes the file. The client (and its web service) is not part of this
-// build: no client is installed, and the explorer keeps its Diagnose button
-// hidden. Nothing here touches the data set.
+// takes the file. The main window installs the client; the explorer shows
+// its Diagnose button on an alignment opened by the client. Nothing here
+// touches the data set.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,8 @@ const std::vector<std::string>& DiagnoseMenuItems();
 // The choice of a menu caption: its first "&" removed, then only the first
 // character when it holds "(" (so "All" stays "All").
 std::string DiagnoseChoice(const std::string& Caption);
-// The query lines: twenty for "All" (A C D ... Y), else one.
+// The query lines: twenty for "All" (A C D ... Y), else one; a version
+// suffix of the protein identifier is left out.
 std::vector<std::string> DiagnoseQueryLines(const std::string& ProteinId, int32_t Site, const std::string& Choice);
 // An accession made safe as part of a file name (letters, digits, ".", "_"
 // and "-" kept; everything else "_"; never starting with "."; "unknown"
@@ -35,8 +36,7 @@ std::string WriteDiagnoseQuery(const std::string& Folder, const std::string& Acc
 std::string DiagnoseButtonCaption(int32_t Site);
 
 // The mutation diagnosis client, which sends a query file to the service and
-// shows the predictions. None is installed in this build: the Diagnose
-// button stays hidden.
+// shows the predictions (installed by the main window; none in headless use).
 class IMutationDiagnosisClient {
  public:
   virtual ~IMutationDiagnosisClient() = default;

@@ -58,7 +58,8 @@ bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TD
   Progress.AddRunStatusInfo("Status", "Preparing data");
   Progress.Refresh();
   Info.GetSeqStrings().Clear();
-  if (TreePackHas(Info, ttUserTree) &&
+  // The variant service's runs bring their own reference tree (set by the launcher).
+  if (TreePackHas(Info, ttUserTree) && !Info.IsQuenbyAnalysis &&
       !Info.GetUserTreeInput(Kind, Info.UserTreeFile, &Progress, nullptr, ttNJ, UserTreeRequired))
     return false;
   TD_InputSeqData& Data = ActiveSeqData();

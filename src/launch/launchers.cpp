@@ -3,6 +3,7 @@
 #include "analysis/analysis_launchers.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "distance/distance_utilities.h"
 #include "divtime/velocron_computer.h"
 #include "distance/trees/tree_search_thread.h"
 #include "launch/codon_selection.h"
@@ -45,6 +46,12 @@ void InstallLaunchers() {
   RegisterLauncher(alSeqMLVelocronCC, ProcessSeqMLVelocronCCCommand);
   RegisterLauncher(alPhylogenyBLens, ProcessPhylogenyBLensCommand);
   RegisterLauncher(alStrellSeq, [](TDistTreeDlgOption, TProcessPack& Pack) { ProcessStrellSeqCommand(Pack); });
+  // The query's distances to the references, pair by pair, under the run's
+  // distance options.
+  SetPairwiseDistancesComputer([](const TStrellAnalysisInfo& Info) {
+    if (!Info.PairWiseAlignments) throw EZovaError("The query has not been aligned with the reference sequences");
+    return ComputePairwiseDistances(*Info.PairWiseAlignments, Info);
+  });
   SetTreeSiteCoverageHook([](TAnalysisInfo& Info) { ComputeSiteCoverage(Info); });
   // The evolutionary-probability analysis times its fitted tree with the
   // Velocron engine; a tree without outgroup marks keeps its own root.

@@ -142,10 +142,17 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
       return;
     }
     if (Kind == dtdoMLInferAncSeqQuenby) {
-      Dialogs().ShowMessage(
-          "The likelihood ancestral inference for the personal-genome variant service is not "
-          "available in this version.");
-      return;
+      // The variant service's species alignment on its own reference tree: every species is used.
+      if (D_InputSeqData && D_InputSeqData->GetOtuInfos()) {
+        TAllOtuInfo& Taxa = *D_InputSeqData->GetOtuInfos();
+        for (int32_t i = 0; i < Taxa.GetNoOfOtus(); ++i)
+          if (TOtuInfo* Taxon = Taxa.GetOtuInfo(i)) Taxon->IsUsed = true;
+      }
+      Info.IsQuenbyAnalysis = Pack.HasProcessType(ppQuenbyAncestInfer);
+      if (TreePackHas(Info, ttUserTree)) {
+        if (!Info.IsQuenbyAnalysis) throw EZovaError("unhandled UCSC tree version");
+        Info.GetUCSC_46_SpeciesTree();
+      }
     }
     if (Kind == dtdoMLClockTestLocal) {
       // Nothing would be started: say so instead of leaving the progress window up.

@@ -167,18 +167,9 @@ void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap) {
   Thread.release()->Start();
 }
 
-const char* const QuenbyNotAvailableText =
-    "The parsimony ancestral inference for the personal-genome variant service is not available in this version.";
-
 void SetQuenbyActionsReenabler(std::function<void()> Reenable) { QuenbyReenabler() = std::move(Reenable); }
 
 void ProcessSeqParsimPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
-  if (Kind == dtdoMPInferAncSeqQuenby) {
-    // The personal-genome service behind it is not part of this version.
-    Dialogs().ShowMessage(QuenbyNotAvailableText);
-    if (QuenbyReenabler()) QuenbyReenabler()();
-    return;
-  }
   TLaunchGuard Run(NewLaunchDescriptor(Kind, &Pack));
   const bool Quenby = Kind == dtdoMPInferAncSeqQuenby && Pack.HasProcessType(ppQuenbyAncestInfer);
   try {

@@ -33,8 +33,6 @@ void ProcessSeqParsimPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pac
 // pack of a prepared run, or shows its user tree at once, and takes Info.
 // Raises (leaving Info to the caller) when the tree pack names no method.
 void StartParsimonyRun(std::unique_ptr<TAnalysisInfo>& Info, bool Bootstrap);
-// What the Quenby kind (dtdoMPInferAncSeqQuenby) shows: not in this version.
-extern const char* const QuenbyNotAvailableText;
 
 // The completion handler of one parsimony thread. It owns the run's
 // descriptor and the site rows the thread reads until the display takes the

@@ -18,6 +18,7 @@
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "divtime/correlation_test.h"
+#include "launch/caltest_threads.h"
 #include "launch/dist_tree_launchers.h"
 #include "launch/identical_seqs.h"
 #include "launch/launch_data.h"
@@ -244,6 +245,16 @@ void EstimateAnchoredDivTimes(std::unique_ptr<TAnalysisInfo>& Info) {
 void RunRatelinkML(std::unique_ptr<TAnalysisInfo>& Info) {
   EnsureRootedOnOutgroup(*Info, "No outgroup has been defined but it is required for the ratelink analysis");
   StartMLVelocronThread(std::make_unique<TRatelinkMLThread>(), Info, &TVelocronTerminator::OnRatelinkThreadDone);
+}
+
+void RunCalibrationTest(std::unique_ptr<TAnalysisInfo>& Info,
+                        std::function<void(TAnalysisInfo&, const TCalTestThread&)> OnResult) {
+  FirstTreeOf(*Info);
+  EnsureRootedOnOutgroup(*Info, "No outgroup has been defined but it is required for the divizezo analysis");
+  auto Thread = std::make_unique<TCalTestThread>();
+  Thread->MergeRates = Info->MergeRates;
+  Thread->OnResult = std::move(OnResult);
+  StartMLVelocronThread(std::move(Thread), Info, &TVelocronTerminator::OnCalTestThreadDone);
 }
 
 // ---- Launchers ----
@@ -603,6 +614,22 @@ void TVelocronTerminator::OnThreadDone(TZOVAThread* Sender) {
       std::unique_ptr<TCorrelationTest> Ratelink;
       if (IsDeveloper.load()) Ratelink = Thread->TakeRatelinkResult();
       ResultDisplay().ShowVelocronMLResults(Info, Ratelink);
+    }
+  }
+  ReleaseMLRunCount();
+  ReleaseRun(std::move(Info));
+}
+
+void TVelocronTerminator::OnCalTestThreadDone(TZOVAThread* Sender) {
+  std::unique_ptr<TAnalysisInfo> Info = std::move(FInfo);
+  auto* Thread = dynamic_cast<TCalTestThread*>(Sender);
+  if (Info && !HandOver(*Info)) {
+    const TRunEnd End =
+        Thread ? EndOf(*Thread) : TRunEnd{false, "Application Error: expected a calibration-test thread"};
+    if (ShowsResult(Info, End)) {
+      Info->ClockType = ctLocal;
+      if (IRuntimeProgress* Progress = Info->GetARP()) Progress->Hide();
+      if (Thread->OnResult) Thread->OnResult(*Info, *Thread);
     }
   }
   ReleaseMLRunCount();

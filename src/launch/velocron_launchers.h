@@ -22,6 +22,7 @@
 // User-interface thread only (ComputeVelocronLSTree may also be called from
 // a worker: it only builds objects and starts a thread).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TCalTestThread;
 class TProcessPack;
 class TZOVAThread;
 
@@ -49,6 +51,13 @@ void EstimateRelativeDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void EstimateSampledDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void EstimateAnchoredDivTimes(std::unique_ptr<TAnalysisInfo>& Info);
 void RunRatelinkML(std::unique_ptr<TAnalysisInfo>& Info);
+// The calibration test of the descriptor's user tree (rooted on its
+// outgroup; raises "No outgroup has been defined but it is required for
+// the divizezo analysis" without one). Its handler says why a failed run
+// failed; a finished one goes to OnResult (which may be empty: no window
+// shows the test yet).
+void RunCalibrationTest(std::unique_ptr<TAnalysisInfo>& Info,
+                        std::function<void(TAnalysisInfo&, const TCalTestThread&)> OnResult);
 
 // Roots the first tree of the descriptor's tree list on its outgroup marks
 // and marks the list rooted.
@@ -86,6 +95,7 @@ class TVelocronTerminator {
   void OnLeastSquaresThreadDone(TZOVAThread* Sender);
   void OnRatelinkThreadDone(TZOVAThread* Sender);
   void OnThreadDone(TZOVAThread* Sender);
+  void OnCalTestThreadDone(TZOVAThread* Sender);
 
  private:
   void TreeThreadDone(TZOVAThread* Sender, const char* ThreadName, bool LeastSquares);

@@ -25,7 +25,21 @@
 
 namespace zova {
 
-TVelocronMLThread::TVelocronMLThread() : TMLTreeAnalyzeThread(nullptr) {
+void AnchorTimeTree(TMLTreeAnalyzer& Analyzer, TTreeData& Tree, TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes,
+                    long double MaxRateRatio) {
+  bool Anchored = false;
+  try {
+    Anchored = Analyzer.AnchorClockTree(Tree, MinTimes, MaxTimes, MaxRateRatio);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    Anchored = false;
+  }
+  if (!Anchored)
+    throw EZovaError("Unable to calculate divergence times. Please check the provided calibration constraints");
+}
+
+TVelocronMLThread::TVelocronMLThread(TMLTreeAnalyzer* Analyzer) : TMLTreeAnalyzeThread(Analyzer) {
   ComputeDataCoverage = false;
   DoOptimizeParams = true;
 }
@@ -108,7 +122,7 @@ std::unique_ptr<TTreeData> TVelocronMLThread::MakeTimeTree(TStringList& Table, l
   analyzer.MakeClockTree(*timeTree, Table, info.MyOtuNames, labels, clockRatio);
   if (Terminated() || Canceled()) throw EAbort("divergence-time analysis cancelled by user");
   timeTree->AssignInternalNodeLabels(labels);
-  FRatelinkResult = analyzer.MLTree->Clock().AutomaticCorrelationTest(MaxRateRatio);
+  if (FRunsRatelink) FRatelinkResult = analyzer.MLTree->Clock().AutomaticCorrelationTest(MaxRateRatio);
   return timeTree;
 }
 
@@ -124,13 +138,14 @@ void TVelocronMLThread::StoreResults(std::unique_ptr<TTreeData> TimeTree, std::u
   }
   TTreeList& trees = *info.MyOriTreeList;
   trees.ValueName = "LogL";
-  trees.Delete(0);
+  if (FReplacesInputTree) trees.Delete(0);
   trees.Insert(0, std::move(Fitted));
   if (TimeTree) {
     trees.Insert(0, std::move(TimeTree));
     TVelocronComputer& engine = analyzer.MLTree->Clock();
-    VelocronResultsOf(info).NexusExport =
-        TStringList(engine.GenerateNexusVelocronExport(info.MyOtuNames, Calibrated, true, true));
+    if (FExportsNexus)
+      VelocronResultsOf(info).NexusExport =
+          TStringList(engine.GenerateNexusVelocronExport(info.MyOtuNames, Calibrated, true, true));
   }
   if (Table) info.VelocronExportLines = std::make_unique<TStringList>(*Table);
   if (FRatelinkResult) RecordRatelinkValues(info, *FRatelinkResult);
@@ -201,16 +216,7 @@ void TAnchoredVelocronMLThread::Search() {
   calibrations.PrepareDivTimeArrays(minTimes, maxTimes, n, false, &labels, false);
   const long double anchorRatio = IsDeveloper.load() ? info.MaxRateRatio : 20.0L;
   if (IsDeveloper.load()) analyzer.MLTree->SetPropagateConstraints(info.PropagateConstraints);
-  bool anchored = false;
-  try {
-    anchored = analyzer.AnchorClockTree(*timeTree, minTimes, maxTimes, anchorRatio);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception&) {
-    anchored = false;
-  }
-  if (!anchored)
-    throw EZovaError("Unable to calculate divergence times. Please check the provided calibration constraints");
+  AnchorTimeTree(analyzer, *timeTree, minTimes, maxTimes, anchorRatio);
   timeTree->AssignInternalNodeLabels(labels);
   table.Clear();
   engine.GenerateCalibratedClockTreeExport(table, info.MyOtuNames, labels, engine.GetMinTimes(), engine.GetMaxTimes());

@@ -33,9 +33,19 @@ class TCorrelationTest;
 class TModelInfo;
 class TTreeData;
 
+class TMLTreeAnalyzer;
+
+// Anchors Tree's times on Analyzer within the bounds; a stop passes on,
+// any other failure raises "Unable to calculate divergence times. Please
+// check the provided calibration constraints".
+void AnchorTimeTree(TMLTreeAnalyzer& Analyzer, TTreeData& Tree, TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes,
+                    long double MaxRateRatio);
+
 class TVelocronMLThread : public TMLTreeAnalyzeThread {
  public:
-  TVelocronMLThread();
+  // Analyzer: one to work on (not owned); null for the usual run, whose
+  // Initialize makes it.
+  explicit TVelocronMLThread(TMLTreeAnalyzer* Analyzer = nullptr);
   ~TVelocronMLThread() override;
 
   std::string AnalysisDescription() const override { return "Velocron"; }
@@ -58,10 +68,17 @@ class TVelocronMLThread : public TMLTreeAnalyzeThread {
   // The relative time tree of the fit; Table receives its text table.
   std::unique_ptr<TTreeData> MakeTimeTree(TStringList& Table, long double MaxRateRatio);
   // Files the run's results: the time tree (may be null), the fitted tree
-  // replacing the input tree, the fit records and likelihood texts.
+  // replacing the input tree (or in front of it), the fit records and
+  // likelihood texts.
   void StoreResults(std::unique_ptr<TTreeData> TimeTree, std::unique_ptr<TTreeData> Fitted, const TStringList* Table,
                     bool Calibrated);
 
+  // What StoreResults does with the input tree (the calibration test keeps
+  // it behind the fitted tree), whether it files the NEXUS text, and
+  // whether MakeTimeTree runs the automatic Ratelink test.
+  bool FReplacesInputTree = true;
+  bool FExportsNexus = true;
+  bool FRunsRatelink = true;
   std::unique_ptr<TModelInfo> FWithoutClock;
   std::unique_ptr<TCorrelationTest> FRatelinkResult;
   std::unique_ptr<TCalibrationDensitySampler> DensitySampler;
@@ -69,6 +86,7 @@ class TVelocronMLThread : public TMLTreeAnalyzeThread {
 
 class TAnchoredVelocronMLThread : public TVelocronMLThread {
  public:
+  using TVelocronMLThread::TVelocronMLThread;
   std::string AnalysisDescription() const override { return "Calibrated Velocron"; }
 
  protected:

@@ -36,6 +36,7 @@ void TVimpThread::Execute() {
     TVimpRun run(FSeqs, FNames, FPercentSnvDiff,
                  [this](const TStringList&) { return CreateSubstitutionModel(FInfo, CheckCancelFunc); });
     run.InitialTreeOption = FInfo.MyInitialTreeMethod;
+    run.Threads = FInfo.NumThreadsToUseCC();
     run.CheckCancel = [this](int32_t Percent, const std::string& Status) {
       return Terminated() || (CheckCancelFunc && CheckCancelFunc(Percent, Status));
     };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <unordered_map>
@@ -14,7 +15,9 @@
 #include "common/session_io.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "divtime/nexus_writer.h"
 #include "divtime/velocron_computer.h"
+#include "divtime/velocron_tree_node.h"
 #include "trees/calibration_records.h"
 #include "trees/node_time_data.h"
 #include "trees/time_tree_routines.h"
@@ -543,6 +546,76 @@ TStringList TLbsTimeTree::TabularOutputToStringList() {
   L.Add("");
   L.Add(ResultsFootnote());
   return L;
+}
+
+// ---- files ----
+
+std::vector<std::string> TLbsTimeTree::GetNexusStrings() const {
+  if (FNodes.empty()) throw EZovaError(MsgLbsTimeTreeNotInitialized);
+  // The writer reads the engine's node form: one borrowed node per node.
+  std::vector<std::unique_ptr<TVelocronTreeNode>> Owned;
+  std::vector<const TVelocronTreeNode*> Nodes;
+  for (size_t v = 0; v < FNodes.size(); ++v) {
+    Owned.push_back(std::make_unique<TVelocronTreeNode>(static_cast<int32_t>(v)));
+    Nodes.push_back(Owned.back().get());
+  }
+  const TVelocronTreeNode* Root = nullptr;
+  for (size_t v = 0; v < FNodes.size(); ++v) {
+    const TNode& N = FNodes[v];
+    TVelocronTreeNode& E = *Owned[v];
+    if (N.Anc >= 0) E.anc = Owned[static_cast<size_t>(N.Anc)].get();
+    if (!N.IsOtu) {
+      E.des1 = Owned[static_cast<size_t>(N.Des1)].get();
+      E.des2 = Owned[static_cast<size_t>(N.Des2)].get();
+    }
+    E.outgroup = N.IsOutgroup;
+    E.blen = N.BLen;
+    E.height = GetNodeTime(static_cast<int32_t>(v), false);
+    const double Se = StdErr(static_cast<int32_t>(v));
+    E.vh = Se * Se;
+    if (N.IsRoot) Root = &E;
+  }
+  TNexusWriter W;
+  if (HasCalibrations()) {
+    W.SetData(Root, Nodes, FOtuNames, GetNumOtus(), 1.0L);
+    W.DivTimeFunc = [this](int32_t v) { return static_cast<long double>(GetNodeTime(v, true)); };
+  } else {
+    W.SetData(Root, Nodes, FOtuNames, GetNumOtus());
+  }
+  W.MinDivTimeFunc = [this](int32_t v) { return static_cast<long double>(MinTime(v)); };
+  W.MaxDivTimeFunc = [this](int32_t v) { return static_cast<long double>(MaxTime(v)); };
+  W.SetHasVelocronStdErr(true);
+  return W.BuildNexusStrings();
+}
+
+std::vector<std::string> TLbsTimeTree::ExportReplicateTimeTrees(const std::string& Prefix) const {
+  std::vector<std::string> Files;
+  for (size_t l = 0; l < FDiviZezos.size(); ++l) {
+    if (FDiviZezos[l].empty()) continue;
+    TTreeList List;
+    List.SetOTUNames(FOtuNames);
+    List.SetIsRooted(true);
+    for (const auto& D : FDiviZezos[l]) {
+      auto Copy = std::make_unique<TDivizezoData>(D->NoOfOTUs(), true, false, false, D->IsCalibrated);
+      Copy->Clone(*D);
+      Copy->SetIsSE(false);
+      Copy->SetIsStats(false);
+      if (D->IsCalibrated) SetBranchLengthsFromDivTimes(*Copy, true, FOtuNames, "divtimes");
+      List.Add(std::move(Copy));
+    }
+    const std::string File = fmt::format("{}_subsample_{}.nwk", Prefix, l + 1);
+    std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+    for (int32_t k = 0; k < List.NoOfTrees() && Out; ++k) {
+      const std::string Line = List.OutputNewickTree(k, true, false, 0.0);
+      if (Line.empty())
+        throw EZovaError(fmt::format("replicate time tree {} of subsample {} could not be written", k + 1, l + 1));
+      Out << Line << '\n';
+    }
+    Out.close();
+    if (!Out) throw EFileError("Unable to write the replicate time trees to " + File);
+    Files.push_back(File);
+  }
+  return Files;
 }
 
 // ---- session record ----

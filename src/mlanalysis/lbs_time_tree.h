@@ -104,6 +104,20 @@ class TLbsTimeTree : public TLittleBootstrapsDivizezo {
   std::string GetTabularOutputLine(int32_t NodeIndex);
   std::string ResultsFootnote() const;
 
+  // ---- files ----
+  // The NEXUS text of the ingroup's time tree (one line per entry): every
+  // internal node with its relative time, standard error and interval, and
+  // with calibrations its divergence time and interval; lengths are
+  // differences of relative times. Raises MsgLbsTimeTreeNotInitialized
+  // before an estimate.
+  std::vector<std::string> GetNexusStrings() const;
+  // Writes the replicate time trees, one Newick file per subsample that has
+  // any ("<Prefix>_subsample_<k>.nwk", k from 1, one tree a line); lengths
+  // are differences of the replicate's relative times, or of its divergence
+  // times when it was calibrated. Returns the files written. Raises
+  // EFileError naming a file that cannot be written.
+  std::vector<std::string> ExportReplicateTimeTrees(const std::string& Prefix) const;
+
  private:
   struct TNode {
     int32_t Anc = -1, Des1 = -1, Des2 = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
@@ -12,17 +13,18 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/site_configs.h"
+#include "common/stat_functions.h"
 #include "common/taxon_names.h"
 #include "common/zova_switches.h"
-#include "likelihood/model_factory.h"
 #include "divtime/velocron_computer.h"
+#include "likelihood/model_factory.h"
+#include "mlanalysis/lbs_branch_lengths.h"
 #include "mlanalysis/lbs_calculator.h"
-#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/lbs_partition_lists.h"
 #include "mlanalysis/lbs_precision_test.h"
 #include "mlanalysis/lbs_rules.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
-#include "common/stat_functions.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -41,40 +43,6 @@ bool ReachedFull(double Percent) { return static_cast<float>(Percent) >= 100.0f 
 
 bool IsFixedTreeKind(TDistTreeDlgOption Kind) {
   return Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias;
-}
-
-// The unrooted edge above each node of T (root excluded) as a 0/1 string over
-// the taxa, normalised so that the last taxon is on the "0" side; the two
-// branches at the root share one key.
-std::vector<std::string> EdgeKeys(const TTreeData& T) {
-  const int32_t n = T.NoOfOTUs();
-  std::vector<std::string> Below(static_cast<size_t>(2 * n - 1), std::string(static_cast<size_t>(n), '0'));
-  for (int32_t i = 0; i < n; ++i) Below[static_cast<size_t>(i)][static_cast<size_t>(i)] = '1';
-  // A child may carry a higher number than its parent: passes until nothing
-  // changes (at most the tree's depth).
-  for (int32_t pass = 0; pass < n; ++pass) {
-    bool Changed = false;
-    for (int32_t k = 0; k < n - 1; ++k) {
-      const TNodeData d = T.GetNode(k);
-      std::string s(static_cast<size_t>(n), '0');
-      for (int32_t c : {d.des1, d.des2})
-        for (int32_t t = 0; t < n; ++t)
-          if (Below[static_cast<size_t>(c)][static_cast<size_t>(t)] == '1') s[static_cast<size_t>(t)] = '1';
-      if (s != Below[static_cast<size_t>(n + k)]) {
-        Below[static_cast<size_t>(n + k)] = s;
-        Changed = true;
-      }
-    }
-    if (!Changed) break;
-  }
-  std::vector<std::string> Keys(static_cast<size_t>(2 * n - 2));
-  for (size_t v = 0; v < Keys.size(); ++v) {
-    std::string k = Below[v];
-    if (k.back() == '1')
-      for (char& c : k) c = c == '1' ? '0' : '1';
-    Keys[v] = std::move(k);
-  }
-  return Keys;
 }
 
 double MeanOf(const std::vector<double>& V) {
@@ -98,9 +66,12 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   const TDistTreeDlgOption Kind = AInfo->InitialUsrOperation;
   const bool Infer = AInfo->MyTreePack && AInfo->MyTreePack->DoesContain(ttInferTree);
   const bool FixedTree = IsFixedTreeKind(Kind);
-  if (!FixedTree && (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree && Kind != dtdoLbsTiming)))
+  // The time-tree kind without a search times the user's tree.
+  const bool GivenTreeTiming = Kind == dtdoLbsTiming && !Infer;
+  if (!FixedTree && !GivenTreeTiming &&
+      (!Infer || (Kind != dtdoLbsInference && Kind != dtdoMLTree && Kind != dtdoLbsTiming)))
     throw EZovaError("unhandled user operation");
-  FIsInferTree = !FixedTree;
+  FIsInferTree = !FixedTree && !GivenTreeTiming;
   FLog = TLbsRunLog(LbsLogLayoutFor(FIsInferTree, Kind));
   FStateAlphabet = AInfo->isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
   // The time-tree kind estimates divergence times on its result.
@@ -117,14 +88,14 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
     FPercentOfSites = FInitialPercentOfSites = AInfo->PercentSitesPerSubSample;
   if (AInfo->UseAdaptiveRepsPerSample) {
     MaxRepsPerSample = AInfo->MaxNumRepsPerSubSample;
-    FNumRepsPerSample = 10;
+    FNumRepsPerSample = GivenTreeTiming ? 5 : 10;
   } else {
     MaxRepsPerSample = FNumRepsPerSample = std::max(1, AInfo->NumRepsPerSubSample);
     FFixedRepsPerSample = true;
   }
   if (AInfo->UseAdaptiveNumSamples) {
     MaxSubsamples = 20;
-    FNumSubsamples = 5;
+    FNumSubsamples = GivenTreeTiming ? 3 : 5;
   } else {
     MaxSubsamples = FNumSubsamples = std::max(1, AInfo->MaxNumBootstrapSubSamples > 0
                                                      ? AInfo->MaxNumBootstrapSubSamples
@@ -203,8 +174,9 @@ void TLittleBootstrapMLThread::Execute() {
 void TLittleBootstrapMLThread::Search() {
   SearchStartTime = Now();
   UpdateLog(fmt::format("Random seed: {}", FSeed));
-  UpdateLog(UseLbsMeanForCutoffs.load() ? "Using \"mean\" BCL values for stopping rules"
-                                        : "Using \"median\" BCL values for stopping rules");
+  if (FIsInferTree)
+    UpdateLog(UseLbsMeanForCutoffs.load() ? "Using \"mean\" BCL values for stopping rules"
+                                          : "Using \"median\" BCL values for stopping rules");
   UpdateRunStatusInfo("Status", "Optimizing replicates");
   try {
     const TStringList& Seqs = *FInfo->MySeqStrings;
@@ -216,7 +188,7 @@ void TLittleBootstrapMLThread::Search() {
     FSummary.SetNumSitePatterns(FNumSiteConfigs);
     if (FInfo->UseAdaptivePercentageOfSites) ChooseSubsampleSize();
     FSummary.InitialTargetPercentSitePatterns = FPercentOfSites;
-    if (!FIsInferTree) {
+    if (IsFixedTreeKind(FInfo->InitialUsrOperation)) {
       DoAdaptiveUserTreeAnalysis();
       return;
     }
@@ -330,6 +302,7 @@ bool TLittleBootstrapMLThread::DoSearch() {
   A.SetIsLittleBootstrap(true, FNumSites);
   A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
   A.ProgressDlg = nullptr;
+  if (!FIsInferTree) TakeGivenTree();
   for (int32_t i = 0; i < FCalculator->Count(); ++i)
     FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   UpdateRunStatusInfo("Progress", fmt::format("Replicate No. 1 of {} (subsample 1)", FNumSubsamples * FNumRepsPerSample));
@@ -345,6 +318,8 @@ bool TLittleBootstrapMLThread::DoSearch() {
   ComputeCurrentResult();
   for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
   CheckCancel();
+  if (!FIsInferTree)
+    for (int32_t i = 0; i < FNumSubsamples; ++i) CalculateAvgVarianceForSample(i);
   AddSubsamplesUntilStable();
   bool More = FDoDoubleCheck;
   if (More && ReachedFull(FPercentOfSites)) {
@@ -367,9 +342,23 @@ void TLittleBootstrapMLThread::DoInitialBatch() {
 
 void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
   bool Add = !FIsDoubleCheckRun && FNumSubsamples < MaxSubsamples;
-  if (FIsDoubleCheckRun) CheckBclStablized();
+  if (FIsDoubleCheckRun && FIsInferTree) CheckBclStablized();
   if (Add)
-    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps" : "Adding sub samples to stabilize avg BCL");
+    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps"
+              : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
+                                  : "Adding sub samples to stabilize blen variance");
+  if (Add && !FIsInferTree) {
+    // The given tree: subsamples until the mean branch-length variance of
+    // the newest one settles.
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    while (CheckAddSubsamples()) {
+      AddSubsample();
+      ComputeCurrentResult();
+    }
+    CheckCancel();
+    return;
+  }
   while (Add) {
     if (!AddSubsample()) throw EAbort("user canceled");
     ComputeCurrentResult();
@@ -402,12 +391,17 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
                                               std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample),
                                               SampleIndex + 1));
-  if (!SearchTree(true)) {
+  if (!FIsInferTree) {
+    // The given tree keeps its topology: the replicate fits its lengths.
+    TModelInfo Fit;
+    Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+    FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
+  } else if (!SearchTree(true)) {
     Terminate();
     SetCanceled(true);
   }
   CheckCancel();
-  A.GetTreeData(*FReplicateTree);
+  if (FIsInferTree) A.GetTreeData(*FReplicateTree);
   FCalculator->AddReplicate(*FReplicateTree, SampleIndex);
   FTempCalculator->AddReplicate(*FReplicateTree, SampleIndex);
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
@@ -447,6 +441,7 @@ bool TLittleBootstrapMLThread::AddSubsample() {
   Rec->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   FTempCalculator->AddSubsample(FNumRepsPerSample);
   for (int32_t r = 0; r < FNumRepsPerSample; ++r) RunReplicate(FNumSubsamples - 1);
+  if (!FIsInferTree) CalculateAvgVarianceForSample(FNumSubsamples - 1);
   return true;
 }
 
@@ -468,7 +463,10 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
   const int32_t n = NumTaxa();
   if (!FResultTree) FResultTree = std::make_unique<TTreeData>(n, false, false, true);
   FResultTree->SetIsStats(true);
-  GenerateConsensusCandidateTree(*FResultTree);
+  if (FIsInferTree)
+    GenerateConsensusCandidateTree(*FResultTree);
+  else
+    for (int32_t k = 0; k < n - 1; ++k) FResultTree->SetNode(k, FGivenTree->GetNode(k));
   FCalculator->MarkValuesStale();
   FCalculator->Finalize(*FResultTree);
   FMedianBootstrapValues = FCalculator->GetMedianBootstrapValues();
@@ -476,7 +474,7 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
   for (size_t i = 0; i < FMedianBootstrapValues.size(); ++i)
     FResultTree->SetStats(static_cast<int32_t>(i),
                           static_cast<double>(FMedianBootstrapValues[i]) / FNumRepsPerSample);
-  if (!FIsFinalResult && !FComputingTempResult) {
+  if (FIsInferTree && !FIsFinalResult && !FComputingTempResult) {
     FPrecisionValues =
         MaxRepsPerSample > 1
             ? FCalculator->ComputeBootstrapPrecisionFromSubsamples(*FResultTree, NumPrecisionIterations,
@@ -484,11 +482,93 @@ void TLittleBootstrapMLThread::ComputeCurrentResult() {
             : FCalculator->ComputeBootstrapPrecisionFromAllReps(*FResultTree, NumPrecisionIterations, false);
     UpdatePrecisionAvg();
   }
-  RecordAvgBcl(FMedianBootstrapValues, !FComputingTempResult);
+  if (FIsInferTree) RecordAvgBcl(FMedianBootstrapValues, !FComputingTempResult);
+  if (!FComputingTempResult) CalculateAvgBlens(*FResultTree);
+}
+
+TTreeListArray TLittleBootstrapMLThread::ReplicateTreeLists() const {
+  TTreeListArray Lists;
+  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
+    Lists.push_back(FCalculator->GetItem(i)->GetReplicatesTreeList(FInfo->MyOtuNames));
+    for (int32_t k = 0; k < Lists.back()->NoOfTrees(); ++k) SetOutgroupTaxa(*Lists.back()->Items(k));
+  }
+  return Lists;
+}
+
+std::vector<const TTreeData*> TLittleBootstrapMLThread::ReplicateTrees(int32_t First, int32_t Last) const {
+  std::vector<const TTreeData*> Trees;
+  for (int32_t i = First; i <= Last; ++i) {
+    const TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(i);
+    for (int32_t r = 0; r < Rec.GetNumTrees(); ++r) Trees.push_back(Rec.GetReplicateTree(r));
+  }
+  return Trees;
+}
+
+void TLittleBootstrapMLThread::CalculateAvgBlens(TTreeData& Tree) {
+  // Not CheckCancel: a stopped run's partial result still gets its lengths.
+  if (Canceled()) throw EAbort("user cancelled");
+  const TLbsMeanLengths M = LbsSetMeanEdgeLengths(Tree, ReplicateTrees(0, FCalculator->Count() - 1));
+  FBLenSumHistory.push_back(M.SumOfMeans);
+  FMadHistory.push_back(M.MeanVariance);
+  UpdateRunStatusInfo("Avg MSE of Blens", fmt::format("{:.8f}", FMadHistory.back()));
+  if (!FIsFinalResult) UpdateLog("Calculated mean branch lengths");
+}
+
+// ---- timing a given tree ----
+
+void TLittleBootstrapMLThread::TakeGivenTree() {
+  TAnalysisInfo& D = *FInfo;
+  if (!D.MyOriTreeList || D.MyOriTreeList->NoOfTrees() == 0)
+    throw EZovaError("The timing of a given tree needs a tree");
+  const TTreeData& User = *D.MyOriTreeList->Items(0);
+  if (User.NoOfOTUs() != NumTaxa()) throw EZovaError("The tree does not hold the taxa of the data");
+  FGivenTree = std::make_unique<TTreeData>(NumTaxa(), true, false, false);
+  for (int32_t k = 0; k < NumTaxa() - 1; ++k) FGivenTree->SetNode(k, User.GetNode(k));
+  for (int32_t i = 0; i < FGivenTree->NumBranches(); ++i)
+    FGivenTree->SetBLen(i, User.isBLen() && User.GetBLen(i) > 0 ? User.GetBLen(i) : 0.1);
+  FResultTree = std::make_unique<TTreeData>(NumTaxa(), true, true, true);
+  for (int32_t k = 0; k < NumTaxa() - 1; ++k) FResultTree->SetNode(k, User.GetNode(k));
+}
+
+void TLittleBootstrapMLThread::CalculateAvgVarianceForSample(int32_t SampleIndex) {
+  if (Canceled()) throw EAbort("user cancelled");
+  UpdateLog(fmt::format("Calculating mean variance for sample {}", SampleIndex + 1));
+  if (FAvgVariances.size() < static_cast<size_t>(SampleIndex) + 1)
+    FAvgVariances.resize(static_cast<size_t>(SampleIndex) + 1);
+  const std::vector<std::string> Edges = LbsDistinctEdges(LbsEdgeKeys(*FResultTree));
+  const std::vector<std::vector<double>> Values = LbsEdgeLengths(Edges, ReplicateTrees(SampleIndex, SampleIndex));
+  double VarSum = 0;
+  for (size_t e = 0; e < Edges.size(); ++e) {
+    // Every replicate of a fixed tree holds all its branches.
+    if (Values[e].empty()) throw EZovaError("missing partition for fixed tree: " + Edges[e]);
+    double Mean = 0, Var = 0;
+    LbsMeanAndVariance(Values[e], Mean, Var);
+    VarSum += Var;
+  }
+  FAvgVariances[static_cast<size_t>(SampleIndex)] = Edges.empty() ? 0.0 : VarSum / static_cast<double>(Edges.size());
+}
+
+bool TLittleBootstrapMLThread::CheckAddSubsamples() {
+  if (FNumSubsamples >= MaxSubsamples) {
+    UpdateLog(fmt::format("Max sample ({}) reached. Cannot add more", MaxSubsamples));
+    return false;
+  }
+  if (FFixedNumSubsamples) return true;
+  const size_t t = static_cast<size_t>(FNumSubsamples) - 1;
+  if (t < 1 || t >= FAvgVariances.size()) return true;
+  const double Cur = FAvgVariances[t], Prev = FAvgVariances[t - 1];
+  const double Diff = PercentDifference(Cur, Prev);
+  if (Diff > 1.0 + LbsThreadEps) {
+    UpdateLog(fmt::format("blens NOT stabilized ({:.1f}% diff) {:.8f} vs {:.8f}", Diff, Cur, Prev));
+    UpdateLog("Adding samples to stabilize blens");
+    return true;
+  }
+  UpdateLog(fmt::format("blens stabilized ({:.1f}% diff) {:.8f} vs {:.8f}", Diff, Cur, Prev));
+  return false;
 }
 
 void TLittleBootstrapMLThread::ComputeTempBcl() {
-  if (Canceled() || FIsFinalResult || !FResultTree) return;
+  if (Canceled() || FIsFinalResult || !FResultTree || !FIsInferTree) return;
   FComputingTempResult = true;
   try {
     FTempCalculator->MarkValuesStale();
@@ -565,6 +645,7 @@ bool TLittleBootstrapMLThread::CheckTargetPrecisionStdErr(bool Relaxed, double M
 }
 
 bool TLittleBootstrapMLThread::CheckAddMoreReps(bool Strict) {
+  if (!FIsInferTree) return CheckContinueIteratingBlens();
   if (FNumRepsPerSample >= MaxRepsPerSample) {
     UpdateLog(fmt::format("Max reps/sample ({}) reached. Cannot add more", MaxRepsPerSample));
     return false;
@@ -629,7 +710,10 @@ void TLittleBootstrapMLThread::Finalize() {
                     : FCalculator->GetNumCompletedReplicates();
   FillSummary(FSummary);
   D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
-  if (D.DoLbsTimeEstimation) DoTimeEstimation();
+  if (D.DoLbsTimeEstimation)
+    DoTimeEstimation();
+  else if (FDoBootstrapReplicateTiming)
+    DoTimingOnBootstrapReplicates();
   if (IAnalysisSummarySink* S = D.GetAnalysisSummary(); S && !FIsDoubleCheckRun) {
     if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))
       Full->AddOptionString(std::string("Source for Stopping Rules=") +
@@ -719,22 +803,25 @@ void TLittleBootstrapMLThread::DoTimeEstimationWithReplicates() {
   UpdateLog("Estimating divergence times");
   FDivizezo.reset();
   const std::unique_ptr<TTreeData> Reference = GetCandidateTreeRootedOnOutgroup();
-  TTreeListArray Lists;
-  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
-    Lists.push_back(FCalculator->GetItem(i)->GetReplicatesTreeList(FInfo->MyOtuNames));
-    for (int32_t k = 0; k < Lists.back()->NoOfTrees(); ++k) SetOutgroupTaxa(*Lists.back()->Items(k));
-  }
-  auto T = std::make_unique<TLbsTimeTree>(std::move(Lists), *Reference, FInfo->MyOtuNames);
+  auto T = std::make_unique<TLbsTimeTree>(ReplicateTreeLists(), *Reference, FInfo->MyOtuNames);
   TCalibrations* Cal = FInfo->HasCalibrations() ? FInfo->Calibrations : nullptr;
   if (!T->EstimateDivergenceTimes(Cal)) throw EZovaError("failed to estimate divergence times: " + T->GetLogText());
   FDivizezo = std::move(T);
 }
 
+void TLittleBootstrapMLThread::DoTimingOnBootstrapReplicates() {
+  UpdateLog("Applying Velocron to bootstrap replicates");
+  const std::unique_ptr<TTreeData> Reference = GetCandidateTreeRootedOnOutgroup();
+  TLbsTimeTree Scratch(ReplicateTreeLists(), *Reference, FInfo->MyOtuNames);
+  Scratch.DoTimingForReplicateTreesOnly(FInfo->HasCalibrations() ? FInfo->Calibrations : nullptr);
+  UpdateLog(fmt::format("Timed {} replicate trees", Scratch.NumTimedReplicates()));
+}
+
 void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   const int32_t n = NumTaxa();
   TMLTreeAnalyzer& A = *MLTreeAnalyzer;
-  // Branch lengths and the likelihood of the support tree on the whole
-  // alignment: the replicates saw only subsamples.
+  // The likelihood and model of the support tree on the whole alignment:
+  // the replicates saw only subsamples.
   RestoreFullData();
   auto Start = std::make_unique<TTreeData>(n, true, false, false);
   for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, FResultTree->GetNode(k));
@@ -757,6 +844,15 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
     A.SubTaskCheckCancel = SavedSubTask;
   }
   A.GetTreeData(T);
+  // The fit gives the likelihood and model of the support tree; its lengths
+  // are the replicates' means, their spread the standard errors.
+  CalculateAvgBlens(T);
+  if (!FIsInferTree) {
+    // A given tree has no supports to show.
+    T.SetIsStats(false);
+    FResultTree = T.Clone();
+    return;
+  }
   T.SetIsStats(true);
   T.SetIsStatsStdDev(true);
   T.SetHasMeanBcl(true);
@@ -794,12 +890,16 @@ void TLittleBootstrapMLThread::FillSummary(TLittleBootstrapsSummary& S) {
   S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
   if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
   if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
-  const TArrayOfExt Bcls = BclPercents(false);
-  TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
-  long double Mean = 0, Sd = 0;
-  int32_t N = 0;
-  P.AvgPrecisionMeetsTarget(Mean, Sd, N);
-  S.AvgPrecision_BCL95 = N > 0 ? static_cast<double>(Mean) : -1.0;
+  // A given tree has supports but no precision of them.
+  S.AvgPrecision_BCL95 = -1.0;
+  if (!FPrecisionValues.empty()) {
+    const TArrayOfExt Bcls = BclPercents(false);
+    TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
+    long double Mean = 0, Sd = 0;
+    int32_t N = 0;
+    P.AvgPrecisionMeetsTarget(Mean, Sd, N);
+    if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
+  }
   S.AvgNumConfigsUsed = S.MeanSitePatternsPerSample;
 }
 
@@ -970,11 +1070,8 @@ void TLittleBootstrapMLThread::AnalyzeUserTreeReplicate() {
   FIterationTsTvValues.push_back(Fit.R);
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
   // Branch lengths by unrooted edge: the two branches at the root are one edge.
-  const std::vector<std::string> Keys = EdgeKeys(*FReplicateTree);
-  const std::vector<std::string> ResultKeys = EdgeKeys(*FResultTree);
-  std::vector<std::string> Edges;
-  for (const std::string& k : ResultKeys)
-    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  const std::vector<std::string> Keys = LbsEdgeKeys(*FReplicateTree);
+  const std::vector<std::string> Edges = LbsDistinctEdges(LbsEdgeKeys(*FResultTree));
   if (FBLenLists.empty()) FBLenLists.resize(Edges.size());
   for (size_t e = 0; e < Edges.size(); ++e) {
     double Len = 0;
@@ -1014,10 +1111,8 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
 double TLittleBootstrapMLThread::AverageLastReplicates() {
   // The last iteration's replicates give the tree its lengths, and their
   // spread the lengths' standard errors.
-  const std::vector<std::string> Keys = EdgeKeys(*FResultTree);
-  std::vector<std::string> Edges;
-  for (const std::string& k : Keys)
-    if (std::find(Edges.begin(), Edges.end(), k) == Edges.end()) Edges.push_back(k);
+  const std::vector<std::string> Keys = LbsEdgeKeys(*FResultTree);
+  const std::vector<std::string> Edges = LbsDistinctEdges(Keys);
   TTreeData& T = *FResultTree;
   T.SetIsBLen(true);
   T.SetIsSE(true);
@@ -1025,23 +1120,11 @@ double TLittleBootstrapMLThread::AverageLastReplicates() {
   for (size_t e = 0; e < Edges.size() && e < FBLenLists.size(); ++e) {
     const std::vector<double> Values(FBLenLists[e].end() - static_cast<std::ptrdiff_t>(FReplicateCount),
                                      FBLenLists[e].end());
-    const double Mean = MeanOf(Values);
-    long double Var = 0;
-    for (double x : Values) Var += (x - Mean) * (x - Mean);
-    Var = Values.size() > 1 ? Var / (Values.size() - 1) : 0;
-    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(static_cast<double>(Var)) : 0.0;
+    double Mean = 0, Var = 0;
+    LbsMeanAndVariance(Values, Mean, Var);
+    const double Se = static_cast<float>(Var) > LbsThreadEps ? std::sqrt(Var) : 0.0;
     Sum += Mean;
-    // An edge at the root is split between its two branches as before.
-    std::vector<int32_t> On;
-    for (size_t v = 0; v < Keys.size(); ++v)
-      if (Keys[v] == Edges[e]) On.push_back(static_cast<int32_t>(v));
-    double Old = 0;
-    for (int32_t v : On) Old += T.GetBLen(v);
-    for (int32_t v : On) {
-      const double Share = Old > 0 ? T.GetBLen(v) / Old : 1.0 / On.size();
-      T.SetBLen(v, Mean * Share);
-      T.SetSE(v, Se * Share);
-    }
+    LbsSetEdgeLength(T, Keys, Edges[e], Mean, Se);
   }
   return Sum;
 }

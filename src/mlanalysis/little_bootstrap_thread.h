@@ -25,6 +25,12 @@
 // (a partial result, not counted as cancelled); otherwise the run ends
 // cancelled with a message saying how many replicates were done.
 //
+// The time-tree kind without a search times the user's tree: every
+// replicate (3 subsamples of 5 to start with) fits the tree's branch
+// lengths; replicates are added while the lengths' sum and mean variance
+// move, subsamples while the newest subsample's mean variance moves by
+// more than 1 %; the tree gets the replicates' mean lengths and is timed.
+//
 // The fixed-tree kinds (branch lengths, gamma shape or Ts/Tv ratio of a
 // given tree) run one replicate per iteration on a subsample that grows by
 // the initial size each iteration (capped at the whole alignment), fitting
@@ -64,6 +70,8 @@ class TLbsTimeTree;
 class TLittleBootstrapCalculator;
 class TMLTreeAnalyzer;
 class TTreeData;
+class TTreeList;
+using TTreeListArray = std::vector<std::unique_ptr<TTreeList>>;
 
 // One fixed-tree replicate: the analyzer takes Seqs (compressed columns)
 // weighted by Weights (element i weighs column i, they add up to the sites
@@ -139,6 +147,30 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void DoTimeEstimation();
   void DoTimeEstimationWithAvgBlens();
   void DoTimeEstimationWithReplicates();
+  // With the replicate-timing switch on and no time estimate asked for:
+  // times every replicate tree alone (a check of the replicates; nothing
+  // is kept). Failures raise.
+  void DoTimingOnBootstrapReplicates();
+  // Fresh copies of every subsample's replicate trees with outgroup flags.
+  TTreeListArray ReplicateTreeLists() const;
+  // The replicate trees of subsamples First..Last.
+  std::vector<const TTreeData*> ReplicateTrees(int32_t First, int32_t Last) const;
+  // ---- timing a given tree ----
+  // The user's tree (its topology; its lengths start the replicate fits)
+  // becomes the tree every replicate fits and the result's topology.
+  void TakeGivenTree();
+  // The mean over the given tree's branches of their length variance in
+  // one subsample's replicates. Raises "missing partition for fixed tree:
+  // <edge>" when the subsample has no length for a branch.
+  void CalculateAvgVarianceForSample(int32_t SampleIndex);
+  // More subsamples while the newest one's mean variance differs from the
+  // one before by more than 1 %.
+  bool CheckAddSubsamples();
+  // Every branch of Tree gets the mean of the lengths that the replicate
+  // trees of all subsamples gave the same split, and their standard
+  // deviation as its standard error (0 and 0 for a split no replicate has);
+  // the sum of the means and the mean variance go to the histories.
+  void CalculateAvgBlens(TTreeData& Tree);
   void SetOutgroupTaxa(TTreeData& Tree) const;
   // A copy of the result tree with outgroup flags, rooted on the outgroup.
   std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
@@ -218,6 +250,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::vector<TModelInfo> FReplicateFits;
   std::vector<double> FIterationGammaValues, FIterationTsTvValues;
   std::vector<double> FGammaHistory, FTsTvHistory, FMadHistory, FBLenSumHistory;
+  // The tree of the given-tree timing kind, and the mean branch-length
+  // variance of each subsample.
+  std::unique_ptr<TTreeData> FGivenTree;
+  std::vector<double> FAvgVariances;
   bool FDoBootstrapReplicateTiming = false;
   std::vector<int32_t> FOutgroupTaxa;
   std::unique_ptr<TLbsTimeTree> FDivizezo;

@@ -24,6 +24,7 @@ namespace zova {
 
 class TCalibrations;
 class TStringList;
+class TTreeData;
 
 // What the time-tree box uses of a little-bootstraps time tree. Node ids are
 // 0-based (the box's node i is the time tree's node i-1). Times are
@@ -48,6 +49,14 @@ class TLittleBootstrapsDivizezo {
   virtual std::string GetNewickNoOutgroup(bool UseDivTimes) const = 0;
   // Appends the time tree's session record; false when it cannot.
   virtual bool SaveToSessionFile(std::ostream& F) const = 0;
+  // The number of taxa (0 before the times are estimated).
+  virtual int32_t GetNumOtus() const = 0;
+  // The time tree over GetNumOtus() taxa, its branch lengths from its
+  // times; raises before the times are estimated.
+  virtual void GetTreeData(TTreeData& Tree) const = 0;
+  // Divergence time per unit of relative time; 0 or less when the time
+  // tree gives none.
+  virtual double TimeFactor() const = 0;
 };
 
 // Reads a time tree's session record at F's position; raises on failure.
@@ -70,6 +79,8 @@ class TCustomDivizezoDrawing : public TTreeBoxDrawing {
   ~TCustomDivizezoDrawing() override;
 
   TLittleBootstrapsDivizezo* GetLbsTree() const { return LbsTree.get(); }
+  // Takes the time tree the box draws (the tree list is given apart).
+  void SetLbsTree(std::unique_ptr<TLittleBootstrapsDivizezo> Tree) { LbsTree = std::move(Tree); }
   // The step of the time axis: a fifth of the ingroup root's time rounded to
   // 1, 2 or 5 times a power of ten. Also becomes TimeTick and, with
   // LatestTime, TimeText. 0 (nothing changed) without a time tree or for a

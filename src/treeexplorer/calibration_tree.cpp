@@ -55,6 +55,13 @@ void TCalibrationTreeBox::ClearCalibratedNodeMarkers() { FBox.ClearCalibratedNod
 
 void TCalibrationTreeBox::Repaint(bool /*Full*/) { FBox.Invalidate(); }
 
+void TCalibrationTreeBox::SetMappedName(int32_t Leaf, const std::string& Name) {
+  if (Leaf < 1 || Leaf > FBox.NoOfOTUs()) return;
+  FBox.SetPrivateName(Name, Leaf);
+  // The service's names are shown beside the taxa once any leaf has one.
+  if (!Name.empty()) FBox.ShowMappedTreeNames = true;
+}
+
 void LendTreeToCalibrationEditor(TCalibrationEditor& Editor, TCalibrationTreeBox* Tree) {
   if (!Tree) {
     if (ICalibrationTree* lent = Editor.Tree()) {

@@ -26,6 +26,7 @@ class TCalibrationTreeBox : public ICalibrationTree {
   void UpdateCalibratedNodes(const TCalibrations& Calibrations, bool IncludeUnselected) override;
   void ClearCalibratedNodeMarkers() override;
   void Repaint(bool Full) override;
+  void SetMappedName(int32_t Leaf, const std::string& Name) override;
   TTreeBoxDrawing& Box() const { return FBox; }
 
  private:

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
@@ -11,6 +12,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "divtime/correlation_test.h"
 #include "likelihood/model_info.h"
 #include "mlanalysis/model_info_list.h"
 #include "likelihood/substitution_model.h"
@@ -18,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
 #include "results/caption_engine/legend_generator.h"
+#include "results/captions/caption_text.h"
 #include "results/captions/rate_captions.h"
 #include "results/summary/analysis_summary.h"
 #include "results/tables/output_choice.h"
@@ -456,6 +459,93 @@ void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std
     Dialogs().ShowMessage(std::string("The model selection results could not be displayed: ") + E.what());
   }
   ReleaseProgress(Info);
+}
+
+}  // namespace zova
+
+// ---- the Ratelink test of correlated rates ----
+
+namespace zova {
+
+std::string RatelinkCaptionHtml(TAnalysisInfo& Info, const TCorrelationTest& Test, const TModelInfo* Fit) {
+  TLegendGenerator caption;
+  caption.LoadTemplateFromFile("ratelink.htm");
+  caption.BindData(&Info);
+  caption.BindData(Info.MyDistPack.get());
+  caption.BindData(Info.MyTreePack.get());
+  auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  const bool ml = Fit && analyzer;
+  caption.AssignData("IsML", ml ? "true" : "false");
+  caption.AssignMarkup("RatelinkCaptionString", Test.GetCaptionString());
+  caption.AssignData("RatelinkCitation", "RatelinkCitation");
+  caption.AssignData("RatelinkScore", FormatDoubleSafe(static_cast<double>(Test.Score), 4, 8, true));
+  if (!ml) return caption.GenerateLegend();
+  caption.AssignData("LogLikelihoodCE", caption_text::Grouped(static_cast<double>(analyzer->GetLogLikelihood()), 2));
+  const bool gamma = Info.MyDistPack && Info.MyDistPack->GetIsComputeGamma();
+  const bool invar = Info.MyDistPack && Info.MyDistPack->GetIsComputeInvar();
+  if (gamma) {
+    caption.AssignData("GammaPara", FormatDoubleSafe(Fit->Gamma, 4, 12, false));
+    caption.AssignData("NoOfGCats", std::to_string(Fit->NoOfRates));
+    std::string rates;
+    for (int32_t i = 0; i < Fit->NoOfRates && i < ModelInfoMaxRates; ++i)
+      rates += (i ? ", " : "") + FormatFixed(Fit->Rate[static_cast<size_t>(i)], 2);
+    caption.AssignData("CatRates", rates);
+  } else {
+    caption.AssignData("GammaPara", "N/A");
+  }
+  caption.AssignData("PropOfInvariant", invar ? FormatFixed(Fit->Invar * 100, 0) : "N/A");
+  return caption.GenerateLegend();
+}
+
+namespace {
+
+// The result page of a Ratelink test; the descriptor stays with the caller.
+void ShowRatelinkPage(TAnalysisInfo& Info, const TCorrelationTest& Test, bool ML, bool WithSummary) {
+  std::optional<TModelInfo> fit;
+  if (ML) {
+    fit.emplace();
+    AnalyzerOf(Info).GetModelInfo(*fit);
+  }
+  TResultPage page;
+  page.Kind = TResultPageKind::rpCaption;
+  page.Title = "Ratelink";
+  page.Html = RatelinkCaptionHtml(Info, Test, fit ? &*fit : nullptr);
+  if (WithSummary) {
+    if (auto* s = dynamic_cast<TAnalysisSummary*>(Info.AnalysisSummary.get())) s->AddAnalysisInfo(&Info);
+    page.Summary = SummaryLines(Info);
+  }
+  page.Width = 750;
+  page.Height = 350;
+  ResultDisplay().ShowResultPage(std::move(page));
+}
+
+void ShowRatelinkResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCorrelationTest> Test, bool ML) {
+  if (!Info) return;
+  const TRunProgressScope progress(*Info);
+  try {
+    if (!Test) throw EZovaError("The rate correlation test returned no result");
+    ShowRatelinkPage(*Info, *Test, ML, true);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+}  // namespace
+
+void ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCorrelationTest> Test) {
+  ShowRatelinkResult(std::move(Info), std::move(Test), true);
+}
+
+void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCorrelationTest> Test) {
+  ShowRatelinkResult(std::move(Info), std::move(Test), false);
+}
+
+void ShowRatelinkTreeExplorerResult(TAnalysisInfo& Info, const TCorrelationTest& Test) {
+  try {
+    ShowRatelinkPage(Info, Test, dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get()) != nullptr, false);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error when displaying Ratelink result: ") + e.what());
+  }
 }
 
 }  // namespace zova

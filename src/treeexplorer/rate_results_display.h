@@ -25,6 +25,8 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TCorrelationTest;
+class TModelInfo;
 class TExcelWrite;
 class TMLTreeAnalyzer;
 class TMatrixExport;
@@ -88,6 +90,18 @@ TClockTestValues ClockTestValuesOf(TAnalysisInfo& Info);
 void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info);
 void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info);
 void ShowSiteRateResults(std::unique_ptr<TAnalysisInfo> Info);
+// The Ratelink test of correlated rates as a caption page: its sentence,
+// score and citation; after a likelihood fit (Fit given, the descriptor
+// holding the analyzer) also the fit's log likelihood, gamma categories and
+// invariant sites ("N/A" where not modelled). A NaN score reads "NAN".
+std::string RatelinkCaptionHtml(TAnalysisInfo& Info, const TCorrelationTest& Test, const TModelInfo* Fit);
+// The pages of a Ratelink run, on a likelihood fit or on given branch
+// lengths, with the run's summary; both free the descriptor and the test.
+void ShowRatelinkMLResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCorrelationTest> Test);
+void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCorrelationTest> Test);
+// The page of a test run from a Tree Explorer on its time tree; the window
+// keeps its descriptor. Failures are shown, not raised.
+void ShowRatelinkTreeExplorerResult(TAnalysisInfo& Info, const TCorrelationTest& Test);
 // The descriptor stays with the caller (a workflow step may still use it).
 void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName);
 

@@ -309,6 +309,19 @@ void UpdateTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S) {
   // 46, 47
   S[taMiCaptionExpert].Enabled = F.HasAnalysisInfo && !F.JustRootingATree && F.CanReroot;
   S[taFormatCuttoffItem].Enabled = S[taActionCondensed].Enabled || S[taActionConsensus].Enabled;
+  if (F.JustRootingATree) HideForRootingOnly(S);
+}
+
+void HideForRootingOnly(TTreeActionStates& S) {
+  for (TTreeActionId id : {taActionTopology, taActionRadial, taActionCircular, taActionConsensus, taActionSubtreeOption})
+    S[id].Visible = false;
+  S[taActionCircular].Enabled = false;
+  S[taDisplayTaxaNamesAction].Enabled = false;
+}
+
+int32_t RootingPixelsPerOTU(double ScalingFactor) {
+  // A factor a hair below 1.25 is 1.25 on screen.
+  return ScalingFactor < 1.25 - 1e-12 ? 24 : 48;
 }
 
 void InitTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S) {
@@ -365,9 +378,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
       {"ActionRecalibrateDivizezo", Times},
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
-      {"ActionExportCurrentTreeClock", Times},
-      {"ActionExportDivizezoNexus", Times},
-      {"ActionLaunchGeneDupsSearch", "Needs the gene duplication wizard, not part of this program yet"},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
   };
   return list;

@@ -250,6 +250,12 @@ struct TTreeActionFacts {
 
 // The rules of the action list's update handler, in order.
 void UpdateTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S);
+// The rooting-only mode (a wizard's rooting window, or a window whose tree a
+// gene-duplication wizard has borrowed) hides the display styles, the
+// consensus and the subtree formatting, and keeps taxon names on.
+void HideForRootingOnly(TTreeActionStates& S);
+// Pixels per taxon of a rooting window: 24, or 48 from a scaling factor of 1.25 up.
+int32_t RootingPixelsPerOTU(double ScalingFactor);
 // The states that change only when the window's data change.
 void InitTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S);
 // Whether "Compute Divizezo" may run.

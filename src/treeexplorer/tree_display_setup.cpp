@@ -405,6 +405,40 @@ void TTreeDisplaySetup::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) 
   }
 }
 
+void TTreeDisplaySetup::ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo> Info) {
+  ShowVelocronResults(std::move(Info), TTimeTreeRun::BLens);
+}
+void TTreeDisplaySetup::ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo> Info) {
+  ShowVelocronResults(std::move(Info), TTimeTreeRun::LeastSquares);
+}
+void TTreeDisplaySetup::ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo> Info) {
+  ShowVelocronResults(std::move(Info), TTimeTreeRun::Likelihood);
+}
+
+void TTreeDisplaySetup::ShowVelocronResults(std::unique_ptr<TAnalysisInfo> Info, TTimeTreeRun Run) {
+  AnalysisInfo = std::move(Info);
+  try {
+    Initialize();
+    TAnalysisInfo& info = *AnalysisInfo;
+    if (!info.MyOriTreeList || info.MyOriTreeList->NoOfTrees() == 0)
+      throw EZovaError("The analysis produced no time tree");
+    TTreeList& list = *info.MyOriTreeList;
+    list.SetInformation(ProgressOptionLines(info));
+    if (Run != TTimeTreeRun::BLens) list.SetIsRooted(true);
+    InitTreeViewForm();
+    auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
+    if (Run == TTimeTreeRun::Likelihood && analyzer && analyzer->ModelInfoList &&
+        analyzer->ModelInfoList->Count() > 0)
+      if (TAnalysisSummary* s = SummaryOf(info)) s->ModelInfoList = (*analyzer->ModelInfoList)[0]->ToStringList(0);
+    FillAndShow();
+    FinalizeSetup();
+  } catch (const std::exception& E) {
+    ShowErrorMessage(E);
+    // The window (with the descriptor, when it took it) goes with the set-up.
+    AbortDisplay(false);
+  }
+}
+
 void TTreeDisplaySetup::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
   AnalysisInfo = std::move(Info);
   try {
@@ -638,6 +672,15 @@ void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcel
 }
 ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info) {
   return RunSetup(&TTreeDisplaySetup::ShowIQTreeResult, std::move(Info));
+}
+void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowVelocronBLenResults, std::move(Info));
+}
+void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowVelocronLSResults, std::move(Info));
+}
+void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo> Info) {
+  RunSetup(&TTreeDisplaySetup::ShowVelocronMLResults, std::move(Info));
 }
 
 ITreeViewWindow* ShowTreeFromFile(const std::string& FileName) {

@@ -68,6 +68,13 @@ class TTreeDisplaySetup {
   // The trees of an IQ-TREE 2 run; the window finds the run's results menu
   // through the descriptor. Null when nothing is shown (the reason shown).
   ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info);
+  // A time tree on the time-tree tab, the tree it was computed on on the
+  // original tab: times from given branch lengths, from least-squares
+  // lengths, or after a likelihood fit. A failure is shown and the
+  // descriptor freed.
+  void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo> Info);
+  void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo> Info);
+  void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo> Info);
 
   // ---- the common road ----
   // Hides the progress window and adds the descriptor to its summary.
@@ -104,6 +111,8 @@ class TTreeDisplaySetup {
   // Hands the descriptor to the window and shows it fitted.
   void FillAndShow();
 
+  enum class TTimeTreeRun { BLens, LeastSquares, Likelihood };
+  void ShowVelocronResults(std::unique_ptr<TAnalysisInfo> Info, TTimeTreeRun Run);
   // The little-bootstrap report of the descriptor's run (developers only).
   void ShowLittleBootstrapReport(bool InferTree);
 
@@ -135,6 +144,9 @@ void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info);
 void ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info, std::function<void(ITreeViewWindow&)> OnWindow = {});
 void ShowVimpResults(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TExcelWrite> Table);
 ITreeViewWindow* ShowIQTreeResult(std::unique_ptr<TAnalysisInfo> Info);
+void ShowVelocronBLenResults(std::unique_ptr<TAnalysisInfo> Info);
+void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo> Info);
+void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo> Info);
 
 // Roots every tree of List on the taxon "Normal" (the normal cell lineage of
 // a tumour clone tree), which becomes an outgroup member. A list without that

@@ -155,9 +155,6 @@ void TTreeViewModel::SetVelocronTrees(std::unique_ptr<TTreeList> List) {
 
 void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
   if (!Info) throw EZovaError("Application Error: no analysis results to show");
-  // Time trees come with the divergence-time engine, which this program
-  // does not have yet; nothing of such a result can be drawn correctly.
-  if (Info->IsTimingAnalysis()) throw EZovaError("Divergence-time results cannot be shown by this version of ZOVA");
   for (TTreeBoxDrawing* box : {OriTree, BootTree, VelocronTree}) box->ResetBaseNodeAttribFonts();
   if (!Info->MyUsedOtuInfos.empty()) {
     MetaDataToolsEnabled = true;
@@ -167,6 +164,14 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
   FAnalysisInfo = std::move(Info);
   TAnalysisInfo& info = *FAnalysisInfo;
   const TStringList groups = info.MyGpNames();
+  if (info.IsTimingAnalysis()) {
+    RootOnMidpointChecked = false;
+    PrepareForVelocronDisplay();
+    SetGroupInfo(groups);
+    TreesChanged = true;
+    if (!OpenedByWizard) Title = ConvertToZovaWinCaption("TreeExplorer (" + info.DataFilename + ")");
+    return;
+  }
   RootOnMidpointChecked = DecideRootOnMidpoint(info.InitialUsrOperation);
   HasSpeciesNames = info.IsGeneDupsTree() || (info.MyOriTreeList && info.MyOriTreeList->HasSpeciesNames());
 

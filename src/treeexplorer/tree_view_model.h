@@ -53,7 +53,11 @@ namespace zova {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TCorrelationTest;
+class TCustomDivizezoDrawing;
+class TLittleBootstrapsDivizezo;
 class TD_DisplayMatrix;
+class TExcelWrite;
 class TMLTreeAnalyzer;
 class TOtuInfo;
 class TPartitionList;
@@ -135,7 +139,8 @@ class TTreeViewModel {
   TTreeBoxDrawing* OriTree;
   TTreeBoxDrawing* BootTree;
   TTreeBoxDrawing* VelocronTree;
-  // Little-bootstraps time trees are not shown by this program: always null.
+  // The box of a little-bootstraps time tree (a TCustomDivizezoDrawing
+  // given by InitCustomDivizezo); null without one.
   TTreeBoxDrawing* CustomDivizezoBox = nullptr;
   TTreeBoxDrawing* Tree = nullptr;
   void SetTree(TTreeBoxDrawing* Box) { Tree = Box; }
@@ -219,6 +224,58 @@ class TTreeViewModel {
   // the action unavailable.
   std::string VelocronActionRefusal();
   std::unique_ptr<TCalibrations> Calibrations;
+  // SetData's road for a finished time-tree run (the descriptor is held):
+  // the tree the times were computed on goes to the original tab, rooted on
+  // its outgroup; the time tree (the list's first) to the time-tree tab
+  // with the run's engine (a copy of the likelihood tree's clock after a
+  // likelihood fit). Its axis counts divergence times with calibrations,
+  // sample dates with dated tips, relative times otherwise. Raises
+  // EZovaError when the run left no time tree or no engine.
+  void PrepareForVelocronDisplay();
+  // Shows a little-bootstraps time tree in Box, which becomes
+  // CustomDivizezoBox and takes the time tree over: its tree with lengths
+  // from its times over the run's taxa (the value "SBL"), and its time
+  // factor when that is above 0. Raises EZovaError when the time tree has
+  // no times or not the run's number of taxa; the box then shows nothing.
+  void InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
+  // ---- the time-tree display toggles; each returns the new state ----
+  // Divergence times (and the calibration markers with them) on the
+  // current box; false and nothing changed unless a time tree is current.
+  bool ToggleDivergenceTimes();
+  // The node-height error bars of the time-tree box.
+  bool ToggleErrorBars();
+  // The time axis of the current box, its calibration markers with it.
+  void SetShowTimeScale(bool Value);
+  // Whether the shown time tree has calibrations: markers on the current
+  // box, calibrations on the time tree, in the window or in the run.
+  bool GetHasCalibrations() const;
+  // One entry per node of the time-tree box (entry i is node i + 1): the
+  // node's time for a single calibrated node, 0 elsewhere and for trees of
+  // several calibrated nodes.
+  void GetStrictClockMinMaxTimes(std::vector<double>& MinTimes, std::vector<double>& MaxTimes) const;
+  // The Ratelink test on the shown time tree's engine, with the run's
+  // maximum rate ratio (20 without a run). Raises EZovaError without a time
+  // tree.
+  std::unique_ptr<TCorrelationTest> RunRatelink() const;
+  // ---- time-tree exports ----
+  // The time-tree table as text: the run's table, or for a strict-clock
+  // time tree the engine's table with the times of GetStrictClockMinMaxTimes.
+  // Raises EZovaError when the window holds none.
+  TStringList DivizezoTableLines();
+  // The time tree as a workbook (the engine's layout for its run: relative
+  // times, calibrations or dated tips) with Caption as its second sheet.
+  std::unique_ptr<TExcelWrite> DivizezoWorkbook(const TStringList& Caption);
+  // The time tree's NEXUS text; raises EZovaError when the window holds none.
+  TStringList DivizezoNexusLines() const;
+  // The proposed file name: the user tree file (else the session file)
+  // with its extension replaced by "-divizezo".
+  std::string DivizezoExportName() const;
+  // The export command: asks for the kind and file (PromptForOutput), then
+  // opens the table as a text page, saves it as text in the file chosen, or
+  // writes the workbook (Caption its second sheet). Pages go to ShowPage
+  // (title, lines). False when cancelled.
+  bool ExportDivizezo(const TStringList& Caption,
+                      const std::function<void(const std::string&, const std::vector<std::string>&)>& ShowPage);
   void SetOriPartitions(std::unique_ptr<TPartitionList> List);
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.
@@ -342,6 +399,11 @@ class TTreeViewModel {
   void ResetForImport(bool ClearDivizezo);
   void NormalizeMLAnalyzer();
   void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
+  // The time-tree box's times, error bounds and axis from VelocronComputer.
+  void ConnectVelocronTimes();
+  // After a session with a time tree was read: the engine's links and its
+  // time-tree table from its own tree, then the box's times from it.
+  void RestoreVelocronResult();
   void WriteSession(std::ostream& F);
   // A fingerprint of WriteSession's bytes; nullopt when it cannot be written.
   std::optional<size_t> SessionFingerprint();

@@ -339,7 +339,8 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
   if (tab == 0) SetTree(OriTree);
   if (tab == 1 && HasBootTree) SetTree(BootTree);
   if (Version >= 1201 && ReadByte(F) != 0) throw EZovaError(MsgLittleBootstrapsTimeTreeUnsupported);
-  if (ReadInt32(F) == 1) {
+  const bool hasTimeTree = ReadInt32(F) == 1;
+  if (hasTimeTree) {
     VelocronTree->ReadFromFile(F, Version);
     if (VelocronTree->NoOfOTUs() != n) RaiseDamaged("the time tree has another number of taxa");
     if (OriTree->GetIsOutgroup())
@@ -443,6 +444,7 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
     RaiseDamaged("the likelihood analyzer flag " + std::to_string(hasAnalyzer));
   }
   if (Version >= 702) VelocronComputer->ReadFromFile(F, Version, IsExtended);
+  if (hasTimeTree) RestoreVelocronResult();
 }
 
 void TTreeViewModel::InitVelocronTreeViewStates() {

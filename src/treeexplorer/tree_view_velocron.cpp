@@ -4,10 +4,24 @@
 // numbers its inner nodes.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "analysis/analysis_info.h"
+#include "analysis/velocron_results.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
+#include "common/string_utils.h"
+#include "common/export_kinds.h"
+#include "divtime/correlation_test.h"
 #include "divtime/velocron_computer.h"
+#include "divtime/velocron_export_builder.h"
+#include "mlanalysis/changes_list.h"
+#include "results/tables/output_prompt.h"
+#include "table_writer/excel_write.h"
+#include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/calibration_records.h"
@@ -44,6 +58,18 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   box.ShowDivergenceTimes = true;
   box.ShowTimeScale = true;
   box.TimeUnit = Calibrated ? "Divergence Time" : "Relative Time";
+  ConnectVelocronTimes();
+  // Relative times are fractions of a substitution per site: the labels
+  // take one decimal more than the time axis's step needs.
+  double oldest = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
+  const double step = TTreeDrawing::NiceStep(oldest / 5);
+  if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
+  DivizezoFlags.Include(tttVelocronMain);
+}
+
+void TTreeViewModel::ConnectVelocronTimes() {
+  TTreeBoxDrawing& box = *VelocronTree;
   auto match = std::make_shared<std::vector<int32_t>>(MatchEngineNodes(box, *VelocronComputer));
   auto engineIndex = [match](int32_t Index) {
     return Index >= 0 && Index < static_cast<int32_t>(match->size()) ? (*match)[static_cast<size_t>(Index)] : -1;
@@ -60,13 +86,39 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
     const int32_t k = engineIndex(Index);
     return k < 0 || !VelocronComputer ? 0.0 : static_cast<double>(VelocronComputer->MaxDivTime(k));
   };
-  // Relative times are fractions of a substitution per site: the labels
-  // take one decimal more than the time axis's step needs.
-  double oldest = 0;
-  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
-  const double step = TTreeDrawing::NiceStep(oldest / 5);
-  if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
+  // The bars reach from the node's height to its bounds, never below 0.
+  box.HeightErrBarProc = [this, engineIndex](int32_t Index, double& Upper, double& Lower) {
+    const int32_t k = engineIndex(Index);
+    if (k < 0 || !VelocronComputer || VelocronComputer->Empty()) return;
+    const long double h = VelocronComputer->NodeHeight(k);
+    Upper = std::max(0.0f, static_cast<float>(VelocronComputer->MaxNodeHeight(k) - h));
+    Lower = std::max(0.0f, static_cast<float>(h - VelocronComputer->MinNodeHeight(k)));
+  };
+  // The axis counts what the labels show: the engine's time per unit of
+  // relative height (its time factor over the clock rate), from its latest
+  // time. A rate that is not a positive number would make the factor
+  // infinite: the axis then stays in relative heights.
+  const double rate = VelocronComputer->GetStrictClockRate();
+  const double factor = static_cast<double>(VelocronComputer->GetTimeFactor());
+  const bool scaled = std::fabs(factor) >= 1e-12;
+  const double perHeight = (scaled ? factor : 1.0) / rate;
+  box.SetTimeFactor(rate > 0 && std::isfinite(perHeight) ? perHeight : 1.0);
+  box.SetLatestTime(scaled ? static_cast<double>(VelocronComputer->GetLatestTime()) : 0.0);
+}
+
+void TTreeViewModel::RestoreVelocronResult() {
   DivizezoFlags.Include(tttVelocronMain);
+  SessionHasDivizezo = true;
+  const TTreeData* engineTree = VelocronComputer ? VelocronComputer->GetTreeData() : nullptr;
+  if (!engineTree || VelocronComputer->Empty()) return;
+  if (engineTree->NoOfOTUs() != VelocronTree->NoOfOTUs())
+    throw EFileError("Damaged session data: the time tree's engine has another number of taxa");
+  // The block holds the engine's nodes without their links; they come from
+  // the engine's own tree, in its node numbering.
+  VelocronComputer->InitParentChildRelationships(*engineTree->Clone());
+  const std::vector<std::string> labels = VelocronComputer->GetTreeData()->GetInternalNodeLabels();
+  VelocronComputer->InitSpreadsheetExportFromSessionFile(VelocronTree->GetTreeList()->OTUNameList(), &labels);
+  ConnectVelocronTimes();
 }
 
 void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
@@ -90,6 +142,309 @@ void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
   SetVelocronResult(std::move(shown), std::move(engine), true);
   Calibrations = std::move(calibrations);
   DivizezoFlags.Include(tttVelocronLocal);
+}
+
+namespace {
+
+bool IsBLensKind(TDistTreeDlgOption Kind) { return Kind == dtdoVelocronBLens || Kind == dtdoVcdtBlens; }
+
+// The engine that timed the run's tree: the run's own (branch lengths and
+// least squares), else a copy of the likelihood tree's clock. A run that
+// kept none (little bootstraps on mean branch lengths) is timed anew on the
+// tree it timed, as the run did.
+std::unique_ptr<TVelocronComputer> RunEngine(TAnalysisInfo& Info, TMLTreeAnalyzer* Analyzer, const TTreeData& Timed,
+                                             const TStringList& Names, bool Calibrated) {
+  auto engine = std::make_unique<TVelocronComputer>();
+  if (auto* results = dynamic_cast<TVelocronRunResults*>(Info.MyVelocronComputer.get());
+      results && results->Computer && !results->Computer->Empty()) {
+    engine = std::move(results->Computer);
+  } else if (Analyzer && Analyzer->MLTree && !Analyzer->MLTree->Clock().Empty()) {
+    engine->Assign(Analyzer->MLTree->Clock());
+  } else {
+    std::unique_ptr<TTreeData> times =
+        Calibrated ? engine->ComputeVelocronBLens(Timed, nullptr, Names, *Info.Calibrations, 20.0L)
+                   : engine->ComputeVelocronBLens(Timed, 20.0L);
+    if (!times) throw EZovaError("The time tree could not be shown: " + engine->GetMessages().Text());
+  }
+  if (Info.UseFixedEvolutionaryRate) engine->SetStrictClockRate(Info.FixedEvolutionaryRate);
+  return engine;
+}
+
+}  // namespace
+
+void TTreeViewModel::PrepareForVelocronDisplay() {
+  if (!FAnalysisInfo || !FAnalysisInfo->MyOriTreeList || FAnalysisInfo->MyOriTreeList->NoOfTrees() == 0)
+    throw EZovaError("The time tree could not be shown: the analysis left no time tree");
+  TAnalysisInfo& info = *FAnalysisInfo;
+  const TDistTreeDlgOption kind = info.InitialUsrOperation;
+  const bool ml = IsVelocronMLAnalysis(kind);
+  const int32_t n = IsBLensKind(kind) ? info.MyOtuNames.Count() : info.NoOfSeqs;
+  TTreeList& given = *info.MyOriTreeList;
+  if (n <= 2 || given.NoOfOTUs() != n)
+    throw EZovaError("The time tree could not be shown: its taxa are not those of the analysis");
+  TStringList names;
+  for (int32_t i = 0; i < n; ++i) names.Add(info.MyOtuNames.Count() > i ? info.MyOtuNames[i] : given.GetOTUName(i));
+  FMLAnalyzer = ml ? dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get()) : nullptr;
+  const bool tipDates = info.Calibrations && info.Calibrations->Count() > 0 && info.Calibrations->IsSampleTimes();
+  const bool calibrated = info.HasCalibrations() && !tipDates;
+
+  // The tree the times were computed on: the list's second tree, or its
+  // only one.
+  const TTreeData& source = *given.Items(given.NoOfTrees() >= 2 ? 1 : 0);
+  auto original = std::make_unique<TTreeData>(n, true, false, source.isStats());
+  original->Assign(source);
+  const double sbl = original->GetSBL();
+  auto oriList = std::make_unique<TTreeList>();
+  oriList->SetInformation(given.Information());
+  oriList->SetOTUNames(names);
+  if (ml && !info.IsSubsampling && FMLAnalyzer) {
+    oriList->ValueName = "LogL";
+    original->SetValue(static_cast<double>(FMLAnalyzer->GetLogLikelihood()));
+    original->SetValue2(sbl);
+  } else if (info.IsSubsampling) {
+    oriList->ValueName = "SBL";
+    original->SetValue(sbl);
+    original->SetValue2(sbl);
+    oriList->SetMaxStats(given.MaxStats());
+  } else {
+    original->SetValue2(sbl);
+  }
+  std::unique_ptr<TVelocronComputer> engine = RunEngine(info, FMLAnalyzer, *original, names, calibrated);
+  oriList->Add(std::move(original));
+  if (!OriTree->SetTreeList(std::move(oriList), true)) throw EZovaError("The tree list could not be shown");
+  if (!IsBLensKind(kind) && !FOtuInfos.empty()) {
+    std::vector<const TOtuInfo*> infos;
+    for (const auto& i : FOtuInfos) infos.push_back(i.get());
+    OriTree->SetOTUInfo(infos);
+  }
+  OriTree->ShowRoot = false;
+  OriTree->IsRooted = false;
+  if (OriTree->GetIsOutgroup()) OriTree->MakeRootByOutgroup(true);
+  OriTree->IsRooted = true;
+
+  // The time tree on its tab with the engine's times.
+  auto timeTree = std::make_unique<TTreeData>(n, true, true, false);
+  timeTree->Assign(*given.Items(0));
+  timeTree->SetIsStats(false);
+  auto shown = std::make_unique<TTreeList>();
+  shown->SetInformation(given.Information());
+  shown->SetOTUNames(names);
+  shown->SetIsRooted(true);
+  shown->Add(std::move(timeTree));
+  SetVelocronResult(std::move(shown), std::move(engine), calibrated);
+  TTreeBoxDrawing& box = *VelocronTree;
+  if (!FOtuInfos.empty() && !IsBLensKind(kind)) {
+    std::vector<const TOtuInfo*> infos;
+    for (const auto& i : FOtuInfos) infos.push_back(i.get());
+    box.SetOTUInfo(infos);
+  }
+  box.ShowHeightErrBar = false;
+  box.SetMaxSiteIndex(info.NoOfSites - 1);
+  box.IsSamplingTimes = tipDates;
+  box.ShowSamplingTimeScale = tipDates;
+  if (tipDates) {
+    box.ScaleUnit = "Branch Length";
+    box.ShowCalibratedNodeMarkers = false;
+    box.TimeUnit = "Divergence Time";
+  } else if (calibrated) {
+    box.UpdateCalibratedNodes(info.Calibrations, true);
+  }
+  box.IsLinearized = !tipDates;
+  box.ShowScale = false;
+  box.ShowDivergenceTimes = true;
+  box.ShowTimeScale = true;
+  // The engine rooted the time tree on its outgroup, which is drawn silver.
+  SetTree(VelocronTree);
+  if (box.GetIsOutgroup()) ColorOutgroupCluster(0xC0C0C0);
+}
+
+void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  if (!TimeTree) throw EZovaError("The little-bootstraps time tree could not be shown: there is none");
+  const int32_t n = TimeTree->GetNumOtus();
+  const TStringList* names = FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr;
+  if (n < 3 || (names && names->Count() != n))
+    throw EZovaError("The little-bootstraps time tree could not be shown: its taxa are not those of the analysis");
+  auto tree = std::make_unique<TTreeData>(n, true, true, false);
+  TimeTree->GetTreeData(*tree);
+  const double sbl = tree->GetSBL();
+  tree->SetValue(sbl);
+  tree->SetValue2(sbl);
+  auto list = std::make_unique<TTreeList>();
+  if (names) list->SetOTUNames(*names);
+  list->SetIsRooted(true);
+  list->ValueName = "SBL";
+  list->Add(std::move(tree));
+  const double factor = TimeTree->TimeFactor();
+  Box.SetLbsTree(std::move(TimeTree));
+  if (!Box.SetTreeList(std::move(list), false)) {
+    Box.SetLbsTree(nullptr);
+    throw EZovaError("The little-bootstraps time tree could not be shown");
+  }
+  if (static_cast<float>(factor) > 1e-12f) Box.TimeFactor = factor;
+  CustomDivizezoBox = &Box;
+  DivizezoFlags.Include(tttCustomChronora);
+}
+
+bool TTreeViewModel::ToggleDivergenceTimes() {
+  if (!Tree || (Tree != VelocronTree && Tree != CustomDivizezoBox)) return false;
+  Tree->ShowDivergenceTimes = !Tree->ShowDivergenceTimes;
+  Tree->ShowCalibratedNodeMarkers = Tree->ShowDivergenceTimes;
+  return Tree->ShowDivergenceTimes;
+}
+
+bool TTreeViewModel::ToggleErrorBars() {
+  VelocronTree->ShowHeightErrBar = !VelocronTree->ShowHeightErrBar;
+  return VelocronTree->ShowHeightErrBar;
+}
+
+void TTreeViewModel::SetShowTimeScale(bool Value) {
+  if (!Tree) return;
+  Tree->ShowTimeScale = Value;
+  Tree->ShowCalibratedNodeMarkers = Value;
+}
+
+bool TTreeViewModel::GetHasCalibrations() const {
+  if (Tree && Tree->HasCalibrations()) return true;
+  if (!FAnalysisInfo) return false;
+  return VelocronTree->NumCalibrations() > 0 || (Calibrations && Calibrations->Count() > 0) ||
+         FAnalysisInfo->HasCalibrations();
+}
+
+void TTreeViewModel::GetStrictClockMinMaxTimes(std::vector<double>& MinTimes, std::vector<double>& MaxTimes) const {
+  const size_t nodes = static_cast<size_t>(std::max(0, VelocronTree->GetNoOfNodes()));
+  MinTimes.assign(nodes, 0.0);
+  MaxTimes.assign(nodes, 0.0);
+  if (VelocronTree->NumCalibrations() != 1) return;
+  const int32_t node = VelocronTree->CalibratedNodeIndices.front();
+  if (node < 1 || node > static_cast<int32_t>(nodes)) return;
+  MinTimes[static_cast<size_t>(node - 1)] = MaxTimes[static_cast<size_t>(node - 1)] =
+      VelocronTree->GetDivergenceTime(node);
+}
+
+std::unique_ptr<TCorrelationTest> TTreeViewModel::RunRatelink() const {
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to test");
+  const long double ratio = FAnalysisInfo && FAnalysisInfo->MaxRateRatio > 0 ? FAnalysisInfo->MaxRateRatio : 20.0L;
+  std::unique_ptr<TCorrelationTest> test = VelocronComputer->AutomaticCorrelationTest(ratio);
+  if (!test) throw EZovaError("The rate correlation test returned no result");
+  return test;
+}
+
+// ---- exports ----
+
+namespace {
+
+std::vector<std::string> BoxLabels(const TTreeBoxDrawing& Box) {
+  std::vector<std::string> labels;
+  for (int32_t i = Box.NoOfOTUs() + 1; i <= Box.GetNoOfNodes(); ++i) labels.push_back(Box.GetNode(i)->Name);
+  return labels;
+}
+
+std::string WithoutExtension(const std::string& Name) {
+  const std::string ext = ExtractFileExt(Name);
+  return ext.empty() ? Name : Name.substr(0, Name.size() - ext.size());
+}
+
+const TExportTypeSet DivizezoOutputKinds = {EXtext,      EXtextSave,     EXcsvDisp,      EXcsvSave, EXexcelDisp,
+                                            EXexcelSave, EXexcelXmlDisp, EXexcelXmlSave, EXodsDisp, EXodsSave};
+
+}  // namespace
+
+TStringList TTreeViewModel::DivizezoTableLines() {
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  if (ShowingStrictClockTree()) {
+    std::vector<double> lo, hi;
+    GetStrictClockMinMaxTimes(lo, hi);
+    TStringList lines;
+    VelocronComputer->GenerateCalibratedClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(),
+                                                         BoxLabels(*VelocronTree),
+                                                         TDivTimesArray(lo.begin(), lo.end()),
+                                                         TDivTimesArray(hi.begin(), hi.end()));
+    return lines;
+  }
+  if (FAnalysisInfo && FAnalysisInfo->VelocronExportLines && FAnalysisInfo->VelocronExportLines->Count() > 0)
+    return *FAnalysisInfo->VelocronExportLines;
+  // A time tree of this window (or of a session) has only its engine.
+  TStringList lines;
+  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  VelocronComputer->GenerateClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(), &labels);
+  return lines;
+}
+
+std::unique_ptr<TExcelWrite> TTreeViewModel::DivizezoWorkbook(const TStringList& Caption) {
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  const TStringList names = VelocronTree->GetTreeList()->OTUNameList();
+  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  if (ShowingStrictClockTree()) {
+    if (VelocronTree->NumCalibrations() == 0)
+      return VelocronComputer->GenerateStrictClockSpreadsheetExport(names, &labels, &Caption);
+    std::vector<double> lo, hi;
+    GetStrictClockMinMaxTimes(lo, hi);
+    return VelocronComputer->GenerateStrictClockSpreadsheetExport(
+        names, &labels, TDivTimesArray(lo.begin(), lo.end()), TDivTimesArray(hi.begin(), hi.end()), &Caption);
+  }
+  // The builder is set up anew for the engine's layout (it may have been
+  // handed out by an earlier export), used and given back.
+  VelocronComputer->InitSpreadsheetExportFromSessionFile(names, &labels);
+  std::unique_ptr<TVelocronExportBuilder> builder = VelocronComputer->ReleaseControlOfSpreadsheetExport();
+  builder->AddCaptionAsWorksheet(Caption);
+  std::unique_ptr<TExcelWrite> book = builder->GenerateExport();
+  VelocronComputer->AcceptControlOfSpreadsheetExport(std::move(builder));
+  return book;
+}
+
+TStringList TTreeViewModel::DivizezoNexusLines() const {
+  if (FAnalysisInfo)
+    if (const TVelocronRunResults* results = FindVelocronResults(*FAnalysisInfo);
+        results && results->NexusExport.Count() > 0)
+      return results->NexusExport;
+  if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
+    throw EZovaError("There is no time tree to export");
+  const bool calibrated = std::fabs(static_cast<double>(VelocronComputer->GetTimeFactor())) >= 1e-12;
+  return TStringList(VelocronComputer->GenerateNexusVelocronExport(VelocronTree->GetTreeList()->OTUNameList(),
+                                                                    calibrated, true, !VelocronComputer->FIsBlensOnly));
+}
+
+std::string TTreeViewModel::DivizezoExportName() const {
+  std::string base = FAnalysisInfo ? FAnalysisInfo->UserTreeFile : std::string();
+  if (Trim(base).empty()) base = SessionFileName;
+  return WithoutExtension(base) + "-divizezo";
+}
+
+namespace {
+
+// The text page's title: the tree file's (else the session's) name with
+// "_divizezo.txt" for its extension.
+std::string DivizezoPageTitle(const TAnalysisInfo* Info, const std::string& SessionFileName) {
+  std::string base = Info ? Info->UserTreeFile : std::string();
+  if (Trim(base).empty()) base = SessionFileName;
+  return WithoutExtension(ExtractFileName(base)) + "_divizezo.txt";
+}
+
+}  // namespace
+
+bool TTreeViewModel::ExportDivizezo(
+    const TStringList& Caption,
+    const std::function<void(const std::string&, const std::vector<std::string>&)>& ShowPage) {
+  std::string file = DivizezoExportName();
+  const TExportType kind = PromptForOutput(file, true, EXexcelXmlDisp, DivizezoOutputKinds);
+  if (kind == EXnone || Trim(file).empty()) return false;
+  if (kind == EXtext || kind == EXtextSave) {
+    const TStringList lines = DivizezoTableLines();
+    if (kind == EXtext) {
+      ShowPage(DivizezoPageTitle(FAnalysisInfo.get(), SessionFileName), lines.ToVector());
+      return true;
+    }
+    // Saved where the user chose.
+    if (!SaveLinesToFile(lines.ToVector(), file)) throw EZovaError("The file could not be written: " + file);
+    return true;
+  }
+  std::unique_ptr<TExcelWrite> book = DivizezoWorkbook(Caption);
+  if (!book || !DeliverTable(*book, kind, file, "Divizezo", false))
+    throw EZovaError("The file could not be written: " + file);
+  return true;
 }
 
 std::string TTreeViewModel::VelocronActionRefusal() {

@@ -56,7 +56,7 @@ std::unique_ptr<TMLTreeAnalyzer> TVimpRun::NewAnalyzer(const std::vector<std::st
   for (const auto& s : Seqs) seqs->Add(s);
   auto model = FModel(*seqs);
   auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(Tree), std::move(model));
-  analyzer->SetNoOfThreadsToUse(1);
+  analyzer->SetNoOfThreadsToUse(std::max(1, Threads));
   analyzer->InitialTreeOption = InitialTreeOption >= 0 && InitialTreeOption <= 4 ? InitialTreeOption : 4;
   // The likelihood steps report their own percentages; the run shows its step's.
   analyzer->CheckCancel = [this](int32_t, const std::string&) { return CheckCancel && CheckCancel(FPercent, Status); };
@@ -77,7 +77,7 @@ std::unique_ptr<TTreeData> TVimpRun::SearchTree(const std::vector<std::string>& 
   settings.SearchThreshold = tree.deltaL;
   settings.MaxIter = 2 * tree.MaxIter;
   {
-    TMLSearchSweeps sweeps(tree, 1, settings);
+    TMLSearchSweeps sweeps(tree, std::max(1, Threads), settings);
     if (a.SearchFilterValues.size() == sweeps.FilterValues.size()) sweeps.FilterValues = a.SearchFilterValues;
     sweeps.CheckCancel = a.CheckCancel;
     sweeps.ResetSearchFilter = [&a](std::vector<double>& Values) {
@@ -103,7 +103,7 @@ std::unique_ptr<TMLTreeAnalyzer> TVimpRun::EvaluateTree(const std::vector<std::s
   TMLTreeAnalyzer& a = *analyzer;
   // Built from the tree as it stands: the analyzer's own start would replace its lengths.
   a.MLTree = std::make_unique<TMLTree>(*a.Seqs, *a.InitTree, *a.Model);
-  a.MLTree->NoOfThreads = 1;
+  a.MLTree->NoOfThreads = std::max(1, Threads);
   a.MLTree->Initialize(Fit, true);
   if (Fit) {
     // Put back on its own root, so that the tree's node numbers name the likelihood tree's nodes again.

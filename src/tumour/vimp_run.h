@@ -52,6 +52,9 @@ class TVimpRun {
   // neighbor-joining, BioNJ, minimum evolution, parsimony, the better of NJ
   // and parsimony); other values keep 4.
   int32_t InitialTreeOption = 4;
+  // Likelihood threads of every search and fit (the user's thread setting);
+  // at least 1.
+  int32_t Threads = 1;
   TVimpRunResult Run();
   // The maximum-likelihood tree of Seqs (at least three), rooted on the last
   // sequence, with branch lengths and its log likelihood as value.

@@ -12,6 +12,7 @@
 
 #include "alignment/align_command.h"
 #include "alignment/clustal/clustal_settings.h"
+#include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
 #include "analysis/zao_file.h"
 #include "links/aligner_option_defs.h"
@@ -129,7 +130,45 @@ TEST_F(AlignWithoutWindow, FailuresCarryTheLogAndAWorkflowKeepsItsData) {
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), MsgTooFewForAlignment);
   }
-  EXPECT_THROW(D_Align()->MuscleAlignPairwiseExecute(), std::exception);
+}
+
+// The query placement roads: the query against each loaded sequence, as
+// pairs (query, sequence i) aligned with each other; the query lacks the
+// AAA of the references, so each pair needs that gap, and only there.
+TEST_F(AlignWithoutWindow, PlacementRoadsPairTheQueryWithEachReference) {
+  const std::vector<std::pair<std::string, std::string>> refs = {
+      {"r1", "ATGCCGAAATTGGCACGTACCTGA"}, {"r2", "ATGCCGAAATTGGCACCTACCTGA"}, {"r3", "ATGCCGAAATTAGCACGTACGTGA"}};
+  const std::string query = "ATGCCGTTGGCACGTACCTGA";
+  TStrellAnalysisInfo info;
+  info.StrellTargetName = "q";
+  info.StrellTargetSequence = query;
+  TProcessPack pack;
+  pack.AddProcessType(ppMuscle);
+  info.SetMyProcessPack(&pack);
+  std::string missing;
+  const bool muscle = !FindMuscleProgram(missing).empty();
+  for (int road = 0; road < 3; ++road) {
+    if (road < 2 && !muscle) continue;  // MUSCLE roads need muscle installed
+    TD_Align aligner;
+    aligner.SetSequences(Seqs(refs));
+    std::unique_ptr<TSequenceList> pairs = road == 0   ? aligner.MuscleAlignPairwiseExecute(pack, false, true, info)
+                                           : road == 1 ? aligner.MuscleAlignProfileExecute(pack, false, true, info)
+                                                       : aligner.ClustalWAlignPairwiseExecute(info);
+    ASSERT_NE(pairs, nullptr);
+    ASSERT_EQ(pairs->Count(), 6) << road;
+    for (int32_t i = 0; i < 3; ++i) {
+      const TSequence& q = *(*pairs)[2 * i];
+      const TSequence& r = *(*pairs)[2 * i + 1];
+      EXPECT_EQ(q.SeqName, "q");
+      EXPECT_EQ(r.SeqName, refs[static_cast<size_t>(i)].first);
+      std::string qs = q.GetSeqData(), rs = r.GetSeqData();
+      EXPECT_EQ(rs, refs[static_cast<size_t>(i)].second) << road;
+      EXPECT_EQ(qs.substr(0, 6) + qs.substr(9), query) << road;
+      EXPECT_EQ(qs.substr(6, 3), "---") << road << " " << qs;
+    }
+    // The loaded references stay as they were.
+    EXPECT_EQ((*aligner.Sequences())[0]->GetSeqData(), refs[0].second);
+  }
 }
 
 TEST_F(AlignWithoutWindow, RealMuscleAlignsCodonsThroughTheirTranslation) {

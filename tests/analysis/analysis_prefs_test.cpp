@@ -8,6 +8,7 @@
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_settings.h"
 #include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"

@@ -57,6 +57,8 @@
 #include "treedraw/ui/tree_edit_box.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "tumour/tumivar_inference.h"
+#include "tumour/ui/tumivar_main_form.h"
 
 namespace fs = std::filesystem;
 
@@ -729,6 +731,36 @@ TEST_F(MainWindow, EditTreeOpensTheTopologyEditorOverTheActiveData) {
   if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
     Editor->grab().save(QString::fromStdString(std::string(dir) + "/tree_editor_opened.png"));
   Editor->close();
+}
+
+// The tumour window's clone tree opens in a Tree Explorer that the tumour
+// window then raises instead of opening another; closing the explorer makes
+// the next request open a fresh one.
+TEST_F(MainWindow, TheTumourWindowKeepsTheCloneTreeWindowItOpened) {
+  FForm->Action("TumivarAction")->trigger();
+  TTumivarMainForm* tumour = FForm->findChild<TTumivarMainForm*>();
+  ASSERT_NE(tumour, nullptr);
+  std::string msg;
+  ASSERT_TRUE(tumour->ParseTumorProfileFile(Fixtures + "/tumour/clone_mixture_read_counts.txt", msg)) << msg;
+  std::filesystem::create_directories(test::ScratchDir() / "tumivar");
+  TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {}, (test::ScratchDir() / "tumivar").string());
+  tumour->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  tumour->ShowCloneTree();
+  auto* viewer = qobject_cast<TTreeViewForm*>(tumour->CloneTreeViewer());
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  tumour->ShowCloneTree();
+  EXPECT_EQ(tumour->CloneTreeViewer(), viewer);
+  FDialogs.PushReply(mrNo);  // no session saved
+  viewer->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tumour->CloneTreeViewer() == nullptr; }, 5000));
+  tumour->ShowCloneTree();
+  ASSERT_NE(tumour->CloneTreeViewer(), nullptr);
+  FDialogs.PushReply(mrNo);
+  tumour->CloneTreeViewer()->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tumour->CloneTreeViewer() == nullptr; }, 5000));
+  tumour->close();
+  delete tumour;
 }
 
 // A data session of data the user called "not protein-coding" comes back

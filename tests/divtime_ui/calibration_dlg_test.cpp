@@ -17,6 +17,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "calibration_window_fixture.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
 #include "platform/recording_dialogs.h"
@@ -28,62 +29,8 @@
 namespace zova {
 namespace {
 
-void Shot(QWidget& W, const std::string& Name) {
-  const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
-  if (!dir) return;
-  QTest::qWait(200);
-  W.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
-}
-
-std::string Woodmouse() {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.treefile");
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The window with a woodmouse tree box lent to it, as a Tree Explorer lends it.
-struct TWindow {
-  TScopedRecordingDialogs Dialogs;
-  TCalibrationDlg Dlg;
-  TTreeBox* Box = new TTreeBox(nullptr, tttOriTree);
-  TCalibrationTreeBox Tree{*Box};
-  std::vector<std::string> Saved;
-  explicit TWindow(TCalibrationTarget Target) {
-    auto list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(list->ImportFromNewick(Woodmouse()));
-    EXPECT_TRUE(Box->SetTreeList(std::move(list), true));
-    Box->SetPixelsPerOTU(24);
-    Dlg.SetCalibrationType(Target);
-    TCalibrationEditor& e = Dlg.Editor();
-    e.CurrentYear = 2020;
-    const TTreeList& l = *Box->GetTreeList();
-    e.SetAnalysisTaxa(l.OTUNameList(), false);
-    e.SetTreeData(*l.Items(0), l.OTUNameList());
-    Dlg.PlaceTree(Box);
-    LendTreeToCalibrationEditor(e, &Tree);
-    e.SaveChangesCallBack = [this](TCalibrations& C) {
-      for (int32_t i = 0; i < C.Count(); ++i)
-        if (C.GetCalibration(i)->IsSelected) Saved.push_back(C.GetCalibration(i)->AsString());
-    };
-    Dlg.SetFileName("/data/woodmouse.fas");
-    Dlg.show();
-    Box->Refresh();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dlg));
-    // The shortcuts act in the active window.
-    Dlg.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Dlg));
-  }
-  ~TWindow() {
-    Dlg.TakeTree();
-    delete Box;
-  }
-  int32_t Mrca(const char* A, const char* B) const { return Box->FindMRCA(A, B); }
-  // The parameters dialog answers with P (its checks applied).
-  void Answer(TCalibrationParams P) {
-    Dlg.Editor().ParamsPrompt = [P](TCalibrationTime& C, TCalibrationCategory) {
-      return ApplyCalibrationParams(P, C).empty();
-    };
-  }
-};
+using TWindow = test::TCalibrationWindow;
+using test::Shot;
 
 TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished) {
   TWindow w(ctInternalNode);

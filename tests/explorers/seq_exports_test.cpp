@@ -467,6 +467,9 @@ TEST(DiagnoseQuery, QueryFilesNameTheVariants) {
   EXPECT_EQ(third, folder + "_._.._x_y_1_0_result.xml");
   EXPECT_EQ(DiagnoseButtonCaption(7), " Diagnose Variant (Site#7) ");
   EXPECT_EQ(DiagnoseMenuItems().size(), 20u);
+  // The service's query lines name a protein without its version.
+  EXPECT_EQ(DiagnoseQueryLines("NP_000050.2", 76, "K"), (std::vector<std::string>{"NP_000050 76 K"}));
+  EXPECT_EQ(DiagnoseQueryLines("NP_1.x", 2, "A"), (std::vector<std::string>{"NP_1.x 2 A"}));
   EXPECT_EQ(MutationDiagnosisClient(), nullptr);
 }
 

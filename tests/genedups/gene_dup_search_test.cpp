@@ -11,6 +11,7 @@
 
 #include "genedups/gene_dup_search.h"
 #include "trees/tree_list.h"
+#include "genedups_test_support.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -28,7 +29,7 @@ void Parse(const std::string& Newick, TParsed& P) {
   for (int32_t I = 0; I < P.List.NoOfOTUs(); ++I) P.Names.push_back(P.List.GetOTUName(I));
 }
 
-std::string SpeciesOf(const std::string& Gene) { return Gene.substr(0, Gene.find_first_of("0123456789")); }
+using test::SpeciesOf;
 
 // The leaf names below each node of a tree.
 std::vector<std::vector<std::string>> Leaves(const TTreeData& T, const std::vector<std::string>& Names) {
@@ -75,8 +76,7 @@ std::vector<std::string> RootSplit(const TTreeData& T, const std::vector<std::st
 }
 
 TEST(GeneDupSearch, AgreesWithEte3OnTheGivenRootingAndOverEveryRooting) {
-  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/genedups/genedup_fixtures.json");
-  const auto Cases = nlohmann::json::parse(In);
+  const auto Cases = test::GeneDupFixtures();
   ASSERT_GE(Cases.size(), 12u);
   for (const auto& C : Cases) {
     const std::string GeneNewick = C["gene"];

@@ -630,5 +630,39 @@ TEST(OutgroupQuestion, TheAnswerFollowsTheKindTheQuestionAndTheDialog) {
   }
 }
 
+// The variant service's likelihood ancestral run: its 46-species alignment on
+// the built-in reference tree, rooted, with JTT branch lengths whose
+// log-likelihood equals phangorn's optim.pml and IQ-TREE 2 -te on that tree
+// (tests/fixtures/launch/quenby/make_quenby_fixtures.R).
+TEST_F(MLLaunch, TheVariantServiceRunFitsTheReferenceTreeAsPhangornDoes) {
+  const std::string dir = FixturePath("launch/quenby/");
+  auto seqs = ReadFasta(dir + "quenby46.fasta");
+  ASSERT_EQ(seqs.size(), 46u);
+  // The species names as the service's own-format alignment gives them: blanks for underscores.
+  for (auto& [name, seq] : seqs) std::replace(name.begin(), name.end(), '_', ' ');
+  LoadSequences(seqs, true);
+  std::ifstream expected(dir + "quenby46_expected.txt");
+  std::string word;
+  double lnL = 0;
+  expected >> word >> lnL;
+  ASSERT_EQ(word, "lnL_jtt");
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return test::ApplyChoices(P, {{"Model/Method", "Jones-Taylor-Thornton (JTT) model"},
+                                  {"Rates among Sites", "Uniform Rates"},
+                                  {"Number of Threads", "1"}});
+  });
+  Perform({ppAncSeq, ppML, ppQuenbyAncestInfer});
+  WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  EXPECT_TRUE(Info.IsQuenbyAnalysis);
+  EXPECT_EQ(Info.NoOfSeqs, 46);
+  TModelInfo model;
+  AnalyzerOf(Info).GetModelInfo(model);
+  EXPECT_EQ(model.ModelName, "JTT");
+  // phangorn -1406.074, IQ-TREE 2 -1406.078: the fits agree to a tenth.
+  EXPECT_NEAR(static_cast<double>(AnalyzerOf(Info).GetLogLikelihood()), lnL, 0.1);
+}
+
 }  // namespace
 }  // namespace zova

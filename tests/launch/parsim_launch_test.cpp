@@ -1,8 +1,9 @@
 // Parsimony from the dispatcher to the tree display: the most parsimonious
 // length of woodmouse against phangorn, the data checks, a request naming
-// no search method, and the kind that is not available.
+// no search method, and the variant service's run on its reference tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "analysis/progress/stoppable_thread.h"
@@ -140,12 +141,30 @@ TEST_F(ParsimLaunch, ARequestNamingNoSearchMethodSaysSoAndReleasesTheRun) {
   EXPECT_TRUE(AllProgressWindowsGone());
 }
 
-TEST_F(ParsimLaunch, TheQuenbyKindIsNotAvailable) {
+// The variant service's ancestral run: its 46-species alignment shown on the
+// built-in reference tree, rooted, with every species used.
+TEST_F(ParsimLaunch, TheVariantServiceRunUsesTheReferenceTreeOfItsFortySixSpecies) {
+  // The species names as the service's own-format alignment gives them: blanks for underscores.
+  auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/launch/quenby/quenby46.fasta");
+  ASSERT_EQ(seqs.size(), 46u);
+  for (auto& [name, seq] : seqs) std::replace(name.begin(), name.end(), '_', ' ');
+  LoadSequences(seqs, true);
+  Run({ppAncSeq, ppMP, ppQuenbyAncestInfer}, {}, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().back());
+  TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  EXPECT_TRUE(Info.IsQuenbyAnalysis);
+  EXPECT_EQ(Info.NoOfSeqs, 46);
+  ASSERT_TRUE(Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() == 1);
+  EXPECT_TRUE(Info.MyOriTreeList->isRooted());
+  EXPECT_EQ(Info.MyUserNewickTree, UCSC46SpeciesTree);
+}
+
+TEST_F(ParsimLaunch, AVariantServiceRunNeedsTheReferenceSpecies) {
   LoadWoodmouse();
-  Run({ppAncSeq, ppMP, ppQuenbyAncestInfer}, {}, 5000);
+  Run({ppAncSeq, ppMP, ppQuenbyAncestInfer}, {}, 10000);
   ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages().back(), QuenbyNotAvailableText);
-  EXPECT_TRUE(Views.empty());
+  EXPECT_NE(Messages().back().find("The user tree could not be read"), std::string::npos) << Messages().back();
+  EXPECT_TRUE(Recorder.Trees.empty());
 }
 
 }  // namespace

@@ -26,10 +26,11 @@
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
 #include "launch_test_support.h"
-#include "mlanalysis/ep_thread.h"
 #include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ep_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -533,6 +534,101 @@ TEST_F(VelocronLaunch, LeastSquaresTimesOfDistanceDataOfAClockTreeAreApesBranchi
     ASSERT_TRUE(Heights.count(Clade)) << Clade;
     EXPECT_NEAR(Heights.at(Clade), Time, 1e-9) << Clade;
   }
+}
+
+// Sequences that evolved on a strict clock at 0.005 substitutions per site
+// per year, sampled between 1990 and 2020, their ingroup root in 1960
+// (tests/fixtures/launch/make_dated_tips_fixture.R). treetime's figures on
+// the same data are kept beside (dated_clock.treetime, 1.3 % and 3.9 years
+// off): the time trees by least squares and by likelihood must find the
+// rate within 5 % and the root's year within 10 % of its age (6 years).
+class VelocronDatedLaunch : public VelocronSeqLaunch {
+ protected:
+  void SetUp() override {
+    VelocronLaunch::SetUp();
+    LoadSequences(ReadFasta(Fixture("launch/dated_clock.fas")), false, {{"OUT", "outgroup"}});
+    std::ifstream Tree(Fixture("launch/dated_clock.nwk"));
+    std::string Newick;
+    std::getline(Tree, Newick);
+    TreeFile = Write("dated.nwk", Newick + "\n");
+    std::ifstream Dates(Fixture("launch/dated_clock.dates"));
+    std::string Name;
+    long double Year = 0;
+    while (Dates >> Name >> Year) {
+      DateLines += "!Taxon='" + Name + "' sampleTime=" + FloatTimeToDateString(Year, "yyyy-mm-dd") + ";\n";
+      Ingroup.push_back(Name);
+    }
+    std::sort(Ingroup.begin(), Ingroup.end());
+    std::ifstream Truth(Fixture("launch/dated_clock.truth"));
+    std::string Key;
+    double Value = 0;
+    while (Truth >> Key >> Value) (Key == "rate" ? Rate : RootYear) = Value;
+  }
+  // The ingroup root's year in Engine's times.
+  double IngroupRootYear(const TVelocronComputer& Engine, const TStringList& Names) const {
+    std::string Key;
+    for (const std::string& t : Ingroup) Key += (Key.empty() ? "" : ",") + t;
+    const auto Times = CladeTimes(Engine, Names);
+    return Times.count(Key) ? Times.at(Key) : 0.0;
+  }
+  void ExpectTruth(const TVelocronComputer& Engine, const TStringList& Names) const {
+    EXPECT_TRUE(Engine.IsSamplingTime());
+    EXPECT_NEAR(static_cast<double>(Engine.GetTipDateSlope()), Rate, 0.05 * Rate);
+    EXPECT_NEAR(IngroupRootYear(Engine, Names), RootYear, 0.1 * (2020 - RootYear));
+  }
+  std::string DateLines;
+  std::vector<std::string> Ingroup;
+  double Rate = 0, RootYear = 0;
+};
+
+TEST_F(VelocronDatedLaunch, LeastSquaresTipDatesFindTheClocksRateAndRoot) {
+  RunWithTree({ppVcdtLs}, {{"Model/Method", "Jukes-Cantor model"}, {"Gaps/Missing Data", "Complete deletion"}},
+              Write("dates.txt", DateLines));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  const TVelocronRunResults* Results = FindVelocronResults(Info);
+  ASSERT_TRUE(Results && Results->Computer);
+  ExpectTruth(*Results->Computer, Info.MyOtuNames);
+}
+
+TEST_F(VelocronDatedLaunch, LikelihoodTipDatesFindTheClocksRateAndRoot) {
+  RunWithTree({ppVcdtMl}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}},
+              Write("dates.txt", DateLines));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  ExpectTruth(Analyzer->MLTree->Clock(), Info.MyOtuNames);
+  EXPECT_TRUE(Uncounted());
+}
+
+// A likelihood time tree anchored on a density: the ingroup root's normal
+// density N(100, 10) gives the interval of R's qnorm (80.40 to 119.60,
+// tests/fixtures/divtime/densities.txt) before sampling; after it the
+// interval is the 2.5 % and 97.5 % of the sampled root times, inside that
+// one, and the anchored root lies in it.
+TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensity) {
+  RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "2"}},
+              Write("density.txt", "!IngroupRoot Distribution=normal mean=100 stddev=10;\n"));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(Info.Calibrations && Info.Calibrations->Count() == 1);
+  const TCalibrationTime& c = *Info.Calibrations->GetCalibration(0);
+  EXPECT_NEAR(c.OrigMinTime, 80.400360154599468, 1e-6);
+  EXPECT_NEAR(c.OrigMaxTime, 119.59963984540053, 1e-6);
+  const double Lo = c.GetMinTime(), Hi = c.GetMaxTime();
+  EXPECT_GE(Lo, c.OrigMinTime - 1e-9);
+  EXPECT_LE(Hi, c.OrigMaxTime + 1e-9);
+  EXPECT_LT(Lo, Hi);
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const auto Times = CladeTimes(Analyzer->MLTree->Clock(), Info.MyOtuNames);
+  double Root = 0;
+  for (const auto& [Clade, Time] : Times)
+    if (Clade.find("No0908S") == std::string::npos && std::count(Clade.begin(), Clade.end(), ',') == 6) Root = Time;
+  EXPECT_GE(Root, Lo - 1e-6);
+  EXPECT_LE(Root, Hi + 1e-6);
+  EXPECT_TRUE(Uncounted());
 }
 
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {

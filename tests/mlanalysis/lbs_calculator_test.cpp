@@ -21,11 +21,7 @@
 namespace zova {
 namespace {
 
-TStringList Taxa8() {
-  TStringList t;
-  for (int i = 1; i <= 8; ++i) t.Add("t" + std::to_string(i));
-  return t;
-}
+TStringList Taxa8() { return test::LbsTaxa8(); }
 
 std::unique_ptr<TTreeList> ReadTrees(const std::string& Name) {
   auto L = std::make_unique<TTreeList>();

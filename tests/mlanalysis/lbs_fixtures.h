@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/string_list.h"
+
 #include "zova_test_paths.h"
 
 namespace zova::test {
@@ -15,6 +17,13 @@ inline std::string LbsFixture(const std::string& Name) {
   std::stringstream s;
   s << In.rdbuf();
   return s.str();
+}
+
+// The taxa t1..t8 of the split and branch-length fixtures.
+inline TStringList LbsTaxa8() {
+  TStringList t;
+  for (int i = 1; i <= 8; ++i) t.Add("t" + std::to_string(i));
+  return t;
 }
 
 }  // namespace zova::test

@@ -3,17 +3,19 @@
 // make_time_tree.R), the smoothing of a non-ultrametric result, the table and
 // Newick text of the times, and the session record.
 
+#include "mlanalysis/lbs_time_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "common/errors.h"
 #include "mlanalysis/lbs_fixtures.h"
-#include "mlanalysis/lbs_time_tree.h"
 #include "trees/calibration_records.h"
 #include "trees/node_time_data.h"
 #include "trees/tree_data.h"
@@ -291,6 +293,121 @@ TEST(LbsTimeTree, BeforeAnEstimateTheTreeIsNotInitialized) {
   EXPECT_EQ(T.ReplicateTimeTrees()[1].size(), 2u);
   const auto& H = T.ReplicateTimeTrees()[0][1]->NodeHeights;
   EXPECT_NEAR(static_cast<double>(*std::max_element(H.begin(), H.end())), 4.0, 1e-9);
+}
+
+// Every ingroup clade of T ("A,B" sorted) with its height: the lengths
+// down its first descendants to a taxon.
+std::map<std::string, double> IngroupCladeHeights(const TTreeData& T) {
+  std::map<std::string, double> H;
+  const int32_t n = T.NoOfOTUs();
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    const std::string Key = SortedClade(TimeCladeOf(T, v));
+    if (Key.find('O') != std::string::npos) continue;
+    double h = 0;
+    for (int32_t u = v; u >= n; u = T.GetNode(u - n).des1) h += T.GetBLen(T.GetNode(u - n).des1);
+    H[Key] = h;
+  }
+  return H;
+}
+
+class LbsTimeTreeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() /
+          ("zova_lbs_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  // The trees of one exported file, read over TimeTaxa().
+  static std::unique_ptr<TTreeList> ReadBack(const std::string& File) {
+    auto L = std::make_unique<TTreeList>();
+    const TStringList Names = TimeTaxa();
+    EXPECT_TRUE(L->ImportFromNewickFile(File, &Names)) << File;
+    return L;
+  }
+  std::filesystem::path Dir;
+};
+
+TEST_F(LbsTimeTreeFiles, EachReplicateTimeTreeFileHoldsApesBranchingTimesOfItsReplicates) {
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+  ASSERT_TRUE(T.DoTimingForReplicateTreesOnly(nullptr));
+  const auto Files = T.ExportReplicateTimeTrees((Dir / "run").string());
+  ASSERT_EQ(Files.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(Files[1]).filename().string(), "run_subsample_2.nwk");
+  std::istringstream In(test::LbsFixture("lbs_time_replicate_times.txt"));
+  int Checked = 0;
+  for (int Sample = 0, Rep = 0; In >> Sample >> Rep;) {
+    std::string Clade;
+    double Time = 0;
+    In >> Clade >> Time;
+    const auto L = ReadBack(Files[static_cast<size_t>(Sample - 1)]);
+    ASSERT_EQ(L->NoOfTrees(), 2);
+    const auto H = IngroupCladeHeights(*L->Items(Rep - 1));
+    ASSERT_TRUE(H.count(Clade)) << Sample << " " << Rep << " " << Clade;
+    EXPECT_NEAR(H.at(Clade), Time, 1e-6) << Sample << " " << Rep << " " << Clade;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 12);
+  // A folder that does not exist: the file is named.
+  try {
+    T.ExportReplicateTimeTrees((Dir / "missing" / "run").string());
+    ADD_FAILURE() << "wrote into a missing folder";
+  } catch (const EFileError& E) {
+    EXPECT_NE(std::string(E.what()).find("run_subsample_1.nwk"), std::string::npos) << E.what();
+  }
+}
+
+TEST_F(LbsTimeTreeFiles, CalibratedReplicateFilesCarryDivergenceTimes) {
+  // A,B fixed at 3: the first replicate (A,B at 1) is scaled by 3, so A,B,C
+  // sits at 6 and the ingroup root at 9.
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TCalibrations Cal;
+  auto A = std::make_unique<TCalibrationTime>();
+  A->NodeA = "A";
+  A->NodeB = "B";
+  A->MinTime = A->MaxTime = 3;
+  Cal.Add(std::move(A));
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+  ASSERT_TRUE(T.EstimateDivergenceTimes(&Cal)) << T.GetLogText();
+  const auto Files = T.ExportReplicateTimeTrees((Dir / "cal").string());
+  ASSERT_EQ(Files.size(), 2u);
+  const auto H = IngroupCladeHeights(*ReadBack(Files[0])->Items(0));
+  EXPECT_NEAR(H.at("A,B"), 3.0, 1e-6);
+  EXPECT_NEAR(H.at("A,B,C"), 6.0, 1e-6);
+  EXPECT_NEAR(H.at("A,B,C,D"), 9.0, 1e-6);
+  // The NEXUS text gives divergence times beside the relative ones.
+  const std::vector<std::string> Nexus = T.GetNexusStrings();
+  std::string Tree;
+  for (const std::string& Line : Nexus)
+    if (Line.rfind("tree TREE1", 0) == 0) Tree = Line;
+  EXPECT_NE(Tree.find("velocron=3.5000000000000000E+000"), std::string::npos) << Tree;
+  EXPECT_NE(Tree.find("divtime=6.8750000"), std::string::npos) << Tree;
+}
+
+TEST(LbsTimeTree, TheNexusTextHoldsTheIngroupWithItsTimesAndIntervals) {
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+  EXPECT_THROW(T.GetNexusStrings(), EZovaError);
+  ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
+  const std::vector<std::string> L = T.GetNexusStrings();
+  ASSERT_GT(L.size(), 10u);
+  EXPECT_EQ(L[0], "#NEXUS");
+  const std::string All = TStringList(L).Text();
+  EXPECT_NE(All.find("Dimensions ntax=4;"), std::string::npos) << All;
+  EXPECT_EQ(All.find("\t\tO"), std::string::npos) << All;  // the outgroup is left out
+  const std::string Tree = L[L.size() - 2];
+  ASSERT_EQ(Tree.rfind("tree TREE1 = [&R] ", 0), 0u) << Tree;
+  // The times of the three ingroup clades (means of ape's branching times),
+  // each with its interval, and no divergence times.
+  for (const char* Time :
+       {"velocron=1.5000000000000000E+000", "velocron=2.2500000000000000E+000", "velocron=3.5000000000000000E+000"})
+    EXPECT_NE(Tree.find(Time), std::string::npos) << Time << " in " << Tree;
+  EXPECT_NE(Tree.find("velocron_95%_CI={"), std::string::npos);
+  EXPECT_EQ(Tree.find("divtime"), std::string::npos);
+  // A,B to its parent: 2.25 - 1.5.
+  EXPECT_NE(Tree.find(":7.5000000000000000E-001"), std::string::npos) << Tree;
 }
 
 }  // namespace

@@ -163,6 +163,32 @@ TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrec
     EXPECT_NEAR(Bcl, It->second, 3 * StdErr + 1e-9) << SplitString(Tree, v);
   }
   EXPECT_GE(Compared, n - 5);
+  // Branch lengths: the mean over the 50 replicates of each split, their
+  // spread its standard error. Each replicate estimates the length on as
+  // many sites as the alignment has, so the mean lies near the whole
+  // alignment's fit of the same tree (within three standard errors).
+  ASSERT_TRUE(Tree.isBLen() && Tree.isSE());
+  ASSERT_NE(T->MLTreeAnalyzer, nullptr);
+  TTreeData Fit(n, true, false, false);
+  T->MLTreeAnalyzer->GetTreeData(Fit);
+  std::map<std::string, double> FitLength;
+  for (int32_t v = 0; v < 2 * n - 2; ++v) FitLength[SplitString(Fit, v)] += Fit.GetBLen(v);
+  std::map<std::string, std::pair<double, double>> Mean;  // split: length, standard error
+  for (int32_t v = 0; v < 2 * n - 2; ++v) {
+    auto& m = Mean[SplitString(Tree, v)];
+    m.first += Tree.GetBLen(v);
+    m.second += Tree.GetSE(v);
+  }
+  double Differs = 0;
+  for (const auto& [Split, m] : Mean) {
+    ASSERT_TRUE(FitLength.count(Split)) << Split;
+    EXPECT_NEAR(m.first, FitLength[Split], 3 * m.second + 2e-4) << Split;
+    if (m.first > 1e-3) EXPECT_GT(m.second, 0.0) << Split;
+    Differs += std::fabs(m.first - FitLength[Split]);
+  }
+  EXPECT_GT(Differs, 0.0) << "the lengths are the replicates' means, not the fit's";
+  EXPECT_NE(T->RunLog().Text().find("Calculated mean branch lengths"), std::string::npos);
+  EXPECT_EQ(R.Progress.Rows.count("Avg MSE of Blens"), 1u);
 }
 
 TEST(LittleBootstrapThread, SameSeedSameSupports) {
@@ -230,13 +256,13 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
 // to root on) leaves the tree shown without times and tells the user.
 TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
   struct TCase {
-    bool Outgroup, Replicates;
-  } Cases[] = {{true, false}, {true, true}, {false, false}};
+    bool Outgroup, Replicates, Estimate;
+  } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
     std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
     TLbsRun R(2, 3, 50.0, 5);
-    R.Info.InitialUsrOperation = dtdoLbsTiming;
-    R.Info.DoLbsTimeEstimation = true;
+    R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
+    R.Info.DoLbsTimeEstimation = c.Estimate;
     for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {
       Otus.push_back(std::make_unique<TOtuInfo>());
       Otus.back()->SetName(R.Info.MyOtuNames[i]);
@@ -248,7 +274,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     auto T = R.Make();
     DoBootstrapReplicateTiming = Saved;
     TLbsRun::Run(*T);
-    SCOPED_TRACE(::testing::Message() << "outgroup " << c.Outgroup << ", replicates " << c.Replicates);
+    SCOPED_TRACE(::testing::Message() << "outgroup " << c.Outgroup << ", replicates " << c.Replicates << ", estimate "
+                                      << c.Estimate);
     ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
     const int32_t n = R.Info.NoOfSeqs;
     if (!c.Outgroup) {
@@ -258,6 +285,16 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
       continue;
     }
     EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+    if (!c.Estimate) {
+      // The switch alone times every replicate and keeps nothing.
+      EXPECT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 1);
+      EXPECT_EQ(T->TakeTimeTree(), nullptr);
+      EXPECT_EQ(T->DivergenceTimeStrings().Count(), 0);
+      const std::string Log = T->RunLog().Text();
+      EXPECT_NE(Log.find("Applying Velocron to bootstrap replicates"), std::string::npos) << Log;
+      EXPECT_NE(Log.find("Timed 6 replicate trees"), std::string::npos) << Log;
+      continue;
+    }
     if (!c.Replicates) {
       ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2);
       EXPECT_TRUE(TreeIsUltrametric(*R.Info.MyOriTreeList->Items(0), &R.Info.MyOtuNames, true));
@@ -270,6 +307,68 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     EXPECT_EQ(Time->GetNumOtus(), n);
     EXPECT_GT(Time->GetIngroupRootDivTime(), 0.0);
     EXPECT_EQ(T->DivergenceTimeStrings().Count(), 1 + (2 * n - 1) + 2);
+  }
+}
+
+// The time-tree kind on a given tree (no search): five subsamples of three
+// replicates each fit the branch lengths of woodmouse's tree; the tree
+// keeps its topology, gets the replicates' mean lengths (near the whole
+// alignment's fit, within three standard errors) and is timed.
+TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
+  std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+  TLbsRun R(5, 3, 60.0, 9);
+  R.Info.InitialUsrOperation = dtdoLbsTiming;
+  R.Info.MyTreePack = std::make_unique<TTreePack>();
+  R.Info.MyTreePack->AddType(ttUserTree);
+  R.Info.MyTreePack->RandSeed = 9;
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk");
+  std::getline(In, R.Info.MyUserNewickTree);
+  for (int32_t i = 0; i < R.Info.NoOfSeqs; ++i) {
+    Otus.push_back(std::make_unique<TOtuInfo>());
+    Otus.back()->SetName(R.Info.MyOtuNames[i]);
+    Otus.back()->IsOutgroupMember = i == 0;
+    R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
+  }
+  auto T = R.Make();
+  EXPECT_FALSE(T->IsInferTree());
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+  EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+  const std::string Log = T->RunLog().Text();
+  EXPECT_NE(Log.find("Calculating mean variance for sample 5"), std::string::npos) << Log;
+  ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2);
+  EXPECT_TRUE(TreeIsUltrametric(*R.Info.MyOriTreeList->Items(0), &R.Info.MyOtuNames, true));
+  const TTreeData& Tree = *R.Info.MyOriTreeList->Items(1);
+  EXPECT_FALSE(Tree.isStats());
+  ASSERT_TRUE(Tree.isBLen() && Tree.isSE());
+  // The user's topology, not a searched one.
+  TTreeList User;
+  ASSERT_TRUE(User.ImportFromNewick(R.Info.MyUserNewickTree, &R.Info.MyOtuNames));
+  const int32_t n = Tree.NoOfOTUs();
+  // Internal branches only: a root beside a taxon makes a taxon's split.
+  auto Internal = [n](const TTreeData& T) {
+    std::set<std::string> S;
+    for (int32_t v = n; v < 2 * n - 1; ++v) {
+      const std::string Split = SplitString(T, v);
+      const auto Ones = std::count(Split.begin(), Split.end(), '1');
+      if (Ones > 1 && Ones < n - 1) S.insert(Split);
+    }
+    return S;
+  };
+  EXPECT_EQ(Internal(Tree), Internal(*User.Items(0)));
+  TTreeData Fit(n, true, false, false);
+  T->MLTreeAnalyzer->GetTreeData(Fit);
+  std::map<std::string, double> FitLength;
+  for (int32_t v = 0; v < 2 * n - 2; ++v) FitLength[SplitString(Fit, v)] += Fit.GetBLen(v);
+  std::map<std::string, std::pair<double, double>> Mean;
+  for (int32_t v = 0; v < 2 * n - 2; ++v) {
+    auto& m = Mean[SplitString(Tree, v)];
+    m.first += Tree.GetBLen(v);
+    m.second += Tree.GetSE(v);
+  }
+  for (const auto& [Split, m] : Mean) {
+    ASSERT_TRUE(FitLength.count(Split)) << Split;
+    EXPECT_NEAR(m.first, FitLength[Split], 3 * m.second + 2e-4) << Split;
   }
 }
 

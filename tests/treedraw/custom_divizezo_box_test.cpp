@@ -51,6 +51,9 @@ class TFakeTimeTree : public TLittleBootstrapsDivizezo {
     F << "LBS " << FBase << ' ';
     return true;
   }
+  int32_t GetNumOtus() const override { return 2; }
+  void GetTreeData(TTreeData&) const override {}
+  double TimeFactor() const override { return 0; }
 
   mutable std::vector<int32_t> Asked;
   double Spread = 0.25;

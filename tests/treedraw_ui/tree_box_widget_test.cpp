@@ -110,6 +110,9 @@ class TFourTaxaTimeTree : public TLittleBootstrapsDivizezo {
   void SetCalibrations(TCalibrations*) override {}
   std::string GetNewickNoOutgroup(bool) const override { return {}; }
   bool SaveToSessionFile(std::ostream&) const override { return true; }
+  int32_t GetNumOtus() const override { return 4; }
+  void GetTreeData(TTreeData&) const override {}
+  double TimeFactor() const override { return 0; }
   double Times[3] = {10, 30, 40};
 };
 

@@ -5,16 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "analysis/analysis_info.h"
+#include "analysis/velocron_results.h"
 #include "common/errors.h"
+#include "divtime/correlation_test.h"
 #include "divtime/velocron_computer.h"
+#include "divtime/velocron_export_builder.h"
+#include "results/result_recorders.h"
+#include "results/tables/output_prompt.h"
+#include "scratch_dir.h"
+#include "mlanalysis/lbs_time_tree.h"
+#include "treedraw/custom_divizezo_box.h"
+#include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_recorder.h"
 #include "trees/calibration_records.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
+#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer_test_support.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -22,43 +37,16 @@
 namespace zova {
 namespace {
 
-std::string Fixture(const std::string& Name) {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/divtime/" + Name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Sorted taxa below box node Index, joined by commas.
-std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
-  std::set<std::string> names;
-  std::vector<TpNode> todo{Box.GetNode(Index)};
-  while (!todo.empty()) {
-    TpNode n = todo.back();
-    todo.pop_back();
-    if (n->IsOTU)
-      names.insert(Box.GetOTUName(n->Index));
-    else
-      todo.insert(todo.end(), {n->Des1, n->Des2});
-  }
-  std::string key;
-  for (const auto& s : names) key += (key.empty() ? "" : ",") + s;
-  return key;
-}
-
-std::map<std::string, double> ApeTimes() {
-  std::map<std::string, double> expected;
-  std::istringstream in(Fixture("ultrametric_8.times"));
-  std::string key;
-  double t = 0;
-  while (in >> key >> t) expected[key] = t;
-  return expected;
-}
+using test::ApeTimes;
+using test::BLensRun;
+using test::Clade;
+using test::DivtimeFixture;
+using test::DivtimeFixturePath;
 
 TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
   test::TTestExplorer x;
   auto list = std::make_unique<TTreeList>();
-  ASSERT_TRUE(list->ImportFromNewick(Fixture("ultrametric_8.nwk")));
+  ASSERT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
   for (int32_t i = 0; i < list->NoOfOTUs(); ++i) list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
   auto engine = std::make_unique<TVelocronComputer>();
   std::unique_ptr<TTreeData> times = engine->ComputeVelocronBLens(*list->Items(0), 20);
@@ -95,7 +83,7 @@ TEST(TimeTreeTab, EveryNodeShowsTheEnginesTimeOfItsClade) {
 bool ImportUltrametric(test::TTestExplorer& X) {
   auto list = std::make_unique<TTreeList>();
   std::string err;
-  return list->ImportFromNewick(Fixture("ultrametric_8.nwk")) &&
+  return list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")) &&
          X.Model.ImportTreeList(std::move(list), "ultrametric_8.nwk", err);
 }
 
@@ -147,6 +135,306 @@ TEST(TimeTreeTab, TheVelocronActionNamesWhatStopsIt) {
   EXPECT_EQ(x.Model.VelocronActionRefusal(), "");
   x.Ori.NamesAreChanged = true;
   EXPECT_EQ(x.Model.VelocronActionRefusal(), MsgNoVelocronAfterRenaming);
+}
+
+// ---- a finished time-tree run on the time-tree tab ----
+
+// Every inner node of the time-tree box shows Scale times ape's time of its
+// clade; the number of nodes checked.
+int32_t CheckApeTimes(const TTreeBoxDrawing& Box, double Scale, double Tolerance) {
+  const auto expected = ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = Box.NoOfOTUs() + 1; i <= Box.GetNoOfNodes(); ++i) {
+    const std::string clade = Clade(Box, i);
+    if (!expected.count(clade)) continue;
+    EXPECT_NEAR(Box.GetDivergenceTime(i), Scale * expected.at(clade), Tolerance) << clade;
+    ++checked;
+  }
+  return checked;
+}
+
+TEST(TimeTreeResult, ABranchLengthRunShowsApesTimesBesideTheTreeItTimed) {
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun());
+  TTreeBoxDrawing& box = x.Velocron;
+  EXPECT_EQ(x.Model.Tree, &box);
+  EXPECT_TRUE(x.Model.IsVelocronTree());
+  EXPECT_EQ(CheckApeTimes(box, 1, 1e-9), 7);
+  EXPECT_EQ(box.TimeUnit, "Relative Time");
+  EXPECT_TRUE(box.ShowDivergenceTimes);
+  EXPECT_TRUE(box.ShowTimeScale);
+  EXPECT_FALSE(box.ShowScale);
+  EXPECT_DOUBLE_EQ(box.TimeFactor, 1.0);
+  // The original tab holds the tree with its own lengths, rooted on OUT.
+  ASSERT_EQ(x.Ori.NoOfOTUs(), 9);
+  EXPECT_TRUE(x.Ori.GetOutgroup(x.Ori.FindNodeId("OUT")));
+  TTreeList given;
+  ASSERT_TRUE(given.ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
+  EXPECT_NEAR(x.Ori.GetSBL(x.Ori.GetTreeIndex()), given.Items(0)->GetSBL(), 1e-12);
+  EXPECT_FALSE(x.Model.GetHasCalibrations());
+}
+
+// Fixed at 100 times its ape time, the clade t3,t5 makes every node 100
+// times its ape time; the axis counts those times.
+TEST(TimeTreeResult, ACalibratedRunShowsDivergenceTimesAndItsCalibratedNode) {
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun(14.400517869034396));
+  TTreeBoxDrawing& box = x.Velocron;
+  EXPECT_EQ(CheckApeTimes(box, 100, 1e-6), 7);
+  EXPECT_EQ(box.TimeUnit, "Divergence Time");
+  const double factor = static_cast<double>(x.Model.VelocronComputer->GetTimeFactor());
+  EXPECT_NEAR(box.TimeFactor, factor, 1e-12);
+  EXPECT_GT(factor, 1);
+  EXPECT_TRUE(x.Model.GetHasCalibrations());
+  ASSERT_EQ(box.NumCalibrations(), 1);
+  const int32_t node = box.CalibratedNodeIndices.front();
+  EXPECT_EQ(Clade(box, node), "t3,t4,t5,t7");
+  std::vector<double> lo, hi;
+  x.Model.GetStrictClockMinMaxTimes(lo, hi);
+  ASSERT_EQ(static_cast<int32_t>(lo.size()), box.GetNoOfNodes());
+  EXPECT_NEAR(lo[static_cast<size_t>(node - 1)], 14.400517869034396, 1e-6);
+  EXPECT_EQ(hi, lo);
+  EXPECT_EQ(std::count(lo.begin(), lo.end(), 0.0), box.GetNoOfNodes() - 1);
+}
+
+TEST(TimeTreeResult, TheTogglesActOnTheTimeTreeOnly) {
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun());
+  TTreeBoxDrawing& box = x.Velocron;
+  EXPECT_FALSE(x.Model.ToggleDivergenceTimes());
+  EXPECT_FALSE(box.ShowDivergenceTimes);
+  EXPECT_FALSE(box.ShowCalibratedNodeMarkers);
+  EXPECT_TRUE(x.Model.ToggleDivergenceTimes());
+  EXPECT_TRUE(x.Model.ToggleErrorBars());
+  x.Model.SetShowTimeScale(false);
+  EXPECT_FALSE(box.ShowTimeScale);
+  EXPECT_FALSE(box.ShowCalibratedNodeMarkers);
+  x.Model.SetTree(&x.Ori);
+  const bool before = x.Ori.ShowDivergenceTimes;
+  EXPECT_FALSE(x.Model.ToggleDivergenceTimes());
+  EXPECT_EQ(x.Ori.ShowDivergenceTimes, before);
+  // The Ratelink test runs on the shown time tree's engine.
+  x.Model.SetTree(&box);
+  EXPECT_NE(x.Model.RunRatelink(), nullptr);
+}
+
+// A run that left no time tree is refused before anything is shown; through
+// the display set-up the reason is shown, the window and descriptor freed.
+TEST(TimeTreeResult, ARunWithoutATimeTreeIsRefused) {
+  test::TTestExplorer x;
+  auto info = BLensRun();
+  info->MyOriTreeList->Delete(0);
+  info->MyOriTreeList->Delete(0);
+  EXPECT_THROW(x.Model.SetData(std::move(info)), EZovaError);
+
+  test::TScopedTreeViewRecorderFactory windows;
+  info = BLensRun();
+  info->MyOriTreeList.reset();
+  EXPECT_NO_THROW(ShowVelocronBLenResults(std::move(info)));
+  EXPECT_TRUE(windows.Windows.empty());
+}
+
+TEST(TimeTreeResult, TheDisplaySetUpHandsTheRunToAShownFittedWindow) {
+  test::TScopedTreeViewRecorderFactory windows;
+  for (auto show : {&ShowVelocronBLenResults, &ShowVelocronLSResults, &ShowVelocronMLResults}) {
+    auto run = BLensRun();
+    run->MyOriTreeList->SetIsRooted(false);
+    show(std::move(run));
+    test::TTreeViewRecorder& w = windows.Last();
+    ASSERT_TRUE(w.AnalysisInfo);
+    EXPECT_TRUE(w.Has("SetData"));
+    EXPECT_TRUE(w.Has("Show"));
+    EXPECT_TRUE(w.Has("Fit refresh"));
+    EXPECT_EQ(w.AnalysisInfo->MyOriTreeList->NoOfTrees(), 2);
+  }
+  // The least-squares and likelihood runs' lists are rooted.
+  EXPECT_FALSE(windows.Windows[0]->AnalysisInfo->MyOriTreeList->isRooted());
+  EXPECT_TRUE(windows.Windows[1]->AnalysisInfo->MyOriTreeList->isRooted());
+}
+
+// The node-height bars reach from each node's height to the engine's
+// bounds, never below 0.
+TEST(TimeTreeResult, ErrorBarsAreTheEnginesHeightBounds) {
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun());
+  TTreeBoxDrawing& box = x.Velocron;
+  ASSERT_TRUE(box.HeightErrBarProc);
+  const TVelocronComputer& engine = *x.Model.VelocronComputer;
+  int32_t checked = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
+    if (box.GetNode(i)->Outgroup || !box.GetNode(i)->Anc) continue;
+    int32_t a = 0, b = 0;
+    ASSERT_TRUE(box.FindTwoExtantTaxa(i, a, b));
+    const int32_t k = engine.FindMRCA(a - 1, b - 1);
+    double up = -1, down = -1;
+    box.HeightErrBarProc(i, up, down);
+    EXPECT_NEAR(up, static_cast<double>(engine.MaxNodeHeight(k) - engine.NodeHeight(k)), 1e-6);
+    EXPECT_NEAR(down, static_cast<double>(engine.NodeHeight(k) - engine.MinNodeHeight(k)), 1e-6);
+    EXPECT_GE(up, 0);
+    EXPECT_GE(down, 0);
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
+
+// The time-tree export: the run's table on a page named for the tree file,
+// saved as text in the file the user chose (not one named for the tree),
+// or a workbook; cancelling writes nothing. The NEXUS text names every taxon.
+TEST(TimeTreeResult, TheExportsWriteTheRunsTableWhereTheUserChose) {
+  test::TTestExplorer x;
+  auto run = BLensRun();
+  const TStringList table = *run->VelocronExportLines;
+  ASSERT_GT(table.Count(), 9);
+  x.Model.SetData(std::move(run));
+  EXPECT_EQ(x.Model.DivizezoTableLines().ToVector(), table.ToVector());
+  test::TTempDir dir;
+  TExportType answer = EXtext;
+  std::string proposed, chosen = dir / "chosen.txt";
+  TOutputPromptFunc previous =
+      SetOutputPrompt([&](std::string& FileName, bool, TExportType, const TExportTypeSet&) {
+        proposed = FileName;
+        FileName = chosen;
+        return answer;
+      });
+  std::vector<std::pair<std::string, std::vector<std::string>>> pages;
+  const auto page = [&](const std::string& T, const std::vector<std::string>& L) { pages.emplace_back(T, L); };
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  EXPECT_EQ(proposed, DivtimeFixturePath("ultrametric_8-divizezo"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].first, "ultrametric_8_divizezo.txt");
+  EXPECT_EQ(pages[0].second, table.ToVector());
+
+  answer = EXtextSave;
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  std::ifstream saved(chosen);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(saved, line)) lines.push_back(line);
+  EXPECT_EQ(lines, table.ToVector());
+
+  answer = EXcsvSave;
+  chosen = dir / "book.csv";
+  EXPECT_TRUE(x.Model.ExportDivizezo({}, page));
+  std::ifstream book(chosen);
+  std::stringstream text;
+  text << book.rdbuf();
+  for (const char* taxon : {"t1", "t3", "OUT"}) EXPECT_NE(text.str().find(taxon), std::string::npos) << taxon;
+
+  answer = EXnone;
+  chosen = dir / "never.txt";
+  EXPECT_FALSE(x.Model.ExportDivizezo({}, page));
+  EXPECT_FALSE(std::ifstream(chosen).good());
+  SetOutputPrompt(previous);
+
+  const std::vector<std::string> nexus = x.Model.DivizezoNexusLines().ToVector();
+  ASSERT_FALSE(nexus.empty());
+  EXPECT_EQ(nexus[0], "#NEXUS");
+  std::string all;
+  for (const auto& l : nexus) all += l + "\n";
+  for (const char* taxon : {"t1", "t8", "t6"}) EXPECT_NE(all.find(taxon), std::string::npos) << taxon;
+}
+
+// A session with a calibrated time tree reopens with the same times, its
+// time-tree table ready in the calibrated layout, and saves the time tree
+// again.
+TEST(TimeTreeResult, ASessionWithATimeTreeReopensWithItsTimesAndTable) {
+  test::TTempDir dir;
+  const std::string file = dir / "timed.ztsx";
+  std::string err;
+  {
+    test::TTestExplorer x;
+    x.Model.SetData(BLensRun(14.400517869034396));
+    ASSERT_TRUE(x.Model.SaveSession(file, err)) << err;
+  }
+  test::TTestExplorer y;
+  y.Model.RetrieveSession(file);
+  EXPECT_TRUE(y.Model.IsVelocronTree());
+  EXPECT_TRUE(y.Model.SessionHasDivizezo);
+  EXPECT_EQ(CheckApeTimes(y.Velocron, 100, 1e-6), 7);
+  std::unique_ptr<TVelocronExportBuilder> table = y.Model.VelocronComputer->ReleaseControlOfSpreadsheetExport();
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(table->IsInitialized());
+  EXPECT_EQ(table->GetVelocronExportType(), vetMinMaxTimes);
+  // Saved again, the time tree is still there.
+  const std::string again = dir / "again.ztsx";
+  ASSERT_TRUE(y.Model.SaveSession(again, err)) << err;
+  test::TTestExplorer z;
+  z.Model.RetrieveSession(again);
+  EXPECT_EQ(CheckApeTimes(z.Velocron, 100, 1e-6), 7);
+}
+
+// A little-bootstraps time tree whose replicates are all ultrametric_8: its
+// box shows ape's branching times at the clades, over the run's taxa.
+TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
+  auto read = [] {
+    auto list = std::make_unique<TTreeList>();
+    EXPECT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
+    for (int32_t i = 0; i < list->NoOfOTUs(); ++i)
+      list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
+    return list;
+  };
+  const auto reference = read();
+  const TStringList names = reference->OTUNameList();
+  auto estimate = [&] {
+    TTreeListArray subsamples;
+    for (int s = 0; s < 2; ++s) {
+      subsamples.push_back(read());
+      subsamples.back()->Add(read()->Items(0)->Clone());
+    }
+    auto lbs = std::make_unique<TLbsTimeTree>(std::move(subsamples), *reference->Items(0), names);
+    EXPECT_TRUE(lbs->EstimateDivergenceTimes(nullptr)) << lbs->GetLogText();
+    return lbs;
+  };
+
+  test::TTestExplorer x;
+  x.Model.SetData(BLensRun());
+  TCustomDivizezoDrawing box(nullptr);
+  // A time tree over other taxa than the run's is refused.
+  x.Model.AnalysisInfo()->MyOtuNames.Add("extra");
+  EXPECT_THROW(x.Model.InitCustomDivizezo(box, estimate()), EZovaError);
+  EXPECT_EQ(x.Model.CustomDivizezoBox, nullptr);
+  x.Model.AnalysisInfo()->MyOtuNames.Delete(names.Count());
+  x.Model.InitCustomDivizezo(box, estimate());
+  EXPECT_EQ(x.Model.CustomDivizezoBox, &box);
+  ASSERT_EQ(box.NoOfOTUs(), 9);
+  const auto ape = ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
+    const std::string clade = Clade(box, i);
+    if (!ape.count(clade)) continue;
+    EXPECT_NEAR(box.DivTime(i), ape.at(clade), 1e-9) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+  // The time factor of a fresh estimate is 0: the box keeps its own.
+  EXPECT_DOUBLE_EQ(box.TimeFactor, 1.0);
+}
+
+TEST(RatelinkPage, TheBranchLengthTestShowsItsSentenceAndScore) {
+  test::TRecordingResultDisplay display;
+  auto run = BLensRun();
+  std::unique_ptr<TCorrelationTest> test =
+      VelocronResultsOf(*run).Computer->AutomaticCorrelationTest(20);
+  ASSERT_TRUE(test);
+  test->Score = 0.123456;
+  const std::string sentence = test->GetCaptionString();
+  ShowRatelinkBLenResult(std::move(run), std::move(test));
+  ASSERT_EQ(display.CaptionPages.size(), 1u);
+  const test::TShownPage& page = display.CaptionPages[0];
+  // The sentence is the program's own markup: "p-value &gt; 0.05" reads
+  // "p-value > 0.05", not escaped once more.
+  EXPECT_NE(page.Html.find(sentence), std::string::npos) << page.Html;
+  EXPECT_EQ(page.Html.find("&amp;gt;"), std::string::npos);
+  EXPECT_NE(page.Html.find("0.1235"), std::string::npos);
+  EXPECT_NE(page.Html.find("taken from the user-provided tree"), std::string::npos);
+  EXPECT_EQ(page.Width, 750);
+  EXPECT_EQ(page.Height, 350);
+
+  // A NaN score reads "NAN".
+  TAnalysisInfo info;
+  TCorrelationTest nan({}, {}, {}, {});
+  nan.Score = std::numeric_limits<long double>::quiet_NaN();
+  EXPECT_NE(RatelinkCaptionHtml(info, nan, nullptr).find("NAN"), std::string::npos);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -564,6 +565,49 @@ TEST_F(TreeViewFormTest, ABootstrapResultOpensOnItsTabsAndTellsWhoWatchesItClose
   EXPECT_EQ(closed, &w);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Windows.pop_back();
+}
+
+// A finished branch-length time-tree run opens on its time-tree tab with
+// ape's branching times at the nodes; the toggles of the Compute menu act
+// on the time tree.
+TEST_F(TreeViewFormTest, ATimeTreeRunOpensOnItsTimeTreeTabWithApesTimes) {
+  ShowVelocronBLenResults(test::BLensRun());
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(Dialogs_.Shown().empty());
+  ASSERT_EQ(w.TreeTabControl->count(), 2);
+  EXPECT_EQ(w.TreeTabControl->tabText(0).toStdString(), "Original Tree");
+  EXPECT_EQ(w.TreeTabControl->tabText(1).toStdString(), "Divizezo");
+  EXPECT_TRUE(w.IsShowingVelocronTree());
+  ASSERT_EQ(w.Tree(), w.VelocronTree);
+  const auto ape = test::ApeTimes();
+  int32_t checked = 0;
+  for (int32_t i = w.VelocronTree->NoOfOTUs() + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
+    const std::string clade = test::Clade(*w.VelocronTree, i);
+    if (!ape.count(clade)) continue;
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), ape.at(clade), 1e-9) << clade;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(w.OriTree->NoOfOTUs(), 9);
+  w.TreeActionListUpdate(true);
+  EXPECT_TRUE(w.Action("RatelinkAction")->isEnabled());
+  ASSERT_TRUE(w.Action("ActionExportDivizezoNexus")->isEnabled());
+  w.Action("ActionExportDivizezoNexus")->trigger();
+  ASSERT_EQ(Pages.size(), 1u);
+  ASSERT_FALSE(Pages[0].second.empty());
+  EXPECT_EQ(Pages[0].second[0], "#NEXUS");
+  QAction* times = w.Action("ActionDisplayDivergenceTimes");
+  times->trigger();
+  EXPECT_FALSE(w.VelocronTree->ShowDivergenceTimes);
+  times->trigger();
+  EXPECT_TRUE(w.VelocronTree->ShowDivergenceTimes);
+  // On the original tab the times toggle changes nothing.
+  w.ShowOriTree();
+  times->trigger();
+  EXPECT_FALSE(w.OriTree->ShowDivergenceTimes);
+  EXPECT_TRUE(w.VelocronTree->ShowDivergenceTimes);
 }
 
 TEST_F(TreeViewFormTest, BackOnTheCondensedOriginalTabTheTreeIsShownWholeAgain) {

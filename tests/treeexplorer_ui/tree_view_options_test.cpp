@@ -203,6 +203,29 @@ TEST_F(TreeViewOptionsTest, OneSectionOpenAtATimeAndCommonlyUsedStays) {
   EXPECT_TRUE(o.TaxaNamesFrame->IsOpen());
 }
 
+// A tree without lengths shows none, so neither box may say it does.
+TEST_F(TreeViewOptionsTest, ATreeWithoutLengthsHasItsBranchLengthBoxesClear) {
+  TStringList names;
+  for (const char* n : {"A", "B", "C", "D", "E"}) names.Add(n);
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A,B),(C,(D,E)));", &names));
+  auto* shown = dynamic_cast<TTreeViewForm*>(ShowTreeFromTreeList(std::move(list), "topology.nwk"));
+  ASSERT_NE(shown, nullptr);
+  TTreeViewForm& w = *shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TTreeViewOptions& o = *w.Options;
+  ASSERT_TRUE(o.SidePanelInitialized);
+  w.TreeActionListUpdate(true);
+  EXPECT_FALSE(o.CommonlyUsedToolsFrame->BranchLengthsChbox->isChecked());
+  EXPECT_FALSE(o.CommonlyUsedToolsFrame->BranchLengthsChbox->isEnabled());
+  EXPECT_FALSE(o.BranchLengthsFrame->BLensCheckBx->isChecked());
+  // A result's display may carry the setting on (a clone tree does).
+  w.Tree()->SetShowBLen(true);
+  o.UpdateSidePanel();
+  EXPECT_FALSE(o.CommonlyUsedToolsFrame->BranchLengthsChbox->isChecked());
+  EXPECT_FALSE(o.BranchLengthsFrame->BLensCheckBx->isChecked());
+}
+
 TEST_F(TreeViewOptionsTest, WritingThePanelRunsNoHandler) {
   TTreeViewForm& w = Show(test::NJResult());
   TTreeViewOptions& o = *w.Options;

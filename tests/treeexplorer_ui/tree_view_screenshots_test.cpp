@@ -17,6 +17,7 @@
 #include "divtime/velocron_computer.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -90,6 +91,12 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
   timed.ShowVelocronTree();
   ASSERT_TRUE(timed.IsShowingVelocronTree());
   Save(timed, "explorer_time_tree");
+
+  // A finished branch-length time-tree run, and the same calibrated.
+  ShowVelocronBLenResults(test::BLensRun());
+  Save(*windows.back(), "explorer_time_tree_run");
+  ShowVelocronBLenResults(test::BLensRun(14.400517869034396));
+  Save(*windows.back(), "explorer_time_tree_calibrated");
 
   for (TTreeViewForm* w : windows) w->Release();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

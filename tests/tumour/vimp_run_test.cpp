@@ -20,12 +20,16 @@
 namespace zova {
 namespace {
 
-TEST(VimpRun, CellsOfAClonePullTheirCallsTogether) {
+// On one likelihood thread and on several the calls are the same.
+class VimpRunThreads : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(VimpRunThreads, CellsOfAClonePullTheirCallsTogether) {
   const std::vector<std::string> cells = {"TTTTAAAAAA", "TTTTAAAAAA", "TTT?AAAAAA", "TTTTAAAAAA",
                                           "AAAAATTTTT", "AAAAATTTTT", "AAAAATATTT", "AAAAATTTTT"};
   std::vector<std::string> names;
   for (size_t i = 0; i < cells.size(); ++i) names.push_back("cell" + std::to_string(i + 1));
   TVimpRun run(cells, names, 10.0, test::JcModelFactory());
+  run.Threads = GetParam();
   const TVimpRunResult result = run.Run();
   ASSERT_EQ(result.ImputedSeqs.size(), cells.size());
   EXPECT_EQ(result.ImputedSeqs[2], "TTTTAAAAAA");  // the missing call joins its clone
@@ -38,6 +42,8 @@ TEST(VimpRun, CellsOfAClonePullTheirCallsTogether) {
   EXPECT_EQ(result.Table[0][0], "Imputed Data for 8 cell sequences");
   EXPECT_EQ(result.Table[2 + 5 * 2][0], "cell3");
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, VimpRunThreads, ::testing::Values(1, 3));
 
 TEST(VimpRun, ResultsWorkbookReadsBackWithOpenpyxl) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") != 0)

@@ -30,6 +30,7 @@
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "tumour/ui/tumivar_options_dlg.h"
+#include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -144,6 +145,64 @@ TEST(TumivarWindow, ResultFilesLoadBackAndAFailureKeepsWhatWasShown) {
   EXPECT_FALSE(Hidden(form.TreeView, "Clone Alignment"));
   form.ShowCloneTrees(dir / "none.nwk");
   EXPECT_EQ(dialogs.Shown().back().Msg, "Oh no! The specified newick file does not exist");
+  SetActiveSeqData(nullptr);
+}
+
+// Tree windows made for the tumour window are watched, raised again instead
+// of opened twice, and forgotten when they close; a run's clone sequences
+// become the active data under the tumour file's name.
+TEST(TumivarWindow, TreeWindowsAreWatchedAndTheCloneAlignmentBecomesTheActiveData) {
+  TScopedRecordingDialogs dialogs;
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  int opened = 0;
+  std::string title, firstTaxon;
+  QPointer<QWidget> window;
+  TTumivarMainForm::SetTreeWindowOpener([&](std::unique_ptr<TTreeList> List, const std::string& Title) -> QWidget* {
+    ++opened;
+    title = Title;
+    firstTaxon = List->GetOTUName(0);
+    window = new QWidget;
+    return window.data();
+  });
+  form.ShowCloneTree();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, "To view a clone tree, please run the 'Infer Clones' analysis first");
+  EXPECT_EQ(opened, 0);
+
+  test::TTempDir dir;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "Normal");
+  int32_t taxa = 0;
+  for (const std::string& line : form.Results()->CloneSequences)
+    if (line.starts_with('#') && QString::fromStdString(line).compare("#zova", Qt::CaseInsensitive) != 0) ++taxa;
+  EXPECT_EQ(D_InputSeqData->GetNoOfTaxa(), taxa);
+  EXPECT_GE(taxa, 3);
+
+  form.ShowCloneTree();
+  form.ShowCloneTree();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(title, "Tumivar clone tree");
+  EXPECT_EQ(firstTaxon.empty(), false);
+  EXPECT_EQ(form.CloneTreeViewer(), window.data());
+  EXPECT_FALSE(Hidden(form.TreeView, "Clone Tree"));
+  delete window.data();
+  EXPECT_EQ(form.CloneTreeViewer(), nullptr);
+  form.ShowCloneTree();
+  EXPECT_EQ(opened, 2);
+  delete window.data();
+
+  // The tumour tree node raises a watched tumour tree instead of building anew.
+  auto* tumorTree = new QWidget;
+  form.SetTumorTreeViewer(tumorTree);
+  EXPECT_EQ(form.TumorTreeViewer(), tumorTree);
+  delete tumorTree;
+  EXPECT_EQ(form.TumorTreeViewer(), nullptr);
+  TTumivarMainForm::SetTreeWindowOpener({});
+  SetActiveSeqData(nullptr);
 }
 
 TEST(TumivarWindow, OptionsDialogFollowsTheLoadedData) {

@@ -18,17 +18,14 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
+#include "browser/ui/browser_setup.h"
 #include "app/shell/completion_handlers.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "launch/launch_support.h"
-#include "browser/ui/browser_setup.h"
-#include "common/private_files.h"
-#include "platform_qt/qt_main_thread.h"
-#include "scratch_dir.h"
-#include <QFontDatabase>
+#include "picture_test_main.h"
 #include "platform/recording_dialogs.h"
 #include "trees/tree_list.h"
 #include "workflow/ui/workflow_form.h"
@@ -169,22 +166,9 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
 }  // namespace
 }  // namespace zova
 
-// Offscreen (a real Xvfb screen under ZOVA_SCREENSHOT_DIR), Qt WebEngine
-// prepared before the application as the program does, a fixed font, a
-// scratch user folder and the Qt main-thread queue.
+// The catalogue is a web page: the browser is prepared before the
+// application starts, as the program does (as root its sandbox is off).
 int main(int argc, char** argv) {
-  if (!getenv("ZOVA_SCREENSHOT_DIR") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-  zova::test::TTempDir UserData;
-  setenv(zova::UserDataDirEnvVar, UserData.Path().c_str(), 1);
   zova::PrepareBrowserFramework();
-  QApplication App(argc, argv);
-  QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-  zova::TQtMainThread MainThread;
-  zova::SetMainThread(&MainThread);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int Result = RUN_ALL_TESTS();
-  zova::SetMainThread(nullptr);
-  return Result;
+  return zova::test::RunPictureWindowTests(argc, argv);
 }

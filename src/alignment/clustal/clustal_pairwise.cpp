@@ -31,7 +31,49 @@ struct TPairScratch : TClustalEditScript {
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
 
   int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
+  template <int32_t Step>
+  void HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
+                int32_t EndGap) const;
 };
+
+// One half of a Myers-Miller step: Count rows of the first sequence
+// (Rows[0], Rows[Step], ...) against the N columns of the second, walking
+// from the boundary column (0 forward, N backward) by Step; Cols[j] is the
+// residue of column j. H ends with the best score of each column, D with the
+// best ending in a gap of the first sequence; EndGap opens the boundary.
+template <int32_t Step>
+void TPairScratch::HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
+                            int32_t EndGap) const {
+  const int32_t edge = Step > 0 ? 0 : N;
+  H[edge] = 0;
+  int32_t t = -EndGap;
+  for (int32_t k = 0, j = edge + Step; k < N; ++k, j += Step) {
+    H[j] = t = t - GH;
+    D[j] = t - G;
+  }
+  t = -EndGap;
+  for (int32_t r = 0; r < Count; ++r) {
+    int32_t s = H[edge];
+    int32_t hh = t = t - GH;
+    H[edge] = hh;
+    int32_t f = t - G;
+    const int32_t* mrow = (*Mat)[Rows[r * Step]].data();
+    for (int32_t k = 0, j = edge + Step; k < N; ++k, j += Step) {
+      hh = hh - G - GH;
+      f = f - GH;
+      if (hh > f) f = hh;
+      hh = H[j] - G - GH;
+      int32_t e = D[j] - GH;
+      if (hh > e) e = hh;
+      hh = s + mrow[Cols[j]];
+      if (f > hh) hh = f;
+      if (e > hh) hh = e;
+      s = H[j];
+      H[j] = hh;
+      D[j] = e;
+    }
+  }
+}
 
 int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te) {
   if (N <= 0) {
@@ -69,65 +111,9 @@ int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t
   int32_t* ddRow = DD.data();
   int32_t* rrRow = RR.data();
   int32_t* ssRow = SS.data();
-  hhRow[0] = 0;
-  int32_t t = -tb;
-  for (int32_t j = 1; j <= N; ++j) {
-    hhRow[j] = t = t - GH;
-    ddRow[j] = t - G;
-  }
-  t = -tb;
-  for (int32_t i = 1; i <= mr; ++i) {
-    int32_t s = hhRow[0];
-    int32_t hh = t = t - GH;
-    hhRow[0] = hh;
-    int32_t f = t - G;
-    const int32_t* mrow = (*Mat)[A[A0 + i]].data();
-    const uint8_t* b = B + B0;
-    for (int32_t j = 1; j <= N; ++j) {
-      hh = hh - G - GH;
-      f = f - GH;
-      if (hh > f) f = hh;
-      hh = hhRow[j] - G - GH;
-      int32_t e = ddRow[j] - GH;
-      if (hh > e) e = hh;
-      hh = s + mrow[b[j]];
-      if (f > hh) hh = f;
-      if (e > hh) hh = e;
-      s = hhRow[j];
-      hhRow[j] = hh;
-      ddRow[j] = e;
-    }
-  }
+  HalfPass<1>(hhRow, ddRow, A + A0 + 1, mr, B + B0, N, tb);
   ddRow[0] = hhRow[0];
-  rrRow[N] = 0;
-  t = -te;
-  for (int32_t j = N - 1; j >= 0; --j) {
-    rrRow[j] = t = t - GH;
-    ssRow[j] = t - G;
-  }
-  t = -te;
-  for (int32_t i = M - 1; i >= mr; --i) {
-    int32_t s = rrRow[N];
-    int32_t hh = t = t - GH;
-    rrRow[N] = hh;
-    int32_t f = t - G;
-    const int32_t* mrow = (*Mat)[A[A0 + i + 1]].data();
-    const uint8_t* b = B + B0 + 1;
-    for (int32_t j = N - 1; j >= 0; --j) {
-      hh = hh - G - GH;
-      f = f - GH;
-      if (hh > f) f = hh;
-      hh = rrRow[j] - G - GH;
-      int32_t e = ssRow[j] - GH;
-      if (hh > e) e = hh;
-      hh = s + mrow[b[j]];
-      if (f > hh) hh = f;
-      if (e > hh) hh = e;
-      s = rrRow[j];
-      rrRow[j] = hh;
-      ssRow[j] = e;
-    }
-  }
+  HalfPass<-1>(rrRow, ssRow, A + A0 + M, M - mr, B + B0 + 1, N, te);
   ssRow[N] = rrRow[N];
   int32_t midh = hhRow[0] + rrRow[0];
   int32_t midj = 0;

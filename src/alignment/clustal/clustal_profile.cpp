@@ -194,26 +194,37 @@ struct TProfileDP : TClustalEditScript {
 
   const int32_t* R1(int32_t i) const { return P1 + static_cast<size_t>(i) * ProfileWidth; }
   const int32_t* R2(int32_t j) const { return P2 + static_cast<size_t>(j) * ProfileWidth; }
-  bool End1(int32_t i) const { return !PenEnd && (i == 0 || i == L1); }
-  bool End2(int32_t j) const { return !PenEnd && (j == 0 || j == L2); }
-  int32_t Open1(int32_t i, int32_t j) const {
-    return End1(i) ? 0 : R2(j)[OpeningColumn] + R1(i)[OpeningColumn];
+  // The costs of a gap in profile 1 (InFirst: positions of profile 2 face
+  // nothing) or in profile 2, opened at (i, j). A gap at an end of the
+  // gapped profile costs nothing unless end gaps are penalised. Opening takes
+  // both profiles' opening coefficients there; extending takes the facing
+  // profile's extension coefficient, for a run of k at its last position.
+  template <bool InFirst>
+  bool AtEnd(int32_t i, int32_t j) const {
+    return !PenEnd && (InFirst ? (i == 0 || i == L1) : (j == 0 || j == L2));
   }
-  int32_t Ext1(int32_t i, int32_t j) const { return End1(i) ? 0 : R2(j)[ExtensionColumn]; }
-  int32_t Gap1(int32_t i, int32_t j, int32_t k) const {
-    if (k <= 0 || End1(i)) return 0;
-    const int32_t ext = j >= L2 ? 0 : R2(j + std::min(k, L2 - j) - 1)[ExtensionColumn];
-    return Open1(i, j) + k * ext;
+  template <bool InFirst>
+  int32_t Open(int32_t i, int32_t j) const {
+    return AtEnd<InFirst>(i, j) ? 0 : R1(i)[OpeningColumn] + R2(j)[OpeningColumn];
   }
-  int32_t Open2(int32_t i, int32_t j) const {
-    return End2(j) ? 0 : R1(i)[OpeningColumn] + R2(j)[OpeningColumn];
+  template <bool InFirst>
+  int32_t Ext(int32_t i, int32_t j) const {
+    return AtEnd<InFirst>(i, j) ? 0 : (InFirst ? R2(j) : R1(i))[ExtensionColumn];
   }
-  int32_t Ext2(int32_t i, int32_t j) const { return End2(j) ? 0 : R1(i)[ExtensionColumn]; }
-  int32_t Gap2(int32_t i, int32_t j, int32_t k) const {
-    if (k <= 0 || End2(j)) return 0;
-    const int32_t ext = i >= L1 ? 0 : R1(i + std::min(k, L1 - i) - 1)[ExtensionColumn];
-    return Open2(i, j) + k * ext;
+  template <bool InFirst>
+  int32_t Gap(int32_t i, int32_t j, int32_t k) const {
+    if (k <= 0 || AtEnd<InFirst>(i, j)) return 0;
+    const int32_t at = InFirst ? j : i, len = InFirst ? L2 : L1;
+    const int32_t last = at + std::min(k, len - at) - 1;
+    const int32_t ext = at >= len ? 0 : (InFirst ? R2(last) : R1(last))[ExtensionColumn];
+    return Open<InFirst>(i, j) + k * ext;
   }
+  int32_t Open1(int32_t i, int32_t j) const { return Open<true>(i, j); }
+  int32_t Ext1(int32_t i, int32_t j) const { return Ext<true>(i, j); }
+  int32_t Gap1(int32_t i, int32_t j, int32_t k) const { return Gap<true>(i, j, k); }
+  int32_t Open2(int32_t i, int32_t j) const { return Open<false>(i, j); }
+  int32_t Ext2(int32_t i, int32_t j) const { return Ext<false>(i, j); }
+  int32_t Gap2(int32_t i, int32_t j, int32_t k) const { return Gap<false>(i, j, k); }
   int32_t Score(int32_t i, int32_t j) const {
     const int32_t* a = R1(i);
     const int32_t* b = R2(j);

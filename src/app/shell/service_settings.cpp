@@ -25,7 +25,8 @@ TServiceSettings ServiceSettings() {
 
 void SetServiceSettings(const TServiceSettings& Value) {
   TServiceSettings v{WithoutTrailingSlash(Value.Website), WithoutTrailingSlash(Value.Datamonkey),
-                     WithoutTrailingSlash(Value.Chronora), WithoutTrailingSlash(Value.Assistant)};
+                     WithoutTrailingSlash(Value.Chronora), WithoutTrailingSlash(Value.Assistant),
+                     WithoutTrailingSlash(Value.ChronoraApi)};
   std::lock_guard<std::mutex> g(gServiceLock);
   gServiceSettings = std::move(v);
 }
@@ -39,6 +40,7 @@ TServiceSettings ReadServiceSettings(const std::string& IniFile) {
   s.Datamonkey = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "Datamonkey", ""));
   s.Chronora = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "Chronora", ""));
   s.Assistant = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "Assistant", ""));
+  s.ChronoraApi = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "ChronoraApi", ""));
   return s;
 }
 

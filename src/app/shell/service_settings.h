@@ -4,7 +4,7 @@
 // selection service (job results), the divergence-time service's site and
 // the assistant. They are settings of the installation, read from the
 // "[Web Addresses]" section of the settings file (Website=, Datamonkey=,
-// Chronora=, Assistant=). An address that is not set is empty, and every
+// Chronora=, Assistant=, ChronoraApi=). An address that is not set is empty, and every
 // command that needs it says so instead of sending anything: a test or an
 // offline installation never waits on the network.
 //
@@ -15,10 +15,11 @@
 namespace zova {
 
 struct TServiceSettings {
-  std::string Website;     // release list, update and usage reports
-  std::string Datamonkey;  // codon-selection job results
-  std::string Chronora;    // the divergence-time service's web site
-  std::string Assistant;   // the assistant on a chat service
+  std::string Website;      // release list, update and usage reports
+  std::string Datamonkey;   // codon-selection job results
+  std::string Chronora;     // the divergence-time service's web site
+  std::string Assistant;    // the assistant on a chat service
+  std::string ChronoraApi;  // the divergence-time service's JSON requests (https://...)
 };
 
 inline constexpr char WebAddressesSection[] = "Web Addresses";

@@ -56,6 +56,7 @@ TCalibrationDlg::TCalibrationDlg(QWidget* Parent) : QMainWindow(Parent) {
   FAssistantAddress = ZovaAssistantUrl;
   CreateActions();
   CreateMenus();
+  CreateChronoraTools();
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -443,6 +444,7 @@ void TCalibrationDlg::SetCalibrationType(TCalibrationTarget Target) {
   Action("EditCalibrationAction")->setVisible(!tips);
   Action("ParseTipDatesAction")->setVisible(tips);
   Action("ParseTipDatesAction")->setEnabled(tips);
+  FChronoraMenu->menuAction()->setVisible(!tips);
   setWindowTitle(Q(FileCaption()));
   UpdateView();
 }

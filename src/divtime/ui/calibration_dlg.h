@@ -32,6 +32,9 @@ class QVBoxLayout;
 
 namespace zova {
 
+class TChronoraCalibrationDlg;
+class TChronoraSearchDlg;
+
 class TCalibrationDlg : public QMainWindow {
   Q_OBJECT
  public:
@@ -60,6 +63,12 @@ class TCalibrationDlg : public QMainWindow {
   // The calibration-file lines of tip dates found in the taxon names (the
   // tip-date parser's dialog); none installed: the command says so.
   std::function<std::vector<std::string>()> ParseTipDates;
+  // The tree's context menu at the global point At: the divergence-time
+  // service items, enabled for the focus (node calibrations only).
+  void ShowTreeContextMenu(const QPoint& At);
+  // The service windows; null until first shown.
+  TChronoraSearchDlg* ChronoraSearchDlg() const { return FChronoraSearchDlg; }
+  TChronoraCalibrationDlg* ChronoraCalibrationDlg() const { return FChronoraCalibrationDlg; }
   // Opens a page in the default web browser (tests record it).
   std::function<void(const std::string& Url)> OpenUrl;
 
@@ -86,6 +95,9 @@ class TCalibrationDlg : public QMainWindow {
   QMenu* KindMenu(const char* Title, bool Mrca, QWidget* Parent);
   void CreateActions();
   void CreateMenus();
+  // The service commands, their menu and the editor's window requests.
+  void CreateChronoraTools();
+  void UpdateChronoraMenu();
   QWidget* CreateEditorPanel();
   QWidget* CreateTreePanel();
   QWidget* CreateBottomBar();
@@ -109,6 +121,9 @@ class TCalibrationDlg : public QMainWindow {
   std::string FFileName;
   std::string FAssistantAddress;
   bool FShowing = false;
+  QMenu* FChronoraMenu = nullptr;
+  TChronoraSearchDlg* FChronoraSearchDlg = nullptr;
+  TChronoraCalibrationDlg* FChronoraCalibrationDlg = nullptr;
 };
 
 }  // namespace zova

@@ -449,7 +449,10 @@ void TV_SeqDataExplorer::CreateBottomPanel(QWidget* Parent) {
 }
 
 void TV_SeqDataExplorer::ConnectGrid() {
-  DataGrid->OnViewChanged = [this] { SyncFromCore(); };
+  DataGrid->OnViewChanged = [this] {
+    SyncFromCore();
+    if (FFeatures) FFeatures->FollowDiagnoseSite();
+  };
   DataGrid->OnFixedCellClick = [this](int Row, bool Shift) { FCore.FixedCellClick(Row, Shift); };
   DataGrid->OnTaxonCheckClick = [this](int Row) { FCore.TaxonCheckClick(Row); };
   DataGrid->OnNamesHeaderCheckClick = [this] { FCore.NamesHeaderCheckClick(); };

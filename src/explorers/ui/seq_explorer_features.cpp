@@ -644,6 +644,25 @@ void TSeqExplorerFeatures::SetDiagnoseSite(int32_t Site) {
   FWindow.SyncFromCore();
 }
 
+void TSeqExplorerFeatures::ShowDiagnoseButton(const std::string& Accession, const std::string& ProteinId,
+                                              int32_t Site) {
+  FDiagnoseAccession = Accession;
+  FDiagnoseProteinId = ProteinId;
+  if (DiagnoseToolAction) DiagnoseToolAction->setVisible(true);
+  DiagnoseButton->show();
+  SetDiagnoseSite(Site < 1 ? 1 : Site);
+  UpdateDiagnoseBtnCaption(FWindow.View().FDiagnoseSite);
+}
+
+void TSeqExplorerFeatures::FollowDiagnoseSite() {
+  if (FDiagnoseAccession.empty() || !DiagnoseButton->isVisible()) return;
+  const TSeqExplorerCore& core = FWindow.Core();
+  const int32_t site = core.Col() - core.NumberOfFixedColsVisible() + 1;
+  if (site < 1 || site == FWindow.View().FDiagnoseSite) return;
+  FWindow.View().FDiagnoseSite = site;
+  UpdateDiagnoseBtnCaption(site);
+}
+
 void TSeqExplorerFeatures::UpdateDiagnoseBtnCaption(int32_t Site) {
   const QString caption = QString::fromStdString(DiagnoseButtonCaption(Site));
   DiagnoseButton->setFixedWidth(DiagnoseButton->fontMetrics().horizontalAdvance(caption) + 45);

@@ -103,6 +103,11 @@ class TSeqExplorerFeatures : public QObject {
   void SetDiagnoseSite(int32_t Site);
   void UpdateDiagnoseBtnCaption(int32_t Site);
   void DiagnoseButtonClick(const std::string& Caption);
+  // Shows the Diagnose button for the alignment of Accession (a transcript
+  // whose protein is ProteinId), with Site marked.
+  void ShowDiagnoseButton(const std::string& Accession, const std::string& ProteinId, int32_t Site);
+  // Moves the diagnosed site to the current column while the button is shown.
+  void FollowDiagnoseSite();
   std::string FDiagnoseAccession;
   std::string FDiagnoseProteinId;
 

@@ -313,6 +313,7 @@ void TTreeViewForm::InitForm() {
   FModel->SortByCheckedOrder(t);
   ChangeTree(Tree());
   InitActionStates();
+  Action("RatelinkAction")->setEnabled(FModel->IsVelocronTree() && !FModel->VelocronComputer->Empty());
   ResetStatusBar();
   Tree()->Refresh();
   if (Options) Options->UpdateSidePanel();

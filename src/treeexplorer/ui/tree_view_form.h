@@ -39,6 +39,8 @@
 #include "treeexplorer/tree_view_window.h"
 
 class QAction;
+class QEventLoop;
+class QToolButton;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -229,6 +231,29 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool CloseForQuit();
   bool IgnorePreferences = false;
 
+  // ---- rooting-only mode (tree_view_form_rooting.cpp) ----
+  // On: the window offers nothing but the display and the rooting of its
+  // tree (a wizard's rooting window, or a window whose tree a wizard has
+  // borrowed). Setting the same value again changes nothing.
+  void SetJustRootingATree(bool Value);
+  bool JustRootingATree() const;
+  // Puts a filled window into the rooting-only mode: instruction band with
+  // Cancel and OK above the tree, topology only, the rooting tool on.
+  void PrepareToRootTreeOnly(TRootTreeMode Mode);
+  // Shows the window modally until OK or Cancel (or closing) and closes it;
+  // the tree as the user rooted it after OK, null otherwise.
+  std::unique_ptr<TTreeList> RunRootingOnly();
+  // The shown tree as rooted now, with the taxon and species names.
+  std::unique_ptr<TTreeList> RootedTreeList() const;
+  // Find Gene Duplications: the window's tree goes to a gene duplication
+  // wizard (the opener installed with SetGeneDupsWizardOpener); the window
+  // offers no editing until the wizard ends. A failure to open says why and
+  // leaves the window as it was.
+  void ActionLaunchGeneDupsSearchExecute();
+  QLabel* InstructionsLabel = nullptr;
+  QToolButton* RootTreeCancelButton = nullptr;
+  QToolButton* RootTreeDoneButton = nullptr;
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -263,6 +288,13 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // included) fits the visible width again; used after a fit and after a
   // rooting that widened a drawing that fitted.
   void KeepDrawingInView(TTreeBox& Box);
+  // tree_view_form_rooting.cpp
+  void InitInstructionsLabel(TRootTreeMode Mode);
+  void RootTreeFinished();
+  QWidget* FButtonsPanel = nullptr;
+  QToolBar* FRootToolBar = nullptr;
+  QEventLoop* FRootingLoop = nullptr;
+  std::unique_ptr<TTreeList>* FRootingResult = nullptr;
   // tree_view_form_actions.cpp
   void CreateActions();
   // The steps of CreateActions, by menu.
@@ -271,6 +303,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void CreateToolActions();
   void CreateViewActions();
   void CreateComputeActions();
+  void CreateTimeTreeActions();
   void CreateFontActions();
   void CreateSearchActions();
   void CreateCaptionActions();
@@ -371,5 +404,12 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
 
 // Installs the factory that makes these windows for the engine.
 void InstallTreeViewForms();
+
+// Opens a gene duplication wizard on Window's tree: Info holds the shown
+// tree (MyOriTreeList, with species names where known); AllTaxaHaveSpecies
+// tells the wizard's first step. Installed by the wizard's module.
+using TGeneDupsWizardOpener =
+    std::function<void(TTreeViewForm& Window, std::unique_ptr<TAnalysisInfo> Info, bool AllTaxaHaveSpecies)>;
+void SetGeneDupsWizardOpener(TGeneDupsWizardOpener Opener);
 
 }  // namespace zova

@@ -14,7 +14,10 @@
 #include <QToolBar>
 
 #include "browser/ui/zova_browser_frm.h"
+#include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
+#include "divtime/correlation_test.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
@@ -26,6 +29,9 @@
 #include "platform/file_dialogs.h"
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
+#include "results/caption_engine/legend_generator.h"
+#include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
@@ -100,8 +106,29 @@ void TTreeViewForm::CreateFileActions() {
     Tree()->GetOTUNames(names);
     ShowText("Tree Taxa Names", names.ToVector());
   });
-  AddAction("ActionExportCurrentTreeClock", "Export &Divizezo (Tabular)", {});
-  AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", {});
+  AddAction("ActionExportCurrentTreeClock", "Export &Divizezo (Tabular)", [this] {
+    try {
+      TStringList caption;
+      FCaption->Generator().GenerateLegendAsText(caption);
+      FModel->ExportDivizezo(caption, [this](const std::string& Title, const std::vector<std::string>& Lines) {
+        ShowText(Title, Lines);
+      });
+    } catch (const std::exception& E) {
+      Dialogs().ShowMessage(std::string("Oh no! An error has occurred when exporting the divizezo results: ") +
+                            E.what());
+    }
+  });
+  AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", [this] {
+    try {
+      const std::string data = FModel->AnalysisInfo() ? FModel->AnalysisInfo()->DataFilename : std::string();
+      const std::string ext = ExtractFileExt(ExtractFileName(data));
+      std::string title = ExtractFileName(data);
+      title = title.substr(0, title.size() - ext.size()) + "_divizezo.nexus";
+      ShowText(title, FModel->DivizezoNexusLines().ToVector());
+    } catch (const std::exception&) {
+      Dialogs().ShowMessage("Oh no! An error occured when trying to export the clock tree.");
+    }
+  })->setToolTip("Export the current divizezo to a Nexus file");
   AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", {});
   AddAction(
       "ActionQuit", "&Quit Tree Explorer", [this] { close(); }, QKeySequence("Ctrl+Q"));
@@ -288,6 +315,78 @@ void TTreeViewForm::CreateViewActions() {
 
 // ---- compute, time trees and other sections come with their dialogs ----
 
+// The display of a time tree: its times, their error bars and its axis act
+// on the time-tree box (the axis on any tree); the Ratelink test runs on the
+// shown time tree's engine.
+void TTreeViewForm::CreateTimeTreeActions() {
+  const auto showingTimes = [this] { return Tree() == VelocronTree; };
+  const auto redraw = [this] {
+    Tree()->Refresh();
+    ResetStatusBar();
+    RefreshCaption();
+  };
+  AddAction(
+      "ToggleTimescaleAction", "Toggle Display of &Timescale",
+      [this, redraw] {
+        FModel->SetShowTimeScale(Action("ToggleTimescaleAction")->isChecked());
+        redraw();
+      },
+      {}, true)
+      ->setToolTip("Toggle the display of the timescale");
+  AddAction(
+      "ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times",
+      [this, showingTimes, redraw] {
+        QAction* a = Action("ActionDisplayDivergenceTimes");
+        if (!showingTimes()) {
+          a->setChecked(Tree()->ShowDivergenceTimes);
+          return;
+        }
+        const bool on = FModel->ToggleDivergenceTimes();
+        a->setChecked(on);
+        // Times and ancestral states share the node labels' place.
+        if (on && Options && VelocronTree->GetShowCharState()) Options->ActionAncStateShowNoneExecute();
+        redraw();
+      },
+      {}, true)
+      ->setToolTip("Toggle the display of divergence times");
+  AddAction(
+      "ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars",
+      [this, redraw] {
+        const bool on = FModel->ToggleErrorBars();
+        Action("ActionDisplayErrorBars")->setChecked(on);
+        if (on && Options && VelocronTree->GetShowCharState()) Options->ActionAncStateShowNoneExecute();
+        redraw();
+      },
+      {}, true)
+      ->setToolTip("Toggle the display of node height error bars");
+  AddAction(
+      "ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times",
+      [this, showingTimes, redraw] {
+        QAction* a = Action("ActionHideOverlappingDivTimes");
+        if (!showingTimes()) {
+          a->setChecked(Tree()->HideOverlappingDivTimes());
+          return;
+        }
+        Tree()->SetHideOverlappingDivTimes(a->isChecked());
+        redraw();
+      },
+      {}, true)
+      ->setToolTip("Hide divergence times that overlap with other tree elements");
+  AddAction("RatelinkAction", "Ratelink", [this] {
+    try {
+      const std::unique_ptr<TCorrelationTest> test = FModel->RunRatelink();
+      if (FModel->AnalysisInfo()) {
+        ShowRatelinkTreeExplorerResult(*FModel->AnalysisInfo(), *test);
+      } else {
+        TAnalysisInfo none;
+        ShowRatelinkTreeExplorerResult(none, *test);
+      }
+    } catch (const std::exception& E) {
+      Dialogs().ShowMessage(std::string("Application error when running Ratelink: ") + E.what());
+    }
+  })->setToolTip("Test for auto-correlation of evolutionary rates");
+}
+
 void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionCondensed", "Compute &Condensed Tree", {}, {}, true);
   AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
@@ -295,11 +394,8 @@ void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionVelocron", "Compute &Divizezo", [this] { ActionVelocronExecute(); }, {}, true);
   AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", {});
   AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
-  AddAction("ToggleTimescaleAction", "Toggle Display of &Timescale", {}, {}, true);
-  AddAction("ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times", {}, {}, true);
-  AddAction("ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars", {}, {}, true);
-  AddAction("ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times", {}, {}, true);
-  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", {});
+  CreateTimeTreeActions();
+  AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
   AddAction("ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers", {}, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", {}, {}, true);
@@ -431,6 +527,7 @@ void TTreeViewForm::CreateMenus() {
   FFileMenu->setObjectName("FileMenu");
   add(FFileMenu, {"ActionSaveSession", "ActionCloneSession", "-", "ActionExportCurrentTree", "ActionExportAllTrees",
                   "ActionExportAnalysisSummary", "ActionExportPartitionList", "ActionExportTreeTabular",
+                  "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus",
                   "ExportPairwiseDistancesAction", "-", "ActionExportGpNames", "ActionImportGpNames",
                   "ActionImportNames", "-", "ActionQuit"});
   QMenu* image = bar->addMenu("&Image");
@@ -454,7 +551,9 @@ void TTreeViewForm::CreateMenus() {
   add(view, {"ActionResize"});
   add(view, {"-", "UseSubtreeAttribItem", "UseGroupAttribItem", "-", "ActionInfo"});
   QMenu* compute = bar->addMenu("&Compute");
-  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron"});
+  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "-",
+                "ActionDisplayDivergenceTimes", "ActionDisplayErrorBars", "ToggleTimescaleAction",
+                "ActionHideOverlappingDivTimes", "RatelinkAction"});
   QMenu* caption = bar->addMenu("C&aption");
   add(caption,
       {"CaptionDockInTEAction", "CaptionShowInNewWindowAction", "CaptionHideAction", "-", "CaptionZoomInAction",

@@ -51,6 +51,9 @@ void SetChecked(QAbstractButton* B, bool V) {
 void SetIndex(QComboBox* C, int I) {
   if (C->currentIndex() != I) C->setCurrentIndex(I);
 }
+// A tree without lengths (a parsimony clone tree, a topology) shows none,
+// whatever the display setting says; the box must not claim otherwise.
+bool BranchLengthsShown(const TTreeBox& Tree) { return Tree.GetShowBLen() && Tree.GetIsBranchLength(); }
 
 }  // namespace
 
@@ -480,7 +483,7 @@ void TTreeViewOptions::InitCommonlyUsedToolsFrame() {
   TTreeBox* t = Tree();
   TSideToolbarLockGuard lock(SideToolbarLock);
   auto& c = *CommonlyUsedToolsFrame;
-  c.BranchLengthsChbox->setChecked(t->GetShowBLen());
+  c.BranchLengthsChbox->setChecked(BranchLengthsShown(*t));
   c.ScaleBarChbox->setChecked(t == FForm.VelocronTree ? (t->ShowTimeScale || t->ShowSamplingTimeScale) : t->ShowScale);
   c.TipImagesChbox->setChecked(t->AttribList[0]->ShowImage);
   c.GroupNamesChbox->setEnabled(t->GroupAttrib.Count() > 0);
@@ -566,7 +569,7 @@ void TTreeViewOptions::WriteSidePanel() {
   if (smallest < 1e300) BranchLengthsFrame->BLensHideIfShorterSpinEdit->setSingleStep(CalculateIncrement(smallest));
   SetValue(BranchLengthsFrame->BLensHideIfShorterSpinEdit, t->GetBLenCutoff());
   SetIndex(BranchLengthsFrame->BLensPlacementComboBx, t->BLenPosition);
-  SetChecked(BranchLengthsFrame->BLensCheckBx, t->GetShowBLen());
+  SetChecked(BranchLengthsFrame->BLensCheckBx, BranchLengthsShown(*t));
   BranchLengthsFrame->BLensCheckBx->setEnabled(!condensedTab);
   SetIndex(BranchLengthsFrame->LineWidthComboBox, std::clamp(t->BranchPen.Width - 1, 0, 4));
   // Scale Bar.
@@ -665,7 +668,7 @@ void TTreeViewOptions::WriteSidePanel() {
   }
   // Commonly Used.
   auto& c = *CommonlyUsedToolsFrame;
-  SetChecked(c.BranchLengthsChbox, t->GetShowBLen());
+  SetChecked(c.BranchLengthsChbox, BranchLengthsShown(*t));
   const bool captionShown = FForm.CaptionViewer && FForm.CaptionViewer->isVisibleTo(&FForm);
   SetChecked(c.CaptionChbox, captionShown);
   QAction* dock = FForm.Action("CaptionDockInTEAction");

@@ -56,10 +56,44 @@ TTumivarMainForm::TCloneCompositionViewer& CompositionViewer() {
   return Viewer;
 }
 
+TTumivarMainForm::TTreeWindowOpener& TreeWindowOpener() {
+  static TTumivarMainForm::TTreeWindowOpener Opener;
+  return Opener;
+}
+
+void BringToFront(QWidget* Window) {
+  Window->show();
+  Window->raise();
+  Window->activateWindow();
+}
+
 }  // namespace
 
 void TTumivarMainForm::SetCloneCompositionViewer(TCloneCompositionViewer Viewer) {
   CompositionViewer() = std::move(Viewer);
+}
+
+void TTumivarMainForm::SetTreeWindowOpener(TTreeWindowOpener Opener) { TreeWindowOpener() = std::move(Opener); }
+
+void TTumivarMainForm::SetCloneTreeViewer(QWidget* Viewer) {
+  FCloneTreeViewer = Viewer;
+  // A closed tree window frees itself; the guarded pointer then reads null
+  // and the page tree follows.
+  if (Viewer)
+    connect(Viewer, &QObject::destroyed, this, [this] {
+      if (!FIsClosing) EnableDisableTreeNodes();
+    });
+  EnableDisableTreeNodes();
+}
+
+void TTumivarMainForm::SetTumorTreeViewer(QWidget* Viewer) { FTumorTreeViewer = Viewer; }
+
+QWidget* TTumivarMainForm::OpenTreeWindow(std::unique_ptr<TTreeList> List, const std::string& Title) {
+  if (TreeWindowOpener()) return TreeWindowOpener()(std::move(List), Title);
+  auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
+  info->SetMyOriTreeList(std::move(List));
+  ResultDisplay().ShowTreeList(info, Title);
+  return nullptr;
 }
 
 void TTumivarMainForm::ShowClonalComposition() {
@@ -197,7 +231,7 @@ void TTumivarMainForm::EnableDisableTreeNodes() {
   data.CcfRows = FCcf ? FCcf->Count() : 0;
   data.CloneSequenceLines = FResult ? static_cast<int32_t>(FResult->CloneSequences.size()) : 0;
   data.FrequencyTumours = FResult && FResult->Frequencies ? FResult->Frequencies->Count() : 0;
-  data.HasCloneTree = FResult && FResult->CloneTree.Tree;
+  data.HasCloneTree = (FResult && FResult->CloneTree.Tree) || FCloneTreeViewer;
   data.HasCcf = HasCcfData();
   const TTumivarTreeState s = zova::EnableDisableTreeNodes(data);
   Node("Tumor Profiles")->setHidden(!s.TumorProfiles);
@@ -220,7 +254,10 @@ void TTumivarMainForm::TreeViewChange(QTreeWidgetItem* NodeItem) {
     DataPageControl->setCurrentIndex(0);
   } else if (text == "Tumor Tree") {
     if (!FProfiles) return Dialogs().ShowMessage("To build a tumor tree, please load tumor profile data first");
-    BuildTumorTree();
+    if (FTumorTreeViewer)
+      BringToFront(FTumorTreeViewer);
+    else
+      BuildTumorTree();
   } else if (text == "Infer Clones") {
     if (!FProfiles) return Dialogs().ShowMessage("To infer clones, please load tumor profile data first");
     InferClones();
@@ -444,7 +481,20 @@ TTumivarOptions TTumivarMainForm::ChosenOptions() const { return FOptionsDlg->Ge
 void TTumivarMainForm::TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) {
   FResult = std::move(Result);
   ShowResultPages();
+  LoadCloneSequencesAsActiveData();
   EnableDisableTreeNodes();
+}
+
+// The clone alignment becomes the data the next analysis (and the sequence
+// data explorer) works on, named after the tumour data file.
+void TTumivarMainForm::LoadCloneSequencesAsActiveData() {
+  if (!FResult || FResult->CloneSequences.empty()) return;
+  TStringList lines;
+  for (const auto& line : FResult->CloneSequences) lines.Add(line);
+  const std::string name = FDataFileName.empty()
+                               ? std::string("clones.zov")
+                               : std::filesystem::path(FDataFileName).replace_extension(".zov").string();
+  if (!ProcessInputZovaFile(lines, true, name)) Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
 }
 
 void TTumivarMainForm::ShowResultPages() {
@@ -503,9 +553,7 @@ void TTumivarMainForm::ShowCloneTrees(const std::string& FileName) {
   Loading("Oh no! An error occurred while loading the clone tree: ", [&] {
     TCloneTreeFile file = ReadCloneTrees(FileName);
     if (!file.Trees) return Dialogs().ShowMessage(file.Failure);
-    auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
-    info->SetMyOriTreeList(std::move(file.Trees));
-    ResultDisplay().ShowTreeList(info, FileName);
+    if (QWidget* viewer = OpenTreeWindow(std::move(file.Trees), FileName)) SetCloneTreeViewer(viewer);
   });
 }
 
@@ -521,6 +569,7 @@ void TTumivarMainForm::ShowCloneSequences(const std::string& FileName) {
   Loading("Oh no! An error occurred when loading clone sequences: ", [&] {
     EnsureResult().CloneSequences = ReadCloneSequences(FileName);
     ShowResultPages();
+    LoadCloneSequencesAsActiveData();
     EnableDisableTreeNodes();
     DataPageControl->setCurrentWidget(CloneSequencesView);
   });
@@ -537,13 +586,13 @@ void TTumivarMainForm::ShowPValues(const std::string& FileName) {
 }
 
 void TTumivarMainForm::ShowCloneTree() {
+  if (FCloneTreeViewer) return BringToFront(FCloneTreeViewer);
   if (!FResult || !FResult->CloneTree.Tree) {
     Dialogs().ShowMessage("To view a clone tree, please run the 'Infer Clones' analysis first");
     return;
   }
-  auto info = std::make_unique<TAnalysisInfo>(dtdoFindClones, nullptr);
-  info->SetMyOriTreeList(CloneTreeList(FResult->CloneTree));
-  ResultDisplay().ShowTreeList(info, "Tumivar clone tree");
+  if (QWidget* viewer = OpenTreeWindow(CloneTreeList(FResult->CloneTree), "Tumivar clone tree"))
+    SetCloneTreeViewer(viewer);
 }
 
 // ---- Results ----

@@ -8,10 +8,14 @@
 // The window is the clone analysis's host (ITumivarHost) and installs the
 // options dialog's prompt while it is open. It owns its tables and results
 // only; the program's active data set stays the main window's (closing this
-// window frees nothing of it). Page-tree visibility comes from
+// window frees nothing of it), though clone sequences a run or a file hands
+// over become the active data. Tree windows that show the clone tree or the
+// tumour tree are watched, not owned: the window raises them again and
+// forgets them when they close. Page-tree visibility comes from
 // EnableDisableTreeNodes, the grid texts from the window rules.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -34,6 +38,7 @@ namespace zova {
 class TTumivarOptionsDlg;
 class TTumourGridDelegate;
 class TTumourGridModel;
+class TTreeList;
 
 class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   Q_OBJECT
@@ -76,6 +81,21 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   static void SetCloneCompositionViewer(TCloneCompositionViewer Viewer);
   void ShowClonalComposition();
 
+  // Tree windows are made above this module: the application installs the
+  // opener (a tree list in a new tree window; null when none was shown).
+  // Without one the result display opens the tree and nothing is watched.
+  using TTreeWindowOpener = std::function<QWidget*(std::unique_ptr<TTreeList> List, const std::string& Title)>;
+  static void SetTreeWindowOpener(TTreeWindowOpener Opener);
+  // The tree windows of the clone tree and of the tumour tree; a window
+  // handed over replaces the one held before (which stays open).
+  void SetCloneTreeViewer(QWidget* Viewer);
+  void SetTumorTreeViewer(QWidget* Viewer);
+  QWidget* CloneTreeViewer() const { return FCloneTreeViewer.data(); }
+  QWidget* TumorTreeViewer() const { return FTumorTreeViewer.data(); }
+  // The "Clone Tree" page: the watched window raised, else the run's tree
+  // opened, else a message.
+  void ShowCloneTree();
+
   // Result files of an earlier clone analysis read back into the window
   // (File menu). Each shows its own failure in a message box and keeps
   // what the window held.
@@ -113,7 +133,10 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   void ShowResultPages();
   TTumivarResult& EnsureResult();
   std::string AskResultFileName();
-  void ShowCloneTree();
+  // Opens List through the installed opener (else the result display) and
+  // returns the window it made, if known.
+  QWidget* OpenTreeWindow(std::unique_ptr<TTreeList> List, const std::string& Title);
+  void LoadCloneSequencesAsActiveData();
   bool PromptUserForReadCoverage(double& Coverage);
   QTreeWidgetItem* Node(const char* Text) const;
 
@@ -129,6 +152,8 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   TTumourGridDelegate* FReadCountsRenderer = nullptr;
   std::unique_ptr<TTumivarOptionsDlg> FOptionsDlg;
   ITumivarHost* FPreviousHost = nullptr;
+  QPointer<QWidget> FCloneTreeViewer;
+  QPointer<QWidget> FTumorTreeViewer;
 };
 
 }  // namespace zova

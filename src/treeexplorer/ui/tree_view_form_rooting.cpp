@@ -1,0 +1,199 @@
+// The Tree Explorer's rooting-only mode: the window that a wizard borrows to
+// let the user root a tree, and the state of a window whose tree a wizard
+// works on.
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "analysis/analysis_info.h"
+#include "common/string_utils.h"
+#include "data/otu_info.h"
+#include "platform/dialogs.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+
+namespace {
+
+TGeneDupsWizardOpener& GeneDupsWizardOpener() {
+  static TGeneDupsWizardOpener Opener;
+  return Opener;
+}
+
+void SetActionState(QAction* A, bool Visible, bool Enabled) {
+  if (!A) return;
+  A->setVisible(Visible);
+  A->setEnabled(Enabled);
+}
+
+}  // namespace
+
+bool TTreeViewForm::JustRootingATree() const { return FModel->JustRootingATree; }
+
+void TTreeViewForm::SetJustRootingATree(bool Value) {
+  if (Value == FModel->JustRootingATree) return;
+  FModel->JustRootingATree = Value;
+  const bool N = !Value;
+  const bool reroot = N && FModel->CanReroot;
+  // The display styles, the consensus and subtree formatting follow the
+  // enabling rules, which read the mode; these are the window's own.
+  SetActionState(Action("ActionSaveSession"), true, reroot);
+  SetActionState(Action("ActionLoadImages"), N, N);
+  SetActionState(Action("ActionFormattingTools"), N, N);
+  SetActionState(Action("ActionInfo"), true, N);
+  for (const char* name : {"ActionPoint", "ActionSwap", "ActionCompress"}) SetActionState(Action(name), N, N);
+  for (const char* name : {"ActionBalancedTree", "ActionInputOrderTree", "ActionExportGpNames", "ActionImportGpNames"})
+    SetActionState(Action(name), true, reroot);
+  SetActionState(Action("ActionDisplaySeparately"), N, reroot);
+  TreeActionListUpdate(true);
+  ResetStatusBar();
+}
+
+void TTreeViewForm::InitInstructionsLabel(TRootTreeMode /*Mode*/) {
+  if (!FButtonsPanel) {
+    FButtonsPanel = new QWidget(this);
+    FButtonsPanel->setObjectName("ButtonsPanel");
+    auto* band = new QVBoxLayout(FButtonsPanel);
+    band->setContentsMargins(10, 5, 20, 5);
+    FRootToolBar = new QToolBar(FButtonsPanel);
+    FRootToolBar->setObjectName("RootToolBar");
+    FRootToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    RootTreeCancelButton = new QToolButton(FRootToolBar);
+    RootTreeCancelButton->setObjectName("RootTreeCancelButton");
+    RootTreeCancelButton->setText("Cancel");
+    RootTreeCancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    RootTreeCancelButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    RootTreeCancelButton->setMinimumWidth(115);
+    connect(RootTreeCancelButton, &QToolButton::clicked, this, [this] { close(); });
+    RootTreeDoneButton = new QToolButton(FRootToolBar);
+    RootTreeDoneButton->setObjectName("RootTreeDoneButton");
+    RootTreeDoneButton->setText("OK");
+    RootTreeDoneButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    RootTreeDoneButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    RootTreeDoneButton->setMinimumWidth(115);
+    connect(RootTreeDoneButton, &QToolButton::clicked, this, [this] { RootTreeFinished(); });
+    FRootToolBar->addWidget(RootTreeCancelButton);
+    FRootToolBar->addWidget(RootTreeDoneButton);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(FRootToolBar);
+    band->addLayout(row);
+    // The band sits above the tree.
+    if (auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout())) layout->insertWidget(0, FButtonsPanel);
+  }
+  // A new label each time; the tool bar and its buttons stay.
+  delete InstructionsLabel;
+  InstructionsLabel =
+      new QLabel("  Click on a branch or node in the tree to set the root at that position.  ", FButtonsPanel);
+  InstructionsLabel->setObjectName("InstructionsLabel");
+  InstructionsLabel->setAlignment(Qt::AlignCenter);
+  InstructionsLabel->setWordWrap(true);
+  InstructionsLabel->setStyleSheet("QLabel { color: red; font-weight: bold; }");
+  static_cast<QVBoxLayout*>(FButtonsPanel->layout())->insertWidget(0, InstructionsLabel);
+  FButtonsPanel->show();
+  update();
+}
+
+void TTreeViewForm::PrepareToRootTreeOnly(TRootTreeMode Mode) {
+  InitInstructionsLabel(Mode);
+  for (QAction* menu : menuBar()->actions()) {
+    const QString t = menu->text();
+    if (t == "&Compute" || t == "Ancestors" || t == "&Ancestors" || t == "Draw Options") menu->setEnabled(false);
+  }
+  SetJustRootingATree(true);
+  TTreeBox* t = Tree();
+  t->IsRooted = false;
+  t->SetShowBLen(false);
+  t->SetTopologyOnly(true);
+  t->ShowScale = false;
+  t->ShowTimeScale = false;
+  t->SetPixelsPerOTU(RootingPixelsPerOTU(devicePixelRatioF()));
+  t->Refresh();
+  // Nothing is focused: the rooting tool is armed.
+  RootOnBranchAction();
+  t->update();
+}
+
+std::unique_ptr<TTreeList> TTreeViewForm::RootedTreeList() const {
+  const TTreeBox* t = Tree();
+  const TTreeList* shown = t->GetTreeList();
+  if (!shown || shown->NoOfTrees() == 0) return nullptr;
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(*shown);
+  const TTreeData& current = *shown->Items(0);
+  auto rooted = std::make_unique<TTreeData>(current.NoOfOTUs(), current.isBLen(), current.isSE(), current.isStats());
+  Tree()->GetTreeData(*rooted, false);
+  list->DeleteAll();
+  list->Add(std::move(rooted));
+  list->SetIsRooted(true);
+  return list;
+}
+
+void TTreeViewForm::RootTreeFinished() {
+  if (FRootingResult) *FRootingResult = RootedTreeList();
+  if (FRootingLoop) FRootingLoop->quit();
+}
+
+std::unique_ptr<TTreeList> TTreeViewForm::RunRootingOnly() {
+  std::unique_ptr<TTreeList> result;
+  QEventLoop loop;
+  FRootingLoop = &loop;
+  FRootingResult = &result;
+  QPointer<TTreeViewForm> self(this);
+  // Cancel and the window's close button close (and free) the window.
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  setWindowModality(Qt::ApplicationModal);
+  Show();
+  loop.exec();
+  if (self) {
+    FRootingLoop = nullptr;
+    FRootingResult = nullptr;
+    close();
+  }
+  return result;
+}
+
+void SetGeneDupsWizardOpener(TGeneDupsWizardOpener Opener) { GeneDupsWizardOpener() = std::move(Opener); }
+
+void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
+  if (!GeneDupsWizardOpener()) return;
+  const bool wasRooting = JustRootingATree();
+  // The window stops offering its editing while the wizard has its tree.
+  SetJustRootingATree(true);
+  try {
+    const TAnalysisInfo* shown = FModel->AnalysisInfo();
+    auto info = std::make_unique<TAnalysisInfo>();
+    if (shown) {
+      info->DataFilename = shown->DataFilename;
+      info->MyOtuNames = shown->MyOtuNames;
+    }
+    info->MyOriTreeList = RootedTreeList();
+    if (!info->MyOriTreeList) throw EZovaError("The window shows no tree");
+    TTreeList& list = *info->MyOriTreeList;
+    list.SetIsRooted(Tree()->GetTreeList()->isRooted());
+    // Species names come with the tree, else with the data's taxa.
+    if (shown && !list.HasSpeciesNames())
+      for (const TOtuInfo* otu : shown->MyUsedOtuInfos)
+        if (otu && !Trim(otu->GetSpName()).empty() && list.OTUNameList().IndexOf(otu->GetName()) >= 0)
+          list.SetSpeciesNameForOTU(otu->GetSpName(), otu->GetName());
+    bool all = list.NoOfOTUs() > 0;
+    for (int32_t i = 0; i < list.NoOfOTUs(); ++i) all = all && !Trim(list.SpeciesName(i)).empty();
+    GeneDupsWizardOpener()(*this, std::move(info), all);
+  } catch (const std::exception& E) {
+    // A wizard that did not open gives the window back.
+    SetJustRootingATree(wasRooting);
+    Dialogs().ShowMessage(std::string("Oh no! An error has occured: ") + E.what());
+  }
+}
+
+}  // namespace zova

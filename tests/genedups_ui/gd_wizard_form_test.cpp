@@ -1,0 +1,266 @@
+// The gene duplication wizard window offscreen: a walk from a Newick file
+// through the species map dialog, a skipped species tree and the rooting
+// window to the Tree Explorer that shows the duplications; inactive steps
+// that do nothing; Cancel that lets the window go. Under
+// ZOVA_SCREENSHOT_DIR the windows are pictured on the way.
+
+#include "genedups/ui/gd_wizard_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+
+#include "analysis/analysis_info.h"
+#include "common/errors.h"
+#include "genedups/ui/gd_explorer_link.h"
+#include "genedups/ui/gene_species_dlg.h"
+#include "platform/file_dialogs.h"
+#include "platform/recording_dialogs.h"
+#include "platform/result_display.h"
+#include "scratch_dir.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+void Picture(QWidget* W, const char* Name) {
+  const char* Out = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!Out) return;
+  QTest::qWait(150);
+  W->grab().save(QString(Out) + "/" + Name + ".png");
+}
+
+// Results open in real Tree Explorer windows.
+class TTreeResults : public IResultDisplay {
+ public:
+  TTreeResults() : FPrevious(SetResultDisplay(this)) { InstallTreeViewForms(); }
+  ~TTreeResults() override { SetResultDisplay(FPrevious); }
+  void ShowTextPage(const std::vector<std::string>&, const std::string&) override {}
+  void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
+  void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo>& Info) override {
+    ++Shown;
+    ::zova::ShowGeneDupsTree(std::move(Info));
+  }
+  int Shown = 0;
+
+ private:
+  IResultDisplay* FPrevious;
+};
+
+template <class T>
+T* TopLevel(const char* Name = nullptr) {
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(W); t && t->isVisible() && (!Name || t->objectName() == Name)) return t;
+  return nullptr;
+}
+
+QString LabelColor(TGDWizardForm& F, const char* Label) {
+  return F.findChild<QLabel*>(Label)->styleSheet().section("color: ", 1).section(';', 0, 0);
+}
+
+// The leaf names below each duplication node of the shown tree.
+std::vector<std::vector<std::string>> DuplicationClades(const TTreeList& L) {
+  const TTreeData& T = *L.Items(0);
+  const int32_t N = T.NoOfOTUs();
+  std::vector<std::vector<std::string>> Below(2 * N - 1), Out;
+  for (int32_t I = 0; I < N; ++I) Below[I] = {L.GetOTUName(I)};
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int32_t I = 0; I < N - 1; ++I) {
+      const TNodeData& D = T.NodeArray()[I];
+      if (!Below[N + I].empty() || Below[D.des1].empty() || Below[D.des2].empty()) continue;
+      Below[N + I] = Below[D.des1];
+      Below[N + I].insert(Below[N + I].end(), Below[D.des2].begin(), Below[D.des2].end());
+      std::sort(Below[N + I].begin(), Below[N + I].end());
+      Changed = true;
+    }
+  }
+  for (int32_t V = N; V < 2 * N - 1; ++V)
+    if (T.IsGeneDupEvent(V)) Out.push_back(Below[V]);
+  std::sort(Out.begin(), Out.end());
+  return Out;
+}
+
+TEST(GDWizardForm, WalksFromAGeneTreeFileToATreeExplorerShowingTheDuplications) {
+  test::TTempDir Dir;
+  const std::string Gene = Dir / "gene.nwk", Map = Dir / "map.txt";
+  std::ofstream(Gene) << "(a1,a2,(b1,(a3,b2)));\n";
+  std::ofstream(Map) << "a1=Mouse\na2=Mouse\na3=mouse\nb1=Rat\nb2=Rat\n";
+  TScopedRecordingFileDialogs Files;
+  TScopedRecordingDialogs Messages;
+  TTreeResults Results;
+  Files.PushAnswer(Gene);
+
+  auto* Form = new TGDWizardForm;
+  Form->show();
+  EXPECT_EQ(LabelColor(*Form, "LoadGeneTreeLabel"), "#1F9C9D");
+  Picture(Form, "gd_wizard_start");
+  // An inactive step's button does nothing.
+  QTest::mouseClick(Form->findChild<QToolButton*>("RootGeneTreeBtn"), Qt::LeftButton);
+  EXPECT_EQ(Form->ProcessStep(), gdpsLoadGeneTree);
+  QTest::mouseClick(Form->findChild<QToolButton*>("LoadGeneTreeBtn"), Qt::LeftButton);
+  ASSERT_EQ(Form->ProcessStep(), gdpsMapSpecies);
+  EXPECT_EQ(LabelColor(*Form, "LoadGeneTreeLabel"), "#C4C4C4");
+  EXPECT_EQ(LabelColor(*Form, "MapSpeciesNamesLabel"), "#1F9C9D");
+
+  // The species map dialog: the map imported from a file, then saved.
+  QTimer::singleShot(0, [&] {
+    auto* Dlg = qobject_cast<TSpeciesMapDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dlg, nullptr);
+    Dlg->ShowMessage = [](const QString& M) { ADD_FAILURE() << M.toStdString(); };
+    Dlg->ImportFromFile(QString::fromStdString(Map));
+    Picture(Dlg, "gd_species_map");
+    Dlg->SaveAndClose();
+  });
+  QTest::mouseClick(Form->findChild<QToolButton*>("MapSpeciesNamesBtn"), Qt::LeftButton);
+  ASSERT_EQ(Form->ProcessStep(), gdpsLoadSpeciesTree);
+  EXPECT_TRUE(Form->findChild<QPushButton*>("SkipSpTreeBtn")->isVisible());
+
+  // No species tree; the gene tree is unrooted, so it is rooted next.
+  QTest::mouseClick(Form->findChild<QPushButton*>("SkipSpTreeBtn"), Qt::LeftButton);
+  ASSERT_EQ(Form->ProcessStep(), gdpsRootGeneTree);
+  Picture(Form, "gd_wizard_root_step");
+
+  // The rooting window: the root goes on b1's branch, then OK.
+  bool Rooted = false;
+  QTimer::singleShot(0, [&] {
+    auto* W = TopLevel<TTreeViewForm>("GeneDupsRootingWindow");
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(W->JustRootingATree());
+    EXPECT_FALSE(W->Action("ActionTopology")->isVisible());
+    ASSERT_NE(W->InstructionsLabel, nullptr);
+    EXPECT_EQ(W->InstructionsLabel->text().trimmed(),
+              "Click on a branch or node in the tree to set the root at that position.");
+    TTreeBox* Box = W->Tree();
+    int32_t B1 = 0;
+    for (int32_t I = 1; I <= Box->NoOfOTUs(); ++I)
+      if (Box->GetOTUName(I) == "b1") B1 = I;
+    ASSERT_GT(B1, 0);
+    Box->FocusOnBranch(B1);
+    W->Action("ActionRootOnBranch")->trigger();
+    Picture(W, "gd_rooting_window");
+    QTest::mouseClick(W->RootTreeDoneButton, Qt::LeftButton);
+    Rooted = true;
+  });
+  QTest::mouseClick(Form->findChild<QToolButton*>("RootGeneTreeBtn"), Qt::LeftButton);
+  ASSERT_TRUE(Rooted);
+  ASSERT_EQ(Form->ProcessStep(), gdpsLaunchAnalysis);
+  EXPECT_TRUE(Form->Wizard().Facts().GeneTreeRooted);
+
+  QTest::mouseClick(Form->findChild<QToolButton*>("LaunchAnalysisBtn"), Qt::LeftButton);
+  EXPECT_FALSE(Form->isVisible());
+  const bool Opened = QTest::qWaitFor([&] { return Results.Shown == 1; }, 10000);
+  for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+  ASSERT_TRUE(Opened);
+  TTreeViewForm* Result = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (Result = TopLevel<TTreeViewForm>("TreeViewForm")) != nullptr; }, 5000));
+  // Species overlap on (b1,((a1,a2),(a3,b2))): (a1,a2), the a-and-ab node and the root.
+  const TTreeList& Shown = *Result->Model().AnalysisInfo()->MyOriTreeList;
+  EXPECT_EQ(DuplicationClades(Shown), (std::vector<std::vector<std::string>>{
+                                          {"a1", "a2"}, {"a1", "a2", "a3", "b1", "b2"}, {"a1", "a2", "a3", "b2"}}));
+  EXPECT_EQ(Result->Model().AnalysisInfo()->NumGeneDups(), 3);
+  Picture(Result, "gd_result_tree");
+  Result->CloseConfirmed = true;
+  Result->close();
+  delete Form;
+}
+
+TEST(GDWizardForm, CancelCallsTheOpenerAndClosesAtAnyStep) {
+  QPointer<TGDWizardForm> Form = new TGDWizardForm;
+  int Called = 0;
+  Form->OnCancel = [&](TGDWizardForm*) { ++Called; };
+  Form->show();
+  Form->findChild<QPushButton*>("CancelLink")->click();
+  EXPECT_EQ(Called, 1);
+  QTest::qWaitFor([&] { return Form.isNull(); }, 2000);
+  EXPECT_TRUE(Form.isNull());
+}
+
+TEST(GDWizardForm, FromATreeExplorerItStartsAtTheSpeciesStepAndNeverLoadsAGeneTree) {
+  TGDWizardForm Form;
+  auto Info = std::make_unique<TAnalysisInfo>();
+  Info->MyOriTreeList = std::make_unique<TTreeList>();
+  ASSERT_TRUE(Info->MyOriTreeList->ImportFromNewick("((a1,a2),b1);"));
+  for (int32_t I = 0; I < 3; ++I) Info->MyOriTreeList->SetSpeciesName(I, I < 2 ? "a" : "b");
+  Form.SetProcessStep(FirstStepFromTreeExplorer(true));
+  Form.InitFromTreeExplorer(std::move(Info), nullptr);
+  EXPECT_EQ(Form.ProcessStep(), gdpsLoadSpeciesTree);
+  EXPECT_FALSE(Form.LoadGeneTreeAction->isEnabled());
+  EXPECT_EQ(Form.Wizard().SpeciesMap(), (std::vector<std::string>{"a1=a", "a2=a", "b1=b"}));
+  // Skipping the species tree with a rooted gene tree goes to the launch.
+  Form.SkipSpTreeBtnClick();
+  EXPECT_EQ(Form.ProcessStep(), gdpsLaunchAnalysis);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+TTreeViewForm* ExplorerWithSpecies(const std::string& Newick) {
+  auto List = std::make_unique<TTreeList>();
+  EXPECT_TRUE(List->ImportFromNewick(Newick));
+  for (int32_t I = 0; I < List->NoOfOTUs(); ++I) List->SetSpeciesName(I, List->GetOTUName(I).substr(0, 1));
+  auto* W = new TTreeViewForm(nullptr, true);
+  EXPECT_TRUE(W->ImportTreeList(std::move(List), true, ""));
+  W->Show();
+  return W;
+}
+
+TEST(GDWizardFromTreeExplorer, ARootedTreesDuplicationsAreDrawnInTheSameWindow) {
+  TScopedRecordingDialogs Messages;
+  InstallGeneDupsWizard();
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),(b1,(a3,b2)));");
+  W->ActionLaunchGeneDupsSearchExecute();
+  EXPECT_TRUE(W->JustRootingATree());
+  auto* Wizard = TopLevel<TGDWizardForm>();
+  ASSERT_NE(Wizard, nullptr);
+  // Every taxon has a species: the wizard starts at the species tree.
+  EXPECT_EQ(Wizard->ProcessStep(), gdpsLoadSpeciesTree);
+  Picture(Wizard, "gd_wizard_from_explorer");
+  Wizard->SkipSpTreeBtnClick();
+  ASSERT_EQ(Wizard->ProcessStep(), gdpsLaunchAnalysis);
+  Wizard->InferGeneDupsActionExecute();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->JustRootingATree(); }, 10000));
+  for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+  // Species overlap: (a1,a2), (b1,(a3,b2)) and the root.
+  const TTreeList& Shown = *W->Model().OriTree->GetTreeList();
+  EXPECT_EQ(DuplicationClades(Shown),
+            (std::vector<std::vector<std::string>>{{"a1", "a2"}, {"a1", "a2", "a3", "b1", "b2"}, {"a3", "b1", "b2"}}));
+  EXPECT_TRUE(W->Model().OriTree->ShowGeneDupMarkers);
+  Picture(W, "gd_explorer_result");
+  delete Wizard;
+  W->CloseConfirmed = true;
+  W->close();
+}
+
+TEST(GDWizardFromTreeExplorer, AWizardThatCannotOpenOrIsClosedGivesTheWindowBack) {
+  TScopedRecordingDialogs Messages;
+  SetGeneDupsWizardOpener([](TTreeViewForm&, std::unique_ptr<TAnalysisInfo>, bool) { throw EZovaError("no wizard"); });
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),b1);");
+  W->ActionLaunchGeneDupsSearchExecute();
+  EXPECT_FALSE(W->JustRootingATree());
+  ASSERT_EQ(Messages.Shown().size(), 1u);
+  EXPECT_EQ(Messages.Shown()[0].Msg, "Oh no! An error has occured: no wizard");
+
+  InstallGeneDupsWizard();
+  W->ActionLaunchGeneDupsSearchExecute();
+  ASSERT_TRUE(W->JustRootingATree());
+  delete TopLevel<TGDWizardForm>();
+  EXPECT_FALSE(W->JustRootingATree());
+  W->CloseConfirmed = true;
+  W->close();
+}
+
+}  // namespace
+}  // namespace zova
