@@ -18,6 +18,7 @@
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
 #include "mlanalysis/adaptive_model_test_thread.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/little_bootstrap_thread.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_model_test_thread.h"
@@ -204,15 +205,22 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
     if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
     if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
       ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
-    if (lbs->DivergenceTimeStrings().Count() > 0)
-      ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
     PrepareDisplay(*info);
     // The gamma shape and the Ts/Tv ratio of a fixed tree are model
-    // results; branch lengths and supports are trees.
-    if (info->InitialUsrOperation == dtdoLbsGamma || info->InitialUsrOperation == dtdoLbsTsTvBias)
+    // results; branch lengths and supports are trees. Times pooled over the
+    // replicate trees come with their own time tree, shown beside the tree.
+    std::unique_ptr<TLittleBootstrapsDivizezo> timeTree = lbs->TakeTimeTree();
+    if (info->InitialUsrOperation == dtdoLbsGamma || info->InitialUsrOperation == dtdoLbsTsTvBias) {
       ResultDisplay().ShowPatternResults(info);
-    else
+    } else if (timeTree) {
+      ResultDisplay().ShowLittleBootstrapsTimeTree(info, timeTree);
+      // A display without the time-tree window still shows the table.
+      if (timeTree && lbs->DivergenceTimeStrings().Count() > 0)
+        ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
+      if (info) ResultDisplay().ShowLittleBootstrapsMLTree(info);
+    } else {
       ResultDisplay().ShowLittleBootstrapsMLTree(info);
+    }
   });
 }
 

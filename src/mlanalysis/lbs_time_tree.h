@@ -67,15 +67,15 @@ class TLbsTimeTree : public TLittleBootstrapsDivizezo {
 
   std::string GetLogText() const;
   const TStringList& Log() const { return FLog; }
-  int32_t GetNumOtus() const { return FNodes.empty() ? 0 : static_cast<int32_t>((FNodes.size() + 1) / 2); }
+  int32_t GetNumOtus() const override { return FNodes.empty() ? 0 : static_cast<int32_t>((FNodes.size() + 1) / 2); }
   // The reference tree with the time-derived lengths; raises
   // MsgLbsTimeTreeNotInitialized before an estimate.
-  void GetTreeData(TTreeData& Tree) const;
+  void GetTreeData(TTreeData& Tree) const override;
   // Every ingroup taxon as far from the root as the first one, within 1e-4.
   bool IsUltrametric() const;
   bool Smoothed() const { return FSmoothed; }
   // 1.0 when read from a session, else 0.
-  double TimeFactor() const { return FTimeFactor; }
+  double TimeFactor() const override { return FTimeFactor; }
   // The replicate time trees, one list per subsample.
   const std::vector<std::vector<std::unique_ptr<TDivizezoData>>>& ReplicateTimeTrees() const { return FDiviZezos; }
   int32_t NumTimedReplicates() const { return FNumTimed; }
