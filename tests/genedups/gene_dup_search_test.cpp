@@ -31,25 +31,7 @@ void Parse(const std::string& Newick, TParsed& P) {
 
 using test::SpeciesOf;
 
-// The leaf names below each node of a tree.
-std::vector<std::vector<std::string>> Leaves(const TTreeData& T, const std::vector<std::string>& Names) {
-  const int32_t N = T.NoOfOTUs();
-  std::vector<std::vector<std::string>> L(2 * N - 1);
-  for (int32_t I = 0; I < N; ++I) L[I] = {Names[I]};
-  // Internal nodes may come in any order: repeat until every one is filled.
-  for (bool Changed = true; Changed;) {
-    Changed = false;
-    for (int32_t I = 0; I < N - 1; ++I) {
-      const TNodeData& D = T.NodeArray()[I];
-      if (!L[N + I].empty() || L[D.des1].empty() || L[D.des2].empty()) continue;
-      L[N + I] = L[D.des1];
-      L[N + I].insert(L[N + I].end(), L[D.des2].begin(), L[D.des2].end());
-      std::sort(L[N + I].begin(), L[N + I].end());
-      Changed = true;
-    }
-  }
-  return L;
-}
+using test::Leaves;
 
 TLeafSets Marked(const TTreeData& T, const std::vector<std::string>& Names, bool Duplications) {
   const auto L = Leaves(T, Names);

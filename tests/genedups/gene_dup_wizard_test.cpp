@@ -32,19 +32,9 @@ using test::SpeciesOf;
 TLeafSets Marked(const TTreeList& List, int32_t TreeNo, bool Duplications) {
   const TTreeData& T = *List.Items(TreeNo);
   const int32_t N = T.NoOfOTUs();
-  std::vector<std::vector<std::string>> L(2 * N - 1);
-  for (int32_t I = 0; I < N; ++I) L[I] = {List.GetOTUName(I)};
-  for (bool Changed = true; Changed;) {
-    Changed = false;
-    for (int32_t I = 0; I < N - 1; ++I) {
-      const TNodeData& D = T.NodeArray()[I];
-      if (!L[N + I].empty() || L[D.des1].empty() || L[D.des2].empty()) continue;
-      L[N + I] = L[D.des1];
-      L[N + I].insert(L[N + I].end(), L[D.des2].begin(), L[D.des2].end());
-      std::sort(L[N + I].begin(), L[N + I].end());
-      Changed = true;
-    }
-  }
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < N; ++I) Names.push_back(List.GetOTUName(I));
+  const TLeafSets L = test::Leaves(T, Names);
   TLeafSets Out;
   for (int32_t V = N; V < 2 * N - 1; ++V)
     if (Duplications ? T.IsGeneDupEvent(V) : T.IsSpeciationEvent(V)) Out.push_back(L[V]);
