@@ -4,6 +4,8 @@
 // distance-data launcher's matrix check.
 #include <gtest/gtest.h>
 
+#include "ape_tree_fixture.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -20,31 +22,6 @@
 
 namespace zova::test {
 namespace {
-
-struct TApeTree {
-  std::vector<std::string> Names;
-  std::map<std::string, double> Splits;
-};
-
-TApeTree ReadApeTree(const std::string& File) {
-  TApeTree T;
-  std::ifstream In(File);
-  std::string Word;
-  int n = 0, k = 0;
-  In >> Word >> n;
-  for (int i = 0; i < n; ++i) {
-    In >> Word;
-    T.Names.push_back(Word);
-  }
-  In >> Word >> k;
-  for (int e = 0; e < k; ++e) {
-    std::string Bits;
-    double Length = 0;
-    In >> Bits >> Length;
-    T.Splits[Bits] += Length;
-  }
-  return T;
-}
 
 class DistTreeLaunch : public LaunchTest {};
 

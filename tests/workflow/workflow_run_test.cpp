@@ -5,6 +5,8 @@
 // same analyses run by hand and of ape::nj.
 #include <gtest/gtest.h>
 
+#include "ape_tree_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -23,31 +25,6 @@
 
 namespace zova::test {
 namespace {
-
-struct TApeTree {
-  std::vector<std::string> Names;
-  std::map<std::string, double> Splits;
-};
-
-TApeTree ReadApeTree(const std::string& File) {
-  TApeTree T;
-  std::ifstream In(File);
-  std::string Word;
-  int n = 0, k = 0;
-  In >> Word >> n;
-  for (int i = 0; i < n; ++i) {
-    In >> Word;
-    T.Names.push_back(Word);
-  }
-  In >> Word >> k;
-  for (int e = 0; e < k; ++e) {
-    std::string Bits;
-    double Length = 0;
-    In >> Bits >> Length;
-    T.Splits[Bits] += Length;
-  }
-  return T;
-}
 
 std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/workflow/" + Name; }
 
