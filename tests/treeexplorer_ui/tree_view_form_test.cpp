@@ -164,9 +164,9 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
       unsetenv("TMPDIR");
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->OriTree->NoOfOTUs(), 15);
-    // Only the clone's own preview folder is left there.
-    EXPECT_EQ(tmp.Entries(), std::vector<std::string>{
-                                 std::filesystem::path(clone->PreviewImageFile()).parent_path().filename().string()});
+    // Nothing is left there: the scratch copy goes, and a preview folder is
+    // made only when a preview is drawn.
+    EXPECT_TRUE(tmp.Entries().empty());
     clone->Release();
   }
   r.TreeActionListUpdate(true);

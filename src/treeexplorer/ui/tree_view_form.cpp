@@ -159,6 +159,12 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   connect(FUpdateTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(false); });
   FUpdateTimer->start();
   FLastUpdate = std::chrono::steady_clock::now();
+  if (!IgnorePreferences) RestorePreferences();
+}
+
+const std::string& TTreeViewForm::PreviewImageFile() const {
+  if (FPreviewFolderTried) return FPreviewImageFile;
+  FPreviewFolderTried = true;
   // The subtree preview picture is this window's own file, in a folder of
   // its own: a shared folder would let others place a link under its name.
   try {
@@ -168,7 +174,7 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
     // Without the folder the preview is shown but not kept in a file.
     FPreviewImageFile.clear();
   }
-  if (!IgnorePreferences) RestorePreferences();
+  return FPreviewImageFile;
 }
 
 TTreeViewForm::~TTreeViewForm() {
@@ -965,10 +971,11 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   if (!IgnorePreferences && !FModel->JustRootingATree) SavePreferences();
   FUpdateTimer->stop();
   TreeInfoForm->hide();
-  if (!FPreviewImageFile.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(FPreviewImageFile, ec);
-  }
+  // The preview's folder goes now: a window still open when the program
+  // ends is never destroyed.
+  FPreviewFolder.Remove();
+  FPreviewImageFile.clear();
+  FPreviewFolderTried = false;
   RemoveWindowFromTray(this);
   // Observers forget the window before it goes.
   const std::vector<IFormObserver*> observers = FFormObservers;

@@ -203,8 +203,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   TTreeViewCloseFacts CloseFacts() const;
   // The session-copy command: a second window over a temporary session.
   TTreeViewForm* CloneSession();
-  // The per-window picture file of the subtree preview.
-  const std::string& PreviewImageFile() const { return FPreviewImageFile; }
+  // The per-window picture file of the subtree preview, in a folder made on
+  // first use (a window that never previews leaves nothing behind); empty
+  // when no folder could be made.
+  const std::string& PreviewImageFile() const;
 
   // Hooks the offscreen tests replace: file dialogs (empty: cancelled) and
   // the printer choice (false: cancelled).
@@ -402,8 +404,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   int FCurrentTool = 0;
   std::string FPrevHighlightedTaxon;
   std::unique_ptr<ITreeNameSearchTarget> FFindTarget;
-  TPrivateFolder FPreviewFolder;  // goes with the window
-  std::string FPreviewImageFile;
+  mutable TPrivateFolder FPreviewFolder;  // goes with the window
+  mutable std::string FPreviewImageFile;
+  mutable bool FPreviewFolderTried = false;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
   std::vector<IFormObserver*> FFormObservers;
