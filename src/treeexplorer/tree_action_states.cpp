@@ -372,9 +372,10 @@ TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, 
 }
 
 const std::vector<TWaitingCommand>& WaitingCommands() {
-  static const char* const Times = "Needs the divergence-time engine, not part of this program yet";
+  // "Compute Divizezo" runs through the time-tree wizard; these two still
+  // wait for the window's own calibration and clock steps.
+  static const char* const Times = "Needs the time-tree steps of this window, not part of this program yet";
   static const std::vector<TWaitingCommand> list = {
-      {"ActionVelocron", Times},
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
       {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
