@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 #include "genedups/gene_dup_search.h"
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 #include "trees/tree_list.h"
 
 namespace zova {

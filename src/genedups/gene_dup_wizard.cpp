@@ -14,7 +14,7 @@
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "genedups/gene_dup_thread.h"
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"

@@ -10,7 +10,7 @@
 // drawn into that window, an unrooted one opens a new window).
 //
 // What it borrows from windows comes through IGeneDupWizardHost (the
-// species map dialog, the rooting-only Tree Explorer) and IGeneDupsExplorer
+// gene-to-species window, the rooting-only Tree Explorer) and IGeneDupsExplorer
 // (the Tree Explorer it was started from); file choices and messages come
 // through the platform dialogs, results through ResultDisplay().
 //
@@ -65,7 +65,7 @@ inline constexpr char MsgStepFailed[] = "Oh no! An error has occurred: ";
 class IGeneDupWizardHost {
  public:
   virtual ~IGeneDupWizardHost() = default;
-  // The species map dialog for Taxa, shown modally. True with one
+  // The gene-to-species window for Taxa, shown modally. True with one
   // "gene=species" line per taxon after Save; false when cancelled.
   virtual bool MapSpecies(const std::vector<std::string>& Taxa, std::vector<std::string>& MapLines) = 0;
   // A rooting-only Tree Explorer over tree 0 of List, shown modally. True

@@ -15,7 +15,7 @@
 #include "analysis/analysis_info.h"
 #include "app/zova_form.h"
 #include "genedups/ui/gd_wizard_form.h"
-#include "genedups/ui/gene_species_dlg.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "main_window_fixture.h"
 #include "platform/file_dialogs.h"
 #include "treeexplorer/ui/tree_view_form.h"

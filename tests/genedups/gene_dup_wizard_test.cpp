@@ -42,7 +42,7 @@ TLeafSets Marked(const TTreeList& List, int32_t TreeNo, bool Duplications) {
   return Out;
 }
 
-// Scripted windows: the species map answers from the gene names; the
+// Scripted windows: the gene-to-species window answers from the gene names; the
 // rooting window roots by a Newick text over the same names.
 class TScriptedHost : public IGeneDupWizardHost {
  public:

@@ -1,5 +1,5 @@
 // The gene duplication wizard window offscreen: a walk from a Newick file
-// through the species map dialog, a skipped species tree and the rooting
+// through the gene-to-species window, a skipped species tree and the rooting
 // window to the Tree Explorer that shows the duplications; inactive steps
 // that do nothing; Cancel that lets the window go. Under
 // ZOVA_SCREENSHOT_DIR the windows are pictured on the way.
@@ -19,7 +19,7 @@
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
 #include "genedups/ui/gd_explorer_link.h"
-#include "genedups/ui/gene_species_dlg.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
@@ -112,7 +112,7 @@ TEST(GDWizardForm, WalksFromAGeneTreeFileToATreeExplorerShowingTheDuplications) 
   EXPECT_EQ(LabelColor(*Form, "LoadGeneTreeLabel"), "#C4C4C4");
   EXPECT_EQ(LabelColor(*Form, "MapSpeciesNamesLabel"), "#1F9C9D");
 
-  // The species map dialog: the map imported from a file, then saved.
+  // The gene-to-species window: the map imported from a file, then saved.
   QTimer::singleShot(0, [&] {
     auto* Dlg = qobject_cast<TSpeciesMapDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(Dlg, nullptr);

@@ -9,7 +9,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/version.h"
-#include "genedups/ui/gene_species_dlg.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
@@ -65,7 +65,7 @@ void TGDWizardForm::BuildActions() {
                             [this] { LoadGeneTreeActionExecute(); });
   LoadSpeciesTreeAction = make("LoadSpeciesTreeAction", "Load &Species Tree...", "Load a species tree file",
                                QKeySequence("Ctrl+S"), [this] { LoadSpeciesTreeActionExecute(); });
-  MapSpeciesAction = make("MapSpeciesAction", "&Map species names...", "Display the species map dialog",
+  MapSpeciesAction = make("MapSpeciesAction", "&Map species names...", "Display the gene-to-species window",
                           QKeySequence("Ctrl+M"), [this] { MapSpeciesActionExecute(); });
   InferGeneDupsAction =
       make("InferGeneDupsAction", "&Launch Analysis", "Launch the gene duplication inferrence calculation", {},

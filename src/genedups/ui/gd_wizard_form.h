@@ -4,7 +4,7 @@
 // species, load a species tree or skip, root the gene tree or skip, root the
 // species tree or skip, launch); only the current step's block is active.
 // The work of each step is the wizard's (gene_dup_wizard.h); the window
-// lends it the species map dialog and the rooting-only Tree Explorer.
+// lends it the gene-to-species window and the rooting-only Tree Explorer.
 //
 // Life: made by the main window (starting at loading a gene tree) or by a
 // Tree Explorer (SetProcessStep, InitFromTreeExplorer); hidden while the

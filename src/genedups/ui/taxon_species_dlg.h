@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "genedups/gene_species_rules.h"
+#include "genedups/taxon_species_rules.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -129,7 +129,7 @@ TSavedSpeciesMap ReadSavedSpeciesMapText(std::string_view Text) {
 
 std::string RepeatedGenesMessage(const TSavedSpeciesMap& Map) {
   if (Map.RepeatedGenes.empty()) return "";
-  return "The saved species map names these genes more than once; their first (newest) species was used: " +
+  return "The saved gene-to-species list names these genes more than once; their first (newest) species was used: " +
          JoinNames(Map.RepeatedGenes, MaxListedImportAnomalies);
 }
 
@@ -180,11 +180,11 @@ void SaveSpeciesMap(const std::vector<std::string>& NewLines) {
     std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
     Out << Text;
     Out.flush();
-    if (!Out) throw EFileError("Unable to write the species map " + Temp);
+    if (!Out) throw EFileError("Unable to write the gene-to-species list " + Temp);
   }
   std::error_code Ec;
   std::filesystem::rename(Temp, Path, Ec);
-  if (Ec) throw EFileError("Unable to replace the species map " + Path + ": " + Ec.message());
+  if (Ec) throw EFileError("Unable to replace the gene-to-species list " + Path + ": " + Ec.message());
 }
 
 std::vector<std::string> SpeciesForGenes(const std::vector<std::string>& Genes,
@@ -212,7 +212,7 @@ std::vector<std::string> SpeciesForGenes(const std::vector<std::string>& Genes,
     Result[I] = *Species;
   }
   if (!Missing.empty())
-    throw EZovaError("The species map gives no species for " + std::to_string(Missing.size()) +
+    throw EZovaError("The gene-to-species list gives no species for " + std::to_string(Missing.size()) +
                      (Missing.size() == 1 ? " gene: " : " genes: ") + JoinNames(Missing, 10));
   return Result;
 }

@@ -1,4 +1,4 @@
-#include "genedups/ui/gene_species_dlg.h"
+#include "genedups/ui/taxon_species_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include "common/file_utils.h"
 #include "common/string_list.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 
 namespace zova {
 

@@ -1,4 +1,4 @@
-#include "genedups/gene_species_rules.h"
+#include "genedups/taxon_species_rules.h"
 
 #include "common/string_utils.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Gene-to-species maps: text lines "gene=species" (the name is the part
+// Gene-to-species lists: text lines "gene=species" (the name is the part
 // before the first "=", the species the rest). Maps are imported from and
 // exported to files, and the last mapping is kept for the next run in the
 // saved map, newest mapping first, older genes not in it after, at most

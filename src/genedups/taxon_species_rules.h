@@ -1,5 +1,5 @@
 #pragma once
-// The rules of the species map dialog, kept free of widgets so they are
+// The rules of the gene-to-species window, kept free of widgets so they are
 // tested headless: the search over both columns, pasting clipboard text into
 // species cells, the text copied from a selection, and the check before save.
 // Rows here are 0-based taxon indices (the grid's heading row is not counted).

@@ -1,9 +1,9 @@
-// The species map dialog's rules: search order and wrapping, paste, copy and
+// The gene-to-species window's rules: search order and wrapping, paste, copy and
 // the check before save.
 
 #include <gtest/gtest.h>
 
-#include "genedups/gene_species_rules.h"
+#include "genedups/taxon_species_rules.h"
 
 namespace zova {
 namespace {

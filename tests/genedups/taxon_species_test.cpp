@@ -1,4 +1,4 @@
-// Gene-to-species map files: parsing with bad lines named, import into the
+// Gene-to-species list files: parsing with bad lines named, import into the
 // taxa of a gene tree, the saved map kept between runs, and the species
 // handed to the duplication search.
 
@@ -10,7 +10,7 @@
 
 #include "common/errors.h"
 #include "common/private_files.h"
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -90,7 +90,7 @@ TEST(SavedSpeciesMap, AGeneNamedTwiceKeepsTheMapAndIsNamed) {
   EXPECT_EQ(ApplySavedSpeciesMap(M, {"g1", "g2", "g3", "G2"}, Species), 3);
   EXPECT_EQ(Species, (TLines{"human", "mouse", "rat", ""}));  // G2 differs in case: not filled
   EXPECT_EQ(RepeatedGenesMessage(M),
-            "The saved species map names these genes more than once; their first (newest) species was used: g1");
+            "The saved gene-to-species list names these genes more than once; their first (newest) species was used: g1");
   EXPECT_EQ(RepeatedGenesMessage(ReadSavedSpeciesMapText("a=b\n")), "");
 }
 
@@ -113,7 +113,7 @@ TEST(SavedSpeciesMap, MergeStopsAtTheLineLimitUnlessTheNewMapIsLonger) {
 }
 
 TEST(SavedSpeciesMap, SavedInThePrivateFolderAndReadBack) {
-  const auto Dir = test::ScratchDir() / "gene_species_user";
+  const auto Dir = test::ScratchDir() / "taxon_species_user";
   std::filesystem::remove_all(Dir);
   setenv(UserDataDirEnvVar, Dir.c_str(), 1);
   EXPECT_TRUE(LoadSavedSpeciesMap().Lookup.empty());  // no file yet
@@ -140,11 +140,11 @@ TEST(SpeciesForGenes, GenesWithoutSpeciesAreNamed) {
     const char* Message;
   };
   const TCase Cases[] = {
-      {{"a", "b"}, {"a=x"}, "The species map gives no species for 1 gene: b"},
-      {{"a", "b", "c"}, {"a=x", "b=  ", "nonsense"}, "The species map gives no species for 2 genes: b, c"},
+      {{"a", "b"}, {"a=x"}, "The gene-to-species list gives no species for 1 gene: b"},
+      {{"a", "b", "c"}, {"a=x", "b=  ", "nonsense"}, "The gene-to-species list gives no species for 2 genes: b, c"},
       {{"g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8", "g9", "g10", "g11", "g12"},
        {},
-       "The species map gives no species for 12 genes: g1, g2, g3, g4, g5, g6, g7, g8, g9, g10 and 2 more"},
+       "The gene-to-species list gives no species for 12 genes: g1, g2, g3, g4, g5, g6, g7, g8, g9, g10 and 2 more"},
   };
   for (const auto& C : Cases) {
     try {

@@ -1,4 +1,4 @@
-// The species map dialog offscreen: filled from the saved map (a gene named
+// The gene-to-species window offscreen: filled from the saved map (a gene named
 // twice there is noted, not a reason to drop the map), edited, checked on
 // save, and its mapping kept for the next run.
 
@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "genedups/gene_species.h"
+#include "genedups/taxon_species.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "genedups/ui/gene_species_dlg.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -119,7 +119,7 @@ TEST(SpeciesMapDlg, Screenshot) {
   D.Dlg.LoadTaxaNames({"HBA_human", "HBA_mouse", "HBB_rat", "MYO_frog"});
   D.Dlg.show();
   QTest::qWait(200);
-  D.Dlg.grab().save(QString(Dir) + "/gene_species_dlg.png");
+  D.Dlg.grab().save(QString(Dir) + "/taxon_species_dlg.png");
 }
 
 }  // namespace
