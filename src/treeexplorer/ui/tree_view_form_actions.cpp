@@ -645,6 +645,13 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
     f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
     if (CaptionWindow) f.CaptionWindowVisible = CaptionWindow->isVisible();
+    // The calibrations the editor would export: those being edited, else the
+    // shown time tree's.
+    f.IsCalibrating = TreeLentToCalibrationDlg(OriTree);
+    if (f.IsCalibrating)
+      f.NumCalibrationsInEditor = FCalibrationDlg->Editor().GetNumCalibrations();
+    else if (const TCalibrations* shown = ShownCalibrations())
+      f.NumCalibrationsInEditor = shown->Count();
     // Check marks the rules do not set stay as the commands left them (a
     // mouse tool, the resize mode, the information window).
     for (int i = 0; i < TreeActionCount; ++i)
