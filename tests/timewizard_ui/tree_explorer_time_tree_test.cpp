@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -215,6 +216,9 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
     ++checked;
   }
   EXPECT_EQ(checked, 6);
+  // Looked at under Xvfb when a folder for screenshots is given.
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+    w.grab().save(QString::fromStdString(std::string(dir) + "/tree_explorer_likelihood_time_tree.png"));
   w.Release();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
