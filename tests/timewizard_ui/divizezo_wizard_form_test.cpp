@@ -303,9 +303,11 @@ TEST_F(WizardWindow, QuitHidesTheWindowAndFreesTheRun) {
 namespace zova {
 namespace {
 
-// A Tree Explorer's Compute Divizezo: the wizard times the shown tree, so
-// its first step is the outgroup; Skip goes straight to Execute.
-TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
+// A Tree Explorer's Compute Divizezo: the wizard asks for the outgroup of
+// the shown tree and its calibrations and hands them back to the window,
+// which times its tree itself: no run starts. Quitting instead tells the
+// window once.
+TEST_F(WizardWindow, ATreeExplorerStartHandsTheOutgroupAndCalibrationsBack) {
   std::unique_ptr<IDiviZezoWizard> w = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
   auto* f = dynamic_cast<TDiviZezoWizardForm*>(w.get());
   ASSERT_NE(f, nullptr);
@@ -313,8 +315,23 @@ TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
   std::ifstream in(LengthsFile);
   std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(shown.ImportFromNewick(newick));
+  struct TLaunched {
+    int Calls = 0, Cancels = 0;
+    int32_t Calibrations = -1;
+    TStringList Outgroup;
+    long double Ratio = 0;
+  } got;
+  TTreeExplorerTimeTree start;
+  start.Trees = &shown;
+  start.Launch = [&got](const TCalibrations& C, const TStringList& Out, long double Ratio) {
+    ++got.Calls;
+    got.Calibrations = C.Count();
+    got.Outgroup = Out;
+    got.Ratio = Ratio;
+  };
+  start.Cancelled = [&got] { ++got.Cancels; };
   w->SetUsrOperation(dtdoVelocronBLens);
-  w->StartFromTree(shown);
+  ASSERT_TRUE(w->StartFromTreeExplorer(start));
   w->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
   EXPECT_EQ(f->ProcessStep(), ttpsDoOutgroup);
@@ -330,14 +347,40 @@ TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
   ASSERT_EQ(f->ProcessStep(), ttpsLaunchAnalysis);
   Shot(*f, "wizard_tree_explorer_start");
   QTest::mouseClick(f->LaunchBtn, Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 30000)) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronBLenResults");
-  // A tree without lengths is refused at once.
+  ASSERT_EQ(got.Calls, 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(got.Calibrations, 0);
+  ASSERT_EQ(got.Outgroup.Count(), 1);
+  EXPECT_EQ(got.Outgroup[0], "No0908S");
+  EXPECT_EQ(static_cast<double>(got.Ratio), 20.0);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->Wizard().AnalysisInfo(), nullptr) << "the wizard's run goes at the launch";
+  f->close();
+  EXPECT_EQ(got.Cancels, 0) << "a launched wizard is not cancelled afterwards";
+  EXPECT_TRUE(Recorder.Trees.empty()) << "the window times its tree: no run";
+
+  // Quit without a launch tells the window once.
+  std::unique_ptr<IDiviZezoWizard> quit = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  TLaunched other;
+  start.Launch = [&other](const TCalibrations&, const TStringList&, long double) { ++other.Calls; };
+  start.Cancelled = [&other] { ++other.Cancels; };
+  ASSERT_TRUE(quit->StartFromTreeExplorer(start));
+  quit->Show();
+  auto* q = dynamic_cast<TDiviZezoWizardForm*>(quit.get());
+  q->close();
+  q->close();
+  EXPECT_EQ(other.Cancels, 1);
+  EXPECT_EQ(other.Calls, 0);
+
+  // A tree without lengths is refused at once, and the window told.
   std::unique_ptr<IDiviZezoWizard> bare = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
   TTreeList plain;
   ASSERT_TRUE(plain.ImportFromNewick("((a,b),(c,(d,e)));"));
-  bare->StartFromTree(plain);
+  TLaunched refused;
+  start.Trees = &plain;
+  start.Cancelled = [&refused] { ++refused.Cancels; };
+  EXPECT_FALSE(bare->StartFromTreeExplorer(start));
   EXPECT_EQ(Messages().back(), std::string(MsgTreeLoadError) + MsgNoBranchLengths);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refused.Cancels == 1; }, 5000));
 }
 
 }  // namespace

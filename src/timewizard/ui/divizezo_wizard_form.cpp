@@ -357,10 +357,24 @@ void TDiviZezoWizardForm::RunCommand(TWizardCommand Command, const char* Prefix,
   }
 }
 
+bool TDiviZezoWizardForm::StartFromTreeExplorer(const TTreeExplorerTimeTree& Start) {
+  if (!Start.Trees) return false;
+  FTreeExplorerCancelled = Start.Cancelled;
+  FWizard.TreeExplorerLaunch = [this, launch = Start.Launch](const TCalibrations& Calibrations,
+                                                             const TStringList& Outgroup, long double Ratio) {
+    FLaunched = true;
+    FTreeExplorerCancelled = nullptr;
+    if (launch) launch(Calibrations, Outgroup, Ratio);
+  };
+  return FWizard.StartFromTree(*Start.Trees);
+}
+
 void TDiviZezoWizardForm::Launch() {
   if (RemoveFromTray) RemoveFromTray();
   hide();
-  FWizard.LaunchAnalysis();
+  // A Tree Explorer waits hidden for its times: a launch refused here ends
+  // the wizard, which gives the window back.
+  if (!FWizard.LaunchAnalysis() && FTreeExplorerCancelled) Quit();
 }
 
 void TDiviZezoWizardForm::Quit() {
@@ -371,6 +385,11 @@ void TDiviZezoWizardForm::Quit() {
   FWizard.Quit();
   hide();
   FQuitting = false;
+  // Last: the Tree Explorer may let this window go once it has returned.
+  if (std::function<void()> cancelled = std::move(FTreeExplorerCancelled); cancelled && !FLaunched) {
+    FTreeExplorerCancelled = nullptr;
+    cancelled();
+  }
 }
 
 void TDiviZezoWizardForm::Reset() {
