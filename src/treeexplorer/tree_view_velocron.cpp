@@ -66,6 +66,9 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   const double step = TTreeDrawing::NiceStep(oldest / 5);
   if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
   DivizezoFlags.Include(tttVelocronMain);
+  // A fixed evolutionary rate makes a strict-clock tree: its exports take
+  // the strict-clock layouts.
+  if (VelocronComputer->GetIsStrictClockTree()) DivizezoFlags.Include(tttStrictClocksMain);
 }
 
 void TTreeViewModel::ConnectVelocronTimes() {
@@ -139,6 +142,7 @@ void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
   shown->SetOTUNames(names);
   shown->SetIsRooted(true);
   shown->Add(std::move(times));
+  DivizezoFlags.Exclude(tttStrictClocksMain).Exclude(tttStrictClocksLocal);
   SetVelocronResult(std::move(shown), std::move(engine), true);
   Calibrations = std::move(calibrations);
   DivizezoFlags.Include(tttVelocronLocal);
