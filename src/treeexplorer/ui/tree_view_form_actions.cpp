@@ -31,6 +31,7 @@
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
 #include "results/caption_engine/legend_generator.h"
+#include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_view_caption.h"
@@ -1062,6 +1063,7 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     editor.SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
     FCalibrationDlg->SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
     editor.SetAnalysisTaxa(names, false);
+    ConnectCalibrationEditorToAnalysis(editor, FModel->AnalysisInfo());
     // The tree last: it sizes the node numbering of the list just taken.
     if (shown) editor.SetCalibrations(*shown);
     editor.SetTreeData(tree, names);
