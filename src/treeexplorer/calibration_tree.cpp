@@ -53,13 +53,7 @@ void TCalibrationTreeBox::UpdateCalibratedNodes(const TCalibrations& Calibration
 
 void TCalibrationTreeBox::ClearCalibratedNodeMarkers() { FBox.ClearCalibratedNodeMarkers(); }
 
-// A full repaint lays the tree out again: a mapped name may have widened it.
-void TCalibrationTreeBox::Repaint(bool Full) {
-  if (Full && FBox.NoOfOTUs() > 0)
-    FBox.Refresh();
-  else
-    FBox.Invalidate();
-}
+void TCalibrationTreeBox::Repaint(bool /*Full*/) { FBox.Invalidate(); }
 
 void TCalibrationTreeBox::SetMappedName(int32_t Leaf, const std::string& Name) {
   if (Leaf < 1 || Leaf > FBox.NoOfOTUs()) return;
