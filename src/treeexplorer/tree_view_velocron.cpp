@@ -67,6 +67,9 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   const double step = TTreeDrawing::NiceStep(oldest / 5);
   if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
   DivizezoFlags.Include(tttVelocronMain);
+  // A fixed evolutionary rate makes a strict-clock tree: its exports take
+  // the strict-clock layouts.
+  if (VelocronComputer->GetIsStrictClockTree()) DivizezoFlags.Include(tttStrictClocksMain);
 }
 
 void TTreeViewModel::ConnectVelocronTimes() {
@@ -249,6 +252,7 @@ void TTreeViewModel::ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std:
   auto shown = std::make_unique<TTreeList>();
   shown->SetOTUNames(Names);
   shown->SetIsRooted(true);
+<<<<<<< HEAD
   shown->SetInformation(VelocronInformationLines(OriTree->GetTreeList()->Information()));
   shown->Add(std::move(Times));
   // Subtree colours of an earlier time tree belong to its node numbers.
@@ -268,6 +272,12 @@ void TTreeViewModel::ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std:
     FAnalysisInfo->SetCalibrations(anchored ? std::move(copy) : nullptr);
   }
   Calibrations = std::move(Used);
+=======
+  shown->Add(std::move(times));
+  DivizezoFlags.Exclude(tttStrictClocksMain).Exclude(tttStrictClocksLocal);
+  SetVelocronResult(std::move(shown), std::move(engine), true);
+  Calibrations = std::move(calibrations);
+>>>>>>> hCE
   DivizezoFlags.Include(tttVelocronLocal);
   DivizezoFlags.Exclude(tttStrictClocksLocal);
   DivizezoFlags.Exclude(tttStrictClocksMain);

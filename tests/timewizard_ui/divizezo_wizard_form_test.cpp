@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,10 +22,13 @@
 #include "app/shell/time_tree_commands.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
+#include "divtime/chronora_lookups.h"
+#include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
+#include "treedraw/ui/tree_box.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -381,6 +385,79 @@ TEST_F(WizardWindow, ATreeExplorerStartHandsTheOutgroupAndCalibrationsBack) {
   EXPECT_FALSE(bare->StartFromTreeExplorer(start));
   EXPECT_EQ(Messages().back(), std::string(MsgTreeLoadError) + MsgNoBranchLengths);
   EXPECT_TRUE(QTest::qWaitFor([&] { return refused.Cancels == 1; }, 5000));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The calibration step's editor: its tree view commands act on the tree
+// the wizard lent it, and the service records it maps stay with the run's
+// descriptor, each carrying its taxon's species name.
+TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < all->GetNoOfOtus(); ++i)
+    if ((*all)[i]->GetName() == "No0909S") (*all)[i]->SetSpName("Apodemus sylvaticus");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  bool checked = false;
+  f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+    checked = true;
+    auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+    ASSERT_NE(box, nullptr);
+    TCalibrationEditor& e = Dlg.Editor();
+    // Auto-size gave the taxa room.
+    EXPECT_GE(box->GetPixelsPerOTU(), 24);
+    // Swap exchanges the focused node's two lineages.
+    const int32_t node = box->FindMRCA("No0909S", "No0912S");
+    box->FocusOnNode(node);
+    const int32_t before = box->GetNode(node)->Des1->Index;
+    Dlg.Action("ViewSwapAction")->trigger();
+    EXPECT_NE(box->GetNode(node)->Des1->Index, before);
+    Dlg.Action("ViewTopologyAction")->trigger();
+    EXPECT_TRUE(box->GetTopologyOnly());
+    Dlg.Action("ViewNodeIdsAction")->trigger();
+    EXPECT_TRUE(box->GetShowNodeIds());
+    Files.PushAnswer("Nobody");
+    Dlg.Action("ViewFindAction")->trigger();
+    EXPECT_EQ(Messages().back(), "No taxon name contains \"Nobody\"");
+    Dlg.Action("ViewInfoAction")->trigger();
+    EXPECT_EQ(Messages().back().rfind("No. of Taxa: 8", 0), 0u) << Messages().back();
+    // Two taxa mapped to the service: the descriptor keeps them.
+    TChronoraTaxonData r;
+    for (const auto& [name, id] : {std::pair{"No0909S", 10129}, std::pair{"No0912S", 10130}}) {
+      r.OtuIndex = e.OtuNames().IndexOf(name);
+      r.OtuName = name;
+      r.NcbiId = id;
+      r.ChronoraName = std::string("Apodemus ") + name;
+      e.Chronora().UpdateChronoraTaxonData(r);
+    }
+    const TAnalysisInfo* info = f.Wizard().AnalysisInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ChronoraTaxonDataCount(), 2);
+    box->FocusOnNode(node);
+    const std::unique_ptr<TChronoraMap> map = e.Chronora().GetChronoraMapForFocusedNode();
+    ASSERT_EQ(map->GetCount(), 2);
+    for (int32_t i = 0; i < map->GetCount(); ++i)
+      EXPECT_EQ(map->GetItems(i)->SpeciesName, map->GetItems(i)->OtuName == "No0909S" ? "Apodemus sylvaticus" : "");
+    Shot(Dlg, "wizard_calibration_editor_commands");
+    QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.CancelButton, Qt::LeftButton); });
+  };
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoOutgroup);
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoCalibrations);
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  QTest::qWait(100);
+  EXPECT_TRUE(checked);
+  // Quit in the editor: back at the calibration step, the records kept.
+  EXPECT_EQ(f.ProcessStep(), ttpsDoCalibrations);
+  ASSERT_NE(f.Wizard().AnalysisInfo(), nullptr);
+  EXPECT_EQ(f.Wizard().AnalysisInfo()->ChronoraTaxonDataCount(), 2);
 }
 
 }  // namespace

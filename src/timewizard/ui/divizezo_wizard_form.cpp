@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -443,6 +444,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->SetTreeWidth(320);
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
   e.SetAnalysisTaxa(names, false);
+  // Service look-ups are kept in the run's descriptor, with its species names.
+  ConnectCalibrationEditorToAnalysis(e, Wizard.AnalysisInfo());
   e.SetTreeData(*Trees.Items(0), names);
   dlg->PlaceTree(FCalibrationTree);
   LendTreeToCalibrationEditor(e, FCalibrationTreeView.get());
@@ -454,6 +457,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
   // Tip dates read from the taxon names, by the rule the user gives.
   dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
+  dlg->OnTreeCommand = [this](const std::string& Command) { RunCalibrationTreeCommand(Command); };
   TDiviZezoWizard* w = &Wizard;
   e.DoneCallBack = [this, w, dlg] {
     w->CalibrationsDone(dlg->Editor().GetCalibrations());
@@ -468,6 +472,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   dlg->show();
   FCalibrationTree->Refresh();
   if (!tipDates) dlg->ShowWelcomeMsg();
+  FitCalibrationTree();
   if (OnCalibrationEditorOpened) OnCalibrationEditorOpened(*dlg);
 }
 
@@ -477,6 +482,7 @@ void TDiviZezoWizardForm::CalibrationEditorClosed() {
   if (!dlg) return;
   FCalibrationDlg = nullptr;
   dlg->hide();
+  ConnectCalibrationEditorToAnalysis(dlg->Editor(), nullptr);
   LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
   TTreeBox* tree = FCalibrationTree;
   FCalibrationTree = nullptr;
@@ -492,6 +498,7 @@ void TDiviZezoWizardForm::CloseCalibrationEditor() {
   if (!FCalibrationDlg) return;
   TCalibrationDlg* dlg = FCalibrationDlg;
   FCalibrationDlg = nullptr;
+  ConnectCalibrationEditorToAnalysis(dlg->Editor(), nullptr);
   LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
   dlg->TakeTree();
   delete FCalibrationTree;

@@ -115,6 +115,9 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   void Reset();
   void Launch();
   void CalibrationEditorClosed();
+  // The calibration editor's tree view commands, on the tree lent to it.
+  void RunCalibrationTreeCommand(const std::string& Command);
+  void FitCalibrationTree();
 
   TDiviZezoWizard FWizard;
   TTtProcessStep FProcessStep = ttpsLoadTree;

@@ -16,6 +16,7 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "platform/dialogs.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -136,6 +137,7 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     editor.SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
     FCalibrationDlg->SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
     editor.SetAnalysisTaxa(names, false);
+    ConnectCalibrationEditorToAnalysis(editor, FModel->AnalysisInfo());
     // The tree last: it sizes the node numbering of the list just taken.
     if (shown) editor.SetCalibrations(*shown);
     editor.SetTreeData(tree, names);
