@@ -242,6 +242,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   MergeRates = Source.MergeRates;
   DegreesOfFreedom = Source.DegreesOfFreedom;
   IsQuenbyAnalysis = Source.IsQuenbyAnalysis;
+  QuenbySite = Source.QuenbySite;
   if (Source.OptionValues) OptionValues = CopyList(Source.OptionValues.get());
   FChosenOptionStrings = Source.FChosenOptionStrings;
   StrellTargetSequence = Source.StrellTargetSequence;

@@ -200,6 +200,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   std::unique_ptr<TStringList> OptionValues;
   bool UsesAppLinkerOptions = false;
   bool IsQuenbyAnalysis = false;
+  // The site a variant query asked about (1-based; -1 for none).
+  int32_t QuenbySite = -1;
   bool TransposeData = false;
   bool CodonsTreatedAsMissingData = false;
   TWorkflowElementFinishedCallBack WorkflowElementFinishedCallback;

@@ -288,6 +288,7 @@ void TProcessPack::Assign(const TProcessPack& Source) {
   ProcessParentImageIndex = Source.ProcessParentImageIndex;
   CommonName = Source.CommonName;
   ContainsCodingNuc = Source.ContainsCodingNuc;
+  QuenbySite = Source.QuenbySite;
   ProcessType.fill(ppNone);
   NumProcessTypes = 0;
   for (int32_t i = 0; i < Source.NumProcessTypes; ++i) AddProcessType(Source.ProcessType[static_cast<size_t>(i)]);

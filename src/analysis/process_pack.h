@@ -125,6 +125,9 @@ class TProcessPack {
   int32_t ProcessParentImageIndex = -1;
   std::string CommonName;
   bool ContainsCodingNuc = false;
+  // The variant's site (1-based) in a variant-service alignment, which its
+  // ancestral run opens on; -1 for none.
+  int32_t QuenbySite = -1;
 
   void SetIsWorkflowPack(bool Value) { IsWorkflowPack = Value; }
   // A workflow pack in the prototyper run mode: launchers only collect options.

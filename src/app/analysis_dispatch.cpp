@@ -68,6 +68,7 @@ void InstallAnalysisDispatch() {
     TProcessPack pack;
     for (TProcessType t : Request.ProcessTypes) pack.AddProcessType(t);
     pack.CommonName = Request.CommonName;
+    pack.QuenbySite = Request.DiagnosedSite;
     pack.PerformAnalysis();
   });
   InstallCompletionHandlers();

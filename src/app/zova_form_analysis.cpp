@@ -49,6 +49,10 @@ void TZovaForm::RunAnalysisCommand(const std::string& Name, QObject* Sender) {
   if (auto* action = qobject_cast<QAction*>(Sender)) {
     sender.HasSender = true;
     sender.Caption = action->text().toStdString();
+    // The variant detail view's actions carry the variant's site.
+    sender.IsDiagnosisMLAction = sender.Caption == DiagnosisAncMLCaption;
+    const QVariant site = action->property(DiagnosedSiteProperty);
+    if (site.isValid()) sender.DiagnosedSite = site.toInt();
   }
   TCommandHost host(*this, Name);
   zova::RunAnalysisCommand(*command, host, sender);

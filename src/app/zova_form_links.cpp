@@ -151,8 +151,9 @@ void TZovaForm::CreateLinkActions() {
     V_SeqDataExplorer->Features().ShowDiagnoseButton(Nmid, PeptideId, Site);
     return true;
   };
-  hooks.InferAncestors = [this](bool Ml, int32_t) {
+  hooks.InferAncestors = [this](bool Ml, int32_t Site) {
     QAction sender(QString::fromStdString(Ml ? DiagnosisAncMLCaption : DiagnosisAncMPCaption));
+    sender.setProperty(DiagnosedSiteProperty, Site);
     RunAnalysisCommand(Ml ? "AncestralSeqsMLAction" : "AncestralSeqsMPAction", &sender);
   };
   SetMutationAlignmentHooks(std::move(hooks));

@@ -149,6 +149,7 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
           if (TOtuInfo* Taxon = Taxa.GetOtuInfo(i)) Taxon->IsUsed = true;
       }
       Info.IsQuenbyAnalysis = Pack.HasProcessType(ppQuenbyAncestInfer);
+      if (Info.IsQuenbyAnalysis) Info.QuenbySite = Pack.QuenbySite;
       if (TreePackHas(Info, ttUserTree)) {
         if (!Info.IsQuenbyAnalysis) throw EZovaError("unhandled UCSC tree version");
         Info.GetUCSC_46_SpeciesTree();

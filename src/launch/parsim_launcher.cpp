@@ -175,6 +175,7 @@ void ProcessSeqParsimPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pac
   try {
     TAnalysisInfo& Info = Run.Info();
     Info.IsQuenbyAnalysis = Quenby;
+    if (Quenby) Info.QuenbySite = Pack.QuenbySite;
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     const TTreePack& Trees = *Info.MyTreePack;
     const bool Bootstrap = Trees.DoesContain(ttBootstrap);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
@@ -26,6 +27,7 @@
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
+#include "platform/result_forms.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
 #include "analysis/little_bootstraps_summary.h"
@@ -157,13 +159,28 @@ void TTreeDisplaySetup::UpdateTreeList() {
   SetTaxonNames(list, info.MyOtuNames);
 }
 
+namespace {
+
+// A variant-service ancestral run opens on the variant's site, rooted on
+// its outgroup and drawn as a topology (its lengths mean little to the user).
+void ShowQuenbyTreeOnItsSite(ITreeViewWindow& Window, const TAnalysisInfo& Info) {
+  if (!Info.IsQuenbyAnalysis) return;
+  if (Info.QuenbySite >= 1) Window.SetAncestralSiteNum(Info.QuenbySite);
+  Window.ActionRootByOutgroupExecute();
+  Window.ActionTopologyExecute();
+}
+
+}  // namespace
+
 void TTreeDisplaySetup::InitTreeViewForm() {
   if (AnalysisInfo && AnalysisInfo->InitialUsrOperation == dtdoBuildTumorTree && AnalysisInfo->MyOriTreeList)
     RootOnHg19(*AnalysisInfo->MyOriTreeList);
   TreeViewForm = NewTreeViewWindow();
   if (FOnWindow) FOnWindow(*TreeViewForm);
-  // Workflow windows register with their step in the workflow module, which
-  // is not part of this program yet.
+  // A workflow step's window is kept by the step, which shows it again later.
+  const TProcessPack* pack = AnalysisInfo ? AnalysisInfo->GetMyProcessPack() : nullptr;
+  if (pack && pack->IsWorkflowPack)
+    if (auto* step = dynamic_cast<IFormObserver*>(pack->WorkflowElement)) step->AddResultForm(TreeViewForm);
 }
 
 void TTreeDisplaySetup::FillAndShow() {
@@ -230,9 +247,11 @@ void TTreeDisplaySetup::UpdateTreeListML() {
     const bool clock = TreePackHas(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
     recordFits(false);
     summarize();
+    TAnalysisInfo* shown = AnalysisInfo.get();
     FillAndShow();
     if (ancStates) TreeViewForm->ActionAncStateShowAllExecute();
     if (clock) TreeViewForm->ActionLinearizedExecute();
+    ShowQuenbyTreeOnItsSite(*TreeViewForm, *shown);
   }
 }
 
@@ -385,6 +404,7 @@ void TTreeDisplaySetup::ShowParsimCommon(bool Bootstrap) {
   w.Show();
   w.AdjustTreeForBestFitToWindow(true);
   w.CheckComputeMPBLens();
+  if (!Bootstrap) ShowQuenbyTreeOnItsSite(w, *FHandedOver);
   FinalizeSetup();
 }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/result_forms.h"
+
 namespace zova {
 
 class TAnalysisInfo;
@@ -24,19 +26,11 @@ class TComputeParsimInfo;
 class TLittleBootstrapsDivizezo;
 class TTreeList;
 
-class ITreeViewWindow;
-
-// A window that must learn when a result window closes (a workflow that
-// lists its result windows).
-class IFormObserver {
+// A workflow step that opened the window keeps it as a result form and
+// observes it (platform/result_forms.h).
+class ITreeViewWindow : public IResultForm, public IObservedForm {
  public:
-  virtual ~IFormObserver() = default;
-  virtual void RemoveResultsForm(ITreeViewWindow* Form) = 0;
-};
-
-class ITreeViewWindow {
- public:
-  virtual ~ITreeViewWindow() = default;
+  ~ITreeViewWindow() override = default;
 
   // ---- filling (exactly one of these, before Show) ----
   // Takes the descriptor with its trees, partitions, matrices and analyzer.
@@ -77,6 +71,9 @@ class ITreeViewWindow {
   // Character states drawn at the tips only (true) or at every node.
   virtual void SetCharStateTipsOnly(bool /*Value*/) {}
   virtual void HideCaption() {}
+  // Opens the ancestors panel on site ASite (1-based), the site a variant
+  // query asked about.
+  virtual void SetAncestralSiteNum(int64_t /*ASite*/) {}
   // Disables the "Export All Trees" command of the File menu.
   virtual void DisableExportAllTrees() = 0;
   // The window's open dialog for tree files; empty when cancelled.
@@ -87,8 +84,12 @@ class ITreeViewWindow {
   virtual bool SaveSession(const std::string& FileName, std::string& ErrorMsg) = 0;
 
   // ---- life ----
-  // Observer (not owned) is told when the window closes.
-  virtual void AddFormObserver(IFormObserver* /*Observer*/) {}
+  // IResultForm and IObservedForm: a window that cannot be shown again and
+  // has no observers, unless the implementation says otherwise.
+  bool IsStillOpen() const override { return true; }
+  void BringUp() override {}
+  void AddFormObserver(IFormObserver* /*Observer*/) override {}
+  void RemoveFormObserver(IFormObserver* /*Observer*/) override {}
   virtual void SetFormIsClosing(bool Value) = 0;
   // Closes the window (it frees itself).
   virtual void Close() = 0;

@@ -26,10 +26,38 @@ bool TBaseWorkflow::LoadFromJSONFile(const std::string&) { throw EZovaError("not
 void TBaseWorkflow::FinishRun(const std::string& Message) {
   // One run, one report: a late signal after the end changes nothing.
   if (FDoneReported) return;
+  if (FStopRequested) {
+    // What a stopped step reports (no result, a cancelled analysis's
+    // error) is the stop, not a failure.
+    FinishStopped();
+    return;
+  }
   FDoneReported = true;
   if (!Message.empty()) LogException(Message);
   FInProgress = false;
   if (WorkflowDoneNotify) WorkflowDoneNotify(*this);
+}
+
+void TBaseWorkflow::FinishStopped() {
+  if (FDoneReported) return;
+  FDoneReported = true;
+  IsStopped = true;
+  IsSuccess = false;
+  Log.Clear();
+  FInProgress = false;
+  if (WorkflowDoneNotify) WorkflowDoneNotify(*this);
+}
+
+void TBaseWorkflow::ResetRunState() {
+  IsSuccess = true;
+  IsStopped = false;
+  Log.Clear();
+  FDoneReported = false;
+  FStopRequested = false;
+}
+
+void TBaseWorkflow::StopWorkflow() {
+  if (FInProgress) FStopRequested = true;
 }
 
 // ---- TWorkflow ----
@@ -83,9 +111,7 @@ void TWorkflow::LaunchWorkflow(int32_t Iteration) {
   SetIteration(Iteration);
   // Messages left by analyses before this run belong to them, not to this run.
   ZovaErrorHandler().Reset();
-  IsSuccess = true;
-  Log.Clear();
-  FDoneReported = false;
+  ResetRunState();
   FInProgress = true;
   CurrentIndex = 0;
   bool Started = false;
@@ -108,6 +134,12 @@ void TWorkflow::ElementFailedNotify(TWorkflowElement& Sender, const std::string&
 
 void TWorkflow::ElementDoneNotify(TWorkflowElement& Sender) {
   if (FDoneReported) return;
+  if (FStopRequested) {
+    // A stopped analysis may leave its complaint in the error log: it goes with the stop.
+    ZovaErrorHandler().Reset();
+    FinishStopped();
+    return;
+  }
   try {
     if (ZovaErrorHandler().GetHasMessages()) {
       const std::string Text = Trim(ZovaErrorHandler().MessagesText());
@@ -206,9 +238,7 @@ void TWorkflowIterator::InitNumIterations() {
 
 void TWorkflowIterator::LaunchWorkflow(int32_t /*Iteration*/) {
   if (!WorkflowDoneNotify) throw EZovaError("WorkflowDoneNotify procedure not set");
-  IsSuccess = true;
-  Log.Clear();
-  FDoneReported = false;
+  ResetRunState();
   Iteration = 0;
   FInProgress = true;
   try {
@@ -220,7 +250,18 @@ void TWorkflowIterator::LaunchWorkflow(int32_t /*Iteration*/) {
   DoIteration();
 }
 
+void TWorkflowIterator::StopWorkflow() {
+  if (!FInProgress) return;
+  FStopRequested = true;
+  // Between iterations nothing runs: the queued next one sees the stop.
+  if (FCurrentWorkflow) FCurrentWorkflow->StopWorkflow();
+}
+
 void TWorkflowIterator::DoIteration() {
+  if (FStopRequested) {
+    FinishStopped();
+    return;
+  }
   try {
     // Chains still on the call stack (a main-thread queue that runs work at
     // once nests the iterations) are kept until the outermost call.
@@ -254,6 +295,11 @@ void TWorkflowIterator::DoIteration() {
 void TWorkflowIterator::IterationDone(TBaseWorkflow& Sender) {
   try {
     if (&Sender != FCurrentWorkflow.get()) throw EZovaError("invalid workflow iteration");
+    if (Sender.IsStopped || FStopRequested) {
+      // The remaining files are not processed.
+      FinishStopped();
+      return;
+    }
     if (!Sender.IsSuccess)
       throw EZovaError(fmt::format("failed workflow iteration #{}: {}", Iteration, Trim(Sender.Log.Text())));
     if (Iteration < NumIterations) {

@@ -10,7 +10,9 @@
 // A run reports its end once, through WorkflowDoneNotify, with IsSuccess and
 // the Log of failures; failures during a run never reach the element or
 // analysis that signalled. Only the launch itself raises (a first element
-// that cannot start, a missing done event).
+// that cannot start, a missing done event). A user's Stop ends the run as
+// stopped (IsStopped, nothing logged), whatever the stopped step then
+// reports, and no later step or iteration starts.
 //
 // The engine runs on the user-interface thread and advances by callbacks;
 // an iterator starts its next iteration through the main-thread queue, so a
@@ -37,12 +39,19 @@ class TBaseWorkflow {
   TBaseWorkflow& operator=(const TBaseWorkflow&) = delete;
 
   bool IsSuccess = true;
+  // The user stopped the run; IsSuccess is then false and Log empty.
+  bool IsStopped = false;
   TStringList Log;
   std::function<void(TBaseWorkflow& Sender)> WorkflowDoneNotify;
 
   bool GetInProgress() const { return FInProgress; }
+  bool GetStopRequested() const { return FStopRequested; }
   void LogException(const std::string& Message);
   virtual void LaunchWorkflow(int32_t Iteration) = 0;
+  // The user's Stop: the running step is left to end (the editor has told
+  // its node to answer its analysis's cancel checks) and the run then ends
+  // as stopped. Nothing happens when no run is under way.
+  virtual void StopWorkflow();
   // Workflows are not saved or loaded in this version.
   virtual bool WriteToJSONFile(const std::string& FileName);
   virtual bool LoadFromJSONFile(const std::string& FileName);
@@ -52,8 +61,13 @@ class TBaseWorkflow {
   // Ends the run: IsSuccess false with Message logged when Message is not
   // empty, then the done event once, then not in progress.
   void FinishRun(const std::string& Message);
+  // Ends the run as stopped, once.
+  void FinishStopped();
+  // A new run: no outcome, no log, no stop asked.
+  void ResetRunState();
   bool FInProgress = false;
   bool FDoneReported = false;
+  bool FStopRequested = false;
 };
 
 class TWorkflow final : public TBaseWorkflow {
@@ -99,6 +113,7 @@ class TWorkflowIterator final : public TBaseWorkflow {
   TWorkflow* CurrentWorkflow() const { return FCurrentWorkflow.get(); }
 
   void LaunchWorkflow(int32_t Iteration) override;
+  void StopWorkflow() override;
   std::string DevToString() const override;
 
  private:

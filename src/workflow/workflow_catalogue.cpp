@@ -23,8 +23,11 @@ const std::vector<TCatalogueApp>& CatalogueApps() {
       {"Maximum Parsimony Tree", "ppInfer|ppMP", "construct-test_maximum_parsimony_tree(s).png", "Analysis"},
       {"Maximum Likelihood Tree", "ppInfer|ppML", "construct-test_maximum_likelihood_tree.png", "Analysis"},
       {"Pairwise Distances", "ppDistEst|ppPairTaxa", "compute_pairwise_distances.png", "Analysis"},
+      {"Find Best Models (ML)", "ppModelSelML", "find_best_models.png", "Analysis"},
       {"Tree Explorer", "ppTreeExplorer", "tree_explorer.png", "Output"},
       {"Distance Matrix Explorer", "ppDistanceMatrixExplorer", "unknown.png", "Output"},
+      {"Model Selection Table", "ppCaptionExpert", "unknown.png", "Output"},
+      {"Spreadsheet", "ppExcelSpreadsheet", "unknown.png", "Output"},
   };
   return Apps;
 }

@@ -1,13 +1,23 @@
 #include "workflow/workflow_display.h"
 
-#include "formats/open_data_file.h"
 #include "results/tables/output_choice.h"
+#include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/tree_view_window.h"
+#include "workflow/workflow_elements.h"
 
 namespace zova {
 
-void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& /*Element*/, TAnalysisInfo& /*Info*/,
+void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo& /*Info*/,
                                         const std::string& NewickFile) {
-  DataFileOpenerHost().OpenTreeFile(NewickFile);
+  // The step keeps its window: the editor shows it again, and the window
+  // tells the step when it closes.
+  if (ITreeViewWindow* Window = ShowTreeFromFile(NewickFile)) Element.AddResultForm(Window);
+}
+
+void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& /*Element*/, TAnalysisInfo& Info, TExportType ExportType,
+                                          const std::string& FileName) {
+  ShowModelTestResults(Info, ExportType, FileName);
 }
 
 void IWorkflowDisplay::OpenWithDefaultProgram(const std::string& FileName) { RunAProgram(FileName); }

@@ -1,10 +1,12 @@
 #pragma once
 // What the workflow's output elements show, as the user interface does it:
-// a tree in a Tree Explorer, a file in the program the system opens it
-// with. The default opens the Newick file through the data-file opener's
-// Tree Explorer and the file through the system; tests install a recorder.
+// a tree in a Tree Explorer (kept by the step), a model-selection table in
+// a results window or a spreadsheet file, a file in the program the system
+// opens it with. Tests install a recorder.
 
 #include <string>
+
+#include "common/zova_consts.h"
 
 namespace zova {
 
@@ -17,6 +19,10 @@ class IWorkflowDisplay {
   // NewickFile holds tree 0 of Info's tree list; it is removed after the
   // call unless the user chose it, so the display reads it at once.
   virtual void ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo& Info, const std::string& NewickFile);
+  // The model-selection table of Info: written to FileName as ExportType,
+  // or, with EXnone, shown in a results window. Failures are shown, not raised.
+  virtual void ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,
+                                  const std::string& FileName);
   virtual void OpenWithDefaultProgram(const std::string& FileName);
 };
 

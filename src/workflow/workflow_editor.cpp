@@ -93,6 +93,8 @@ void TWorkflowEditor::LaunchWorkflow() {
     FWorkflow = Generator.GenerateWorkflow(Success, Nodes);
     if (!Success) throw EZovaError(Trim(Generator.Log.Text()));
     FWorkflow->WorkflowDoneNotify = [this](TBaseWorkflow& Sender) { WorkflowDone(Sender); };
+    // A Stop of the last run must not stop this one.
+    SetNodesCancelled(false);
     AddMessage("Workflow started");
     Nodes.Frozen = true;
     FWorkflow->LaunchWorkflow(0);
@@ -103,9 +105,23 @@ void TWorkflowEditor::LaunchWorkflow() {
   }
 }
 
+void TWorkflowEditor::SetNodesCancelled(bool Value) {
+  for (int32_t i = 0; i < Nodes.GetCount(); ++i)
+    if (auto* Op = dynamic_cast<TGuiOperationNode*>(Nodes.GetNode(i))) Op->SetIsCancelled(Value);
+}
+
+void TWorkflowEditor::StopWorkflow() {
+  if (!WorkflowIsRunning() || FWorkflow->GetStopRequested()) return;
+  AddMessage("Stopping workflow");
+  SetNodesCancelled(true);
+  FWorkflow->StopWorkflow();
+}
+
 void TWorkflowEditor::WorkflowDone(TBaseWorkflow& Sender) {
   Nodes.Frozen = false;
-  if (!Sender.IsSuccess) {
+  if (Sender.IsStopped) {
+    AddMessage("Workflow stopped");
+  } else if (!Sender.IsSuccess) {
     AddMessage("Workflow failed");
     FHost.ShowMessage(WorkflowFailureText(Sender));
   } else {

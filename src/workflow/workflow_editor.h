@@ -66,11 +66,16 @@ class TWorkflowEditor {
   void AddMessage(const std::string& Text);
   // Saves every node's settings, generates the workflow and starts it.
   void LaunchWorkflow();
+  // The user's Stop: the running step's node answers its analysis's cancel
+  // checks, and the run ends as stopped ("Workflow stopped", no failure).
+  void StopWorkflow();
+  bool WorkflowIsRunning() const { return FWorkflow && FWorkflow->GetInProgress(); }
   // Offers every unlinked output to the later nodes' unlinked inputs.
   void TryAutoConnect();
 
  private:
   void WorkflowDone(TBaseWorkflow& Sender);
+  void SetNodesCancelled(bool Value);
   IWorkflowEditorHost& FHost;
   std::unique_ptr<TBaseWorkflow> FWorkflow;
 };

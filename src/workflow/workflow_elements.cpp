@@ -15,6 +15,7 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "data/input_dist_data.h"
@@ -24,6 +25,7 @@
 #include "formats/input_options_prompt.h"
 #include "formats/install_seq_data.h"
 #include "platform/dialogs.h"
+#include "table_writer/excel_write.h"
 #include "platform/main_thread.h"
 #include "formats/open_data_file.h"
 #include "launch/dist_command_finalize.h"
@@ -169,7 +171,13 @@ std::string IterationOutputName(const std::string& Base, const std::string& Inpu
 
 TWorkflowElement::TWorkflowElement(std::string AName) : Name(std::move(AName)) {}
 
-TWorkflowElement::~TWorkflowElement() { *FAlive = false; }
+TWorkflowElement::~TWorkflowElement() {
+  *FAlive = false;
+  // Its windows outlive the workflow (the next run frees it): they must not
+  // tell a gone step that they close.
+  for (IResultForm* Form : FResultsForms)
+    if (auto* Observed = dynamic_cast<IObservedForm*>(Form)) Observed->RemoveFormObserver(this);
+}
 
 void TWorkflowElement::ElementFinishedCallback(TAnalysisInfo* /*Sender*/) { throw EZovaError("not implemented"); }
 
@@ -610,9 +618,9 @@ bool TWorkflowOutputTreeElement::PerformOperation() {
 }
 
 bool TWorkflowOutputCaptionExpertElement::PerformOperation() {
-  if (AnalysisInfo && AnalysisInfo->InitialUsrOperation == dtdoMLModelTest)
-    throw EZovaError("model-selection results are not available as a workflow output in this version");
-  return false;
+  if (!AnalysisInfo || AnalysisInfo->InitialUsrOperation != dtdoMLModelTest) return false;
+  WorkflowTreeDisplay().ShowModelSelection(*this, *AnalysisInfo, EXnone, "");
+  return true;
 }
 
 void TWorkflowOutputDistancesElement::FindInputElements(TAnalysisInfo* Info) {
@@ -628,14 +636,31 @@ bool TWorkflowOutputDistancesElement::PerformOperation() {
   return true;
 }
 
-TWorkflowOutputSpreadsheetElement::TWorkflowOutputSpreadsheetElement(std::string AName, std::string ASpreadsheetFile)
-    : TWorkflowOutputDataElement(std::move(AName)), SpreadsheetFile(std::move(ASpreadsheetFile)) {}
+TWorkflowOutputSpreadsheetElement::TWorkflowOutputSpreadsheetElement(std::string AName, TExportType AExportType,
+                                                                     std::string ASpreadsheetFile)
+    : TWorkflowOutputDataElement(std::move(AName)),
+      ExportType(AExportType == EXnone ? EXInvalid : AExportType),
+      SpreadsheetFile(std::move(ASpreadsheetFile)) {}
+
+std::string TWorkflowOutputSpreadsheetElement::WrittenFileName() const {
+  // The workbook writer gives the file the extension of its kind.
+  if (ExportType == EXInvalid || SpreadsheetFile.empty()) return SpreadsheetFile;
+  return TExcelWrite::ChangeFileExtForOutputFileType(SpreadsheetFile, ExcelExportToFileType(ExportType));
+}
 
 bool TWorkflowOutputSpreadsheetElement::PerformOperation() {
-  if (AnalysisInfo && AnalysisInfo->InitialUsrOperation == dtdoMLModelTest)
-    throw EZovaError("model-selection results are not available as a workflow output in this version");
-  if (!FileExistsNow(SpreadsheetFile)) return false;
-  WorkflowTreeDisplay().OpenWithDefaultProgram(SpreadsheetFile);
+  const std::string Written = WrittenFileName();
+  if (AnalysisInfo && AnalysisInfo->InitialUsrOperation == dtdoMLModelTest) {
+    // A file left by an earlier run must not pass for this run's table.
+    std::error_code Ignored;
+    const bool Existed = FileExistsNow(Written);
+    const auto Before =
+        Existed ? std::filesystem::last_write_time(Written, Ignored) : std::filesystem::file_time_type::min();
+    WorkflowTreeDisplay().ShowModelSelection(*this, *AnalysisInfo, ExportType, SpreadsheetFile);
+    if (Existed && std::filesystem::last_write_time(Written, Ignored) == Before) return false;
+  }
+  if (!FileExistsNow(Written)) return false;
+  WorkflowTreeDisplay().OpenWithDefaultProgram(Written);
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "analysis/process_pack.h"
 #include "common/string_list.h"
 #include "common/token_codes.h"
+#include "common/zova_consts.h"
 #include "workflow/workflow_interfaces.h"
 
 namespace zova {
@@ -261,6 +262,7 @@ class TWorkflowOutputTreeElement : public TWorkflowOutputDataElement {
   std::string WrittenNewickFile;
 };
 
+// Shows a model selection's results window; false for other analyses.
 class TWorkflowOutputCaptionExpertElement : public TWorkflowOutputDataElement {
  public:
   using TWorkflowOutputDataElement::TWorkflowOutputDataElement;
@@ -274,11 +276,17 @@ class TWorkflowOutputDistancesElement : public TWorkflowOutputDataElement {
   bool PerformOperation() override;
 };
 
+// Writes a model selection's table to SpreadsheetFile and opens it.
 class TWorkflowOutputSpreadsheetElement : public TWorkflowOutputDataElement {
  public:
-  TWorkflowOutputSpreadsheetElement(std::string AName, std::string ASpreadsheetFile);
+  // EXnone leaves the kind EXInvalid.
+  TWorkflowOutputSpreadsheetElement(std::string AName, TExportType AExportType, std::string ASpreadsheetFile);
+  TExportType ExportType = EXInvalid;
   std::string SpreadsheetFile;
+  // True when the file exists afterwards.
   bool PerformOperation() override;
+  // SpreadsheetFile with the extension of ExportType (what the export writes).
+  std::string WrittenFileName() const;
 };
 
 // A new temporary file name with Prefix and Extension in the system's

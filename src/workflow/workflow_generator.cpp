@@ -203,7 +203,7 @@ std::unique_ptr<TWorkflowElement> TGuiWorkflowGenerator::CreateOutputNode(TGuiWo
     const std::filesystem::path Dir = std::filesystem::path(Out->OutputFileName).parent_path();
     if (Out->OutputFileName.empty() || !std::filesystem::is_directory(Dir.empty() ? "." : Dir, Ignored))
       throw EZovaError("save location for spreadsheet results does not exist");
-    return std::make_unique<TWorkflowOutputSpreadsheetElement>(Node.Name, Out->OutputFileName);
+    return std::make_unique<TWorkflowOutputSpreadsheetElement>(Node.Name, EXexcelXmlSave, Out->OutputFileName);
   }
   if (Type == "ppCaptionExpert") return std::make_unique<TWorkflowOutputCaptionExpertElement>(Node.Name);
   throw EZovaError("needed workflow output element not found");

@@ -7,34 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result_forms.h"
+
 namespace zova {
 
 class TAnalysisInfo;
 class TWorkflowInputDataElement;
-
-// A result window as an element keeps it: the window system says whether it
-// is still open and brings it up again.
-class IResultForm {
- public:
-  virtual ~IResultForm() = default;
-  virtual bool IsStillOpen() const = 0;
-  virtual void BringUp() = 0;
-};
-
-class IFormObserver {
- public:
-  virtual ~IFormObserver() = default;
-  // The index the form had, -1 when it was not registered.
-  virtual int32_t RemoveResultsForm(IResultForm* Form) = 0;
-  virtual void AddResultForm(IResultForm* Form) = 0;
-};
-
-// A result window that tells its observers when it closes.
-class IObservedForm {
- public:
-  virtual ~IObservedForm() = default;
-  virtual void AddFormObserver(IFormObserver* Observer) = 0;
-};
 
 // Elements that take the descriptor of the analysis before them.
 class IGetsDataFromAnalysisInfo {

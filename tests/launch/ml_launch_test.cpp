@@ -632,7 +632,7 @@ TEST(OutgroupQuestion, TheAnswerFollowsTheKindTheQuestionAndTheDialog) {
 
 // The variant service's likelihood ancestral run: its 46-species alignment on
 // the built-in reference tree, rooted, with JTT branch lengths whose
-// log-likelihood equals phangorn's optim.pml and IQ-TREE 2 -te on that tree
+// log-likelihood equals phangorn's optim.pml on that tree under our JTT table
 // (tests/fixtures/launch/quenby/make_quenby_fixtures.R).
 TEST_F(MLLaunch, TheVariantServiceRunFitsTheReferenceTreeAsPhangornDoes) {
   const std::string dir = FixturePath("launch/quenby/");
@@ -642,26 +642,36 @@ TEST_F(MLLaunch, TheVariantServiceRunFitsTheReferenceTreeAsPhangornDoes) {
   for (auto& [name, seq] : seqs) std::replace(name.begin(), name.end(), '_', ' ');
   LoadSequences(seqs, true);
   std::ifstream expected(dir + "quenby46_expected.txt");
-  std::string word;
-  double lnL = 0;
-  expected >> word >> lnL;
+  std::string word, ownWord;
+  double lnL = 0, ownLnL = 0;
+  expected >> word >> lnL >> ownWord >> ownLnL;
   ASSERT_EQ(word, "lnL_jtt");
+  ASSERT_EQ(ownWord, "lnL_jtt_own_table");
   Dialog->SetScript([](TAnalysisPrefs& P) {
     return test::ApplyChoices(P, {{"Model/Method", "Jones-Taylor-Thornton (JTT) model"},
                                   {"Rates among Sites", "Uniform Rates"},
                                   {"Number of Threads", "1"}});
   });
-  Perform({ppAncSeq, ppML, ppQuenbyAncestInfer});
+  // The variant's site goes with the run to its Tree Explorer.
+  TProcessPack Pack;
+  for (TProcessType t : {ppAncSeq, ppML, ppQuenbyAncestInfer}) Pack.AddProcessType(t);
+  Pack.QuenbySite = 31;
+  Pack.PerformAnalysis();
   WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
   const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
   EXPECT_TRUE(Info.IsQuenbyAnalysis);
+  EXPECT_EQ(Info.QuenbySite, 31);
   EXPECT_EQ(Info.NoOfSeqs, 46);
   TModelInfo model;
   AnalyzerOf(Info).GetModelInfo(model);
   EXPECT_EQ(model.ModelName, "JTT");
-  // phangorn -1406.074, IQ-TREE 2 -1406.078: the fits agree to a tenth.
-  EXPECT_NEAR(static_cast<double>(AnalyzerOf(Info).GetLogLikelihood()), lnL, 0.1);
+  // phangorn's optimum under our JTT table (-1406.0193). phangorn's and
+  // IQ-TREE's own JTT is another version of the model (-1406.074 and
+  // -1406.078 here): the same fit, 0.055 apart by the model alone.
+  const double ours = static_cast<double>(AnalyzerOf(Info).GetLogLikelihood());
+  EXPECT_NEAR(ours, ownLnL, 1e-3);
+  EXPECT_NEAR(ours, lnL, 0.1);
 }
 
 }  // namespace

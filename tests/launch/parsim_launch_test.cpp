@@ -149,10 +149,17 @@ TEST_F(ParsimLaunch, TheVariantServiceRunUsesTheReferenceTreeOfItsFortySixSpecie
   ASSERT_EQ(seqs.size(), 46u);
   for (auto& [name, seq] : seqs) std::replace(name.begin(), name.end(), '_', ' ');
   LoadSequences(seqs, true);
-  Run({ppAncSeq, ppMP, ppQuenbyAncestInfer}, {}, 60000);
+  // The variant's site goes with the run to its Tree Explorer.
+  Dialog->SetScript([](TAnalysisPrefs& P) { return ApplyChoices(P, {}); });
+  TProcessPack Pack;
+  for (TProcessType t : {ppAncSeq, ppMP, ppQuenbyAncestInfer}) Pack.AddProcessType(t);
+  Pack.QuenbySite = 23;
+  Pack.PerformAnalysis();
+  WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << (Messages().empty() ? "" : Messages().back());
   TAnalysisInfo& Info = *Recorder.Trees[0].Info;
   EXPECT_TRUE(Info.IsQuenbyAnalysis);
+  EXPECT_EQ(Info.QuenbySite, 23);
   EXPECT_EQ(Info.NoOfSeqs, 46);
   ASSERT_TRUE(Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() == 1);
   EXPECT_TRUE(Info.MyOriTreeList->isRooted());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
@@ -24,6 +26,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/parsim_data.h"
 #include "platform/recording_dialogs.h"
+#include "platform/result_forms.h"
 #include "results/summary/analysis_summary.h"
 #include "scratch_dir.h"
 #include "treeexplorer/tree_view_recorder.h"
@@ -234,6 +237,62 @@ TEST(TreeDisplaySetup, LikelihoodTreesHalveTheSearchLevelAndRecordOneFitPerTree)
   EXPECT_EQ(analyzer.ModelInfoList->Count(), w.AnalysisInfo->MyOriTreeList->NoOfTrees());
   EXPECT_DOUBLE_EQ((*analyzer.ModelInfoList)[0]->LnL, lnL);
   EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST(TreeDisplaySetup, AVariantServiceRunOpensOnTheQueriedSiteRootedAsATopology) {
+  // Before: the variant's site never reached the window, which opened on site 1.
+  for (const bool Likelihood : {false, true}) {
+    SCOPED_TRACE(Likelihood ? "ML" : "MP");
+    for (const bool Quenby : {true, false}) {
+      TStringList seqs;
+      std::unique_ptr<TAnalysisInfo> info = Likelihood ? test::MLResult(seqs, true) : test::MPResult();
+      info->MyTreePack->AddType(ttAncState);
+      info->IsQuenbyAnalysis = Quenby;
+      info->QuenbySite = 4;
+      TScopedTreeViewRecorderFactory windows;
+      TScopedRecordingDialogs dialogs;
+      if (Likelihood)
+        ShowMLTree(std::move(info));
+      else
+        ShowParsimTree(std::move(info));
+      ASSERT_EQ(windows.Windows.size(), 1u);
+      const std::vector<std::string>& calls = windows.Last().Calls;
+      const auto states = std::find(calls.begin(), calls.end(), "AncStateShowAll");
+      ASSERT_NE(states, calls.end());
+      const std::vector<std::string> after(states + 1, std::find(states, calls.end(), "RefreshCurrentTree"));
+      const std::vector<std::string> quenby = {"AncestralSite 4", "RootByOutgroup", "Topology"};
+      if (Quenby) {
+        ASSERT_GE(after.size(), quenby.size());
+        EXPECT_EQ(std::vector<std::string>(after.end() - 3, after.end()), quenby);
+      } else {
+        for (const std::string& c : quenby) EXPECT_EQ(std::count(calls.begin(), calls.end(), c), 0) << c;
+      }
+      EXPECT_TRUE(dialogs.Shown().empty());
+    }
+  }
+}
+
+TEST(TreeDisplaySetup, AWorkflowStepsTreeExplorerIsRegisteredWithTheStep) {
+  struct TStep : IWorkflowElement, IFormObserver {
+    TWorkflowElementFinishedCallBack ElementFinishedCallback() const override { return {}; }
+    int32_t RemoveResultsForm(IResultForm*) override { return -1; }
+    void AddResultForm(IResultForm* Form) override { Forms.push_back(Form); }
+    std::vector<IResultForm*> Forms;
+  } step;
+  for (const bool Workflow : {true, false}) {
+    step.Forms.clear();
+    TProcessPack pack;
+    pack.SetIsWorkflowPack(Workflow);
+    pack.WorkflowElement = &step;
+    auto info = test::MPResult();
+    info->SetMyProcessPack(&pack);
+    TScopedTreeViewRecorderFactory windows;
+    TScopedRecordingDialogs dialogs;
+    ShowParsimTree(std::move(info));
+    ASSERT_EQ(windows.Windows.size(), 1u);
+    EXPECT_EQ(step.Forms, Workflow ? std::vector<IResultForm*>{&windows.Last()} : std::vector<IResultForm*>{});
+    pack.WorkflowElement = nullptr;
+  }
 }
 
 TEST(TreeDisplaySetup, TreeFilesOpenAsNewickOrSessionsByTheirExtension) {

@@ -4,6 +4,7 @@
 // from its settings. TScopedTreeViewRecorderFactory installs a factory that
 // makes such windows and keeps them for inspection.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,20 @@ class TTreeViewRecorder : public ITreeViewWindow {
   void SetFormIsClosing(bool Value) override { Closing = Value; }
   void Close() override { Calls.push_back("Close"); }
   void Release() override { Released = true; }
+  void SetAncestralSiteNum(int64_t ASite) override { Calls.push_back("AncestralSite " + std::to_string(ASite)); }
+  bool IsStillOpen() const override { return !Closing; }
+  void BringUp() override { ++BroughtUp; }
+  void AddFormObserver(IFormObserver* Observer) override {
+    if (std::find(Observers.begin(), Observers.end(), Observer) == Observers.end()) Observers.push_back(Observer);
+  }
+  void RemoveFormObserver(IFormObserver* Observer) override { std::erase(Observers, Observer); }
+  // What the window does when the user closes it: its observers forget it.
+  void CloseByUser() {
+    Closing = true;
+    const std::vector<IFormObserver*> Told = Observers;
+    Observers.clear();
+    for (IFormObserver* o : Told) o->RemoveResultsForm(this);
+  }
 
   bool Has(const std::string& Call) const {
     for (const auto& c : Calls)
@@ -97,6 +112,8 @@ class TTreeViewRecorder : public ITreeViewWindow {
   bool Shown = false;
   bool Closing = false;
   bool Released = false;
+  int BroughtUp = 0;
+  std::vector<IFormObserver*> Observers;
 };
 
 // Installs a factory of recorders while it lives; Windows holds them all.

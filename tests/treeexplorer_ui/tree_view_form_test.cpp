@@ -553,16 +553,27 @@ TEST_F(TreeViewFormTest, ABootstrapResultOpensOnItsTabsAndTellsWhoWatchesItClose
   EXPECT_FALSE(w.IsShowingVelocronTree());
 
   struct TWatcher : IFormObserver {
-    std::vector<ITreeViewWindow*> Removed;
-    void RemoveResultsForm(ITreeViewWindow* Form) override { Removed.push_back(Form); }
-  } watcher;
+    std::vector<IResultForm*> Removed;
+    int32_t RemoveResultsForm(IResultForm* Form) override {
+      Removed.push_back(Form);
+      return 0;
+    }
+    void AddResultForm(IResultForm*) override {}
+  } watcher, gone;
+  // Added twice, told once; an observer that left first is not told.
   w.AddFormObserver(&watcher);
+  w.AddFormObserver(&watcher);
+  w.AddFormObserver(&gone);
+  w.RemoveFormObserver(&gone);
+  EXPECT_TRUE(w.IsStillOpen());
   TTreeViewForm* closed = nullptr;
   w.OnFormClosed = [&](TTreeViewForm* F) { closed = F; };
   w.CloseConfirmed = true;
   w.close();
   ASSERT_EQ(watcher.Removed.size(), 1u);
-  EXPECT_EQ(watcher.Removed[0], static_cast<ITreeViewWindow*>(&w));
+  EXPECT_EQ(watcher.Removed[0], static_cast<IResultForm*>(&w));
+  EXPECT_TRUE(gone.Removed.empty());
+  EXPECT_FALSE(w.IsStillOpen());
   EXPECT_EQ(closed, &w);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Windows.pop_back();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/error_handling.h"
 #include "scratch_dir.h"
@@ -52,6 +53,22 @@ class TRecordingCalc : public TNativeCalculation {
     return true;
   }
   std::string Groups, Calibrations;
+};
+
+// A calculation that starts and then waits, as an analysis on its worker
+// thread does, until the test ends it one way or another.
+class TWaitingCalc : public TNativeCalculation {
+ public:
+  TWaitingCalc() : TNativeCalculation("waiting calc", {}, nullptr) {}
+  bool PerformOperation() override {
+    ++Runs;
+    return true;
+  }
+  void Finish() { SignalDone(); }
+  void Fail(const std::string& Message) {
+    if (OnElementFailed) OnElementFailed(*this, Message);
+  }
+  int Runs = 0;
 };
 
 class WorkflowEngine : public ::testing::Test {
@@ -169,6 +186,65 @@ TEST_F(WorkflowEngine, AFailureReportedFromAFinishedAnalysisEndsTheRun) {
   EXPECT_EQ(W.Log[0], "TNativeCalculation requires TAnalysisInfo but got nil");
 }
 
+TEST_F(WorkflowEngine, AStoppedStepEndsTheRunAsStoppedHoweverItEnds) {
+  // Before: a Stop made the running analysis end without a result and the
+  // run was reported as failed ("... stopped without a result").
+  struct TCase {
+    const char* Name;
+    std::function<void(TWaitingCalc&)> End;
+  };
+  const TCase Cases[] = {
+      {"the analysis still finishes", [](TWaitingCalc& C) { C.Finish(); }},
+      {"the analysis reports no result", [](TWaitingCalc& C) { C.Fail("waiting calc stopped without a result"); }},
+      {"the analysis leaves an error message",
+       [](TWaitingCalc& C) {
+         ZovaErrorHandler().AddMessage("calculation cancelled by the user");
+         C.Finish();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TWorkflow Run;
+    Run.AddElement(std::make_unique<TStep>("in"));
+    auto Calc = std::make_unique<TWaitingCalc>();
+    TWaitingCalc& C = *Calc;
+    Run.AddElement(std::move(Calc));
+    auto Out = std::make_unique<TOutput>(true);
+    TOutput& O = *Out;
+    Run.AddElement(std::move(Out));
+    std::vector<std::pair<bool, bool>> Ends;  // (IsSuccess, IsStopped) per done event
+    Run.WorkflowDoneNotify = [&](TBaseWorkflow& S) { Ends.push_back({S.IsSuccess, S.IsStopped}); };
+    Run.LaunchWorkflow(0);
+    ASSERT_EQ(C.Runs, 1);
+    Run.StopWorkflow();
+    EXPECT_TRUE(Run.GetInProgress()) << "the stopped step has not ended yet";
+    EXPECT_TRUE(Ends.empty());
+    Case.End(C);
+    EXPECT_EQ(Ends, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(Run.Log.Count(), 0) << Run.Log.Text();
+    EXPECT_FALSE(Run.GetInProgress());
+    EXPECT_EQ(O.Runs, 0) << "no step starts after a Stop";
+    EXPECT_FALSE(ZovaErrorHandler().GetHasMessages());
+    // A late signal of the stopped step changes nothing; a new run is not stopped.
+    C.Finish();
+    EXPECT_EQ(Ends.size(), 1u);
+    Run.LaunchWorkflow(0);
+    C.Finish();
+    EXPECT_EQ(Ends.back(), std::make_pair(true, false));
+    EXPECT_EQ(O.Runs, 1);
+  }
+}
+
+TEST_F(WorkflowEngine, AStopWithoutARunDoesNothing) {
+  Add<TStep>("in");
+  Add<TOutput>(true);
+  W.StopWorkflow();
+  EXPECT_FALSE(W.GetStopRequested());
+  Launch();
+  EXPECT_EQ(DoneSuccess, std::vector<bool>{true});
+  EXPECT_FALSE(W.IsStopped);
+}
+
 TEST(WorkflowElements, ResultFormsAreKeptOnceAndDroppedWhenClosed) {
   struct TForm : IResultForm, IObservedForm {
     bool Open = true;
@@ -177,7 +253,18 @@ TEST(WorkflowElements, ResultFormsAreKeptOnceAndDroppedWhenClosed) {
     bool IsStillOpen() const override { return Open; }
     void BringUp() override { ++Brought; }
     void AddFormObserver(IFormObserver* O) override { Observer = O; }
-  } A, B;
+    void RemoveFormObserver(IFormObserver* O) override {
+      if (Observer == O) Observer = nullptr;
+    }
+  } A, B, Kept;
+  {
+    // A step freed before its window (the next run frees the last
+    // workflow) leaves the window's observers: its close would reach a gone step.
+    TOutput Gone(true);
+    Gone.AddResultForm(&Kept);
+    EXPECT_EQ(Kept.Observer, &Gone);
+  }
+  EXPECT_EQ(Kept.Observer, nullptr);
   TOutput E(true);
   E.AddResultForm(&A);
   E.AddResultForm(&A);

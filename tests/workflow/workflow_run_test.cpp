@@ -15,6 +15,12 @@
 #include "links/muscle_link.h"
 #include "data/input_dist_data.h"
 #include "launch/launch_test_support.h"
+#include "mlanalysis/model_test_results.h"
+#include "platform/zip_archive.h"
+#include "results/caption_engine/legend_generator.h"
+#include "results/tables/results_exporters.h"
+#include "treeexplorer/rate_results_display.h"
+#include "treeexplorer/tree_view_recorder.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
@@ -59,9 +65,10 @@ class WorkflowRun : public LaunchTest {
     SetWorkflowDisplay(FPreviousDisplay);
     LaunchTest::TearDown();
   }
-  TGuiWorkflowNode& Node(const std::string& AppName) {
+  // A node of the catalogue's application AppName, made in In (List when null).
+  TGuiWorkflowNode& Node(const std::string& AppName, TGuiNodeList* In = nullptr) {
     for (const TCatalogueApp& App : CatalogueApps())
-      if (App.Name == AppName) return *TWorkflowNodeFactory::CreateWorkflowNode(List, CatalogueLine(App));
+      if (App.Name == AppName) return *TWorkflowNodeFactory::CreateWorkflowNode(In ? *In : List, CatalogueLine(App));
     throw std::runtime_error("no application " + AppName);
   }
   // The folder of the three alignments, copied so that the run cannot touch the fixtures.
@@ -76,10 +83,10 @@ class WorkflowRun : public LaunchTest {
   }
   // Builds "folder, NJ with Kimura 2-parameter and pairwise deletion, Tree
   // Explorer saving Newick" as the editor does.
-  TGuiComputeNode& BuildNJOverFolder(const std::string& Folder) {
-    auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
-    auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree"));
-    auto& Out = dynamic_cast<TGuiOutputNode&>(Node("Tree Explorer"));
+  TGuiComputeNode& BuildNJOverFolder(const std::string& Folder, TGuiNodeList* In = nullptr) {
+    auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator", In));
+    auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree", In));
+    auto& Out = dynamic_cast<TGuiOutputNode&>(Node("Tree Explorer", In));
     Files.SetTargetDirectory(Folder);
     std::filesystem::create_directories(Scratch.Path() / "out");
     Out.SetOutputFileName((Scratch.Path() / "out" / "nj.nwk").string());
@@ -90,7 +97,7 @@ class WorkflowRun : public LaunchTest {
                    {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}}, false);
     EXPECT_TRUE(Files.AutoConnectTo(NJ));
     EXPECT_TRUE(NJ.AutoConnectTo(Out));
-    List.Sort();
+    (In ? *In : List).Sort();
     return NJ;
   }
   // Executes as the editor does: the normal mode, the settings saved, then the run.
@@ -478,6 +485,150 @@ TEST_F(WorkflowRun, EstimatedDistancesReachTheMatrixWindowAndTheNextStep) {
   EXPECT_EQ(D_InputDistData->GetNoOfTaxa(), 8);
   EXPECT_EQ(D_InputSeqData, nullptr);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(WorkflowRun, AStopEndsAFolderRunAsStoppedAndTheNextRunIsNotStopped) {
+  // Before: the stopped step's analysis ended without a result and the run
+  // ended as failed, with the failure shown.
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  auto& NJ = BuildNJOverFolder(AlignmentFolder(), &Editor.Nodes);
+  Editor.LaunchWorkflow();
+  ASSERT_TRUE(Editor.WorkflowIsRunning());
+  Editor.StopWorkflow();
+  // The running analysis hears the Stop at its next cancel check.
+  EXPECT_TRUE(NJ.ProgressCheckCancel(10));
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 60000));
+  const TBaseWorkflow& Stopped = *Editor.Workflow();
+  EXPECT_TRUE(Stopped.IsStopped);
+  EXPECT_FALSE(Stopped.IsSuccess);
+  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
+  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
+  ASSERT_FALSE(Host.Log.empty());
+  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+  // The stopped file showed nothing and the other two never started.
+  EXPECT_TRUE(Trees.Shown.empty());
+  EXPECT_FALSE(Editor.Nodes.Frozen);
+  // The next run is not stopped by the last one's Stop.
+  Editor.LaunchWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 60000));
+  EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
+  EXPECT_FALSE(Editor.Workflow()->IsStopped);
+  EXPECT_EQ(Trees.Shown.size(), 3u);
+  EXPECT_FALSE(NJ.ProgressCheckCancel(10));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// The program's own display, except that opening a file in its program is recorded.
+struct TOpenRecordingDisplay : IWorkflowDisplay {
+  void OpenWithDefaultProgram(const std::string& File) override { Opened.push_back(File); }
+  std::vector<std::string> Opened;
+};
+
+TEST_F(WorkflowRun, ATreeExplorerIsKeptByItsStepUntilItCloses) {
+  // Before: the step's Tree Explorer was opened through the file opener and
+  // never reached the step, so the editor could not show it again.
+  TOpenRecordingDisplay Display;
+  SetWorkflowDisplay(&Display);
+  TScopedTreeViewRecorderFactory Windows;
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment", &Editor.Nodes));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& NJ = dynamic_cast<TGuiComputeNode&>(Node("Neighbor-Joining Tree", &Editor.Nodes));
+  ApplyChoices(*NJ.OptionsInfo()->Prefs(), {{"Gaps/Missing Data", "Pairwise deletion"}}, false);
+  auto& Out = Node("Tree Explorer", &Editor.Nodes);
+  ASSERT_TRUE(In.AutoConnectTo(NJ));
+  ASSERT_TRUE(NJ.AutoConnectTo(Out));
+  auto RunOnce = [&] {
+    Editor.LaunchWorkflow();
+    ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 60000));
+    ASSERT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
+  };
+  RunOnce();
+  ASSERT_EQ(Windows.Windows.size(), 1u);
+  TTreeViewRecorder& Window = *Windows.Windows[0];
+  EXPECT_TRUE(Window.Shown);
+  TWorkflowElement* Step = Out.Element;
+  ASSERT_NE(Step, nullptr);
+  EXPECT_EQ(Step->ResultsForms(), std::vector<IResultForm*>{&Window});
+  EXPECT_EQ(Window.Observers, std::vector<IFormObserver*>{Step});
+  // The editor's node brings the window up again.
+  EXPECT_TRUE(Out.DisplayData());
+  EXPECT_EQ(Window.BroughtUp, 1);
+  // Closed by the user: the step forgets it and has nothing left to show.
+  Window.CloseByUser();
+  EXPECT_TRUE(Step->ResultsForms().empty());
+  EXPECT_FALSE(Out.DisplayData());
+  EXPECT_EQ(Window.BroughtUp, 1);
+  // A window still open when a later run frees its step forgets the step.
+  RunOnce();
+  RunOnce();
+  ASSERT_EQ(Windows.Windows.size(), 3u);
+  EXPECT_TRUE(Windows.Windows[1]->Observers.empty());
+  EXPECT_EQ(Windows.Windows[2]->Observers, std::vector<IFormObserver*>{Out.Element});
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(WorkflowRun, AModelSelectionWritesItsTableOrShowsItsResults) {
+  // Before: both outputs of a model selection failed with "model-selection
+  // results are not available as a workflow output in this version".
+  TOpenRecordingDisplay Display;
+  SetWorkflowDisplay(&Display);
+  struct TPresenter : IModelTestPresenter {
+    explicit TPresenter(TAnalysisInfo& Info) : Results(Info) {}
+    std::unique_ptr<TMatrixExport> TakeMatrixExport() override { return Results.TakeMatrixExport(); }
+    std::string CaptionHtml() override { return Results.GetCaptionExpert().GenerateLegend(); }
+    TModelTestResults Results;
+  };
+  const auto PreviousPresenter = SetModelTestPresenterFactory(
+      [](TAnalysisInfo& Info) -> std::unique_ptr<IModelTestPresenter> { return std::make_unique<TPresenter>(Info); });
+  // Six sequences of 150 sites: a quick selection.
+  const std::string Short = (Scratch.Path() / "short.fas").string();
+  {
+    std::ifstream Src(Fixture("alignments/a.fas"));
+    std::ofstream Dst(Short);
+    std::string Line;
+    for (int Row = 0; Row < 12 && std::getline(Src, Line); ++Row) Dst << (Line[0] == '>' ? Line : Line.substr(0, 150)) << "\n";
+  }
+  // Chosen without an extension: the writer adds its kind's.
+  const std::string Chosen = (Scratch.Path() / "models").string();
+  for (const char* Output : {"Spreadsheet", "Model Selection Table"}) {
+    SCOPED_TRACE(Output);
+    List.Clear();
+    IsPrototyper = true;
+    auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+    In.SetFileName(Short);
+    auto& Models = Node("Find Best Models (ML)");
+    auto& Out = dynamic_cast<TGuiOutputNode&>(Node(Output));
+    Out.SetOutputFileName(Chosen);
+    ASSERT_TRUE(In.AutoConnectTo(Models));
+    List.Sort();
+    const size_t Pages = Recorder.Pages.size();
+    ASSERT_TRUE(Execute()) << testing::PrintToString(Messages());
+    ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+    if (std::string(Output) == "Spreadsheet") {
+      const std::string Written = (Scratch.Path() / "models.xlsx").string();
+      EXPECT_EQ(Display.Opened, std::vector<std::string>{Written});
+      // The workbook's texts hold the fitted models.
+      const auto Parts = Scratch.Path() / "book";
+      ExtractZipArchive(Written, Parts.string());
+      std::string Text;
+      for (const auto& Entry : std::filesystem::recursive_directory_iterator(Parts))
+        if (Entry.path().extension() == ".xml") {
+          std::ifstream Part(Entry.path());
+          Text.append(std::istreambuf_iterator<char>(Part), std::istreambuf_iterator<char>());
+        }
+      for (const char* Model : {"GTR+G+I", "HKY+G", "JC"}) EXPECT_NE(Text.find(Model), std::string::npos) << Model;
+      EXPECT_EQ(Recorder.Pages.size(), Pages) << "the table goes to the file, not to a window";
+    } else {
+      ASSERT_EQ(Recorder.Pages.size(), Pages + 1);
+      EXPECT_EQ(Recorder.Pages.back().Title, "Models Test");
+      EXPECT_NE(Recorder.Pages.back().Html.find("GTR"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  SetModelTestPresenterFactory(PreviousPresenter);
 }
 
 TEST(WorkflowEditorRules, AFailureTextIsCutTo200Characters) {

@@ -156,8 +156,12 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   ASSERT_EQ(Files->GetOutputPin(0)->ConnectedPin, NJ->GetInputPin(0));
   ASSERT_EQ(NJ->GetOutputPin(0)->ConnectedPin, Out->GetInputPin(0));
 
+  // Stop is offered only while a run is under way.
+  EXPECT_FALSE(Form->StopButton->isEnabled());
   Form->LaunchButton->click();
+  EXPECT_TRUE(Form->StopButton->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
+  EXPECT_FALSE(Form->StopButton->isEnabled());
   EXPECT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
   EXPECT_EQ(Trees.Taxa, (std::vector<int32_t>{8, 12, 15}));
   for (const char* Name : {"nj_a.nwk", "nj_b.nwk", "nj_c.nwk"}) EXPECT_TRUE(std::filesystem::exists(Scratch.Path() / Name));

@@ -46,6 +46,8 @@ std::string MultithreadedMLRunningMessage();
 // ancestral-sequence commands.
 inline constexpr char DiagnosisAncMLCaption[] = "Infer Ancestral Seqs (ML)";
 inline constexpr char DiagnosisAncMPCaption[] = "Infer Ancestral Seqs (MP)";
+// The property of such an action that holds the variant's site.
+inline constexpr char DiagnosedSiteProperty[] = "DiagnosedSite";
 
 // What a command hands to the dispatcher.
 struct TAnalysisRequest {

@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -178,6 +180,8 @@ const std::string& TTreeViewForm::PreviewImageFile() const {
 }
 
 TTreeViewForm::~TTreeViewForm() {
+  // A window freed without closing still leaves its observers' lists.
+  TellObserversWindowGoes();
   FormIsClosing = true;
   // A tree lent to the calibration editor comes back first: the window
   // frees its boxes.
@@ -672,6 +676,7 @@ std::string TTreeViewForm::AskForTreeFile() {
 }
 
 void TTreeViewForm::Release() {
+  TellObserversWindowGoes();
   FormIsClosing = true;
   CloseConfirmed = true;
   hide();
@@ -977,16 +982,37 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   FPreviewImageFile.clear();
   FPreviewFolderTried = false;
   RemoveWindowFromTray(this);
+  TellObserversWindowGoes();
+  if (OnFormClosed) OnFormClosed(this);
+  Event->accept();
+}
+
+void TTreeViewForm::TellObserversWindowGoes() {
   // Observers forget the window before it goes.
   const std::vector<IFormObserver*> observers = FFormObservers;
   FFormObservers.clear();
   for (IFormObserver* o : observers)
     if (o) o->RemoveResultsForm(this);
-  if (OnFormClosed) OnFormClosed(this);
-  Event->accept();
 }
 
-void TTreeViewForm::AddFormObserver(IFormObserver* Observer) { FFormObservers.push_back(Observer); }
+void TTreeViewForm::AddFormObserver(IFormObserver* Observer) {
+  if (Observer && std::find(FFormObservers.begin(), FFormObservers.end(), Observer) == FFormObservers.end())
+    FFormObservers.push_back(Observer);
+}
+
+void TTreeViewForm::RemoveFormObserver(IFormObserver* Observer) { std::erase(FFormObservers, Observer); }
+
+void TTreeViewForm::BringUp() {
+  if (FormIsClosing) return;
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TTreeViewForm::SetAncestralSiteNum(int64_t ASite) {
+  if (Options) Options->SetAncestralSiteNum(ASite);
+}
 
 bool TTreeViewForm::AskToSaveSession() {
   SessionPromptShown = true;

@@ -137,7 +137,11 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void DisableExportAllTrees() override;
   std::string AskForTreeFile() override;
   bool SaveSession(const std::string& FileName, std::string& ErrorMsg) override;
+  void SetAncestralSiteNum(int64_t ASite) override;
+  bool IsStillOpen() const override { return !FormIsClosing; }
+  void BringUp() override;
   void AddFormObserver(IFormObserver* Observer) override;
+  void RemoveFormObserver(IFormObserver* Observer) override;
   void SetFormIsClosing(bool Value) override;
   void Close() override { close(); }
   void Release() override;
@@ -434,6 +438,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
   std::vector<IFormObserver*> FFormObservers;
+  // Every observer hears once that the window goes (closed or released).
+  void TellObserversWindowGoes();
   bool FInResizeMode = false;
   bool FDragging = false;
   TResizeDrag FDrag;

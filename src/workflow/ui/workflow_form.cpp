@@ -269,6 +269,9 @@ void TWorkflowForm::BuildLayout() {
   LaunchButton = Button("LaunchWorkflowAction", "Execute Workflow",
                         "Launch the workflow using the currently active data and settings",
                         [this] { LaunchWorkflowActionExecute(); });
+  StopButton = Button("StopWorkflowAction", "Stop Workflow", "Stop the running workflow after its current step",
+                      [this] { StopWorkflowActionExecute(); });
+  StopButton->setEnabled(false);
   Button("ValidateWorkflowAction", "Validate", "Check the workflow for errors", {});
   Button("HelpAction", "Help", "", [this] { ShowMessage("not implemented"); });
   auto* Status = new QStatusBar(SettingsPanel);
@@ -321,7 +324,26 @@ void TWorkflowForm::SetGuiRunMode() {
   if (OnSetGuiRunMode) OnSetGuiRunMode();
 }
 
-void TWorkflowForm::WorkflowFinished() { NodePanel->update(); }
+void TWorkflowForm::WorkflowFinished() {
+  UpdateRunButtons();
+  NodePanel->update();
+}
+
+void TWorkflowForm::LaunchWorkflowActionExecute() {
+  FEditor->LaunchWorkflow();
+  UpdateRunButtons();
+}
+
+void TWorkflowForm::StopWorkflowActionExecute() {
+  FEditor->StopWorkflow();
+  UpdateRunButtons();
+}
+
+void TWorkflowForm::UpdateRunButtons() {
+  // Execute stays enabled: a second launch is refused with its reason.
+  const bool Running = FEditor->WorkflowIsRunning();
+  StopButton->setEnabled(Running && !FEditor->Workflow()->GetStopRequested());
+}
 
 QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) const {
   auto* Compute = dynamic_cast<TGuiComputeNode*>(Node);

@@ -70,8 +70,12 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   TWorkflowNodePanel* NodePanel = nullptr;
   QWidget* SettingsPanel = nullptr;
   QToolButton* LaunchButton = nullptr;
+  QToolButton* StopButton = nullptr;
 
-  void LaunchWorkflowActionExecute() { FEditor->LaunchWorkflow(); }
+  void LaunchWorkflowActionExecute();
+  void StopWorkflowActionExecute();
+  // Stop is enabled while a run is under way and not yet stopping.
+  void UpdateRunButtons();
   void NodesClicked();
   void UpdateNodeSettingsComboBox();
 
