@@ -71,7 +71,9 @@ void OphrixThreadDone(TOphrixRunOutcome Outcome, IQvlResultsHost& Host) {
   }
 }
 
-void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vector<std::string>& SummaryRows) {
+void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vector<std::string>& SummaryRows,
+                        std::shared_ptr<IQvlResultsHost> Host) {
+  if (!Host) Host = std::make_shared<TQvlResultsHost>();
   auto progress = std::make_shared<std::unique_ptr<TRuntimeProgress>>(std::make_unique<TRuntimeProgress>());
   TRuntimeProgress* p = progress->get();
   p->SetCaption("Ophrix");
@@ -91,16 +93,15 @@ void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vec
   // The line itself reaches the window through NewLineProc.
   Thread->NewLineCheckCancelProc = [p](const std::string&) { return p->GetUserCancelled(); };
   Thread->AnalysisOptionsProc = [p](const TStringList& O, bool S) { p->AddAnalysisOptions(O, S); };
-  Thread->OnTerminate = [progress](TZOVAThread* Sender) {
+  Thread->OnTerminate = [progress, Host](TZOVAThread* Sender) {
     (*progress)->SetThread(nullptr);
     (*progress)->Hide();
     // The rest runs after this handler, so that no message box holds the
     // worker and the thread may free itself.
     auto outcome = std::make_shared<TOphrixRunOutcome>(TakeOphrixOutcome(*static_cast<TQvlLinkerThread*>(Sender)));
-    QueueOnMainThread([progress, outcome] {
+    QueueOnMainThread([progress, outcome, Host] {
       progress->reset();
-      TQvlResultsHost host;
-      OphrixThreadDone(std::move(*outcome), host);
+      OphrixThreadDone(std::move(*outcome), *Host);
     });
   };
   Thread->FreeOnTerminate = true;

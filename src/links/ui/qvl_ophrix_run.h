@@ -24,8 +24,10 @@ inline constexpr char MsgOphrixFailed[] =
     "Ophrix analysis failed with an unknown error. Please review the log file for more information";
 
 // Starts Thread (made suspended) with a progress window; SummaryRows are
-// the run's settings shown there. The thread frees itself when done.
-void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vector<std::string>& SummaryRows);
+// the run's settings shown there. The thread frees itself when done. Host
+// shows the results (the windows' host when null).
+void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vector<std::string>& SummaryRows,
+                        std::shared_ptr<IQvlResultsHost> Host = nullptr);
 
 // What a run left, taken out of its thread in the thread's completion event.
 struct TOphrixRunOutcome {
