@@ -378,7 +378,6 @@ const std::vector<TWaitingCommand>& WaitingCommands() {
   static const std::vector<TWaitingCommand> list = {
       {"ActionAddCalibration", Times},
       {"ActionLinearized", Times},
-      {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
   };
   return list;
 }

@@ -423,7 +423,7 @@ void TTreeViewForm::CreateComputeActions() {
         t->update();
       },
       {}, true);
-  AddAction("OphrixAction", "Launch Ophrix", {});
+  AddAction("OphrixAction", "Launch Ophrix", [this] { OphrixActionExecute(); })->setToolTip("Launch the Ophrix Tool");
   AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", [this] { ShowIQTreeResultsMenu(); })->setEnabled(false);
   AddAction(
       "EditNodeLabelAction", "Edit Node Label",
