@@ -15,6 +15,7 @@
 
 #include "app/zova_form.h"
 #include "common/date_time.h"
+#include "common/file_utils.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"

@@ -262,6 +262,9 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // of 3 tips or more, not the outgroup) and the rooted tree go to the
   // Ophrix settings window; an unrooted tree first asks whether to root it.
   void OphrixActionExecute();
+  // Gene Duplication/Speciation Events: the window that steps through the
+  // current tree's events (made on first use, owned by this window).
+  void ActionSearchGeneDupsExecute();
   // Shows or hides the duplication (Speciation: speciation) markers of every box.
   void ToggleGeneDupMarkers(bool Speciation);
   // Taxon names or species names at the tips (never both).

@@ -407,7 +407,8 @@ void TTreeViewForm::CreateComputeActions() {
       [this] { ToggleGeneDupMarkers(true); }, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", [this] { ActionDisplaySpeciesNamesExecute(); }, {},
             true);
-  AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
+  AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", [this] { ActionSearchGeneDupsExecute(); })
+      ->setToolTip("Jump to gene duplication / speciation events");
   AddAction(
       "DisplayNetBootstrapAction", "Show Mean BCL Values",
       [this] {
