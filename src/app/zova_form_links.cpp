@@ -51,9 +51,24 @@ namespace zova {
 
 namespace {
 
+// The tray's results menus of finished runs, by link Id (one map per
+// program: IQ-TREE and Ophrix runs count their Ids apart).
 std::map<uint64_t, QMenu*>& ResultMenus() {
   static std::map<uint64_t, QMenu*> menus;
   return menus;
+}
+std::map<uint64_t, QMenu*>& QvlResultMenus() {
+  static std::map<uint64_t, QMenu*> menus;
+  return menus;
+}
+
+// Takes a run's menu off the tray; the menu goes once its own click is over.
+void DropResultsMenu(TZovaForm& Form, std::map<uint64_t, QMenu*>& Menus, uint64_t LinkId) {
+  auto it = Menus.find(LinkId);
+  if (it == Menus.end()) return;
+  Form.RemoveDropDownFromTray(it->second);
+  it->second->deleteLater();
+  Menus.erase(it);
 }
 
 // Replaces what an action does.
@@ -273,12 +288,7 @@ void TZovaForm::IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Comm
     return;
   }
   if (!cleared) return;
-  auto it = ResultMenus().find(LinkId);
-  if (it != ResultMenus().end()) {
-    RemoveDropDownFromTray(it->second);
-    it->second->deleteLater();
-    ResultMenus().erase(it);
-  }
+  DropResultsMenu(*this, ResultMenus(), LinkId);
   IQTreeAppLinksList().Remove(LinkId);
 }
 
@@ -305,7 +315,7 @@ void TZovaForm::AddOphrixPopupToMainForm(std::unique_ptr<TQvlLinker> Link) {
   TQvlLinker& link = QvlAppLinksList().Add(std::move(Link));
   QMenu* menu = BuildQvlResultsPopupMenu(
       link, this, [this](uint64_t Id, const std::string& Command) { QvlResultsDropdownItemClick(Id, Command); });
-  ResultMenus()[link.Id()] = menu;
+  QvlResultMenus()[link.Id()] = menu;
   AddDropDownToTray(menu, OphrixDropDownPicture, "Ophrix: " + link.TargetNodeName);
 }
 
@@ -320,12 +330,7 @@ void TZovaForm::QvlResultsDropdownItemClick(uint64_t LinkId, const std::string& 
     }
     // A "Clear Results" that the user cancelled, or whose save failed, keeps the run.
     if (!cleared) return;
-    auto it = ResultMenus().find(LinkId);
-    if (it != ResultMenus().end()) {
-      RemoveDropDownFromTray(it->second);
-      it->second->deleteLater();
-      ResultMenus().erase(it);
-    }
+    DropResultsMenu(*this, QvlResultMenus(), LinkId);
     QvlAppLinksList().Remove(LinkId);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application error: ") + e.what());

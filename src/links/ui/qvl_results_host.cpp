@@ -13,6 +13,7 @@
 #include "browser/ui/zova_browser_frm.h"
 #include "common/string_list.h"
 #include "editor/ui/editor_form.h"
+#include "editor/ui/inner_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "results/captions/ophrix_caption.h"
@@ -42,7 +43,10 @@ QWidget* QvlGridViewerOf(uint64_t LinkId) {
 void TQvlResultsHost::ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) {
   TStringList list;
   for (const std::string& l : Lines) list.Add(l);
-  OpenStringList(&list, Title, true);
+  // The page shows a result the run keeps (and asks to save when cleared),
+  // so an unchanged page closes without a question of its own.
+  if (TEditorForm* form = OpenStringList(&list, Title, true))
+    if (TInnerForm* page = form->GetActiveInnerForm()) page->SetModified(false);
 }
 
 void TQvlResultsHost::CloseTextPage(const std::string& Title) {
