@@ -1,5 +1,7 @@
 #include "links/ui/qvl_ophrix_run.h"
 
+#include <algorithm>
+
 #include "analysis/progress/runtime_progress.h"
 #include "common/string_list.h"
 #include "editor/ui/editor_form.h"
@@ -83,6 +85,9 @@ void LaunchOphrixThread(std::unique_ptr<TQvlLinkerThread> Thread, const std::vec
   p->SetTimerInterval(250);
   p->SetTimerStatus(true);
   p->SetKeepOnTop(true);
+  p->DisplayCommandLineTab();
+  p->SetHeight(std::max(400, p->GetHeight()));
+  p->SetWidth(std::max(600, p->GetWidth()));
   for (const std::string& row : SummaryRows) {
     const size_t eq = row.find('=');
     p->AddAnalysisOptions(row.substr(0, eq), eq == std::string::npos ? "" : row.substr(eq + 1), true);
