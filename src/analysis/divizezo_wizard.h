@@ -10,16 +10,35 @@
 // whose analysis still runs stops that run and waits for it before it goes.
 // User-interface thread only.
 
+#include <functional>
 #include <memory>
 
 #include "analysis/process_pack.h"
 #include "common/analysis_kinds.h"
+#include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "trees/calibration_records.h"
 
 namespace zova {
 
 class TTreeList;
+
+// What a Tree Explorer gives the wizard it starts on its tree. The wizard
+// works on a copy of Trees (its first tree, with branch lengths and its
+// outgroup marks) and asks only for the outgroup and the calibrations; the
+// window then computes the times itself, with its own descriptor. Exactly
+// one of the two callbacks is called, once, on the user-interface thread;
+// the wizard may be inside its own handler then, so the window frees it
+// only after the callback has returned.
+struct TTreeExplorerTimeTree {
+  const TTreeList* Trees = nullptr;
+  // The calibrations chosen (empty: none), the outgroup taxa and the
+  // maximum rate ratio; the wizard's window is closed.
+  std::function<void(const TCalibrations& Calibrations, const TStringList& Outgroup, long double MaxRateRatio)>
+      Launch;
+  // The wizard ended without a launch.
+  std::function<void()> Cancelled;
+};
 
 class IDiviZezoWizard {
  public:
@@ -35,9 +54,10 @@ class IDiviZezoWizard {
   virtual void InitAnalysisInfo() = 0;
   // Moves the window to Step.
   virtual void UpdateView(TTtProcessStep Step) = 0;
-  // A Tree Explorer's start: the wizard times a copy of Trees (the tree
-  // shown there) instead of a tree file. Wizards without it ignore it.
-  virtual void StartFromTree(const TTreeList& /*Trees*/) {}
+  // A Tree Explorer's start on the tree it shows (below); false when the
+  // wizard refused the tree (it said why and then ends with Cancelled).
+  // Wizards without it refuse.
+  virtual bool StartFromTreeExplorer(const TTreeExplorerTimeTree& /*Start*/) { return false; }
   // Shows the window (not modally).
   virtual void Show() = 0;
 };

@@ -78,6 +78,16 @@ void TCalibrationEditor::SetCalibrationType(TCalibrationTarget Target) {
   Changed();
 }
 
+TCalibrationTreeFit CalibrationTreeAutoFit(const TCalibrationTreeFitInput& In) {
+  TCalibrationTreeFit fit;
+  if (In.Taxa <= 0 || (In.BoxHeight > In.PanelHeight && In.BoxWidth > In.PanelWidth)) return fit;
+  fit.Changed = true;
+  const int32_t rows = std::max(24, (In.PanelHeight - In.TopMargin - In.ScaleBarHeight) / In.Taxa + 1);
+  fit.PixelsPerOTU = In.TreeHeight - In.TopMargin < (rows + 1) * In.Taxa ? rows : In.PixelsPerOTU;
+  fit.TreeWidth = In.PanelWidth - In.LeftBarWidth - 3 * In.ScrollBarWidth - 4 * In.LeftMargin - In.WidestName;
+  return fit;
+}
+
 void TCalibrationEditor::SetAnalysisTaxa(const TStringList& OtuNames, bool UseFixedEvolutionaryRate) {
   FOtuNames.Assign(OtuNames);
   FChronora->ResetTaxa(OtuNames.Count());

@@ -89,6 +89,29 @@ struct TCalibrationEditorCommands {
   bool Delete = false;
 };
 
+// "Auto-size" of the tree in the editor's tree panel (sizes in pixels).
+struct TCalibrationTreeFitInput {
+  int32_t Taxa = 0;
+  int32_t PanelWidth = 0, PanelHeight = 0;  // the tree panel's client area
+  int32_t LeftBarWidth = 0;                 // its vertical tool bar
+  int32_t ScrollBarWidth = 0;
+  int32_t TopMargin = 0, LeftMargin = 0;
+  int32_t ScaleBarHeight = 0;  // 0 when no scale is shown
+  int32_t TreeHeight = 0;      // the drawing's height now
+  int32_t BoxWidth = 0, BoxHeight = 0;
+  int32_t WidestName = 0;
+  int32_t PixelsPerOTU = 0;
+};
+struct TCalibrationTreeFit {
+  bool Changed = false;  // false: the tree stays as it is
+  int32_t PixelsPerOTU = 0;
+  int32_t TreeWidth = 0;
+};
+// The tree only grows taller (at least 24 pixels a taxon) and takes the
+// panel's width beside its widest name; a tree already taller and wider
+// than the panel, or one without taxa, is left alone.
+TCalibrationTreeFit CalibrationTreeAutoFit(const TCalibrationTreeFitInput& In);
+
 // Old is not empty and New lacks one of its values (or is shorter).
 bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& New);
 

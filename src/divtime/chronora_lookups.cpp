@@ -19,6 +19,7 @@ TChronoraLookups::~TChronoraLookups() = default;
 void TChronoraLookups::ResetTaxa(int32_t Count) {
   FTaxa.clear();
   FTaxa.resize(static_cast<size_t>(std::max(Count, 0)));
+  FSpeciesNames.clear();
 }
 
 const TChronoraTaxonData* TChronoraLookups::TaxonData(int32_t Index) const {
@@ -82,6 +83,8 @@ std::unique_ptr<TChronoraMap> TChronoraLookups::MapForNode(int32_t Node) const {
       if (const TChronoraTaxonData* r = TaxonData(Leaf)) {
         TChronoraTaxonData Copy = *r;
         Copy.IsDescendantOne = First;
+        if (Leaf < static_cast<int32_t>(FSpeciesNames.size()) && !FSpeciesNames[static_cast<size_t>(Leaf)].empty())
+          Copy.SpeciesName = FSpeciesNames[static_cast<size_t>(Leaf)];
         Map->Add(Copy);
       }
   }

@@ -59,6 +59,9 @@ class TChronoraLookups {
 
   // The analysis's taxa changed: one empty record slot per taxon.
   void ResetTaxa(int32_t Count);
+  // The taxa's species names in the data, by taxon index ("" for none): a
+  // node's map gives them to its records.
+  void SetSpeciesNames(std::vector<std::string> Names) { FSpeciesNames = std::move(Names); }
   const TChronoraTaxonData* TaxonData(int32_t Index) const;
   int32_t ChronoraTaxonDataCount() const;
   bool HasChronoraData() const { return ChronoraTaxonDataCount() > 0; }
@@ -109,6 +112,7 @@ class TChronoraLookups {
   TCalibrationEditor& FEditor;
   std::vector<std::unique_ptr<TChronoraTaxonData>> FTaxa;
   std::map<int32_t, std::unique_ptr<TChronoraMap>> FCalibrationMaps;
+  std::vector<std::string> FSpeciesNames;
   std::unique_ptr<TChronoraNameSearch> FNameSearch;
   std::unique_ptr<TChronoraTimeSearch> FTimeSearch;
 };

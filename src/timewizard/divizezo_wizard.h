@@ -128,6 +128,11 @@ class TDiviZezoWizard {
   // calibrations when the tree has one. False (said so) for a tree
   // without branch lengths.
   bool StartFromTree(const TTreeList& Trees);
+  // A Tree Explorer's launch: its window computes the times from the
+  // wizard's calibrations, the outgroup taxa of its tree and the rate
+  // ratio. Set, LaunchAnalysis of a Tree Explorer's start calls it (after
+  // freeing the run) instead of starting a run.
+  std::function<void(const TCalibrations&, const TStringList& Outgroup, long double MaxRateRatio)> TreeExplorerLaunch;
   // Starts over at Step (ttpsLoadTree creates a new descriptor).
   void Reset(TTtProcessStep Step);
   // The window quit without a launch: the run and its descriptor go now.
@@ -168,6 +173,7 @@ class TDiviZezoWizard {
   bool LaunchLSAnalysis();
   bool LaunchMLAnalysis();
   bool LaunchEPAnalysis();
+  bool LaunchInTreeExplorer();
   void ShowLaunchError(const char* Prefix, const std::exception& E);
 
   IDiviZezoWizardHost& FHost;

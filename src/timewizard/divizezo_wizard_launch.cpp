@@ -27,11 +27,15 @@ constexpr char PrefixEP[] = "Oh no! An error has occurred while setting up the E
 // The calibrations a launch gives its run: a copy, so that a failed launch
 // leaves the wizard's list as it was. Tip dates and node calibrations
 // together are refused before anything starts.
-TRunCalibrations CalibrationsFor(const TCalibrations& List) {
-  if (List.Count() == 0) return {};
+void RefuseMixedCalibrations(const TCalibrations& List) {
   bool divTimes = false, tipDates = false;
   List.GetCalibrationTypes(divTimes, tipDates);
   if (divTimes && tipDates) throw EZovaError(MsgMixedCalibrationTypes);
+}
+
+TRunCalibrations CalibrationsFor(const TCalibrations& List) {
+  if (List.Count() == 0) return {};
+  RefuseMixedCalibrations(List);
   return [&List](TAnalysisInfo& Info) {
     auto copy = std::make_unique<TCalibrations>();
     copy->Assign(List);
@@ -47,6 +51,7 @@ void TDiviZezoWizard::ShowLaunchError(const char* Prefix, const std::exception& 
 
 bool TDiviZezoWizard::LaunchAnalysis() {
   if (!FAnalysisInfo) throw EZovaError("The time-tree wizard has no analysis to launch");
+  if (FStartFrom == ttsTreeExplorer && TreeExplorerLaunch) return LaunchInTreeExplorer();
   switch (FUsrOperation) {
     case dtdoVelocronML:
     case dtdoVcdtML:
@@ -64,6 +69,31 @@ bool TDiviZezoWizard::LaunchAnalysis() {
     default:
       throw EZovaError(MsgInvalidVelocronMethod);
   }
+}
+
+// The Tree Explorer times its own tree: it gets what the wizard collected,
+// and the wizard's run goes before the window starts (the window may free
+// the wizard).
+bool TDiviZezoWizard::LaunchInTreeExplorer() {
+  TStringList outgroup;
+  long double ratio = 20;
+  try {
+    RefuseMixedCalibrations(*FCalibrationTimes);
+    const TTreeList& list = *FAnalysisInfo->MyOriTreeList;
+    if (list.NoOfTrees() == 0) throw EZovaError("The time-tree wizard has no tree to time");
+    for (int32_t i = 0; i < list.NoOfOTUs(); ++i)
+      if (list.Items(0)->IsOutgroupMember(i)) outgroup.Add(list.GetOTUName(i));
+    if (FAnalysisInfo->MaxRateRatio > 0) ratio = FAnalysisInfo->MaxRateRatio;
+  } catch (const std::exception& e) {
+    ShowLaunchError(PrefixVelocron, e);
+    return false;
+  }
+  auto launch = TreeExplorerLaunch;
+  auto calibrations = std::make_unique<TCalibrations>();
+  calibrations->Assign(*FCalibrationTimes);
+  FreeAnalysisInfo();
+  launch(*calibrations, outgroup, ratio);
+  return true;
 }
 
 bool TDiviZezoWizard::LaunchBLensAnalysis() {

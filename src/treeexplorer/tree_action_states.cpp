@@ -372,13 +372,8 @@ TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, 
 }
 
 const std::vector<TWaitingCommand>& WaitingCommands() {
-  // "Compute Divizezo" runs through the time-tree wizard; these two still
-  // wait for the window's own calibration and clock steps.
-  static const char* const Times = "Needs the time-tree steps of this window, not part of this program yet";
-  static const std::vector<TWaitingCommand> list = {
-      {"ActionAddCalibration", Times},
-      {"ActionLinearized", Times},
-  };
+  // Every command of the window is built; a command that must wait again joins here.
+  static const std::vector<TWaitingCommand> list = {};
   return list;
 }
 

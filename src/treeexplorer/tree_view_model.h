@@ -212,12 +212,32 @@ class TTreeViewModel {
   // times otherwise. The model keeps the engine. (tree_view_velocron.cpp)
   void SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std::unique_ptr<TVelocronComputer> Engine,
                          bool Calibrated);
-  // Times the shown original tree anew from its branch lengths, anchored on
-  // Calibrations (resolved on that tree), and shows the result on the
-  // time-tree tab; the model keeps a copy of the calibrations. Raises
-  // MsgNoRecalibrationAfterRenaming once a taxon name was edited, and the
-  // engine's reason when it cannot time the tree; nothing shown changes then.
-  void RecalibrateDivizezo(const TCalibrations& Calibrations);
+  // The window's own time tree (Compute Divizezo and its recalibration):
+  // times the shown original tree from its branch lengths (with their
+  // standard errors when VelocronUsesML) and shows them on the time-tree
+  // tab. Without calibrations the times are relative ("Relative Times"),
+  // or counted at the descriptor's fixed evolutionary rate; node
+  // calibrations anchor them ("Divergence Time", the calibrated nodes
+  // marked); tip dates date them (the sampling-time scale). Calibrations
+  // are matched to the tree by their taxa's names. The descriptor (when
+  // there is one) takes the time-tree table, the NEXUS text and a copy of
+  // the calibrations; the model keeps one too. Raises (nothing shown
+  // changes) once a taxon name was edited (MsgNoRecalibrationAfterRenaming),
+  // for a calibration naming a taxon not in the tree, a fixed rate that is
+  // not a positive number, calibrations the likelihood checks refuse, and
+  // with the engine's reason when it cannot time the tree.
+  void ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio = 20);
+  void RecalibrateDivizezo(const TCalibrations& Calibrations) { ComputeDivizezo(&Calibrations); }
+  // The taxa Outgroup become the original tree's outgroup, and the tree is
+  // rooted on it (outgroup at the bottom); an empty list keeps the present
+  // outgroup.
+  void UseOutgroupForTimeTree(const TStringList& Outgroup);
+  // The time tree is computed from the likelihood tree (its standard
+  // errors, its checks of the calibrations); set when a likelihood result
+  // starts a time tree.
+  bool VelocronUsesML = false;
+  // The clock rate of the last time tree counted at a fixed rate.
+  double VelocronRateFactor = 0;
   // Why the Velocron action cannot start on the shown tree ("" when it can);
   // a tree without outgroup in a window without sequence data also makes
   // the action unavailable.
@@ -406,6 +426,10 @@ class TTreeViewModel {
   void ReadSession(std::istream& F, const std::string& FileName, int32_t Version, bool IsExtended);
   // The time-tree box's times, error bounds and axis from VelocronComputer.
   void ConnectVelocronTimes();
+  // ComputeDivizezo's display: Times on the time-tree tab with Engine's
+  // times, the calibrations Used kept and marked.
+  void ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std::unique_ptr<TVelocronComputer> Engine,
+                            std::unique_ptr<TCalibrations> Used, const TStringList& Names);
   // The time-tree box's times, bounds and error bars from TimeTree (kept).
   void ConnectLbsTimes(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
   // After a session with a time tree was read: the engine's links and its

@@ -11,6 +11,7 @@
 #include "analysis/velocron_results.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "platform/dialogs.h"
 #include "common/string_utils.h"
 #include "common/export_kinds.h"
 #include "divtime/correlation_test.h"
@@ -66,6 +67,9 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   const double step = TTreeDrawing::NiceStep(oldest / 5);
   if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
   DivizezoFlags.Include(tttVelocronMain);
+  // A fixed evolutionary rate makes a strict-clock tree: its exports take
+  // the strict-clock layouts.
+  if (VelocronComputer->GetIsStrictClockTree()) DivizezoFlags.Include(tttStrictClocksMain);
 }
 
 void TTreeViewModel::ConnectVelocronTimes() {
@@ -121,27 +125,165 @@ void TTreeViewModel::RestoreVelocronResult() {
   ConnectVelocronTimes();
 }
 
-void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Given) {
+namespace {
+
+constexpr char VelocronPostProcessingLine[] =
+    "  Post Processing ----------------- Estimate Divergence Times (Velocron)";
+
+// Matches each calibration to the timed tree by its taxa's names: the
+// engine reads a node calibration's two taxa and a tip date's taxon as
+// positions in Names.
+void VelocronResolveOnNames(TCalibrations& List, const TStringList& Names) {
+  auto position = [&Names](const std::string& Name) {
+    const int32_t k = Names.IndexOf(Trim(Name));
+    if (k < 0) throw EZovaError("A calibration names a taxon that is not in the tree: " + Name);
+    return k;
+  };
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    TCalibrationTime& c = *List.GetCalibration(i);
+    if (c.IsSamplingTime()) {
+      const std::string name = c.GetNodeName().empty() ? c.NodeA : c.GetNodeName();
+      c.SetNodeId(position(name));
+      continue;
+    }
+    if (Trim(c.NodeA).empty() || Trim(c.NodeB).empty()) continue;
+    c.NodeIDA = position(c.NodeA);
+    c.NodeIDB = position(c.NodeB);
+  }
+}
+
+// The likelihood road checks the calibrations first: a check that leaves
+// no calibration to anchor on is an error, one that only set some aside a
+// warning.
+void VelocronValidateForML(TCalibrations& List, const TStringList& Names, const TTreeData& Tree) {
+  if (List.IsValidated) return;
+  std::string msg;
+  if (List.DoAllValidations(msg, false, Names, Tree)) return;
+  bool anyLeft = false;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    anyLeft = anyLeft || (List.GetCalibration(i)->IsSelected && List.GetCalibration(i)->IsValid);
+  if (!anyLeft) throw EZovaError("Validation of time constraints failed: " + Trim(msg));
+  Dialogs().ShowMessage("TimeConstraints validation warning: " + Trim(msg));
+}
+
+// The information lines of the original tree with the post-processing line
+// as their third line (at their end when there are fewer than two).
+TStringList VelocronInformationLines(const TStringList& Original) {
+  TStringList lines(Original);
+  if (lines.Count() < 2)
+    lines.Add(VelocronPostProcessingLine);
+  else
+    lines.Insert(2, VelocronPostProcessingLine);
+  return lines;
+}
+
+}  // namespace
+
+void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio) {
   if (OriTree->NamesAreChanged) throw EZovaError(MsgNoRecalibrationAfterRenaming);
   if (!HoldsTrees(OriTree)) throw EZovaError("There is no tree to time");
   const int32_t n = OriTree->NoOfOTUs();
-  auto tree = std::make_unique<TTreeData>(n, true, false, false);
+  auto tree = std::make_unique<TTreeData>(n, true, VelocronUsesML && OriTree->GetIsSE(), false);
   OriTree->GetTreeData(*tree, false);
-  for (int32_t i = 0; i < n; ++i) tree->SetIsOutgroupMember(i, OriTree->GetOutgroup(i + 1));
+  tree->SetIsStats(false);
+  if (!VelocronUsesML) tree->SetIsSE(false);
   const TStringList names = OriTree->GetTreeList()->OTUNameList();
   auto calibrations = std::make_unique<TCalibrations>();
-  calibrations->Assign(Given);
+  if (Given) calibrations->Assign(*Given);
+  VelocronResolveOnNames(*calibrations, names);
+  const bool anchored = calibrations->Count() > 0;
+  const bool tipDates = anchored && calibrations->IsSampleTimes();
+  if (anchored && VelocronUsesML) VelocronValidateForML(*calibrations, names, *tree);
+
   auto engine = std::make_unique<TVelocronComputer>();
-  std::unique_ptr<TTreeData> times =
-      engine->ComputeVelocronBLens(*tree, nullptr, names, *calibrations, VelocronComputer->GetMaxRateRatio());
-  if (!times) throw EZovaError("The divizezo analysis failed: " + engine->GetMessages().Text());
+  TStringList table;
+  std::unique_ptr<TTreeData> times;
+  if (tipDates) {
+    TDivTimesArray sampled;
+    calibrations->PrepareSamplingTimeArray(sampled, names);
+    times = engine->ComputeVelocronBLens(*tree, sampled, MaxRateRatio);
+    if (times) {
+      std::vector<std::string> labels;
+      for (int32_t i = n + 1; i < 2 * n; ++i) labels.push_back(OriTree->GetNode(i)->Name);
+      engine->GenerateSampledTimesClockTreeExport(table, names, labels, sampled);
+    }
+  } else if (anchored) {
+    times = engine->ComputeVelocronBLens(*tree, &table, names, *calibrations, MaxRateRatio);
+  } else {
+    times = engine->ComputeVelocronBLens(*tree, &table, names, MaxRateRatio);
+  }
+  if (!times) {
+    const std::string why = Trim(engine->GetMessages().Text());
+    throw EZovaError(why.empty() ? std::string("the times could not be computed") : why);
+  }
+  const bool fixedRate = !anchored && FAnalysisInfo && FAnalysisInfo->UseFixedEvolutionaryRate;
+  if (fixedRate) {
+    // The clock rate per unit of the engine's relative time.
+    const double factor = static_cast<double>(engine->GetTimeFactor());
+    const double rate = FAnalysisInfo->FixedEvolutionaryRate * (std::fabs(factor) < 1e-12 ? 1.0 : factor);
+    if (!(rate > 0) || !std::isfinite(rate)) throw EZovaError("The evolutionary rate is not a positive number");
+    engine->SetStrictClockRate(rate);
+    VelocronRateFactor = rate;
+  }
+  const std::vector<std::string> nexus = engine->GenerateNexusVelocronExport(names, anchored, true, true);
+  ShowComputedDivizezo(std::move(times), std::move(engine), std::move(calibrations), names);
+  TTreeBoxDrawing& box = *VelocronTree;
+  box.TimeUnit = tipDates || anchored ? "Divergence Time" : fixedRate ? "" : "Relative Times";
+  if (FAnalysisInfo) {
+    FAnalysisInfo->VelocronExportLines = std::make_unique<TStringList>(table);
+    VelocronResultsOf(*FAnalysisInfo).NexusExport = TStringList(nexus);
+  }
+}
+
+void TTreeViewModel::UseOutgroupForTimeTree(const TStringList& Outgroup) {
+  if (Outgroup.IsEmpty() || !HoldsTrees(OriTree)) return;
+  for (int32_t i = 1; i <= OriTree->NoOfOTUs(); ++i)
+    OriTree->SetOutgroup(i, Outgroup.IndexOf(OriTree->GetOTUName(i)) >= 0);
+  const bool locked = OriTree->IsRooted;
+  OriTree->IsRooted = false;
+  if (OriTree->GetIsOutgroup()) OriTree->MakeRootByOutgroup(true);
+  OriTree->IsRooted = locked;
+}
+
+void TTreeViewModel::ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std::unique_ptr<TVelocronComputer> Engine,
+                                          std::unique_ptr<TCalibrations> Used, const TStringList& Names) {
+  const bool anchored = Used->Count() > 0;
+  const bool tipDates = anchored && Used->IsSampleTimes();
   auto shown = std::make_unique<TTreeList>();
-  shown->SetOTUNames(names);
+  shown->SetOTUNames(Names);
   shown->SetIsRooted(true);
+<<<<<<< HEAD
+  shown->SetInformation(VelocronInformationLines(OriTree->GetTreeList()->Information()));
+  shown->Add(std::move(Times));
+  // Subtree colours of an earlier time tree belong to its node numbers.
+  VelocronTree->ResetMem();
+  SetVelocronResult(std::move(shown), std::move(Engine), anchored && !tipDates);
+  TTreeBoxDrawing& box = *VelocronTree;
+  box.ShowHeightErrBar = false;
+  box.ShowScale = false;
+  box.IsSamplingTimes = tipDates;
+  box.ShowSamplingTimeScale = tipDates;
+  box.IsLinearized = !tipDates;
+  box.ShowCalibratedNodeMarkers = anchored && !tipDates;
+  if (anchored && !tipDates) box.UpdateCalibratedNodes(Used.get(), false);
+  if (FAnalysisInfo) {
+    auto copy = std::make_unique<TCalibrations>();
+    copy->Assign(*Used);
+    FAnalysisInfo->SetCalibrations(anchored ? std::move(copy) : nullptr);
+  }
+  Calibrations = std::move(Used);
+=======
   shown->Add(std::move(times));
+  DivizezoFlags.Exclude(tttStrictClocksMain).Exclude(tttStrictClocksLocal);
   SetVelocronResult(std::move(shown), std::move(engine), true);
   Calibrations = std::move(calibrations);
+>>>>>>> hCE
   DivizezoFlags.Include(tttVelocronLocal);
+  DivizezoFlags.Exclude(tttStrictClocksLocal);
+  DivizezoFlags.Exclude(tttStrictClocksMain);
+  VelocronUnavailable = true;
+  SetTree(VelocronTree);
+  if (box.GetIsOutgroup()) ColorOutgroupCluster(0xC0C0C0);
 }
 
 namespace {

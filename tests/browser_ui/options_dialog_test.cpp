@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "browser/help_context.h"
 #include "browser/help_files.h"
 #include "browser/html_options.h"
 #include "browser/ui/browser_services.h"

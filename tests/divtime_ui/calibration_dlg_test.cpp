@@ -15,12 +15,16 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "calibration_window_fixture.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
+#include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/calibration_tree.h"
 #include "trees/tree_data.h"
@@ -135,6 +139,119 @@ TEST(CalibrationParams, TheFieldsAreCheckedBeforeAnythingChanges) {
   }
   EXPECT_EQ(c.GetMinTime(), 4);
   EXPECT_EQ(c.GetMaxTime(), 4);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The documented example lines of the calibration format, in a tree that
+// holds their taxa.
+constexpr char CalibrationLinesTree[] =
+    "(((('Homo sapiens':1,'Pan troglodytes':1):2,(A:1.5,B:1.5):1.5):1,(seq1:3.5,C:3.5):0.5):1,OUT:5);";
+constexpr char PrimatesLine[] =
+    "!MRCA='Homo-Pan' TaxonA='Homo sapiens' TaxonB='Pan troglodytes' MinTime=6.00000000 MaxTime=8.00000000 "
+    "calibrationName='primates';";
+constexpr char DensityLine[] = "!MRCA='A-B' TaxonA='A' TaxonB='B' Distribution=normal mean=10.00000000 stddev=1.00000000;";
+constexpr char TipDateLine[] = "!Taxon='seq1' Time=2,009.50000000";
+constexpr char ImportError[] = "An error occurred while parsing calibration data: ";
+
+// Files imported through the window's Import command, from a case table:
+// the documented lines come in, export and save as they stand; a file the
+// reader refuses, one naming a taxon not in the tree (the message names it),
+// one mixing tip dates
+// with node calibrations and one that cannot be read add nothing and say
+// why.
+TEST(CalibrationWindow, FilesImportedFromTheMenuAllOrNothingThenExportedAndSaved) {
+  struct TImportCase {
+    TCalibrationTarget Target;
+    std::vector<std::string> Lines;  // empty: no file
+    int Rows;
+    std::vector<std::string> Exported;
+    std::string Message;  // the start of the message shown ("": none)
+    const char* Why;
+  } cases[] = {
+      // The density gets the name of its split.
+      {ctInternalNode,
+       {PrimatesLine, DensityLine},
+       2,
+       {PrimatesLine, std::string(DensityLine).insert(std::strlen(DensityLine) - 1, " calibrationName='A-B-split'")},
+       "",
+       "node calibrations"},
+      // One tip date where every taxon needs one: added, but marked invalid.
+      {ctLeafNode,
+       {TipDateLine},
+       1,
+       {TipDateLine},
+       "Problems were encountered when validating calibrations. Invalid sample time",
+       "a tip date"},
+      {ctInternalNode,
+       {PrimatesLine, "!MRCA='x' TaxonA='A' TaxonB='A' MinTime=1 MaxTime=2;"},
+       0,
+       {},
+       std::string(ImportError) + "TaxonB refers to the same name as Taxon A",
+       "a line the reader refuses"},
+      {ctInternalNode,
+       {PrimatesLine, "!MRCA='x' TaxonA='Gorilla' TaxonB='A' MinTime=1 MaxTime=2;"},
+       0,
+       {},
+       std::string(ImportError) + "Invalid taxon name 'Gorilla",
+       "a taxon not in the tree"},
+      {ctInternalNode, {PrimatesLine, TipDateLine}, 0, {}, ImportError, "tip dates with node calibrations"},
+      {ctInternalNode, {}, 0, {}, ImportError, "no such file"},
+  };
+  test::TTempDir dir;
+  for (const TImportCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TScopedRecordingFileDialogs files;
+    TWindow w(c.Target, CalibrationLinesTree);
+    const std::string file = dir / "import.txt";
+    std::filesystem::remove(file);
+    if (!c.Lines.empty()) {
+      std::ofstream out(file);
+      for (const std::string& l : c.Lines) out << l << "\n";
+    }
+    files.PushAnswer(file);
+    w.Dlg.Action("LoadDataAction")->trigger();
+    QListWidget* list = c.Target == ctLeafNode ? w.Dlg.TipList : w.Dlg.NodeList;
+    EXPECT_EQ(list->count(), c.Rows);
+    EXPECT_EQ(w.Dlg.Editor().GetNumCalibrations(), c.Rows);
+    const auto shown = w.Dialogs.Shown();
+    if (c.Message.empty()) {
+      EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown.back().Msg);
+    } else {
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back().Msg.rfind(c.Message, 0), 0u) << shown.back().Msg;
+    }
+    if (c.Rows == 0) {
+      EXPECT_TRUE(w.Box->CalibratedNodeIndices.empty());
+      continue;
+    }
+    // Exported and saved, the lines are the file's.
+    std::vector<std::string> exported;
+    w.Dlg.Editor().OpenTextPage = [&](const std::vector<std::string>& L, const std::string&) { exported = L; };
+    w.Dlg.Action("ExportCalibrationDataAction")->trigger();
+    EXPECT_EQ(exported, c.Exported);
+    if (c.Target == ctLeafNode) {
+      EXPECT_EQ(w.Dlg.SampleTimeEdit->text().toStdString(), "2009.50");
+      continue;
+    }
+    EXPECT_EQ(w.Box->CalibratedNodeIndices.size(), 2u);
+    test::Shot(w.Dlg, "calibration_editor_imported");
+    w.Dlg.Editor().SetDisplayMode(cdmJustGeneratingCalibrations);
+    int done = 0;
+    w.Dlg.Editor().DoneCallBack = [&] { ++done; };
+    const std::string saved = dir / "calibrations.txt";
+    w.Dialogs.PushReply(mrYes);
+    files.PushAnswer(saved);
+    QTest::mouseClick(w.Dlg.OkButton, Qt::LeftButton);
+    EXPECT_EQ(done, 1) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+    TStringList back;
+    back.LoadFromFile(saved);
+    EXPECT_EQ(back.ToVector(), c.Exported);
+  }
 }
 
 }  // namespace

@@ -34,16 +34,17 @@ inline std::string Woodmouse() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The window with a woodmouse tree box lent to it, as a Tree Explorer lends it.
+// The window with a woodmouse tree box (or another tree) lent to it, as a
+// Tree Explorer lends it.
 struct TCalibrationWindow {
   TScopedRecordingDialogs Dialogs;
   TCalibrationDlg Dlg;
   TTreeBox* Box = new TTreeBox(nullptr, tttOriTree);
   TCalibrationTreeBox Tree{*Box};
   std::vector<std::string> Saved;
-  explicit TCalibrationWindow(TCalibrationTarget Target = ctInternalNode) {
+  explicit TCalibrationWindow(TCalibrationTarget Target = ctInternalNode, const std::string& Newick = Woodmouse()) {
     auto list = std::make_unique<TTreeList>();
-    EXPECT_TRUE(list->ImportFromNewick(Woodmouse()));
+    EXPECT_TRUE(list->ImportFromNewick(Newick));
     EXPECT_TRUE(Box->SetTreeList(std::move(list), true));
     Box->SetPixelsPerOTU(24);
     Dlg.SetCalibrationType(Target);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,10 +22,13 @@
 #include "app/shell/time_tree_commands.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
+#include "divtime/chronora_lookups.h"
+#include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
+#include "treedraw/ui/tree_box.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -303,9 +307,11 @@ TEST_F(WizardWindow, QuitHidesTheWindowAndFreesTheRun) {
 namespace zova {
 namespace {
 
-// A Tree Explorer's Compute Divizezo: the wizard times the shown tree, so
-// its first step is the outgroup; Skip goes straight to Execute.
-TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
+// A Tree Explorer's Compute Divizezo: the wizard asks for the outgroup of
+// the shown tree and its calibrations and hands them back to the window,
+// which times its tree itself: no run starts. Quitting instead tells the
+// window once.
+TEST_F(WizardWindow, ATreeExplorerStartHandsTheOutgroupAndCalibrationsBack) {
   std::unique_ptr<IDiviZezoWizard> w = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
   auto* f = dynamic_cast<TDiviZezoWizardForm*>(w.get());
   ASSERT_NE(f, nullptr);
@@ -313,8 +319,23 @@ TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
   std::ifstream in(LengthsFile);
   std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(shown.ImportFromNewick(newick));
+  struct TLaunched {
+    int Calls = 0, Cancels = 0;
+    int32_t Calibrations = -1;
+    TStringList Outgroup;
+    long double Ratio = 0;
+  } got;
+  TTreeExplorerTimeTree start;
+  start.Trees = &shown;
+  start.Launch = [&got](const TCalibrations& C, const TStringList& Out, long double Ratio) {
+    ++got.Calls;
+    got.Calibrations = C.Count();
+    got.Outgroup = Out;
+    got.Ratio = Ratio;
+  };
+  start.Cancelled = [&got] { ++got.Cancels; };
   w->SetUsrOperation(dtdoVelocronBLens);
-  w->StartFromTree(shown);
+  ASSERT_TRUE(w->StartFromTreeExplorer(start));
   w->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
   EXPECT_EQ(f->ProcessStep(), ttpsDoOutgroup);
@@ -330,14 +351,113 @@ TEST_F(WizardWindow, ATreeExplorerStartTimesTheShownTree) {
   ASSERT_EQ(f->ProcessStep(), ttpsLaunchAnalysis);
   Shot(*f, "wizard_tree_explorer_start");
   QTest::mouseClick(f->LaunchBtn, Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 30000)) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowVelocronBLenResults");
-  // A tree without lengths is refused at once.
+  ASSERT_EQ(got.Calls, 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(got.Calibrations, 0);
+  ASSERT_EQ(got.Outgroup.Count(), 1);
+  EXPECT_EQ(got.Outgroup[0], "No0908S");
+  EXPECT_EQ(static_cast<double>(got.Ratio), 20.0);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(f->Wizard().AnalysisInfo(), nullptr) << "the wizard's run goes at the launch";
+  f->close();
+  EXPECT_EQ(got.Cancels, 0) << "a launched wizard is not cancelled afterwards";
+  EXPECT_TRUE(Recorder.Trees.empty()) << "the window times its tree: no run";
+
+  // Quit without a launch tells the window once.
+  std::unique_ptr<IDiviZezoWizard> quit = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
+  TLaunched other;
+  start.Launch = [&other](const TCalibrations&, const TStringList&, long double) { ++other.Calls; };
+  start.Cancelled = [&other] { ++other.Cancels; };
+  ASSERT_TRUE(quit->StartFromTreeExplorer(start));
+  quit->Show();
+  auto* q = dynamic_cast<TDiviZezoWizardForm*>(quit.get());
+  q->close();
+  q->close();
+  EXPECT_EQ(other.Cancels, 1);
+  EXPECT_EQ(other.Calls, 0);
+
+  // A tree without lengths is refused at once, and the window told.
   std::unique_ptr<IDiviZezoWizard> bare = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
   TTreeList plain;
   ASSERT_TRUE(plain.ImportFromNewick("((a,b),(c,(d,e)));"));
-  bare->StartFromTree(plain);
+  TLaunched refused;
+  start.Trees = &plain;
+  start.Cancelled = [&refused] { ++refused.Cancels; };
+  EXPECT_FALSE(bare->StartFromTreeExplorer(start));
   EXPECT_EQ(Messages().back(), std::string(MsgTreeLoadError) + MsgNoBranchLengths);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refused.Cancels == 1; }, 5000));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The calibration step's editor: its tree view commands act on the tree
+// the wizard lent it, and the service records it maps stay with the run's
+// descriptor, each carrying its taxon's species name.
+TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < all->GetNoOfOtus(); ++i)
+    if ((*all)[i]->GetName() == "No0909S") (*all)[i]->SetSpName("Apodemus sylvaticus");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  bool checked = false;
+  f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+    checked = true;
+    auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+    ASSERT_NE(box, nullptr);
+    TCalibrationEditor& e = Dlg.Editor();
+    // Auto-size gave the taxa room.
+    EXPECT_GE(box->GetPixelsPerOTU(), 24);
+    // Swap exchanges the focused node's two lineages.
+    const int32_t node = box->FindMRCA("No0909S", "No0912S");
+    box->FocusOnNode(node);
+    const int32_t before = box->GetNode(node)->Des1->Index;
+    Dlg.Action("ViewSwapAction")->trigger();
+    EXPECT_NE(box->GetNode(node)->Des1->Index, before);
+    Dlg.Action("ViewTopologyAction")->trigger();
+    EXPECT_TRUE(box->GetTopologyOnly());
+    Dlg.Action("ViewNodeIdsAction")->trigger();
+    EXPECT_TRUE(box->GetShowNodeIds());
+    Files.PushAnswer("Nobody");
+    Dlg.Action("ViewFindAction")->trigger();
+    EXPECT_EQ(Messages().back(), "No taxon name contains \"Nobody\"");
+    Dlg.Action("ViewInfoAction")->trigger();
+    EXPECT_EQ(Messages().back().rfind("No. of Taxa: 8", 0), 0u) << Messages().back();
+    // Two taxa mapped to the service: the descriptor keeps them.
+    TChronoraTaxonData r;
+    for (const auto& [name, id] : {std::pair{"No0909S", 10129}, std::pair{"No0912S", 10130}}) {
+      r.OtuIndex = e.OtuNames().IndexOf(name);
+      r.OtuName = name;
+      r.NcbiId = id;
+      r.ChronoraName = std::string("Apodemus ") + name;
+      e.Chronora().UpdateChronoraTaxonData(r);
+    }
+    const TAnalysisInfo* info = f.Wizard().AnalysisInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ChronoraTaxonDataCount(), 2);
+    box->FocusOnNode(node);
+    const std::unique_ptr<TChronoraMap> map = e.Chronora().GetChronoraMapForFocusedNode();
+    ASSERT_EQ(map->GetCount(), 2);
+    for (int32_t i = 0; i < map->GetCount(); ++i)
+      EXPECT_EQ(map->GetItems(i)->SpeciesName, map->GetItems(i)->OtuName == "No0909S" ? "Apodemus sylvaticus" : "");
+    Shot(Dlg, "wizard_calibration_editor_commands");
+    QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.CancelButton, Qt::LeftButton); });
+  };
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoOutgroup);
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoCalibrations);
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  QTest::qWait(100);
+  EXPECT_TRUE(checked);
+  // Quit in the editor: back at the calibration step, the records kept.
+  EXPECT_EQ(f.ProcessStep(), ttpsDoCalibrations);
+  ASSERT_NE(f.Wizard().AnalysisInfo(), nullptr);
+  EXPECT_EQ(f.Wizard().AnalysisInfo()->ChronoraTaxonDataCount(), 2);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -357,10 +358,24 @@ void TDiviZezoWizardForm::RunCommand(TWizardCommand Command, const char* Prefix,
   }
 }
 
+bool TDiviZezoWizardForm::StartFromTreeExplorer(const TTreeExplorerTimeTree& Start) {
+  if (!Start.Trees) return false;
+  FTreeExplorerCancelled = Start.Cancelled;
+  FWizard.TreeExplorerLaunch = [this, launch = Start.Launch](const TCalibrations& Calibrations,
+                                                             const TStringList& Outgroup, long double Ratio) {
+    FLaunched = true;
+    FTreeExplorerCancelled = nullptr;
+    if (launch) launch(Calibrations, Outgroup, Ratio);
+  };
+  return FWizard.StartFromTree(*Start.Trees);
+}
+
 void TDiviZezoWizardForm::Launch() {
   if (RemoveFromTray) RemoveFromTray();
   hide();
-  FWizard.LaunchAnalysis();
+  // A Tree Explorer waits hidden for its times: a launch refused here ends
+  // the wizard, which gives the window back.
+  if (!FWizard.LaunchAnalysis() && FTreeExplorerCancelled) Quit();
 }
 
 void TDiviZezoWizardForm::Quit() {
@@ -371,6 +386,11 @@ void TDiviZezoWizardForm::Quit() {
   FWizard.Quit();
   hide();
   FQuitting = false;
+  // Last: the Tree Explorer may let this window go once it has returned.
+  if (std::function<void()> cancelled = std::move(FTreeExplorerCancelled); cancelled && !FLaunched) {
+    FTreeExplorerCancelled = nullptr;
+    cancelled();
+  }
 }
 
 void TDiviZezoWizardForm::Reset() {
@@ -424,6 +444,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->SetTreeWidth(320);
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
   e.SetAnalysisTaxa(names, false);
+  // Service look-ups are kept in the run's descriptor, with its species names.
+  ConnectCalibrationEditorToAnalysis(e, Wizard.AnalysisInfo());
   e.SetTreeData(*Trees.Items(0), names);
   dlg->PlaceTree(FCalibrationTree);
   LendTreeToCalibrationEditor(e, FCalibrationTreeView.get());
@@ -435,6 +457,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
   // Tip dates read from the taxon names, by the rule the user gives.
   dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
+  dlg->OnTreeCommand = [this](const std::string& Command) { RunCalibrationTreeCommand(Command); };
   TDiviZezoWizard* w = &Wizard;
   e.DoneCallBack = [this, w, dlg] {
     w->CalibrationsDone(dlg->Editor().GetCalibrations());
@@ -449,6 +472,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   dlg->show();
   FCalibrationTree->Refresh();
   if (!tipDates) dlg->ShowWelcomeMsg();
+  FitCalibrationTree();
   if (OnCalibrationEditorOpened) OnCalibrationEditorOpened(*dlg);
 }
 
@@ -458,6 +482,7 @@ void TDiviZezoWizardForm::CalibrationEditorClosed() {
   if (!dlg) return;
   FCalibrationDlg = nullptr;
   dlg->hide();
+  ConnectCalibrationEditorToAnalysis(dlg->Editor(), nullptr);
   LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
   TTreeBox* tree = FCalibrationTree;
   FCalibrationTree = nullptr;
@@ -473,6 +498,7 @@ void TDiviZezoWizardForm::CloseCalibrationEditor() {
   if (!FCalibrationDlg) return;
   TCalibrationDlg* dlg = FCalibrationDlg;
   FCalibrationDlg = nullptr;
+  ConnectCalibrationEditorToAnalysis(dlg->Editor(), nullptr);
   LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
   dlg->TakeTree();
   delete FCalibrationTree;

@@ -49,7 +49,7 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   void InitAnalysisInfo() override { FWizard.InitAnalysisInfo(); }
   void UpdateView(TTtProcessStep Step) override;
   void Show() override;
-  void StartFromTree(const TTreeList& Trees) override { FWizard.StartFromTree(Trees); }
+  bool StartFromTreeExplorer(const TTreeExplorerTimeTree& Start) override;
 
   TDiviZezoWizard& Wizard() { return FWizard; }
   TTtProcessStep ProcessStep() const { return FProcessStep; }
@@ -115,6 +115,9 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   void Reset();
   void Launch();
   void CalibrationEditorClosed();
+  // The calibration editor's tree view commands, on the tree lent to it.
+  void RunCalibrationTreeCommand(const std::string& Command);
+  void FitCalibrationTree();
 
   TDiviZezoWizard FWizard;
   TTtProcessStep FProcessStep = ttpsLoadTree;
@@ -122,6 +125,9 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   QVBoxLayout* FStack = nullptr;
   bool FCalibrationsSkipped = false;
   bool FQuitting = false;
+  // A Tree Explorer's start: told once when the wizard ends without a launch.
+  std::function<void()> FTreeExplorerCancelled;
+  bool FLaunched = false;
   // The calibration step's editor and the tree lent to it.
   TCalibrationDlg* FCalibrationDlg = nullptr;
   TTreeBox* FCalibrationTree = nullptr;

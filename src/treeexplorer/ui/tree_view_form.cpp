@@ -1050,6 +1050,10 @@ void TTreeViewForm::changeEvent(QEvent* Event) {
 void TTreeViewForm::OnTreeMouseUp(TTreeBox* Box, Qt::MouseButton Button, int32_t X, int32_t Y) {
   if (FormIsClosing) return;
   RunGuarded("Oh no! An error occurred in the mouse up procedure: ", [&] {
+    if (TreeLentToCalibrationDlg(Box)) {
+      CalibrationTreeMouseUp(Button, X, Y);
+      return;
+    }
     if (Button == Qt::RightButton) {
       Box->FocusOnPoint(TPoint{X, Y});
       Action("ActionEditTaxonName")->setEnabled(Box->NameFocused());

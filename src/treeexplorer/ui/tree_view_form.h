@@ -57,6 +57,8 @@ namespace zova {
 
 class IDiviZezoWizard;
 class TCalibrationDlg;
+class TCalibrationEditor;
+class TStringList;
 class TCalibrationTreeBox;
 class TCalibrations;
 class ITreeNameSearchTarget;
@@ -123,7 +125,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void RefreshCaption() override;
   void CheckComputeMPBLens() override;
   void ActionAncStateShowAllExecute() override;
-  void ActionLinearizedExecute() override {}
+  void ActionLinearizedExecute() override;
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;
   void ActionDataCoverageDisplayExecute() override;
@@ -342,15 +344,37 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ShowFindDlg(bool LabelledNodes);
   void EditGroupName();
   void SortAction(bool Balanced);
-  // Compute Divizezo: the preconditions, then the time-tree wizard.
+  // tree_view_form_divizezo.cpp
+  // Compute Divizezo: the preconditions, then the time-tree wizard on the
+  // shown tree (the window hides until the wizard launches or ends).
   void ActionVelocronExecute();
+  // The wizard's launch: the outgroup marked, the window's own time tree
+  // computed and shown; a failure is said and leaves the original tree shown.
+  void LaunchDivizezoAnalysis(const TCalibrations& Calibrations, const TStringList& Outgroup,
+                              long double MaxRateRatio);
+  // The wizard ended without a launch: the window comes back as it was.
+  void CancelDivizezoAnalysis();
+  // Frees the wizard once the handler it may be in has returned.
+  void ReleaseDiviZezoWizard();
+  void ShowComputedDivizezo();
   // Recalibrate Divizezo: the original tree goes to the calibration editor;
   // its Finished times the tree anew on the calibrations and shows the time
   // tree, its Quit gives the tree back.
   void ActionRecalibrateDivizezoExecute();
   void RecalibrateFromEditor(const TCalibrations& Calibrations);
+  TCalibrationEditor& EnsureCalibrationDlg();
+  const TCalibrations* ShownCalibrations() const;
   void MoveTreeToCalibrationDlg();
   void RetrieveTreeFromCalibrationDlg();
+  bool TreeLentToCalibrationDlg(const TTreeBox* Box) const;
+  void CalibrationTreeMouseUp(Qt::MouseButton Button, int32_t X, int32_t Y);
+  // Calibrate the Selected Node: a calibration on the focused node of the
+  // tree lent to the editor (an inner node, or a leaf for tip dates).
+  void ActionAddCalibrationExecute();
+  // Export Calibrations: the calibrations of the shown time tree (or those
+  // being edited) as a text page.
+  void ActionExportCurrentTreeCalibrationsExecute();
+  int32_t FHeightBeforeDivizezo = 0;
   // tree_view_form_files.cpp
   // True when the session was written (false: the user cancelled the file
   // dialog, or the write failed and was reported).

@@ -131,7 +131,9 @@ void TTreeViewForm::CreateFileActions() {
       Dialogs().ShowMessage("Oh no! An error occured when trying to export the clock tree.");
     }
   })->setToolTip("Export the current divizezo to a Nexus file");
-  AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", {});
+  AddAction("ActionExportCurrentTreeCalibrations", "Export &Calibrations", [this] {
+    ActionExportCurrentTreeCalibrationsExecute();
+  })->setToolTip("Export divizezo calibrations to a text file");
   AddAction(
       "ActionQuit", "&Quit Tree Explorer", [this] { close(); }, QKeySequence("Ctrl+Q"));
 }
@@ -392,11 +394,12 @@ void TTreeViewForm::CreateTimeTreeActions() {
 void TTreeViewForm::CreateComputeActions() {
   AddAction("ActionCondensed", "Compute &Condensed Tree", {}, {}, true);
   AddAction("ActionConsensus", "Compute Con&sensus Tree", {}, {}, true);
-  AddAction("ActionLinearized", "Linearized Tree", {}, {}, true);
+  AddAction("ActionLinearized", "Linearized Tree", [this] { ActionLinearizedExecute(); }, {}, true);
   AddAction("ActionVelocron", "Compute &Divizezo", [this] { ActionVelocronExecute(); }, {}, true);
   AddAction("ActionRecalibrateDivizezo", "&Recalibrate Divizezo", [this] { ActionRecalibrateDivizezoExecute(); })
       ->setToolTip("Recalibrate the divizezo");
-  AddAction("ActionAddCalibration", "&Calibrate the Selected Node", {});
+  AddAction("ActionAddCalibration", "&Calibrate the Selected Node", [this] { ActionAddCalibrationExecute(); })
+      ->setToolTip("Calibrate the selected node");
   CreateTimeTreeActions();
   AddAction("ActionLaunchGeneDupsSearch", "Find &Gene Duplications", [this] { ActionLaunchGeneDupsSearchExecute(); });
   AddAction(
@@ -643,6 +646,13 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     f.CaptionViewerExists = CaptionViewer != nullptr && CaptionViewer->isEnabled();
     f.CaptionPanelVisible = FCaptionPanel && FCaptionPanel->isVisibleTo(this);
     if (CaptionWindow) f.CaptionWindowVisible = CaptionWindow->isVisible();
+    // The calibrations the editor would export: those being edited, else the
+    // shown time tree's.
+    f.IsCalibrating = TreeLentToCalibrationDlg(OriTree);
+    if (f.IsCalibrating)
+      f.NumCalibrationsInEditor = FCalibrationDlg->Editor().GetNumCalibrations();
+    else if (const TCalibrations* shown = ShownCalibrations())
+      f.NumCalibrationsInEditor = shown->Count();
     // Check marks the rules do not set stay as the commands left them (a
     // mouse tool, the resize mode, the information window).
     for (int i = 0; i < TreeActionCount; ++i)
@@ -1011,108 +1021,6 @@ void TTreeViewForm::ShowSubtreeWindow() {
   w->DisableCaption();
   w->FTreesChangedOnShow = true;
   w->Show();
-}
-
-// The wizard that times the tree comes with its own module; until it is
-// installed the command says so.
-void TTreeViewForm::ActionVelocronExecute() {
-  const std::string refusal = FModel->VelocronActionRefusal();
-  if (!refusal.empty()) {
-    Dialogs().ShowMessage(refusal);
-    return;
-  }
-  std::unique_ptr<IDiviZezoWizard> wizard = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
-  if (!wizard) {
-    Dialogs().MessageDlg(MsgDiviZezoWizardNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
-    return;
-  }
-  wizard->SetUsrOperation(dtdoVelocronBLens);
-  // The wizard times the tree shown here.
-  if (Tree() && Tree()->GetTreeList()) wizard->StartFromTree(*Tree()->GetTreeList());
-  wizard->Show();
-  // The previous wizard goes with what it started.
-  FDiviZezoWizard = std::move(wizard);
-}
-
-// ---- recalibration ----
-
-void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
-  if (OriTree->NamesAreChanged) {
-    Dialogs().ShowMessage(MsgNoRecalibrationAfterRenaming);
-    return;
-  }
-  try {
-    if (!FCalibrationDlg) {
-      FCalibrationDlg = new TCalibrationDlg(this);
-      FCalibrationDlg->setWindowFlag(Qt::Window);
-    }
-    TCalibrationEditor& editor = FCalibrationDlg->Editor();
-    const int32_t n = OriTree->NoOfOTUs();
-    const TStringList names = OriTree->GetTreeList()->OTUNameList();
-    TTreeData tree(n, true, false, false);
-    OriTree->GetTreeData(tree, false);
-    for (int32_t i = 0; i < n; ++i) tree.SetIsOutgroupMember(i, OriTree->GetOutgroup(i + 1));
-    // The calibrations of the shown time tree: the window's own, else the run's.
-    const TAnalysisInfo* info = FModel->AnalysisInfo();
-    const TCalibrations* shown = FModel->Calibrations ? FModel->Calibrations.get()
-                                 : info && info->HasCalibrations() ? info->Calibrations
-                                                                   : nullptr;
-    const bool tipDates = shown && shown->IsSampleTimes();
-    editor.DrivenByWizard = false;
-    editor.SetDisplayMode(cdmAfterConstructTree);
-    editor.SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
-    FCalibrationDlg->SetCalibrationType(tipDates ? ctLeafNode : ctInternalNode);
-    editor.SetAnalysisTaxa(names, false);
-    // The tree last: it sizes the node numbering of the list just taken.
-    if (shown) editor.SetCalibrations(*shown);
-    editor.SetTreeData(tree, names);
-    editor.SaveChangesCallBack = [this](TCalibrations& Calibrations) { RecalibrateFromEditor(Calibrations); };
-    editor.CancelCallBack = [this] {
-      RetrieveTreeFromCalibrationDlg();
-      Show();
-    };
-    if (TreeInfoForm->isVisible()) TreeInfoForm->hide();
-    ShowOriTree();
-    MoveTreeToCalibrationDlg();
-    FCalibrationDlg->UpdateView();
-    FCalibrationDlg->show();
-    if (!tipDates) FCalibrationDlg->ShowWelcomeMsg();
-    hide();
-  } catch (const std::exception& E) {
-    RetrieveTreeFromCalibrationDlg();
-    Show();
-    Dialogs().ShowMessage(std::string("Application error occurred when recalibrating the divizezo: ") + E.what());
-  }
-}
-
-void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
-  RetrieveTreeFromCalibrationDlg();
-  if (FCalibrationDlg) FCalibrationDlg->hide();
-  OriTree->ShowCalibratedNodeMarkers = false;
-  Show();
-  RunGuarded("Oh no! The divizezo analysis failed: ", [this, &Calibrations] {
-    FModel->RecalibrateDivizezo(Calibrations);
-    InitForm();
-    ShowVelocronTree();
-    AdjustTreeForBestFitToWindow(true);
-  });
-}
-
-void TTreeViewForm::MoveTreeToCalibrationDlg() {
-  if (FCalibrationTree || !FCalibrationDlg) return;
-  FCalibrationTree = std::make_unique<TCalibrationTreeBox>(*OriTree);
-  LendTreeToCalibrationEditor(FCalibrationDlg->Editor(), FCalibrationTree.get());
-  FBoxes->removeWidget(OriTree);
-  FCalibrationDlg->PlaceTree(OriTree);
-}
-
-void TTreeViewForm::RetrieveTreeFromCalibrationDlg() {
-  if (!FCalibrationTree || !FCalibrationDlg) return;
-  LendTreeToCalibrationEditor(FCalibrationDlg->Editor(), nullptr);
-  FCalibrationDlg->TakeTree();
-  FBoxes->insertWidget(0, OriTree);
-  FCalibrationTree.reset();
-  OriTree->Refresh();
 }
 
 }  // namespace zova

@@ -1,0 +1,230 @@
+// A likelihood tree timed from its Tree Explorer through the real time-tree
+// wizard, offscreen: the first eight woodmouse sequences fitted by JC on a
+// fixed tree; Compute Divizezo, the outgroup No0908S, no calibrations,
+// Execute. The window's relative times are checked against the times of
+// phangorn's fitted lengths on the same tree
+// (tests/fixtures/treeexplorer/make_ml_time_tree_fixture.R); the engine that
+// turns lengths into relative times is checked against ape elsewhere.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/analysis_info.h"
+#include "analysis/dist_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "divtime/velocron_computer.h"
+#include "mlanalysis/ml_tree_analyze_thread.h"
+#include "platform/recording_dialogs.h"
+#include "results/summary/analysis_summary.h"
+#include "timewizard/ui/divizezo_wizard_form.h"
+#include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+constexpr char MlTimeTreeNewick[] = "(((No0909S,No0912S),No305),(No304,No306),((No0906S,No0910S),No0908S));";
+
+std::string MlTimeTreeFixture(const std::string& Name) {
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/" + Name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The first eight woodmouse sequences and their names, in file order.
+void MlTimeTreeSequences(TStringList& Seqs, TStringList& Names) {
+  std::istringstream in(MlTimeTreeFixture("app/woodmouse.fas"));
+  std::vector<std::string> read;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>') {
+      if (Names.Count() == 8) break;
+      Names.Add(line.substr(1));
+      read.emplace_back();
+    } else if (!read.empty()) {
+      read.back() += line;
+    }
+  }
+  for (const std::string& s : read) Seqs.Add(s);
+}
+
+// The likelihood result the user-tree thread leaves: JC, every length fitted.
+std::unique_ptr<TAnalysisInfo> MlTimeTreeResult(TStringList& Seqs) {
+  auto info = std::make_unique<TAnalysisInfo>();
+  MlTimeTreeSequences(Seqs, info->MyOtuNames);
+  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
+  info->MySeqStrings = &Seqs;
+  info->NoOfSeqs = Seqs.Count();
+  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
+  info->MyUserNewickTree = MlTimeTreeNewick;
+  info->MyDistPack = std::make_unique<TDistPack>();
+  info->MyDistPack->AddType(gdOneNuc);
+  info->MyDistPack->AddType(gdJukesCantor);
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttUserTree);
+  info->MyTreePack->AddType(ttBLens);
+  info->MyTreePack->AddType(ttML);
+  info->MyTreePack->SearchLevel = 3;
+  info->NumberOfThreads = 1;
+  info->MLSearchFilter = -1;
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->SetAnalysisInfo(info.get());
+  info->SetARP(progress.get());
+  TMLTreeAnalyzeThread thread(nullptr);
+  thread.FreeOnTerminate = false;
+  thread.DoOptimizeBLens = true;
+  thread.SetProgressDlg(progress.get());
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
+  info->SetARP(nullptr);
+  return info;
+}
+
+// Taxa below box node Index, sorted and comma-joined.
+std::set<std::string> MlTimeTreeTaxa(const TTreeBoxDrawing& Box, int32_t Index) {
+  std::set<std::string> names;
+  std::vector<TpNode> todo{Box.GetNode(Index)};
+  while (!todo.empty()) {
+    TpNode n = todo.back();
+    todo.pop_back();
+    if (n->IsOTU)
+      names.insert(Box.GetOTUName(n->Index));
+    else
+      todo.insert(todo.end(), {n->Des1, n->Des2});
+  }
+  return names;
+}
+
+std::string MlTimeTreeKey(const std::set<std::string>& Taxa) {
+  std::string key;
+  for (const auto& s : Taxa) key += (key.empty() ? "" : ",") + s;
+  return key;
+}
+
+TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLengths) {
+  TScopedRecordingDialogs dialogs;
+  InstallDiviZezoWizardFactory(nullptr, nullptr);
+  std::vector<TTreeViewForm*> windows;
+  TTreeViewWindowFactory previous = SetTreeViewWindowFactory([&windows]() -> ITreeViewWindow* {
+    windows.push_back(new TTreeViewForm(nullptr, true));
+    return windows.back();
+  });
+  TStringList seqs;
+  ShowMLTree(MlTimeTreeResult(seqs));
+  ASSERT_EQ(windows.size(), 1u);
+  TTreeViewForm& w = *windows[0];
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(w.Model().IsML());
+
+  // phangorn's lengths, by the taxa on the side of each branch without No0908S.
+  std::map<std::string, double> phangorn;
+  {
+    std::istringstream in(MlTimeTreeFixture("treeexplorer/woodmouse8_jc_lengths.txt"));
+    std::string key;
+    double value = 0;
+    while (in >> key >> value)
+      if (key != "lnL") phangorn[key] = value;
+  }
+  const int32_t n = w.OriTree->NoOfOTUs();
+  ASSERT_EQ(n, 8);
+  // Without the main window's data the tree needs its outgroup marked.
+  for (int32_t i = 1; i <= n; ++i) w.OriTree->SetOutgroup(i, w.OriTree->GetOTUName(i) == "No0908S");
+  w.Action("ActionVelocron")->setEnabled(true);
+  w.Action("ActionVelocron")->trigger();
+  TDiviZezoWizardForm* f = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* candidate = qobject_cast<TDiviZezoWizardForm*>(t); candidate && candidate->isVisible()) f = candidate;
+  ASSERT_NE(f, nullptr) << (dialogs.Shown().empty() ? "" : dialogs.Shown()[0].Msg);
+  EXPECT_FALSE(w.isVisible());
+  f->PickOutgroup = [](const TStringList&, TStringList& Out) {
+    Out.Clear();
+    Out.Add("No0908S");
+    return true;
+  };
+  if (f->ProcessStep() == ttpsDoOutgroup)
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("SpecifyOutgroupTaxaBtn")), Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsDoCalibrations);
+  QTest::mouseClick(f->SkipBtn, Qt::LeftButton);
+  ASSERT_EQ(f->ProcessStep(), ttpsLaunchAnalysis);
+  QTest::mouseClick(f->LaunchBtn, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  for (const auto& d : dialogs.Shown()) ADD_FAILURE() << d.Msg;
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  EXPECT_TRUE(w.Model().VelocronUsesML);
+  EXPECT_EQ(w.VelocronTree->TimeUnit, "Relative Times");
+
+  // The reference: the engine's relative times on the window's tree, rooted
+  // on its outgroup, with phangorn's lengths (ours agree within 0.1 %).
+  TTreeData reference(n, true, true, false);
+  w.OriTree->GetTreeData(reference, false);
+  std::set<std::string> all;
+  for (int32_t i = 1; i <= n; ++i) all.insert(w.OriTree->GetOTUName(i));
+  for (int32_t i = 1; i < w.OriTree->GetNoOfNodes(); ++i) {
+    std::set<std::string> side = MlTimeTreeTaxa(*w.OriTree, i);
+    if (side.count("No0908S")) {
+      std::set<std::string> other;
+      for (const auto& s : all)
+        if (!side.count(s)) other.insert(s);
+      side = other;
+    }
+    ASSERT_TRUE(phangorn.count(MlTimeTreeKey(side))) << MlTimeTreeKey(side);
+    const double own = w.OriTree->GetNode(i)->Branch.Length;
+    // phangorn's floor of 1e-8 stands for a length of 0.
+    double length = phangorn.at(MlTimeTreeKey(side)) <= 1e-8 ? 0.0 : phangorn.at(MlTimeTreeKey(side));
+    // The two sides of the root are one branch of phangorn's unrooted tree,
+    // split where the window's root splits it.
+    if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) {
+      const double both = up->Des1->Branch.Length + up->Des2->Branch.Length;
+      if (both > 0) length *= own / both;
+    } else {
+      EXPECT_NEAR(own, length, 1e-3 * length + 1e-9) << MlTimeTreeKey(side);
+    }
+    reference.SetBLen(i - 1, length);
+  }
+  for (int32_t i = 0; i < n; ++i) reference.SetIsOutgroupMember(i, w.OriTree->GetOTUName(i + 1) == "No0908S");
+
+  // The root joins the outgroup: the ingroup's nodes are checked.
+  TVelocronComputer engine;
+  TStringList table;
+  ASSERT_TRUE(engine.ComputeVelocronBLens(reference, &table, w.OriTree->GetTreeList()->OTUNameList(), 20))
+      << engine.GetMessages().Text();
+  int32_t checked = 0;
+  for (int32_t i = n + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
+    const std::set<std::string> taxa = MlTimeTreeTaxa(*w.VelocronTree, i);
+    if (taxa.count("No0908S")) continue;
+    int32_t a = 0, b = 0;
+    ASSERT_TRUE(w.VelocronTree->FindTwoExtantTaxa(i, a, b));
+    const int32_t ra = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(a));
+    const int32_t rb = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(b));
+    const double want = static_cast<double>(engine.DivTime(engine.FindMRCA(ra, rb)));
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << MlTimeTreeKey(taxa);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 6);
+  // Looked at under Xvfb when a folder for screenshots is given.
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+    w.grab().save(QString::fromStdString(std::string(dir) + "/tree_explorer_likelihood_time_tree.png"));
+  w.Release();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  SetTreeViewWindowFactory(std::move(previous));
+  SetDiviZezoWizardFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,0 +1,164 @@
+// The time-tree exports of the Tree Explorer read back: the tabular text is
+// parsed into a tree (its NodeId, Des1 and Des2 columns) and the time of
+// every ingroup clade compared with ape::branching.times of the timed tree
+// (tests/fixtures/divtime/make_fixtures.R); the workbook is read cell by
+// cell. A fixed evolutionary rate of 2 halves every time and gives the
+// strict-clock layouts.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "common/string_list.h"
+#include "common/string_utils.h"
+#include "platform/spreadsheet.h"
+#include "table_writer/excel_write.h"
+#include "treeexplorer/time_tree_run.h"
+#include "treeexplorer/tree_view_model.h"
+#include "treeexplorer_test_support.h"
+
+namespace zova {
+namespace {
+
+// A time-tree table as a tree: column name -> cell per node id, the
+// leaves' names, and the clade of every inner node.
+struct TParsedTimeTable {
+  std::vector<std::string> Header;
+  std::map<int, std::map<std::string, std::string>> Rows;
+  std::map<std::string, std::string> CladeCell(const std::string& Column) const {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, row] : Rows)
+      if (row.at("Des1") != "-") out[Clade(id)] = row.at(Column);
+    return out;
+  }
+  std::string Clade(int Id) const {
+    std::set<std::string> names;
+    std::vector<int> todo{Id};
+    while (!todo.empty()) {
+      const auto& row = Rows.at(todo.back());
+      todo.pop_back();
+      if (row.at("Des1") == "-") {
+        std::string name = row.at("NodeLabel");
+        if (name.size() > 4 && name.substr(name.size() - 4) == " [*]") name.resize(name.size() - 4);
+        names.insert(name);
+      } else {
+        todo.push_back(std::stoi(row.at("Des1")));
+        todo.push_back(std::stoi(row.at("Des2")));
+      }
+    }
+    std::string key;
+    for (const auto& s : names) key += (key.empty() ? "" : ",") + s;
+    return key;
+  }
+};
+
+std::vector<std::string> TimeTableCells(const std::string& Line) {
+  std::vector<std::string> cells;
+  std::stringstream in(Line);
+  std::string cell;
+  while (std::getline(in, cell, '\t')) cells.push_back(Trim(cell));
+  return cells;
+}
+
+TParsedTimeTable ParseTimeTable(const TStringList& Lines) {
+  TParsedTimeTable t;
+  t.Header = TimeTableCells(Lines.Get(0));
+  for (int32_t i = 1; i < Lines.Count() && !Trim(Lines.Get(i)).empty(); ++i) {
+    const std::vector<std::string> cells = TimeTableCells(Lines.Get(i));
+    std::map<std::string, std::string> row;
+    for (size_t k = 0; k < t.Header.size() && k < cells.size(); ++k) row[t.Header[k]] = cells[k];
+    t.Rows[std::stoi(row.at("NodeId"))] = row;
+  }
+  return t;
+}
+
+// Checks the column's value at every ingroup clade of ape's times: Factor
+// times ape's, to the table's 6 decimals. Returns the clades checked.
+int CheckTimeColumn(const TParsedTimeTable& T, const std::string& Column, double Factor) {
+  const std::map<std::string, std::string> cells = T.CladeCell(Column);
+  int checked = 0;
+  for (const auto& [clade, time] : test::ApeTimes()) {
+    if (!cells.count(clade)) {
+      ADD_FAILURE() << "no row for " << clade;
+      continue;
+    }
+    EXPECT_NEAR(std::stod(cells.at(clade)), Factor * time, 6e-7) << Column << " " << clade;
+    ++checked;
+  }
+  return checked;
+}
+
+// A cell as text; numbers with 6 decimals ("-" for an empty cell).
+std::string TimeSheetCell(const TWorksheet& Sheet, uint32_t Row, uint32_t Col) {
+  const TWorksheetCell* c = Sheet.FindCell(Row, Col);
+  if (!c || c->Content == TCellContent::ccEmpty) return "-";
+  if (c->Content == TCellContent::ccNumber) return fmt::format("{:.6f}", c->Number);
+  return Sheet.GetCellText(Row, Col);
+}
+
+TEST(TimeTreeExports, TheTableOfARunHoldsApesTimesAtEveryClade) {
+  test::TTestExplorer x;
+  x.Model.SetData(test::BLensRun());
+  EXPECT_FALSE(x.Model.ShowingStrictClockTree());
+  const TParsedTimeTable t = ParseTimeTable(x.Model.DivizezoTableLines());
+  EXPECT_EQ(t.Header[4], "Velocron");
+  EXPECT_EQ(CheckTimeColumn(t, "Velocron", 1), 7);
+  // Calibrated: the clade t3,t5 fixed at 100 times its age.
+  test::TTestExplorer y;
+  y.Model.SetData(test::BLensRun(14.400517869034396));
+  const TParsedTimeTable c = ParseTimeTable(y.Model.DivizezoTableLines());
+  EXPECT_EQ(CheckTimeColumn(c, "DivTime", 100), 7);
+  EXPECT_EQ(CheckTimeColumn(c, "Velocron", 1), 7);
+  EXPECT_EQ(c.CladeCell("MinTime").at("t3,t4,t5,t7"), "14.400518");
+}
+
+TEST(TimeTreeExports, AFixedRateGivesTheStrictClockTableAndWorkbook) {
+  test::TTestExplorer x;
+  auto run = test::BLensRun();
+  run->UseFixedEvolutionaryRate = true;
+  run->FixedEvolutionaryRate = 2;
+  x.Model.SetData(std::move(run));
+  ASSERT_TRUE(x.Model.ShowingStrictClockTree());
+  EXPECT_EQ(x.Model.ChronoraTypeStr(), "tttStrictClocksMain");
+
+  // The text: heights as they are, the times halved; no node is calibrated.
+  const TParsedTimeTable t = ParseTimeTable(x.Model.DivizezoTableLines());
+  EXPECT_EQ(CheckTimeColumn(t, "Velocron", 1), 7);
+  EXPECT_EQ(CheckTimeColumn(t, "DivTime", 0.5), 7);
+  for (const auto& [clade, cell] : t.CladeCell("MinTime")) EXPECT_EQ(cell, "-") << clade;
+
+  // The workbook: the strict-clock layout, the same times, the caption.
+  TStringList caption;
+  caption.Add("Times were estimated on a strict clock.");
+  std::unique_ptr<TExcelWrite> book = x.Model.DivizezoWorkbook(caption);
+  ASSERT_TRUE(book);
+  ASSERT_EQ(book->GetWorksheetCount(), 2);
+  const TWorksheet& sheet = *book->Workbook().GetFirstWorksheet();
+  std::vector<std::string> header;
+  for (uint32_t col = 0; col < sheet.ColCount(); ++col) header.push_back(sheet.GetCellText(0, col));
+  EXPECT_EQ(header, (std::vector<std::string>{"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2", "Velocron",
+                                              "StdErr(Velocron)", "Rate", "DivTime", "CI_Lower", "CI_Upper",
+                                              "Data Coverage"}));
+  // The sheet in the text table's shape: its numbers to 6 decimals.
+  TStringList lines;
+  lines.Add("NodeLabel\tNodeId\tDes1\tDes2\tDivTime");
+  for (uint32_t row = 1; row < sheet.RowCount(); ++row) {
+    const std::string des1 = TimeSheetCell(sheet, row, 3);
+    const bool leaf = des1.empty() || des1 == "-";
+    lines.Add(TimeSheetCell(sheet, row, 0) + "\t" + TimeSheetCell(sheet, row, 1) + "\t" + (leaf ? "-" : des1) + "\t" +
+              (leaf ? "-" : TimeSheetCell(sheet, row, 4)) + "\t" + TimeSheetCell(sheet, row, 8));
+  }
+  const TParsedTimeTable s = ParseTimeTable(lines);
+  EXPECT_EQ(CheckTimeColumn(s, "DivTime", 0.5), 7);
+  EXPECT_EQ(book->Workbook().GetWorksheetByIndex(1)->Name(), "Caption");
+}
+
+}  // namespace
+}  // namespace zova
