@@ -252,7 +252,6 @@ void TTreeViewModel::ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std:
   auto shown = std::make_unique<TTreeList>();
   shown->SetOTUNames(Names);
   shown->SetIsRooted(true);
-<<<<<<< HEAD
   shown->SetInformation(VelocronInformationLines(OriTree->GetTreeList()->Information()));
   shown->Add(std::move(Times));
   // Subtree colours of an earlier time tree belong to its node numbers.
@@ -272,12 +271,6 @@ void TTreeViewModel::ShowComputedDivizezo(std::unique_ptr<TTreeData> Times, std:
     FAnalysisInfo->SetCalibrations(anchored ? std::move(copy) : nullptr);
   }
   Calibrations = std::move(Used);
-=======
-  shown->Add(std::move(times));
-  DivizezoFlags.Exclude(tttStrictClocksMain).Exclude(tttStrictClocksLocal);
-  SetVelocronResult(std::move(shown), std::move(engine), true);
-  Calibrations = std::move(calibrations);
->>>>>>> hCE
   DivizezoFlags.Include(tttVelocronLocal);
   DivizezoFlags.Exclude(tttStrictClocksLocal);
   DivizezoFlags.Exclude(tttStrictClocksMain);
