@@ -159,6 +159,7 @@ int RunZova(TZovaApplication& App) {
     if (!IsSessionTest) {
       form.CheckHelpFiles();
       form.CheckWebDialogFiles();
+      form.CheckOphrixHelpFiles();
       form.EnableStartupServices();
     }
     form.show();

@@ -4,6 +4,8 @@
 #include "analysis/progress/runtime_progress.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
+#include "links/qvl_linker.h"
+#include "links/ui/qvl_ophrix_run.h"
 #include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
@@ -178,6 +180,8 @@ TZovaForm::~TZovaForm() {
   // The finished runs' files go with their links.
   SetIQTreeResultsSink({});
   IQTreeAppLinksList().Clear();
+  SetQvlResultsSink({});
+  QvlAppLinksList().Clear();
   FClosing = true;
   FDestroying = true;
   FMenuRenderer->Closing = true;

@@ -57,6 +57,7 @@ namespace zova {
 class TAnalysisWizardForm;
 class TApplinkOptionsManager;
 class TIQTreeLink;
+class TQvlLinker;
 
 class TCheckHelpFilesThread;
 class TDisplaySettingsForm;
@@ -274,6 +275,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Unpack the manual and the option-page templates in the background.
   void CheckHelpFiles();
   void CheckWebDialogFiles();
+  // Unpacks the Ophrix example data once, in the background.
+  void CheckOphrixHelpFiles();
   void CheckHelpFilesDone(const TCheckHelpFilesThread& Thread);
   void CheckWebDialogFilesDone(const TWebDialogFilesThread& Thread);
   void DisplayHelpContentsActionExecute();
@@ -363,6 +366,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SLACActionExecute();
   void AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link);
   void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
+  // A finished Ophrix run: its results menu on the tray, "Ophrix: " and its target node.
+  void AddOphrixPopupToMainForm(std::unique_ptr<TQvlLinker> Link);
+  void QvlResultsDropdownItemClick(uint64_t LinkId, const std::string& Command);
   std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
   std::unique_ptr<TRuntimeProgress> FConcatProgress;

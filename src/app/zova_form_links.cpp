@@ -3,6 +3,8 @@
 // tools manager, the prototyper's alignment option files, and the tray's
 // results menus of finished IQ-TREE runs.
 
+#include <fmt/format.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -13,6 +15,8 @@
 
 #include "app/zova_form.h"
 #include "common/date_time.h"
+#include "common/file_utils.h"
+#include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "launch/iqtree_wizard_run.h"
@@ -21,8 +25,13 @@
 #include "links/ui/applink_options_manager.h"
 #include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
+#include "links/ophrix_example_files.h"
+#include "links/ui/qvl_ophrix_run.h"
+#include "links/ui/qvl_results_host.h"
+#include "links/ui/qvl_results_menu.h"
 #include "links/ui/third_party_form.h"
 #include "app/shell/analysis_commands.h"
+#include "app/shell/example_files.h"
 #include "app/shell/tray_table.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
@@ -42,9 +51,24 @@ namespace zova {
 
 namespace {
 
+// The tray's results menus of finished runs, by link Id (one map per
+// program: IQ-TREE and Ophrix runs count their Ids apart).
 std::map<uint64_t, QMenu*>& ResultMenus() {
   static std::map<uint64_t, QMenu*> menus;
   return menus;
+}
+std::map<uint64_t, QMenu*>& QvlResultMenus() {
+  static std::map<uint64_t, QMenu*> menus;
+  return menus;
+}
+
+// Takes a run's menu off the tray; the menu goes once its own click is over.
+void DropResultsMenu(TZovaForm& Form, std::map<uint64_t, QMenu*>& Menus, uint64_t LinkId) {
+  auto it = Menus.find(LinkId);
+  if (it == Menus.end()) return;
+  Form.RemoveDropDownFromTray(it->second);
+  it->second->deleteLater();
+  Menus.erase(it);
 }
 
 // Replaces what an action does.
@@ -87,13 +111,22 @@ void TZovaForm::CreateLinkActions() {
             std::string("Oh no! An error occurred and the requested operation could not be completed: ") + e.what());
       }
     });
-  // What these commands still wait for.
-  const std::pair<const char*, const char*> waiting[] = {
-      {"OphrixAction", "Ophrix waits for the link to the Quorvel program, not part of this build yet."}};
-  for (const auto& [name, text] : waiting) {
-    const std::string message = text;
-    Rebind(Action(name), this, [message] { Dialogs().MessageDlg(message, TMsgDlgType::mtInformation, {mbOK}, 0); });
-  }
+  // Ophrix starts from a node of a tree in a Tree Explorer: this command brings a tree there.
+  Rebind(Action("OphrixAction"), this, [this] {
+    try {
+      TFileDialogRequest request;
+      request.Title = "Select Newick Standard File";
+      request.Filter = NewickFilesFilter;
+      const std::string file = ChooseFile(request);
+      if (!file.empty())
+        LaunchNewickThread(file,
+                           "To launch the Ophrix analysis, right-click an internal node in the tree and select the "
+                           "\"Launch Ophrix\" item");
+    } catch (const std::exception& e) {
+      ShowCommandError("Application error when displaying a newick tree: ", e);
+    }
+  });
+  SetQvlResultsSink([this](std::unique_ptr<TQvlLinker> Link) { AddOphrixPopupToMainForm(std::move(Link)); });
   // One gene duplication wizard at a time: a new one replaces the last.
   Rebind(Action("GeneDupsAction"), this, [this] {
     static QPointer<TGDWizardForm> Wizard;
@@ -256,13 +289,53 @@ void TZovaForm::IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Comm
     return;
   }
   if (!cleared) return;
-  auto it = ResultMenus().find(LinkId);
-  if (it != ResultMenus().end()) {
-    RemoveDropDownFromTray(it->second);
-    it->second->deleteLater();
-    ResultMenus().erase(it);
-  }
+  DropResultsMenu(*this, ResultMenus(), LinkId);
   IQTreeAppLinksList().Remove(LinkId);
+}
+
+void TZovaForm::CheckOphrixHelpFiles() {
+  auto* thread = new TOphrixExampleFiles(GetExampleFilesFolderName());
+  QPointer<TZovaForm> self(this);
+  thread->FreeOnTerminate = true;
+  thread->OnTerminate = [self](TZOVAThread* Sender) {
+    const auto& t = *static_cast<TOphrixExampleFiles*>(Sender);
+    if (self && !t.IsSuccess)
+      Dialogs().MessageDlg(fmt::format("Application (build {}) error. Failed to extract Ophrix example files: {}",
+                                       VER_ZOVA_BUILD(), t.Message),
+                           TMsgDlgType::mtError, {mbOK}, 0);
+  };
+  try {
+    thread->Start();
+  } catch (const std::exception&) {
+    delete thread;
+    Dialogs().ShowMessage("Failed to extract Ophrix example files");
+  }
+}
+
+void TZovaForm::AddOphrixPopupToMainForm(std::unique_ptr<TQvlLinker> Link) {
+  TQvlLinker& link = QvlAppLinksList().Add(std::move(Link));
+  QMenu* menu = BuildQvlResultsPopupMenu(
+      link, this, [this](uint64_t Id, const std::string& Command) { QvlResultsDropdownItemClick(Id, Command); });
+  QvlResultMenus()[link.Id()] = menu;
+  AddDropDownToTray(menu, OphrixDropDownPicture, "Ophrix: " + link.TargetNodeName);
+}
+
+void TZovaForm::QvlResultsDropdownItemClick(uint64_t LinkId, const std::string& Command) {
+  try {
+    TQvlLinker* link = QvlAppLinksList().Find(LinkId);
+    TQvlResultsHost host;
+    bool cleared = false;
+    if (!link || !link->DoResultsCommand(Command, host, cleared)) {
+      Dialogs().ShowMessage("Application Error: Ophrix result not found");
+      return;
+    }
+    // A "Clear Results" that the user cancelled, or whose save failed, keeps the run.
+    if (!cleared) return;
+    DropResultsMenu(*this, QvlResultMenus(), LinkId);
+    QvlAppLinksList().Remove(LinkId);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+  }
 }
 
 }  // namespace zova

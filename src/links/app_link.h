@@ -160,6 +160,37 @@ class TAppLink {
   TStringList FEmptyOptions;
 };
 
+// The finished runs of one outside program whose results are offered. Each
+// is found by its link's Id, which stays valid while others come and go.
+template <class TLink>
+class TAppLinkList {
+ public:
+  TLink& Add(std::unique_ptr<TLink> Link) {
+    FLinks.push_back(std::move(Link));
+    return *FLinks.back();
+  }
+  TLink* Find(uint64_t Id) const {
+    for (const auto& l : FLinks)
+      if (l->Id() == Id) return l.get();
+    return nullptr;
+  }
+  // Takes the link out (and frees it); false when there is none.
+  bool Remove(uint64_t Id) {
+    for (auto it = FLinks.begin(); it != FLinks.end(); ++it)
+      if ((*it)->Id() == Id) {
+        FLinks.erase(it);
+        return true;
+      }
+    return false;
+  }
+  int32_t Count() const { return static_cast<int32_t>(FLinks.size()); }
+  TLink* At(int32_t Index) const { return FLinks.at(static_cast<size_t>(Index)).get(); }
+  void Clear() { FLinks.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TLink>> FLinks;
+};
+
 // The worker thread of a link: forwards the link's callbacks to the progress
 // window on the user-interface thread. Concrete threads override Execute.
 class TAppLinkThread : public TZOVAThread, public IStoppableThread {

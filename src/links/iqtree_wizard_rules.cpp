@@ -156,26 +156,6 @@ std::vector<TResultsMenuItem> IQTreeResultsMenuItems(const TIQTreeLink& Link, bo
 
 // ---- The list of finished runs ----
 
-TIQTreeLink& TIQTreeLinkList::Add(std::unique_ptr<TIQTreeLink> Link) {
-  FLinks.push_back(std::move(Link));
-  return *FLinks.back();
-}
-
-TIQTreeLink* TIQTreeLinkList::Find(uint64_t Id) const {
-  for (const auto& l : FLinks)
-    if (l->Id() == Id) return l.get();
-  return nullptr;
-}
-
-bool TIQTreeLinkList::Remove(uint64_t Id) {
-  for (auto it = FLinks.begin(); it != FLinks.end(); ++it)
-    if ((*it)->Id() == Id) {
-      FLinks.erase(it);
-      return true;
-    }
-  return false;
-}
-
 TIQTreeLinkList& IQTreeAppLinksList() {
   static TIQTreeLinkList list;
   return list;

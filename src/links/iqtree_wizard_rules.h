@@ -56,21 +56,8 @@ struct TResultsMenuItem {
 // only), "Save Results to File System..." and, for the popup menu, "Clear Results".
 std::vector<TResultsMenuItem> IQTreeResultsMenuItems(const TIQTreeLink& Link, bool PopupMenu);
 
-// The finished IQ-TREE runs whose results are offered. Each is found by its
-// link's Id, which stays valid while others come and go.
-class TIQTreeLinkList {
- public:
-  TIQTreeLink& Add(std::unique_ptr<TIQTreeLink> Link);
-  TIQTreeLink* Find(uint64_t Id) const;
-  // Takes the link out (and frees it); false when there is none.
-  bool Remove(uint64_t Id);
-  int32_t Count() const { return static_cast<int32_t>(FLinks.size()); }
-  TIQTreeLink* At(int32_t Index) const { return FLinks.at(static_cast<size_t>(Index)).get(); }
-  void Clear() { FLinks.clear(); }
-
- private:
-  std::vector<std::unique_ptr<TIQTreeLink>> FLinks;
-};
+// The finished IQ-TREE runs whose results are offered.
+using TIQTreeLinkList = TAppLinkList<TIQTreeLink>;
 TIQTreeLinkList& IQTreeAppLinksList();
 
 // The descriptor that a run's tree window shows, so that window finds its

@@ -6,9 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <mutex>
+#include <unistd.h>
+
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
+#include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/zova_ini_file.h"
 
 namespace zova {
 
@@ -29,11 +36,54 @@ bool WriteLine(const std::string& File, const std::string& Line) {
 
 namespace {
 std::atomic<uint64_t> NextQvlLinkId{1};
+
+std::mutex QvlProgramLock;
+std::string QvlProgramOverridePath;
+
+std::string QvlSettingHint() {
+  return std::string("Add ") + QvlProgramKey + "=/path/to/Quorvel to the [" + QvlProgramSection +
+         "] section of " + PreferencesFileRelativePath + ".";
+}
 }  // namespace
+
+std::string GetQvlExePath() {
+  {
+    std::lock_guard<std::mutex> g(QvlProgramLock);
+    if (!QvlProgramOverridePath.empty()) return QvlProgramOverridePath;
+  }
+  try {
+    const std::string ini = GetPrivateFile(PreferencesFileRelativePath, true);
+    std::error_code ec;
+    if (ini.empty() || !fs::is_regular_file(ini, ec)) return {};
+    TZovaIniFile file(ini, false);
+    return Trim(file.ReadString(QvlProgramSection, QvlProgramKey, ""));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void SetQvlExePathOverride(const std::string& Path) {
+  std::lock_guard<std::mutex> g(QvlProgramLock);
+  QvlProgramOverridePath = Path;
+}
+
+std::string QvlExecutableProblem(const std::string& Path) {
+  if (Trim(Path).empty()) return "The Quorvel program that runs Ophrix is not set for this installation. " + QvlSettingHint();
+  std::error_code ec;
+  if (!fs::is_regular_file(Path, ec))
+    return "The Quorvel program was not found at " + Path + ". " + QvlSettingHint();
+  if (access(Path.c_str(), X_OK) != 0)
+    return "The Quorvel program at " + Path + " may not be run: give it execute permission (chmod +x " + Path + ").";
+  return {};
+}
 
 TQvlLinker::TQvlLinker() : FId(NextQvlLinkId++) {}
 
-TQvlLinker::~TQvlLinker() = default;
+TQvlLinker::~TQvlLinker() {
+  // A run's output folder lives as long as its link; saved results are copies.
+  std::error_code ec;
+  if (!FOutputDir.empty()) fs::remove_all(FOutputDir, ec);
+}
 
 bool TQvlLinker::InitializeQvlExecutionDir() {
   try {
@@ -148,7 +198,7 @@ bool TQvlLinker::SaveResultsFiles(const std::string& Folder, const std::function
     if (answer == TOverwrite::No)
       target = target.parent_path() / (target.stem().string() + "-" + std::to_string(n) + target.extension().string());
     fs::copy_file(r.Path, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw EZovaError("Error when saving Ophrix results files: cannot write " + target.string());
+    if (ec) throw EZovaError("cannot write " + target.string() + ": " + ec.message());
   }
   FResultsUnsaved = false;
   return true;
@@ -160,6 +210,96 @@ void TQvlLinker::CloseResultsFiles() {
   FResultsFiles.clear();
   if (!FOutputDir.empty()) fs::remove_all(FOutputDir, ec);
   FResultsUnsaved = false;
+}
+
+std::string TQvlLinker::GetFilePath(const std::string& DisplayName) const {
+  for (const TQvlResultFile& r : FResultsFiles)
+    if (r.DisplayName == DisplayName) return r.Path;
+  return {};
+}
+
+std::string TQvlLinker::GetGridImageFile() const {
+  std::string grid;
+  for (const TQvlResultFile& r : FResultsFiles)
+    if (fs::path(r.Path).extension() == ".png") grid = r.Path;
+  return grid;
+}
+
+TOphrixCaptionFacts TQvlLinker::CaptionFacts() const {
+  TOphrixCaptionFacts f;
+  f.NumRows = FNumSequences;
+  f.NumColumns = FNumFiles;
+  f.CladeSize = CladeSize;
+  f.NumSpeciesDisplayed = NumGridRows;
+  f.MaxGenesDisplayed = NumGridColumns;
+  f.DataSource = DataSource;
+  return f;
+}
+
+bool TQvlLinker::SaveResultsThrough(IQvlResultsHost& Host) {
+  const std::string folder = Host.ChooseFolder();
+  if (folder.empty()) return false;
+  try {
+    return SaveResultsFiles(folder, [&Host] {
+      switch (Host.AskOverwrite()) {
+        case IQvlResultsHost::TAnswer::Yes:
+          return TOverwrite::Yes;
+        case IQvlResultsHost::TAnswer::No:
+          return TOverwrite::No;
+        default:
+          return TOverwrite::Cancel;
+      }
+    });
+  } catch (const std::exception& e) {
+    Host.ShowError(std::string("Error when saving Ophrix results files: ") + e.what());
+    return false;
+  }
+}
+
+bool TQvlLinker::ClearResultsThrough(IQvlResultsHost& Host) {
+  if (FResultsUnsaved) {
+    const IQvlResultsHost::TAnswer answer = Host.AskSaveBeforeClear();
+    if (answer == IQvlResultsHost::TAnswer::Cancel) return false;
+    // Results are never let go after a save that did not complete.
+    if (answer == IQvlResultsHost::TAnswer::Yes && !SaveResultsThrough(Host)) return false;
+    FResultsUnsaved = false;
+  }
+  for (const TQvlResultFile& r : FResultsFiles) {
+    const std::string ext = fs::path(r.Path).extension().string();
+    if (ext == ".txt" || ext == ".log") Host.CloseTextPage(r.DisplayName + "-" + r.RunLabel);
+  }
+  Host.CloseGridImage(*this);
+  CloseResultsFiles();
+  return true;
+}
+
+bool TQvlLinker::DoResultsCommand(const std::string& Caption, IQvlResultsHost& Host, bool& Cleared) {
+  Cleared = false;
+  if (Caption == QvlClearResultsCommand) {
+    Cleared = ClearResultsThrough(Host);
+    return true;
+  }
+  if (Caption == QvlSaveResultsCommand) {
+    SaveResultsThrough(Host);
+    return true;
+  }
+  const std::string path = GetFilePath(Caption);
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+  const std::string ext = fs::path(path).extension().string();
+  if (ext == ".txt" || ext == ".log") {
+    TStringList lines;
+    lines.LoadFromFile(path);
+    Host.ShowTextPage(lines.ToVector(), Caption + "-" + TargetNodeName);
+  } else if (ext == ".png") {
+    Host.ShowGridImage(*this, fmt::format("Gene Contribution Weights for {}", TargetNodeName));
+  }
+  return true;
+}
+
+TQvlLinkList& QvlAppLinksList() {
+  static TQvlLinkList list;
+  return list;
 }
 
 std::vector<TResultsMenuItem> QvlResultsMenuItems(const TQvlLinker& Link) {

@@ -7,8 +7,12 @@
 // keeps the run log beside the results and collects them by kind.
 //
 // Execute runs on the caller's thread (the run's worker) and never raises:
-// the outcome is ErrorCode(), Succeeded() and the run log. User-interface
-// work on the results (showing, saving, clearing) is not here.
+// the outcome is ErrorCode(), Succeeded() and the run log. The results
+// commands (show, save, clear) run on the user-interface thread and reach
+// the windows through IQvlResultsHost.
+//
+// Quorvel is no public package: its path is a setting of the installation,
+// Quorvel= in the [Outside Programs] section of the settings file.
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +27,42 @@
 #include "links/qvl_input_preparers.h"
 #include "links/qvl_results.h"
 #include "links/qvl_upload.h"
+#include "results/captions/caption_sources.h"
 
 namespace zova {
+
+inline constexpr char QvlProgramSection[] = "Outside Programs";
+inline constexpr char QvlProgramKey[] = "Quorvel";
+// The Quorvel program: the override when set (tests), else the setting;
+// "" when neither is set.
+std::string GetQvlExePath();
+// Tests point runs at a stand-in; "" clears the override.
+void SetQvlExePathOverride(const std::string& Path);
+// "" when Path names an executable file; else what is wrong and which
+// setting to fill.
+std::string QvlExecutableProblem(const std::string& Path);
+
+class TQvlLinker;
+
+// What the results commands need of the windows.
+class IQvlResultsHost {
+ public:
+  enum class TAnswer { Yes, No, Cancel };
+  virtual ~IQvlResultsHost() = default;
+  // A text result, as a page of the text editor titled Title.
+  virtual void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) = 0;
+  virtual void CloseTextPage(const std::string& Title) = 0;
+  // The run's model grid (its caption from the link) in the image viewer.
+  virtual void ShowGridImage(TQvlLinker& Link, const std::string& Title) = 0;
+  virtual void CloseGridImage(TQvlLinker& Link) = 0;
+  // A folder to save into; "" when the user gave up.
+  virtual std::string ChooseFolder() = 0;
+  // Unsaved results are about to go: Yes saves first, No discards, Cancel keeps them.
+  virtual TAnswer AskSaveBeforeClear() = 0;
+  // Some saved names are taken: Yes overwrites, No numbers the files, Cancel saves nothing.
+  virtual TAnswer AskOverwrite() = 0;
+  virtual void ShowError(const std::string& Message) = 0;
+};
 
 class TQvlLinker : public TAppLink {
  public:
@@ -72,6 +110,20 @@ class TQvlLinker : public TAppLink {
   uint64_t Id() const { return FId; }
   // Deletes the results and the output folder.
   void CloseResultsFiles();
+  // A results-menu command by its caption: a result's display name shows
+  // it, QvlSaveResultsCommand saves, QvlClearResultsCommand clears. False
+  // for a caption no result has, or a result whose file is gone. Cleared
+  // tells whether the results went (not when the user kept them or a save
+  // before clearing did not complete): only then may the link be freed.
+  bool DoResultsCommand(const std::string& Caption, IQvlResultsHost& Host, bool& Cleared);
+  // The path of the result with that display name; "" when none.
+  std::string GetFilePath(const std::string& DisplayName) const;
+  // The last ".png" among the results; "" when none.
+  std::string GetGridImageFile() const;
+  // What the grid's caption says of this run.
+  TOphrixCaptionFacts CaptionFacts() const;
+  // Set by the options dialog: the grid's rows (taxa) and columns (groups).
+  int32_t NumGridRows = 0, NumGridColumns = 0;
 
   bool ComputeCmdArgs(const TStringList& Options, TStringList& Args) override;
   void UpdateStatus(const std::string& Status) override { FLog.Add(Status); }
@@ -80,6 +132,9 @@ class TQvlLinker : public TAppLink {
   void PrepareAndRun();
   void CopyDataToExecEnvironment();
   void CleanupTempFiles();
+  // Saves through Host; true when every result was copied.
+  bool SaveResultsThrough(IQvlResultsHost& Host);
+  bool ClearResultsThrough(IQvlResultsHost& Host);
   TStringList FLog;
   std::vector<TQvlResultFile> FResultsFiles;
   std::string FInputDir, FOutputDir, FTreeFile, FCladeListFile, FAlignmentListFile;
@@ -88,6 +143,10 @@ class TQvlLinker : public TAppLink {
   bool FResultsUnsaved = false;
   uint64_t FId;
 };
+
+// The finished runs whose results the main window offers.
+using TQvlLinkList = TAppLinkList<TQvlLinker>;
+TQvlLinkList& QvlAppLinksList();
 
 inline constexpr char QvlSaveResultsCommand[] = "Save Results to File System...";
 inline constexpr char QvlClearResultsCommand[] = "Clear Results";

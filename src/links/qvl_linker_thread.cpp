@@ -54,6 +54,7 @@ void TQvlLinkerThread::Execute() {
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     if (!std::filesystem::is_directory(root, ec)) throw EZovaError("failed to initialize the Ophrix directory");
+    if (FLink->ExecutablePath().empty()) FLink->SetExecutablePath(GetQvlExePath());
     FLink->RootDir = std::filesystem::path(root).lexically_normal().string();
     while (FLink->RootDir.size() > 1 && FLink->RootDir.back() == '/') FLink->RootDir.pop_back();
     if (!FLink->InitializeQvlExecutionDir()) throw EZovaError("QVL execution directory was not initialized properly");

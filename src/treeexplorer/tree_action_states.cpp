@@ -372,9 +372,8 @@ TActionUpdateStep DecideActionUpdate(bool IsLoadingSession, bool FormIsClosing, 
 }
 
 const std::vector<TWaitingCommand>& WaitingCommands() {
-  static const std::vector<TWaitingCommand> list = {
-      {"OphrixAction", "Needs the Quorvel link, not part of this program yet"},
-  };
+  // Every command of the window is built; a command that must wait again joins here.
+  static const std::vector<TWaitingCommand> list = {};
   return list;
 }
 

@@ -26,6 +26,7 @@
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/ui/jump_to_gene_dup_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 
@@ -239,6 +240,27 @@ TEST(GDWizardFromTreeExplorer, ARootedTreesDuplicationsAreDrawnInTheSameWindow) 
             (std::vector<std::vector<std::string>>{{"a1", "a2"}, {"a1", "a2", "a3", "b1", "b2"}, {"a3", "b1", "b2"}}));
   EXPECT_TRUE(W->Model().OriTree->ShowGeneDupMarkers);
   Picture(W, "gd_explorer_result");
+  // The events window steps through the duplications, wrapping at the end,
+  // and focuses each in the tree.
+  W->ActionSearchGeneDupsExecute();
+  auto* Jump = W->findChild<TJumpToGeneDupForm*>("JumpToGeneDupForm");
+  ASSERT_NE(Jump, nullptr);
+  EXPECT_EQ(Jump->GeneDupCountLbl->text(), "3");
+  // Without a species tree no node is marked a speciation.
+  EXPECT_EQ(Jump->SpeciationsCountLbl->text(), "-");
+  EXPECT_FALSE(Jump->NextSpeciationBtn->isEnabled());
+  QStringList Seen;
+  for (int I = 0; I < 4; ++I) {
+    Jump->NextGeneDupActionExecute();
+    Seen << Jump->GeneDupCurrentLbl->text();
+    EXPECT_TRUE(W->Tree()->FocusedOnGeneDup());
+  }
+  EXPECT_EQ(Seen, (QStringList{"1", "2", "3", "1"}));
+  EXPECT_EQ(Jump->StatusText->text(), "Focused on gene duplication event");
+  EXPECT_EQ(Jump->SpeciationsCurrentLbl->text(), "-");
+  Jump->PrevGeneDupActionExecute();
+  EXPECT_EQ(Jump->GeneDupCurrentLbl->text(), "3");
+  Picture(Jump, "gd_jump_to_events");
   delete Wizard;
   W->CloseConfirmed = true;
   W->close();
@@ -267,6 +289,29 @@ TEST(GDWizardFromTreeExplorer, AWizardThatCannotOpenOrIsClosedGivesTheWindowBack
 
 namespace zova {
 namespace {
+
+TEST(GDWizardFromTreeExplorer, TheEventsWindowOfATreeWithoutEventsSaysSo) {
+  TScopedRecordingDialogs Messages;
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),b1);");
+  W->Tree()->FocusOnNode(1);
+  W->ActionSearchGeneDupsExecute();
+  auto* Jump = W->findChild<TJumpToGeneDupForm*>("JumpToGeneDupForm");
+  ASSERT_NE(Jump, nullptr);
+  EXPECT_EQ(Jump->GeneDupCountLbl->text(), "0");
+  EXPECT_EQ(Jump->SpeciationsCountLbl->text(), "-");
+  EXPECT_FALSE(Jump->NextSpeciationBtn->isEnabled());
+  // A tip has the focus: no current event.
+  EXPECT_EQ(Jump->GeneDupCurrentLbl->text(), "-");
+  EXPECT_EQ(Jump->StatusText->text(), "");
+  Jump->NextGeneDupActionExecute();
+  Jump->PrevGeneDupActionExecute();
+  ASSERT_EQ(Messages.Shown().size(), 2u);
+  EXPECT_EQ(Messages.Shown()[0].Msg, "Oops! No gene duplications found in the tree");
+  EXPECT_EQ(Messages.Shown()[1].Msg, "Oops! No gene duplication events found in the tree");
+  EXPECT_EQ(Jump->GeneDupCountLbl->text(), "0");
+  W->CloseConfirmed = true;
+  W->close();
+}
 
 TEST(GDWizardFromTreeExplorer, MarkersAndSpeciesNamesToggleInEveryBox) {
   QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),b1);");

@@ -183,3 +183,108 @@ TEST(QvlLinker, ResultsSaveUnderPlainThenNumberedNamesAndCloseWithTheirFolder) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// Records what the results commands ask of the windows and answers as told.
+struct TQvlRecordingHost : IQvlResultsHost {
+  std::vector<std::string> Shown, Closed, Errors;
+  int GridShown = 0, GridClosed = 0;
+  std::string Folder;
+  TAnswer SaveFirst = TAnswer::Cancel, Overwrite = TAnswer::Yes;
+  void ShowTextPage(const std::vector<std::string>&, const std::string& Title) override { Shown.push_back(Title); }
+  void CloseTextPage(const std::string& Title) override { Closed.push_back(Title); }
+  void ShowGridImage(TQvlLinker&, const std::string& Title) override {
+    ++GridShown;
+    Shown.push_back(Title);
+  }
+  void CloseGridImage(TQvlLinker&) override { ++GridClosed; }
+  std::string ChooseFolder() override { return Folder; }
+  TAnswer AskSaveBeforeClear() override { return SaveFirst; }
+  TAnswer AskOverwrite() override { return Overwrite; }
+  void ShowError(const std::string& Message) override { Errors.push_back(Message); }
+};
+
+TEST(QvlLinkerResults, CommandsShowTheirResultAndUnknownOnesAreRefused) {
+  TRunDir R;
+  auto L = R.Link("CladeA");
+  L->Execute();
+  ASSERT_TRUE(L->Succeeded()) << L->Log().Text();
+  TQvlRecordingHost Host;
+  bool Cleared = true;
+  EXPECT_TRUE(L->DoResultsCommand("PSS (Position Sparsity Score)", Host, Cleared));
+  EXPECT_FALSE(Cleared);
+  EXPECT_TRUE(L->DoResultsCommand("Model Grid (Gene Contribution Weights - Graphical)", Host, Cleared));
+  EXPECT_EQ(Host.Shown, (std::vector<std::string>{"PSS (Position Sparsity Score)-CladeA",
+                                                  "Gene Contribution Weights for CladeA"}));
+  EXPECT_EQ(fs::path(L->GetGridImageFile()).filename(), "M-Grid_CladeA.png");
+  EXPECT_FALSE(L->DoResultsCommand("No Such Result", Host, Cleared));
+  // A result whose file went is refused too.
+  fs::remove(L->GetFilePath("GSS (Group Sparsity Score)"));
+  EXPECT_FALSE(L->DoResultsCommand("GSS (Group Sparsity Score)", Host, Cleared));
+}
+
+TEST(QvlLinkerResults, ClearingKeepsTheRunUnlessItsResultsReallyGo) {
+  TRunDir R;
+  auto L = R.Link("CladeA");
+  L->Execute();
+  ASSERT_TRUE(L->Succeeded()) << L->Log().Text();
+  const std::string Out = L->OutputDir();
+  TQvlRecordingHost Host;
+  bool Cleared = true;
+  // Cancel keeps everything.
+  Host.SaveFirst = IQvlResultsHost::TAnswer::Cancel;
+  EXPECT_TRUE(L->DoResultsCommand(QvlClearResultsCommand, Host, Cleared));
+  EXPECT_FALSE(Cleared);
+  // Save first, but the folder dialog is cancelled.
+  Host.SaveFirst = IQvlResultsHost::TAnswer::Yes;
+  Host.Folder = "";
+  EXPECT_TRUE(L->DoResultsCommand(QvlClearResultsCommand, Host, Cleared));
+  EXPECT_FALSE(Cleared);
+  // Save first into a folder that cannot be made: the error is shown, nothing goes.
+  std::ofstream(R.Dir / "plain-file") << "x";
+  Host.Folder = R.Dir / "plain-file/results";
+  EXPECT_TRUE(L->DoResultsCommand(QvlClearResultsCommand, Host, Cleared));
+  EXPECT_FALSE(Cleared);
+  ASSERT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Host.Errors[0].rfind("Error when saving Ophrix results files: ", 0), 0u) << Host.Errors[0];
+  EXPECT_TRUE(fs::exists(L->GetFilePath("Ophrix Run Log")));
+  EXPECT_TRUE(L->ResultsUnsaved());
+  EXPECT_EQ(Host.GridClosed, 0);
+  // Saved, then cleared: the pages close and the output folder goes.
+  Host.Folder = R.Dir / "kept";
+  EXPECT_TRUE(L->DoResultsCommand(QvlClearResultsCommand, Host, Cleared));
+  EXPECT_TRUE(Cleared);
+  EXPECT_TRUE(fs::exists(R.Dir / "kept/M-Grid_CladeA.png"));
+  EXPECT_FALSE(fs::exists(Out));
+  EXPECT_EQ(Host.GridClosed, 1);
+  EXPECT_NE(std::find(Host.Closed.begin(), Host.Closed.end(), "Ophrix Run Log-CladeA"), Host.Closed.end());
+  // Discarding asks nothing more and lets the results go.
+  auto D = R.Link("CladeB");
+  D->Execute();
+  ASSERT_TRUE(D->Succeeded());
+  Host.SaveFirst = IQvlResultsHost::TAnswer::No;
+  EXPECT_TRUE(D->DoResultsCommand(QvlClearResultsCommand, Host, Cleared));
+  EXPECT_TRUE(Cleared);
+  EXPECT_FALSE(fs::exists(D->OutputDir()));
+}
+
+TEST(QvlProgram, TheSettingNamesWhatIsMissing) {
+  test::TTempDir Dir;
+  const std::string Plain = Dir / "Quorvel";
+  std::ofstream(Plain) << "#!/bin/sh\n";
+  fs::permissions(Plain, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string Unset = QvlExecutableProblem("");
+  EXPECT_NE(Unset.find("Quorvel=/path/to/Quorvel"), std::string::npos) << Unset;
+  EXPECT_NE(Unset.find("[Outside Programs]"), std::string::npos) << Unset;
+  EXPECT_NE(QvlExecutableProblem(Dir / "none").find("not found at"), std::string::npos);
+  EXPECT_NE(QvlExecutableProblem(Plain).find("chmod +x"), std::string::npos);
+  EXPECT_EQ(QvlExecutableProblem(StandIn), "");
+  SetQvlExePathOverride(StandIn);
+  EXPECT_EQ(GetQvlExePath(), StandIn);
+  SetQvlExePathOverride("");
+}
+
+}  // namespace
+}  // namespace zova

@@ -26,6 +26,7 @@
 #include "data/data_services.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "links/ui/qvl_options_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -822,6 +823,89 @@ TEST_F(TreeViewFormTest, DamagedSessionsOpenNoWindow) {
       << Dialogs_.Shown()[0].Msg;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* x : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TTreeViewForm*>(x) && x->isVisible());
+}
+
+
+// Launch Ophrix: a focus that cannot be a target says why; a clade of a
+// rooted tree opens the Ophrix settings window with the tree (the target
+// named in it), the clade's size and the node's own name kept; an unrooted
+// tree first offers the rooting tool.
+
+// An internal node other than the root with exactly (or, AtLeast, at least) Tips tips.
+int32_t TreeViewOphrixNode(TTreeBox& T, int32_t Tips, bool AtLeast) {
+  for (int32_t i = T.NoOfOTUs() + 1; i <= T.GetNoOfNodes(); ++i) {
+    const TpNode n = T.GetNode(i);
+    if (n != T.Root() && (AtLeast ? n->Size >= Tips : n->Size == Tips)) return i;
+  }
+  return -1;
+}
+
+std::vector<std::string> TreeViewOphrixMessages(const TRecordingDialogs& D) {
+  std::vector<std::string> m;
+  for (const TRecordedDialog& d : D.Shown())
+    m.push_back(d.Kind == TRecordedDialog::TKind::Question ? "?" + d.Caption : d.Msg);
+  return m;
+}
+
+TEST_F(TreeViewFormTest, AFocusThatCannotBeATargetSaysWhy) {
+  TTreeViewForm& w = ShowNJ();
+  struct TCloseOphrixDlg {
+    ~TCloseOphrixDlg() { delete QvlOptionsDlg(); }
+  } closeDlg;
+  TTreeBox& t = *w.Tree();
+  t.ClearFocus();
+  w.OphrixActionExecute();
+  t.FocusOnNode(1);
+  w.OphrixActionExecute();
+  t.FocusOnNode(t.Root()->Index);
+  w.OphrixActionExecute();
+  const int32_t pair = TreeViewOphrixNode(t, 2, false);
+  ASSERT_GT(pair, 0);
+  t.FocusOnNode(pair);
+  w.OphrixActionExecute();
+  const std::vector<std::string> M = TreeViewOphrixMessages(Dialogs_);
+  ASSERT_EQ(M.size(), 4u);
+  EXPECT_EQ(M[0].rfind("No node in the tree is selected.", 0), 0u) << M[0];
+  EXPECT_EQ(M[1].rfind("The Ophrix analysis is only available for internal nodes.", 0), 0u) << M[1];
+  EXPECT_EQ(M[2].rfind("Ophrix cannot be applied to the root node", 0), 0u) << M[2];
+  EXPECT_EQ(M[3].rfind("The Ophrix analysis requires a clade with at least 3 tips.", 0), 0u) << M[3];
+  EXPECT_EQ(QvlOptionsDlg(), nullptr);
+}
+
+TEST_F(TreeViewFormTest, ACladeOpensTheSettingsWithTheNamedTreeAndItsSize) {
+  TTreeViewForm& w = ShowNJ();
+  struct TCloseOphrixDlg {
+    ~TCloseOphrixDlg() { delete QvlOptionsDlg(); }
+  } closeDlg;
+  TTreeBox& t = *w.Tree();
+  const int32_t node = TreeViewOphrixNode(t, 3, true);
+  ASSERT_GT(node, 0);
+  const int32_t tips = t.GetNode(node)->Size;
+  // An unrooted tree offers the rooting tool first.
+  t.IsRooted = false;
+  t.FocusOnNode(node);
+  Dialogs_.PushReply(mrCancel);
+  w.OphrixActionExecute();
+  EXPECT_EQ(QvlOptionsDlg(), nullptr);
+  ASSERT_GE(TreeViewOphrixMessages(Dialogs_).size(), 2u);
+  EXPECT_EQ(TreeViewOphrixMessages(Dialogs_)[0], "?Verify Tree Rooting");
+  EXPECT_EQ(TreeViewOphrixMessages(Dialogs_)[1].rfind("The rooting tool has been activated.", 0), 0u);
+
+  t.IsRooted = true;
+  t.FocusOnNode(node);
+  const std::string label = t.GetNodeLabelForFocusedNode(true);
+  w.OphrixActionExecute();
+  TQvlOptionsDlg* dlg = QvlOptionsDlg();
+  ASSERT_NE(dlg, nullptr) << TreeViewOphrixMessages(Dialogs_).back();
+  EXPECT_EQ(dlg->TargetNodeName, label);
+  EXPECT_EQ(dlg->CladeSize, tips);
+  EXPECT_EQ(dlg->NumTaxaInTree, t.NoOfOTUs());
+  EXPECT_EQ(dlg->OphNumTaxaSpinEdit->value(), tips);
+  EXPECT_EQ(dlg->OphNumTaxaSpinEdit->maximum(), tips);
+  // The tree names the target; the node itself keeps its own (empty) name.
+  EXPECT_NE(dlg->NewickText().find(")'" + label + "'"), std::string::npos) << dlg->NewickText();
+  EXPECT_EQ(dlg->NewickText().find(' '), std::string::npos);
+  EXPECT_EQ(t.GetInternalNodeLabel(node), "");
 }
 
 }  // namespace

@@ -264,6 +264,13 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // offers no editing until the wizard ends. A failure to open says why and
   // leaves the window as it was.
   void ActionLaunchGeneDupsSearchExecute();
+  // Launch Ophrix: the focused clade (an internal node other than the root,
+  // of 3 tips or more, not the outgroup) and the rooted tree go to the
+  // Ophrix settings window; an unrooted tree first asks whether to root it.
+  void OphrixActionExecute();
+  // Gene Duplication/Speciation Events: the window that steps through the
+  // current tree's events (made on first use, owned by this window).
+  void ActionSearchGeneDupsExecute();
   // Shows or hides the duplication (Speciation: speciation) markers of every box.
   void ToggleGeneDupMarkers(bool Speciation);
   // Taxon names or species names at the tips (never both).

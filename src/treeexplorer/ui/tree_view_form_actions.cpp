@@ -410,7 +410,8 @@ void TTreeViewForm::CreateComputeActions() {
       [this] { ToggleGeneDupMarkers(true); }, {}, true);
   AddAction("ActionDisplaySpeciesNames", "Display Species Names", [this] { ActionDisplaySpeciesNamesExecute(); }, {},
             true);
-  AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", {});
+  AddAction("ActionSearchGeneDups", "&Gene Duplication/Speciation Events", [this] { ActionSearchGeneDupsExecute(); })
+      ->setToolTip("Jump to gene duplication / speciation events");
   AddAction(
       "DisplayNetBootstrapAction", "Show Mean BCL Values",
       [this] {
@@ -426,7 +427,7 @@ void TTreeViewForm::CreateComputeActions() {
         t->update();
       },
       {}, true);
-  AddAction("OphrixAction", "Launch Ophrix", {});
+  AddAction("OphrixAction", "Launch Ophrix", [this] { OphrixActionExecute(); })->setToolTip("Launch the Ophrix Tool");
   AddAction("IQTreeResultsAction", "IQ-TREE 2 Results", [this] { ShowIQTreeResultsMenu(); })->setEnabled(false);
   AddAction(
       "EditNodeLabelAction", "Edit Node Label",

@@ -17,6 +17,7 @@
 #include "data/otu_info.h"
 #include "platform/dialogs.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ui/jump_to_gene_dup_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -194,6 +195,19 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
     SetJustRootingATree(wasRooting);
     Dialogs().ShowMessage(std::string("Oh no! An error has occured: ") + E.what());
   }
+}
+
+void TTreeViewForm::ActionSearchGeneDupsExecute() {
+  auto* form = findChild<TJumpToGeneDupForm*>(QStringLiteral("JumpToGeneDupForm"), Qt::FindDirectChildrenOnly);
+  if (!form) {
+    form = new TJumpToGeneDupForm(this);
+    form->setWindowFlag(Qt::Tool);
+  }
+  form->Tree = Tree();
+  form->OnJumpToNode = [this](int32_t Index) { TreeJumpToTreeNode(Index, false); };
+  form->show();
+  form->FormShow();
+  form->raise();
 }
 
 void TTreeViewForm::ToggleGeneDupMarkers(bool Speciation) {

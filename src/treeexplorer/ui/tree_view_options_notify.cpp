@@ -505,6 +505,7 @@ void TTreeViewOptions::WireGeneDups() {
     ZOVA_ON(r, &QRadioButton::toggled, {
       if (static_cast<QRadioButton*>(sender)->isChecked()) GeneDupsDisplaySourceNotify();
     });
+  ZOVA_ON(GeneDuplicationsFrame->SearchBtn, &QAbstractButton::clicked, FForm.ActionSearchGeneDupsExecute());
 }
 
 // ---- Select Tree ----
