@@ -48,6 +48,9 @@ class TLittleBootstrapSubSampleData {
   // New weights of the drawn columns adding up to TotalFreq (owned by the engine).
   const PArrayOfInt& DoBruteForceUpsample(int32_t TotalFreq);
   std::unique_ptr<TStringList> GetSeqDataSample() const;
+  // The replicate of the weights Table as distinct weighted columns (see
+  // TBootstrapSubsampleUpsample::WeightedPatterns).
+  std::unique_ptr<TStringList> GetWeightedPatterns(const PArrayOfInt& Table, PArrayOfInt& Weights) const;
   int32_t SubsampleLength() const { return FEngine ? FEngine->GetSubsampleLength() : 0; }
   int32_t GetNumPatternsInSubsample() const { return FEngine ? FEngine->NumSubsamplePatterns() : 0; }
 

@@ -191,19 +191,24 @@ TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrec
   EXPECT_EQ(R.Progress.Rows.count("Avg MSE of Blens"), 1u);
 }
 
-TEST(LittleBootstrapThread, SameSeedSameSupports) {
+// Replicates are searched side by side, but drawn and counted in order: the
+// seed alone decides the supports and lengths, whatever the thread count.
+TEST(LittleBootstrapThread, SameSeedSameSupportsOnAnyThreadCount) {
   std::vector<std::vector<double>> Runs;
-  for (int k = 0; k < 2; ++k) {
+  for (int32_t Threads : {1, 3, 1}) {
     TLbsRun R(2, 3, 50.0, 5);
+    R.Info.NumberOfThreads = Threads;
     auto T = R.Make();
     TLbsRun::Run(*T);
     ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
     const TTreeData& Tree = *R.Info.MyOriTreeList->Items(0);
     std::vector<double> s;
     for (int32_t v = Tree.NoOfOTUs(); v < Tree.NumBranches(); ++v) s.push_back(Tree.GetStats(v));
+    for (int32_t v = 0; v < Tree.NumBranches(); ++v) s.push_back(Tree.GetBLen(v));
     Runs.push_back(s);
   }
   EXPECT_EQ(Runs[0], Runs[1]);
+  EXPECT_EQ(Runs[0], Runs[2]);
 }
 
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
@@ -211,8 +216,8 @@ TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   auto T = R.Make();
   T->StopAfterReplicates = 53;  // five subsamples of 10 and three of the sixth
   TLbsRun::Run(*T);
-  EXPECT_TRUE(T->IsSuccess) << T->GetLogText();
-  EXPECT_FALSE(T->Canceled());
+  EXPECT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+  EXPECT_FALSE(T->Canceled()) << T->GetLogText();
   EXPECT_TRUE(T->PartialResultComputed());
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_TRUE(R.Info.LittleBootstrapsSummary->IsPartialResult);
@@ -260,7 +265,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
   } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
     std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
-    TLbsRun R(2, 3, 50.0, 5);
+    TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
     R.Info.DoLbsTimeEstimation = c.Estimate;
     for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {
