@@ -208,6 +208,8 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
       ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
     if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
       ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
+    if (lbs->IsDoubleCheckRun())
+      ResultDisplay().ShowTextPage(lbs->DblCheckSummaryStrings().ToVector(), "Double-Check Summary");
     PrepareDisplay(*info);
     // The gamma shape and the Ts/Tv ratio of a fixed tree are model
     // results; branch lengths and supports are trees. Times pooled over the

@@ -115,8 +115,6 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   }
   if (!AInfo->IsSubsampling && Kind != dtdoMLTree) AInfo->IsSubsampling = true;
   TargetPrecisionStdErr = AInfo->GetTargetPrecisionStdDev();
-  FSummary.InitialNumReps = FNumRepsPerSample;
-  FSummary.InitialNumSamples = FNumSubsamples;
 }
 
 TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
@@ -806,8 +804,7 @@ void TLittleBootstrapMLThread::Finalize() {
   D.ValidReps = D.MyBootPartitionList
                     ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
                     : FCalculator->GetNumCompletedReplicates();
-  FillSummary(FSummary);
-  D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  UpdateLbsSummary();
   if (D.DoLbsTimeEstimation)
     DoTimeEstimation();
   else if (FDoBootstrapReplicateTiming)
@@ -978,28 +975,51 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   FResultTree = T.Clone();
 }
 
-void TLittleBootstrapMLThread::FillSummary(TLittleBootstrapsSummary& S) {
+void TLittleBootstrapMLThread::UpdateSummary(TLittleBootstrapsSummary& S) {
+  S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
+  S.InitialNumReps = FNumRepsPerSample;
+  S.InitialNumSamples = FNumSubsamples;
+  S.InitialTargetPercentSitePatterns = FPercentOfSites;
+  S.NumSitePatterns = FNumSiteConfigs;
+  if (FCalculator && FCalculator->Count() > 0)
+    S.InitialSubsampleSize = FCalculator->GetItem(FCalculator->Count() - 1)->SubsampleLength();
+  if (FIsInferTree) {
+    if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
+    if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
+    S.AvgPrecision_BCL95 = -1.0;
+    if (!FPrecisionValues.empty()) {
+      const TArrayOfExt Bcls = BclPercents(false);
+      TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
+      long double Mean = 0, Sd = 0;
+      int32_t N = 0;
+      P.AvgPrecisionMeetsTarget(Mean, Sd, N);
+      if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
+    }
+  }
+  S.AvgNumConfigsUsed = ExpectedPatternsPerSubsample(FNumSiteConfigs, FPercentOfSites);
+  if (!FFixedRepsPerSample && !FMadHistory.empty()) S.AvgBlensMeanSqErr = FMadHistory.back();
+  if (FCalculator) S.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
+}
+
+void TLittleBootstrapMLThread::FinalizeSummary(TLittleBootstrapsSummary& S) {
   S.FinalNumReps = FNumRepsPerSample;
   S.FinalNumSamples = FNumSubsamples;
-  S.FinalSubsampleSize = FCalculator->GetItem(FCalculator->Count() - 1)->SubsampleLength();
+  S.FinalSubsampleSize = 0;
+  for (int32_t i = 0; FCalculator && i < FCalculator->Count(); ++i)
+    S.FinalSubsampleSize = std::max(S.FinalSubsampleSize, FCalculator->GetItem(i)->SubsampleLength());
   S.FinalTargetPercentSitePatterns = FPercentOfSites;
-  S.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
   S.NumSampleSizeIncreases = FSampleSizeMultiplier;
-  S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
-  if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
-  if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
-  // A given tree has supports but no precision of them.
-  S.AvgPrecision_BCL95 = -1.0;
-  if (!FPrecisionValues.empty()) {
-    const TArrayOfExt Bcls = BclPercents(false);
-    TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
-    long double Mean = 0, Sd = 0;
-    int32_t N = 0;
-    P.AvgPrecisionMeetsTarget(Mean, Sd, N);
-    if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
-  }
-  S.AvgNumConfigsUsed = S.MeanSitePatternsPerSample;
 }
+
+void TLittleBootstrapMLThread::UpdateLbsSummary() {
+  // The double-check pass has a record of its own; the main one keeps the
+  // first pass and takes the final values.
+  UpdateSummary(FIsDoubleCheckRun ? FDoubleCheckSummary : FSummary);
+  FinalizeSummary(FSummary);
+  FInfo->LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+}
+
+TStringList TLittleBootstrapMLThread::DblCheckSummaryStrings() const { return SummaryReport(FSummary, FDoubleCheckSummary); }
 
 void TLittleBootstrapMLThread::Reset() {
   FIsFinalResult = false;
@@ -1389,15 +1409,7 @@ void TLittleBootstrapMLThread::FinalizeUserTree() {
   D.ValidReps = D.MyBootPartitionList
                     ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
                     : FUserTreeIteration;
-  FSummary.FinalNumReps = FNumRepsPerSample;
-  FSummary.FinalNumSamples = FNumSubsamples;
-  FSummary.FinalSubsampleSize = static_cast<int32_t>(D.NumSitesPerSubSample);
-  FSummary.FinalTargetPercentSitePatterns = FPercentOfSites;
-  FSummary.NumSampleSizeIncreases = FSampleSizeMultiplier;
-  FSummary.MLAnalyzerVersion = A.GetAnalyzerVersion();
-  if (FCalculator) FSummary.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
-  FSummary.AvgNumConfigsUsed = FSummary.MeanSitePatternsPerSample;
-  D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  UpdateLbsSummary();
   D.ModelInfo = std::move(Fit);
   if (IAnalysisSummarySink* S = D.GetAnalysisSummary()) {
     if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))

@@ -102,6 +102,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   const TStringList& CoverageReport() const { return FCoverageReport; }
   bool IsInferTree() const { return FIsInferTree; }
   int32_t UserTreeIterations() const { return FUserTreeIteration; }
+  // The double-check pass ran; its report beside the first pass's.
+  bool IsDoubleCheckRun() const { return FIsDoubleCheckRun; }
+  TStringList DblCheckSummaryStrings() const;
   // The messages of a run that ended without a result or with a notice.
   const TStringList& Messages() const { return FMessages; }
   bool PartialResultComputed() const { return FPartialResultComputed; }
@@ -193,7 +196,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // A copy of the result tree with outgroup flags, rooted on the outgroup.
   std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
   void FillResultTree(TTreeData& T);
-  void FillSummary(TLittleBootstrapsSummary& S);
+  // The pass's settings and support statistics into S.
+  void UpdateSummary(TLittleBootstrapsSummary& S);
+  // The end state into S.
+  void FinalizeSummary(TLittleBootstrapsSummary& S);
+  // Both, for the current pass; the descriptor gets a copy of the main record.
+  void UpdateLbsSummary();
   void Reset();
   void RestoreFullData();
   void HandleStop();
@@ -240,6 +248,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   TIntArray FSitePatternCoverages;
   TStringList FCoverageReport;
   TLittleBootstrapsSummary FSummary;
+  TLittleBootstrapsSummary FDoubleCheckSummary;
   int64_t FNumSiteConfigs = -1;
   int64_t FNumSites = -1;
   int32_t FNumRepsPerSample = 10;

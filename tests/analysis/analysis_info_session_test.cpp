@@ -388,6 +388,59 @@ TEST(SessionRecordsTest, TheLittleBootstrapsSummaryIsWrittenByteForByte) {
   EXPECT_EQ(kept.FinalNumReps, 7);
 }
 
+// The double-check report: fixed columns, counts with thousands separators,
+// and the branch-length variance row by the first record's value: none when
+// it was not computed, exponent form below 0.01, fixed form otherwise.
+TEST(SessionRecordsTest, TheDoubleCheckReportSetsBothPassesSideBySide) {
+  TLittleBootstrapsSummary a, b;
+  a.NumSitePatterns = b.NumSitePatterns = 34729;
+  a.InitialTargetPercentSitePatterns = 16.88;
+  b.InitialTargetPercentSitePatterns = 33.76;
+  a.InitialSubsampleSize = 8440;
+  b.InitialSubsampleSize = 16880;
+  a.InitialNumSamples = 6;
+  b.InitialNumSamples = 6;
+  a.InitialNumReps = 21;
+  b.InitialNumReps = 21;
+  a.AvgBcl = 97.126;
+  b.AvgBcl = 98.5;
+  a.PercentBcl_95 = 95.0;
+  b.PercentBcl_95 = 100.0;
+  a.AvgPrecision_BCL95 = 1.25;
+  b.AvgPrecision_BCL95 = 0.75;
+  const std::vector<std::string> Common = {
+      "Property                       Result   Dbl-Check",
+      "No. of Site Patterns             34,729   34,729",
+      "Subsample size (%)                16.88    33.76",
+      "No. of Sites per Sample           8,440   16,880",
+      "Subsamples                            6        6",
+      "Replicates/subsample                 21       21",
+      "Avg BCL                           97.13    98.50",
+      "%BCL >= 95                        95.00   100.00",
+      "Avg Precision of BCL >= 95         1.25     0.75",
+  };
+  EXPECT_EQ(SummaryReport(a, b).ToVector(), Common);
+  struct TCase {
+    double First, Second;
+    std::string Row;
+  };
+  const TCase Cases[] = {
+      {0.004, 0.0025, "Avg Branch Length Variance     4.000e-03 2.500e-03"},
+      {0.0, 0.5, "Avg Branch Length Variance     0.000e+00 5.000e-01"},
+      {0.5, 0.004, "Avg Branch Length Variance         0.50     0.00"},
+  };
+  for (const TCase& c : Cases) {
+    a.AvgBlensMeanSqErr = c.First;
+    b.AvgBlensMeanSqErr = c.Second;
+    const std::vector<std::string> Lines = SummaryReport(a, b).ToVector();
+    ASSERT_EQ(Lines.size(), Common.size() + 1) << c.First;
+    EXPECT_EQ(Lines.back(), c.Row);
+  }
+  EXPECT_EQ(ExpectedPatternsPerSubsample(1000, 30.0), 300);
+  EXPECT_EQ(ExpectedPatternsPerSubsample(1000, 120.0), 1000);
+  EXPECT_EQ(ExpectedPatternsPerSubsample(34729, 16.88), 5862);
+}
+
 // The tail of the descriptor's record as sessions 1206, 1207 and 1208 wrote
 // it: from 1206 the summary (94 bytes then), from 1207 the thread and gamma
 // counts, from 1208 the summary's analyzer version and the model record.

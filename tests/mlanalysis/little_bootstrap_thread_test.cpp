@@ -252,7 +252,17 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
   ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
   EXPECT_EQ(T->PercentOfSites(), 100.0);
   EXPECT_EQ(T->SampleSizeMultiplier(), 2);
-  EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
+  const TLittleBootstrapsSummary& S = *R.Info.LittleBootstrapsSummary;
+  EXPECT_EQ(S.NumSampleSizeIncreases, 2);
+  // The run's record keeps the first pass and ends with the second; the
+  // report puts the two passes side by side.
+  EXPECT_EQ(S.InitialTargetPercentSitePatterns, 60.0);
+  EXPECT_EQ(S.FinalTargetPercentSitePatterns, 100.0);
+  EXPECT_EQ(S.AvgNumConfigsUsed, ExpectedPatternsPerSubsample(S.NumSitePatterns, 60.0));
+  ASSERT_TRUE(T->IsDoubleCheckRun());
+  const TStringList Report = T->DblCheckSummaryStrings();
+  ASSERT_GE(Report.Count(), 9);
+  EXPECT_EQ(Report[2], "Subsample size (%)                60.00   100.00");
 }
 
 // Divergence times of the final tree: the single timing puts the time tree
