@@ -15,6 +15,7 @@
 //
 // One thread uses a calculator; nothing is locked.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,7 +62,10 @@ class TLittleBootstrapSubSampleData {
   // Support of node Index in the finalized tree; 0 out of range.
   double GetItem(int32_t Index) const;
   int32_t GetNumTrees() const { return static_cast<int32_t>(FReplicateNodeData.size()); }
-  double GetNumValidReps() const { return FPartitionList ? FPartitionList->GetTotalFrequency() : 0.0; }
+  // The replicates counted: the split table's total frequency, a sum of
+  // fractions that falls a hair short of the count (25 replicates of a
+  // 20-taxon tree sum to 24.99999...), so it is rounded.
+  double GetNumValidReps() const { return FPartitionList ? std::round(FPartitionList->GetTotalFrequency()) : 0.0; }
   const TTreeData* GetReplicateTree(int32_t Index) const;
   std::unique_ptr<TTreeList> GetReplicatesTreeList(const TStringList& OtuNames) const;
   // Target := Count topologies drawn with replacement, frequency 1 each.

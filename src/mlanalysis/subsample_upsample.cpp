@@ -278,14 +278,20 @@ std::unique_ptr<TStringList> TBootstrapSubsampleUpsample::WeightedPatterns(const
   }
   const size_t m = Kept.size();
   const size_t NumSeqs = b > 0 ? Columns[0].size() : 0;
+  // Transposed in blocks of columns, so that the columns read and the rows
+  // written stay in cache.
+  std::vector<std::string> Rows(NumSeqs, std::string(m, ' '));
+  constexpr size_t Block = 64;
+  for (size_t k0 = 0; k0 < m; k0 += Block) {
+    const size_t k1 = std::min(m, k0 + Block);
+    for (size_t i = 0; i < NumSeqs; ++i) {
+      char* Out = Rows[i].data();
+      for (size_t k = k0; k < k1; ++k) Out[k] = Columns[static_cast<size_t>(Kept[k])][i];
+    }
+  }
   auto Result = std::make_unique<TStringList>();
   Result->Reserve(static_cast<int32_t>(NumSeqs));
-  std::string Row;
-  for (size_t i = 0; i < NumSeqs; ++i) {
-    Row.resize(m);
-    for (size_t k = 0; k < m; ++k) Row[k] = Columns[static_cast<size_t>(Kept[k])][i];
-    Result->Add(Row);
-  }
+  for (std::string& Row : Rows) Result->Add(std::move(Row));
   return Result;
 }
 
