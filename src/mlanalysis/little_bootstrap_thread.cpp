@@ -470,9 +470,10 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
         Finished.fetch_add(1);
         return true;
       },
-      [&] {
-        UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {}", FCurrentReplicate + Finished.load(),
-                                                    Planned));
+      [&](int32_t k) {
+        UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})",
+                                                    FCurrentReplicate + Finished.load(), Planned,
+                                                    Batch[static_cast<size_t>(k)].Sample + 1));
       });
   // Counted in order up to the first replicate a stop left unfinished.
   for (size_t k = 0; k < Count && Batch[k].Done.load(); ++k) {

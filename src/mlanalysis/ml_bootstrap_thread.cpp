@@ -187,7 +187,7 @@ int32_t TBootstrapMLThread::ReplicateWorkers() const {
 }
 
 bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                                       const std::function<void()>& AfterOwnJob) {
+                                       const std::function<void(int32_t)>& AfterOwnJob) {
   Workers = std::max(1, std::min(Workers, Count));
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
@@ -200,7 +200,7 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
           Stopped.store(true);
           return;
         }
-        if (w == 0 && AfterOwnJob) AfterOwnJob();
+        if (w == 0 && AfterOwnJob) AfterOwnJob(k);
       }
     } catch (...) {
       Errors[static_cast<size_t>(w)] = std::current_exception();

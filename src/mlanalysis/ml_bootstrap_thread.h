@@ -96,11 +96,11 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // Job(k) for k = 0..Count-1 on up to Workers threads (the calling one
   // included), each taking the next k as it becomes free. A job answering
   // false, or a terminate request, lets no further job start. After each of
-  // its own jobs the calling thread runs AfterOwnJob (the place for hand-offs
-  // to the window). A job's exception is rethrown once every thread has
-  // stopped. False when stopped.
+  // its own jobs k the calling thread runs AfterOwnJob(k) (the place for
+  // hand-offs to the window). A job's exception is rethrown once every thread
+  // has stopped. False when stopped.
   bool RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                     const std::function<void()>& AfterOwnJob = {});
+                     const std::function<void(int32_t)>& AfterOwnJob = {});
   // Copy becomes a copy of the analyzer that searches the site weights
   // Table (which must outlive it) from starting values under them, with its
   // own seed and without the model's progress callback; on Seqs instead of
