@@ -1,7 +1,8 @@
 // Little bootstraps on large alignments: compression of 500 sequences x
 // 200,000 sites (60,000 distinct columns, the rest repeats) into patterns
 // and weights, which must stay under a second; one subsample of 30 % of the
-// sites with its upsampled weights; and the whole inference (5 subsamples of
+// sites with its upsampled weights, and the distinct weighted columns a
+// replicate of it searches on; and the whole inference (5 subsamples of
 // 10 replicates at 30 %) beside the standard bootstrap of 50 replicates, one
 // thread each, on 24 taxa x 6,000 sites simulated under Jukes-Cantor. The
 // mean branch lengths of a 100-taxon result tree over 1,000 replicate trees
@@ -78,6 +79,23 @@ void BM_SubsampleAndUpsample(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SubsampleAndUpsample)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What every replicate does before its search: the distinct weighted
+// columns of a 30 % subsample of the 500 x 200,000 alignment.
+void BM_ReplicateWeightedPatterns(benchmark::State& State) {
+  const TStringList& Seqs = Alignment();
+  std::mt19937 Random(1);
+  TBootstrapSubsampleUpsample Engine(1, Random);
+  Engine.BruteForceSubsample(Seqs, 0.3, NoOfPatterns);
+  Engine.BootstrapUpsample(NoOfSites);
+  PArrayOfInt Weights;
+  for (auto _ : State) {
+    auto Columns = Engine.WeightedPatterns(Engine.BootTable(), Weights);
+    benchmark::DoNotOptimize(Columns->Count());
+  }
+  State.counters["columns"] = static_cast<double>(Weights.size() - 1);
+}
+BENCHMARK(BM_ReplicateWeightedPatterns)->Unit(benchmark::kMillisecond);
 
 // Jukes-Cantor sequences along a random tree (each new taxon branches off a
 // random earlier one), branch lengths 0.02 to 0.12.

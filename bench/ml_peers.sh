@@ -19,7 +19,8 @@
 #              bootstraps tree beside the standard bootstrap (median BCL within three combined
 #              standard errors: its precision and the binomial error of LBS_REPS replicates)
 #              and how many true splits it holds. Not in the default TASKS: at the default
-#              100 x 50,000 the standard bootstrap takes hours.
+#              100 x 50,000 it takes about half an hour on three cores (TASKS=lbs THREADS=3
+#              FIRST_CORE=8 REPS=1), most of it the standard bootstrap and IQ-TREE.
 #
 # Environment: TASKS (default "fit search modeltest bootstrap"), LBS_TAXA (100),
 # LBS_SITES (50000), LBS_REPS (100), LBS_SCALE (1), THREADS

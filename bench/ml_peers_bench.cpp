@@ -15,7 +15,8 @@
 //                                                    little bootstraps with the program's adaptive
 //                                                    settings; SPLITS gets "split median-BCL% precision"
 //                                                    per branch of the result; with the true tree, how
-//                                                    many of its splits the result holds
+//                                                    many of its splits the result holds (LBS_LOG=1:
+//                                                    the run log on standard error)
 //   bench_ml_peers bootstrap FASTA MODEL THREADS N [SPLITS]
 //                                                    SPLITS gets "split percent" of every split seen
 //
@@ -237,6 +238,9 @@ int LittleBootstraps(const std::string& Fasta, const std::string& ModelName, int
     return 1;
   }
   const double Seconds = Since(t0);
+  // LBS_LOG=1: the run log (a row per step, with its time) on standard error.
+  if (const char* Log = std::getenv("LBS_LOG"); Log && std::string(Log) == "1")
+    std::fprintf(stderr, "%s\n", Thread.RunLog().Text().c_str());
   const TTreeData& Tree = *Info.MyOriTreeList->Items(0);
   const int32_t R = Thread.NumRepsPerSample();
   const std::map<int32_t, std::string> Splits = InternalSplits(Tree);

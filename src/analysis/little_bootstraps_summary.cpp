@@ -3,7 +3,13 @@
 #include <istream>
 #include <ostream>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "analysis/session_records.h"
+#include "common/number_format.h"
 #include "common/session_io.h"
 
 namespace zova {
@@ -69,6 +75,48 @@ bool TLittleBootstrapsSummary::ReadFromFile(std::istream& F, int32_t SessionVers
   }
   *this = Read;
   return NumSitePatterns > 0;
+}
+
+namespace {
+
+constexpr double LbsSummaryEps = 1e-12;
+
+std::string LbsSummaryCountRow(const std::string& Label, long double a, long double b) {
+  return fmt::format("{:<30} {:>8} {:>8}", Label, FormatFloatN(a, 0), FormatFloatN(b, 0));
+}
+
+std::string LbsSummaryFixedRow(const std::string& Label, double a, double b) {
+  return fmt::format("{:<30} {:8.2f} {:8.2f}", Label, a, b);
+}
+
+}  // namespace
+
+TStringList SummaryReport(const TLittleBootstrapsSummary& First, const TLittleBootstrapsSummary& Second) {
+  TStringList R;
+  R.Add(fmt::format("{:<30} {:<8} {:<8}", "Property", "Result", "Dbl-Check"));
+  R.Add(LbsSummaryCountRow("No. of Site Patterns", static_cast<long double>(First.NumSitePatterns),
+                           static_cast<long double>(Second.NumSitePatterns)));
+  R.Add(LbsSummaryFixedRow("Subsample size (%)", First.InitialTargetPercentSitePatterns,
+                           Second.InitialTargetPercentSitePatterns));
+  R.Add(LbsSummaryCountRow("No. of Sites per Sample", First.InitialSubsampleSize, Second.InitialSubsampleSize));
+  R.Add(LbsSummaryCountRow("Subsamples", First.InitialNumSamples, Second.InitialNumSamples));
+  R.Add(LbsSummaryCountRow("Replicates/subsample", First.InitialNumReps, Second.InitialNumReps));
+  R.Add(LbsSummaryFixedRow("Avg BCL", First.AvgBcl, Second.AvgBcl));
+  R.Add(LbsSummaryFixedRow("%BCL >= 95", First.PercentBcl_95, Second.PercentBcl_95));
+  R.Add(LbsSummaryFixedRow("Avg Precision of BCL >= 95", First.AvgPrecision_BCL95, Second.AvgPrecision_BCL95));
+  const double v = First.AvgBlensMeanSqErr;
+  if (v >= -LbsSummaryEps) {
+    if (v < 0.01 - LbsSummaryEps)
+      R.Add(fmt::format("{:<30} {:.3e} {:.3e}", "Avg Branch Length Variance", v, Second.AvgBlensMeanSqErr));
+    else
+      R.Add(LbsSummaryFixedRow("Avg Branch Length Variance", v, Second.AvgBlensMeanSqErr));
+  }
+  return R;
+}
+
+int32_t ExpectedPatternsPerSubsample(int64_t NumSitePatterns, double Percent) {
+  const double Expected = std::round(static_cast<double>(NumSitePatterns) * Percent / 100.0);
+  return static_cast<int32_t>(std::min<double>(Expected, static_cast<double>(NumSitePatterns)));
 }
 
 }  // namespace zova

@@ -10,6 +10,7 @@
 #include <iosfwd>
 
 #include "common/published_properties.h"
+#include "common/string_list.h"
 
 namespace zova {
 
@@ -52,5 +53,15 @@ class TLittleBootstrapsSummary : public IPublishedProperties {
   // raise EFileError and change nothing. True when NumSitePatterns > 0.
   bool ReadFromFile(std::istream& F, int32_t SessionVersion);
 };
+
+// The double-check report: a header and one row per property, the first
+// record's value (the run) beside the second's (the double-check pass). The
+// branch-length variance row appears only when the first record has one,
+// in exponent form when it is below 0.01.
+TStringList SummaryReport(const TLittleBootstrapsSummary& First, const TLittleBootstrapsSummary& Second);
+
+// The expected site patterns of a subsample of Percent of NumSitePatterns:
+// rounded, never more than there are.
+int32_t ExpectedPatternsPerSubsample(int64_t NumSitePatterns, double Percent);
 
 }  // namespace zova

@@ -203,8 +203,13 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
     }
     if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
     if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
+    // The table of node times opens whether or not a window takes the time tree.
+    if (lbs->DivergenceTimeStrings().Count() > 0)
+      ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
     if (ShowLogFiles && lbs->CoverageReport().Count() > 0)
       ResultDisplay().ShowTextPage(lbs->CoverageReport().ToVector(), "LBS Site Pattern Coverage");
+    if (lbs->IsDoubleCheckRun())
+      ResultDisplay().ShowTextPage(lbs->DblCheckSummaryStrings().ToVector(), "Double-Check Summary");
     PrepareDisplay(*info);
     // The gamma shape and the Ts/Tv ratio of a fixed tree are model
     // results; branch lengths and supports are trees. Times pooled over the
@@ -214,9 +219,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
       ResultDisplay().ShowPatternResults(info);
     } else if (timeTree) {
       ResultDisplay().ShowLittleBootstrapsTimeTree(info, timeTree);
-      // A display without the time-tree window still shows the table.
-      if (timeTree && lbs->DivergenceTimeStrings().Count() > 0)
-        ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");
+      // A display without the time-tree window still shows the tree.
       if (info) ResultDisplay().ShowLittleBootstrapsMLTree(info);
     } else {
       ResultDisplay().ShowLittleBootstrapsMLTree(info);

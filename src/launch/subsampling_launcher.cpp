@@ -36,11 +36,9 @@ TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Me
   if (Kind == dtdoMLPruvex) return TSubsamplingStart::Pruvex;
   if (Kind == dtdoLbsAnalyzeTree || Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
     return TSubsamplingStart::LittleBootstraps;
-  // Timing a tree the runs infer is built; timing a given tree is not.
-  if (Kind == dtdoLbsTiming && !PackHas(Info, ttInferTree)) {
-    Message = MsgLbsTimingNotAvailable;
-    return TSubsamplingStart::NotAvailable;
-  }
+  // The time-tree kind times the tree its runs infer, or else fits and
+  // times the given tree.
+  if (Kind == dtdoLbsTiming && !PackHas(Info, ttInferTree)) return TSubsamplingStart::LittleBootstraps;
   if (PackHas(Info, ttInferTree)) {
     if (!PackHas(Info, ttBootstrap)) {
       Message = "invalid developer call to subsampling bootstrap procedures";

@@ -77,6 +77,11 @@ std::unique_ptr<TStringList> TLittleBootstrapSubSampleData::GetSeqDataSample() c
   return FEngine->GetSubsampleData();
 }
 
+std::unique_ptr<TStringList> TLittleBootstrapSubSampleData::GetWeightedPatterns(const PArrayOfInt& Table,
+                                                                                PArrayOfInt& Weights) const {
+  return FEngine->WeightedPatterns(Table, Weights);
+}
+
 const std::vector<int32_t>& TLittleBootstrapSubSampleData::SubsampleSites() const { return FEngine->SubsampleSites(); }
 
 void TLittleBootstrapSubSampleData::AddReplicate(const TTreeData& Tree) {

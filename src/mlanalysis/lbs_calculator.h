@@ -15,6 +15,7 @@
 //
 // One thread uses a calculator; nothing is locked.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ class TLittleBootstrapSubSampleData {
   // New weights of the drawn columns adding up to TotalFreq (owned by the engine).
   const PArrayOfInt& DoBruteForceUpsample(int32_t TotalFreq);
   std::unique_ptr<TStringList> GetSeqDataSample() const;
+  // The replicate of the weights Table as distinct weighted columns (see
+  // TBootstrapSubsampleUpsample::WeightedPatterns).
+  std::unique_ptr<TStringList> GetWeightedPatterns(const PArrayOfInt& Table, PArrayOfInt& Weights) const;
   int32_t SubsampleLength() const { return FEngine ? FEngine->GetSubsampleLength() : 0; }
   int32_t GetNumPatternsInSubsample() const { return FEngine ? FEngine->NumSubsamplePatterns() : 0; }
 
@@ -58,7 +62,10 @@ class TLittleBootstrapSubSampleData {
   // Support of node Index in the finalized tree; 0 out of range.
   double GetItem(int32_t Index) const;
   int32_t GetNumTrees() const { return static_cast<int32_t>(FReplicateNodeData.size()); }
-  double GetNumValidReps() const { return FPartitionList ? FPartitionList->GetTotalFrequency() : 0.0; }
+  // The replicates counted: the split table's total frequency, a sum of
+  // fractions that falls a hair short of the count (25 replicates of a
+  // 20-taxon tree sum to 24.99999...), so it is rounded.
+  double GetNumValidReps() const { return FPartitionList ? std::round(FPartitionList->GetTotalFrequency()) : 0.0; }
   const TTreeData* GetReplicateTree(int32_t Index) const;
   std::unique_ptr<TTreeList> GetReplicatesTreeList(const TStringList& OtuNames) const;
   // Target := Count topologies drawn with replacement, frequency 1 each.

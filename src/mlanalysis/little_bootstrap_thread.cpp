@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 #include "analysis/analysis_info.h"
@@ -113,8 +115,6 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo* AInfo) : TBoot
   }
   if (!AInfo->IsSubsampling && Kind != dtdoMLTree) AInfo->IsSubsampling = true;
   TargetPrecisionStdErr = AInfo->GetTargetPrecisionStdDev();
-  FSummary.InitialNumReps = FNumRepsPerSample;
-  FSummary.InitialNumSamples = FNumSubsamples;
 }
 
 TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
@@ -336,11 +336,12 @@ bool TLittleBootstrapMLThread::DoSearch() {
 }
 
 void TLittleBootstrapMLThread::DoInitialBatch() {
-  for (int32_t s = 0; s < FNumSubsamples; ++s)
-    for (int32_t r = 0; r < FNumRepsPerSample; ++r) {
-      RunReplicate(s);
-      if (r == FNumRepsPerSample - 1) ComputeTempBcl();
-    }
+  std::vector<int32_t> Samples;
+  for (int32_t s = 0; s < FNumSubsamples; ++s) Samples.insert(Samples.end(), static_cast<size_t>(FNumRepsPerSample), s);
+  // The running support after each subsample's last replicate.
+  RunReplicates(Samples, [this](size_t k) {
+    if ((k + 1) % static_cast<size_t>(FNumRepsPerSample) == 0) ComputeTempBcl();
+  });
 }
 
 void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
@@ -394,26 +395,118 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
                                               std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample),
                                               SampleIndex + 1));
-  if (!FIsInferTree) {
-    // The given tree keeps its topology: the replicate fits its lengths.
-    TModelInfo Fit;
-    Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
-    FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
-  } else if (!SearchTree(true)) {
-    Terminate();
-    SetCanceled(true);
-  }
+  // The given tree keeps its topology: the replicate fits its lengths.
+  TModelInfo Fit;
+  Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+  FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
   CheckCancel();
-  if (FIsInferTree) A.GetTreeData(*FReplicateTree);
-  FCalculator->AddReplicate(*FReplicateTree, SampleIndex);
-  FTempCalculator->AddReplicate(*FReplicateTree, SampleIndex);
-  if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(FReplicateTree->NodeArray(), 0.0);
+  CountReplicate(*FReplicateTree, SampleIndex, true);
+}
+
+void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere) {
+  FCalculator->AddReplicate(Tree, SampleIndex);
+  FTempCalculator->AddReplicate(Tree, SampleIndex);
+  if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(Tree.NodeArray(), 0.0);
   ++FCompletedReplicates;
   const int32_t Total = std::max(1, FNumSubsamples * FNumRepsPerSample);
   if (MyCheckCancel(std::min(100, FCurrentReplicate * 100 / Total),
                     fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
-                                FormatFloatN(Rec.SubsampleLength(), 0))))
+                                FormatFloatN(FCalculator->GetItem(SampleIndex)->SubsampleLength(), 0))) &&
+      StopHere)
     throw EAbort("user cancelled");
+}
+
+namespace {
+
+// One replicate of a batch: drawn on the run's thread, searched on a worker.
+struct TLbsBatchReplicate {
+  int32_t Sample = 0;
+  PArrayOfInt Table;
+  int32_t Seed = 0;
+  std::unique_ptr<TTreeData> Tree;
+  std::atomic<bool> Done{false};
+};
+
+}  // namespace
+
+void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples,
+                                             const std::function<void(size_t)>& AfterAdd) {
+  if (!FIsInferTree) {
+    for (size_t k = 0; k < Samples.size(); ++k) {
+      RunReplicate(Samples[k]);
+      if (AfterAdd) AfterAdd(k);
+    }
+    return;
+  }
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  // Every copy starts from the analyzer as it stands; it has no tree to copy.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  const size_t Count = Samples.size();
+  std::vector<TLbsBatchReplicate> Batch(Count);
+  for (size_t k = 0; k < Count; ++k) {
+    CheckCancel();
+    TLbsBatchReplicate& R = Batch[k];
+    R.Sample = Samples[k];
+    R.Table = FCalculator->GetItem(R.Sample)->DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+    R.Seed = static_cast<int32_t>(FRandom() >> 1);
+    R.Tree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
+  }
+  const int32_t Threads = std::max(1, A.GetNoOfThreadsToUse());
+  const int32_t Workers = std::max(1, std::min(Threads, static_cast<int32_t>(Count)));
+  // A batch smaller than the thread count lends the rest to each search.
+  const int32_t PerSearch = std::max(1, Threads / Workers);
+  std::atomic<int32_t> Finished{0};
+  const int32_t Planned = std::max(FCurrentReplicate + static_cast<int32_t>(Count), FNumSubsamples * FNumRepsPerSample);
+  // The test hook's stop falls on the same replicate as one at a time.
+  const int32_t Wanted = StopAfterReplicates > 0 ? std::max(0, StopAfterReplicates - FCompletedReplicates)
+                                                 : static_cast<int32_t>(Count);
+  RunSideBySide(
+      static_cast<int32_t>(Count), Workers,
+      [&](int32_t k) {
+        TLbsBatchReplicate& R = Batch[static_cast<size_t>(k)];
+        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, *R.Tree)) return false;
+        R.Done.store(true);
+        Finished.fetch_add(1);
+        return true;
+      },
+      [&](int32_t k) {
+        UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})",
+                                                    FCurrentReplicate + Finished.load(), Planned,
+                                                    Batch[static_cast<size_t>(k)].Sample + 1));
+      });
+  // Counted in order up to the first replicate a stop left unfinished.
+  for (size_t k = 0; k < Count && Batch[k].Done.load(); ++k) {
+    TLbsBatchReplicate& R = Batch[k];
+    ++FCurrentReplicate;
+    UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
+                                                std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample),
+                                                R.Sample + 1));
+    CountReplicate(*R.Tree, R.Sample, false);
+    if (AfterAdd) AfterAdd(k);
+  }
+  if (!Batch.back().Done.load()) {
+    Terminate();
+    SetCanceled(true);
+  }
+  CheckCancel();
+  FReplicateTree = std::move(Batch.back().Tree);
+}
+
+bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed,
+                                                   int32_t Threads, TTreeData& Tree) {
+  // Equal columns of the subsample become one with their weights summed, and
+  // unweighted ones go: the same likelihoods on fewer columns.
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Seqs = FCalculator->GetItem(SampleIndex)->GetWeightedPatterns(Table, Weights);
+  TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+  PrepareReplicateCopy(R, Weights, Seed, std::move(Seqs));
+  R.SetIsLittleBootstrap(true, FNumSites);
+  R.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  R.SetNoOfThreadsToUse(Threads);
+  if (!R.SearchMLTree(true, true, ProgressDlg(), Threads) || Terminated()) return false;
+  R.GetTreeData(Tree);
+  return true;
 }
 
 void TLittleBootstrapMLThread::DoAddRepToEachSample() {
@@ -426,7 +519,9 @@ void TLittleBootstrapMLThread::DoAddRepToEachSample() {
   UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
   FCalculator->SetRepsPerSample(FNumRepsPerSample);
   FTempCalculator->SetRepsPerSample(FNumRepsPerSample);
-  for (int32_t i = 0; i < FNumSubsamples; ++i) RunReplicate(i);
+  std::vector<int32_t> Samples(static_cast<size_t>(FNumSubsamples));
+  std::iota(Samples.begin(), Samples.end(), 0);
+  RunReplicates(Samples);
   CheckCancel();
   ComputeCurrentResult();
 }
@@ -443,7 +538,7 @@ bool TLittleBootstrapMLThread::AddSubsample() {
   Rec->OnLog = [this](const std::string& Line) { UpdateLog(Line); };
   Rec->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   FTempCalculator->AddSubsample(FNumRepsPerSample);
-  for (int32_t r = 0; r < FNumRepsPerSample; ++r) RunReplicate(FNumSubsamples - 1);
+  RunReplicates(std::vector<int32_t>(static_cast<size_t>(FNumRepsPerSample), FNumSubsamples - 1));
   if (!FIsInferTree) CalculateAvgVarianceForSample(FNumSubsamples - 1);
   return true;
 }
@@ -710,8 +805,7 @@ void TLittleBootstrapMLThread::Finalize() {
   D.ValidReps = D.MyBootPartitionList
                     ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
                     : FCalculator->GetNumCompletedReplicates();
-  FillSummary(FSummary);
-  D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  UpdateLbsSummary();
   if (D.DoLbsTimeEstimation)
     DoTimeEstimation();
   else if (FDoBootstrapReplicateTiming)
@@ -829,9 +923,8 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, FResultTree->GetNode(k));
   A.InitTree.reset();
   A.Model->SetParamsFromSeqs(*A.Seqs);
-  if (!A.SetTreeData(Start)) throw EZovaError("The support tree does not fit the data");
-  // After a stop the finished replicates make a partial result: its fit
-  // must not see the stop as a stop of its own.
+  // After a stop the finished replicates make a partial result: neither
+  // building nor fitting the support tree may see the stop as its own.
   const bool Stopped = Terminated();
   const TCheckCancelFunc SavedCheck = A.CheckCancel, SavedSubTask = A.SubTaskCheckCancel;
   if (Stopped) {
@@ -839,6 +932,7 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
     A.SubTaskCheckCancel = nullptr;
     A.Model->SetCheckCancel(nullptr);
   }
+  if (!A.SetTreeData(Start)) throw EZovaError("The support tree does not fit the data");
   A.ResetMLTree();
   A.Optimize();
   if (Stopped) {
@@ -882,28 +976,51 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   FResultTree = T.Clone();
 }
 
-void TLittleBootstrapMLThread::FillSummary(TLittleBootstrapsSummary& S) {
+void TLittleBootstrapMLThread::UpdateSummary(TLittleBootstrapsSummary& S) {
+  S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
+  S.InitialNumReps = FNumRepsPerSample;
+  S.InitialNumSamples = FNumSubsamples;
+  S.InitialTargetPercentSitePatterns = FPercentOfSites;
+  S.NumSitePatterns = FNumSiteConfigs;
+  if (FCalculator && FCalculator->Count() > 0)
+    S.InitialSubsampleSize = FCalculator->GetItem(FCalculator->Count() - 1)->SubsampleLength();
+  if (FIsInferTree) {
+    if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
+    if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
+    S.AvgPrecision_BCL95 = -1.0;
+    if (!FPrecisionValues.empty()) {
+      const TArrayOfExt Bcls = BclPercents(false);
+      TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
+      long double Mean = 0, Sd = 0;
+      int32_t N = 0;
+      P.AvgPrecisionMeetsTarget(Mean, Sd, N);
+      if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
+    }
+  }
+  S.AvgNumConfigsUsed = ExpectedPatternsPerSubsample(FNumSiteConfigs, FPercentOfSites);
+  if (!FFixedRepsPerSample && !FMadHistory.empty()) S.AvgBlensMeanSqErr = FMadHistory.back();
+  if (FCalculator) S.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
+}
+
+void TLittleBootstrapMLThread::FinalizeSummary(TLittleBootstrapsSummary& S) {
   S.FinalNumReps = FNumRepsPerSample;
   S.FinalNumSamples = FNumSubsamples;
-  S.FinalSubsampleSize = FCalculator->GetItem(FCalculator->Count() - 1)->SubsampleLength();
+  S.FinalSubsampleSize = 0;
+  for (int32_t i = 0; FCalculator && i < FCalculator->Count(); ++i)
+    S.FinalSubsampleSize = std::max(S.FinalSubsampleSize, FCalculator->GetItem(i)->SubsampleLength());
   S.FinalTargetPercentSitePatterns = FPercentOfSites;
-  S.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
   S.NumSampleSizeIncreases = FSampleSizeMultiplier;
-  S.MLAnalyzerVersion = MLTreeAnalyzer ? MLTreeAnalyzer->GetAnalyzerVersion() : -1;
-  if (!FAvgBclHistory.empty()) S.AvgBcl = static_cast<double>(FAvgBclHistory.back());
-  if (!FPercentBcl95History.empty()) S.PercentBcl_95 = static_cast<double>(FPercentBcl95History.back());
-  // A given tree has supports but no precision of them.
-  S.AvgPrecision_BCL95 = -1.0;
-  if (!FPrecisionValues.empty()) {
-    const TArrayOfExt Bcls = BclPercents(false);
-    TLbsPrecisionTest P(Bcls, FPrecisionValues, TargetPrecisionStdErr);
-    long double Mean = 0, Sd = 0;
-    int32_t N = 0;
-    P.AvgPrecisionMeetsTarget(Mean, Sd, N);
-    if (N > 0) S.AvgPrecision_BCL95 = static_cast<double>(Mean);
-  }
-  S.AvgNumConfigsUsed = S.MeanSitePatternsPerSample;
 }
+
+void TLittleBootstrapMLThread::UpdateLbsSummary() {
+  // The double-check pass has a record of its own; the main one keeps the
+  // first pass and takes the final values.
+  UpdateSummary(FIsDoubleCheckRun ? FDoubleCheckSummary : FSummary);
+  FinalizeSummary(FSummary);
+  FInfo->LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+}
+
+TStringList TLittleBootstrapMLThread::DblCheckSummaryStrings() const { return SummaryReport(FSummary, FDoubleCheckSummary); }
 
 void TLittleBootstrapMLThread::Reset() {
   FIsFinalResult = false;
@@ -1293,15 +1410,7 @@ void TLittleBootstrapMLThread::FinalizeUserTree() {
   D.ValidReps = D.MyBootPartitionList
                     ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
                     : FUserTreeIteration;
-  FSummary.FinalNumReps = FNumRepsPerSample;
-  FSummary.FinalNumSamples = FNumSubsamples;
-  FSummary.FinalSubsampleSize = static_cast<int32_t>(D.NumSitesPerSubSample);
-  FSummary.FinalTargetPercentSitePatterns = FPercentOfSites;
-  FSummary.NumSampleSizeIncreases = FSampleSizeMultiplier;
-  FSummary.MLAnalyzerVersion = A.GetAnalyzerVersion();
-  if (FCalculator) FSummary.MeanSitePatternsPerSample = FCalculator->GetMeanSitePatternsPerSample();
-  FSummary.AvgNumConfigsUsed = FSummary.MeanSitePatternsPerSample;
-  D.LittleBootstrapsSummary = std::make_unique<TLittleBootstrapsSummary>(FSummary);
+  UpdateLbsSummary();
   D.ModelInfo = std::move(Fit);
   if (IAnalysisSummarySink* S = D.GetAnalysisSummary()) {
     if (auto* Full = dynamic_cast<IAnalysisSummary*>(S))

@@ -51,6 +51,7 @@
 // The run log has fixed-width rows; see lbs_run_log.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -101,6 +102,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   const TStringList& CoverageReport() const { return FCoverageReport; }
   bool IsInferTree() const { return FIsInferTree; }
   int32_t UserTreeIterations() const { return FUserTreeIteration; }
+  // The double-check pass ran; its report beside the first pass's.
+  bool IsDoubleCheckRun() const { return FIsDoubleCheckRun; }
+  TStringList DblCheckSummaryStrings() const;
   // The messages of a run that ended without a result or with a notice.
   const TStringList& Messages() const { return FMessages; }
   bool PartialResultComputed() const { return FPartialResultComputed; }
@@ -130,7 +134,22 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void ChooseSubsampleSize();
   bool DoSearch();
   void PreInitialize();
+  // One replicate of the given-tree timing: a fit of the given tree.
   void RunReplicate(int32_t SampleIndex);
+  // One replicate of each listed subsample, in list order. Their site
+  // weights and seeds are drawn here, in that order, then the searches run
+  // side by side on the analysis's threads, each by a fresh copy of the
+  // analyzer, and the trees are counted in list order; AfterAdd(k) runs
+  // after the k-th is counted. So the result depends on the seed alone, not
+  // on the number of threads. A stop keeps the replicates counted before the
+  // first one it left unfinished.
+  void RunReplicates(const std::vector<int32_t>& Samples, const std::function<void(size_t)>& AfterAdd = {});
+  // The search of one replicate of RunReplicates on its own analyzer copy.
+  bool SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed, int32_t Threads,
+                           TTreeData& Tree);
+  // Counts a replicate tree of the subsample into the run and shows the
+  // progress; a stop then raises the abort when StopHere.
+  void CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere);
   void DoInitialBatch();
   void DoAddRepToEachSample();
   bool AddSubsample();
@@ -177,7 +196,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // A copy of the result tree with outgroup flags, rooted on the outgroup.
   std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
   void FillResultTree(TTreeData& T);
-  void FillSummary(TLittleBootstrapsSummary& S);
+  // The pass's settings and support statistics into S.
+  void UpdateSummary(TLittleBootstrapsSummary& S);
+  // The end state into S.
+  void FinalizeSummary(TLittleBootstrapsSummary& S);
+  // Both, for the current pass; the descriptor gets a copy of the main record.
+  void UpdateLbsSummary();
   void Reset();
   void RestoreFullData();
   void HandleStop();
@@ -224,6 +248,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   TIntArray FSitePatternCoverages;
   TStringList FCoverageReport;
   TLittleBootstrapsSummary FSummary;
+  TLittleBootstrapsSummary FDoubleCheckSummary;
   int64_t FNumSiteConfigs = -1;
   int64_t FNumSites = -1;
   int32_t FNumRepsPerSample = 10;

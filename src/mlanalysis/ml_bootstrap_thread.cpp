@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -185,11 +186,9 @@ int32_t TBootstrapMLThread::ReplicateWorkers() const {
   return MLTreeAnalyzer ? std::max(1, MLTreeAnalyzer->GetNoOfThreadsToUse()) : 1;
 }
 
-bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
-                                          std::vector<std::unique_ptr<TTreeData>>& Trees) {
-  const TMLTreeAnalyzer& A = *MLTreeAnalyzer;
-  const int32_t Count = static_cast<int32_t>(Trees.size());
-  const int32_t Workers = std::max(1, std::min(FReplicateThreads, Count));
+bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
+                                       const std::function<void(int32_t)>& AfterOwnJob) {
+  Workers = std::max(1, std::min(Workers, Count));
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
   std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
@@ -197,22 +196,11 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
     try {
       for (int32_t k = Next.fetch_add(1); k < Count; k = Next.fetch_add(1)) {
         if (Failed.load() || Stopped.load() || Terminated()) return;
-        const int32_t r = First + k;
-        PArrayOfInt Table;
-        BootstrapReplicate(Table, NoOfSites, Seed, r);
-        // A fresh copy for every replicate: nothing of one replicate's search
-        // reaches another, so a replicate depends only on the seed and its number.
-        TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
-        R.Assign(A);
-        R.Model->SetBootTable(&Table);
-        R.Model->SetCheckCancel(nullptr);
-        R.Model->SetParamsFromSeqs(*R.Seqs);
-        R.RandomSeed = static_cast<int32_t>(ReplicateRandom(Seed, r + 1)() >> 33);
-        if (!R.SearchMLTree(true, true, ProgressDlg(), 1) || Terminated()) {
+        if (!Job(k)) {
           Stopped.store(true);
           return;
         }
-        R.GetTreeData(*Trees[static_cast<size_t>(k)]);
+        if (w == 0 && AfterOwnJob) AfterOwnJob(k);
       }
     } catch (...) {
       Errors[static_cast<size_t>(w)] = std::current_exception();
@@ -225,7 +213,35 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
   for (std::thread& t : Helpers) t.join();
   for (const std::exception_ptr& e : Errors)
     if (e) std::rethrow_exception(e);
-  if (Stopped.load() || Terminated()) {
+  return !Stopped.load() && !Terminated();
+}
+
+void TBootstrapMLThread::PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArrayOfInt& Table, int32_t RandomSeed,
+                                              std::unique_ptr<TStringList> Seqs) const {
+  Copy.Assign(*MLTreeAnalyzer);
+  if (Seqs) Copy.Seqs = std::move(Seqs);
+  Copy.Model->SetBootTable(&Table);
+  Copy.Model->SetCheckCancel(nullptr);
+  Copy.Model->SetParamsFromSeqs(*Copy.Seqs);
+  Copy.RandomSeed = RandomSeed;
+}
+
+bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
+                                          std::vector<std::unique_ptr<TTreeData>>& Trees) {
+  const int32_t Count = static_cast<int32_t>(Trees.size());
+  const bool Done = RunSideBySide(Count, FReplicateThreads, [&](int32_t k) {
+    const int32_t r = First + k;
+    PArrayOfInt Table;
+    BootstrapReplicate(Table, NoOfSites, Seed, r);
+    // A fresh copy for every replicate: nothing of one replicate's search
+    // reaches another, so a replicate depends only on the seed and its number.
+    TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+    PrepareReplicateCopy(R, Table, static_cast<int32_t>(ReplicateRandom(Seed, r + 1)() >> 33));
+    if (!R.SearchMLTree(true, true, ProgressDlg(), 1) || Terminated()) return false;
+    R.GetTreeData(*Trees[static_cast<size_t>(k)]);
+    return true;
+  });
+  if (!Done) {
     Terminate();
     SetCanceled(true);
     return false;

@@ -38,6 +38,7 @@
 // original tree and model are put back into the analyzer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@
 namespace zova {
 
 class TGammaRateVariationModel;
+class TStringList;
 class TTreeData;
 
 // Above these numbers of site characters (taxa x sites) the model's own
@@ -91,6 +93,20 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   virtual bool SearchTree(bool IsReplicate);
   // Replicates searched side by side: the analysis's thread count.
   virtual int32_t ReplicateWorkers() const;
+  // Job(k) for k = 0..Count-1 on up to Workers threads (the calling one
+  // included), each taking the next k as it becomes free. A job answering
+  // false, or a terminate request, lets no further job start. After each of
+  // its own jobs k the calling thread runs AfterOwnJob(k) (the place for
+  // hand-offs to the window). A job's exception is rethrown once every thread
+  // has stopped. False when stopped.
+  bool RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
+                     const std::function<void(int32_t)>& AfterOwnJob = {});
+  // Copy becomes a copy of the analyzer that searches the site weights
+  // Table (which must outlive it) from starting values under them, with its
+  // own seed and without the model's progress callback; on Seqs instead of
+  // the analyzer's sequences when given (columns that Table weighs).
+  void PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArrayOfInt& Table, int32_t RandomSeed,
+                            std::unique_ptr<TStringList> Seqs = nullptr) const;
 
  private:
   // The replicate search: starting parameters under the new weights, then

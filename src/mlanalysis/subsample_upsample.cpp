@@ -247,6 +247,52 @@ void TBootstrapSubsampleUpsample::BruteForceSubsample(const TStringList& Seqs, d
                                                       int32_t TargetNumPatterns) {
   TSubsampleUpSample::BruteForceSubsample(Seqs, Fraction, TargetNumPatterns);
   FBootTable.assign(static_cast<size_t>(GetBruteForceSubsampleSize()) + 1, 0);
+  const std::vector<std::string>& Columns = SubsampleColumns();
+  std::unordered_map<std::string_view, int32_t> First;
+  First.reserve(Columns.size());
+  FFirstEqualColumn.resize(Columns.size());
+  for (size_t j = 0; j < Columns.size(); ++j)
+    FFirstEqualColumn[j] = First.try_emplace(Columns[j], static_cast<int32_t>(j)).first->second;
+}
+
+std::unique_ptr<TStringList> TBootstrapSubsampleUpsample::WeightedPatterns(const PArrayOfInt& Table,
+                                                                           PArrayOfInt& Weights) const {
+  const std::vector<std::string>& Columns = SubsampleColumns();
+  const size_t b = Columns.size();
+  if (Table.size() < b + 1 || FFirstEqualColumn.size() != b)
+    throw EZovaError("the weight table does not fit the subsample");
+  // Slot of each first column among the kept ones; -1 until it is met.
+  std::vector<int32_t> Slot(b, -1);
+  std::vector<int32_t> Kept;
+  Weights.assign(1, 0);
+  for (size_t j = 0; j < b; ++j) {
+    const int32_t w = Table[j + 1];
+    if (w <= 0) continue;
+    const size_t f = static_cast<size_t>(FFirstEqualColumn[j]);
+    if (Slot[f] < 0) {
+      Slot[f] = static_cast<int32_t>(Kept.size());
+      Kept.push_back(static_cast<int32_t>(f));
+      Weights.push_back(0);
+    }
+    Weights[static_cast<size_t>(Slot[f]) + 1] += w;
+  }
+  const size_t m = Kept.size();
+  const size_t NumSeqs = b > 0 ? Columns[0].size() : 0;
+  // Transposed in blocks of columns, so that the columns read and the rows
+  // written stay in cache.
+  std::vector<std::string> Rows(NumSeqs, std::string(m, ' '));
+  constexpr size_t Block = 64;
+  for (size_t k0 = 0; k0 < m; k0 += Block) {
+    const size_t k1 = std::min(m, k0 + Block);
+    for (size_t i = 0; i < NumSeqs; ++i) {
+      char* Out = Rows[i].data();
+      for (size_t k = k0; k < k1; ++k) Out[k] = Columns[static_cast<size_t>(Kept[k])][i];
+    }
+  }
+  auto Result = std::make_unique<TStringList>();
+  Result->Reserve(static_cast<int32_t>(NumSeqs));
+  for (std::string& Row : Rows) Result->Add(std::move(Row));
+  return Result;
 }
 
 void TBootstrapSubsampleUpsample::BootstrapUpsample(int32_t TotalFreq) {

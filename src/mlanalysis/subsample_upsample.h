@@ -72,6 +72,8 @@ class TSubsampleUpSample {
   int32_t NumSubsamplePatterns() const { return FNumSubsamplePatterns; }
   // The drawn site numbers (from 1), in draw order.
   const std::vector<int32_t>& SubsampleSites() const { return FSubsampleSites; }
+  // The drawn columns (one character per sequence), in draw order.
+  const std::vector<std::string>& SubsampleColumns() const { return FSubsampleColumns; }
 
   // Receives every log line; unset drops them.
   std::function<void(const std::string&)> OnLog;
@@ -116,9 +118,19 @@ class TBootstrapSubsampleUpsample : public TSubsampleUpSample {
   // A new alignment of the drawn columns (the caller owns it).
   std::unique_ptr<TStringList> GetSubsampleData() const;
   const PArrayOfInt& BootTable() const { return FBootTable; }
+  // The replicate that Table (b + 1 weights over the drawn columns, element
+  // 0 unused) makes, as the distinct drawn columns with a weight above 0, in
+  // the order of their first drawn column: their alignment, and in Weights
+  // (m + 1 elements, element 0 is 0) the sum of the weights of the drawn
+  // columns equal to each. The likelihood of a tree is the same on both
+  // forms; the short one costs less. Linear in taxa x b. Safe to call from
+  // several threads while the engine is not changed.
+  std::unique_ptr<TStringList> WeightedPatterns(const PArrayOfInt& Table, PArrayOfInt& Weights) const;
 
  private:
   PArrayOfInt FBootTable;
+  // Per drawn column, the number of the first drawn column equal to it.
+  std::vector<int32_t> FFirstEqualColumn;
 };
 
 // b weights adding up to n: each 1 when AtLeastOnce (else 0), then one more

@@ -11,6 +11,7 @@
 #include "data/otu_info.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/matrix/display_matrix.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_distances.h"
 #include "treeexplorer/tree_view_model.h"
@@ -36,6 +37,11 @@ TNewickExportOptions TTreeViewModel::GetNewickExportOptions() const {
 
 std::string TTreeViewModel::CurrentTreeNewick(const TNewickExportOptions& Options) const {
   if (!Tree) return {};
+  // A little-bootstraps time tree writes its ingroup with time lengths,
+  // whatever the options say.
+  if (CustomDivizezoBox && Tree == CustomDivizezoBox)
+    if (const auto* Box = dynamic_cast<const TCustomDivizezoDrawing*>(CustomDivizezoBox)) return Box->GetNewickNoOutgroup();
+  if (Tree == VelocronTree && ShowsLbsTimeTree()) return LbsTimeTree->GetNewickNoOutgroup(LbsTimeTree->HasCalibrations());
   if (Tree == VelocronTree) throw EZovaError("Time trees cannot be exported by this version of ZOVA");
   return Tree->GetNewickTree(Options);
 }

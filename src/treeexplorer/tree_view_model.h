@@ -263,6 +263,9 @@ class TTreeViewModel {
   // keeps it. Raises as InitCustomDivizezo; nothing shown changes then.
   void ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree);
   std::unique_ptr<TLittleBootstrapsDivizezo> LbsTimeTree;
+  // The time-tree tab shows the little-bootstraps time tree (no Velocron
+  // time tree was made over it): its Newick and NEXUS exports are its own.
+  bool ShowsLbsTimeTree() const;
   // ---- the time-tree display toggles; each returns the new state ----
   // Divergence times (and the calibration markers with them) on the
   // current box; false and nothing changed unless a time tree is current.

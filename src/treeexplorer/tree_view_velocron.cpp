@@ -18,6 +18,7 @@
 #include "divtime/velocron_computer.h"
 #include "divtime/velocron_export_builder.h"
 #include "mlanalysis/changes_list.h"
+#include "mlanalysis/lbs_time_tree.h"
 #include "results/tables/output_prompt.h"
 #include "table_writer/excel_write.h"
 #include "likelihood/likelihood_tree.h"
@@ -603,7 +604,13 @@ std::unique_ptr<TExcelWrite> TTreeViewModel::DivizezoWorkbook(const TStringList&
   return book;
 }
 
+bool TTreeViewModel::ShowsLbsTimeTree() const {
+  return LbsTimeTree && (!VelocronComputer || VelocronComputer->Empty());
+}
+
 TStringList TTreeViewModel::DivizezoNexusLines() const {
+  if (ShowsLbsTimeTree())
+    if (const auto* Lbs = dynamic_cast<const TLbsTimeTree*>(LbsTimeTree.get())) return TStringList(Lbs->GetNexusStrings());
   if (FAnalysisInfo)
     if (const TVelocronRunResults* results = FindVelocronResults(*FAnalysisInfo);
         results && results->NexusExport.Count() > 0)

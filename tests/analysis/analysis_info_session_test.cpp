@@ -334,5 +334,157 @@ TEST(SessionRecordsTest, ModelAndLittleBootstrapsRecords) {
   }
 }
 
+// The summary record from its offset table, field by field with distinct
+// values: 98 bytes, little-endian, no padding.
+TEST(SessionRecordsTest, TheLittleBootstrapsSummaryIsWrittenByteForByte) {
+  TLittleBootstrapsSummary s;
+  s.AvgBcl = 91.25;
+  s.AvgBlensMeanSqErr = 0.004;
+  s.AvgNumConfigsUsed = 300;
+  s.AvgPrecision_BCL95 = 1.5;
+  s.FinalNumReps = 21;
+  s.FinalNumSamples = 6;
+  s.FinalSubsampleSize = 8440;
+  s.FinalTargetPercentSitePatterns = 16.88;
+  s.FullAlignmentWasForciblyUsed = false;
+  s.IsPartialResult = true;
+  s.InitialNumReps = 10;
+  s.InitialNumSamples = 5;
+  s.MeanSitePatternsPerSample = 5862;
+  s.NumSampleSizeIncreases = 2;
+  s.NumSitePatterns = 5000000000LL;
+  s.InitialSubsampleSize = 8441;
+  s.InitialTargetPercentSitePatterns = 8.44;
+  s.PercentBcl_95 = 97.5;
+  s.MLAnalyzerVersion = 4;
+  TBytes b;
+  b.D(91.25);  // 0 AvgBcl
+  b.D(0.004);  // 8 AvgBlensMeanSqErr
+  b.I(300);    // 16 AvgNumConfigsUsed
+  b.D(1.5);    // 20 AvgPrecision_BCL95
+  b.I(21);     // 28 FinalNumReps
+  b.I(6);      // 32 FinalNumSamples
+  b.I(8440);   // 36 FinalSubsampleSize
+  b.D(16.88);  // 40 FinalTargetPercentSitePatterns
+  b.B(0);      // 48 FullAlignmentWasForciblyUsed
+  b.B(1);      // 49 IsPartialResult
+  b.I(10);     // 50 InitialNumReps
+  b.I(5);      // 54 InitialNumSamples
+  b.I(5862);   // 58 MeanSitePatternsPerSample
+  b.I(2);      // 62 NumSampleSizeIncreases
+  b.I64(5000000000LL);  // 66 NumSitePatterns
+  b.I(8441);   // 74 InitialSubsampleSize
+  b.D(8.44);   // 78 InitialTargetPercentSitePatterns
+  b.D(97.5);   // 86 PercentBcl_95
+  b.I(4);      // 94 MLAnalyzerVersion
+  ASSERT_EQ(b.s.size(), 98u);
+  std::ostringstream out;
+  s.WriteToFile(out);
+  EXPECT_EQ(out.str(), b.s);
+  // A short record is damage, and the record it was read into keeps its values.
+  TLittleBootstrapsSummary kept;
+  kept.FinalNumReps = 7;
+  test_analysis::ExpectDamaged(b.s.substr(0, 60), [&kept](std::istream& In) { kept.ReadFromFile(In, 1210); });
+  EXPECT_EQ(kept.FinalNumReps, 7);
+}
+
+// The double-check report: fixed columns, counts with thousands separators,
+// and the branch-length variance row by the first record's value: none when
+// it was not computed, exponent form below 0.01, fixed form otherwise.
+TEST(SessionRecordsTest, TheDoubleCheckReportSetsBothPassesSideBySide) {
+  TLittleBootstrapsSummary a, b;
+  a.NumSitePatterns = b.NumSitePatterns = 34729;
+  a.InitialTargetPercentSitePatterns = 16.88;
+  b.InitialTargetPercentSitePatterns = 33.76;
+  a.InitialSubsampleSize = 8440;
+  b.InitialSubsampleSize = 16880;
+  a.InitialNumSamples = 6;
+  b.InitialNumSamples = 6;
+  a.InitialNumReps = 21;
+  b.InitialNumReps = 21;
+  a.AvgBcl = 97.126;
+  b.AvgBcl = 98.5;
+  a.PercentBcl_95 = 95.0;
+  b.PercentBcl_95 = 100.0;
+  a.AvgPrecision_BCL95 = 1.25;
+  b.AvgPrecision_BCL95 = 0.75;
+  const std::vector<std::string> Common = {
+      "Property                       Result   Dbl-Check",
+      "No. of Site Patterns             34,729   34,729",
+      "Subsample size (%)                16.88    33.76",
+      "No. of Sites per Sample           8,440   16,880",
+      "Subsamples                            6        6",
+      "Replicates/subsample                 21       21",
+      "Avg BCL                           97.13    98.50",
+      "%BCL >= 95                        95.00   100.00",
+      "Avg Precision of BCL >= 95         1.25     0.75",
+  };
+  EXPECT_EQ(SummaryReport(a, b).ToVector(), Common);
+  struct TCase {
+    double First, Second;
+    std::string Row;
+  };
+  const TCase Cases[] = {
+      {0.004, 0.0025, "Avg Branch Length Variance     4.000e-03 2.500e-03"},
+      {0.0, 0.5, "Avg Branch Length Variance     0.000e+00 5.000e-01"},
+      {0.5, 0.004, "Avg Branch Length Variance         0.50     0.00"},
+  };
+  for (const TCase& c : Cases) {
+    a.AvgBlensMeanSqErr = c.First;
+    b.AvgBlensMeanSqErr = c.Second;
+    const std::vector<std::string> Lines = SummaryReport(a, b).ToVector();
+    ASSERT_EQ(Lines.size(), Common.size() + 1) << c.First;
+    EXPECT_EQ(Lines.back(), c.Row);
+  }
+  EXPECT_EQ(ExpectedPatternsPerSubsample(1000, 30.0), 300);
+  EXPECT_EQ(ExpectedPatternsPerSubsample(1000, 120.0), 1000);
+  EXPECT_EQ(ExpectedPatternsPerSubsample(34729, 16.88), 5862);
+}
+
+// The tail of the descriptor's record as sessions 1206, 1207 and 1208 wrote
+// it: from 1206 the summary (94 bytes then), from 1207 the thread and gamma
+// counts, from 1208 the summary's analyzer version and the model record.
+TEST(AnalysisInfoSessionTest, TheLittleBootstrapsTailOfSessions1206To1208) {
+  auto a = FullDescriptor();
+  const std::string bytes = Written(*a);
+  std::ostringstream model;
+  a->ModelInfo->WriteToFile(model);
+  const size_t tail = 1 + 98 + 4 + 4 + 1 + model.str().size();
+  ASSERT_GT(bytes.size(), tail);
+  const std::string head = bytes.substr(0, bytes.size() - tail);
+  const std::string summary = bytes.substr(head.size() + 1, 98);
+  const std::string counts = bytes.substr(head.size() + 99, 8);
+  struct TCase {
+    int32_t Version;
+    std::string Bytes;
+    int32_t AnalyzerVersion, Threads;
+    bool Model;
+  };
+  const TCase Cases[] = {
+      {1205, head, 0, 1, false},
+      {1206, head + '\1' + summary.substr(0, 94), -1, 1, false},
+      {1207, head + '\1' + summary.substr(0, 94) + counts, -1, 8, false},
+      {1208, bytes, 4, 8, true},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Version);
+    std::istringstream in(c.Bytes);
+    TAnalysisInfo b;
+    b.ReadFromFile(in, c.Version);
+    EXPECT_EQ(in.peek(), std::char_traits<char>::eof()) << "the whole record is read";
+    EXPECT_EQ(b.LittleBootstrapsSummary != nullptr, c.Version >= 1206);
+    if (b.LittleBootstrapsSummary) {
+      EXPECT_EQ(b.LittleBootstrapsSummary->NumSitePatterns, 1234);
+      EXPECT_EQ(b.LittleBootstrapsSummary->MLAnalyzerVersion, c.AnalyzerVersion);
+    }
+    EXPECT_EQ(b.NumberOfThreads, c.Threads);
+    EXPECT_EQ(b.ModelInfo != nullptr, c.Model);
+    // One byte short is damage.
+    TAnalysisInfo d;
+    test_analysis::ExpectDamaged(c.Bytes.substr(0, c.Bytes.size() - 1),
+                                 [&d, &c](std::istream& In) { d.ReadFromFile(In, c.Version); });
+  }
+}
+
 }  // namespace
 }  // namespace zova

@@ -39,6 +39,7 @@
 #include "launch/launch_support.h"
 #include "platform/main_thread.h"
 #include "platform/pumped_main_thread.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
@@ -154,6 +155,11 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowLittleBootstrapsMLTree", std::move(Info)});
   }
+  void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo>& Info,
+                                    std::unique_ptr<TLittleBootstrapsDivizezo>& TimeTree) override {
+    Trees.push_back({"ShowLittleBootstrapsTimeTree", std::move(Info)});
+    LbsTimeTrees.push_back(std::move(TimeTree));
+  }
   void ShowIQTreeResult(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowIQTreeResult", std::move(Info)});
   }
@@ -197,6 +203,8 @@ class TLaunchRecorder final : public IResultDisplay {
   std::vector<TResultPage> Pages;
   std::vector<std::unique_ptr<TDistanceMatrixResult>> Matrices;
   std::vector<TTree> Trees;
+  // The little-bootstraps time trees handed over with their runs.
+  std::vector<std::unique_ptr<TLittleBootstrapsDivizezo>> LbsTimeTrees;
   // The rate-correlation tests handed over with the time trees and Ratelink pages (null where none).
   std::vector<std::unique_ptr<TCorrelationTest>> Ratelinks;
 };

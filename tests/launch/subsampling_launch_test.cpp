@@ -174,7 +174,8 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
       {dtdoLbsInference, {ttInferTree, ttBootstrap}, false, TSubsamplingStart::Nothing,
        "invalid developer call to subsampling procedures"},
       {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::LittleBootstraps, ""},
-      {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::NotAvailable, MsgLbsTimingNotAvailable},
+      {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::LittleBootstraps, ""},
+      {dtdoLbsInference, {ttBLens}, true, TSubsamplingStart::NotAvailable, MsgLbsTimingNotAvailable},
       {dtdoLbsTiming, {ttInferTree, ttBootstrap}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsInference, {ttPattern}, true, TSubsamplingStart::Nothing, MsgSubsamplingStartsNothing},
   };

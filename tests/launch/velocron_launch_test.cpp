@@ -407,6 +407,64 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesShowTheTimeTreeThenTheFitAndUncountTheR
   EXPECT_TRUE(Uncounted());
 }
 
+// The little-bootstraps time tree as one launch, from the likelihood
+// time-tree options with "Subsampling (fast)": the launcher starts the run on
+// the given tree, the replicates fit it, the tree is timed, and the
+// completion hands the result to the display. With the replicate-timing
+// switch the time tree pooled over every replicate goes with it (its table
+// as "Divergence Times"); without it the single timing puts its time tree in
+// front of the fitted tree. Nothing stays counted either way.
+TEST_F(VelocronSeqLaunch, LittleBootstrapsTimeTheGivenTreeAndHandTheTimeTreeToTheDisplay) {
+  EnableSubsamplingAnalyses = true;
+  const bool Saved = DoBootstrapReplicateTiming.load();
+  for (const bool Replicates : {true, false}) {
+    SCOPED_TRACE(Replicates ? "every replicate timed" : "one timing");
+    Recorder.Trees.clear();
+    Recorder.TextPages.clear();
+    Dialogs.Clear();
+    DoBootstrapReplicateTiming = Replicates;
+    RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"},
+                                 {"Variance Estimation Method", "Subsampling (fast)"},
+                                 {"Number of Threads", "2"}});
+    DoBootstrapReplicateTiming = Saved;
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+    EXPECT_EQ(Info.InitialUsrOperation, dtdoLbsTiming);
+    ASSERT_TRUE(Info.LittleBootstrapsSummary);
+    EXPECT_TRUE(Uncounted());
+    bool Table = false;
+    for (const auto& Page : Recorder.TextPages) Table = Table || Page.second == "Divergence Times";
+    if (Replicates) {
+      EXPECT_EQ(Recorder.Trees[0].Call, "ShowLittleBootstrapsTimeTree");
+      ASSERT_EQ(Recorder.LbsTimeTrees.size(), 1u);
+      const TLittleBootstrapsDivizezo& Time = *Recorder.LbsTimeTrees[0];
+      EXPECT_EQ(Time.GetNumOtus(), 8);
+      EXPECT_GT(Time.GetIngroupRootDivTime(), 0.0);
+      EXPECT_TRUE(Table);
+      // The ingroup's Newick text leaves the outgroup out.
+      const std::string Newick = Time.GetNewickNoOutgroup(false);
+      EXPECT_EQ(Newick.find("No0908S"), std::string::npos) << Newick;
+      EXPECT_NE(Newick.find("No0909S"), std::string::npos) << Newick;
+    } else {
+      EXPECT_EQ(Recorder.Trees[0].Call, "ShowLittleBootstrapsMLTree");
+      ASSERT_EQ(Info.MyOriTreeList->NoOfTrees(), 2);
+      EXPECT_FALSE(Table);
+    }
+    // The result keeps the given topology.
+    const auto Given = test::TreeSplits(*Info.MyOriTreeList->Items(Info.MyOriTreeList->NoOfTrees() - 1),
+                                        Info.MyOtuNames, Order);
+    TTreeList User;
+    ASSERT_TRUE(User.ImportFromNewick(
+        "(((No0909S,No0912S),No305),(No304,No306),((No0906S,No0910S),No0908S));", &Info.MyOtuNames));
+    std::set<std::string> Want, Got;
+    for (const auto& [Bits, Length] : test::TreeSplits(*User.Items(0), Info.MyOtuNames, Order)) Want.insert(Bits);
+    for (const auto& [Bits, Length] : Given) Got.insert(Bits);
+    EXPECT_EQ(Got, Want);
+  }
+  Recorder.LbsTimeTrees.clear();
+  EnableSubsamplingAnalyses = false;
+}
+
 TEST_F(VelocronSeqLaunch, TipDatesAfterALikelihoodFitGiveADatedTimeTree) {
   std::string Lines;
   for (size_t i = 0; i < Order.size(); ++i)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -215,6 +216,34 @@ TEST(LbsCalculator, PrecisionFromSubsamplesIsTheSpreadAroundTheReference) {
   for (long double p : P)
     if (std::fabs(static_cast<double>(p) - Want) < 1e-9) ++Hits;
   EXPECT_GE(Hits, 5);
+}
+
+// The replicate count of a subsample is the split table's total frequency,
+// a sum of fractions: 10 replicates of a 12-taxon tree sum to 9.999999...
+// Truncated, every resample drew 9 trees and measured 9/10 against the 10/10
+// of the result, so a branch every replicate holds got a precision of 10
+// instead of 0 (and the run added replicates it did not need).
+TEST(LbsCalculator, EveryReplicateCountsOnTreesWhoseSplitFractionsDoNotAddUpExactly) {
+  std::mt19937 Random(5);
+  TTreeList Trees;
+  ASSERT_TRUE(Trees.ImportFromNewick("(((((((((((a,b),c),d),e),f),g),h),i),j),k),l);"));
+  const TTreeData& Tree = *Trees.Items(0);
+  TLittleBootstrapCalculator Calc(12, 5, 10, Random);
+  for (int32_t s = 0; s < 5; ++s)
+    for (int r = 0; r < 10; ++r) Calc.AddReplicate(Tree, s);
+  EXPECT_EQ(Calc.GetItem(0)->GetNumValidReps(), 10.0);
+  TPartitionList Drawn(12, 0, false, false);
+  Calc.GetItem(0)->GetRandomSampleOfTrees(Drawn, 10);
+  EXPECT_EQ(std::lround(Drawn.GetTotalFrequency()), 10);
+  // The result as the thread makes it: the median counts over replicates.
+  auto T = Tree.Clone();
+  T->SetIsStats(true);
+  Calc.Finalize(*T);
+  const TArrayOfExt Median = Calc.GetMedianBootstrapValues();
+  for (size_t v = 0; v < Median.size(); ++v) T->SetStats(static_cast<int32_t>(v), static_cast<double>(Median[v]) / 10);
+  EXPECT_EQ(T->GetStats(12), 1.0);
+  for (const bool Mean : {false, true})
+    for (long double p : Calc.ComputeBootstrapPrecisionFromSubsamples(*T, 20, Mean)) EXPECT_EQ(p, 0.0L) << Mean;
 }
 
 TEST(LbsMergedSplits, MedianAndMeanOverSubsampleTables) {

@@ -1,6 +1,7 @@
 // Pattern compression and the little-bootstrap subsample engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -8,8 +9,11 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "likelihood/hky_model.h"
+#include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "trees/tree_data.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -95,6 +99,57 @@ TEST(LbsSubsampleEngine, UpsamplingIsAMultinomialOverTheDrawnColumns) {
     for (int32_t j = 0; j < b; ++j)
       ASSERT_EQ((*D1)[i][static_cast<size_t>(j)],
                 a.Seqs[i][static_cast<size_t>(Engine.SubsampleSites()[static_cast<size_t>(j)] - 1)]);
+}
+
+// A replicate handed to the likelihood as its distinct weighted columns:
+// every drawn column's weight lands on the one kept column equal to it,
+// unweighted columns go, and woodmouse's tree under HKY has the same log
+// likelihood on both forms (base frequencies from the weights included).
+TEST(LbsSubsampleEngine, AReplicateAsWeightedPatternsKeepsEveryWeightAndTheLikelihood) {
+  const test::TAlignment a = test::ReadFasta("woodmouse.fasta");
+  std::mt19937 Random(7);
+  TBootstrapSubsampleUpsample Engine(1, Random);
+  Engine.BruteForceSubsample(a.Seqs, 0.5, 65);
+  Engine.BootstrapUpsample(965);
+  const PArrayOfInt& Table = Engine.BootTable();
+  const std::unique_ptr<TStringList> Drawn = Engine.GetSubsampleData();
+  std::map<std::string, int32_t> Expected;  // drawn column -> summed weight
+  for (size_t j = 0; j + 1 < Table.size(); ++j) {
+    if (Table[j + 1] == 0) continue;
+    std::string Col;
+    for (int32_t i = 0; i < Drawn->Count(); ++i) Col += (*Drawn)[i][j];
+    Expected[Col] += Table[j + 1];
+  }
+  PArrayOfInt Weights;
+  const std::unique_ptr<TStringList> Kept = Engine.WeightedPatterns(Table, Weights);
+  ASSERT_EQ(Kept->Count(), a.Seqs.Count());
+  const size_t m = (*Kept)[0].size();
+  ASSERT_EQ(Weights.size(), m + 1);
+  EXPECT_EQ(Weights[0], 0);
+  EXPECT_LT(m, (*Drawn)[0].size()) << "woodmouse's drawn sites repeat patterns";
+  std::map<std::string, int32_t> Got;
+  for (size_t k = 0; k < m; ++k) {
+    std::string Col;
+    for (int32_t i = 0; i < Kept->Count(); ++i) Col += (*Kept)[i][k];
+    EXPECT_GT(Weights[k + 1], 0);
+    EXPECT_TRUE(Got.emplace(Col, Weights[k + 1]).second) << "column kept twice: " << Col;
+  }
+  EXPECT_EQ(Got, Expected);
+
+  const std::unique_ptr<TTreeData> Tree = test::ReadTree("woodmouse.nwk", a.Names);
+  auto LnL = [&](const TStringList& Seqs, const PArrayOfInt& W) {
+    THKYModel Model(0, false, 1);
+    Model.SetBootTable(&W);
+    Model.SetParamsFromSeqs(Seqs);
+    Model.SetParams(8.0L);  // the starting kappa is a moment estimate of its own
+    auto T = TMLTree::CreateWithCompressedData(965, Seqs, *Tree, Model);
+    T->Initialize(false, true);
+    return static_cast<double>(T->ComputeLogLikelihood());
+  };
+  const double Full = LnL(*Drawn, Table);
+  EXPECT_LT(Full, -1000.0);
+  EXPECT_NEAR(LnL(*Kept, Weights), Full, 1e-9 * std::fabs(Full));
+  EXPECT_THROW(Engine.WeightedPatterns(PArrayOfInt(3, 1), Weights), EZovaError);
 }
 
 TEST(LbsSubsampleEngine, CoverageReportColumns) {

@@ -191,19 +191,24 @@ TEST(LittleBootstrapThread, MedianBclAgreesWithTheStandardBootstrapWithinItsPrec
   EXPECT_EQ(R.Progress.Rows.count("Avg MSE of Blens"), 1u);
 }
 
-TEST(LittleBootstrapThread, SameSeedSameSupports) {
+// Replicates are searched side by side, but drawn and counted in order: the
+// seed alone decides the supports and lengths, whatever the thread count.
+TEST(LittleBootstrapThread, SameSeedSameSupportsOnAnyThreadCount) {
   std::vector<std::vector<double>> Runs;
-  for (int k = 0; k < 2; ++k) {
+  for (int32_t Threads : {1, 3, 1}) {
     TLbsRun R(2, 3, 50.0, 5);
+    R.Info.NumberOfThreads = Threads;
     auto T = R.Make();
     TLbsRun::Run(*T);
     ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
     const TTreeData& Tree = *R.Info.MyOriTreeList->Items(0);
     std::vector<double> s;
     for (int32_t v = Tree.NoOfOTUs(); v < Tree.NumBranches(); ++v) s.push_back(Tree.GetStats(v));
+    for (int32_t v = 0; v < Tree.NumBranches(); ++v) s.push_back(Tree.GetBLen(v));
     Runs.push_back(s);
   }
   EXPECT_EQ(Runs[0], Runs[1]);
+  EXPECT_EQ(Runs[0], Runs[2]);
 }
 
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
@@ -211,8 +216,8 @@ TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   auto T = R.Make();
   T->StopAfterReplicates = 53;  // five subsamples of 10 and three of the sixth
   TLbsRun::Run(*T);
-  EXPECT_TRUE(T->IsSuccess) << T->GetLogText();
-  EXPECT_FALSE(T->Canceled());
+  EXPECT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+  EXPECT_FALSE(T->Canceled()) << T->GetLogText();
   EXPECT_TRUE(T->PartialResultComputed());
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_TRUE(R.Info.LittleBootstrapsSummary->IsPartialResult);
@@ -247,7 +252,17 @@ TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {
   ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
   EXPECT_EQ(T->PercentOfSites(), 100.0);
   EXPECT_EQ(T->SampleSizeMultiplier(), 2);
-  EXPECT_EQ(R.Info.LittleBootstrapsSummary->NumSampleSizeIncreases, 2);
+  const TLittleBootstrapsSummary& S = *R.Info.LittleBootstrapsSummary;
+  EXPECT_EQ(S.NumSampleSizeIncreases, 2);
+  // The run's record keeps the first pass and ends with the second; the
+  // report puts the two passes side by side.
+  EXPECT_EQ(S.InitialTargetPercentSitePatterns, 60.0);
+  EXPECT_EQ(S.FinalTargetPercentSitePatterns, 100.0);
+  EXPECT_EQ(S.AvgNumConfigsUsed, ExpectedPatternsPerSubsample(S.NumSitePatterns, 60.0));
+  ASSERT_TRUE(T->IsDoubleCheckRun());
+  const TStringList Report = T->DblCheckSummaryStrings();
+  ASSERT_GE(Report.Count(), 9);
+  EXPECT_EQ(Report[2], "Subsample size (%)                60.00   100.00");
 }
 
 // Divergence times of the final tree: the single timing puts the time tree
@@ -260,7 +275,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
   } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
     std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
-    TLbsRun R(2, 3, 50.0, 5);
+    TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
     R.Info.DoLbsTimeEstimation = c.Estimate;
     for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {

@@ -441,6 +441,35 @@ TEST(TimeTreeResult, ALittleBootstrapsTimeTreeShowsApesTimesInItsOwnBox) {
     EXPECT_GE(up, 0);
     EXPECT_GE(down, 0);
   }
+  // The tab's Newick export is the ingroup with time lengths (7 decimals),
+  // whatever the options: read back, every clade stands at ape's time.
+  const std::string newick = x.Model.CurrentTreeNewick(TNewickExportOptions());
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(newick)) << newick;
+  const TTreeData& read = *back.Items(0);
+  const int32_t n = read.NoOfOTUs();
+  EXPECT_EQ(n, 8) << "no outgroup: " << newick;
+  std::vector<double> height(static_cast<size_t>(2 * n - 1), 0.0);
+  std::vector<std::set<std::string>> below(static_cast<size_t>(2 * n - 1));
+  for (int32_t i = 0; i < n; ++i) below[static_cast<size_t>(i)] = {back.GetOTUName(i)};
+  int32_t timed = 0;
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const int32_t v = n + k, a = read.GetNode(k).des1, b = read.GetNode(k).des2;
+    height[static_cast<size_t>(v)] = height[static_cast<size_t>(a)] + read.GetBLen(a);
+    EXPECT_NEAR(height[static_cast<size_t>(b)] + read.GetBLen(b), height[static_cast<size_t>(v)], 2e-7);
+    below[static_cast<size_t>(v)] = below[static_cast<size_t>(a)];
+    below[static_cast<size_t>(v)].insert(below[static_cast<size_t>(b)].begin(), below[static_cast<size_t>(b)].end());
+    std::string key;
+    for (const auto& name : below[static_cast<size_t>(v)]) key += (key.empty() ? "" : ",") + name;
+    if (!ape.count(key)) continue;
+    EXPECT_NEAR(height[static_cast<size_t>(v)], ape.at(key), 1e-6) << key;
+    ++timed;
+  }
+  EXPECT_EQ(timed, 7);
+  // Its NEXUS export is the time tree's own text.
+  const std::vector<std::string> nexus = x.Model.DivizezoNexusLines().ToVector();
+  EXPECT_EQ(nexus, dynamic_cast<const TLbsTimeTree&>(*x.Model.LbsTimeTree).GetNexusStrings());
+
   // Saved and reopened, the session shows the same times.
   test::TTempDir dir;
   std::string err;
