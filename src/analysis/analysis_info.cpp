@@ -80,7 +80,7 @@ TAnalysisInfo::~TAnalysisInfo() {
 
 void TAnalysisInfo::UnlinkPack() {
   if (!MyProcessPack) return;
-  MyProcessPack->FreeNotify = nullptr;
+  MyProcessPack->RemoveLinkedInfo(this);
   if (MyProcessPack->AnalysisInfo == this) MyProcessPack->AnalysisInfo = nullptr;
   MyProcessPack = nullptr;
 }
@@ -88,7 +88,7 @@ void TAnalysisInfo::UnlinkPack() {
 void TAnalysisInfo::LinkPack(TProcessPack* Pack) {
   MyProcessPack = Pack;
   if (!Pack) return;
-  Pack->FreeNotify = [this](TProcessPack& Sender) { ProcessPackFreedNotify(Sender); };
+  Pack->AddLinkedInfo(this);
   if (Pack->WorkflowElement) WorkflowElementFinishedCallback = Pack->WorkflowElement->ElementFinishedCallback();
 }
 
@@ -100,6 +100,7 @@ void TAnalysisInfo::SetMyProcessPack(TProcessPack* Pack) {
 void TAnalysisInfo::ProcessPackFreedNotify(TProcessPack& Sender) {
   if (MyProcessPack && &Sender != MyProcessPack) throw EZovaError("Unexpected sender in ProcessPackFreedNotify");
   if (MyProcessPack && MyProcessPack->AnalysisInfo == this) MyProcessPack->AnalysisInfo = nullptr;
+  if (MyProcessPack) MyProcessPack->RemoveLinkedInfo(this);
   MyProcessPack = nullptr;
 }
 

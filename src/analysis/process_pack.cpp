@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "analysis/analysis_host.h"
+#include "analysis/analysis_info.h"
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/option_lines.h"
 #include "common/errors.h"
@@ -16,6 +19,14 @@ namespace zova {
 
 TProcessPack::~TProcessPack() {
   WorkflowElement = nullptr;
+  // A descriptor's notification unlinks it, so walk a copy.
+  const std::vector<TAnalysisInfo*> Linked = FLinkedInfos;
+  for (TAnalysisInfo* Info : Linked) {
+    try {
+      Info->ProcessPackFreedNotify(*this);
+    } catch (...) {
+    }
+  }
   if (FreeNotify) {
     // A destructor cannot pass an error on; the descriptor's notification
     // raises only for a sender that is not its pack, which cannot happen here.
@@ -24,6 +35,15 @@ TProcessPack::~TProcessPack() {
     } catch (...) {
     }
   }
+}
+
+void TProcessPack::AddLinkedInfo(TAnalysisInfo* Info) {
+  if (Info && std::find(FLinkedInfos.begin(), FLinkedInfos.end(), Info) == FLinkedInfos.end())
+    FLinkedInfos.push_back(Info);
+}
+
+void TProcessPack::RemoveLinkedInfo(TAnalysisInfo* Info) {
+  FLinkedInfos.erase(std::remove(FLinkedInfos.begin(), FLinkedInfos.end(), Info), FLinkedInfos.end());
 }
 
 // ---- The request ----

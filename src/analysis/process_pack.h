@@ -7,9 +7,10 @@
 //
 // The main window makes one per action and frees it when PerformAnalysis
 // returns; a workflow step keeps one for its life; the options-file reader
-// fills one. An analysis descriptor links itself to the pack through
-// FreeNotify and learns so when the pack goes away. The pack owns only its
-// settings list; every other reference is a non-owning link.
+// fills one. Every analysis descriptor that links itself to the pack is
+// told when the pack goes away (a launcher may link a frame and the run's own
+// descriptor to one pack in turn). The pack owns only its settings list;
+// every other reference is a non-owning link.
 //
 // Not thread-safe: packs are built and used on the user-interface thread.
 // Dispatch (PPtoDTDO, PerformAnalysis) is in perform_analysis.cpp, the
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/analysis_kinds.h"
 #include "common/string_list.h"
@@ -52,7 +54,8 @@ class TProcessPack {
   static constexpr std::size_t MaxSettingValueLength = 999999;
 
   TProcessPack() = default;
-  // Clears WorkflowElement and calls FreeNotify with the pack.
+  // Clears WorkflowElement, tells every linked descriptor and calls
+  // FreeNotify with the pack.
   ~TProcessPack();
   TProcessPack(const TProcessPack&) = delete;
   TProcessPack& operator=(const TProcessPack&) = delete;
@@ -121,6 +124,10 @@ class TProcessPack {
   std::string GroupsFileName;
   // Called with the pack while it is destroyed.
   std::function<void(TProcessPack& Sender)> FreeNotify;
+  // The descriptors that link this pack (TAnalysisInfo::SetMyProcessPack).
+  void AddLinkedInfo(TAnalysisInfo* Info);
+  void RemoveLinkedInfo(TAnalysisInfo* Info);
+  bool HasLinkedInfos() const { return !FLinkedInfos.empty(); }
   int32_t ProcessImageIndex = -1;
   int32_t ProcessParentImageIndex = -1;
   std::string CommonName;
@@ -152,12 +159,15 @@ class TProcessPack {
   std::string ProposeFileName(const std::string& Suffix) const;
   // Diagnostic name=value lines, "TProcessPack=MyName" first.
   TStringList StateToStringList(const std::string& Comment) const;
-  // Copies the request, settings and workflow data; not FreeNotify,
-  // WorkflowNode, AnalysisInfo, ProgressDelegate or GroupsFileName.
+  // Copies the request, settings and workflow data; not FreeNotify, the
+  // linked descriptors, WorkflowNode, AnalysisInfo, ProgressDelegate or GroupsFileName.
   void Assign(const TProcessPack& Source);
   // The analysis-options file text of the pack (zao_file.cpp).
   TStringList ToStringList() const;
   void SaveToFile(const std::string& FileName) const;
+
+ private:
+  std::vector<TAnalysisInfo*> FLinkedInfos;
 };
 
 }  // namespace zova

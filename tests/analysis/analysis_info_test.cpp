@@ -93,7 +93,7 @@ TEST(AnalysisInfoTest, RequestLinkFollowsTheRequestsLife) {
   auto b = std::make_unique<TAnalysisInfo>(dtdoMLTree, pack2.get());
   pack2->AnalysisInfo = b.get();
   b.reset();  // the descriptor goes first: the request no longer points at it
-  EXPECT_FALSE(pack2->FreeNotify);
+  EXPECT_FALSE(pack2->HasLinkedInfos());
   EXPECT_EQ(pack2->AnalysisInfo, nullptr);
 
   TAnalysisInfo c(dtdoMLTree, nullptr);
@@ -106,7 +106,22 @@ TEST(AnalysisInfoTest, RequestLinkFollowsTheRequestsLife) {
     EXPECT_STREQ(e.what(), "Unexpected sender in ProcessPackFreedNotify");
   }
   c.SetMyProcessPack(nullptr);
-  EXPECT_FALSE(pack2->FreeNotify);
+  EXPECT_FALSE(pack2->HasLinkedInfos());
+}
+
+// A launcher links a frame descriptor and the run's own to one request and
+// then unlinks the frame: the run's descriptor must still learn that the
+// request went, or it would write into the freed request when it goes.
+TEST(AnalysisInfoTest, EveryDescriptorOfARequestLearnsThatItWent) {
+  auto pack = MakePack({ppInfer, ppML});
+  TAnalysisInfo run(dtdoMLTree, pack.get());
+  {
+    TAnalysisInfo frame(dtdoMLTree, pack.get());
+    frame.SetMyProcessPack(nullptr);
+  }
+  EXPECT_TRUE(pack->HasLinkedInfos());
+  pack.reset();
+  EXPECT_EQ(run.GetMyProcessPack(), nullptr);
 }
 
 struct TElement : IWorkflowElement {
