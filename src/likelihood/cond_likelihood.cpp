@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
@@ -106,12 +107,12 @@ void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   W.FixedChild = Sister;
 }
 
-void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need) const {
+void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const {
   size_t Most = Need;
   if (V.capacity() < Need)
     for (const auto& w : Node)
       if (w)
-        Most = std::max(Most, static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
+        Most = std::max(Most, Tables * static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
                                   static_cast<size_t>(w->Stride()));
   ResizeRows(V, Need, Most);
 }
@@ -168,9 +169,10 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
       K.BranchTerms[x](W.Branch, i0, i1);
+      double Sums[clv::MaxTrials];
+      K.BranchTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
       for (int32_t k = 0; k < J.Trials; ++k)
-        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] =
-            K.BranchLogLikelihoodSum[x](W.Branch, W.BranchLnL, W.TrialY[static_cast<size_t>(k)].data(), i0, i1);
+        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
     }
     return true;
   }
@@ -178,7 +180,10 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   const int x = clv::KernelIndex(v->NoOfStates);
   if (J.Partials) {
-    K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
+    if (J.PartialSets > 1)
+      K.TrialPartialRows[x](R, Stride, J.PartialSets, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
+    else
+      K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
     return true;
   }
   if (!J.IsL0) return K.LowerRows[x](R, Stride, v->site1.data(), J.A, J.B, v->L1.data(), v->Scale1.data(), First, Last);
@@ -290,34 +295,44 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
 
 void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs,
                            int32_t n, long double* Out) {
+  if (n < 1 || n > clv::MaxTrials)
+    throw EZovaError(fmt::format("A branch step scores 1 to {} trials, not {}", clv::MaxTrials, n));
   SetUpBranchTerms(W, v, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Rows = static_cast<size_t>(v->NoOfConfs1 + 1) * static_cast<size_t>(v->Stride());
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (W.TrialY.size() < static_cast<size_t>(n)) W.TrialY.resize(static_cast<size_t>(n));
   if (W.TrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
     W.TrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
   TNodeJob& J = W.Job;
-  // v's partials under each trial's matrices.
-  for (int32_t k = 0; k < n; ++k) {
-    TAlignedDoubles& Y = W.TrialY[static_cast<size_t>(k)];
-    ReserveRows(Y, Rows);
-    J.Sum = nullptr;
-    J.Partials = true;
-    J.PartialsOut = Y.data();
-    J.PartialsP = clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, W.PTv);
-    J.Node = v;
-    RunJob(W, v->NoOfConfs1, PartialRowWork(v));
-    J.Partials = false;
-  }
+  // v's partials under every trial's matrices in one sweep over v's rows,
+  // a configuration's trials side by side.
+  ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
+  const size_t Block =
+      static_cast<size_t>(v->NoOfRates) * static_cast<size_t>(v->NoOfStates) * static_cast<size_t>(v->NoOfStates);
+  W.PTv.resize(static_cast<size_t>(n) * Block);
+  for (int32_t k = 0; k < n; ++k)
+    clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, W.PTv.data() + static_cast<size_t>(k) * Block);
+  struct TClear {
+    TNodeJob& Job;
+    ~TClear() {
+      Job.Trials = 0;
+      Job.Partials = false;
+      Job.PartialSets = 1;
+    }
+  } Clear{J};
+  J.Sum = nullptr;
+  J.Partials = true;
+  J.PartialSets = n;
+  J.PartialsOut = W.TrialY.data();
+  J.PartialsP = W.PTv.data();
+  J.Node = v;
+  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
+  J.Partials = false;
+  J.PartialSets = 1;
   // The terms and every trial's sum block by block: a block's terms are
   // still in the cache when its sums read them.
   J.Trials = n;
   J.States = v->NoOfStates;
-  struct TClear {
-    int32_t& Trials;
-    ~TClear() { Trials = 0; }
-  } Clear{J.Trials};
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;

@@ -344,6 +344,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TChildSide A, B;
     const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
     bool Partials = false;                          // set for the partials of a node
+    int32_t PartialSets = 1;                        // trial matrices of the partials (rows interleaved)
     const double* BranchY = nullptr;                // set for a sum from the branch terms
     double* PartialsOut = nullptr;                  // where a partials job writes
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
@@ -371,9 +372,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TLogLikelihoodInput BranchLnL;
     TAlignedDoubles BranchA, BranchY;
     std::vector<int32_t> BranchX, BranchScale;
-    // The trials of BranchTrials: v's partials and the block sums of each,
-    // and the trial matrices of a branch step.
-    std::vector<TAlignedDoubles> TrialY;
+    // The trials of BranchTrials: v's partials (a row's trials side by
+    // side) and the block sums of each, and the trial matrices of a branch
+    // step.
+    TAlignedDoubles TrialY;
     std::vector<double> TrialSums;
     std::vector<double> TrialP1, TrialP2;
     // Transposed matrices of the job's sides and of its own node.
@@ -449,7 +451,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // takes room for the tree's largest table at once, so that the buffers a
   // step writes grow once per analysis instead of step by step (each
   // growth a copy and fresh pages).
-  void ReserveRows(TAlignedDoubles& V, size_t Need) const;
+  // Tables: room for that many of the largest (rows of several tables side by side).
+  void ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables = 1) const;
   // While one child's branch is stepped, its sister's partials (P x L1 per
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
