@@ -140,13 +140,14 @@ void TMLTree::ReleaseL0(TMLTreeNode* v) {
 
 bool TMLTree::RunPoolRange(int32_t First, int32_t Last, int32_t Worker) {
   if (FMain.Job.BLenPass) return RunBLenPassRange(First, Last, Worker);
+  if (FMain.Job.Pass) return RunPassRange(First, Last, Worker);
   return RunJobRange(FMain, First, Last);
 }
 
 bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
   const TNodeJob& J = W.Job;
-  if (J.Pass) return RunPassRange(First, Last);
+  if (J.Pass) return RunPassRange(First, Last, 0);
   if (J.Probs) {
     for (int32_t k = First; k <= Last; ++k) ResetProbOfNode(Node[static_cast<size_t>(k - 1)].get());
     return true;
@@ -402,11 +403,50 @@ void TMLTree::PreparePassSides(TMLTreeNode* v) {
   }
 }
 
-bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
+void TMLTree::RunPassClade(int32_t c, int32_t Worker) {
+  // A whole clade, children before parents, its sides prepared here.
+  const TPassItem& It = FPassCladeItems[static_cast<size_t>(c)];
+  const clv::TKernels& K = *FKernels;
+  bool Ok = true;
+  for (int32_t j = It.First; j < It.Last; ++j) {
+    TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
+    const size_t i = static_cast<size_t>(w->index);
+    PreparePassSides(w);
+    Ok = K.LowerRows[clv::KernelIndex(w->NoOfStates)](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i],
+                                                      FPassSide[2 * i + 1], w->L1.data(), w->Scale1.data(), 1,
+                                                      w->NoOfConfs1) &&
+         Ok;
+    FNodeOwner[i] = Worker;
+  }
+  if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
+  FPassLeft[static_cast<size_t>(It.Node->index)].fetch_sub(1, std::memory_order_release);
+}
+
+int32_t TMLTree::TakePassList(int32_t Worker) {
+  const int32_t Lists = static_cast<int32_t>(FPassLists.size());
+  auto Claim = [this](int32_t l) {
+    return !FPassListTaken[static_cast<size_t>(l)].exchange(true, std::memory_order_acq_rel);
+  };
+  if (Worker < Lists && Claim(Worker)) return Worker;
+  for (int32_t l = 0; l < Lists; ++l)
+    if (Claim(l)) return l;
+  return -1;
+}
+
+bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
   const clv::TKernels& K = *FKernels;
   for (int32_t k = First; k <= Last; ++k) {
     const TPassItem& It = FPass[static_cast<size_t>(k - 1)];
     TMLTreeNode* v = It.Node;
+    if (It.Slot) {
+      // A thread's clades: its own list, the same every pass, so that it
+      // writes the tables it wrote before (they stay in its caches); or the
+      // list of a thread that has not come yet when this one's is taken.
+      const int32_t l = TakePassList(Worker);
+      if (l >= 0)
+        for (const int32_t c : FPassLists[static_cast<size_t>(l)]) RunPassClade(c, Worker);
+      continue;
+    }
     if (!v) {
       if (!WaitForPassNode(Root)) return true;
       const clv::TLogLikelihoodInput& In = FPassSum;
@@ -416,21 +456,6 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
       continue;
     }
     const int x = clv::KernelIndex(v->NoOfStates);
-    if (It.Whole) {
-      // A whole clade, children before parents, its sides prepared here.
-      bool Ok = true;
-      for (int32_t j = It.First; j < It.Last; ++j) {
-        TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
-        const size_t i = static_cast<size_t>(w->index);
-        PreparePassSides(w);
-        Ok = K.LowerRows[x](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
-                            w->L1.data(), w->Scale1.data(), 1, w->NoOfConfs1) &&
-             Ok;
-      }
-      if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
-      FPassLeft[static_cast<size_t>(v->index)].fetch_sub(1, std::memory_order_release);
-      continue;
-    }
     if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
     const size_t i = static_cast<size_t>(v->index);
     if (!K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
@@ -439,6 +464,23 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
   return true;
+}
+
+void TMLTree::AssignPassClades(int32_t Threads) {
+  // Most work first onto the thread with least work so far (the clades come
+  // most work first): a split that is the same for every pass of a tree.
+  FPassLists.assign(static_cast<size_t>(Threads), {});
+  std::vector<double> Load(static_cast<size_t>(Threads), 0.0);
+  for (size_t c = 0; c < FPassCladeItems.size(); ++c) {
+    const size_t t = static_cast<size_t>(std::min_element(Load.begin(), Load.end()) - Load.begin());
+    FPassLists[t].push_back(static_cast<int32_t>(c));
+    Load[t] += FPassCladeWork[c];
+  }
+  if (FPassListTakenSize < static_cast<size_t>(Threads)) {
+    FPassListTaken = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(Threads));
+    FPassListTakenSize = static_cast<size_t>(Threads);
+  }
+  for (int32_t t = 0; t < Threads; ++t) FPassListTaken[static_cast<size_t>(t)].store(false, std::memory_order_relaxed);
 }
 
 bool TMLTree::RunL1Pass(long double& LnL) {
@@ -470,19 +512,26 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   // nodes above them in post-order, then the blocks of the sum at the root.
   // On one thread the whole tree is "above".
   FPass.clear();
+  FPassCladeItems.clear();
+  FPassCladeWork.clear();
+  if (FNodeOwner.size() != N) FNodeOwner.assign(N, -1);
   std::vector<char>& Above = FPassAbove;
   Above.assign(N, NoOfThreads > 1 ? 0 : 1);
   if (NoOfThreads > 1) {
-    SplitIntoClades(
-        Order, [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; },
-        Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
+    auto CladeWork = [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; };
+    SplitIntoClades(Order, CladeWork, Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
     FPassCladeNodes.clear();
     for (TMLTreeNode* c : FPassClades) {
       const int32_t Begin = static_cast<int32_t>(FPassCladeNodes.size());
       AppendPostOrder(c, FPassCladeNodes);
-      FPass.push_back({c, Begin, static_cast<int32_t>(FPassCladeNodes.size()), true});
+      double w = 0.0;
+      for (size_t j = static_cast<size_t>(Begin); j < FPassCladeNodes.size(); ++j) w += CladeWork(FPassCladeNodes[j]);
+      FPassCladeItems.push_back({c, Begin, static_cast<int32_t>(FPassCladeNodes.size()), true});
+      FPassCladeWork.push_back(w);
       FPassLeft[static_cast<size_t>(c->index)].store(1, std::memory_order_relaxed);
     }
+    // One item per thread, each taking a thread's list of clades.
+    for (int32_t t = 0; t < NoOfThreads; ++t) FPass.push_back({nullptr, t, t, false, true});
   }
   for (TMLTreeNode* v : Order) {
     const size_t i = static_cast<size_t>(v->index);
@@ -514,10 +563,14 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   const int32_t Items = static_cast<int32_t>(FPass.size());
   const TJobSplit Split = SplitJob(Items, Work / std::max(Items, 1), NoOfThreads);
   if (Split.Threads > 1) StartL0L1Thread();
-  if (Split.Threads > 1 && L0L1Thread)
+  const bool Pool = Split.Threads > 1 && L0L1Thread;
+  // The clades' lists for the threads that take part (a list more than
+  // them is taken by whoever ends its own first; the slots beyond find none).
+  AssignPassClades(Pool ? Split.Threads : 1);
+  if (Pool)
     L0L1Thread->Run(Items, Split.Threads, 1);
   else
-    RunPassRange(1, Items);
+    RunPassRange(1, Items, 0);
   if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];

@@ -410,7 +410,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // a table underflowed (LnL unset; the caller then takes the node-by-node
   // path with its repairs).
   bool RunL1Pass(long double& LnL);
-  bool RunPassRange(int32_t First, int32_t Last);
+  bool RunPassRange(int32_t First, int32_t Last, int32_t Worker);
+  // Clade c of the pass (FPassCladeItems[c]) on the thread Worker.
+  void RunPassClade(int32_t c, int32_t Worker);
+  // The pass's clades onto lists for Threads threads; TakePassList gives
+  // Worker its own list when it is not yet taken, else one not yet taken
+  // (-1: none left).
+  void AssignPassClades(int32_t Threads);
+  int32_t TakePassList(int32_t Worker);
   // v's two sides in the pass (their matrices transposed, a tip's partials).
   void PreparePassSides(TMLTreeNode* v);
   // Spins until every item of c's rows is done; false when the job failed.
@@ -482,6 +489,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // A thread's share of the pass's items (the job's items are the threads):
   // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);
+  // Removes the ready item Worker should take next from FBLenReady (not
+  // empty; under FBLenLock).
+  int32_t TakeBLenItem(int32_t Worker);
 
   // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
   int32_t FBLenPassLimit = 0;
@@ -504,12 +514,25 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // the matrices and tip partials they read.
   // Whole: every internal node of Node's clade, FPassCladeNodes[First ..
   // Last - 1] in post-order.
+  // Slot: one of the threads' items, each of which takes a list of clades.
   struct TPassItem {
     TMLTreeNode* Node;
     int32_t First, Last;
     bool Whole;
+    bool Slot = false;
   };
   std::vector<TPassItem> FPass;
+  // The clades of the pass (Whole items) and their work, and per thread the
+  // clades it takes (FPassLists[t]: indices into FPassCladeItems), the same
+  // for every pass of a tree; FPassListTaken marks the lists begun.
+  std::vector<TPassItem> FPassCladeItems;
+  std::vector<double> FPassCladeWork;
+  std::vector<std::vector<int32_t>> FPassLists;
+  std::unique_ptr<std::atomic<bool>[]> FPassListTaken;
+  size_t FPassListTakenSize = 0;
+  // Per node the pool thread that last wrote its lower table in a pass
+  // over all of them (-1: none yet).
+  std::vector<int32_t> FNodeOwner;
   std::vector<TMLTreeNode*> FPassClades, FPassCladeNodes;
   std::vector<char> FPassAbove;
   std::vector<TMLTreeNode*> FPassOrder;
@@ -531,7 +554,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<TBLenItem> FBLenItems;
   long double FBLenDelta = 0.0L;
   // The items' hand-out: per item the items it still waits for, the ready
-  // ones (a heap by priority), the count done; FBLenEvents changes whenever
+  // ones, the count done; FBLenEvents changes whenever
   // an item ends, so that waiting threads look again.
   std::mutex FBLenLock;
   std::vector<int32_t> FBLenLeft, FBLenReady;
