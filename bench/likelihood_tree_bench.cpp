@@ -15,12 +15,13 @@
 // (gen200.fasta, gen200.nwk) for running other programs on the same input.
 
 #include <benchmark/benchmark.h>
+
 #include <immintrin.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "common/zova_thread.h"
@@ -81,24 +82,10 @@ void Fit(benchmark::State& State, const TInput& In) {
 }
 
 void BM_FitLaurasiatherianHKYG4(benchmark::State& State) { Fit<THKYModel>(State, Laurasiatherian()); }
-BENCHMARK(BM_FitLaurasiatherianHKYG4)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(0)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_FitLaurasiatherianHKYG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_FitLaurasiatherianGTRG4(benchmark::State& State) { Fit<TGTRModel>(State, Laurasiatherian()); }
-BENCHMARK(BM_FitLaurasiatherianGTRG4)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(0)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_FitLaurasiatherianGTRG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_Fit200x10000HKYG4(benchmark::State& State) { Fit<THKYModel>(State, Generated()); }
 BENCHMARK(BM_Fit200x10000HKYG4)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
