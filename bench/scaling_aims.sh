@@ -62,6 +62,14 @@ timed() {
   tail -1 "$tmp/time" | awk '{ printf "%s %.0f\n", $1, $2 / 1024 }'
 }
 
+# Ticks of cores FIRST_CORE..FIRST_CORE+3 as "all stolen" from /proc/stat:
+# on a virtual machine the host may run other guests on them (steal time),
+# which no pinning here prevents, and the table is then only a rough guide.
+ticks() {
+  awk -v f="$first" '$1 ~ /^cpu[0-9]+$/ { n = substr($1, 4) + 0; if (n >= f && n < f + 4) {
+    for (i = 2; i <= 9; i++) all += $i; stolen += $9 } } END { print all, stolen }' /proc/stat
+}
+
 # The median of the numbers given.
 median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
@@ -72,6 +80,7 @@ aim() {  # text value op limit
   say "$(printf "  %-58s %6s  (aim %s %s) %s" "$1" "$2" "$3" "$4" "$ok")"
 }
 
+read -r all0 stolen0 < <(ticks)
 say "$(uptime)"
 say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; median of $REPS${prio:+; real-time priority}"
 say ""
@@ -112,6 +121,8 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
   done
 done
 say "$(uptime)"
+read -r all1 stolen1 < <(ticks)
+say "$(awk -v a=$((all1 - all0)) -v s=$((stolen1 - stolen0)) 'BEGIN { printf "time the host took from these cores (steal): %.0f %%", a > 0 ? 100 * s / a : 0 }')"
 say ""
 say "aims (this run):"
 has() { [[ " $THREADS " == *" $1 "* ]]; }
