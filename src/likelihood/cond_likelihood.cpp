@@ -117,9 +117,12 @@ void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const 
   ResizeRows(V, Need, Most);
 }
 
-void TMLTree::AcquireL0(TMLTreeNode* v) {
+void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
   const size_t Need = static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride());
-  {
+  if (!W.SpareL0.empty() && W.SpareL0.back().capacity() >= Need) {
+    std::swap(v->L0, W.SpareL0.back());
+    W.SpareL0.pop_back();
+  } else {
     std::lock_guard<std::mutex> Guard(FSpareL0Lock);
     if (!FSpareL0.empty() && FSpareL0.back().capacity() >= Need) {
       std::swap(v->L0, FSpareL0.back());
@@ -130,11 +133,15 @@ void TMLTree::AcquireL0(TMLTreeNode* v) {
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
-void TMLTree::ReleaseL0(TMLTreeNode* v) {
+void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  std::lock_guard<std::mutex> Guard(FSpareL0Lock);
-  FSpareL0.push_back(std::move(v->L0));
-  FSpareL0.back().clear();
+  v->L0.clear();
+  if (W.SpareL0.size() < MaxOwnSpareL0) {
+    W.SpareL0.push_back(std::move(v->L0));
+  } else {
+    std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+    FSpareL0.push_back(std::move(v->L0));
+  }
   v->L0 = TAlignedDoubles();
 }
 
@@ -239,7 +246,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(v);
+  if (!v->HasL0()) AcquireL0(W, v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v));

@@ -380,6 +380,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     std::vector<double> TrialP1, TrialP2;
     // Transposed matrices of the job's sides and of its own node.
     std::vector<double> PT1, PT2, PT3, PTv;
+    // Upper-table storage this area released (AcquireL0).
+    std::vector<TAlignedDoubles> SpareL0;
   };
 
   // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
@@ -447,13 +449,17 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
   // Upper tables live only while a walk is below their node; their storage
-  // goes back to the tree's spare list and is taken again by the next node,
-  // on any thread. Every table has room for the largest, so a pass finds
-  // its tables allocated and their pages mapped by the passes before it:
-  // storage grows only to the most tables ever held at once (a thread
-  // that allocated its own each pass faulted its pages in inside the pass).
-  void AcquireL0(TMLTreeNode* v);
-  void ReleaseL0(TMLTreeNode* v);
+  // goes back to the spare list of the area that releases it (up to
+  // MaxOwnSpareL0, then to the tree's list, which every thread shares) and
+  // is taken again by the next node, from the area's own list first: a
+  // thread then writes storage whose lines it wrote itself. Every table has
+  // room for the largest, so a pass finds its tables allocated and their
+  // pages mapped by the passes before it: storage grows only to the most
+  // tables ever held at once (a thread that allocated its own each pass
+  // faulted its pages in inside the pass).
+  void AcquireL0(TStepArea& W, TMLTreeNode* v);
+  void ReleaseL0(TStepArea& W, TMLTreeNode* v);
+  static constexpr size_t MaxOwnSpareL0 = 8;
   // V sized to Need doubles, its contents not kept; when it must grow it
   // takes room for the tree's largest table at once, so that the buffers a
   // step writes grow once per analysis instead of step by step (each

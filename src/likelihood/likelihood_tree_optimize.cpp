@@ -281,7 +281,7 @@ void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   BLenStepOf(W, c1, delta);
   BLenStepOf(W, c2, delta);
   for (TMLTreeNode* c : {c1, c2})
-    if (!c->OTU()) ReleaseL0(c);
+    if (!c->OTU()) ReleaseL0(W, c);
 }
 
 void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -293,7 +293,7 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
-  if (p != Root) ReleaseL0(p);
+  if (p != Root) ReleaseL0(W, p);
   if (Whole)
     for (TMLTreeNode* c : {c1, c2})
       if (!c->OTU()) BLenItemB(W, c, true, delta);
@@ -542,7 +542,7 @@ void TMLTree::IterateAllBLens() {
       if (!v->des2->OTU()) Self(Self, v->des2);
       Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
       Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
-      if (v != Root) ReleaseL0(v);
+      if (v != Root) ReleaseL0(FMain, v);
     };
     Walk(Walk, Root);
     for (size_t i = 0; i < N; ++i)
