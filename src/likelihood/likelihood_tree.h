@@ -404,10 +404,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // categories, S states) after the job has filled them.
   long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
   // Every internal node's lower table and the log likelihood at the root as
-  // one job (cond_likelihood.cpp): the items are whole clades (each on one
-  // thread), then chunks of the rows of the nodes above them in post-order,
-  // then the blocks of the sum, and an item waits until the items it reads
-  // are done, so independent subtrees share the threads. The same tables and
+  // one job (cond_likelihood.cpp): the items are one list of whole clades
+  // per thread (each clade on one thread, every pass the same list for the
+  // same thread, so that a thread rewrites the tables in its own caches),
+  // then chunks of the rows of the nodes above them in post-order, then the
+  // blocks of the sum, and an item waits until the items it reads are done,
+  // so independent subtrees share the threads. The same tables and
   // sum as ComputeL1OfNode node by node and ComputeLogLikelihood. False when
   // a table underflowed (LnL unset; the caller then takes the node-by-node
   // path with its repairs).
