@@ -122,7 +122,7 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
 done
 say "$(uptime)"
 read -r all1 stolen1 < <(ticks)
-say "$(awk -v a=$((all1 - all0)) -v s=$((stolen1 - stolen0)) 'BEGIN { printf "time the host took from these cores (steal): %.0f %%", a > 0 ? 100 * s / a : 0 }')"
+say "$(awk -v a=$((all1 - all0)) -v s=$((stolen1 - stolen0)) 'BEGIN { printf "time the host took from these cores (steal): %.0f %%", (a > 0 ? 100 * s / a : 0) }')"
 say ""
 say "aims (this run):"
 has() { [[ " $THREADS " == *" $1 "* ]]; }
