@@ -5,7 +5,8 @@
 // every processor the process may use (argument 0). scaling_aims.sh
 // times the same fits as whole processes, with peak memory and IQ-TREE 2.
 // BM_RowPasses times the passes over all lower and all upper rows of the
-// generated alignment on one thread and states their GFLOP/s and GB/s,
+// generated alignment, and a branch step on every branch, on one thread and
+// states their GFLOP/s and GB/s,
 // counted from the kernels' formulas, beside this core's measured limits (an
 // AVX2 multiply-add loop and a triad over arrays larger than the last-level
 // cache, all in the thread's processor time), so that each run shows how
@@ -210,27 +211,61 @@ void PassCounts(const TMLTree& T, bool Upper, double& Flops, double& Bytes) {
   }
 }
 
-// One pass over all lower (0) or all upper (1) rows of the 200 x 10,000
-// alignment under HKY+G4 on one thread.
+// Flops and bytes of one branch step on every branch below the root's
+// children (IterateBLenOfNode with every upper table present), from the
+// kernels' formulas: the sister's partials (a tip's are per tip code, not
+// counted), the three trials' partials of v's rows in one sweep, per root
+// configuration the branch terms (f x upper x sister: 2 R S) and the three
+// trials' dot products (2 R S each), the kept length's partials and sum
+// again, and the parent's lower rows rebuilt (its kept side's partials
+// fixed). Bytes: every row read or written, 8 x Stride each (terms read
+// once for the three trials; a trial row of v per trial).
+void BranchStepCounts(const TMLTree& T, double& Flops, double& Bytes) {
+  Flops = Bytes = 0.0;
+  const double C = T.GetNoOfConfs();
+  for (const auto& v : T.Node) {
+    if (!v || v.get() == T.Root || v->anc == T.Root) continue;
+    const TMLTreeNode* a = v->anc;
+    const TMLTreeNode* t = v->GetSisterNode();
+    const double R = v->NoOfRates, S = v->NoOfStates, Row = 8.0 * v->Stride();
+    const double Matrix = 2.0 * R * S * S, Dot = 2.0 * R * S;
+    const double Own = v->OTU() ? 0.0 : v->NoOfConfs1, Sister = t->OTU() ? 0.0 : t->NoOfConfs1;
+    Flops += Matrix * Sister + 4.0 * Matrix * Own + C * (Dot + 4.0 * Dot) +
+             a->NoOfConfs1 * (R * S + (v->OTU() ? 0.0 : Matrix));
+    Bytes += Row * (2.0 * Sister + (1.0 + 3.0) * Own + 2.0 * Own + C * (3.0 + 4.0 + 2.0) + 3.0 * a->NoOfConfs1);
+  }
+}
+
+// One pass over all lower (0) or all upper (1) rows, or a branch step on
+// every branch (2), of the 200 x 10,000 alignment under HKY+G4 on one thread.
 void BM_RowPasses(benchmark::State& State) {
-  const bool Upper = State.range(0) == 1;
+  const int Kind = static_cast<int>(State.range(0));
+  const bool Upper = Kind == 1;
   const TInput& In = Generated();
   THKYModel M(0.0, false, 4);
   TMLTree T(In.Seqs, *In.Tree, M);
   T.NoOfThreads = 1;
   T.Initialize(true, true);
   double Flops, Bytes;
-  PassCounts(T, Upper, Flops, Bytes);
+  if (Kind == 2)
+    BranchStepCounts(T, Flops, Bytes);
+  else
+    PassCounts(T, Upper, Flops, Bytes);
   const TMachineLimits& Peak = MachineLimits();
   // The first upper pass allocates the tables: not timed.
-  if (Upper) T.ResetL0();
+  if (Kind != 0) T.ResetL0();
   double Seconds = 0.0;
   for (auto _ : State) {
     const double t0 = ThreadSeconds();
-    if (Upper)
+    if (Kind == 2) {
+      for (const auto& v : T.Node)
+        if (v && v.get() != T.Root && v->anc != T.Root)
+          benchmark::DoNotOptimize(T.IterateBLenOfNode(v.get(), T.LogLikelihood(), 0.001L));
+    } else if (Upper) {
       T.ResetL0();
-    else
+    } else {
       benchmark::DoNotOptimize(T.ResetL1());
+    }
     Seconds += ThreadSeconds() - t0;
   }
   const double GFlops = Flops * static_cast<double>(State.iterations()) / Seconds / 1e9;
@@ -243,7 +278,7 @@ void BM_RowPasses(benchmark::State& State) {
   State.counters["%triad"] = 100.0 * GBs / Peak.GBs;
   State.counters["flop/byte"] = Flops / Bytes;
 }
-BENCHMARK(BM_RowPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowPasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Data (0 Laurasiatherian, 1 200 x 10,000), threads.
 BENCHMARK(BM_ResetL1)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();

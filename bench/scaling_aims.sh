@@ -19,8 +19,13 @@
 #
 # Environment: BUILD (default build), REPS (default 3), THREADS (default
 # "1 2 4"), FIRST_CORE (default 0), OUT (a file that receives the output
-# too). Timings are only as good as the machine is quiet: the load average
-# is printed first.
+# too), RT=1 (both programs at real-time priority, chrt -f 10; root only:
+# keeps low-priority work that is not pinned elsewhere off the cores, which
+# otherwise takes time slices in the middle of a run). Timings are only as
+# good as the machine is quiet: the load average is printed first. On a
+# virtual machine two virtual cores may share data slowly (another cache of
+# the host), and which ones do may change between runs: alternate runs and
+# read the medians.
 # Run from the top of the repository after building bench_ml_peers and
 # bench_distance:
 #   bench/scaling_aims.sh
@@ -38,6 +43,8 @@ trap 'rm -rf "$tmp"' EXIT
 "$ours" simulate "$tmp"
 peer=0
 command -v iqtree2 > /dev/null && peer=1
+prio=()
+[ "${RT:-0}" = 1 ] && prio=(chrt -f 10)
 
 say() {
   echo "$*"
@@ -50,9 +57,17 @@ say() {
 timed() {
   local c=$1
   shift
-  /usr/bin/time -f "%e %M" -o "$tmp/time" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
+  /usr/bin/time -f "%e %M" -o "$tmp/time" "${prio[@]}" taskset -c "$c" "$@" > "$tmp/run.out" 2> "$tmp/run.err" ||
     { echo "failed: $*" >&2; cat "$tmp/run.err" >&2; return 1; }
   tail -1 "$tmp/time" | awk '{ printf "%s %.0f\n", $1, $2 / 1024 }'
+}
+
+# Ticks of cores FIRST_CORE..FIRST_CORE+3 as "all stolen" from /proc/stat:
+# on a virtual machine the host may run other guests on them (steal time),
+# which no pinning here prevents, and the table is then only a rough guide.
+ticks() {
+  awk -v f="$first" '$1 ~ /^cpu[0-9]+$/ { n = substr($1, 4) + 0; if (n >= f && n < f + 4) {
+    for (i = 2; i <= 9; i++) all += $i; stolen += $9 } } END { print all, stolen }' /proc/stat
 }
 
 # The median of the numbers given.
@@ -65,8 +80,9 @@ aim() {  # text value op limit
   say "$(printf "  %-58s %6s  (aim %s %s) %s" "$1" "$2" "$3" "$4" "$ok")"
 }
 
+read -r all0 stolen0 < <(ticks)
 say "$(uptime)"
-say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; median of $REPS"
+say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; median of $REPS${prio:+; real-time priority}"
 say ""
 say "fit                         thr |  ours s  speed-up  peak MiB  mem/1thr | iqtree s  iq/ours              lnL"
 declare -A T M I
@@ -105,6 +121,8 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
   done
 done
 say "$(uptime)"
+read -r all1 stolen1 < <(ticks)
+say "$(awk -v a=$((all1 - all0)) -v s=$((stolen1 - stolen0)) 'BEGIN { printf "time the host took from these cores (steal): %.0f %%", (a > 0 ? 100 * s / a : 0) }')"
 say ""
 say "aims (this run):"
 has() { [[ " $THREADS " == *" $1 "* ]]; }
@@ -120,14 +138,14 @@ has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]
 
 dist=$build/bench/bench_distance
 if [ -x "$dist" ]; then
-  ZOVA_BENCH_FASTA=$tmp/dist.fasta taskset -c "$first" "$dist" --benchmark_filter='BM_TamuraNeiGamma/1/' \
+  ZOVA_BENCH_FASTA=$tmp/dist.fasta "${prio[@]}" taskset -c "$first" "$dist" --benchmark_filter='BM_TamuraNeiGamma/1/' \
     --benchmark_format=csv > "$tmp/dist.csv" 2> /dev/null
   # real_time in ms, the third column of the benchmark's row
   ds=$(awk -F, '/BM_TamuraNeiGamma/ { printf "%.3f", $3 / 1000 }' "$tmp/dist.csv")
   say ""
   say "distances: Tamura-Nei gamma, 1,000 x 10,000, one thread: ours $ds s"
   if command -v Rscript > /dev/null && Rscript -e 'library(ape)' > /dev/null 2>&1; then
-    as=$(taskset -c "$first" Rscript "$top/bench/distance_ape_speed.R" "$tmp/dist.fasta")
+    as=$("${prio[@]}" taskset -c "$first" Rscript "$top/bench/distance_ape_speed.R" "$tmp/dist.fasta")
     say "  ape::dist.dna $as s"
     aim "distances: ape::dist.dna over ours, one thread" "$(ratio "$as" "$ds")" ">=" 50
   fi

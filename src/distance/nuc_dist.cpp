@@ -136,6 +136,7 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
     SetPairError(1, "Improperly reading in FSequences.");
     return;
   }
+  if (FDistModel == gdTamuraNei && FIsGamma && !FIsHetero && IsWholeDistance() && TamNeiGammaInDouble()) return;
   const TPairStats s = PairStats();
   if (FDistComponent == gdCommonSites) {
     FCurD = static_cast<double>(s.L);

@@ -97,6 +97,13 @@ class TNucDist : public TSeqDistBase {
   // Shared steps of the Tamura and Tamura-Nei variants (gamma by FIsGamma;
   // the heterogeneous ones give their w's and compute no variance).
   void TamuraFromH(const TPairStats& s, long double h, long double w1, long double w2, bool Hetero);
+  // The whole gamma Tamura-Nei distance (and its analytical variance) of
+  // the counted pair in double, straight from the counts; false, nothing
+  // set, for any pair the long double steps refuse or report (they then
+  // run and say why). Every term is a sum of one sign or computed from one
+  // (1 - w as its own sum, w^(-1/a) - 1 through expm1 and log1p), so double
+  // keeps the digits of long double (1e-12 relative on the test tables).
+  bool TamNeiGammaInDouble();
   void TamNeiFromFreqs(const TPairStats& s, long double gA, long double gT, long double gC, long double gG,
                        long double w1, long double w2, long double w3, bool Hetero);
 

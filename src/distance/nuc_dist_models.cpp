@@ -186,6 +186,55 @@ void TNucDist::ComputeTamNeiDist(const TPairStats& s) {
                   GetBaseFreq(gdBaseG, s.L), 0, 0, 0, false);
 }
 
+bool TNucDist::TamNeiGammaInDouble() {
+  const auto& N = FPairCounts;
+  int64_t L = 0, Base[4] = {0, 0, 0, 0};
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y) {
+      L += N[x][y];
+      Base[x] += N[x][y];
+      Base[y] += N[x][y];
+    }
+  if (L < 1) return false;
+  const double Ld = static_cast<double>(L), Two = 2.0 * Ld;
+  const double gA = Base[gdBaseA] / Two, gT = Base[gdBaseT] / Two, gC = Base[gdBaseC] / Two, gG = Base[gdBaseG] / Two;
+  const double gR = gA + gG, gY = gT + gC;
+  if (!(gR > 0) || !(gY > 0)) return false;
+  const double kA = 2 * gA * gG / gR, kY = 2 * gT * gC / gY, RY = gR * gY;
+  if (!(kA > 0) || !(kY > 0)) return false;
+  // At most half of RY is taken away (gA gG <= gR^2 / 4, gT gC <= gY^2 / 4).
+  const double k3 = 2 * (RY - gA * gG * gY / gR - gT * gC * gR / gY);
+  const double P1 = (N[gdBaseA][gdBaseG] + N[gdBaseG][gdBaseA]) / Ld;
+  const double P2 = (N[gdBaseT][gdBaseC] + N[gdBaseC][gdBaseT]) / Ld;
+  const double Q = (N[gdBaseA][gdBaseT] + N[gdBaseT][gdBaseA] + N[gdBaseA][gdBaseC] + N[gdBaseC][gdBaseA] +
+                    N[gdBaseG][gdBaseT] + N[gdBaseT][gdBaseG] + N[gdBaseG][gdBaseC] + N[gdBaseC][gdBaseG]) /
+                   Ld;
+  // u = 1 - w of each class, as its own sum.
+  const double u[3] = {P1 / kA + Q / (2 * gR), P2 / kY + Q / (2 * gY), Q / (2 * RY)};
+  const double a = FGammaPara;
+  double Y[3], Z[3];
+  for (int k = 0; k < 3; ++k) {
+    const double w = 1 - u[k];
+    if (!(w >= static_cast<double>(MinLogArgument))) return false;
+    Y[k] = std::expm1(-std::log1p(-u[k]) / a);
+    if (!std::isfinite(Y[k])) return false;
+    Z[k] = (1 + Y[k]) / w;
+  }
+  FCurD = a * (kA * Y[0] + kY * Y[1] + k3 * Y[2]);
+  if (FVarType == gdAnalyticalVar) {
+    // The delta method over (P1, P2, Q): sum c^2 p - (sum c p)^2, over L.
+    const double c3 = kA * Z[0] / (2 * gR) + kY * Z[1] / (2 * gY) + k3 * Z[2] / (2 * RY);
+    const double c[3] = {Z[0], Z[1], c3}, p[3] = {P1, P2, Q};
+    double SumSq = 0, Sum = 0;
+    for (int k = 0; k < 3; ++k) {
+      SumSq += c[k] * c[k] * p[k];
+      Sum += c[k] * p[k];
+    }
+    FCurV = (SumSq - Sum * Sum) / Ld;
+  }
+  return true;
+}
+
 void TNucDist::ComputeTamNeiHeteroDist(const TPairStats& s) {
   const auto& f1 = s.f1;
   const auto& f2 = s.f2;

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
@@ -106,19 +107,22 @@ void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   W.FixedChild = Sister;
 }
 
-void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need) const {
+void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const {
   size_t Most = Need;
   if (V.capacity() < Need)
     for (const auto& w : Node)
       if (w)
-        Most = std::max(Most, static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
+        Most = std::max(Most, Tables * static_cast<size_t>(std::max(w->NoOfConfs0, w->NoOfConfs1) + 1) *
                                   static_cast<size_t>(w->Stride()));
   ResizeRows(V, Need, Most);
 }
 
-void TMLTree::AcquireL0(TMLTreeNode* v) {
+void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
   const size_t Need = static_cast<size_t>(v->NoOfConfs0 + 1) * static_cast<size_t>(v->Stride());
-  {
+  if (!W.SpareL0.empty() && W.SpareL0.back().capacity() >= Need) {
+    std::swap(v->L0, W.SpareL0.back());
+    W.SpareL0.pop_back();
+  } else {
     std::lock_guard<std::mutex> Guard(FSpareL0Lock);
     if (!FSpareL0.empty() && FSpareL0.back().capacity() >= Need) {
       std::swap(v->L0, FSpareL0.back());
@@ -129,23 +133,28 @@ void TMLTree::AcquireL0(TMLTreeNode* v) {
   v->Scale0.assign(static_cast<size_t>(v->NoOfConfs0) + 1, 0);
 }
 
-void TMLTree::ReleaseL0(TMLTreeNode* v) {
+void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  std::lock_guard<std::mutex> Guard(FSpareL0Lock);
-  FSpareL0.push_back(std::move(v->L0));
-  FSpareL0.back().clear();
+  v->L0.clear();
+  if (W.SpareL0.size() < MaxOwnSpareL0) {
+    W.SpareL0.push_back(std::move(v->L0));
+  } else {
+    std::lock_guard<std::mutex> Guard(FSpareL0Lock);
+    FSpareL0.push_back(std::move(v->L0));
+  }
   v->L0 = TAlignedDoubles();
 }
 
 bool TMLTree::RunPoolRange(int32_t First, int32_t Last, int32_t Worker) {
   if (FMain.Job.BLenPass) return RunBLenPassRange(First, Last, Worker);
+  if (FMain.Job.Pass) return RunPassRange(First, Last, Worker);
   return RunJobRange(FMain, First, Last);
 }
 
 bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   const clv::TKernels& K = *FKernels;
   const TNodeJob& J = W.Job;
-  if (J.Pass) return RunPassRange(First, Last);
+  if (J.Pass) return RunPassRange(First, Last, 0);
   if (J.Probs) {
     for (int32_t k = First; k <= Last; ++k) ResetProbOfNode(Node[static_cast<size_t>(k - 1)].get());
     return true;
@@ -168,9 +177,10 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
       K.BranchTerms[x](W.Branch, i0, i1);
+      double Sums[clv::MaxTrials];
+      K.BranchTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
       for (int32_t k = 0; k < J.Trials; ++k)
-        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] =
-            K.BranchLogLikelihoodSum[x](W.Branch, W.BranchLnL, W.TrialY[static_cast<size_t>(k)].data(), i0, i1);
+        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
     }
     return true;
   }
@@ -178,7 +188,10 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   const int x = clv::KernelIndex(v->NoOfStates);
   if (J.Partials) {
-    K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
+    if (J.PartialSets > 1)
+      K.TrialPartialRows[x](R, Stride, J.PartialSets, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
+    else
+      K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
     return true;
   }
   if (!J.IsL0) return K.LowerRows[x](R, Stride, v->site1.data(), J.A, J.B, v->L1.data(), v->Scale1.data(), First, Last);
@@ -233,7 +246,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(v);
+  if (!v->HasL0()) AcquireL0(W, v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v));
@@ -290,34 +303,44 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
 
 void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs,
                            int32_t n, long double* Out) {
+  if (n < 1 || n > clv::MaxTrials)
+    throw EZovaError(fmt::format("A branch step scores 1 to {} trials, not {}", clv::MaxTrials, n));
   SetUpBranchTerms(W, v, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Rows = static_cast<size_t>(v->NoOfConfs1 + 1) * static_cast<size_t>(v->Stride());
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (W.TrialY.size() < static_cast<size_t>(n)) W.TrialY.resize(static_cast<size_t>(n));
   if (W.TrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
     W.TrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
   TNodeJob& J = W.Job;
-  // v's partials under each trial's matrices.
-  for (int32_t k = 0; k < n; ++k) {
-    TAlignedDoubles& Y = W.TrialY[static_cast<size_t>(k)];
-    ReserveRows(Y, Rows);
-    J.Sum = nullptr;
-    J.Partials = true;
-    J.PartialsOut = Y.data();
-    J.PartialsP = clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, W.PTv);
-    J.Node = v;
-    RunJob(W, v->NoOfConfs1, PartialRowWork(v));
-    J.Partials = false;
-  }
+  // v's partials under every trial's matrices in one sweep over v's rows,
+  // a configuration's trials side by side.
+  ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
+  const size_t Block =
+      static_cast<size_t>(v->NoOfRates) * static_cast<size_t>(v->NoOfStates) * static_cast<size_t>(v->NoOfStates);
+  W.PTv.resize(static_cast<size_t>(n) * Block);
+  for (int32_t k = 0; k < n; ++k)
+    clv::TransposeMatrices(Probs[k], v->NoOfRates, v->NoOfStates, W.PTv.data() + static_cast<size_t>(k) * Block);
+  struct TClear {
+    TNodeJob& Job;
+    ~TClear() {
+      Job.Trials = 0;
+      Job.Partials = false;
+      Job.PartialSets = 1;
+    }
+  } Clear{J};
+  J.Sum = nullptr;
+  J.Partials = true;
+  J.PartialSets = n;
+  J.PartialsOut = W.TrialY.data();
+  J.PartialsP = W.PTv.data();
+  J.Node = v;
+  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
+  J.Partials = false;
+  J.PartialSets = 1;
   // The terms and every trial's sum block by block: a block's terms are
   // still in the cache when its sums read them.
   J.Trials = n;
   J.States = v->NoOfStates;
-  struct TClear {
-    int32_t& Trials;
-    ~TClear() { Trials = 0; }
-  } Clear{J.Trials};
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
@@ -387,11 +410,50 @@ void TMLTree::PreparePassSides(TMLTreeNode* v) {
   }
 }
 
-bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
+void TMLTree::RunPassClade(int32_t c, int32_t Worker) {
+  // A whole clade, children before parents, its sides prepared here.
+  const TPassItem& It = FPassCladeItems[static_cast<size_t>(c)];
+  const clv::TKernels& K = *FKernels;
+  bool Ok = true;
+  for (int32_t j = It.First; j < It.Last; ++j) {
+    TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
+    const size_t i = static_cast<size_t>(w->index);
+    PreparePassSides(w);
+    Ok = K.LowerRows[clv::KernelIndex(w->NoOfStates)](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i],
+                                                      FPassSide[2 * i + 1], w->L1.data(), w->Scale1.data(), 1,
+                                                      w->NoOfConfs1) &&
+         Ok;
+    FNodeOwner[i] = Worker;
+  }
+  if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
+  FPassLeft[static_cast<size_t>(It.Node->index)].fetch_sub(1, std::memory_order_release);
+}
+
+int32_t TMLTree::TakePassList(int32_t Worker) {
+  const int32_t Lists = static_cast<int32_t>(FPassLists.size());
+  auto Claim = [this](int32_t l) {
+    return !FPassListTaken[static_cast<size_t>(l)].exchange(true, std::memory_order_acq_rel);
+  };
+  if (Worker < Lists && Claim(Worker)) return Worker;
+  for (int32_t l = 0; l < Lists; ++l)
+    if (Claim(l)) return l;
+  return -1;
+}
+
+bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
   const clv::TKernels& K = *FKernels;
   for (int32_t k = First; k <= Last; ++k) {
     const TPassItem& It = FPass[static_cast<size_t>(k - 1)];
     TMLTreeNode* v = It.Node;
+    if (It.Slot) {
+      // A thread's clades: its own list, the same every pass, so that it
+      // writes the tables it wrote before (they stay in its caches); or the
+      // list of a thread that has not come yet when this one's is taken.
+      const int32_t l = TakePassList(Worker);
+      if (l >= 0)
+        for (const int32_t c : FPassLists[static_cast<size_t>(l)]) RunPassClade(c, Worker);
+      continue;
+    }
     if (!v) {
       if (!WaitForPassNode(Root)) return true;
       const clv::TLogLikelihoodInput& In = FPassSum;
@@ -401,21 +463,6 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
       continue;
     }
     const int x = clv::KernelIndex(v->NoOfStates);
-    if (It.Whole) {
-      // A whole clade, children before parents, its sides prepared here.
-      bool Ok = true;
-      for (int32_t j = It.First; j < It.Last; ++j) {
-        TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
-        const size_t i = static_cast<size_t>(w->index);
-        PreparePassSides(w);
-        Ok = K.LowerRows[x](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
-                            w->L1.data(), w->Scale1.data(), 1, w->NoOfConfs1) &&
-             Ok;
-      }
-      if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
-      FPassLeft[static_cast<size_t>(v->index)].fetch_sub(1, std::memory_order_release);
-      continue;
-    }
     if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
     const size_t i = static_cast<size_t>(v->index);
     if (!K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
@@ -424,6 +471,23 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last) {
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
   return true;
+}
+
+void TMLTree::AssignPassClades(int32_t Threads) {
+  // Most work first onto the thread with least work so far (the clades come
+  // most work first): a split that is the same for every pass of a tree.
+  FPassLists.assign(static_cast<size_t>(Threads), {});
+  std::vector<double> Load(static_cast<size_t>(Threads), 0.0);
+  for (size_t c = 0; c < FPassCladeItems.size(); ++c) {
+    const size_t t = static_cast<size_t>(std::min_element(Load.begin(), Load.end()) - Load.begin());
+    FPassLists[t].push_back(static_cast<int32_t>(c));
+    Load[t] += FPassCladeWork[c];
+  }
+  if (FPassListTakenSize < static_cast<size_t>(Threads)) {
+    FPassListTaken = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(Threads));
+    FPassListTakenSize = static_cast<size_t>(Threads);
+  }
+  for (int32_t t = 0; t < Threads; ++t) FPassListTaken[static_cast<size_t>(t)].store(false, std::memory_order_relaxed);
 }
 
 bool TMLTree::RunL1Pass(long double& LnL) {
@@ -455,19 +519,26 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   // nodes above them in post-order, then the blocks of the sum at the root.
   // On one thread the whole tree is "above".
   FPass.clear();
+  FPassCladeItems.clear();
+  FPassCladeWork.clear();
+  if (FNodeOwner.size() != N) FNodeOwner.assign(N, -1);
   std::vector<char>& Above = FPassAbove;
   Above.assign(N, NoOfThreads > 1 ? 0 : 1);
   if (NoOfThreads > 1) {
-    SplitIntoClades(
-        Order, [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; },
-        Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
+    auto CladeWork = [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; };
+    SplitIntoClades(Order, CladeWork, Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
     FPassCladeNodes.clear();
     for (TMLTreeNode* c : FPassClades) {
       const int32_t Begin = static_cast<int32_t>(FPassCladeNodes.size());
       AppendPostOrder(c, FPassCladeNodes);
-      FPass.push_back({c, Begin, static_cast<int32_t>(FPassCladeNodes.size()), true});
+      double w = 0.0;
+      for (size_t j = static_cast<size_t>(Begin); j < FPassCladeNodes.size(); ++j) w += CladeWork(FPassCladeNodes[j]);
+      FPassCladeItems.push_back({c, Begin, static_cast<int32_t>(FPassCladeNodes.size()), true});
+      FPassCladeWork.push_back(w);
       FPassLeft[static_cast<size_t>(c->index)].store(1, std::memory_order_relaxed);
     }
+    // One item per thread, each taking a thread's list of clades.
+    for (int32_t t = 0; t < NoOfThreads; ++t) FPass.push_back({nullptr, t, t, false, true});
   }
   for (TMLTreeNode* v : Order) {
     const size_t i = static_cast<size_t>(v->index);
@@ -499,10 +570,14 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   const int32_t Items = static_cast<int32_t>(FPass.size());
   const TJobSplit Split = SplitJob(Items, Work / std::max(Items, 1), NoOfThreads);
   if (Split.Threads > 1) StartL0L1Thread();
-  if (Split.Threads > 1 && L0L1Thread)
+  const bool Pool = Split.Threads > 1 && L0L1Thread;
+  // The clades' lists for the threads that take part (a list more than
+  // them is taken by whoever ends its own first; the slots beyond find none).
+  AssignPassClades(Pool ? Split.Threads : 1);
+  if (Pool)
     L0L1Thread->Run(Items, Split.Threads, 1);
   else
-    RunPassRange(1, Items);
+    RunPassRange(1, Items, 0);
   if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];

@@ -142,14 +142,29 @@ struct TKernels {
   // terms and v's partials Y.
   using TBranchLogLikelihoodSum = double (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
                                              int32_t First, int32_t Last);
+  // The partials of N <= MaxTrials trial matrices (P: N transposed sets one
+  // after another) of rows First..Last: trial k of row j at Out row j N + k.
+  using TTrialPartialRows = void (*)(int32_t R, int32_t Stride, int32_t N, const double* P, const double* Rows,
+                                     double* Out, int32_t First, int32_t Last);
+  // The log likelihoods of N trials over root configurations First..Last
+  // from the branch terms and the trials' partials Y (as TrialPartialRows
+  // lays them out) into Out[0 .. N-1]; each equals BranchLogLikelihoodSum
+  // of that trial's partials.
+  using TBranchTrialSums = void (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
+                                    int32_t N, int32_t First, int32_t Last, double* Out);
   TLowerRows LowerRows[2];
   TUpperRows UpperRows[2];
   TPartialRows PartialRows[2];
   TLogLikelihoodSum LogLikelihoodSum[2];
   TBranchTerms BranchTerms[2];
   TBranchLogLikelihoodSum BranchLogLikelihoodSum[2];
+  TTrialPartialRows TrialPartialRows[2];
+  TBranchTrialSums BranchTrialSums[2];
   const char* Name;
 };
+
+// The most trial lengths one sweep of a branch step scores.
+inline constexpr int32_t MaxTrials = 4;
 
 inline int KernelIndex(int32_t NoOfStates) { return NoOfStates == 4 ? 0 : 1; }
 

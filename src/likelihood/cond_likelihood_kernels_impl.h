@@ -463,6 +463,109 @@ double BranchLogLikelihoodSum(const TBranchTermsInput& T, const TLogLikelihoodIn
   return BranchLogLikelihoodSumOf<S, 0>(T, In, Y, First, Last);
 }
 
+// ---- Branch steps at several trial lengths ----
+
+// The partials of N trial matrices at once (P: the N trials' transposed
+// matrices one after another), each row of v read once: trial k of row j
+// goes to row j N + k of Out, so that the sums below stream a configuration's
+// N rows together. Each partial is computed as PartialRows computes it.
+template <int S, int RC, int N>
+void TrialPartialRowsOf(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out, int32_t First,
+                        int32_t Last) {
+  const int32_t n = Cats<RC>(R);
+  const size_t St = static_cast<size_t>(Stride), Block = static_cast<size_t>(R) * S * S;
+  for (int32_t j = First; j <= Last; ++j) {
+    const double* v = Rows + static_cast<size_t>(j) * St;
+    double* x = Out + static_cast<size_t>(j) * N * St;
+    for (int32_t c = 0; c < n; ++c)
+      for (int k = 0; k < N; ++k) {
+        TV4 y[S / 4];
+        PartialCat<S>(P + k * Block + c * S * S, v + c * S, y);
+        for (int q = 0; q < S / 4; ++q) Store4(x + k * St + c * S + 4 * q, y[q]);
+      }
+  }
+}
+
+template <int S, int N>
+void TrialPartialRowsN(int32_t R, int32_t Stride, const double* P, const double* Rows, double* Out, int32_t First,
+                       int32_t Last) {
+  if (R == 4) return TrialPartialRowsOf<S, 4, N>(R, Stride, P, Rows, Out, First, Last);
+  if (R == 1) return TrialPartialRowsOf<S, 1, N>(R, Stride, P, Rows, Out, First, Last);
+  TrialPartialRowsOf<S, 0, N>(R, Stride, P, Rows, Out, First, Last);
+}
+
+template <int S>
+void TrialPartialRows(int32_t R, int32_t Stride, int32_t N, const double* P, const double* Rows, double* Out,
+                      int32_t First, int32_t Last) {
+  switch (N) {
+    case 1:
+      return TrialPartialRowsN<S, 1>(R, Stride, P, Rows, Out, First, Last);
+    case 2:
+      return TrialPartialRowsN<S, 2>(R, Stride, P, Rows, Out, First, Last);
+    case 3:
+      return TrialPartialRowsN<S, 3>(R, Stride, P, Rows, Out, First, Last);
+    default:
+      return TrialPartialRowsN<S, 4>(R, Stride, P, Rows, Out, First, Last);
+  }
+}
+
+// The log likelihoods of N trials over configurations First..Last from the
+// branch terms and the trials' partials Y (laid out as TrialPartialRows
+// writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
+// once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
+// gives for its partials alone (the same operations in the same order).
+template <int S, int RC, int N>
+void BranchTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                       int32_t Last, double* Out) {
+  TLogAcc Sum[N];
+  const size_t Stride = static_cast<size_t>(T.Stride);
+  const int32_t n = Cats<RC>(T.R);
+  alignas(32) double p[N][SumBlock];
+  int32_t sc[N][SumBlock];
+  for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
+    const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
+    for (int32_t t = 0; t < m; ++t) {
+      const int32_t i = i0 + t;
+      const double* A = T.A + static_cast<size_t>(i) * Stride;
+      const double* y = Y + static_cast<size_t>(T.X[i]) * N * Stride;
+      TV4 Acc[N] = {};
+      for (int32_t j = 0; j < n * S; j += 4) {
+        const TV4 a = Load4(A + j);
+        for (int k = 0; k < N; ++k) Acc[k] += a * Load4(y + k * Stride + j);
+      }
+      for (int k = 0; k < N; ++k) {
+        p[k][t] = ((Acc[k][0] + Acc[k][1]) + (Acc[k][2] + Acc[k][3])) * In.VarFactor;
+        sc[k][t] = T.Scale[i];
+      }
+    }
+    for (int k = 0; k < N; ++k) Sum[k].AddBlock(In, i0, m, p[k], sc[k]);
+  }
+  for (int k = 0; k < N; ++k) Out[k] = Sum[k].Total();
+}
+
+template <int S, int N>
+void BranchTrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                      int32_t Last, double* Out) {
+  if (T.R == 4) return BranchTrialSumsOf<S, 4, N>(T, In, Y, First, Last, Out);
+  if (T.R == 1) return BranchTrialSumsOf<S, 1, N>(T, In, Y, First, Last, Out);
+  BranchTrialSumsOf<S, 0, N>(T, In, Y, First, Last, Out);
+}
+
+template <int S>
+void BranchTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N,
+                     int32_t First, int32_t Last, double* Out) {
+  switch (N) {
+    case 1:
+      return BranchTrialSumsN<S, 1>(T, In, Y, First, Last, Out);
+    case 2:
+      return BranchTrialSumsN<S, 2>(T, In, Y, First, Last, Out);
+    case 3:
+      return BranchTrialSumsN<S, 3>(T, In, Y, First, Last, Out);
+    default:
+      return BranchTrialSumsN<S, 4>(T, In, Y, First, Last, Out);
+  }
+}
+
 inline const TKernels Table = {
     {LowerRows<4>, LowerRows<20>},
     {UpperRows<4>, UpperRows<20>},
@@ -470,5 +573,7 @@ inline const TKernels Table = {
     {LogLikelihoodSum<4>, LogLikelihoodSum<20>},
     {BranchTermsRange<4>, BranchTermsRange<20>},
     {BranchLogLikelihoodSum<4>, BranchLogLikelihoodSum<20>},
+    {TrialPartialRows<4>, TrialPartialRows<20>},
+    {BranchTrialSums<4>, BranchTrialSums<20>},
     ZOVA_CLV_BUILD_NAME,
 };

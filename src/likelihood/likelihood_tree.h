@@ -344,6 +344,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TChildSide A, B;
     const clv::TLogLikelihoodInput* Sum = nullptr;  // set for a log-likelihood job
     bool Partials = false;                          // set for the partials of a node
+    int32_t PartialSets = 1;                        // trial matrices of the partials (rows interleaved)
     const double* BranchY = nullptr;                // set for a sum from the branch terms
     double* PartialsOut = nullptr;                  // where a partials job writes
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
@@ -371,13 +372,16 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     clv::TLogLikelihoodInput BranchLnL;
     TAlignedDoubles BranchA, BranchY;
     std::vector<int32_t> BranchX, BranchScale;
-    // The trials of BranchTrials: v's partials and the block sums of each,
-    // and the trial matrices of a branch step.
-    std::vector<TAlignedDoubles> TrialY;
+    // The trials of BranchTrials: v's partials (a row's trials side by
+    // side) and the block sums of each, and the trial matrices of a branch
+    // step.
+    TAlignedDoubles TrialY;
     std::vector<double> TrialSums;
     std::vector<double> TrialP1, TrialP2;
     // Transposed matrices of the job's sides and of its own node.
     std::vector<double> PT1, PT2, PT3, PTv;
+    // Upper-table storage this area released (AcquireL0).
+    std::vector<TAlignedDoubles> SpareL0;
   };
 
   // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
@@ -400,15 +404,24 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // categories, S states) after the job has filled them.
   long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
   // Every internal node's lower table and the log likelihood at the root as
-  // one job (cond_likelihood.cpp): the items are whole clades (each on one
-  // thread), then chunks of the rows of the nodes above them in post-order,
-  // then the blocks of the sum, and an item waits until the items it reads
-  // are done, so independent subtrees share the threads. The same tables and
+  // one job (cond_likelihood.cpp): the items are one list of whole clades
+  // per thread (each clade on one thread, every pass the same list for the
+  // same thread, so that a thread rewrites the tables in its own caches),
+  // then chunks of the rows of the nodes above them in post-order, then the
+  // blocks of the sum, and an item waits until the items it reads are done,
+  // so independent subtrees share the threads. The same tables and
   // sum as ComputeL1OfNode node by node and ComputeLogLikelihood. False when
   // a table underflowed (LnL unset; the caller then takes the node-by-node
   // path with its repairs).
   bool RunL1Pass(long double& LnL);
-  bool RunPassRange(int32_t First, int32_t Last);
+  bool RunPassRange(int32_t First, int32_t Last, int32_t Worker);
+  // Clade c of the pass (FPassCladeItems[c]) on the thread Worker.
+  void RunPassClade(int32_t c, int32_t Worker);
+  // The pass's clades onto lists for Threads threads; TakePassList gives
+  // Worker its own list when it is not yet taken, else one not yet taken
+  // (-1: none left).
+  void AssignPassClades(int32_t Threads);
+  int32_t TakePassList(int32_t Worker);
   // v's two sides in the pass (their matrices transposed, a tip's partials).
   void PreparePassSides(TMLTreeNode* v);
   // Spins until every item of c's rows is done; false when the job failed.
@@ -438,18 +451,23 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
   // Upper tables live only while a walk is below their node; their storage
-  // goes back to the tree's spare list and is taken again by the next node,
-  // on any thread. Every table has room for the largest, so a pass finds
-  // its tables allocated and their pages mapped by the passes before it:
-  // storage grows only to the most tables ever held at once (a thread
-  // that allocated its own each pass faulted its pages in inside the pass).
-  void AcquireL0(TMLTreeNode* v);
-  void ReleaseL0(TMLTreeNode* v);
+  // goes back to the spare list of the area that releases it (up to
+  // MaxOwnSpareL0, then to the tree's list, which every thread shares) and
+  // is taken again by the next node, from the area's own list first: a
+  // thread then writes storage whose lines it wrote itself. Every table has
+  // room for the largest, so a pass finds its tables allocated and their
+  // pages mapped by the passes before it: storage grows only to the most
+  // tables ever held at once (a thread that allocated its own each pass
+  // faulted its pages in inside the pass).
+  void AcquireL0(TStepArea& W, TMLTreeNode* v);
+  void ReleaseL0(TStepArea& W, TMLTreeNode* v);
+  static constexpr size_t MaxOwnSpareL0 = 8;
   // V sized to Need doubles, its contents not kept; when it must grow it
   // takes room for the tree's largest table at once, so that the buffers a
   // step writes grow once per analysis instead of step by step (each
   // growth a copy and fresh pages).
-  void ReserveRows(TAlignedDoubles& V, size_t Need) const;
+  // Tables: room for that many of the largest (rows of several tables side by side).
+  void ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables = 1) const;
   // While one child's branch is stepped, its sister's partials (P x L1 per
   // configuration) stay the same: FixSisterPartials computes them once and
   // the parent's lower rows read them until ClearFixedPartials.
@@ -479,6 +497,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // A thread's share of the pass's items (the job's items are the threads):
   // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);
+  // Removes the ready item Worker should take next from FBLenReady (not
+  // empty; under FBLenLock).
+  int32_t TakeBLenItem(int32_t Worker);
 
   // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
   int32_t FBLenPassLimit = 0;
@@ -501,12 +522,25 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // the matrices and tip partials they read.
   // Whole: every internal node of Node's clade, FPassCladeNodes[First ..
   // Last - 1] in post-order.
+  // Slot: one of the threads' items, each of which takes a list of clades.
   struct TPassItem {
     TMLTreeNode* Node;
     int32_t First, Last;
     bool Whole;
+    bool Slot = false;
   };
   std::vector<TPassItem> FPass;
+  // The clades of the pass (Whole items) and their work, and per thread the
+  // clades it takes (FPassLists[t]: indices into FPassCladeItems), the same
+  // for every pass of a tree; FPassListTaken marks the lists begun.
+  std::vector<TPassItem> FPassCladeItems;
+  std::vector<double> FPassCladeWork;
+  std::vector<std::vector<int32_t>> FPassLists;
+  std::unique_ptr<std::atomic<bool>[]> FPassListTaken;
+  size_t FPassListTakenSize = 0;
+  // Per node the pool thread that last wrote its lower table in a pass
+  // over all of them (-1: none yet).
+  std::vector<int32_t> FNodeOwner;
   std::vector<TMLTreeNode*> FPassClades, FPassCladeNodes;
   std::vector<char> FPassAbove;
   std::vector<TMLTreeNode*> FPassOrder;
@@ -528,7 +562,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<TBLenItem> FBLenItems;
   long double FBLenDelta = 0.0L;
   // The items' hand-out: per item the items it still waits for, the ready
-  // ones (a heap by priority), the count done; FBLenEvents changes whenever
+  // ones, the count done; FBLenEvents changes whenever
   // an item ends, so that waiting threads look again.
   std::mutex FBLenLock;
   std::vector<int32_t> FBLenLeft, FBLenReady;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
@@ -280,7 +281,7 @@ void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   BLenStepOf(W, c1, delta);
   BLenStepOf(W, c2, delta);
   for (TMLTreeNode* c : {c1, c2})
-    if (!c->OTU()) ReleaseL0(c);
+    if (!c->OTU()) ReleaseL0(W, c);
 }
 
 void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -292,10 +293,28 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
-  if (p != Root) ReleaseL0(p);
+  if (p != Root) ReleaseL0(W, p);
   if (Whole)
     for (TMLTreeNode* c : {c1, c2})
       if (!c->OTU()) BLenItemB(W, c, true, delta);
+}
+
+int32_t TMLTree::TakeBLenItem(int32_t Worker) {
+  // The nodes above the clades first (every clade waits for them), then a
+  // clade whose tables this thread wrote in the last pass over all lower
+  // tables (they are in its caches), then the largest.
+  auto Key = [&](int32_t k) {
+    const TBLenItem& It = FBLenItems[static_cast<size_t>(k)];
+    const int32_t Owner = FNodeOwner.empty() ? -1 : FNodeOwner[static_cast<size_t>(It.Node->index)];
+    return std::make_tuple(!It.Whole, Owner == Worker, It.Priority);
+  };
+  size_t Best = 0;
+  for (size_t j = 1; j < FBLenReady.size(); ++j)
+    if (Key(FBLenReady[Best]) < Key(FBLenReady[j])) Best = j;
+  const int32_t k = FBLenReady[Best];
+  FBLenReady[Best] = FBLenReady.back();
+  FBLenReady.pop_back();
+  return k;
 }
 
 bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Worker) {
@@ -304,9 +323,6 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
   TStepArea& W = *FPassAreas[static_cast<size_t>(Worker)];
   const bool Up = FMain.Job.BLenPass == 'A';
   const int32_t Total = static_cast<int32_t>(FBLenItems.size());
-  auto Urgent = [this](int32_t x, int32_t y) {
-    return FBLenItems[static_cast<size_t>(x)].Priority < FBLenItems[static_cast<size_t>(y)].Priority;
-  };
   auto Abandoned = [this] { return L0L1Thread && L0L1Thread->Abandoned(); };
   for (;;) {
     int32_t k = -1;
@@ -316,9 +332,7 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
         std::lock_guard<std::mutex> Guard(FBLenLock);
         if (FBLenFailed || FBLenDone == Total) return true;
         if (!FBLenReady.empty()) {
-          std::pop_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
-          k = FBLenReady.back();
-          FBLenReady.pop_back();
+          k = TakeBLenItem(Worker);
           break;
         }
       }
@@ -348,10 +362,7 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
       std::lock_guard<std::mutex> Guard(FBLenLock);
       ++FBLenDone;
       for (const int32_t d : It.Next)
-        if (d >= 0 && --FBLenLeft[static_cast<size_t>(d)] == 0) {
-          FBLenReady.push_back(d);
-          std::push_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
-        }
+        if (d >= 0 && --FBLenLeft[static_cast<size_t>(d)] == 0) FBLenReady.push_back(d);
     }
     FBLenEvents.fetch_add(1, std::memory_order_release);
   }
@@ -422,20 +433,14 @@ void TMLTree::BLenPass(long double delta) {
         if (It.Node != Root) FBLenLeft[k] = 1;
       }
     }
-    auto Urgent = [this](int32_t x, int32_t y) {
-      return FBLenItems[static_cast<size_t>(x)].Priority < FBLenItems[static_cast<size_t>(y)].Priority;
-    };
     for (size_t k = 0; k < FBLenItems.size(); ++k)
       if (FBLenLeft[k] == 0) FBLenReady.push_back(static_cast<int32_t>(k));
-    std::make_heap(FBLenReady.begin(), FBLenReady.end(), Urgent);
     FBLenDone = 0;
     FBLenFailed = false;
     FMain.Job.BLenPass = Way;
     struct TClear {
       TMLTree& Tree;
-      ~TClear() {
-        Tree.FMain.Job.BLenPass = 0;
-      }
+      ~TClear() { Tree.FMain.Job.BLenPass = 0; }
     } Clear{*this};
     StartL0L1Thread();
     if (L0L1Thread)
@@ -537,7 +542,7 @@ void TMLTree::IterateAllBLens() {
       if (!v->des2->OTU()) Self(Self, v->des2);
       Proposal[static_cast<size_t>(v->des1->index)] = Propose(v->des1);
       Proposal[static_cast<size_t>(v->des2->index)] = Propose(v->des2);
-      if (v != Root) ReleaseL0(v);
+      if (v != Root) ReleaseL0(FMain, v);
     };
     Walk(Walk, Root);
     for (size_t i = 0; i < N; ++i)

@@ -120,16 +120,16 @@ TEST(NucDist, IdenticalSequences) {
 // A choice the computer has no formula for ends the computation with its
 // name, also when failed pairs would only be marked missing: no "successful"
 // run without distances.
-// The gamma Tamura-Nei distance to 1e-12 of the published formula in long
-// double (Tamura and Nei 1993 with gamma rates), down to a single change in
-// 20,000 sites where the whole distance is a small difference of powers
-// near 1, and for shapes from 0.2 to 5.
+// The gamma Tamura-Nei distance and its delta-method variance to 1e-12 of
+// the published formulas in long double (Tamura and Nei 1993 with gamma
+// rates), down to a single change in 20,000 sites where the whole distance
+// is a small difference of powers near 1, and for shapes from 0.2 to 5.
 TEST(NucDist, TamuraNeiGammaKeepsItsDigitsForCloseAndDistantPairs) {
   struct TCase {
     int Sites, AG, TC, Tv;
   };
-  const TCase Cases[] = {{20000, 1, 0, 0},    {20000, 0, 0, 1},  {20000, 1, 1, 1},   {5000, 3, 2, 1},
-                         {3000, 40, 30, 20},  {1000, 90, 80, 60}, {1000, 150, 140, 120}};
+  const TCase Cases[] = {{20000, 1, 0, 0},   {20000, 0, 0, 1},   {20000, 1, 1, 1},     {5000, 3, 2, 1},
+                         {3000, 40, 30, 20}, {1000, 90, 80, 60}, {1000, 150, 140, 120}};
   for (const TCase& c : Cases)
     for (const double Shape : {0.2, 0.5, 1.0, 5.0}) {
       const long double a = Shape;
@@ -141,13 +141,24 @@ TEST(NucDist, TamuraNeiGammaKeepsItsDigitsForCloseAndDistantPairs) {
       const long double P1 = static_cast<long double>(c.AG) / c.Sites, P2 = static_cast<long double>(c.TC) / c.Sites,
                         Q = static_cast<long double>(c.Tv) / c.Sites;
       auto Term = [a](long double w) { return std::pow(w, -1 / a) - 1; };
-      const long double Want =
-          2 * a *
-          (gA * gG / gR * Term(1 - gR * P1 / (2 * gA * gG) - Q / (2 * gR)) +
-           gT * gC / gY * Term(1 - gY * P2 / (2 * gT * gC) - Q / (2 * gY)) +
-           (gR * gY - gA * gG * gY / gR - gT * gC * gR / gY) * Term(1 - Q / (2 * gR * gY)));
-      const TPairOutcome r = NucPair(A, B, {gdTamuraNei, gdGamma}, Shape);
+      const long double Want = 2 * a *
+                               (gA * gG / gR * Term(1 - gR * P1 / (2 * gA * gG) - Q / (2 * gR)) +
+                                gT * gC / gY * Term(1 - gY * P2 / (2 * gT * gC) - Q / (2 * gY)) +
+                                (gR * gY - gA * gG * gY / gR - gT * gC * gR / gY) * Term(1 - Q / (2 * gR * gY)));
+      // The delta method's variance: w^(-1/a - 1) per class, the
+      // transversions' coefficient through all three.
+      auto Slope = [a](long double w) { return std::pow(w, -1 / a - 1); };
+      const long double c1 = Slope(1 - gR * P1 / (2 * gA * gG) - Q / (2 * gR)),
+                        c2 = Slope(1 - gY * P2 / (2 * gT * gC) - Q / (2 * gY)),
+                        c3 = gA * gG / (gR * gR) * c1 + gT * gC / (gY * gY) * c2 +
+                             (gR * gY - gA * gG * gY / gR - gT * gC * gR / gY) / (gR * gY) *
+                                 Slope(1 - Q / (2 * gR * gY));
+      const long double m = c1 * P1 + c2 * P2 + c3 * Q;
+      const long double Var = (c1 * c1 * P1 + c2 * c2 * P2 + c3 * c3 * Q - m * m) / c.Sites;
+      const TPairOutcome r = NucPair(A, B, {gdTamuraNei, gdGamma, gdAnalyticalVar}, Shape);
       EXPECT_NEAR(r.D, static_cast<double>(Want), 1e-12 * static_cast<double>(Want))
+          << c.Sites << " sites " << c.AG << " " << c.TC << " " << c.Tv << " shape " << Shape;
+      EXPECT_NEAR(r.V, static_cast<double>(Var), 1e-12 * static_cast<double>(Var))
           << c.Sites << " sites " << c.AG << " " << c.TC << " " << c.Tv << " shape " << Shape;
     }
 }

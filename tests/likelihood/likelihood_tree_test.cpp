@@ -312,6 +312,84 @@ TEST(LikelihoodTreeKernels, BothBuildsAgree) {
     }
 }
 
+// A branch step's trials in one sweep give, bit for bit, what one trial at a
+// time gives: each trial's partials as PartialRows computes them (laid out
+// row by row, a row's trials side by side) and each trial's sum as
+// BranchLogLikelihoodSum, with rescaled terms and invariant sites; in both
+// builds, for every trial count a sweep takes, at 4 and 20 states.
+TEST(LikelihoodTreeKernels, TrialSweepsEqualOneTrialAtATime) {
+  std::vector<const clv::TKernels*> Builds{&clv::PortableKernels()};
+  if (clv::Avx2Kernels()) Builds.push_back(clv::Avx2Kernels());
+  std::mt19937 Rng(43);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  for (const clv::TKernels* K : Builds)
+    for (int32_t S : {4, 20})
+      for (int32_t R : {1, 3, 4})
+        for (int32_t N = 1; N <= clv::MaxTrials; ++N) {
+          SCOPED_TRACE(testing::Message() << K->Name << ", " << S << " states, " << R << " categories, " << N);
+          const int32_t Stride = ClvStride(R, S), C = 70, V = 9, x = clv::KernelIndex(S);
+          const size_t Block = static_cast<size_t>(R * S * S);
+          auto Random = [&](size_t n, double Scale) {
+            std::vector<double> v(n);
+            for (double& d : v) d = U(Rng) * Scale;
+            return v;
+          };
+          // v's lower rows (some tiny), N sets of matrices, the terms' inputs.
+          std::vector<double> L1 = Random(static_cast<size_t>((V + 1) * Stride), 1.0);
+          for (int32_t i = 0; i < R * S; ++i) L1[static_cast<size_t>(2 * Stride + i)] *= 1e-200;
+          const std::vector<double> P = Random(static_cast<size_t>(N) * Block, 1.0 / S);
+          const std::vector<double> Parent = Random(static_cast<size_t>((C + 1) * Stride), 1.0);
+          std::vector<double> Sister = Random(Parent.size(), 1.0);
+          for (int32_t j = 1; j <= C; j += 5)
+            for (int32_t i = 0; i < R * S; ++i) Sister[static_cast<size_t>(j * Stride + i)] *= 1e-170;
+          std::vector<int32_t> Site(static_cast<size_t>(C) + 1), Conf(Site.size()), ChildConf(Site.size()),
+              Scale(Site.size());
+          for (int32_t j = 1; j <= C; ++j) {
+            Site[static_cast<size_t>(j)] = j;
+            Conf[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % C);
+            ChildConf[static_cast<size_t>(j)] = 1 + static_cast<int32_t>(Rng() % V);
+            Scale[static_cast<size_t>(j)] = static_cast<int32_t>(Rng() % 2);
+          }
+          std::vector<double> Trials(static_cast<size_t>(N) * L1.size()), One(L1.size());
+          K->TrialPartialRows[x](R, Stride, N, P.data(), L1.data(), Trials.data(), 1, V);
+          for (int32_t k = 0; k < N; ++k) {
+            K->PartialRows[x](R, Stride, P.data() + static_cast<size_t>(k) * Block, L1.data(), One.data(), 1, V);
+            for (int32_t j = 1; j <= V; ++j)
+              for (int32_t i = 0; i < R * S; ++i)
+                ASSERT_EQ(Trials[static_cast<size_t>((j * N + k) * Stride + i)],
+                          One[static_cast<size_t>(j * Stride + i)]);
+          }
+          const std::vector<double> Freq = Random(static_cast<size_t>(S), 1.0), Inv = Random(Site.size(), 1e-3);
+          std::vector<int32_t> Weight(Site.size());
+          for (int32_t& w : Weight) w = 1 + static_cast<int32_t>(Rng() % 3);
+          TAlignedDoubles A(Parent.size());
+          std::vector<int32_t> X(Site.size()), TermScale(Site.size());
+          clv::TBranchTermsInput T;
+          T.R = R, T.Stride = Stride, T.RootSite = Site.data(), T.Freq = Freq.data(), T.ParentConf0 = Conf.data();
+          T.ParentL0 = Parent.data(), T.ParentScale0 = Scale.data();
+          T.Sister = {Conf.data(), Sister.data(), Scale.data(), nullptr};
+          T.ChildConf = ChildConf.data(), T.ChildScale = Scale.data();
+          T.A = A.data(), T.X = X.data(), T.Scale = TermScale.data();
+          K->BranchTerms[x](T, 1, C);
+          clv::TLogLikelihoodInput In;
+          In.R = R, In.Stride = Stride, In.C = C, In.RootSite = Site.data(), In.Freq = Freq.data();
+          In.Weight = Weight.data(), In.VarFactor = 0.25;
+          for (const double* InvTerm : {static_cast<const double*>(nullptr), Inv.data()}) {
+            In.InvTerm = InvTerm;
+            double Sums[clv::MaxTrials];
+            // Two ranges, as the blocks of a job split them.
+            K->BranchTrialSums[x](T, In, Trials.data(), N, 1, 37, Sums);
+            double Rest[clv::MaxTrials];
+            K->BranchTrialSums[x](T, In, Trials.data(), N, 38, C, Rest);
+            for (int32_t k = 0; k < N; ++k) {
+              K->PartialRows[x](R, Stride, P.data() + static_cast<size_t>(k) * Block, L1.data(), One.data(), 1, V);
+              EXPECT_EQ(Sums[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 1, 37)) << "trial " << k;
+              EXPECT_EQ(Rest[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 38, C)) << "trial " << k;
+            }
+          }
+        }
+}
+
 // The sums take their own logarithms (four at a time, without calls): each
 // within two units in the last place of the library's, from the largest
 // site likelihood down to values below double's normal range, and a
