@@ -47,5 +47,31 @@ TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
   }
 }
 
+// A mapped name widens its label: the tree narrows until the widest label
+// ends inside the panel (800 - 3 x 16 - 4 x 20 - widest), never wider.
+TEST(CalibrationTreeFit, LongerLabelsNarrowTheTreeToKeepThemInsideThePanel) {
+  struct TCase {
+    int32_t Taxa, Widest, TreeWidth, Expected;
+    const char* Why;
+  } cases[] = {
+      {10, 100, 600, 572, "a mapped name passing the edge: narrowed to 572"},
+      {10, 300, 572, 372, "a longer one: 372"},
+      {10, 100, 400, 400, "labels inside already: unchanged, not widened"},
+      {10, 900, 600, 20, "a label wider than the panel: 20 at least"},
+      {0, 300, 600, 600, "no taxa: unchanged"},
+  };
+  for (const TCase& c : cases) {
+    TCalibrationTreeFitInput in;
+    in.Taxa = c.Taxa;
+    in.PanelWidth = 800;
+    in.PanelHeight = 600;
+    in.ScrollBarWidth = 16;
+    in.TopMargin = 20;
+    in.LeftMargin = 20;
+    in.WidestName = c.Widest;
+    EXPECT_EQ(CalibrationTreeWidthForLabels(in, c.TreeWidth), c.Expected) << c.Why;
+  }
+}
+
 }  // namespace
 }  // namespace zova
