@@ -137,6 +137,7 @@ class TreeViewDivizezo : public ::testing::Test {
     list->Add(std::move(c));
     return list;
   }
+  std::string LastMessage() const { return Messages().empty() ? std::string() : Messages().back(); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> m;
     for (const auto& d : Dialogs_.Shown()) m.push_back(d.Msg);
@@ -386,11 +387,11 @@ TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
          EXPECT_EQ(w.Action("ActionNodeIdsDisplay")->isChecked(), t.GetShowNodeIds());
        }},
       {"ViewFindAction", "Nobody", [] {},
-       [&] { EXPECT_EQ(Messages().back(), "No taxon name contains \"Nobody\""); }},
+       [&] { EXPECT_EQ(LastMessage(), "No taxon name contains \"Nobody\""); }},
       {"ViewInfoAction", nullptr, [] {},
-       [&] { EXPECT_EQ(Messages().back().rfind("No. of Taxa: 9", 0), 0u) << Messages().back(); }},
+       [&] { EXPECT_EQ(LastMessage().rfind("No. of Taxa: 9", 0), 0u) << LastMessage(); }},
       {"ViewResizeAction", "5", [] {},
-       [&] { EXPECT_EQ(Messages().back(), "The width must be a whole number of pixels, 20 or more"); }},
+       [&] { EXPECT_EQ(LastMessage(), "The width must be a whole number of pixels, 20 or more"); }},
       {"ViewResizeAction", "300", [] {}, [&] { EXPECT_EQ(t.GetTreeWidth(), 300); }},
       {"ViewAutoSizeAction", nullptr, [&] { t.SetPixelsPerOTU(5); }, [&] { EXPECT_GE(t.GetPixelsPerOTU(), 24); }},
   };
