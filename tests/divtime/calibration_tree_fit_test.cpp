@@ -8,6 +8,18 @@
 namespace zova {
 namespace {
 
+// The panel of every case, with Taxa taxa.
+TCalibrationTreeFitInput CalibrationFitPanel(int32_t Taxa) {
+  TCalibrationTreeFitInput in;
+  in.Taxa = Taxa;
+  in.PanelWidth = 800;
+  in.PanelHeight = 600;
+  in.ScrollBarWidth = 16;
+  in.TopMargin = 20;
+  in.LeftMargin = 20;
+  return in;
+}
+
 TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
   struct TCase {
     int32_t Taxa, TreeHeight, BoxWidth, BoxHeight, ScaleBar;
@@ -25,13 +37,7 @@ TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
       {0, 0, 0, 0, 0, false, 0, "no taxa"},
   };
   for (const TCase& c : cases) {
-    TCalibrationTreeFitInput in;
-    in.Taxa = c.Taxa;
-    in.PanelWidth = 800;
-    in.PanelHeight = 600;
-    in.ScrollBarWidth = 16;
-    in.TopMargin = 20;
-    in.LeftMargin = 20;
+    TCalibrationTreeFitInput in = CalibrationFitPanel(c.Taxa);
     in.ScaleBarHeight = c.ScaleBar;
     in.TreeHeight = c.TreeHeight;
     in.BoxWidth = c.BoxWidth;
@@ -61,13 +67,7 @@ TEST(CalibrationTreeFit, LongerLabelsNarrowTheTreeToKeepThemInsideThePanel) {
       {0, 300, 600, 600, "no taxa: unchanged"},
   };
   for (const TCase& c : cases) {
-    TCalibrationTreeFitInput in;
-    in.Taxa = c.Taxa;
-    in.PanelWidth = 800;
-    in.PanelHeight = 600;
-    in.ScrollBarWidth = 16;
-    in.TopMargin = 20;
-    in.LeftMargin = 20;
+    TCalibrationTreeFitInput in = CalibrationFitPanel(c.Taxa);
     in.WidestName = c.Widest;
     EXPECT_EQ(CalibrationTreeWidthForLabels(in, c.TreeWidth), c.Expected) << c.Why;
   }
