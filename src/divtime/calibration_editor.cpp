@@ -84,8 +84,18 @@ TCalibrationTreeFit CalibrationTreeAutoFit(const TCalibrationTreeFitInput& In) {
   fit.Changed = true;
   const int32_t rows = std::max(24, (In.PanelHeight - In.TopMargin - In.ScaleBarHeight) / In.Taxa + 1);
   fit.PixelsPerOTU = In.TreeHeight - In.TopMargin < (rows + 1) * In.Taxa ? rows : In.PixelsPerOTU;
-  fit.TreeWidth = In.PanelWidth - In.LeftBarWidth - 3 * In.ScrollBarWidth - 4 * In.LeftMargin - In.WidestName;
+  fit.TreeWidth = CalibrationTreeLabelFitWidth(In);
   return fit;
+}
+
+int32_t CalibrationTreeLabelFitWidth(const TCalibrationTreeFitInput& In) {
+  return In.PanelWidth - In.LeftBarWidth - 3 * In.ScrollBarWidth - 4 * In.LeftMargin - In.WidestName;
+}
+
+int32_t CalibrationTreeWidthForLabels(const TCalibrationTreeFitInput& In, int32_t TreeWidth) {
+  if (In.Taxa <= 0) return TreeWidth;
+  const int32_t fits = std::max(20, CalibrationTreeLabelFitWidth(In));
+  return std::min(TreeWidth, fits);
 }
 
 void TCalibrationEditor::SetAnalysisTaxa(const TStringList& OtuNames, bool UseFixedEvolutionaryRate) {

@@ -111,6 +111,13 @@ struct TCalibrationTreeFit {
 // panel's width beside its widest name; a tree already taller and wider
 // than the panel, or one without taxa, is left alone.
 TCalibrationTreeFit CalibrationTreeAutoFit(const TCalibrationTreeFitInput& In);
+// The tree's width beside its widest label (mapped names included) in the
+// panel, as "Auto-size" gives it.
+int32_t CalibrationTreeLabelFitWidth(const TCalibrationTreeFitInput& In);
+// After labels changed (a service name mapped or cleared): the width that
+// keeps the widest label inside the panel; TreeWidth itself when the labels
+// fit already (the tree is never widened, nor narrowed below 20 pixels).
+int32_t CalibrationTreeWidthForLabels(const TCalibrationTreeFitInput& In, int32_t TreeWidth);
 
 // Old is not empty and New lacks one of its values (or is shorter).
 bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& New);

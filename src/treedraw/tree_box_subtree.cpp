@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 #include "common/number_format.h"
@@ -284,13 +286,20 @@ TStringList TTreeBoxDrawing::GetSpeciesNamesList() const {
   return List;
 }
 
+// A shown mapped name is part of its taxon's label: it starts after the
+// taxon's name measured in bold, as the label is drawn.
 int32_t TTreeBoxDrawing::LargestWidthOfOTUNames() const {
   std::string Longest;
+  int32_t widestMapped = 0;
+  TTreeFont bold = OTU_Font();
+  bold.Style.Include(fsBold);
   for (int32_t i = 1; i <= FNoOfOTUs; ++i) {
-    const std::string& Name = FNode[static_cast<size_t>(i)]->Name;
-    if (CodePointCount(Name) > CodePointCount(Longest)) Longest = Name;
+    const TNode& n = *FNode[static_cast<size_t>(i)];
+    if (CodePointCount(n.Name) > CodePointCount(Longest)) Longest = n.Name;
+    if (ShowMappedTreeNames && !n.PrivateName.empty())
+      widestMapped = std::max(widestMapped, StrLength(n.Name + " ", bold) + StrLength(n.PrivateName + " ", OTU_Font()));
   }
-  return StrLength(" " + Longest, OTU_Font());
+  return std::max(widestMapped, StrLength(" " + Longest, OTU_Font()));
 }
 
 }  // namespace zova

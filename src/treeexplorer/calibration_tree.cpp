@@ -53,10 +53,18 @@ void TCalibrationTreeBox::UpdateCalibratedNodes(const TCalibrations& Calibration
 
 void TCalibrationTreeBox::ClearCalibratedNodeMarkers() { FBox.ClearCalibratedNodeMarkers(); }
 
-void TCalibrationTreeBox::Repaint(bool /*Full*/) { FBox.Invalidate(); }
+void TCalibrationTreeBox::Repaint(bool Full) {
+  if (Full && FLabelsChanged && OnLabelsChanged) {
+    FLabelsChanged = false;
+    OnLabelsChanged();
+    return;
+  }
+  FBox.Invalidate();
+}
 
 void TCalibrationTreeBox::SetMappedName(int32_t Leaf, const std::string& Name) {
   if (Leaf < 1 || Leaf > FBox.NoOfOTUs()) return;
+  if (FBox.GetNode(Leaf)->PrivateName != Name) FLabelsChanged = true;
   FBox.SetPrivateName(Name, Leaf);
   // The service's names are shown beside the taxa once any leaf has one.
   if (!Name.empty()) FBox.ShowMappedTreeNames = true;

@@ -3,6 +3,8 @@
 // editor sees it: the focus, the outgroup, the most recent common ancestor
 // of a calibration's taxa, and the calibrated-node marks.
 
+#include <functional>
+
 #include "divtime/calibration_editor.h"
 
 namespace zova {
@@ -28,9 +30,14 @@ class TCalibrationTreeBox : public ICalibrationTree {
   void Repaint(bool Full) override;
   void SetMappedName(int32_t Leaf, const std::string& Name) override;
   TTreeBoxDrawing& Box() const { return FBox; }
+  // Lays the tree out again in the editor's panel once mapped names have
+  // changed its labels; run by the next full repaint, so that a run of
+  // changes (clearing every mapped name) lays it out once.
+  std::function<void()> OnLabelsChanged;
 
  private:
   TTreeBoxDrawing& FBox;
+  bool FLabelsChanged = false;
 };
 
 // Lends Box to Editor: the editor's calibrations are drawn on it (bounds

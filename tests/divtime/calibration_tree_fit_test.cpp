@@ -8,6 +8,18 @@
 namespace zova {
 namespace {
 
+// The panel of every case, with Taxa taxa.
+TCalibrationTreeFitInput CalibrationFitPanel(int32_t Taxa) {
+  TCalibrationTreeFitInput in;
+  in.Taxa = Taxa;
+  in.PanelWidth = 800;
+  in.PanelHeight = 600;
+  in.ScrollBarWidth = 16;
+  in.TopMargin = 20;
+  in.LeftMargin = 20;
+  return in;
+}
+
 TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
   struct TCase {
     int32_t Taxa, TreeHeight, BoxWidth, BoxHeight, ScaleBar;
@@ -25,13 +37,7 @@ TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
       {0, 0, 0, 0, 0, false, 0, "no taxa"},
   };
   for (const TCase& c : cases) {
-    TCalibrationTreeFitInput in;
-    in.Taxa = c.Taxa;
-    in.PanelWidth = 800;
-    in.PanelHeight = 600;
-    in.ScrollBarWidth = 16;
-    in.TopMargin = 20;
-    in.LeftMargin = 20;
+    TCalibrationTreeFitInput in = CalibrationFitPanel(c.Taxa);
     in.ScaleBarHeight = c.ScaleBar;
     in.TreeHeight = c.TreeHeight;
     in.BoxWidth = c.BoxWidth;
@@ -44,6 +50,26 @@ TEST(CalibrationTreeFit, TheTreeGrowsToThePanelButNeverShrinks) {
     EXPECT_EQ(fit.PixelsPerOTU, c.PixelsPerOTU) << c.Why;
     // 800 - 3 x 16 - 4 x 20 - 100.
     EXPECT_EQ(fit.TreeWidth, 572) << c.Why;
+  }
+}
+
+// A mapped name widens its label: the tree narrows until the widest label
+// ends inside the panel (800 - 3 x 16 - 4 x 20 - widest), never wider.
+TEST(CalibrationTreeFit, LongerLabelsNarrowTheTreeToKeepThemInsideThePanel) {
+  struct TCase {
+    int32_t Taxa, Widest, TreeWidth, Expected;
+    const char* Why;
+  } cases[] = {
+      {10, 100, 600, 572, "a mapped name passing the edge: narrowed to 572"},
+      {10, 300, 572, 372, "a longer one: 372"},
+      {10, 100, 400, 400, "labels inside already: unchanged, not widened"},
+      {10, 900, 600, 20, "a label wider than the panel: 20 at least"},
+      {0, 300, 600, 600, "no taxa: unchanged"},
+  };
+  for (const TCase& c : cases) {
+    TCalibrationTreeFitInput in = CalibrationFitPanel(c.Taxa);
+    in.WidestName = c.Widest;
+    EXPECT_EQ(CalibrationTreeWidthForLabels(in, c.TreeWidth), c.Expected) << c.Why;
   }
 }
 

@@ -10,14 +10,22 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QFontMetrics>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "analysis/analysis_info.h"
 #include "analysis/divizezo_wizard.h"
+#include "divtime/chronora_lookups.h"
+#include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
+#include "treedraw/ui/qt_tree_canvas.h"
 #include "treedraw/ui/tree_box.h"
+#include "trees/calibration_density.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -129,6 +137,7 @@ class TreeViewDivizezo : public ::testing::Test {
     list->Add(std::move(c));
     return list;
   }
+  std::string LastMessage() const { return Messages().empty() ? std::string() : Messages().back(); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> m;
     for (const auto& d : Dialogs_.Shown()) m.push_back(d.Msg);
@@ -328,6 +337,215 @@ TEST_F(TreeViewDivizezo, TheLentTreeCalibratesItsFocusedNodeAndOffersTheServiceI
   EXPECT_TRUE(items.contains("Fetch Time from Chronora")) << items.join("|").toStdString();
   dlg->Action("CloseAction")->trigger();
   EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+}
+
+// The recalibration editor over the window's tree.
+TCalibrationDlg& DivizezoRecalibrate(TTreeViewForm& W) {
+  W.Action("ActionRecalibrateDivizezo")->trigger();
+  TCalibrationDlg* dlg = W.CalibrationDlg();
+  EXPECT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isAncestorOf(W.OriTree));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+  return *dlg;
+}
+
+int32_t DivizezoNodeOf(TTreeBox& Box, const std::string& Clade) {
+  for (int32_t i = Box.NoOfOTUs() + 1; i <= Box.GetNoOfNodes(); ++i)
+    if (test::Clade(Box, i) == Clade) return i;
+  return 0;
+}
+
+// The editor's view commands act on the window's lent tree; its two
+// toggles keep the window's own check marks.
+TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  TTreeBox& t = *w.OriTree;
+  // Auto-size on showing gave the taxa room.
+  EXPECT_GE(t.GetPixelsPerOTU(), 24);
+  TScopedRecordingFileDialogs files;
+  const int32_t node = DivizezoNodeOf(t, "t2,t8");
+  ASSERT_GT(node, 0);
+  int32_t des1 = 0;
+  bool flag = false;
+  struct TCase {
+    const char* Action;
+    const char* Answer;  // to the command's question, or none
+    std::function<void()> Before;
+    std::function<void()> Check;
+  };
+  const TCase cases[] = {
+      {"ViewSwapAction", nullptr, [&] { t.FocusOnNode(node); des1 = t.GetNode(node)->Des1->Index; },
+       [&] { EXPECT_NE(t.GetNode(node)->Des1->Index, des1); }},
+      {"ViewFlipAction", nullptr, [&] { t.FocusOnNode(node); des1 = t.GetNode(node)->Des1->Index; },
+       [&] { EXPECT_NE(t.GetNode(node)->Des1->Index, des1); }},
+      {"ViewTopologyAction", nullptr, [&] { flag = t.GetTopologyOnly(); },
+       [&] { EXPECT_NE(t.GetTopologyOnly(), flag); }},
+      {"ViewNodeIdsAction", nullptr, [&] { flag = t.GetShowNodeIds(); },
+       [&] {
+         EXPECT_NE(t.GetShowNodeIds(), flag);
+         EXPECT_EQ(w.Action("ActionNodeIdsDisplay")->isChecked(), t.GetShowNodeIds());
+       }},
+      {"ViewFindAction", "Nobody", [] {},
+       [&] { EXPECT_EQ(LastMessage(), "No taxon name contains \"Nobody\""); }},
+      {"ViewInfoAction", nullptr, [] {},
+       [&] { EXPECT_EQ(LastMessage().rfind("No. of Taxa: 9", 0), 0u) << LastMessage(); }},
+      {"ViewResizeAction", "5", [] {},
+       [&] { EXPECT_EQ(LastMessage(), "The width must be a whole number of pixels, 20 or more"); }},
+      {"ViewResizeAction", "300", [] {}, [&] { EXPECT_EQ(t.GetTreeWidth(), 300); }},
+      {"ViewAutoSizeAction", nullptr, [&] { t.SetPixelsPerOTU(5); }, [&] { EXPECT_GE(t.GetPixelsPerOTU(), 24); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Action) + (c.Answer ? std::string(" ") + c.Answer : ""));
+    c.Before();
+    if (c.Answer) files.PushAnswer(c.Answer);
+    ASSERT_NE(dlg.Action(c.Action), nullptr);
+    dlg.Action(c.Action)->trigger();
+    c.Check();
+  }
+  dlg.Action("CloseAction")->trigger();
+  EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+}
+
+// Names mapped to the divergence-time service are drawn beside the taxa:
+// the lent tree narrows so that every label ends inside the editor's
+// panel, and clearing the names keeps it there.
+TEST_F(TreeViewDivizezo, MappedNamesEndInsideTheEditorsTreePanel) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  TTreeBox& t = *w.OriTree;
+  TCalibrationEditor& e = dlg.Editor();
+  const QFont font = ToQFont(t.OTU_Font());
+  QFont bold = font;
+  bold.setBold(true);
+  // Each label's right end as it is drawn: the name (its width in bold
+  // places the second part), then the mapped name.
+  auto widestRightEnd = [&] {
+    int32_t right = 0;
+    for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
+      const TpNode n = t.GetNode(i);
+      const int32_t name = QFontMetrics(n->PrivateName.empty() ? font : bold)
+                               .horizontalAdvance(QString::fromStdString(n->Name + " "));
+      const int32_t mapped = QFontMetrics(font).horizontalAdvance(QString::fromStdString(n->PrivateName));
+      right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + 4 + name + mapped);
+    }
+    return right;
+  };
+  const int32_t panel = dlg.TreePanel->contentsRect().width();
+  ASSERT_LE(widestRightEnd(), panel);
+  TChronoraTaxonData r;
+  for (const char* name : {"t2", "t8", "OUT"}) {
+    r.OtuIndex = e.OtuNames().IndexOf(name);
+    ASSERT_GE(r.OtuIndex, 0) << name;
+    r.OtuName = name;
+    r.NcbiId = 10000 + r.OtuIndex;
+    r.ChronoraName = std::string("Apodemus sylvaticus dichrurus ") + name;
+    e.Chronora().UpdateChronoraTaxonData(r);
+  }
+  EXPECT_TRUE(t.ShowMappedTreeNames);
+  EXPECT_FALSE(t.GetNode(e.OtuNames().IndexOf("t2") + 1)->PrivateName.empty());
+  EXPECT_LE(widestRightEnd(), panel);
+  // The drawing's own extent includes the mapped names.
+  EXPECT_GE(t.DrawingWidth(), widestRightEnd());
+  // A picture for looking at (ZOVA_SCREENSHOT_DIR set).
+  if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR")) {
+    QTest::qWait(200);
+    dlg.grab().save(QString::fromStdString(std::string(dir) + "/recalibration_mapped_names.png"));
+  }
+  e.Chronora().ClearAllMappedNamesActionExecute();
+  EXPECT_LE(widestRightEnd(), panel);
+  dlg.Action("CloseAction")->trigger();
+}
+
+// What Export Calibrations pages is what the calibration reader reads:
+// every kind of the shown time tree's calibrations, and a calibration
+// added by Calibrate the Selected Node in the editor.
+TEST_F(TreeViewDivizezo, ExportedCalibrationsReadBackAsTheyWere) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  auto shown = std::make_unique<TCalibrations>();
+  struct TCase {
+    const char* A;
+    const char* B;
+    TCalibrationCategory Category;
+    double Min, Max;
+    const char* Name;
+  };
+  const TCase cases[] = {
+      {"t3", "t5", ccFixedTime, 14.4005, 14.4005, ""},
+      {"t2", "t8", ccMinTimeOnly, 3.25, 0, "Smith's split"},
+      {"t1", "t4", ccMaxTimeOnly, 0, 40.5, ""},
+      {"t6", "t7", ccMinMaxTime, 2, 9.75, "crown"},
+      {"t1", "t3", ccDensityNormal, 0, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    auto cal = std::make_unique<TCalibrationTime>();
+    cal->NodeA = c.A;
+    cal->NodeB = c.B;
+    if (c.Category == ccDensityNormal) {
+      cal->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(20, 2)));
+    } else {
+      cal->SetCalibrationCategory(c.Category);
+      if (c.Min > 0) cal->SetMinTime(c.Min);
+      if (c.Max > 0) cal->SetMaxTime(c.Max);
+    }
+    if (*c.Name) cal->SetCalibrationName(c.Name);
+    shown->Add(std::move(cal));
+  }
+  auto readBack = [this](size_t Page) {
+    auto read = std::make_unique<TCalibrations>();
+    TStringList lines;
+    for (const std::string& l : Pages.at(Page).second)
+      if (!l.empty()) lines.Add(l);
+    EXPECT_TRUE(read->LoadFromList(lines)) << ::testing::PrintToString(Pages.at(Page).second);
+    return read;
+  };
+  w.Model().Calibrations = std::make_unique<TCalibrations>();
+  w.Model().Calibrations->Assign(*shown);
+  w.Action("ActionExportCurrentTreeCalibrations")->setEnabled(true);
+  w.Action("ActionExportCurrentTreeCalibrations")->trigger();
+  ASSERT_EQ(Pages.size(), 1u) << ::testing::PrintToString(Messages());
+  const std::unique_ptr<TCalibrations> first = readBack(0);
+  ASSERT_EQ(first->Count(), shown->Count());
+  for (int32_t i = 0; i < shown->Count(); ++i) {
+    const TCalibrationTime& was = *shown->GetCalibration(i);
+    const TCalibrationTime& is = *first->GetCalibration(i);
+    SCOPED_TRACE(was.AsString());
+    EXPECT_EQ(std::set<std::string>({is.NodeA, is.NodeB}), std::set<std::string>({was.NodeA, was.NodeB}));
+    EXPECT_EQ(is.CalibrationCategory, was.CalibrationCategory);
+    EXPECT_DOUBLE_EQ(is.GetMinTime(), was.GetMinTime());
+    EXPECT_DOUBLE_EQ(is.GetMaxTime(), was.GetMaxTime());
+    EXPECT_EQ(is.GetCalibrationName(), was.GetCalibrationName());
+    ASSERT_EQ(is.IsStatisticalDensity(), was.IsStatisticalDensity());
+    if (was.IsStatisticalDensity())
+      EXPECT_EQ(is.GetCalibrationDensity()->AsCalibrationString(), was.GetCalibrationDensity()->AsCalibrationString());
+  }
+
+  // In the editor, a calibration on the focused node of t4 and t5.
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  TCalibrationEditor& editor = dlg.Editor();
+  editor.ParamsPrompt = [](TCalibrationTime& C, TCalibrationCategory) {
+    C.SetMinTime(4.5);
+    C.SetMaxTime(8.25);
+    return true;
+  };
+  const int32_t before = editor.GetNumCalibrations();
+  w.TreeActionListUpdate(true);
+  ASSERT_GT(DivizezoNodeOf(*w.OriTree, "t4,t5"), 0);
+  w.OriTree->FocusOnNode(DivizezoNodeOf(*w.OriTree, "t4,t5"));
+  w.Action("ActionAddCalibration")->trigger();
+  ASSERT_EQ(editor.GetNumCalibrations(), before + 1) << ::testing::PrintToString(Messages());
+  const TCalibrationTime& added = *editor.GetCalibrations().GetCalibration(before);
+  w.Action("ActionExportCurrentTreeCalibrations")->trigger();
+  ASSERT_EQ(Pages.size(), 2u) << ::testing::PrintToString(Messages());
+  const std::unique_ptr<TCalibrations> second = readBack(1);
+  ASSERT_EQ(second->Count(), before + 1);
+  const TCalibrationTime& is = *second->GetCalibration(before);
+  EXPECT_EQ(is.CalibrationCategory, added.CalibrationCategory);
+  EXPECT_EQ(is.GetCalibrationName(), added.GetCalibrationName());
+  EXPECT_EQ(std::set<std::string>({is.NodeA, is.NodeB}), std::set<std::string>({"t4", "t5"}));
+  EXPECT_DOUBLE_EQ(is.GetMinTime(), 4.5);
+  EXPECT_DOUBLE_EQ(is.GetMaxTime(), 8.25);
+  dlg.Action("CloseAction")->trigger();
 }
 
 }  // namespace

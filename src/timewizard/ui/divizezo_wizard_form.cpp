@@ -24,6 +24,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
+#include "treeexplorer/ui/calibration_tree_commands.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -443,6 +444,9 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   // Room for the taxon names beside the tree in the editor's panel.
   FCalibrationTree->SetTreeWidth(320);
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
+  FCalibrationTreeView->OnLabelsChanged = [this] {
+    if (FCalibrationTree && FCalibrationDlg) FitCalibrationTreeLabels(*FCalibrationTree, *FCalibrationDlg->TreePanel);
+  };
   e.SetAnalysisTaxa(names, false);
   // Service look-ups are kept in the run's descriptor, with its species names.
   ConnectCalibrationEditorToAnalysis(e, Wizard.AnalysisInfo());

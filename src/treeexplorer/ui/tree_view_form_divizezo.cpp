@@ -18,6 +18,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
+#include "treeexplorer/ui/calibration_tree_commands.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/calibration_records.h"
@@ -154,6 +155,7 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     FCalibrationDlg->UpdateView();
     FCalibrationDlg->show();
     if (!tipDates) FCalibrationDlg->ShowWelcomeMsg();
+    FitCalibrationTreeToPanel(*OriTree, *FCalibrationDlg->TreePanel);
     hide();
   } catch (const std::exception& E) {
     RetrieveTreeFromCalibrationDlg();
@@ -181,6 +183,17 @@ TCalibrationEditor& TTreeViewForm::EnsureCalibrationDlg() {
     FCalibrationDlg->Editor().OpenTextPage = [this](const std::vector<std::string>& Lines, const std::string& Title) {
       ShowText(Title, Lines);
     };
+    // The editor's view commands on the lent tree; the two toggles are the
+    // window's own, so its check marks follow when the tree comes back.
+    FCalibrationDlg->OnTreeCommand = [this](const std::string& Command) {
+      if (!TreeLentToCalibrationDlg(OriTree)) return;
+      if (Command == "Topology")
+        ActionTopologyExecute();
+      else if (Command == "NodeIds")
+        ToggleNodeLabel(2);
+      else
+        RunCalibrationTreeCommand(*OriTree, *FCalibrationDlg->TreePanel, Command);
+    };
   }
   return FCalibrationDlg->Editor();
 }
@@ -195,6 +208,9 @@ const TCalibrations* TTreeViewForm::ShownCalibrations() const {
 void TTreeViewForm::MoveTreeToCalibrationDlg() {
   if (FCalibrationTree || !FCalibrationDlg) return;
   FCalibrationTree = std::make_unique<TCalibrationTreeBox>(*OriTree);
+  FCalibrationTree->OnLabelsChanged = [this] {
+    if (TreeLentToCalibrationDlg(OriTree)) FitCalibrationTreeLabels(*OriTree, *FCalibrationDlg->TreePanel);
+  };
   LendTreeToCalibrationEditor(FCalibrationDlg->Editor(), FCalibrationTree.get());
   FBoxes->removeWidget(OriTree);
   FCalibrationDlg->PlaceTree(OriTree);
