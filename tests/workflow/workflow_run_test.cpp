@@ -328,6 +328,18 @@ struct TEditorHost : IWorkflowEditorHost {
   int ModeSwitches = 0;
 };
 
+// The editor's last run ended as the user's Stop: nothing logged or shown
+// as a failure, "Workflow stopped" in the log.
+void ExpectStoppedWorkflowRun(const TWorkflowEditor& Editor, const TEditorHost& Host) {
+  const TBaseWorkflow& Stopped = *Editor.Workflow();
+  EXPECT_TRUE(Stopped.IsStopped);
+  EXPECT_FALSE(Stopped.IsSuccess);
+  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
+  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
+  ASSERT_FALSE(Host.Log.empty());
+  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+}
+
 TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
   TEditorHost Host;
   TWorkflowEditor Editor(Host);
@@ -501,13 +513,7 @@ TEST_F(WorkflowRun, AStopEndsAFolderRunAsStoppedAndTheNextRunIsNotStopped) {
   // The running analysis hears the Stop at its next cancel check.
   EXPECT_TRUE(NJ.ProgressCheckCancel(10));
   ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 60000));
-  const TBaseWorkflow& Stopped = *Editor.Workflow();
-  EXPECT_TRUE(Stopped.IsStopped);
-  EXPECT_FALSE(Stopped.IsSuccess);
-  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
-  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
-  ASSERT_FALSE(Host.Log.empty());
-  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+  ExpectStoppedWorkflowRun(Editor, Host);
   // The stopped file showed nothing and the other two never started.
   EXPECT_TRUE(Trees.Shown.empty());
   EXPECT_FALSE(Editor.Nodes.Frozen);
@@ -548,13 +554,7 @@ TEST_F(WorkflowRun, AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopped) {
   Editor.LaunchWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 120000));
   EXPECT_GT(StoppedAt, 0) << "the run ended before the bootstrap reported progress";
-  const TBaseWorkflow& Stopped = *Editor.Workflow();
-  EXPECT_TRUE(Stopped.IsStopped);
-  EXPECT_FALSE(Stopped.IsSuccess);
-  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
-  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
-  ASSERT_FALSE(Host.Log.empty());
-  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+  ExpectStoppedWorkflowRun(Editor, Host);
   EXPECT_TRUE(Trees.Shown.empty()) << "a stopped step shows no tree";
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   EXPECT_EQ(Dialog->ShowCount(), 0);
