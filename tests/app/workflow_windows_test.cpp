@@ -50,6 +50,8 @@ class WorkflowWindows : public test::TMainWindowFixture {
 };
 
 TEST_F(WorkflowWindows, TheMatrixWindowIsKeptByItsStepUntilItCloses) {
+  // The template data of workflow mode.
+  ASSERT_TRUE(OpenWoodmouse());
   TWorkflowWindowsHost Host;
   TWorkflowEditor Editor(Host);
   Editor.SetSequenceDataType(snNucleotide, false);
