@@ -18,7 +18,6 @@ bool StartProgressDemo(int argc, char** argv);
 bool StartMatrixDemo(int argc, char** argv);
 bool StartBrowserDemo(int argc, char** argv);
 bool StartAlleleFreqDemo(int argc, char** argv);
-bool StartWorkflowDemo(int argc, char** argv);
 void InstallAnalysisDispatch();
 void InstallResultDisplay();
 }  // namespace zova
@@ -50,6 +49,5 @@ int main(int argc, char** argv) {
   zova::StartMatrixDemo(argc, argv);
   zova::StartBrowserDemo(argc, argv);
   zova::StartAlleleFreqDemo(argc, argv);
-  zova::StartWorkflowDemo(argc, argv);
   return zova::RunZova(app);
 }

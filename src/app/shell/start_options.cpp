@@ -43,9 +43,8 @@ constexpr std::string_view QtValueOptions[] = {"platform",
 constexpr std::string_view QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 // The developer entries take a file each: the progress demonstration's
 // alignment, the matrix window's alignment and its groups file, the
-// allele-frequency explorer's data file, the folder of the workflow run.
-constexpr std::string_view OwnValueOptions[] = {"demo-progress", "demo-matrix", "demo-groups", "demo-allele-freq",
-                                                "demo-workflow"};
+// allele-frequency explorer's data file.
+constexpr std::string_view OwnValueOptions[] = {"demo-progress", "demo-matrix", "demo-groups", "demo-allele-freq"};
 // The browser demonstration takes nothing.
 constexpr std::string_view OwnFlagOptions[] = {"demo-browser"};
 

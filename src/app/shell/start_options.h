@@ -5,9 +5,8 @@
 // an unknown option (an argument beginning with "-") is named on standard
 // error and ends it with status 2. Qt's own options (-platform, -style, ...)
 // and the program's developer entries ("--demo-progress FILE", "--demo-matrix
-// FILE", "--demo-groups FILE", "--demo-browser", "--demo-workflow FOLDER")
-// pass through; "--" ends the options, so a file whose name begins with "-"
-// can still be opened.
+// FILE", "--demo-groups FILE", "--demo-browser") pass through; "--" ends the
+// options, so a file whose name begins with "-" can still be opened.
 //
 // Pure functions; main() acts on the result.
 
