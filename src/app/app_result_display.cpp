@@ -30,6 +30,8 @@ void TAppResultDisplay::ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult
   Window->SetAnalysisSummary(std::move(Result->Summary));
   if (Result->ExportOptions != TMatrixExportOptionsSet{meZova, meCsv, meExcel, meText})
     Window->SetExportOptions(Result->ExportOptions);
+  // A workflow step keeps its matrix window and shows it again later.
+  if (Result->Observer) Result->Observer->AddResultForm(Window);
   Window->show();
   Result.reset();
 }

@@ -320,12 +320,13 @@ std::unique_ptr<TDistExportOptions> GetDefaultExportOptions(const TD_DisplayMatr
   return O;
 }
 
-void ShowDistCalculationResults(TAnalysisInfo& Info) {
+void ShowDistCalculationResults(TAnalysisInfo& Info, IFormObserver* Step) {
   if (!Info.WorkflowResults) throw EZovaError("missing required TDistCommandResultsWrapper");
   auto* Wrapper = dynamic_cast<TDistCommandResultsWrapper*>(Info.WorkflowResults.get());
   if (!Wrapper) throw EZovaError("invalid type cast for TDistCommandResultsWrapper");
   if (!Wrapper->Result) throw EZovaError("missing required TDistCommandResultsWrapper");
   Wrapper->Result->Summary = SummaryLines(Info);
+  Wrapper->Result->Observer = Step;
   ResultDisplay().ShowDistanceMatrix(Wrapper->Result);
 }
 

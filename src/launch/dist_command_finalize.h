@@ -22,6 +22,7 @@
 #include "analysis/analysis_info.h"
 #include "common/analysis_kinds.h"
 #include "common/string_list.h"
+#include "platform/result_forms.h"
 #include "results/matrix/display_matrix.h"
 
 namespace zova {
@@ -47,6 +48,8 @@ class TDistanceMatrixResult {
   // The caption template of the result, loaded into the data's caption
   // generator with the options, the data and the descriptor bound.
   std::string CaptionTemplate;
+  // The workflow step that keeps the window (not owned; null for none).
+  IFormObserver* Observer = nullptr;
 };
 
 // What a distance command run as a workflow step leaves in its descriptor:
@@ -68,8 +71,9 @@ std::unique_ptr<TDistExportOptions> GetDefaultExportOptions(const TD_DisplayMatr
 // matrix window, with the summary of Info. Raises "missing required
 // TDistCommandResultsWrapper" without one and "invalid type cast for
 // TDistCommandResultsWrapper" when Info holds another kind of result; a
-// result already shown raises the first.
-void ShowDistCalculationResults(TAnalysisInfo& Info);
+// result already shown raises the first. The window registers with Step
+// (the workflow step that keeps it; null for none).
+void ShowDistCalculationResults(TAnalysisInfo& Info, IFormObserver* Step = nullptr);
 
 class TDistCommandFinalize {
  public:

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result_forms.h"
+
 namespace zova {
 
 class TAnalysisInfo;
@@ -56,6 +58,9 @@ struct TResultPage {
   // Client size in design pixels; 0 keeps the window's default.
   int32_t Width = 0;
   int32_t Height = 0;
+  // The workflow step that keeps the window (not owned; null for none): the
+  // window registers with it (AddResultForm) when it opens.
+  IFormObserver* Observer = nullptr;
 };
 
 class IResultDisplay {
@@ -72,7 +77,7 @@ class IResultDisplay {
 
   // ---- The distance-matrix window ----
   // Opens the matrix window over a finished distance command; the window
-  // takes the result over.
+  // takes the result over and registers with the result's Observer.
   virtual void ShowDistanceMatrix(std::unique_ptr<TDistanceMatrixResult>& /*Result*/) {}
 
   // ---- Trees of finished analyses (the Tree Explorer) ----

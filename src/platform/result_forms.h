@@ -8,7 +8,9 @@
 //
 // User-interface thread only; nothing here is owned through these pointers.
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace zova {
 
@@ -41,6 +43,27 @@ class IObservedForm {
   virtual void AddFormObserver(IFormObserver* Observer) = 0;
   // An observer that goes before the window.
   virtual void RemoveFormObserver(IFormObserver* Observer) = 0;
+};
+
+// The observers of one window, for the windows that implement IObservedForm.
+class TFormObserverList {
+ public:
+  void Add(IFormObserver* Observer) {
+    if (Observer && std::find(FObservers.begin(), FObservers.end(), Observer) == FObservers.end())
+      FObservers.push_back(Observer);
+  }
+  void Remove(IFormObserver* Observer) { std::erase(FObservers, Observer); }
+  // Form is closing or being freed: every observer forgets it, once.
+  void TellFormGoes(IResultForm* Form) {
+    // An observer may add or remove observers while it is told.
+    const std::vector<IFormObserver*> Told = std::move(FObservers);
+    FObservers.clear();
+    for (IFormObserver* Observer : Told) Observer->RemoveResultsForm(Form);
+  }
+  const std::vector<IFormObserver*>& Observers() const { return FObservers; }
+
+ private:
+  std::vector<IFormObserver*> FObservers;
 };
 
 }  // namespace zova

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
@@ -434,14 +435,16 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
 
 // ---- model selection ----
 
-void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName) {
+void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName,
+                          IFormObserver* Step) {
   if (IRuntimeProgress* p = Info.GetARP()) p->Hide();
   try {
     if (!PresenterFactory()) throw EZovaError("the model selection results cannot be presented by this program");
     std::unique_ptr<IModelTestPresenter> presenter = PresenterFactory()(Info);
     if (!presenter) throw EZovaError("no model selection results were produced");
     std::unique_ptr<TMatrixExport> table = presenter->TakeMatrixExport();
-    const bool workflow = Info.GetMyProcessPack() && Info.GetMyProcessPack()->IsWorkflowPack;
+    TProcessPack* pack = Info.GetMyProcessPack();
+    const bool workflow = pack && pack->IsWorkflowPack;
     if (ExportType != EXnone && workflow) {
       if (table) table->DoResultsExport(ExportType, FileName);
     } else {
@@ -452,6 +455,7 @@ void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std
       page.Summary = SummaryLines(Info);
       page.Width = 750;
       page.Height = 430;
+      page.Observer = Step ? Step : workflow ? dynamic_cast<IFormObserver*>(pack->WorkflowElement) : nullptr;
       ResultDisplay().ShowResultPage(std::move(page));
     }
   } catch (const std::exception& E) {

@@ -28,6 +28,7 @@ class TAnalysisInfo;
 class TCorrelationTest;
 class TModelInfo;
 class TExcelWrite;
+class IFormObserver;
 class TMLTreeAnalyzer;
 class TMatrixExport;
 struct TClockTestValues;
@@ -103,6 +104,9 @@ void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr
 // keeps its descriptor. Failures are shown, not raised.
 void ShowRatelinkTreeExplorerResult(TAnalysisInfo& Info, const TCorrelationTest& Test);
 // The descriptor stays with the caller (a workflow step may still use it).
-void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName);
+// The results window registers with Step, or, without one, with the
+// workflow step whose pack ran the analysis.
+void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std::string& FileName,
+                          IFormObserver* Step = nullptr);
 
 }  // namespace zova

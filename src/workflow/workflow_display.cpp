@@ -15,9 +15,10 @@ void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo
   if (ITreeViewWindow* Window = ShowTreeFromFile(NewickFile)) Element.AddResultForm(Window);
 }
 
-void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& /*Element*/, TAnalysisInfo& Info, TExportType ExportType,
+void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,
                                           const std::string& FileName) {
-  ShowModelTestResults(Info, ExportType, FileName);
+  // A results window is kept by the output step, as its Tree Explorer is.
+  ShowModelTestResults(Info, ExportType, FileName, &Element);
 }
 
 void IWorkflowDisplay::OpenWithDefaultProgram(const std::string& FileName) { RunAProgram(FileName); }

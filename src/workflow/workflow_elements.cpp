@@ -632,7 +632,7 @@ void TWorkflowOutputDistancesElement::FindInputElements(TAnalysisInfo* Info) {
 
 bool TWorkflowOutputDistancesElement::PerformOperation() {
   if (!AnalysisInfo) throw EZovaError("missing required TDistCommandResultsWrapper");
-  ShowDistCalculationResults(*AnalysisInfo);
+  ShowDistCalculationResults(*AnalysisInfo, this);
   return true;
 }
 

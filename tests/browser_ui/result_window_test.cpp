@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTabBar>
 #include <QWebEngineView>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include "common/version.h"
 #include "platform/display_info.h"
 #include "platform/recording_dialogs.h"
+#include "recording_form_observer.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -92,6 +95,40 @@ struct TDoubleDensity : IDisplayInfo {
   int32_t DesignedPixelsPerInch() const override { return 96; }
   uint32_t SystemColorToRGB(uint32_t) const override { return 0; }
 };
+
+// A results page shown for a workflow step is kept by the step until the
+// user closes it; a caption page (it only hides) is never handed over.
+TEST(ResultWindow, AWorkflowStepKeepsItsResultsPageUntilItCloses) {
+  TBrowserResultDisplay display([](const std::vector<std::string>&, const std::string&) {});
+  test::TRecordingFormObserver Step;
+  TResultPage caption;
+  caption.Kind = TResultPageKind::rpCaption;
+  caption.Html = "<p>caption</p>";
+  caption.Observer = &Step;
+  display.ShowResultPage(std::move(caption));
+  std::unique_ptr<TZovaBrowserFrm> captionWindow(display.LastWindow());
+  EXPECT_TRUE(Step.Added.empty());
+
+  TResultPage page;
+  page.Title = "Models Test";
+  page.Html = "<p>table</p>";
+  page.Observer = &Step;
+  display.ShowResultPage(std::move(page));
+  QPointer<TZovaBrowserFrm> w = display.LastWindow();
+  ASSERT_TRUE(w);
+  IResultForm* Form = w.data();
+  ASSERT_EQ(Step.Added, std::vector<IResultForm*>{Form});
+  EXPECT_TRUE(Form->IsStillOpen());
+  w->hide();
+  Form->BringUp();
+  EXPECT_TRUE(w->isVisible());
+  w->close();
+  EXPECT_EQ(Step.Gone, std::vector<IResultForm*>{Form});
+  // Freed after closing: the step is not told again.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(Step.Gone.size(), 1u);
+}
 
 TEST(ResultWindow, SizesAndTheImageStrip) {
   std::unique_ptr<TZovaBrowserFrm> w(CreateNewChromiumBrowserWindow(bmCaption, nullptr, true));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "data/input_dist_data.h"
+#include "recording_form_observer.h"
 #include "platform/recording_dialogs.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/result_recorders.h"
@@ -293,6 +295,36 @@ TEST(DisplayMatrixDlg, GroupAveragesOpenANewWindowWithoutFurtherAverages) {
   EXPECT_EQ(CellText(*opened[2], 2, 1), "n/c");
   for (auto& a : opened)
     if (a) a->close();
+}
+
+// A workflow step keeps the matrix window it showed: the window tells the
+// step once that it goes, whether the user closes it or it is freed, and
+// tells a step that left it nothing.
+TEST(DisplayMatrixDlg, AWorkflowStepHearsOnceThatItsWindowGoes) {
+  enum class TMatrixWindowEnd { ClosedByUser, FreedOpen, StepLeftFirst };
+  for (const TMatrixWindowEnd End :
+       {TMatrixWindowEnd::ClosedByUser, TMatrixWindowEnd::FreedOpen, TMatrixWindowEnd::StepLeftFirst}) {
+    SCOPED_TRACE(static_cast<int>(End));
+    test::TRecordingFormObserver Step;
+    TShownWindow w(Apes());
+    IResultForm* Form = w.W.data();
+    Step.AddResultForm(Form);
+    Step.AddResultForm(Form);  // a second registration adds no second tell
+    EXPECT_TRUE(Form->IsStillOpen());
+    w->hide();
+    Form->BringUp();
+    EXPECT_TRUE(w->isVisible());
+    if (End == TMatrixWindowEnd::StepLeftFirst) w->RemoveFormObserver(&Step);
+    if (End == TMatrixWindowEnd::ClosedByUser) {
+      w->close();
+    } else {
+      delete w.W.data();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.W.isNull());
+    EXPECT_EQ(Step.Gone, End == TMatrixWindowEnd::StepLeftFirst ? std::vector<IResultForm*>{}
+                                                                : std::vector<IResultForm*>{Form});
+  }
 }
 
 }  // namespace

@@ -328,6 +328,18 @@ struct TEditorHost : IWorkflowEditorHost {
   int ModeSwitches = 0;
 };
 
+// The editor's last run ended as the user's Stop: nothing logged or shown
+// as a failure, "Workflow stopped" in the log.
+void ExpectStoppedWorkflowRun(const TWorkflowEditor& Editor, const TEditorHost& Host) {
+  const TBaseWorkflow& Stopped = *Editor.Workflow();
+  EXPECT_TRUE(Stopped.IsStopped);
+  EXPECT_FALSE(Stopped.IsSuccess);
+  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
+  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
+  ASSERT_FALSE(Host.Log.empty());
+  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+}
+
 TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
   TEditorHost Host;
   TWorkflowEditor Editor(Host);
@@ -480,6 +492,8 @@ TEST_F(WorkflowRun, EstimatedDistancesReachTheMatrixWindowAndTheNextStep) {
   ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
   ASSERT_EQ(Recorder.Matrices.size(), 1u);
   EXPECT_EQ(Recorder.Matrices[0]->Data->NoOfTaxa(), 8);
+  // The matrix window is kept by the output step, which shows it again.
+  EXPECT_EQ(Recorder.Matrices[0]->Observer, static_cast<IFormObserver*>(Out.Element));
   // The step left the estimated distances as the active data.
   ASSERT_NE(D_InputDistData, nullptr);
   EXPECT_EQ(D_InputDistData->GetNoOfTaxa(), 8);
@@ -499,13 +513,7 @@ TEST_F(WorkflowRun, AStopEndsAFolderRunAsStoppedAndTheNextRunIsNotStopped) {
   // The running analysis hears the Stop at its next cancel check.
   EXPECT_TRUE(NJ.ProgressCheckCancel(10));
   ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 60000));
-  const TBaseWorkflow& Stopped = *Editor.Workflow();
-  EXPECT_TRUE(Stopped.IsStopped);
-  EXPECT_FALSE(Stopped.IsSuccess);
-  EXPECT_TRUE(Stopped.Log.IsEmpty()) << Stopped.Log.Text();
-  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
-  ASSERT_FALSE(Host.Log.empty());
-  EXPECT_NE(Host.Log.front().find("Workflow stopped"), std::string::npos) << Host.Log.front();
+  ExpectStoppedWorkflowRun(Editor, Host);
   // The stopped file showed nothing and the other two never started.
   EXPECT_TRUE(Trees.Shown.empty());
   EXPECT_FALSE(Editor.Nodes.Frozen);
@@ -516,6 +524,56 @@ TEST_F(WorkflowRun, AStopEndsAFolderRunAsStoppedAndTheNextRunIsNotStopped) {
   EXPECT_FALSE(Editor.Workflow()->IsStopped);
   EXPECT_EQ(Trees.Shown.size(), 3u);
   EXPECT_FALSE(NJ.ProgressCheckCancel(10));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// Disabled: the run never ends. The Stop reaches the step at its first
+// progress report (7%), the node's progress then goes on to 100%, and
+// neither the step's completion nor its abandoned-run notice comes, so the
+// workflow stays in progress (seen with 1000 replicates on a.fas).
+TEST_F(WorkflowRun, DISABLED_AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopped) {
+  // The Stop comes midway through a long step: while the bootstrap of a
+  // likelihood tree reports its progress, not before the analysis started.
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment", &Editor.Nodes));
+  In.SetFileName(Fixture("alignments/a.fas"));
+  auto& ML = dynamic_cast<TGuiComputeNode&>(Node("Maximum Likelihood Tree", &Editor.Nodes));
+  ASSERT_NE(ML.OptionsInfo(), nullptr);
+  TAnalysisPrefs& Options = *ML.OptionsInfo()->Prefs();
+  ApplyChoices(Options,
+               {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                {"Bootstrap Replicates", "1000"},
+                {"Number of Threads", "1"}},
+               false);
+  auto& Out = Node("Tree Explorer", &Editor.Nodes);
+  ASSERT_TRUE(In.AutoConnectTo(ML));
+  ASSERT_TRUE(ML.AutoConnectTo(Out));
+  int32_t StoppedAt = -1;
+  ML.OnProgressChanged = [&](TGuiOperationNode& Step) {
+    if (StoppedAt >= 0 || Step.Progress <= 0 || Step.Progress >= 100 || !Editor.WorkflowIsRunning()) return;
+    StoppedAt = Step.Progress;
+    Editor.StopWorkflow();
+  };
+  Editor.LaunchWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 30000))
+      << "stopped at " << StoppedAt << "%, progress " << ML.Progress << "%; " << testing::PrintToString(Messages());
+  EXPECT_GT(StoppedAt, 0) << "the run ended before the bootstrap reported progress";
+  ExpectStoppedWorkflowRun(Editor, Host);
+  EXPECT_TRUE(Trees.Shown.empty()) << "a stopped step shows no tree";
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_EQ(Dialog->ShowCount(), 0);
+
+  // The next run, a short bootstrap, is not stopped by the last one's Stop.
+  ML.OnProgressChanged = nullptr;
+  ApplyChoices(Options, {{"Bootstrap Replicates", "2"}}, false);
+  Editor.LaunchWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 120000));
+  EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
+  EXPECT_FALSE(Editor.Workflow()->IsStopped);
+  ASSERT_EQ(Trees.Shown.size(), 1u);
+  EXPECT_EQ(Trees.Shown[0].Names.Count(), 8);
+  EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
@@ -624,6 +682,8 @@ TEST_F(WorkflowRun, AModelSelectionWritesItsTableOrShowsItsResults) {
     } else {
       ASSERT_EQ(Recorder.Pages.size(), Pages + 1);
       EXPECT_EQ(Recorder.Pages.back().Title, "Models Test");
+      // The results window is kept by the output step, which shows it again.
+      EXPECT_EQ(Recorder.Pages.back().Observer, static_cast<IFormObserver*>(Out.Element));
       EXPECT_NE(Recorder.Pages.back().Html.find("GTR"), std::string::npos);
     }
   }

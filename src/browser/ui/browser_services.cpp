@@ -45,6 +45,8 @@ void TBrowserResultDisplay::ShowResultPage(TResultPage Page) {
   const bool hasSummary = !Page.Summary.empty();
   w->SetAnalysisSummary(std::move(Page.Summary), hasSummary);
   if (Page.Width > 0 && Page.Height > 0) w->SetTargetDimensions(Page.Width, Page.Height);
+  // A workflow step keeps its results window and shows it again later.
+  if (Page.Observer && mode == bmResults) Page.Observer->AddResultForm(w);
   gLastResultWindow = w;
 }
 

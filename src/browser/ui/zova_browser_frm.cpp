@@ -103,6 +103,13 @@ TZovaBrowserFrm::~TZovaBrowserFrm() {
   if (FMode == bmHelpBrowser && gHelpBrowser == this) gHelpBrowser = nullptr;
   if (gFileBrowser == this) gFileBrowser = nullptr;
   RemoveWindowFromTray(this);
+  FFormObservers.TellFormGoes(this);
+}
+
+void TZovaBrowserFrm::BringUp() {
+  show();
+  raise();
+  activateWindow();
 }
 
 void TZovaBrowserFrm::CreateToolBar() {
@@ -489,6 +496,8 @@ void TZovaBrowserFrm::closeEvent(QCloseEvent* Event) {
   RemoveWindowFromTray(this);
   Event->accept();
   if (FMode != bmCaption) {
+    FClosed = true;
+    FFormObservers.TellFormGoes(this);
     if (gZovaBrowserFrm == this) gZovaBrowserFrm = nullptr;
     deleteLater();
   }

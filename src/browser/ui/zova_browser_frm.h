@@ -29,6 +29,7 @@
 #include "browser/web_sequence_import.h"
 #include "common/zova_consts.h"
 #include "platform/result_display.h"
+#include "platform/result_forms.h"
 #include "platform_qt/zova_window_info.h"
 
 class QAction;
@@ -43,11 +44,22 @@ class QToolButton;
 
 namespace zova {
 
-class TZovaBrowserFrm : public QMainWindow, public IBrowserTabHost, public ITrayWindow {
+class TZovaBrowserFrm : public QMainWindow,
+                        public IBrowserTabHost,
+                        public ITrayWindow,
+                        public IResultForm,
+                        public IObservedForm {
   Q_OBJECT
  public:
   explicit TZovaBrowserFrm(QWidget* Owner = nullptr);
   ~TZovaBrowserFrm() override;
+
+  // A results window kept by a workflow step: the step is told once, when
+  // the window closes or is freed.
+  bool IsStillOpen() const override { return !FClosed; }
+  void BringUp() override;
+  void AddFormObserver(IFormObserver* Observer) override { FFormObservers.Add(Observer); }
+  void RemoveFormObserver(IFormObserver* Observer) override { FFormObservers.Remove(Observer); }
 
   // ---- State ----
   std::string DocumentTitle = "Web Browser";
@@ -196,6 +208,8 @@ class TZovaBrowserFrm : public QMainWindow, public IBrowserTabHost, public ITray
   void AddressReturnPressed();
 
   std::string FCaptionTitle;
+  bool FClosed = false;
+  TFormObserverList FFormObservers;
   std::vector<std::string> FAnalysisSummary;
   bool FHasAnalysisSummary = false;
   std::string FPendingUrl;

@@ -72,6 +72,7 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* Owner)
 
 TDisplayMatrixDlg::~TDisplayMatrixDlg() {
   RemoveWindowFromTray(this);
+  FFormObservers.TellFormGoes(this);
   // The grid reads the state while it goes; take it down first.
   if (FGrid) FGrid->setModel(nullptr);
 }
@@ -466,6 +467,15 @@ void TDisplayMatrixDlg::closeEvent(QCloseEvent* Event) {
   if (FData && FData->HasGroups()) LastShowGroupNames() = ShowGroupNamesItem->isChecked();
   FStorage->Save();
   QMainWindow::closeEvent(Event);
+  if (!Event->isAccepted()) return;
+  FClosed = true;
+  FFormObservers.TellFormGoes(this);
+}
+
+void TDisplayMatrixDlg::BringUp() {
+  show();
+  raise();
+  activateWindow();
 }
 
 }  // namespace zova

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/published_properties.h"
+#include "platform/result_forms.h"
 #include "platform_qt/zova_window_info.h"
 #include "results/matrix/display_matrix.h"
 #include "results/matrix/matrix_window_rules.h"
@@ -35,13 +36,24 @@ class TDisplayMatrixView;
 class TFormStorage;
 class TOutputMatrixDlg;
 
-class TDisplayMatrixDlg : public QMainWindow, public ITrayWindow, public IPublishedProperties {
+class TDisplayMatrixDlg : public QMainWindow,
+                          public ITrayWindow,
+                          public IPublishedProperties,
+                          public IResultForm,
+                          public IObservedForm {
   Q_OBJECT
  public:
   static constexpr int32_t HelpContext = 3542;
 
   explicit TDisplayMatrixDlg(QWidget* Owner = nullptr);
   ~TDisplayMatrixDlg() override;
+
+  // A matrix window kept by a workflow step: the step is told once, when
+  // the window closes or is freed.
+  bool IsStillOpen() const override { return !FClosed; }
+  void BringUp() override;
+  void AddFormObserver(IFormObserver* Observer) override { FFormObservers.Add(Observer); }
+  void RemoveFormObserver(IFormObserver* Observer) override { FFormObservers.Remove(Observer); }
 
   // Ownership of both passes to the window.
   void LinkDataClass(std::unique_ptr<TD_DisplayMatrix> Data);
@@ -163,6 +175,8 @@ class TDisplayMatrixDlg : public QMainWindow, public ITrayWindow, public IPublis
   void changeEvent(QEvent* Event) override;
 
  private:
+  bool FClosed = false;
+  TFormObserverList FFormObservers;
   void CreateActions();
   void CreateMenus();
   void CreateSearchPanel();

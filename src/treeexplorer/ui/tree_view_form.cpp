@@ -181,7 +181,7 @@ const std::string& TTreeViewForm::PreviewImageFile() const {
 
 TTreeViewForm::~TTreeViewForm() {
   // A window freed without closing still leaves its observers' lists.
-  TellObserversWindowGoes();
+  FFormObservers.TellFormGoes(this);
   FormIsClosing = true;
   // A tree lent to the calibration editor comes back first: the window
   // frees its boxes.
@@ -676,7 +676,7 @@ std::string TTreeViewForm::AskForTreeFile() {
 }
 
 void TTreeViewForm::Release() {
-  TellObserversWindowGoes();
+  FFormObservers.TellFormGoes(this);
   FormIsClosing = true;
   CloseConfirmed = true;
   hide();
@@ -982,25 +982,10 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
   FPreviewImageFile.clear();
   FPreviewFolderTried = false;
   RemoveWindowFromTray(this);
-  TellObserversWindowGoes();
+  FFormObservers.TellFormGoes(this);
   if (OnFormClosed) OnFormClosed(this);
   Event->accept();
 }
-
-void TTreeViewForm::TellObserversWindowGoes() {
-  // Observers forget the window before it goes.
-  const std::vector<IFormObserver*> observers = FFormObservers;
-  FFormObservers.clear();
-  for (IFormObserver* o : observers)
-    if (o) o->RemoveResultsForm(this);
-}
-
-void TTreeViewForm::AddFormObserver(IFormObserver* Observer) {
-  if (Observer && std::find(FFormObservers.begin(), FFormObservers.end(), Observer) == FFormObservers.end())
-    FFormObservers.push_back(Observer);
-}
-
-void TTreeViewForm::RemoveFormObserver(IFormObserver* Observer) { std::erase(FFormObservers, Observer); }
 
 void TTreeViewForm::BringUp() {
   if (FormIsClosing) return;

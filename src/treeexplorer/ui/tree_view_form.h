@@ -140,8 +140,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void SetAncestralSiteNum(int64_t ASite) override;
   bool IsStillOpen() const override { return !FormIsClosing; }
   void BringUp() override;
-  void AddFormObserver(IFormObserver* Observer) override;
-  void RemoveFormObserver(IFormObserver* Observer) override;
+  void AddFormObserver(IFormObserver* Observer) override { FFormObservers.Add(Observer); }
+  void RemoveFormObserver(IFormObserver* Observer) override { FFormObservers.Remove(Observer); }
   void SetFormIsClosing(bool Value) override;
   void Close() override { close(); }
   void Release() override;
@@ -444,9 +444,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   mutable bool FPreviewFolderTried = false;
   bool FTreesChangedOnShow = false;
   bool FPlaced = false;
-  std::vector<IFormObserver*> FFormObservers;
   // Every observer hears once that the window goes (closed or released).
-  void TellObserversWindowGoes();
+  TFormObserverList FFormObservers;
   bool FInResizeMode = false;
   bool FDragging = false;
   TResizeDrag FDrag;
