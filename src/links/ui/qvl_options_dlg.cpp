@@ -337,7 +337,7 @@ void TQvlOptionsDlg::LaunchOphrix() {
     }
     case TQvlDataSource::GenesDomains:
       if (!FData.DomainsExport) throw EZovaError("The active data has no genes or domains to export");
-      thread = TQvlLinkerThread::CreateForExportedData(QvlDomainsSource, FData.DomainsExport);
+      thread = TQvlLinkerThread::CreateForExportedData(QvlDomainsSource, FData.DomainsExport());
       break;
     case TQvlDataSource::Partition:
       if (!FData.Segments) throw EZovaError("There is no active alignment to partition");
@@ -355,6 +355,7 @@ void TQvlOptionsDlg::LaunchOphrix() {
   link.NewickText = FNewickText;
   link.TargetNodeName = TargetNodeName;
   std::vector<std::string> summary = QvlOphrixSummaryRows(c, FNumTaxaInTargetClade, NumTaxaInTree);
+  link.AttachAnalysisInfo(summary);
   SaveKept();
   Starter(std::move(thread), summary);
   QvlOptionsDlgSlot() = nullptr;

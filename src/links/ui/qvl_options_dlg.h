@@ -38,9 +38,10 @@ struct TQvlActiveData {
   int32_t Sites = 0;
   bool Protein = false;
   int32_t Domains = 0;  // genes/domains defined
-  // Writers of the active alignment's FASTA files (the data explorers').
+  // Writers of the active alignment's FASTA files (the data explorers'),
+  // made at the launch; they may refuse data closed since (EZovaError).
   std::function<TQvlFastaExporter(int32_t SitesPerSegment)> Segments;
-  TQvlFastaExporter DomainsExport;
+  std::function<TQvlFastaExporter()> DomainsExport;
 };
 
 class TQvlOptionsDlg : public QDialog {
