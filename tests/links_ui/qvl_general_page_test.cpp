@@ -169,5 +169,34 @@ TEST(QvlGeneralPage, NothingIsPostedBeforeTheConfirmationAndTheReplyIsShown) {
   SetMainThread(Before);
 }
 
+// Looked at under Xvfb: the general page, the confirmation and a reply in the log.
+TEST(QvlGeneralPageLook, DISABLED_Screenshots) {
+  const char* Out = std::getenv("ZOVA_SCREENSHOT_DIR");
+  if (!Out) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR is not set";
+  QPointer<TQvlOptionsDlg> Dlg = new TQvlOptionsDlg;
+  Dlg->EmailEdit->setText(QStringLiteral("me@example.org"));
+  Dlg->FastaDirectoryEdit->setText(QStringLiteral("/home/me/fungi/genes"));
+  Dlg->show();
+  QApplication::processEvents();
+  Dlg->grab().save(QString::fromStdString(std::string(Out) + "/qvl_general_page.png"));
+  TQvlSubmitConfirmDlg Confirm(nullptr, "me@example.org", "https://qvl.example.org/qvl_upload.php",
+                               {"/home/me/fungi/genes/g1.fas", "/home/me/fungi/genes/g2.fas",
+                                "the tree of this window (as zova_newick.nwk)"});
+  Confirm.show();
+  QApplication::processEvents();
+  Confirm.grab().save(QString::fromStdString(std::string(Out) + "/qvl_submit_confirm.png"));
+  Confirm.hide();
+  Dlg->ProgressPanel->show();
+  Dlg->UpdateProgress("contacting server at https://qvl.example.org/qvl_upload.php");
+  Dlg->UpdateProgress("ERROR - submission to the Quorvel server failed: Invalid archive");
+  Dlg->adjustSize();
+  QApplication::processEvents();
+  Dlg->grab().save(QString::fromStdString(std::string(Out) + "/qvl_general_reply.png"));
+  Dlg->SetIsOphrix(true);
+  QApplication::processEvents();
+  Dlg->grab().save(QString::fromStdString(std::string(Out) + "/qvl_ophrix_page.png"));
+  delete Dlg.data();
+}
+
 }  // namespace
 }  // namespace zova
