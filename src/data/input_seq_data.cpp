@@ -13,6 +13,7 @@
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
+#include "data/seq_data_workers.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
 
@@ -23,6 +24,8 @@ TD_InputSeqData* D_InputSeqData = nullptr;
 // The explorers' large-data switch follows the set that is active after a
 // change; a set that is not active never touches it.
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data) {
+  // Workers read the data without locks: the set they read stays until they end.
+  if (D_InputSeqData && D_InputSeqData != Data.get()) WaitForSeqDataWorkers();
   std::unique_ptr<TD_InputSeqData> previous(D_InputSeqData);
   D_InputSeqData = Data.release();
   previous.reset();

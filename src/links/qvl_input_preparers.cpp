@@ -3,13 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
@@ -26,7 +30,40 @@ std::vector<fs::path> FilesIn(const std::string& Folder) {
   return files;
 }
 
+// One run's hold on the data; released once, by the export or by the end of
+// the last exporter copy.
+class TQvlSeqDataHoldState {
+ public:
+  explicit TQvlSeqDataHoldState(TD_InputSeqData* Data) : FData(Data) { RegisterSeqDataWorker(); }
+  ~TQvlSeqDataHoldState() { Release(); }
+  TQvlSeqDataHoldState(const TQvlSeqDataHoldState&) = delete;
+  TQvlSeqDataHoldState& operator=(const TQvlSeqDataHoldState&) = delete;
+  TD_InputSeqData* Data() const { return FData; }
+  bool Released() const { return FReleased.load(); }
+  void Release() {
+    if (!FReleased.exchange(true)) UnregisterSeqDataWorker();
+  }
+
+ private:
+  TD_InputSeqData* FData;
+  std::atomic<bool> FReleased{false};
+};
+
 }  // namespace
+
+TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, TQvlSeqDataExport Export) {
+  if (!Data || Data != D_InputSeqData) throw EZovaError(MsgQvlDataClosed);
+  auto hold = std::make_shared<TQvlSeqDataHoldState>(Data);
+  return [hold, Export = std::move(Export)](const std::string& Folder, const TNewLineProc& NewLine) {
+    // Once released the data may be gone: a second export gets nothing.
+    if (hold->Released()) return false;
+    struct TQvlHoldEnd {
+      TQvlSeqDataHoldState& H;
+      ~TQvlHoldEnd() { H.Release(); }
+    } end{*hold};
+    return Export && Export(hold->Data(), Folder, NewLine);
+  };
+}
 
 bool IPrepareQvlInputData::TCaseless::operator()(const std::string& A, const std::string& B) const {
   return LowerCase(A) < LowerCase(B);

@@ -76,6 +76,21 @@ class TExportedFastaFiles : public IPrepareQvlInputData {
   std::string FTargetDir, FFailure;
 };
 
+// The active sequence data an Ophrix run exports from, held from the launch
+// until its files are written: meanwhile the run counts as a reader of the
+// data (data/seq_data_workers.h), so closing or replacing the data waits
+// for it instead of freeing what the exporter reads. Data that are no longer
+// the active set when the run is launched are refused (the settings window
+// may outlive them).
+class TD_InputSeqData;
+using TQvlSeqDataExport =
+    std::function<bool(TD_InputSeqData* Data, const std::string& Folder, const TNewLineProc& NewLine)>;
+inline constexpr char MsgQvlDataClosed[] =
+    "The active data used by this Ophrix analysis have been closed. Please open them again and relaunch Ophrix.";
+// Raises EZovaError MsgQvlDataClosed when Data is not the active set; the
+// hold ends when the returned exporter has run or is destroyed.
+TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, TQvlSeqDataExport Export);
+
 inline constexpr char MsgQvlSegmentsFailed[] = "failed to copy segments to target directory for Ophrix: ";
 inline constexpr char MsgQvlDomainsFailed[] = "failed to copy domains to target directory for Ophrix: ";
 

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/process_pack.h"
+#include "common/date_time.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
@@ -83,6 +87,21 @@ TQvlLinker::~TQvlLinker() {
   // A run's output folder lives as long as its link; saved results are copies.
   std::error_code ec;
   if (!FOutputDir.empty()) fs::remove_all(FOutputDir, ec);
+  FAnalysisInfo = nullptr;
+  FAnalysisInfoOwned.reset();
+}
+
+void TQvlLinker::AttachAnalysisInfo(const std::vector<std::string>& SettingsRows) {
+  FAnalysisInfoOwned.reset();
+  FProcessPack = std::make_unique<TProcessPack>();
+  FProcessPack->AddProcessType(ppOphrix);
+  FAnalysisInfoOwned = std::make_unique<TAnalysisInfo>();
+  FAnalysisInfoOwned->SetMyProcessPack(FProcessPack.get());
+  FAnalysisInfoOwned->AnalysisSummary = CreateAnalysisSummary();
+  IAnalysisSummary& summary = *FAnalysisInfoOwned->AnalysisSummary;
+  summary.SetAnalysisName("Ophrix");
+  for (const std::string& row : SettingsRows) summary.AddOptionString(row);
+  FAnalysisInfo = FAnalysisInfoOwned.get();
 }
 
 bool TQvlLinker::InitializeQvlExecutionDir() {
@@ -124,10 +143,16 @@ bool TQvlLinker::ComputeCmdArgs(const TStringList& /*Options*/, TStringList& Arg
 }
 
 void TQvlLinker::PrepareAndRun() {
+  IAnalysisSummary* summary = FAnalysisInfoOwned ? FAnalysisInfoOwned->AnalysisSummary.get() : nullptr;
+  if (summary) summary->SetStartTime(Now());
   if (!InputPreparer || !InputPreparer->PrepareQvlData()) throw EZovaError("failed to prepare input data");
   FNumSequences = InputPreparer->NumSequences();
   CopyDataToExecEnvironment();
   FNumFiles = InputPreparer->NumFiles();
+  if (summary) {
+    summary->AddCalculatedValue("No. of Alignment Files", std::to_string(FNumFiles));
+    summary->AddCalculatedValue("No. of Sequences", std::to_string(FNumSequences));
+  }
   RunAppLink();
   FSucceeded = ExitCode() == 0;
   // The log is a result of its own.

@@ -43,6 +43,8 @@ void SetQvlExePathOverride(const std::string& Path);
 std::string QvlExecutableProblem(const std::string& Path);
 
 class TQvlLinker;
+class TAnalysisInfo;
+class TProcessPack;
 
 // What the results commands need of the windows.
 class IQvlResultsHost {
@@ -124,6 +126,11 @@ class TQvlLinker : public TAppLink {
   TOphrixCaptionFacts CaptionFacts() const;
   // Set by the options dialog: the grid's rows (taxa) and columns (groups).
   int32_t NumGridRows = 0, NumGridColumns = 0;
+  // The run's descriptor, owned with its request (one Ophrix process): its
+  // summary holds the settings rows ("name=value"), the start time and,
+  // after the input was prepared, the numbers of files and sequences.
+  void AttachAnalysisInfo(const std::vector<std::string>& SettingsRows);
+  TAnalysisInfo* AnalysisInfo() const { return FAnalysisInfoOwned.get(); }
 
   bool ComputeCmdArgs(const TStringList& Options, TStringList& Args) override;
   void UpdateStatus(const std::string& Status) override { FLog.Add(Status); }
@@ -142,6 +149,9 @@ class TQvlLinker : public TAppLink {
   bool FSucceeded = false;
   bool FResultsUnsaved = false;
   uint64_t FId;
+  // The descriptor unlinks from its request, so it goes first.
+  std::unique_ptr<TProcessPack> FProcessPack;
+  std::unique_ptr<TAnalysisInfo> FAnalysisInfoOwned;
 };
 
 // The finished runs whose results the main window offers.

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "common/errors.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
+#include "common/zova_ini_file.h"
+#include "links/qvl_linker.h"
 #include "common/string_utils.h"
 #include "platform/http_client.h"
 #include "platform/zip_archive.h"
@@ -114,6 +119,41 @@ void GenerateQvlArchive(const TQvlArchiveInput& In, const std::string& Archive, 
   Log.push_back("generating zip archive (Please Wait...)");
   WriteZipArchive(Archive, entries);
   Log.push_back("zip archive generated");
+}
+
+namespace {
+std::mutex QvlEndpointLock;
+std::string QvlEndpointOverride;
+}  // namespace
+
+void SetQvlUploadEndpointOverride(const std::string& Url) {
+  std::lock_guard<std::mutex> g(QvlEndpointLock);
+  QvlEndpointOverride = Url;
+}
+
+std::string GetQvlUploadEndpoint(std::string& Problem) {
+  Problem.clear();
+  {
+    std::lock_guard<std::mutex> g(QvlEndpointLock);
+    if (!QvlEndpointOverride.empty()) return QvlEndpointOverride;
+  }
+  std::string host;
+  try {
+    const std::string ini = GetPrivateFile(PreferencesFileRelativePath, true);
+    std::error_code ec;
+    if (!ini.empty() && fs::is_regular_file(ini, ec))
+      host = Trim(TZovaIniFile(ini, false).ReadString(QvlProgramSection, QvlServerKey, ""));
+  } catch (const std::exception&) {
+    host.clear();
+  }
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  // The e-mail address and the data travel encrypted, to a verified host only.
+  if (host.rfind("https://", 0) != 0 || host.size() <= 8) {
+    Problem = std::string("No Quorvel server is set. Add ") + QvlServerKey + "=https://<host> to the [Outside Programs] "
+              "section of " + PreferencesFileRelativePath + ".";
+    return {};
+  }
+  return host + "/qvl_upload.php";
 }
 
 std::string ExtractQvlJobId(const std::string& Text) {

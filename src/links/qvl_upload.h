@@ -72,6 +72,14 @@ TQvlReply ParseQvlReply(long HttpStatus, const std::string& Body);
 // The last piece of Text split at tabs, quotes and blanks, without trailing dots.
 std::string ExtractQvlJobId(const std::string& Text);
 
+// The upload service: QvlServerKey in the [Outside Programs] section of the
+// preferences file names its HTTPS host ("https://host"), the endpoint is
+// its "qvl_upload.php". Problem tells why there is none ("" when there is).
+inline constexpr char QvlServerKey[] = "QuorvelServer";
+std::string GetQvlUploadEndpoint(std::string& Problem);
+// Tests point the upload at a stand-in server; "" restores the setting.
+void SetQvlUploadEndpointOverride(const std::string& Url);
+
 class TQvlThread : public TZOVAThread {
  public:
   TQvlThread(std::string Endpoint, std::string ArchiveFile, std::string EmailAddress);

@@ -13,7 +13,13 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 #include "scratch_dir.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace zova {
 namespace {
@@ -78,6 +84,48 @@ TEST(QvlInputPreparers, ExportedSegmentsAreListedAndARefusalNamesTheFolder) {
   } catch (const EZovaError& E) {
     EXPECT_EQ(std::string(E.what()), MsgQvlDomainsFailed + (Dir / "x/alignment_files"));
   }
+}
+
+// An Ophrix run exports the active data on its worker: closing the data
+// meanwhile waits for the export, and data closed before the launch are refused.
+TEST(QvlSeqDataHold, ClosingTheDataWaitsForTheRunsExportAndClosedDataAreRefused) {
+  SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
+  TD_InputSeqData* Data = D_InputSeqData;
+  std::atomic<bool> Entered{false}, CloseAsked{false}, Finished{false};
+  TQvlFastaExporter Export = HoldSeqDataForQvlExport(
+      Data, [&](TD_InputSeqData* Held, const std::string&, const TNewLineProc&) {
+        Entered = true;
+        while (!CloseAsked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Still reading after the close was asked for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const int32_t Sites = Held->GetNoOfSites();
+        const bool alive = Held == Data && Sites == Data->GetNoOfSites();
+        Finished = true;
+        return alive;
+      });
+  EXPECT_EQ(RunningSeqDataWorkers(), 1);  // held from the launch, before the worker starts
+  bool Result = false;
+  std::thread Worker([&] { Result = Export("/unused", {}); });
+  while (!Entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  CloseAsked = true;
+  FreeActiveSeqData();
+  EXPECT_TRUE(Finished.load());
+  Worker.join();
+  EXPECT_TRUE(Result);
+  EXPECT_EQ(RunningSeqDataWorkers(), 0);
+  // Once run, the exporter holds nothing and reads nothing.
+  EXPECT_FALSE(Export("/unused", {}));
+  try {
+    HoldSeqDataForQvlExport(Data, {});
+    ADD_FAILURE() << "closed data were accepted";
+  } catch (const EZovaError& E) {
+    EXPECT_STREQ(E.what(), MsgQvlDataClosed);
+  }
+  // An exporter dropped unrun (a launch that failed later) lets the data go.
+  SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
+  { TQvlFastaExporter Unrun = HoldSeqDataForQvlExport(D_InputSeqData, {}); }
+  EXPECT_EQ(RunningSeqDataWorkers(), 0);
+  FreeActiveSeqData();
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include <fstream>
 #include <thread>
 
+#include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
+#include "analysis/process_pack.h"
 #include "links/qvl_linker_thread.h"
 #include "links/ui/qvl_ophrix_run.h"
 #include "platform/main_thread.h"
@@ -192,6 +195,19 @@ TEST(QvlOptionsDlg, ALaunchRunsQuorvelAndOffersItsResults) {
   EXPECT_EQ(L->ResultsFiles().size(), 6u);
   EXPECT_EQ(L->NumGridRows, 3);
   EXPECT_EQ(L->NumFiles(), 2);
+  // The run's summary records the settings and what the preparation found.
+  ASSERT_TRUE(L->AnalysisInfo() && L->AnalysisInfo()->AnalysisSummary);
+  const auto* Summary = dynamic_cast<const TBasicAnalysisSummary*>(L->AnalysisInfo()->AnalysisSummary.get());
+  ASSERT_TRUE(Summary);
+  EXPECT_EQ(Summary->AnalysisName, "Ophrix");
+  EXPECT_EQ(Summary->Options,
+            (std::vector<std::string>{"Data Segmented By=fasta_files", "Encode Nucleotide Chars=True",
+                                      "Encode Protein Chars=False", "No. of Rows=3", "No. of Columns=10",
+                                      "Target Clade Size=3", "No. of Taxa in Tree=0"}));
+  EXPECT_EQ(Summary->CalculatedValues,
+            (std::vector<std::string>{"No. of Alignment Files=2", "No. of Sequences=3"}));
+  EXPECT_GT(Summary->StartTime, 0);
+  EXPECT_EQ(L->AnalysisInfo()->GetMyProcessPack()->ProcessType[0], ppOphrix);
   // The run's input folder goes when it ends; its results stay with the link.
   EXPECT_FALSE(fs::exists(L->InputDir()));
   EXPECT_TRUE(fs::exists(L->GetGridImageFile()));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -12,9 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -60,6 +64,7 @@ TQvlOptionsDlg::TQvlOptionsDlg(QWidget* Owner) : QDialog(Owner) {
   BuildControls();
   WireControls();
   RestoreKept();
+  ShowPageForMode();
   Starter = [](std::unique_ptr<TQvlLinkerThread> Thread, const std::vector<std::string>& Summary) {
     LaunchOphrixThread(std::move(Thread), Summary);
   };
@@ -72,7 +77,60 @@ TQvlOptionsDlg::~TQvlOptionsDlg() {
 
 void TQvlOptionsDlg::BuildControls() {
   auto* top = new QVBoxLayout(this);
-  auto* source = new QGroupBox(QStringLiteral("Data Source"), this);
+  Pages = new QStackedWidget(this);
+  Pages->setObjectName(QStringLiteral("Pages"));
+  OphrixTab = BuildOphrixPage();
+  TreeBasedTab = BuildGeneralPage();
+  Pages->addWidget(OphrixTab);
+  Pages->addWidget(TreeBasedTab);
+  top->addWidget(Pages);
+
+  ProgressPanel = new QWidget(this);
+  ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+  auto* pv = new QVBoxLayout(ProgressPanel);
+  pv->setContentsMargins(0, 0, 0, 0);
+  ProgressBar1 = new QProgressBar(ProgressPanel);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressMemo = new QPlainTextEdit(ProgressPanel);
+  ProgressMemo->setObjectName(QStringLiteral("ProgressMemo"));
+  ProgressMemo->setReadOnly(true);
+  ProgressMemo->setPlainText(QStringLiteral("Ready"));
+  ProgressMemo->setMinimumHeight(90);
+  pv->addWidget(ProgressBar1);
+  pv->addWidget(ProgressMemo);
+  ProgressPanel->hide();
+  top->addWidget(ProgressPanel);
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(200);
+
+  auto* buttons = new QHBoxLayout;
+  ResetDefaultsBtn = new QPushButton(QStringLiteral("Reset Defaults"), this);
+  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
+  CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+  LaunchBtn = new QPushButton(QStringLiteral("Launch"), this);
+  LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
+  LaunchBtn->setDefault(true);
+  buttons->addStretch();
+  for (QPushButton* b : {ResetDefaultsBtn, HelpBtn, CloseBtn, LaunchBtn}) {
+    b->setMinimumWidth(100);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  top->addLayout(buttons);
+  DevAction = new QAction(QStringLiteral("Devleloper Action"), this);
+  DevAction->setObjectName(QStringLiteral("DevAction"));
+  DevAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+  addAction(DevAction);
+}
+
+QWidget* TQvlOptionsDlg::BuildOphrixPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("OphrixTab"));
+  auto* top = new QVBoxLayout(page);
+  top->setContentsMargins(0, 0, 0, 0);
+  auto* source = new QGroupBox(QStringLiteral("Data Source"), page);
   auto* sg = new QGridLayout(source);
   UseGenesDomainsBtn = new QRadioButton(QStringLiteral("Use Defined Genes/Domains of Active Data"), source);
   UseGenesDomainsBtn->setObjectName(QStringLiteral("UseGenesDomainsBtn"));
@@ -103,7 +161,7 @@ void TQvlOptionsDlg::BuildControls() {
   sg->setColumnMinimumWidth(0, 16);
   top->addWidget(source);
 
-  auto* types = new QGroupBox(QStringLiteral("Character Types to Encode"), this);
+  auto* types = new QGroupBox(QStringLiteral("Character Types to Encode"), page);
   auto* th = new QHBoxLayout(types);
   OphDnaCheckBox = new QCheckBox(QStringLiteral("Nucleotide"), types);
   OphDnaCheckBox->setObjectName(QStringLiteral("OphDnaCheckBox"));
@@ -114,7 +172,7 @@ void TQvlOptionsDlg::BuildControls() {
   th->addStretch();
   top->addWidget(types);
 
-  auto* grid = new QGroupBox(QStringLiteral("Grid Output Format"), this);
+  auto* grid = new QGroupBox(QStringLiteral("Grid Output Format"), page);
   auto* gg = new QGridLayout(grid);
   OphNumTaxaSpinEdit = QvlSpin(grid, "OphNumTaxaSpinEdit", 1, 1, 1);
   OphNumGroupsSpinEdit = QvlSpin(grid, "OphNumGroupsSpinEdit", 1, 1000000, 10);
@@ -124,28 +182,8 @@ void TQvlOptionsDlg::BuildControls() {
   gg->addWidget(OphNumGroupsSpinEdit, 1, 1);
   gg->setColumnStretch(2, 1);
   top->addWidget(grid);
-
-  ProgressMemo = new QPlainTextEdit(this);
-  ProgressMemo->setObjectName(QStringLiteral("ProgressMemo"));
-  ProgressMemo->setReadOnly(true);
-  ProgressMemo->setPlainText(QStringLiteral("Ready"));
-  ProgressMemo->hide();
-  top->addWidget(ProgressMemo);
-
-  auto* buttons = new QHBoxLayout;
-  ResetDefaultsBtn = new QPushButton(QStringLiteral("Reset Defaults"), this);
-  HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-  CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-  LaunchBtn = new QPushButton(QStringLiteral("Launch"), this);
-  LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
-  LaunchBtn->setDefault(true);
-  buttons->addStretch();
-  for (QPushButton* b : {ResetDefaultsBtn, HelpBtn, CloseBtn, LaunchBtn}) {
-    b->setMinimumWidth(100);
-    buttons->addWidget(b);
-  }
-  buttons->addStretch();
-  top->addLayout(buttons);
+  top->addStretch();
+  return page;
 }
 
 void TQvlOptionsDlg::WireControls() {
@@ -162,8 +200,9 @@ void TQvlOptionsDlg::WireControls() {
     OphFastaDirectoryEdit->setText(dir);
     UseFilesInDirectoryBtn->setChecked(true);
   });
-  // The general page's settings are not offered here; the Ophrix page keeps its own.
-  connect(ResetDefaultsBtn, &QPushButton::clicked, this, [] {});
+  connect(ResetDefaultsBtn, &QPushButton::clicked, this, [this] { ResetDefaultsActionExecute(); });
+  connect(DevAction, &QAction::triggered, this, [this] { DevActionExecute(); });
+  WireGeneralPage();
   connect(HelpBtn, &QPushButton::clicked, this, [] { Dialogs().ShowContextSensitiveHelp("Ophrix"); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
   connect(LaunchBtn, &QPushButton::clicked, this, [this] { LaunchActionExecute(); });
@@ -175,6 +214,7 @@ void TQvlOptionsDlg::RestoreKept() {
   OphNumGroupsSpinEdit->setValue(kept.Value(QStringLiteral("NumGroups"), 10).toInt());
   OphDnaCheckBox->setChecked(kept.Value(QStringLiteral("Nucleotide"), false).toBool());
   OphProteinCheckBox->setChecked(kept.Value(QStringLiteral("Protein"), false).toBool());
+  RestoreGeneralKept();
 }
 
 void TQvlOptionsDlg::SaveKept() const {
@@ -185,9 +225,16 @@ void TQvlOptionsDlg::SaveKept() const {
   kept.SetValue(QStringLiteral("Nucleotide"), OphDnaCheckBox->isChecked());
   kept.SetValue(QStringLiteral("Protein"), OphProteinCheckBox->isChecked());
   kept.Sync();
+  SaveGeneralKept();
 }
 
 void TQvlOptionsDlg::closeEvent(QCloseEvent* Event) {
+  // A job being posted reports to this window: it stays until the reply.
+  if (FSubmitting) {
+    Dialogs().ShowMessage("The job is being sent to the Quorvel server. Please wait for the reply.");
+    Event->ignore();
+    return;
+  }
   SaveKept();
   if (QvlOptionsDlgSlot() == this) QvlOptionsDlgSlot() = nullptr;
   QDialog::closeEvent(Event);
@@ -195,10 +242,28 @@ void TQvlOptionsDlg::closeEvent(QCloseEvent* Event) {
 
 // ---- Setters ----
 
-void TQvlOptionsDlg::SetIsOphrix(bool Value) { FIsOphrix = Value; }
+void TQvlOptionsDlg::SetIsOphrix(bool Value) {
+  if (Value == FIsOphrix) return;
+  FIsOphrix = Value;
+  ShowPageForMode();
+}
+
+void TQvlOptionsDlg::ShowPageForMode() {
+  Pages->setCurrentWidget(FIsOphrix ? OphrixTab : TreeBasedTab);
+  // The other page's size does not count.
+  for (QWidget* w : {OphrixTab, TreeBasedTab})
+    w->setSizePolicy(QSizePolicy::Preferred, w == Pages->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  LaunchBtn->setVisible(FIsOphrix);
+  adjustSize();
+}
 
 void TQvlOptionsDlg::SetNewickString(const std::string& Newick, int32_t NumTaxa) {
   FNewickText = Trim(Newick);
+  // A tree given as text needs no tree or response file.
+  for (QWidget* w : {TreeFileRow, ResponseFileRow}) {
+    w->setEnabled(FNewickText.empty());
+    w->setVisible(FNewickText.empty());
+  }
   if (FNewickText.empty()) return;
   ProgressMemo->appendPlainText(ToQString(fmt::format("added newick string with {} taxa:", NumTaxa)));
   ProgressMemo->appendPlainText(ToQString("\t" + FNewickText));
@@ -337,7 +402,7 @@ void TQvlOptionsDlg::LaunchOphrix() {
     }
     case TQvlDataSource::GenesDomains:
       if (!FData.DomainsExport) throw EZovaError("The active data has no genes or domains to export");
-      thread = TQvlLinkerThread::CreateForExportedData(QvlDomainsSource, FData.DomainsExport);
+      thread = TQvlLinkerThread::CreateForExportedData(QvlDomainsSource, FData.DomainsExport());
       break;
     case TQvlDataSource::Partition:
       if (!FData.Segments) throw EZovaError("There is no active alignment to partition");
@@ -355,6 +420,7 @@ void TQvlOptionsDlg::LaunchOphrix() {
   link.NewickText = FNewickText;
   link.TargetNodeName = TargetNodeName;
   std::vector<std::string> summary = QvlOphrixSummaryRows(c, FNumTaxaInTargetClade, NumTaxaInTree);
+  link.AttachAnalysisInfo(summary);
   SaveKept();
   Starter(std::move(thread), summary);
   QvlOptionsDlgSlot() = nullptr;

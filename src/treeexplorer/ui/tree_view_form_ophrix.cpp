@@ -33,7 +33,8 @@ std::string OphrixFocusRefusal(const TTreeBox& T) {
   return {};
 }
 
-// The active alignment's facts and its FASTA writers.
+// The active alignment's facts and its FASTA writers. A writer holds the
+// data from the launch until it has run, and refuses data closed meanwhile.
 TQvlActiveData OphrixActiveData() {
   TQvlActiveData d;
   TD_InputSeqData* data = D_InputSeqData;
@@ -42,13 +43,17 @@ TQvlActiveData OphrixActiveData() {
   d.Sites = data->GetNoOfSites();
   d.Protein = data->GetIsAmino();
   d.Domains = data->GetNoOfDomains();
-  d.Segments = [data](int32_t Length) -> TQvlFastaExporter {
-    return [data, Length](const std::string& Folder, const TNewLineProc& Line) {
-      return ExportDataInSegmentsToFastaFiles(data, Folder, Length, Line);
-    };
+  d.Segments = [data](int32_t Length) {
+    return HoldSeqDataForQvlExport(data, [Length](TD_InputSeqData* Data, const std::string& Folder,
+                                                  const TNewLineProc& Line) {
+      return ExportDataInSegmentsToFastaFiles(Data, Folder, Length, Line);
+    });
   };
-  d.DomainsExport = [data](const std::string& Folder, const TNewLineProc& Line) {
-    return ExportActiveDomainsToFastaFiles(data, Folder, Line);
+  d.DomainsExport = [data] {
+    return HoldSeqDataForQvlExport(data, [](TD_InputSeqData* Data, const std::string& Folder,
+                                            const TNewLineProc& Line) {
+      return ExportActiveDomainsToFastaFiles(Data, Folder, Line);
+    });
   };
   return d;
 }
