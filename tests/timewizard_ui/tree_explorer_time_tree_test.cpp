@@ -26,6 +26,8 @@
 #include "results/summary/analysis_summary.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/ml_result_fixture.h"
+#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
@@ -62,51 +64,9 @@ void MlTimeTreeSequences(TStringList& Seqs, TStringList& Names) {
 
 // The likelihood result the user-tree thread leaves: JC, every length fitted.
 std::unique_ptr<TAnalysisInfo> MlTimeTreeResult(TStringList& Seqs) {
-  auto info = std::make_unique<TAnalysisInfo>();
-  MlTimeTreeSequences(Seqs, info->MyOtuNames);
-  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
-  info->MySeqStrings = &Seqs;
-  info->NoOfSeqs = Seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyUserNewickTree = MlTimeTreeNewick;
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttBLens);
-  info->MyTreePack->AddType(ttML);
-  info->MyTreePack->SearchLevel = 3;
-  info->NumberOfThreads = 1;
-  info->MLSearchFilter = -1;
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  auto progress = std::make_unique<TRuntimeProgress>();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress.get());
-  TMLTreeAnalyzeThread thread(nullptr);
-  thread.FreeOnTerminate = false;
-  thread.DoOptimizeBLens = true;
-  thread.SetProgressDlg(progress.get());
-  thread.Start();
-  thread.WaitFor();
-  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  info->SetARP(nullptr);
-  return info;
-}
-
-// Taxa below box node Index, sorted and comma-joined.
-std::set<std::string> MlTimeTreeTaxa(const TTreeBoxDrawing& Box, int32_t Index) {
-  std::set<std::string> names;
-  std::vector<TpNode> todo{Box.GetNode(Index)};
-  while (!todo.empty()) {
-    TpNode n = todo.back();
-    todo.pop_back();
-    if (n->IsOTU)
-      names.insert(Box.GetOTUName(n->Index));
-    else
-      todo.insert(todo.end(), {n->Des1, n->Des2});
-  }
-  return names;
+  TStringList names;
+  MlTimeTreeSequences(Seqs, names);
+  return test::FitUserTreeByML(Seqs, names, MlTimeTreeNewick);
 }
 
 std::string MlTimeTreeKey(const std::set<std::string>& Taxa) {
@@ -175,7 +135,7 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
   std::set<std::string> all;
   for (int32_t i = 1; i <= n; ++i) all.insert(w.OriTree->GetOTUName(i));
   for (int32_t i = 1; i < w.OriTree->GetNoOfNodes(); ++i) {
-    std::set<std::string> side = MlTimeTreeTaxa(*w.OriTree, i);
+    std::set<std::string> side = test::CladeTaxa(*w.OriTree, i);
     if (side.count("No0908S")) {
       std::set<std::string> other;
       for (const auto& s : all)
@@ -205,7 +165,7 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
       << engine.GetMessages().Text();
   int32_t checked = 0;
   for (int32_t i = n + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
-    const std::set<std::string> taxa = MlTimeTreeTaxa(*w.VelocronTree, i);
+    const std::set<std::string> taxa = test::CladeTaxa(*w.VelocronTree, i);
     if (taxa.count("No0908S")) continue;
     int32_t a = 0, b = 0;
     ASSERT_TRUE(w.VelocronTree->FindTwoExtantTaxa(i, a, b));

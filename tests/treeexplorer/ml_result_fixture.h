@@ -4,6 +4,7 @@
 // use the table writer can include it.
 
 #include <memory>
+#include <string>
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
@@ -16,19 +17,19 @@
 
 namespace zova::test {
 
-// A likelihood analysis of the ten-taxon user tree, run by the user-tree
-// thread. Seqs must outlive the descriptor's use of it. KeepProgress leaves
-// the progress object with the descriptor, as the thread leaves it for the
-// display.
-inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
-  Seqs = mltest::TenTaxaDna();
+// A likelihood analysis (JC, every length fitted) of the user tree Newick
+// over Names and Seqs, run by the user-tree thread. Seqs must outlive the
+// descriptor's use of it. KeepProgress leaves the progress object with the
+// descriptor, as the thread leaves it for the display.
+inline std::unique_ptr<TAnalysisInfo> FitUserTreeByML(TStringList& Seqs, const TStringList& Names,
+                                                      const std::string& Newick, bool KeepProgress = false) {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
   info->MySeqStrings = &Seqs;
-  info->MyOtuNames = mltest::TenTaxaNames();
+  info->MyOtuNames = Names;
   info->NoOfSeqs = Seqs.Count();
   info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyUserNewickTree = mltest::TenTaxaNewick();
+  info->MyUserNewickTree = Newick;
   info->MyDistPack = std::make_unique<TDistPack>();
   info->MyDistPack->AddType(gdOneNuc);
   info->MyDistPack->AddType(gdJukesCantor);
@@ -55,6 +56,12 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgr
     delete progress;
   }
   return info;
+}
+
+// The ten-taxon user tree's likelihood result.
+inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
+  Seqs = mltest::TenTaxaDna();
+  return FitUserTreeByML(Seqs, mltest::TenTaxaNames(), mltest::TenTaxaNewick(), KeepProgress);
 }
 
 }  // namespace zova::test

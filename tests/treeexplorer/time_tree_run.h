@@ -35,8 +35,8 @@ inline std::string DivtimeFixture(const std::string& Name) {
   return s.str();
 }
 
-// Sorted taxa below box node Index, joined by commas.
-inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
+// The taxa below box node Index.
+inline std::set<std::string> CladeTaxa(const TTreeBoxDrawing& Box, int32_t Index) {
   std::set<std::string> names;
   std::vector<TpNode> todo{Box.GetNode(Index)};
   while (!todo.empty()) {
@@ -47,8 +47,13 @@ inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
     else
       todo.insert(todo.end(), {n->Des1, n->Des2});
   }
+  return names;
+}
+
+// Sorted taxa below box node Index, joined by commas.
+inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
   std::string key;
-  for (const auto& s : names) key += (key.empty() ? "" : ",") + s;
+  for (const auto& s : CladeTaxa(Box, Index)) key += (key.empty() ? "" : ",") + s;
   return key;
 }
 
