@@ -547,8 +547,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // The fewest decimals that write Step exactly (0.005 needs 3, 20 none),
   // at most 8.
   static int32_t DecimalsShowingStep(double Step);
-  // Decimals of the time axis labels: the user's precision, or more when the
-  // time step needs them, so that neighbouring labels never read the same.
+  // Decimals of the distance and time axis labels: the user's precision, or
+  // more when the step needs them, so that neighbouring labels never read
+  // the same.
+  int32_t ScaleLabelDecimals() const;
   int32_t TimeLabelDecimals() const;
   double ScaleValue = 0.0;
   std::string ScaleText;

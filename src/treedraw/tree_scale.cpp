@@ -59,6 +59,8 @@ int32_t TTreeDrawing::DecimalsShowingStep(double Step) {
   return MaxDecimals;
 }
 
+int32_t TTreeDrawing::ScaleLabelDecimals() const { return std::max(ScaleDecimals, DecimalsShowingStep(ScaleValue)); }
+
 int32_t TTreeDrawing::TimeLabelDecimals() const { return std::max(ScaleDecimals, DecimalsShowingStep(TimeValue)); }
 
 void TTreeDrawing::InitScale() {
@@ -178,6 +180,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
     lastLabelBottom = std::max(lastLabelBottom, ly + sh);
   };
   if (distanceTicks && FLayout.MaxPathLength / ScaleValue <= MaxTicks) {
+    const int32_t distanceDecimals = ScaleLabelDecimals();
     const int32_t count = static_cast<int32_t>(std::trunc(FLayout.MaxPathLength / ScaleValue));
     const int32_t top = timeTicks ? y : y - h;
     std::string last;
@@ -195,7 +198,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
           DrawLine(ToClient(mx, timeTicks ? y : y - 2), ToClient(mx, y + 2));
         }
       }
-      last = FormatFixed(k * ScaleValue, ScaleDecimals);
+      last = FormatFixed(k * ScaleValue, distanceDecimals);
       label(x, y + h + 5, last);
     }
     if (!ScaleUnit.empty()) {
