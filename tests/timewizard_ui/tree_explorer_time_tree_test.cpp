@@ -17,103 +17,20 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
-#include "analysis/dist_pack.h"
-#include "analysis/progress/runtime_progress.h"
-#include "analysis/tree_pack.h"
 #include "divtime/velocron_computer.h"
-#include "mlanalysis/ml_tree_analyze_thread.h"
 #include "platform/recording_dialogs.h"
-#include "results/summary/analysis_summary.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
+#include "woodmouse8_ml_fixture.h"
 
 namespace zova {
 namespace {
 
-constexpr char MlTimeTreeNewick[] = "(((No0909S,No0912S),No305),(No304,No306),((No0906S,No0910S),No0908S));";
-
-std::string MlTimeTreeFixture(const std::string& Name) {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/" + Name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The first eight woodmouse sequences and their names, in file order.
-void MlTimeTreeSequences(TStringList& Seqs, TStringList& Names) {
-  std::istringstream in(MlTimeTreeFixture("app/woodmouse.fas"));
-  std::vector<std::string> read;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '>') {
-      if (Names.Count() == 8) break;
-      Names.Add(line.substr(1));
-      read.emplace_back();
-    } else if (!read.empty()) {
-      read.back() += line;
-    }
-  }
-  for (const std::string& s : read) Seqs.Add(s);
-}
-
-// The likelihood result the user-tree thread leaves: JC, every length fitted.
-std::unique_ptr<TAnalysisInfo> MlTimeTreeResult(TStringList& Seqs) {
-  auto info = std::make_unique<TAnalysisInfo>();
-  MlTimeTreeSequences(Seqs, info->MyOtuNames);
-  info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
-  info->MySeqStrings = &Seqs;
-  info->NoOfSeqs = Seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyUserNewickTree = MlTimeTreeNewick;
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttBLens);
-  info->MyTreePack->AddType(ttML);
-  info->MyTreePack->SearchLevel = 3;
-  info->NumberOfThreads = 1;
-  info->MLSearchFilter = -1;
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  auto progress = std::make_unique<TRuntimeProgress>();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress.get());
-  TMLTreeAnalyzeThread thread(nullptr);
-  thread.FreeOnTerminate = false;
-  thread.DoOptimizeBLens = true;
-  thread.SetProgressDlg(progress.get());
-  thread.Start();
-  thread.WaitFor();
-  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  info->SetARP(nullptr);
-  return info;
-}
-
-// Taxa below box node Index, sorted and comma-joined.
-std::set<std::string> MlTimeTreeTaxa(const TTreeBoxDrawing& Box, int32_t Index) {
-  std::set<std::string> names;
-  std::vector<TpNode> todo{Box.GetNode(Index)};
-  while (!todo.empty()) {
-    TpNode n = todo.back();
-    todo.pop_back();
-    if (n->IsOTU)
-      names.insert(Box.GetOTUName(n->Index));
-    else
-      todo.insert(todo.end(), {n->Des1, n->Des2});
-  }
-  return names;
-}
-
-std::string MlTimeTreeKey(const std::set<std::string>& Taxa) {
-  std::string key;
-  for (const auto& s : Taxa) key += (key.empty() ? "" : ",") + s;
-  return key;
-}
+using namespace test;
 
 TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLengths) {
   TScopedRecordingDialogs dialogs;
@@ -124,7 +41,7 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
     return windows.back();
   });
   TStringList seqs;
-  ShowMLTree(MlTimeTreeResult(seqs));
+  ShowMLTree(Woodmouse8MLResult(seqs));
   ASSERT_EQ(windows.size(), 1u);
   TTreeViewForm& w = *windows[0];
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -133,7 +50,7 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
   // phangorn's lengths, by the taxa on the side of each branch without No0908S.
   std::map<std::string, double> phangorn;
   {
-    std::istringstream in(MlTimeTreeFixture("treeexplorer/woodmouse8_jc_lengths.txt"));
+    std::istringstream in(Woodmouse8Fixture("treeexplorer/woodmouse8_jc_lengths.txt"));
     std::string key;
     double value = 0;
     while (in >> key >> value)
@@ -175,24 +92,24 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
   std::set<std::string> all;
   for (int32_t i = 1; i <= n; ++i) all.insert(w.OriTree->GetOTUName(i));
   for (int32_t i = 1; i < w.OriTree->GetNoOfNodes(); ++i) {
-    std::set<std::string> side = MlTimeTreeTaxa(*w.OriTree, i);
+    std::set<std::string> side = Woodmouse8Taxa(*w.OriTree, i);
     if (side.count("No0908S")) {
       std::set<std::string> other;
       for (const auto& s : all)
         if (!side.count(s)) other.insert(s);
       side = other;
     }
-    ASSERT_TRUE(phangorn.count(MlTimeTreeKey(side))) << MlTimeTreeKey(side);
+    ASSERT_TRUE(phangorn.count(Woodmouse8Key(side))) << Woodmouse8Key(side);
     const double own = w.OriTree->GetNode(i)->Branch.Length;
     // phangorn's floor of 1e-8 stands for a length of 0.
-    double length = phangorn.at(MlTimeTreeKey(side)) <= 1e-8 ? 0.0 : phangorn.at(MlTimeTreeKey(side));
+    double length = phangorn.at(Woodmouse8Key(side)) <= 1e-8 ? 0.0 : phangorn.at(Woodmouse8Key(side));
     // The two sides of the root are one branch of phangorn's unrooted tree,
     // split where the window's root splits it.
     if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) {
       const double both = up->Des1->Branch.Length + up->Des2->Branch.Length;
       if (both > 0) length *= own / both;
     } else {
-      EXPECT_NEAR(own, length, 1e-3 * length + 1e-9) << MlTimeTreeKey(side);
+      EXPECT_NEAR(own, length, 1e-3 * length + 1e-9) << Woodmouse8Key(side);
     }
     reference.SetBLen(i - 1, length);
   }
@@ -205,14 +122,14 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
       << engine.GetMessages().Text();
   int32_t checked = 0;
   for (int32_t i = n + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
-    const std::set<std::string> taxa = MlTimeTreeTaxa(*w.VelocronTree, i);
+    const std::set<std::string> taxa = Woodmouse8Taxa(*w.VelocronTree, i);
     if (taxa.count("No0908S")) continue;
     int32_t a = 0, b = 0;
     ASSERT_TRUE(w.VelocronTree->FindTwoExtantTaxa(i, a, b));
     const int32_t ra = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(a));
     const int32_t rb = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(b));
     const double want = static_cast<double>(engine.DivTime(engine.FindMRCA(ra, rb)));
-    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << MlTimeTreeKey(taxa);
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << Woodmouse8Key(taxa);
     ++checked;
   }
   EXPECT_EQ(checked, 6);
