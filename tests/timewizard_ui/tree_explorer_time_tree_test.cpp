@@ -25,7 +25,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
-#include "woodmouse8_ml_fixture.h"
+#include "treeexplorer/woodmouse8_ml_fixture.h"
 
 namespace zova {
 namespace {
@@ -47,15 +47,6 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   ASSERT_TRUE(w.Model().IsML());
 
-  // phangorn's lengths, by the taxa on the side of each branch without No0908S.
-  std::map<std::string, double> phangorn;
-  {
-    std::istringstream in(Woodmouse8Fixture("treeexplorer/woodmouse8_jc_lengths.txt"));
-    std::string key;
-    double value = 0;
-    while (in >> key >> value)
-      if (key != "lnL") phangorn[key] = value;
-  }
   const int32_t n = w.OriTree->NoOfOTUs();
   ASSERT_EQ(n, 8);
   // Without the main window's data the tree needs its outgroup marked.
@@ -87,49 +78,28 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
 
   // The reference: the engine's relative times on the window's tree, rooted
   // on its outgroup, with phangorn's lengths (ours agree within 0.1 %).
-  TTreeData reference(n, true, true, false);
-  w.OriTree->GetTreeData(reference, false);
-  std::set<std::string> all;
-  for (int32_t i = 1; i <= n; ++i) all.insert(w.OriTree->GetOTUName(i));
+  const std::unique_ptr<TTreeData> reference = Woodmouse8PhangornLengths(*w.OriTree);
   for (int32_t i = 1; i < w.OriTree->GetNoOfNodes(); ++i) {
-    std::set<std::string> side = Woodmouse8Taxa(*w.OriTree, i);
-    if (side.count("No0908S")) {
-      std::set<std::string> other;
-      for (const auto& s : all)
-        if (!side.count(s)) other.insert(s);
-      side = other;
-    }
-    ASSERT_TRUE(phangorn.count(Woodmouse8Key(side))) << Woodmouse8Key(side);
-    const double own = w.OriTree->GetNode(i)->Branch.Length;
-    // phangorn's floor of 1e-8 stands for a length of 0.
-    double length = phangorn.at(Woodmouse8Key(side)) <= 1e-8 ? 0.0 : phangorn.at(Woodmouse8Key(side));
-    // The two sides of the root are one branch of phangorn's unrooted tree,
-    // split where the window's root splits it.
-    if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) {
-      const double both = up->Des1->Branch.Length + up->Des2->Branch.Length;
-      if (both > 0) length *= own / both;
-    } else {
-      EXPECT_NEAR(own, length, 1e-3 * length + 1e-9) << Woodmouse8Key(side);
-    }
-    reference.SetBLen(i - 1, length);
+    if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) continue;  // split by the root
+    const double length = reference->GetBLen(i - 1);
+    EXPECT_NEAR(w.OriTree->GetNode(i)->Branch.Length, length, 1e-3 * length + 1e-9) << Clade(*w.OriTree, i);
   }
-  for (int32_t i = 0; i < n; ++i) reference.SetIsOutgroupMember(i, w.OriTree->GetOTUName(i + 1) == "No0908S");
 
   // The root joins the outgroup: the ingroup's nodes are checked.
   TVelocronComputer engine;
   TStringList table;
-  ASSERT_TRUE(engine.ComputeVelocronBLens(reference, &table, w.OriTree->GetTreeList()->OTUNameList(), 20))
+  ASSERT_TRUE(engine.ComputeVelocronBLens(*reference, &table, w.OriTree->GetTreeList()->OTUNameList(), 20))
       << engine.GetMessages().Text();
   int32_t checked = 0;
   for (int32_t i = n + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
-    const std::set<std::string> taxa = Woodmouse8Taxa(*w.VelocronTree, i);
+    const std::set<std::string> taxa = CladeTaxa(*w.VelocronTree, i);
     if (taxa.count("No0908S")) continue;
     int32_t a = 0, b = 0;
     ASSERT_TRUE(w.VelocronTree->FindTwoExtantTaxa(i, a, b));
     const int32_t ra = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(a));
     const int32_t rb = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(b));
     const double want = static_cast<double>(engine.DivTime(engine.FindMRCA(ra, rb)));
-    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << Woodmouse8Key(taxa);
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << CladeKey(taxa);
     ++checked;
   }
   EXPECT_EQ(checked, 6);

@@ -4,6 +4,7 @@
 // use the table writer can include it.
 
 #include <memory>
+#include <string>
 
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
@@ -16,19 +17,21 @@
 
 namespace zova::test {
 
-// A likelihood analysis of the ten-taxon user tree, run by the user-tree
-// thread. Seqs must outlive the descriptor's use of it. KeepProgress leaves
-// the progress object with the descriptor, as the thread leaves it for the
-// display.
-inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
-  Seqs = mltest::TenTaxaDna();
+// A likelihood analysis of a user tree (JC, every length fitted) run by the
+// user-tree thread over Seqs and Names. Seqs must outlive the descriptor's
+// use of it. KeepProgress leaves the progress object with the descriptor,
+// as the thread leaves it for the display. With Outgroup the run asks for a
+// clock tree rooted on that taxon, so the thread ends with the clock tree.
+inline std::unique_ptr<TAnalysisInfo> MLUserTreeResult(TStringList& Seqs, const TStringList& Names,
+                                                       const std::string& Newick, bool KeepProgress = false,
+                                                       const std::string& ClockOutgroup = "") {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
   info->MySeqStrings = &Seqs;
-  info->MyOtuNames = mltest::TenTaxaNames();
+  info->MyOtuNames = Names;
   info->NoOfSeqs = Seqs.Count();
   info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyUserNewickTree = mltest::TenTaxaNewick();
+  info->MyUserNewickTree = Newick;
   info->MyDistPack = std::make_unique<TDistPack>();
   info->MyDistPack->AddType(gdOneNuc);
   info->MyDistPack->AddType(gdJukesCantor);
@@ -36,6 +39,7 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgr
   info->MyTreePack->AddType(ttUserTree);
   info->MyTreePack->AddType(ttBLens);
   info->MyTreePack->AddType(ttML);
+  if (!ClockOutgroup.empty()) info->MyTreePack->AddType(ttClock);
   info->MyTreePack->SearchLevel = 3;
   info->NumberOfThreads = 1;
   info->MLSearchFilter = -1;
@@ -46,6 +50,9 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgr
   TMLTreeAnalyzeThread thread(nullptr);
   thread.FreeOnTerminate = false;
   thread.DoOptimizeBLens = true;
+  TStringList groups;
+  groups.Add(ClockOutgroup + "=outgroup");
+  if (!ClockOutgroup.empty()) thread.GroupNames = &groups;
   thread.SetProgressDlg(progress);
   thread.Start();
   thread.WaitFor();
@@ -55,6 +62,12 @@ inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgr
     delete progress;
   }
   return info;
+}
+
+// The same on the ten-taxon user tree.
+inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
+  Seqs = mltest::TenTaxaDna();
+  return MLUserTreeResult(Seqs, mltest::TenTaxaNames(), mltest::TenTaxaNewick(), KeepProgress);
 }
 
 }  // namespace zova::test

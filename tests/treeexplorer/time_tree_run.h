@@ -35,8 +35,8 @@ inline std::string DivtimeFixture(const std::string& Name) {
   return s.str();
 }
 
-// Sorted taxa below box node Index, joined by commas.
-inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
+// The taxa below box node Index.
+inline std::set<std::string> CladeTaxa(const TTreeBoxDrawing& Box, int32_t Index) {
   std::set<std::string> names;
   std::vector<TpNode> todo{Box.GetNode(Index)};
   while (!todo.empty()) {
@@ -47,10 +47,17 @@ inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
     else
       todo.insert(todo.end(), {n->Des1, n->Des2});
   }
+  return names;
+}
+
+// Sorted taxa joined by commas, as the R fixtures write a clade.
+inline std::string CladeKey(const std::set<std::string>& Taxa) {
   std::string key;
-  for (const auto& s : names) key += (key.empty() ? "" : ",") + s;
+  for (const auto& s : Taxa) key += (key.empty() ? "" : ",") + s;
   return key;
 }
+
+inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) { return CladeKey(CladeTaxa(Box, Index)); }
 
 inline std::map<std::string, double> ApeTimes() {
   std::map<std::string, double> expected;

@@ -22,12 +22,15 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
-#include "woodmouse8_ml_fixture.h"
+#include "treeexplorer/woodmouse8_ml_fixture.h"
 
 namespace zova {
 namespace {
 
 using namespace test;
+
+// The fitted tree rooted on No0908S, as the clock reference is.
+constexpr char MLClockRootedNewick[] = "(((((No0909S,No0912S),No305),(No304,No306)),(No0906S,No0910S)),No0908S);";
 
 // The Tree Explorer a likelihood result opens, and its clean-up.
 struct TMLClockWindow {
@@ -82,46 +85,21 @@ TEST(TreeExplorerMLClockTree, ALinearizedLikelihoodTreeShowsTheRelativeTimesOfIt
 
   // The reference: the engine's relative times on the shown tree with
   // phangorn's lengths.
-  const std::map<std::string, double> phangorn = Woodmouse8Values("treeexplorer/woodmouse8_jc_lengths.txt");
-  std::set<std::string> all;
-  for (int32_t i = 1; i <= n; ++i) all.insert(box.GetOTUName(i));
-  TTreeData reference(n, true, true, false);
-  box.GetTreeData(reference, false);
-  const TpNode root = box.GetNode(box.GetNoOfNodes());
-  ASSERT_EQ(root->Anc, nullptr);
-  const double rootSum = root->Des1->Branch.Length + root->Des2->Branch.Length;
-  for (int32_t i = 1; i < box.GetNoOfNodes(); ++i) {
-    std::set<std::string> side = Woodmouse8Taxa(box, i);
-    if (side.count("No0908S")) {
-      std::set<std::string> other;
-      for (const auto& s : all)
-        if (!side.count(s)) other.insert(s);
-      side = other;
-    }
-    ASSERT_TRUE(phangorn.count(Woodmouse8Key(side))) << Woodmouse8Key(side);
-    // phangorn's floor of 1e-8 stands for the 0 of our fit: the method
-    // treats a zero lineage by its own rule, so the floor would move every
-    // relative time.
-    double length = phangorn.at(Woodmouse8Key(side)) <= 1e-8 ? 0.0 : phangorn.at(Woodmouse8Key(side));
-    // The root's two branches are one branch of the unrooted tree.
-    if (box.GetNode(i)->Anc == root && rootSum > 0) length *= box.GetNode(i)->Branch.Length / rootSum;
-    reference.SetBLen(i - 1, length);
-  }
-  for (int32_t i = 0; i < n; ++i) reference.SetIsOutgroupMember(i, box.GetOTUName(i + 1) == "No0908S");
+  const std::unique_ptr<TTreeData> reference = Woodmouse8PhangornLengths(box);
   TVelocronComputer engine;
   TStringList table;
   const TStringList& names = box.GetTreeList()->OTUNameList();
-  ASSERT_TRUE(engine.ComputeVelocronBLens(reference, &table, names, 20))
+  ASSERT_TRUE(engine.ComputeVelocronBLens(*reference, &table, names, 20))
       << engine.GetMessages().Text();
   int32_t checked = 0;
   for (int32_t i = n + 1; i < box.GetNoOfNodes(); ++i) {
-    const std::set<std::string> taxa = Woodmouse8Taxa(box, i);
+    const std::set<std::string> taxa = CladeTaxa(box, i);
     if (taxa.count("No0908S")) continue;
     int32_t a = 0, b = 0;
     ASSERT_TRUE(box.FindTwoExtantTaxa(i, a, b));
     const int32_t ra = names.IndexOf(box.GetOTUName(a)), rb = names.IndexOf(box.GetOTUName(b));
     const double want = static_cast<double>(engine.NodeHeight(engine.FindMRCA(ra, rb)));
-    EXPECT_NEAR(box.GetNode(i)->Height, want, 1e-3 * want + 1e-7) << Woodmouse8Key(taxa);
+    EXPECT_NEAR(box.GetNode(i)->Height, want, 1e-3 * want + 1e-7) << CladeKey(taxa);
     ++checked;
   }
   EXPECT_EQ(checked, 6);
@@ -145,9 +123,32 @@ TEST(TreeExplorerMLClockTree, ALinearizedLikelihoodTreeShowsTheRelativeTimesOfIt
   EXPECT_DOUBLE_EQ(box.GetNode(box.GetNoOfNodes())->Height, rootHeight);
 }
 
+TEST(TreeExplorerMLClockTree, AClockRunRootedAwayFromItsOutgroupIsRefusedWithTheReasonAndDrawnAsInferred) {
+  // The run's clock tree is rooted on its outgroup, whatever root is shown.
+  TMLClockWindow x(MLClockRootedNewick, true);
+  ASSERT_NE(x.W, nullptr);
+  TTreeViewForm& w = *x.W;
+  TTreeBox& box = *w.OriTree;
+  const int32_t n = box.NoOfOTUs();
+  for (int32_t i = 1; i <= n; ++i) box.SetOutgroup(i, box.GetOTUName(i) == "No0908S");
+  int32_t no305 = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    if (box.GetOTUName(i) == "No305") no305 = i;
+  w.RootOnNode(no305 - 1);
+  ASSERT_EQ(box.GetNode(no305)->Anc->Anc, nullptr);
+  x.ToggleLinearized();
+  ASSERT_EQ(x.Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(x.Dialogs.Shown()[0].Msg,
+            "The clock tree is rooted on its outgroup: root the tree there to draw it as a clock tree");
+  EXPECT_FALSE(box.IsLinearized);
+  EXPECT_FALSE(w.Action("ActionLinearized")->isChecked());
+  // Asked again, the kept answer: no second fit.
+  x.ToggleLinearized();
+  EXPECT_EQ(w.Model().MLClockTreesMade(), 1);
+}
+
 TEST(TreeExplorerMLClockTree, UnderAGlobalClockTheHeightsAreTheClockFitsOfRsOptimizer) {
-  // Rooted on No0908S as the reference is; the run roots on it too.
-  TMLClockWindow x("(((((No0909S,No0912S),No305),(No304,No306)),(No0906S,No0910S)),No0908S);", true);
+  TMLClockWindow x(MLClockRootedNewick, true);
   ASSERT_NE(x.W, nullptr);
   TTreeViewForm& w = *x.W;
   TTreeBox& box = *w.OriTree;
@@ -159,7 +160,7 @@ TEST(TreeExplorerMLClockTree, UnderAGlobalClockTheHeightsAreTheClockFitsOfRsOpti
   const std::map<std::string, double> reference = Woodmouse8Values("treeexplorer/woodmouse8_jc_clock_heights.txt");
   int32_t checked = 0;
   for (int32_t i = n + 1; i <= box.GetNoOfNodes(); ++i) {
-    const std::string key = Woodmouse8Key(Woodmouse8Taxa(box, i));
+    const std::string key = CladeKey(CladeTaxa(box, i));
     ASSERT_TRUE(reference.count(key)) << key;
     EXPECT_NEAR(box.GetNode(i)->Height, reference.at(key), 1e-3 * reference.at(key)) << key;
     ++checked;
