@@ -544,6 +544,14 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   // The 1-2-5 step for a positive value and its decimals.
   static double NiceStep(double Value);
   static int32_t StepDecimals(double Value);
+  // The fewest decimals that write Step exactly (0.005 needs 3, 20 none),
+  // at most 8.
+  static int32_t DecimalsShowingStep(double Step);
+  // Decimals of the distance and time axis labels: the user's precision, or
+  // more when the step needs them, so that neighbouring labels never read
+  // the same.
+  int32_t ScaleLabelDecimals() const;
+  int32_t TimeLabelDecimals() const;
   double ScaleValue = 0.0;
   std::string ScaleText;
   std::string ScaleUnit;

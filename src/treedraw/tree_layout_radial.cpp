@@ -388,7 +388,7 @@ void TTreeDrawing::SetTreeSizeTraditional(int32_t& W, int32_t& Hh) {
             w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span + 4 * StrLength(ScaleUnit + "XXX", ScaleFont()));
       }
       if (GetIsTimeScale() && (ShowTimeScale || ShowSamplingTimeScale)) {
-        const int32_t d = DecimalsOfText(ShowScale ? ScaleText : TimeText);
+        const int32_t d = TimeLabelDecimals();
         w = std::max<int64_t>(
             w, 2 * StrLength(FormatFixed(0, d), ScaleFont()) + span + 4 * StrLength(TimeUnit + "XXX", ScaleFont()));
       }

@@ -49,6 +49,20 @@ int32_t TTreeDrawing::StepDecimals(double Value) {
   return order < 1 ? std::abs(order) : 0;
 }
 
+int32_t TTreeDrawing::DecimalsShowingStep(double Step) {
+  constexpr int32_t MaxDecimals = 8;
+  const double v = std::fabs(Step);
+  if (!(v > 0) || !std::isfinite(v)) return 0;
+  double scaled = v;
+  for (int32_t d = 0; d < MaxDecimals; ++d, scaled *= 10)
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled) return d;
+  return MaxDecimals;
+}
+
+int32_t TTreeDrawing::ScaleLabelDecimals() const { return std::max(ScaleDecimals, DecimalsShowingStep(ScaleValue)); }
+
+int32_t TTreeDrawing::TimeLabelDecimals() const { return std::max(ScaleDecimals, DecimalsShowingStep(TimeValue)); }
+
 void TTreeDrawing::InitScale() {
   const double height = FRoot ? FRoot->Height : 0.0;
   ScaleValue = 2 * height / 10;
@@ -166,6 +180,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
     lastLabelBottom = std::max(lastLabelBottom, ly + sh);
   };
   if (distanceTicks && FLayout.MaxPathLength / ScaleValue <= MaxTicks) {
+    const int32_t distanceDecimals = ScaleLabelDecimals();
     const int32_t count = static_cast<int32_t>(std::trunc(FLayout.MaxPathLength / ScaleValue));
     const int32_t top = timeTicks ? y : y - h;
     std::string last;
@@ -183,7 +198,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
           DrawLine(ToClient(mx, timeTicks ? y : y - 2), ToClient(mx, y + 2));
         }
       }
-      last = FormatFixed(k * ScaleValue, ScaleDecimals);
+      last = FormatFixed(k * ScaleValue, distanceDecimals);
       label(x, y + h + 5, last);
     }
     if (!ScaleUnit.empty()) {
@@ -193,6 +208,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
   }
   if (timeTicks) {
     const double step = std::fabs(TimeValue);
+    const int32_t labelDecimals = TimeLabelDecimals();
     tick(xR, lastTickTop, lastTickBottom);
     const int32_t labelY = distanceTicks ? y - h - sh - 5 : y + h + 5;
     std::string last;
@@ -213,7 +229,7 @@ void TTreeDrawing::DrawScaleForLinearized() {
             DrawLine(ToClient(mx, y - (distanceTicks ? 2 : 0)), ToClient(mx, y + (distanceTicks ? 0 : 2)));
           }
         }
-        last = FormatFixed(k * TimeValue + LatestTime, ScaleDecimals);
+        last = FormatFixed(k * TimeValue + LatestTime, labelDecimals);
         label(x, labelY, last);
       }
     }

@@ -280,6 +280,16 @@ void TTreeViewModel::SetMLAnalyzer() {
     return T.GetSBL();
   };
   OriTree->BLenFunc = [analyzer, fit](TTreeData& T) { return fit(*analyzer, T); };
+  // Drawn linearized, a likelihood tree is its clock tree; the status line
+  // then shows the clock tree's log likelihood, the box's second value.
+  auto clockTree = [this](TTreeBoxDrawing* Box) {
+    return [this, Box](TTreeData& T) {
+      const double lnL = MLLinearize(T);
+      if (MLClockTreeError().empty()) Box->SetValue2(Box->GetTreeIndex(), lnL);
+      return lnL;
+    };
+  };
+  OriTree->LinearizeFunc = clockTree(OriTree);
   OriTree->SetMaxSiteIndex(FAnalysisInfo ? FAnalysisInfo->NoOfSites - 1 : 0);
   // The consensus tree is fitted on a copy made when first asked for: the
   // window's analyzer keeps the likelihood tree it shows (the caption's log
@@ -292,6 +302,7 @@ void TTreeViewModel::SetMLAnalyzer() {
       }
       return fit(*own, T);
     };
+  if (HasBootTree) BootTree->LinearizeFunc = clockTree(BootTree);
 }
 
 void TTreeViewModel::SetComputeParsimInfo() {

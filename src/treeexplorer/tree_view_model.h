@@ -314,6 +314,25 @@ class TTreeViewModel {
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
   // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
   void SetMLAnalyzer();
+
+  // ==== the likelihood clock tree (tree_view_ml_clock.cpp) ====
+  // The linearize callback of the likelihood boxes: Tree (a box's tree) gets
+  // the lengths of its likelihood clock tree (heights fitted under a global
+  // clock, else the engine's relative times of the likelihood tree; the
+  // analyzer's own tree for a local clock or a clock test). The clock tree is
+  // made on a copy of the analyzer, which keeps the tree it shows, and once
+  // per tree: the same rooted tree with the same lengths takes the kept
+  // result, however often the box lays it out. A failure leaves Tree as it
+  // was and its reason in MLClockTreeError (the layout that asked cannot
+  // report). Returns the clock tree's log likelihood, 0 without one.
+  double MLLinearize(TTreeData& Tree);
+  // The reason the last asked clock tree could not be drawn; empty when it was.
+  const std::string& MLClockTreeError() const { return FMLClockTreeError; }
+  // How many clock trees were made (not taken from the kept results).
+  int32_t MLClockTreesMade() const { return FMLClockTreesMade; }
+  // The maximum ratio of sister lineages' rates: the descriptor's (which
+  // applies the developer's setting), else 20.
+  long double MaxRateRatio() const;
   void SetComputeParsimInfo();
   // Takes the list (its own root kept); false with the message in Error.
   bool ImportTreeList(std::unique_ptr<TTreeList> List, const std::string& FileName, std::string& Error);
@@ -458,6 +477,17 @@ class TTreeViewModel {
   std::vector<std::vector<int32_t>> FParsimWords;
   TDistanceMatrix FDistanceMatrix;
   std::vector<std::unique_ptr<TOtuInfo>> FOtuInfos;
+  // Clock trees made by MLLinearize, by the rooted tree and lengths asked.
+  struct TMLClockTree {
+    std::vector<uint64_t> Key;
+    std::map<std::vector<uint64_t>, double> Lengths;  // clade -> clock length
+    double LogL = 0;
+    std::string Error;
+  };
+  std::vector<TMLClockTree> FMLClockTrees;
+  std::string FMLClockTreeError;
+  int32_t FMLClockTreesMade = 0;
+  const TMLClockTree& MakeMLClockTree(const TTreeData& Tree, std::vector<uint64_t> Key);
 };
 
 // The title the window takes each time it is shown: the program's caption

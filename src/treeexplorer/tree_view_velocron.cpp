@@ -533,8 +533,7 @@ void TTreeViewModel::GetStrictClockMinMaxTimes(std::vector<double>& MinTimes, st
 std::unique_ptr<TCorrelationTest> TTreeViewModel::RunRatelink() const {
   if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
     throw EZovaError("There is no time tree to test");
-  const long double ratio = FAnalysisInfo && FAnalysisInfo->MaxRateRatio > 0 ? FAnalysisInfo->MaxRateRatio : 20.0L;
-  std::unique_ptr<TCorrelationTest> test = VelocronComputer->AutomaticCorrelationTest(ratio);
+  std::unique_ptr<TCorrelationTest> test = VelocronComputer->AutomaticCorrelationTest(MaxRateRatio());
   if (!test) throw EZovaError("The rate correlation test returned no result");
   return test;
 }

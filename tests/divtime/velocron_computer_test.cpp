@@ -17,15 +17,26 @@ namespace {
 
 using namespace divtime_test;
 
-TEST(VelocronHeights, SistersTakeTheGeometricMeanLimitedByTheRateRatio) {
+TEST(VelocronHeights, SistersTakeTheGeometricMeanLimitedByTheRateRatioAndAZeroSisterHalf) {
   // Sisters of lengths L and 4L: height 2L, or 4L / sqrt(R) when the rate
-  // ratio 4 of the two lineages exceeds R.
+  // ratio 4 of the two lineages exceeds R. A sister of any positive length,
+  // however short, takes the rate-ratio limit L / sqrt(R); one of length 0
+  // has no rate to compare and gives half the other lineage, L / 2. So a
+  // length floor of 1e-8 (as some programs write) and an exact 0 give
+  // different heights by the method itself.
   const long double L = 0.1L;
   struct TCase {
-    long double R, Height;
-  } Cases[] = {{20, 2 * L}, {4, 2 * L}, {2, 4 * L / std::sqrt(2.0L)}};
+    long double R;
+    const char* B;
+    long double Height;
+  } Cases[] = {{20, "0.4", 2 * L},
+               {4, "0.4", 2 * L},
+               {2, "0.4", 4 * L / std::sqrt(2.0L)},
+               {20, "0.00000001", L / std::sqrt(20.0L)},
+               {20, "0", L / 2}};
   for (const TCase& c : Cases) {
-    TLoadedTree T = LoadTree("((A:0.1,B:0.4):0.2,OUT:0.6);");
+    SCOPED_TRACE(c.B);
+    TLoadedTree T = LoadTree(std::string("((A:0.1,B:") + c.B + "):0.2,OUT:0.6);");
     TVelocronComputer E;
     auto Result = E.ComputeVelocronBLens(*T.Tree, c.R);
     ASSERT_TRUE(Result) << E.GetMessages().Text();

@@ -17,63 +17,20 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
-#include "analysis/dist_pack.h"
-#include "analysis/progress/runtime_progress.h"
-#include "analysis/tree_pack.h"
 #include "divtime/velocron_computer.h"
-#include "mlanalysis/ml_tree_analyze_thread.h"
 #include "platform/recording_dialogs.h"
-#include "results/summary/analysis_summary.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "treedraw/ui/tree_box.h"
-#include "treeexplorer/ml_result_fixture.h"
-#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
+#include "treeexplorer/woodmouse8_ml_fixture.h"
 
 namespace zova {
 namespace {
 
-constexpr char MlTimeTreeNewick[] = "(((No0909S,No0912S),No305),(No304,No306),((No0906S,No0910S),No0908S));";
-
-std::string MlTimeTreeFixture(const std::string& Name) {
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/" + Name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The first eight woodmouse sequences and their names, in file order.
-void MlTimeTreeSequences(TStringList& Seqs, TStringList& Names) {
-  std::istringstream in(MlTimeTreeFixture("app/woodmouse.fas"));
-  std::vector<std::string> read;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '>') {
-      if (Names.Count() == 8) break;
-      Names.Add(line.substr(1));
-      read.emplace_back();
-    } else if (!read.empty()) {
-      read.back() += line;
-    }
-  }
-  for (const std::string& s : read) Seqs.Add(s);
-}
-
-// The likelihood result the user-tree thread leaves: JC, every length fitted.
-std::unique_ptr<TAnalysisInfo> MlTimeTreeResult(TStringList& Seqs) {
-  TStringList names;
-  MlTimeTreeSequences(Seqs, names);
-  return test::FitUserTreeByML(Seqs, names, MlTimeTreeNewick);
-}
-
-std::string MlTimeTreeKey(const std::set<std::string>& Taxa) {
-  std::string key;
-  for (const auto& s : Taxa) key += (key.empty() ? "" : ",") + s;
-  return key;
-}
+using namespace test;
 
 TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLengths) {
   TScopedRecordingDialogs dialogs;
@@ -84,21 +41,12 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
     return windows.back();
   });
   TStringList seqs;
-  ShowMLTree(MlTimeTreeResult(seqs));
+  ShowMLTree(Woodmouse8MLResult(seqs));
   ASSERT_EQ(windows.size(), 1u);
   TTreeViewForm& w = *windows[0];
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   ASSERT_TRUE(w.Model().IsML());
 
-  // phangorn's lengths, by the taxa on the side of each branch without No0908S.
-  std::map<std::string, double> phangorn;
-  {
-    std::istringstream in(MlTimeTreeFixture("treeexplorer/woodmouse8_jc_lengths.txt"));
-    std::string key;
-    double value = 0;
-    while (in >> key >> value)
-      if (key != "lnL") phangorn[key] = value;
-  }
   const int32_t n = w.OriTree->NoOfOTUs();
   ASSERT_EQ(n, 8);
   // Without the main window's data the tree needs its outgroup marked.
@@ -130,49 +78,28 @@ TEST(TreeExplorerTimeTree, ALikelihoodTreeIsTimedThroughTheWizardOnItsFittedLeng
 
   // The reference: the engine's relative times on the window's tree, rooted
   // on its outgroup, with phangorn's lengths (ours agree within 0.1 %).
-  TTreeData reference(n, true, true, false);
-  w.OriTree->GetTreeData(reference, false);
-  std::set<std::string> all;
-  for (int32_t i = 1; i <= n; ++i) all.insert(w.OriTree->GetOTUName(i));
+  const std::unique_ptr<TTreeData> reference = Woodmouse8PhangornLengths(*w.OriTree);
   for (int32_t i = 1; i < w.OriTree->GetNoOfNodes(); ++i) {
-    std::set<std::string> side = test::CladeTaxa(*w.OriTree, i);
-    if (side.count("No0908S")) {
-      std::set<std::string> other;
-      for (const auto& s : all)
-        if (!side.count(s)) other.insert(s);
-      side = other;
-    }
-    ASSERT_TRUE(phangorn.count(MlTimeTreeKey(side))) << MlTimeTreeKey(side);
-    const double own = w.OriTree->GetNode(i)->Branch.Length;
-    // phangorn's floor of 1e-8 stands for a length of 0.
-    double length = phangorn.at(MlTimeTreeKey(side)) <= 1e-8 ? 0.0 : phangorn.at(MlTimeTreeKey(side));
-    // The two sides of the root are one branch of phangorn's unrooted tree,
-    // split where the window's root splits it.
-    if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) {
-      const double both = up->Des1->Branch.Length + up->Des2->Branch.Length;
-      if (both > 0) length *= own / both;
-    } else {
-      EXPECT_NEAR(own, length, 1e-3 * length + 1e-9) << MlTimeTreeKey(side);
-    }
-    reference.SetBLen(i - 1, length);
+    if (TpNode up = w.OriTree->GetNode(i)->Anc; up && !up->Anc) continue;  // split by the root
+    const double length = reference->GetBLen(i - 1);
+    EXPECT_NEAR(w.OriTree->GetNode(i)->Branch.Length, length, 1e-3 * length + 1e-9) << Clade(*w.OriTree, i);
   }
-  for (int32_t i = 0; i < n; ++i) reference.SetIsOutgroupMember(i, w.OriTree->GetOTUName(i + 1) == "No0908S");
 
   // The root joins the outgroup: the ingroup's nodes are checked.
   TVelocronComputer engine;
   TStringList table;
-  ASSERT_TRUE(engine.ComputeVelocronBLens(reference, &table, w.OriTree->GetTreeList()->OTUNameList(), 20))
+  ASSERT_TRUE(engine.ComputeVelocronBLens(*reference, &table, w.OriTree->GetTreeList()->OTUNameList(), 20))
       << engine.GetMessages().Text();
   int32_t checked = 0;
   for (int32_t i = n + 1; i <= w.VelocronTree->GetNoOfNodes(); ++i) {
-    const std::set<std::string> taxa = test::CladeTaxa(*w.VelocronTree, i);
+    const std::set<std::string> taxa = CladeTaxa(*w.VelocronTree, i);
     if (taxa.count("No0908S")) continue;
     int32_t a = 0, b = 0;
     ASSERT_TRUE(w.VelocronTree->FindTwoExtantTaxa(i, a, b));
     const int32_t ra = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(a));
     const int32_t rb = w.OriTree->GetTreeList()->OTUNameList().IndexOf(w.VelocronTree->GetOTUName(b));
     const double want = static_cast<double>(engine.DivTime(engine.FindMRCA(ra, rb)));
-    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << MlTimeTreeKey(taxa);
+    EXPECT_NEAR(w.VelocronTree->GetDivergenceTime(i), want, 1e-3 * want + 1e-7) << CladeKey(taxa);
     ++checked;
   }
   EXPECT_EQ(checked, 6);

@@ -177,36 +177,60 @@ TEST(CalibratedNodeMarks, FocusedFilledGreenOthersOpenBlueOrGreyNoneOnTheRootOrT
 
 namespace zova {
 namespace {
-// A time tree set up as the Tree Explorer's time-tree tab sets it up (1
-// substitution per site in 2000 time units) draws one axis: the time axis.
-TEST(TimeTreeAxis, OnlyTheTimeAxisIsDrawnBelowATimeTree) {
+// A time tree set up as the Tree Explorer's time-tree tab sets it up draws
+// one axis, the time axis, whose labels carry the decimals its step needs:
+// relative times near 0.005 once read "0.0 0.0 0.0". The distance axis of a
+// linearized tree follows the same rule.
+TEST(TimeTreeAxis, OnlyTheTimeAxisIsDrawnWithTheDecimalsOfItsStep) {
   struct TBox : TTreeBoxDrawing {
     TBox() : TTreeDrawing(tttVelocronTree), TTreeBoxDrawing(tttVelocronTree) {
       InstallRenderer(tdtCanvas, std::make_unique<test::TRecordingRenderer>(&Calls));
       SetPixelsPerOTU(20);
     }
     std::vector<test::TRecordedCall> Calls;
-  } d;
-  auto L = std::make_unique<TTreeList>();
-  ASSERT_TRUE(L->ImportFromNewick("(((a:0.1,b:0.1):0.1,c:0.2):0.1,(d:0.1,e:0.1):0.2);"));
-  ASSERT_TRUE(d.SetTreeList(std::move(L), true));
-  d.ShowRoot = false;
-  d.IsRooted = true;
-  d.ForceLinearized = true;
-  d.ShowHeightErrBar = true;
-  d.ShowScale = false;
-  d.ShowTimeScale = true;
-  d.SetTimeFactor(2000);
-  d.Refresh();
-  d.Calls.clear();
-  d.SetClientSize(std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1));
-  d.Canvas().ClipRect = TRect{0, 0, std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1)};
-  d.DrawTree();
-  std::map<std::string, int32_t> below;
-  for (const auto& c : d.Calls)
-    if (c.Kind == "text" && c.Text[0] != ' ') ++below[c.Text];  // names start with a blank
-  const std::map<std::string, int32_t> axis{{"0.0", 1}, {"100.0", 1}, {"200.0", 1}, {"300.0", 1}, {"400.0", 1}};
-  EXPECT_EQ(below, axis);
+  };
+  constexpr char Tenths[] = "(((a:0.1,b:0.1):0.1,c:0.2):0.1,(d:0.1,e:0.1):0.2);";
+  constexpr char Thousandths[] = "(((a:0.004,b:0.004):0.004,c:0.008):0.004,(d:0.004,e:0.004):0.008);";
+  struct TCase {
+    const char* Newick;
+    double TimeFactor;  // time units per substitution per site; 0: the distance axis
+    int32_t ScaleDecimals;
+    std::map<std::string, int32_t> Axis;
+  };
+  const TCase Cases[] = {
+      {Tenths, 2000, 1, {{"0.0", 1}, {"100.0", 1}, {"200.0", 1}, {"300.0", 1}, {"400.0", 1}}},
+      {Tenths, 0.05, 1, {{"0.000", 1}, {"0.002", 1}, {"0.004", 1}, {"0.006", 1}, {"0.008", 1}, {"0.010", 1}}},
+      // A precision the user chose above the step's is kept.
+      {Tenths, 0.05, 4, {{"0.0000", 1}, {"0.0020", 1}, {"0.0040", 1}, {"0.0060", 1}, {"0.0080", 1}, {"0.0100", 1}}},
+      {Thousandths,
+       0,
+       1,
+       {{"0.000", 1}, {"0.002", 1}, {"0.004", 1}, {"0.006", 1}, {"0.008", 1}, {"0.010", 1}, {"0.012", 1}}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.TimeFactor);
+    TBox d;
+    auto L = std::make_unique<TTreeList>();
+    ASSERT_TRUE(L->ImportFromNewick(c.Newick));
+    ASSERT_TRUE(d.SetTreeList(std::move(L), true));
+    d.ShowRoot = false;
+    d.IsRooted = true;
+    d.ForceLinearized = true;
+    d.ShowHeightErrBar = true;
+    d.ShowScale = c.TimeFactor == 0;
+    d.ShowTimeScale = c.TimeFactor != 0;
+    d.ScaleDecimals = c.ScaleDecimals;
+    if (c.TimeFactor != 0) d.SetTimeFactor(c.TimeFactor);
+    d.Refresh();
+    d.Calls.clear();
+    d.SetClientSize(std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1));
+    d.Canvas().ClipRect = TRect{0, 0, std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1)};
+    d.DrawTree();
+    std::map<std::string, int32_t> below;
+    for (const auto& call : d.Calls)
+      if (call.Kind == "text" && call.Text[0] != ' ') ++below[call.Text];  // names start with a blank
+    EXPECT_EQ(below, c.Axis);
+  }
 }
 }  // namespace
 }  // namespace zova

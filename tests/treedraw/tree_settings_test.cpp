@@ -110,6 +110,8 @@ TEST(TreeScale, NiceSteps) {
   for (auto [value, step] : cases) EXPECT_NEAR(TTreeDrawing::NiceStep(value), step, step * 1e-12) << value;
   EXPECT_EQ(TTreeDrawing::StepDecimals(0.05), 3);
   EXPECT_EQ(TTreeDrawing::StepDecimals(5), 0);
+  const std::pair<double, int32_t> shown[] = {{0.005, 3}, {20, 0}, {0.1, 1}, {-0.2, 1}, {0.25, 2}, {2e-12, 8}, {0, 0}};
+  for (auto [step, decimals] : shown) EXPECT_EQ(TTreeDrawing::DecimalsShowingStep(step), decimals) << step;
 }
 
 TEST(TreeScale, InitialScaleIsAFifthOfTheRootHeightRounded) {

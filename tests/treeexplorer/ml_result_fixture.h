@@ -17,12 +17,14 @@
 
 namespace zova::test {
 
-// A likelihood analysis (JC, every length fitted) of the user tree Newick
-// over Names and Seqs, run by the user-tree thread. Seqs must outlive the
-// descriptor's use of it. KeepProgress leaves the progress object with the
-// descriptor, as the thread leaves it for the display.
-inline std::unique_ptr<TAnalysisInfo> FitUserTreeByML(TStringList& Seqs, const TStringList& Names,
-                                                      const std::string& Newick, bool KeepProgress = false) {
+// A likelihood analysis of a user tree (JC, every length fitted) run by the
+// user-tree thread over Seqs and Names. Seqs must outlive the descriptor's
+// use of it. KeepProgress leaves the progress object with the descriptor,
+// as the thread leaves it for the display. With Outgroup the run asks for a
+// clock tree rooted on that taxon, so the thread ends with the clock tree.
+inline std::unique_ptr<TAnalysisInfo> MLUserTreeResult(TStringList& Seqs, const TStringList& Names,
+                                                       const std::string& Newick, bool KeepProgress = false,
+                                                       const std::string& ClockOutgroup = "") {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
   info->MySeqStrings = &Seqs;
@@ -37,6 +39,7 @@ inline std::unique_ptr<TAnalysisInfo> FitUserTreeByML(TStringList& Seqs, const T
   info->MyTreePack->AddType(ttUserTree);
   info->MyTreePack->AddType(ttBLens);
   info->MyTreePack->AddType(ttML);
+  if (!ClockOutgroup.empty()) info->MyTreePack->AddType(ttClock);
   info->MyTreePack->SearchLevel = 3;
   info->NumberOfThreads = 1;
   info->MLSearchFilter = -1;
@@ -47,6 +50,9 @@ inline std::unique_ptr<TAnalysisInfo> FitUserTreeByML(TStringList& Seqs, const T
   TMLTreeAnalyzeThread thread(nullptr);
   thread.FreeOnTerminate = false;
   thread.DoOptimizeBLens = true;
+  TStringList groups;
+  groups.Add(ClockOutgroup + "=outgroup");
+  if (!ClockOutgroup.empty()) thread.GroupNames = &groups;
   thread.SetProgressDlg(progress);
   thread.Start();
   thread.WaitFor();
@@ -58,10 +64,10 @@ inline std::unique_ptr<TAnalysisInfo> FitUserTreeByML(TStringList& Seqs, const T
   return info;
 }
 
-// The ten-taxon user tree's likelihood result.
+// The same on the ten-taxon user tree.
 inline std::unique_ptr<TAnalysisInfo> MLResult(TStringList& Seqs, bool KeepProgress = false) {
   Seqs = mltest::TenTaxaDna();
-  return FitUserTreeByML(Seqs, mltest::TenTaxaNames(), mltest::TenTaxaNewick(), KeepProgress);
+  return MLUserTreeResult(Seqs, mltest::TenTaxaNames(), mltest::TenTaxaNewick(), KeepProgress);
 }
 
 }  // namespace zova::test

@@ -50,12 +50,14 @@ inline std::set<std::string> CladeTaxa(const TTreeBoxDrawing& Box, int32_t Index
   return names;
 }
 
-// Sorted taxa below box node Index, joined by commas.
-inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) {
+// Sorted taxa joined by commas, as the R fixtures write a clade.
+inline std::string CladeKey(const std::set<std::string>& Taxa) {
   std::string key;
-  for (const auto& s : CladeTaxa(Box, Index)) key += (key.empty() ? "" : ",") + s;
+  for (const auto& s : Taxa) key += (key.empty() ? "" : ",") + s;
   return key;
 }
+
+inline std::string Clade(const TTreeBoxDrawing& Box, int32_t Index) { return CladeKey(CladeTaxa(Box, Index)); }
 
 inline std::map<std::string, double> ApeTimes() {
   std::map<std::string, double> expected;

@@ -297,6 +297,14 @@ void TTreeViewForm::ActionLinearizedExecute() {
   TTreeBox* t = Tree();
   if (!t || t == VelocronTree) return;
   t->IsLinearized = !t->IsLinearized;
+  // The heights follow the new state: the box's linearize callback (made
+  // once per tree) or its branch lengths.
+  t->SetClusterHeight();
+  if (t->IsLinearized && t->LinearizeFunc && !FModel->MLClockTreeError().empty()) {
+    Dialogs().ShowMessage(FModel->MLClockTreeError());
+    t->IsLinearized = false;
+    t->SetClusterHeight();
+  }
   Action("ActionLinearized")->setChecked(t->IsLinearized);
   t->Refresh();
   AdjustTreeForBestFitToWindow(true);
