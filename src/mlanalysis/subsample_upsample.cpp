@@ -247,20 +247,47 @@ void TBootstrapSubsampleUpsample::BruteForceSubsample(const TStringList& Seqs, d
                                                       int32_t TargetNumPatterns) {
   TSubsampleUpSample::BruteForceSubsample(Seqs, Fraction, TargetNumPatterns);
   FBootTable.assign(static_cast<size_t>(GetBruteForceSubsampleSize()) + 1, 0);
-  const std::vector<std::string>& Columns = SubsampleColumns();
-  std::unordered_map<std::string_view, int32_t> First;
-  First.reserve(Columns.size());
-  FFirstEqualColumn.resize(Columns.size());
-  for (size_t j = 0; j < Columns.size(); ++j)
-    FFirstEqualColumn[j] = First.try_emplace(Columns[j], static_cast<int32_t>(j)).first->second;
+  FFirstEqualColumn = FirstEqualColumns(SubsampleColumns());
 }
 
 std::unique_ptr<TStringList> TBootstrapSubsampleUpsample::WeightedPatterns(const PArrayOfInt& Table,
                                                                            PArrayOfInt& Weights) const {
-  const std::vector<std::string>& Columns = SubsampleColumns();
+  return DistinctWeightedColumns(SubsampleColumns(), FFirstEqualColumn, Table, Weights);
+}
+
+std::vector<std::string> AlignmentColumns(const TStringList& Seqs) {
+  const size_t S = static_cast<size_t>(Seqs.Count());
+  const size_t L = S > 0 ? Seqs[0].size() : 0;
+  std::vector<std::string> Columns(L, std::string(S, ' '));
+  // Transposed in blocks of sites, so that the rows read and the columns
+  // written stay in cache.
+  constexpr size_t Block = 64;
+  for (size_t c0 = 0; c0 < L; c0 += Block) {
+    const size_t c1 = std::min(L, c0 + Block);
+    for (size_t i = 0; i < S; ++i) {
+      const std::string& Row = Seqs[static_cast<int32_t>(i)];
+      if (Row.size() != L)
+        throw EZovaError(fmt::format("Sequence {} has {} sites, but the first has {}", i + 1, Row.size(), L));
+      for (size_t c = c0; c < c1; ++c) Columns[c][i] = Row[c];
+    }
+  }
+  return Columns;
+}
+
+std::vector<int32_t> FirstEqualColumns(const std::vector<std::string>& Columns) {
+  std::unordered_map<std::string_view, int32_t> First;
+  First.reserve(Columns.size());
+  std::vector<int32_t> Result(Columns.size());
+  for (size_t j = 0; j < Columns.size(); ++j)
+    Result[j] = First.try_emplace(Columns[j], static_cast<int32_t>(j)).first->second;
+  return Result;
+}
+
+std::unique_ptr<TStringList> DistinctWeightedColumns(const std::vector<std::string>& Columns,
+                                                     const std::vector<int32_t>& FirstEqual, const PArrayOfInt& Table,
+                                                     PArrayOfInt& Weights) {
   const size_t b = Columns.size();
-  if (Table.size() < b + 1 || FFirstEqualColumn.size() != b)
-    throw EZovaError("the weight table does not fit the subsample");
+  if (Table.size() < b + 1 || FirstEqual.size() != b) throw EZovaError("the weight table does not fit the subsample");
   // Slot of each first column among the kept ones; -1 until it is met.
   std::vector<int32_t> Slot(b, -1);
   std::vector<int32_t> Kept;
@@ -268,7 +295,7 @@ std::unique_ptr<TStringList> TBootstrapSubsampleUpsample::WeightedPatterns(const
   for (size_t j = 0; j < b; ++j) {
     const int32_t w = Table[j + 1];
     if (w <= 0) continue;
-    const size_t f = static_cast<size_t>(FFirstEqualColumn[j]);
+    const size_t f = static_cast<size_t>(FirstEqual[j]);
     if (Slot[f] < 0) {
       Slot[f] = static_cast<int32_t>(Kept.size());
       Kept.push_back(static_cast<int32_t>(f));

@@ -118,13 +118,8 @@ class TBootstrapSubsampleUpsample : public TSubsampleUpSample {
   // A new alignment of the drawn columns (the caller owns it).
   std::unique_ptr<TStringList> GetSubsampleData() const;
   const PArrayOfInt& BootTable() const { return FBootTable; }
-  // The replicate that Table (b + 1 weights over the drawn columns, element
-  // 0 unused) makes, as the distinct drawn columns with a weight above 0, in
-  // the order of their first drawn column: their alignment, and in Weights
-  // (m + 1 elements, element 0 is 0) the sum of the weights of the drawn
-  // columns equal to each. The likelihood of a tree is the same on both
-  // forms; the short one costs less. Linear in taxa x b. Safe to call from
-  // several threads while the engine is not changed.
+  // DistinctWeightedColumns of the drawn columns under Table. Safe to call
+  // from several threads while the engine is not changed.
   std::unique_ptr<TStringList> WeightedPatterns(const PArrayOfInt& Table, PArrayOfInt& Weights) const;
 
  private:
@@ -132,6 +127,23 @@ class TBootstrapSubsampleUpsample : public TSubsampleUpSample {
   // Per drawn column, the number of the first drawn column equal to it.
   std::vector<int32_t> FFirstEqualColumn;
 };
+
+// The columns of Seqs (one character per sequence), site 1 first. Raises
+// "Sequence %d has %d sites, but the first has %d" for unequal lengths.
+std::vector<std::string> AlignmentColumns(const TStringList& Seqs);
+// Per column, the number (from 0) of the first column equal to it.
+std::vector<int32_t> FirstEqualColumns(const std::vector<std::string>& Columns);
+// The replicate that Table (b + 1 weights over the b Columns, element 0
+// unused) makes, as the distinct columns with a weight above 0, in the order
+// of their first weighted column: their alignment, and in Weights (m + 1
+// elements, element 0 is 0) the sum of the weights of the columns equal to
+// each. FirstEqual is FirstEqualColumns(Columns). The likelihood of a tree is
+// the same on both forms; the short one costs less (no column of weight 0,
+// no repeated column). Linear in taxa x b. Raises "the weight table does not
+// fit the subsample" for a table or FirstEqual of another size.
+std::unique_ptr<TStringList> DistinctWeightedColumns(const std::vector<std::string>& Columns,
+                                                     const std::vector<int32_t>& FirstEqual, const PArrayOfInt& Table,
+                                                     PArrayOfInt& Weights);
 
 // b weights adding up to n: each 1 when AtLeastOnce (else 0), then one more
 // to a uniformly chosen element for each remaining unit (draws with

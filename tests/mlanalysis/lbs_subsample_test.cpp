@@ -7,11 +7,14 @@
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/tree_fixtures.h"
+#include "mlanalysis/ml_bootstrap_replicates.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "trees/tree_data.h"
 #include "zova_test_paths.h"
@@ -150,6 +153,64 @@ TEST(LbsSubsampleEngine, AReplicateAsWeightedPatternsKeepsEveryWeightAndTheLikel
   EXPECT_LT(Full, -1000.0);
   EXPECT_NEAR(LnL(*Kept, Weights), Full, 1e-9 * std::fabs(Full));
   EXPECT_THROW(Engine.WeightedPatterns(PArrayOfInt(3, 1), Weights), EZovaError);
+}
+
+// A standard bootstrap replicate of the whole alignment as its distinct
+// drawn columns: the weights sum to the sites, each kept column is a drawn
+// one (none twice, none undrawn), and woodmouse's tree under HKY+G4 has the
+// same log likelihood as on the full alignment weighted by the draws.
+TEST(LbsSubsampleEngine, AWholeAlignmentReplicateKeepsItsLikelihoodOnItsDistinctDrawnColumns) {
+  const test::TAlignment a = test::ReadFasta("woodmouse.fasta");
+  const int32_t L = static_cast<int32_t>(a.Seqs[0].size());
+  PArrayOfInt Table;
+  BootstrapReplicate(Table, L, 2024, 3);
+  const std::vector<std::string> Columns = AlignmentColumns(a.Seqs);
+  ASSERT_EQ(Columns.size(), static_cast<size_t>(L));
+  std::map<std::string, int32_t> Expected;  // drawn column -> its draws
+  for (int32_t c = 1; c <= L; ++c) {
+    std::string Col;
+    for (int32_t i = 0; i < a.Seqs.Count(); ++i) Col += a.Seqs[i][static_cast<size_t>(c - 1)];
+    EXPECT_EQ(Columns[static_cast<size_t>(c - 1)], Col);
+    if (Table[static_cast<size_t>(c)] > 0) Expected[Col] += Table[static_cast<size_t>(c)];
+  }
+  PArrayOfInt Weights;
+  const std::unique_ptr<TStringList> Kept =
+      DistinctWeightedColumns(Columns, FirstEqualColumns(Columns), Table, Weights);
+  const size_t m = (*Kept)[0].size();
+  ASSERT_EQ(Weights.size(), m + 1);
+  std::map<std::string, int32_t> Got;
+  for (size_t k = 0; k < m; ++k) {
+    std::string Col;
+    for (int32_t i = 0; i < Kept->Count(); ++i) Col += (*Kept)[i][k];
+    EXPECT_TRUE(Got.emplace(Col, Weights[k + 1]).second) << "column kept twice: " << Col;
+  }
+  EXPECT_EQ(Got, Expected);
+  EXPECT_EQ(std::accumulate(Weights.begin(), Weights.end(), 0), L);
+  EXPECT_LT(2 * m, static_cast<size_t>(L)) << "woodmouse's resample repeats most columns";
+
+  // One set of parameters for both forms: the starting values a model takes
+  // from its sequences count columns, not weights, so on gappy data (the
+  // site-coverage threshold is 15 on the full alignment, 14 on the distinct
+  // columns) they differ between the two forms.
+  const std::unique_ptr<TTreeData> Tree = test::ReadTree("woodmouse.nwk", a.Names);
+  THKYModel FullModel(0.5L, false, 4);
+  FullModel.SetBootTable(&Table);
+  FullModel.SetParamsFromSeqs(a.Seqs);
+  FullModel.SetParams(8.0L);
+  THKYModel KeptModel(0.5L, false, 4);
+  KeptModel.Assign(FullModel);
+  KeptModel.SetBootTable(&Weights);
+  TMLTree FullTree(a.Seqs, *Tree, FullModel);
+  FullTree.Initialize(false, true);
+  const double Full = static_cast<double>(FullTree.ComputeLogLikelihood());
+  EXPECT_LT(Full, -1000.0);
+  const std::unique_ptr<TMLTree> KeptTree = TMLTree::CreateWithCompressedData(L, *Kept, *Tree, KeptModel);
+  KeptTree->Initialize(false, true);
+  EXPECT_NEAR(static_cast<double>(KeptTree->ComputeLogLikelihood()), Full, 1e-9 * std::fabs(Full));
+
+  TStringList Ragged;
+  for (int32_t i = 0; i < a.Seqs.Count(); ++i) Ragged.Add(i == 1 ? a.Seqs[i].substr(1) : a.Seqs[i]);
+  EXPECT_THROW(AlignmentColumns(Ragged), EZovaError);
 }
 
 TEST(LbsSubsampleEngine, CoverageReportColumns) {
