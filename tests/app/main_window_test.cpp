@@ -25,6 +25,7 @@
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/composition_commands.h"
+#include "app/shell/example_files.h"
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
@@ -639,7 +640,7 @@ TEST_F(MainWindow, ANexusFileOpensFromTheCommandLineAndNoFileIsPassedOverInSilen
 
 TEST_F(MainWindow, TheDataFileDialogOfAFreshCopyShowsEveryDataFile) {
   // A copy that has opened nothing yet and has no example files.
-  const std::string examples = GetHomeDirectory() + "ZOVA12/Examples";
+  const std::string examples = GetExampleFilesFolderName();
   if (fs::is_directory(examples)) GTEST_SKIP() << "the user has the example files";
   TFileDialogRequest asked;
   FForm->FileDialogHook = [&](const TFileDialogRequest& R) {
