@@ -103,10 +103,12 @@ TDeveloperSettingsDlg::TDeveloperSettingsDlg(TZovaForm* Main) : QDialog(Main), F
   auto* g = new QFormLayout(general);
   IsDeveloperComboBx = boolBox("IsDeveloperComboBx", false);
   VeskDevModeComboBx = boolBox("VeskDevModeComboBx", false);
+  QuorvelComboBx = boolBox("QuorvelComboBx", false);
   DisplayLogsComboBx = boolBox("DisplayLogsComboBx", false);
   IQTreeComboBox = boolBox("IQTreeComboBox", false);
   g->addRow(QStringLiteral("Developer Mode"), IsDeveloperComboBx);
   g->addRow(QStringLiteral("Vesk Dev Mode"), VeskDevModeComboBx);
+  g->addRow(QStringLiteral("Quorvel Enabled"), QuorvelComboBx);
   g->addRow(QStringLiteral("Display Logs"), DisplayLogsComboBx);
   g->addRow(QStringLiteral("IQTree Enabled"), IQTreeComboBox);
   layout->addWidget(general);
@@ -139,6 +141,11 @@ TDeveloperSettingsDlg::TDeveloperSettingsDlg(TZovaForm* Main) : QDialog(Main), F
   onChange(DisplayLogsComboBx, ShowLogFiles);
   onChange(IQTreeComboBox, IQTreeEnabled);
   onChange(EnableSubsamplingComboBx, EnableSubsamplingAnalyses);
+  // No switch behind it: the main window's command itself holds the state,
+  // so opening this window again never changes it.
+  connect(QuorvelComboBx, &QComboBox::currentIndexChanged, this, [this, isTrue] {
+    if (!FLoading) SetQuorvelEnabled(isTrue(QuorvelComboBx));
+  });
   connect(UseMeanBclCBox, &QCheckBox::toggled, this, [this](bool On) {
     if (!FLoading) UseLbsMeanForCutoffs = On;
   });
@@ -148,6 +155,8 @@ TDeveloperSettingsDlg::TDeveloperSettingsDlg(TZovaForm* Main) : QDialog(Main), F
     if (shown) show();
   });
 }
+
+void TDeveloperSettingsDlg::SetQuorvelEnabled(bool Value) { FMain->SetQuorvelEnabled(Value); }
 
 void TDeveloperSettingsDlg::LoadSwitches() {
   FLoading = true;

@@ -39,6 +39,7 @@ class TDeveloperSettingsDlg : public QDialog {
   explicit TDeveloperSettingsDlg(TZovaForm* Main);
   QComboBox* IsDeveloperComboBx = nullptr;
   QComboBox* VeskDevModeComboBx = nullptr;
+  QComboBox* QuorvelComboBx = nullptr;
   QComboBox* DisplayLogsComboBx = nullptr;
   QComboBox* IQTreeComboBox = nullptr;
   QCheckBox* UseMeanBclCBox = nullptr;
@@ -46,6 +47,8 @@ class TDeveloperSettingsDlg : public QDialog {
   QCheckBox* KeepOnTopChbox = nullptr;
   // Copies the switches into the controls (no switch changes meanwhile).
   void LoadSwitches();
+  // The main window's Quorvel command on or off (the combo box calls it).
+  void SetQuorvelEnabled(bool Value);
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -343,6 +343,10 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   TDisplaySettingsForm* DisplaySettingsWindow() const;
   TDeveloperSettingsDlg* DeveloperSettingsWindow() const;
   void InitDeveloperMessage();
+  // The developer settings' "Quorvel Enabled": shows and enables QuorvelAction.
+  void SetQuorvelEnabled(bool Value);
+  // QuorvelAction: the QVL settings window on its general page (one window).
+  void QuorvelActionExecute();
   QMenu* ToolbarPopupMenu() const { return FToolbarPopupMenu; }
   // Keeps and restores the window's size and place.
   void SaveWindowProperties();
@@ -447,6 +451,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::string FCodeTableName;
   bool FExplorersDisabled = false;
   bool FProtoCoding = false;
+  // QuorvelAction is off until the developer settings switch it on.
+  bool FQuorvelEnabled = false;
   // The folder and name of the last file chosen in "Choose a Data File to Analyze".
   std::string FOpenFileDir;
 

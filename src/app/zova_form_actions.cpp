@@ -447,7 +447,7 @@ void TZovaForm::CreateMenus() {
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
   QMenu* tools = menu("ToolsMenu", "&Tools",
                       {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
-                       "OphrixAction", "-", "ThirdPartyToolsAction"});
+                       "OphrixAction", "QuorvelAction", "-", "ThirdPartyToolsAction"});
   FJobResultsMenu = tools->addMenu(QStringLiteral("Job Results"));
   FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
   AddSettingsToPopupMenu(FJobResultsMenu);

@@ -27,6 +27,7 @@
 #include "links/ui/iqtree_results_menu.h"
 #include "links/ophrix_example_files.h"
 #include "links/ui/qvl_ophrix_run.h"
+#include "links/ui/qvl_options_dlg.h"
 #include "links/ui/qvl_results_host.h"
 #include "links/ui/qvl_results_menu.h"
 #include "links/ui/third_party_form.h"
@@ -127,6 +128,10 @@ void TZovaForm::CreateLinkActions() {
     }
   });
   SetQvlResultsSink([this](std::unique_ptr<TQvlLinker> Link) { AddOphrixPopupToMainForm(std::move(Link)); });
+  NewAction(
+      "QuorvelAction", "&Quorvel Sparse Learning...", [this] { QuorvelActionExecute(); },
+      "Set up a Quorvel sparse-learning job");
+  SetQuorvelEnabled(false);
   // One gene duplication wizard at a time: a new one replaces the last.
   Rebind(Action("GeneDupsAction"), this, [this] {
     static QPointer<TGDWizardForm> Wizard;
@@ -291,6 +296,30 @@ void TZovaForm::IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Comm
   if (!cleared) return;
   DropResultsMenu(*this, ResultMenus(), LinkId);
   IQTreeAppLinksList().Remove(LinkId);
+}
+
+void TZovaForm::SetQuorvelEnabled(bool Value) {
+  FQuorvelEnabled = Value;
+  EnableMenusForActiveDataType();
+}
+
+void TZovaForm::QuorvelActionExecute() {
+  try {
+    TQvlOptionsDlg* dlg = QvlOptionsDlg();
+    // An open Ophrix window holds a clade's tree: emptying its tree text
+    // would launch Ophrix without it, so a general window replaces it.
+    if (dlg && dlg->IsOphrix()) {
+      if (!dlg->close()) return;  // it said why
+      dlg = nullptr;
+    }
+    if (!dlg) dlg = new TQvlOptionsDlg(nullptr);
+    dlg->SetNewickString("", 0);
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+  } catch (const std::exception& e) {
+    ShowCommandError("Oh no! An error has occurred: ", e);
+  }
 }
 
 void TZovaForm::CheckOphrixHelpFiles() {

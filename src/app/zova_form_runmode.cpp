@@ -77,6 +77,7 @@ void TZovaForm::EnableMenusForActiveDataType() {
   state.ProtoCoding = FProtoCoding;
   state.IsDeveloper = IsDeveloper;
   state.IQTreeEnabled = IQTreeEnabled;
+  state.QuorvelEnabled = FQuorvelEnabled;
   for (const TActionEnabling& e : zova::EnableMenusForActiveDataType(state)) {
     QAction* a = Action(e.Action);
     if (!a) continue;

@@ -3,6 +3,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
+#include "common/zova_switches.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
@@ -170,6 +171,7 @@ void TTreeViewModel::InputOrderTreeToggle() {
 
 TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t TabCount) const {
   TTreeActionFacts f;
+  f.OphrixEnabled = OphrixEnabled;
   f.JustRootingATree = JustRootingATree;
   f.CanReroot = CanReroot;
   f.VelocronUnavailable = VelocronUnavailable;

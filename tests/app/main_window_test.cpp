@@ -26,6 +26,7 @@
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/composition_commands.h"
+#include "app/shell/example_files.h"
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"

@@ -82,7 +82,16 @@ TEST_F(OphrixCommand, AnExampleRunIsOfferedOnTheTrayAndClearedOnlyWhenLetGo) {
   const int32_t Node = T.FindMRCA(Clade);
   ASSERT_GT(Node, T.NoOfOTUs());
   T.FocusOnNode(Node);
-  Explorer->Action("OphrixAction")->trigger();
+  // The node's menu offers the command the message names, also once the
+  // window's idle update has run.
+  Explorer->TreeActionListUpdate(true);
+  QAction* Launch = Explorer->Action("OphrixAction");
+  EXPECT_TRUE(Launch->isEnabled());
+  EXPECT_TRUE(Launch->isVisible());
+  auto* Popup = Explorer->findChild<QMenu*>("TreePopupMenu");
+  ASSERT_NE(Popup, nullptr);
+  EXPECT_TRUE(Popup->actions().contains(Launch));
+  Launch->trigger();
   TQvlOptionsDlg* Settings = QvlOptionsDlg();
   ASSERT_NE(Settings, nullptr) << (FDialogs.Shown().empty() ? "" : FDialogs.Shown().back().Msg);
   EXPECT_EQ(Settings->CladeSize, 5);

@@ -192,10 +192,17 @@ TEST(QvlGeneralPageLook, DISABLED_Screenshots) {
   Dlg->adjustSize();
   QApplication::processEvents();
   Dlg->grab().save(QString::fromStdString(std::string(Out) + "/qvl_general_reply.png"));
-  Dlg->SetIsOphrix(true);
-  QApplication::processEvents();
-  Dlg->grab().save(QString::fromStdString(std::string(Out) + "/qvl_ophrix_page.png"));
   delete Dlg.data();
+  // An Ophrix window as the Tree Explorer opens it.
+  QPointer<TQvlOptionsDlg> Ophrix = new TQvlOptionsDlg;
+  Ophrix->SetIsOphrix(true);
+  Ophrix->SetNumTaxaInTargetClade(5);
+  Ophrix->SetActiveData({});
+  Ophrix->OphFastaDirectoryEdit->setText(QStringLiteral("/home/me/fungi/genes"));
+  Ophrix->show();
+  QApplication::processEvents();
+  Ophrix->grab().save(QString::fromStdString(std::string(Out) + "/qvl_ophrix_page.png"));
+  delete Ophrix.data();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -113,6 +114,45 @@ TEST(QvlOptionsDlg, ARefusedLaunchSaysWhyAndKeepsTheWindow) {
   EXPECT_EQ(Started, 0);
   ASSERT_TRUE(Dlg);
   delete Dlg.data();
+}
+
+// Every control of the page shown lies inside the window at its smallest,
+// no two buttons overlap, and the window is not padded to the other page.
+void QvlDlgExpectNothingCut(TQvlOptionsDlg& Dlg, QWidget* LastControl, const char* Mode) {
+  Dlg.show();
+  QApplication::processEvents();
+  const QRect Inside = Dlg.rect();
+  EXPECT_LT(Inside.bottom() - LastControl->mapTo(&Dlg, LastControl->rect().bottomLeft()).y(), 120)
+      << Mode << ": room below the last control, window " << Dlg.width() << "x" << Dlg.height();
+  Dlg.resize(10, 10);
+  QApplication::processEvents();
+  EXPECT_GE(Dlg.width(), Dlg.LaunchBtn->isVisible() ? 4 * 115 + 20 : 3 * 115 + 20) << Mode;
+  std::vector<QRect> Buttons;
+  for (QWidget* W : Dlg.findChildren<QWidget*>()) {
+    if (!W->isVisibleTo(&Dlg) || W->isWindow()) continue;
+    const QRect Where(W->mapTo(&Dlg, QPoint(0, 0)), W->size());
+    EXPECT_TRUE(Inside.contains(Where)) << Mode << ": " << W->metaObject()->className() << " "
+                                        << W->objectName().toStdString() << " is cut";
+  }
+  for (QPushButton* B : {Dlg.ResetDefaultsBtn, Dlg.HelpBtn, Dlg.CloseBtn, Dlg.LaunchBtn}) {
+    if (!B->isVisibleTo(&Dlg)) continue;
+    EXPECT_GE(B->height(), 30) << Mode;
+    for (const QRect& R : Buttons) EXPECT_FALSE(R.intersects(B->geometry())) << Mode << " " << B->text().toStdString();
+    Buttons.push_back(B->geometry());
+  }
+}
+
+TEST(QvlOptionsDlgLook, BothPagesShowEverythingAtTheirSmallest) {
+  QPointer<TQvlOptionsDlg> General = new TQvlOptionsDlg;
+  General->SetNewickString("", 0);
+  QvlDlgExpectNothingCut(*General, General->SubmitResponseBasedBtn, "general");
+  QPointer<TQvlOptionsDlg> Ophrix = new TQvlOptionsDlg;
+  Ophrix->SetIsOphrix(true);
+  Ophrix->SetNumTaxaInTargetClade(5);
+  Ophrix->SetActiveData({});
+  QvlDlgExpectNothingCut(*Ophrix, Ophrix->OphNumGroupsSpinEdit, "Ophrix");
+  delete General.data();
+  delete Ophrix.data();
 }
 
 struct TQvlDlgNullHost : IQvlResultsHost {

@@ -55,6 +55,8 @@ std::vector<TActionEnabling> EnableMenusForActiveDataType(const TMenuEnablingSta
   AddAll(out, {"VelocronBlensAction", "VcdtBlensAction"}, d == snTree || !p);
   AddAll(out, {"ThirdPartyToolsAction"}, S.IsDeveloper);
   AddAll(out, {"IQTREETreeInfAction", "IQTREEModelSelAction"}, S.IQTreeEnabled);
+  // Whatever the data, the Quorvel command is there only when switched on.
+  out.push_back({"QuorvelAction", S.QuorvelEnabled, S.QuorvelEnabled});
   return out;
 }
 

@@ -21,6 +21,8 @@ struct TMenuEnablingState {
   bool ProtoCoding = false;
   bool IsDeveloper = false;
   bool IQTreeEnabled = false;
+  // The Quorvel command, switched on only in the developer settings.
+  bool QuorvelEnabled = false;
 };
 
 struct TActionEnabling {

@@ -113,8 +113,9 @@ void TQvlOptionsDlg::BuildControls() {
   LaunchBtn->setObjectName(QStringLiteral("LaunchBtn"));
   LaunchBtn->setDefault(true);
   buttons->addStretch();
+  // The size of the program's other dialog buttons.
   for (QPushButton* b : {ResetDefaultsBtn, HelpBtn, CloseBtn, LaunchBtn}) {
-    b->setMinimumWidth(100);
+    b->setMinimumSize(115, 30);
     buttons->addWidget(b);
   }
   buttons->addStretch();
@@ -254,7 +255,24 @@ void TQvlOptionsDlg::ShowPageForMode() {
   for (QWidget* w : {OphrixTab, TreeBasedTab})
     w->setSizePolicy(QSizePolicy::Preferred, w == Pages->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   LaunchBtn->setVisible(FIsOphrix);
+  FitToPage();
+}
+
+void TQvlOptionsDlg::FitToPage() {
+  // The layouts keep the hints of the page shown before; without a fresh
+  // count an Ophrix window would open at the taller general page's height.
+  Pages->updateGeometry();
+  for (QLayout* l : {Pages->layout(), layout()})
+    if (l) {
+      l->invalidate();
+      l->activate();
+    }
   adjustSize();
+}
+
+void TQvlOptionsDlg::showEvent(QShowEvent* Event) {
+  FitToPage();
+  QDialog::showEvent(Event);
 }
 
 void TQvlOptionsDlg::SetNewickString(const std::string& Newick, int32_t NumTaxa) {

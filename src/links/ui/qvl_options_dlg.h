@@ -170,6 +170,7 @@ class TQvlOptionsDlg : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   void BuildControls();
@@ -180,6 +181,8 @@ class TQvlOptionsDlg : public QDialog {
   void SaveGeneralKept() const;
   void FixedSparsityParamsCheckboxChange();
   void ShowPageForMode();
+  // Sizes the window to the page shown, the other page not counting.
+  void FitToPage();
   // Posts Archive (removed afterwards) to Endpoint on a worker; the reply is shown.
   void LaunchPostRequest(const std::string& Endpoint, const std::string& Archive, const std::string& Email);
   void OnPostRequestDone(const TQvlReply& Reply);

@@ -80,8 +80,9 @@ void TTreeViewForm::CreateActions() {
   CreateFontActions();
   CreateSearchActions();
   CreateCaptionActions();
-  AddAction("N2", "-", {})->setSeparator(true);
-  AddAction("QvlSeparator", "-", {})->setSeparator(true);
+  // A separator with a text is drawn as a titled section: these have none.
+  AddAction("N2", "", {})->setSeparator(true);
+  AddAction("QvlSeparator", "", {})->setSeparator(true);
   Action("ActionPoint")->setChecked(true);
   Action("ActionBalancedTree")->setChecked(true);
   for (int i = 0; i < TreeActionCount; ++i)

@@ -77,6 +77,26 @@ TEST(MenuEnabling, SwitchesOfDeveloperModeAndOutsideTools) {
     for (const auto& a : EnableMenusForRunMode(proto)) EXPECT_EQ(a.Enabled, !proto) << a.Action;
 }
 
+// The Quorvel command follows its developer switch alone: neither developer
+// mode nor a change of data or run mode shows it, and none hides it again.
+TEST(MenuEnabling, QuorvelCommandFollowsOnlyItsSwitch) {
+  for (bool on : {false, true})
+    for (TSnTokenCode type : {snNoToken, snNucleotide, snProtein, snDistance, snTree})
+      for (bool proto : {false, true})
+        for (bool developer : {false, true}) {
+          TMenuEnablingState s;
+          s.DataType = type;
+          s.IsPrototyper = proto;
+          s.IsDeveloper = developer;
+          s.IQTreeEnabled = developer;
+          s.QuorvelEnabled = on;
+          const auto m = Enabled(s);
+          ASSERT_EQ(m.count("QuorvelAction"), 1u);
+          EXPECT_EQ(m.at("QuorvelAction").Enabled, on) << static_cast<int>(type) << proto << developer;
+          EXPECT_EQ(m.at("QuorvelAction").Visible, on) << static_cast<int>(type) << proto << developer;
+        }
+}
+
 TEST(MenuEnabling, PrototypeDataTypes) {
   EXPECT_EQ(ProtoDataTypeAt(-1), nullptr);
   EXPECT_EQ(ProtoDataTypeAt(5), nullptr);
