@@ -21,7 +21,6 @@
 
 #include "alignment/alignment_file_opener.h"
 #include "analysis/analysis_launchers.h"
-#include "app/shell/example_files.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/analysis_commands.h"
