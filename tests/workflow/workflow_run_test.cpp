@@ -565,12 +565,23 @@ TEST_F(WorkflowRun, AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopped) {
   // The next run, a short bootstrap, is not stopped by the last one's Stop.
   ML.OnProgressChanged = nullptr;
   ApplyChoices(Options, {{"Bootstrap Replicates", "2"}}, false);
+  const std::string Written = (Scratch.Path() / "ml.nwk").string();
+  dynamic_cast<TGuiOutputNode&>(Out).SetOutputFileName(Written);
   Editor.LaunchWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 120000));
   EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
   EXPECT_FALSE(Editor.Workflow()->IsStopped);
   ASSERT_EQ(Trees.Shown.size(), 1u);
   EXPECT_EQ(Trees.Shown[0].Names.Count(), 8);
+  // Before: the likelihood tree's file had no taxon names.
+  TTreeList Back;
+  ASSERT_TRUE(Back.ImportFromNewickFile(Written));
+  std::vector<std::string> Read, Expected;
+  for (int32_t i = 0; i < Back.OTUNameList().Count(); ++i) Read.push_back(Back.OTUNameList()[i]);
+  for (const auto& [Name, Seq] : ReadFasta(Fixture("alignments/a.fas"))) Expected.push_back(Name);
+  std::sort(Read.begin(), Read.end());
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Read, Expected);
   EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
