@@ -128,6 +128,7 @@ class TProcessPack {
   void AddLinkedInfo(TAnalysisInfo* Info);
   void RemoveLinkedInfo(TAnalysisInfo* Info);
   bool HasLinkedInfos() const { return !FLinkedInfos.empty(); }
+  const std::vector<TAnalysisInfo*>& LinkedInfos() const { return FLinkedInfos; }
   int32_t ProcessImageIndex = -1;
   int32_t ProcessParentImageIndex = -1;
   std::string CommonName;

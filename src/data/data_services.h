@@ -171,6 +171,9 @@ class IRuntimeProgress {
   // The worker thread that Stop terminates (not owned; null for none).
   virtual void SetThread(TZOVAThread* /*Thread*/) {}
   virtual TZOVAThread* GetThread() const { return nullptr; }
+  // The Stop of a run that shows no window (a workflow step's): ends what
+  // Stop ends, without Stop's questions, and keeps no partial replicates.
+  virtual void StopUnasked() {}
   // Computations cancelled on Stop (not owned); callable from workers.
   virtual void RegisterCancellable(TCancellable* /*Object*/) {}
   virtual void UnregisterCancellable(TCancellable* /*Object*/) {}

@@ -127,6 +127,12 @@ void TWorkflow::LaunchWorkflow(int32_t Iteration) {
   }
 }
 
+void TWorkflow::StopWorkflow() {
+  if (!FInProgress || FDoneReported) return;
+  TBaseWorkflow::StopWorkflow();
+  if (CurrentIndex >= 0 && CurrentIndex < ElementCount()) Element(CurrentIndex)->StopAnalysis();
+}
+
 void TWorkflow::ElementFailedNotify(TWorkflowElement& Sender, const std::string& Message) {
   if (!HasElement(&Sender)) return;
   FinishRun(Message);

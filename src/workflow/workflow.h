@@ -48,9 +48,9 @@ class TBaseWorkflow {
   bool GetStopRequested() const { return FStopRequested; }
   void LogException(const std::string& Message);
   virtual void LaunchWorkflow(int32_t Iteration) = 0;
-  // The user's Stop: the running step is left to end (the editor has told
-  // its node to answer its analysis's cancel checks) and the run then ends
-  // as stopped. Nothing happens when no run is under way.
+  // The user's Stop: the running step's analysis is told to end (and the
+  // editor has told its node to answer the analysis's cancel checks); the
+  // run then ends as stopped. Nothing happens when no run is under way.
   virtual void StopWorkflow();
   // Workflows are not saved or loaded in this version.
   virtual bool WriteToJSONFile(const std::string& FileName);
@@ -92,6 +92,8 @@ class TWorkflow final : public TBaseWorkflow {
   // Starts element 0; raises "failed to launch workflow - first workflow
   // element failed" when it cannot start (no done event then).
   void LaunchWorkflow(int32_t Iteration) override;
+  // Also tells the running step's analysis to end now.
+  void StopWorkflow() override;
   void ElementDoneNotify(TWorkflowElement& Sender);
   void ElementFailedNotify(TWorkflowElement& Sender, const std::string& Message);
   // "Workflow = 1. a {} -> 2. b {1}".

@@ -18,6 +18,7 @@
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
+#include "data/data_services.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "data/sequence.h"
@@ -263,7 +264,17 @@ void TWorkflowElement::StartAnalysis(TProcessPack& Pack) {
     });
   };
   FRunToken = Token;
+  FRunPack = &Pack;
   Pack.PerformAnalysis();
+}
+
+void TWorkflowElement::StopAnalysis() {
+  // Still waited for: the token lives while the run's descriptor holds the callback.
+  if (!FRunPack || FRunToken.expired()) return;
+  // Copied: a stopped run may unlink its descriptor while it is told.
+  const std::vector<TAnalysisInfo*> Runs = FRunPack->LinkedInfos();
+  for (TAnalysisInfo* Info : Runs)
+    if (IRuntimeProgress* Progress = Info ? Info->GetARP() : nullptr) Progress->StopUnasked();
 }
 
 void TWorkflowElement::SignalDone() {
@@ -603,6 +614,10 @@ bool TWorkflowOutputTreeElement::PerformOperation() {
   }
   TTreeList* Trees = AnalysisInfo->MyOriTreeList.get();
   if (!Trees || Trees->NoOfTrees() == 0) throw EZovaError("the analysis produced no tree");
+  // Likelihood runs leave the taxon names to the result window, which takes
+  // them from the descriptor; the written file needs them too.
+  if (Trees->OTUNameList().IsEmpty() && AnalysisInfo->MyOtuNames.Count() == Trees->NoOfOTUs())
+    Trees->SetOTUNames(AnalysisInfo->MyOtuNames);
   const bool Chosen = !OutputBaseFileName.empty();
   const std::string File = Chosen ? OutputBaseFileName : NewWorkflowTempFile("ZOVA_workflow_", ".nwk");
   if (!Trees->ExportATreeToNewickFile(0, File, Trees->isBLen(), Trees->isStats(), "", 0.0))

@@ -79,6 +79,13 @@ class TWorkflowElement : public IFormObserver, public IWorkflowElement {
   // (a launcher refused it), OnElementFailed follows from the main-thread queue.
   void StartAnalysis(TProcessPack& Pack);
 
+ public:
+  // The user's Stop reaches the analysis this element started: its worker
+  // is told to end at once, as the progress window's Stop does, instead of
+  // waiting for a cancel check that asks the step's node (many analyses
+  // never ask it). Nothing happens when no analysis of it runs.
+  void StopAnalysis();
+
  private:
   struct TRunToken {
     ~TRunToken();
@@ -87,6 +94,8 @@ class TWorkflowElement : public IFormObserver, public IWorkflowElement {
   };
   std::vector<IResultForm*> FResultsForms;
   std::weak_ptr<TRunToken> FRunToken;
+  // The pack of the last StartAnalysis (a member of this element).
+  TProcessPack* FRunPack = nullptr;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 

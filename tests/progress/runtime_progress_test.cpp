@@ -499,6 +499,39 @@ TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
   }
 }
 
+// A workflow step's Stop: no question even with replicates to keep, none
+// kept, and a thread registered after it (the Stop came while the run was
+// prepared) is told to end as it begins.
+TEST_F(RuntimeProgressTest, AStopUnaskedEndsTheRunAndAThreadRegisteredAfterIt) {
+  auto progress = MakeProgress();
+  TStopTestThread running;
+  running.Reps = 120;
+  progress->SetThread(&running);
+  std::vector<int> cancelled;
+  TRecordingCancellable a(cancelled, 1);
+  progress->RegisterCancellable(&a);
+  TProgressPanel* panel = progress->AddSubTask("Initializing", 0);
+  progress->StopUnasked();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(running.Terminated());
+  EXPECT_TRUE(running.Canceled);
+  EXPECT_EQ(running.KeptReps, -1);
+  EXPECT_EQ(running.Events, (std::vector<std::string>{"app link", "terminated=1"}));
+  EXPECT_EQ(cancelled, std::vector<int>{1});
+  EXPECT_TRUE(panel->CheckCancel(10, "x"));
+  EXPECT_TRUE(progress->ProgressCheckCancel(3));
+  TStopTestThread later;
+  progress->SetThread(&later);
+  EXPECT_TRUE(later.Terminated());
+  EXPECT_TRUE(later.Canceled);
+  // The window's own Stop leaves a later thread alone: it asks about the one it stops.
+  auto other = MakeProgress();
+  other->Stop();
+  TStopTestThread next;
+  other->SetThread(&next);
+  EXPECT_FALSE(next.Terminated());
+}
+
 TEST_F(RuntimeProgressTest, UnregisteredCancellablesAreLeftAlone) {
   auto progress = MakeProgress();
   std::vector<int> cancelled;

@@ -527,13 +527,11 @@ TEST_F(WorkflowRun, AStopEndsAFolderRunAsStoppedAndTheNextRunIsNotStopped) {
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
-// Disabled: the run never ends. The Stop reaches the step at its first
-// progress report (7%), the node's progress then goes on to 100%, and
-// neither the step's completion nor its abandoned-run notice comes, so the
-// workflow stays in progress (seen with 1000 replicates on a.fas).
-TEST_F(WorkflowRun, DISABLED_AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopped) {
+TEST_F(WorkflowRun, AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopped) {
   // The Stop comes midway through a long step: while the bootstrap of a
   // likelihood tree reports its progress, not before the analysis started.
+  // Before: the bootstrap never asks the step's node whether to stop, so it
+  // went on through its 1000 replicates and the run stayed in progress.
   TEditorHost Host;
   TWorkflowEditor Editor(Host);
   auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment", &Editor.Nodes));
@@ -567,14 +565,86 @@ TEST_F(WorkflowRun, DISABLED_AStopWhileALikelihoodBootstrapRunsEndsTheRunAsStopp
   // The next run, a short bootstrap, is not stopped by the last one's Stop.
   ML.OnProgressChanged = nullptr;
   ApplyChoices(Options, {{"Bootstrap Replicates", "2"}}, false);
+  const std::string Written = (Scratch.Path() / "ml.nwk").string();
+  dynamic_cast<TGuiOutputNode&>(Out).SetOutputFileName(Written);
   Editor.LaunchWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 120000));
   EXPECT_TRUE(Editor.Workflow()->IsSuccess) << Editor.Workflow()->Log.Text();
   EXPECT_FALSE(Editor.Workflow()->IsStopped);
   ASSERT_EQ(Trees.Shown.size(), 1u);
   EXPECT_EQ(Trees.Shown[0].Names.Count(), 8);
+  // Before: the likelihood tree's file had no taxon names.
+  TTreeList Back;
+  ASSERT_TRUE(Back.ImportFromNewickFile(Written));
+  std::vector<std::string> Read, Expected;
+  for (int32_t i = 0; i < Back.OTUNameList().Count(); ++i) Read.push_back(Back.OTUNameList()[i]);
+  for (const auto& [Name, Seq] : ReadFasta(Fixture("alignments/a.fas"))) Expected.push_back(Name);
+  std::sort(Read.begin(), Read.end());
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Read, Expected);
   EXPECT_TRUE(Host.Shown.empty()) << Host.Shown.front();
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(WorkflowRun, AStopWhileAStepsThreadWorksEndsTheRunAsStoppedInEveryFamily) {
+  // The Stop comes once the launcher has started the step's thread: the
+  // thread is told to end at once, whether or not it asks the step's node.
+  // Before: a likelihood bootstrap went on through all its replicates.
+  struct TStopCase {
+    const char* App;
+    TOptionChoices Choices;
+    const char* Output;
+    // A model selection's output step is found without a wire.
+    bool WiredToOutput = true;
+  };
+  const TStopCase Cases[] = {
+      {"Maximum Likelihood Tree",
+       {{"Test of Phylogeny", "Standard Bootstrap (slow)"}, {"Bootstrap Replicates", "1000"}, {"Number of Threads", "1"}},
+       "Tree Explorer"},
+      {"Neighbor-Joining Tree",
+       {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10000"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+       "Tree Explorer"},
+      {"Maximum Parsimony Tree", {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10000"}}, "Tree Explorer"},
+      {"Find Best Models (ML)", {}, "Model Selection Table", false},
+  };
+  for (const TStopCase& Case : Cases) {
+    SCOPED_TRACE(Case.App);
+    IsPrototyper = true;
+    TEditorHost Host;
+    TWorkflowEditor Editor(Host);
+    auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment", &Editor.Nodes));
+    In.SetFileName(Fixture("alignments/a.fas"));
+    auto& Step = dynamic_cast<TGuiComputeNode&>(Node(Case.App, &Editor.Nodes));
+    ASSERT_NE(Step.OptionsInfo(), nullptr);
+    ApplyChoices(*Step.OptionsInfo()->Prefs(), Case.Choices, false);
+    auto& Out = Node(Case.Output, &Editor.Nodes);
+    ASSERT_TRUE(In.AutoConnectTo(Step));
+    if (Case.WiredToOutput) ASSERT_TRUE(Step.AutoConnectTo(Out));
+    Editor.Nodes.Sort();
+    bool Launched = false;
+    int32_t StoppedAt = -1;
+    Step.OnProgressChanged = [&](TGuiOperationNode& Node) {
+      if (!Launched || StoppedAt >= 0 || Node.Progress <= 0 || Node.Progress >= 100 || !Editor.WorkflowIsRunning()) return;
+      StoppedAt = Node.Progress;
+      Editor.StopWorkflow();
+    };
+    const size_t Pages = Recorder.Pages.size();
+    Editor.LaunchWorkflow();
+    // The launcher has returned: what reports progress from here is the thread.
+    Launched = true;
+    ASSERT_TRUE(WaitUntil([&] { return !Editor.WorkflowIsRunning(); }, 30000))
+        << "stopped at " << StoppedAt << "%, progress " << Step.Progress << "%; " << testing::PrintToString(Messages());
+    if (StoppedAt < 0) {
+      ADD_FAILURE() << "the step ended before its thread reported progress; the case shows nothing";
+      continue;
+    }
+    ExpectStoppedWorkflowRun(Editor, Host);
+    EXPECT_TRUE(Trees.Shown.empty()) << "a stopped step shows no tree";
+    EXPECT_EQ(Recorder.Pages.size(), Pages) << "a stopped step shows no table";
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(Dialog->ShowCount(), 0);
+    Step.OnProgressChanged = nullptr;
+  }
 }
 
 // The program's own display, except that opening a file in its program is recorded.

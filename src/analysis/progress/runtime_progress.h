@@ -146,6 +146,7 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::string GetHint() const;
 
   // ---- Stop and what it cancels (runtime_progress_stop.cpp) ----
+  // A thread registered after StopUnasked is terminated at once.
   void SetThread(TZOVAThread* AThread) override;
   TZOVAThread* GetThread() const override;
   void RegisterCancellable(TCancellable* AObject) override;
@@ -163,6 +164,10 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // thread, cancel the sub-tasks, the thread's own flag and the
   // cancellables, and hide. Declining lets the run go on.
   void Stop();
+  // Stop for a run that no window shows (a workflow step's): the same end
+  // without the questions, and the user-cancelled flag raised for workers
+  // that poll it.
+  void StopUnasked() override;
   // The user closes the window: false keeps it (Stop has been offered
   // instead) while the registered thread runs or none is registered.
   bool CloseRequestedByUser();
@@ -206,12 +211,18 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void NoteFixWidthLocked(const std::string& AStr);
   void FlushView();
   void LetRunContinue();
+  // Stop's end once it is settled: tells the thread (Asked: the one the
+  // questions were about, whose completed replicates KeepReps keeps),
+  // cancels the sub-tasks and cancellables, hides. Main thread.
+  void EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t Reps);
   bool AskDelegate(const std::function<bool(IReportsProgress&)>& Ask, bool Otherwise);
 
   TProgressClock FClock;
   std::atomic<int32_t> FPercent{0};
   std::atomic<int64_t> FLastUpdateMs{FarPastMs};
   std::atomic<bool> FUserCancelled{false};
+  // StopUnasked came: a thread registered later is told to end at once.
+  std::atomic<bool> FStoppedUnasked{false};
   std::atomic<IReportsProgress*> FDelegate{nullptr};
   std::atomic<TAnalysisInfo*> FAnalysisInfo{nullptr};
 

@@ -22,6 +22,11 @@ constexpr int32_t MinRepsToKeep = 50;
 void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
   std::lock_guard<std::mutex> guard(FThreadLock);
   FThread = AThread;
+  // Stopped while the run was being prepared: its thread ends as it begins.
+  if (AThread && FStoppedUnasked.load()) {
+    AThread->Terminate();
+    if (auto* stoppable = dynamic_cast<IStoppableThread*>(AThread)) stoppable->SetCanceled(true);
+  }
 }
 
 TZOVAThread* TRuntimeProgress::GetThread() const {
@@ -120,22 +125,34 @@ void TRuntimeProgress::Stop() {
         return;
       }
     }
-    {
-      // The thread may have changed or ended while the question was open;
-      // the lock keeps it from being swapped (and freed) while it is told.
-      std::lock_guard<std::mutex> guard(FThreadLock);
-      if (FThread) {
-        auto* stoppable = dynamic_cast<IStoppableThread*>(FThread);
-        if (stoppable && keepReps && FThread == asked) stoppable->UseCompletedReps(reps);
-        if (stoppable) stoppable->TerminateAppLinkProcess();
-        FThread->Terminate();
-        if (stoppable) stoppable->SetCanceled(true);
-      }
-    }
-    for (auto& panel : FPanels) panel->SetCancelled(true);
-    NotifyCalculationCancelled();
-    Hide();
+    EndStoppedRun(asked, keepReps, reps);
   });
+}
+
+void TRuntimeProgress::StopUnasked() {
+  OnMainThread([this] {
+    FStoppedUnasked.store(true);
+    SetStopButtonDown(true);
+    EndStoppedRun(nullptr, false, -1);
+  });
+}
+
+void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t Reps) {
+  {
+    // The thread may have changed or ended while a question was open;
+    // the lock keeps it from being swapped (and freed) while it is told.
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    if (FThread) {
+      auto* stoppable = dynamic_cast<IStoppableThread*>(FThread);
+      if (stoppable && KeepReps && FThread == Asked) stoppable->UseCompletedReps(Reps);
+      if (stoppable) stoppable->TerminateAppLinkProcess();
+      FThread->Terminate();
+      if (stoppable) stoppable->SetCanceled(true);
+    }
+  }
+  for (auto& panel : FPanels) panel->SetCancelled(true);
+  NotifyCalculationCancelled();
+  Hide();
 }
 
 bool TRuntimeProgress::CloseRequestedByUser() {
