@@ -1,5 +1,8 @@
 #include "workflow/workflow_display.h"
 
+#include "analysis/analysis_info.h"
+#include "common/file_utils.h"
+#include "common/version.h"
 #include "results/tables/output_choice.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_display_setup.h"
@@ -8,11 +11,17 @@
 
 namespace zova {
 
-void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo& /*Info*/,
+void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo& Info,
                                         const std::string& NewickFile) {
+  ITreeViewWindow* Window = ShowTreeFromFile(NewickFile);
+  if (!Window) return;
+  // The Newick file is a passing temporary: over a folder, every window
+  // would be named by a random file; the analysed data names it instead.
+  if (!Info.DataFilename.empty())
+    Window->SetTitle(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (" + ExtractFileName(Info.DataFilename) + ")");
   // The step keeps its window: the editor shows it again, and the window
   // tells the step when it closes.
-  if (ITreeViewWindow* Window = ShowTreeFromFile(NewickFile)) Element.AddResultForm(Window);
+  Element.AddResultForm(Window);
 }
 
 void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,

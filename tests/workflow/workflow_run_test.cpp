@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/version.h"
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "links/muscle_link.h"
@@ -696,6 +697,42 @@ TEST_F(WorkflowRun, ATreeExplorerIsKeptByItsStepUntilItCloses) {
   EXPECT_TRUE(Windows.Windows[1]->Observers.empty());
   EXPECT_EQ(Windows.Windows[2]->Observers, std::vector<IFormObserver*>{Out.Element});
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(WorkflowRun, EachTreeExplorerOfAFolderRunIsNamedByItsAlignment) {
+  // Before: every window was named by the passing temporary Newick file
+  // ("ZOVA_workflow_<random>.nwk"), so the trees of a folder could not be told apart.
+  TOpenRecordingDisplay Display;
+  SetWorkflowDisplay(&Display);
+  TScopedTreeViewRecorderFactory Windows;
+  // As in the main window, the data host names the file the opener made active.
+  struct TNamingDataHost : TDefaultDataHost {
+    std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
+  } NamingHost;
+  IDataHost* PreviousHost = SetDataHost(&NamingHost);
+  struct TRestoreNamingHost {
+    IDataHost* Host;
+    ~TRestoreNamingHost() { SetDataHost(Host); }
+  } RestoreHost{PreviousHost};
+  const std::string Folder = AlignmentFolder();
+  auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  auto& NJ = Node("Neighbor-Joining Tree");
+  auto& Out = Node("Tree Explorer");
+  Files.SetTargetDirectory(Folder);
+  ASSERT_TRUE(Files.AutoConnectTo(NJ));
+  ASSERT_TRUE(NJ.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << (Messages().empty() ? "" : Messages().front());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Windows.Windows.size(), 3u);
+  const std::string Prefix = VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (";
+  const char* Expected[] = {"a.fas", "b.fas", "c.fas"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Windows.Windows[i]->Shown);
+    EXPECT_EQ(Windows.Windows[i]->Title, Prefix + Expected[i] + ")");
+  }
+  // The steps let go of the windows before the windows go.
+  Workflow.reset();
 }
 
 TEST_F(WorkflowRun, AModelSelectionWritesItsTableOrShowsItsResults) {
