@@ -6,5 +6,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/check-includes.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
+# Qt and the single-instance guard keep per-user folders in the runtime folder;
+# without one they would make them in the shared temporary folder and leave them.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zova-tests-runtime-XXXXXX")"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 cd "${ZOVA_BUILD_DIR:-$root/build}"
 ctest --output-on-failure -j "${ZOVA_JOBS:-$(nproc)}" "$@"
