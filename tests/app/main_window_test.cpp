@@ -60,6 +60,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -582,9 +583,7 @@ TEST_F(MainWindow, TreeSessionSelfTestsEndWithTheirStatus) {
     guard.start(20000);
     EXPECT_EQ(QCoreApplication::exec(), status);
     guard.stop();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::ReleaseOpenTreeViewWindows();
   }
   IsSessionTest = false;
   IsLegacySessionTest = false;

@@ -31,6 +31,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_list.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -90,9 +91,7 @@ class TreeViewDivizezo : public ::testing::Test {
     });
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::ReleaseOpenTreeViewWindows();
     QCoreApplication::processEvents();
     SetTreeViewWindowFactory(std::move(FPreviousWindows));
     SetDiviZezoWizardFactory(FPreviousFactory);

@@ -39,6 +39,7 @@
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_compare.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -66,9 +67,7 @@ class TreeViewFormTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::ReleaseOpenTreeViewWindows();
     SetTreeViewWindowFactory(std::move(FPrevious));
   }
   TTreeViewForm& ShowNJ() {

@@ -40,6 +40,7 @@
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -54,9 +55,7 @@ class TreeViewOptionsTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::ReleaseOpenTreeViewWindows();
     SetTreeViewWindowFactory(std::move(FPrevious));
   }
   TTreeViewForm& Show(std::unique_ptr<TAnalysisInfo> Info) {

@@ -29,6 +29,7 @@
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -51,9 +52,7 @@ class TreeOptionsPages : public ::testing::Test {
   }
   void TearDown() override {
     if (THtmlOptionsDialog* d = ExistingHtmlOptionsDialog()) d->hide();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::ReleaseOpenTreeViewWindows();
     SetTreeViewWindowFactory(std::move(FPrevious));
   }
   TTreeViewForm& Show(std::unique_ptr<TAnalysisInfo> Info) {
