@@ -84,7 +84,8 @@ std::vector<std::vector<double>> PathLengths(const TTreeData& Tree) {
     double d = 0;
     for (; v >= 0; v = parent[static_cast<size_t>(v)]) {
       up[v] = d;
-      d += Tree.BLenArray()[v];
+      // The root has no branch of its own.
+      if (parent[static_cast<size_t>(v)] >= 0) d += Tree.BLenArray()[v];
     }
     return up;
   };
