@@ -132,6 +132,9 @@ class TZOVAThread {
   void Start();
   void Terminate() { FTerminated.store(true); }
   bool Terminated() const { return FTerminated.load(); }
+  // For worker pools inside Execute: every worker sees a Stop at once, not
+  // only the one that polls the progress check.
+  const std::atomic<bool>* TerminatedFlag() const { return &FTerminated; }
   // Waits until the thread has ended (OnTerminate included); returns ReturnValue.
   // A thread never started returns at once.
   int32_t WaitFor();

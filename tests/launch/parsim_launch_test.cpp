@@ -78,16 +78,26 @@ TEST_F(ParsimLaunch, AStoppedBootstrapKeepsTheFinishedReplicatesWhenAsked) {
     auto* Stoppable = dynamic_cast<IStoppableThread*>(Progress->GetThread());
     return Stoppable ? Stoppable->CompletedRepsOnStop() : -1;
   };
-  ASSERT_TRUE(WaitUntil([&] { return Finished() >= 60; }, 120000));
+  // Stop as soon as 60 are done: the replicates of woodmouse take well under
+  // a millisecond each on many cores, so a later Stop may find the run over.
   // "k reps completed. Use only completed reps for bootstrap tree construction?"
-  Dialogs.PushReply(mrYes);
-  Progress->Stop();
+  int32_t AtStop = -1;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (Finished() < 60) return false;
+        AtStop = Finished();
+        Dialogs.PushReply(mrYes);
+        Progress->Stop();
+        return true;
+      },
+      120000));
   ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty(); }, 120000));
   EXPECT_EQ(Recorder.Trees[0].Call, "ShowParsimBootTree");
   const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
   ASSERT_TRUE(Info.MyBootPartitionList);
   EXPECT_EQ(Info.ValidReps, static_cast<int32_t>(std::lround(Info.MyBootPartitionList->GetTotalFrequency())));
-  EXPECT_GE(Info.ValidReps, 60);
+  // Every worker ends at the Stop, not only the one that polls the progress.
+  EXPECT_GE(Info.ValidReps, AtStop);
   EXPECT_LT(Info.ValidReps, 10000);
   // The run records the replicates it kept.
   EXPECT_EQ(Info.MyTreePack->BootReps, Info.ValidReps);

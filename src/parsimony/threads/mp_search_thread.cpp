@@ -99,7 +99,7 @@ void TBootstrapMPTreeSearchThread::Search() {
   TPartitionList& Partitions = BootPartitions ? *BootPartitions : Scratch;
   auto Check = [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); };
   const TMultiThreadedRunFlag Flag(FNoOfThreads >= 2);
-  Failure.NoteOutOfMemory([&] { FBootstrap->Run(TreeList(), Partitions, Check); });
+  Failure.NoteOutOfMemory([&] { FBootstrap->Run(TreeList(), Partitions, Check, TerminatedFlag()); });
   SetRemainingTimeText("00:00:00");
   SetStatus("Finalizing...");
   OnProgress(99);

@@ -44,7 +44,8 @@ void TParsimSearchThread::SearchGivenData() {
   FAnalysis = std::make_unique<TPackedParsimAnalysis>(FRows, FOptions);
   FSearch->Terminated = [this] { return Terminated(); };
   FAnalysis->RunSearch(*FSearch,
-                       [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); });
+                       [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); },
+                         TerminatedFlag());
   FSearch->Terminated = nullptr;
 }
 
@@ -108,7 +109,8 @@ void TBootstrapParsimSearchThread::Search() {
   const TBootstrapOptions Boot{NoOfBootReps, FNoOfThreads, UsedSeed(), &FRepsDone};
   Failure.NoteOutOfMemory([&] {
     Analysis().Bootstrap(TreeList(), Partitions, Boot,
-                         [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); });
+                         [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); },
+                         TerminatedFlag());
   });
   OnProgress(99);
 }
