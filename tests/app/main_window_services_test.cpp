@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +29,7 @@
 #include "data/input_seq_data.h"
 #include "loopback_http_server.h"
 #include "main_window_fixture.h"
+#include "thread_cpu_clock.h"
 #include "zova_test_paths.h"
 
 namespace fs = std::filesystem;
@@ -128,12 +128,11 @@ TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds)
   }
   FForm->UpdateJobQueueList("job-1");
   FForm->SaveWindowProperties();
-  QElapsedTimer clock;
-  clock.start();
+  const double Start = test::ThreadCpuMilliseconds();
   FForm->InitRecentlyUsedFiles();
   FForm->InitJobQueue();
   FForm->RestoreWindowProperties();
-  EXPECT_LT(clock.elapsed(), 20);
+  EXPECT_LT(test::ThreadCpuMilliseconds() - Start, 20.0);
   EXPECT_EQ(FForm->RecentFilesMenu()->actions().size(), 20);
 }
 

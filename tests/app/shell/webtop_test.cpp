@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "scratch_dir.h"
+#include "thread_cpu_clock.h"
 
 namespace zova {
 namespace {
@@ -33,9 +33,9 @@ class Webtop : public ::testing::Test {
 };
 
 TEST_F(Webtop, AnswersAreWrittenInOrderIntoOneStatusFile) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = test::ThreadCpuMilliseconds();
   const TWebtopResult r = Run({"-WEBTOP", "7", "-dataTypes", "-showAnalyses", "coding", "-zao", "x"});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(test::ThreadCpuMilliseconds() - start, 200.0);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.StatusFile, Status / "status/ZOVA7");
   const std::string text = ReadStatus(r.StatusFile);

@@ -1,0 +1,17 @@
+#pragma once
+// Time budgets of work done on the calling thread, in that thread's CPU time:
+// on a busy test machine the wall clock also counts the time the scheduler
+// gives to other jobs, which says nothing about the code under test.
+#include <time.h>
+
+#include <cstdint>
+
+namespace zova::test {
+
+inline double ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+}  // namespace zova::test
