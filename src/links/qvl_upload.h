@@ -77,6 +77,11 @@ std::string ExtractQvlJobId(const std::string& Text);
 // its "qvl_upload.php". Problem tells why there is none ("" when there is).
 inline constexpr char QvlServerKey[] = "QuorvelServer";
 std::string GetQvlUploadEndpoint(std::string& Problem);
+// The online documentation of Ophrix that the options dialog's Help opens:
+// QvlDocumentationKey in the same section ("https://..."); "" with Problem
+// saying which setting to fill when there is none.
+inline constexpr char QvlDocumentationKey[] = "QuorvelDocumentation";
+std::string GetQvlDocumentationAddress(std::string& Problem);
 // Tests point the upload at a stand-in server; "" restores the setting.
 void SetQvlUploadEndpointOverride(const std::string& Url);
 

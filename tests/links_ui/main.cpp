@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "browser/ui/browser_setup.h"
 #include "common/private_files.h"
 #include "scratch_dir.h"
 #include "zova_test_paths.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   for (const auto& e : std::filesystem::directory_iterator(std::string(ZOVA_SOURCE_DIR) + "/Private/json"))
     std::filesystem::copy_file(e.path(), priv / "json" / e.path().filename());
   setenv(zova::PrivateDirEnvVar, priv.c_str(), 1);
+  // The options dialog's Help opens a browser window.
+  zova::PrepareBrowserFramework();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

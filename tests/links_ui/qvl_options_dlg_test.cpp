@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -22,6 +25,12 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
+#include "browser/ui/browser_tabs.h"
+#include "browser/ui/zova_browser_frm.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
+#include "common/zova_ini_file.h"
+#include "links/qvl_linker.h"
 #include "links/qvl_linker_thread.h"
 #include "links/ui/qvl_ophrix_run.h"
 #include "platform/main_thread.h"
@@ -259,6 +268,46 @@ TEST(QvlOptionsDlg, ALaunchRunsQuorvelAndOffersItsResults) {
   SetQvlResultsSink({});
   SetQvlExePathOverride("");
   SetMainThread(Before);
+}
+
+// Help opens the address the preferences give, read when asked (one added
+// while the program runs counts); none, or a plain-http one, says which
+// setting to fill and opens nothing.
+TEST(QvlOptionsDlg, HelpOpensTheDocumentationPageOfItsSettingOrNamesTheSetting) {
+  const std::string Ini = GetPrivateFile(PreferencesFileRelativePath, true);
+  struct TQvlHelpIniRestore {
+    std::string Path;
+    ~TQvlHelpIniRestore() { TZovaIniFile(Path, false).DeleteKey(QvlProgramSection, QvlDocumentationKey); }
+  } Restore{Ini};
+  TScopedRecordingDialogs D;
+  QPointer<TQvlOptionsDlg> Dlg = new TQvlOptionsDlg;
+  Dlg->SetIsOphrix(true);
+  for (const char* Refused : {"", "http://127.0.0.1:9/ophrix"}) {
+    SCOPED_TRACE(Refused);
+    TZovaIniFile(Ini, false).WriteString(QvlProgramSection, QvlDocumentationKey, Refused);
+    D.Clear();
+    TZovaBrowserFrm* Before = ZovaBrowserFrm();
+    const int32_t TabsBefore = Before ? Before->Panel()->Tabs->count() : 0;
+    Dlg->HelpBtn->click();
+    ASSERT_EQ(QvlDlgMessages(D).size(), 1u);
+    EXPECT_NE(QvlDlgMessages(D)[0].find("QuorvelDocumentation=https://"), std::string::npos) << QvlDlgMessages(D)[0];
+    EXPECT_EQ(ZovaBrowserFrm() ? ZovaBrowserFrm()->Panel()->Tabs->count() : 0, TabsBefore);
+  }
+  // A port nothing listens on: the page fails at once, the tab stays.
+  const std::string Page = "https://127.0.0.1:9/ophrix/help.html";
+  TZovaIniFile(Ini, false).WriteString(QvlProgramSection, QvlDocumentationKey, Page);
+  D.Clear();
+  Dlg->HelpBtn->click();
+  EXPECT_TRUE(QvlDlgMessages(D).empty());
+  TZovaBrowserFrm* B = ZovaBrowserFrm();
+  ASSERT_NE(B, nullptr);
+  ASSERT_NE(B->ActiveFrame(), nullptr);
+  QWebEnginePage* Shown = B->ActiveFrame()->Chromium1->page();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Shown->requestedUrl().toString().toStdString() == Page; }, 5000))
+      << Shown->requestedUrl().toString().toStdString();
+  EXPECT_EQ(B->Panel()->Tabs->tabText(B->Panel()->Tabs->currentIndex()).toStdString(), "QVL");
+  B->CloseAllTabs();
+  delete Dlg.data();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -204,9 +205,19 @@ void TQvlOptionsDlg::WireControls() {
   connect(ResetDefaultsBtn, &QPushButton::clicked, this, [this] { ResetDefaultsActionExecute(); });
   connect(DevAction, &QAction::triggered, this, [this] { DevActionExecute(); });
   WireGeneralPage();
-  connect(HelpBtn, &QPushButton::clicked, this, [] { Dialogs().ShowContextSensitiveHelp("Ophrix"); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpActionExecute(); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
   connect(LaunchBtn, &QPushButton::clicked, this, [this] { LaunchActionExecute(); });
+}
+
+void TQvlOptionsDlg::HelpActionExecute() {
+  std::string Problem;
+  const std::string Page = GetQvlDocumentationAddress(Problem);
+  if (Page.empty()) {
+    Dialogs().ShowMessage(Problem);
+    return;
+  }
+  if (TZovaBrowserFrm* B = CreateNewChromiumBrowserWindow(bmBrowser, nullptr, false)) B->GoToUrl(Page, "QVL");
 }
 
 void TQvlOptionsDlg::RestoreKept() {

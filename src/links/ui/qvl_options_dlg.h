@@ -92,6 +92,9 @@ class TQvlOptionsDlg : public QDialog {
   bool IsOphrix() const { return FIsOphrix; }
   TQvlSettings GeneralSettings() const;
   void ResetDefaultsActionExecute();
+  // Opens the online documentation of Ophrix (a setting) in a browser tab
+  // "QVL"; without the setting, says which one to fill.
+  void HelpActionExecute();
   // The developer action's two pages: "Tree-based params" and "Response-based params".
   std::vector<std::pair<std::string, std::vector<std::string>>> DevActionPages() const;
   void DevActionExecute();
