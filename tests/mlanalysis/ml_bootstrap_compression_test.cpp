@@ -7,6 +7,7 @@
 // alignment gives the same supports on one thread and on several.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "mlanalysis/boot_fixtures.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "trees/splits.h"
 #include "trees/tree_data.h"
 
 namespace zova::test {
@@ -154,6 +156,72 @@ TEST(MLBootstrapCompression, TheThreeFormsGiveTheSameCountsStartingValuesAndLogL
           << Where;
     }
   }
+}
+
+// The analyzer's own counts of a replicate: informative sites, the
+// parsimony and the neighbor-joining start trees (ties broken from the
+// analysis's seed), and the search filter of the parsimony tree.
+struct TCompressionStart {
+  int32_t InfoSites = 0;
+  std::unique_ptr<TTreeData> Parsimony, Distance;
+  std::vector<double> Filter;
+};
+
+TCompressionStart CompressionStartOf(const TCompressionForm& F) {
+  TMLTreeAnalyzer A(std::make_unique<TStringList>(*F.Seqs), nullptr, std::make_unique<THKYModel>(0.5L, false, 4));
+  A.SetFreqTable(&F.Weights);
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  A.SetNoOfThreadsToUse(1);
+  TCompressionStart S;
+  A.MakeInitialTree(3);
+  S.InfoSites = A.GetNoOfInfoSites();
+  S.Parsimony = A.InitTree->Clone();
+  A.ComputeInitialBLens(1);
+  A.ResetSearchFilter();
+  S.Filter = A.SearchFilterValues;
+  A.MakeInitialTree(0);
+  S.Distance = A.InitTree->Clone();
+  return S;
+}
+
+bool SameCompressionTopology(const TTreeData& A, const TTreeData& B) {
+  TPartitionList P(A.NoOfOTUs(), 1, false, false);
+  P.Add(A.NodeArray(), 0);
+  return P.Compare(B.NodeArray(), nullptr) >= 0;
+}
+
+TEST(MLBootstrapCompression, TheThreeFormsGiveTheSameStartTreesAndSearchFilter) {
+  TCompressionData Data;
+  const std::vector<TCompressionForm> Forms = CompressionForms(Data.Seqs, CompressionTable);
+  std::vector<TCompressionStart> S;
+  for (const TCompressionForm& F : Forms) S.push_back(CompressionStartOf(F));
+  for (size_t f = 1; f < Forms.size(); ++f) {
+    SCOPED_TRACE(Forms[f].Name);
+    EXPECT_EQ(S[f].InfoSites, S[0].InfoSites);
+    EXPECT_TRUE(SameCompressionTopology(*S[f].Parsimony, *S[0].Parsimony));
+    EXPECT_DOUBLE_EQ(S[f].Parsimony->GetSBL(), S[0].Parsimony->GetSBL()) << "approximate parsimony lengths";
+    EXPECT_TRUE(SameCompressionTopology(*S[f].Distance, *S[0].Distance));
+    ASSERT_EQ(S[f].Filter.size(), S[0].Filter.size());
+    std::vector<double> A = S[0].Filter, B = S[f].Filter;
+    std::sort(A.begin(), A.end());
+    std::sort(B.begin(), B.end());
+    for (size_t i = 0; i < A.size(); ++i) EXPECT_NEAR(B[i], A[i], 1e-12) << i;
+  }
+}
+
+// A whole bootstrap of the gappy alignment: the supports follow from the
+// seed, whatever the number of threads searching replicates side by side.
+TEST(MLBootstrapCompression, APinnedSeedGivesTheSameSupportsOnOneThreadAndOnSeveral) {
+  std::vector<std::vector<double>> Supports;
+  std::unique_ptr<TTreeData> Reference;
+  for (int32_t Threads : {1, 3}) {
+    TBootRun Run("mlanalysis/gappy8.fasta", "HKY+G4", 16, Threads, 41, 4);
+    ASSERT_TRUE(Run.Success) << Run.Log;
+    if (!Reference) Reference = Run.Info.MyOriTreeList->Items(0)->Clone();
+    Supports.push_back(Run.Counts(*Reference));
+  }
+  EXPECT_EQ(Supports[1], Supports[0]);
+  EXPECT_GT(*std::max_element(Supports[0].begin(), Supports[0].end()), 0.0);
 }
 
 }  // namespace
