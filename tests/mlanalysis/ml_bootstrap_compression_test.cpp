@@ -32,9 +32,9 @@ namespace zova::test {
 namespace {
 
 // How often each of the 48 sites of gappy8.fasta was drawn (48 draws): 18
-// sites not at all (among them the gaps at 4, 6-7, 32-33, 41-44, 47-48 and
-// the missing data at 2, 22, 26), 12 more than once; of the sites that some
-// sequence lacks, 1, 5, 21, 31, 45 and 46 are drawn once each.
+// sites not at all (among them the gaps at 4, 6-7, 12, 32-33, 41-44, 47-48
+// and the missing data at 2, 11, 22, 26), 13 more than once; of the sites
+// that some sequence lacks, 1, 5, 21, 31, 45 and 46 are drawn once each.
 const PArrayOfInt CompressionTable = {0, 1, 0, 2, 0, 1, 0, 0, 2, 1, 3, 0, 0, 1, 1, 2, 1, 2, 2, 1, 1, 1, 0, 1, 3,
                                       1, 0, 2, 1, 1, 2, 1, 0, 0, 1, 0, 3, 3, 0, 2, 3, 0, 0, 0, 0, 1, 1, 0, 0};
 
