@@ -8,15 +8,28 @@
 // runs (seeds 20261217, 1 and 2) over the branches with a length in
 // IQ-TREE's tree, and over those of length 0 (a multifurcation each program
 // resolves its own way).
+//
+// And one replicate's tree search (HKY+G4, one thread, nearest-neighbour
+// interchanges from the default start trees) on an alignment of 100 taxa
+// evolved along a random tree (likelihood_bench_data.h), in the two forms of
+// a replicate: every column under the replicate's site table (form 0, as
+// replicates were searched before), and the distinct drawn columns with
+// their summed weights (form 1, as they are now). Counters: the columns the
+// search stores and the peak resident memory of the process (run one form
+// per process, --benchmark_filter, for the peak of each).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "likelihood_bench_data.h"
 #include "mlanalysis/boot_fixtures.h"
 #include "mlanalysis/ml_bootstrap_replicates.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/subsample_upsample.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 
@@ -101,6 +114,57 @@ void BM_WoodmouseGtrAgainstIqTree(benchmark::State& State) {
   State.counters["threads"] = Threads;
 }
 BENCHMARK(BM_WoodmouseGtrAgainstIqTree)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+double BootBenchPeakMB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void BM_OneReplicateSearch(benchmark::State& State) {
+  const bool Distinct = State.range(0) == 1;
+  const int32_t Sites = static_cast<int32_t>(State.range(1));
+  bench::TBenchInput In = bench::SimulatedAlignment(100, Sites, 20261219, 0.5);
+  TAnalysisInfo Info;
+  Info.MyDistPack = test::GammaModelPack("HKY+G4");
+  Info.MyTreePack = std::make_unique<TTreePack>();
+  Info.MyInitialTreeMethod = 4;
+  Info.MySeqStrings = &In.Seqs;
+  Info.MyOtuNames.Assign(In.Names);
+  Info.NoOfSeqs = In.Seqs.Count();
+  Info.NoOfSites = Sites;
+  Info.NumberOfThreads = 1;
+  test::TQuietBootProgress Progress(&Info);
+  PArrayOfInt Table;
+  BootstrapReplicate(Table, Sites, 7, 0);
+  const std::vector<std::string> Columns = AlignmentColumns(In.Seqs);
+  int64_t Stored = 0;
+  for (auto _ : State) {
+    PArrayOfInt Weights = Table;
+    std::unique_ptr<TStringList> Seqs = std::make_unique<TStringList>(In.Seqs);
+    if (Distinct) Seqs = DistinctWeightedColumns(Columns, FirstEqualColumns(Columns), Table, Weights);
+    TMLTreeAnalyzer A(std::move(Seqs), nullptr, std::make_unique<THKYModel>(0.5L, false, 4));
+    A.SetFreqTable(&Weights);
+    A.Model->SetParamsFromSeqs(*A.Seqs);
+    A.FSearchLevel = 1;
+    A.InitialTreeOption = 4;
+    A.SetNoOfThreadsToUse(1);
+    if (!A.SearchMLTree(true, true, &Progress, 1)) {
+      State.SkipWithError("the replicate search stopped");
+      break;
+    }
+    Stored = A.GetNoOfSites();
+    benchmark::DoNotOptimize(A.GetLogLikelihood());
+  }
+  Info.MySeqStrings = nullptr;
+  State.counters["columns"] = static_cast<double>(Stored);
+  State.counters["peak_MB"] = BootBenchPeakMB();
+}
+BENCHMARK(BM_OneReplicateSearch)
+    ->ArgsProduct({{0, 1}, {5000, 50000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zova

@@ -60,6 +60,7 @@ void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {
   FInvar = Source.FInvar;
   FBootTable = Source.FBootTable;
   FNoOfSites = Source.FNoOfSites;
+  FNoOfWeightedSites = Source.FNoOfWeightedSites;
   FOrigNoOfSites = Source.FOrigNoOfSites;
   FNoOfSamples = Source.FNoOfSamples;
   FSiteCoverage = Source.FSiteCoverage;

@@ -61,7 +61,7 @@ void TGammaRateVariationModel::FitShape(ILikelihoodTree& Tree) {
 }
 
 void TGammaRateVariationModel::FitInvar(ILikelihoodTree& Tree) {
-  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites;
   const long double p0 = std::clamp(FInvar, 0.0L, MaxInvar);
   const TLineMaximum M = LineMaximize(
       [&](long double p) {
@@ -75,7 +75,7 @@ void TGammaRateVariationModel::FitInvar(ILikelihoodTree& Tree) {
 }
 
 void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
-  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites;
   const long double Lo = std::log(MinTreeFitShape), Hi = std::log(MaxGammaShape);
   // The profile: the best shape for a proportion p, from the shape kept for
   // the nearest proportion tried so far (the best shape moves smoothly with p).
@@ -141,7 +141,7 @@ void TGammaRateVariationModel::FitRound(ILikelihoodTree& Tree, bool WithOwn) {
   std::vector<TFitParam> Own;
   if (WithOwn) AddFitParams(Own);
   const bool FitGamma = FNoOfRates > 1 && !FFixedGamma;
-  const bool FitInvariant = FUseInvar && FNoOfConstSites > 0 && FNoOfSites > 0;
+  const bool FitInvariant = FUseInvar && FNoOfConstSites > 0 && FNoOfWeightedSites > 0;
   if (!FitInvariant && FUseInvar) FInvar = 0.0L;
   for (const TFitParam& P : Own) FitOwnParam(Tree, P);
   if (FitGamma && FitInvariant)

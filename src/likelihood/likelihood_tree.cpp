@@ -17,8 +17,10 @@ namespace zova {
 
 TMLTree::TMLTree(const TStringList& Seqs, const TTreeData& Tree, TGammaRateVariationModel& Model,
                  bool NeedsRootedOnOutgroup_) {
-  DoConstruction(Seqs.Count() > 0 ? static_cast<int32_t>(Seqs[0].size()) : 0, Seqs, Tree, Model,
-                 NeedsRootedOnOutgroup_);
+  // The sites the columns stand for: a resample given as its distinct
+  // weighted columns has the minimal branch length of the full resample.
+  DoConstruction(static_cast<int32_t>(Model.WeightedNoOfSites(Seqs.Count() > 0 ? Seqs[0].size() : 0)), Seqs, Tree,
+                 Model, NeedsRootedOnOutgroup_);
   deltaLDigits = 8;
 }
 

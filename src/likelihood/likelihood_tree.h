@@ -123,6 +123,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // codes the tips, and takes the model's parameters from the sequences when
   // it has none yet. Raises EZovaError for no sequences, unequal lengths, a
   // tree of another size or a model of another data type; nothing leaks.
+  // OrigNoOfSites is the model's summed site weights (the columns without a
+  // weight table).
   TMLTree(const TStringList& Seqs, const TTreeData& Tree, TGammaRateVariationModel& Model,
           bool NeedsRootedOnOutgroup = false);
   // For sequences of one column per site pattern: OrigNoOfSites is the full

@@ -124,17 +124,28 @@ void TSubstitutionModel::SetSiteCover(const TStringList& Seqs) {
   Progress(100, Status);
 }
 
+int64_t TSubstitutionModel::WeightedNoOfSites(int64_t L) const {
+  if (!FBootTable) return L;
+  CheckBootTable(L);
+  int64_t Sum = 0;
+  for (int64_t k = 1; k <= L; ++k) Sum += (*FBootTable)[static_cast<size_t>(k)];
+  return Sum;
+}
+
 int32_t TSubstitutionModel::OptimumSiteCoverage(const TStringList& Seqs) {
   SetSiteCover(Seqs);
   const int32_t n = Seqs.Count();
   const int64_t L = SiteCount(Seqs);
+  CheckBootTable(L);
   std::vector<int64_t> h(static_cast<size_t>(n) + 1, 0);
-  for (int64_t k = 1; k <= L; ++k) ++h[static_cast<size_t>(FSiteCover[static_cast<size_t>(k)])];
+  for (int64_t k = 1; k <= L; ++k)
+    h[static_cast<size_t>(FSiteCover[static_cast<size_t>(k)])] += SiteWeight(static_cast<int32_t>(k));
   for (int32_t c = n - 1; c >= 0; --c) h[static_cast<size_t>(c)] += h[static_cast<size_t>(c) + 1];
+  const int64_t Sites = h[0];
   int32_t Result = 0;
   int64_t Best = 0;
   for (int32_t c = 1; c <= n; ++c) {
-    if (2 * h[static_cast<size_t>(c)] < L) break;
+    if (2 * h[static_cast<size_t>(c)] < Sites) break;
     if (c * h[static_cast<size_t>(c)] >= Best) {
       Best = c * h[static_cast<size_t>(c)];
       Result = c;
@@ -145,20 +156,23 @@ int32_t TSubstitutionModel::OptimumSiteCoverage(const TStringList& Seqs) {
 
 int32_t TSubstitutionModel::EffectiveNoOfSites(const TStringList& Seqs) {
   SetSiteCover(Seqs);
-  int32_t Count = 0;
+  CheckBootTable(static_cast<int64_t>(FSiteCover.size()) - 1);
+  int64_t Count = 0;
   for (size_t k = 1; k < FSiteCover.size(); ++k)
-    if (FSiteCover[k] >= FSiteCoverage) ++Count;
-  return Count;
+    if (FSiteCover[k] >= FSiteCoverage) Count += SiteWeight(static_cast<int32_t>(k));
+  return static_cast<int32_t>(Count);
 }
 
 double TSubstitutionModel::SeqCoverageRate(const TStringList& Seqs) {
   SetSiteCover(Seqs);
+  CheckBootTable(static_cast<int64_t>(FSiteCover.size()) - 1);
   double Cover = 0.0;
   int64_t Sites = 0;
   for (size_t k = 1; k < FSiteCover.size(); ++k)
     if (FSiteCover[k] >= FSiteCoverage) {
-      Cover += FSiteCover[k];
-      ++Sites;
+      const int32_t w = SiteWeight(static_cast<int32_t>(k));
+      Cover += static_cast<double>(FSiteCover[k]) * w;
+      Sites += w;
     }
   if (Sites == 0 || Seqs.Count() == 0) return 0.0;
   return (Cover / static_cast<double>(Sites)) / Seqs.Count();
@@ -194,6 +208,16 @@ uint32_t CountDifferences(const uint8_t* a, const uint8_t* b, size_t k0, size_t 
   return d;
 }
 
+// The same with site k counting w[k] times.
+int64_t CountWeightedDifferences(const uint8_t* a, const uint8_t* b, const int32_t* w, size_t k0, size_t k1) {
+  int64_t d = 0;
+  for (size_t k = k0; k < k1; ++k) {
+    const int32_t Differ = (a[k] != b[k]) & (a[k] != 0) & (b[k] != 0);
+    d += w[k] & -Differ;
+  }
+  return d;
+}
+
 }  // namespace
 
 void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>& Order) const {
@@ -216,6 +240,10 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
       Out[k] = x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
     }
   }
+  // Site weights from 0, so that a resample's chain does not depend on the
+  // columns it left out or on how its repeated columns are laid out.
+  CheckBootTable(L);
+  const int32_t* Weights = FBootTable ? FBootTable->data() + 1 : nullptr;
   auto Differences = [&](int32_t i, int32_t j, int64_t Limit) {
     const std::vector<uint8_t>& a = Norm[static_cast<size_t>(i)];
     const std::vector<uint8_t>& b = Norm[static_cast<size_t>(j)];
@@ -224,7 +252,8 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     int64_t d = 0;
     for (size_t k0 = 0; k0 < Len && d < Limit; k0 += Block) {
       const size_t k1 = std::min(Len, k0 + Block);
-      d += CountDifferences(a.data(), b.data(), k0, k1);
+      d += Weights ? CountWeightedDifferences(a.data(), b.data(), Weights, k0, k1)
+                   : CountDifferences(a.data(), b.data(), k0, k1);
     }
     return d;
   };
@@ -258,6 +287,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   CheckBootTable(L);
   FSiteState.assign(static_cast<size_t>(L) + 1, SiteCodeOther);
   FNoOfSites = L;
+  FNoOfWeightedSites = WeightedNoOfSites(L);
   if (FOrigNoOfSites == 0) FOrigNoOfSites = L;
   SetNoOfStates(FSeqDataType == TSeqDataType::DNA ? 4 : 20);
   std::fill(FFreq.begin(), FFreq.end(), 0.0L);
@@ -333,7 +363,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
     if (s >= 0)
       FNoOfConstSites += w;
     else if (s == SiteCodeGap)
-      ++FNoOfGapSites;
+      FNoOfGapSites += w;
     if (m < 3) continue;
     N1 += w;
     if (k == 0) {
@@ -363,7 +393,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
       throw EZovaError(
           "Cannot estimate the proportion of invariant sites: no site compared among three or more sequences shows a "
           "difference");
-    const long double c = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+    const long double c = static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites;
     FInvar = c - S / static_cast<long double>(N1 - N2);
     if (FInvar < 0.0L)
       FInvar = 0.0L;
@@ -385,7 +415,7 @@ void TSubstitutionModel::IterateInvarParameter(ILikelihoodTree& Tree) {
   const long double d1 = (L1 - L2) / h * 0.5L;
   const long double d2 = ((L1 - L0) - (L0 - L2)) / h / h;
   long double p = std::fabs(d2) > 0.0L ? p0 - d1 / d2 : p0;
-  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfSites;
+  const long double MaxInvar = static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites;
   if (p < 0.0L) p = 0.0L;
   if (p > MaxInvar) p = MaxInvar;
   FInvar = p;

@@ -102,7 +102,8 @@ class TSubstitutionModel : public TCancellable {
   virtual bool ReentrantProbOfNode() const { return false; }
 
   // ---- Starting values from sequences ----
-  // The greedy nearest-neighbour chain of the sequences, starting at 0.
+  // The greedy nearest-neighbour chain of the sequences, starting at 0
+  // (differences counted with the site weights).
   void SortSeqs(const TStringList& Seqs, std::vector<int32_t>& Order) const;
   // Frequencies, site states and counts, FInvar (with +I), and the moment
   // statistics of the gamma estimate. NumPairs, when given, is sized
@@ -118,12 +119,20 @@ class TSubstitutionModel : public TCancellable {
   void IterateInvarParameter(ILikelihoodTree& Tree);
 
   // ---- Site coverage ----
+  // A site counts with its weight when a weight table is set, so that a
+  // resample given as its distinct weighted columns counts as the same
+  // resample given as every column with its weight.
   void SetSiteCover(const TStringList& Seqs);
   // The threshold c maximising c x (sites covered by at least c sequences)
   // among levels reached by at least half of the sites (ties: larger c).
   int32_t OptimumSiteCoverage(const TStringList& Seqs);
+  // Sites covered by at least SiteCoverage() sequences.
   int32_t EffectiveNoOfSites(const TStringList& Seqs);
+  // Mean share of the sequences covering those sites.
   double SeqCoverageRate(const TStringList& Seqs);
+  // The sites the first L columns stand for: their summed weights, L
+  // without a weight table. Raises for a table shorter than L.
+  int64_t WeightedNoOfSites(int64_t L) const;
 
   // p-distances of all pairs into D (allocated for at least the number of
   // sequences): weighted mismatches over comparable sites; -1 for a pair
@@ -142,7 +151,10 @@ class TSubstitutionModel : public TCancellable {
   bool UseInvar() const { return FUseInvar; }
   long double Invar() const { return FInvar; }
   void SetInvar(long double Value) { FInvar = Value; }
+  // Columns of the sequences of the last estimate, and the sites they stand
+  // for (their summed weights).
   int64_t NoOfSites() const { return FNoOfSites; }
+  int64_t NoOfWeightedSites() const { return FNoOfWeightedSites; }
   int64_t OrigNoOfSites() const { return FOrigNoOfSites; }
   void SetOrigNoOfSites(int64_t Value) { FOrigNoOfSites = Value; }
   int64_t NoOfSamples() const { return FNoOfSamples; }
@@ -189,6 +201,7 @@ class TSubstitutionModel : public TCancellable {
   int32_t FNoOfGapSites = 0;
   const PArrayOfInt* FBootTable = nullptr;
   int64_t FNoOfSites = 0;
+  int64_t FNoOfWeightedSites = 0;
   int64_t FNoOfSamples = 0;
   int64_t FNoOfCommonSites = 0;
   bool FParamsInitialized = false;

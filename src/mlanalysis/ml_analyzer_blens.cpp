@@ -16,7 +16,7 @@ void TMLTreeAnalyzer::ApplyInitialBLens(TTreeData& Tree, int32_t Method) {
   if (Method == 1) {
     Tree.SetIsBLen(true);
     const int32_t bits = Model && Model->NoOfStates() > 4 ? 32 : 8;
-    TMPTree engine(Seqs->ToVector(), bits);
+    TMPTree engine(WeightedParsimonyRows(), bits);
     engine.ComputeApproxBLens(Tree);
     InitBLenMethod = 1;
   } else if (Method == 2) {

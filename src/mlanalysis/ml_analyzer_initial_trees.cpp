@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/site_configs.h"
 #include "common/string_list.h"
 #include "likelihood/aa_empirical_model.h"
 #include "likelihood/likelihood_tree.h"
@@ -61,10 +62,12 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, true, false);
   std::vector<std::string> SeqRows = Seqs->ToVector();
   const int32_t StateWidth = ParsimonyStateWidth(*Model);
-  TMPTree Engine(SeqRows, StateWidth);
+  // The searches count the weights themselves; the engine that scores their
+  // topologies (approximate branch lengths over all sites) reads the
+  // weighted rows.
+  TMPTree Engine(WeightedParsimonyRows(), StateWidth);
   NoOfInfoSites = Engine.NoOfInfoSites();
   const int32_t* SiteWeights = Model->BootTable() ? Model->BootTable()->data() : nullptr;
-  if (SiteWeights) Engine.SetFreqTable(SiteWeights);
 
   std::unique_ptr<TTreeData> MPCandidate;
   if (Option == 3 || Option == 4) {
@@ -161,8 +164,17 @@ std::unique_ptr<TTreeData> TMLTreeAnalyzer::MakeNJTreeForModelTestOrLBSParamsEst
 
 int32_t TMLTreeAnalyzer::GetNoOfInfoSites() {
   if (NoOfInfoSites == 0 && Seqs && Model && Seqs->Count() >= 3)
-    NoOfInfoSites = TMPTree(Seqs->ToVector(), ParsimonyStateWidth(*Model)).NoOfInfoSites();
+    NoOfInfoSites = TMPTree(WeightedParsimonyRows(), ParsimonyStateWidth(*Model)).NoOfInfoSites();
   return NoOfInfoSites;
+}
+
+std::vector<std::string> TMLTreeAnalyzer::WeightedParsimonyRows() const {
+  const PArrayOfInt* Table = Model ? Model->BootTable() : nullptr;
+  if (!Table || !Seqs || Seqs->Count() == 0) return Seqs ? Seqs->ToVector() : std::vector<std::string>();
+  const int64_t Columns = static_cast<int64_t>((*Seqs)[0].size());
+  const int64_t Sites = Model->WeightedNoOfSites(Columns);
+  return ExpandBootAlignmentToFullSeqData(*Table, static_cast<int32_t>(Columns), static_cast<int32_t>(Sites), *Seqs)
+      ->ToVector();
 }
 
 }  // namespace zova

@@ -20,11 +20,8 @@ void TMLTreeAnalyzer::ResetSearchFilter() {
   const int32_t n = GetNoOfSeqs();
   TTreeData T(n, true, false, true);
   MLTree->GetTreeData(T);
-  std::vector<std::string> Rows;
-  Rows.reserve(static_cast<size_t>(Seqs->Count()));
-  for (int32_t i = 0; i < Seqs->Count(); ++i) Rows.push_back((*Seqs)[i]);
   const bool Amino = Model && Model->SeqDataType() == TSeqDataType::Protein;
-  TMPTree P(Rows, Amino ? 32 : 8);
+  TMPTree P(WeightedParsimonyRows(), Amino ? 32 : 8);
   P.ComputeConsistency(T);
   SearchFilterValues.assign(static_cast<size_t>(2 * n - 1), 0.0);
   for (int32_t i = 0; i < n - 1; ++i) SearchFilterValues[static_cast<size_t>(n + i)] = T.GetStats(i);

@@ -3,10 +3,10 @@
 
 namespace zova {
 
-bool TBootstrapMLThread::SearchTree(bool IsReplicate) {
+bool TBootstrapMLThread::SearchTree(TMLTreeAnalyzer& A, bool IsReplicate) {
   // A replicate search reports to the progress window through the sub-task
   // callback; the search of the original data through the analyzer's window.
-  return MLTreeAnalyzer->SearchMLTree(true, IsReplicate, IsReplicate ? ProgressDlg() : nullptr);
+  return IsReplicate ? A.SearchMLTree(true, true, ProgressDlg(), 1) : A.SearchMLTree(true, false, nullptr);
 }
 
 }  // namespace zova

@@ -19,6 +19,7 @@
 #include "data/data_services.h"
 #include "likelihood/model_factory.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/subsample_upsample.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -164,21 +165,37 @@ void TBootstrapMLThread::ReleaseAnalyzer() {
 }
 
 bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) {
-  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
-  A.Model->SetBootTable(&BootTable);
-  A.Model->SetParamsFromSeqs(*A.Seqs);  // starting values under the new weights
-  // The replicate's start tree draws (addition orders, ties) from a seed of
-  // its own, so that it depends only on the run's seed and its number.
-  A.RandomSeed = static_cast<int32_t>(ReplicateRandom(Replicates.Seed, Replicates.CurrentRep + 1)() >> 33);
-  A.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
-    return SubTaskCheckCancelFunc(Progress, Status);
-  };
-  if (!SearchTree(true)) Terminate();
+  if (!SearchCompressedReplicate(BootTable, Replicates.CurrentRep, Replicates.Seed, true, RepTree)) Terminate();
   if (Terminated()) {
     SetCanceled(true);
     return false;
   }
-  A.GetTreeData(RepTree);
+  return true;
+}
+
+bool TBootstrapMLThread::SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed,
+                                                   bool Reporting, TTreeData& Tree) {
+  // The columns drawn, each once with its weight: the same likelihoods as
+  // every column under the table, without storing or computing the third
+  // of them drawn 0 times.
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Seqs = DistinctWeightedColumns(FColumns, FFirstEqual, Table, Weights);
+  // A fresh copy for every replicate: nothing of one replicate's search
+  // reaches another, so a replicate depends only on the seed and its number
+  // (the start tree's draws too: addition orders, ties).
+  TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+  PrepareReplicateCopy(R, Weights, static_cast<int32_t>(ReplicateRandom(Seed, Rep + 1)() >> 33), std::move(Seqs));
+  if (Reporting) {
+    R.CheckCancel = [this](int32_t Progress, const std::string& Status) { return MyCheckCancel(Progress, Status); };
+    R.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
+      return SubTaskCheckCancelFunc(Progress, Status);
+    };
+    if (!IsLargeData())
+      R.Model->SetCheckCancel(
+          [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
+  }
+  if (!SearchTree(R, true) || Terminated()) return false;
+  R.GetTreeData(Tree);
   return true;
 }
 
@@ -219,7 +236,10 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
 void TBootstrapMLThread::PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArrayOfInt& Table, int32_t RandomSeed,
                                               std::unique_ptr<TStringList> Seqs) const {
   Copy.Assign(*MLTreeAnalyzer);
-  if (Seqs) Copy.Seqs = std::move(Seqs);
+  if (Seqs) {
+    Copy.MLTree.reset();  // it refers to the sequences replaced
+    Copy.Seqs = std::move(Seqs);
+  }
   Copy.Model->SetBootTable(&Table);
   Copy.Model->SetCheckCancel(nullptr);
   Copy.Model->SetParamsFromSeqs(*Copy.Seqs);
@@ -233,13 +253,7 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
     const int32_t r = First + k;
     PArrayOfInt Table;
     BootstrapReplicate(Table, NoOfSites, Seed, r);
-    // A fresh copy for every replicate: nothing of one replicate's search
-    // reaches another, so a replicate depends only on the seed and its number.
-    TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
-    PrepareReplicateCopy(R, Table, static_cast<int32_t>(ReplicateRandom(Seed, r + 1)() >> 33));
-    if (!R.SearchMLTree(true, true, ProgressDlg(), 1) || Terminated()) return false;
-    R.GetTreeData(*Trees[static_cast<size_t>(k)]);
-    return true;
+    return SearchCompressedReplicate(Table, r, Seed, false, *Trees[static_cast<size_t>(k)]);
   });
   if (!Done) {
     Terminate();
@@ -256,10 +270,10 @@ void TBootstrapMLThread::RestoreOriginalTree(TTreeData& OrigTree, const TGammaRa
   A.Model->Assign(OrigModel);
   A.RandomSeed = FRunRandomSeed;
   if (!A.MLTree) {
-    // Stopped inside a replicate's search before it built its likelihood
-    // tree (a replicate starts from a new start tree): the original tree is
-    // built again, the stop held off meanwhile, so the analyzer the window
-    // gets holds the tree it shows (and its log likelihood).
+    // The analyzer let go of its likelihood tree for the replicates: the
+    // original tree is built again, a stop held off meanwhile, so the
+    // analyzer the window gets holds the tree it shows (and its log
+    // likelihood).
     const TCheckCancelFunc SubTask = std::exchange(A.SubTaskCheckCancel, nullptr);
     A.SetCancelled(false);
     std::unique_ptr<TTreeData> Start = OrigTree.Clone();
@@ -291,7 +305,7 @@ void TBootstrapMLThread::Search() {
   A.EndTime = A.StartTime;
   if (A.GetIsInitialTree()) {
     A.Optimize();
-  } else if (!SearchTree(false)) {
+  } else if (!SearchTree(A, false)) {
     Terminate();
   }
   A.EndTime = Now();
@@ -310,10 +324,12 @@ void TBootstrapMLThread::Search() {
   OnProgress(0);
 
   A.FSearchLevel = 1;
-  A.SetMaxIter(5);
-  A.Model->SetBootTable(&Replicates.BootTable);
-  A.Model->SetCheckCancel(
-      [this](int32_t Progress, const std::string& Status) { return SubTaskCheckCancelFunc(Progress, Status); });
+  // Every replicate is searched by a copy over its own columns: the
+  // analyzer's likelihood tree of the full data would only take room meanwhile
+  // (RestoreOriginalTree builds it again).
+  A.MLTree.reset();
+  FColumns = AlignmentColumns(*A.Seqs);
+  FFirstEqual = FirstEqualColumns(FColumns);
   Replicates.PrecisionThreshold = Replicates.IsAdaptive ? PrecisionThreshold() : 0.0;
   FReplicateThreads = ReplicateWorkers();
   FReplicatesAtOnce = FReplicateThreads > 1 ? ReplicatesPerThread * FReplicateThreads : 1;

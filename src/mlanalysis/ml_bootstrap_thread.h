@@ -24,10 +24,13 @@
 // the descriptor's tree-pack seed is used when set, else the analyzer's
 // RandomSeed. Nothing is seeded from the clock.
 //
-// Threads: with more than one, replicates are searched side by side, one
-// thread each, every replicate by a fresh copy of the analyzer as it stands
-// after the original search (its own model and site table); they are
-// counted in their order, so the supports are those of one at a time.
+// Replicates: each is searched by a fresh copy of the analyzer as it stands
+// after the original search, over the replicate's distinct drawn columns
+// weighted by how often they were drawn (no column drawn 0 times, no column
+// twice), with its own model; the analyzer lets go of its likelihood tree
+// meanwhile and builds it again at the end. With more than one thread,
+// replicates are searched side by side, one thread each; they are counted in
+// their order, so the supports are those of one at a time.
 //
 // Cancellation: a stop during the original search ends the run without a
 // result; a stop during a replicate keeps the replicates finished before it
@@ -42,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mlanalysis/ml_bootstrap_replicates.h"
 #include "mlanalysis/ml_tree_thread.h"
@@ -88,9 +92,10 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // Gives back the callbacks this thread installed in the analyzer and its
   // model; runs once at the end of Execute.
   void ReleaseAnalyzer() override;
-  // One full tree search of the analyzer from a new start tree (a replicate
-  // search reports through the sub-task callback); false when stopped.
-  virtual bool SearchTree(bool IsReplicate);
+  // One full tree search of A from a new start tree: the thread's analyzer
+  // for the original data, a replicate's copy of it (on one thread,
+  // reporting to the progress window) for a replicate; false when stopped.
+  virtual bool SearchTree(TMLTreeAnalyzer& A, bool IsReplicate);
   // Replicates searched side by side: the analysis's thread count.
   virtual int32_t ReplicateWorkers() const;
   // Job(k) for k = 0..Count-1 on up to Workers threads (the calling one
@@ -109,9 +114,16 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
                             std::unique_ptr<TStringList> Seqs = nullptr) const;
 
  private:
-  // The replicate search: starting parameters under the new weights, then
-  // SearchTree; a stop terminates the thread.
+  // The replicate search (SearchCompressedReplicate with the thread's
+  // progress callbacks); a stop terminates the thread.
   bool SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) override;
+  // Replicate Rep of the site table Table: a fresh copy of the analyzer over
+  // the distinct drawn columns and their summed weights, seeded from (Seed,
+  // Rep), searched by SearchTree; its tree into Tree. Reporting gives the
+  // copy the thread's progress callbacks (one replicate at a time only).
+  // False when stopped.
+  bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting,
+                                 TTreeData& Tree);
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
   // The replicates of a batch on FReplicateThreads threads (the calling one
   // included), each taking the next replicate as it becomes free, each
@@ -135,6 +147,10 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // takes the next one instead of waiting for the slowest of the batch.
   int32_t FReplicatesAtOnce = 1;
   int32_t FReplicateThreads = 1;
+  // The columns of the original data and, per column, the first equal one:
+  // what every replicate's distinct columns are taken from.
+  std::vector<std::string> FColumns;
+  std::vector<int32_t> FFirstEqual;
 };
 
 }  // namespace zova

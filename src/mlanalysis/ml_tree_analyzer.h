@@ -453,6 +453,11 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // The least-squares or parsimony lengths of Tree (the two methods of
   // ComputeInitialBLens).
   void ApplyInitialBLens(TTreeData& Tree, int32_t Method);
+  // The rows a parsimony count of the sites reads: under the model's site
+  // weights each column as often as its weight (none at 0), so that a
+  // resample counts alike as its full weighted alignment or as its distinct
+  // weighted columns; the sequences themselves without weights.
+  std::vector<std::string> WeightedParsimonyRows() const;
 
   std::unique_ptr<TStringList> FOwnedSeqNames;  // the names a copy made by Assign keeps
   bool FSessionNormalized = false;

@@ -91,12 +91,12 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   std::vector<bool> ChoseA;
 
  protected:
-  // The script searches on the thread's own analyzer: one replicate at a time.
+  // One replicate at a time, so that the script can read the replicate's
+  // site table from the loop.
   int32_t ReplicateWorkers() const override { return 1; }
-  bool SearchTree(bool IsReplicate) override {
+  bool SearchTree(TMLTreeAnalyzer& An, bool IsReplicate) override {
     ++Searches;
     if (Searches == FailAtSearch) throw EZovaError("scripted search failure");
-    TMLTreeAnalyzer& An = *MLTreeAnalyzer;
     if (Searches == StopAtSearch) {
       if (StopDropsTheTree) {
         An.MLTree.reset();
@@ -106,7 +106,8 @@ class TScriptedBootstrap : public TBootstrapMLThread {
     }
     bool UseA = !OriginalIsB;
     if (IsReplicate) {
-      EXPECT_EQ(An.Model->BootTable(), &Replicates.BootTable);
+      EXPECT_NE(&An, MLTreeAnalyzer) << "a replicate is searched by a copy";
+      CheckHoldsTheDrawnColumnsOnce(An);
       UseA = BootTableFavoursA(Replicates.BootTable);
       ChoseA.push_back(UseA);
     }
@@ -114,6 +115,11 @@ class TScriptedBootstrap : public TBootstrapMLThread {
     An.SetTreeData(T);
     An.Initialize();
     An.Optimize();
+    if (IsReplicate) {
+      // The likelihood tree stores the distinct drawn columns only.
+      EXPECT_EQ(An.MLTree->NoOfSites, An.GetNoOfSites());
+      EXPECT_EQ(An.MLTree->OrigNoOfSites, Replicates.NoOfSites());
+    }
     if (!IsReplicate) {
       if (SlowOriginal) An.StartTime -= 30.0 / (24 * 60 * 60);
       OriginalLnL = An.GetLogLikelihood();
@@ -124,6 +130,28 @@ class TScriptedBootstrap : public TBootstrapMLThread {
   }
 
  private:
+  // The copy's sequences are the replicate's distinct drawn columns, each
+  // once, weighted by how often its column was drawn.
+  void CheckHoldsTheDrawnColumnsOnce(const TMLTreeAnalyzer& An) const {
+    const TStringList& Full = *MLTreeAnalyzer->Seqs;
+    auto Column = [](const TStringList& S, size_t c) {
+      std::string Col;
+      for (int32_t i = 0; i < S.Count(); ++i) Col += S[i][c];
+      return Col;
+    };
+    std::map<std::string, int32_t> Drawn;
+    for (size_t c = 0; c < Full[0].size(); ++c)
+      if (Replicates.BootTable[c + 1] > 0) Drawn[Column(Full, c)] += Replicates.BootTable[c + 1];
+    const TStringList& Copy = *An.Seqs;
+    ASSERT_EQ(Copy[0].size(), Drawn.size());
+    ASSERT_NE(An.Model->BootTable(), nullptr);
+    const PArrayOfInt& W = *An.Model->BootTable();
+    ASSERT_EQ(W.size(), Drawn.size() + 1);
+    std::map<std::string, int32_t> Held;
+    for (size_t c = 0; c < Copy[0].size(); ++c) Held[Column(Copy, c)] += W[c + 1];
+    EXPECT_EQ(Held, Drawn);
+  }
+
   const TTreeData& FA;
   const TTreeData& FB;
 };
