@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/errors.h"
 #include "likelihood/aa_empirical_model.h"
@@ -151,6 +153,61 @@ TEST(LikelihoodTreeFit, BranchLengthsAloneReachTheirOptimum) {
   const long double First = T.LogLikelihood();
   T.OptimizeAllBLens(nullptr, 0, "");
   EXPECT_LT(static_cast<double>(T.LogLikelihood() - First), 0.01);
+}
+
+}  // namespace zova::test
+
+namespace zova::test {
+
+namespace {
+
+struct TZeroBranchPeer {
+  double LnL = 0.0;
+  int32_t Zero = -1;  // branches below 1e-6 (phangorn's file only)
+};
+
+// A peer's fit of a zero-branch case (zero_blen_*.txt).
+TZeroBranchPeer ZeroBranchPeer(const std::string& File, const std::string& Dataset) {
+  std::ifstream In(TreeFixturePath(File));
+  if (!In) throw std::runtime_error("missing fixture " + File);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream s(Line);
+    std::string Name, Model;
+    TZeroBranchPeer p;
+    s >> Name >> Model >> p.LnL >> p.Zero;
+    if (Name == Dataset) return p;
+  }
+  throw std::runtime_error("no " + Dataset + " in " + File);
+}
+
+}  // namespace
+
+// Fits whose optimum has branches of length 0 (identical sister sequences,
+// clades no site supports, a clade of sequences a site or two apart) reach
+// the optimum of phangorn and IQ-TREE 2 with the same branches at 0 (made by
+// make_zero_blen_fixtures.R and make_zero_blen_iqtree.sh; every branch starts
+// at 0.05). Near 0 a step's second difference is lost in the rounding; such
+// branches used to stay just above 0 (zero_identical ended 0.06 units low).
+TEST(LikelihoodTreeFit, ZeroBranchesReachThePeersOptimum) {
+  for (const auto& [Dataset, Model] : {std::pair<const char*, const char*>{"zero_identical", "JC"},
+                                       {"zero_unsupported", "K2P"},
+                                       {"zero_near", "HKY+G4"}}) {
+    const TZeroBranchPeer Phangorn = ZeroBranchPeer("zero_blen_phangorn.txt", Dataset);
+    const double Peer = std::max(Phangorn.LnL, ZeroBranchPeer("zero_blen_iqtree.txt", Dataset).LnL);
+    TFitted f = Build(Dataset, Model, 1);
+    f.T->Optimize(nullptr, "", false);
+    EXPECT_NEAR(static_cast<double>(f.T->LogLikelihood()), Peer, 1e-3) << Dataset << " " << Model;
+    // Unrooted: the root's two branches are one.
+    const TMLTree& T = *f.T;
+    int32_t Zero = T.Root->des1->blen + T.Root->des2->blen < 1e-6L ? 1 : 0;
+    for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {
+      const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+      if (v != T.Root && v->anc != T.Root && v->blen < 1e-6L) ++Zero;
+    }
+    EXPECT_EQ(Zero, Phangorn.Zero) << Dataset << ": the zero branches reach 0";
+  }
 }
 
 }  // namespace zova::test
