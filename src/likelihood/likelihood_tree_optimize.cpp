@@ -244,7 +244,12 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     else if (b0 > 0.0L)
       b = 0.5L * b0, TryZero = true;
   } else {
-    const long double t = 0.25L * d * (L1 - L0) / s;
+    // The peak of the parabola through the three trials lies t below b0.
+    // The first difference over d is the slope at b0 + d/2, not at b0: a
+    // Newton step from b0 with it fell d/2 short of the peak, so the passes
+    // settled every branch 0.05 % short (or undid the step where the
+    // likelihood rose: woodmouse lost about 1e-5 units a branch).
+    const long double t = 0.25L * d * (L1 - L0) / s - 0.5L * d;
     if (b0 < t) {
       b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
       TryZero = b < b0 && b0 > 0.0L;

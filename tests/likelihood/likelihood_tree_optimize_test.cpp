@@ -95,6 +95,48 @@ TEST(LikelihoodTreeFit, BranchStepsKeepFixedBranchesAndNeverLoseLikelihood) {
   EXPECT_GE(v->blen, 0.0L);
 }
 
+// Steps on one branch, the rest of the tree kept, settle it where its
+// likelihood peaks, found here by a golden-section search over the tree's
+// own likelihood. The step took the first difference over its trial offset
+// for the slope at the branch's length and stopped 0.05 % short.
+TEST(LikelihoodTreeFit, BranchStepsSettleABranchAtItsPeak) {
+  TFitted f = BuildHky("woodmouse", false, false, 1);
+  TMLTree& T = *f.T;
+  T.Optimize(nullptr, "", false);
+  for (const int32_t k : {0, 7, 20}) {
+    TMLTreeNode* v = T.Node[static_cast<size_t>(k)].get();
+    ASSERT_NE(v->anc, T.Root);
+    const long double Start = v->blen;
+    ASSERT_GT(Start, 1e-3L);
+    auto LnLAt = [&](long double b) {
+      v->blen = b;
+      T.ResetProbOfNode(v);
+      return T.ResetL1();
+    };
+    long double Lo = 0.5L * Start, Hi = 2.0L * Start;
+    const long double g = 0.381966011250105152L;
+    long double x1 = Lo + g * (Hi - Lo), x2 = Hi - g * (Hi - Lo);
+    long double f1 = LnLAt(x1), f2 = LnLAt(x2);
+    while (Hi - Lo > 1e-9L * Start) {
+      if (f1 < f2) {
+        Lo = x1, x1 = x2, f1 = f2, x2 = Hi - g * (Hi - Lo), f2 = LnLAt(x2);
+      } else {
+        Hi = x2, x2 = x1, f2 = f1, x1 = Lo + g * (Hi - Lo), f1 = LnLAt(x1);
+      }
+    }
+    const long double Peak = 0.5L * (Lo + Hi);
+    // From either side of the peak.
+    for (const long double From : {0.7L * Peak, 1.4L * Peak}) {
+      T.SetLogLikelihood(LnLAt(From));
+      T.ResetL0();
+      long double L = T.LogLikelihood();
+      for (int32_t i = 0; i < 40; ++i) L = T.IterateBLenOfNode(v, L, 0.001L);
+      EXPECT_NEAR(static_cast<double>(v->blen / Peak), 1.0, 2e-5) << "node " << k << " from " << static_cast<double>(From);
+    }
+    LnLAt(Start);
+  }
+}
+
 // The simultaneous updates try offsets of 0.001 of each branch: a few
 // iterations from uniform lengths recover most of the fit.
 TEST(LikelihoodTreeFit, SimultaneousBranchUpdatesImproveTheFit) {
