@@ -210,18 +210,16 @@ struct TZeroBranchPeer {
 
 // A peer's fit of a zero-branch case (zero_blen_*.txt).
 TZeroBranchPeer ZeroBranchPeer(const std::string& File, const std::string& Dataset) {
-  std::ifstream In(TreeFixturePath(File));
-  if (!In) throw std::runtime_error("missing fixture " + File);
-  std::string Line;
-  while (std::getline(In, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::istringstream s(Line);
+  TZeroBranchPeer Found;
+  bool Any = false;
+  ForEachFixtureRow(File, [&](std::istringstream& s) {
     std::string Name, Model;
     TZeroBranchPeer p;
     s >> Name >> Model >> p.LnL >> p.Zero;
-    if (Name == Dataset) return p;
-  }
-  throw std::runtime_error("no " + Dataset + " in " + File);
+    if (Name == Dataset) Found = p, Any = true;
+  });
+  if (!Any) throw std::runtime_error("no " + Dataset + " in " + File);
+  return Found;
 }
 
 }  // namespace
