@@ -38,6 +38,63 @@ long double BLenStepNoise(long double L) {
   return 64.0L * std::numeric_limits<double>::epsilon() * (std::fabs(L) + 1.0L);
 }
 
+// Where one branch step goes from the log likelihoods L0, L1 and L2 at b0,
+// b0 + d and b0 + d/2 (m: the minimum length). TryZero: 0 may be better
+// still; Newton: b is the peak of the parabola through the trials, whose
+// second difference is s.
+struct TBLenTarget {
+  long double b;
+  long double s;
+  bool TryZero = false;
+  bool Newton = false;
+};
+
+TBLenTarget BLenStepTarget(long double b0, long double d, long double m, long double L0, long double L1,
+                           long double L2, bool OnCopy) {
+  TBLenTarget R{b0, (L1 - L2) - (L2 - L0)};
+  const long double s = R.s;
+  // Differences within the rounding of the sums say nothing: near 0 the
+  // trial offset is tiny and the second difference is all rounding, and a
+  // step from it (or none, when it came out 0) left branches just above 0
+  // pass after pass (a woodmouse replicate ended 0.03 units low).
+  const long double Noise = BLenStepNoise(L0);
+  const bool Flat = !(std::fabs(L1 - L0) > Noise) && !(std::fabs(L2 - L0) > Noise);
+  const bool Uphill = L1 > L0 + Noise || L2 > L0 + Noise;
+  if (std::isnan(static_cast<double>(s)) || Flat) return R;  // nothing to go by: the length stays
+  if (!(s < -Noise)) {
+    // Where the likelihood curves upwards (or its curvature is lost in the
+    // rounding) a Newton step heads for a minimum or anywhere: it
+    // lengthened branches whose likelihood falls with their length, and the
+    // undo then left them where they were (woodmouse under +I+G4 ended 0.5
+    // units short with branches held away from 0). Go uphill instead:
+    // double the length (from 0: the minimum length), or shorten it.
+    if (Uphill) {
+      R.b = b0 + std::max(b0, m);
+    } else if (b0 > 0.0L) {
+      R.b = 0.5L * b0;
+      R.TryZero = true;
+    }
+    return R;
+  }
+  // The peak of the parabola through the three trials lies t below b0.
+  // The first difference over d is the slope at b0 + d/2, not at b0: a
+  // Newton step from b0 with it fell d/2 short of the peak, so the passes
+  // settled every branch 0.05 % short (or undid the step where the
+  // likelihood rose: woodmouse lost about 1e-5 units a branch).
+  const long double t = 0.25L * d * (L1 - L0) / s - 0.5L * d;
+  if (b0 < t) {
+    R.b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
+    R.TryZero = R.b < b0 && b0 > 0.0L;
+  } else if (!OnCopy && t > 0.5L * b0) {
+    R.b = 0.5L * b0;  // a step never removes more than half the length
+    R.TryZero = true;
+  } else {
+    R.b = b0 - t;
+    R.Newton = true;
+  }
+  return R;
+}
+
 }  // namespace
 
 clv::TLogLikelihoodInput TMLTree::LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M) {
@@ -220,52 +277,16 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     Set(b0 + d / 2);
     L2 = Evaluate();
   }
-  const long double s = (L1 - L2) - (L2 - L0);
-  // Differences within the rounding of the sums say nothing: near 0 the
-  // trial offset is tiny and the second difference is all rounding, and a
-  // step from it (or none, when it came out 0) left branches just above 0
-  // pass after pass (a woodmouse replicate ended 0.03 units low).
-  const long double Noise = BLenStepNoise(L0);
-  const bool Flat = !(std::fabs(L1 - L0) > Noise) && !(std::fabs(L2 - L0) > Noise);
-  const bool Uphill = L1 > L0 + Noise || L2 > L0 + Noise;
-  long double b = b0;
-  bool TryZero = false;
-  if (std::isnan(static_cast<double>(s)) || Flat) {
-    // Nothing to go by: the length stays.
-  } else if (!(s < -Noise)) {
-    // Where the likelihood curves upwards (or its curvature is lost in the
-    // rounding) a Newton step heads for a minimum or anywhere: it
-    // lengthened branches whose likelihood falls with their length, and the
-    // undo then left them where they were (woodmouse under +I+G4 ended 0.5
-    // units short with branches held away from 0). Go uphill instead:
-    // double the length (from 0: the minimum length), or shorten it.
-    if (Uphill)
-      b = b0 + std::max(b0, m);
-    else if (b0 > 0.0L)
-      b = 0.5L * b0, TryZero = true;
-  } else {
-    // The peak of the parabola through the three trials lies t below b0.
-    // The first difference over d is the slope at b0 + d/2, not at b0: a
-    // Newton step from b0 with it fell d/2 short of the peak, so the passes
-    // settled every branch 0.05 % short (or undid the step where the
-    // likelihood rose: woodmouse lost about 1e-5 units a branch).
-    const long double t = 0.25L * d * (L1 - L0) / s - 0.5L * d;
-    if (b0 < t) {
-      b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
-      TryZero = b < b0 && b0 > 0.0L;
-    } else if (!OnCopy && t > 0.5L * b0) {
-      b = 0.5L * b0;  // a step never removes more than half the length
-      TryZero = true;
-    } else {
-      b = b0 - t;
-      if (delta > 5e-5L) v->vb = -d * d / s;
-    }
-  }
+  const TBLenTarget Target = BLenStepTarget(b0, d, m, L0, L1, L2, OnCopy);
+  long double b = Target.b;
+  const bool TryZero = Target.TryZero;
+  if (Target.Newton && delta > 5e-5L) v->vb = -d * d / Target.s;
   // A fit that falls towards 0 may peak at 0: halving alone leaves
   // near-zero branches short of it for many passes (a woodmouse replicate
   // ended 0.14 units low). Keep the better of 0 and the half.
-  long double L = 0.0L;
-  bool Known = false;
+  long double L = L0;
+  // The same matrices give the same sum: a length kept needs no new score.
+  bool Known = Terms && b == b0;
   if (TryZero) {
     Set(0.0L);
     const long double LZero = Evaluate();
