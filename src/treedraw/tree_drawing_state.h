@@ -10,6 +10,7 @@
 #include "common/display_styles.h"
 #include "common/zova_consts.h"
 #include "treedraw/canvas_state.h"
+#include "treedraw/label_occupancy.h"
 #include "treedraw/tree_node.h"
 
 namespace zova {
@@ -100,6 +101,10 @@ struct TTreePassState {
   std::vector<int32_t> SpanTop, SpanBottom;                           // y range of each cluster (traditional layout)
   std::vector<TpNode> CurveStart1, CurveStart2, TopLeaf, BottomLeaf;  // curved-branch scratch
   std::string LabelError;                                             // first label failure of the current pass
+  // Node texts written in this pass (box coordinates): a branch length that
+  // would cover one is left out, and so is a time when overlapping times are hidden.
+  TLabelOccupancy WrittenLabels;
+  std::vector<bool> BLenLabelLeftOut;  // by node index, as the last pass decided
   bool LabelErrorReported = false;                                    // reset when a tree is loaded
 };
 
