@@ -6,14 +6,18 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 
 #include "analysis/ui/analysis_pref_dlg.h"
@@ -266,6 +270,35 @@ void TAnalysisPrefDelegate::paint(QPainter* Painter, const QStyleOptionViewItem&
     if (!FPrefs.SettingIsEditable(row - 1)) Painter->drawLine(c.topLeft(), c.topRight());
   }
   Painter->restore();
+}
+
+QString TAnalysisPrefDelegate::CutTextToolTip(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  const QString text = Index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  const QVariant font = Index.data(Qt::FontRole);
+  const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : Option.font);
+  const TAnalysisSetting* r = FPrefs.ShownRow(TAnalysisPrefDlg::GridRow(Index));
+  const bool arrow = r && Index.column() == 0 && r->GetIndentLevel() > 0;
+  // The item view's text margins on both sides, and the arrow's room (paint).
+  const QWidget* widget = Option.widget;
+  const QStyle* style = widget ? widget->style() : nullptr;
+  const int margin = style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &Option, widget) + 1 : 4;
+  const int room = Option.rect.width() - 2 * margin - (arrow ? 20 : 0);
+  if (metrics.horizontalAdvance(text) <= room) return {};
+  const QString description = Index.data(Qt::ToolTipRole).toString();
+  return description.isEmpty() ? text : text + QLatin1Char('\n') + description;
+}
+
+bool TAnalysisPrefDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                                      const QModelIndex& Index) {
+  if (Event && Event->type() == QEvent::ToolTip && Index.isValid()) {
+    const QString tip = CutTextToolTip(Option, Index);
+    if (!tip.isEmpty()) {
+      QToolTip::showText(Event->globalPos(), tip, View);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
 }
 
 // ---- Panels over value cells ----
