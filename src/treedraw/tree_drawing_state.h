@@ -101,11 +101,12 @@ struct TTreePassState {
   std::vector<int32_t> SpanTop, SpanBottom;                           // y range of each cluster (traditional layout)
   std::vector<TpNode> CurveStart1, CurveStart2, TopLeaf, BottomLeaf;  // curved-branch scratch
   std::string LabelError;                                             // first label failure of the current pass
+  bool LabelErrorReported = false;                                    // reset when a tree is loaded
   // Node texts written in this pass (box coordinates): a branch length that
-  // would cover one is left out, and so is a time when overlapping times are hidden.
+  // would cover one is left out, and so is a time when overlapping times are
+  // hidden.
   TLabelOccupancy WrittenLabels;
   std::vector<bool> BLenLabelLeftOut;  // by node index, as the last pass decided
-  bool LabelErrorReported = false;                                    // reset when a tree is loaded
 };
 
 }  // namespace zova

@@ -1,7 +1,7 @@
 // Branch and node information labels: support values and their ranges,
 // branch lengths, node numbers, internal-node labels, divergence times, data
 // coverage and character states, and where each goes beside its branch or
-// node.
+// node. Branch lengths come last and keep off what was written before them.
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,8 @@ TRect TTreeDrawing::LabelRect(const TPoint& BoxPoint, const std::string& Text) c
 }
 
 void TTreeDrawing::WriteLabel(const TPoint& BoxPoint, const std::string& Text) {
-  FPass.WrittenLabels.Add(LabelRect(BoxPoint, Text));
+  // Only the branch lengths, written last, look at what was written before.
+  if (GetShowBLen()) FPass.WrittenLabels.Add(LabelRect(BoxPoint, Text));
   DrawLabelText(ToClient(BoxPoint.X, BoxPoint.Y), Text);
 }
 
