@@ -13,8 +13,7 @@ namespace zova {
 
 namespace {
 
-// Root configurations per block of a log-likelihood sum.
-constexpr int32_t LnLBlock = 64;
+using clv::LnLBlock;
 
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
@@ -465,9 +464,15 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
     const int x = clv::KernelIndex(v->NoOfStates);
     if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
     const size_t i = static_cast<size_t>(v->index);
-    if (!K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
-                        v->L1.data(), v->Scale1.data(), It.First, It.Last))
-      FPassUnderflow.store(true, std::memory_order_relaxed);
+    bool Ok;
+    if (v == Root && FPassRootSums)
+      // The root's rows of whole blocks and those blocks' sums in one sweep.
+      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(),
+                             It.First, It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
+    else
+      Ok = K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                          v->L1.data(), v->Scale1.data(), It.First, It.Last);
+    if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
   return true;
@@ -540,13 +545,18 @@ bool TMLTree::RunL1Pass(long double& LnL) {
     // One item per thread, each taking a thread's list of clades.
     for (int32_t t = 0; t < NoOfThreads; ++t) FPass.push_back({nullptr, t, t, false, true});
   }
+  // The root's rows, when they are items of their own, sum their blocks as
+  // they are computed: their chunks are whole blocks. Otherwise (the whole
+  // tree one clade) the blocks are items after the root.
+  FPassRootSums = Above[static_cast<size_t>(Root->index)] != 0;
   for (TMLTreeNode* v : Order) {
     const size_t i = static_cast<size_t>(v->index);
     if (!Above[i]) continue;
     PreparePassSides(v);
-    const double RowWork = LowerRowWork(v, nullptr);
-    const int32_t Chunk =
+    const double RowWork = LowerRowWork(v, nullptr) + (v == Root ? SumConfWork(R, S) : 0.0);
+    int32_t Chunk =
         NoOfThreads > 1 ? std::max(1, static_cast<int32_t>(std::ceil(MinChunkWork / RowWork))) : v->NoOfConfs1;
+    if (v == Root) Chunk = (Chunk + LnLBlock - 1) / LnLBlock * LnLBlock;
     int32_t Items = 0;
     for (int32_t j = 1; j <= v->NoOfConfs1; j += Chunk, ++Items)
       FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
@@ -558,7 +568,8 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   FPassSum.Scale1 = Root->Scale1.data();
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
   if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
+  if (!FPassRootSums)
+    for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
   Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
 
   FPassUnderflow.store(false, std::memory_order_relaxed);

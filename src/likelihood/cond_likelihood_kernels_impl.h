@@ -15,7 +15,7 @@
 
 // Rows of the log-likelihood sums handled at once: the site likelihoods of a
 // block are computed first, then their logarithms in one vectorised pass.
-inline constexpr int32_t SumBlock = 64;
+inline constexpr int32_t SumBlock = LnLBlock;
 
 // Four doubles (one AVX register; two SSE registers in the portable build)
 // and four 64-bit integers of the same size, for the state vectors (S is 4
@@ -121,34 +121,39 @@ void PartialRows(int32_t R, int32_t Stride, const double* P, const double* Rows,
 
 // ---- Lower and upper rows ----
 
+// Lower row Row of a node from its representative site r: partial(A, conf a)
+// x partial(B, conf b), rescaled; Scale receives its count. False when the
+// row is 0 everywhere.
+template <int S, int RC, bool PA, bool PB>
+inline bool LowerRow(int32_t R, size_t St, int32_t r, const TChildSide& A, const TChildSide& B, double* Row,
+                     int32_t& Scale) {
+  const int32_t n = Cats<RC>(R);
+  const int32_t a = A.Conf[r], b = B.Conf[r];
+  const double* x = A.Rows + static_cast<size_t>(a) * St;
+  const double* y = B.Rows + static_cast<size_t>(b) * St;
+  TV4 M = {};
+  for (int32_t c = 0; c < n; ++c) {
+    TV4 xs[S / 4], ys[S / 4];
+    SideCat<S, PA>(A.P, x, c, xs);
+    SideCat<S, PB>(B.P, y, c, ys);
+    for (int q = 0; q < S / 4; ++q) {
+      const TV4 z = xs[q] * ys[q];
+      Store4(Row + c * S + 4 * q, z);
+      M = Max4(z, M);
+    }
+  }
+  Scale = (A.Scale ? A.Scale[a] : 0) + (B.Scale ? B.Scale[b] : 0);
+  const double Max = HorizontalMax(M);
+  return Max >= ScaleThreshold || Rescale(Row, n * S, Max, Scale);
+}
+
 template <int S, int RC, bool PA, bool PB>
 bool LowerRowsOf(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
                  int32_t* OutScale, int32_t First, int32_t Last) {
-  const int32_t n = Cats<RC>(R);
   const size_t St = static_cast<size_t>(Stride);
   bool Ok = true;
-  for (int32_t j = First; j <= Last; ++j) {
-    const int32_t r = Site1[j];
-    const int32_t a = A.Conf[r], b = B.Conf[r];
-    const double* x = A.Rows + static_cast<size_t>(a) * St;
-    const double* y = B.Rows + static_cast<size_t>(b) * St;
-    double* Row = Out + static_cast<size_t>(j) * St;
-    TV4 M = {};
-    for (int32_t c = 0; c < n; ++c) {
-      TV4 xs[S / 4], ys[S / 4];
-      SideCat<S, PA>(A.P, x, c, xs);
-      SideCat<S, PB>(B.P, y, c, ys);
-      for (int q = 0; q < S / 4; ++q) {
-        const TV4 z = xs[q] * ys[q];
-        Store4(Row + c * S + 4 * q, z);
-        M = Max4(z, M);
-      }
-    }
-    int32_t Scale = (A.Scale ? A.Scale[a] : 0) + (B.Scale ? B.Scale[b] : 0);
-    const double Max = HorizontalMax(M);
-    if (!(Max >= ScaleThreshold) && !Rescale(Row, n * S, Max, Scale)) Ok = false;
-    OutScale[j] = Scale;
-  }
+  for (int32_t j = First; j <= Last; ++j)
+    if (!LowerRow<S, RC, PA, PB>(R, St, Site1[j], A, B, Out + static_cast<size_t>(j) * St, OutScale[j])) Ok = false;
   return Ok;
 }
 
@@ -378,6 +383,59 @@ double LogLikelihoodSum(const TLogLikelihoodInput& In, int32_t First, int32_t La
   return LogLikelihoodSumOf<S, 0, false>(In, First, Last);
 }
 
+// ---- The root's lower rows with their sum ----
+
+// The root's lower rows First..Last (root configuration j is row j, its
+// site In.RootSite[j]) as LowerRows writes them, and in the same sweep the
+// log likelihood of each block of SumBlock configurations from First into
+// Sums[0, 1, ...]: each row's weighted sum is taken the moment the row is
+// written (from the first level of cache), so the rows never come back from
+// memory for the sum.
+// A block's sum is the one LogLikelihoodSum gives over it (the same
+// operations in the same order). False when a row is 0 everywhere.
+template <int S, int RC, bool PA, bool PB>
+bool LowerRowsSumOf(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                    int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  TV4 f[S / 4];
+  LoadFreqs<S>(In.Freq, f);
+  const size_t St = static_cast<size_t>(In.Stride);
+  alignas(32) double p[SumBlock];
+  int32_t sc[SumBlock];
+  bool Ok = true;
+  for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
+    const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
+    for (int32_t t = 0; t < m; ++t) {
+      const int32_t j = i0 + t;
+      double* Row = Out + static_cast<size_t>(j) * St;
+      if (!LowerRow<S, RC, PA, PB>(In.R, St, In.RootSite[j], A, B, Row, OutScale[j])) Ok = false;
+      p[t] = WeightedRowSum<S, RC, false>(In.R, f, nullptr, Row) * In.VarFactor;
+      sc[t] = OutScale[j];
+    }
+    TLogAcc Sum;
+    Sum.AddBlock(In, i0, m, p, sc);
+    *Sums++ = Sum.Total();
+  }
+  return Ok;
+}
+
+template <int S, int RC>
+bool LowerRowsSumR(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                   int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  if (A.P)
+    return B.P ? LowerRowsSumOf<S, RC, true, true>(In, A, B, Out, OutScale, First, Last, Sums)
+               : LowerRowsSumOf<S, RC, true, false>(In, A, B, Out, OutScale, First, Last, Sums);
+  return B.P ? LowerRowsSumOf<S, RC, false, true>(In, A, B, Out, OutScale, First, Last, Sums)
+             : LowerRowsSumOf<S, RC, false, false>(In, A, B, Out, OutScale, First, Last, Sums);
+}
+
+template <int S>
+bool LowerRowsSum(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                  int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  if (In.R == 4) return LowerRowsSumR<S, 4>(In, A, B, Out, OutScale, First, Last, Sums);
+  if (In.R == 1) return LowerRowsSumR<S, 1>(In, A, B, Out, OutScale, First, Last, Sums);
+  return LowerRowsSumR<S, 0>(In, A, B, Out, OutScale, First, Last, Sums);
+}
+
 // ---- Branch steps ----
 
 template <int S, int RC, bool HasL0>
@@ -575,5 +633,6 @@ inline const TKernels Table = {
     {BranchLogLikelihoodSum<4>, BranchLogLikelihoodSum<20>},
     {TrialPartialRows<4>, TrialPartialRows<20>},
     {BranchTrialSums<4>, BranchTrialSums<20>},
+    {LowerRowsSum<4>, LowerRowsSum<20>},
     ZOVA_CLV_BUILD_NAME,
 };
