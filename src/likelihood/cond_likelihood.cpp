@@ -175,9 +175,8 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     const int32_t C = W.BranchLnL.C, Blocks = (C + LnLBlock - 1) / LnLBlock;
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
-      K.BranchTerms[x](W.Branch, i0, i1);
       double Sums[clv::MaxTrials];
-      K.BranchTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
+      K.BranchTermsTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
       for (int32_t k = 0; k < J.Trials; ++k)
         W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
     }
@@ -336,8 +335,8 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
   J.Partials = false;
   J.PartialSets = 1;
-  // The terms and every trial's sum block by block: a block's terms are
-  // still in the cache when its sums read them.
+  // The terms and every trial's sum block by block, in one sweep: each
+  // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));

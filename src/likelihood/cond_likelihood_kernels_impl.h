@@ -438,39 +438,44 @@ bool LowerRowsSum(const TLogLikelihoodInput& In, const TChildSide& A, const TChi
 
 // ---- Branch steps ----
 
+// The branch term of root configuration i: A row i, its scale count and v's
+// lower configuration.
 template <int S, int RC, bool HasL0>
-void BranchTermsOf(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+inline void BranchTermRow(const TBranchTermsInput& In, const TV4* f, int32_t i) {
   const int32_t n = Cats<RC>(In.R);
   constexpr int Q = S / 4;
   const size_t Stride = static_cast<size_t>(In.Stride);
-  TV4 f[Q];
-  LoadFreqs<S>(In.Freq, f);
-  for (int32_t i = First; i <= Last; ++i) {
-    const int32_t s = In.RootSite[i];
-    const int32_t b = In.Sister.Conf[s], x = In.ChildConf[s];
-    const double* W = In.Sister.Rows + static_cast<size_t>(b) * Stride;
-    double* A = In.A + static_cast<size_t>(i) * Stride;
-    int32_t Scale = (In.Sister.Scale ? In.Sister.Scale[b] : 0) + (In.ChildScale ? In.ChildScale[x] : 0);
-    const double* U = nullptr;
-    if constexpr (HasL0) {
-      const int32_t u = In.ParentConf0[s];
-      U = In.ParentL0 + static_cast<size_t>(u) * Stride;
-      Scale += In.ParentScale0[u];
-    }
-    TV4 M = {};
-    for (int32_t c = 0; c < n; ++c)
-      for (int q = 0; q < Q; ++q) {
-        const int32_t o = c * S + 4 * q;
-        const TV4 z = HasL0 ? f[q] * Load4(U + o) * Load4(W + o) : f[q] * Load4(W + o);
-        Store4(A + o, z);
-        M = Max4(z, M);
-      }
-    const double Max = HorizontalMax(M);
-    // A row of zeros: the site likelihood is 0.
-    if (!(Max >= ScaleThreshold) && !Rescale(A, n * S, Max, Scale)) Scale = 0;
-    In.X[i] = x;
-    In.Scale[i] = Scale;
+  const int32_t s = In.RootSite[i];
+  const int32_t b = In.Sister.Conf[s], x = In.ChildConf[s];
+  const double* W = In.Sister.Rows + static_cast<size_t>(b) * Stride;
+  double* A = In.A + static_cast<size_t>(i) * Stride;
+  int32_t Scale = (In.Sister.Scale ? In.Sister.Scale[b] : 0) + (In.ChildScale ? In.ChildScale[x] : 0);
+  const double* U = nullptr;
+  if constexpr (HasL0) {
+    const int32_t u = In.ParentConf0[s];
+    U = In.ParentL0 + static_cast<size_t>(u) * Stride;
+    Scale += In.ParentScale0[u];
   }
+  TV4 M = {};
+  for (int32_t c = 0; c < n; ++c)
+    for (int q = 0; q < Q; ++q) {
+      const int32_t o = c * S + 4 * q;
+      const TV4 z = HasL0 ? f[q] * Load4(U + o) * Load4(W + o) : f[q] * Load4(W + o);
+      Store4(A + o, z);
+      M = Max4(z, M);
+    }
+  const double Max = HorizontalMax(M);
+  // A row of zeros: the site likelihood is 0.
+  if (!(Max >= ScaleThreshold) && !Rescale(A, n * S, Max, Scale)) Scale = 0;
+  In.X[i] = x;
+  In.Scale[i] = Scale;
+}
+
+template <int S, int RC, bool HasL0>
+void BranchTermsOf(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+  TV4 f[S / 4];
+  LoadFreqs<S>(In.Freq, f);
+  for (int32_t i = First; i <= Last; ++i) BranchTermRow<S, RC, HasL0>(In, f, i);
 }
 
 // Terms of root configurations First..Last; A rows are rescaled against
@@ -572,33 +577,62 @@ void TrialPartialRows(int32_t R, int32_t Stride, int32_t N, const double* P, con
 // writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
 // once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
 // gives for its partials alone (the same operations in the same order).
+// The N trials' site likelihoods of root configuration i (its terms times
+// each trial's partial of v) into p[k][t], their scale count into sc[k][t].
 template <int S, int RC, int N>
-void BranchTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                       int32_t Last, double* Out) {
-  TLogAcc Sum[N];
+inline void TrialSiteLikelihoods(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t i,
+                                 int32_t t, double (*p)[SumBlock], int32_t (*sc)[SumBlock]) {
   const size_t Stride = static_cast<size_t>(T.Stride);
   const int32_t n = Cats<RC>(T.R);
+  const double* A = T.A + static_cast<size_t>(i) * Stride;
+  const double* y = Y + static_cast<size_t>(T.X[i]) * N * Stride;
+  TV4 Acc[N] = {};
+  for (int32_t j = 0; j < n * S; j += 4) {
+    const TV4 a = Load4(A + j);
+    for (int k = 0; k < N; ++k) Acc[k] += a * Load4(y + k * Stride + j);
+  }
+  for (int k = 0; k < N; ++k) {
+    p[k][t] = ((Acc[k][0] + Acc[k][1]) + (Acc[k][2] + Acc[k][3])) * In.VarFactor;
+    sc[k][t] = T.Scale[i];
+  }
+}
+
+// The trials' sums over configurations First..Last; with Terms, each
+// configuration's terms are computed (as BranchTerms does) the moment before
+// its trials read them, in one sweep.
+template <int S, int RC, int N, bool Terms, bool HasL0>
+void TrialSumsSweep(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                    int32_t Last, double* Out) {
+  TLogAcc Sum[N];
+  TV4 f[S / 4];
+  if constexpr (Terms) LoadFreqs<S>(T.Freq, f);
   alignas(32) double p[N][SumBlock];
   int32_t sc[N][SumBlock];
   for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
     const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
     for (int32_t t = 0; t < m; ++t) {
-      const int32_t i = i0 + t;
-      const double* A = T.A + static_cast<size_t>(i) * Stride;
-      const double* y = Y + static_cast<size_t>(T.X[i]) * N * Stride;
-      TV4 Acc[N] = {};
-      for (int32_t j = 0; j < n * S; j += 4) {
-        const TV4 a = Load4(A + j);
-        for (int k = 0; k < N; ++k) Acc[k] += a * Load4(y + k * Stride + j);
-      }
-      for (int k = 0; k < N; ++k) {
-        p[k][t] = ((Acc[k][0] + Acc[k][1]) + (Acc[k][2] + Acc[k][3])) * In.VarFactor;
-        sc[k][t] = T.Scale[i];
-      }
+      if constexpr (Terms) BranchTermRow<S, RC, HasL0>(T, f, i0 + t);
+      TrialSiteLikelihoods<S, RC, N>(T, In, Y, i0 + t, t, p, sc);
     }
     for (int k = 0; k < N; ++k) Sum[k].AddBlock(In, i0, m, p[k], sc[k]);
   }
   for (int k = 0; k < N; ++k) Out[k] = Sum[k].Total();
+}
+
+template <int S, int RC, int N>
+void BranchTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                       int32_t Last, double* Out) {
+  TrialSumsSweep<S, RC, N, false, false>(T, In, Y, First, Last, Out);
+}
+
+// BranchTerms then BranchTrialSums over First..Last, in one sweep.
+template <int S, int RC, int N>
+void BranchTermsTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                            int32_t Last, double* Out) {
+  if (T.ParentL0)
+    TrialSumsSweep<S, RC, N, true, true>(T, In, Y, First, Last, Out);
+  else
+    TrialSumsSweep<S, RC, N, true, false>(T, In, Y, First, Last, Out);
 }
 
 template <int S, int N>
@@ -624,6 +658,29 @@ void BranchTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, 
   }
 }
 
+template <int S, int N>
+void BranchTermsTrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                           int32_t Last, double* Out) {
+  if (T.R == 4) return BranchTermsTrialSumsOf<S, 4, N>(T, In, Y, First, Last, Out);
+  if (T.R == 1) return BranchTermsTrialSumsOf<S, 1, N>(T, In, Y, First, Last, Out);
+  BranchTermsTrialSumsOf<S, 0, N>(T, In, Y, First, Last, Out);
+}
+
+template <int S>
+void BranchTermsTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N,
+                          int32_t First, int32_t Last, double* Out) {
+  switch (N) {
+    case 1:
+      return BranchTermsTrialSumsN<S, 1>(T, In, Y, First, Last, Out);
+    case 2:
+      return BranchTermsTrialSumsN<S, 2>(T, In, Y, First, Last, Out);
+    case 3:
+      return BranchTermsTrialSumsN<S, 3>(T, In, Y, First, Last, Out);
+    default:
+      return BranchTermsTrialSumsN<S, 4>(T, In, Y, First, Last, Out);
+  }
+}
+
 inline const TKernels Table = {
     {LowerRows<4>, LowerRows<20>},
     {UpperRows<4>, UpperRows<20>},
@@ -634,5 +691,6 @@ inline const TKernels Table = {
     {TrialPartialRows<4>, TrialPartialRows<20>},
     {BranchTrialSums<4>, BranchTrialSums<20>},
     {LowerRowsSum<4>, LowerRowsSum<20>},
+    {BranchTermsTrialSums<4>, BranchTermsTrialSums<20>},
     ZOVA_CLV_BUILD_NAME,
 };

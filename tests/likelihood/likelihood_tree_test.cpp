@@ -316,8 +316,10 @@ TEST(LikelihoodTreeKernels, BothBuildsAgree) {
 // A branch step's trials in one sweep give, bit for bit, what one trial at a
 // time gives: each trial's partials as PartialRows computes them (laid out
 // row by row, a row's trials side by side) and each trial's sum as
-// BranchLogLikelihoodSum, with rescaled terms and invariant sites; in both
-// builds, for every trial count a sweep takes, at 4 and 20 states.
+// BranchLogLikelihoodSum, with rescaled terms and invariant sites; and the
+// terms taken in the same sweep as the trials' sums are the terms and sums
+// of the kernels run apart; in both builds, for every trial count a sweep
+// takes, at 4 and 20 states.
 TEST(LikelihoodTreeKernels, TrialSweepsEqualOneTrialAtATime) {
   std::vector<const clv::TKernels*> Builds{&clv::PortableKernels()};
   if (clv::Avx2Kernels()) Builds.push_back(clv::Avx2Kernels());
@@ -386,6 +388,34 @@ TEST(LikelihoodTreeKernels, TrialSweepsEqualOneTrialAtATime) {
               K->PartialRows[x](R, Stride, P.data() + static_cast<size_t>(k) * Block, L1.data(), One.data(), 1, V);
               EXPECT_EQ(Sums[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 1, 37)) << "trial " << k;
               EXPECT_EQ(Rest[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 38, C)) << "trial " << k;
+            }
+            // The terms and the trials' sums in one sweep: the same terms and
+            // sums as the two kernels one after the other, below a parent
+            // and at the root (no upper rows).
+            for (const bool AtRoot : {false, true}) {
+              SCOPED_TRACE(AtRoot ? "at the root" : "below a parent");
+              clv::TBranchTermsInput Apart = T, Together = T;
+              if (AtRoot) Apart.ParentConf0 = nullptr, Apart.ParentL0 = nullptr, Apart.ParentScale0 = nullptr;
+              Together.ParentConf0 = Apart.ParentConf0, Together.ParentL0 = Apart.ParentL0;
+              Together.ParentScale0 = Apart.ParentScale0;
+              TAlignedDoubles A2(Parent.size());
+              std::vector<int32_t> X2(Site.size()), TermScale2(Site.size());
+              Together.A = A2.data(), Together.X = X2.data(), Together.Scale = TermScale2.data();
+              double Want[2][clv::MaxTrials], Got[2][clv::MaxTrials];
+              const int32_t Cut[3] = {1, 38, C + 1};
+              for (int32_t h = 0; h < 2; ++h) {
+                K->BranchTerms[x](Apart, Cut[h], Cut[h + 1] - 1);
+                K->BranchTrialSums[x](Apart, In, Trials.data(), N, Cut[h], Cut[h + 1] - 1, Want[h]);
+                K->BranchTermsTrialSums[x](Together, In, Trials.data(), N, Cut[h], Cut[h + 1] - 1, Got[h]);
+              }
+              for (int32_t h = 0; h < 2; ++h)
+                for (int32_t k = 0; k < N; ++k) EXPECT_EQ(Got[h][k], Want[h][k]) << "range " << h << ", trial " << k;
+              for (int32_t j = 1; j <= C; ++j) {
+                ASSERT_EQ(X2[static_cast<size_t>(j)], X[static_cast<size_t>(j)]);
+                ASSERT_EQ(TermScale2[static_cast<size_t>(j)], TermScale[static_cast<size_t>(j)]) << "row " << j;
+                for (int32_t i = 0; i < R * S; ++i)
+                  ASSERT_EQ(A2[static_cast<size_t>(j * Stride + i)], A[static_cast<size_t>(j * Stride + i)]) << "row " << j;
+              }
             }
           }
         }
