@@ -572,11 +572,6 @@ void TrialPartialRows(int32_t R, int32_t Stride, int32_t N, const double* P, con
   }
 }
 
-// The log likelihoods of N trials over configurations First..Last from the
-// branch terms and the trials' partials Y (laid out as TrialPartialRows
-// writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
-// once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
-// gives for its partials alone (the same operations in the same order).
 // The N trials' site likelihoods of root configuration i (its terms times
 // each trial's partial of v) into p[k][t], their scale count into sc[k][t].
 template <int S, int RC, int N>
@@ -619,65 +614,42 @@ void TrialSumsSweep(const TBranchTermsInput& T, const TLogLikelihoodInput& In, c
   for (int k = 0; k < N; ++k) Out[k] = Sum[k].Total();
 }
 
-template <int S, int RC, int N>
-void BranchTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                       int32_t Last, double* Out) {
-  TrialSumsSweep<S, RC, N, false, false>(T, In, Y, First, Last, Out);
-}
-
-// BranchTerms then BranchTrialSums over First..Last, in one sweep.
-template <int S, int RC, int N>
-void BranchTermsTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                            int32_t Last, double* Out) {
-  if (T.ParentL0)
-    TrialSumsSweep<S, RC, N, true, true>(T, In, Y, First, Last, Out);
-  else
-    TrialSumsSweep<S, RC, N, true, false>(T, In, Y, First, Last, Out);
-}
-
-template <int S, int N>
-void BranchTrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                      int32_t Last, double* Out) {
-  if (T.R == 4) return BranchTrialSumsOf<S, 4, N>(T, In, Y, First, Last, Out);
-  if (T.R == 1) return BranchTrialSumsOf<S, 1, N>(T, In, Y, First, Last, Out);
-  BranchTrialSumsOf<S, 0, N>(T, In, Y, First, Last, Out);
-}
-
-template <int S>
-void BranchTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N,
-                     int32_t First, int32_t Last, double* Out) {
-  switch (N) {
-    case 1:
-      return BranchTrialSumsN<S, 1>(T, In, Y, First, Last, Out);
-    case 2:
-      return BranchTrialSumsN<S, 2>(T, In, Y, First, Last, Out);
-    case 3:
-      return BranchTrialSumsN<S, 3>(T, In, Y, First, Last, Out);
-    default:
-      return BranchTrialSumsN<S, 4>(T, In, Y, First, Last, Out);
+// The log likelihoods of N trials over configurations First..Last from the
+// branch terms and the trials' partials Y (laid out as TrialPartialRows
+// writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
+// once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
+// gives for its partials alone (the same operations in the same order). With
+// Terms (BranchTermsTrialSums) the terms are taken in the same sweep, as
+// BranchTerms takes them; without (BranchTrialSums) they are read.
+template <int S, int RC, int N, bool Terms>
+void TrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                 int32_t Last, double* Out) {
+  if constexpr (Terms) {
+    if (T.ParentL0) return TrialSumsSweep<S, RC, N, true, true>(T, In, Y, First, Last, Out);
   }
+  TrialSumsSweep<S, RC, N, Terms, false>(T, In, Y, First, Last, Out);
 }
 
-template <int S, int N>
-void BranchTermsTrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                           int32_t Last, double* Out) {
-  if (T.R == 4) return BranchTermsTrialSumsOf<S, 4, N>(T, In, Y, First, Last, Out);
-  if (T.R == 1) return BranchTermsTrialSumsOf<S, 1, N>(T, In, Y, First, Last, Out);
-  BranchTermsTrialSumsOf<S, 0, N>(T, In, Y, First, Last, Out);
+template <int S, int N, bool Terms>
+void TrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                int32_t Last, double* Out) {
+  if (T.R == 4) return TrialSumsOf<S, 4, N, Terms>(T, In, Y, First, Last, Out);
+  if (T.R == 1) return TrialSumsOf<S, 1, N, Terms>(T, In, Y, First, Last, Out);
+  TrialSumsOf<S, 0, N, Terms>(T, In, Y, First, Last, Out);
 }
 
-template <int S>
-void BranchTermsTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N,
-                          int32_t First, int32_t Last, double* Out) {
+template <int S, bool Terms>
+void TrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N, int32_t First,
+               int32_t Last, double* Out) {
   switch (N) {
     case 1:
-      return BranchTermsTrialSumsN<S, 1>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 1, Terms>(T, In, Y, First, Last, Out);
     case 2:
-      return BranchTermsTrialSumsN<S, 2>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 2, Terms>(T, In, Y, First, Last, Out);
     case 3:
-      return BranchTermsTrialSumsN<S, 3>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 3, Terms>(T, In, Y, First, Last, Out);
     default:
-      return BranchTermsTrialSumsN<S, 4>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 4, Terms>(T, In, Y, First, Last, Out);
   }
 }
 
@@ -689,8 +661,8 @@ inline const TKernels Table = {
     {BranchTermsRange<4>, BranchTermsRange<20>},
     {BranchLogLikelihoodSum<4>, BranchLogLikelihoodSum<20>},
     {TrialPartialRows<4>, TrialPartialRows<20>},
-    {BranchTrialSums<4>, BranchTrialSums<20>},
+    {TrialSums<4, false>, TrialSums<20, false>},
     {LowerRowsSum<4>, LowerRowsSum<20>},
-    {BranchTermsTrialSums<4>, BranchTermsTrialSums<20>},
+    {TrialSums<4, true>, TrialSums<20, true>},
     ZOVA_CLV_BUILD_NAME,
 };

@@ -129,6 +129,36 @@ TEST(LikelihoodTreePhangorn, AminoAcidModelsOnFixedTree) {
 
 // ---- Configurations and kernels against per-site pruning ----
 
+// HKY (kappa 2.7) or, for 20 states, a reversible process of random
+// exchangeabilities at the data's frequencies (the node-level likelihoods
+// rely on reversibility); gamma shape 0.5 (HKY 0.7), invariant proportion
+// 0.2 with Invar.
+std::unique_ptr<TGammaRateVariationModel> KernelTestModel(int32_t States, int32_t Rates, bool Invar,
+                                                          const TStringList& Seqs, uint32_t Seed) {
+  std::unique_ptr<TGammaRateVariationModel> M;
+  if (States == 4) {
+    auto h = std::make_unique<THKYModel>(0.7, Invar, Rates);
+    h->SetParamsFromSeqs(Seqs);
+    h->SetParams(2.7);
+    M = std::move(h);
+  } else {
+    auto r = std::make_unique<TReversibleTestModel>(20, 0.5, Invar, Rates);
+    r->SetParamsFromSeqs(Seqs);
+    std::mt19937 Rng(Seed);
+    std::uniform_real_distribution<double> U(0.2, 3.0);
+    std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 0.0));
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < i; ++j) Exch[i][j] = Exch[j][i] = U(Rng);
+    std::vector<double> Freq(20);
+    for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
+    r->SetProcess(Exch, Freq);
+    r->SetGamma(0.5);
+    M = std::move(r);
+  }
+  if (Invar) M->SetInvar(0.2);
+  return M;
+}
+
 TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
   struct TCase {
     int32_t n, L, States, Rates;
@@ -140,29 +170,7 @@ TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
   for (const TCase& c : Cases) {
     const auto Tree = RandomTree(c.n, ++Seed);
     const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, c.States == 4 ? "ACGT" : "ARNDCQEGHILKMFPSTWYV", c.Ambiguous);
-    std::unique_ptr<TGammaRateVariationModel> M;
-    if (c.States == 4) {
-      auto h = std::make_unique<THKYModel>(0.7, c.Invar, c.Rates);
-      h->SetParamsFromSeqs(Seqs);
-      h->SetParams(2.7);
-      M = std::move(h);
-    } else {
-      // A reversible process of random exchangeabilities at the data's
-      // frequencies (the node-level likelihoods rely on reversibility).
-      auto r = std::make_unique<TReversibleTestModel>(20, 0.5, c.Invar, c.Rates);
-      r->SetParamsFromSeqs(Seqs);
-      std::mt19937 Rng(Seed);
-      std::uniform_real_distribution<double> U(0.2, 3.0);
-      std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 0.0));
-      for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < i; ++j) Exch[i][j] = Exch[j][i] = U(Rng);
-      std::vector<double> Freq(20);
-      for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
-      r->SetProcess(Exch, Freq);
-      r->SetGamma(0.5);
-      M = std::move(r);
-    }
-    if (c.Invar) M->SetInvar(0.2);
+    const auto M = KernelTestModel(c.States, c.Rates, c.Invar, Seqs, Seed);
     for (int32_t Threads : {1, 4}) {
       TMLTree T(Seqs, *Tree, *M);
       T.NoOfThreads = Threads;
@@ -533,23 +541,7 @@ TEST(LikelihoodTreeKernels, PassSumsEqualTheSumOverTheRootTable) {
     SCOPED_TRACE(testing::Message() << c.n << " taxa, " << c.States << " states");
     const auto Tree = RandomTree(c.n, ++Seed);
     const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, c.States == 4 ? "ACGT" : "ARNDCQEGHILKMFPSTWYV", 0.05);
-    std::unique_ptr<TGammaRateVariationModel> M;
-    if (c.States == 4) {
-      auto h = std::make_unique<THKYModel>(0.6, c.Invar, c.Rates);
-      h->SetParamsFromSeqs(Seqs);
-      h->SetParams(3.1);
-      M = std::move(h);
-    } else {
-      auto r = std::make_unique<TReversibleTestModel>(20, 0.8, false, c.Rates);
-      r->SetParamsFromSeqs(Seqs);
-      std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 1.0));
-      std::vector<double> Freq(20);
-      for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
-      r->SetProcess(Exch, Freq);
-      r->SetGamma(0.8);
-      M = std::move(r);
-    }
-    if (c.Invar) M->SetInvar(0.15);
+    const auto M = KernelTestModel(c.States, c.Rates, c.Invar, Seqs, Seed);
     long double One = 0.0L;
     for (int32_t Threads : {1, 2, 4}) {
       TMLTree T(Seqs, *Tree, *M);
