@@ -156,9 +156,6 @@ struct TKernels {
   // of that trial's partials.
   using TBranchTrialSums = void (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
                                     int32_t N, int32_t First, int32_t Last, double* Out);
-  // BranchTermsTrialSums (the same form): BranchTerms then BranchTrialSums of
-  // configurations First..Last in one sweep, each configuration's terms
-  // written and at once read by its trials; the same terms and sums.
   // The root's lower rows First..Last (root configuration j is row j, its
   // site In.RootSite[j]; R and Stride from In) as LowerRows writes them, and
   // in the same sweep the log likelihood of each block of LnLBlock
@@ -176,6 +173,9 @@ struct TKernels {
   TTrialPartialRows TrialPartialRows[2];
   TBranchTrialSums BranchTrialSums[2];
   TLowerRowsSum LowerRowsSum[2];
+  // BranchTerms then BranchTrialSums of configurations First..Last in one
+  // sweep, each configuration's terms written and at once read by its
+  // trials: the same terms and sums.
   TBranchTrialSums BranchTermsTrialSums[2];
   const char* Name;
 };

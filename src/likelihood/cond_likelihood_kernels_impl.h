@@ -390,9 +390,8 @@ double LogLikelihoodSum(const TLogLikelihoodInput& In, int32_t First, int32_t La
 // log likelihood of each block of SumBlock configurations from First into
 // Sums[0, 1, ...]: each row's weighted sum is taken the moment the row is
 // written (from the first level of cache), so the rows never come back from
-// memory for the sum.
-// A block's sum is the one LogLikelihoodSum gives over it (the same
-// operations in the same order). False when a row is 0 everywhere.
+// memory for the sum. A block's sum is the one LogLikelihoodSum gives over it
+// (the same operations in the same order). False when a row is 0 everywhere.
 template <int S, int RC, bool PA, bool PB>
 bool LowerRowsSumOf(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
                     int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
