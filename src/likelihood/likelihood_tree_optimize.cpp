@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -30,6 +31,12 @@ constexpr double BLenCladesPerThread = 4.0;
 constexpr double BLenItemsWorthIt = 0.8;
 // Pauses before a thread waiting for a ready item yields instead.
 constexpr int32_t PassSpinRounds = 200;
+
+// The rounding of a log likelihood near L: the site sums are taken in double
+// and added up block by block.
+long double BLenStepNoise(long double L) {
+  return 64.0L * std::numeric_limits<double>::epsilon() * (std::fabs(L) + 1.0L);
+}
 
 }  // namespace
 
@@ -214,40 +221,70 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     L2 = Evaluate();
   }
   const long double s = (L1 - L2) - (L2 - L0);
+  // Differences within the rounding of the sums say nothing: near 0 the
+  // trial offset is tiny and the second difference is all rounding, and a
+  // step from it (or none, when it came out 0) left branches just above 0
+  // pass after pass (a woodmouse replicate ended 0.03 units low).
+  const long double Noise = BLenStepNoise(L0);
+  const bool Flat = !(std::fabs(L1 - L0) > Noise) && !(std::fabs(L2 - L0) > Noise);
+  const bool Uphill = L1 > L0 + Noise || L2 > L0 + Noise;
   long double b = b0;
-  if (s > 0.0L) {
-    // Where the likelihood curves upwards a Newton step heads for a
-    // minimum: it lengthened branches whose likelihood falls with their
-    // length, and the undo then left them where they were (woodmouse under
-    // +I+G4 ended 0.5 units short with branches held away from 0). Go uphill
-    // instead: double the length (from 0: the minimum length) or halve it.
-    if (L1 > L0 || L2 > L0)
+  bool TryZero = false;
+  if (std::isnan(static_cast<double>(s)) || Flat) {
+    // Nothing to go by: the length stays.
+  } else if (!(s < -Noise)) {
+    // Where the likelihood curves upwards (or its curvature is lost in the
+    // rounding) a Newton step heads for a minimum or anywhere: it
+    // lengthened branches whose likelihood falls with their length, and the
+    // undo then left them where they were (woodmouse under +I+G4 ended 0.5
+    // units short with branches held away from 0). Go uphill instead:
+    // double the length (from 0: the minimum length), or shorten it.
+    if (Uphill)
       b = b0 + std::max(b0, m);
-    else
-      b = b0 < m ? 0.0L : 0.5L * b0;
-  } else if (std::fabs(s) > 0.0L) {
-    const long double t = 0.25L * d * (L1 - L0) / s;
+    else if (b0 > 0.0L)
+      b = 0.5L * b0, TryZero = true;
+  } else {
+    // The peak of the parabola through the three trials lies t below b0.
+    // The first difference over d is the slope at b0 + d/2, not at b0: a
+    // Newton step from b0 with it fell d/2 short of the peak, so the passes
+    // settled every branch 0.05 % short (or undid the step where the
+    // likelihood rose: woodmouse lost about 1e-5 units a branch).
+    const long double t = 0.25L * d * (L1 - L0) / s - 0.5L * d;
     if (b0 < t) {
       b = L1 > L0 ? b0 + d : (L2 > L0 ? b0 + d / 2 : 0.5L * b0);
-      if (b < b0 && b0 > 0.0L) {
-        // A concave fit that peaks below zero puts the best length at 0;
-        // halving alone leaves near-zero branches short of it pass after
-        // pass (a woodmouse replicate ended 0.14 units low). Keep the
-        // better of 0 and the half.
-        Set(0.0L);
-        const long double LZero = Evaluate();
-        Set(b);
-        if (LZero > Evaluate()) b = 0.0L;
-      }
+      TryZero = b < b0 && b0 > 0.0L;
     } else if (!OnCopy && t > 0.5L * b0) {
       b = 0.5L * b0;  // a step never removes more than half the length
+      TryZero = true;
     } else {
       b = b0 - t;
-      if (delta > 5e-5L && s < 0.0L) v->vb = -d * d / s;
+      if (delta > 5e-5L) v->vb = -d * d / s;
     }
   }
-  Set(b);
-  long double L = Evaluate();
+  // A fit that falls towards 0 may peak at 0: halving alone leaves
+  // near-zero branches short of it for many passes (a woodmouse replicate
+  // ended 0.14 units low). Keep the better of 0 and the half.
+  long double L = 0.0L;
+  bool Known = false;
+  if (TryZero) {
+    Set(0.0L);
+    const long double LZero = Evaluate();
+    Set(b);
+    L = Evaluate();
+    if (LZero > L) {
+      b = 0.0L;
+      L = LZero;
+      Set(b);
+      // On a copy the parent's table must be that of the length kept.
+      Known = Terms;
+    } else {
+      Known = true;
+    }
+  }
+  if (!Known) {
+    Set(b);
+    L = Evaluate();
+  }
   if (OnCopy && !NoUnderflow && b < m) {
     v->vb = 0.0L;
     Set(m);

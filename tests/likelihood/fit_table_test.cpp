@@ -49,12 +49,7 @@ struct TPeerFit {
 // OwnTables: the peer was given the program's tables, so it is a reference
 // for the three models whose tables differ from IQ-TREE's and phangorn's.
 void ReadPeer(const std::string& File, const std::string& Peer, bool OwnTables, std::map<std::string, TPeerFit>& Fits) {
-  std::ifstream In(TreeFixturePath(File));
-  if (!In) throw std::runtime_error("missing fixture " + File);
-  std::string Line;
-  while (std::getline(In, Line)) {
-    if (Line.empty() || Line[0] == '#') continue;
-    std::istringstream s(Line);
+  ForEachFixtureRow(File, [&](std::istringstream& s) {
     std::string Dataset, Model;
     double LnL = 0.0;
     s >> Dataset >> Model >> LnL;
@@ -63,10 +58,10 @@ void ReadPeer(const std::string& File, const std::string& Peer, bool OwnTables, 
     f.Model = Model;
     // Another table of the same name is no reference (see above).
     const bool OtherTable = Model.starts_with("Dayhoff") || Model.starts_with("JTT") || Model.starts_with("mtREV");
-    if (OtherTable && !OwnTables) continue;
+    if (OtherTable && !OwnTables) return;
     if (f.Peers.empty() || LnL > f.Best) f.Best = LnL;
     f.Peers += f.Peers.empty() ? Peer : " " + Peer;
-  }
+  });
 }
 
 std::vector<TPeerFit> PeerFits() {

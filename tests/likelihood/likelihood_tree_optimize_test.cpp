@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/errors.h"
 #include "likelihood/aa_empirical_model.h"
@@ -93,6 +95,48 @@ TEST(LikelihoodTreeFit, BranchStepsKeepFixedBranchesAndNeverLoseLikelihood) {
   EXPECT_GE(v->blen, 0.0L);
 }
 
+// Steps on one branch, the rest of the tree kept, settle it where its
+// likelihood peaks, found here by a golden-section search over the tree's
+// own likelihood. The step took the first difference over its trial offset
+// for the slope at the branch's length and stopped 0.05 % short.
+TEST(LikelihoodTreeFit, BranchStepsSettleABranchAtItsPeak) {
+  TFitted f = BuildHky("woodmouse", false, false, 1);
+  TMLTree& T = *f.T;
+  T.Optimize(nullptr, "", false);
+  for (const int32_t k : {0, 7, 20}) {
+    TMLTreeNode* v = T.Node[static_cast<size_t>(k)].get();
+    ASSERT_NE(v->anc, T.Root);
+    const long double Start = v->blen;
+    ASSERT_GT(Start, 1e-3L);
+    auto LnLAt = [&](long double b) {
+      v->blen = b;
+      T.ResetProbOfNode(v);
+      return T.ResetL1();
+    };
+    long double Lo = 0.5L * Start, Hi = 2.0L * Start;
+    const long double g = 0.381966011250105152L;
+    long double x1 = Lo + g * (Hi - Lo), x2 = Hi - g * (Hi - Lo);
+    long double f1 = LnLAt(x1), f2 = LnLAt(x2);
+    while (Hi - Lo > 1e-9L * Start) {
+      if (f1 < f2) {
+        Lo = x1, x1 = x2, f1 = f2, x2 = Hi - g * (Hi - Lo), f2 = LnLAt(x2);
+      } else {
+        Hi = x2, x2 = x1, f2 = f1, x1 = Lo + g * (Hi - Lo), f1 = LnLAt(x1);
+      }
+    }
+    const long double Peak = 0.5L * (Lo + Hi);
+    // From either side of the peak.
+    for (const long double From : {0.7L * Peak, 1.4L * Peak}) {
+      T.SetLogLikelihood(LnLAt(From));
+      T.ResetL0();
+      long double L = T.LogLikelihood();
+      for (int32_t i = 0; i < 40; ++i) L = T.IterateBLenOfNode(v, L, 0.001L);
+      EXPECT_NEAR(static_cast<double>(v->blen / Peak), 1.0, 2e-5) << "node " << k << " from " << static_cast<double>(From);
+    }
+    LnLAt(Start);
+  }
+}
+
 // The simultaneous updates try offsets of 0.001 of each branch: a few
 // iterations from uniform lengths recover most of the fit.
 TEST(LikelihoodTreeFit, SimultaneousBranchUpdatesImproveTheFit) {
@@ -151,6 +195,59 @@ TEST(LikelihoodTreeFit, BranchLengthsAloneReachTheirOptimum) {
   const long double First = T.LogLikelihood();
   T.OptimizeAllBLens(nullptr, 0, "");
   EXPECT_LT(static_cast<double>(T.LogLikelihood() - First), 0.01);
+}
+
+}  // namespace zova::test
+
+namespace zova::test {
+
+namespace {
+
+struct TZeroBranchPeer {
+  double LnL = 0.0;
+  int32_t Zero = -1;  // branches below 1e-6 (phangorn's file only)
+};
+
+// A peer's fit of a zero-branch case (zero_blen_*.txt).
+TZeroBranchPeer ZeroBranchPeer(const std::string& File, const std::string& Dataset) {
+  TZeroBranchPeer Found;
+  bool Any = false;
+  ForEachFixtureRow(File, [&](std::istringstream& s) {
+    std::string Name, Model;
+    TZeroBranchPeer p;
+    s >> Name >> Model >> p.LnL >> p.Zero;
+    if (Name == Dataset) Found = p, Any = true;
+  });
+  if (!Any) throw std::runtime_error("no " + Dataset + " in " + File);
+  return Found;
+}
+
+}  // namespace
+
+// Fits whose optimum has branches of length 0 (identical sister sequences,
+// clades no site supports, a clade of sequences a site or two apart) reach
+// the optimum of phangorn and IQ-TREE 2 with the same branches at 0 (made by
+// make_zero_blen_fixtures.R and make_zero_blen_iqtree.sh; every branch starts
+// at 0.05). Near 0 a step's second difference is lost in the rounding; such
+// branches used to stay just above 0 (zero_identical ended 0.06 units low).
+TEST(LikelihoodTreeFit, ZeroBranchesReachThePeersOptimum) {
+  for (const auto& [Dataset, Model] : {std::pair<const char*, const char*>{"zero_identical", "JC"},
+                                       {"zero_unsupported", "K2P"},
+                                       {"zero_near", "HKY+G4"}}) {
+    const TZeroBranchPeer Phangorn = ZeroBranchPeer("zero_blen_phangorn.txt", Dataset);
+    const double Peer = std::max(Phangorn.LnL, ZeroBranchPeer("zero_blen_iqtree.txt", Dataset).LnL);
+    TFitted f = Build(Dataset, Model, 1);
+    f.T->Optimize(nullptr, "", false);
+    EXPECT_NEAR(static_cast<double>(f.T->LogLikelihood()), Peer, 1e-3) << Dataset << " " << Model;
+    // Unrooted: the root's two branches are one.
+    const TMLTree& T = *f.T;
+    int32_t Zero = T.Root->des1->blen + T.Root->des2->blen < 1e-6L ? 1 : 0;
+    for (int32_t i = 0; i < 2 * T.NoOfSeqs - 1; ++i) {
+      const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+      if (v != T.Root && v->anc != T.Root && v->blen < 1e-6L) ++Zero;
+    }
+    EXPECT_EQ(Zero, Phangorn.Zero) << Dataset << ": the zero branches reach 0";
+  }
 }
 
 }  // namespace zova::test

@@ -25,6 +25,20 @@ inline std::string TreeFixturePath(const std::string& Name) {
   return std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/" + Name;
 }
 
+// Calls Row with each line of a fixture table that is neither empty nor a
+// comment (#).
+template <class TRow>
+void ForEachFixtureRow(const std::string& Name, TRow Row) {
+  std::ifstream In(TreeFixturePath(Name));
+  if (!In) throw std::runtime_error("missing fixture " + Name);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (Line.empty() || Line[0] == '#') continue;
+    std::istringstream s(Line);
+    Row(s);
+  }
+}
+
 struct TAlignment {
   TStringList Names;
   TStringList Seqs;

@@ -538,14 +538,13 @@ TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) 
 
 // A fixed-tree replicate's fit against IQ-TREE 2 -te on the same replicate
 // written out in full (tests/fixtures/mlanalysis/lbs/make_replicate_te.sh):
-// the replicate's distinct columns weighted by their counts should give
-// IQ-TREE's log likelihood on woodmouse's tree under HKY. Many branches of
-// the best fit are 0; the fit used to halve four of them pass after pass and
-// end 0.14 units low with them at 2e-5 to 8e-5. The replicate's distinct
-// columns and the replicate written out give one fit: their starting values
-// are the same (the sites counted with their weights). From them the fit
-// still ends 0.03 units below IQ-TREE's with one branch at 3e-5 (starting
-// values counted by columns once happened to reach IQ-TREE's optimum).
+// the replicate's distinct columns weighted by their counts give IQ-TREE's
+// log likelihood on woodmouse's tree under HKY. Many branches of the best fit
+// are 0; the fit used to halve four of them pass after pass and end 0.14
+// units low with them at 2e-5 to 8e-5, and later 0.03 units low with one
+// branch held at 3e-5 (its second difference lost in the rounding). The
+// replicate's distinct columns and the replicate written out give one fit:
+// their starting values are the same (the sites counted with their weights).
 TEST(LittleBootstrapThread, AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlignment) {
   const test::TAlignment Expanded = test::ReadFasta("../../mlanalysis/lbs/woodmouse_replicate.fasta");
   ASSERT_EQ(Expanded.Seqs.Count(), 15);
@@ -573,7 +572,7 @@ TEST(LittleBootstrapThread, AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlig
   TModelInfo Fit;
   const long double LnL = FitFixedTreeReplicate(A, std::move(Columns), Weights, *Trees.Items(0), Fitted, Fit);
   EXPECT_NEAR(Fit.LnL, static_cast<double>(LnL), 1e-9);
-  EXPECT_NEAR(static_cast<double>(LnL), IqTreeLnL, 0.04);
+  EXPECT_NEAR(static_cast<double>(LnL), IqTreeLnL, 1e-3);
 
   PArrayOfInt Ones(static_cast<size_t>(Sites) + 1, 1);
   Ones[0] = 0;
@@ -583,8 +582,7 @@ TEST(LittleBootstrapThread, AFixedTreeReplicateFitsAsIqTreeDoesOnTheExpandedAlig
   TModelInfo WrittenInfo;
   const long double WrittenLnL = FitFixedTreeReplicate(Written, std::make_unique<TStringList>(Expanded.Seqs), Ones,
                                                        *Trees.Items(0), WrittenFit, WrittenInfo);
-  // The distinct columns' tree keeps the looser tolerance of a replicate fit.
-  EXPECT_NEAR(static_cast<double>(LnL), static_cast<double>(WrittenLnL), 0.01);
+  EXPECT_NEAR(static_cast<double>(WrittenLnL), IqTreeLnL, 1e-3);
 }
 
 // Writes the standard-bootstrap fixture: the program's own ML bootstrap of
