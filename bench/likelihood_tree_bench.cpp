@@ -192,9 +192,12 @@ const TMachineLimits& MachineLimits() {
 // internal node (0: lower rows, 1: upper rows), from the kernels' formulas: a
 // side with matrices costs 2 R S^2 flops per row (a tip's partials are
 // taken per tip code, outside the rows), the product R S; every row reads
-// its inputs' rows and writes its own, 8 x Stride bytes each.
+// its inputs' rows and writes its own, 8 x Stride bytes each. The lower pass
+// also sums the root's rows (R S + 2 S flops per configuration, logarithms
+// not counted) as it writes them, with no bytes of its own.
 void PassCounts(const TMLTree& T, bool Upper, double& Flops, double& Bytes) {
   Flops = Bytes = 0.0;
+  if (!Upper) Flops += T.GetNoOfConfs() * (T.Root->NoOfRates + 2.0) * T.Root->NoOfStates;
   for (const auto& v : T.Node) {
     if (!v || v->OTU() || (Upper && v.get() == T.Root)) continue;
     const double R = v->NoOfRates, S = v->NoOfStates, Row = 8.0 * v->Stride();
@@ -218,8 +221,9 @@ void PassCounts(const TMLTree& T, bool Upper, double& Flops, double& Bytes) {
 // configuration the branch terms (f x upper x sister: 2 R S) and the three
 // trials' dot products (2 R S each), the kept length's partials and sum
 // again, and the parent's lower rows rebuilt (its kept side's partials
-// fixed). Bytes: every row read or written, 8 x Stride each (terms read
-// once for the three trials; a trial row of v per trial).
+// fixed). Bytes: every row read or written, 8 x Stride each (the terms
+// written and read by the three trials in one sweep; a trial row of v per
+// trial; the terms read again for the kept length).
 void BranchStepCounts(const TMLTree& T, double& Flops, double& Bytes) {
   Flops = Bytes = 0.0;
   const double C = T.GetNoOfConfs();
@@ -232,7 +236,7 @@ void BranchStepCounts(const TMLTree& T, double& Flops, double& Bytes) {
     const double Own = v->OTU() ? 0.0 : v->NoOfConfs1, Sister = t->OTU() ? 0.0 : t->NoOfConfs1;
     Flops += Matrix * Sister + 4.0 * Matrix * Own + C * (Dot + 4.0 * Dot) +
              a->NoOfConfs1 * (R * S + (v->OTU() ? 0.0 : Matrix));
-    Bytes += Row * (2.0 * Sister + (1.0 + 3.0) * Own + 2.0 * Own + C * (3.0 + 4.0 + 2.0) + 3.0 * a->NoOfConfs1);
+    Bytes += Row * (2.0 * Sister + (1.0 + 3.0) * Own + 2.0 * Own + C * (3.0 + 3.0 + 2.0) + 3.0 * a->NoOfConfs1);
   }
 }
 

@@ -1,6 +1,7 @@
 // Laying out large trees, headless: a 10,000-taxon random tree from tree data
 // to a laid-out drawing (InitTree with midpoint rooting, widths, heights,
-// attributes, then Refresh) in each style, and a 100,000-taxon caterpillar.
+// attributes, then Refresh) in each style, and a 100,000-taxon caterpillar;
+// drawing passes of time labels, and of support values beside branch lengths.
 // Text is measured by the estimating measurer; treedraw_ui_bench measures
 // with the screen fonts and times repaints. The peak resident memory of the
 // process is reported as a counter (kB).
@@ -79,5 +80,28 @@ void BM_TimeTreeLabelsAndCalibrations(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_TimeTreeLabelsAndCalibrations)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One drawing pass with support values and branch lengths beside every
+// branch: each length is tested against the labels written before it (and
+// left out where it would cover one). No renderer: placement and the test only.
+void BM_SupportAndLengthLabels(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  const bench::TBenchTree t = bench::MakeDrawingTree(n, false);
+  t.Tree->SetIsStats(true);
+  for (int32_t j = 0; j < t.Tree->NumBranches(); ++j) t.Tree->SetStats(j, static_cast<double>(j % 101));
+  TTreeDrawing d(tttOriTree);
+  d.SetPixelsPerOTU(20);
+  AssignTreeData(d, *t.Tree, t.Names);
+  d.SetShowStats(true);
+  d.SetShowBLen(true);
+  d.BLenDecimals = 3;
+  d.SetPaintWholeTree(true);
+  d.Refresh();
+  for (auto _ : State) {
+    d.DrawTree();
+    benchmark::DoNotOptimize(d.GetNoOfNodes());
+  }
+}
+BENCHMARK(BM_SupportAndLengthLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,8 +13,7 @@ namespace zova {
 
 namespace {
 
-// Root configurations per block of a log-likelihood sum.
-constexpr int32_t LnLBlock = 64;
+using clv::LnLBlock;
 
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
@@ -176,9 +175,8 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     const int32_t C = W.BranchLnL.C, Blocks = (C + LnLBlock - 1) / LnLBlock;
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
-      K.BranchTerms[x](W.Branch, i0, i1);
       double Sums[clv::MaxTrials];
-      K.BranchTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
+      K.BranchTermsTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
       for (int32_t k = 0; k < J.Trials; ++k)
         W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
     }
@@ -337,8 +335,8 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
   J.Partials = false;
   J.PartialSets = 1;
-  // The terms and every trial's sum block by block: a block's terms are
-  // still in the cache when its sums read them.
+  // The terms and every trial's sum block by block, in one sweep: each
+  // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
@@ -465,9 +463,15 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
     const int x = clv::KernelIndex(v->NoOfStates);
     if (!WaitForPassNode(v->des1) || !WaitForPassNode(v->des2)) return true;
     const size_t i = static_cast<size_t>(v->index);
-    if (!K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
-                        v->L1.data(), v->Scale1.data(), It.First, It.Last))
-      FPassUnderflow.store(true, std::memory_order_relaxed);
+    bool Ok;
+    if (v == Root && FPassRootSums)
+      // The root's rows of whole blocks and those blocks' sums in one sweep.
+      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(),
+                             It.First, It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
+    else
+      Ok = K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                          v->L1.data(), v->Scale1.data(), It.First, It.Last);
+    if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
   return true;
@@ -540,13 +544,18 @@ bool TMLTree::RunL1Pass(long double& LnL) {
     // One item per thread, each taking a thread's list of clades.
     for (int32_t t = 0; t < NoOfThreads; ++t) FPass.push_back({nullptr, t, t, false, true});
   }
+  // The root's rows, when they are items of their own, sum their blocks as
+  // they are computed: their chunks are whole blocks. Otherwise (the whole
+  // tree one clade) the blocks are items after the root.
+  FPassRootSums = Above[static_cast<size_t>(Root->index)] != 0;
   for (TMLTreeNode* v : Order) {
     const size_t i = static_cast<size_t>(v->index);
     if (!Above[i]) continue;
     PreparePassSides(v);
-    const double RowWork = LowerRowWork(v, nullptr);
-    const int32_t Chunk =
+    const double RowWork = LowerRowWork(v, nullptr) + (v == Root ? SumConfWork(R, S) : 0.0);
+    int32_t Chunk =
         NoOfThreads > 1 ? std::max(1, static_cast<int32_t>(std::ceil(MinChunkWork / RowWork))) : v->NoOfConfs1;
+    if (v == Root) Chunk = (Chunk + LnLBlock - 1) / LnLBlock * LnLBlock;
     int32_t Items = 0;
     for (int32_t j = 1; j <= v->NoOfConfs1; j += Chunk, ++Items)
       FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
@@ -558,7 +567,8 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   FPassSum.Scale1 = Root->Scale1.data();
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
   if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
+  if (!FPassRootSums)
+    for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
   Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
 
   FPassUnderflow.store(false, std::memory_order_relaxed);

@@ -36,6 +36,10 @@ namespace zova::clv {
 inline constexpr int32_t ScaleExponent = 256;
 inline const double ScaleThreshold = std::ldexp(1.0, -ScaleExponent);
 inline const double ScaleFactor = std::ldexp(1.0, ScaleExponent);
+// Root configurations per block of a log-likelihood sum: every sum is taken
+// block by block, each block on its own, so that a total does not depend on
+// how blocks are shared among threads.
+inline constexpr int32_t LnLBlock = 64;
 inline const long double LnScaleFactor = ScaleExponent * 0.693147180559945309417232121458176568L;
 
 // One child seen from its parent: per site its lower configuration; for a
@@ -152,6 +156,14 @@ struct TKernels {
   // of that trial's partials.
   using TBranchTrialSums = void (*)(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y,
                                     int32_t N, int32_t First, int32_t Last, double* Out);
+  // The root's lower rows First..Last (root configuration j is row j, its
+  // site In.RootSite[j]; R and Stride from In) as LowerRows writes them, and
+  // in the same sweep the log likelihood of each block of LnLBlock
+  // configurations from First into Sums[0, 1, ...], each what
+  // LogLikelihoodSum gives over that block's rows (In without L0; its L1,
+  // Scale1 and Conf1 are not read). False when a row is 0 everywhere.
+  using TLowerRowsSum = bool (*)(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                                 int32_t* OutScale, int32_t First, int32_t Last, double* Sums);
   TLowerRows LowerRows[2];
   TUpperRows UpperRows[2];
   TPartialRows PartialRows[2];
@@ -160,6 +172,11 @@ struct TKernels {
   TBranchLogLikelihoodSum BranchLogLikelihoodSum[2];
   TTrialPartialRows TrialPartialRows[2];
   TBranchTrialSums BranchTrialSums[2];
+  TLowerRowsSum LowerRowsSum[2];
+  // BranchTerms then BranchTrialSums of configurations First..Last in one
+  // sweep, each configuration's terms written and at once read by its
+  // trials: the same terms and sums.
+  TBranchTrialSums BranchTermsTrialSums[2];
   const char* Name;
 };
 

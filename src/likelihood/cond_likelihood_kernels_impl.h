@@ -15,7 +15,7 @@
 
 // Rows of the log-likelihood sums handled at once: the site likelihoods of a
 // block are computed first, then their logarithms in one vectorised pass.
-inline constexpr int32_t SumBlock = 64;
+inline constexpr int32_t SumBlock = LnLBlock;
 
 // Four doubles (one AVX register; two SSE registers in the portable build)
 // and four 64-bit integers of the same size, for the state vectors (S is 4
@@ -121,34 +121,39 @@ void PartialRows(int32_t R, int32_t Stride, const double* P, const double* Rows,
 
 // ---- Lower and upper rows ----
 
+// Lower row Row of a node from its representative site r: partial(A, conf a)
+// x partial(B, conf b), rescaled; Scale receives its count. False when the
+// row is 0 everywhere.
+template <int S, int RC, bool PA, bool PB>
+inline bool LowerRow(int32_t R, size_t St, int32_t r, const TChildSide& A, const TChildSide& B, double* Row,
+                     int32_t& Scale) {
+  const int32_t n = Cats<RC>(R);
+  const int32_t a = A.Conf[r], b = B.Conf[r];
+  const double* x = A.Rows + static_cast<size_t>(a) * St;
+  const double* y = B.Rows + static_cast<size_t>(b) * St;
+  TV4 M = {};
+  for (int32_t c = 0; c < n; ++c) {
+    TV4 xs[S / 4], ys[S / 4];
+    SideCat<S, PA>(A.P, x, c, xs);
+    SideCat<S, PB>(B.P, y, c, ys);
+    for (int q = 0; q < S / 4; ++q) {
+      const TV4 z = xs[q] * ys[q];
+      Store4(Row + c * S + 4 * q, z);
+      M = Max4(z, M);
+    }
+  }
+  Scale = (A.Scale ? A.Scale[a] : 0) + (B.Scale ? B.Scale[b] : 0);
+  const double Max = HorizontalMax(M);
+  return Max >= ScaleThreshold || Rescale(Row, n * S, Max, Scale);
+}
+
 template <int S, int RC, bool PA, bool PB>
 bool LowerRowsOf(int32_t R, int32_t Stride, const int32_t* Site1, const TChildSide& A, const TChildSide& B, double* Out,
                  int32_t* OutScale, int32_t First, int32_t Last) {
-  const int32_t n = Cats<RC>(R);
   const size_t St = static_cast<size_t>(Stride);
   bool Ok = true;
-  for (int32_t j = First; j <= Last; ++j) {
-    const int32_t r = Site1[j];
-    const int32_t a = A.Conf[r], b = B.Conf[r];
-    const double* x = A.Rows + static_cast<size_t>(a) * St;
-    const double* y = B.Rows + static_cast<size_t>(b) * St;
-    double* Row = Out + static_cast<size_t>(j) * St;
-    TV4 M = {};
-    for (int32_t c = 0; c < n; ++c) {
-      TV4 xs[S / 4], ys[S / 4];
-      SideCat<S, PA>(A.P, x, c, xs);
-      SideCat<S, PB>(B.P, y, c, ys);
-      for (int q = 0; q < S / 4; ++q) {
-        const TV4 z = xs[q] * ys[q];
-        Store4(Row + c * S + 4 * q, z);
-        M = Max4(z, M);
-      }
-    }
-    int32_t Scale = (A.Scale ? A.Scale[a] : 0) + (B.Scale ? B.Scale[b] : 0);
-    const double Max = HorizontalMax(M);
-    if (!(Max >= ScaleThreshold) && !Rescale(Row, n * S, Max, Scale)) Ok = false;
-    OutScale[j] = Scale;
-  }
+  for (int32_t j = First; j <= Last; ++j)
+    if (!LowerRow<S, RC, PA, PB>(R, St, Site1[j], A, B, Out + static_cast<size_t>(j) * St, OutScale[j])) Ok = false;
   return Ok;
 }
 
@@ -378,41 +383,98 @@ double LogLikelihoodSum(const TLogLikelihoodInput& In, int32_t First, int32_t La
   return LogLikelihoodSumOf<S, 0, false>(In, First, Last);
 }
 
+// ---- The root's lower rows with their sum ----
+
+// The root's lower rows First..Last (root configuration j is row j, its
+// site In.RootSite[j]) as LowerRows writes them, and in the same sweep the
+// log likelihood of each block of SumBlock configurations from First into
+// Sums[0, 1, ...]: each row's weighted sum is taken the moment the row is
+// written (from the first level of cache), so the rows never come back from
+// memory for the sum. A block's sum is the one LogLikelihoodSum gives over it
+// (the same operations in the same order). False when a row is 0 everywhere.
+template <int S, int RC, bool PA, bool PB>
+bool LowerRowsSumOf(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                    int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  TV4 f[S / 4];
+  LoadFreqs<S>(In.Freq, f);
+  const size_t St = static_cast<size_t>(In.Stride);
+  alignas(32) double p[SumBlock];
+  int32_t sc[SumBlock];
+  bool Ok = true;
+  for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
+    const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
+    for (int32_t t = 0; t < m; ++t) {
+      const int32_t j = i0 + t;
+      double* Row = Out + static_cast<size_t>(j) * St;
+      if (!LowerRow<S, RC, PA, PB>(In.R, St, In.RootSite[j], A, B, Row, OutScale[j])) Ok = false;
+      p[t] = WeightedRowSum<S, RC, false>(In.R, f, nullptr, Row) * In.VarFactor;
+      sc[t] = OutScale[j];
+    }
+    TLogAcc Sum;
+    Sum.AddBlock(In, i0, m, p, sc);
+    *Sums++ = Sum.Total();
+  }
+  return Ok;
+}
+
+template <int S, int RC>
+bool LowerRowsSumR(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                   int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  if (A.P)
+    return B.P ? LowerRowsSumOf<S, RC, true, true>(In, A, B, Out, OutScale, First, Last, Sums)
+               : LowerRowsSumOf<S, RC, true, false>(In, A, B, Out, OutScale, First, Last, Sums);
+  return B.P ? LowerRowsSumOf<S, RC, false, true>(In, A, B, Out, OutScale, First, Last, Sums)
+             : LowerRowsSumOf<S, RC, false, false>(In, A, B, Out, OutScale, First, Last, Sums);
+}
+
+template <int S>
+bool LowerRowsSum(const TLogLikelihoodInput& In, const TChildSide& A, const TChildSide& B, double* Out,
+                  int32_t* OutScale, int32_t First, int32_t Last, double* Sums) {
+  if (In.R == 4) return LowerRowsSumR<S, 4>(In, A, B, Out, OutScale, First, Last, Sums);
+  if (In.R == 1) return LowerRowsSumR<S, 1>(In, A, B, Out, OutScale, First, Last, Sums);
+  return LowerRowsSumR<S, 0>(In, A, B, Out, OutScale, First, Last, Sums);
+}
+
 // ---- Branch steps ----
 
+// The branch term of root configuration i: A row i, its scale count and v's
+// lower configuration.
 template <int S, int RC, bool HasL0>
-void BranchTermsOf(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+inline void BranchTermRow(const TBranchTermsInput& In, const TV4* f, int32_t i) {
   const int32_t n = Cats<RC>(In.R);
   constexpr int Q = S / 4;
   const size_t Stride = static_cast<size_t>(In.Stride);
-  TV4 f[Q];
-  LoadFreqs<S>(In.Freq, f);
-  for (int32_t i = First; i <= Last; ++i) {
-    const int32_t s = In.RootSite[i];
-    const int32_t b = In.Sister.Conf[s], x = In.ChildConf[s];
-    const double* W = In.Sister.Rows + static_cast<size_t>(b) * Stride;
-    double* A = In.A + static_cast<size_t>(i) * Stride;
-    int32_t Scale = (In.Sister.Scale ? In.Sister.Scale[b] : 0) + (In.ChildScale ? In.ChildScale[x] : 0);
-    const double* U = nullptr;
-    if constexpr (HasL0) {
-      const int32_t u = In.ParentConf0[s];
-      U = In.ParentL0 + static_cast<size_t>(u) * Stride;
-      Scale += In.ParentScale0[u];
-    }
-    TV4 M = {};
-    for (int32_t c = 0; c < n; ++c)
-      for (int q = 0; q < Q; ++q) {
-        const int32_t o = c * S + 4 * q;
-        const TV4 z = HasL0 ? f[q] * Load4(U + o) * Load4(W + o) : f[q] * Load4(W + o);
-        Store4(A + o, z);
-        M = Max4(z, M);
-      }
-    const double Max = HorizontalMax(M);
-    // A row of zeros: the site likelihood is 0.
-    if (!(Max >= ScaleThreshold) && !Rescale(A, n * S, Max, Scale)) Scale = 0;
-    In.X[i] = x;
-    In.Scale[i] = Scale;
+  const int32_t s = In.RootSite[i];
+  const int32_t b = In.Sister.Conf[s], x = In.ChildConf[s];
+  const double* W = In.Sister.Rows + static_cast<size_t>(b) * Stride;
+  double* A = In.A + static_cast<size_t>(i) * Stride;
+  int32_t Scale = (In.Sister.Scale ? In.Sister.Scale[b] : 0) + (In.ChildScale ? In.ChildScale[x] : 0);
+  const double* U = nullptr;
+  if constexpr (HasL0) {
+    const int32_t u = In.ParentConf0[s];
+    U = In.ParentL0 + static_cast<size_t>(u) * Stride;
+    Scale += In.ParentScale0[u];
   }
+  TV4 M = {};
+  for (int32_t c = 0; c < n; ++c)
+    for (int q = 0; q < Q; ++q) {
+      const int32_t o = c * S + 4 * q;
+      const TV4 z = HasL0 ? f[q] * Load4(U + o) * Load4(W + o) : f[q] * Load4(W + o);
+      Store4(A + o, z);
+      M = Max4(z, M);
+    }
+  const double Max = HorizontalMax(M);
+  // A row of zeros: the site likelihood is 0.
+  if (!(Max >= ScaleThreshold) && !Rescale(A, n * S, Max, Scale)) Scale = 0;
+  In.X[i] = x;
+  In.Scale[i] = Scale;
+}
+
+template <int S, int RC, bool HasL0>
+void BranchTermsOf(const TBranchTermsInput& In, int32_t First, int32_t Last) {
+  TV4 f[S / 4];
+  LoadFreqs<S>(In.Freq, f);
+  for (int32_t i = First; i <= Last; ++i) BranchTermRow<S, RC, HasL0>(In, f, i);
 }
 
 // Terms of root configurations First..Last; A rows are rescaled against
@@ -509,60 +571,84 @@ void TrialPartialRows(int32_t R, int32_t Stride, int32_t N, const double* P, con
   }
 }
 
-// The log likelihoods of N trials over configurations First..Last from the
-// branch terms and the trials' partials Y (laid out as TrialPartialRows
-// writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
-// once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
-// gives for its partials alone (the same operations in the same order).
+// The N trials' site likelihoods of root configuration i (its terms times
+// each trial's partial of v) into p[k][t], their scale count into sc[k][t].
 template <int S, int RC, int N>
-void BranchTrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                       int32_t Last, double* Out) {
-  TLogAcc Sum[N];
+inline void TrialSiteLikelihoods(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t i,
+                                 int32_t t, double (*p)[SumBlock], int32_t (*sc)[SumBlock]) {
   const size_t Stride = static_cast<size_t>(T.Stride);
   const int32_t n = Cats<RC>(T.R);
+  const double* A = T.A + static_cast<size_t>(i) * Stride;
+  const double* y = Y + static_cast<size_t>(T.X[i]) * N * Stride;
+  TV4 Acc[N] = {};
+  for (int32_t j = 0; j < n * S; j += 4) {
+    const TV4 a = Load4(A + j);
+    for (int k = 0; k < N; ++k) Acc[k] += a * Load4(y + k * Stride + j);
+  }
+  for (int k = 0; k < N; ++k) {
+    p[k][t] = ((Acc[k][0] + Acc[k][1]) + (Acc[k][2] + Acc[k][3])) * In.VarFactor;
+    sc[k][t] = T.Scale[i];
+  }
+}
+
+// The trials' sums over configurations First..Last; with Terms, each
+// configuration's terms are computed (as BranchTerms does) the moment before
+// its trials read them, in one sweep.
+template <int S, int RC, int N, bool Terms, bool HasL0>
+void TrialSumsSweep(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                    int32_t Last, double* Out) {
+  TLogAcc Sum[N];
+  TV4 f[S / 4];
+  if constexpr (Terms) LoadFreqs<S>(T.Freq, f);
   alignas(32) double p[N][SumBlock];
   int32_t sc[N][SumBlock];
   for (int32_t i0 = First; i0 <= Last; i0 += SumBlock) {
     const int32_t m = Last - i0 + 1 < SumBlock ? Last - i0 + 1 : SumBlock;
     for (int32_t t = 0; t < m; ++t) {
-      const int32_t i = i0 + t;
-      const double* A = T.A + static_cast<size_t>(i) * Stride;
-      const double* y = Y + static_cast<size_t>(T.X[i]) * N * Stride;
-      TV4 Acc[N] = {};
-      for (int32_t j = 0; j < n * S; j += 4) {
-        const TV4 a = Load4(A + j);
-        for (int k = 0; k < N; ++k) Acc[k] += a * Load4(y + k * Stride + j);
-      }
-      for (int k = 0; k < N; ++k) {
-        p[k][t] = ((Acc[k][0] + Acc[k][1]) + (Acc[k][2] + Acc[k][3])) * In.VarFactor;
-        sc[k][t] = T.Scale[i];
-      }
+      if constexpr (Terms) BranchTermRow<S, RC, HasL0>(T, f, i0 + t);
+      TrialSiteLikelihoods<S, RC, N>(T, In, Y, i0 + t, t, p, sc);
     }
     for (int k = 0; k < N; ++k) Sum[k].AddBlock(In, i0, m, p[k], sc[k]);
   }
   for (int k = 0; k < N; ++k) Out[k] = Sum[k].Total();
 }
 
-template <int S, int N>
-void BranchTrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                      int32_t Last, double* Out) {
-  if (T.R == 4) return BranchTrialSumsOf<S, 4, N>(T, In, Y, First, Last, Out);
-  if (T.R == 1) return BranchTrialSumsOf<S, 1, N>(T, In, Y, First, Last, Out);
-  BranchTrialSumsOf<S, 0, N>(T, In, Y, First, Last, Out);
+// The log likelihoods of N trials over configurations First..Last from the
+// branch terms and the trials' partials Y (laid out as TrialPartialRows
+// writes them) into Out[0 .. N-1]: one sweep reads each configuration's terms
+// once for all trials. Each trial's sum is the one BranchLogLikelihoodSum
+// gives for its partials alone (the same operations in the same order). With
+// Terms (BranchTermsTrialSums) the terms are taken in the same sweep, as
+// BranchTerms takes them; without (BranchTrialSums) they are read.
+template <int S, int RC, int N, bool Terms>
+void TrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                 int32_t Last, double* Out) {
+  if constexpr (Terms) {
+    if (T.ParentL0) return TrialSumsSweep<S, RC, N, true, true>(T, In, Y, First, Last, Out);
+  }
+  TrialSumsSweep<S, RC, N, Terms, false>(T, In, Y, First, Last, Out);
 }
 
-template <int S>
-void BranchTrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N,
-                     int32_t First, int32_t Last, double* Out) {
+template <int S, int N, bool Terms>
+void TrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
+                int32_t Last, double* Out) {
+  if (T.R == 4) return TrialSumsOf<S, 4, N, Terms>(T, In, Y, First, Last, Out);
+  if (T.R == 1) return TrialSumsOf<S, 1, N, Terms>(T, In, Y, First, Last, Out);
+  TrialSumsOf<S, 0, N, Terms>(T, In, Y, First, Last, Out);
+}
+
+template <int S, bool Terms>
+void TrialSums(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t N, int32_t First,
+               int32_t Last, double* Out) {
   switch (N) {
     case 1:
-      return BranchTrialSumsN<S, 1>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 1, Terms>(T, In, Y, First, Last, Out);
     case 2:
-      return BranchTrialSumsN<S, 2>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 2, Terms>(T, In, Y, First, Last, Out);
     case 3:
-      return BranchTrialSumsN<S, 3>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 3, Terms>(T, In, Y, First, Last, Out);
     default:
-      return BranchTrialSumsN<S, 4>(T, In, Y, First, Last, Out);
+      return TrialSumsN<S, 4, Terms>(T, In, Y, First, Last, Out);
   }
 }
 
@@ -574,6 +660,8 @@ inline const TKernels Table = {
     {BranchTermsRange<4>, BranchTermsRange<20>},
     {BranchLogLikelihoodSum<4>, BranchLogLikelihoodSum<20>},
     {TrialPartialRows<4>, TrialPartialRows<20>},
-    {BranchTrialSums<4>, BranchTrialSums<20>},
+    {TrialSums<4, false>, TrialSums<20, false>},
+    {LowerRowsSum<4>, LowerRowsSum<20>},
+    {TrialSums<4, true>, TrialSums<20, true>},
     ZOVA_CLV_BUILD_NAME,
 };

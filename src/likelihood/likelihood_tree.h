@@ -532,6 +532,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     bool Slot = false;
   };
   std::vector<TPassItem> FPass;
+  // The root's row items also sum their blocks (the root is not inside a
+  // clade).
+  bool FPassRootSums = false;
   // The clades of the pass (Whole items) and their work, and per thread the
   // clades it takes (FPassLists[t]: indices into FPassCladeItems), the same
   // for every pass of a tree; FPassListTaken marks the lists begun.

@@ -37,16 +37,7 @@ std::string VcdtTimeToDateString(double Value) {
 }
 
 bool TTreeDrawing::HasOverlappingDivTime(TpNode /*Node*/, int32_t X, int32_t Y, const std::string& Text) {
-  const TRect R{X, Y, X + TextWidth(Text), Y + TextHeight(Text)};
-  const int32_t h = std::max(R.Bottom - R.Top, 1);
-  // Labels share one font, so only those whose top lies within a label's
-  // height can meet this one.
-  for (auto it = FWrittenTimeLabels.lower_bound(Y - h); it != FWrittenTimeLabels.end() && it->first < Y + h; ++it) {
-    const TRect& o = it->second;
-    if (R.Left < o.Right && o.Left < R.Right && R.Top < o.Bottom && o.Top < R.Bottom) return true;
-  }
-  FWrittenTimeLabels.emplace(Y, R);
-  return false;
+  return !FPass.WrittenLabels.Claim(LabelRect(TPoint{X, Y}, Text));
 }
 
 void TTreeDrawing::DrawDivergenceTimes() {
@@ -54,7 +45,6 @@ void TTreeDrawing::DrawDivergenceTimes() {
   FCanvas->Font = TimesFont();
   FCanvas->Brush.Style = bsClear;
   const TGraphicsColor Colour = TimesFont().Color;
-  FWrittenTimeLabels.clear();
   for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (SkipInnerLabel(n)) continue;
@@ -64,8 +54,12 @@ void TTreeDrawing::DrawDivergenceTimes() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForDivTime(n, text, x, y);
-    if (FHideOverlappingDivTimes && HasOverlappingDivTime(n, x, y, text)) continue;
-    DrawLabelText(ToClient(x, y), text);
+    if (FHideOverlappingDivTimes) {
+      if (HasOverlappingDivTime(n, x, y, text)) continue;
+      DrawLabelText(ToClient(x, y), text);
+    } else {
+      WriteLabel(TPoint{x, y}, text);
+    }
   }
 }
 

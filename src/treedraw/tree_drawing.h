@@ -965,8 +965,6 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   int32_t FFocusedIndex = 0;
   int32_t FFocusedTimeIndex = 0;
   bool FHideOverlappingDivTimes = true;
-  // Time labels written in the current pass, by their top edge.
-  std::multimap<int32_t, TRect> FWrittenTimeLabels;
   bool FIsDoingCalibrations = false;
   mutable std::string FLastSettingsError;
   int32_t FLeftMargin = 0;
@@ -1012,6 +1010,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
                      double Angle);
   void DrawOTUNameInner(TpNode Node);
   void DrawLabelText(const TPoint& ClientPoint, const std::string& Text);
+  // The box rectangle Text takes at BoxPoint in the canvas font.
+  TRect LabelRect(const TPoint& BoxPoint, const std::string& Text) const;
+  // Draws Text at BoxPoint (box coordinates) and records it as written.
+  void WriteLabel(const TPoint& BoxPoint, const std::string& Text);
   bool SkipInnerLabel(TpNode Node) const;
   // Focus helpers (tree_focus.cpp).
   bool SkipsForNodeHit(TpNode Node) const;

@@ -77,6 +77,8 @@ void TTreeDrawing::DrawTree() {
   FPass.LastNameRect = TRect{};
   FPass.NameRect = TRect{};
   FPass.LabelError.clear();
+  FPass.WrittenLabels.Clear();
+  FPass.BLenLabelLeftOut.assign(static_cast<size_t>(std::max(GetNoOfNodes(), 0)) + 1, false);
   if (OnRefreshStatus) OnRefreshStatus(rpDrawBranches);
   DrawBackground();
   DrawBranches();

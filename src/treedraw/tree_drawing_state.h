@@ -10,6 +10,7 @@
 #include "common/display_styles.h"
 #include "common/zova_consts.h"
 #include "treedraw/canvas_state.h"
+#include "treedraw/label_occupancy.h"
 #include "treedraw/tree_node.h"
 
 namespace zova {
@@ -101,6 +102,11 @@ struct TTreePassState {
   std::vector<TpNode> CurveStart1, CurveStart2, TopLeaf, BottomLeaf;  // curved-branch scratch
   std::string LabelError;                                             // first label failure of the current pass
   bool LabelErrorReported = false;                                    // reset when a tree is loaded
+  // Node texts written in this pass (box coordinates): a branch length that
+  // would cover one is left out, and so is a time when overlapping times are
+  // hidden.
+  TLabelOccupancy WrittenLabels;
+  std::vector<bool> BLenLabelLeftOut;  // by node index, as the last pass decided
 };
 
 }  // namespace zova

@@ -48,6 +48,9 @@ int32_t TTreeDrawing::GetNodeAtDivTimeCoords(int32_t X, int32_t Y) const {
 
 int32_t TTreeDrawing::GetBranchAtBlenCoords(int32_t X, int32_t Y) const {
   return FirstNodeHitAt(X, Y, 1, [&](TpNode n, int32_t bx, int32_t by) {
+    // A length the last pass left out is not there to be clicked.
+    const size_t i = static_cast<size_t>(n->Index);
+    if (i < FPass.BLenLabelLeftOut.size() && FPass.BLenLabelLeftOut[i]) return false;
     return n != FRoot && !n->Hidden && StrictlyInside(GetBlenBoundingBox(n), bx, by);
   });
 }

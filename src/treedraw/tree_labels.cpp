@@ -1,7 +1,7 @@
 // Branch and node information labels: support values and their ranges,
 // branch lengths, node numbers, internal-node labels, divergence times, data
 // coverage and character states, and where each goes beside its branch or
-// node.
+// node. Branch lengths come last and keep off what was written before them.
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,16 @@ bool TTreeDrawing::SkipInnerLabel(TpNode Node) const { return Node == FRoot || N
 
 void TTreeDrawing::DrawLabelText(const TPoint& ClientPoint, const std::string& Text) {
   MTextOut(ClientPoint.X, ClientPoint.Y, Text, 0);
+}
+
+TRect TTreeDrawing::LabelRect(const TPoint& BoxPoint, const std::string& Text) const {
+  return TRect{BoxPoint.X, BoxPoint.Y, BoxPoint.X + TextWidth(Text), BoxPoint.Y + TextHeight(Text)};
+}
+
+void TTreeDrawing::WriteLabel(const TPoint& BoxPoint, const std::string& Text) {
+  // Only the branch lengths, written last, look at what was written before.
+  if (GetShowBLen()) FPass.WrittenLabels.Add(LabelRect(BoxPoint, Text));
+  DrawLabelText(ToClient(BoxPoint.X, BoxPoint.Y), Text);
 }
 
 void TTreeDrawing::GetCoordsForNodeInfo(TpNode Node, const std::string& Text, int32_t& X, int32_t& Y) const {
@@ -104,7 +114,7 @@ void TTreeDrawing::DrawStat() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
+    WriteLabel(TPoint{FLeftMargin + x, FTopMargin + y}, text);
   }
 }
 
@@ -197,7 +207,7 @@ void TTreeDrawing::DrawNodeIds() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
+    WriteLabel(TPoint{FLeftMargin + x, FTopMargin + y}, text);
   }
 }
 
@@ -212,7 +222,7 @@ void TTreeDrawing::DrawDataCoverage() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForNodeInfo(n, text, x, y);
-    DrawLabelText(ToClient(FLeftMargin + x, FTopMargin + y), text);
+    WriteLabel(TPoint{FLeftMargin + x, FTopMargin + y}, text);
   }
 }
 
@@ -238,7 +248,7 @@ void TTreeDrawing::DrawNodeLabels() {
     int32_t x = 0;
     int32_t y = 0;
     GetCoordsForDivTime(n, label, x, y);
-    DrawLabelText(ToClient(x, y), label);
+    WriteLabel(TPoint{x, y}, label);
   }
 }
 
@@ -270,6 +280,13 @@ void TTreeDrawing::DrawBranchLength() {
     else if (std::fabs(n->Branch.Length) < 1e-7)
       FCanvas->Font.Color = GrayTextColor;
     const TPoint at = GetBestBLenPosition(n, text);
+    // Support values and node texts were written first; a length that would
+    // cover one of them, or a length written before it, is left out rather
+    // than drawn over it (short branches of crowded trees).
+    if (!FPass.WrittenLabels.Claim(LabelRect(at, text))) {
+      if (static_cast<size_t>(i) < FPass.BLenLabelLeftOut.size()) FPass.BLenLabelLeftOut[static_cast<size_t>(i)] = true;
+      continue;
+    }
     DrawLabelText(ToClient(at.X, at.Y), text);
   }
 }
@@ -302,8 +319,10 @@ TPoint TTreeDrawing::GetBestBLenPosition(TpNode Node, const std::string& Text) c
     const double R = nx == ax ? 0.0 : static_cast<double>(nx - X) / (nx - ax);
     const double Dy = A - N;
     const int32_t shift = RoundToInt(Dy * R);
+    // Below: the top edge clears the branch where the branch runs lowest
+    // under the text, by the gap the rectangular style leaves.
     if (below)
-      Y = isDes1 ? N + shift + 5 * Hf + C : A - shift + 5 * Hf + C;
+      Y = isDes1 ? N + shift + C / 4 : A - shift + C / 4;
     else if (BLenPosition == bipAboveBranch)
       Y = isDes1 ? A - shift - C : N + shift - C;
     else if (isDes1)

@@ -7,6 +7,7 @@
 
 #include "common/number_format.h"
 #include "treedraw/draw_math.h"
+#include "treedraw/label_occupancy.h"
 #include "treedraw/tree_drawing.h"
 
 namespace zova {
@@ -14,10 +15,6 @@ namespace zova {
 namespace {
 
 constexpr double HalfSqrt2 = 0.7071067811865476;
-
-bool Intersects(const TRect& A, const TRect& B) {
-  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
 
 bool IsPlaceholderName(const std::string& Name) { return Name == "<user added>" || Name == "<unmapped>"; }
 
@@ -118,7 +115,7 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
       const int32_t top = twoParts ? at.Y : at.Y + 1;
       const int32_t height = twoParts ? TextHeight(measured) : TextHeight(measured) - 2;
       FPass.NameRect = {at.X, top, at.X + TextWidth(measured), top + height};
-      if (Intersects(FPass.NameRect, FPass.LastNameRect)) return;
+      if (LabelRectsMeet(FPass.NameRect, FPass.LastNameRect)) return;
       FPass.LastNameRect = FPass.NameRect;
     }
   }

@@ -8,9 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -164,6 +167,49 @@ TEST_F(AnalysisPrefDlgTest, WindowKeepsItsSizeAcrossOpeningsAndShowsEveryRow) {
     ASSERT_GT(Rows(), before);
     EXPECT_TRUE(lastRowShown());
     EXPECT_EQ(Dlg->width(), first.width());
+  });
+}
+
+// The option names of the grid are whole (section captions, drawn in
+// capitals, too); a value cut by a narrow window gives its whole text as the
+// cell's hint, and the real hint event shows it.
+TEST_F(AnalysisPrefDlgTest, OptionNamesAreWholeAndACutValueShowsItsWholeTextAsItsHint) {
+  auto* delegate = static_cast<TAnalysisPrefDelegate*>(Dlg->OptionsChosenGrid->itemDelegate());
+  auto cellOption = [&](const QModelIndex& Index) {
+    QStyleOptionViewItem option;
+    option.initFrom(Dlg->OptionsChosenGrid->viewport());
+    option.widget = Dlg->OptionsChosenGrid;
+    option.rect = Dlg->OptionsChosenGrid->visualRect(Index);
+    return option;
+  };
+  for (const TDistTreeDlgOption kind : {dtdoPairwiseDist, dtdoMLTree, dtdoNJTree}) {
+    SCOPED_TRACE(kind);
+    Setup(kind);
+    Run([&] {
+      QAbstractItemModel* model = Dlg->OptionsChosenGrid->model();
+      for (int row = 0; row < Rows(); ++row) {
+        const QModelIndex caption = model->index(row, 0);
+        EXPECT_TRUE(delegate->CutTextToolTip(cellOption(caption), caption).isEmpty())
+            << caption.data().toString().toStdString() << " is cut";
+      }
+    });
+  }
+  Setup(dtdoPairwiseDist);
+  Run([&] {
+    const QModelIndex value = Dlg->OptionsChosenGrid->model()->index(Dlg->ModelRowOf("Model/Method"), 1);
+    EXPECT_TRUE(delegate->CutTextToolTip(cellOption(value), value).isEmpty());
+    // Narrowed by the user: the setting column keeps only 50 pixels.
+    Dlg->resize(Dlg->OptionsChosenGrid->columnWidth(0) + 60, Dlg->height());
+    QApplication::processEvents();
+    EXPECT_EQ(Dlg->OptionsChosenGrid->columnWidth(1),
+              std::max(50, Dlg->OptionsChosenGrid->viewport()->width() - Dlg->OptionsChosenGrid->columnWidth(0)));
+    const QString tip = delegate->CutTextToolTip(cellOption(value), value);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Maximum Composite Likelihood"))) << tip.toStdString();
+    const QPoint at = Dlg->OptionsChosenGrid->visualRect(value).center();
+    QHelpEvent hint(QEvent::ToolTip, at, Dlg->OptionsChosenGrid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Dlg->OptionsChosenGrid->viewport(), &hint);
+    EXPECT_EQ(QToolTip::text(), tip);
+    QToolTip::hideText();
   });
 }
 

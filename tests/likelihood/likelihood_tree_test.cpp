@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -128,6 +129,36 @@ TEST(LikelihoodTreePhangorn, AminoAcidModelsOnFixedTree) {
 
 // ---- Configurations and kernels against per-site pruning ----
 
+// HKY (kappa 2.7) or, for 20 states, a reversible process of random
+// exchangeabilities at the data's frequencies (the node-level likelihoods
+// rely on reversibility); gamma shape 0.5 (HKY 0.7), invariant proportion
+// 0.2 with Invar.
+std::unique_ptr<TGammaRateVariationModel> KernelTestModel(int32_t States, int32_t Rates, bool Invar,
+                                                          const TStringList& Seqs, uint32_t Seed) {
+  std::unique_ptr<TGammaRateVariationModel> M;
+  if (States == 4) {
+    auto h = std::make_unique<THKYModel>(0.7, Invar, Rates);
+    h->SetParamsFromSeqs(Seqs);
+    h->SetParams(2.7);
+    M = std::move(h);
+  } else {
+    auto r = std::make_unique<TReversibleTestModel>(20, 0.5, Invar, Rates);
+    r->SetParamsFromSeqs(Seqs);
+    std::mt19937 Rng(Seed);
+    std::uniform_real_distribution<double> U(0.2, 3.0);
+    std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 0.0));
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < i; ++j) Exch[i][j] = Exch[j][i] = U(Rng);
+    std::vector<double> Freq(20);
+    for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
+    r->SetProcess(Exch, Freq);
+    r->SetGamma(0.5);
+    M = std::move(r);
+  }
+  if (Invar) M->SetInvar(0.2);
+  return M;
+}
+
 TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
   struct TCase {
     int32_t n, L, States, Rates;
@@ -139,29 +170,7 @@ TEST(LikelihoodTreeKernels, CompressedTablesEqualPerSitePruning) {
   for (const TCase& c : Cases) {
     const auto Tree = RandomTree(c.n, ++Seed);
     const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, c.States == 4 ? "ACGT" : "ARNDCQEGHILKMFPSTWYV", c.Ambiguous);
-    std::unique_ptr<TGammaRateVariationModel> M;
-    if (c.States == 4) {
-      auto h = std::make_unique<THKYModel>(0.7, c.Invar, c.Rates);
-      h->SetParamsFromSeqs(Seqs);
-      h->SetParams(2.7);
-      M = std::move(h);
-    } else {
-      // A reversible process of random exchangeabilities at the data's
-      // frequencies (the node-level likelihoods rely on reversibility).
-      auto r = std::make_unique<TReversibleTestModel>(20, 0.5, c.Invar, c.Rates);
-      r->SetParamsFromSeqs(Seqs);
-      std::mt19937 Rng(Seed);
-      std::uniform_real_distribution<double> U(0.2, 3.0);
-      std::vector<std::vector<double>> Exch(20, std::vector<double>(20, 0.0));
-      for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < i; ++j) Exch[i][j] = Exch[j][i] = U(Rng);
-      std::vector<double> Freq(20);
-      for (int k = 0; k < 20; ++k) Freq[k] = static_cast<double>(r->GetFreq(k));
-      r->SetProcess(Exch, Freq);
-      r->SetGamma(0.5);
-      M = std::move(r);
-    }
-    if (c.Invar) M->SetInvar(0.2);
+    const auto M = KernelTestModel(c.States, c.Rates, c.Invar, Seqs, Seed);
     for (int32_t Threads : {1, 4}) {
       TMLTree T(Seqs, *Tree, *M);
       T.NoOfThreads = Threads;
@@ -315,8 +324,10 @@ TEST(LikelihoodTreeKernels, BothBuildsAgree) {
 // A branch step's trials in one sweep give, bit for bit, what one trial at a
 // time gives: each trial's partials as PartialRows computes them (laid out
 // row by row, a row's trials side by side) and each trial's sum as
-// BranchLogLikelihoodSum, with rescaled terms and invariant sites; in both
-// builds, for every trial count a sweep takes, at 4 and 20 states.
+// BranchLogLikelihoodSum, with rescaled terms and invariant sites; and the
+// terms taken in the same sweep as the trials' sums are the terms and sums
+// of the kernels run apart; in both builds, for every trial count a sweep
+// takes, at 4 and 20 states.
 TEST(LikelihoodTreeKernels, TrialSweepsEqualOneTrialAtATime) {
   std::vector<const clv::TKernels*> Builds{&clv::PortableKernels()};
   if (clv::Avx2Kernels()) Builds.push_back(clv::Avx2Kernels());
@@ -386,8 +397,162 @@ TEST(LikelihoodTreeKernels, TrialSweepsEqualOneTrialAtATime) {
               EXPECT_EQ(Sums[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 1, 37)) << "trial " << k;
               EXPECT_EQ(Rest[k], K->BranchLogLikelihoodSum[x](T, In, One.data(), 38, C)) << "trial " << k;
             }
+            // The terms and the trials' sums in one sweep: the same terms and
+            // sums as the two kernels one after the other, below a parent
+            // and at the root (no upper rows).
+            for (const bool AtRoot : {false, true}) {
+              SCOPED_TRACE(AtRoot ? "at the root" : "below a parent");
+              clv::TBranchTermsInput Apart = T, Together = T;
+              if (AtRoot) Apart.ParentConf0 = nullptr, Apart.ParentL0 = nullptr, Apart.ParentScale0 = nullptr;
+              Together.ParentConf0 = Apart.ParentConf0, Together.ParentL0 = Apart.ParentL0;
+              Together.ParentScale0 = Apart.ParentScale0;
+              TAlignedDoubles A2(Parent.size());
+              std::vector<int32_t> X2(Site.size()), TermScale2(Site.size());
+              Together.A = A2.data(), Together.X = X2.data(), Together.Scale = TermScale2.data();
+              double Want[2][clv::MaxTrials], Got[2][clv::MaxTrials];
+              const int32_t Cut[3] = {1, 38, C + 1};
+              for (int32_t h = 0; h < 2; ++h) {
+                K->BranchTerms[x](Apart, Cut[h], Cut[h + 1] - 1);
+                K->BranchTrialSums[x](Apart, In, Trials.data(), N, Cut[h], Cut[h + 1] - 1, Want[h]);
+                K->BranchTermsTrialSums[x](Together, In, Trials.data(), N, Cut[h], Cut[h + 1] - 1, Got[h]);
+              }
+              for (int32_t h = 0; h < 2; ++h)
+                for (int32_t k = 0; k < N; ++k) EXPECT_EQ(Got[h][k], Want[h][k]) << "range " << h << ", trial " << k;
+              for (int32_t j = 1; j <= C; ++j) {
+                ASSERT_EQ(X2[static_cast<size_t>(j)], X[static_cast<size_t>(j)]);
+                ASSERT_EQ(TermScale2[static_cast<size_t>(j)], TermScale[static_cast<size_t>(j)]) << "row " << j;
+                for (int32_t i = 0; i < R * S; ++i)
+                  ASSERT_EQ(A2[static_cast<size_t>(j * Stride + i)], A[static_cast<size_t>(j * Stride + i)]) << "row " << j;
+              }
+            }
           }
         }
+}
+
+// The root's rows with their sums in one sweep give, bit for bit, the rows
+// LowerRows writes and per block of configurations the sum LogLikelihoodSum
+// takes over them: sides with and without matrices, rows rescaled once and
+// twice, child scale counts, invariant sites, a row that is 0 everywhere, and
+// ranges of whole blocks as a pass hands them out; in both builds, at 4 and
+// 20 states.
+TEST(LikelihoodTreeKernels, RootRowsWithTheirSumsEqualRowsThenSums) {
+  std::vector<const clv::TKernels*> Builds{&clv::PortableKernels()};
+  if (clv::Avx2Kernels()) Builds.push_back(clv::Avx2Kernels());
+  constexpr int32_t B = clv::LnLBlock;
+  struct TRootSumCase {
+    bool PA, PB;  // the sides have matrices (else tip partials as they are)
+    bool Invar, ZeroRow;
+  };
+  const TRootSumCase Cases[] = {
+      {true, true, false, false}, {true, false, true, false}, {false, false, false, false}, {true, true, true, true}};
+  std::mt19937 Rng(47);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  for (const clv::TKernels* K : Builds)
+    for (int32_t S : {4, 20})
+      for (int32_t R : {1, 3, 4})
+        for (const TRootSumCase& c : Cases) {
+          SCOPED_TRACE(testing::Message() << K->Name << ", " << S << " states, " << R << " categories, sides "
+                                          << c.PA << c.PB << ", invariant " << c.Invar << ", zero row " << c.ZeroRow);
+          // 2 whole blocks and a part; the sites a shuffle of more sites.
+          const int32_t Stride = ClvStride(R, S), C = 2 * B + 22, Sites = C + 30, x = clv::KernelIndex(S);
+          auto Random = [&](size_t n, double Scale) {
+            std::vector<double> v(n);
+            for (double& d : v) d = U(Rng) * Scale;
+            return v;
+          };
+          std::vector<double> RowsA = Random(static_cast<size_t>((C + 1) * Stride), 1.0),
+                              RowsB = Random(RowsA.size(), 1.0);
+          for (int32_t j = 1; j <= C; j += 4)
+            for (int32_t i = 0; i < R * S; ++i) {
+              RowsA[static_cast<size_t>(j * Stride + i)] *= 1e-150;
+              if (j % 8 == 1) RowsB[static_cast<size_t>(j * Stride + i)] *= 1e-170;  // twice
+            }
+          if (c.ZeroRow)
+            for (int32_t i = 0; i < R * S; ++i) RowsB[static_cast<size_t>(5 * Stride + i)] = 0.0;
+          const std::vector<double> PA = Random(static_cast<size_t>(R * S * S), 1.0 / S), PB = Random(PA.size(), 1.0 / S);
+          std::vector<int32_t> Site(static_cast<size_t>(C) + 1), Conf1(static_cast<size_t>(Sites) + 1),
+              ConfA(Conf1.size()), ConfB(Conf1.size()), ScA(static_cast<size_t>(C) + 1), ScB(ScA.size());
+          std::vector<int32_t> Order(static_cast<size_t>(Sites));
+          for (int32_t s = 0; s < Sites; ++s) Order[static_cast<size_t>(s)] = s + 1;
+          std::shuffle(Order.begin(), Order.end(), Rng);
+          for (int32_t j = 1; j <= C; ++j) {
+            const int32_t s = Order[static_cast<size_t>(j - 1)];
+            Site[static_cast<size_t>(j)] = s;
+            Conf1[static_cast<size_t>(s)] = j;
+            ConfA[static_cast<size_t>(s)] = 1 + static_cast<int32_t>(Rng() % C);
+            ConfB[static_cast<size_t>(s)] = 1 + static_cast<int32_t>(Rng() % C);
+            ScA[static_cast<size_t>(j)] = static_cast<int32_t>(Rng() % 2);
+            ScB[static_cast<size_t>(j)] = static_cast<int32_t>(Rng() % 3);
+          }
+          ConfB[static_cast<size_t>(Site[9])] = 5;  // the zero row, if any, at configuration 9
+          const clv::TChildSide A{ConfA.data(), RowsA.data(), ScA.data(), c.PA ? PA.data() : nullptr};
+          const clv::TChildSide Bs{ConfB.data(), RowsB.data(), ScB.data(), c.PB ? PB.data() : nullptr};
+          const std::vector<double> Freq = Random(static_cast<size_t>(S), 1.0), Inv = Random(Site.size(), 1e-3);
+          std::vector<int32_t> Weight(Site.size());
+          for (int32_t& w : Weight) w = 1 + static_cast<int32_t>(Rng() % 3);
+          // Separately: the rows, then each block's sum over them.
+          TAlignedDoubles Rows1(RowsA.size()), Rows2(RowsA.size());
+          std::vector<int32_t> Sc1(Site.size()), Sc2(Site.size());
+          const bool Ok1 = K->LowerRows[x](R, Stride, Site.data(), A, Bs, Rows1.data(), Sc1.data(), 1, C);
+          EXPECT_EQ(Ok1, !c.ZeroRow);
+          clv::TLogLikelihoodInput In;
+          In.R = R, In.Stride = Stride, In.C = C, In.RootSite = Site.data(), In.Conf1 = Conf1.data();
+          In.L1 = Rows1.data(), In.Scale1 = Sc1.data(), In.Freq = Freq.data(), In.Weight = Weight.data();
+          In.VarFactor = 0.25, In.InvTerm = c.Invar ? Inv.data() : nullptr;
+          const int32_t Blocks = (C + B - 1) / B;
+          std::vector<double> Want(static_cast<size_t>(Blocks));
+          for (int32_t b = 0; b < Blocks; ++b)
+            Want[static_cast<size_t>(b)] = K->LogLikelihoodSum[x](In, b * B + 1, std::min((b + 1) * B, C));
+          // Together, over all rows at once and in ranges of whole blocks.
+          for (const std::vector<int32_t>& Cuts : {std::vector<int32_t>{1, C + 1}, std::vector<int32_t>{1, B + 1, C + 1},
+                                                  std::vector<int32_t>{1, 2 * B + 1, C + 1}}) {
+            std::fill(Rows2.begin(), Rows2.end(), 0.0);
+            std::vector<double> Sums(static_cast<size_t>(Blocks), 0.0);
+            bool Ok2 = true;
+            for (size_t k = 0; k + 1 < Cuts.size(); ++k)
+              Ok2 = K->LowerRowsSum[x](In, A, Bs, Rows2.data(), Sc2.data(), Cuts[k], Cuts[k + 1] - 1,
+                                       Sums.data() + (Cuts[k] - 1) / B) &&
+                    Ok2;
+            EXPECT_EQ(Ok2, Ok1);
+            for (int32_t j = 1; j <= C; ++j) {
+              ASSERT_EQ(Sc2[static_cast<size_t>(j)], Sc1[static_cast<size_t>(j)]) << "row " << j;
+              for (int32_t i = 0; i < R * S; ++i)
+                ASSERT_EQ(Rows2[static_cast<size_t>(j * Stride + i)], Rows1[static_cast<size_t>(j * Stride + i)])
+                    << "row " << j;
+            }
+            for (int32_t b = 0; b < Blocks; ++b)
+              EXPECT_EQ(Sums[static_cast<size_t>(b)], Want[static_cast<size_t>(b)]) << "block " << b;
+          }
+        }
+}
+
+// A pass over all lower tables sums the root's rows as it computes them: the
+// same log likelihood, to the bit, as the sum over the finished root table,
+// on any number of threads (the root's rows then come in chunks of whole
+// blocks).
+TEST(LikelihoodTreeKernels, PassSumsEqualTheSumOverTheRootTable) {
+  struct TPassSumCase {
+    int32_t n, L, States, Rates;
+    bool Invar;
+  };
+  const TPassSumCase Cases[] = {{60, 700, 4, 4, true}, {5, 40, 4, 4, false}, {14, 300, 20, 4, false}};
+  uint32_t Seed = 70;
+  for (const TPassSumCase& c : Cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " taxa, " << c.States << " states");
+    const auto Tree = RandomTree(c.n, ++Seed);
+    const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, c.States == 4 ? "ACGT" : "ARNDCQEGHILKMFPSTWYV", 0.05);
+    const auto M = KernelTestModel(c.States, c.Rates, c.Invar, Seqs, Seed);
+    long double One = 0.0L;
+    for (int32_t Threads : {1, 2, 4}) {
+      TMLTree T(Seqs, *Tree, *M);
+      T.NoOfThreads = Threads;
+      T.Initialize(false, true);
+      const long double Pass = T.ResetL1();
+      EXPECT_EQ(Pass, T.ComputeLogLikelihood()) << Threads << " threads";
+      if (Threads == 1) One = Pass;
+      EXPECT_EQ(Pass, One) << Threads << " threads";
+    }
+  }
 }
 
 // The sums take their own logarithms (four at a time, without calls): each

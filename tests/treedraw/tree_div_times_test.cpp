@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "treedraw/label_occupancy.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/tree_drawing.h"
 #include "trees/tree_list.h"
@@ -16,10 +17,6 @@ namespace {
 using namespace test;
 
 constexpr char FiveTaxa[] = "(((a:1,b:1):1,c:2):1,(d:1,e:1):2);";
-
-bool Overlap(const TRect& A, const TRect& B) {
-  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
 
 TEST(CalibrationBounds, OneNumberOneSidedOrARangeWithoutTrailingZeros) {
   struct TCase {
@@ -129,7 +126,7 @@ TEST(DivergenceTimeLabels, HidingOverlappingTimesLeavesNoTwoLabelsOnEachOther) {
   EXPECT_LT(kept.size(), all.size());
   EXPECT_GT(kept.size(), 1u);
   for (size_t i = 0; i < kept.size(); ++i)
-    for (size_t j = i + 1; j < kept.size(); ++j) EXPECT_FALSE(Overlap(kept[i], kept[j])) << i << " " << j;
+    for (size_t j = i + 1; j < kept.size(); ++j) EXPECT_FALSE(LabelRectsMeet(kept[i], kept[j])) << i << " " << j;
   // Spread apart, every label is written again.
   d.SetPixelsPerOTU(40);
   EXPECT_EQ(drawn().size(), all.size());

@@ -12,7 +12,10 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "../treedraw/treedraw_test_support.h"
@@ -133,6 +136,46 @@ TEST(TreeControl, NameBoxesHoldInkAndDoNotOverlap) {
         ink += image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(ink, 20) << i;
     for (size_t j = i + 1; j < names.size(); ++j) EXPECT_FALSE(names[i].intersects(names[j])) << i << " " << j;
+  }
+}
+
+// Support values and branch lengths of a crowded 36-taxon consensus, in real
+// fonts: no length box meets a support box or another length box (lengths
+// that do not fit are left out).
+TEST(TreeControl, BranchLengthsKeepOffSupportValuesInEveryBranchStyle) {
+  std::ifstream in(FixtureDir + "/bootstrap36.nwk");
+  std::string newick;
+  ASSERT_TRUE(std::getline(in, newick));
+  for (const TStyleCase& s : {Styles[0], Styles[1], Styles[2]}) {
+    SCOPED_TRACE(s.Name);
+    TTreeCustomControl c;
+    c.SetPixelsPerOTU(24);
+    test::LoadNewick(c, newick, false);
+    auto spy = std::make_unique<TTextSpy>(&c.Canvas());
+    TTextSpy* texts = spy.get();
+    c.InstallRenderer(tdtCanvas, std::move(spy));
+    c.SetBranchStyle(s.Branch);
+    c.SetShowStats(true);
+    c.SetShowBLen(true);
+    c.BLenDecimals = 3;
+    c.ShowScale = false;
+    c.Refresh();
+    const QImage image = c.RenderImage();
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))
+      image.save(QString(dir) + "/support_and_lengths_" + s.Name + ".png");
+    std::vector<QRect> support, lengths;
+    for (const auto& t : texts->Texts) {
+      if (t.Text.find('.') != std::string::npos)
+        lengths.push_back(t.Box);
+      else if (!t.Text.empty() && std::isdigit(static_cast<unsigned char>(t.Text[0])))
+        support.push_back(t.Box);
+    }
+    EXPECT_EQ(support.size(), 33u);
+    EXPECT_GT(lengths.size(), 35u);
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      for (const QRect& b : support) EXPECT_FALSE(lengths[i].intersects(b)) << i;
+      for (size_t j = i + 1; j < lengths.size(); ++j) EXPECT_FALSE(lengths[i].intersects(lengths[j])) << i << " " << j;
+    }
   }
 }
 

@@ -177,6 +177,24 @@ TEST_F(TreeViewOptionsTest, EverySectionDrivesTheTree) {
   }
 }
 
+// The View menu's toggles and the side panel show one state: a box left
+// unticked while its labels show would undo them at the next click.
+TEST_F(TreeViewOptionsTest, TheViewMenusTogglesKeepThePanelsBoxesInStep) {
+  TTreeViewForm& w = Show(test::NJResult());
+  TTreeViewOptions& o = *w.Options;
+  for (const bool Shown : {true, false}) {
+    SCOPED_TRACE(Shown ? "shown" : "hidden");
+    w.Action("ActionBranchLengthDisplay")->trigger();
+    ASSERT_EQ(w.OriTree->GetShowBLen(), Shown);
+    EXPECT_EQ(o.CommonlyUsedToolsFrame->BranchLengthsChbox->isChecked(), Shown);
+    EXPECT_EQ(o.BranchLengthsFrame->BLensCheckBx->isChecked(), Shown);
+    w.Action("DisplayTaxaNamesAction")->trigger();
+    EXPECT_EQ(o.TaxaNamesFrame->ShowTaxaNamesCheckBx->isChecked(), w.OriTree->GetShowOTUName());
+    w.Action("ActionNodeIdsDisplay")->trigger();
+    EXPECT_EQ(o.CommonlyUsedToolsFrame->NodeIdsRadioBtn->isChecked(), w.OriTree->GetShowNodeIds());
+  }
+}
+
 TEST_F(TreeViewOptionsTest, OneSectionOpenAtATimeAndCommonlyUsedStays) {
   TTreeViewForm& w = Show(test::NJResult());
   TTreeViewOptions& o = *w.Options;

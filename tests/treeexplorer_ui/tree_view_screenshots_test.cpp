@@ -3,7 +3,7 @@
 //     tests/treeexplorer_ui/test_treeexplorer_ui --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 // Woodmouse NJ with 100 bootstrap replicates (both tabs) and its
 // information window, a likelihood tree, IQ-TREE's consensus opened as a
-// Newick file, a saved session reopened (the session stays beside the
+// Newick file, a crowded consensus with its branch lengths, a saved session reopened (the session stays beside the
 // pictures), and a UPGMA tree handed over as a time tree (its tab).
 
 #include <gtest/gtest.h>
@@ -72,6 +72,11 @@ TEST(TreeViewFormLook, DISABLED_Screenshots) {
 
   ASSERT_NE(ShowTreeFromFile(std::string(ZOVA_TEST_DATA_DIR) + "/treeexplorer/woodmouse_iqtree.contree"), nullptr);
   Save(*windows.back(), "explorer_newick_contree");
+
+  // A crowded consensus with its branch lengths shown beside the support values.
+  ASSERT_NE(ShowTreeFromFile(std::string(ZOVA_TEST_DATA_DIR) + "/treedraw/bootstrap36.nwk"), nullptr);
+  windows.back()->Action("ActionBranchLengthDisplay")->trigger();
+  Save(*windows.back(), "explorer_support_and_lengths");
 
   ASSERT_NE(ShowTreeFromFile(session), nullptr);
   Save(*windows.back(), "explorer_session");

@@ -131,6 +131,28 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   ASSERT_NE(Dlg, nullptr);
   EXPECT_EQ(Dlg->OptionsChosenGrid->parentWidget(), Form->SettingsPanel);
   EXPECT_TRUE(Dlg->OptionsChosenGrid->isVisible());
+  {
+    // Every option name shows whole: the panel widened for the name column;
+    // the window grew within its screen or the node graph gave up to two
+    // fifths of it.
+    QTableView* Grid = Dlg->OptionsChosenGrid;
+    auto* Cells = static_cast<TAnalysisPrefDelegate*>(Grid->itemDelegate());
+    for (int Row = 0; Row < Grid->model()->rowCount(); ++Row) {
+      const QModelIndex Caption = Grid->model()->index(Row, 0);
+      QStyleOptionViewItem Option;
+      Option.initFrom(Grid->viewport());
+      Option.widget = Grid;
+      Option.rect = Grid->visualRect(Caption);
+      EXPECT_TRUE(Cells->CutTextToolTip(Option, Caption).isEmpty()) << Caption.data().toString().toStdString();
+    }
+    EXPECT_EQ(Grid->columnWidth(0), Dlg->CaptionColumnWidth());
+    EXPECT_EQ(Grid->columnWidth(0) + Grid->columnWidth(1), Grid->viewport()->width());
+    EXPECT_GT(Form->SettingsPanel->width(), 367);
+    const int ScreenWidth = Form->screen()->availableGeometry().width();
+    if (Form->width() > 1287) EXPECT_LE(Form->frameGeometry().width(), ScreenWidth);
+    EXPECT_EQ(Form->height(), 753);
+    if (Form->width() == 1287) EXPECT_LE(Form->SettingsPanel->width(), 1287 * 2 / 5);
+  }
   TAnalysisPrefs& P = *NJ->OptionsInfo()->Prefs();
   for (int32_t r = 1; r < P.GridRowCount(); ++r)
     if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "Gaps/Missing Data") {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analysis/options_grid_widths.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -117,6 +119,7 @@ void TAnalysisPrefDlg::BuildOptionsPage() {
   pal.setColor(QPalette::Base, QColor(0xF8, 0xF8, 0xF7));
   OptionsChosenGrid->setPalette(pal);
   layout->addWidget(OptionsChosenGrid);
+  OptionsChosenGrid->viewport()->installEventFilter(this);
 }
 
 void TAnalysisPrefDlg::BuildDataSettingsPage() {
@@ -375,7 +378,7 @@ void TAnalysisPrefDlg::ResizeColumns() {
   int w0 = captions.horizontalAdvance(QStringLiteral("Option"));
   for (const auto& row : FPrefs->CurrentOptions())
     w0 = std::max(w0, captions.horizontalAdvance(ToQString(row->GetDisplayName() + "    ")));
-  w0 = std::max(100, w0 + 16 + 20);
+  w0 = OptionsCaptionColumnWidth(w0);
   int w1 = values.horizontalAdvance(QStringLiteral("Setting"));
   for (int32_t r = 1; r < FPrefs->GridRowCount(); ++r) {
     const TAnalysisSetting* row = FPrefs->ShownRow(r);
@@ -384,7 +387,7 @@ void TAnalysisPrefDlg::ResizeColumns() {
   }
   if (FPrefs->PanelVisible(TEllipsisPanel::SelectCodonPos)) w1 = std::max(w1, 330);
   FCaptionColumnWidth = w0;
-  FSettingColumnWidth = std::max(w1 + 10, 200);
+  FSettingColumnWidth = OptionsSettingColumnWidth(w1);
   OptionsChosenGrid->setColumnWidth(0, FCaptionColumnWidth);
   OptionsChosenGrid->setColumnWidth(1, FSettingColumnWidth);
 }
@@ -409,12 +412,24 @@ void TAnalysisPrefDlg::showEvent(QShowEvent* Event) {
   if (FPrefs->GridRowCount() > 1) OptionsChosenGrid->setCurrentIndex(FModel->index(0, 0));
 }
 
-void TAnalysisPrefDlg::resizeEvent(QResizeEvent* Event) {
-  QDialog::resizeEvent(Event);
+void TAnalysisPrefDlg::FillSettingColumn() {
   // The setting column takes what the caption column leaves.
   if (OptionsChosenGrid)
     OptionsChosenGrid->setColumnWidth(
-        1, std::max(50, OptionsChosenGrid->viewport()->width() - OptionsChosenGrid->columnWidth(0)));
+        1, OptionsSettingColumnFill(OptionsChosenGrid->viewport()->width(), OptionsChosenGrid->columnWidth(0)));
+}
+
+bool TAnalysisPrefDlg::eventFilter(QObject* Watched, QEvent* Event) {
+  // The grid may be shown in another window's panel: it follows its own
+  // width, not the dialog's.
+  if (Event->type() == QEvent::Resize && OptionsChosenGrid && Watched == OptionsChosenGrid->viewport())
+    FillSettingColumn();
+  return QDialog::eventFilter(Watched, Event);
+}
+
+void TAnalysisPrefDlg::FormResize() {
+  if (LayoutAllowed() && FLayoutStale) LayOutGrid();
+  FillSettingColumn();
 }
 
 // ---- The program-wide instance ----

@@ -69,6 +69,13 @@ class TAnalysisPrefDelegate : public QStyledItemDelegate {
   void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
                             const QModelIndex& Index) const override;
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  // A cell whose text is cut shows the whole text as its hint (above the
+  // row's description); others show the description.
+  bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                 const QModelIndex& Index) override;
+  // The hint of the cell at Index drawn in Option's rectangle: the whole text
+  // when it is cut, with the description under it; empty when the text fits.
+  QString CutTextToolTip(const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
 
  private:
   TAnalysisPrefs& FPrefs;
@@ -93,6 +100,14 @@ class TAnalysisPrefDlg : public QDialog, public IAnalysisPrefDialog {
   // The rows were rebuilt or changed: lay the grid out again (at once while
   // the window is shown, else when it is next shown).
   void RefreshGrid();
+  // Lays the grid out for where it is shown now (this window or a panel of
+  // another that borrowed it): the rows when they changed, the columns, the
+  // setting column filling the grid's width.
+  void FormResize();
+  // The column widths the rows need (the option names whole), as the last
+  // layout measured them; 0 before the first.
+  int CaptionColumnWidth() const { return FCaptionColumnWidth; }
+  int SettingColumnWidth() const { return FSettingColumnWidth; }
   // The grid row (1-based) of a model index.
   static int32_t GridRow(const QModelIndex& Index) { return Index.row() + 1; }
   // A panel covers the value cell of grid row Row.
@@ -137,7 +152,7 @@ class TAnalysisPrefDlg : public QDialog, public IAnalysisPrefDialog {
 
  protected:
   void showEvent(QShowEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void BuildOptionsPage();
@@ -148,6 +163,7 @@ class TAnalysisPrefDlg : public QDialog, public IAnalysisPrefDialog {
   void PositionButtonsPanel();
   void LayOutGrid();
   void ResizeColumns();
+  void FillSettingColumn();
   void SizeFormToFitOptions();
   // Grows the visible window until every row of the grid shows (within the
   // screen); a window already tall enough keeps the size the user gave it.

@@ -6,14 +6,18 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 
 #include "analysis/ui/analysis_pref_dlg.h"
@@ -33,6 +37,13 @@ QColor BgrColor(uint32_t Value) {
 
 constexpr uint32_t GridTextColor = 0x333333;
 constexpr uint32_t SectionTextColor = 0x9C9D1F;
+
+// Indented captions end in an arrow, drawn in this room at the cell's right.
+constexpr int PrefGridArrowRoom = 20;
+
+bool PrefGridCellHasArrow(const TAnalysisSetting* Row, const QModelIndex& Index) {
+  return Row && Index.column() == 0 && Row->GetIndentLevel() > 0;
+}
 
 bool IsDimmedValue(const std::string& Value) {
   return Value == NotApplicableStr || Value == "Multithreading restricted to single ML analysis";
@@ -238,9 +249,8 @@ void TAnalysisPrefDelegate::paint(QPainter* Painter, const QStyleOptionViewItem&
   // Cells keep their own colours; the open editor shows where the user is.
   opt.state &= ~QStyle::State_Selected;
   opt.state &= ~QStyle::State_HasFocus;
-  // Room for the arrow at the right end of indented captions.
-  const bool arrow = r && Index.column() == 0 && r->GetIndentLevel() > 0;
-  if (arrow) opt.rect.adjust(0, 0, -20, 0);
+  const bool arrow = PrefGridCellHasArrow(r, Index);
+  if (arrow) opt.rect.adjust(0, 0, -PrefGridArrowRoom, 0);
   Painter->fillRect(Option.rect, Index.data(Qt::BackgroundRole).value<QColor>());
   QStyledItemDelegate::paint(Painter, opt, Index);
   Painter->save();
@@ -266,6 +276,35 @@ void TAnalysisPrefDelegate::paint(QPainter* Painter, const QStyleOptionViewItem&
     if (!FPrefs.SettingIsEditable(row - 1)) Painter->drawLine(c.topLeft(), c.topRight());
   }
   Painter->restore();
+}
+
+QString TAnalysisPrefDelegate::CutTextToolTip(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  const QString text = Index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  const QVariant font = Index.data(Qt::FontRole);
+  const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : Option.font);
+  const TAnalysisSetting* r = FPrefs.ShownRow(TAnalysisPrefDlg::GridRow(Index));
+  const bool arrow = PrefGridCellHasArrow(r, Index);
+  // The item view's text margins on both sides, and the arrow's room.
+  const QWidget* widget = Option.widget;
+  const QStyle* style = widget ? widget->style() : nullptr;
+  const int margin = style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &Option, widget) + 1 : 4;
+  const int room = Option.rect.width() - 2 * margin - (arrow ? PrefGridArrowRoom : 0);
+  if (metrics.horizontalAdvance(text) <= room) return {};
+  const QString description = Index.data(Qt::ToolTipRole).toString();
+  return description.isEmpty() ? text : text + QLatin1Char('\n') + description;
+}
+
+bool TAnalysisPrefDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                                      const QModelIndex& Index) {
+  if (Event && Event->type() == QEvent::ToolTip && Index.isValid()) {
+    const QString tip = CutTextToolTip(Option, Index);
+    if (!tip.isEmpty()) {
+      QToolTip::showText(Event->globalPos(), tip, View);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
 }
 
 // ---- Panels over value cells ----

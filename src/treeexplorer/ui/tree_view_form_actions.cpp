@@ -192,9 +192,11 @@ void TTreeViewForm::CreateToolActions() {
 // ---- view ----
 
 void TTreeViewForm::CreateViewActions() {
+  // The side panel shows the same switches: it follows each toggle.
   auto refresh = [this] {
     Tree()->Refresh();
     RefreshCaption();
+    if (Options) Options->UpdateSidePanel();
   };
   AddAction(
       "ActionRectangular", "&Rectangular", [this] { SetTreeStyle(tsTraditional, bsRectangular); }, {}, true);
@@ -721,6 +723,7 @@ void TTreeViewForm::ToggleNodeLabel(int Which) {
   t->Refresh();
   RefreshCaption();
   TreeActionListUpdate(true);
+  if (Options) Options->UpdateSidePanel();
 }
 
 void TTreeViewForm::ToolAction(int Cursor) {

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -20,6 +21,7 @@
 #include <QWebEngineView>
 
 #include "analysis/analysis_info.h"
+#include "analysis/options_grid_widths.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "browser/render_process.h"
 #include "browser/render_protocol.h"
@@ -223,7 +225,7 @@ TWorkflowForm::~TWorkflowForm() {
 void TWorkflowForm::BuildLayout() {
   auto* Root = new QHBoxLayout(this);
   Root->setContentsMargins(0, 0, 0, 0);
-  auto* Split = new QSplitter(Qt::Horizontal, this);
+  auto* Split = FSplit = new QSplitter(Qt::Horizontal, this);
   Split->setHandleWidth(5);
   Root->addWidget(Split);
 
@@ -345,11 +347,48 @@ void TWorkflowForm::UpdateRunButtons() {
   StopButton->setEnabled(Running && !FEditor->Workflow()->GetStopRequested());
 }
 
-QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) const {
+TAnalysisPrefDlg* TWorkflowForm::SettingsDialogOf(TGuiWorkflowNode* Node) const {
   auto* Compute = dynamic_cast<TGuiComputeNode*>(Node);
   if (!Compute || !Compute->OptionsInfo()) return nullptr;
-  auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(Compute->OptionsInfo()->AnalysisPrefDlg);
+  return dynamic_cast<TAnalysisPrefDlg*>(Compute->OptionsInfo()->AnalysisPrefDlg);
+}
+
+QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) const {
+  TAnalysisPrefDlg* Dlg = SettingsDialogOf(Node);
   return Dlg ? Dlg->OptionsChosenGrid : nullptr;
+}
+
+void TWorkflowForm::ResizeSettingsGrids() {
+  TGuiNodeList& Nodes = FEditor->Nodes;
+  for (int32_t i = 0; i < Nodes.GetCount(); ++i)
+    if (TAnalysisPrefDlg* Dlg = SettingsDialogOf(Nodes.GetNode(i))) {
+      Dlg->FormResize();
+      if (FSettingsControl && Dlg->OptionsChosenGrid == FSettingsControl) WidenSettingsPanelFor(*Dlg);
+    }
+  update();
+}
+
+void TWorkflowForm::WidenSettingsPanelFor(const TAnalysisPrefDlg& Dialog) {
+  const QTableView& Grid = *Dialog.OptionsChosenGrid;
+  // Room beside the columns: the vertical scroll bar (shown or not yet) and frames.
+  const int Chrome = SettingsPanel->width() - Grid.width() + 2 * Grid.frameWidth() +
+                     Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid);
+  const int Panel = SettingsPanel->width();
+  const int Rest = FSplit->width() - FSplit->handleWidth() - Panel;
+  const int Need = OptionsGridPanelNeed(Dialog.CaptionColumnWidth(), Dialog.SettingColumnWidth(), Chrome);
+  if (Need <= Panel) return;
+  const QScreen* Screen = screen();
+  const QRect Avail = Screen ? Screen->availableGeometry() : QRect();
+  const bool CanGrow = Screen && !isMaximized() && !isFullScreen();
+  const TOptionsPanelFit Fit =
+      FitOptionsGridPanel(Panel, Rest, Need, CanGrow ? Avail.width() - frameGeometry().width() : 0);
+  if (Fit.WindowGrowth > 0) {
+    resize(width() + Fit.WindowGrowth, height());
+    // Grown to the right; moved back left as far as it would leave the screen.
+    const int Beyond = frameGeometry().right() - Avail.right();
+    if (Beyond > 0) move(std::max(Avail.left(), x() - Beyond), y());
+  }
+  FSplit->setSizes({Fit.PanelWidth, Panel + Rest + Fit.WindowGrowth - Fit.PanelWidth});
 }
 
 void TWorkflowForm::NodesClicked() {
@@ -369,6 +408,7 @@ void TWorkflowForm::NodesClicked() {
   Left->insertWidget(Left->indexOf(FNoSelection), Control, 1);
   Control->show();
   FSettingsControl = Control;
+  ResizeSettingsGrids();
 }
 
 void TWorkflowForm::UpdateNodeSettingsComboBox() {

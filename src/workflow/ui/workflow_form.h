@@ -18,11 +18,13 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QToolButton;
 class QWebEngineView;
 
 namespace zova {
 
+class TAnalysisPrefDlg;
 class TCratellForm;
 
 // The node panel: the legend, the nodes, their pins, wires and the hover box.
@@ -78,11 +80,19 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   void UpdateRunButtons();
   void NodesClicked();
   void UpdateNodeSettingsComboBox();
+  // Lays out the options grid of every step for the settings panel, and
+  // widens the panel so that the shown grid's option names are whole: the
+  // window grows within its screen, else the node graph gives up to two
+  // fifths of the window.
+  void ResizeSettingsGrids();
 
  private:
   void BuildLayout();
   void ControlAction(TGuiControlNode& Node);
+  TAnalysisPrefDlg* SettingsDialogOf(TGuiWorkflowNode* Node) const;
   QWidget* SettingsControlOf(TGuiWorkflowNode* Node) const;
+  void WidenSettingsPanelFor(const TAnalysisPrefDlg& Dialog);
+  QSplitter* FSplit = nullptr;
   std::unique_ptr<TWorkflowEditor> FEditor;
   QPointer<QWidget> FSettingsControl;
   QPointer<TCratellForm> FCratell;
