@@ -55,12 +55,15 @@ std::string GetQvlExePath() {
     std::lock_guard<std::mutex> g(QvlProgramLock);
     if (!QvlProgramOverridePath.empty()) return QvlProgramOverridePath;
   }
+  return ReadQvlSetting(QvlProgramKey);
+}
+
+std::string ReadQvlSetting(const char* Key) {
   try {
     const std::string ini = GetPrivateFile(PreferencesFileRelativePath, true);
     std::error_code ec;
     if (ini.empty() || !fs::is_regular_file(ini, ec)) return {};
-    TZovaIniFile file(ini, false);
-    return Trim(file.ReadString(QvlProgramSection, QvlProgramKey, ""));
+    return Trim(TZovaIniFile(ini, false).ReadString(QvlProgramSection, Key, ""));
   } catch (const std::exception&) {
     return {};
   }

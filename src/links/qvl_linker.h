@@ -33,6 +33,10 @@ namespace zova {
 
 inline constexpr char QvlProgramSection[] = "Outside Programs";
 inline constexpr char QvlProgramKey[] = "Quorvel";
+// Key's value (trimmed) in the [Outside Programs] section of the preferences
+// file, read when asked so that a value added while the program runs is used;
+// "" without the file or the key.
+std::string ReadQvlSetting(const char* Key);
 // The Quorvel program: the override when set (tests), else the setting;
 // "" when neither is set.
 std::string GetQvlExePath();

@@ -9,8 +9,6 @@
 
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
-#include "common/private_files.h"
-#include "common/zova_ini_file.h"
 #include "links/qvl_linker.h"
 #include "common/string_utils.h"
 #include "platform/http_client.h"
@@ -131,26 +129,9 @@ void SetQvlUploadEndpointOverride(const std::string& Url) {
   QvlEndpointOverride = Url;
 }
 
-namespace {
-
-// Key's value in the [Outside Programs] section of the preferences file, read
-// when asked so that an address added while the program runs is used.
-std::string QvlOutsideProgramsSetting(const char* Key) {
-  try {
-    const std::string ini = GetPrivateFile(PreferencesFileRelativePath, true);
-    std::error_code ec;
-    if (!ini.empty() && fs::is_regular_file(ini, ec))
-      return Trim(TZovaIniFile(ini, false).ReadString(QvlProgramSection, Key, ""));
-  } catch (const std::exception&) {
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string GetQvlDocumentationAddress(std::string& Problem) {
   Problem.clear();
-  const std::string page = QvlOutsideProgramsSetting(QvlDocumentationKey);
+  const std::string page = ReadQvlSetting(QvlDocumentationKey);
   if (page.rfind("https://", 0) != 0 || page.size() <= 8) {
     Problem = std::string("No Ophrix documentation address is set. Add ") + QvlDocumentationKey +
               "=https://<page> to the [Outside Programs] section of " + PreferencesFileRelativePath + ".";
@@ -165,7 +146,7 @@ std::string GetQvlUploadEndpoint(std::string& Problem) {
     std::lock_guard<std::mutex> g(QvlEndpointLock);
     if (!QvlEndpointOverride.empty()) return QvlEndpointOverride;
   }
-  std::string host = QvlOutsideProgramsSetting(QvlServerKey);
+  std::string host = ReadQvlSetting(QvlServerKey);
   while (!host.empty() && host.back() == '/') host.pop_back();
   // The e-mail address and the data travel encrypted, to a verified host only.
   if (host.rfind("https://", 0) != 0 || host.size() <= 8) {
