@@ -94,7 +94,10 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
   W.Job.PartialsOut = Out;
   W.Job.PartialsP = TransposedProb(v, W.PTv);
   W.Job.Node = v;
-  RunJob(W, v->NoOfConfs1, PartialRowWork(v));
+  if (v->OTU())
+    RunJob(W, v->NoOfConfs1, PartialRowWork(v));
+  else
+    RunJob(W, v->NoOfConfs1, PartialRowWork(v), v->site1);
   W.Job.Partials = false;
 }
 
@@ -230,6 +233,37 @@ bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem) {
   return RunJobRange(W, 1, NoOfItems);
 }
 
+void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const {
+  const int32_t Parts = FConfParts;
+  const int32_t* First = FirstSite.data() + 1;
+  Bounds[0] = 0;
+  for (int32_t p = 1; p < Parts; ++p) {
+    const int32_t Before = static_cast<int32_t>(std::lower_bound(First, First + Confs, PartStart(p)) - First);
+    // Rounded down: an item across the bound goes to the later part.
+    Bounds[p] = std::max(Bounds[p - 1], Before / Per);
+  }
+  Bounds[Parts] = (Confs + Per - 1) / Per;
+}
+
+bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>& FirstSite,
+                     int32_t Per) {
+  if (NoOfItems <= 0) return true;
+  if (&W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
+    const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
+    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite.size()) - 1, NoOfItems * Per);
+    if (Split.Threads > 1 && Confs > 0) {
+      StartL0L1Thread();
+      if (L0L1Thread) {
+        int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
+        ConfParts(FirstSite, Confs, Per, Bounds);
+        Bounds[FConfParts] = NoOfItems;
+        return L0L1Thread->RunParts(Bounds, FConfParts);
+      }
+    }
+  }
+  return RunJob(W, NoOfItems, WorkPerItem);
+}
+
 bool TMLTree::ComputeL1OfNode(TMLTreeNode* v) { return ComputeL1OfNode(FMain, v); }
 bool TMLTree::ComputeL0OfNode(TMLTreeNode* v) { return ComputeL0OfNode(FMain, v); }
 
@@ -238,7 +272,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
   PrepareJob(W, v, false);
-  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild));
+  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild), v->site1);
 }
 
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
@@ -247,13 +281,13 @@ bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) AcquireL0(W, v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
-  return RunJob(W, v->NoOfConfs0, UpperRowWork(v));
+  return RunJob(W, v->NoOfConfs0, UpperRowWork(v), v->site0);
 }
 
 long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   if (W.BlockSums.size() < static_cast<size_t>(Blocks) + 1) W.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S));
+  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), Root->site1, LnLBlock);
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += W.BlockSums[static_cast<size_t>(b)];
   return Sum;
@@ -332,14 +366,18 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   J.PartialsOut = W.TrialY.data();
   J.PartialsP = W.PTv.data();
   J.Node = v;
-  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
+  if (v->OTU())
+    RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
+  else
+    RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), v->site1);
   J.Partials = false;
   J.PartialSets = 1;
   // The terms and every trial's sum block by block, in one sweep: each
   // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
-  RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)));
+  RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), Root->site1,
+         LnLBlock);
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
     const double* S = W.TrialSums.data() + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
@@ -384,20 +422,23 @@ bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
   return true;
 }
 
-void TMLTree::PreparePassSides(TMLTreeNode* v) {
+void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
   const int32_t R = v->NoOfRates, S = v->NoOfStates, Stride = v->Stride();
   const size_t Block = static_cast<size_t>(R) * static_cast<size_t>(S) * static_cast<size_t>(S);
   const clv::TKernels& K = *FKernels;
+  const size_t N = Node.size(), At = static_cast<size_t>(Part) * N;
   const size_t i = static_cast<size_t>(v->index);
   for (int32_t Side = 0; Side < 2; ++Side) {
     const TMLTreeNode* c = Side == 0 ? v->des1 : v->des2;
-    clv::TChildSide& Out = FPassSide[2 * i + static_cast<size_t>(Side)];
-    double* PT = FPassPT.data() + static_cast<size_t>(c->index) * Block;
+    clv::TChildSide& Out = FPassSide[2 * (At + i) + static_cast<size_t>(Side)];
+    double* PT = FPassPT.data() + (At + static_cast<size_t>(c->index)) * Block;
     clv::TransposeMatrices(c->Prob.data(), R, S, PT);
     Out = clv::TChildSide();
     Out.Conf = c->conf1.data();
     if (c->OTU()) {
-      double* Tip = FPassTip.data() + static_cast<size_t>(c->index) * FPassTipRows;
+      double* Tip = FPassTip.data() +
+                    (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) *
+                        FPassTipRows;
       K.PartialRows[clv::KernelIndex(S)](R, Stride, PT, c->L1.data(), Tip, 1, c->NoOfConfs1);
       Out.Rows = Tip;
     } else {
@@ -440,6 +481,10 @@ int32_t TMLTree::TakePassList(int32_t Worker) {
 
 bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
   const clv::TKernels& K = *FKernels;
+  if (FPassInParts) {
+    for (int32_t k = First; k <= Last; ++k) RunPassPart(k - 1);
+    return true;
+  }
   for (int32_t k = First; k <= Last; ++k) {
     const TPassItem& It = FPass[static_cast<size_t>(k - 1)];
     TMLTreeNode* v = It.Node;
@@ -477,6 +522,80 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
   return true;
 }
 
+void TMLTree::RunPassPart(int32_t p) {
+  const clv::TKernels& K = *FKernels;
+  const int32_t Parts = FConfParts, N = static_cast<int32_t>(FPassOrder.size());
+  bool Ok = true;
+  for (int32_t i = 0; i < N; ++i) {
+    TMLTreeNode* v = FPassOrder[static_cast<size_t>(i)];
+    // Each part its own sides (a few matrices and tip rows), so that no
+    // part waits for another's.
+    PreparePassSides(v, p);
+    const size_t x = static_cast<size_t>(p) * Node.size() + static_cast<size_t>(v->index);
+    const int32_t* B = FPassBounds.data() + static_cast<size_t>(i) * static_cast<size_t>(Parts + 1);
+    const int32_t xk = clv::KernelIndex(v->NoOfStates);
+    if (v != Root) {
+      if (B[p] < B[p + 1])
+        Ok = K.LowerRows[xk](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * x], FPassSide[2 * x + 1],
+                             v->L1.data(), v->Scale1.data(), B[p] + 1, B[p + 1]) &&
+             Ok;
+      FPartProgress[p].Done.store(i + 1, std::memory_order_release);
+      continue;
+    }
+    // The root's first block may hold configurations of the part before:
+    // their children's rows are that part's.
+    for (int32_t q = 0; q < p; ++q)
+      for (int32_t Round = 0; FPartProgress[q].Done.load(std::memory_order_acquire) < i; ++Round) {
+        if (L0L1Thread && L0L1Thread->Abandoned()) return;
+        if (Round < PassSpinRounds)
+          CpuRelax();
+        else
+          std::this_thread::yield();
+      }
+    if (B[p] < B[p + 1])
+      Ok = K.LowerRowsSum[xk](FPassSum, FPassSide[2 * x], FPassSide[2 * x + 1], v->L1.data(), v->Scale1.data(),
+                              B[p] * LnLBlock + 1, std::min(B[p + 1] * LnLBlock, v->NoOfConfs1),
+                              FMain.BlockSums.data() + B[p] + 1) &&
+           Ok;
+  }
+  if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
+}
+
+bool TMLTree::RunL1PassInParts(long double& LnL) {
+  const std::vector<TMLTreeNode*>& Order = FPassOrder;
+  const int32_t Parts = FConfParts;
+  const size_t Stride = static_cast<size_t>(Parts) + 1;
+  FPassBounds.resize(Order.size() * Stride);
+  for (size_t i = 0; i < Order.size(); ++i) {
+    TMLTreeNode* v = Order[i];
+    ConfParts(v->site1, v->NoOfConfs1, v == Root ? LnLBlock : 1, FPassBounds.data() + i * Stride);
+  }
+  if (FPartProgressSize < Parts) {
+    FPartProgress = std::make_unique<TPartProgress[]>(static_cast<size_t>(Parts));
+    FPartProgressSize = Parts;
+  }
+  for (int32_t p = 0; p < Parts; ++p) FPartProgress[p].Done.store(0, std::memory_order_relaxed);
+  FPassUnderflow.store(false, std::memory_order_relaxed);
+  FPassInParts = true;
+  FMain.Job.Pass = true;
+  struct TClear {
+    TMLTree& Tree;
+    ~TClear() {
+      Tree.FMain.Job.Pass = false;
+      Tree.FPassInParts = false;
+    }
+  } Clear{*this};
+  int32_t Items[TComputeL0L1Thread::MaxParts + 1];
+  for (int32_t p = 0; p <= Parts; ++p) Items[p] = p;
+  L0L1Thread->RunParts(Items, Parts);
+  if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
+  const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
+  long double Sum = 0.0L;
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
+  LnL = Sum;
+  return true;
+}
+
 void TMLTree::AssignPassClades(int32_t Threads) {
   // Most work first onto the thread with least work so far (the clades come
   // most work first): a split that is the same for every pass of a tree.
@@ -507,7 +626,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   if (FPassPT.size() < N * Block) FPassPT.resize(N * Block);
   if (FPassTip.size() < static_cast<size_t>(NoOfSeqs) * FPassTipRows)
     FPassTip.resize(static_cast<size_t>(NoOfSeqs) * FPassTipRows);
-  FPassSide.resize(2 * N);
+  if (FPassSide.size() < 2 * N) FPassSide.resize(2 * N);
   if (FPassLeftSize < N) {
     FPassLeft = std::make_unique<std::atomic<int32_t>[]>(N);
     FPassLeftSize = N;
@@ -517,6 +636,24 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   for (TMLTreeNode* v : Order) {
     if (!v->HasL1()) v->AllocNodeMem1();
     Work += LowerRowWork(v, nullptr) * v->NoOfConfs1;
+  }
+  if (NoOfThreads > 1 && FConfParts > 1 && SplitJob(FConfParts, Work / FConfParts, NoOfThreads).Threads > 1) {
+    StartL0L1Thread();
+    if (L0L1Thread) {
+      const size_t Parts = static_cast<size_t>(FConfParts);
+      if (FPassPT.size() < Parts * N * Block) FPassPT.resize(Parts * N * Block);
+      if (FPassTip.size() < Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows)
+        FPassTip.resize(Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows);
+      if (FPassSide.size() < 2 * Parts * N) FPassSide.resize(2 * Parts * N);
+      FPassSum = LogLikelihoodInput(FMain, *FModel);
+      FPassSum.Conf1 = Root->conf1.data();
+      FPassSum.L1 = Root->L1.data();
+      FPassSum.Scale1 = Root->Scale1.data();
+      const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
+      if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1)
+        FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
+      return RunL1PassInParts(LnL);
+    }
   }
   // Items: whole clades, each on one thread (its tables stay in that
   // thread's cache, and nothing in it waits), then chunks of the rows of the

@@ -1,7 +1,7 @@
 #pragma once
 // TConfPairTable numbers the pairs of child configurations met at one node
 // (open addressing over 64-bit keys): a pair gets the next number the first
-// time a site shows it. Reset before each node; the storage is kept between
+// time a site shows it (in the current part, NewPart). Reset before each node; the storage is kept between
 // nodes when the size does not change, so numbering allocates nothing.
 // One table per thread.
 
@@ -34,6 +34,14 @@ class TConfPairTable {
     }
     FMask = Cap - 1;
     FCount = 0;
+    FPartFirst = 1;
+  }
+  // Forgets the pairs met so far but goes on numbering: a pair met again
+  // after this gets a new number (the sites from here on are numbered as a
+  // part of their own).
+  void NewPart() {
+    for (int32_t i = FPartFirst; i <= FCount; ++i) FKeys[FUsed[static_cast<size_t>(i)]] = Empty;
+    FPartFirst = FCount + 1;
   }
   // The number of the pair, a new one (the count so far + 1) when unseen;
   // IsNew says which.
@@ -65,6 +73,7 @@ class TConfPairTable {
   size_t FMask = 0;
   int FShift = 60;
   int32_t FCount = 0;
+  int32_t FPartFirst = 1;  // the first number of the current part
 };
 
 }  // namespace zova

@@ -176,6 +176,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void ResetSiteConfig();
   void ResetSiteConfig1OfNodeFast(TMLTreeNode* Node, bool AllocTables);
   void ResetSiteConfig0OfNodeFast(TMLTreeNode* Node);
+  // v's configurations part by part from its numbering over all sites
+  // (confg, Global numbers; ConfRep receives the first sites): conf1, and
+  // the count returned.
+  int32_t NumberInParts(TMLTreeNode& v, int32_t Global);
   void ResetGOfNode(TMLTreeNode* Node);
 
   // ---- Conditional likelihoods (cond_likelihood.cpp) ----
@@ -399,6 +403,28 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Items 1 .. NoOfItems of about WorkPerItem multiply-adds each, on the
   // threads SplitJob gives them.
   bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem);
+  // The same over a table of configurations numbered in the order of their
+  // first sites (FirstSite[k], rising: a node's site1 or site0; items of Per
+  // configurations each): on several threads each takes the items it owns
+  // (ConfParts), the same in every job over such tables, so a thread reads
+  // mostly rows it wrote itself.
+  bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>& FirstSite,
+              int32_t Per = 1);
+  // Part p of FConfParts owns the sites from PartStart(p) on, and every
+  // node but the root numbers its configurations part by part (a pattern
+  // in two parts has a number in each): a part's configurations are
+  // consecutive, and their children's are of the same part, so a thread
+  // that computes one part of every table reads no rows another wrote. The
+  // root numbers its configurations over all sites, so its sums are those
+  // of one part. ConfParts: the bounds of the parts in a table whose
+  // configurations are numbered in the order of their first sites (a node's
+  // site1 or site0), as items of Per configurations: part p holds items
+  // Bounds[p] + 1 .. Bounds[p + 1]; Bounds[p] = floor(the configurations
+  // first shown before part p / Per), Bounds[Parts] = ceil(Confs / Per).
+  int32_t PartStart(int32_t p) const {
+    return 1 + static_cast<int32_t>(static_cast<int64_t>(p) * NoOfSites / FConfParts);
+  }
+  void ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const;
   bool ComputeL1OfNode(TStepArea& W, TMLTreeNode* Node);
   bool ComputeL0OfNode(TStepArea& W, TMLTreeNode* Node);
   long double SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States);
@@ -416,6 +442,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // a table underflowed (LnL unset; the caller then takes the node-by-node
   // path with its repairs).
   bool RunL1Pass(long double& LnL);
+  // The same pass in the parts of the configurations, one thread each:
+  // part p is every internal node's rows of part p, children before
+  // parents, then the root's blocks of its part with their sums; only a
+  // root block across a part's first bound reads rows of the part before,
+  // and waits for it.
+  bool RunL1PassInParts(long double& LnL);
+  // Part p of the pass in parts (item p + 1 of its job).
+  void RunPassPart(int32_t p);
   bool RunPassRange(int32_t First, int32_t Last, int32_t Worker);
   // Clade c of the pass (FPassCladeItems[c]) on the thread Worker.
   void RunPassClade(int32_t c, int32_t Worker);
@@ -425,7 +459,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void AssignPassClades(int32_t Threads);
   int32_t TakePassList(int32_t Worker);
   // v's two sides in the pass (their matrices transposed, a tip's partials).
-  void PreparePassSides(TMLTreeNode* v);
+  void PreparePassSides(TMLTreeNode* v, int32_t Part = 0);
   // Spins until every item of c's rows is done; false when the job failed.
   bool WaitForPassNode(const TMLTreeNode* c) const;
   // The internal nodes, children before parents.
@@ -556,6 +590,18 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   size_t FPassTipRows = 0;
   clv::TLogLikelihoodInput FPassSum;
   std::atomic<bool> FPassUnderflow{false};
+  // The pass in parts: per node of FPassOrder its bounds (FConfParts + 1
+  // each; the root's in blocks), and per part the nodes it has finished.
+  struct alignas(64) TPartProgress {
+    std::atomic<int32_t> Done{0};
+  };
+  bool FPassInParts = false;
+  // The parts the configurations are numbered in (ResetSiteConfig sets it
+  // from NoOfThreads).
+  int32_t FConfParts = 1;
+  std::vector<int32_t> FPassBounds;
+  std::unique_ptr<TPartProgress[]> FPartProgress;
+  int32_t FPartProgressSize = 0;
   // The items of a branch-length pass on several threads (BLenPass): a
   // node's item, or a clade's (Whole); Next: the items that wait for it.
   struct TBLenItem {

@@ -32,6 +32,8 @@ void TMLTree::Assign(const TMLTree& Source) {
   NoOfSites = Source.NoOfSites;
   FLogLikelihood = Source.FLogLikelihood;
   NoOfThreads = Source.NoOfThreads;
+  // The nodes' configurations are numbered in the source's parts.
+  FConfParts = Source.FConfParts;
   Initialized = Source.Initialized;
   // The copy computes likelihoods as its source does.
   ConfCount = Source.ConfCount;

@@ -113,6 +113,12 @@ class TMLTreeNode {
   TAlignedDoubles L0, L1;    // (NoOfConfs + 1) x Stride; empty while not allocated
   std::vector<int32_t> Scale0, Scale1;
   std::vector<int32_t> conf1;
+  // Below the root, when the tree numbers configurations part by part
+  // (TMLTree::PartStart): each site's configuration numbered over all sites,
+  // which the root pairs, so that the root's configurations do not depend
+  // on the parts. Empty otherwise: conf1 is that numbering.
+  std::vector<int32_t> confg;
+  const int32_t* GlobalConf() const { return confg.empty() ? conf1.data() : confg.data(); }
   std::vector<int32_t> site0, site1;
   std::vector<uint8_t> g1;
   std::vector<double> SiteL0, SiteL1;  // R x S: the vectors of the last site prepared

@@ -109,6 +109,27 @@ void TComputeL0L1Thread::Terminate() {
   FWorkers.clear();
 }
 
+void TComputeL0L1Thread::RunItems(int32_t First, int32_t To, int32_t Last, int32_t Worker) {
+  // After a failure the remaining items are only counted, so that the job
+  // ends without computing them.
+  if (!FAbandon.load(std::memory_order_relaxed)) {
+    try {
+      if (!FTree.RunPoolRange(First, To, Worker)) FNoUnderflow.store(false, std::memory_order_relaxed);
+    } catch (...) {
+      std::lock_guard<std::mutex> Guard(FLock);
+      if (!FError) FError = std::current_exception();
+      FAbandon.store(true, std::memory_order_relaxed);
+    }
+  }
+  const int32_t n = To - First + 1;
+  // The poster is woken only when it sleeps: a lock and a notice per job
+  // would move their lines between the cores every job.
+  if (FItemsDone.fetch_add(n, std::memory_order_seq_cst) + n == Last && FPosterSleeps.load(std::memory_order_seq_cst)) {
+    { std::lock_guard<std::mutex> Guard(FLock); }
+    FDone.notify_all();
+  }
+}
+
 void TComputeL0L1Thread::TakeChunks(uint32_t Job, int32_t Worker) {
   const TSlot& Slot = FSlots[Job & 3];
   uint64_t Ticket = FTicket.load(std::memory_order_acquire);
@@ -121,24 +142,24 @@ void TComputeL0L1Thread::TakeChunks(uint32_t Job, int32_t Worker) {
     if (!FTicket.compare_exchange_weak(Ticket, Ticket + static_cast<uint64_t>(Chunk), std::memory_order_acq_rel,
                                        std::memory_order_acquire))
       continue;
-    const int32_t To = std::min(First + Chunk - 1, Last);
-    // After a failure the remaining items are only counted, so that the
-    // job ends without computing them.
-    if (!FAbandon.load(std::memory_order_relaxed)) {
-      try {
-        if (!FTree.RunPoolRange(First, To, Worker)) FNoUnderflow.store(false, std::memory_order_relaxed);
-      } catch (...) {
-        std::lock_guard<std::mutex> Guard(FLock);
-        if (!FError) FError = std::current_exception();
-        FAbandon.store(true, std::memory_order_relaxed);
-      }
-    }
-    const int32_t n = To - First + 1;
-    if (FItemsDone.fetch_add(n, std::memory_order_acq_rel) + n == Last) {
-      std::lock_guard<std::mutex> Guard(FLock);
-      FDone.notify_all();
-    }
+    RunItems(First, std::min(First + Chunk - 1, Last), Last, Worker);
     Ticket = FTicket.load(std::memory_order_acquire);
+  }
+}
+
+void TComputeL0L1Thread::TakeParts(uint32_t Job, int32_t Worker) {
+  TSlot& Slot = FSlots[Job & 3];
+  const int32_t Parts = Slot.Parts.load(std::memory_order_acquire);
+  for (int32_t k = 0; k < Parts; ++k) {
+    // A worker that read this job late may find the slot already given to
+    // a job four later: a part it takes then is that job's (the bounds are
+    // written before the parts are opened), and it computes that job.
+    if ((FTicket.load(std::memory_order_acquire) >> 32) != Job) return;
+    const int32_t p = (Worker + k) % Parts;
+    const uint64_t Bit = 1ull << p;
+    if (Slot.Taken.fetch_or(Bit, std::memory_order_acq_rel) & Bit) continue;
+    const int32_t First = Slot.Bounds[p] + 1, To = Slot.Bounds[p + 1];
+    if (First <= To) RunItems(First, To, Slot.Bounds[Parts], Worker);
   }
 }
 
@@ -147,15 +168,46 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   for (;;) {
     if (!SpinUntil([&] { return FGeneration.load(std::memory_order_acquire) != Seen; })) {
       std::unique_lock<std::mutex> Guard(FLock);
-      FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_acquire) != Seen; });
+      FSleepers.fetch_add(1, std::memory_order_seq_cst);
+      FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_seq_cst) != Seen; });
+      FSleepers.fetch_sub(1, std::memory_order_relaxed);
     }
     // The wake-up's number and its number of threads come in one word, so a
     // thread that wakes late never reads the next job's count.
     Seen = FGeneration.load(std::memory_order_acquire);
     if (FStop.load()) return;
     if (Index >= static_cast<int32_t>(Seen & ParticipantMask)) continue;
-    TakeChunks(static_cast<uint32_t>(FTicket.load(std::memory_order_acquire) >> 32), Index);
+    const uint32_t Job = static_cast<uint32_t>(FTicket.load(std::memory_order_acquire) >> 32);
+    if (FSlots[Job & 3].Parts.load(std::memory_order_acquire) > 0)
+      TakeParts(Job, Index);
+    else
+      TakeChunks(Job, Index);
   }
+}
+
+void TComputeL0L1Thread::Wake(int32_t Threads) {
+  if (Threads <= 1) return;
+  const uint64_t Next = ((FGeneration.load(std::memory_order_relaxed) >> ParticipantBits) + 1) << ParticipantBits;
+  FGeneration.store(Next | static_cast<uint64_t>(Threads), std::memory_order_seq_cst);
+  // Spinning workers see the word; the lock is taken only for sleepers (a
+  // sleeper counts itself before its last look at the word, so it either
+  // sees this job or is counted here).
+  if (FSleepers.load(std::memory_order_seq_cst) > 0) {
+    { std::lock_guard<std::mutex> Guard(FLock); }
+    FWake.notify_all();
+  }
+}
+
+bool TComputeL0L1Thread::WaitForJob(int32_t NoOfItems) {
+  auto AllDone = [&] { return FItemsDone.load(std::memory_order_seq_cst) == NoOfItems; };
+  if (!SpinUntil(AllDone)) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    FPosterSleeps.store(true, std::memory_order_seq_cst);
+    FDone.wait(Guard, AllDone);
+    FPosterSleeps.store(false, std::memory_order_relaxed);
+  }
+  if (FError) std::rethrow_exception(FError);
+  return FNoUnderflow.load(std::memory_order_relaxed);
 }
 
 bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) {
@@ -168,25 +220,33 @@ bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) 
   FError = nullptr;
   const uint32_t Job = ++FJobNo;
   TSlot& Slot = FSlots[Job & 3];
+  Slot.Parts.store(0, std::memory_order_relaxed);
   Slot.Last.store(NoOfItems, std::memory_order_relaxed);
   Slot.Chunk.store(std::max(1, Chunk), std::memory_order_relaxed);
   FTicket.store(static_cast<uint64_t>(Job) << 32 | 1u, std::memory_order_release);
-  if (Threads > 1) {
-    {
-      std::lock_guard<std::mutex> Guard(FLock);
-      const uint64_t Next = ((FGeneration.load() >> ParticipantBits) + 1) << ParticipantBits;
-      FGeneration.store(Next | static_cast<uint64_t>(Threads), std::memory_order_release);
-    }
-    FWake.notify_all();
-  }
+  Wake(Threads);
   TakeChunks(Job, 0);
-  auto AllDone = [&] { return FItemsDone.load(std::memory_order_acquire) == NoOfItems; };
-  if (!SpinUntil(AllDone)) {
-    std::unique_lock<std::mutex> Guard(FLock);
-    FDone.wait(Guard, AllDone);
-  }
-  if (FError) std::rethrow_exception(FError);
-  return FNoUnderflow.load(std::memory_order_relaxed);
+  return WaitForJob(NoOfItems);
+}
+
+bool TComputeL0L1Thread::RunParts(const int32_t* Bounds, int32_t Parts) {
+  Parts = std::clamp(Parts, 1, MaxParts);
+  const int32_t NoOfItems = Bounds[Parts];
+  if (NoOfItems <= 0) return true;
+  FItemsDone.store(0, std::memory_order_relaxed);
+  FNoUnderflow.store(true, std::memory_order_relaxed);
+  FAbandon.store(false, std::memory_order_relaxed);
+  FError = nullptr;
+  const uint32_t Job = ++FJobNo;
+  TSlot& Slot = FSlots[Job & 3];
+  std::copy(Bounds, Bounds + Parts + 1, Slot.Bounds);
+  Slot.Last.store(NoOfItems, std::memory_order_relaxed);
+  Slot.Parts.store(Parts, std::memory_order_relaxed);
+  Slot.Taken.store(0, std::memory_order_release);
+  FTicket.store(static_cast<uint64_t>(Job) << 32, std::memory_order_release);
+  Wake(std::min(Parts, NoOfThreads()));
+  TakeParts(Job, 0);
+  return WaitForJob(NoOfItems);
 }
 
 TJobSplit SplitJob(int32_t Items, double WorkPerItem, int32_t MaxThreads) {

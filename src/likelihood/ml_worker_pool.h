@@ -97,6 +97,15 @@ class TComputeL0L1Thread {
   // range reports an underflow. Rethrows the first exception once every
   // thread has stopped.
   bool Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk);
+  // The same job in Parts fixed parts: part p holds items Bounds[p] + 1 ..
+  // Bounds[p + 1] (Bounds[0] = 0, Bounds[Parts] the job's last item). Part p
+  // goes to thread p when it comes in time (the poster is thread 0), so a
+  // thread computes the same items of every job whose parts follow the same
+  // rule, and the rows it writes stay in its own caches; a part nobody has
+  // taken yet goes to the first thread free. At most MaxParts parts (more
+  // parts than threads: the threads share the parts left).
+  bool RunParts(const int32_t* Bounds, int32_t Parts);
+  static constexpr int32_t MaxParts = 64;
   // True once an item of the current job has failed: its remaining items
   // are only counted.
   bool Abandoned() const { return FAbandon.load(std::memory_order_relaxed); }
@@ -107,6 +116,15 @@ class TComputeL0L1Thread {
   void WorkerLoop(int32_t Index);
   // Worker: 0 for the posting thread, else the worker's number.
   void TakeChunks(uint32_t Job, int32_t Worker);
+  // Parts of the job in slot Job & 3: Worker's own first, then any left.
+  void TakeParts(uint32_t Job, int32_t Worker);
+  // Items First..To of the current job on Worker, counted done; a failure
+  // is kept for the poster and abandons the job's other items.
+  void RunItems(int32_t First, int32_t To, int32_t Last, int32_t Worker);
+  // Wakes Threads - 1 workers for the job just published.
+  void Wake(int32_t Threads);
+  // Waits until the job's NoOfItems items are done; rethrows a failure.
+  bool WaitForJob(int32_t NoOfItems);
 
   TMLTree& FTree;
   std::vector<std::thread> FWorkers;
@@ -118,12 +136,21 @@ class TComputeL0L1Thread {
   static constexpr uint64_t ParticipantMask = (1u << ParticipantBits) - 1;
   std::atomic<uint64_t> FGeneration{0};
   std::atomic<bool> FStop{false};
+  // Workers asleep on FWake, and the poster asleep on FDone: only then is a
+  // notice sent.
+  std::atomic<int32_t> FSleepers{0};
+  std::atomic<bool> FPosterSleeps{false};
   // The job: number << 32 | next item. Its last item and chunk size sit in
   // the slot of its number (a slot is reused four jobs later, when no
   // worker can still take items of the old job).
   std::atomic<uint64_t> FTicket{0};
   struct TSlot {
     std::atomic<int32_t> Last{0}, Chunk{1};
+    // A job in parts: their number (0: a job in chunks), their bounds, and
+    // the parts taken (bit p).
+    std::atomic<int32_t> Parts{0};
+    int32_t Bounds[MaxParts + 1] = {};
+    std::atomic<uint64_t> Taken{0};
   };
   TSlot FSlots[4];
   uint32_t FJobNo = 0;

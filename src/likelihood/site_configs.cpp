@@ -108,6 +108,7 @@ void TMLTree::ResetSiteConfig() {
   const int32_t n = NoOfSeqs;
   std::vector<TMLTreeNode*> Inner;
   for (int32_t i = n; i < 2 * n - 1; ++i) Inner.push_back(Node[static_cast<size_t>(i)].get());
+  FConfParts = std::clamp<int32_t>(NoOfThreads, 1, TComputeL0L1Thread::MaxParts);
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {
@@ -166,23 +167,59 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
   ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
-  const int32_t* a = v->des1->conf1.data();
-  const int32_t* b = v->des2->conf1.data();
-  int32_t* Out = v->conf1.data();
+  // The pairs over all sites: the root's configurations, or below it the
+  // numbers its parent pairs (which are its configurations on one part).
+  const bool InParts = FConfParts > 1 && v != Root;
+  if (InParts)
+    v->confg.resize(static_cast<size_t>(NoOfSites) + 1);
+  else
+    v->confg.clear();
+  const int32_t* a = v->des1->GlobalConf();
+  const int32_t* b = v->des2->GlobalConf();
+  int32_t* Out = InParts ? v->confg.data() : v->conf1.data();
+  Out[0] = 0;
+  int32_t k = 0;
   for (int32_t s = 1; s <= NoOfSites; ++s) {
     bool IsNew;
-    const int32_t k = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
-    Out[s] = k;
-    if (IsNew) ConfRep[static_cast<size_t>(k)] = s;
+    const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
+    Out[s] = c;
+    if (IsNew) {
+      ConfRep[static_cast<size_t>(c)] = s;
+      k = c;
+    }
   }
-  int32_t k = 0;
-  for (int32_t s = 1; s <= NoOfSites; ++s) k = std::max(k, Out[s]);
+  if (InParts) k = NumberInParts(*v, k);
   if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
   v->NoOfConfs1 = k;
   if (k > 0 && AllocTables) v->AllocNodeMem1();
   v->site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
   v->site1[0] = 0;
   CheckAbort();
+}
+
+int32_t TMLTree::NumberInParts(TMLTreeNode& v, int32_t Global) {
+  // Each part numbers the configurations its sites show, in the order of
+  // their first sites there, after the parts before it.
+  thread_local std::vector<int32_t> PartOf, NumberOf;
+  PartOf.assign(static_cast<size_t>(Global) + 1, -1);
+  NumberOf.resize(static_cast<size_t>(Global) + 1);
+  const int32_t* G = v.confg.data();
+  int32_t* Out = v.conf1.data();
+  int32_t k = 0;
+  for (int32_t p = 0; p < FConfParts; ++p) {
+    const int32_t End = p + 1 < FConfParts ? PartStart(p + 1) : NoOfSites + 1;
+    for (int32_t s = PartStart(p); s < End; ++s) {
+      const size_t g = static_cast<size_t>(G[s]);
+      if (PartOf[g] != p) {
+        PartOf[g] = p;
+        NumberOf[g] = ++k;
+        if (ConfRep.size() <= static_cast<size_t>(k)) ConfRep.resize(static_cast<size_t>(k) + 1);
+        ConfRep[static_cast<size_t>(k)] = s;
+      }
+      Out[s] = NumberOf[g];
+    }
+  }
+  return k;
 }
 
 void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
@@ -207,8 +244,13 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     const int32_t* a = v->anc->conf0().data();
     const int32_t* b = v->GetSisterNode()->conf1.data();
     // Numbers are per node and per side (upper tables here), so the pair of
-    // configurations alone decides.
+    // configurations alone decides; every part numbers its own.
+    int32_t Part = 1, NextPart = FConfParts <= 1 ? NoOfSites + 1 : PartStart(1);
     for (int32_t s = 1; s <= NoOfSites; ++s) {
+      if (s == NextPart) {
+        Pairs.NewPart();
+        NextPart = ++Part < FConfParts ? PartStart(Part) : NoOfSites + 1;
+      }
       bool IsNew;
       const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
       Out[static_cast<size_t>(s)] = c;

@@ -654,14 +654,75 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
   One.NoOfThreads = 1;
   One.Initialize(false, true);
   EXPECT_EQ(One.LogLikelihood(), L);
+  // The threads' tree numbers its configurations part by part: each site's
+  // row, not each number's, is the same.
   for (int32_t i = 40; i < 79; ++i) {
     const TMLTreeNode &a = *T.Node[static_cast<size_t>(i)], &b = *One.Node[static_cast<size_t>(i)];
-    ASSERT_EQ(a.NoOfConfs1, b.NoOfConfs1);
-    for (int32_t j = 1; j <= a.NoOfConfs1; ++j) {
-      EXPECT_EQ(a.Scale1[static_cast<size_t>(j)], b.Scale1[static_cast<size_t>(j)]);
-      for (int32_t k = 0; k < 16; ++k) EXPECT_EQ(a.L1Row(j)[k], b.L1Row(j)[k]);
+    for (int32_t s = 1; s <= 300; ++s) {
+      const int32_t x = a.conf1[static_cast<size_t>(s)], y = b.conf1[static_cast<size_t>(s)];
+      ASSERT_EQ(a.Scale1[static_cast<size_t>(x)], b.Scale1[static_cast<size_t>(y)]) << "node " << i << " site " << s;
+      for (int32_t k = 0; k < 16; ++k) ASSERT_EQ(a.L1Row(x)[k], b.L1Row(y)[k]) << "node " << i << " site " << s;
     }
   }
+}
+
+// On several threads every node but the root numbers the configurations of
+// each part of the sites on its own (the thread of a part then reads only
+// rows of its part): a number's sites all lie in one part, numbers rise
+// with their first sites, and within a part two sites share a number
+// exactly when the node's clade shows the same at both. The root numbers
+// over all sites, as on one thread, so its sums are the same.
+TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
+  const int32_t n = 12, L = 240, Parts = 3;
+  const auto Tree = RandomTree(n, 41);
+  // Few distinct columns, so that patterns recur in every part.
+  const TStringList Short = RandomSeqs(n, 30, 42, "ACGT", 0.05);
+  TStringList Seqs;
+  for (int32_t t = 0; t < n; ++t) {
+    std::string Long;
+    for (int32_t s = 0; s < L; ++s) Long += Short[t][static_cast<size_t>((s * 7) % 30)];
+    Seqs.Add(Long);
+  }
+  THKYModel M(0.5, false, 4);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M);
+  T.NoOfThreads = Parts;
+  One.NoOfThreads = 1;
+  T.Initialize(false, true);
+  One.Initialize(false, true);
+  EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+  EXPECT_EQ(T.Root->conf1, One.Root->conf1);
+  EXPECT_EQ(T.ConfCount, One.ConfCount);
+  auto PartOf = [&](int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(s - 1) * Parts / L); };
+  auto Clade = [&](const TMLTreeNode* v, int32_t s) {
+    std::vector<const TMLTreeNode*> Stack{v};
+    std::string Column;
+    while (!Stack.empty()) {
+      const TMLTreeNode* w = Stack.back();
+      Stack.pop_back();
+      if (w->OTU())
+        Column += Seqs[w->index][static_cast<size_t>(s - 1)];
+      else
+        Stack.insert(Stack.end(), {w->des2, w->des1});
+    }
+    return Column;
+  };
+  int32_t Shared = 0;
+  for (int32_t i = n; i < 2 * n - 1; ++i) {
+    const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+    if (v == T.Root) continue;
+    for (int32_t c = 2; c <= v->NoOfConfs1; ++c) ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
+    for (int32_t s = 1; s <= L; ++s) {
+      const int32_t c = v->conf1[static_cast<size_t>(s)];
+      ASSERT_EQ(PartOf(s), PartOf(v->site1[static_cast<size_t>(c)])) << "node " << i << " site " << s;
+      for (int32_t u = s + 1; u <= L; ++u)
+        if (PartOf(u) == PartOf(s))
+          ASSERT_EQ(c == v->conf1[static_cast<size_t>(u)], Clade(v, s) == Clade(v, u)) << i << " " << s << " " << u;
+        else
+          Shared += Clade(v, s) == Clade(v, u);
+    }
+  }
+  EXPECT_GT(Shared, 0);  // the fixture has patterns in more than one part
 }
 
 // Clades for threads: every internal node lies in exactly one clade or
@@ -723,7 +784,7 @@ TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches
   THKYModel M(0.0, false, 1);
   M.SetParamsFromSeqs(Seqs);
   TMLTree T(Seqs, Tree, M);
-  T.NoOfThreads = 2;
+  T.NoOfThreads = 1;  // several threads number each part of the sites on its own
   T.Initialize(false, true);
   const TMLTreeNode& Tip1 = *T.Node[1];
   EXPECT_EQ(Tip1.conf1[5], 2);         // "u" codes like T

@@ -14,6 +14,7 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/jc_model.h"
 #include "mlanalysis/ml_fixtures.h"
+#include "trees/tree_compare.h"
 
 namespace zova {
 namespace {
@@ -188,16 +189,21 @@ TEST(MLTreeAnalyzer, SetTreeDataTakesOnlyATreeOfTheSameSize) {
   EXPECT_NE(small, nullptr);
   EXPECT_EQ(a->InitTree.get(), before);
 
-  a->Initialize();
-  const long double lnL1 = a->GetLogLikelihood();
+  a->Initialize();  // a likelihood tree that SetTreeData must reload
   std::unique_ptr<TTreeData> other =
       mltest::ReadTree("((((t1,t9),t3),(t4,t5)),((t6,t7),(t8,(t2,t10))));", TenTaxaNames());
   TTreeData* given = other.get();
   ASSERT_TRUE(a->SetTreeData(other));
   EXPECT_EQ(a->InitTree.get(), given);
   EXPECT_GT(a->InitTree->GetSBL(), 0.0);  // least-squares lengths
-  a->MLTree->Initialize(false, false);
-  EXPECT_NE(a->MLTree->LogLikelihood(), lnL1);  // the likelihood tree took the new topology
+  // The likelihood tree took the new topology (its likelihood cannot tell:
+  // on these data the two trees' least-squares fits score alike).
+  TTreeData Taken(10, true, false, false);
+  a->GetTreeData(Taken);
+  const std::unique_ptr<TTreeData> First = mltest::ReadTree(TenTaxaNewick(), TenTaxaNames());
+  TRobinsonFouldsMetric RF;
+  EXPECT_EQ(RF.Compute_RF_Distance(Taken, *given), 0.0);
+  EXPECT_GT(RF.Compute_RF_Distance(Taken, *First), 0.0);
   EXPECT_THROW(a->GetModelForInitialTree(), EZovaError);
 }
 
