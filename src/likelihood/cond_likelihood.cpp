@@ -15,6 +15,25 @@ namespace {
 
 using clv::LnLBlock;
 
+// The tip's partials for the codes its sites show (site1[c] is the first
+// site with code c, 0 for a code it never shows): runs of present codes,
+// so that a DNA tip computes about 5 of its 16 rows. The other rows are
+// never read.
+void TipPartialRows(const clv::TKernels& K, const TMLTreeNode* Tip, const double* PT, double* Out) {
+  const int32_t Codes = Tip->NoOfConfs1;
+  const int32_t* First = Tip->site1.data();
+  for (int32_t c = 1; c <= Codes;) {
+    if (First[c] == 0) {
+      ++c;
+      continue;
+    }
+    int32_t e = c;
+    while (e < Codes && First[e + 1] != 0) ++e;
+    K.PartialRows[clv::KernelIndex(Tip->NoOfStates)](Tip->NoOfRates, Tip->Stride(), PT, Tip->L1.data(), Out, c, e);
+    c = e + 1;
+  }
+}
+
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
   return clv::TransposeMatrices(c->Prob.data(), c->NoOfRates, c->NoOfStates, Out);
@@ -35,8 +54,7 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector
     const int32_t Stride = c->Stride();
     const size_t Need = static_cast<size_t>(c->NoOfConfs1 + 1) * static_cast<size_t>(Stride);
     if (TipPart.size() < Need) TipPart.resize(Need);
-    K.PartialRows[clv::KernelIndex(c->NoOfStates)](c->NoOfRates, Stride, TransposedProb(c, PT), c->L1.data(),
-                                                   TipPart.data(), 1, c->NoOfConfs1);
+    TipPartialRows(K, c, TransposedProb(c, PT), TipPart.data());
     Side.Rows = TipPart.data();
   } else {
     Side.Rows = c->L1.data();
@@ -423,7 +441,7 @@ bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
 }
 
 void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
-  const int32_t R = v->NoOfRates, S = v->NoOfStates, Stride = v->Stride();
+  const int32_t R = v->NoOfRates, S = v->NoOfStates;
   const size_t Block = static_cast<size_t>(R) * static_cast<size_t>(S) * static_cast<size_t>(S);
   const clv::TKernels& K = *FKernels;
   const size_t N = Node.size(), At = static_cast<size_t>(Part) * N;
@@ -439,7 +457,7 @@ void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
       double* Tip = FPassTip.data() +
                     (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) *
                         FPassTipRows;
-      K.PartialRows[clv::KernelIndex(S)](R, Stride, PT, c->L1.data(), Tip, 1, c->NoOfConfs1);
+      TipPartialRows(K, c, PT, Tip);
       Out.Rows = Tip;
     } else {
       Out.Rows = c->L1.data();

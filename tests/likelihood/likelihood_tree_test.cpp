@@ -850,6 +850,36 @@ TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {
 
 // ---- The log likelihood's guarded cases ----
 
+// Two tips that differ, joined by branches of length 0, make their parent's
+// table vanish: the pass reports it and the node-by-node repair gives both
+// branches the minimal length, on one thread or on parts of the sites.
+TEST(LikelihoodTreeLogLikelihood, ConflictingTipsOnZeroBranchesGetTheMinimalLength) {
+  const int32_t L = 300;
+  const TStringList Random = RandomSeqs(4, L, 77, "ACGT");
+  TStringList Seqs;
+  for (int32_t t = 0; t < 4; ++t) {
+    std::string s = Random[t];
+    if (t < 2) s[L - 1] = t == 0 ? 'A' : 'C';  // in the last part of the sites
+    Seqs.Add(s);
+  }
+  const auto Tree = FourTaxaTree([](int k) { return k < 2 ? 0.0 : 0.1; });
+  long double One = 0.0L;
+  for (const int32_t Threads : {1, 3}) {
+    THKYModel M(0.5, false, 4);
+    M.SetParamsFromSeqs(Seqs);
+    TMLTree T(Seqs, *Tree, M);
+    T.NoOfThreads = Threads;
+    T.Initialize(false, true);
+    EXPECT_DOUBLE_EQ(static_cast<double>(T.Node[0]->blen), 0.5 / L) << Threads;
+    EXPECT_DOUBLE_EQ(static_cast<double>(T.Node[1]->blen), 0.5 / L) << Threads;
+    ASSERT_TRUE(std::isfinite(static_cast<double>(T.LogLikelihood()))) << Threads;
+    if (Threads == 1)
+      One = T.LogLikelihood();
+    else
+      EXPECT_EQ(T.LogLikelihood(), One);
+  }
+}
+
 // A site the model cannot produce (a state of frequency 0 at every tip)
 // costs 706 per site it stands for: its weight under a weight table.
 TEST(LikelihoodTreeLogLikelihood, ImpossibleSitePenaltyUsesTheSiteWeight) {
