@@ -307,6 +307,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   int32_t NoOfSeqs = 0;
   int32_t NoOfSites = 0;
   int32_t NoOfThreads = 1;
+  // Site configurations are numbered part by part (PartStart), a part per
+  // thread, when every part gets this many sites; else in one part, and jobs
+  // share rows between threads in chunks. A part numbers its own patterns,
+  // so parts cost rows: on Laurasiatherian (3,179 sites) 11 % more lower
+  // rows with parts of 1,600 sites, 26 % with parts of 800.
+  static constexpr int32_t MinSitesPerPart = 1000;
   int32_t deltaLDigits = 8;
   int32_t MaxIter = 5;
   long double deltaL = 0.0L;
@@ -596,8 +602,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     std::atomic<int32_t> Done{0};
   };
   bool FPassInParts = false;
-  // The parts the configurations are numbered in (ResetSiteConfig sets it
-  // from NoOfThreads).
+  // The parts the configurations are numbered in (see MinSitesPerPart).
   int32_t FConfParts = 1;
   std::vector<int32_t> FPassBounds;
   std::unique_ptr<TPartProgress[]> FPartProgress;

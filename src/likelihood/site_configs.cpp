@@ -108,7 +108,8 @@ void TMLTree::ResetSiteConfig() {
   const int32_t n = NoOfSeqs;
   std::vector<TMLTreeNode*> Inner;
   for (int32_t i = n; i < 2 * n - 1; ++i) Inner.push_back(Node[static_cast<size_t>(i)].get());
-  FConfParts = std::clamp<int32_t>(NoOfThreads, 1, TComputeL0L1Thread::MaxParts);
+  const int32_t Parts = std::clamp<int32_t>(NoOfThreads, 1, TComputeL0L1Thread::MaxParts);
+  FConfParts = NoOfSites / Parts >= MinSitesPerPart ? Parts : 1;
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {

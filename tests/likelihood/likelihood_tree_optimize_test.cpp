@@ -59,7 +59,7 @@ TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
 }
 
 TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {
-  TFitted f = BuildHky("laurasiatherian", true, false, 4);
+  TFitted f = BuildHky("laurasiatherian", true, false, 3);  // parts of 1,060 sites
   std::atomic<int32_t> Calls{0};
   f.T->SubTaskCheckCancel = [&](int32_t, const std::string&) { return ++Calls > 3; };
   EXPECT_THROW(f.T->Optimize(nullptr, "", false), EAbort);

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
 
 #include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
@@ -671,9 +674,10 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
 // rows of its part): a number's sites all lie in one part, numbers rise
 // with their first sites, and within a part two sites share a number
 // exactly when the node's clade shows the same at both. The root numbers
-// over all sites, as on one thread, so its sums are the same.
+// over all sites, as on one thread, so its sums are the same. Parts of
+// fewer than TMLTree::MinSitesPerPart sites are not made.
 TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
-  const int32_t n = 12, L = 240, Parts = 3;
+  const int32_t n = 12, L = 3 * TMLTree::MinSitesPerPart, Parts = 3;
   const auto Tree = RandomTree(n, 41);
   // Few distinct columns, so that patterns recur in every part.
   const TStringList Short = RandomSeqs(n, 30, 42, "ACGT", 0.05);
@@ -685,12 +689,15 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   }
   THKYModel M(0.5, false, 4);
   M.SetParamsFromSeqs(Seqs);
-  TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M);
+  TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M), Four(Seqs, *Tree, M);
   T.NoOfThreads = Parts;
   One.NoOfThreads = 1;
+  Four.NoOfThreads = 4;  // parts of 750 sites: none
   T.Initialize(false, true);
   One.Initialize(false, true);
+  Four.Initialize(false, true);
   EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+  EXPECT_EQ(Four.LogLikelihood(), One.LogLikelihood());
   EXPECT_EQ(T.Root->conf1, One.Root->conf1);
   EXPECT_EQ(T.ConfCount, One.ConfCount);
   auto PartOf = [&](int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(s - 1) * Parts / L); };
@@ -707,22 +714,29 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
     }
     return Column;
   };
-  int32_t Shared = 0;
+  int32_t InMoreParts = 0;
   for (int32_t i = n; i < 2 * n - 1; ++i) {
     const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+    const TMLTreeNode* w = Four.Node[static_cast<size_t>(i)].get();
     if (v == T.Root) continue;
-    for (int32_t c = 2; c <= v->NoOfConfs1; ++c) ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
+    EXPECT_EQ(w->conf1, One.Node[static_cast<size_t>(i)]->conf1) << "node " << i;
+    for (int32_t c = 2; c <= v->NoOfConfs1; ++c)
+      ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
+    // Per part: a pattern has one number and a number one pattern.
+    std::vector<std::map<std::string, int32_t>> NumberOf(Parts);
+    std::map<int32_t, std::string> PatternOf;
+    std::map<std::string, std::set<int32_t>> PartsOf;
     for (int32_t s = 1; s <= L; ++s) {
-      const int32_t c = v->conf1[static_cast<size_t>(s)];
-      ASSERT_EQ(PartOf(s), PartOf(v->site1[static_cast<size_t>(c)])) << "node " << i << " site " << s;
-      for (int32_t u = s + 1; u <= L; ++u)
-        if (PartOf(u) == PartOf(s))
-          ASSERT_EQ(c == v->conf1[static_cast<size_t>(u)], Clade(v, s) == Clade(v, u)) << i << " " << s << " " << u;
-        else
-          Shared += Clade(v, s) == Clade(v, u);
+      const int32_t c = v->conf1[static_cast<size_t>(s)], p = PartOf(s);
+      ASSERT_EQ(p, PartOf(v->site1[static_cast<size_t>(c)])) << "node " << i << " site " << s;
+      const std::string Pattern = Clade(v, s);
+      ASSERT_EQ(NumberOf[static_cast<size_t>(p)].emplace(Pattern, c).first->second, c) << i << " " << s;
+      ASSERT_EQ(PatternOf.emplace(c, Pattern).first->second, Pattern) << i << " " << s;
+      PartsOf[Pattern].insert(p);
     }
+    for (const auto& [Pattern, In] : PartsOf) InMoreParts += In.size() > 1;
   }
-  EXPECT_GT(Shared, 0);  // the fixture has patterns in more than one part
+  EXPECT_GT(InMoreParts, 0);  // the fixture has patterns in more than one part
 }
 
 // Clades for threads: every internal node lies in exactly one clade or
@@ -854,7 +868,7 @@ TEST(LikelihoodTreeConfigs, AFailingPassStopsWithoutWaiting) {
 // table vanish: the pass reports it and the node-by-node repair gives both
 // branches the minimal length, on one thread or on parts of the sites.
 TEST(LikelihoodTreeLogLikelihood, ConflictingTipsOnZeroBranchesGetTheMinimalLength) {
-  const int32_t L = 300;
+  const int32_t L = 3 * TMLTree::MinSitesPerPart;
   const TStringList Random = RandomSeqs(4, L, 77, "ACGT");
   TStringList Seqs;
   for (int32_t t = 0; t < 4; ++t) {
