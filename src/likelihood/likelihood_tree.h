@@ -177,9 +177,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void ResetSiteConfig1OfNodeFast(TMLTreeNode* Node, bool AllocTables);
   void ResetSiteConfig0OfNodeFast(TMLTreeNode* Node);
   // v's configurations part by part from its numbering over all sites
-  // (confg, Global numbers; ConfRep receives the first sites): conf1, and
-  // the count returned.
-  int32_t NumberInParts(TMLTreeNode& v, int32_t Global);
+  // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1
+  // and global1, and their count returned.
+  int32_t NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count);
   void ResetGOfNode(TMLTreeNode* Node);
 
   // ---- Conditional likelihoods (cond_likelihood.cpp) ----

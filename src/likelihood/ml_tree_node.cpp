@@ -112,7 +112,7 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   // The copy takes the source's role: a tip aliases its per-site arrays.
   FIsTip = Source.FIsTip;
   conf1 = Source.conf1;
-  confg = Source.confg;
+  global1 = Source.global1;
   g1 = Source.g1;
   if (FIsTip) {
     FConf0.clear();

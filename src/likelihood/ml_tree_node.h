@@ -114,11 +114,14 @@ class TMLTreeNode {
   std::vector<int32_t> Scale0, Scale1;
   std::vector<int32_t> conf1;
   // Below the root, when the tree numbers configurations part by part
-  // (TMLTree::PartStart): each site's configuration numbered over all sites,
-  // which the root pairs, so that the root's configurations do not depend
-  // on the parts. Empty otherwise: conf1 is that numbering.
-  std::vector<int32_t> confg;
-  const int32_t* GlobalConf() const { return confg.empty() ? conf1.data() : confg.data(); }
+  // (TMLTree::PartStart): per configuration its number over all sites, which
+  // the parent pairs, so that the root's configurations do not depend on
+  // the parts. Empty otherwise: conf1 is that numbering.
+  std::vector<int32_t> global1;
+  int32_t GlobalConfAt(int32_t Site) const {
+    const int32_t c = conf1[static_cast<size_t>(Site)];
+    return global1.empty() ? c : global1[static_cast<size_t>(c)];
+  }
   std::vector<int32_t> site0, site1;
   std::vector<uint8_t> g1;
   std::vector<double> SiteL0, SiteL1;  // R x S: the vectors of the last site prepared

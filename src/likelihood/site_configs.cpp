@@ -171,25 +171,30 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   // The pairs over all sites: the root's configurations, or below it the
   // numbers its parent pairs (which are its configurations on one part).
   const bool InParts = FConfParts > 1 && v != Root;
-  if (InParts)
-    v->confg.resize(static_cast<size_t>(NoOfSites) + 1);
-  else
-    v->confg.clear();
-  const int32_t* a = v->des1->GlobalConf();
-  const int32_t* b = v->des2->GlobalConf();
-  int32_t* Out = InParts ? v->confg.data() : v->conf1.data();
+  thread_local std::vector<int32_t> Global;
+  int32_t* Out = v->conf1.data();
+  if (InParts) {
+    Global.resize(static_cast<size_t>(NoOfSites) + 1);
+    Out = Global.data();
+  }
+  const TMLTreeNode& A = *v->des1;
+  const TMLTreeNode& B = *v->des2;
   Out[0] = 0;
   int32_t k = 0;
   for (int32_t s = 1; s <= NoOfSites; ++s) {
     bool IsNew;
-    const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
+    const int32_t c =
+        Pairs.Find(static_cast<uint32_t>(A.GlobalConfAt(s)), static_cast<uint32_t>(B.GlobalConfAt(s)), IsNew);
     Out[s] = c;
     if (IsNew) {
       ConfRep[static_cast<size_t>(c)] = s;
       k = c;
     }
   }
-  if (InParts) k = NumberInParts(*v, k);
+  if (InParts)
+    k = NumberInParts(*v, Global.data(), k);
+  else
+    v->global1.clear();
   if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
   v->NoOfConfs1 = k;
   if (k > 0 && AllocTables) v->AllocNodeMem1();
@@ -198,26 +203,28 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   CheckAbort();
 }
 
-int32_t TMLTree::NumberInParts(TMLTreeNode& v, int32_t Global) {
+int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count) {
   // Each part numbers the configurations its sites show, in the order of
   // their first sites there, after the parts before it.
   thread_local std::vector<int32_t> PartOf, NumberOf;
-  PartOf.assign(static_cast<size_t>(Global) + 1, -1);
-  NumberOf.resize(static_cast<size_t>(Global) + 1);
-  const int32_t* G = v.confg.data();
+  PartOf.assign(static_cast<size_t>(Count) + 1, -1);
+  NumberOf.resize(static_cast<size_t>(Count) + 1);
   int32_t* Out = v.conf1.data();
+  std::vector<int32_t>& Back = v.global1;
+  Back.assign(1, 0);
   int32_t k = 0;
   for (int32_t p = 0; p < FConfParts; ++p) {
     const int32_t End = p + 1 < FConfParts ? PartStart(p + 1) : NoOfSites + 1;
     for (int32_t s = PartStart(p); s < End; ++s) {
-      const size_t g = static_cast<size_t>(G[s]);
-      if (PartOf[g] != p) {
-        PartOf[g] = p;
-        NumberOf[g] = ++k;
+      const int32_t g = Global[s];
+      if (PartOf[static_cast<size_t>(g)] != p) {
+        PartOf[static_cast<size_t>(g)] = p;
+        NumberOf[static_cast<size_t>(g)] = ++k;
+        Back.push_back(g);
         if (ConfRep.size() <= static_cast<size_t>(k)) ConfRep.resize(static_cast<size_t>(k) + 1);
         ConfRep[static_cast<size_t>(k)] = s;
       }
-      Out[s] = NumberOf[g];
+      Out[s] = NumberOf[static_cast<size_t>(g)];
     }
   }
   return k;
