@@ -210,16 +210,21 @@ bool TComputeL0L1Thread::WaitForJob(int32_t NoOfItems) {
   return FNoUnderflow.load(std::memory_order_relaxed);
 }
 
-bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) {
-  Threads = std::clamp(Threads, 1, std::min(NoOfThreads(), static_cast<int32_t>(ParticipantMask)));
-  if (NoOfItems <= 0) return true;
+TComputeL0L1Thread::TSlot& TComputeL0L1Thread::NewJob(uint32_t& Job) {
   // Every item of the previous job is done: no worker reads these now.
   FItemsDone.store(0, std::memory_order_relaxed);
   FNoUnderflow.store(true, std::memory_order_relaxed);
   FAbandon.store(false, std::memory_order_relaxed);
   FError = nullptr;
-  const uint32_t Job = ++FJobNo;
-  TSlot& Slot = FSlots[Job & 3];
+  Job = ++FJobNo;
+  return FSlots[Job & 3];
+}
+
+bool TComputeL0L1Thread::Run(int32_t NoOfItems, int32_t Threads, int32_t Chunk) {
+  Threads = std::clamp(Threads, 1, std::min(NoOfThreads(), static_cast<int32_t>(ParticipantMask)));
+  if (NoOfItems <= 0) return true;
+  uint32_t Job;
+  TSlot& Slot = NewJob(Job);
   Slot.Parts.store(0, std::memory_order_relaxed);
   Slot.Last.store(NoOfItems, std::memory_order_relaxed);
   Slot.Chunk.store(std::max(1, Chunk), std::memory_order_relaxed);
@@ -233,12 +238,8 @@ bool TComputeL0L1Thread::RunParts(const int32_t* Bounds, int32_t Parts) {
   Parts = std::clamp(Parts, 1, MaxParts);
   const int32_t NoOfItems = Bounds[Parts];
   if (NoOfItems <= 0) return true;
-  FItemsDone.store(0, std::memory_order_relaxed);
-  FNoUnderflow.store(true, std::memory_order_relaxed);
-  FAbandon.store(false, std::memory_order_relaxed);
-  FError = nullptr;
-  const uint32_t Job = ++FJobNo;
-  TSlot& Slot = FSlots[Job & 3];
+  uint32_t Job;
+  TSlot& Slot = NewJob(Job);
   std::copy(Bounds, Bounds + Parts + 1, Slot.Bounds);
   Slot.Last.store(NoOfItems, std::memory_order_relaxed);
   Slot.Parts.store(Parts, std::memory_order_relaxed);

@@ -121,6 +121,9 @@ class TComputeL0L1Thread {
   // Items First..To of the current job on Worker, counted done; a failure
   // is kept for the poster and abandons the job's other items.
   void RunItems(int32_t First, int32_t To, int32_t Last, int32_t Worker);
+  // A new job's number (Job) and slot, the counts of the last one cleared.
+  struct TSlot;
+  TSlot& NewJob(uint32_t& Job);
   // Wakes Threads - 1 workers for the job just published.
   void Wake(int32_t Threads);
   // Waits until the job's NoOfItems items are done; rethrows a failure.
