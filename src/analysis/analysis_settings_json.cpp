@@ -344,12 +344,9 @@ void TRememberedSettings::LoadJSONText(const std::string& Text) {
 void TRememberedSettings::SaveSettingsToFile(const std::string& Path) const {
   std::lock_guard Guard(AnalysisPrefsCriticalSection);
   try {
-    const std::string Text = ToJSONText();
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    if (!Out) throw EFileError("cannot write " + Path);
-    Out << Text;
-    Out.close();
-    if (!Out) throw EFileError("cannot write " + Path);
+    // Replaced whole: a load at the same moment, or after a crash in the
+    // middle of the write, never finds half a file (and would set it aside).
+    SaveFileReplacing(Path, ToJSONText());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Failed to save state of analysis settings for future use: ") + e.what());
   }

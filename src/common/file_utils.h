@@ -94,6 +94,11 @@ int32_t NextAvailableFileNumber(const std::string& Folder, const TStringList& Na
 
 // The file's lines, each followed by "\n". Raises EFileError when it cannot be read.
 std::string LoadFileContents(const std::string& FileName);
+// Text as the whole file: written beside it under a name of its own and
+// renamed over it only when complete, so that a failed or interrupted write,
+// or a reader at the same moment, never finds half a file. Raises
+// EFileError (the file then as it was).
+void SaveFileReplacing(const std::string& FileName, const std::string& Text);
 // The same, but "" for a missing file.
 std::string ReadDataFromFile(const std::string& FileName);
 // The file's bytes unchanged; "" for a missing or unreadable file. The engine

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -148,6 +150,36 @@ TEST_F(FileUtils, WholeFiles) {
   EXPECT_EQ(FileToString(P("big.bin"), true), big);
   EXPECT_EQ(FileToString(P("lines.txt")), "one\r\ntwo\nthree");
   EXPECT_EQ(FileToString(P("missing.bin")), "");
+}
+
+// A file saved while another thread reads it is found whole, the old text
+// or the new, never a part (a settings file written in place was read half
+// written by a second program and set aside as damaged); nothing is left
+// beside it; a write that cannot be made leaves the file as it was.
+TEST_F(FileUtils, SaveFileReplacingIsNeverSeenHalfWritten) {
+  const std::string A(400000, 'a'), B(300000, 'b');
+  SaveFileReplacing(P("settings.json"), A);
+  std::atomic<bool> Done{false};
+  std::thread Writer([&] {
+    for (int i = 0; i < 60; ++i) SaveFileReplacing(P("settings.json"), i % 2 ? A : B);
+    Done = true;
+  });
+  int32_t Reads = 0;
+  while (!Done) {
+    const std::string Seen = FileToString(P("settings.json"));
+    ASSERT_TRUE(Seen == A || Seen == B) << "a read of " << Seen.size() << " bytes";
+    ++Reads;
+  }
+  Writer.join();
+  EXPECT_GT(Reads, 0);
+  EXPECT_EQ(FileToString(P("settings.json")), A);
+  int32_t Files = 0;
+  for (const auto& e : fs::directory_iterator(FDir)) Files += e.is_regular_file();
+  EXPECT_EQ(Files, 1);
+  fs::create_directories(P("taken"));
+  EXPECT_THROW(SaveFileReplacing(P("taken"), "x"), EFileError);  // a folder of that name stays
+  EXPECT_TRUE(fs::is_directory(P("taken")));
+  EXPECT_THROW(SaveFileReplacing(P("no/such/folder/f.json"), "x"), EFileError);
 }
 
 TEST_F(FileUtils, FindAllFilesNotFoldersListsDottedFoldersAsFiles) {
