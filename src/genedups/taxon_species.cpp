@@ -1,8 +1,6 @@
 #include "genedups/taxon_species.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <unordered_set>
 
 #include "common/errors.h"
@@ -175,16 +173,11 @@ void SaveSpeciesMap(const std::vector<std::string>& NewLines) {
   const std::string Path = SavedSpeciesMapFile();
   const std::string Old = RegularFileExists(Path) ? LoadFileContents(Path) : std::string();
   const std::string Text = SpeciesMapLinesToText(MergeSavedSpeciesMap(NewLines, Old));
-  const std::string Temp = Path + ".tmp";
-  {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-    Out << Text;
-    Out.flush();
-    if (!Out) throw EFileError("Unable to write the gene-to-species list " + Temp);
+  try {
+    SaveFileReplacing(Path, Text);
+  } catch (const EFileError& e) {
+    throw EFileError(std::string("Unable to write the gene-to-species list: ") + e.what());
   }
-  std::error_code Ec;
-  std::filesystem::rename(Temp, Path, Ec);
-  if (Ec) throw EFileError("Unable to replace the gene-to-species list " + Path + ": " + Ec.message());
 }
 
 std::vector<std::string> SpeciesForGenes(const std::vector<std::string>& Genes,

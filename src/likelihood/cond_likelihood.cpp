@@ -64,12 +64,32 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector
   return Side;
 }
 
+// The first sites of a node's lower configurations for a job over them, or
+// null for a tip (its configurations are its codes, not in site order).
+const std::vector<int32_t>* LowerFirstSites(const TMLTreeNode* v) { return v->OTU() ? nullptr : &v->site1; }
+
 // Clades per thread in the pass over all lower tables: enough that threads
 // finish together, few enough that little lies above them.
 constexpr double CladesPerThread = 4.0;
 
 // Pauses before a thread waiting for an item of the pass yields instead.
 constexpr int32_t PassSpinRounds = 200;
+
+// Waits until Ready() for items being computed by other threads: a short
+// spin, then the processor is offered to others, which on a busy machine
+// may be the very thread that computes them. False when the pool's job
+// failed (nobody waits for what a failed item left undone).
+template <class TReady>
+bool WaitForPassItems(const TComputeL0L1Thread* Pool, TReady Ready) {
+  for (int32_t Round = 0; !Ready(); ++Round) {
+    if (Pool && Pool->Abandoned()) return false;
+    if (Round < PassSpinRounds)
+      CpuRelax();
+    else
+      std::this_thread::yield();
+  }
+  return true;
+}
 
 // The pool's cost model: multiply-adds of one item of each kind of job.
 double RowsWork(const TMLTreeNode* v) { return static_cast<double>(v->NoOfRates) * v->NoOfStates; }
@@ -112,10 +132,7 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
   W.Job.PartialsOut = Out;
   W.Job.PartialsP = TransposedProb(v, W.PTv);
   W.Job.Node = v;
-  if (v->OTU())
-    RunJob(W, v->NoOfConfs1, PartialRowWork(v));
-  else
-    RunJob(W, v->NoOfConfs1, PartialRowWork(v), v->site1);
+  RunJob(W, v->NoOfConfs1, PartialRowWork(v), LowerFirstSites(v));
   W.Job.Partials = false;
 }
 
@@ -263,17 +280,17 @@ void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, in
   Bounds[Parts] = (Confs + Per - 1) / Per;
 }
 
-bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>& FirstSite,
+bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
                      int32_t Per) {
   if (NoOfItems <= 0) return true;
-  if (&W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
+  if (FirstSite && &W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
     const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
-    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite.size()) - 1, NoOfItems * Per);
+    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite->size()) - 1, NoOfItems * Per);
     if (Split.Threads > 1 && Confs > 0) {
       StartL0L1Thread();
       if (L0L1Thread) {
         int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-        ConfParts(FirstSite, Confs, Per, Bounds);
+        ConfParts(*FirstSite, Confs, Per, Bounds);
         Bounds[FConfParts] = NoOfItems;
         return L0L1Thread->RunParts(Bounds, FConfParts);
       }
@@ -290,7 +307,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
   PrepareJob(W, v, false);
-  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild), v->site1);
+  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild), &v->site1);
 }
 
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
@@ -299,13 +316,13 @@ bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) AcquireL0(W, v);
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
-  return RunJob(W, v->NoOfConfs0, UpperRowWork(v), v->site0);
+  return RunJob(W, v->NoOfConfs0, UpperRowWork(v), &v->site0);
 }
 
 long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   if (W.BlockSums.size() < static_cast<size_t>(Blocks) + 1) W.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
-  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), Root->site1, LnLBlock);
+  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += W.BlockSums[static_cast<size_t>(b)];
   return Sum;
@@ -384,17 +401,14 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   J.PartialsOut = W.TrialY.data();
   J.PartialsP = W.PTv.data();
   J.Node = v;
-  if (v->OTU())
-    RunJob(W, v->NoOfConfs1, n * PartialRowWork(v));
-  else
-    RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), v->site1);
+  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), LowerFirstSites(v));
   J.Partials = false;
   J.PartialSets = 1;
   // The terms and every trial's sum block by block, in one sweep: each
   // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
-  RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), Root->site1,
+  RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
          LnLBlock);
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
@@ -426,18 +440,7 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
 
 bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
   const std::atomic<int32_t>& Left = FPassLeft[static_cast<size_t>(c->index)];
-  // The items waited for are being computed (taken before this one): a
-  // short spin, then the processor is offered to others, which on a busy
-  // machine may be the very thread that computes them.
-  for (int32_t Round = 0; Left.load(std::memory_order_acquire) != 0; ++Round) {
-    // A failed item ends the job; nobody waits for what it left undone.
-    if (L0L1Thread && L0L1Thread->Abandoned()) return false;
-    if (Round < PassSpinRounds)
-      CpuRelax();
-    else
-      std::this_thread::yield();
-  }
-  return true;
+  return WaitForPassItems(L0L1Thread.get(), [&Left] { return Left.load(std::memory_order_acquire) == 0; });
 }
 
 void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
@@ -562,14 +565,10 @@ void TMLTree::RunPassPart(int32_t p) {
     }
     // The root's first block may hold configurations of the part before:
     // their children's rows are that part's.
-    for (int32_t q = 0; q < p; ++q)
-      for (int32_t Round = 0; FPartProgress[q].Done.load(std::memory_order_acquire) < i; ++Round) {
-        if (L0L1Thread && L0L1Thread->Abandoned()) return;
-        if (Round < PassSpinRounds)
-          CpuRelax();
-        else
-          std::this_thread::yield();
-      }
+    for (int32_t q = 0; q < p; ++q) {
+      const std::atomic<int32_t>& Done = FPartProgress[q].Done;
+      if (!WaitForPassItems(L0L1Thread.get(), [&] { return Done.load(std::memory_order_acquire) >= i; })) return;
+    }
     if (B[p] < B[p + 1])
       Ok = K.LowerRowsSum[xk](FPassSum, FPassSide[2 * x], FPassSide[2 * x + 1], v->L1.data(), v->Scale1.data(),
                               B[p] * LnLBlock + 1, std::min(B[p + 1] * LnLBlock, v->NoOfConfs1),
@@ -579,7 +578,7 @@ void TMLTree::RunPassPart(int32_t p) {
   if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
 }
 
-bool TMLTree::RunL1PassInParts(long double& LnL) {
+bool TMLTree::RunL1PassInParts() {
   const std::vector<TMLTreeNode*>& Order = FPassOrder;
   const int32_t Parts = FConfParts;
   const size_t Stride = static_cast<size_t>(Parts) + 1;
@@ -606,12 +605,7 @@ bool TMLTree::RunL1PassInParts(long double& LnL) {
   int32_t Items[TComputeL0L1Thread::MaxParts + 1];
   for (int32_t p = 0; p <= Parts; ++p) Items[p] = p;
   L0L1Thread->RunParts(Items, Parts);
-  if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
-  const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
-  long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
-  LnL = Sum;
-  return true;
+  return !FPassUnderflow.load(std::memory_order_relaxed);
 }
 
 void TMLTree::AssignPassClades(int32_t Threads) {
@@ -636,43 +630,49 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   InternalNodesPostOrder(Order);
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates, Stride = Root->Stride();
   const size_t N = Node.size(), Block = static_cast<size_t>(R) * static_cast<size_t>(S) * static_cast<size_t>(S);
-  // Every node's matrices transposed, and the tips' partials per tip code,
-  // each in a place of its own: nodes of one pass are computed at once.
-  int32_t Codes = 0;
-  for (int32_t t = 0; t < NoOfSeqs; ++t) Codes = std::max(Codes, Node[static_cast<size_t>(t)]->NoOfConfs1);
-  FPassTipRows = static_cast<size_t>(Codes + 1) * static_cast<size_t>(Stride);
-  if (FPassPT.size() < N * Block) FPassPT.resize(N * Block);
-  if (FPassTip.size() < static_cast<size_t>(NoOfSeqs) * FPassTipRows)
-    FPassTip.resize(static_cast<size_t>(NoOfSeqs) * FPassTipRows);
-  if (FPassSide.size() < 2 * N) FPassSide.resize(2 * N);
-  if (FPassLeftSize < N) {
-    FPassLeft = std::make_unique<std::atomic<int32_t>[]>(N);
-    FPassLeftSize = N;
-  }
-  for (size_t i = 0; i < N; ++i) FPassLeft[i].store(0, std::memory_order_relaxed);
   double Work = 0.0;
   for (TMLTreeNode* v : Order) {
     if (!v->HasL1()) v->AllocNodeMem1();
     Work += LowerRowWork(v, nullptr) * v->NoOfConfs1;
   }
-  if (NoOfThreads > 1 && FConfParts > 1 && SplitJob(FConfParts, Work / FConfParts, NoOfThreads).Threads > 1) {
+  bool InParts = NoOfThreads > 1 && FConfParts > 1 && SplitJob(FConfParts, Work / FConfParts, NoOfThreads).Threads > 1;
+  if (InParts) {
     StartL0L1Thread();
-    if (L0L1Thread) {
-      const size_t Parts = static_cast<size_t>(FConfParts);
-      if (FPassPT.size() < Parts * N * Block) FPassPT.resize(Parts * N * Block);
-      if (FPassTip.size() < Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows)
-        FPassTip.resize(Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows);
-      if (FPassSide.size() < 2 * Parts * N) FPassSide.resize(2 * Parts * N);
-      FPassSum = LogLikelihoodInput(FMain, *FModel);
-      FPassSum.Conf1 = Root->conf1.data();
-      FPassSum.L1 = Root->L1.data();
-      FPassSum.Scale1 = Root->Scale1.data();
-      const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
-      if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1)
-        FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
-      return RunL1PassInParts(LnL);
-    }
+    InParts = L0L1Thread != nullptr;
   }
+  // Every node's matrices transposed, and the tips' partials per tip code,
+  // each in a place of its own (per part in parts): nodes of one pass are
+  // computed at once.
+  const size_t Parts = InParts ? static_cast<size_t>(FConfParts) : 1;
+  int32_t Codes = 0;
+  for (int32_t t = 0; t < NoOfSeqs; ++t) Codes = std::max(Codes, Node[static_cast<size_t>(t)]->NoOfConfs1);
+  FPassTipRows = static_cast<size_t>(Codes + 1) * static_cast<size_t>(Stride);
+  if (FPassPT.size() < Parts * N * Block) FPassPT.resize(Parts * N * Block);
+  if (FPassTip.size() < Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows)
+    FPassTip.resize(Parts * static_cast<size_t>(NoOfSeqs) * FPassTipRows);
+  if (FPassSide.size() < 2 * Parts * N) FPassSide.resize(2 * Parts * N);
+  FPassSum = LogLikelihoodInput(FMain, *FModel);
+  FPassSum.Conf1 = Root->conf1.data();
+  FPassSum.L1 = Root->L1.data();
+  FPassSum.Scale1 = Root->Scale1.data();
+  const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
+  if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  if (!(InParts ? RunL1PassInParts() : RunL1PassInClades(Work))) return false;
+  long double Sum = 0.0L;
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
+  LnL = Sum;
+  return true;
+}
+
+bool TMLTree::RunL1PassInClades(double Work) {
+  const std::vector<TMLTreeNode*>& Order = FPassOrder;
+  const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
+  const size_t N = Node.size();
+  if (FPassLeftSize < N) {
+    FPassLeft = std::make_unique<std::atomic<int32_t>[]>(N);
+    FPassLeftSize = N;
+  }
+  for (size_t i = 0; i < N; ++i) FPassLeft[i].store(0, std::memory_order_relaxed);
   // Items: whole clades, each on one thread (its tables stay in that
   // thread's cache, and nothing in it waits), then chunks of the rows of the
   // nodes above them in post-order, then the blocks of the sum at the root.
@@ -716,12 +716,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
       FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
     FPassLeft[i].store(Items, std::memory_order_relaxed);
   }
-  FPassSum = LogLikelihoodInput(FMain, *FModel);
-  FPassSum.Conf1 = Root->conf1.data();
-  FPassSum.L1 = Root->L1.data();
-  FPassSum.Scale1 = Root->Scale1.data();
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
-  if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
   if (!FPassRootSums)
     for (int32_t b = 1; b <= Blocks; ++b) FPass.push_back({nullptr, b, b, false});
   Work += static_cast<double>(FPassSum.C) * SumConfWork(R, S);
@@ -743,11 +738,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
     L0L1Thread->Run(Items, Split.Threads, 1);
   else
     RunPassRange(1, Items, 0);
-  if (FPassUnderflow.load(std::memory_order_relaxed)) return false;
-  long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
-  LnL = Sum;
-  return true;
+  return !FPassUnderflow.load(std::memory_order_relaxed);
 }
 
 void TMLTree::StartL0L1Thread() {

@@ -411,10 +411,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem);
   // The same over a table of configurations numbered in the order of their
   // first sites (FirstSite[k], rising: a node's site1 or site0; items of Per
-  // configurations each): on several threads each takes the items it owns
-  // (ConfParts), the same in every job over such tables, so a thread reads
-  // mostly rows it wrote itself.
-  bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>& FirstSite,
+  // configurations each; null: a table in no such order): on several threads
+  // in parts each takes the items of its part (ConfParts), the same in every
+  // job, so a thread reads only rows it wrote itself.
+  bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
               int32_t Per = 1);
   // Part p of FConfParts owns the sites from PartStart(p) on, and every
   // node but the root numbers its configurations part by part (a pattern
@@ -453,7 +453,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // parents, then the root's blocks of its part with their sums; only a
   // root block across a part's first bound reads rows of the part before,
   // and waits for it.
-  bool RunL1PassInParts(long double& LnL);
+  bool RunL1PassInParts();
+  // The pass in clades and chunks (parts not made, or one thread). Both
+  // leave the root's block sums in FMain; false when a table underflowed.
+  bool RunL1PassInClades(double Work);
   // Part p of the pass in parts (item p + 1 of its job).
   void RunPassPart(int32_t p);
   bool RunPassRange(int32_t First, int32_t Last, int32_t Worker);
