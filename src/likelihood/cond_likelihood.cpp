@@ -34,16 +34,25 @@ void TipPartialRows(const clv::TKernels& K, const TMLTreeNode* Tip, const double
   }
 }
 
+// The matrices a step area computes with: the node's own, except for the
+// node whose new matrices a member of a pass in parts holds itself (Node,
+// Prob) until it has met member 0, which writes them to the node.
+struct TStepMatrices {
+  const TMLTreeNode* Node = nullptr;
+  const double* Prob = nullptr;
+  const double* Of(const TMLTreeNode* c) const { return c == Node ? Prob : c->Prob.data(); }
+};
+
 // A node's matrices transposed into Out (the kernels' form).
-const double* TransposedProb(const TMLTreeNode* c, std::vector<double>& Out) {
-  return clv::TransposeMatrices(c->Prob.data(), c->NoOfRates, c->NoOfStates, Out);
+const double* TransposedProb(const TStepMatrices& P, const TMLTreeNode* c, std::vector<double>& Out) {
+  return clv::TransposeMatrices(P.Of(c), c->NoOfRates, c->NoOfStates, Out);
 }
 
 // The side of a child (or of the sister, for an upper table); Fixed holds
 // its partials when they were computed ahead. PT receives the child's
 // transposed matrices.
-clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector<double>& TipPart,
-                       std::vector<double>& PT, const double* Fixed) {
+clv::TChildSide SideOf(const clv::TKernels& K, const TStepMatrices& P, const TMLTreeNode* c,
+                       std::vector<double>& TipPart, std::vector<double>& PT, const double* Fixed) {
   clv::TChildSide Side;
   Side.Conf = c->conf1.data();
   if (Fixed && !c->OTU()) {
@@ -54,12 +63,12 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TMLTreeNode* c, std::vector
     const int32_t Stride = c->Stride();
     const size_t Need = static_cast<size_t>(c->NoOfConfs1 + 1) * static_cast<size_t>(Stride);
     if (TipPart.size() < Need) TipPart.resize(Need);
-    TipPartialRows(K, c, TransposedProb(c, PT), TipPart.data());
+    TipPartialRows(K, c, TransposedProb(P, c, PT), TipPart.data());
     Side.Rows = TipPart.data();
   } else {
     Side.Rows = c->L1.data();
     Side.Scale = c->Scale1.data();
-    Side.P = TransposedProb(c, PT);
+    Side.P = TransposedProb(P, c, PT);
   }
   return Side;
 }
@@ -115,14 +124,15 @@ void TMLTree::PrepareJob(TStepArea& W, TMLTreeNode* v, bool IsL0) {
   J.Partials = false;
   J.Node = v;
   J.IsL0 = IsL0;
-  auto FixedOf = [&W](const TMLTreeNode* c) { return c == W.FixedChild ? W.FixedPart.data() : nullptr; };
+  auto FixedOf = [&W](const TMLTreeNode* c) { return c == W.FixedChild ? W.FixedRows : nullptr; };
+  const TStepMatrices P{W.StepNode, W.StepProb.data()};
   if (IsL0) {
     if (v == Root || v->OTU()) return;
-    J.A = SideOf(*FKernels, v->GetSisterNode(), W.TipPart1, W.PT1, nullptr);
-    J.PartialsP = TransposedProb(v, W.PTv);
+    J.A = SideOf(*FKernels, P, v->GetSisterNode(), W.TipPart1, W.PT1, nullptr);
+    J.PartialsP = TransposedProb(P, v, W.PTv);
   } else {
-    J.A = SideOf(*FKernels, v->des1, W.TipPart1, W.PT1, FixedOf(v->des1));
-    J.B = SideOf(*FKernels, v->des2, W.TipPart2, W.PT2, FixedOf(v->des2));
+    J.A = SideOf(*FKernels, P, v->des1, W.TipPart1, W.PT1, FixedOf(v->des1));
+    J.B = SideOf(*FKernels, P, v->des2, W.TipPart2, W.PT2, FixedOf(v->des2));
   }
 }
 
@@ -130,18 +140,21 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
   W.Job.Sum = nullptr;
   W.Job.Partials = true;
   W.Job.PartialsOut = Out;
-  W.Job.PartialsP = TransposedProb(v, W.PTv);
+  W.Job.PartialsP = TransposedProb(TStepMatrices{W.StepNode, W.StepProb.data()}, v, W.PTv);
   W.Job.Node = v;
   RunJob(W, v->NoOfConfs1, PartialRowWork(v), LowerFirstSites(v));
   W.Job.Partials = false;
 }
 
 void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
-  W.FixedChild = nullptr;
+  ClearFixedPartials(W);
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
-  ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
-  RunPartials(W, Sister, W.FixedPart.data());
+  TStepArea& A = RowsArea(W, Sister);
+  if (&A == &W)
+    ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
+  RunPartials(W, Sister, A.FixedPart.data());
   W.FixedChild = Sister;
+  W.FixedRows = A.FixedPart.data();
 }
 
 void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const {
@@ -172,6 +185,17 @@ void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
 
 void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) return;
+  // In a pass in parts member 0 gives it back once nobody reads it; nobody
+  // looks at it again before the next meeting.
+  if (W.Part >= 0) {
+    Meet(W);
+    if (W.Part == 0) GiveBackL0(W, v);
+    return;
+  }
+  GiveBackL0(W, v);
+}
+
+void TMLTree::GiveBackL0(TStepArea& W, TMLTreeNode* v) {
   v->L0.clear();
   if (W.SpareL0.size() < MaxOwnSpareL0) {
     W.SpareL0.push_back(std::move(v->L0));
@@ -183,6 +207,7 @@ void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
 }
 
 bool TMLTree::RunPoolRange(int32_t First, int32_t Last, int32_t Worker) {
+  if (FMain.Job.BLenTeam) return RunBLenPassPart(First - 1);
   if (FMain.Job.BLenPass) return RunBLenPassRange(First, Last, Worker);
   if (FMain.Job.Pass) return RunPassRange(First, Last, Worker);
   return RunJobRange(FMain, First, Last);
@@ -203,7 +228,7 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     const int x = clv::KernelIndex(J.States);
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, In.C);
-      W.BlockSums[static_cast<size_t>(b)] =
+      J.SumsOut[b] =
           J.BranchY ? K.BranchLogLikelihoodSum[x](W.Branch, In, J.BranchY, i0, i1) : K.LogLikelihoodSum[x](In, i0, i1);
     }
     return true;
@@ -214,9 +239,9 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     for (int32_t b = First; b <= Last; ++b) {
       const int32_t i0 = (b - 1) * LnLBlock + 1, i1 = std::min(b * LnLBlock, C);
       double Sums[clv::MaxTrials];
-      K.BranchTermsTrialSums[x](W.Branch, W.BranchLnL, W.TrialY.data(), J.Trials, i0, i1, Sums);
+      K.BranchTermsTrialSums[x](W.Branch, W.BranchLnL, J.TrialRows, J.Trials, i0, i1, Sums);
       for (int32_t k = 0; k < J.Trials; ++k)
-        W.TrialSums[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
+        J.SumsOut[static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1) + static_cast<size_t>(b)] = Sums[k];
     }
     return true;
   }
@@ -283,6 +308,17 @@ void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, in
 bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
                      int32_t Per) {
   if (NoOfItems <= 0) return true;
+  if (W.Part >= 0) {
+    // A member of a pass in parts: its own part only; a tip's codes (in
+    // no site order) all, into the member's own rows.
+    if (!FirstSite) return RunJobRange(W, 1, NoOfItems);
+    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite->size()) - 1, NoOfItems * Per);
+    int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
+    ConfParts(*FirstSite, Confs, Per, Bounds);
+    Bounds[FConfParts] = NoOfItems;
+    const int32_t First = Bounds[W.Part] + 1, Last = Bounds[W.Part + 1];
+    return First > Last || RunJobRange(W, First, Last);
+  }
   if (FirstSite && &W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
     const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
     const int32_t Confs = std::min(static_cast<int32_t>(FirstSite->size()) - 1, NoOfItems * Per);
@@ -313,18 +349,32 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (v->OTU()) return true;
   if (v != Root && !v->anc->HasL0()) return true;
-  if (!v->HasL0()) AcquireL0(W, v);
+  if (!v->HasL0()) Serially(W, [&] { AcquireL0(W, v); });
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v), &v->site0);
 }
 
+double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size) {
+  if (W.Part < 0) {
+    std::vector<double>& Own = W.*Buffer;
+    if (Own.size() < Size) Own.resize(Size);
+    return Own.data();
+  }
+  // Members alternate between two halves: one may start the next sum while
+  // another still adds up this one.
+  return (FMain.*Buffer).data() + (W.SumNo++ & 1u) * Size;
+}
+
 long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (W.BlockSums.size() < static_cast<size_t>(Blocks) + 1) W.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
+  double* Out = SumsBuffer(W, &TStepArea::BlockSums, static_cast<size_t>(Blocks) + 1);
+  W.Job.SumsOut = Out;
+  MeetBeforeSums(W);
   RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
+  Meet(W);
   long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += W.BlockSums[static_cast<size_t>(b)];
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += Out[b];
   return Sum;
 }
 
@@ -343,11 +393,16 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
   W.BranchLnL = LogLikelihoodInput(W, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Stride = static_cast<size_t>(v->Stride());
-  ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
-  ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
-  if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
-    W.BranchScale.resize(static_cast<size_t>(C) + 1);
-    W.BranchX.resize(static_cast<size_t>(C) + 1);
+  // In a pass in parts the terms (a row per root configuration) are the
+  // tree's, each member writing those of its blocks; the buffers are sized.
+  TStepArea& T = W.Part >= 0 ? FMain : W;
+  if (&RowsArea(W, v) == &W) ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  if (&T == &W) {
+    ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
+    if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
+      W.BranchScale.resize(static_cast<size_t>(C) + 1);
+      W.BranchX.resize(static_cast<size_t>(C) + 1);
+    }
   }
   clv::TBranchTermsInput& B = W.Branch;
   B = clv::TBranchTermsInput();
@@ -360,28 +415,28 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
     B.ParentL0 = a->L0.data();
     B.ParentScale0 = a->Scale0.data();
   }
-  B.Sister = SideOf(*FKernels, t, W.TipPart3, W.PT3, t == W.FixedChild ? W.FixedPart.data() : nullptr);
+  B.Sister = SideOf(*FKernels, TStepMatrices{W.StepNode, W.StepProb.data()}, t, W.TipPart3, W.PT3,
+                    t == W.FixedChild ? W.FixedRows : nullptr);
   B.ChildConf = v->conf1.data();
   B.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
-  B.A = W.BranchA.data();
-  B.X = W.BranchX.data();
-  B.Scale = W.BranchScale.data();
+  B.A = T.BranchA.data();
+  B.X = T.BranchX.data();
+  B.Scale = T.BranchScale.data();
 }
 
 void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs,
                            int32_t n, long double* Out) {
-  if (n < 1 || n > clv::MaxTrials)
-    throw EZovaError(fmt::format("A branch step scores 1 to {} trials, not {}", clv::MaxTrials, n));
+  const int32_t Most = W.Part >= 0 ? StepTrials : clv::MaxTrials;
+  if (n < 1 || n > Most) throw EZovaError(fmt::format("A branch step scores 1 to {} trials, not {}", Most, n));
   SetUpBranchTerms(W, v, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Rows = static_cast<size_t>(v->NoOfConfs1 + 1) * static_cast<size_t>(v->Stride());
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  if (W.TrialSums.size() < static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1))
-    W.TrialSums.resize(static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
   TNodeJob& J = W.Job;
   // v's partials under every trial's matrices in one sweep over v's rows,
   // a configuration's trials side by side.
-  ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
+  TStepArea& Y = RowsArea(W, v);
+  if (&Y == &W) ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
   const size_t Block =
       static_cast<size_t>(v->NoOfRates) * static_cast<size_t>(v->NoOfStates) * static_cast<size_t>(v->NoOfStates);
   W.PTv.resize(static_cast<size_t>(n) * Block);
@@ -398,7 +453,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   J.Sum = nullptr;
   J.Partials = true;
   J.PartialSets = n;
-  J.PartialsOut = W.TrialY.data();
+  J.PartialsOut = Y.TrialY.data();
   J.PartialsP = W.PTv.data();
   J.Node = v;
   RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), LowerFirstSites(v));
@@ -408,11 +463,16 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
+  J.TrialRows = Y.TrialY.data();
+  double* Sums = SumsBuffer(W, &TStepArea::TrialSums, static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
+  J.SumsOut = Sums;
+  MeetBeforeSums(W);
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
          LnLBlock);
+  Meet(W);
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
-    const double* S = W.TrialSums.data() + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
+    const double* S = Sums + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
     for (int32_t b = 1; b <= Blocks; ++b) Sum += S[b];
     Out[k] = Sum;
   }
@@ -429,11 +489,81 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   } Clear{W.Job};
   // v's partials under its current matrices, then the sum over the root
   // configurations.
-  RunPartials(W, v, W.BranchY.data());
+  double* Y = RowsArea(W, v).BranchY.data();
+  RunPartials(W, v, Y);
   W.Job.Sum = &W.BranchLnL;
   W.Job.States = v->NoOfStates;
-  W.Job.BranchY = W.BranchY.data();
+  W.Job.BranchY = Y;
   return SumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
+}
+
+// ---- Meetings of the members of a branch-length pass in parts ----
+
+void TMLTree::ArriveAtMeeting(TStepArea& W) {
+  FMeetings[static_cast<size_t>(W.Part)].Done.store(++W.Meetings, std::memory_order_release);
+}
+
+void TMLTree::WaitForMember(const TStepArea& W, int32_t q) {
+  const std::atomic<int32_t>& Reached = FMeetings[static_cast<size_t>(q)].Done;
+  // When a member fails the others leave too; the pool hands its failure on.
+  if (!WaitForPassItems(L0L1Thread.get(), [&] { return Reached.load(std::memory_order_acquire) >= W.Meetings; }))
+    throw EAbort();
+}
+
+void TMLTree::Meet(TStepArea& W) {
+  if (W.Part < 0) return;
+  ArriveAtMeeting(W);
+  for (int32_t q = 0; q < FConfParts; ++q)
+    if (q != W.Part) WaitForMember(W, q);
+  W.StepNode = nullptr;  // member 0 has written the matrices
+}
+
+void TMLTree::MeetBeforeSums(TStepArea& W) {
+  if (W.Part < 0) return;
+  ArriveAtMeeting(W);
+  for (int32_t q = 0; q < W.Part; ++q) WaitForMember(W, q);
+  W.StepNode = nullptr;
+}
+
+void TMLTree::TakeUpperTables(TStepArea& W, TMLTreeNode* p) {
+  if (W.Part < 0) return;
+  // The same test as ComputeL0OfNode's, which then finds them taken.
+  if (W.Part == 0)
+    for (TMLTreeNode* c : {p->des1, p->des2})
+      if (!c->OTU() && p->HasL0() && !c->HasL0()) AcquireL0(W, c);
+  Meet(W);
+}
+
+void TMLTree::ReleaseUpperTables(TStepArea& W, TMLTreeNode* p) {
+  if (W.Part < 0) {
+    for (TMLTreeNode* c : {p->des1, p->des2})
+      if (!c->OTU()) ReleaseL0(W, c);
+    return;
+  }
+  Meet(W);
+  if (W.Part == 0)
+    for (TMLTreeNode* c : {p->des1, p->des2})
+      if (!c->OTU() && c->HasL0()) GiveBackL0(W, c);
+}
+
+void TMLTree::SizeSharedStepBuffers() {
+  size_t Rows = 0;
+  for (const auto& w : Node)
+    if (w && !w->OTU()) Rows = std::max(Rows, static_cast<size_t>(w->NoOfConfs1 + 1) * static_cast<size_t>(w->Stride()));
+  const int32_t C = GetNoOfConfs();
+  const size_t Blocks = static_cast<size_t>((C + LnLBlock - 1) / LnLBlock);
+  const size_t Trials = static_cast<size_t>(StepTrials);
+  ReserveRows(FMain.FixedPart, Rows);
+  ReserveRows(FMain.BranchY, Rows);
+  ReserveRows(FMain.TrialY, Trials * Rows, Trials);
+  ReserveRows(FMain.BranchA, static_cast<size_t>(C + 1) * static_cast<size_t>(Root->Stride()));
+  auto AtLeast = [](auto& V, size_t n) {
+    if (V.size() < n) V.resize(n);
+  };
+  AtLeast(FMain.BranchX, static_cast<size_t>(C) + 1);
+  AtLeast(FMain.BranchScale, static_cast<size_t>(C) + 1);
+  AtLeast(FMain.BlockSums, 2 * (Blocks + 1));
+  AtLeast(FMain.TrialSums, 2 * Trials * (Blocks + 1));
 }
 
 // ---- The pass over all lower tables ----

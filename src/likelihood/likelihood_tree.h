@@ -360,10 +360,13 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     const double* BranchY = nullptr;                // set for a sum from the branch terms
     double* PartialsOut = nullptr;                  // where a partials job writes
     const double* PartialsP = nullptr;              // the node's transposed matrices (partials, upper rows)
+    double* SumsOut = nullptr;                      // a sum's block sums (a trial's after another's)
+    const double* TrialRows = nullptr;              // the trials' partials of a sum over trials
     bool Pass = false;                              // set for the pass of RunL1Pass
     bool Probs = false;                             // set for the matrices of every node (item k: Node[k - 1])
     int32_t Trials = 0;                             // above 0: the branch terms and that many trial sums
     char BLenPass = 0;                              // 'A' or 'B': the items of a branch-length pass
+    bool BLenTeam = false;                          // set for a branch-length pass in parts (item: part + 1)
     int32_t States = 4;
   };
   // What a thread writes while it computes tables and branch steps: the
@@ -377,6 +380,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     // The sister whose partials FixSisterPartials holds, and those partials.
     TMLTreeNode* FixedChild = nullptr;
     TAlignedDoubles FixedPart;
+    const double* FixedRows = nullptr;  // where the fixed partials are (FixedPart or the tree's)
     std::vector<double> TipPart1, TipPart2, TipPart3;
     std::vector<double> FreqD = std::vector<double>(20, 0.0);
     // The terms of the branch step in progress (SetUpBranchTerms).
@@ -394,6 +398,16 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     std::vector<double> PT1, PT2, PT3, PTv;
     // Upper-table storage this area released (AcquireL0).
     std::vector<TAlignedDoubles> SpareL0;
+    // A member of a branch-length pass in parts (BLenTeam): the part whose
+    // rows and blocks its jobs compute (-1: none), the meetings it has
+    // reached and the sums it has taken.
+    int32_t Part = -1;
+    int32_t Meetings = 0;
+    uint32_t SumNo = 0;
+    // The node whose new matrices (StepProb) the member computed itself
+    // and reads until its next meeting (member 0 writes them to the node).
+    const TMLTreeNode* StepNode = nullptr;
+    std::vector<double> StepProb;
   };
 
   // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
@@ -434,9 +448,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool ComputeL1OfNode(TStepArea& W, TMLTreeNode* Node);
   bool ComputeL0OfNode(TStepArea& W, TMLTreeNode* Node);
   long double SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States);
-  // Sums W's block sums over the blocks of C root configurations (R
-  // categories, S states) after the job has filled them.
+  // Runs W's sum job over the blocks of C root configurations (R
+  // categories, S states) and adds up its block sums.
   long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
+  // Where a sum job writes its Size block sums: W's own Buffer, or in a
+  // pass in parts one half of the tree's (sized beforehand).
+  double* SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size);
   // Every internal node's lower table and the log likelihood at the root as
   // one job (cond_likelihood.cpp): the items are one list of whole clades
   // per thread (each clade on one thread, every pass the same list for the
@@ -488,6 +505,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // with v holding each set in turn.
   void BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs, int32_t n,
                     long double* Out);
+  // The trials of a branch step (b0, b0 + d, b0 + d/2).
+  static constexpr int32_t StepTrials = 3;
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
   long double BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
@@ -506,6 +525,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // faulted its pages in inside the pass).
   void AcquireL0(TStepArea& W, TMLTreeNode* v);
   void ReleaseL0(TStepArea& W, TMLTreeNode* v);
+  void GiveBackL0(TStepArea& W, TMLTreeNode* v);
   static constexpr size_t MaxOwnSpareL0 = 8;
   // V sized to Need doubles, its contents not kept; when it must grow it
   // takes room for the tree's largest table at once, so that the buffers a
@@ -519,7 +539,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void FixSisterPartials(TStepArea& W, TMLTreeNode* Sister);
   // Out row j := v's matrices x v's lower row j, for every lower row.
   void RunPartials(TStepArea& W, TMLTreeNode* v, double* Out);
-  void ClearFixedPartials(TStepArea& W) { W.FixedChild = nullptr; }
+  void ClearFixedPartials(TStepArea& W) {
+    W.FixedChild = nullptr;
+    W.FixedRows = nullptr;
+  }
 
   // ---- Branch-length passes (likelihood_tree_optimize.cpp) ----
   // A pass steps every branch once on the way up (A) and once on the way
@@ -545,6 +568,45 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Removes the ready item Worker should take next from FBLenReady (not
   // empty; under FBLenLock).
   int32_t TakeBLenItem(int32_t Worker);
+  // The pass in parts: every one of FConfParts threads runs the whole
+  // pass's steps (as on one thread) on the rows and sum blocks of its own
+  // part, and all of them meet where one needs what another wrote: the
+  // sums of a step (every thread then takes the same decision from the
+  // same total), the lengths and matrices a step sets, and the upper
+  // tables taken and given back (one thread does those while the others
+  // wait). A thread so never reads rows another wrote outside a sum, and
+  // the lengths are those of one thread. False when the pass cannot run so
+  // (no parts, or not as many threads as parts).
+  bool RunBLenPassInParts(long double delta);
+  bool RunBLenPassPart(int32_t Part);
+  // The buffers every member writes its part of, sized for the largest
+  // table before the members start (none resizes them).
+  void SizeSharedStepBuffers();
+  // The area whose rows a member writes v's rows to: the tree's own for an
+  // internal node (each member its part of them), its own for a tip (every
+  // member computes all of a tip's few codes).
+  TStepArea& RowsArea(TStepArea& W, const TMLTreeNode* v) { return W.Part >= 0 && !v->OTU() ? FMain : W; }
+  // Meetings of the members: Meet waits for all; BeforeSums only for the
+  // parts before W's (a part's first block may read their rows); Serially
+  // runs Work on member 0 while the others wait. Outside a pass in parts
+  // they do nothing (Serially just runs Work).
+  void Meet(TStepArea& W);
+  void MeetBeforeSums(TStepArea& W);
+  template <class TWork>
+  void Serially(TStepArea& W, TWork Work) {
+    if (W.Part < 0) return Work();
+    Meet(W);
+    if (W.Part == 0) Work();
+    Meet(W);
+  }
+  void ArriveAtMeeting(TStepArea& W);
+  // The upper tables of p's children taken (member 0) before the members
+  // compute them, and given back once they are read, in one meeting each;
+  // outside a pass in parts TakeUpperTables does nothing and
+  // ReleaseUpperTables gives them back.
+  void TakeUpperTables(TStepArea& W, TMLTreeNode* p);
+  void ReleaseUpperTables(TStepArea& W, TMLTreeNode* p);
+  void WaitForMember(const TStepArea& W, int32_t q);
 
   // Passes per OptimizeAllBLens call while the full fit runs; 0 otherwise.
   int32_t FBLenPassLimit = 0;
@@ -610,6 +672,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<int32_t> FPassBounds;
   std::unique_ptr<TPartProgress[]> FPartProgress;
   int32_t FPartProgressSize = 0;
+  // A branch-length pass in parts: per part the meetings its member has
+  // reached.
+  std::unique_ptr<TPartProgress[]> FMeetings;
+  int32_t FMeetingsSize = 0;
   // The items of a branch-length pass on several threads (BLenPass): a
   // node's item, or a clade's (Whole); Next: the items that wait for it.
   struct TBLenItem {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/ml_worker_pool.h"
@@ -237,6 +238,10 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   // copy rebuilds the parent for every trial: its underflow report decides
   // the minimum-length rule.
   const bool Terms = !OnCopy && a->HasL0();
+  // A member of a pass in parts sets lengths and matrices only on member 0
+  // (every member reaches the same decisions from the same sums).
+  const bool Leader = W.Part <= 0;
+  if (!Terms && W.Part >= 0) throw EZovaError("A branch step in parts needs its parent's upper table");
   auto Evaluate = [&] {
     long double L;
     if (Terms) {
@@ -249,8 +254,20 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     return L;
   };
   auto Set = [&](long double b) {
-    v->blen = b;
-    M.ComputeProbOfNode(v->Prob, b);
+    if (W.Part < 0) {
+      v->blen = b;
+      M.ComputeProbOfNode(v->Prob, b);
+      return;
+    }
+    // Every member computes the matrices for itself (no meeting needed);
+    // member 0 also writes them to the node.
+    W.StepProb.resize(v->Prob.size());
+    M.ComputeProbOfNode(W.StepProb, b);
+    W.StepNode = v;
+    if (Leader) {
+      v->blen = b;
+      std::copy(W.StepProb.begin(), W.StepProb.end(), v->Prob.begin());
+    }
   };
   const long double m = 1.0 / static_cast<double>(v->OrigNoOfSites) / (2.0 * v->NoOfSeqs - 3.0);
   const long double b0 = v->blen, V0 = v->vb;
@@ -263,9 +280,9 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     W.TrialP2.resize(v->Prob.size());
     M.ComputeProbOfNode(W.TrialP1, b0 + d);
     M.ComputeProbOfNode(W.TrialP2, b0 + d / 2);
-    const double* Probs[3] = {v->Prob.data(), W.TrialP1.data(), W.TrialP2.data()};
-    long double L[3];
-    BranchTrials(W, v, M, Probs, 3, L);
+    const double* Probs[StepTrials] = {v->Prob.data(), W.TrialP1.data(), W.TrialP2.data()};
+    long double L[StepTrials];
+    BranchTrials(W, v, M, Probs, StepTrials, L);
     CheckAbort();
     L0 = L[0];
     L1 = L[1];
@@ -280,7 +297,7 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   const TBLenTarget Target = BLenStepTarget(b0, d, m, L0, L1, L2, OnCopy);
   long double b = Target.b;
   const bool TryZero = Target.TryZero;
-  if (Target.Newton && delta > 5e-5L) v->vb = -d * d / Target.s;
+  if (Leader && Target.Newton && delta > 5e-5L) v->vb = -d * d / Target.s;
   // A fit that falls towards 0 may peak at 0: halving alone leaves
   // near-zero branches short of it for many passes (a woodmouse replicate
   // ended 0.14 units low). Keep the better of 0 and the half.
@@ -307,12 +324,12 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     L = Evaluate();
   }
   if (OnCopy && !NoUnderflow && b < m) {
-    v->vb = 0.0L;
+    if (Leader) v->vb = 0.0L;
     Set(m);
     L = Evaluate();
   }
   if (L < L0) {
-    v->vb = V0;
+    if (Leader) v->vb = V0;
     Set(b0);
     // The same matrices give the same sum: no need to score b0 again.
     L = Terms ? L0 : Evaluate();
@@ -332,14 +349,14 @@ void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   if (Whole) {
     // Both children's upper tables before either subtree changes: those of
     // the tree before the pass, as on several threads.
+    TakeUpperTables(W, p);
     for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
     for (TMLTreeNode* c : {c1, c2})
       if (!c->OTU()) BLenItemA(W, c, true, delta);
   }
   BLenStepOf(W, c1, delta);
   BLenStepOf(W, c2, delta);
-  for (TMLTreeNode* c : {c1, c2})
-    if (!c->OTU()) ReleaseL0(W, c);
+  ReleaseUpperTables(W, p);
 }
 
 void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -350,6 +367,7 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   BLenStepOf(W, c2, delta);
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
+  TakeUpperTables(W, p);
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
   if (p != Root) ReleaseL0(W, p);
   if (Whole)
@@ -426,7 +444,54 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
   }
 }
 
+bool TMLTree::RunBLenPassInParts(long double delta) {
+  const int32_t T = FConfParts;
+  if (T < 2 || T > TComputeL0L1Thread::MaxParts || NoOfThreads < T || !FModel->ReentrantProbOfNode() ||
+      !Root->HasL0())
+    return false;
+  for (const auto& w : Node)
+    if (w && !w->OTU() && !w->HasL1()) return false;
+  StartL0L1Thread();
+  if (!L0L1Thread || L0L1Thread->NoOfThreads() < T) return false;
+  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
+  SizeSharedStepBuffers();
+  // Every member reads the invariant-site terms: made before they start.
+  LogLikelihoodInput(FMain, *FModel);
+  if (FMeetingsSize < T) {
+    FMeetings = std::make_unique<TPartProgress[]>(static_cast<size_t>(T));
+    FMeetingsSize = T;
+  }
+  for (int32_t p = 0; p < T; ++p) FMeetings[static_cast<size_t>(p)].Done.store(0, std::memory_order_relaxed);
+  FBLenDelta = delta;
+  FMain.Job.BLenTeam = true;
+  struct TClear {
+    TMLTree& Tree;
+    ~TClear() { Tree.FMain.Job.BLenTeam = false; }
+  } Clear{*this};
+  // One item per part: part p's item goes to thread p.
+  int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
+  for (int32_t p = 0; p <= T; ++p) Bounds[p] = p;
+  L0L1Thread->RunParts(Bounds, T);
+  CheckAbort();
+  return true;
+}
+
+bool TMLTree::RunBLenPassPart(int32_t Part) {
+  TStepArea& W = *FPassAreas[static_cast<size_t>(Part)];
+  W.Part = Part;
+  W.Meetings = 0;
+  W.SumNo = 0;
+  struct TLeave {
+    TStepArea& W;
+    ~TLeave() { W.Part = -1; }
+  } Leave{W};
+  BLenItemA(W, Root, true, FBLenDelta);
+  BLenItemB(W, Root, true, FBLenDelta);
+  return true;
+}
+
 void TMLTree::BLenPass(long double delta) {
+  if (RunBLenPassInParts(delta)) return;
   const int32_t T = FModel->ReentrantProbOfNode() ? NoOfThreads : 1;
   std::vector<TMLTreeNode*>& Order = FPassOrder;
   std::vector<char>& Above = FPassAbove;
