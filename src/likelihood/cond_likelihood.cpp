@@ -149,12 +149,20 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
 void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   ClearFixedPartials(W);
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
-  TStepArea& A = RowsArea(W, Sister);
-  if (&A == &W)
+  double* Out;
+  if (&RowsArea(W, Sister) == &W) {
     ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
-  RunPartials(W, Sister, A.FixedPart.data());
+    Out = W.FixedPart.data();
+  } else {
+    // Steps alternate between two halves: a member still building the
+    // parent's rows from the last step's partials (no meeting follows)
+    // must not find another member's rows of this step in them, whose part
+    // lies elsewhere in the sister's numbering.
+    Out = FMain.FixedPart.data() + (W.FixedNo++ & 1u) * FFixedHalf;
+  }
+  RunPartials(W, Sister, Out);
   W.FixedChild = Sister;
-  W.FixedRows = A.FixedPart.data();
+  W.FixedRows = Out;
 }
 
 void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const {
@@ -553,7 +561,8 @@ void TMLTree::SizeSharedStepBuffers() {
   const int32_t C = GetNoOfConfs();
   const size_t Blocks = static_cast<size_t>((C + LnLBlock - 1) / LnLBlock);
   const size_t Trials = static_cast<size_t>(StepTrials);
-  ReserveRows(FMain.FixedPart, Rows);
+  FFixedHalf = Rows;
+  ReserveRows(FMain.FixedPart, 2 * Rows, 2);
   ReserveRows(FMain.BranchY, Rows);
   ReserveRows(FMain.TrialY, Trials * Rows, Trials);
   ReserveRows(FMain.BranchA, static_cast<size_t>(C + 1) * static_cast<size_t>(Root->Stride()));

@@ -403,7 +403,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     // reached and the sums it has taken.
     int32_t Part = -1;
     int32_t Meetings = 0;
-    uint32_t SumNo = 0;
+    uint32_t SumNo = 0, FixedNo = 0;
     // The node whose new matrices (StepProb) the member computed itself
     // and reads until its next meeting (member 0 writes them to the node).
     const TMLTreeNode* StepNode = nullptr;
@@ -554,7 +554,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // items. So a node's steps read nothing that an item running beside it
   // writes, and the pass gives the same lengths whichever threads run its
   // items, and however many: on several threads, whole clades are items of
-  // their own beside the nodes above them.
+  // their own beside the nodes above them. Where the configurations are in
+  // parts (one per thread) the pass runs in parts instead
+  // (RunBLenPassInParts), which gives the same lengths again.
   void BLenPass(long double delta);
   // p's item; Whole runs the items of p's clade below it too: on the way up
   // first (children first), on the way down after it.
@@ -582,6 +584,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The buffers every member writes its part of, sized for the largest
   // table before the members start (none resizes them).
   void SizeSharedStepBuffers();
+  // Doubles in one half of FMain.FixedPart in a pass in parts.
+  size_t FFixedHalf = 0;
   // The area whose rows a member writes v's rows to: the tree's own for an
   // internal node (each member its part of them), its own for a tip (every
   // member computes all of a tip's few codes).

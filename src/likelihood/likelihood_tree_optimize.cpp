@@ -481,9 +481,13 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
   W.Part = Part;
   W.Meetings = 0;
   W.SumNo = 0;
+  W.FixedNo = 0;
   struct TLeave {
     TStepArea& W;
-    ~TLeave() { W.Part = -1; }
+    ~TLeave() {
+      W.Part = -1;
+      W.StepNode = nullptr;
+    }
   } Leave{W};
   BLenItemA(W, Root, true, FBLenDelta);
   BLenItemB(W, Root, true, FBLenDelta);
