@@ -149,20 +149,10 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
 void TMLTree::FixSisterPartials(TStepArea& W, TMLTreeNode* Sister) {
   ClearFixedPartials(W);
   if (!Sister || Sister->OTU() || !Sister->HasL1()) return;
-  double* Out;
-  if (&RowsArea(W, Sister) == &W) {
-    ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
-    Out = W.FixedPart.data();
-  } else {
-    // Steps alternate between two halves: a member still building the
-    // parent's rows from the last step's partials (no meeting follows)
-    // must not find another member's rows of this step in them, whose part
-    // lies elsewhere in the sister's numbering.
-    Out = FMain.FixedPart.data() + (W.FixedNo++ & 1u) * FFixedHalf;
-  }
-  RunPartials(W, Sister, Out);
+  ReserveRows(W.FixedPart, static_cast<size_t>(Sister->NoOfConfs1 + 1) * static_cast<size_t>(Sister->Stride()));
+  RunPartials(W, Sister, W.FixedPart.data());
   W.FixedChild = Sister;
-  W.FixedRows = Out;
+  W.FixedRows = W.FixedPart.data();
 }
 
 void TMLTree::ReserveRows(TAlignedDoubles& V, size_t Need, size_t Tables) const {
@@ -378,7 +368,6 @@ long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   double* Out = SumsBuffer(W, &TStepArea::BlockSums, static_cast<size_t>(Blocks) + 1);
   W.Job.SumsOut = Out;
-  MeetBeforeSums(W);
   RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
   Meet(W);
   long double Sum = 0.0L;
@@ -390,6 +379,7 @@ long double TMLTree::SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInp
   W.Job.Sum = &In;
   W.Job.States = States;
   W.Job.BranchY = nullptr;
+  MeetBeforeSums(W);
   const long double Sum = SumBlocks(W, In.C, In.R, States);
   W.Job.Sum = nullptr;
   return Sum;
@@ -401,16 +391,11 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
   W.BranchLnL = LogLikelihoodInput(W, M);
   const int32_t C = W.BranchLnL.C;
   const size_t Stride = static_cast<size_t>(v->Stride());
-  // In a pass in parts the terms (a row per root configuration) are the
-  // tree's, each member writing those of its blocks; the buffers are sized.
-  TStepArea& T = W.Part >= 0 ? FMain : W;
-  if (&RowsArea(W, v) == &W) ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
-  if (&T == &W) {
-    ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
-    if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
-      W.BranchScale.resize(static_cast<size_t>(C) + 1);
-      W.BranchX.resize(static_cast<size_t>(C) + 1);
-    }
+  ReserveRows(W.BranchA, static_cast<size_t>(C + 1) * Stride);
+  ReserveRows(W.BranchY, static_cast<size_t>(v->NoOfConfs1 + 1) * Stride);
+  if (W.BranchScale.size() < static_cast<size_t>(C) + 1) {
+    W.BranchScale.resize(static_cast<size_t>(C) + 1);
+    W.BranchX.resize(static_cast<size_t>(C) + 1);
   }
   clv::TBranchTermsInput& B = W.Branch;
   B = clv::TBranchTermsInput();
@@ -427,9 +412,9 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
                     t == W.FixedChild ? W.FixedRows : nullptr);
   B.ChildConf = v->conf1.data();
   B.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
-  B.A = T.BranchA.data();
-  B.X = T.BranchX.data();
-  B.Scale = T.BranchScale.data();
+  B.A = W.BranchA.data();
+  B.X = W.BranchX.data();
+  B.Scale = W.BranchScale.data();
 }
 
 void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, const double* const* Probs,
@@ -443,8 +428,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   TNodeJob& J = W.Job;
   // v's partials under every trial's matrices in one sweep over v's rows,
   // a configuration's trials side by side.
-  TStepArea& Y = RowsArea(W, v);
-  if (&Y == &W) ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
+  ReserveRows(W.TrialY, static_cast<size_t>(n) * Rows, static_cast<size_t>(n));
   const size_t Block =
       static_cast<size_t>(v->NoOfRates) * static_cast<size_t>(v->NoOfStates) * static_cast<size_t>(v->NoOfStates);
   W.PTv.resize(static_cast<size_t>(n) * Block);
@@ -461,7 +445,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   J.Sum = nullptr;
   J.Partials = true;
   J.PartialSets = n;
-  J.PartialsOut = Y.TrialY.data();
+  J.PartialsOut = W.TrialY.data();
   J.PartialsP = W.PTv.data();
   J.Node = v;
   RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), LowerFirstSites(v));
@@ -471,10 +455,11 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   // configuration's terms are read by its trials as they are written.
   J.Trials = n;
   J.States = v->NoOfStates;
-  J.TrialRows = Y.TrialY.data();
+  J.TrialRows = W.TrialY.data();
   double* Sums = SumsBuffer(W, &TStepArea::TrialSums, static_cast<size_t>(n) * static_cast<size_t>(Blocks + 1));
   J.SumsOut = Sums;
   MeetBeforeSums(W);
+  StraddleRows(W, v, W.TrialY.data(), n);
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
          LnLBlock);
   Meet(W);
@@ -497,11 +482,12 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   } Clear{W.Job};
   // v's partials under its current matrices, then the sum over the root
   // configurations.
-  double* Y = RowsArea(W, v).BranchY.data();
-  RunPartials(W, v, Y);
+  RunPartials(W, v, W.BranchY.data());
   W.Job.Sum = &W.BranchLnL;
   W.Job.States = v->NoOfStates;
-  W.Job.BranchY = Y;
+  W.Job.BranchY = W.BranchY.data();
+  MeetBeforeSums(W);
+  StraddleRows(W, v, W.BranchY.data(), 1);
   return SumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
 }
 
@@ -554,25 +540,48 @@ void TMLTree::ReleaseUpperTables(TStepArea& W, TMLTreeNode* p) {
       if (!c->OTU() && c->HasL0()) GiveBackL0(W, c);
 }
 
-void TMLTree::SizeSharedStepBuffers() {
-  size_t Rows = 0;
-  for (const auto& w : Node)
-    if (w && !w->OTU()) Rows = std::max(Rows, static_cast<size_t>(w->NoOfConfs1 + 1) * static_cast<size_t>(w->Stride()));
+void TMLTree::SizeSharedSums() {
+  const size_t Blocks = static_cast<size_t>((GetNoOfConfs() + LnLBlock - 1) / LnLBlock);
+  if (FMain.BlockSums.size() < 2 * (Blocks + 1)) FMain.BlockSums.resize(2 * (Blocks + 1));
+  const size_t Trials = 2 * static_cast<size_t>(StepTrials) * (Blocks + 1);
+  if (FMain.TrialSums.size() < Trials) FMain.TrialSums.resize(Trials);
+}
+
+void TMLTree::FindStraddleSites(TStepArea& W) {
+  W.StraddleSites.clear();
   const int32_t C = GetNoOfConfs();
-  const size_t Blocks = static_cast<size_t>((C + LnLBlock - 1) / LnLBlock);
-  const size_t Trials = static_cast<size_t>(StepTrials);
-  FFixedHalf = Rows;
-  ReserveRows(FMain.FixedPart, 2 * Rows, 2);
-  ReserveRows(FMain.BranchY, Rows);
-  ReserveRows(FMain.TrialY, Trials * Rows, Trials);
-  ReserveRows(FMain.BranchA, static_cast<size_t>(C + 1) * static_cast<size_t>(Root->Stride()));
-  auto AtLeast = [](auto& V, size_t n) {
-    if (V.size() < n) V.resize(n);
-  };
-  AtLeast(FMain.BranchX, static_cast<size_t>(C) + 1);
-  AtLeast(FMain.BranchScale, static_cast<size_t>(C) + 1);
-  AtLeast(FMain.BlockSums, 2 * (Blocks + 1));
-  AtLeast(FMain.TrialSums, 2 * Trials * (Blocks + 1));
+  int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
+  ConfParts(Root->site1, C, LnLBlock, Bounds);
+  const int32_t b = Bounds[W.Part] + 1;
+  if (W.Part == 0 || b > Bounds[W.Part + 1]) return;
+  const int32_t Start = PartStart(W.Part);
+  for (int32_t i = (b - 1) * LnLBlock + 1; i <= std::min(b * LnLBlock, C); ++i)
+    if (Root->site1[static_cast<size_t>(i)] < Start) W.StraddleSites.push_back(Root->site1[static_cast<size_t>(i)]);
+}
+
+void TMLTree::StraddleRows(TStepArea& W, const TMLTreeNode* v, double* Out, int32_t Sets) {
+  if (W.StraddleSites.empty()) return;
+  const clv::TKernels& K = *FKernels;
+  const int x = clv::KernelIndex(v->NoOfStates);
+  const int32_t R = v->NoOfRates, Stride = v->Stride();
+  // v's partials under the job's matrices (W.PTv: the trials', or its own).
+  if (!v->OTU())
+    for (const int32_t s : W.StraddleSites) {
+      const int32_t j = v->conf1[static_cast<size_t>(s)];
+      if (Sets > 1)
+        K.TrialPartialRows[x](R, Stride, Sets, W.PTv.data(), v->L1.data(), Out, j, j);
+      else
+        K.PartialRows[x](R, Stride, W.PTv.data(), v->L1.data(), Out, j, j);
+    }
+  // The fixed sister's, once per step (the same for every sum of the step).
+  const TMLTreeNode* t = W.FixedChild;
+  if (!t || W.StraddleDone == t) return;
+  const double* PT = TransposedProb(TStepMatrices{W.StepNode, W.StepProb.data()}, t, W.PT3);
+  for (const int32_t s : W.StraddleSites) {
+    const int32_t j = t->conf1[static_cast<size_t>(s)];
+    K.PartialRows[x](R, Stride, PT, t->L1.data(), W.FixedPart.data(), j, j);
+  }
+  W.StraddleDone = t;
 }
 
 // ---- The pass over all lower tables ----

@@ -403,7 +403,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     // reached and the sums it has taken.
     int32_t Part = -1;
     int32_t Meetings = 0;
-    uint32_t SumNo = 0, FixedNo = 0;
+    uint32_t SumNo = 0;
+    // The sites of the root configurations in the member's first block
+    // that come from the parts before it, and the fixed sister whose rows
+    // for them the member has computed (StraddleRows).
+    std::vector<int32_t> StraddleSites;
+    const TMLTreeNode* StraddleDone = nullptr;
     // The node whose new matrices (StepProb) the member computed itself
     // and reads until its next meeting (member 0 writes them to the node).
     const TMLTreeNode* StepNode = nullptr;
@@ -542,6 +547,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void ClearFixedPartials(TStepArea& W) {
     W.FixedChild = nullptr;
     W.FixedRows = nullptr;
+    W.StraddleDone = nullptr;
   }
 
   // ---- Branch-length passes (likelihood_tree_optimize.cpp) ----
@@ -581,15 +587,18 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (no parts, or not as many threads as parts).
   bool RunBLenPassInParts(long double delta);
   bool RunBLenPassPart(int32_t Part);
-  // The buffers every member writes its part of, sized for the largest
-  // table before the members start (none resizes them).
-  void SizeSharedStepBuffers();
-  // Doubles in one half of FMain.FixedPart in a pass in parts.
-  size_t FFixedHalf = 0;
-  // The area whose rows a member writes v's rows to: the tree's own for an
-  // internal node (each member its part of them), its own for a tip (every
-  // member computes all of a tip's few codes).
-  TStepArea& RowsArea(TStepArea& W, const TMLTreeNode* v) { return W.Part >= 0 && !v->OTU() ? FMain : W; }
+  // The block sums every member writes its blocks of, sized before the
+  // members start (none resizes them).
+  void SizeSharedSums();
+  // A member's rows are its own (its step buffers, its parts of the tree's
+  // tables), except that its first block of root configurations may begin
+  // with configurations of the parts before it. FindStraddleSites lists
+  // their sites; StraddleRows, once those parts have been met, computes
+  // v's partials for them into Out (Sets trial matrices, in W.PTv) and the
+  // fixed sister's into W.FixedPart, so that the member's sums read only
+  // rows it wrote.
+  void FindStraddleSites(TStepArea& W);
+  void StraddleRows(TStepArea& W, const TMLTreeNode* v, double* Out, int32_t Sets);
   // Meetings of the members: Meet waits for all; BeforeSums only for the
   // parts before W's (a part's first block may read their rows); Serially
   // runs Work on member 0 while the others wait. Outside a pass in parts

@@ -454,7 +454,7 @@ bool TMLTree::RunBLenPassInParts(long double delta) {
   StartL0L1Thread();
   if (!L0L1Thread || L0L1Thread->NoOfThreads() < T) return false;
   while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
-  SizeSharedStepBuffers();
+  SizeSharedSums();
   // Every member reads the invariant-site terms: made before they start.
   LogLikelihoodInput(FMain, *FModel);
   if (FMeetingsSize < T) {
@@ -481,7 +481,7 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
   W.Part = Part;
   W.Meetings = 0;
   W.SumNo = 0;
-  W.FixedNo = 0;
+  FindStraddleSites(W);
   struct TLeave {
     TStepArea& W;
     ~TLeave() {
