@@ -36,7 +36,8 @@ TFitted BuildHky(const std::string& Dataset, bool Gamma, bool Invar, int32_t Thr
 
 // The same fit, to the last bit, on one thread and on several: jobs take
 // threads by their size, and the branch-length passes hand out clades whose
-// number depends on the threads, so each count splits the tree differently.
+// number depends on the threads, or (2 and 3 threads on laurasiatherian)
+// run in parts of the sites, so each count splits the tree differently.
 TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
   struct TCase {
     const char* Dataset;
@@ -72,6 +73,45 @@ TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {
   EXPECT_FALSE(g.T->Optimize([](int32_t p, const std::string&) { return p == 0; }, "", false));
   EXPECT_EQ(g.T->LogLikelihood(), Before);
   EXPECT_EQ(g.T->Node[3]->blen, B0);
+}
+
+// A stop that comes while every thread steps the branches on its part:
+// every thread leaves (none waits for another that has gone), the stop is
+// reported, and the tree computes as before once it is cleared.
+TEST(LikelihoodTreeFit, AStopInsideAPassInPartsStopsEveryThread) {
+  // Matrices are computed on every thread during the pass: after Calls of
+  // them the tree is told to stop.
+  struct TStoppingHky : THKYModel {
+    TStoppingHky() : THKYModel(0.5L, false, 4) {}
+    bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override {
+      if (Tree && ++Calls == StopAt) Tree->SetCancelled(true);
+      return THKYModel::ComputeProbBlocks(P, t, n);
+    }
+    TMLTree* Tree = nullptr;
+    std::atomic<int32_t> Calls{0};
+    int32_t StopAt = 0;
+  };
+  const TAlignment Data = ReadFasta("laurasiatherian.fasta");
+  const auto Tree = ReadTree("laurasiatherian.nwk", Data.Names);
+  for (const int32_t StopAt : {1, 40, 400}) {
+    TStoppingHky M;
+    TMLTree T(Data.Seqs, *Tree, M);
+    T.NoOfThreads = 2;  // parts of 1,590 sites
+    T.Initialize(true, true);
+    TTreeData Start(Data.Seqs.Count(), true, false, false);
+    T.GetTreeData(Start);
+    T.SetBLens(Start);  // the lengths as they are kept
+    T.ResetProb();
+    const long double Before = T.ResetL1();
+    M.Tree = &T;
+    M.StopAt = StopAt;
+    EXPECT_THROW(T.OptimizeAllBLens(nullptr, 0, ""), EAbort) << StopAt;
+    M.Tree = nullptr;
+    T.SetCancelled(false);
+    T.SetBLens(Start);
+    T.ResetProb();
+    EXPECT_EQ(T.ResetL1(), Before) << StopAt;
+  }
 }
 
 TEST(LikelihoodTreeFit, BranchStepsKeepFixedBranchesAndNeverLoseLikelihood) {
