@@ -109,7 +109,9 @@ void TMLTree::ResetSiteConfig() {
   std::vector<TMLTreeNode*> Inner;
   for (int32_t i = n; i < 2 * n - 1; ++i) Inner.push_back(Node[static_cast<size_t>(i)].get());
   const int32_t Parts = std::clamp<int32_t>(NoOfThreads, 1, TComputeL0L1Thread::MaxParts);
-  FConfParts = NoOfSites / Parts >= MinSitesPerPart ? Parts : 1;
+  // As many parts as the threads where the sites allow, else as many as
+  // get their sites (the other threads then help with jobs of no parts).
+  FConfParts = std::clamp<int32_t>(NoOfSites / MinSitesPerPart, 1, Parts);
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {

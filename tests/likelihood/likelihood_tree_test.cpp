@@ -675,7 +675,8 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
 // with their first sites, and within a part two sites share a number
 // exactly when the node's clade shows the same at both. The root numbers
 // over all sites, as on one thread, so its sums are the same. Parts of
-// fewer than TMLTree::MinSitesPerPart sites are not made.
+// fewer than TMLTree::MinSitesPerPart sites are not made: more threads than
+// that allows make as many parts as it does.
 TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   const int32_t n = 12, L = 3 * TMLTree::MinSitesPerPart, Parts = 3;
   const auto Tree = RandomTree(n, 41);
@@ -692,7 +693,7 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M), Four(Seqs, *Tree, M);
   T.NoOfThreads = Parts;
   One.NoOfThreads = 1;
-  Four.NoOfThreads = 4;  // parts of 750 sites: none
+  Four.NoOfThreads = 4;  // three parts: four would get 750 sites
   T.Initialize(false, true);
   One.Initialize(false, true);
   Four.Initialize(false, true);
@@ -719,7 +720,7 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
     const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
     const TMLTreeNode* w = Four.Node[static_cast<size_t>(i)].get();
     if (v == T.Root) continue;
-    EXPECT_EQ(w->conf1, One.Node[static_cast<size_t>(i)]->conf1) << "node " << i;
+    EXPECT_EQ(w->conf1, v->conf1) << "node " << i;
     for (int32_t c = 2; c <= v->NoOfConfs1; ++c)
       ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
     // Per part: a pattern has one number and a number one pattern.
