@@ -486,7 +486,8 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   W.Job.Sum = &W.BranchLnL;
   W.Job.States = v->NoOfStates;
   W.Job.BranchY = W.BranchY.data();
-  MeetBeforeSums(W);
+  // In a pass in parts the step's trials have met since the tables it
+  // reads were written, and v's partials are the member's own: no wait.
   StraddleRows(W, v, W.BranchY.data(), 1);
   return SumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
 }

@@ -600,7 +600,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void FindStraddleSites(TStepArea& W);
   void StraddleRows(TStepArea& W, const TMLTreeNode* v, double* Out, int32_t Sets);
   // Meetings of the members: Meet waits for all; BeforeSums only for the
-  // parts before W's (a part's first block may read their rows); Serially
+  // parts before W's (a part's first block may read their rows of the
+  // tree's tables, and a step's first sum may come before any meeting
+  // since they were written: the root's children's upper tables); Serially
   // runs Work on member 0 while the others wait. Outside a pass in parts
   // they do nothing (Serially just runs Work).
   void Meet(TStepArea& W);
