@@ -303,6 +303,11 @@ void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, in
   Bounds[Parts] = (Confs + Per - 1) / Per;
 }
 
+void TMLTree::JobParts(const std::vector<int32_t>& FirstSite, int32_t NoOfItems, int32_t Per, int32_t* Bounds) const {
+  ConfParts(FirstSite, std::min(static_cast<int32_t>(FirstSite.size()) - 1, NoOfItems * Per), Per, Bounds);
+  Bounds[FConfParts] = NoOfItems;
+}
+
 bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
                      int32_t Per) {
   if (NoOfItems <= 0) return true;
@@ -310,22 +315,18 @@ bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const 
     // A member of a pass in parts: its own part only; a tip's codes (in
     // no site order) all, into the member's own rows.
     if (!FirstSite) return RunJobRange(W, 1, NoOfItems);
-    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite->size()) - 1, NoOfItems * Per);
     int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-    ConfParts(*FirstSite, Confs, Per, Bounds);
-    Bounds[FConfParts] = NoOfItems;
+    JobParts(*FirstSite, NoOfItems, Per, Bounds);
     const int32_t First = Bounds[W.Part] + 1, Last = Bounds[W.Part + 1];
     return First > Last || RunJobRange(W, First, Last);
   }
   if (FirstSite && &W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
     const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
-    const int32_t Confs = std::min(static_cast<int32_t>(FirstSite->size()) - 1, NoOfItems * Per);
-    if (Split.Threads > 1 && Confs > 0) {
+    if (Split.Threads > 1 && FirstSite->size() > 1) {
       StartL0L1Thread();
       if (L0L1Thread) {
         int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-        ConfParts(*FirstSite, Confs, Per, Bounds);
-        Bounds[FConfParts] = NoOfItems;
+        JobParts(*FirstSite, NoOfItems, Per, Bounds);
         return L0L1Thread->RunParts(Bounds, FConfParts);
       }
     }
@@ -495,11 +496,11 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
 // ---- Meetings of the members of a branch-length pass in parts ----
 
 void TMLTree::ArriveAtMeeting(TStepArea& W) {
-  FMeetings[static_cast<size_t>(W.Part)].Done.store(++W.Meetings, std::memory_order_release);
+  FMeetings[W.Part].Done.store(++W.Meetings, std::memory_order_release);
 }
 
 void TMLTree::WaitForMember(const TStepArea& W, int32_t q) {
-  const std::atomic<int32_t>& Reached = FMeetings[static_cast<size_t>(q)].Done;
+  const std::atomic<int32_t>& Reached = FMeetings[q].Done;
   // When a member fails the others leave too; the pool hands its failure on.
   if (!WaitForPassItems(L0L1Thread.get(), [&] { return Reached.load(std::memory_order_acquire) >= W.Meetings; }))
     throw EAbort();
@@ -550,9 +551,10 @@ void TMLTree::SizeSharedSums() {
 
 void TMLTree::FindStraddleSites(TStepArea& W) {
   W.StraddleSites.clear();
+  // The blocks of the member's sums, as its sum jobs find them.
   const int32_t C = GetNoOfConfs();
   int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-  ConfParts(Root->site1, C, LnLBlock, Bounds);
+  JobParts(Root->site1, (C + LnLBlock - 1) / LnLBlock, LnLBlock, Bounds);
   const int32_t b = Bounds[W.Part] + 1;
   if (W.Part == 0 || b > Bounds[W.Part + 1]) return;
   const int32_t Start = PartStart(W.Part);
@@ -736,11 +738,7 @@ bool TMLTree::RunL1PassInParts() {
     TMLTreeNode* v = Order[i];
     ConfParts(v->site1, v->NoOfConfs1, v == Root ? LnLBlock : 1, FPassBounds.data() + i * Stride);
   }
-  if (FPartProgressSize < Parts) {
-    FPartProgress = std::make_unique<TPartProgress[]>(static_cast<size_t>(Parts));
-    FPartProgressSize = Parts;
-  }
-  for (int32_t p = 0; p < Parts; ++p) FPartProgress[p].Done.store(0, std::memory_order_relaxed);
+  FPartProgress.Reset(Parts);
   FPassUnderflow.store(false, std::memory_order_relaxed);
   FPassInParts = true;
   FMain.Job.Pass = true;

@@ -450,6 +450,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     return 1 + static_cast<int32_t>(static_cast<int64_t>(p) * NoOfSites / FConfParts);
   }
   void ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const;
+  // The parts of a job of NoOfItems items of Per configurations over a
+  // table in the order of FirstSite (ConfParts, the last bound the job's
+  // last item).
+  void JobParts(const std::vector<int32_t>& FirstSite, int32_t NoOfItems, int32_t Per, int32_t* Bounds) const;
   bool ComputeL1OfNode(TStepArea& W, TMLTreeNode* Node);
   bool ComputeL0OfNode(TStepArea& W, TMLTreeNode* Node);
   long double SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States);
@@ -681,16 +685,32 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   struct alignas(64) TPartProgress {
     std::atomic<int32_t> Done{0};
   };
+  // One counter per part, each on a cache line of its own.
+  class TPartCounters {
+   public:
+    // n counters at 0 (no thread reads them now).
+    void Reset(int32_t n) {
+      if (FSize < n) {
+        FCounters = std::make_unique<TPartProgress[]>(static_cast<size_t>(n));
+        FSize = n;
+      }
+      for (int32_t p = 0; p < n; ++p) FCounters[static_cast<size_t>(p)].Done.store(0, std::memory_order_relaxed);
+    }
+    TPartProgress& operator[](int32_t p) { return FCounters[static_cast<size_t>(p)]; }
+    const TPartProgress& operator[](int32_t p) const { return FCounters[static_cast<size_t>(p)]; }
+
+   private:
+    std::unique_ptr<TPartProgress[]> FCounters;
+    int32_t FSize = 0;
+  };
   bool FPassInParts = false;
   // The parts the configurations are numbered in (see MinSitesPerPart).
   int32_t FConfParts = 1;
   std::vector<int32_t> FPassBounds;
-  std::unique_ptr<TPartProgress[]> FPartProgress;
-  int32_t FPartProgressSize = 0;
+  TPartCounters FPartProgress;
   // A branch-length pass in parts: per part the meetings its member has
   // reached.
-  std::unique_ptr<TPartProgress[]> FMeetings;
-  int32_t FMeetingsSize = 0;
+  TPartCounters FMeetings;
   // The items of a branch-length pass on several threads (BLenPass): a
   // node's item, or a clade's (Whole); Next: the items that wait for it.
   struct TBLenItem {

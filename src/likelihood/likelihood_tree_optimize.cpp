@@ -457,11 +457,7 @@ bool TMLTree::RunBLenPassInParts(long double delta) {
   SizeSharedSums();
   // Every member reads the invariant-site terms: made before they start.
   LogLikelihoodInput(FMain, *FModel);
-  if (FMeetingsSize < T) {
-    FMeetings = std::make_unique<TPartProgress[]>(static_cast<size_t>(T));
-    FMeetingsSize = T;
-  }
-  for (int32_t p = 0; p < T; ++p) FMeetings[static_cast<size_t>(p)].Done.store(0, std::memory_order_relaxed);
+  FMeetings.Reset(T);
   FBLenDelta = delta;
   FMain.Job.BLenTeam = true;
   struct TClear {
