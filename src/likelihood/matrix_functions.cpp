@@ -322,9 +322,16 @@ void TEigenSystem::TransitionMatrix(double t, double* Work, double* P) const {
   EigenTransitionMatrix(FN, FVectorsD.data(), FValuesD.data(), FInvVectorsD.data(), t, Work, P);
 }
 
-void EigenTransitionMatrix(int32_t n, const double* U, const double* L, const double* UInv, double t, double* Work,
-                           double* P) {
-  const size_t N = static_cast<size_t>(n);
+namespace {
+
+// U diag(exp(L t)) UInv; N fixed where the states are known, so that the
+// loops unroll (the matrices are remade for every branch at every change of
+// the model). The same sums in the same order for any N.
+template <int32_t FixedN>
+inline void TransitionMatrixOf(int32_t n, const double* __restrict U, const double* __restrict L,
+                               const double* __restrict UInv, double t, double* __restrict Work,
+                               double* __restrict P) {
+  const size_t N = FixedN > 0 ? static_cast<size_t>(FixedN) : static_cast<size_t>(n);
   double* __restrict E = Work + N * N;  // exp(L t); U diag(E) goes to Work
   for (size_t k = 0; k < N; ++k) E[k] = std::exp(L[k] * t);
   for (size_t i = 0; i < N; ++i) {
@@ -342,6 +349,15 @@ void EigenTransitionMatrix(int32_t n, const double* U, const double* L, const do
       for (size_t j = 0; j < N; ++j) p[j] += wk * v[j];
     }
   }
+}
+
+}  // namespace
+
+void EigenTransitionMatrix(int32_t n, const double* U, const double* L, const double* UInv, double t, double* Work,
+                           double* P) {
+  if (n == 4) return TransitionMatrixOf<4>(n, U, L, UInv, t, Work, P);
+  if (n == 20) return TransitionMatrixOf<20>(n, U, L, UInv, t, Work, P);
+  TransitionMatrixOf<0>(n, U, L, UInv, t, Work, P);
 }
 
 }  // namespace zova

@@ -1,6 +1,7 @@
 #include "likelihood/ml_worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "likelihood/likelihood_tree.h"
@@ -9,11 +10,16 @@ namespace zova {
 
 namespace {
 // Polls before a thread sleeps on its condition variable: a few
-// microseconds of pauses, then a few yields (which cost nothing on an idle
-// core and give the processor away on a busy machine), covering the gap
-// between two node jobs of a branch step.
+// microseconds of pauses, then yields until PoolYieldTime has passed. The
+// jobs of an optimisation follow each other after the serial steps between
+// them (the optimiser's, the matrices'), up to a few hundred microseconds
+// apart. A thread that sleeps in such a gap runs again only when the system
+// gets round to waking it, which on a virtual machine (whose idle processors
+// the host takes back) is often milliseconds: its part of the next job then
+// waits or falls to another thread. The yields cost nothing on a busy
+// machine, where they give the processor away.
 constexpr int32_t PoolSpinRounds = 1000;
-constexpr int32_t PoolYieldRounds = 50;
+constexpr std::chrono::microseconds PoolYieldTime{5000};
 
 template <class TDone>
 bool SpinUntil(TDone Done) {
@@ -21,10 +27,11 @@ bool SpinUntil(TDone Done) {
     if (Done()) return true;
     CpuRelax();
   }
-  for (int32_t i = 0; i < PoolYieldRounds; ++i) {
+  const auto Until = std::chrono::steady_clock::now() + PoolYieldTime;
+  do {
     if (Done()) return true;
     std::this_thread::yield();
-  }
+  } while (std::chrono::steady_clock::now() < Until);
   return Done();
 }
 }  // namespace

@@ -23,9 +23,11 @@
 // in a later one, so a busy machine does not hold every job up by a
 // scheduling quantum. Items are handed out in chunks from one word holding
 // the job number and the next item, so a late worker can never take items of
-// a job other than the one it read. Workers spin briefly for the next job
-// (jobs follow each other within microseconds during optimisation), then
-// sleep on a condition variable; the poster waits the same way. A worker's
+// a job other than the one it read. Workers spin, then yield for a few
+// milliseconds, for the next job (jobs follow each other within microseconds
+// to a few hundred during optimisation, and a sleeping thread may take
+// milliseconds to wake), then sleep on a condition variable; the poster
+// waits the same way. A worker's
 // exception is handed to the poster, which rethrows it once every item of
 // the job is done or abandoned, so nobody waits for a failed thread. Items
 // that wait for other items of the same job (a node waits for its children)
