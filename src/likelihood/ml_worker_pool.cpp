@@ -1,7 +1,6 @@
 #include "likelihood/ml_worker_pool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "likelihood/likelihood_tree.h"
@@ -10,16 +9,8 @@ namespace zova {
 
 namespace {
 // Polls before a thread sleeps on its condition variable: a few
-// microseconds of pauses, then yields until PoolYieldTime has passed. The
-// jobs of an optimisation follow each other after the serial steps between
-// them (the optimiser's, the matrices'), up to a few hundred microseconds
-// apart. A thread that sleeps in such a gap runs again only when the system
-// gets round to waking it, which on a virtual machine (whose idle processors
-// the host takes back) is often milliseconds: its part of the next job then
-// waits or falls to another thread. The yields cost nothing on a busy
-// machine, where they give the processor away.
+// microseconds of pauses, then yields until PoolYieldTime has passed.
 constexpr int32_t PoolSpinRounds = 1000;
-constexpr std::chrono::microseconds PoolYieldTime{5000};
 
 template <class TDone>
 bool SpinUntil(TDone Done) {

@@ -34,6 +34,7 @@
 // ask Abandoned() while they wait, so a failure never leaves them waiting.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -59,6 +60,16 @@ inline void CpuRelax() {
 
 class TMLTree;
 class TMLTreeNode;
+
+// How long a pool thread that has run out of work yields before it sleeps.
+// The jobs of an optimisation follow each other after the serial steps
+// between them (the optimiser's, the matrices'), up to a few hundred
+// microseconds apart. A thread that sleeps in such a gap runs again only
+// when the system gets round to waking it, which on a virtual machine
+// (whose idle processors the host takes back) is often milliseconds: its
+// part of the next job then waits or falls to another thread. The yields
+// cost nothing on a busy machine, where they give the processor away.
+inline constexpr std::chrono::microseconds PoolYieldTime{5000};
 
 // Nodes: the nodes of the pass. Ready(v) is asked under the pass's lock and
 // may read the Done flags of other nodes, kept in the vector given to it.

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
@@ -666,6 +667,31 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
       ASSERT_EQ(a.Scale1[static_cast<size_t>(x)], b.Scale1[static_cast<size_t>(y)]) << "node " << i << " site " << s;
       for (int32_t k = 0; k < 16; ++k) ASSERT_EQ(a.L1Row(x)[k], b.L1Row(y)[k]) << "node " << i << " site " << s;
     }
+  }
+}
+
+// Pool threads yield for a while after a job and then sleep: a job that
+// comes after they have gone to sleep wakes them, in parts and in chunks,
+// and computes what the tree computed before.
+TEST(LikelihoodTreeKernels, PoolThreadsThatHaveGoneToSleepWakeForTheNextJob) {
+  const int32_t n = 30, Sites = 4 * TMLTree::MinSitesPerPart;
+  const auto Tree = RandomTree(n, 23);
+  const TStringList Seqs = RandomSeqs(n, Sites, 24, "ACGT", 0.05);
+  THKYModel M(0.5, false, 4);
+  M.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M);
+  T.NoOfThreads = 4;
+  One.NoOfThreads = 1;
+  T.Initialize(false, true);
+  One.Initialize(false, true);
+  const long double L = One.LogLikelihood();
+  ASSERT_EQ(T.LogLikelihood(), L);
+  for (int32_t Round = 0; Round < 3; ++Round) {
+    std::this_thread::sleep_for(2 * PoolYieldTime);
+    EXPECT_EQ(T.ResetL1(), L) << "round " << Round;  // the pass over all tables, one part per thread
+    std::this_thread::sleep_for(2 * PoolYieldTime);
+    T.ComputeL1OfNode(T.Root);  // the root's rows in chunks
+    EXPECT_EQ(T.ComputeLogLikelihood(), L) << "round " << Round;
   }
 }
 
