@@ -27,11 +27,11 @@
 // milliseconds, for the next job (jobs follow each other within microseconds
 // to a few hundred during optimisation, and a sleeping thread may take
 // milliseconds to wake), then sleep on a condition variable; the poster
-// waits the same way. A worker's
-// exception is handed to the poster, which rethrows it once every item of
-// the job is done or abandoned, so nobody waits for a failed thread. Items
-// that wait for other items of the same job (a node waits for its children)
-// ask Abandoned() while they wait, so a failure never leaves them waiting.
+// waits the same way. A worker's exception is handed to the poster, which
+// rethrows it once every item of the job is done or abandoned, so nobody
+// waits for a failed thread. Items that wait for other items of the same
+// job (a node waits for its children) ask Abandoned() while they wait, so a
+// failure never leaves them waiting.
 
 #include <atomic>
 #include <chrono>
