@@ -183,6 +183,10 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   virtual std::string FitStatus() const { return "Optimizing parameters"; }
   // Rounds of FitParametersRound as OptimizeParameters runs them.
   void OptimizeAllParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel);
+  // FitParametersRound without its closing rebuild of the tree's matrices
+  // and tables, for a model that recasts its parameters after the round and
+  // then rebuilds them itself; the tree's stored likelihood is the round's.
+  void FitParametersRoundUnscored(ILikelihoodTree& Tree) { FitRound(Tree, true, false); }
 
   int32_t FNoOfThreads = 1;
   bool FFixedGamma = false;
@@ -194,14 +198,15 @@ class TGammaRateVariationModel : public TSubstitutionModel {
  private:
   void RatesFor(long double Shape);
   // Line maxima on the tree (gamma_model_fit.cpp); each leaves the tree's
-  // stored likelihood at the kept value.
+  // stored likelihood at the kept value, its tables at the last value tried
+  // (FitRound rebuilds them once at its end).
   void FitOwnParam(ILikelihoodTree& Tree, const TFitParam& P);
   void FitShape(ILikelihoodTree& Tree);
   void FitInvar(ILikelihoodTree& Tree);
   // The proportion over its profile (after a coarse grid of both when a
   // scan was asked for).
   void FitShapeAndInvar(ILikelihoodTree& Tree);
-  void FitRound(ILikelihoodTree& Tree, bool WithOwn);
+  void FitRound(ILikelihoodTree& Tree, bool WithOwn, bool RebuildTables = true);
   void FitRounds(ILikelihoodTree& Tree, bool WithOwn, const TCheckCancelFunc& CheckCancel, const std::string& Status);
 };
 

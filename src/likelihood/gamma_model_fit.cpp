@@ -42,7 +42,7 @@ void TGammaRateVariationModel::FitOwnParam(ILikelihoodTree& Tree, const TFitPara
       },
       Lo, Hi, u0, Tree.LogLikelihood(), LogScaleStep, LogScaleTol);
   P.Set(M.X == u0 ? x0 : std::exp(M.X));
-  Tree.SetLogLikelihood(Rescore(Tree));
+  Tree.SetLogLikelihood(M.F);
 }
 
 void TGammaRateVariationModel::FitShape(ILikelihoodTree& Tree) {
@@ -57,7 +57,7 @@ void TGammaRateVariationModel::FitShape(ILikelihoodTree& Tree) {
       Lo, Hi, std::log(g0), Tree.LogLikelihood(), LogScaleStep, LogScaleTol);
   FGamma = M.X == std::log(g0) ? g0 : std::exp(M.X);
   RatesFor(FGamma);
-  Tree.SetLogLikelihood(Rescore(Tree));
+  Tree.SetLogLikelihood(M.F);
 }
 
 void TGammaRateVariationModel::FitInvar(ILikelihoodTree& Tree) {
@@ -71,7 +71,7 @@ void TGammaRateVariationModel::FitInvar(ILikelihoodTree& Tree) {
       },
       0.0L, MaxInvar, p0, Tree.LogLikelihood(), InvarStep * MaxInvar, InvarTol);
   FInvar = M.X;
-  Tree.SetLogLikelihood(Rescore(Tree));
+  Tree.SetLogLikelihood(M.F);
 }
 
 void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
@@ -134,10 +134,10 @@ void TGammaRateVariationModel::FitShapeAndInvar(ILikelihoodTree& Tree) {
   FGamma = BestShape;
   RatesFor(FGamma);
   FInvar = BestInvar;
-  Tree.SetLogLikelihood(Rescore(Tree));
+  Tree.SetLogLikelihood(BestL);
 }
 
-void TGammaRateVariationModel::FitRound(ILikelihoodTree& Tree, bool WithOwn) {
+void TGammaRateVariationModel::FitRound(ILikelihoodTree& Tree, bool WithOwn, bool RebuildTables) {
   std::vector<TFitParam> Own;
   if (WithOwn) AddFitParams(Own);
   const bool FitGamma = FNoOfRates > 1 && !FFixedGamma;
@@ -150,6 +150,10 @@ void TGammaRateVariationModel::FitRound(ILikelihoodTree& Tree, bool WithOwn) {
     FitShape(Tree);
   else if (FitInvariant)
     FitInvar(Tree);
+  // Every score of a line search rebuilds the tree's matrices and tables
+  // from the parameters, so those of the values kept are rebuilt once, here,
+  // for what reads them after the round (the branch lengths' steps).
+  if (RebuildTables && (!Own.empty() || FitGamma || FitInvariant)) Tree.SetLogLikelihood(Rescore(Tree));
   FScanInvar = false;
   FParamsInitialized = true;
 }

@@ -159,7 +159,7 @@ void TGTRModel::AddFitParams(std::vector<TFitParam>& Params) {
 }
 
 void TGTRModel::FitParametersRound(ILikelihoodTree& Tree) {
-  TGammaRateVariationModel::FitParametersRound(Tree);
+  FitParametersRoundUnscored(Tree);
   // The largest rate becomes the reference again; the likelihood is the same.
   Normalise();
   Rebuild(RateParam);

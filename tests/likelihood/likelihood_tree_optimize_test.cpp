@@ -59,6 +59,26 @@ TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
   }
 }
 
+// A round of the model's parameters scores each value it tries by
+// rebuilding the tree's matrices and tables; what follows the round (the
+// branch lengths' steps) reads them, so the round must leave those of the
+// values it kept, with their likelihood: the root's tables as they are,
+// every table from the matrices as they are, and everything from the
+// parameters.
+TEST(LikelihoodTreeFit, AParameterRoundLeavesTheTablesOfTheValuesItKept) {
+  for (const char* Model : {"HKY+G4", "HKY+I+G4", "GTR+G4", "GTR"}) {
+    TFitted f = Build("woodmouse", Model, 1);
+    const long double Before = f.T->LogLikelihood();
+    f.Model->FitParametersRound(*f.T);
+    const long double L = f.T->LogLikelihood();
+    EXPECT_GT(L, Before) << Model;
+    EXPECT_EQ(f.T->ComputeLogLikelihood(), L) << Model;
+    EXPECT_EQ(f.T->ResetL1(), L) << Model;
+    f.T->ResetProb();
+    EXPECT_EQ(f.T->ResetL1(), L) << Model;
+  }
+}
+
 TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {
   TFitted f = BuildHky("laurasiatherian", true, false, 3);  // parts of 1,060 sites
   std::atomic<int32_t> Calls{0};
