@@ -1,5 +1,7 @@
 #include "likelihood/ml_worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,15 @@ bool SpinUntil(TDone Done) {
   return Done();
 }
 }  // namespace
+
+void LeaveProcessor(int Cpu) {
+  cpu_set_t Mask;
+  if (Cpu < 0 || Cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof Mask, &Mask) != 0) return;
+  if (!CPU_ISSET(Cpu, &Mask) || CPU_COUNT(&Mask) < 2) return;
+  cpu_set_t Others = Mask;
+  CPU_CLR(Cpu, &Others);
+  if (sched_setaffinity(0, sizeof Others, &Others) == 0) sched_setaffinity(0, sizeof Mask, &Mask);
+}
 
 void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
                  const std::function<bool(const TMLTreeNode*)>& Ready, const std::function<void(TMLTreeNode*)>& Work,
@@ -72,8 +83,13 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
   const int32_t T = std::clamp<int32_t>(NoOfThreads, 1, std::max<int32_t>(1, static_cast<int32_t>(Nodes.size())));
   std::vector<std::thread> Helpers;
   Helpers.reserve(static_cast<size_t>(T - 1));
+  const int Creator = sched_getcpu();
   try {
-    for (int32_t i = 1; i < T; ++i) Helpers.emplace_back(Body);
+    for (int32_t i = 1; i < T; ++i)
+      Helpers.emplace_back([&Body, Creator] {
+        LeaveProcessor(Creator);
+        Body();
+      });
   } catch (...) {
     // Fewer helpers than asked: the pass still completes with those that started.
   }
@@ -85,8 +101,13 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree, int32_t Threads) : FTree(Tree) {
   const int32_t T = std::clamp<int32_t>(Threads, 1, static_cast<int32_t>(ParticipantMask));
   FWorkers.reserve(static_cast<size_t>(T - 1));
+  const int Creator = sched_getcpu();
   try {
-    for (int32_t i = 1; i < T; ++i) FWorkers.emplace_back([this, i] { WorkerLoop(i); });
+    for (int32_t i = 1; i < T; ++i)
+      FWorkers.emplace_back([this, i, Creator] {
+        LeaveProcessor(Creator);
+        WorkerLoop(i);
+      });
   } catch (...) {
     Terminate();
     throw;

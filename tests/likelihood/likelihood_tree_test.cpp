@@ -5,6 +5,7 @@
 #include "likelihood/likelihood_tree.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -667,6 +668,25 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
       ASSERT_EQ(a.Scale1[static_cast<size_t>(x)], b.Scale1[static_cast<size_t>(y)]) << "node " << i << " site " << s;
       for (int32_t k = 0; k < 16; ++k) ASSERT_EQ(a.L1Row(x)[k], b.L1Row(y)[k]) << "node " << i << " site " << s;
     }
+  }
+}
+
+// A thread leaves its creator's processor without being pinned: its mask
+// is the one it had, whichever processor it is asked to leave (one it may
+// not run on, none, one past the last).
+TEST(LikelihoodTreeKernels, AThreadLeavesAProcessorAndKeepsItsMask) {
+  cpu_set_t Before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof Before, &Before), 0);
+  int Outside = -1;
+  for (int c = 0; c < CPU_SETSIZE && Outside < 0; ++c)
+    if (!CPU_ISSET(c, &Before)) Outside = c;
+  for (const int Cpu : {sched_getcpu(), -1, Outside, CPU_SETSIZE}) {
+    cpu_set_t After;
+    std::thread([&] {
+      LeaveProcessor(Cpu);
+      sched_getaffinity(0, sizeof After, &After);
+    }).join();
+    EXPECT_TRUE(CPU_EQUAL(&Before, &After)) << "processor " << Cpu;
   }
 }
 
