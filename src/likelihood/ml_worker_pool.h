@@ -71,8 +71,8 @@ class TMLTreeNode;
 // cost nothing on a busy machine, where they give the processor away.
 inline constexpr std::chrono::microseconds PoolYieldTime{5000};
 
-// Moves the calling thread off processor Cpu (where it runs and may run
-// elsewhere), then gives it back its whole mask, so nothing stays pinned. A
+// Moves the calling thread off processor Cpu, when its mask holds Cpu and
+// others, then gives it back its whole mask, so nothing stays pinned. A
 // new thread starts on its creator's processor, and the system may take
 // tens of milliseconds to move one of two busy threads away (passes in
 // parts then run at half speed): the pool's threads and a node pass's
