@@ -43,6 +43,12 @@ struct TStepMatrices {
   const double* Of(const TMLTreeNode* c) const { return c == Node ? Prob : c->Prob.data(); }
 };
 
+// Those of step area W (a TMLTree::TStepArea).
+template <class TArea>
+TStepMatrices MatricesOf(const TArea& W) {
+  return {W.StepNode, W.StepProb.data()};
+}
+
 // A node's matrices transposed into Out (the kernels' form).
 const double* TransposedProb(const TStepMatrices& P, const TMLTreeNode* c, std::vector<double>& Out) {
   return clv::TransposeMatrices(P.Of(c), c->NoOfRates, c->NoOfStates, Out);
@@ -125,7 +131,7 @@ void TMLTree::PrepareJob(TStepArea& W, TMLTreeNode* v, bool IsL0) {
   J.Node = v;
   J.IsL0 = IsL0;
   auto FixedOf = [&W](const TMLTreeNode* c) { return c == W.FixedChild ? W.FixedRows : nullptr; };
-  const TStepMatrices P{W.StepNode, W.StepProb.data()};
+  const TStepMatrices P = MatricesOf(W);
   if (IsL0) {
     if (v == Root || v->OTU()) return;
     J.A = SideOf(*FKernels, P, v->GetSisterNode(), W.TipPart1, W.PT1, nullptr);
@@ -140,7 +146,7 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
   W.Job.Sum = nullptr;
   W.Job.Partials = true;
   W.Job.PartialsOut = Out;
-  W.Job.PartialsP = TransposedProb(TStepMatrices{W.StepNode, W.StepProb.data()}, v, W.PTv);
+  W.Job.PartialsP = TransposedProb(MatricesOf(W), v, W.PTv);
   W.Job.Node = v;
   RunJob(W, v->NoOfConfs1, PartialRowWork(v), LowerFirstSites(v));
   W.Job.Partials = false;
@@ -409,8 +415,7 @@ void TMLTree::SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariation
     B.ParentL0 = a->L0.data();
     B.ParentScale0 = a->Scale0.data();
   }
-  B.Sister = SideOf(*FKernels, TStepMatrices{W.StepNode, W.StepProb.data()}, t, W.TipPart3, W.PT3,
-                    t == W.FixedChild ? W.FixedRows : nullptr);
+  B.Sister = SideOf(*FKernels, MatricesOf(W), t, W.TipPart3, W.PT3, t == W.FixedChild ? W.FixedRows : nullptr);
   B.ChildConf = v->conf1.data();
   B.ChildScale = v->OTU() ? nullptr : v->Scale1.data();
   B.A = W.BranchA.data();
@@ -579,7 +584,7 @@ void TMLTree::StraddleRows(TStepArea& W, const TMLTreeNode* v, double* Out, int3
   // The fixed sister's, once per step (the same for every sum of the step).
   const TMLTreeNode* t = W.FixedChild;
   if (!t || W.StraddleDone == t) return;
-  const double* PT = TransposedProb(TStepMatrices{W.StepNode, W.StepProb.data()}, t, W.PT3);
+  const double* PT = TransposedProb(MatricesOf(W), t, W.PT3);
   for (const int32_t s : W.StraddleSites) {
     const int32_t j = t->conf1[static_cast<size_t>(s)];
     K.PartialRows[x](R, Stride, PT, t->L1.data(), W.FixedPart.data(), j, j);

@@ -309,9 +309,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   int32_t NoOfThreads = 1;
   // Site configurations are numbered part by part (PartStart), a part per
   // thread, when every part gets this many sites; else in as many parts as
-  // get them (one: jobs share rows between threads in chunks). A part numbers its own patterns,
-  // so parts cost rows: on Laurasiatherian (3,179 sites) 11 % more lower
-  // rows with parts of 1,600 sites, 26 % with parts of 800.
+  // get them (one: jobs share rows between threads in chunks). A part
+  // numbers its own patterns, so parts cost rows: on Laurasiatherian (3,179
+  // sites) 11 % more lower rows with parts of 1,600 sites, 26 % with parts
+  // of 800.
   static constexpr int32_t MinSitesPerPart = 1000;
   int32_t deltaLDigits = 8;
   int32_t MaxIter = 5;

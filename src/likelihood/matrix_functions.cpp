@@ -329,8 +329,7 @@ namespace {
 // the model). The same sums in the same order for any N.
 template <int32_t FixedN>
 inline void TransitionMatrixOf(int32_t n, const double* __restrict U, const double* __restrict L,
-                               const double* __restrict UInv, double t, double* __restrict Work,
-                               double* __restrict P) {
+                               const double* __restrict UInv, double t, double* __restrict Work, double* __restrict P) {
   const size_t N = FixedN > 0 ? static_cast<size_t>(FixedN) : static_cast<size_t>(n);
   double* __restrict E = Work + N * N;  // exp(L t); U diag(E) goes to Work
   for (size_t k = 0; k < N; ++k) E[k] = std::exp(L[k] * t);
