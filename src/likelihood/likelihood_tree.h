@@ -519,8 +519,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   static constexpr int32_t StepTrials = 3;
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
+  // RebuildParent false: the parent's lower table is left as it was when
+  // the step scores from branch terms (the caller's next step, on v's
+  // sister, reads nothing of it and rebuilds it).
   long double BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
-                       long double delta);
+                       long double delta, bool RebuildParent = true);
   // The node's state weights sum over categories of freq x L0 x L1 (a tip:
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
@@ -574,7 +577,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   void BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   // Steps v's branch unless it is fixed.
-  void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta);
+  void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent = true);
+  // The steps of p's two children, the longer first: the parent's lower
+  // table is rebuilt once, after the second (after the first only when the
+  // second is fixed).
+  void BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta);
   // A thread's share of the pass's items (the job's items are the threads):
   // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);

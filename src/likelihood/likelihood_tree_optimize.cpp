@@ -224,7 +224,7 @@ long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariat
 // trusts the given lnL, has no halving rule, and lifts a too-short branch of
 // an underflowing parent to the minimum length.
 long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
-                              long double delta) {
+                              long double delta, bool RebuildParent) {
   TMLTreeNode* a = v->anc;
   bool NoUnderflow = true;
   struct TFixedScope {
@@ -334,12 +334,21 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     // The same matrices give the same sum: no need to score b0 again.
     L = Terms ? L0 : Evaluate();
   }
-  if (Terms) ComputeL1OfNode(W, a);
+  if (Terms && RebuildParent) ComputeL1OfNode(W, a);
   return L;
 }
 
-void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta) {
-  if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta);
+void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent) {
+  if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta, RebuildParent);
+}
+
+void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta) {
+  // The second step scores from its own terms and the first child's
+  // partials, never from the parent's lower table, and rebuilds that table
+  // at its end from both lengths: a rebuild between the two steps would be
+  // overwritten unread.
+  BLenStepOf(W, c1, delta, c2->FixBLen);
+  BLenStepOf(W, c2, delta);
 }
 
 void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -354,8 +363,7 @@ void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
     for (TMLTreeNode* c : {c1, c2})
       if (!c->OTU()) BLenItemA(W, c, true, delta);
   }
-  BLenStepOf(W, c1, delta);
-  BLenStepOf(W, c2, delta);
+  BLenStepsOfChildren(W, c1, c2, delta);
   ReleaseUpperTables(W, p);
 }
 
@@ -363,8 +371,7 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   const bool First1 = p->des1->blen > p->des2->blen;
   TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
   TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
-  BLenStepOf(W, c1, delta);
-  BLenStepOf(W, c2, delta);
+  BLenStepsOfChildren(W, c1, c2, delta);
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
   TakeUpperTables(W, p);
