@@ -520,7 +520,8 @@ void TMLTree::Meet(TStepArea& W) {
 }
 
 void TMLTree::MeetBeforeSums(TStepArea& W) {
-  if (W.Part < 0) return;
+  // Parts on root blocks: every member's sums read only its own rows.
+  if (W.Part < 0 || FPartsOnRootBlocks) return;
   ArriveAtMeeting(W);
   for (int32_t q = 0; q < W.Part; ++q) WaitForMember(W, q);
   W.StepNode = nullptr;
@@ -719,9 +720,10 @@ void TMLTree::RunPassPart(int32_t p) {
       FPartProgress[p].Done.store(i + 1, std::memory_order_release);
       continue;
     }
-    // The root's first block may hold configurations of the part before:
-    // their children's rows are that part's.
-    for (int32_t q = 0; q < p; ++q) {
+    // Unless the parts start on root blocks, the root's first block may
+    // hold configurations of the part before: their children's rows are
+    // that part's.
+    for (int32_t q = 0; q < p && !FPartsOnRootBlocks; ++q) {
       const std::atomic<int32_t>& Done = FPartProgress[q].Done;
       if (!WaitForPassItems(L0L1Thread.get(), [&] { return Done.load(std::memory_order_acquire) >= i; })) return;
     }

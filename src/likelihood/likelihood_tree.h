@@ -314,6 +314,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // sites) 11 % more lower rows with parts of 1,600 sites, 26 % with parts
   // of 800.
   static constexpr int32_t MinSitesPerPart = 1000;
+  // The parts the configurations are numbered in, and the first site of
+  // part p (PartStart(0) is 1, PartStart(ConfPartCount()) NoOfSites + 1).
+  // Where every part starts on a block of root configurations
+  // (PartsOnRootBlocks), a part's blocks of root configurations have their
+  // first sites in the part: its sums read only its own rows, and no part
+  // waits for another before a sum.
+  int32_t ConfPartCount() const { return FConfParts; }
+  int32_t PartStart(int32_t p) const { return FPartStarts[static_cast<size_t>(p)]; }
+  bool PartsOnRootBlocks() const { return FPartsOnRootBlocks; }
   int32_t deltaLDigits = 8;
   int32_t MaxIter = 5;
   long double deltaL = 0.0L;
@@ -447,9 +456,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // site1 or site0), as items of Per configurations: part p holds items
   // Bounds[p] + 1 .. Bounds[p + 1]; Bounds[p] = floor(the configurations
   // first shown before part p / Per), Bounds[Parts] = ceil(Confs / Per).
-  int32_t PartStart(int32_t p) const {
-    return 1 + static_cast<int32_t>(static_cast<int64_t>(p) * NoOfSites / FConfParts);
-  }
+  // Parts about equal in sites, each starting where a block of root
+  // configurations starts when one does nearby (the public PartStart).
+  void SetPartStarts();
   void ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const;
   // The parts of a job of NoOfItems items of Per configurations over a
   // table in the order of FirstSite (ConfParts, the last bound the job's
@@ -603,7 +612,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // members start (none resizes them).
   void SizeSharedSums();
   // A member's rows are its own (its step buffers, its parts of the tree's
-  // tables), except that its first block of root configurations may begin
+  // tables), except that, where the parts do not start on blocks of root
+  // configurations, its first block of root configurations may begin
   // with configurations of the parts before it. FindStraddleSites lists
   // their sites; StraddleRows, once those parts have been met, computes
   // v's partials for them into Out (Sets trial matrices, in W.PTv) and the
@@ -614,7 +624,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Meetings of the members: Meet waits for all; BeforeSums only for the
   // parts before W's (a part's first block may read their rows of the
   // tree's tables, and a step's first sum may come before any meeting
-  // since they were written: the root's children's upper tables); Serially
+  // since they were written: the root's children's upper tables), and not
+  // at all where the parts start on root blocks; Serially
   // runs Work on member 0 while the others wait. Outside a pass in parts
   // they do nothing (Serially just runs Work).
   void Meet(TStepArea& W);
@@ -712,8 +723,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     int32_t FSize = 0;
   };
   bool FPassInParts = false;
-  // The parts the configurations are numbered in (see MinSitesPerPart).
+  // The parts the configurations are numbered in (see MinSitesPerPart),
+  // their first sites (PartStart), and whether they start on blocks of
+  // root configurations.
   int32_t FConfParts = 1;
+  std::vector<int32_t> FPartStarts{1, 1};
+  bool FPartsOnRootBlocks = true;
+  // The first site of each distinct column, rising: the root's
+  // configurations' first sites, whatever the tree (empty until needed).
+  std::vector<int32_t> FColumnFirstSites;
   std::vector<int32_t> FPassBounds;
   TPartCounters FPartProgress;
   // A branch-length pass in parts: per part the meetings its member has

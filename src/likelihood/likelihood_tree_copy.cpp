@@ -34,6 +34,9 @@ void TMLTree::Assign(const TMLTree& Source) {
   NoOfThreads = Source.NoOfThreads;
   // The nodes' configurations are numbered in the source's parts.
   FConfParts = Source.FConfParts;
+  FPartStarts = Source.FPartStarts;
+  FPartsOnRootBlocks = Source.FPartsOnRootBlocks;
+  FColumnFirstSites.clear();  // of the source's columns, taken again when needed
   Initialized = Source.Initialized;
   // The copy computes likelihoods as its source does.
   ConfCount = Source.ConfCount;

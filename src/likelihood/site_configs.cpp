@@ -6,8 +6,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/string_list.h"
 #include "likelihood/conf_pair_table.h"
@@ -95,6 +100,50 @@ void TMLTree::InitOTUConfig() {
   SubTaskProgress(100, "Initializing site configuration");
 }
 
+void TMLTree::SetPartStarts() {
+  const int32_t P = FConfParts;
+  FPartStarts.assign(static_cast<size_t>(P) + 1, 1);
+  FPartStarts[static_cast<size_t>(P)] = NoOfSites + 1;
+  FPartsOnRootBlocks = true;
+  if (P <= 1) return;
+  std::vector<int32_t>& First = FColumnFirstSites;
+  if (First.empty() || First.back() > NoOfSites) {
+    // The root pairs its children's numbers over all sites, so its
+    // configurations are the distinct columns, numbered by first site.
+    First.clear();
+    std::string Columns(static_cast<size_t>(NoOfSites) * static_cast<size_t>(NoOfSeqs), '\0');
+    for (int32_t t = 0; t < NoOfSeqs; ++t) {
+      const std::vector<int32_t>& Codes = Node[static_cast<size_t>(t)]->conf1;
+      for (int32_t s = 1; s <= NoOfSites; ++s)
+        Columns[static_cast<size_t>(s - 1) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(t)] =
+            static_cast<char>(Codes[static_cast<size_t>(s)]);
+    }
+    std::unordered_set<std::string_view> Seen;
+    Seen.reserve(static_cast<size_t>(NoOfSites));
+    for (int32_t s = 1; s <= NoOfSites; ++s)
+      if (Seen.emplace(Columns.data() + static_cast<size_t>(s - 1) * static_cast<size_t>(NoOfSeqs),
+                       static_cast<size_t>(NoOfSeqs))
+              .second)
+        First.push_back(s);
+  }
+  // A part starts at its share of the sites, moved to the first site of the
+  // nearest block of root configurations when that lies within a twentieth
+  // of a part (columns that recur only late can put it far away).
+  const int32_t C = static_cast<int32_t>(First.size()), Slack = NoOfSites / (20 * P);
+  for (int32_t p = 1; p < P; ++p) {
+    const int32_t Share = 1 + static_cast<int32_t>(static_cast<int64_t>(p) * NoOfSites / P);
+    const auto Before = static_cast<int32_t>(std::lower_bound(First.begin(), First.end(), Share) - First.begin());
+    const int32_t Block = (Before + clv::LnLBlock / 2) / clv::LnLBlock * clv::LnLBlock;
+    int32_t Start = Share;
+    if (Block > 0 && Block < C && std::abs(First[static_cast<size_t>(Block)] - Share) <= Slack &&
+        First[static_cast<size_t>(Block)] > FPartStarts[static_cast<size_t>(p - 1)])
+      Start = First[static_cast<size_t>(Block)];
+    else
+      FPartsOnRootBlocks = false;
+    FPartStarts[static_cast<size_t>(p)] = Start;
+  }
+}
+
 void TMLTree::InitSiteConfig() {
   for (int32_t i = NoOfSeqs; i < 2 * NoOfSeqs - 1; ++i) {
     TMLTreeNode& v = *Node[static_cast<size_t>(i)];
@@ -112,6 +161,7 @@ void TMLTree::ResetSiteConfig() {
   // As many parts as the threads where the sites allow, else as many as
   // get their sites (the other threads then help with jobs of no parts).
   FConfParts = std::clamp<int32_t>(NoOfSites / MinSitesPerPart, 1, Parts);
+  SetPartStarts();
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {
@@ -128,6 +178,17 @@ void TMLTree::ResetSiteConfig() {
     throw EZovaError(std::string("Error in TMLTree.ResetSiteConfig: ") + e.what());
   }
   for (TMLTreeNode* v : Inner) v->flag = true;
+  if (FPartsOnRootBlocks && FConfParts > 1) {
+    // Checked against the root's own numbering: a part that does not start
+    // on a block of root configurations waits for the parts before it.
+    const int32_t Confs = Root->NoOfConfs1;
+    int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
+    ConfParts(Root->site1, Confs, clv::LnLBlock, Bounds);
+    for (int32_t p = 1; p < FConfParts && FPartsOnRootBlocks; ++p) {
+      const int32_t i = Bounds[p] * clv::LnLBlock + 1;
+      FPartsOnRootBlocks = i <= Confs && Root->site1[static_cast<size_t>(i)] == PartStart(p);
+    }
+  }
 
   const int32_t C = GetNoOfConfs();
   FInvKeyValid = false;
@@ -243,7 +304,7 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     k = v->NoOfConfs1;
     std::copy(v->site1.begin(), v->site1.begin() + k + 1, ConfRep.begin());
     Out = v->conf1;
-  } else if (v->anc == Root) {
+  } else if (v->anc == Root && (FConfParts <= 1 || !v->GetSisterNode()->OTU())) {
     const TMLTreeNode* t = v->GetSisterNode();
     k = t->NoOfConfs1;
     std::copy(t->site1.begin(), t->site1.begin() + k + 1, ConfRep.begin());
@@ -251,7 +312,10 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
   } else {
     TConfPairTable& Pairs = ConfPairs;
     Pairs.Reset(NoOfSites);
-    const int32_t* a = v->anc->conf0().data();
+    // Below the root a tip sister's codes alone, numbered in each part too
+    // (its own codes are the same in every part): so every upper table is
+    // in parts, and a part's rows are read only by its own thread.
+    const int32_t* a = v->anc == Root ? nullptr : v->anc->conf0().data();
     const int32_t* b = v->GetSisterNode()->conf1.data();
     // Numbers are per node and per side (upper tables here), so the pair of
     // configurations alone decides; every part numbers its own.
@@ -262,7 +326,7 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
         NextPart = ++Part < FConfParts ? PartStart(Part) : NoOfSites + 1;
       }
       bool IsNew;
-      const int32_t c = Pairs.Find(static_cast<uint32_t>(a[s]), static_cast<uint32_t>(b[s]), IsNew);
+      const int32_t c = Pairs.Find(a ? static_cast<uint32_t>(a[s]) : 0u, static_cast<uint32_t>(b[s]), IsNew);
       Out[static_cast<size_t>(s)] = c;
       if (IsNew) ConfRep[static_cast<size_t>(c)] = s;
       k = std::max(k, c);

@@ -786,6 +786,71 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   EXPECT_GT(InMoreParts, 0);  // the fixture has patterns in more than one part
 }
 
+// Where blocks of root configurations start near the parts' shares of the
+// sites, each part starts on one (within a twentieth of a part): the root
+// configurations first seen before a part are whole blocks, so a part's
+// blocks of root configurations hold only its own. Where columns recur
+// only late, the parts keep their shares (their first blocks reach into
+// the parts before). Both give one thread's likelihood, and fit, to the bit.
+TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesAllow) {
+  struct TCase {
+    const char* Name;
+    TStringList Seqs;
+    std::unique_ptr<TTreeData> Tree;
+    int32_t Threads;
+    bool OnBlocks;
+  };
+  std::vector<TCase> Cases;
+  for (const int32_t Threads : {2, 3}) {
+    const TAlignment a = ReadFasta("laurasiatherian.fasta");
+    Cases.push_back({"laurasiatherian", a.Seqs, ReadTree("laurasiatherian.nwk", a.Names), Threads, true});
+  }
+  {
+    // 200 distinct columns, then 1,800 that repeat them: every root
+    // configuration is first seen within the first part's tenth.
+    const int32_t n = 10;
+    const TStringList Short = RandomSeqs(n, 200, 61, "ACGT");
+    TStringList Late;
+    for (int32_t t = 0; t < n; ++t) {
+      std::string Long;
+      for (int32_t s = 0; s < 2000; ++s) Long += Short[t][static_cast<size_t>(s % 200)];
+      Late.Add(Long);
+    }
+    Cases.push_back({"late repeats", Late, RandomTree(n, 62), 2, false});
+  }
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(testing::Message() << c.Name << ", " << c.Threads << " threads");
+    THKYModel M(0.5, false, 4), MOne(0.5, false, 4);
+    M.SetParamsFromSeqs(c.Seqs);
+    MOne.SetParamsFromSeqs(c.Seqs);
+    TMLTree T(c.Seqs, *c.Tree, M), One(c.Seqs, *c.Tree, MOne);
+    T.NoOfThreads = c.Threads;
+    T.Initialize(false, true);
+    One.Initialize(false, true);
+    const int32_t P = T.ConfPartCount();
+    ASSERT_EQ(P, std::min(c.Threads, T.NoOfSites / TMLTree::MinSitesPerPart));
+    EXPECT_EQ(T.PartsOnRootBlocks(), c.OnBlocks);
+    EXPECT_EQ(T.PartStart(0), 1);
+    EXPECT_EQ(T.PartStart(P), T.NoOfSites + 1);
+    for (int32_t p = 1; p < P; ++p) {
+      const int32_t Share = 1 + p * T.NoOfSites / P, Start = T.PartStart(p);
+      int32_t Before = 0;  // root configurations first seen before the part
+      for (int32_t i = 1; i <= T.Root->NoOfConfs1; ++i) Before += T.Root->site1[static_cast<size_t>(i)] < Start;
+      if (c.OnBlocks) {
+        EXPECT_LE(std::abs(Start - Share), T.NoOfSites / (20 * P)) << "part " << p;
+        EXPECT_EQ(Before % clv::LnLBlock, 0) << "part " << p;
+      } else {
+        EXPECT_EQ(Start, Share) << "part " << p;
+        EXPECT_NE(Before % clv::LnLBlock, 0) << "part " << p;
+      }
+    }
+    EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+    T.Optimize(nullptr, "", false);
+    One.Optimize(nullptr, "", false);
+    EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+  }
+}
+
 // Clades for threads: every internal node lies in exactly one clade or
 // above them all; no clade exceeds the share while every node above them
 // does (or it would have stayed whole); most work first.
