@@ -189,14 +189,19 @@ void TMLTree::AcquireL0(TStepArea& W, TMLTreeNode* v) {
 
 void TMLTree::ReleaseL0(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) return;
-  // In a pass in parts member 0 gives it back once nobody reads it; nobody
-  // looks at it again before the next meeting.
+  // In a pass in parts member 0 gives it back at its next meeting: the
+  // others may still read it until they get there.
   if (W.Part >= 0) {
-    Meet(W);
-    if (W.Part == 0) GiveBackL0(W, v);
+    if (W.Part == 0) W.GiveBackAtMeeting.push_back(v);
     return;
   }
   GiveBackL0(W, v);
+}
+
+void TMLTree::GiveBackWaitingTables(TStepArea& W) {
+  for (TMLTreeNode* v : W.GiveBackAtMeeting)
+    if (v->HasL0()) GiveBackL0(W, v);
+  W.GiveBackAtMeeting.clear();
 }
 
 void TMLTree::GiveBackL0(TStepArea& W, TMLTreeNode* v) {
@@ -517,6 +522,7 @@ void TMLTree::Meet(TStepArea& W) {
   for (int32_t q = 0; q < FConfParts; ++q)
     if (q != W.Part) WaitForMember(W, q);
   W.StepNode = nullptr;  // member 0 has written the matrices
+  if (W.Part == 0) GiveBackWaitingTables(W);
 }
 
 void TMLTree::MeetBeforeSums(TStepArea& W) {
@@ -529,23 +535,19 @@ void TMLTree::MeetBeforeSums(TStepArea& W) {
 
 void TMLTree::TakeUpperTables(TStepArea& W, TMLTreeNode* p) {
   if (W.Part < 0) return;
-  // The same test as ComputeL0OfNode's, which then finds them taken.
+  // The same test as ComputeL0OfNode's, which then finds them taken. A
+  // table still waiting to be given back stays with its node.
   if (W.Part == 0)
-    for (TMLTreeNode* c : {p->des1, p->des2})
+    for (TMLTreeNode* c : {p->des1, p->des2}) {
+      std::erase(W.GiveBackAtMeeting, c);
       if (!c->OTU() && p->HasL0() && !c->HasL0()) AcquireL0(W, c);
+    }
   Meet(W);
 }
 
 void TMLTree::ReleaseUpperTables(TStepArea& W, TMLTreeNode* p) {
-  if (W.Part < 0) {
-    for (TMLTreeNode* c : {p->des1, p->des2})
-      if (!c->OTU()) ReleaseL0(W, c);
-    return;
-  }
-  Meet(W);
-  if (W.Part == 0)
-    for (TMLTreeNode* c : {p->des1, p->des2})
-      if (!c->OTU() && c->HasL0()) GiveBackL0(W, c);
+  for (TMLTreeNode* c : {p->des1, p->des2})
+    if (!c->OTU()) ReleaseL0(W, c);
 }
 
 void TMLTree::SizeSharedSums() {

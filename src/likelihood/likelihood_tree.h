@@ -408,6 +408,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     std::vector<double> PT1, PT2, PT3, PTv;
     // Upper-table storage this area released (AcquireL0).
     std::vector<TAlignedDoubles> SpareL0;
+    // Member 0 of a pass in parts: the nodes whose upper tables nobody
+    // reads any more, given back at its next meeting (once every member
+    // has passed the point where they were last read).
+    std::vector<TMLTreeNode*> GiveBackAtMeeting;
     // A member of a branch-length pass in parts (BLenTeam): the part whose
     // rows and blocks its jobs compute (-1: none), the meetings it has
     // reached and the sums it has taken.
@@ -548,6 +552,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void AcquireL0(TStepArea& W, TMLTreeNode* v);
   void ReleaseL0(TStepArea& W, TMLTreeNode* v);
   void GiveBackL0(TStepArea& W, TMLTreeNode* v);
+  // Member 0: the tables waiting for a meeting, given back now.
+  void GiveBackWaitingTables(TStepArea& W);
   static constexpr size_t MaxOwnSpareL0 = 8;
   // V sized to Need doubles, its contents not kept; when it must grow it
   // takes room for the tree's largest table at once, so that the buffers a
@@ -639,9 +645,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   }
   void ArriveAtMeeting(TStepArea& W);
   // The upper tables of p's children taken (member 0) before the members
-  // compute them, and given back once they are read, in one meeting each;
-  // outside a pass in parts TakeUpperTables does nothing and
-  // ReleaseUpperTables gives them back.
+  // compute them, in a meeting, and given back at member 0's next meeting
+  // once nobody reads them (no meeting of their own); outside a pass in
+  // parts TakeUpperTables does nothing and ReleaseUpperTables gives them
+  // back.
   void TakeUpperTables(TStepArea& W, TMLTreeNode* p);
   void ReleaseUpperTables(TStepArea& W, TMLTreeNode* p);
   void WaitForMember(const TStepArea& W, int32_t q);

@@ -469,7 +469,11 @@ bool TMLTree::RunBLenPassInParts(long double delta) {
   FMain.Job.BLenTeam = true;
   struct TClear {
     TMLTree& Tree;
-    ~TClear() { Tree.FMain.Job.BLenTeam = false; }
+    ~TClear() {
+      Tree.FMain.Job.BLenTeam = false;
+      // Every member has left: what member 0 still held back goes now.
+      Tree.GiveBackWaitingTables(*Tree.FPassAreas[0]);
+    }
   } Clear{*this};
   // One item per part: part p's item goes to thread p.
   int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];

@@ -59,6 +59,21 @@ TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
   }
 }
 
+// A branch-length pass in parts gives an upper table back once no member
+// reads it (at member 0's next meeting, or when the pass ends): it ends
+// holding the upper tables one thread's pass holds, with its lengths.
+TEST(LikelihoodTreeFit, APassInPartsGivesBackTheUpperTablesOneThreadGivesBack) {
+  TFitted One = Build("laurasiatherian", "GTR+G4", 1);
+  TFitted Two = Build("laurasiatherian", "GTR+G4", 2);
+  for (TFitted* f : {&One, &Two}) f->T->OptimizeAllBLens(nullptr, 0, "");
+  EXPECT_EQ(One.T->LogLikelihood(), Two.T->LogLikelihood());
+  for (size_t i = 0; i < One.T->Node.size(); ++i) {
+    if (!One.T->Node[i]) continue;
+    EXPECT_EQ(One.T->Node[i]->HasL0(), Two.T->Node[i]->HasL0()) << "node " << i;
+    EXPECT_EQ(One.T->Node[i]->blen, Two.T->Node[i]->blen) << "node " << i;
+  }
+}
+
 // A round of the model's parameters scores each value it tries by
 // rebuilding the tree's matrices and tables; what follows the round (the
 // branch lengths' steps) reads them, so the round must leave those of the
