@@ -497,6 +497,10 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
     }
   } Leave{W};
   BLenItemA(W, Root, true, FBLenDelta);
+  // The way up ends with the root's children's steps, whose lengths member
+  // 0 may still set after their last meeting; the way down starts by
+  // reading them.
+  Meet(W);
   BLenItemB(W, Root, true, FBLenDelta);
   return true;
 }
