@@ -107,7 +107,7 @@ void TMLTree::SetPartStarts() {
   FPartsOnRootBlocks = true;
   if (P <= 1) return;
   std::vector<int32_t>& First = FColumnFirstSites;
-  if (First.empty() || First.back() > NoOfSites) {
+  if (First.empty()) {
     // The root pairs its children's numbers over all sites, so its
     // configurations are the distinct columns, numbered by first site.
     First.clear();

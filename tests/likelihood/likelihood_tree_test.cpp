@@ -68,6 +68,20 @@ TStringList RandomSeqs(int32_t n, int32_t L, uint32_t Seed, const std::string& A
   return Seqs;
 }
 
+// L sites whose column at site s (from 0) is Short's column (s x Step) mod
+// its length: few distinct columns, each recurring along the sites.
+TStringList RecurringColumns(const TStringList& Short, int32_t L, int32_t Step) {
+  TStringList Seqs;
+  for (int32_t t = 0; t < Short.Count(); ++t) {
+    const std::string& Row = Short[t];
+    std::string Long;
+    for (int32_t s = 0; s < L; ++s)
+      Long += Row[static_cast<size_t>(static_cast<int64_t>(s) * Step % static_cast<int64_t>(Row.size()))];
+    Seqs.Add(Long);
+  }
+  return Seqs;
+}
+
 // ---- Agreement with phangorn on public data ----
 
 std::unique_ptr<TGammaRateVariationModel> DnaModel(const TDnaCase& c, const TStringList& Seqs) {
@@ -727,13 +741,7 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   const int32_t n = 12, L = 3 * TMLTree::MinSitesPerPart, Parts = 3;
   const auto Tree = RandomTree(n, 41);
   // Few distinct columns, so that patterns recur in every part.
-  const TStringList Short = RandomSeqs(n, 30, 42, "ACGT", 0.05);
-  TStringList Seqs;
-  for (int32_t t = 0; t < n; ++t) {
-    std::string Long;
-    for (int32_t s = 0; s < L; ++s) Long += Short[t][static_cast<size_t>((s * 7) % 30)];
-    Seqs.Add(Long);
-  }
+  const TStringList Seqs = RecurringColumns(RandomSeqs(n, 30, 42, "ACGT", 0.05), L, 7);
   THKYModel M(0.5, false, 4);
   M.SetParamsFromSeqs(Seqs);
   TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, M), Four(Seqs, *Tree, M);
@@ -809,14 +817,8 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     // 200 distinct columns, then 1,800 that repeat them: every root
     // configuration is first seen within the first part's tenth.
     const int32_t n = 10;
-    const TStringList Short = RandomSeqs(n, 200, 61, "ACGT");
-    TStringList Late;
-    for (int32_t t = 0; t < n; ++t) {
-      std::string Long;
-      for (int32_t s = 0; s < 2000; ++s) Long += Short[t][static_cast<size_t>(s % 200)];
-      Late.Add(Long);
-    }
-    Cases.push_back({"late repeats", Late, RandomTree(n, 62), 2, false});
+    Cases.push_back({"late repeats", RecurringColumns(RandomSeqs(n, 200, 61, "ACGT"), 2000, 1), RandomTree(n, 62), 2,
+                     false});
   }
   for (const TCase& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.Name << ", " << c.Threads << " threads");
