@@ -87,21 +87,15 @@ const std::vector<int32_t>* LowerFirstSites(const TMLTreeNode* v) { return v->OT
 // finish together, few enough that little lies above them.
 constexpr double CladesPerThread = 4.0;
 
-// Pauses before a thread waiting for an item of the pass yields instead.
-constexpr int32_t PassSpinRounds = 200;
-
-// Waits until Ready() for items being computed by other threads: a short
-// spin, then the processor is offered to others, which on a busy machine
-// may be the very thread that computes them. False when the pool's job
-// failed (nobody waits for what a failed item left undone).
+// Waits until Ready() for items being computed by other threads
+// (TPassWait). False when the pool's job failed (nobody waits for what a
+// failed item left undone).
 template <class TReady>
 bool WaitForPassItems(const TComputeL0L1Thread* Pool, TReady Ready) {
-  for (int32_t Round = 0; !Ready(); ++Round) {
+  TPassWait Wait(Pool);
+  while (!Ready()) {
     if (Pool && Pool->Abandoned()) return false;
-    if (Round < PassSpinRounds)
-      CpuRelax();
-    else
-      std::this_thread::yield();
+    Wait.Pause();
   }
   return true;
 }

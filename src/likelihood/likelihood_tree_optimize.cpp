@@ -30,8 +30,6 @@ constexpr double BLenCladesPerThread = 4.0;
 // share of one thread's time; a tree whose items form one long chain takes
 // the node-by-node pass with its jobs shared instead.
 constexpr double BLenItemsWorthIt = 0.8;
-// Pauses before a thread waiting for a ready item yields instead.
-constexpr int32_t PassSpinRounds = 200;
 
 // The rounding of a log likelihood near L: the site sums are taken in double
 // and added up block by block.
@@ -409,7 +407,8 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
   auto Abandoned = [this] { return L0L1Thread && L0L1Thread->Abandoned(); };
   for (;;) {
     int32_t k = -1;
-    for (int32_t Round = 0; k < 0; ++Round) {
+    TPassWait Wait(L0L1Thread.get());
+    while (k < 0) {
       const uint32_t Seen = FBLenEvents.load(std::memory_order_acquire);
       {
         std::lock_guard<std::mutex> Guard(FBLenLock);
@@ -421,10 +420,7 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
       }
       while (FBLenEvents.load(std::memory_order_acquire) == Seen) {
         if (Abandoned()) return true;
-        if (++Round < PassSpinRounds)
-          CpuRelax();
-        else
-          std::this_thread::yield();
+        Wait.Pause();
       }
     }
     const TBLenItem& It = FBLenItems[static_cast<size_t>(k)];

@@ -100,6 +100,8 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
 
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree, int32_t Threads) : FTree(Tree) {
   const int32_t T = std::clamp<int32_t>(Threads, 1, static_cast<int32_t>(ParticipantMask));
+  cpu_set_t Mask;
+  FFitsProcessors = sched_getaffinity(0, sizeof Mask, &Mask) == 0 && CPU_COUNT(&Mask) >= T;
   FWorkers.reserve(static_cast<size_t>(T - 1));
   const int Creator = sched_getcpu();
   try {

@@ -130,6 +130,9 @@ class TComputeL0L1Thread {
   // True once an item of the current job has failed: its remaining items
   // are only counted.
   bool Abandoned() const { return FAbandon.load(std::memory_order_relaxed); }
+  // Whether the pool has no more threads than the processors the process
+  // may run on (TPassWait).
+  bool FitsProcessors() const { return FFitsProcessors; }
   // Stops and joins the workers (also done by the destructor).
   void Terminate();
 
@@ -151,6 +154,7 @@ class TComputeL0L1Thread {
   bool WaitForJob(int32_t NoOfItems);
 
   TMLTree& FTree;
+  bool FFitsProcessors = false;
   std::vector<std::thread> FWorkers;
   std::mutex FLock;
   std::condition_variable FWake, FDone;
@@ -182,6 +186,46 @@ class TComputeL0L1Thread {
   std::atomic<bool> FAbandon{false};
   std::atomic<bool> FNoUnderflow{true};
   std::exception_ptr FError;
+};
+
+// A thread of a pass waiting for items or a meeting of other threads of
+// the pool: Pause() once per look. It pauses for PassSpinRounds, then
+// yields. Where the pool fits the processors it first goes on pausing
+// until PassSpinTime has passed: a yield on a processor shared with
+// another program hands that program the rest of the time slice
+// (milliseconds), while the members of a pass in parts meet every few tens
+// of microseconds (two threads beside a busy program took 1.3-2.9 s for a
+// fit that one thread does in 0.4 s; 0.5-0.7 s with the longer spin).
+// With more threads than processors the thread waited for may need this
+// very processor, so it yields soon.
+class TPassWait {
+ public:
+  explicit TPassWait(const TComputeL0L1Thread* Pool) : FLong(Pool && Pool->FitsProcessors()) {}
+  static constexpr int32_t PassSpinRounds = 200;
+  static constexpr std::chrono::microseconds PassSpinTime{100};
+  void Pause() {
+    if (FRound < PassSpinRounds) {
+      ++FRound;
+      CpuRelax();
+      return;
+    }
+    if (FLong) {
+      // A look at the clock per 64 pauses (about 2 microseconds).
+      if (FRound == PassSpinRounds)
+        FUntil = std::chrono::steady_clock::now() + PassSpinTime;
+      else if (FRound % 64 == 0 && std::chrono::steady_clock::now() >= FUntil)
+        FLong = false;
+      ++FRound;
+      CpuRelax();
+      return;
+    }
+    std::this_thread::yield();
+  }
+
+ private:
+  int32_t FRound = 0;
+  bool FLong;
+  std::chrono::steady_clock::time_point FUntil{};
 };
 
 }  // namespace zova

@@ -704,6 +704,43 @@ TEST(LikelihoodTreeKernels, AThreadLeavesAProcessorAndKeepsItsMask) {
   }
 }
 
+// A pool spins long at its waits only where its threads fit the processors
+// the process may use; with more threads than processors (here one) its
+// waits yield soon, so the members of a pass in parts still take turns,
+// and the fit is one thread's.
+TEST(LikelihoodTreeKernels, APoolWithMoreThreadsThanProcessorsStillFitsAsOneThread) {
+  const int32_t n = 12, Sites = 2 * TMLTree::MinSitesPerPart;
+  const auto Tree = RandomTree(n, 25);
+  const TStringList Seqs = RandomSeqs(n, Sites, 26, "ACGT", 0.05);
+  THKYModel M(0.5, false, 4), MOne(0.5, false, 4);
+  M.SetParamsFromSeqs(Seqs);
+  MOne.SetParamsFromSeqs(Seqs);
+  TMLTree T(Seqs, *Tree, M), One(Seqs, *Tree, MOne);
+  T.NoOfThreads = 2;
+  cpu_set_t All;
+  ASSERT_EQ(sched_getaffinity(0, sizeof All, &All), 0);
+  if (CPU_COUNT(&All) >= 2) EXPECT_TRUE(TComputeL0L1Thread(T, 2).FitsProcessors());
+  int First = 0;
+  while (!CPU_ISSET(First, &All)) ++First;
+  bool FitsOne = false, FitsTwo = true;
+  std::thread([&] {
+    cpu_set_t Single;
+    CPU_ZERO(&Single);
+    CPU_SET(First, &Single);
+    ASSERT_EQ(sched_setaffinity(0, sizeof Single, &Single), 0);
+    FitsOne = TComputeL0L1Thread(T, 1).FitsProcessors();
+    FitsTwo = TComputeL0L1Thread(T, 2).FitsProcessors();
+    T.Initialize(false, true);
+    ASSERT_EQ(T.ConfPartCount(), 2);
+    T.Optimize(nullptr, "", false);
+  }).join();
+  EXPECT_TRUE(FitsOne);
+  EXPECT_FALSE(FitsTwo);
+  One.Initialize(false, true);
+  One.Optimize(nullptr, "", false);
+  EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+}
+
 // Pool threads yield for a while after a job and then sleep: a job that
 // comes after they have gone to sleep wakes them, in parts and in chunks,
 // and computes what the tree computed before.
