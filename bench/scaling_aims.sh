@@ -12,6 +12,8 @@
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
 #   peak memory on two threads <= 1.2x one thread,
 #   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
+# Then, for information, the Laurasiatherian fit on two threads beside a
+# busy program on the second core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
 # on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
 # on the same alignment when R with ape is installed:
@@ -135,6 +137,29 @@ for name in laurasiatherian gen200x10000; do
   fi
 done
 has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]}" "${T[gen200x10000,4]}")" ">=" 3
+
+# Two threads beside a busy program: a loop of the shell on the second of
+# their two cores (a user's other work). Shown beside one thread on the
+# first core; no aim, but two threads should not fall far behind one.
+if has 2; then
+  busy=()
+  one=()
+  sh -c 'while :; do :; done' &
+  loop=$!
+  taskset -pc "$((first + 1))" "$loop" > /dev/null
+  for ((r = 0; r < REPS; r++)); do
+    read -r w m < <(timed "$first-$((first + 1))" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" \
+      GTR+G4 2) || { kill "$loop"; exit 1; }
+    busy+=("$w")
+    read -r w m < <(timed "$first" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" GTR+G4 1) ||
+      { kill "$loop"; exit 1; }
+    one+=("$w")
+  done
+  kill "$loop"
+  say ""
+  say "laurasiatherian GTR+G4 beside a busy program on core $((first + 1)): two threads $(median "${busy[@]}") s," \
+    "one thread on core $first $(median "${one[@]}") s"
+fi
 
 dist=$build/bench/bench_distance
 if [ -x "$dist" ]; then
