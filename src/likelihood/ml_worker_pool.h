@@ -194,8 +194,8 @@ class TComputeL0L1Thread {
 // until PassSpinTime has passed: a yield on a processor shared with
 // another program hands that program the rest of the time slice
 // (milliseconds), while the members of a pass in parts meet every few tens
-// of microseconds (two threads beside a busy program took 1.3-2.9 s for a
-// fit that one thread does in 0.4 s; 0.5-0.7 s with the longer spin).
+// of microseconds (two threads beside a busy program took 0.7-2.9 s for a
+// fit that one thread does in 0.4 s; 0.4-0.6 s with the longer spin).
 // With more threads than processors the thread waited for may need this
 // very processor, so it yields soon.
 class TPassWait {
