@@ -110,7 +110,6 @@ void TMLTree::SetPartStarts() {
   if (First.empty()) {
     // The root pairs its children's numbers over all sites, so its
     // configurations are the distinct columns, numbered by first site.
-    First.clear();
     std::string Columns(static_cast<size_t>(NoOfSites) * static_cast<size_t>(NoOfSeqs), '\0');
     for (int32_t t = 0; t < NoOfSeqs; ++t) {
       const std::vector<int32_t>& Codes = Node[static_cast<size_t>(t)]->conf1;
