@@ -370,15 +370,25 @@ double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer
   return (FMain.*Buffer).data() + (W.SumNo++ & 1u) * Size;
 }
 
-long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
+const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   double* Out = SumsBuffer(W, &TStepArea::BlockSums, static_cast<size_t>(Blocks) + 1);
   W.Job.SumsOut = Out;
   RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
-  Meet(W);
+  return Out;
+}
+
+long double TMLTree::AddBlockSums(const double* Sums, int32_t C) {
+  const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += Out[b];
+  for (int32_t b = 1; b <= Blocks; ++b) Sum += Sums[b];
   return Sum;
+}
+
+long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
+  const double* Out = RunSumBlocks(W, C, R, S);
+  Meet(W);
+  return AddBlockSums(Out, C);
 }
 
 long double TMLTree::SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States) {
@@ -477,6 +487,12 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
 }
 
 long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
+  const double* Sums = BranchBlockSums(W, v);
+  Meet(W);
+  return AddBlockSums(Sums, W.BranchLnL.C);
+}
+
+const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v) {
   struct TClear {
     TNodeJob& Job;
     ~TClear() {
@@ -494,7 +510,7 @@ long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   // In a pass in parts the step's trials have met since the tables it
   // reads were written, and v's partials are the member's own: no wait.
   StraddleRows(W, v, W.BranchY.data(), 1);
-  return SumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
+  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
 }
 
 // ---- Meetings of the members of a branch-length pass in parts ----

@@ -474,6 +474,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Runs W's sum job over the blocks of C root configurations (R
   // categories, S states) and adds up its block sums.
   long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
+  // The job alone: its block sums (in a pass in parts the member's own
+  // blocks; all of them once the members have met), and their total.
+  const double* RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
+  static long double AddBlockSums(const double* Sums, int32_t C);
   // Where a sum job writes its Size block sums: W's own Buffer, or in a
   // pass in parts one half of the tree's (sized beforehand).
   double* SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size);
@@ -520,6 +524,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // ComputeLogLikelihoodOfNodeWithModel(parent, M), without rebuilding the
   // parent's table; the parent's L1 is left as it was.
   long double BranchLogLikelihood(TStepArea& W, TMLTreeNode* v);
+  // Its block sums without the meeting (RunSumBlocks).
+  const double* BranchBlockSums(TStepArea& W, TMLTreeNode* v);
   // The inputs of the branch terms (no computation).
   void SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M);
   // The branch terms, then the log likelihood for each of n sets of
@@ -532,11 +538,36 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   static constexpr int32_t StepTrials = 3;
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
+  // The check of a step on a node's first child against the likelihood
+  // before it, left to the step on its sister: that step's trial at the
+  // sister's own length scores the same tree from the same upper table, so
+  // the first step needs no sum of its own. Node: the step that left it
+  // (null: none); b0, V0, L0: its length, variance and likelihood before.
+  // AtMeeting: the check of the second step, whose own sum waits for the
+  // caller's next meeting (Sums: its block sums, all of them once met),
+  // taken by EndBLenCheck, which also rebuilds the parent's lower table.
+  struct TBLenCheck {
+    bool Leave = false;      // the step may leave its check to its sister's trials
+    bool AtMeeting = false;  // the step may leave its check to EndBLenCheck
+    TMLTreeNode* Node = nullptr;
+    long double b0 = 0.0L, V0 = 0.0L, L0 = 0.0L;
+    const double* Sums = nullptr;
+  };
+  // Takes a check left AtMeeting (after the members' next meeting).
+  void EndBLenCheck(TStepArea& W, TBLenCheck& Check);
   // RebuildParent false: the parent's lower table is left as it was when
   // the step scores from branch terms (the caller's next step, on v's
-  // sister, reads nothing of it and rebuilds it).
+  // sister, reads nothing of it and rebuilds it). Check (steps from branch
+  // terms only): with Leave, a step that moves the length to a new one
+  // leaves its check there and returns the likelihood before it; a check
+  // left is taken after the trials, and where the likelihood fell the
+  // first child gets its length back and the trials are scored again.
   long double BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
-                       long double delta, bool RebuildParent = true);
+                       long double delta, bool RebuildParent = true, TBLenCheck* Check = nullptr);
+  // v's length b and its matrices; a member of a pass in parts computes the
+  // matrices for itself (read until its next meeting) and member 0 writes
+  // them to the node.
+  void SetStepLength(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double b);
   // The node's state weights sum over categories of freq x L0 x L1 (a tip:
   // freq x L1) of the current site; returns their sum.
   long double NodeStateWeights(const TMLTreeNode* X, bool TipFromAbove, long double* Out) const;
@@ -592,11 +623,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   void BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   // Steps v's branch unless it is fixed.
-  void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent = true);
+  void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent = true,
+                  TBLenCheck* Check = nullptr);
   // The steps of p's two children, the longer first: the parent's lower
   // table is rebuilt once, after the second (after the first only when the
   // second is fixed).
-  void BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta);
+  // With Check, the second step's check is left to EndBLenCheck.
+  void BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta,
+                           TBLenCheck* Check = nullptr);
   // A thread's share of the pass's items (the job's items are the threads):
   // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);

@@ -221,14 +221,32 @@ long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariat
 // b0 + d/2, evaluated at v's parent. The step on a private copy (OnCopy)
 // trusts the given lnL, has no halving rule, and lifts a too-short branch of
 // an underflowing parent to the minimum length.
+void TMLTree::SetStepLength(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double b) {
+  if (W.Part < 0) {
+    v->blen = b;
+    M.ComputeProbOfNode(v->Prob, b);
+    return;
+  }
+  W.StepProb.resize(v->Prob.size());
+  M.ComputeProbOfNode(W.StepProb, b);
+  W.StepNode = v;
+  if (W.Part == 0) {
+    v->blen = b;
+    std::copy(W.StepProb.begin(), W.StepProb.end(), v->Prob.begin());
+  }
+}
+
 long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
-                              long double delta, bool RebuildParent) {
+                              long double delta, bool RebuildParent, TBLenCheck* Check) {
   TMLTreeNode* a = v->anc;
   bool NoUnderflow = true;
   struct TFixedScope {
     TMLTree& T;
     TStepArea& W;
-    ~TFixedScope() { T.ClearFixedPartials(W); }
+    bool Keep = false;  // for EndBLenCheck's rebuild of the parent
+    ~TFixedScope() {
+      if (!Keep) T.ClearFixedPartials(W);
+    }
   } Fixed{*this, W};
   FixSisterPartials(W, a->des1 == v ? a->des2 : a->des1);
   // On the tree itself the trial lengths are scored from the branch terms,
@@ -251,22 +269,7 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     CheckAbort();
     return L;
   };
-  auto Set = [&](long double b) {
-    if (W.Part < 0) {
-      v->blen = b;
-      M.ComputeProbOfNode(v->Prob, b);
-      return;
-    }
-    // Every member computes the matrices for itself (no meeting needed);
-    // member 0 also writes them to the node.
-    W.StepProb.resize(v->Prob.size());
-    M.ComputeProbOfNode(W.StepProb, b);
-    W.StepNode = v;
-    if (Leader) {
-      v->blen = b;
-      std::copy(W.StepProb.begin(), W.StepProb.end(), v->Prob.begin());
-    }
-  };
+  auto Set = [&](long double b) { SetStepLength(W, v, M, b); };
   const long double m = 1.0 / static_cast<double>(v->OrigNoOfSites) / (2.0 * v->NoOfSeqs - 3.0);
   const long double b0 = v->blen, V0 = v->vb;
   long double d = b0 >= m ? delta * b0 : delta * m;
@@ -282,6 +285,19 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     long double L[StepTrials];
     BranchTrials(W, v, M, Probs, StepTrials, L);
     CheckAbort();
+    if (Check && Check->Node && !Check->Leave) {
+      // The sister's step scored nothing of its own: its new length stays
+      // unless the likelihood at this length, the tree's with it, fell.
+      TMLTreeNode* u = Check->Node;
+      Check->Node = nullptr;
+      if (L[0] < Check->L0) {
+        if (Leader) u->vb = Check->V0;
+        SetStepLength(W, u, M, Check->b0);
+        FixSisterPartials(W, u);
+        BranchTrials(W, v, M, Probs, StepTrials, L);
+        CheckAbort();
+      }
+    }
     L0 = L[0];
     L1 = L[1];
     L2 = L[2];
@@ -319,6 +335,13 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   }
   if (!Known) {
     Set(b);
+    if (Terms && Check && (Check->Leave || Check->AtMeeting)) {
+      const double* Sums = Check->AtMeeting ? BranchBlockSums(W, v) : nullptr;
+      CheckAbort();
+      *Check = {false, false, v, b0, V0, L0, Sums};
+      Fixed.Keep = Sums != nullptr;
+      return L0;
+    }
     L = Evaluate();
   }
   if (OnCopy && !NoUnderflow && b < m) {
@@ -336,17 +359,50 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   return L;
 }
 
-void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent) {
-  if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta, RebuildParent);
+void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent, TBLenCheck* Check) {
+  if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta, RebuildParent, Check);
 }
 
-void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta) {
+void TMLTree::EndBLenCheck(TStepArea& W, TBLenCheck& Check) {
+  TMLTreeNode* v = Check.Node;
+  if (!v) return;
+  Check.Node = nullptr;
+  struct TFixedScope {
+    TMLTree& T;
+    TStepArea& W;
+    ~TFixedScope() { T.ClearFixedPartials(W); }
+  } Fixed{*this, W};
+  if (AddBlockSums(Check.Sums, W.BranchLnL.C) < Check.L0) {
+    if (W.Part <= 0) v->vb = Check.V0;
+    SetStepLength(W, v, *FModel, Check.b0);
+  }
+  ComputeL1OfNode(W, v->anc);
+}
+
+void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta,
+                                  TBLenCheck* Check) {
   // The second step scores from its own terms and the first child's
   // partials, never from the parent's lower table, and rebuilds that table
   // at its end from both lengths: a rebuild between the two steps would be
-  // overwritten unread.
-  BLenStepOf(W, c1, delta, c2->FixBLen);
-  BLenStepOf(W, c2, delta);
+  // overwritten unread. Its trial at its own length also checks the first
+  // step (one sum and, in parts, one meeting fewer).
+  TBLenCheck First;
+  First.Leave = !c2->FixBLen;
+  BLenStepOf(W, c1, delta, c2->FixBLen, &First);
+  First.Leave = false;
+  if (Check) {
+    // The first check is taken by the second step's trials (none is left
+    // where the second is fixed or the first kept its length).
+    *Check = TBLenCheck();
+    Check->Node = First.Node;
+    Check->b0 = First.b0;
+    Check->V0 = First.V0;
+    Check->L0 = First.L0;
+    Check->AtMeeting = true;
+    BLenStepOf(W, c2, delta, true, Check);
+    return;
+  }
+  BLenStepOf(W, c2, delta, true, &First);
 }
 
 void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -369,10 +425,14 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   const bool First1 = p->des1->blen > p->des2->blen;
   TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
   TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
-  BLenStepsOfChildren(W, c1, c2, delta);
+  // The second step's sum is added up at the meeting for the upper tables,
+  // which read the lengths only after it.
+  TBLenCheck Check;
+  BLenStepsOfChildren(W, c1, c2, delta, &Check);
   // The children's upper tables from the lengths just found; p's own is
   // then no longer read.
   TakeUpperTables(W, p);
+  EndBLenCheck(W, Check);
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
   if (p != Root) ReleaseL0(W, p);
   if (Whole)
