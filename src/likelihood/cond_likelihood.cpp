@@ -359,7 +359,8 @@ bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   return RunJob(W, v->NoOfConfs0, UpperRowWork(v), &v->site0);
 }
 
-double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size) {
+double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size,
+                            uint32_t TStepArea::*Count) {
   if (W.Part < 0) {
     std::vector<double>& Own = W.*Buffer;
     if (Own.size() < Size) Own.resize(Size);
@@ -367,12 +368,13 @@ double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer
   }
   // Members alternate between two halves: one may start the next sum while
   // another still adds up this one.
-  return (FMain.*Buffer).data() + (W.SumNo++ & 1u) * Size;
+  return (FMain.*Buffer).data() + ((W.*Count)++ & 1u) * Size;
 }
 
-const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
+const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S,
+                                    std::vector<double> TStepArea::*Buffer, uint32_t TStepArea::*Count) {
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
-  double* Out = SumsBuffer(W, &TStepArea::BlockSums, static_cast<size_t>(Blocks) + 1);
+  double* Out = SumsBuffer(W, Buffer, static_cast<size_t>(Blocks) + 1, Count);
   W.Job.SumsOut = Out;
   RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
   return Out;
@@ -486,13 +488,14 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   }
 }
 
+
 long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
-  const double* Sums = BranchBlockSums(W, v);
+  const double* Sums = BranchBlockSums(W, v, false);
   Meet(W);
   return AddBlockSums(Sums, W.BranchLnL.C);
 }
 
-const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v) {
+const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v, bool Pending) {
   struct TClear {
     TNodeJob& Job;
     ~TClear() {
@@ -510,7 +513,9 @@ const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v) {
   // In a pass in parts the step's trials have met since the tables it
   // reads were written, and v's partials are the member's own: no wait.
   StraddleRows(W, v, W.BranchY.data(), 1);
-  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
+  if (!Pending) return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
+  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates, &TStepArea::PendingSums,
+                      &TStepArea::PendingNo);
 }
 
 // ---- Meetings of the members of a branch-length pass in parts ----
@@ -527,12 +532,17 @@ void TMLTree::WaitForMember(const TStepArea& W, int32_t q) {
 }
 
 void TMLTree::Meet(TStepArea& W) {
-  if (W.Part < 0) return;
-  ArriveAtMeeting(W);
-  for (int32_t q = 0; q < FConfParts; ++q)
-    if (q != W.Part) WaitForMember(W, q);
-  W.StepNode = nullptr;  // member 0 has written the matrices
-  if (W.Part == 0) GiveBackWaitingTables(W);
+  W.Reverted = false;
+  if (W.Part >= 0) {
+    ArriveAtMeeting(W);
+    for (int32_t q = 0; q < FConfParts; ++q)
+      if (q != W.Part) WaitForMember(W, q);
+    W.StepNode = nullptr;  // member 0 has written the matrices
+    if (W.Part == 0) GiveBackWaitingTables(W);
+  }
+  // Every member's blocks of a pending sum are in: each member takes the
+  // same decision from the same sums.
+  ResolvePending(W);
 }
 
 void TMLTree::MeetBeforeSums(TStepArea& W) {
@@ -544,7 +554,9 @@ void TMLTree::MeetBeforeSums(TStepArea& W) {
 }
 
 void TMLTree::TakeUpperTables(TStepArea& W, TMLTreeNode* p) {
-  if (W.Part < 0) return;
+  // On one thread too the check pending is taken here, as at the meeting
+  // in parts: the tables read the lengths it decides.
+  if (W.Part < 0) return ResolvePending(W);
   // The same test as ComputeL0OfNode's, which then finds them taken. A
   // table still waiting to be given back stays with its node.
   if (W.Part == 0)
@@ -565,6 +577,7 @@ void TMLTree::SizeSharedSums() {
   if (FMain.BlockSums.size() < 2 * (Blocks + 1)) FMain.BlockSums.resize(2 * (Blocks + 1));
   const size_t Trials = 2 * static_cast<size_t>(StepTrials) * (Blocks + 1);
   if (FMain.TrialSums.size() < Trials) FMain.TrialSums.resize(Trials);
+  if (FMain.PendingSums.size() < 2 * (Blocks + 1)) FMain.PendingSums.resize(2 * (Blocks + 1));
 }
 
 void TMLTree::FindStraddleSites(TStepArea& W) {

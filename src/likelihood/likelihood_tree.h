@@ -358,6 +358,22 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
           TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
   void DoConstruction(int32_t OrigNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
                       TGammaRateVariationModel& Model, bool NeedsRootedOnOutgroup);
+  // The check of a step against the likelihood before it (Node: the step,
+  // null when none; b0, V0, L0: its length, variance and likelihood
+  // before), left to a later sum. Leave: the step on a node's first child
+  // leaves it to the step on its sister, whose trial at its own length
+  // scores the same tree from the same upper table. Pend: the step leaves
+  // its own sum unmet (Sums: its block sums, all of them once the members
+  // have met) and its parent's lower table rebuilt for the new length, in
+  // the area's Pending, taken at the next meeting (ResolvePending).
+  struct TBLenCheck {
+    bool Leave = false;
+    bool Pend = false;
+    TMLTreeNode* Node = nullptr;
+    long double b0 = 0.0L, V0 = 0.0L, L0 = 0.0L;
+    const double* Sums = nullptr;
+    bool Rebuild = false;  // Pend: the parent's lower table was rebuilt
+  };
   // The node job being computed; the tip partials of its two sides are kept
   // between jobs so that no computation allocates.
   struct TNodeJob {
@@ -427,6 +443,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     // and reads until its next meeting (member 0 writes them to the node).
     const TMLTreeNode* StepNode = nullptr;
     std::vector<double> StepProb;
+    // A step's check waiting for the next meeting, and whether the last
+    // meeting undid the step it checked (ResolvePending).
+    TBLenCheck Pending;
+    bool Reverted = false;
+    // The block sums of pending checks, in halves of their own (a member
+    // may write the next before another has read this one), and their count.
+    std::vector<double> PendingSums;
+    uint32_t PendingNo = 0;
   };
 
   // One job (cond_likelihood.cpp): a node's table rows, or blocks of a log
@@ -476,11 +500,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   long double SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
   // The job alone: its block sums (in a pass in parts the member's own
   // blocks; all of them once the members have met), and their total.
-  const double* RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S);
+  const double* RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S,
+                             std::vector<double> TStepArea::*Buffer = &TStepArea::BlockSums,
+                             uint32_t TStepArea::*Count = &TStepArea::SumNo);
   static long double AddBlockSums(const double* Sums, int32_t C);
   // Where a sum job writes its Size block sums: W's own Buffer, or in a
   // pass in parts one half of the tree's (sized beforehand).
-  double* SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size);
+  // Count: the sums taken from Buffer and its like (the halves alternate).
+  double* SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size,
+                     uint32_t TStepArea::*Count = &TStepArea::SumNo);
   // Every internal node's lower table and the log likelihood at the root as
   // one job (cond_likelihood.cpp): the items are one list of whole clades
   // per thread (each clade on one thread, every pass the same list for the
@@ -524,8 +552,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // ComputeLogLikelihoodOfNodeWithModel(parent, M), without rebuilding the
   // parent's table; the parent's L1 is left as it was.
   long double BranchLogLikelihood(TStepArea& W, TMLTreeNode* v);
-  // Its block sums without the meeting (RunSumBlocks).
-  const double* BranchBlockSums(TStepArea& W, TMLTreeNode* v);
+  // Its block sums without the meeting (RunSumBlocks); Pending: in
+  // PendingSums.
+  const double* BranchBlockSums(TStepArea& W, TMLTreeNode* v, bool Pending);
   // The inputs of the branch terms (no computation).
   void SetUpBranchTerms(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M);
   // The branch terms, then the log likelihood for each of n sets of
@@ -538,23 +567,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   static constexpr int32_t StepTrials = 3;
   // The parts of a log-likelihood sum that do not depend on the node.
   clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
-  // The check of a step on a node's first child against the likelihood
-  // before it, left to the step on its sister: that step's trial at the
-  // sister's own length scores the same tree from the same upper table, so
-  // the first step needs no sum of its own. Node: the step that left it
-  // (null: none); b0, V0, L0: its length, variance and likelihood before.
-  // AtMeeting: the check of the second step, whose own sum waits for the
-  // caller's next meeting (Sums: its block sums, all of them once met),
-  // taken by EndBLenCheck, which also rebuilds the parent's lower table.
-  struct TBLenCheck {
-    bool Leave = false;      // the step may leave its check to its sister's trials
-    bool AtMeeting = false;  // the step may leave its check to EndBLenCheck
-    TMLTreeNode* Node = nullptr;
-    long double b0 = 0.0L, V0 = 0.0L, L0 = 0.0L;
-    const double* Sums = nullptr;
-  };
-  // Takes a check left AtMeeting (after the members' next meeting).
-  void EndBLenCheck(TStepArea& W, TBLenCheck& Check);
+  // The check pending in W, if any, from its sums: where the likelihood
+  // fell, the node gets its length back (and its parent's lower table
+  // again) and W.Reverted is set. Runs after every meeting, and where a
+  // pass or an item ends.
+  void ResolvePending(TStepArea& W);
   // RebuildParent false: the parent's lower table is left as it was when
   // the step scores from branch terms (the caller's next step, on v's
   // sister, reads nothing of it and rebuilds it). Check (steps from branch
@@ -628,9 +645,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The steps of p's two children, the longer first: the parent's lower
   // table is rebuilt once, after the second (after the first only when the
   // second is fixed).
-  // With Check, the second step's check is left to EndBLenCheck.
-  void BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta,
-                           TBLenCheck* Check = nullptr);
+  void BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta);
   // A thread's share of the pass's items (the job's items are the threads):
   // ready items, the most urgent first, until every item is done.
   bool RunBLenPassRange(int32_t First, int32_t Last, int32_t Worker);

@@ -243,10 +243,7 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   struct TFixedScope {
     TMLTree& T;
     TStepArea& W;
-    bool Keep = false;  // for EndBLenCheck's rebuild of the parent
-    ~TFixedScope() {
-      if (!Keep) T.ClearFixedPartials(W);
-    }
+    ~TFixedScope() { T.ClearFixedPartials(W); }
   } Fixed{*this, W};
   FixSisterPartials(W, a->des1 == v ? a->des2 : a->des1);
   // On the tree itself the trial lengths are scored from the branch terms,
@@ -285,6 +282,13 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     long double L[StepTrials];
     BranchTrials(W, v, M, Probs, StepTrials, L);
     CheckAbort();
+    if (W.Reverted) {
+      // The trials' meeting undid an earlier step, whose tables they may
+      // have read.
+      FixSisterPartials(W, a->des1 == v ? a->des2 : a->des1);
+      BranchTrials(W, v, M, Probs, StepTrials, L);
+      CheckAbort();
+    }
     if (Check && Check->Node && !Check->Leave) {
       // The sister's step scored nothing of its own: its new length stays
       // unless the likelihood at this length, the tree's with it, fell.
@@ -335,11 +339,17 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
   }
   if (!Known) {
     Set(b);
-    if (Terms && Check && (Check->Leave || Check->AtMeeting)) {
-      const double* Sums = Check->AtMeeting ? BranchBlockSums(W, v) : nullptr;
+    if (Terms && Check && Check->Leave) {
+      *Check = {false, false, v, b0, V0, L0, nullptr, false};
+      return L0;
+    }
+    if (Terms && Check && Check->Pend) {
+      // The sum goes on while the next step starts; the parent's table is
+      // built for the new length, as for any length kept.
+      const double* Sums = BranchBlockSums(W, v, true);
       CheckAbort();
-      *Check = {false, false, v, b0, V0, L0, Sums};
-      Fixed.Keep = Sums != nullptr;
+      if (RebuildParent) ComputeL1OfNode(W, a);
+      W.Pending = {false, false, v, b0, V0, L0, Sums, RebuildParent};
       return L0;
     }
     L = Evaluate();
@@ -363,46 +373,39 @@ void TMLTree::BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool R
   if (!v->FixBLen) BLenStep(W, v, *FModel, FLogLikelihood, false, delta, RebuildParent, Check);
 }
 
-void TMLTree::EndBLenCheck(TStepArea& W, TBLenCheck& Check) {
-  TMLTreeNode* v = Check.Node;
+void TMLTree::ResolvePending(TStepArea& W) {
+  TBLenCheck& P = W.Pending;
+  TMLTreeNode* v = P.Node;
   if (!v) return;
-  Check.Node = nullptr;
-  struct TFixedScope {
-    TMLTree& T;
-    TStepArea& W;
-    ~TFixedScope() { T.ClearFixedPartials(W); }
-  } Fixed{*this, W};
-  if (AddBlockSums(Check.Sums, W.BranchLnL.C) < Check.L0) {
-    if (W.Part <= 0) v->vb = Check.V0;
-    SetStepLength(W, v, *FModel, Check.b0);
-  }
-  ComputeL1OfNode(W, v->anc);
+  P.Node = nullptr;
+  if (!(AddBlockSums(P.Sums, GetNoOfConfs()) < P.L0)) return;
+  // The job in progress (a meeting's) is kept for its caller.
+  const TNodeJob Kept = W.Job;
+  W.Job.Sum = nullptr;
+  W.Job.Partials = false;
+  W.Job.BranchY = nullptr;
+  W.Job.Trials = 0;
+  if (W.Part <= 0) v->vb = P.V0;
+  SetStepLength(W, v, *FModel, P.b0);
+  if (P.Rebuild) ComputeL1OfNode(W, v->anc);
+  W.Job = Kept;
+  W.Reverted = true;
 }
 
-void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta,
-                                  TBLenCheck* Check) {
+void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2, long double delta) {
   // The second step scores from its own terms and the first child's
   // partials, never from the parent's lower table, and rebuilds that table
   // at its end from both lengths: a rebuild between the two steps would be
   // overwritten unread. Its trial at its own length also checks the first
-  // step (one sum and, in parts, one meeting fewer).
-  TBLenCheck First;
-  First.Leave = !c2->FixBLen;
-  BLenStepOf(W, c1, delta, c2->FixBLen, &First);
-  First.Leave = false;
-  if (Check) {
-    // The first check is taken by the second step's trials (none is left
-    // where the second is fixed or the first kept its length).
-    *Check = TBLenCheck();
-    Check->Node = First.Node;
-    Check->b0 = First.b0;
-    Check->V0 = First.V0;
-    Check->L0 = First.L0;
-    Check->AtMeeting = true;
-    BLenStepOf(W, c2, delta, true, Check);
-    return;
-  }
-  BLenStepOf(W, c2, delta, true, &First);
+  // step, and its own check waits for the next meeting: one sum and two
+  // meetings fewer per pair.
+  TBLenCheck Check;
+  Check.Leave = !c2->FixBLen;
+  Check.Pend = c2->FixBLen;
+  BLenStepOf(W, c1, delta, c2->FixBLen, &Check);
+  Check.Leave = false;
+  Check.Pend = true;
+  BLenStepOf(W, c2, delta, true, &Check);
 }
 
 void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
@@ -425,14 +428,10 @@ void TMLTree::BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double de
   const bool First1 = p->des1->blen > p->des2->blen;
   TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
   TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
-  // The second step's sum is added up at the meeting for the upper tables,
-  // which read the lengths only after it.
-  TBLenCheck Check;
-  BLenStepsOfChildren(W, c1, c2, delta, &Check);
-  // The children's upper tables from the lengths just found; p's own is
-  // then no longer read.
+  BLenStepsOfChildren(W, c1, c2, delta);
+  // The children's upper tables from the lengths just found (the second
+  // step's check is taken at the meeting); p's own is then no longer read.
   TakeUpperTables(W, p);
-  EndBLenCheck(W, Check);
   for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
   if (p != Root) ReleaseL0(W, p);
   if (Whole)
@@ -489,7 +488,10 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
         BLenItemA(W, It.Node, It.Whole, FBLenDelta);
       else
         BLenItemB(W, It.Node, It.Whole, FBLenDelta);
+      // The item's last check, before the items that read its tables.
+      ResolvePending(W);
     } catch (...) {
+      W.Pending = TBLenCheck();
       {
         std::lock_guard<std::mutex> Guard(FBLenLock);
         FBLenFailed = true;
@@ -544,20 +546,25 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
   W.Part = Part;
   W.Meetings = 0;
   W.SumNo = 0;
+  W.PendingNo = 0;
   FindStraddleSites(W);
   struct TLeave {
     TStepArea& W;
     ~TLeave() {
       W.Part = -1;
       W.StepNode = nullptr;
+      W.Pending = TBLenCheck();
     }
   } Leave{W};
   BLenItemA(W, Root, true, FBLenDelta);
   // The way up ends with the root's children's steps, whose lengths member
-  // 0 may still set after their last meeting; the way down starts by
-  // reading them.
+  // 0 may still set after their last meeting (and whose check is still
+  // pending); the way down starts by reading them. A check that undoes a
+  // step sets its length back after the meeting: one more then.
   Meet(W);
+  if (W.Reverted) Meet(W);
   BLenItemB(W, Root, true, FBLenDelta);
+  Meet(W);  // the last check
   return true;
 }
 
@@ -581,8 +588,14 @@ void TMLTree::BLenPass(long double delta) {
     // The whole tree as one clade, on this thread (the tree's own jobs may
     // still share the pool): one thread, or a tree whose items depend on
     // each other in one long chain.
+    struct TClear {
+      TStepArea& W;
+      ~TClear() { W.Pending = TBLenCheck(); }
+    } Clear{FMain};
     BLenItemA(FMain, Root, true, delta);
+    ResolvePending(FMain);
     BLenItemB(FMain, Root, true, delta);
+    ResolvePending(FMain);
     return;
   }
   while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
