@@ -488,7 +488,6 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   }
 }
 
-
 long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
   const double* Sums = BranchBlockSums(W, v, false);
   Meet(W);

@@ -575,10 +575,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // RebuildParent false: the parent's lower table is left as it was when
   // the step scores from branch terms (the caller's next step, on v's
   // sister, reads nothing of it and rebuilds it). Check (steps from branch
-  // terms only): with Leave, a step that moves the length to a new one
-  // leaves its check there and returns the likelihood before it; a check
-  // left is taken after the trials, and where the likelihood fell the
-  // first child gets its length back and the trials are scored again.
+  // terms only): a step that moves the length to a new one leaves its check
+  // to its sister's step (Leave) or pending in W (Pend), and returns the
+  // likelihood before it; a check the sister left is taken after the
+  // trials, and where the likelihood fell the sister gets its length back
+  // and the trials are scored again.
   long double BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
                        long double delta, bool RebuildParent = true, TBLenCheck* Check = nullptr);
   // v's length b and its matrices; a member of a pass in parts computes the

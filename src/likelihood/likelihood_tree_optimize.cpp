@@ -217,10 +217,6 @@ long double TMLTree::IterateBLenOfNodeWithModel(TMLTreeNode* v, TGammaRateVariat
   return BLenStep(FMain, v, M, lnL, true, delta);
 }
 
-// One Newton step on v's branch from the log likelihoods at b0, b0 + d and
-// b0 + d/2, evaluated at v's parent. The step on a private copy (OnCopy)
-// trusts the given lnL, has no halving rule, and lifts a too-short branch of
-// an underflowing parent to the minimum length.
 void TMLTree::SetStepLength(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double b) {
   if (W.Part < 0) {
     v->blen = b;
@@ -236,6 +232,10 @@ void TMLTree::SetStepLength(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMod
   }
 }
 
+// One Newton step on v's branch from the log likelihoods at b0, b0 + d and
+// b0 + d/2, evaluated at v's parent. The step on a private copy (OnCopy)
+// trusts the given lnL, has no halving rule, and lifts a too-short branch of
+// an underflowing parent to the minimum length.
 long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationModel& M, long double lnL, bool OnCopy,
                               long double delta, bool RebuildParent, TBLenCheck* Check) {
   TMLTreeNode* a = v->anc;
