@@ -552,17 +552,22 @@ void TMLTree::MeetBeforeSums(TStepArea& W) {
   W.StepNode = nullptr;
 }
 
-void TMLTree::TakeUpperTables(TStepArea& W, TMLTreeNode* p) {
+void TMLTree::TakeUpperTables(TStepArea& W, TMLTreeNode* p, bool WithChain, bool Chain) {
   // On one thread too the check pending is taken here, as at the meeting
   // in parts: the tables read the lengths it decides.
   if (W.Part < 0) return ResolvePending(W);
+  // Taken with the chain's first node: no check can be pending, since no
+  // step came between.
+  if (Chain) return;
   // The same test as ComputeL0OfNode's, which then finds them taken. A
-  // table still waiting to be given back stays with its node.
+  // table still waiting to be given back stays with its node. The chain's
+  // tables are alive at once anyway when the way up reaches its end.
   if (W.Part == 0)
-    for (TMLTreeNode* c : {p->des1, p->des2}) {
-      std::erase(W.GiveBackAtMeeting, c);
-      if (!c->OTU() && p->HasL0() && !c->HasL0()) AcquireL0(W, c);
-    }
+    for (const TMLTreeNode* x = p; x; x = WithChain ? FirstItemChild(x) : nullptr)
+      for (TMLTreeNode* c : {x->des1, x->des2}) {
+        std::erase(W.GiveBackAtMeeting, c);
+        if (!c->OTU() && x->HasL0() && !c->HasL0()) AcquireL0(W, c);
+      }
   Meet(W);
 }
 

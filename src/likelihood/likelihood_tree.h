@@ -637,8 +637,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (RunBLenPassInParts), which gives the same lengths again.
   void BLenPass(long double delta);
   // p's item; Whole runs the items of p's clade below it too: on the way up
-  // first (children first), on the way down after it.
-  void BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
+  // first (children first), on the way down after it. Chain: p's upper
+  // tables were taken with its parent's (TakeUpperTables).
+  void BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta, bool Chain = false);
+  // The child the way up goes into first (the longer, where it is not a
+  // tip), or null.
+  static TMLTreeNode* FirstItemChild(const TMLTreeNode* p);
   void BLenItemB(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta);
   // Steps v's branch unless it is fixed.
   void BLenStepOf(TStepArea& W, TMLTreeNode* v, long double delta, bool RebuildParent = true,
@@ -697,9 +701,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The upper tables of p's children taken (member 0) before the members
   // compute them, in a meeting, and given back at member 0's next meeting
   // once nobody reads them (no meeting of their own); outside a pass in
-  // parts TakeUpperTables does nothing and ReleaseUpperTables gives them
-  // back.
-  void TakeUpperTables(TStepArea& W, TMLTreeNode* p);
+  // parts ReleaseUpperTables gives them back. The meeting also takes the
+  // check pending (ResolvePending; on one thread too). WithChain (the way
+  // up): also those of the children of p's first item child, of its first
+  // item child, and so on, which the way up takes next with no step between
+  // (no meeting then: Chain).
+  void TakeUpperTables(TStepArea& W, TMLTreeNode* p, bool WithChain = false, bool Chain = false);
   void ReleaseUpperTables(TStepArea& W, TMLTreeNode* p);
   void WaitForMember(const TStepArea& W, int32_t q);
 

@@ -408,17 +408,25 @@ void TMLTree::BLenStepsOfChildren(TStepArea& W, TMLTreeNode* c1, TMLTreeNode* c2
   BLenStepOf(W, c2, delta, true, &Check);
 }
 
-void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta) {
+TMLTreeNode* TMLTree::FirstItemChild(const TMLTreeNode* p) {
+  const bool First1 = p->des1->blen > p->des2->blen;
+  TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
+  TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
+  return !c1->OTU() ? c1 : (!c2->OTU() ? c2 : nullptr);
+}
+
+void TMLTree::BLenItemA(TStepArea& W, TMLTreeNode* p, bool Whole, long double delta, bool Chain) {
   const bool First1 = p->des1->blen > p->des2->blen;
   TMLTreeNode* c1 = First1 ? p->des1 : p->des2;
   TMLTreeNode* c2 = First1 ? p->des2 : p->des1;
   if (Whole) {
     // Both children's upper tables before either subtree changes: those of
     // the tree before the pass, as on several threads.
-    TakeUpperTables(W, p);
+    TakeUpperTables(W, p, true, Chain);
     for (TMLTreeNode* c : {c1, c2}) ComputeL0OfNode(W, c);
+    const TMLTreeNode* First = FirstItemChild(p);
     for (TMLTreeNode* c : {c1, c2})
-      if (!c->OTU()) BLenItemA(W, c, true, delta);
+      if (!c->OTU()) BLenItemA(W, c, true, delta, c == First);
   }
   BLenStepsOfChildren(W, c1, c2, delta);
   ReleaseUpperTables(W, p);
