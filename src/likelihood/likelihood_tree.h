@@ -687,7 +687,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // since they were written: the root's children's upper tables), and not
   // at all where the parts start on root blocks; Serially
   // runs Work on member 0 while the others wait. Outside a pass in parts
-  // they do nothing (Serially just runs Work).
+  // they wait for nobody (Serially just runs Work). Meet then takes the
+  // check pending in W (ResolvePending), on one thread too.
   void Meet(TStepArea& W);
   void MeetBeforeSums(TStepArea& W);
   template <class TWork>
