@@ -146,13 +146,14 @@ if has 2; then
   one=()
   sh -c 'while :; do :; done' &
   loop=$!
+  # The loop goes however the script ends.
+  trap 'kill "$loop" 2> /dev/null || true; rm -rf "$tmp"' EXIT
   taskset -pc "$((first + 1))" "$loop" > /dev/null
   for ((r = 0; r < REPS; r++)); do
     read -r w m < <(timed "$first-$((first + 1))" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" \
-      GTR+G4 2) || { kill "$loop"; exit 1; }
+      GTR+G4 2)
     busy+=("$w")
-    read -r w m < <(timed "$first" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" GTR+G4 1) ||
-      { kill "$loop"; exit 1; }
+    read -r w m < <(timed "$first" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" GTR+G4 1)
     one+=("$w")
   done
   kill "$loop"

@@ -569,8 +569,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   clv::TLogLikelihoodInput LogLikelihoodInput(TStepArea& W, TGammaRateVariationModel& M);
   // The check pending in W, if any, from its sums: where the likelihood
   // fell, the node gets its length back (and its parent's lower table
-  // again) and W.Reverted is set. Runs after every meeting, and where a
-  // pass or an item ends.
+  // again), the members of a pass in parts meet once more so that all see
+  // it, and W.Reverted is set. Runs after every meeting, and where a pass
+  // or an item ends.
   void ResolvePending(TStepArea& W);
   // RebuildParent false: the parent's lower table is left as it was when
   // the step scores from branch terms (the caller's next step, on v's

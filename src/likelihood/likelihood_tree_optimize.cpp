@@ -389,6 +389,10 @@ void TMLTree::ResolvePending(TStepArea& W) {
   SetStepLength(W, v, *FModel, P.b0);
   if (P.Rebuild) ComputeL1OfNode(W, v->anc);
   W.Job = Kept;
+  // Member 0 set the length back after the meeting, and what follows any
+  // meeting may read it (the way down starts with the root's children's):
+  // the members meet once more (rare).
+  if (W.Part >= 0) Meet(W);
   W.Reverted = true;
 }
 
@@ -567,10 +571,8 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
   BLenItemA(W, Root, true, FBLenDelta);
   // The way up ends with the root's children's steps, whose lengths member
   // 0 may still set after their last meeting (and whose check is still
-  // pending); the way down starts by reading them. A check that undoes a
-  // step sets its length back after the meeting: one more then.
+  // pending); the way down starts by reading them.
   Meet(W);
-  if (W.Reverted) Meet(W);
   BLenItemB(W, Root, true, FBLenDelta);
   Meet(W);  // the last check
   return true;
