@@ -12,8 +12,9 @@
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
 #   peak memory on two threads <= 1.2x one thread,
 #   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
-# Then, for information, the Laurasiatherian fit on two threads beside a
-# busy program on the second core, and on one thread.
+# Then, for information, what the machine gives busy cores (copies of the
+# one-thread fits on each core at once), and the Laurasiatherian fit on two
+# threads beside a busy program on the second core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
 # on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
 # on the same alignment when R with ape is installed:
@@ -137,6 +138,44 @@ for name in laurasiatherian gen200x10000; do
   fi
 done
 has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]}" "${T[gen200x10000,4]}")" ">=" 3
+
+# What this machine gives t busy cores: t one-thread copies of a fit at
+# once, each on a core of its own, against one copy alone just before.
+# Where the copies run slower than one alone (the cores share caches,
+# memory and, on a virtual machine, the host's physical cores with each
+# other and with other guests), t x alone / slowest copy falls below t.
+# The copies move t times the data of one process, while the threads of one
+# fit share its tables: a reading of the machine under load, not a bound.
+# No aim; shown beside the speed-ups above.
+copies() {  # t stem model: prints "alone slowest" in seconds
+  local t=$1 stem=$2 model=$3 i alone
+  read -r alone _ < <(timed "$first" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" 1)
+  for ((i = 0; i < t; i++)); do
+    /usr/bin/time -f "%e" -o "$tmp/copy$i" "${prio[@]}" taskset -c "$((first + i))" "$ours" fit "$stem.fasta" \
+      "$stem.nwk" "$model" 1 > /dev/null 2>&1 &
+  done
+  wait
+  echo "$alone $(for ((i = 0; i < t; i++)); do tail -1 "$tmp/copy$i"; done | sort -g | tail -1)"
+}
+say ""
+say "this machine: t one-thread copies of a fit at once, one per core, against one alone (medians)"
+for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen200 HKY+G4"; do
+  read -r name stem model <<< "$set"
+  for t in $THREADS; do
+    [ "$t" -gt 1 ] || continue
+    alones=()
+    slowests=()
+    gains=()
+    for ((r = 0; r < REPS; r++)); do
+      read -r a s < <(copies "$t" "$stem" "$model")
+      alones+=("$a")
+      slowests+=("$s")
+      gains+=("$(awk -v t="$t" -v a="$a" -v s="$s" 'BEGIN { printf "%.3f", t * a / s }')")
+    done
+    say "$(printf "  %-20s %d copies: alone %.2f s, slowest copy %.2f s, %d x alone / slowest %.2f" "$name" "$t" \
+      "$(median "${alones[@]}")" "$(median "${slowests[@]}")" "$t" "$(median "${gains[@]}")")"
+  done
+done
 
 # Two threads beside a busy program: a loop of the shell on the second of
 # their two cores (a user's other work). Shown beside one thread on the
