@@ -503,7 +503,6 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
       // The item's last check, before the items that read its tables.
       ResolvePending(W);
     } catch (...) {
-      W.Pending = TBLenCheck();
       {
         std::lock_guard<std::mutex> Guard(FBLenLock);
         FBLenFailed = true;
@@ -565,7 +564,6 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
     ~TLeave() {
       W.Part = -1;
       W.StepNode = nullptr;
-      W.Pending = TBLenCheck();
     }
   } Leave{W};
   BLenItemA(W, Root, true, FBLenDelta);
@@ -579,6 +577,15 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
 }
 
 void TMLTree::BLenPass(long double delta) {
+  // A pass that fails leaves no check pending in any area (one that ends
+  // has taken them all); every thread of the pass has left when it ends.
+  struct TDropChecks {
+    TMLTree& Tree;
+    ~TDropChecks() {
+      Tree.FMain.Pending = TBLenCheck();
+      for (const auto& A : Tree.FPassAreas) A->Pending = TBLenCheck();
+    }
+  } DropChecks{*this};
   if (RunBLenPassInParts(delta)) return;
   const int32_t T = FModel->ReentrantProbOfNode() ? NoOfThreads : 1;
   std::vector<TMLTreeNode*>& Order = FPassOrder;
@@ -598,10 +605,6 @@ void TMLTree::BLenPass(long double delta) {
     // The whole tree as one clade, on this thread (the tree's own jobs may
     // still share the pool): one thread, or a tree whose items depend on
     // each other in one long chain.
-    struct TClear {
-      TStepArea& W;
-      ~TClear() { W.Pending = TBLenCheck(); }
-    } Clear{FMain};
     BLenItemA(FMain, Root, true, delta);
     ResolvePending(FMain);
     BLenItemB(FMain, Root, true, delta);
