@@ -669,6 +669,22 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (no parts, or not as many threads as parts).
   bool RunBLenPassInParts(long double delta);
   bool RunBLenPassPart(int32_t Part);
+  // Whether the pass can run in parts (FConfParts threads, one per part).
+  bool CanRunBLenPassInParts() const;
+  // The pass with its clades on threads of their own (no meetings: each
+  // clade on one thread, all its rows) and the nodes above them in parts:
+  // the way up's clades, the nodes above both ways, the way down's clades.
+  // False where it does not pay (few threads or too few clades), or where
+  // the pass cannot run in parts.
+  bool RunBLenPassCladesAndParts(long double delta);
+  // The items of FBLenItems one way ('A' up, 'B' down) on Threads threads
+  // (FBLenItemOf: each node's item, or -1).
+  void RunBLenItems(char Way, int32_t Threads);
+  // FBLenItems: an item per clade of FPassClades (its size its priority).
+  void SetBLenCladeItems();
+  // The upper tables of the children of the nodes above the clades
+  // (FPassAbove), parents first, from the tree as it is.
+  void UpperTablesAboveClades();
   // The block sums every member writes its blocks of, sized before the
   // members start (none resizes them).
   void SizeSharedSums();
@@ -812,6 +828,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
     std::array<int32_t, 2> Next;
   };
   std::vector<TBLenItem> FBLenItems;
+  std::vector<int32_t> FBLenItemOf;
+  // A pass in parts over the nodes above the clades only (in post-order):
+  // the clades run on threads of their own (RunBLenPassCladesAndParts).
+  std::vector<TMLTreeNode*> FBLenAboveOrder;
+  bool FBLenAboveOnly = false;
   long double FBLenDelta = 0.0L;
   // The items' hand-out: per item the items it still waits for, the ready
   // ones, the count done; FBLenEvents changes whenever

@@ -30,6 +30,12 @@ constexpr double BLenCladesPerThread = 4.0;
 // share of one thread's time; a tree whose items form one long chain takes
 // the node-by-node pass with its jobs shared instead.
 constexpr double BLenItemsWorthIt = 0.8;
+// From this many threads a pass in parts loses more at its meetings (one
+// per step, where the slowest member sets the pace) than its clades on
+// threads of their own lose to their larger working sets: 200 x 10,000
+// HKY+G4 on four threads fitted in 1.15 s against 1.41 s; on two threads
+// the parts were as fast, in 10 % less memory.
+constexpr int32_t MinThreadsForCladesAndParts = 3;
 
 // The rounding of a log likelihood near L: the site sums are taken in double
 // and added up block by block.
@@ -520,13 +526,19 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
   }
 }
 
-bool TMLTree::RunBLenPassInParts(long double delta) {
+bool TMLTree::CanRunBLenPassInParts() const {
   const int32_t T = FConfParts;
   if (T < 2 || T > TComputeL0L1Thread::MaxParts || NoOfThreads < T || !FModel->ReentrantProbOfNode() ||
       !Root->HasL0())
     return false;
   for (const auto& w : Node)
     if (w && !w->OTU() && !w->HasL1()) return false;
+  return true;
+}
+
+bool TMLTree::RunBLenPassInParts(long double delta) {
+  const int32_t T = FConfParts;
+  if (!CanRunBLenPassInParts()) return false;
   StartL0L1Thread();
   if (!L0L1Thread || L0L1Thread->NoOfThreads() < T) return false;
   while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
@@ -566,6 +578,16 @@ bool TMLTree::RunBLenPassPart(int32_t Part) {
       W.StepNode = nullptr;
     }
   } Leave{W};
+  if (FBLenAboveOnly) {
+    // The clades' items run on threads of their own: their roots' upper
+    // tables are there before the way up, and the way down leaves them.
+    for (TMLTreeNode* v : FBLenAboveOrder) BLenItemA(W, v, false, FBLenDelta);
+    Meet(W);
+    for (auto It = FBLenAboveOrder.rbegin(); It != FBLenAboveOrder.rend(); ++It)
+      BLenItemB(W, *It, false, FBLenDelta);
+    Meet(W);
+    return true;
+  }
   BLenItemA(W, Root, true, FBLenDelta);
   // The way up ends with the root's children's steps, whose lengths member
   // 0 may still set after their last meeting (and whose check is still
@@ -586,7 +608,7 @@ void TMLTree::BLenPass(long double delta) {
       for (const auto& A : Tree.FPassAreas) A->Pending = TBLenCheck();
     }
   } DropChecks{*this};
-  if (RunBLenPassInParts(delta)) return;
+  if (RunBLenPassCladesAndParts(delta) || RunBLenPassInParts(delta)) return;
   const int32_t T = FModel->ReentrantProbOfNode() ? NoOfThreads : 1;
   std::vector<TMLTreeNode*>& Order = FPassOrder;
   std::vector<char>& Above = FPassAbove;
@@ -617,65 +639,117 @@ void TMLTree::BLenPass(long double delta) {
   FBLenDelta = delta;
   // The items: the clades (the largest most urgent) and the nodes above
   // them (more urgent than any clade: the others wait for them).
-  std::vector<int32_t> ItemOf(Node.size(), -1);
+  SetBLenCladeItems();
+  for (TMLTreeNode* v : Order)
+    if (Above[static_cast<size_t>(v->index)]) {
+      FBLenItemOf[static_cast<size_t>(v->index)] = static_cast<int32_t>(FBLenItems.size());
+      FBLenItems.push_back({v, false, 1e30, {-1, -1}});
+    }
+  // Up: the upper tables of the nodes above the clades' roots, from the
+  // tree as it is, then the items.
+  UpperTablesAboveClades();
+  RunBLenItems('A', T);
+  RunBLenItems('B', T);
+}
+
+void TMLTree::SetBLenCladeItems() {
+  FBLenItemOf.assign(Node.size(), -1);
   FBLenItems.clear();
   for (TMLTreeNode* c : FPassClades) {
     std::vector<TMLTreeNode*>& In = FPassCladeNodes;
     In.clear();
     AppendPostOrder(c, In);
-    ItemOf[static_cast<size_t>(c->index)] = static_cast<int32_t>(FBLenItems.size());
+    FBLenItemOf[static_cast<size_t>(c->index)] = static_cast<int32_t>(FBLenItems.size());
     FBLenItems.push_back({c, true, static_cast<double>(In.size()), {-1, -1}});
   }
-  for (TMLTreeNode* v : Order)
-    if (Above[static_cast<size_t>(v->index)]) {
-      ItemOf[static_cast<size_t>(v->index)] = static_cast<int32_t>(FBLenItems.size());
-      FBLenItems.push_back({v, false, 1e30, {-1, -1}});
-    }
-  auto Run = [&](char Way) {
-    // Up: an item waits for its children's; down: for its parent's.
-    const bool Up = Way == 'A';
-    FBLenLeft.assign(FBLenItems.size(), 0);
-    FBLenReady.clear();
-    for (size_t k = 0; k < FBLenItems.size(); ++k) {
-      TBLenItem& It = FBLenItems[k];
-      It.Next = {-1, -1};
-      if (Up) {
-        if (It.Node != Root) It.Next[0] = ItemOf[static_cast<size_t>(It.Node->anc->index)];
-        if (!It.Whole)
-          for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
-            if (!c->OTU()) ++FBLenLeft[k];
-      } else {
-        if (!It.Whole) {
-          int32_t j = 0;
-          for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
-            if (!c->OTU()) It.Next[static_cast<size_t>(j++)] = ItemOf[static_cast<size_t>(c->index)];
-        }
-        if (It.Node != Root) FBLenLeft[k] = 1;
-      }
-    }
-    for (size_t k = 0; k < FBLenItems.size(); ++k)
-      if (FBLenLeft[k] == 0) FBLenReady.push_back(static_cast<int32_t>(k));
-    FBLenDone = 0;
-    FBLenFailed = false;
-    FMain.Job.BLenPass = Way;
-    struct TClear {
-      TMLTree& Tree;
-      ~TClear() { Tree.FMain.Job.BLenPass = 0; }
-    } Clear{*this};
-    StartL0L1Thread();
-    if (L0L1Thread)
-      L0L1Thread->Run(T, T, 1);
-    else
-      RunBLenPassRange(1, 1, 0);
-    CheckAbort();
-  };
-  // Up: the upper tables of the nodes above the clades' roots, from the
-  // tree as it is, then the items.
-  for (auto It = Order.rbegin(); It != Order.rend(); ++It)
-    if (Above[static_cast<size_t>((*It)->index)])
+}
+
+void TMLTree::UpperTablesAboveClades() {
+  for (auto It = FPassOrder.rbegin(); It != FPassOrder.rend(); ++It)
+    if (FPassAbove[static_cast<size_t>((*It)->index)])
       for (TMLTreeNode* c : {(*It)->des1, (*It)->des2}) ComputeL0OfNode(FMain, c);
-  Run('A');
-  Run('B');
+}
+
+void TMLTree::RunBLenItems(char Way, int32_t T) {
+  // Up: an item waits for its children's; down: for its parent's (where
+  // they are items).
+  const bool Up = Way == 'A';
+  auto ItemOf = [this](const TMLTreeNode* v) { return FBLenItemOf[static_cast<size_t>(v->index)]; };
+  FBLenLeft.assign(FBLenItems.size(), 0);
+  FBLenReady.clear();
+  for (size_t k = 0; k < FBLenItems.size(); ++k) {
+    TBLenItem& It = FBLenItems[k];
+    It.Next = {-1, -1};
+    const int32_t Parent = It.Node == Root ? -1 : ItemOf(It.Node->anc);
+    if (Up) {
+      It.Next[0] = Parent;
+      if (!It.Whole)
+        for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
+          if (!c->OTU() && ItemOf(c) >= 0) ++FBLenLeft[k];
+    } else {
+      if (!It.Whole) {
+        int32_t j = 0;
+        for (const TMLTreeNode* c : {It.Node->des1, It.Node->des2})
+          if (!c->OTU() && ItemOf(c) >= 0) It.Next[static_cast<size_t>(j++)] = ItemOf(c);
+      }
+      if (Parent >= 0) FBLenLeft[k] = 1;
+    }
+  }
+  for (size_t k = 0; k < FBLenItems.size(); ++k)
+    if (FBLenLeft[k] == 0) FBLenReady.push_back(static_cast<int32_t>(k));
+  FBLenDone = 0;
+  FBLenFailed = false;
+  FMain.Job.BLenPass = Way;
+  struct TClear {
+    TMLTree& Tree;
+    ~TClear() { Tree.FMain.Job.BLenPass = 0; }
+  } Clear{*this};
+  StartL0L1Thread();
+  if (L0L1Thread)
+    L0L1Thread->Run(T, T, 1);
+  else
+    RunBLenPassRange(1, 1, 0);
+  CheckAbort();
+}
+
+bool TMLTree::RunBLenPassCladesAndParts(long double delta) {
+  const int32_t T = NoOfThreads;
+  if (T < MinThreadsForCladesAndParts || !CanRunBLenPassInParts()) return false;
+  std::vector<TMLTreeNode*>& Order = FPassOrder;
+  std::vector<char>& Above = FPassAbove;
+  InternalNodesPostOrder(Order);
+  Above.assign(Node.size(), 0);
+  // Clades of about the same number of steps, a few per thread, and all
+  // the splits kept: the nodes above them run on every thread.
+  SplitIntoClades(
+      Order, [](const TMLTreeNode*) { return 1.0; }, static_cast<double>(Order.size()) / (BLenCladesPerThread * T),
+      FPassClades, Above, 0);
+  if (FPassClades.size() < static_cast<size_t>(T)) return false;
+  FBLenAboveOrder.clear();
+  for (TMLTreeNode* v : Order)
+    if (Above[static_cast<size_t>(v->index)]) FBLenAboveOrder.push_back(v);
+  StartL0L1Thread();
+  if (!L0L1Thread || L0L1Thread->NoOfThreads() < FConfParts) return false;
+  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
+  // Every thread reads the invariant-site terms: made before they start.
+  LogLikelihoodInput(FMain, *FModel);
+  FBLenDelta = delta;
+  SetBLenCladeItems();
+  // Up: the upper tables of the clades' roots and of the nodes above them,
+  // from the tree as it is (in parts, on every thread), then the clades.
+  UpperTablesAboveClades();
+  RunBLenItems('A', T);
+  {
+    FBLenAboveOnly = true;
+    struct TClear {
+      bool& Flag;
+      ~TClear() { Flag = false; }
+    } Clear{FBLenAboveOnly};
+    // Checked above: the pool has a thread for every part.
+    if (!RunBLenPassInParts(delta)) throw EZovaError("Developer error: a branch-length pass could not run in parts");
+  }
+  RunBLenItems('B', T);
+  return true;
 }
 
 bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress,

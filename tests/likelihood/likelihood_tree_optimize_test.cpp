@@ -61,16 +61,21 @@ TEST(LikelihoodTreeFit, ThreadsGiveTheSameFit) {
 
 // A branch-length pass in parts gives an upper table back once no member
 // reads it (at member 0's next meeting, or when the pass ends): it ends
-// holding the upper tables one thread's pass holds, with its lengths.
+// holding the upper tables one thread's pass holds, with its lengths. So
+// does a pass whose clades run on threads of their own and whose nodes
+// above them run in parts (three threads).
 TEST(LikelihoodTreeFit, APassInPartsGivesBackTheUpperTablesOneThreadGivesBack) {
   TFitted One = Build("laurasiatherian", "GTR+G4", 1);
-  TFitted Two = Build("laurasiatherian", "GTR+G4", 2);
-  for (TFitted* f : {&One, &Two}) f->T->OptimizeAllBLens(nullptr, 0, "");
-  EXPECT_EQ(One.T->LogLikelihood(), Two.T->LogLikelihood());
-  for (size_t i = 0; i < One.T->Node.size(); ++i) {
-    if (!One.T->Node[i]) continue;
-    EXPECT_EQ(One.T->Node[i]->HasL0(), Two.T->Node[i]->HasL0()) << "node " << i;
-    EXPECT_EQ(One.T->Node[i]->blen, Two.T->Node[i]->blen) << "node " << i;
+  One.T->OptimizeAllBLens(nullptr, 0, "");
+  for (const int32_t Threads : {2, 3}) {
+    TFitted Many = Build("laurasiatherian", "GTR+G4", Threads);
+    Many.T->OptimizeAllBLens(nullptr, 0, "");
+    EXPECT_EQ(One.T->LogLikelihood(), Many.T->LogLikelihood()) << Threads;
+    for (size_t i = 0; i < One.T->Node.size(); ++i) {
+      if (!One.T->Node[i]) continue;
+      EXPECT_EQ(One.T->Node[i]->HasL0(), Many.T->Node[i]->HasL0()) << Threads << " node " << i;
+      EXPECT_EQ(One.T->Node[i]->blen, Many.T->Node[i]->blen) << Threads << " node " << i;
+    }
   }
 }
 
@@ -110,9 +115,10 @@ TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {
   EXPECT_EQ(g.T->Node[3]->blen, B0);
 }
 
-// A stop that comes while every thread steps the branches on its part:
-// every thread leaves (none waits for another that has gone), the stop is
-// reported, and the tree computes as before once it is cleared.
+// A stop that comes while every thread steps the branches on its part (or,
+// on three threads, a clade of its own or its part of the nodes above the
+// clades): every thread leaves (none waits for another that has gone), the
+// stop is reported, and the tree computes as before once it is cleared.
 TEST(LikelihoodTreeFit, AStopInsideAPassInPartsStopsEveryThread) {
   // Matrices are computed on every thread during the pass: after Calls of
   // them the tree is told to stop.
@@ -128,10 +134,11 @@ TEST(LikelihoodTreeFit, AStopInsideAPassInPartsStopsEveryThread) {
   };
   const TAlignment Data = ReadFasta("laurasiatherian.fasta");
   const auto Tree = ReadTree("laurasiatherian.nwk", Data.Names);
-  for (const int32_t StopAt : {1, 40, 400}) {
+  for (const auto& [Threads, StopAt] : {std::pair{2, 1}, std::pair{2, 40}, std::pair{2, 400}, std::pair{3, 1},
+                                         std::pair{3, 40}, std::pair{3, 150}, std::pair{3, 400}}) {
     TStoppingHky M;
     TMLTree T(Data.Seqs, *Tree, M);
-    T.NoOfThreads = 2;  // parts of 1,590 sites
+    T.NoOfThreads = Threads;  // parts of 1,590 or 1,060 sites
     T.Initialize(true, true);
     TTreeData Start(Data.Seqs.Count(), true, false, false);
     T.GetTreeData(Start);
@@ -140,12 +147,12 @@ TEST(LikelihoodTreeFit, AStopInsideAPassInPartsStopsEveryThread) {
     const long double Before = T.ResetL1();
     M.Tree = &T;
     M.StopAt = StopAt;
-    EXPECT_THROW(T.OptimizeAllBLens(nullptr, 0, ""), EAbort) << StopAt;
+    EXPECT_THROW(T.OptimizeAllBLens(nullptr, 0, ""), EAbort) << Threads << " " << StopAt;
     M.Tree = nullptr;
     T.SetCancelled(false);
     T.SetBLens(Start);
     T.ResetProb();
-    EXPECT_EQ(T.ResetL1(), Before) << StopAt;
+    EXPECT_EQ(T.ResetL1(), Before) << Threads << " " << StopAt;
   }
 }
 
