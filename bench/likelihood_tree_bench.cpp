@@ -122,7 +122,7 @@ void BM_BLenPass(benchmark::State& State) {
     T.OptimizeAllBLens(nullptr, 0, "");
   }
 }
-BENCHMARK(BM_BLenPass)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BLenPass)->ArgsProduct({{0, 1}, {1, 2, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Kernel rates beside the machine's limits ----
 
@@ -285,6 +285,6 @@ void BM_RowPasses(benchmark::State& State) {
 BENCHMARK(BM_RowPasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Data (0 Laurasiatherian, 1 200 x 10,000), threads.
-BENCHMARK(BM_ResetL1)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResetL1)->ArgsProduct({{0, 1}, {1, 2, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

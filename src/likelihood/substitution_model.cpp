@@ -310,6 +310,13 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   std::vector<int32_t> Code(static_cast<size_t>(n));
   std::vector<int32_t> NextState(static_cast<size_t>(n));
   const long double Correction = FSeqDataType == TSeqDataType::DNA ? 4.0L / 3.0L : 20.0L / 19.0L;
+  // The residues counted in integers and added to the frequencies once: the
+  // same sums (whole numbers, exact in extended precision), without a
+  // chain of extended additions through memory per residue.
+  std::vector<int64_t> Count(FFreq.size(), 0);
+  int64_t Samples = 0;
+  std::vector<const std::string*> Chain(static_cast<size_t>(n));
+  for (int32_t p = 0; p < n; ++p) Chain[static_cast<size_t>(p)] = &Seqs[Order[static_cast<size_t>(p)]];
 
   for (int64_t i = 1; i <= L; ++i) {
     const int32_t w = SiteWeight(static_cast<int32_t>(i));
@@ -320,13 +327,13 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
       // Tamura-Nei fitted 0.06 below IQ-TREE 2 and below its own HKY).
       for (int32_t p = 0; p < n; ++p) {
         const int32_t c = CodeAt(T, Seqs[p], i);
-        if (c >= 0) FFreq[static_cast<size_t>(c)] += w;
+        if (c >= 0) Count[static_cast<size_t>(c)] += w;
       }
       continue;
     }
     CheckAbort();
 
-    for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, Seqs[Order[static_cast<size_t>(p)]], i);
+    for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, *Chain[static_cast<size_t>(p)], i);
     // The neighbour of chain position p is the next position holding a state
     // (for the last position, the first one holding a state).
     int32_t Next = -1;
@@ -349,8 +356,8 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
           s = SiteCodeVariable;
       }
       if (c < 0) continue;
-      FNoOfSamples += w;
-      FFreq[static_cast<size_t>(c)] += w;
+      Samples += w;
+      Count[static_cast<size_t>(c)] += w;
       const int32_t q = (p == n - 1) ? FirstState : NextState[static_cast<size_t>(p)];
       if (q < 0) continue;
       const int32_t t = Code[static_cast<size_t>(q)];
@@ -379,6 +386,8 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
     Sum2 += x * x * w;
   }
 
+  FNoOfSamples = Samples;
+  for (size_t c = 0; c < FFreq.size(); ++c) FFreq[c] = static_cast<long double>(Count[c]);
   long double Total = 0.0L;
   for (long double f : FFreq) Total += f;
   if (!(Total > 0.0L))
