@@ -635,7 +635,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // items, and however many: on several threads, whole clades are items of
   // their own beside the nodes above them. Where the configurations are in
   // parts (one per thread) the pass runs in parts instead
-  // (RunBLenPassInParts), which gives the same lengths again.
+  // (RunBLenPassInParts), which gives the same lengths again; from three
+  // threads only the nodes above the clades run in parts, and the clades
+  // before (up) and after them (down) on threads of their own
+  // (RunBLenPassCladesAndParts), the same lengths once more.
   void BLenPass(long double delta);
   // p's item; Whole runs the items of p's clade below it too: on the way up
   // first (children first), on the way down after it. Chain: p's upper
