@@ -26,8 +26,11 @@
 // line per candidate and the choice by BIC).
 
 #include <fmt/format.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_info.h"
@@ -313,11 +317,50 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
   return 0;
 }
 
+// The round trip of one cache line between two processors (a thread on
+// each, each waiting for the other's write), in nanoseconds: the price of
+// every meeting of threads on those two cores.
+int RoundTrip(int CpuA, int CpuB) {
+  auto Pin = [](int Cpu) {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    CPU_SET(Cpu, &Set);
+    return pthread_setaffinity_np(pthread_self(), sizeof Set, &Set) == 0;
+  };
+  constexpr int32_t Rounds = 200000;
+  alignas(64) std::atomic<int32_t> Line{0};
+  bool PinnedB = false;
+  std::thread Echo([&] {
+    PinnedB = Pin(CpuB);
+    for (int32_t i = 0; i < Rounds; ++i) {
+      while (Line.load(std::memory_order_acquire) != 2 * i + 1) {
+      }
+      Line.store(2 * i + 2, std::memory_order_release);
+    }
+  });
+  const bool PinnedA = Pin(CpuA);
+  const auto t0 = Clock::now();
+  for (int32_t i = 0; i < Rounds; ++i) {
+    Line.store(2 * i + 1, std::memory_order_release);
+    while (Line.load(std::memory_order_acquire) != 2 * i + 2) {
+    }
+  }
+  const double s = Since(t0);
+  Echo.join();
+  if (!PinnedA || !PinnedB) {
+    std::fprintf(stderr, "bench_ml_peers: cannot run on processors %d and %d\n", CpuA, CpuB);
+    return 1;
+  }
+  std::printf("roundtrip %d %d ns=%.0f\n", CpuA, CpuB, s / Rounds * 1e9);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
                "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS [SPLITS] |\n"
-               "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]]\n");
+               "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]] |\n"
+               "       roundtrip CPU CPU\n");
   return 2;
 }
 
@@ -333,6 +376,7 @@ int main(int argc, char** argv) {
       return Bootstrap(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]), a.size() == 6 ? a[5] : "");
     if (a.size() >= 4 && a.size() <= 6 && a[0] == "lbs")
       return LittleBootstraps(a[1], a[2], std::stoi(a[3]), a.size() >= 5 ? a[4] : "", a.size() == 6 ? a[5] : "");
+    if (a.size() == 3 && a[0] == "roundtrip") return RoundTrip(std::stoi(a[1]), std::stoi(a[2]));
     if (a.size() == 2 && a[0] == "simulate") {
       bench::WriteInput(bench::SimulatedAlignment(), a[1], "gen200");
       return 0;

@@ -12,9 +12,11 @@
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
 #   peak memory on two threads <= 1.2x one thread,
 #   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
-# Then, for information, what the machine gives busy cores (copies of the
-# one-thread fits on each core at once), and the Laurasiatherian fit on two
-# threads beside a busy program on the second core, and on one thread.
+# Before and after the fits, the round trip of a cache line between each
+# two of the cores used. Then, for information, what the machine gives busy
+# cores (copies of the one-thread fits on each core at once), and the
+# Laurasiatherian fit on two threads beside a busy program on the second
+# core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
 # on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
 # on the same alignment when R with ape is installed:
@@ -83,9 +85,25 @@ aim() {  # text value op limit
   say "$(printf "  %-58s %6s  (aim %s %s) %s" "$1" "$2" "$3" "$4" "$ok")"
 }
 
+# The round trip of a cache line between each two of the cores the fits
+# use (nanoseconds): on a virtual machine two neighbouring virtual cores may
+# sit on different caches of the host (hundreds of nanoseconds against
+# tens), which the meetings of threads pay for, and which pairs do may change
+# while the script runs. Printed before and after the fits.
+roundtrips() {
+  local last=$((first + ${THREADS##* } - 1)) a b line=""
+  for ((a = first; a < last; a++)); do
+    for ((b = a + 1; b <= last; b++)); do
+      line+="$a-$b $("$ours" roundtrip "$a" "$b" | sed 's/.*ns=//') "
+    done
+  done
+  say "round trip of a cache line between two cores, ns ($1): $line"
+}
+
 read -r all0 stolen0 < <(ticks)
 say "$(uptime)"
 say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cores; cores from $first; median of $REPS${prio:+; real-time priority}"
+roundtrips "before the fits"
 say ""
 say "fit                         thr |  ours s  speed-up  peak MiB  mem/1thr | iqtree s  iq/ours              lnL"
 declare -A T M I
@@ -124,6 +142,7 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
   done
 done
 say "$(uptime)"
+roundtrips "after the fits"
 read -r all1 stolen1 < <(ticks)
 say "$(awk -v a=$((all1 - all0)) -v s=$((stolen1 - stolen0)) 'BEGIN { printf "time the host took from these cores (steal): %.0f %%", (a > 0 ? 100 * s / a : 0) }')"
 say ""
