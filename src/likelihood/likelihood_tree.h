@@ -672,6 +672,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (no parts, or not as many threads as parts).
   bool RunBLenPassInParts(long double delta);
   bool RunBLenPassPart(int32_t Part);
+  // Before the threads of a pass start: a step area for each of T threads,
+  // the invariant-site terms they all read, and the pass's trial offset.
+  void PrepareBLenThreads(int32_t T, long double delta);
   // Whether the pass can run in parts (FConfParts threads, one per part).
   bool CanRunBLenPassInParts() const;
   // The pass with its clades on threads of their own (no meetings: each

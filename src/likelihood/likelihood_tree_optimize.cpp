@@ -526,6 +526,13 @@ bool TMLTree::RunBLenPassRange(int32_t /*First*/, int32_t /*Last*/, int32_t Work
   }
 }
 
+void TMLTree::PrepareBLenThreads(int32_t T, long double delta) {
+  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
+  // Every thread reads the invariant-site terms: made before they start.
+  LogLikelihoodInput(FMain, *FModel);
+  FBLenDelta = delta;
+}
+
 bool TMLTree::CanRunBLenPassInParts() const {
   const int32_t T = FConfParts;
   if (T < 2 || T > TComputeL0L1Thread::MaxParts || NoOfThreads < T || !FModel->ReentrantProbOfNode() ||
@@ -541,12 +548,9 @@ bool TMLTree::RunBLenPassInParts(long double delta) {
   if (!CanRunBLenPassInParts()) return false;
   StartL0L1Thread();
   if (!L0L1Thread || L0L1Thread->NoOfThreads() < T) return false;
-  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
+  PrepareBLenThreads(T, delta);
   SizeSharedSums();
-  // Every member reads the invariant-site terms: made before they start.
-  LogLikelihoodInput(FMain, *FModel);
   FMeetings.Reset(T);
-  FBLenDelta = delta;
   FMain.Job.BLenTeam = true;
   struct TClear {
     TMLTree& Tree;
@@ -633,10 +637,7 @@ void TMLTree::BLenPass(long double delta) {
     ResolvePending(FMain);
     return;
   }
-  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
-  // Every worker reads the invariant-site terms: made before they start.
-  LogLikelihoodInput(FMain, *FModel);
-  FBLenDelta = delta;
+  PrepareBLenThreads(T, delta);
   // The items: the clades (the largest most urgent) and the nodes above
   // them (more urgent than any clade: the others wait for them).
   SetBLenCladeItems();
@@ -730,10 +731,7 @@ bool TMLTree::RunBLenPassCladesAndParts(long double delta) {
     if (Above[static_cast<size_t>(v->index)]) FBLenAboveOrder.push_back(v);
   StartL0L1Thread();
   if (!L0L1Thread || L0L1Thread->NoOfThreads() < FConfParts) return false;
-  while (FPassAreas.size() < static_cast<size_t>(T)) FPassAreas.push_back(std::make_unique<TStepArea>());
-  // Every thread reads the invariant-site terms: made before they start.
-  LogLikelihoodInput(FMain, *FModel);
-  FBLenDelta = delta;
+  PrepareBLenThreads(T, delta);
   SetBLenCladeItems();
   // Up: the upper tables of the clades' roots and of the nodes above them,
   // from the tree as it is (in parts, on every thread), then the clades.
