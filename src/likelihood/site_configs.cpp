@@ -73,20 +73,24 @@ void TMLTree::InitOTUConfig() {
   const bool DNA = FModel->SeqDataType() == TSeqDataType::DNA;
   const auto& Codes = DNA ? TipNucCodes : TipAminoCodes;
   const int32_t Gap = DNA ? 15 : 21;
+  // A letter's code whatever its case, looked up once per letter value.
+  std::array<int32_t, 256> CodeOf{};
+  for (int32_t ch = 0; ch < 256; ++ch) CodeOf[static_cast<size_t>(ch)] = Codes[static_cast<size_t>(std::toupper(ch))];
   for (int32_t i = 0; i < n; ++i) {
     const int32_t p = static_cast<int32_t>(std::lround(100.0 * i / n));
     if (p % 10 == 0) SubTaskProgress(p, "Initializing site configuration");
     TMLTreeNode& Tip = *Node[static_cast<size_t>(i)];
     Tip.InitOTUMem();
     Tip.conf1[0] = 0;
-    const std::string& s = (*FSeqs)[i];
+    const unsigned char* s = reinterpret_cast<const unsigned char*>((*FSeqs)[i].data());
+    int32_t* Conf = Tip.conf1.data();
+    int32_t* First = Tip.site1.data();
+    uint8_t* GapSet = Tip.g1.data();
     for (int32_t j = NoOfSites; j >= 1; --j) {
-      const unsigned char ch =
-          static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(s[static_cast<size_t>(j - 1)])));
-      const int32_t c = Codes[ch];
-      Tip.conf1[static_cast<size_t>(j)] = c;
-      Tip.site1[static_cast<size_t>(c)] = j;
-      Tip.g1[static_cast<size_t>(j)] = c == Gap ? GapSetGap : GapSetResidue;
+      const int32_t c = CodeOf[s[j - 1]];
+      Conf[j] = c;
+      First[c] = j;
+      GapSet[j] = c == Gap ? GapSetGap : GapSetResidue;
     }
     const int32_t S = Tip.NoOfStates, R = Tip.NoOfRates;
     for (int32_t c = 1; c <= Tip.NoOfConfs1; ++c) {
@@ -206,19 +210,22 @@ void TMLTree::ResetSiteConfig() {
   // site may be in any of them (missing data and ambiguities included).
   const bool DNA = FModel->SeqDataType() == TSeqDataType::DNA;
   const int32_t GapCode = DNA ? 15 : 21;
-  ConfInvMask.assign(static_cast<size_t>(C) + 1, 0);
-  ConfAllGap.assign(static_cast<size_t>(C) + 1, 0);
-  for (int32_t i = 1; i <= C; ++i) {
-    const int32_t s = Root->site1[static_cast<size_t>(i)];
-    uint32_t Mask = ~0u;
-    bool AllGap = true;
-    for (int32_t t = 0; t < n; ++t) {
-      const int32_t Code = Node[static_cast<size_t>(t)]->conf1[static_cast<size_t>(s)];
-      Mask &= DNA ? NucCodeMask[Code] : (Code > 20 ? 0xFFFFFu : 1u << (Code - 1));
-      AllGap = AllGap && Code == GapCode;
+  // Tip by tip: each tip's codes are read from one array, not one column
+  // across all tips per configuration.
+  ConfInvMask.assign(static_cast<size_t>(C) + 1, DNA ? 0xFu : 0xFFFFFu);
+  ConfAllGap.assign(static_cast<size_t>(C) + 1, 1);
+  ConfInvMask[0] = 0;
+  ConfAllGap[0] = 0;
+  const int32_t* First = Root->site1.data();
+  uint32_t* Masks = ConfInvMask.data();
+  char* AllGap = ConfAllGap.data();
+  for (int32_t t = 0; t < n; ++t) {
+    const int32_t* Codes = Node[static_cast<size_t>(t)]->conf1.data();
+    for (int32_t i = 1; i <= C; ++i) {
+      const int32_t Code = Codes[First[i]];
+      Masks[i] &= DNA ? NucCodeMask[Code] : (Code > 20 ? 0xFFFFFu : 1u << (Code - 1));
+      AllGap[i] = static_cast<char>(AllGap[i] & (Code == GapCode ? 1 : 0));
     }
-    ConfInvMask[static_cast<size_t>(i)] = Mask & (DNA ? 0xFu : 0xFFFFFu);
-    ConfAllGap[static_cast<size_t>(i)] = AllGap ? 1 : 0;
   }
   SubTaskProgress(100, "Iterating site configuration");
 }
