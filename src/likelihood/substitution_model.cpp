@@ -1,9 +1,15 @@
 #include "likelihood/substitution_model.h"
 
 #include <fmt/format.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <latch>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -13,6 +19,7 @@
 #include "common/string_list.h"
 #include "gamma/discrete_gamma.h"
 #include "likelihood/likelihood_tree_link.h"
+#include "likelihood/ml_worker_pool.h"
 
 namespace zova {
 
@@ -278,6 +285,133 @@ void TSubstitutionModel::SetParamsFromSeqs(const TStringList& Seqs) {
   GetParamsFromSeqs(Seqs, nullptr, Sum1, Sum2, N1, N2);
 }
 
+void TSubstitutionModel::CountSites(const TStringList& Seqs, const std::vector<int32_t>& Order, int64_t First,
+                                    int64_t Last, bool WithPairs, TSiteCounts& Out, std::vector<int32_t>& Compared,
+                                    std::vector<int32_t>& Differing) {
+  const int32_t n = Seqs.Count();
+  const size_t St = static_cast<size_t>(FNoOfStates);
+  const TCodeTable& T = Codes(FSeqDataType);
+  std::vector<int32_t> Code(static_cast<size_t>(n));
+  std::vector<int32_t> NextState(static_cast<size_t>(n));
+  // The residues counted in integers and added to the frequencies once: the
+  // same sums (whole numbers, exact in extended precision), without a
+  // chain of extended additions through memory per residue.
+  Out.Count.assign(FFreq.size(), 0);
+  if (WithPairs) Out.Pairs.assign(static_cast<size_t>(n) * St * St, 0);
+  std::vector<const std::string*> Chain(static_cast<size_t>(n));
+  for (int32_t p = 0; p < n; ++p) Chain[static_cast<size_t>(p)] = &Seqs[Order[static_cast<size_t>(p)]];
+
+  for (int64_t i = First; i <= Last; ++i) {
+    const int32_t w = SiteWeight(static_cast<int32_t>(i));
+    if (FBootTable && w == 0) continue;
+    if (FSiteCover[static_cast<size_t>(i)] < FSiteCoverage) {
+      // The likelihood takes every site, so the frequencies count every
+      // residue (counted only where coverage was full, woodmouse under
+      // Tamura-Nei fitted 0.06 below IQ-TREE 2 and below its own HKY).
+      for (int32_t p = 0; p < n; ++p) {
+        const int32_t c = CodeAt(T, Seqs[p], i);
+        if (c >= 0) Out.Count[static_cast<size_t>(c)] += w;
+      }
+      continue;
+    }
+    // A stop is raised by the caller once every thread has left.
+    if (Cancelled()) return;
+
+    for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, *Chain[static_cast<size_t>(p)], i);
+    // The neighbour of chain position p is the next position holding a state
+    // (for the last position, the first one holding a state).
+    int32_t Next = -1;
+    for (int32_t p = n - 1; p >= 0; --p) {
+      NextState[static_cast<size_t>(p)] = Next;
+      if (Code[static_cast<size_t>(p)] >= 0) Next = p;
+    }
+    const int32_t FirstState = Next;
+
+    int32_t s = SiteCodeOther;
+    int32_t m = 0, k = 0;
+    bool Clean = true;
+    for (int32_t p = 0; p < n; ++p) {
+      const int32_t c = Code[static_cast<size_t>(p)];
+      if (c == SiteCodeOther) Clean = false;
+      if (c != s) {
+        if (s == SiteCodeGap || s == SiteCodeOther)
+          s = c;
+        else if (s >= 0 && c >= 0)
+          s = SiteCodeVariable;
+      }
+      if (c < 0) continue;
+      Out.Samples += w;
+      Out.Count[static_cast<size_t>(c)] += w;
+      const int32_t q = (p == n - 1) ? FirstState : NextState[static_cast<size_t>(p)];
+      if (q < 0) continue;
+      const int32_t t = Code[static_cast<size_t>(q)];
+      ++m;
+      if (t != c) ++k;
+      if (WithPairs)
+        Out.Pairs[(static_cast<size_t>(p) * St + static_cast<size_t>(c)) * St + static_cast<size_t>(t)] += w;
+    }
+    FSiteState[static_cast<size_t>(i)] = s;
+    if (Clean) Out.CommonSites += w;
+    if (s >= 0)
+      Out.ConstSites += w;
+    else if (s == SiteCodeGap)
+      Out.GapSites += w;
+    if (m < 3) continue;
+    Out.N1 += w;
+    if (k == 0) {
+      Out.N2 += w;
+      continue;
+    }
+    Compared[static_cast<size_t>(i)] = m;
+    Differing[static_cast<size_t>(i)] = k;
+  }
+}
+
+int32_t TSubstitutionModel::SetupThreadsFor(int64_t Residues) const {
+  // A thread per quarter of a million residues (about 1.5 ms of counting):
+  // fewer, and its start and meetings cost more than it saves.
+  constexpr int64_t ResiduesPerThread = int64_t{1} << 18;
+  return static_cast<int32_t>(std::clamp<int64_t>(Residues / ResiduesPerThread, 1, FSetupThreads));
+}
+
+void TSubstitutionModel::RunOnSetupThreads(int32_t Threads,
+                                           const std::function<void(int32_t t, int32_t Team)>& Part) const {
+  // Parts 1 .. Team - 1 on threads of their own, part 0 here, Team the
+  // threads that started (Threads or fewer). A part's failure is raised
+  // once every thread has joined.
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Threads));
+  int32_t Team = 1;
+  std::latch Go(1);
+  auto Run = [&](int32_t t) {
+    try {
+      Part(t, Team);
+    } catch (...) {
+      Errors[static_cast<size_t>(t)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> Helpers;
+  Helpers.reserve(static_cast<size_t>(Threads - 1));
+  const int Creator = sched_getcpu();
+  try {
+    for (int32_t t = 1; t < Threads; ++t)
+      Helpers.emplace_back([&Go, &Run, t, Creator] {
+        // Off the creator's processor at once, where the scheduler would
+        // otherwise leave it for milliseconds beside part 0.
+        LeaveProcessor(Creator);
+        Go.wait();
+        Run(t);
+      });
+  } catch (...) {
+    // Fewer threads than asked: the team is those that started.
+  }
+  Team = static_cast<int32_t>(Helpers.size()) + 1;
+  Go.count_down();
+  Run(0);
+  for (std::thread& h : Helpers) h.join();
+  for (const std::exception_ptr& e : Errors)
+    if (e) std::rethrow_exception(e);
+}
+
 void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
                                            long double& Sum2, int64_t& N1, int64_t& N2) {
   FSiteCoverage = OptimumSiteCoverage(Seqs);
@@ -303,80 +437,44 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   FNoOfGapSites = 0;
   Progress(0, "Setting model parameters");
 
-  long double S = 0.0L;
-  N1 = N2 = 0;
-  Sum1 = Sum2 = 0.0L;
-  const TCodeTable& T = Codes(FSeqDataType);
-  std::vector<int32_t> Code(static_cast<size_t>(n));
-  std::vector<int32_t> NextState(static_cast<size_t>(n));
-  const long double Correction = FSeqDataType == TSeqDataType::DNA ? 4.0L / 3.0L : 20.0L / 19.0L;
-  // The residues counted in integers and added to the frequencies once: the
-  // same sums (whole numbers, exact in extended precision), without a
-  // chain of extended additions through memory per residue.
+  // The sites are counted in chunks, on threads where they are many (integer
+  // counts, the same in any order); the moment sums then add the sites'
+  // differences in site order, as on one thread.
+  const int32_t Threads = SetupThreadsFor(static_cast<int64_t>(n) * L);
+  std::vector<TSiteCounts> Parts(static_cast<size_t>(Threads));
+  std::vector<int32_t> Compared(static_cast<size_t>(L) + 1, 0), Differing(static_cast<size_t>(L) + 1, 0);
+  RunOnSetupThreads(Threads, [&](int32_t t, int32_t Team) {
+    const int64_t Chunk = (L + Team - 1) / Team, First = 1 + t * Chunk, Last = std::min(L, (t + 1) * Chunk);
+    CountSites(Seqs, Order, First, Last, NumPairs != nullptr, Parts[static_cast<size_t>(t)], Compared, Differing);
+  });
+  CheckAbort();
   std::vector<int64_t> Count(FFreq.size(), 0);
   int64_t Samples = 0;
-  std::vector<const std::string*> Chain(static_cast<size_t>(n));
-  for (int32_t p = 0; p < n; ++p) Chain[static_cast<size_t>(p)] = &Seqs[Order[static_cast<size_t>(p)]];
-
+  N1 = N2 = 0;
+  const size_t St = static_cast<size_t>(FNoOfStates);
+  for (const TSiteCounts& c : Parts) {
+    if (c.Count.empty()) continue;  // a part no thread took
+    for (size_t k = 0; k < Count.size(); ++k) Count[k] += c.Count[k];
+    Samples += c.Samples;
+    FNoOfCommonSites += c.CommonSites;
+    FNoOfConstSites += static_cast<int32_t>(c.ConstSites);
+    FNoOfGapSites += static_cast<int32_t>(c.GapSites);
+    N1 += c.N1;
+    N2 += c.N2;
+    if (NumPairs)
+      for (size_t p = 0; p < static_cast<size_t>(n); ++p)
+        for (size_t x = 0; x < St; ++x)
+          for (size_t y = 0; y < St; ++y) (*NumPairs)[p][x][y] += c.Pairs[(p * St + x) * St + y];
+  }
+  long double S = 0.0L;
+  Sum1 = Sum2 = 0.0L;
+  const long double Correction = FSeqDataType == TSeqDataType::DNA ? 4.0L / 3.0L : 20.0L / 19.0L;
   for (int64_t i = 1; i <= L; ++i) {
+    // Differing is 0 at a site without a difference or compared among fewer
+    // than three sequences.
+    const int64_t m = Compared[static_cast<size_t>(i)], k = Differing[static_cast<size_t>(i)];
+    if (k == 0) continue;
     const int32_t w = SiteWeight(static_cast<int32_t>(i));
-    if (FBootTable && w == 0) continue;
-    if (FSiteCover[static_cast<size_t>(i)] < FSiteCoverage) {
-      // The likelihood takes every site, so the frequencies count every
-      // residue (counted only where coverage was full, woodmouse under
-      // Tamura-Nei fitted 0.06 below IQ-TREE 2 and below its own HKY).
-      for (int32_t p = 0; p < n; ++p) {
-        const int32_t c = CodeAt(T, Seqs[p], i);
-        if (c >= 0) Count[static_cast<size_t>(c)] += w;
-      }
-      continue;
-    }
-    CheckAbort();
-
-    for (int32_t p = 0; p < n; ++p) Code[static_cast<size_t>(p)] = CodeAt(T, *Chain[static_cast<size_t>(p)], i);
-    // The neighbour of chain position p is the next position holding a state
-    // (for the last position, the first one holding a state).
-    int32_t Next = -1;
-    for (int32_t p = n - 1; p >= 0; --p) {
-      NextState[static_cast<size_t>(p)] = Next;
-      if (Code[static_cast<size_t>(p)] >= 0) Next = p;
-    }
-    const int32_t FirstState = Next;
-
-    int32_t s = SiteCodeOther;
-    int64_t m = 0, k = 0;
-    bool Clean = true;
-    for (int32_t p = 0; p < n; ++p) {
-      const int32_t c = Code[static_cast<size_t>(p)];
-      if (c == SiteCodeOther) Clean = false;
-      if (c != s) {
-        if (s == SiteCodeGap || s == SiteCodeOther)
-          s = c;
-        else if (s >= 0 && c >= 0)
-          s = SiteCodeVariable;
-      }
-      if (c < 0) continue;
-      Samples += w;
-      Count[static_cast<size_t>(c)] += w;
-      const int32_t q = (p == n - 1) ? FirstState : NextState[static_cast<size_t>(p)];
-      if (q < 0) continue;
-      const int32_t t = Code[static_cast<size_t>(q)];
-      ++m;
-      if (t != c) ++k;
-      if (NumPairs) (*NumPairs)[static_cast<size_t>(p)][static_cast<size_t>(c)][static_cast<size_t>(t)] += w;
-    }
-    FSiteState[static_cast<size_t>(i)] = s;
-    if (Clean) FNoOfCommonSites += w;
-    if (s >= 0)
-      FNoOfConstSites += w;
-    else if (s == SiteCodeGap)
-      FNoOfGapSites += w;
-    if (m < 3) continue;
-    N1 += w;
-    if (k == 0) {
-      N2 += w;
-      continue;
-    }
     long double pc = static_cast<long double>(k) / m * Correction;
     if (pc >= 1.0L) pc = static_cast<long double>(m - 1) / m;
     const long double d = -std::log(1.0L - pc);

@@ -25,8 +25,10 @@
 // Data that allow no estimate (no unambiguous residue, no site at all) raise
 // EZovaError naming the problem.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -114,6 +116,10 @@ class TSubstitutionModel : public TCancellable {
   // show a difference.
   void GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1, long double& Sum2,
                          int64_t& N1, int64_t& N2);
+  // Threads the estimate from the sequences (GetParamsFromSeqs) may use: 1 unless raised by a caller that has the
+  // processors to itself (workers that each fit a model leave it at 1). The results do not depend on it.
+  void SetSetupThreads(int32_t Threads) { FSetupThreads = std::max(1, Threads); }
+  int32_t SetupThreads() const { return FSetupThreads; }
   // One guarded Newton step on the invariant proportion (nothing without +I
   // or constant sites); a step that lowers the likelihood is undone.
   void IterateInvarParameter(ILikelihoodTree& Tree);
@@ -177,12 +183,29 @@ class TSubstitutionModel : public TCancellable {
   // by the passes that use it.
   int32_t SiteWeight(int32_t i) const { return FBootTable ? (*FBootTable)[static_cast<size_t>(i)] : 1; }
   void CheckBootTable(int64_t NoOfSites) const;
+  // What one chunk of sites adds to the estimate from the sequences.
+  struct TSiteCounts {
+    std::vector<int64_t> Count;  // residues of each state
+    std::vector<int64_t> Pairs;  // [chain position][state][neighbour's state]
+    int64_t Samples = 0, CommonSites = 0, ConstSites = 0, GapSites = 0, N1 = 0, N2 = 0;
+  };
+  // Sites First..Last in chain Order: Out's counts, each site's state, and
+  // for a site compared among three or more sequences that differ, the
+  // neighbour pairs compared and differing (else both stay 0).
+  void CountSites(const TStringList& Seqs, const std::vector<int32_t>& Order, int64_t First, int64_t Last,
+                  bool WithPairs, TSiteCounts& Out, std::vector<int32_t>& Compared, std::vector<int32_t>& Differing);
+  // The threads worth starting for an estimate over this many residues.
+  int32_t SetupThreadsFor(int64_t Residues) const;
+  // Part(t, Team) for t = 0 .. Team - 1 on a team of up to Threads threads
+  // (the caller's included).
+  void RunOnSetupThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part) const;
   // Sets the state count and sizes the frequency array (1/n each).
   void SetNoOfStates(int32_t n);
   void Progress(int32_t Percent, const std::string& Status) const {
     if (FCheckCancel) FCheckCancel(Percent, Status);
   }
 
+  int32_t FSetupThreads = 1;
   long double FDeltaL = 1e-5L;
   int32_t FMaxIter = 20;
   std::vector<int32_t> FSiteState;

@@ -162,6 +162,104 @@ TEST(SubstitutionModel, ChainOrder) {
   EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
 }
 
+// Enough residues for four threads: 64 sequences from 4 ancestors, with
+// copies (distance 0), gaps, N and lower case, and sites few sequences cover.
+TStringList ManyResidues() {
+  uint64_t x = 12345;
+  auto Next = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(x >> 33);
+  };
+  const size_t L = 66000;
+  const char* Bases = "ACGT";
+  std::vector<std::string> Roots(4, std::string(L, 'A'));
+  for (std::string& r : Roots)
+    for (char& c : r) c = Bases[Next() % 4];
+  TStringList Seqs;
+  for (int32_t i = 0; i < 64; ++i) {
+    std::string s = Roots[static_cast<size_t>(i % 4)];
+    if (i % 9 != 5)  // every ninth from 5 on is its ancestor's copy
+      for (size_t k = 0; k < L; ++k) {
+        const uint32_t r = Next() % 1000;
+        if (r < 60)
+          s[k] = Bases[Next() % 4];
+        else if (r < 64)
+          s[k] = '-';
+        else if (r < 66)
+          s[k] = 'N';
+        else if (r < 70)
+          s[k] = static_cast<char>(s[k] - 'A' + 'a');
+      }
+    for (size_t k = 0; k < L; k += 97) s[k] = i < 60 ? '-' : s[k];  // covered by four only
+    Seqs.Add(s);
+  }
+  return Seqs;
+}
+
+TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
+  const TStringList Seqs = ManyResidues();
+  PArrayOfInt Weights(Seqs[0].size() + 1, 1);
+  for (size_t k = 0; k < Weights.size(); ++k) Weights[k] = static_cast<int32_t>(k % 5);  // 0 leaves a site out
+  for (const bool Weighted : {false, true}) {
+    struct TEstimate {
+      std::vector<int32_t> Order;
+      long double Sum1 = 0, Sum2 = 0, Invar = 0, Gamma = 0, Kappa = 0;
+      int64_t N1 = 0, N2 = 0;
+      PArrayOfLongint3D Pairs;
+      std::vector<long double> Freqs;
+      std::vector<int32_t> States;
+      std::vector<int64_t> Counts;
+    };
+    auto Estimate = [&](int32_t Threads) {
+      THKYModel m(0.0L, true, 4);
+      if (Weighted) m.SetBootTable(&Weights);
+      m.SetSetupThreads(Threads);
+      TEstimate e;
+      m.SortSeqs(Seqs, e.Order);
+      CreateArrayOfLongint3D(e.Pairs, Seqs.Count(), 4);
+      m.GetParamsFromSeqs(Seqs, &e.Pairs, e.Sum1, e.Sum2, e.N1, e.N2);
+      e.Invar = m.Invar();
+      e.Freqs = {m.GetFreq(0), m.GetFreq(1), m.GetFreq(2), m.GetFreq(3)};
+      e.States = m.SiteState();
+      e.Counts = {m.NoOfSamples(), m.NoOfCommonSites(), m.NoOfConstSites(), m.NoOfGapSites()};
+      if (!Weighted) {
+        // The whole estimate: its gamma shape and kappa from the sums.
+        THKYModel Full(0.0L, true, 4);
+        Full.SetSetupThreads(Threads);
+        Full.SetParamsFromSeqs(Seqs);
+        e.Gamma = Full.Gamma();
+        e.Kappa = Full.GetKappa();
+      }
+      return e;
+    };
+    const TEstimate One = Estimate(1);
+    ASSERT_GT(One.N1, One.N2);
+    for (const int32_t Threads : Weighted ? std::vector<int32_t>{4} : std::vector<int32_t>{3, 4}) {
+      SCOPED_TRACE(::testing::Message() << Threads << " threads, weighted " << Weighted);
+      const TEstimate Many = Estimate(Threads);
+      EXPECT_EQ(Many.Order, One.Order);
+      EXPECT_EQ(Many.Sum1, One.Sum1);
+      EXPECT_EQ(Many.Sum2, One.Sum2);
+      EXPECT_EQ(Many.N1, One.N1);
+      EXPECT_EQ(Many.N2, One.N2);
+      EXPECT_EQ(Many.Pairs, One.Pairs);
+      EXPECT_EQ(Many.Freqs, One.Freqs);
+      EXPECT_EQ(Many.States, One.States);
+      EXPECT_EQ(Many.Counts, One.Counts);
+      EXPECT_EQ(Many.Invar, One.Invar);
+      EXPECT_EQ(Many.Gamma, One.Gamma);
+      EXPECT_EQ(Many.Kappa, One.Kappa);
+    }
+  }
+  // A stop asked before the estimate is raised once the threads have left.
+  THKYModel Stopped(0.0L, false, 1);
+  Stopped.SetSetupThreads(4);
+  Stopped.SetCancelled(true);
+  long double S1, S2;
+  int64_t N1, N2;
+  EXPECT_THROW(Stopped.GetParamsFromSeqs(Seqs, nullptr, S1, S2, N1, N2), EAbort);
+}
+
 TEST(SubstitutionModel, DataWithoutAnEstimateRaise) {
   long double S1, S2;
   int64_t N1, N2;
