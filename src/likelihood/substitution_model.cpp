@@ -14,6 +14,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -215,6 +218,36 @@ uint32_t CountDifferences(const uint8_t* a, const uint8_t* b, size_t k0, size_t 
   return d;
 }
 
+#if defined(__x86_64__)
+// The same, 32 sites per step, where the processor has AVX2 (k1 - k0 at
+// most 255 x 32).
+__attribute__((target("avx2"))) uint32_t CountDifferencesAvx2(const uint8_t* a, const uint8_t* b, size_t k0,
+                                                                size_t k1) {
+  size_t k = k0;
+  const __m256i Zero = _mm256_setzero_si256();
+  __m256i Count = Zero;
+  for (; k + 32 <= k1; k += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+    const __m256i Skip = _mm256_or_si256(_mm256_cmpeq_epi8(x, y),
+                                         _mm256_or_si256(_mm256_cmpeq_epi8(x, Zero), _mm256_cmpeq_epi8(y, Zero)));
+    Count = _mm256_sub_epi8(Count, _mm256_andnot_si256(Skip, _mm256_set1_epi8(-1)));
+  }
+  const __m256i Sums = _mm256_sad_epu8(Count, Zero);
+  uint32_t d = static_cast<uint32_t>(_mm256_extract_epi64(Sums, 0) + _mm256_extract_epi64(Sums, 1) +
+                                     _mm256_extract_epi64(Sums, 2) + _mm256_extract_epi64(Sums, 3));
+  return d + CountDifferences(a, b, k, k1);
+}
+#endif
+
+using TCountDifferences = uint32_t (*)(const uint8_t*, const uint8_t*, size_t, size_t);
+TCountDifferences ChooseCountDifferences() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return &CountDifferencesAvx2;
+#endif
+  return &CountDifferences;
+}
+
 // The same with site k counting w[k] times.
 int64_t CountWeightedDifferences(const uint8_t* a, const uint8_t* b, const int32_t* w, size_t k0, size_t k1) {
   int64_t d = 0;
@@ -251,6 +284,7 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
   // columns it left out or on how its repeated columns are laid out.
   CheckBootTable(L);
   const int32_t* Weights = FBootTable ? FBootTable->data() + 1 : nullptr;
+  static const TCountDifferences Count = ChooseCountDifferences();
   auto Differences = [&](int32_t i, int32_t j, int64_t Limit) {
     const std::vector<uint8_t>& a = Norm[static_cast<size_t>(i)];
     const std::vector<uint8_t>& b = Norm[static_cast<size_t>(j)];
@@ -260,7 +294,7 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     for (size_t k0 = 0; k0 < Len && d < Limit; k0 += Block) {
       const size_t k1 = std::min(Len, k0 + Block);
       d += Weights ? CountWeightedDifferences(a.data(), b.data(), Weights, k0, k1)
-                   : CountDifferences(a.data(), b.data(), k0, k1);
+                   : Count(a.data(), b.data(), k0, k1);
     }
     return d;
   };
