@@ -97,6 +97,7 @@ int Fit(const std::string& Fasta, const std::string& Nwk, const std::string& Mod
   In.Tree = bench::ReadNewickFile(Nwk, In.Names);
   const auto t0 = Clock::now();
   auto M = MakeModel(ParseModel(ModelName));
+  M->SetSetupThreads(Threads);
   TMLTree T(In.Seqs, *In.Tree, *M);
   T.NoOfThreads = Threads;
   T.Initialize(true, true);

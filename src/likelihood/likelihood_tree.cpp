@@ -171,18 +171,9 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
         std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model.NoOfRates(), Model.NoOfStates(), OrigNoOfSites);
   InitOTUConfig();
   InitNodeData(Tree);
-  if (!Model.ParamsInitialized()) {
-    // The tree's threads (all the processors it may run on, until its
-    // caller says otherwise) for the estimate; the model keeps its own
-    // setting for later calls.
-    struct TSetupThreads {
-      TGammaRateVariationModel& M;
-      int32_t Kept;
-      ~TSetupThreads() { M.SetSetupThreads(Kept); }
-    } Setup{Model, Model.SetupThreads()};
-    Model.SetSetupThreads(NoOfThreads);
-    Model.SetParamsFromSeqs(Seqs);
-  }
+  // On the model's own threads for its estimate (SetSetupThreads): the
+  // tree's are not known until its caller sets them.
+  if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
   Initialized = false;
   SubTaskCheckCancel = nullptr;
 }

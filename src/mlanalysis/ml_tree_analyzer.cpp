@@ -106,6 +106,9 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
 }
 
 std::unique_ptr<TMLTree> TMLTreeAnalyzer::NewMLTree() const {
+  // The analysis's threads also for the model's first estimate, which the
+  // tree makes when the model has none yet.
+  Model->SetSetupThreads(FNoOfThreadsToUse);
   std::unique_ptr<TMLTree> tree;
   if (UsesBootTable || IsLittleBootstrap)
     tree = TMLTree::CreateWithCompressedData(BootTableNoOfSites, *Seqs, *InitTree, *Model, NeedsRootByOutgroup);
