@@ -403,7 +403,7 @@ void TSubstitutionModel::CountSites(const TStringList& Seqs, const std::vector<i
 
 int32_t TSubstitutionModel::SetupThreadsFor(int64_t Residues) const {
   // A thread per quarter of a million residues (about 1.5 ms of counting):
-  // fewer, and its start and meetings cost more than it saves.
+  // fewer, and its start and join cost more than it saves.
   constexpr int64_t ResiduesPerThread = int64_t{1} << 18;
   return static_cast<int32_t>(std::clamp<int64_t>(Residues / ResiduesPerThread, 1, FSetupThreads));
 }
