@@ -251,6 +251,33 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
       EXPECT_EQ(Many.Kappa, One.Kappa);
     }
   }
+  // Amino acids: twenty states counted per thread and added up.
+  TStringList Amino;
+  const char* Letters = "ARNDCQEGHILKMFPSTWYV";
+  for (int32_t i = 0; i < 32; ++i) {
+    std::string a = Seqs[i];
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != '-' && a[k] != 'N')
+        a[k] = Letters[(static_cast<size_t>(a[k]) * 7 + k % 3 + static_cast<size_t>(i % 2)) % 20];
+    Amino.Add(a);
+  }
+  auto AminoEstimate = [&Amino](int32_t Threads) {
+    TWAGModel m(0.0L, true, true, 4);
+    m.SetSetupThreads(Threads);
+    long double S1 = 0, S2 = 0;
+    int64_t N1 = 0, N2 = 0;
+    m.GetParamsFromSeqs(Amino, nullptr, S1, S2, N1, N2);
+    std::vector<long double> v{S1,
+                               S2,
+                               static_cast<long double>(N1),
+                               static_cast<long double>(N2),
+                               m.Invar(),
+                               static_cast<long double>(m.NoOfSamples()),
+                               static_cast<long double>(m.NoOfConstSites())};
+    for (int32_t k = 0; k < 20; ++k) v.push_back(m.GetFreq(k));
+    return std::make_pair(v, m.SiteState());
+  };
+  EXPECT_EQ(AminoEstimate(4), AminoEstimate(1));
   // A stop asked before the estimate is raised once the threads have left.
   THKYModel Stopped(0.0L, false, 1);
   Stopped.SetSetupThreads(4);
