@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <latch>
 
 #include "likelihood/likelihood_tree.h"
 
@@ -81,21 +82,40 @@ void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
   };
 
   const int32_t T = std::clamp<int32_t>(NoOfThreads, 1, std::max<int32_t>(1, static_cast<int32_t>(Nodes.size())));
+  RunOnThreads(T, [&Body](int32_t, int32_t) { Body(); });
+  if (Error) std::rethrow_exception(Error);
+}
+
+void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part) {
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(std::max(Threads, 1)));
+  int32_t Team = 1;
+  std::latch Go(1);
+  auto Run = [&](int32_t t) {
+    try {
+      Part(t, Team);
+    } catch (...) {
+      Errors[static_cast<size_t>(t)] = std::current_exception();
+    }
+  };
   std::vector<std::thread> Helpers;
-  Helpers.reserve(static_cast<size_t>(T - 1));
+  Helpers.reserve(static_cast<size_t>(std::max(Threads - 1, 0)));
   const int Creator = sched_getcpu();
   try {
-    for (int32_t i = 1; i < T; ++i)
-      Helpers.emplace_back([&Body, Creator] {
+    for (int32_t t = 1; t < Threads; ++t)
+      Helpers.emplace_back([&Go, &Run, t, Creator] {
         LeaveProcessor(Creator);
-        Body();
+        Go.wait();
+        Run(t);
       });
   } catch (...) {
-    // Fewer helpers than asked: the pass still completes with those that started.
+    // Fewer helpers than asked: the team is those that started.
   }
-  Body();
-  for (std::thread& t : Helpers) t.join();
-  if (Error) std::rethrow_exception(Error);
+  Team = static_cast<int32_t>(Helpers.size()) + 1;
+  Go.count_down();
+  Run(0);
+  for (std::thread& h : Helpers) h.join();
+  for (const std::exception_ptr& e : Errors)
+    if (e) std::rethrow_exception(e);
 }
 
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree, int32_t Threads) : FTree(Tree) {

@@ -75,9 +75,16 @@ inline constexpr std::chrono::microseconds PoolYieldTime{5000};
 // others, then gives it back its whole mask, so nothing stays pinned. A
 // new thread starts on its creator's processor, and the system may take
 // tens of milliseconds to move one of two busy threads away (passes in
-// parts then run at half speed): the pool's threads and a node pass's
+// parts then run at half speed): the pool's threads and RunOnThreads's
 // helpers call it first, with their creator's processor.
 void LeaveProcessor(int Cpu);
+
+// Part(t, Team) for t = 0 .. Team - 1: parts 1 .. Team - 1 on threads of
+// their own (each off the calling thread's processor first), part 0 on the
+// calling thread; Team is the threads that started, Threads or fewer, and
+// no part starts before it is known. Every thread has joined when it
+// returns; then the first part's failure is rethrown.
+void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part);
 
 // Nodes: the nodes of the pass. Ready(v) is asked under the pass's lock and
 // may read the Done flags of other nodes, kept in the vector given to it.

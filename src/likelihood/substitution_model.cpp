@@ -1,15 +1,10 @@
 #include "likelihood/substitution_model.h"
 
 #include <fmt/format.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
-#include <functional>
-#include <latch>
-#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -222,7 +217,7 @@ uint32_t CountDifferences(const uint8_t* a, const uint8_t* b, size_t k0, size_t 
 // The same, 32 sites per step, where the processor has AVX2 (k1 - k0 at
 // most 255 x 32).
 __attribute__((target("avx2"))) uint32_t CountDifferencesAvx2(const uint8_t* a, const uint8_t* b, size_t k0,
-                                                                size_t k1) {
+                                                              size_t k1) {
   size_t k = k0;
   const __m256i Zero = _mm256_setzero_si256();
   __m256i Count = Zero;
@@ -293,8 +288,7 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     int64_t d = 0;
     for (size_t k0 = 0; k0 < Len && d < Limit; k0 += Block) {
       const size_t k1 = std::min(Len, k0 + Block);
-      d += Weights ? CountWeightedDifferences(a.data(), b.data(), Weights, k0, k1)
-                   : Count(a.data(), b.data(), k0, k1);
+      d += Weights ? CountWeightedDifferences(a.data(), b.data(), Weights, k0, k1) : Count(a.data(), b.data(), k0, k1);
     }
     return d;
   };
@@ -408,44 +402,6 @@ int32_t TSubstitutionModel::SetupThreadsFor(int64_t Residues) const {
   return static_cast<int32_t>(std::clamp<int64_t>(Residues / ResiduesPerThread, 1, FSetupThreads));
 }
 
-void TSubstitutionModel::RunOnSetupThreads(int32_t Threads,
-                                           const std::function<void(int32_t t, int32_t Team)>& Part) const {
-  // Parts 1 .. Team - 1 on threads of their own, part 0 here, Team the
-  // threads that started (Threads or fewer). A part's failure is raised
-  // once every thread has joined.
-  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Threads));
-  int32_t Team = 1;
-  std::latch Go(1);
-  auto Run = [&](int32_t t) {
-    try {
-      Part(t, Team);
-    } catch (...) {
-      Errors[static_cast<size_t>(t)] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> Helpers;
-  Helpers.reserve(static_cast<size_t>(Threads - 1));
-  const int Creator = sched_getcpu();
-  try {
-    for (int32_t t = 1; t < Threads; ++t)
-      Helpers.emplace_back([&Go, &Run, t, Creator] {
-        // Off the creator's processor at once, where the scheduler would
-        // otherwise leave it for milliseconds beside part 0.
-        LeaveProcessor(Creator);
-        Go.wait();
-        Run(t);
-      });
-  } catch (...) {
-    // Fewer threads than asked: the team is those that started.
-  }
-  Team = static_cast<int32_t>(Helpers.size()) + 1;
-  Go.count_down();
-  Run(0);
-  for (std::thread& h : Helpers) h.join();
-  for (const std::exception_ptr& e : Errors)
-    if (e) std::rethrow_exception(e);
-}
-
 void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
                                            long double& Sum2, int64_t& N1, int64_t& N2) {
   FSiteCoverage = OptimumSiteCoverage(Seqs);
@@ -477,7 +433,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   const int32_t Threads = SetupThreadsFor(static_cast<int64_t>(n) * L);
   std::vector<TSiteCounts> Parts(static_cast<size_t>(Threads));
   std::vector<int32_t> Compared(static_cast<size_t>(L) + 1, 0), Differing(static_cast<size_t>(L) + 1, 0);
-  RunOnSetupThreads(Threads, [&](int32_t t, int32_t Team) {
+  RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
     const int64_t Chunk = (L + Team - 1) / Team, First = 1 + t * Chunk, Last = std::min(L, (t + 1) * Chunk);
     CountSites(Seqs, Order, First, Last, NumPairs != nullptr, Parts[static_cast<size_t>(t)], Compared, Differing);
   });

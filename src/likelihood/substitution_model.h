@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,9 +195,6 @@ class TSubstitutionModel : public TCancellable {
                   bool WithPairs, TSiteCounts& Out, std::vector<int32_t>& Compared, std::vector<int32_t>& Differing);
   // The threads worth starting for an estimate over this many residues.
   int32_t SetupThreadsFor(int64_t Residues) const;
-  // Part(t, Team) for t = 0 .. Team - 1 on a team of up to Threads threads
-  // (the caller's included).
-  void RunOnSetupThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part) const;
   // Sets the state count and sizes the frequency array (1/n each).
   void SetNoOfStates(int32_t n);
   void Progress(int32_t Percent, const std::string& Status) const {
