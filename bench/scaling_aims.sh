@@ -4,10 +4,12 @@
 # fixed-tree fits of Laurasiatherian (47 x 3,179, GTR+G4) and of the
 # generated 200 x 10,000 alignment (HKY+G4) on 1, 2 and 4 threads, each as a
 # whole process pinned to cores FIRST_CORE.. (wall seconds and peak resident
-# memory from /usr/bin/time, the median of REPS runs), with IQ-TREE 2 on the
-# same cores and input beside it when iqtree2 is installed, its runs
-# alternating with ours so that both see the same load. Prints per row
-# the speed-up and the memory over one thread, and at the end each aim with
+# memory from /usr/bin/time, the median of REPS rounds), with IQ-TREE 2 on
+# the same cores and input beside it when iqtree2 is installed, its runs
+# alternating with ours so that both see the same load. A round runs every
+# thread count once; the speed-ups and IQ-TREE 2's ratio are the medians of
+# the rounds' own ratios. Prints per row the median time, the speed-up and
+# the memory over one thread, and at the end each aim with
 # the value measured in this run:
 #   two threads >= 1.7x one thread (both fits), four >= 3x (200 x 10,000),
 #   peak memory on two threads <= 1.2x one thread,
@@ -79,6 +81,8 @@ ticks() {
 median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# Two decimals, or the text itself where it is no number ("-").
+two() { awk -v v="$1" 'BEGIN { if (v == "-") print v; else printf "%.2f", v }'; }
 aim() {  # text value op limit
   local ok
   ok=$(awk -v v="$2" -v l="$4" -v o="$3" 'BEGIN { print ((o == ">=" ? v >= l : v <= l) ? "met" : "NOT met") }')
@@ -106,40 +110,64 @@ say "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc --all) cor
 roundtrips "before the fits"
 say ""
 say "fit                         thr |  ours s  speed-up  peak MiB  mem/1thr | iqtree s  iq/ours              lnL"
-declare -A T M I
+declare -A T M I S W
+# rounds: each round runs every thread count of a fit in turn, ours then
+# IQ-TREE 2, in rising order on even rounds and falling on odd ones; a
+# speed-up is the median of the rounds' own ratios (one thread over t in the
+# same round), so that a change of the machine's state between rounds, which
+# here comes within minutes, does not set one thread count's runs against
+# another's in another state.
 for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen200 HKY+G4"; do
   read -r name stem model <<< "$set"
-  for t in $THREADS; do
-    c="$first-$((first + t - 1))"
-    ws=()
-    ms=()
-    iqs=()
-    for ((r = 0; r < REPS; r++)); do
+  declare -A ws=() ms=() iqs=()
+  for ((r = 0; r < REPS; r++)); do
+    order=$THREADS
+    [ $((r % 2)) = 1 ] && order=$(printf "%s\n" $THREADS | tac | tr '\n' ' ')
+    for t in $order; do
+      c="$first-$((first + t - 1))"
       read -r w m < <(timed "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$t")
       [ -n "$w" ] || exit 1
-      ws+=("$w")
-      ms+=("$m")
+      ws[$t,$r]=$w
+      ms[$t,$r]=$m
       lnl=$(sed -n 's/.*lnL=\([-0-9.]*\).*/\1/p' "$tmp/run.out" | tail -1)
+      W[$name,$t]=$lnl
       if [ "$peer" = 1 ]; then
         read -r w m < <(timed "$c" iqtree2 -s "$stem.fasta" -te "$stem.nwk" -m "$model" -nt "$t" -seed 1 \
           -pre "$tmp/iq" -quiet -redo)
         [ -n "$w" ] || exit 1
-        iqs+=("$w")
+        iqs[$t,$r]=$w
       fi
     done
-    T[$name,$t]=$(median "${ws[@]}")
-    M[$name,$t]=$(median "${ms[@]}")
+  done
+  for t in $THREADS; do
+    tw=()
+    tm=()
+    ti=()
+    sp=()
+    iqr=()
+    for ((r = 0; r < REPS; r++)); do
+      tw+=("${ws[$t,$r]}")
+      tm+=("${ms[$t,$r]}")
+      sp+=("$(ratio "${ws[1,$r]:-${ws[$t,$r]}}" "${ws[$t,$r]}")")
+      if [ "$peer" = 1 ]; then
+        ti+=("${iqs[$t,$r]}")
+        iqr+=("$(ratio "${iqs[$t,$r]}" "${ws[$t,$r]}")")
+      fi
+    done
+    T[$name,$t]=$(median "${tw[@]}")
+    M[$name,$t]=$(median "${tm[@]}")
+    S[$name,$t]=$(two "$(median "${sp[@]}")")
     iq="-"
-    iqr="-"
+    I[$name,$t]="-"
     if [ "$peer" = 1 ]; then
-      iq=$(median "${iqs[@]}")
-      iqr=$(ratio "$iq" "${T[$name,$t]}")
-      I[$name,$t]=$iqr
+      iq=$(two "$(median "${ti[@]}")")
+      I[$name,$t]=$(two "$(median "${iqr[@]}")")
     fi
     say "$(printf "%-20s %-6s %3s | %7.2f  %8s  %8s  %8s | %8s  %7s  %15s" "$name" "$model" "$t" "${T[$name,$t]}" \
-      "$(ratio "${T[$name,1]}" "${T[$name,$t]}")" "${M[$name,$t]}" "$(ratio "${M[$name,$t]}" "${M[$name,1]}")" "$iq" "$iqr" \
-      "$lnl")"
+      "${S[$name,$t]}" "${M[$name,$t]}" "$(ratio "${M[$name,$t]}" "${M[$name,1]}")" "$iq" "${I[$name,$t]}" \
+      "${W[$name,$t]}")"
   done
+  unset ws ms iqs
 done
 say "$(uptime)"
 roundtrips "after the fits"
@@ -149,14 +177,14 @@ say ""
 say "aims (this run):"
 has() { [[ " $THREADS " == *" $1 "* ]]; }
 for name in laurasiatherian gen200x10000; do
-  has 2 && aim "$name: two threads over one" "$(ratio "${T[$name,1]}" "${T[$name,2]}")" ">=" 1.7
+  has 2 && aim "$name: two threads over one" "${S[$name,2]}" ">=" 1.7
   has 2 && aim "$name: peak memory two threads over one" "$(ratio "${M[$name,2]}" "${M[$name,1]}")" "<=" 1.2
   if [ "$peer" = 1 ]; then
     aim "$name: IQ-TREE 2 over ours, one thread" "${I[$name,1]}" ">=" 3
     has 2 && aim "$name: IQ-TREE 2 over ours, two threads" "${I[$name,2]}" ">=" 2.5
   fi
 done
-has 4 && aim "gen200x10000: four threads over one" "$(ratio "${T[gen200x10000,1]}" "${T[gen200x10000,4]}")" ">=" 3
+has 4 && aim "gen200x10000: four threads over one" "${S[gen200x10000,4]}" ">=" 3
 
 # What this machine gives t busy cores: t one-thread copies of a fit at
 # once, each on a core of its own, against one copy alone just before.
