@@ -121,9 +121,13 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
   read -r name stem model <<< "$set"
   declare -A ws=() ms=() iqs=()
   for ((r = 0; r < REPS; r++)); do
-    order=$THREADS
-    [ $((r % 2)) = 1 ] && order=$(printf "%s\n" $THREADS | tac | tr '\n' ' ')
-    for t in $order; do
+    read -ra order <<< "$THREADS"
+    if [ $((r % 2)) = 1 ]; then
+      read -ra rising <<< "$THREADS"
+      order=()
+      for ((i = ${#rising[@]} - 1; i >= 0; i--)); do order+=("${rising[i]}"); done
+    fi
+    for t in "${order[@]}"; do
       c="$first-$((first + t - 1))"
       read -r w m < <(timed "$c" "$ours" fit "$stem.fasta" "$stem.nwk" "$model" "$t")
       [ -n "$w" ] || exit 1
