@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #ifdef __SSE2__
@@ -253,6 +254,31 @@ int64_t CountWeightedDifferences(const uint8_t* a, const uint8_t* b, const int32
   return d;
 }
 
+// A barrier for the members of a team that meet many times in a row (the
+// chain's steps): a short spin, then a wait on the generation word.
+class TTeamBarrier {
+ public:
+  void Wait(int32_t Team) {
+    const uint32_t Gen = FGen.load(std::memory_order_acquire);
+    if (FArrived.fetch_add(1, std::memory_order_acq_rel) + 1 == Team) {
+      FArrived.store(0, std::memory_order_relaxed);
+      FGen.store(Gen + 1, std::memory_order_release);
+      FGen.notify_all();
+      return;
+    }
+    for (int32_t i = 0; i < 4000 && FGen.load(std::memory_order_acquire) == Gen; ++i) {
+#if defined(__x86_64__)
+      __builtin_ia32_pause();
+#endif
+    }
+    while (FGen.load(std::memory_order_acquire) == Gen) FGen.wait(Gen, std::memory_order_acquire);
+  }
+
+ private:
+  std::atomic<int32_t> FArrived{0};
+  std::atomic<uint32_t> FGen{0};
+};
+
 }  // namespace
 
 void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>& Order) const {
@@ -260,25 +286,15 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
   const int64_t L = SiteCount(Seqs);
   Order.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
+  // Site weights from 0, so that a resample's chain does not depend on the
+  // columns it left out or on how its repeated columns are laid out.
+  CheckBootTable(L);
+  const int32_t* Weights = FBootTable ? FBootTable->data() + 1 : nullptr;
   // Differences over sites where neither has "-" or "?"; counting stops once
   // a candidate can no longer beat the best so far. The letters are taken
   // once in upper case with "-" and "?" as 0, so that a comparison is a
   // plain loop over bytes (vectorised) in blocks between the limit checks.
   std::vector<std::vector<uint8_t>> Norm(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const std::string& a = Seqs[i];
-    const size_t Len = static_cast<size_t>(std::min<int64_t>(L, static_cast<int64_t>(a.size())));
-    std::vector<uint8_t>& Out = Norm[static_cast<size_t>(i)];
-    Out.resize(Len);
-    for (size_t k = 0; k < Len; ++k) {
-      const char x = a[k];
-      Out[k] = x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
-    }
-  }
-  // Site weights from 0, so that a resample's chain does not depend on the
-  // columns it left out or on how its repeated columns are laid out.
-  CheckBootTable(L);
-  const int32_t* Weights = FBootTable ? FBootTable->data() + 1 : nullptr;
   static const TCountDifferences Count = ChooseCountDifferences();
   auto Differences = [&](int32_t i, int32_t j, int64_t Limit) {
     const std::vector<uint8_t>& a = Norm[static_cast<size_t>(i)];
@@ -292,19 +308,68 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     }
     return d;
   };
-  for (int32_t p = 0; p + 1 < n; ++p) {
+  // Each step takes, of the sequences not yet in the chain, the first (in
+  // the current order) of those nearest the chain's end. On a team every
+  // member scans every Team-th candidate against the best any member has
+  // found (its own count kept exact up to that best, so that ties are seen),
+  // and member 0 takes the nearest, the first of equals, between two
+  // meetings. Steps with few candidates left run on member 0 alone.
+  const int32_t Threads = std::min(SetupThreadsFor(static_cast<int64_t>(n) * L), std::max(1, n / 8));
+  struct alignas(64) TBest {
+    int64_t D = INT64_MAX;
+    int32_t Q = -1;
+  };
+  std::vector<TBest> Found(static_cast<size_t>(Threads));
+  std::atomic<int64_t> Shared{INT64_MAX};
+  TTeamBarrier Meet;
+  auto Step = [&](int32_t p, int32_t t, int32_t Team) {
     const int32_t Ref = Order[static_cast<size_t>(p)];
-    int32_t BestQ = p + 1;
-    int64_t Best = Differences(Ref, Order[static_cast<size_t>(BestQ)], INT64_MAX);
-    for (int32_t q = p + 2; q < n && Best > 0; ++q) {
-      const int64_t d = Differences(Ref, Order[static_cast<size_t>(q)], Best);
-      if (d < Best) {
-        Best = d;
-        BestQ = q;
+    TBest Own;
+    for (int32_t q = p + 1 + t; q < n && Own.D > 0; q += Team) {
+      const int64_t Best = Team > 1 ? Shared.load(std::memory_order_relaxed) : INT64_MAX;
+      const int64_t Limit = Best < Own.D ? Best + 1 : Own.D;
+      const int64_t d = Differences(Ref, Order[static_cast<size_t>(q)], Limit);
+      if (d < Own.D) {
+        Own = {d, q};
+        if (Team > 1) {
+          int64_t Cur = Shared.load(std::memory_order_relaxed);
+          while (d < Cur && !Shared.compare_exchange_weak(Cur, d, std::memory_order_relaxed)) {
+          }
+        }
       }
     }
-    std::swap(Order[static_cast<size_t>(p + 1)], Order[static_cast<size_t>(BestQ)]);
-  }
+    return Own;
+  };
+  RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
+    for (int32_t i = t; i < n; i += Team) {
+      const std::string& a = Seqs[i];
+      const size_t Len = static_cast<size_t>(std::min<int64_t>(L, static_cast<int64_t>(a.size())));
+      std::vector<uint8_t>& Out = Norm[static_cast<size_t>(i)];
+      Out.resize(Len);
+      for (size_t k = 0; k < Len; ++k) {
+        const char x = a[k];
+        Out[k] = x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
+      }
+    }
+    if (Team > 1) Meet.Wait(Team);
+    int32_t p = 0;
+    for (; Team > 1 && p + 1 < n && n - p - 1 >= 4 * Team; ++p) {
+      Found[static_cast<size_t>(t)] = Step(p, t, Team);
+      Meet.Wait(Team);
+      if (t == 0) {
+        TBest Best;
+        for (int32_t m = 0; m < Team; ++m) {
+          const TBest& f = Found[static_cast<size_t>(m)];
+          if (f.Q >= 0 && (f.D < Best.D || (f.D == Best.D && f.Q < Best.Q))) Best = f;
+        }
+        std::swap(Order[static_cast<size_t>(p + 1)], Order[static_cast<size_t>(Best.Q)]);
+        Shared.store(INT64_MAX, std::memory_order_relaxed);
+      }
+      Meet.Wait(Team);
+    }
+    if (t != 0) return;
+    for (; p + 1 < n; ++p) std::swap(Order[static_cast<size_t>(p + 1)], Order[static_cast<size_t>(Step(p, 0, 1).Q)]);
+  });
 }
 
 void TSubstitutionModel::SetParamsFromSeqs(const TStringList& Seqs) {

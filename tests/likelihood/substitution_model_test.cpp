@@ -196,6 +196,38 @@ TStringList ManyResidues() {
   return Seqs;
 }
 
+// The greedy chain by its definition: from the last in the chain, the
+// nearest of the rest (the first of equals), differences counted in full
+// over sites where neither has "-" or "?", case ignored.
+std::vector<int32_t> ChainByDefinition(const TStringList& Seqs, const PArrayOfInt* Weights) {
+  const int32_t n = Seqs.Count();
+  std::vector<std::string> Norm;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string a = Seqs[i];
+    for (char& c : a) c = c == '-' || c == '?' ? '\0' : static_cast<char>(std::toupper(c));
+    Norm.push_back(a);
+  }
+  std::vector<int64_t> D(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j) {
+      const std::string &a = Norm[static_cast<size_t>(i)], &b = Norm[static_cast<size_t>(j)];
+      int64_t d = 0;
+      for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] && b[k] && a[k] != b[k]) d += Weights ? (*Weights)[k + 1] : 1;
+      D[static_cast<size_t>(i * n + j)] = D[static_cast<size_t>(j * n + i)] = d;
+    }
+  std::vector<int32_t> Order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
+  for (int32_t p = 0; p + 1 < n; ++p) {
+    const int64_t* Row = D.data() + static_cast<size_t>(Order[static_cast<size_t>(p)]) * static_cast<size_t>(n);
+    int32_t Best = p + 1;
+    for (int32_t q = p + 2; q < n; ++q)
+      if (Row[Order[static_cast<size_t>(q)]] < Row[Order[static_cast<size_t>(Best)]]) Best = q;
+    std::swap(Order[static_cast<size_t>(p + 1)], Order[static_cast<size_t>(Best)]);
+  }
+  return Order;
+}
+
 TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
   const TStringList Seqs = ManyResidues();
   PArrayOfInt Weights(Seqs[0].size() + 1, 1);
@@ -234,7 +266,8 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
     };
     const TEstimate One = Estimate(1);
     ASSERT_GT(One.N1, One.N2);
-    for (const int32_t Threads : Weighted ? std::vector<int32_t>{4} : std::vector<int32_t>{3, 4}) {
+    EXPECT_EQ(One.Order, ChainByDefinition(Seqs, Weighted ? &Weights : nullptr));
+    for (const int32_t Threads : Weighted ? std::vector<int32_t>{4} : std::vector<int32_t>{2, 3, 4}) {
       SCOPED_TRACE(::testing::Message() << Threads << " threads, weighted " << Weighted);
       const TEstimate Many = Estimate(Threads);
       EXPECT_EQ(Many.Order, One.Order);
