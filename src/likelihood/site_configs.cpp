@@ -11,8 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
-#include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "common/string_list.h"
 #include "likelihood/conf_pair_table.h"
@@ -114,20 +113,30 @@ void TMLTree::SetPartStarts() {
   if (First.empty()) {
     // The root pairs its children's numbers over all sites, so its
     // configurations are the distinct columns, numbered by first site.
-    std::string Columns(static_cast<size_t>(NoOfSites) * static_cast<size_t>(NoOfSeqs), '\0');
+    // Every column hashed tip by tip (each tip's codes read in site order,
+    // not a column gathered across all tips); columns of equal hashes are
+    // compared in full, and a different column moves on to the next key.
+    std::vector<uint64_t> Hash(static_cast<size_t>(NoOfSites) + 1, 0xcbf29ce484222325ull);
     for (int32_t t = 0; t < NoOfSeqs; ++t) {
-      const std::vector<int32_t>& Codes = Node[static_cast<size_t>(t)]->conf1;
+      const int32_t* Codes = Node[static_cast<size_t>(t)]->conf1.data();
       for (int32_t s = 1; s <= NoOfSites; ++s)
-        Columns[static_cast<size_t>(s - 1) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(t)] =
-            static_cast<char>(Codes[static_cast<size_t>(s)]);
+        Hash[static_cast<size_t>(s)] = (Hash[static_cast<size_t>(s)] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
     }
-    std::unordered_set<std::string_view> Seen;
+    auto SameColumn = [this](int32_t a, int32_t b) {
+      for (int32_t t = 0; t < NoOfSeqs; ++t) {
+        const std::vector<int32_t>& Codes = Node[static_cast<size_t>(t)]->conf1;
+        if (Codes[static_cast<size_t>(a)] != Codes[static_cast<size_t>(b)]) return false;
+      }
+      return true;
+    };
+    std::unordered_map<uint64_t, int32_t> Seen;
     Seen.reserve(static_cast<size_t>(NoOfSites));
     for (int32_t s = 1; s <= NoOfSites; ++s)
-      if (Seen.emplace(Columns.data() + static_cast<size_t>(s - 1) * static_cast<size_t>(NoOfSeqs),
-                       static_cast<size_t>(NoOfSeqs))
-              .second)
-        First.push_back(s);
+      for (uint64_t h = Hash[static_cast<size_t>(s)];; ++h) {
+        const auto [It, New] = Seen.try_emplace(h, s);
+        if (New) First.push_back(s);
+        if (New || SameColumn(It->second, s)) break;
+      }
   }
   // A part starts at its share of the sites, moved to the first site of the
   // nearest block of root configurations when that lies within a twentieth
