@@ -119,8 +119,8 @@ void TMLTree::SetPartStarts() {
     std::vector<uint64_t> Hash(static_cast<size_t>(NoOfSites) + 1, 0xcbf29ce484222325ull);
     for (int32_t t = 0; t < NoOfSeqs; ++t) {
       const int32_t* Codes = Node[static_cast<size_t>(t)]->conf1.data();
-      for (int32_t s = 1; s <= NoOfSites; ++s)
-        Hash[static_cast<size_t>(s)] = (Hash[static_cast<size_t>(s)] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
+      uint64_t* H = Hash.data();
+      for (int32_t s = 1; s <= NoOfSites; ++s) H[s] = (H[s] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
     }
     auto SameColumn = [this](int32_t a, int32_t b) {
       for (int32_t t = 0; t < NoOfSeqs; ++t) {
