@@ -290,24 +290,24 @@ class TLogAcc {
         sc[t] = 0;
       }
     }
-    // Pad to whole vectors with likelihood 1 and weight 0.
-    const int32_t m4 = (m + 3) & ~3;
-    double w[SumBlock];
-    for (int32_t t = 0; t < m; ++t) {
-      w[t] = static_cast<double>(W[t]);
-      if (p[t] > 0.0) FScales += static_cast<int64_t>(W[t]) * sc[t];
-    }
-    for (int32_t t = m; t < m4; ++t) p[t] = 1.0, w[t] = 0.0;
+    // Four configurations at a time, weights and scale counts read as
+    // vectors; a last partial vector is padded with likelihood 1 and weight 0.
+    const int32_t m4 = m & ~3;
     const TV4 Penalty = Splat4(-In.ZeroPenalty);
-    for (int32_t t = 0; t < m4; t += 4) {
-      const TV4 x = Load4(p + t);
-      // Values below 2^-1000 (never reached by scaled rows) are lifted into
-      // the normal range first, so that the logarithm never sees a subnormal.
-      const auto Tiny = x < 0x1p-1000;
-      const TV4 q = Tiny ? x * 0x1p200 : x;
-      const TV4 l = LogOf4(q) - (Tiny ? Splat4(200.0 * 0.693147180559945309417232121458176568) : TV4{});
-      FLanes += Load4(w + t) * (x > 0.0 ? l : Penalty);
+    // The sums in locals: as members they would go through memory at
+    // every step (p, W and sc might alias them).
+    TV4 Lanes = FLanes, Scales = {};
+    for (int32_t t = 0; t < m4; t += 4) Add4(Load4(p + t), LoadInt4(W + t), LoadInt4(sc + t), Penalty, Lanes, Scales);
+    if (m4 < m) {
+      alignas(32) double x[4] = {1.0, 1.0, 1.0, 1.0};
+      int32_t w[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
+      for (int32_t t = m4; t < m; ++t) x[t - m4] = p[t], w[t - m4] = W[t], s[t - m4] = sc[t];
+      Add4(Load4(x), LoadInt4(w), LoadInt4(s), Penalty, Lanes, Scales);
     }
+    FLanes = Lanes;
+    // Whole numbers below 2^53 (a weight below 2^31 times a count below
+    // 2^22), so exact in any order.
+    FScales += static_cast<int64_t>((Scales[0] + Scales[1]) + (Scales[2] + Scales[3]));
   }
   double Total() const {
     constexpr double Ln2 = 0.693147180559945309417232121458176568;
@@ -315,6 +315,27 @@ class TLogAcc {
   }
 
  private:
+  typedef int32_t TInt4 __attribute__((vector_size(16)));
+  static TInt4 LoadInt4(const int32_t* p) {
+    TInt4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  // Four likelihoods x with their weights and scale counts: w x ln(x) into
+  // Lanes (the penalty per unit of weight where x is not positive), and
+  // the weighted counts of positive ones into Scales.
+  static void Add4(TV4 x, TInt4 w32, TInt4 s32, TV4 Penalty, TV4& Lanes, TV4& Scales) {
+    const TV4 w = __builtin_convertvector(w32, TV4);
+    const auto Positive = x > 0.0;
+    Scales += Positive ? w * __builtin_convertvector(s32, TV4) : TV4{};
+    // Values below 2^-1000 (never reached by scaled rows) are lifted into
+    // the normal range first, so that the logarithm never sees a subnormal.
+    const auto Tiny = x < 0x1p-1000;
+    const TV4 q = Tiny ? x * 0x1p200 : x;
+    const TV4 l = LogOf4(q) - (Tiny ? Splat4(200.0 * 0.693147180559945309417232121458176568) : TV4{});
+    Lanes += w * (Positive ? l : Penalty);
+  }
+
   TV4 FLanes = {};
   int64_t FScales = 0;
 };
@@ -630,8 +651,8 @@ void TrialSumsOf(const TBranchTermsInput& T, const TLogLikelihoodInput& In, cons
 }
 
 template <int S, int N, bool Terms>
-void TrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First,
-                int32_t Last, double* Out) {
+void TrialSumsN(const TBranchTermsInput& T, const TLogLikelihoodInput& In, const double* Y, int32_t First, int32_t Last,
+                double* Out) {
   if (T.R == 4) return TrialSumsOf<S, 4, N, Terms>(T, In, Y, First, Last, Out);
   if (T.R == 1) return TrialSumsOf<S, 1, N, Terms>(T, In, Y, First, Last, Out);
   TrialSumsOf<S, 0, N, Terms>(T, In, Y, First, Last, Out);

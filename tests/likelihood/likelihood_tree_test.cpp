@@ -239,7 +239,7 @@ TEST(LikelihoodTreeKernels, BothBuildsAgree) {
   for (int32_t S : {4, 20})
     for (int32_t R : {1, 3, 4}) {
       SCOPED_TRACE(testing::Message() << S << " states, " << R << " categories");
-      const int32_t Stride = ClvStride(R, S), C = 40, x = clv::KernelIndex(S);
+      const int32_t Stride = ClvStride(R, S), C = 43, x = clv::KernelIndex(S);  // 43: a last partial vector of sums
       auto Random = [&](size_t n, double Scale) {
         std::vector<double> v(n);
         for (double& d : v) d = U(Rng) * Scale;
