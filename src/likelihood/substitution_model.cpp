@@ -340,12 +340,16 @@ void TSubstitutionModel::SortSeqs(const TStringList& Seqs, std::vector<int32_t>&
     }
     return Own;
   };
+  // Sized here, so that nothing in the team can fail (a member that left
+  // would leave the others waiting at the next meeting).
+  for (int32_t i = 0; i < n; ++i)
+    Norm[static_cast<size_t>(i)].resize(
+        static_cast<size_t>(std::min<int64_t>(L, static_cast<int64_t>(Seqs[i].size()))));
   RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
     for (int32_t i = t; i < n; i += Team) {
       const std::string& a = Seqs[i];
-      const size_t Len = static_cast<size_t>(std::min<int64_t>(L, static_cast<int64_t>(a.size())));
       std::vector<uint8_t>& Out = Norm[static_cast<size_t>(i)];
-      Out.resize(Len);
+      const size_t Len = Out.size();
       for (size_t k = 0; k < Len; ++k) {
         const char x = a[k];
         Out[k] = x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
