@@ -36,22 +36,9 @@
 #include <utility>
 #include <vector>
 
-#include "likelihood/row_arena.h"
-
 namespace zova {
 
-// Under AddressSanitizer every table comes from the checked heap, so that a
-// row written past its table's end is reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOVA_TABLES_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOVA_TABLES_ON_HEAP 1
-#endif
-#endif
-
-// Storage aligned to 64 bytes for the conditional-likelihood rows; large
-// tables on memory for large pages (row_arena.h).
+// Storage aligned to 64 bytes for the conditional-likelihood rows.
 template <class T>
 struct TAlignedAllocator {
   using value_type = T;
@@ -59,18 +46,10 @@ struct TAlignedAllocator {
   template <class U>
   TAlignedAllocator(const TAlignedAllocator<U>&) {}
   T* allocate(size_t n) {
-#ifndef ZOVA_TABLES_ON_HEAP
-    if (n * sizeof(T) >= rowarena::MinBytes) return static_cast<T*>(rowarena::Allocate(n * sizeof(T)));
-#endif
     void* p = ::operator new(n * sizeof(T), std::align_val_t{64});
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t n) {
-#ifndef ZOVA_TABLES_ON_HEAP
-    if (n * sizeof(T) >= rowarena::MinBytes) return rowarena::Free(p, n * sizeof(T));
-#endif
-    ::operator delete(p, std::align_val_t{64});
-  }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
   // Rows are written before they are read: growing a table leaves them
   // uninitialised instead of zeroing them.
   template <class U>
