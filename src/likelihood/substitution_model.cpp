@@ -255,7 +255,7 @@ int64_t CountWeightedDifferences(const uint8_t* a, const uint8_t* b, const int32
 }
 
 // A barrier for the members of a team that meet many times in a row (the
-// chain's steps): a short spin, then a wait on the generation word.
+// chain's steps), waiting as the pool's passes wait.
 class TTeamBarrier {
  public:
   void Wait(int32_t Team) {
@@ -263,15 +263,10 @@ class TTeamBarrier {
     if (FArrived.fetch_add(1, std::memory_order_acq_rel) + 1 == Team) {
       FArrived.store(0, std::memory_order_relaxed);
       FGen.store(Gen + 1, std::memory_order_release);
-      FGen.notify_all();
       return;
     }
-    for (int32_t i = 0; i < 4000 && FGen.load(std::memory_order_acquire) == Gen; ++i) {
-#if defined(__x86_64__)
-      __builtin_ia32_pause();
-#endif
-    }
-    while (FGen.load(std::memory_order_acquire) == Gen) FGen.wait(Gen, std::memory_order_acquire);
+    TPassWait Pause(nullptr);
+    while (FGen.load(std::memory_order_acquire) == Gen) Pause.Pause();
   }
 
  private:
