@@ -624,6 +624,24 @@ void TMLTree::StraddleRows(TStepArea& W, const TMLTreeNode* v, double* Out, int3
 
 // ---- The pass over all lower tables ----
 
+namespace {
+
+// Nodes ahead of the one prepared whose children's matrices are asked for
+// early: other threads wrote most of them (the matrices' job), and a read
+// from another core's cache waits about half a microsecond, which two nodes
+// of rows hide (a part's sides took a third less time on four threads).
+constexpr size_t MatricesAhead = 2;
+
+void PrefetchChildMatrices(const TMLTreeNode* v) {
+  for (const TMLTreeNode* c : {v->des1, v->des2}) {
+    const char* b = reinterpret_cast<const char*>(c->Prob.data());
+    const size_t Bytes = c->Prob.size() * sizeof(double);
+    for (size_t o = 0; o < Bytes; o += 64) __builtin_prefetch(b + o);
+  }
+}
+
+}  // namespace
+
 bool TMLTree::WaitForPassNode(const TMLTreeNode* c) const {
   const std::atomic<int32_t>& Left = FPassLeft[static_cast<size_t>(c->index)];
   return WaitForPassItems(L0L1Thread.get(), [&Left] { return Left.load(std::memory_order_acquire) == 0; });
@@ -664,6 +682,8 @@ void TMLTree::RunPassClade(int32_t c, int32_t Worker) {
   for (int32_t j = It.First; j < It.Last; ++j) {
     TMLTreeNode* w = FPassCladeNodes[static_cast<size_t>(j)];
     const size_t i = static_cast<size_t>(w->index);
+    if (static_cast<size_t>(j) + MatricesAhead < static_cast<size_t>(It.Last))
+      PrefetchChildMatrices(FPassCladeNodes[static_cast<size_t>(j) + MatricesAhead]);
     PreparePassSides(w);
     Ok = K.LowerRows[clv::KernelIndex(w->NoOfStates)](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i],
                                                       FPassSide[2 * i + 1], w->L1.data(), w->Scale1.data(), 1,
@@ -735,6 +755,8 @@ void TMLTree::RunPassPart(int32_t p) {
   bool Ok = true;
   for (int32_t i = 0; i < N; ++i) {
     TMLTreeNode* v = FPassOrder[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) + MatricesAhead < static_cast<size_t>(N))
+      PrefetchChildMatrices(FPassOrder[static_cast<size_t>(i) + MatricesAhead]);
     // Each part its own sides (a few matrices and tip rows), so that no
     // part waits for another's.
     PreparePassSides(v, p);
