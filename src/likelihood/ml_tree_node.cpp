@@ -19,14 +19,10 @@ TMLTreeNode::TMLTreeNode(int32_t index_, bool IsOTU, int32_t NoOfSeqs_, int32_t 
       NoOfRates(std::max(NoOfRates_, 1)),
       FIsTip(IsOTU) {
   Prob.assign(static_cast<size_t>(NoOfRates) * NoOfStates * NoOfStates, 0.0);
-  // An internal node's per-site arrays wait for its site configurations,
-  // which are built over the tree's threads: each thread zero-fills and
-  // first touches the pages of its own nodes, instead of the constructing
-  // thread touching every page of the tree alone.
-  if (FIsTip) {
-    conf1.assign(static_cast<size_t>(NoOfSites) + 1, 0);
-    g1.assign(static_cast<size_t>(NoOfSites) + 1, 0);
-  }
+  // The per-site arrays wait for the site configurations (a tip's codes,
+  // an internal node's configurations), which are built over threads: each
+  // thread first touches the pages of its own nodes, instead of the
+  // constructing thread touching every page of the tree alone.
   SiteL0.assign(static_cast<size_t>(NoOfRates) * NoOfStates, 0.0);
   SiteL1.assign(static_cast<size_t>(NoOfRates) * NoOfStates, 0.0);
 }

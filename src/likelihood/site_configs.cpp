@@ -75,13 +75,14 @@ void TMLTree::InitOTUConfig() {
   // A letter's code whatever its case, looked up once per letter value.
   std::array<int32_t, 256> CodeOf{};
   for (int32_t ch = 0; ch < 256; ++ch) CodeOf[static_cast<size_t>(ch)] = Codes[static_cast<size_t>(std::toupper(ch))];
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t p = static_cast<int32_t>(std::lround(100.0 * i / n));
-    if (p % 10 == 0) SubTaskProgress(p, "Initializing site configuration");
-    TMLTreeNode& Tip = *Node[static_cast<size_t>(i)];
+  SubTaskProgress(0, "Initializing site configuration");
+  auto CodeTip = [&](TMLTreeNode& Tip, const std::string& Seq) {
+    const size_t Sites = static_cast<size_t>(NoOfSites) + 1;
+    Tip.conf1.resize(Sites);
+    Tip.g1.resize(Sites);
     Tip.InitOTUMem();
     Tip.conf1[0] = 0;
-    const unsigned char* s = reinterpret_cast<const unsigned char*>((*FSeqs)[i].data());
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(Seq.data());
     int32_t* Conf = Tip.conf1.data();
     int32_t* First = Tip.site1.data();
     uint8_t* GapSet = Tip.g1.data();
@@ -99,7 +100,14 @@ void TMLTree::InitOTUConfig() {
         for (int32_t r = 0; r < R; ++r) Row[r * S + k] = On ? 1.0 : 0.0;
       }
     }
-  }
+  };
+  // On the model's setup threads where the residues are many: each tip's
+  // arrays are first touched (their pages faulted in) by the thread that
+  // codes it.
+  const int32_t Threads = FModel->SetupThreadsFor(static_cast<int64_t>(n) * NoOfSites);
+  RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
+    for (int32_t i = t; i < n; i += Team) CodeTip(*Node[static_cast<size_t>(i)], (*FSeqs)[i]);
+  });
   SubTaskProgress(100, "Initializing site configuration");
 }
 

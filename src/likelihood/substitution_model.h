@@ -115,10 +115,14 @@ class TSubstitutionModel : public TCancellable {
   // show a difference.
   void GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1, long double& Sum2,
                          int64_t& N1, int64_t& N2);
-  // Threads the estimate from the sequences (GetParamsFromSeqs) may use: 1 unless raised by a caller that has the
-  // processors to itself (workers that each fit a model leave it at 1). The results do not depend on it.
+  // Threads the estimate from the sequences (GetParamsFromSeqs) and a likelihood tree's coding of its tips may use: 1
+  // unless raised by a caller that has the processors to itself (workers that each fit a model leave it at 1). The
+  // results do not depend on it.
   void SetSetupThreads(int32_t Threads) { FSetupThreads = std::max(1, Threads); }
   int32_t SetupThreads() const { return FSetupThreads; }
+  // Of those, the threads worth starting for a setup step over this many
+  // residues.
+  int32_t SetupThreadsFor(int64_t Residues) const;
   // One guarded Newton step on the invariant proportion (nothing without +I
   // or constant sites); a step that lowers the likelihood is undone.
   void IterateInvarParameter(ILikelihoodTree& Tree);
@@ -193,8 +197,6 @@ class TSubstitutionModel : public TCancellable {
   // neighbour pairs compared and differing (else both stay 0).
   void CountSites(const TStringList& Seqs, const std::vector<int32_t>& Order, int64_t First, int64_t Last,
                   bool WithPairs, TSiteCounts& Out, std::vector<int32_t>& Compared, std::vector<int32_t>& Differing);
-  // The threads worth starting for an estimate over this many residues.
-  int32_t SetupThreadsFor(int64_t Residues) const;
   // Sets the state count and sizes the frequency array (1/n each).
   void SetNoOfStates(int32_t n);
   void Progress(int32_t Percent, const std::string& Status) const {

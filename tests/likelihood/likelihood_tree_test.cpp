@@ -837,6 +837,33 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
 // blocks of root configurations hold only its own. Where columns recur
 // only late, the parts keep their shares (their first blocks reach into
 // the parts before). Both give one thread's likelihood, and fit, to the bit.
+TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
+  // Enough residues for four setup threads; lower case, U, ambiguities and
+  // gaps among them.
+  const int32_t n = 18, L = 60000;
+  const auto Tree = RandomTree(n, 43);
+  const TStringList Seqs = RandomSeqs(n, L, 44, "ACGTacgtuU", 0.05);
+  for (const int32_t Threads : {2, 4}) {
+    SCOPED_TRACE(Threads);
+    THKYModel M1(0.5, false, 4), MT(0.5, false, 4);
+    M1.SetParamsFromSeqs(Seqs);
+    MT.SetParamsFromSeqs(Seqs);
+    MT.SetSetupThreads(Threads);
+    TMLTree One(Seqs, *Tree, M1), Many(Seqs, *Tree, MT);
+    for (int32_t t = 0; t < n; ++t) {
+      const TMLTreeNode& a = *One.Node[static_cast<size_t>(t)];
+      const TMLTreeNode& b = *Many.Node[static_cast<size_t>(t)];
+      ASSERT_EQ(a.conf1.size(), static_cast<size_t>(L) + 1);
+      EXPECT_EQ(a.conf1, b.conf1) << "tip " << t;
+      EXPECT_EQ(a.site1, b.site1) << "tip " << t;
+      EXPECT_EQ(a.g1, b.g1) << "tip " << t;
+      EXPECT_EQ(a.NoOfConfs1, b.NoOfConfs1);
+      for (int32_t c = 1; c <= a.NoOfConfs1; ++c)
+        for (int32_t k = 0; k < a.Stride(); ++k) ASSERT_EQ(a.L1Row(c)[k], b.L1Row(c)[k]) << "tip " << t;
+    }
+  }
+}
+
 TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesAllow) {
   struct TCase {
     const char* Name;
