@@ -17,8 +17,8 @@
 # Before and after the fits, the round trip of a cache line between each
 # two of the cores used. Then, for information, what the machine gives busy
 # cores (copies of the one-thread fits on each core at once), and the
-# Laurasiatherian fit on two threads beside a busy program on the second
-# core, and on one thread.
+# Laurasiatherian fit on one thread on each core alone, and on two threads
+# beside a busy program on the second core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
 # on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
 # on the same alignment when R with ape is installed:
@@ -227,6 +227,28 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
       "$(median "${alones[@]}")" "$(median "${slowests[@]}")" "$t" "$(median "${gains[@]}")")"
   done
 done
+
+# Each core alone: the one-thread fit of Laurasiatherian on each core the
+# fits use, the cores in turn in each of REPS rounds (median, and the
+# fastest and slowest run). A pass in parts waits for its slowest part, so
+# t threads gain at most t times the slowest core's speed over the first
+# core's; on a virtual machine the host serves its cores unevenly, and
+# which ones changes within minutes. No aim.
+declare -A C
+for ((r = 0; r < REPS; r++)); do
+  for ((c = first; c < first + ${THREADS##* }; c++)); do
+    read -r w m < <(timed "$c" "$ours" fit "$fix/laurasiatherian.fasta" "$fix/laurasiatherian.nwk" GTR+G4 1)
+    C[$c]+="$w "
+  done
+done
+line=""
+for ((c = first; c < first + ${THREADS##* }; c++)); do
+  read -r -a runs <<< "${C[$c]}"
+  line+="$(printf "core %d %.2f (%.2f-%.2f)  " "$c" "$(median "${runs[@]}")" \
+    "$(printf "%s\n" "${runs[@]}" | sort -g | head -1)" "$(printf "%s\n" "${runs[@]}" | sort -g | tail -1)")"
+done
+say ""
+say "laurasiatherian GTR+G4 on one thread, each core alone, s: $line"
 
 # Two threads beside a busy program: a loop of the shell on the second of
 # their two cores (a user's other work). Shown beside one thread on the
