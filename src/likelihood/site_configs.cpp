@@ -281,9 +281,15 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
     k = NumberInParts(*v, Global.data(), k);
   else
     v->global1.clear();
-  if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
-  v->NoOfConfs1 = k;
-  if (k > 0 && AllocTables) v->AllocNodeMem1();
+  // A table of the same size stays: its rows are all written again before
+  // they are read (the tree's lower tables are recomputed after a new
+  // numbering), and a table given back and taken anew costs a page fault per
+  // page.
+  if (!(k == v->NoOfConfs1 && v->HasL1())) {
+    if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
+    v->NoOfConfs1 = k;
+    if (k > 0 && AllocTables) v->AllocNodeMem1();
+  }
   v->site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
   v->site1[0] = 0;
   CheckAbort();
