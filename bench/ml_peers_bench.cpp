@@ -321,25 +321,26 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
 // The round trip of one cache line between two processors (a thread on
 // each, each waiting for the other's write), in nanoseconds: the price of
 // every meeting of threads on those two cores.
+bool PinTo(int Cpu) {
+  cpu_set_t Set;
+  CPU_ZERO(&Set);
+  CPU_SET(Cpu, &Set);
+  return pthread_setaffinity_np(pthread_self(), sizeof Set, &Set) == 0;
+}
+
 int RoundTrip(int CpuA, int CpuB) {
-  auto Pin = [](int Cpu) {
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    CPU_SET(Cpu, &Set);
-    return pthread_setaffinity_np(pthread_self(), sizeof Set, &Set) == 0;
-  };
   constexpr int32_t Rounds = 200000;
   alignas(64) std::atomic<int32_t> Line{0};
   bool PinnedB = false;
   std::thread Echo([&] {
-    PinnedB = Pin(CpuB);
+    PinnedB = PinTo(CpuB);
     for (int32_t i = 0; i < Rounds; ++i) {
       while (Line.load(std::memory_order_acquire) != 2 * i + 1) {
       }
       Line.store(2 * i + 2, std::memory_order_release);
     }
   });
-  const bool PinnedA = Pin(CpuA);
+  const bool PinnedA = PinTo(CpuA);
   const auto t0 = Clock::now();
   for (int32_t i = 0; i < Rounds; ++i) {
     Line.store(2 * i + 1, std::memory_order_release);
@@ -356,12 +357,104 @@ int RoundTrip(int CpuA, int CpuB) {
   return 0;
 }
 
+int Usage();
+
+// What lockstep work gets out of t cores here: t threads, each streaming
+// over a buffer of its own in chunks of equal work, all meeting after every
+// chunk (as the parts of a fit do), against one thread doing all their
+// chunks in turn. Neither shares data, so t x one / together is what the
+// cores give a perfectly balanced job with meetings, whatever the job;
+// where the host serves its cores unevenly it falls below t.
+double StreamChunk(std::vector<double>& Buf, int32_t Sweeps) {
+  // Four independent chains of multiply-adds over the buffer, like a row
+  // kernel's; the sum keeps the work from being dropped.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  constexpr double c = 1.0000001, d = 1e-30;
+  for (int32_t r = 0; r < Sweeps; ++r)
+    for (size_t i = 0; i + 3 < Buf.size(); i += 4) {
+      Buf[i] = Buf[i] * c + s0 * d;
+      Buf[i + 1] = Buf[i + 1] * c + s1 * d;
+      Buf[i + 2] = Buf[i + 2] * c + s2 * d;
+      Buf[i + 3] = Buf[i + 3] * c + s3 * d;
+      s0 += Buf[i];
+      s1 += Buf[i + 1];
+      s2 += Buf[i + 2];
+      s3 += Buf[i + 3];
+    }
+  return (s0 + s1) + (s2 + s3);
+}
+
+int Lockstep(int FirstCpu, int32_t Threads, double ChunkUs, double Seconds) {
+  if (Threads < 2 || Threads > 64 || !(ChunkUs > 0.0) || !(Seconds > 0.0)) return Usage();
+  constexpr size_t Doubles = 128 * 1024 / sizeof(double);  // in a core's own cache
+  std::vector<std::vector<double>> Bufs(static_cast<size_t>(Threads), std::vector<double>(Doubles, 1.0));
+  std::atomic<double> Sink{0.0};
+  bool Pinned = true;
+  // One thread: the sweeps of a chunk from a calibration, then every
+  // thread's chunks in turn, on one buffer (t of them would not all stay in
+  // one core's cache, as each stays in its own core's).
+  int32_t Sweeps = 1, Chunks = 1;
+  double One = 0.0;
+  std::thread Alone([&] {
+    Pinned = PinTo(FirstCpu) && Pinned;
+    auto t0 = Clock::now();
+    double s = 0.0;
+    for (int32_t i = 0; i < 16; ++i) s += StreamChunk(Bufs[0], 1);
+    const double PerSweep = Since(t0) / 16;
+    Sweeps = std::max(1, static_cast<int32_t>(ChunkUs * 1e-6 / PerSweep + 0.5));
+    Chunks = std::max(1, static_cast<int32_t>(Seconds / (Threads * Sweeps * PerSweep)));
+    t0 = Clock::now();
+    for (int32_t k = 0; k < Chunks; ++k)
+      for (int32_t t = 0; t < Threads; ++t) s += StreamChunk(Bufs[0], Sweeps);
+    One = Since(t0);
+    Sink.store(s);
+  });
+  Alone.join();
+  // t threads: member t's count of chunks done, each on a line of its own.
+  struct alignas(64) TCount {
+    std::atomic<int32_t> Done{0};
+  };
+  std::vector<TCount> Count(static_cast<size_t>(Threads));
+  std::atomic<int32_t> Ready{0};
+  std::atomic<bool> PinFailed{false};
+  std::vector<double> Took(static_cast<size_t>(Threads), 0.0);
+  auto Member = [&](int32_t t) {
+    if (!PinTo(FirstCpu + t)) PinFailed.store(true);
+    Ready.fetch_add(1);
+    while (Ready.load() < Threads) {
+    }
+    const auto t0 = Clock::now();
+    double s = 0.0;
+    for (int32_t k = 1; k <= Chunks; ++k) {
+      s += StreamChunk(Bufs[static_cast<size_t>(t)], Sweeps);
+      Count[static_cast<size_t>(t)].Done.store(k, std::memory_order_release);
+      for (int32_t q = 0; q < Threads; ++q)
+        while (Count[static_cast<size_t>(q)].Done.load(std::memory_order_acquire) < k) {
+        }
+    }
+    Took[static_cast<size_t>(t)] = Since(t0);
+    Sink.fetch_add(s);
+  };
+  std::vector<std::thread> Team;
+  for (int32_t t = 0; t < Threads; ++t) Team.emplace_back(Member, t);
+  for (std::thread& m : Team) m.join();
+  if (!Pinned || PinFailed.load()) {
+    std::fprintf(stderr, "bench_ml_peers: cannot run on processors %d to %d\n", FirstCpu, FirstCpu + Threads - 1);
+    return 1;
+  }
+  const double Together = *std::max_element(Took.begin(), Took.end());
+  // The sums went to an atomic, so no chunk's work could be left out.
+  std::printf("lockstep threads=%d chunk_us=%.1f meetings=%d one=%.4f together=%.4f gain=%.3f\n", Threads,
+              One / (static_cast<double>(Chunks) * Threads) * 1e6, Chunks, One, Together, One / Together);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
                "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS [SPLITS] |\n"
                "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]] |\n"
-               "       roundtrip CPU CPU\n");
+               "       roundtrip CPU CPU | lockstep FIRST_CPU THREADS CHUNK_US SECONDS\n");
   return 2;
 }
 
@@ -378,6 +471,8 @@ int main(int argc, char** argv) {
     if (a.size() >= 4 && a.size() <= 6 && a[0] == "lbs")
       return LittleBootstraps(a[1], a[2], std::stoi(a[3]), a.size() >= 5 ? a[4] : "", a.size() == 6 ? a[5] : "");
     if (a.size() == 3 && a[0] == "roundtrip") return RoundTrip(std::stoi(a[1]), std::stoi(a[2]));
+    if (a.size() == 5 && a[0] == "lockstep")
+      return Lockstep(std::stoi(a[1]), std::stoi(a[2]), std::stod(a[3]), std::stod(a[4]));
     if (a.size() == 2 && a[0] == "simulate") {
       bench::WriteInput(bench::SimulatedAlignment(), a[1], "gen200");
       return 0;

@@ -16,7 +16,8 @@
 #   IQ-TREE 2 >= 3x slower on one thread and >= 2.5x on two.
 # Before and after the fits, the round trip of a cache line between each
 # two of the cores used. Then, for information, what the machine gives busy
-# cores (copies of the one-thread fits on each core at once), and the
+# cores (copies of the one-thread fits on each core at once, and threads in
+# lockstep on balanced work of their own), and the
 # Laurasiatherian fit on one thread on each core alone, and on two threads
 # beside a busy program on the second core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
@@ -226,6 +227,28 @@ for set in "laurasiatherian $fix/laurasiatherian GTR+G4" "gen200x10000 $tmp/gen2
     say "$(printf "  %-20s %d copies: alone %.2f s, slowest copy %.2f s, %d x alone / slowest %.2f" "$name" "$t" \
       "$(median "${alones[@]}")" "$(median "${slowests[@]}")" "$t" "$(median "${gains[@]}")")"
   done
+done
+
+# Lockstep: t threads on the fits' cores, each streaming over data of its
+# own in chunks of equal work and all meeting after every chunk, against one
+# thread doing all the chunks (bench_ml_peers lockstep). Nothing is shared
+# and the work is balanced, so the gain is what these cores give any job
+# that meets as often (a fit's parts meet every 50-300 us); the fits'
+# speed-ups above fall short of it by what they themselves lose. No aim.
+say ""
+say "this machine: t threads in lockstep on equal work of their own, against one thread (medians)"
+for t in $THREADS; do
+  [ "$t" -gt 1 ] || continue
+  line=""
+  for us in 50 300; do
+    gains=()
+    for ((r = 0; r < REPS; r++)); do
+      gains+=("$("${prio[@]}" "$ours" lockstep "$first" "$t" "$us" 0.3 | sed 's/.*gain=//')")
+    done
+    line+="$(printf "meeting every %d us %.2f (%.2f-%.2f)  " "$us" "$(median "${gains[@]}")" \
+      "$(printf "%s\n" "${gains[@]}" | sort -g | head -1)" "$(printf "%s\n" "${gains[@]}" | sort -g | tail -1)")"
+  done
+  say "  $t threads: $line"
 done
 
 # Each core alone: the one-thread fit of Laurasiatherian on each core the
