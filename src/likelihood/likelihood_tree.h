@@ -323,6 +323,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   int32_t ConfPartCount() const { return FConfParts; }
   int32_t PartStart(int32_t p) const { return FPartStarts[static_cast<size_t>(p)]; }
   bool PartsOnRootBlocks() const { return FPartsOnRootBlocks; }
+  // The first site (1-based) of every distinct column of the tips' codes
+  // (Tips[t][s] for sites 1..Sites), in site order, given a hash of each
+  // column: exact whatever the hash, columns of one hash are compared.
+  static std::vector<int32_t> ColumnFirstSites(const std::vector<const int32_t*>& Tips, int32_t Sites,
+                                               const std::vector<uint64_t>& Hash);
   int32_t deltaLDigits = 8;
   int32_t MaxIter = 5;
   long double deltaL = 0.0L;
@@ -487,6 +492,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Parts about equal in sites, each starting where a block of root
   // configurations starts when one does nearby (the public PartStart).
   void SetPartStarts();
+  // The first site of every distinct column, in site order.
+  std::vector<int32_t> FindColumnFirstSites() const;
   void ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const;
   // The parts of a job of NoOfItems items of Per configurations over a
   // table in the order of FirstSite (ConfParts, the last bound the job's

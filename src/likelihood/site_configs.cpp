@@ -111,6 +111,72 @@ void TMLTree::InitOTUConfig() {
   SubTaskProgress(100, "Initializing site configuration");
 }
 
+std::vector<int32_t> TMLTree::FindColumnFirstSites() const {
+  // The root pairs its children's numbers over all sites, so its
+  // configurations are the distinct columns, numbered by first site.
+  // Every column hashed tip by tip (each tip's codes read in site order,
+  // not a column gathered across all tips), the sites in ranges on the
+  // model's setup threads.
+  const int32_t L = NoOfSites;
+  std::vector<const int32_t*> Tips(static_cast<size_t>(NoOfSeqs));
+  for (int32_t u = 0; u < NoOfSeqs; ++u) Tips[static_cast<size_t>(u)] = Node[static_cast<size_t>(u)]->conf1.data();
+  std::vector<uint64_t> Hash(static_cast<size_t>(L) + 1, 0xcbf29ce484222325ull);
+  RunOnThreads(FModel->SetupThreadsFor(static_cast<int64_t>(NoOfSeqs) * L), [&](int32_t t, int32_t Team) {
+    const int32_t a = 1 + static_cast<int32_t>(static_cast<int64_t>(t) * L / Team);
+    const int32_t b = 1 + static_cast<int32_t>(static_cast<int64_t>(t + 1) * L / Team);
+    uint64_t* H = Hash.data();
+    for (const int32_t* Codes : Tips)
+      for (int32_t s = a; s < b; ++s) H[s] = (H[s] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
+  });
+  return ColumnFirstSites(Tips, L, Hash);
+}
+
+std::vector<int32_t> TMLTree::ColumnFirstSites(const std::vector<const int32_t*>& Tips, int32_t Sites,
+                                               const std::vector<uint64_t>& Hash) {
+  // A site whose hash was seen is a repeat of the site that showed it
+  // first, if the columns are equal: all such pairs checked at once, tip by
+  // tip (a tip's codes stay in the cache; a column's codes lie in as many
+  // arrays as there are tips).
+  std::unordered_map<uint64_t, int32_t> Seen;
+  Seen.reserve(static_cast<size_t>(Sites));
+  std::vector<int32_t> First, Repeat, Of;
+  for (int32_t s = 1; s <= Sites; ++s) {
+    const auto [It, New] = Seen.try_emplace(Hash[static_cast<size_t>(s)], s);
+    if (New) {
+      First.push_back(s);
+    } else {
+      Repeat.push_back(s);
+      Of.push_back(It->second);
+    }
+  }
+  bool Same = true;
+  for (size_t u = 0; u < Tips.size() && Same; ++u) {
+    const int32_t* Codes = Tips[u];
+    for (size_t i = 0; i < Repeat.size(); ++i)
+      if (Codes[Repeat[i]] != Codes[Of[i]]) {
+        Same = false;
+        break;
+      }
+  }
+  if (Same) return First;
+  // Two different columns of one hash: column by column, a different column
+  // moving on to the next key.
+  auto SameColumn = [&Tips](int32_t a, int32_t b) {
+    for (const int32_t* Codes : Tips)
+      if (Codes[a] != Codes[b]) return false;
+    return true;
+  };
+  Seen.clear();
+  First.clear();
+  for (int32_t s = 1; s <= Sites; ++s)
+    for (uint64_t h = Hash[static_cast<size_t>(s)];; ++h) {
+      const auto [It, New] = Seen.try_emplace(h, s);
+      if (New) First.push_back(s);
+      if (New || SameColumn(It->second, s)) break;
+    }
+  return First;
+}
+
 void TMLTree::SetPartStarts() {
   const int32_t P = FConfParts;
   FPartStarts.assign(static_cast<size_t>(P) + 1, 1);
@@ -118,34 +184,7 @@ void TMLTree::SetPartStarts() {
   FPartsOnRootBlocks = true;
   if (P <= 1) return;
   std::vector<int32_t>& First = FColumnFirstSites;
-  if (First.empty()) {
-    // The root pairs its children's numbers over all sites, so its
-    // configurations are the distinct columns, numbered by first site.
-    // Every column hashed tip by tip (each tip's codes read in site order,
-    // not a column gathered across all tips); columns of equal hashes are
-    // compared in full, and a different column moves on to the next key.
-    std::vector<uint64_t> Hash(static_cast<size_t>(NoOfSites) + 1, 0xcbf29ce484222325ull);
-    for (int32_t t = 0; t < NoOfSeqs; ++t) {
-      const int32_t* Codes = Node[static_cast<size_t>(t)]->conf1.data();
-      uint64_t* H = Hash.data();
-      for (int32_t s = 1; s <= NoOfSites; ++s) H[s] = (H[s] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
-    }
-    auto SameColumn = [this](int32_t a, int32_t b) {
-      for (int32_t t = 0; t < NoOfSeqs; ++t) {
-        const std::vector<int32_t>& Codes = Node[static_cast<size_t>(t)]->conf1;
-        if (Codes[static_cast<size_t>(a)] != Codes[static_cast<size_t>(b)]) return false;
-      }
-      return true;
-    };
-    std::unordered_map<uint64_t, int32_t> Seen;
-    Seen.reserve(static_cast<size_t>(NoOfSites));
-    for (int32_t s = 1; s <= NoOfSites; ++s)
-      for (uint64_t h = Hash[static_cast<size_t>(s)];; ++h) {
-        const auto [It, New] = Seen.try_emplace(h, s);
-        if (New) First.push_back(s);
-        if (New || SameColumn(It->second, s)) break;
-      }
-  }
+  if (First.empty()) First = FindColumnFirstSites();
   // A part starts at its share of the sites, moved to the first site of the
   // nearest block of root configurations when that lies within a twentieth
   // of a part (columns that recur only late can put it far away).

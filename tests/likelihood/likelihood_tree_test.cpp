@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -831,12 +832,6 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   EXPECT_GT(InMoreParts, 0);  // the fixture has patterns in more than one part
 }
 
-// Where blocks of root configurations start near the parts' shares of the
-// sites, each part starts on one (within a twentieth of a part): the root
-// configurations first seen before a part are whole blocks, so a part's
-// blocks of root configurations hold only its own. Where columns recur
-// only late, the parts keep their shares (their first blocks reach into
-// the parts before). Both give one thread's likelihood, and fit, to the bit.
 TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   // Enough residues for four setup threads; lower case, U, ambiguities and
   // gaps among them.
@@ -864,6 +859,13 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   }
 }
 
+// Where blocks of root configurations start near the parts' shares of the
+// sites, each part starts on one (within a twentieth of a part): the root
+// configurations first seen before a part are whole blocks, so a part's
+// blocks of root configurations hold only its own. Where columns recur
+// only late, the parts keep their shares (their first blocks reach into
+// the parts before). Both give one thread's likelihood, and fit, to the bit, also where the
+// columns are hashed on the model's setup threads.
 TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesAllow) {
   struct TCase {
     const char* Name;
@@ -871,6 +873,7 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     std::unique_ptr<TTreeData> Tree;
     int32_t Threads;
     bool OnBlocks;
+    int32_t SetupThreads = 1;
   };
   std::vector<TCase> Cases;
   for (const int32_t Threads : {2, 3}) {
@@ -884,11 +887,19 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     Cases.push_back({"late repeats", RecurringColumns(RandomSeqs(n, 200, 61, "ACGT"), 2000, 1), RandomTree(n, 62), 2,
                      false});
   }
+  {
+    // Residues enough for two setup threads to hash the columns: 2,000
+    // distinct ones over 70,000 sites.
+    const int32_t n = 8;
+    Cases.push_back({"repeats hashed on setup threads", RecurringColumns(RandomSeqs(n, 2000, 63, "ACGT"), 70000, 1),
+                     RandomTree(n, 64), 2, false, 4});
+  }
   for (const TCase& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.Name << ", " << c.Threads << " threads");
     THKYModel M(0.5, false, 4), MOne(0.5, false, 4);
     M.SetParamsFromSeqs(c.Seqs);
     MOne.SetParamsFromSeqs(c.Seqs);
+    M.SetSetupThreads(c.SetupThreads);
     TMLTree T(c.Seqs, *c.Tree, M), One(c.Seqs, *c.Tree, MOne);
     T.NoOfThreads = c.Threads;
     T.Initialize(false, true);
@@ -914,6 +925,51 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     T.Optimize(nullptr, "", false);
     One.Optimize(nullptr, "", false);
     EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
+  }
+}
+
+// The distinct columns' first sites whatever the hash: a hash of the
+// columns (repeats found by it, then checked), none that tells any two apart
+// (every site collides), and one of the first tip's code alone (different
+// columns collide, as do repeats).
+TEST(LikelihoodTreeConfigs, ColumnFirstSitesAreExactWhateverTheHash) {
+  const int32_t n = 6, L = 400;
+  std::mt19937 Rng(71);
+  std::vector<std::vector<int32_t>> Codes(n, std::vector<int32_t>(L + 1, 0));
+  for (int32_t s = 1; s <= L; ++s) {
+    // Every third site repeats an earlier one; the others draw from four codes.
+    const int32_t From = s > 3 && s % 3 == 0 ? 1 + static_cast<int32_t>(Rng() % static_cast<uint32_t>(s - 1)) : 0;
+    for (int32_t t = 0; t < n; ++t) Codes[t][s] = From ? Codes[t][From] : 1 + static_cast<int32_t>(Rng() % 4);
+  }
+  std::vector<const int32_t*> Tips;
+  for (const auto& c : Codes) Tips.push_back(c.data());
+  std::vector<int32_t> Expected;
+  std::set<std::vector<int32_t>> Seen;
+  for (int32_t s = 1; s <= L; ++s) {
+    std::vector<int32_t> Column;
+    for (int32_t t = 0; t < n; ++t) Column.push_back(Codes[t][s]);
+    if (Seen.insert(Column).second) Expected.push_back(s);
+  }
+  ASSERT_LT(Expected.size(), static_cast<size_t>(L) * 4 / 5);  // repeats present
+  struct TCase {
+    const char* Name;
+    std::function<uint64_t(int32_t)> Hash;
+  };
+  const TCase Cases[] = {
+      {"a hash of the column",
+       [&](int32_t s) {
+         uint64_t h = 0xcbf29ce484222325ull;
+         for (int32_t t = 0; t < n; ++t) h = (h ^ static_cast<uint32_t>(Codes[t][s])) * 0x100000001b3ull;
+         return h;
+       }},
+      {"one hash for all", [](int32_t) { return uint64_t{7}; }},
+      {"the first tip's code", [&](int32_t s) { return static_cast<uint64_t>(Codes[0][s]); }},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint64_t> Hash(L + 1, 0);
+    for (int32_t s = 1; s <= L; ++s) Hash[static_cast<size_t>(s)] = c.Hash(s);
+    EXPECT_EQ(TMLTree::ColumnFirstSites(Tips, L, Hash), Expected);
   }
 }
 
