@@ -120,13 +120,18 @@ void TSubstitutionModel::SetSiteCover(const TStringList& Seqs) {
   const int32_t n = Seqs.Count();
   FSiteCover.assign(static_cast<size_t>(L) + 1, 0);
   const TCodeTable& T = Codes(FSeqDataType);
-  for (int32_t j = 0; j < n; ++j) {
-    Progress(n > 1 ? static_cast<int32_t>(std::lround(100.0 * j / (n - 1))) : 100, Status);
-    const std::string& s = Seqs[j];
-    const int64_t Len = std::min<int64_t>(L, static_cast<int64_t>(s.size()));
-    for (int64_t k = 1; k <= Len; ++k)
-      if (T[static_cast<unsigned char>(s[static_cast<size_t>(k - 1)])] >= 0) ++FSiteCover[static_cast<size_t>(k)];
-  }
+  // The sites in ranges on the setup threads where the residues are many,
+  // each range counted sequence by sequence (the same counts).
+  RunOnThreads(SetupThreadsFor(static_cast<int64_t>(n) * L), [&](int32_t t, int32_t Team) {
+    const int64_t First = 1 + t * L / Team, Last = (t + 1) * L / Team;
+    int32_t* Cover = FSiteCover.data();
+    for (int32_t j = 0; j < n; ++j) {
+      const std::string& s = Seqs[j];
+      const int64_t End = std::min<int64_t>(Last, static_cast<int64_t>(s.size()));
+      for (int64_t k = First; k <= End; ++k)
+        if (T[static_cast<unsigned char>(s[static_cast<size_t>(k - 1)])] >= 0) ++Cover[k];
+    }
+  });
   Progress(100, Status);
 }
 

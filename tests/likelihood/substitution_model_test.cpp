@@ -241,6 +241,8 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
       std::vector<long double> Freqs;
       std::vector<int32_t> States;
       std::vector<int64_t> Counts;
+      std::vector<int32_t> Cover;  // the sequences covering each site
+      int32_t Coverage = 0;
     };
     auto Estimate = [&](int32_t Threads) {
       THKYModel m(0.0L, true, 4);
@@ -254,6 +256,8 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
       e.Freqs = {m.GetFreq(0), m.GetFreq(1), m.GetFreq(2), m.GetFreq(3)};
       e.States = m.SiteState();
       e.Counts = {m.NoOfSamples(), m.NoOfCommonSites(), m.NoOfConstSites(), m.NoOfGapSites()};
+      e.Cover = m.SiteCover();
+      e.Coverage = m.SiteCoverage();
       if (!Weighted) {
         // The whole estimate: its gamma shape and kappa from the sums.
         THKYModel Full(0.0L, true, 4);
@@ -266,6 +270,8 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
     };
     const TEstimate One = Estimate(1);
     ASSERT_GT(One.N1, One.N2);
+    EXPECT_EQ(One.Cover[1], 4);  // site 1 is a gap in all but the last four
+    EXPECT_EQ(One.Cover[98], 4);
     EXPECT_EQ(One.Order, ChainByDefinition(Seqs, Weighted ? &Weights : nullptr));
     for (const int32_t Threads : Weighted ? std::vector<int32_t>{4} : std::vector<int32_t>{2, 3, 4}) {
       SCOPED_TRACE(::testing::Message() << Threads << " threads, weighted " << Weighted);
@@ -279,6 +285,8 @@ TEST(SubstitutionModel, ThreadsGiveTheSameEstimate) {
       EXPECT_EQ(Many.Freqs, One.Freqs);
       EXPECT_EQ(Many.States, One.States);
       EXPECT_EQ(Many.Counts, One.Counts);
+      EXPECT_EQ(Many.Cover, One.Cover);
+      EXPECT_EQ(Many.Coverage, One.Coverage);
       EXPECT_EQ(Many.Invar, One.Invar);
       EXPECT_EQ(Many.Gamma, One.Gamma);
       EXPECT_EQ(Many.Kappa, One.Kappa);
