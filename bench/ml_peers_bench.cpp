@@ -318,9 +318,7 @@ int Bootstrap(const std::string& Fasta, const std::string& ModelName, int32_t Th
   return 0;
 }
 
-// The round trip of one cache line between two processors (a thread on
-// each, each waiting for the other's write), in nanoseconds: the price of
-// every meeting of threads on those two cores.
+// Runs the calling thread on processor Cpu only; false where it cannot.
 bool PinTo(int Cpu) {
   cpu_set_t Set;
   CPU_ZERO(&Set);
@@ -328,6 +326,9 @@ bool PinTo(int Cpu) {
   return pthread_setaffinity_np(pthread_self(), sizeof Set, &Set) == 0;
 }
 
+// The round trip of one cache line between two processors (a thread on
+// each, each waiting for the other's write), in nanoseconds: the price of
+// every meeting of threads on those two cores.
 int RoundTrip(int CpuA, int CpuB) {
   constexpr int32_t Rounds = 200000;
   alignas(64) std::atomic<int32_t> Line{0};

@@ -86,6 +86,16 @@ void LeaveProcessor(int Cpu);
 // returns; then the first part's failure is rethrown.
 void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part);
 
+// Part t of Team parts of the items 1 .. Count, as in RunOnThreads's Part:
+// First .. Last (empty where First > Last), the parts in order and within
+// one item of each other.
+struct TItemRange {
+  int64_t First, Last;
+};
+inline TItemRange ItemRangeOf(int64_t Count, int32_t t, int32_t Team) {
+  return {1 + t * Count / Team, (t + 1) * Count / Team};
+}
+
 // Nodes: the nodes of the pass. Ready(v) is asked under the pass's lock and
 // may read the Done flags of other nodes, kept in the vector given to it.
 // Work(v) runs unlocked. Rethrows the first failure.

@@ -122,11 +122,11 @@ std::vector<int32_t> TMLTree::FindColumnFirstSites() const {
   for (int32_t u = 0; u < NoOfSeqs; ++u) Tips[static_cast<size_t>(u)] = Node[static_cast<size_t>(u)]->conf1.data();
   std::vector<uint64_t> Hash(static_cast<size_t>(L) + 1, 0xcbf29ce484222325ull);
   RunOnThreads(FModel->SetupThreadsFor(static_cast<int64_t>(NoOfSeqs) * L), [&](int32_t t, int32_t Team) {
-    const int32_t a = 1 + static_cast<int32_t>(static_cast<int64_t>(t) * L / Team);
-    const int32_t b = 1 + static_cast<int32_t>(static_cast<int64_t>(t + 1) * L / Team);
+    const TItemRange Sites = ItemRangeOf(L, t, Team);
     uint64_t* H = Hash.data();
     for (const int32_t* Codes : Tips)
-      for (int32_t s = a; s < b; ++s) H[s] = (H[s] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
+      for (int64_t s = Sites.First; s <= Sites.Last; ++s)
+        H[s] = (H[s] ^ static_cast<uint32_t>(Codes[s])) * 0x100000001b3ull;
   });
   return ColumnFirstSites(Tips, L, Hash);
 }

@@ -123,12 +123,12 @@ void TSubstitutionModel::SetSiteCover(const TStringList& Seqs) {
   // The sites in ranges on the setup threads where the residues are many,
   // each range counted sequence by sequence (the same counts).
   RunOnThreads(SetupThreadsFor(static_cast<int64_t>(n) * L), [&](int32_t t, int32_t Team) {
-    const int64_t First = 1 + t * L / Team, Last = (t + 1) * L / Team;
+    const TItemRange Sites = ItemRangeOf(L, t, Team);
     int32_t* Cover = FSiteCover.data();
     for (int32_t j = 0; j < n; ++j) {
       const std::string& s = Seqs[j];
-      const int64_t End = std::min<int64_t>(Last, static_cast<int64_t>(s.size()));
-      for (int64_t k = First; k <= End; ++k)
+      const int64_t End = std::min<int64_t>(Sites.Last, static_cast<int64_t>(s.size()));
+      for (int64_t k = Sites.First; k <= End; ++k)
         if (T[static_cast<unsigned char>(s[static_cast<size_t>(k - 1)])] >= 0) ++Cover[k];
     }
   });

@@ -115,9 +115,9 @@ class TSubstitutionModel : public TCancellable {
   // show a difference.
   void GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1, long double& Sum2,
                          int64_t& N1, int64_t& N2);
-  // Threads the estimate from the sequences (GetParamsFromSeqs) and a likelihood tree's coding of its tips may use: 1
-  // unless raised by a caller that has the processors to itself (workers that each fit a model leave it at 1). The
-  // results do not depend on it.
+  // Threads the steps of setting up over the sequences may use (the estimate from them, GetParamsFromSeqs, with the
+  // sites' coverage; a likelihood tree's coding of its tips and hashing of its columns): 1 unless raised by a caller
+  // that has the processors to itself (workers that each fit a model leave it at 1). The results do not depend on it.
   void SetSetupThreads(int32_t Threads) { FSetupThreads = std::max(1, Threads); }
   int32_t SetupThreads() const { return FSetupThreads; }
   // Of those, the threads worth starting for a setup step over this many

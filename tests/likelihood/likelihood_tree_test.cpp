@@ -864,8 +864,8 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
 // configurations first seen before a part are whole blocks, so a part's
 // blocks of root configurations hold only its own. Where columns recur
 // only late, the parts keep their shares (their first blocks reach into
-// the parts before). Both give one thread's likelihood, and fit, to the bit, also where the
-// columns are hashed on the model's setup threads.
+// the parts before). Both give one thread's likelihood, and fit, to the
+// bit, also where the columns are hashed on the model's setup threads.
 TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesAllow) {
   struct TCase {
     const char* Name;
