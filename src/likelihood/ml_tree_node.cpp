@@ -52,13 +52,13 @@ void TMLTreeNode::AllocNodeMem1() {
 void TMLTreeNode::DeallocNodeMem0() {
   std::lock_guard<std::mutex> Lock(NodeCriticalSection);
   TAlignedDoubles().swap(L0);
-  std::vector<int32_t>().swap(Scale0);
+  TAlignedScales().swap(Scale0);
 }
 
 void TMLTreeNode::DeallocNodeMem1() {
   std::lock_guard<std::mutex> Lock(NodeCriticalSection);
   TAlignedDoubles().swap(L1);
-  std::vector<int32_t>().swap(Scale1);
+  TAlignedScales().swap(Scale1);
 }
 
 void TMLTreeNode::InitOTUMem() {

@@ -38,7 +38,20 @@
 
 namespace zova {
 
-// Storage aligned to 64 bytes for the conditional-likelihood rows.
+// Where a buffer of Bytes starts and how much it takes: 64-byte aligned,
+// and from a page up whole pages of its own. The threads of a pass in parts
+// each write their own rows of every table; a page shared with another
+// table's rows drew the other core's lines in at every pass (prefetches
+// stop only at page ends): on two threads a part of Laurasiatherian's pass
+// took 6-7 % longer with tables side by side.
+inline constexpr size_t RowPageBytes = 4096;
+inline size_t RowAlignmentFor(size_t Bytes) { return Bytes >= RowPageBytes ? RowPageBytes : 64; }
+inline size_t RowAllocationFor(size_t Bytes) {
+  return Bytes >= RowPageBytes ? (Bytes + RowPageBytes - 1) / RowPageBytes * RowPageBytes : Bytes;
+}
+
+// Storage for the conditional-likelihood rows and their scales, placed as
+// RowAlignmentFor says.
 template <class T>
 struct TAlignedAllocator {
   using value_type = T;
@@ -46,10 +59,14 @@ struct TAlignedAllocator {
   template <class U>
   TAlignedAllocator(const TAlignedAllocator<U>&) {}
   T* allocate(size_t n) {
-    void* p = ::operator new(n * sizeof(T), std::align_val_t{64});
+    const size_t Bytes = n * sizeof(T);
+    void* p = ::operator new(RowAllocationFor(Bytes), std::align_val_t{RowAlignmentFor(Bytes)});
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+  void deallocate(T* p, size_t n) {
+    const size_t Bytes = n * sizeof(T);
+    ::operator delete(p, RowAllocationFor(Bytes), std::align_val_t{RowAlignmentFor(Bytes)});
+  }
   // Rows are written before they are read: growing a table leaves them
   // uninitialised instead of zeroing them.
   template <class U>
@@ -66,6 +83,7 @@ struct TAlignedAllocator {
   }
 };
 using TAlignedDoubles = std::vector<double, TAlignedAllocator<double>>;
+using TAlignedScales = std::vector<int32_t, TAlignedAllocator<int32_t>>;
 
 // Doubles per conditional-likelihood row: R x S rounded up to a multiple of 8.
 inline int32_t ClvStride(int32_t NoOfRates, int32_t NoOfStates) { return (NoOfRates * NoOfStates + 7) / 8 * 8; }
@@ -111,7 +129,7 @@ class TMLTreeNode {
 
   std::vector<double> Prob;  // R x S x S
   TAlignedDoubles L0, L1;    // (NoOfConfs + 1) x Stride; empty while not allocated
-  std::vector<int32_t> Scale0, Scale1;
+  TAlignedScales Scale0, Scale1;
   std::vector<int32_t> conf1;
   // Below the root, when the tree numbers configurations part by part
   // (TMLTree::PartStart): per configuration its number over all sites, which

@@ -767,6 +767,41 @@ TEST(LikelihoodTreeKernels, PoolThreadsThatHaveGoneToSleepWakeForTheNextJob) {
   }
 }
 
+// Tables of rows and their scales from a page up start on a page and keep
+// every page they touch to themselves (threads in parts write neighbouring
+// tables); smaller ones are 64-byte aligned. Sizes around the page, made
+// in turn as a tree makes its nodes' tables, and one grown in place.
+TEST(LikelihoodTreeKernels, TablesFromAPageUpHaveTheirPagesToThemselves) {
+  constexpr uintptr_t Page = 4096;
+  std::vector<TAlignedDoubles> Rows;
+  std::vector<TAlignedScales> Scales;
+  for (const size_t n : {1, 3, 511, 512, 513, 1000, 1023, 1024, 1025, 4097, 30000}) {
+    Rows.emplace_back(n);
+    Scales.emplace_back(n, 0);
+  }
+  Rows.back().resize(70000);
+  struct TSpan {
+    uintptr_t Begin, End;
+  };
+  std::vector<TSpan> Spans;
+  for (const auto& r : Rows)
+    Spans.push_back({reinterpret_cast<uintptr_t>(r.data()), reinterpret_cast<uintptr_t>(r.data() + r.size())});
+  for (const auto& s : Scales)
+    Spans.push_back({reinterpret_cast<uintptr_t>(s.data()), reinterpret_cast<uintptr_t>(s.data() + s.size())});
+  for (size_t i = 0; i < Spans.size(); ++i) {
+    const TSpan& a = Spans[i];
+    EXPECT_EQ(a.Begin % 64, 0u) << i;
+    if (a.End - a.Begin < Page) continue;
+    EXPECT_EQ(a.Begin % Page, 0u) << i;
+    const uintptr_t LastPage = (a.End - 1) / Page * Page;
+    for (size_t j = 0; j < Spans.size(); ++j)
+      if (j != i) {
+        const TSpan& b = Spans[j];
+        EXPECT_TRUE(b.End <= a.Begin || b.Begin >= LastPage + Page) << i << " shares a page with " << j;
+      }
+  }
+}
+
 // On several threads every node but the root numbers the configurations of
 // each part of the sites on its own (the thread of a part then reads only
 // rows of its part): a number's sites all lie in one part, numbers rise
