@@ -63,10 +63,7 @@ struct TAlignedAllocator {
     void* p = ::operator new(RowAllocationFor(Bytes), std::align_val_t{RowAlignmentFor(Bytes)});
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t n) {
-    const size_t Bytes = n * sizeof(T);
-    ::operator delete(p, RowAllocationFor(Bytes), std::align_val_t{RowAlignmentFor(Bytes)});
-  }
+  void deallocate(T* p, size_t n) { ::operator delete(p, std::align_val_t{RowAlignmentFor(n * sizeof(T))}); }
   // Rows are written before they are read: growing a table leaves them
   // uninitialised instead of zeroing them.
   template <class U>
