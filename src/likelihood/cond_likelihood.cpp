@@ -752,11 +752,19 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
 void TMLTree::RunPassPart(int32_t p) {
   const clv::TKernels& K = *FKernels;
   const int32_t Parts = FConfParts, N = static_cast<int32_t>(FPassOrder.size());
+  // Neighbouring parts in mirrored orders are seldom on one node at once:
+  // the two parts of Laurasiatherian took 0-4 % less time so than in one
+  // order (the two alternating in one process).
+  const bool Mirrored = (p & 1) != 0;
+  auto PositionOf = [&](int32_t k) { return Mirrored ? FPassMirror[static_cast<size_t>(k)] : k; };
   bool Ok = true;
-  for (int32_t i = 0; i < N; ++i) {
+  // i0: the nodes this part has done; i: the node's place in FPassOrder
+  // (and in FPassBounds).
+  for (int32_t i0 = 0; i0 < N; ++i0) {
+    const int32_t i = PositionOf(i0);
     TMLTreeNode* v = FPassOrder[static_cast<size_t>(i)];
-    if (static_cast<size_t>(i) + MatricesAhead < static_cast<size_t>(N))
-      PrefetchChildMatrices(FPassOrder[static_cast<size_t>(i) + MatricesAhead]);
+    if (static_cast<size_t>(i0) + MatricesAhead < static_cast<size_t>(N))
+      PrefetchChildMatrices(FPassOrder[static_cast<size_t>(PositionOf(i0 + static_cast<int32_t>(MatricesAhead)))]);
     // Each part its own sides (a few matrices and tip rows), so that no
     // part waits for another's.
     PreparePassSides(v, p);
@@ -768,15 +776,16 @@ void TMLTree::RunPassPart(int32_t p) {
         Ok = K.LowerRows[xk](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * x], FPassSide[2 * x + 1],
                              v->L1.data(), v->Scale1.data(), B[p] + 1, B[p + 1]) &&
              Ok;
-      FPartProgress[p].Done.store(i + 1, std::memory_order_release);
+      FPartProgress[p].Done.store(i0 + 1, std::memory_order_release);
       continue;
     }
     // Unless the parts start on root blocks, the root's first block may
     // hold configurations of the part before: their children's rows are
-    // that part's.
+    // that part's. The root is last in either order: the part before has
+    // done every other node when it has done i0.
     for (int32_t q = 0; q < p && !FPartsOnRootBlocks; ++q) {
       const std::atomic<int32_t>& Done = FPartProgress[q].Done;
-      if (!WaitForPassItems(L0L1Thread.get(), [&] { return Done.load(std::memory_order_acquire) >= i; })) return;
+      if (!WaitForPassItems(L0L1Thread.get(), [&] { return Done.load(std::memory_order_acquire) >= i0; })) return;
     }
     if (B[p] < B[p + 1])
       Ok = K.LowerRowsSum[xk](FPassSum, FPassSide[2 * x], FPassSide[2 * x + 1], v->L1.data(), v->Scale1.data(),
@@ -797,6 +806,7 @@ bool TMLTree::RunL1PassInParts() {
     ConfParts(v->site1, v->NoOfConfs1, v == Root ? LnLBlock : 1, FPassBounds.data() + i * Stride);
   }
   FPartProgress.Reset(Parts);
+  MirrorPassOrder();
   FPassUnderflow.store(false, std::memory_order_relaxed);
   FPassInParts = true;
   FMain.Job.Pass = true;
@@ -811,6 +821,25 @@ bool TMLTree::RunL1PassInParts() {
   for (int32_t p = 0; p <= Parts; ++p) Items[p] = p;
   L0L1Thread->RunParts(Items, Parts);
   return !FPassUnderflow.load(std::memory_order_relaxed);
+}
+
+void TMLTree::MirrorPassOrder() {
+  FPassPosition.resize(Node.size());
+  for (size_t i = 0; i < FPassOrder.size(); ++i)
+    FPassPosition[static_cast<size_t>(FPassOrder[i]->index)] = static_cast<int32_t>(i);
+  // FPassOrder takes each node's second child's clade first
+  // (AppendPostOrder): a pre-order with the second child first, reversed.
+  FPassMirror.clear();
+  FPassStack.assign(1, Root);
+  while (!FPassStack.empty()) {
+    TMLTreeNode* w = FPassStack.back();
+    FPassStack.pop_back();
+    if (w->OTU()) continue;
+    FPassMirror.push_back(FPassPosition[static_cast<size_t>(w->index)]);
+    FPassStack.push_back(w->des1);
+    FPassStack.push_back(w->des2);
+  }
+  std::reverse(FPassMirror.begin(), FPassMirror.end());
 }
 
 void TMLTree::AssignPassClades(int32_t Threads) {

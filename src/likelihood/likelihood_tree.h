@@ -531,8 +531,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // part p is every internal node's rows of part p, children before
   // parents, then the root's blocks of its part with their sums; only a
   // root block across a part's first bound reads rows of the part before,
-  // and waits for it.
+  // and waits for it. Odd parts walk the mirrored post-order (FPassMirror).
   bool RunL1PassInParts();
+  // FPassMirror from FPassOrder: the positions in FPassOrder of a
+  // post-order that takes each node's first child's clade first.
+  void MirrorPassOrder();
   // The pass in clades and chunks (parts not made, or one thread). Both
   // leave the root's block sums in FMain; false when a table underflowed.
   bool RunL1PassInClades(double Work);
@@ -787,6 +790,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<TMLTreeNode*> FPassClades, FPassCladeNodes;
   std::vector<char> FPassAbove;
   std::vector<TMLTreeNode*> FPassOrder;
+  std::vector<int32_t> FPassMirror, FPassPosition;
+  std::vector<TMLTreeNode*> FPassStack;
   std::unique_ptr<std::atomic<int32_t>[]> FPassLeft;
   size_t FPassLeftSize = 0;
   std::vector<clv::TChildSide> FPassSide;
