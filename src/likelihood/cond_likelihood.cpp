@@ -827,19 +827,10 @@ void TMLTree::MirrorPassOrder() {
   FPassPosition.resize(Node.size());
   for (size_t i = 0; i < FPassOrder.size(); ++i)
     FPassPosition[static_cast<size_t>(FPassOrder[i]->index)] = static_cast<int32_t>(i);
-  // FPassOrder takes each node's second child's clade first
-  // (AppendPostOrder): a pre-order with the second child first, reversed.
+  FPassMirrorNodes.clear();
+  AppendPostOrder(Root, FPassMirrorNodes, true);
   FPassMirror.clear();
-  FPassStack.assign(1, Root);
-  while (!FPassStack.empty()) {
-    TMLTreeNode* w = FPassStack.back();
-    FPassStack.pop_back();
-    if (w->OTU()) continue;
-    FPassMirror.push_back(FPassPosition[static_cast<size_t>(w->index)]);
-    FPassStack.push_back(w->des1);
-    FPassStack.push_back(w->des2);
-  }
-  std::reverse(FPassMirror.begin(), FPassMirror.end());
+  for (const TMLTreeNode* w : FPassMirrorNodes) FPassMirror.push_back(FPassPosition[static_cast<size_t>(w->index)]);
 }
 
 void TMLTree::AssignPassClades(int32_t Threads) {

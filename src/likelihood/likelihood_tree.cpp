@@ -47,7 +47,8 @@ void TMLTree::InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const {
   AppendPostOrder(Root, Out);
 }
 
-void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out) {
+void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out, bool FirstChildFirst) {
+  // A pre-order that takes the other child first, reversed.
   const size_t Begin = Out.size();
   std::vector<TMLTreeNode*> Stack{v};
   while (!Stack.empty()) {
@@ -55,8 +56,8 @@ void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out) {
     Stack.pop_back();
     if (w->OTU()) continue;
     Out.push_back(w);
-    Stack.push_back(w->des2);
-    Stack.push_back(w->des1);
+    Stack.push_back(FirstChildFirst ? w->des1 : w->des2);
+    Stack.push_back(FirstChildFirst ? w->des2 : w->des1);
   }
   std::reverse(Out.begin() + static_cast<std::ptrdiff_t>(Begin), Out.end());
 }

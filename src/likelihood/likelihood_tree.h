@@ -74,8 +74,9 @@ int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
 int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);
 
 // The internal nodes of v's clade (v included when internal), children
-// before parents, appended to Out.
-void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out);
+// before parents, appended to Out: each node's second child's clade first,
+// or its first child's (the mirrored order) where FirstChildFirst.
+void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out, bool FirstChildFirst = false);
 
 // Splits a tree into clades for threads that each take whole clades:
 // starting from the root, the clade of most work whose work exceeds MaxWork
@@ -533,8 +534,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // root block across a part's first bound reads rows of the part before,
   // and waits for it. Odd parts walk the mirrored post-order (FPassMirror).
   bool RunL1PassInParts();
-  // FPassMirror from FPassOrder: the positions in FPassOrder of a
-  // post-order that takes each node's first child's clade first.
+  // FPassMirror from FPassOrder: the positions in FPassOrder of the
+  // mirrored post-order (AppendPostOrder's FirstChildFirst).
   void MirrorPassOrder();
   // The pass in clades and chunks (parts not made, or one thread). Both
   // leave the root's block sums in FMain; false when a table underflowed.
@@ -791,7 +792,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::vector<char> FPassAbove;
   std::vector<TMLTreeNode*> FPassOrder;
   std::vector<int32_t> FPassMirror, FPassPosition;
-  std::vector<TMLTreeNode*> FPassStack;
+  std::vector<TMLTreeNode*> FPassMirrorNodes;
   std::unique_ptr<std::atomic<int32_t>[]> FPassLeft;
   size_t FPassLeftSize = 0;
   std::vector<clv::TChildSide> FPassSide;
