@@ -19,6 +19,9 @@
 //                                                    the run log on standard error)
 //   bench_ml_peers bootstrap FASTA MODEL THREADS N [SPLITS]
 //                                                    SPLITS gets "split percent" of every split seen
+//   bench_ml_peers halves FASTA NWK MODEL CPU CPU PASSES ROUNDS
+//                                                    what splitting the pass over all lower tables in
+//                                                    two costs on these two cores (Halves)
 //
 // MODEL is JC, K2P, HKY, TN or GTR with +I, +G4 or +I+G4 (data frequencies,
 // IQ-TREE's default for these names). Prints the log likelihood and the
@@ -33,9 +36,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +55,7 @@
 #include "likelihood/jc_model.h"
 #include "likelihood/k2_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/ml_worker_pool.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood_bench_data.h"
 #include "mlanalysis/little_bootstrap_thread.h"
@@ -450,12 +455,150 @@ int Lockstep(int FirstCpu, int32_t Threads, double ChunkUs, double Seconds) {
   return 0;
 }
 
+// Where the pass over all lower tables loses when split in two: the two
+// halves of the alignment's sites as trees of their own on one thread
+// each, alone on their cores, side by side, and meeting after every pass as
+// the parts of one tree do; then the whole tree's pass in parts on both
+// cores and on one thread. Rows: the lower rows of the internal nodes each
+// way (a part numbers its own patterns, so a pattern seen in both halves is
+// computed twice). Per pass, the median over Rounds rounds of Passes passes,
+// the measurements alternating within each round.
+struct THalvesTree {
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  std::unique_ptr<TMLTree> Tree;
+};
+
+THalvesTree MakeHalvesTree(const TStringList& Seqs, const TTreeData& Tree, const std::string& ModelName,
+                           int32_t Threads) {
+  THalvesTree h{MakeModel(ParseModel(ModelName)), nullptr};
+  h.Model->SetSetupThreads(Threads);
+  h.Tree = std::make_unique<TMLTree>(Seqs, Tree, *h.Model);
+  h.Tree->NoOfThreads = Threads;
+  h.Tree->Initialize(true, true);
+  for (int32_t i = 0; i < 100; ++i) h.Tree->ResetL1();  // tables made, pool started
+  return h;
+}
+
+int64_t LowerRows(const TMLTree& T) {
+  int64_t n = 0;
+  for (const auto& v : T.Node)
+    if (v && !v->OTU()) n += v->NoOfConfs1;
+  return n;
+}
+
+double PassSeconds(TMLTree& T, int32_t Passes) {
+  const auto t0 = Clock::now();
+  for (int32_t i = 0; i < Passes; ++i) T.ResetL1();
+  return Since(t0) / Passes;
+}
+
+// Both halves at once, one per core, meeting after every pass or not: the
+// slower one's time a pass.
+double HalvesSideBySide(THalvesTree (&H)[2], const int (&Cpu)[2], int32_t Passes, bool Meet) {
+  struct alignas(64) TCount {
+    std::atomic<int32_t> Done{0};
+  };
+  TCount Count[2];
+  double Took[2] = {0.0, 0.0};
+  auto Run = [&](int k) {
+    PinTo(Cpu[k]);
+    const auto t0 = Clock::now();
+    for (int32_t i = 1; i <= Passes; ++i) {
+      H[k].Tree->ResetL1();
+      if (!Meet) continue;
+      Count[k].Done.store(i, std::memory_order_release);
+      while (Count[1 - k].Done.load(std::memory_order_acquire) < i) CpuRelax();
+    }
+    Took[k] = Since(t0);
+  };
+  std::thread a(Run, 0), b(Run, 1);
+  a.join();
+  b.join();
+  return std::max(Took[0], Took[1]) / Passes;
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+int Halves(const std::string& Fasta, const std::string& Nwk, const std::string& ModelName, int CpuA, int CpuB,
+           int32_t Passes, int32_t Rounds) {
+  if (Passes < 1 || Rounds < 1) return Usage();
+  bench::TBenchInput In = bench::ReadFastaFile(Fasta);
+  In.Tree = bench::ReadNewickFile(Nwk, In.Names);
+  const size_t L = In.Seqs.Count() > 0 ? In.Seqs[0].size() : 0;
+  TStringList Half[2];
+  for (int32_t t = 0; t < In.Seqs.Count(); ++t) {
+    Half[0].Add(In.Seqs[t].substr(0, L / 2));
+    Half[1].Add(In.Seqs[t].substr(L / 2));
+  }
+  // Each tree made and timed on threads pinned to its core. The tree in
+  // parts is made on a thread allowed both cores but started on the first,
+  // as a fit's is: its pool is made to fit them and its worker leaves the
+  // first core to the thread that times it there.
+  auto OnCore = [](int c, const std::function<void()>& Work) {
+    bool Pinned = false;
+    std::thread([&] {
+      Pinned = PinTo(c);
+      if (Pinned) Work();
+    }).join();
+    return Pinned;
+  };
+  THalvesTree Parts;
+  if (!OnCore(CpuA, [&] {
+        cpu_set_t Both;
+        CPU_ZERO(&Both);
+        CPU_SET(CpuA, &Both);
+        CPU_SET(CpuB, &Both);
+        pthread_setaffinity_np(pthread_self(), sizeof Both, &Both);
+        Parts = MakeHalvesTree(In.Seqs, *In.Tree, ModelName, 2);
+      })) {
+    std::fprintf(stderr, "bench_ml_peers: cannot run on processor %d\n", CpuA);
+    return 1;
+  }
+  if (Parts.Tree->ConfPartCount() != 2) {
+    std::fprintf(stderr, "bench_ml_peers: the alignment is too short for two parts\n");
+    return 1;
+  }
+  THalvesTree One, H[2];
+  if (!OnCore(CpuA, [&] { One = MakeHalvesTree(In.Seqs, *In.Tree, ModelName, 1); }) ||
+      !OnCore(CpuA, [&] { H[0] = MakeHalvesTree(Half[0], *In.Tree, ModelName, 1); }) ||
+      !OnCore(CpuB, [&] { H[1] = MakeHalvesTree(Half[1], *In.Tree, ModelName, 1); })) {
+    std::fprintf(stderr, "bench_ml_peers: cannot run on processors %d and %d\n", CpuA, CpuB);
+    return 1;
+  }
+  std::vector<double> T[6];
+  const int Cpu[2] = {CpuA, CpuB};
+  auto Alone = [&](int c, TMLTree& Tree) {
+    double t = 0.0;
+    OnCore(c, [&] { t = PassSeconds(Tree, Passes); });
+    return t;
+  };
+  for (int32_t r = 0; r < Rounds; ++r) {
+    T[0].push_back(Alone(CpuA, *H[0].Tree));
+    T[1].push_back(Alone(CpuB, *H[1].Tree));
+    T[2].push_back(HalvesSideBySide(H, Cpu, Passes, false));
+    T[3].push_back(HalvesSideBySide(H, Cpu, Passes, true));
+    T[4].push_back(Alone(CpuA, *Parts.Tree));
+    T[5].push_back(Alone(CpuA, *One.Tree));
+  }
+  std::printf("halves rows whole=%lld parts=%lld halves=%lld\n", static_cast<long long>(LowerRows(*One.Tree)),
+              static_cast<long long>(LowerRows(*Parts.Tree)),
+              static_cast<long long>(LowerRows(*H[0].Tree) + LowerRows(*H[1].Tree)));
+  std::printf("halves pass_us alone=%.1f,%.1f side_by_side=%.1f meeting=%.1f parts=%.1f one_thread=%.1f\n",
+              MedianOf(T[0]) * 1e6, MedianOf(T[1]) * 1e6, MedianOf(T[2]) * 1e6, MedianOf(T[3]) * 1e6,
+              MedianOf(T[4]) * 1e6, MedianOf(T[5]) * 1e6);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_ml_peers fit FASTA NWK MODEL THREADS | search FASTA MODEL THREADS LEVEL |\n"
                "       modeltest FASTA NWK THREADS | bootstrap FASTA MODEL THREADS REPS [SPLITS] |\n"
                "       lbs FASTA MODEL THREADS [SPLITS [TRUE_NWK]] | simulate FOLDER [TAXA SITES STEM [SCALE]] |\n"
-               "       roundtrip CPU CPU | lockstep FIRST_CPU THREADS CHUNK_US SECONDS\n");
+               "       roundtrip CPU CPU | lockstep FIRST_CPU THREADS CHUNK_US SECONDS |\n"
+               "       halves FASTA NWK MODEL CPU CPU PASSES ROUNDS\n");
   return 2;
 }
 
@@ -471,6 +614,8 @@ int main(int argc, char** argv) {
       return Bootstrap(a[1], a[2], std::stoi(a[3]), std::stoi(a[4]), a.size() == 6 ? a[5] : "");
     if (a.size() >= 4 && a.size() <= 6 && a[0] == "lbs")
       return LittleBootstraps(a[1], a[2], std::stoi(a[3]), a.size() >= 5 ? a[4] : "", a.size() == 6 ? a[5] : "");
+    if (a.size() == 8 && a[0] == "halves")
+      return Halves(a[1], a[2], a[3], std::stoi(a[4]), std::stoi(a[5]), std::stoi(a[6]), std::stoi(a[7]));
     if (a.size() == 3 && a[0] == "roundtrip") return RoundTrip(std::stoi(a[1]), std::stoi(a[2]));
     if (a.size() == 5 && a[0] == "lockstep")
       return Lockstep(std::stoi(a[1]), std::stoi(a[2]), std::stod(a[3]), std::stod(a[4]));

@@ -18,8 +18,9 @@
 # two of the cores used. Then, for information, what the machine gives busy
 # cores (copies of the one-thread fits on each core at once, and threads in
 # lockstep on balanced work of their own), and the
-# Laurasiatherian fit on one thread on each core alone, and on two threads
-# beside a busy program on the second core, and on one thread.
+# Laurasiatherian fit on one thread on each core alone, what splitting a
+# pass in two costs on two of them, and the fit on two threads beside a busy
+# program on the second core, and on one thread.
 # Distances: the Tamura-Nei gamma matrix of 1,000 x 10,000 generated sites
 # on one thread (bench_distance's BM_TamuraNeiGamma/1) beside ape::dist.dna
 # on the same alignment when R with ape is installed:
@@ -272,6 +273,30 @@ for ((c = first; c < first + ${THREADS##* }; c++)); do
 done
 say ""
 say "laurasiatherian GTR+G4 on one thread, each core alone, s: $line"
+
+# What splitting a pass in two costs, on the first two cores (bench_ml_peers
+# halves): the two halves of the sites as trees of their own, alone on their
+# cores, side by side and meeting after every pass, against the whole tree's
+# pass in parts and on one thread; and the rows the parts compute over one
+# tree's (a pattern seen in both halves is computed twice). One over parts
+# is the pass's speed-up; it stays below two by the rows, by what two busy
+# cores lose against one (side by side over alone), by the meetings and by
+# the tree's own layout (parts over meeting). No aim.
+if has 2; then
+  say ""
+  say "the pass over all lower tables split in two, cores $first and $((first + 1)), us a pass (medians):"
+  for set in "laurasiatherian $fix/laurasiatherian GTR+G4 300" "gen200x10000 $tmp/gen200 HKY+G4 20"; do
+    read -r name stem model passes <<< "$set"
+    out=$("${prio[@]}" taskset -c "$first-$((first + 1))" "$ours" halves "$stem.fasta" "$stem.nwk" "$model" \
+      "$first" "$((first + 1))" "$passes" $((2 * REPS + 1)))
+    say "$(awk -v name="$name" '
+      /^halves rows/ { for (i = 3; i <= NF; ++i) { split($i, kv, "="); r[kv[1]] = kv[2] } }
+      /^halves pass_us/ { for (i = 3; i <= NF; ++i) { split($i, kv, "="); t[kv[1]] = kv[2] } }
+      END { split(t["alone"], a, ",")
+        printf "  %-16s halves alone %.0f / %.0f, side by side %.0f, meeting every pass %.0f; the tree in parts %.0f, on one thread %.0f: one over parts %.2f; rows in parts over one tree'"'"'s %.3f",
+          name, a[1], a[2], t["side_by_side"], t["meeting"], t["parts"], t["one_thread"], t["one_thread"] / t["parts"], r["parts"] / r["whole"] }' <<< "$out")"
+  done
+fi
 
 # Two threads beside a busy program: a loop of the shell on the second of
 # their two cores (a user's other work). Shown beside one thread on the
