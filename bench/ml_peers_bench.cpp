@@ -97,18 +97,30 @@ std::unique_ptr<TGammaRateVariationModel> MakeModel(const TModelName& m) {
   throw std::runtime_error("unknown model " + m.Base);
 }
 
+// A likelihood tree of the sequences under the named model on Threads
+// threads, initialised (the model's parameters from the sequences).
+struct TFitTree {
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  std::unique_ptr<TMLTree> Tree;
+};
+
+TFitTree MakeFitTree(const TStringList& Seqs, const TTreeData& Tree, const std::string& ModelName, int32_t Threads) {
+  TFitTree f{MakeModel(ParseModel(ModelName)), nullptr};
+  f.Model->SetSetupThreads(Threads);
+  f.Tree = std::make_unique<TMLTree>(Seqs, Tree, *f.Model);
+  f.Tree->NoOfThreads = Threads;
+  f.Tree->Initialize(true, true);
+  return f;
+}
+
 int Fit(const std::string& Fasta, const std::string& Nwk, const std::string& ModelName, int32_t Threads) {
   bench::TBenchInput In = bench::ReadFastaFile(Fasta);
   In.Tree = bench::ReadNewickFile(Nwk, In.Names);
   const auto t0 = Clock::now();
-  auto M = MakeModel(ParseModel(ModelName));
-  M->SetSetupThreads(Threads);
-  TMLTree T(In.Seqs, *In.Tree, *M);
-  T.NoOfThreads = Threads;
-  T.Initialize(true, true);
-  T.Optimize(nullptr, "", true);
+  TFitTree f = MakeFitTree(In.Seqs, *In.Tree, ModelName, Threads);
+  f.Tree->Optimize(nullptr, "", true);
   std::printf("fit %s threads=%d lnL=%.6f seconds=%.3f\n", ModelName.c_str(), Threads,
-              static_cast<double>(T.LogLikelihood()), Since(t0));
+              static_cast<double>(f.Tree->LogLikelihood()), Since(t0));
   return 0;
 }
 
@@ -463,18 +475,8 @@ int Lockstep(int FirstCpu, int32_t Threads, double ChunkUs, double Seconds) {
 // way (a part numbers its own patterns, so a pattern seen in both halves is
 // computed twice). Per pass, the median over Rounds rounds of Passes passes,
 // the measurements alternating within each round.
-struct THalvesTree {
-  std::unique_ptr<TGammaRateVariationModel> Model;
-  std::unique_ptr<TMLTree> Tree;
-};
-
-THalvesTree MakeHalvesTree(const TStringList& Seqs, const TTreeData& Tree, const std::string& ModelName,
-                           int32_t Threads) {
-  THalvesTree h{MakeModel(ParseModel(ModelName)), nullptr};
-  h.Model->SetSetupThreads(Threads);
-  h.Tree = std::make_unique<TMLTree>(Seqs, Tree, *h.Model);
-  h.Tree->NoOfThreads = Threads;
-  h.Tree->Initialize(true, true);
+TFitTree MakeHalvesTree(const TStringList& Seqs, const TTreeData& Tree, const std::string& ModelName, int32_t Threads) {
+  TFitTree h = MakeFitTree(Seqs, Tree, ModelName, Threads);
   for (int32_t i = 0; i < 100; ++i) h.Tree->ResetL1();  // tables made, pool started
   return h;
 }
@@ -494,7 +496,7 @@ double PassSeconds(TMLTree& T, int32_t Passes) {
 
 // Both halves at once, one per core, meeting after every pass or not: the
 // slower one's time a pass.
-double HalvesSideBySide(THalvesTree (&H)[2], const int (&Cpu)[2], int32_t Passes, bool Meet) {
+double HalvesSideBySide(TFitTree (&H)[2], const int (&Cpu)[2], int32_t Passes, bool Meet) {
   struct alignas(64) TCount {
     std::atomic<int32_t> Done{0};
   };
@@ -545,7 +547,7 @@ int Halves(const std::string& Fasta, const std::string& Nwk, const std::string& 
     }).join();
     return Pinned;
   };
-  THalvesTree Parts;
+  TFitTree Parts;
   if (!OnCore(CpuA, [&] {
         cpu_set_t Both;
         CPU_ZERO(&Both);
@@ -561,7 +563,7 @@ int Halves(const std::string& Fasta, const std::string& Nwk, const std::string& 
     std::fprintf(stderr, "bench_ml_peers: the alignment is too short for two parts\n");
     return 1;
   }
-  THalvesTree One, H[2];
+  TFitTree One, H[2];
   if (!OnCore(CpuA, [&] { One = MakeHalvesTree(In.Seqs, *In.Tree, ModelName, 1); }) ||
       !OnCore(CpuA, [&] { H[0] = MakeHalvesTree(Half[0], *In.Tree, ModelName, 1); }) ||
       !OnCore(CpuB, [&] { H[1] = MakeHalvesTree(Half[1], *In.Tree, ModelName, 1); })) {
