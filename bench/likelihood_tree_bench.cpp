@@ -208,7 +208,7 @@ void PassCounts(const TMLTree& T, bool Upper, double& Flops, double& Bytes) {
     } else {
       for (const TMLTreeNode* c : {v->des1, v->des2}) PerRow += c->OTU() ? 0.0 : Matrix;
     }
-    const double Rows = Upper ? v->NoOfConfs0 : v->NoOfConfs1;
+    const double Rows = Upper ? v->ShownConfs0() : v->ShownConfs1();
     Flops += PerRow * Rows;
     Bytes += 3.0 * Row * Rows;
   }
@@ -233,10 +233,10 @@ void BranchStepCounts(const TMLTree& T, double& Flops, double& Bytes) {
     const TMLTreeNode* t = v->GetSisterNode();
     const double R = v->NoOfRates, S = v->NoOfStates, Row = 8.0 * v->Stride();
     const double Matrix = 2.0 * R * S * S, Dot = 2.0 * R * S;
-    const double Own = v->OTU() ? 0.0 : v->NoOfConfs1, Sister = t->OTU() ? 0.0 : t->NoOfConfs1;
+    const double Own = v->OTU() ? 0.0 : v->ShownConfs1(), Sister = t->OTU() ? 0.0 : t->ShownConfs1();
     Flops += Matrix * Sister + 4.0 * Matrix * Own + C * (Dot + 4.0 * Dot) +
-             a->NoOfConfs1 * (R * S + (v->OTU() ? 0.0 : Matrix));
-    Bytes += Row * (2.0 * Sister + (1.0 + 3.0) * Own + 2.0 * Own + C * (3.0 + 3.0 + 2.0) + 3.0 * a->NoOfConfs1);
+             a->ShownConfs1() * (R * S + (v->OTU() ? 0.0 : Matrix));
+    Bytes += Row * (2.0 * Sister + (1.0 + 3.0) * Own + 2.0 * Own + C * (3.0 + 3.0 + 2.0) + 3.0 * a->ShownConfs1());
   }
 }
 

@@ -484,7 +484,7 @@ TFitTree MakeHalvesTree(const TStringList& Seqs, const TTreeData& Tree, const st
 int64_t LowerRows(const TMLTree& T) {
   int64_t n = 0;
   for (const auto& v : T.Node)
-    if (v && !v->OTU()) n += v->NoOfConfs1;
+    if (v && !v->OTU()) n += v->ShownConfs1();
   return n;
 }
 

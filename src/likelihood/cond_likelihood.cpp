@@ -83,6 +83,9 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TStepMatrices& P, const TML
 // null for a tip (its configurations are its codes, not in site order).
 const std::vector<int32_t>* LowerFirstSites(const TMLTreeNode* v) { return v->OTU() ? nullptr : &v->site1; }
 
+// The root's table is not in parts (nor a tip's codes).
+const std::vector<TRowSpan> NoSpans;
+
 // Clades per thread in the pass over all lower tables: enough that threads
 // finish together, few enough that little lies above them.
 constexpr double CladesPerThread = 4.0;
@@ -142,7 +145,7 @@ void TMLTree::RunPartials(TStepArea& W, TMLTreeNode* v, double* Out) {
   W.Job.PartialsOut = Out;
   W.Job.PartialsP = TransposedProb(MatricesOf(W), v, W.PTv);
   W.Job.Node = v;
-  RunJob(W, v->NoOfConfs1, PartialRowWork(v), LowerFirstSites(v));
+  RunJob(W, v->NoOfConfs1, PartialRowWork(v), LowerFirstSites(v), v->Spans1);
   W.Job.Partials = false;
 }
 
@@ -251,14 +254,18 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
   TMLTreeNode* v = J.Node;
   const int32_t R = v->NoOfRates, Stride = v->Stride();
   const int x = clv::KernelIndex(v->NoOfStates);
-  if (J.Partials) {
-    if (J.PartialSets > 1)
-      K.TrialPartialRows[x](R, Stride, J.PartialSets, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
-    else
-      K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, First, Last);
-    return true;
-  }
-  if (!J.IsL0) return K.LowerRows[x](R, Stride, v->site1.data(), J.A, J.B, v->L1.data(), v->Scale1.data(), First, Last);
+  if (J.Partials)
+    return ForEachRowSpan(v->Spans1, First, Last, [&](int32_t a, int32_t b) {
+      if (J.PartialSets > 1)
+        K.TrialPartialRows[x](R, Stride, J.PartialSets, J.PartialsP, v->L1.data(), J.PartialsOut, a, b);
+      else
+        K.PartialRows[x](R, Stride, J.PartialsP, v->L1.data(), J.PartialsOut, a, b);
+      return true;
+    });
+  if (!J.IsL0)
+    return ForEachRowSpan(v->Spans1, First, Last, [&](int32_t a, int32_t b) {
+      return K.LowerRows[x](R, Stride, v->site1.data(), J.A, J.B, v->L1.data(), v->Scale1.data(), a, b);
+    });
   if (v == Root) {
     const int32_t n = R * v->NoOfStates;
     for (int32_t j = First; j <= Last; ++j) {
@@ -268,8 +275,10 @@ bool TMLTree::RunJobRange(TStepArea& W, int32_t First, int32_t Last) {
     return true;
   }
   const TMLTreeNode* p = v->anc;
-  return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), J.A, J.PartialsP,
-                        v->L0.data(), v->Scale0.data(), First, Last);
+  return ForEachRowSpan(v->Spans0, First, Last, [&](int32_t a, int32_t b) {
+    return K.UpperRows[x](R, Stride, v->site0.data(), p->conf0().data(), p->L0.data(), p->Scale0.data(), J.A,
+                          J.PartialsP, v->L0.data(), v->Scale0.data(), a, b);
+  });
 }
 
 bool TMLTree::ComputeL1OfNodeRange(TMLTreeNode* v, int32_t First, int32_t Last) {
@@ -296,10 +305,18 @@ bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem) {
   return RunJobRange(W, 1, NoOfItems);
 }
 
-void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const {
+void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, const std::vector<TRowSpan>& Spans, int32_t Confs,
+                        int32_t Per, int32_t* Bounds) const {
   const int32_t Parts = FConfParts;
   const int32_t* First = FirstSite.data() + 1;
   Bounds[0] = 0;
+  if (static_cast<int32_t>(Spans.size()) == Parts) {
+    // Each part from its first row on; the gap before the next goes with it
+    // (the jobs leave it out, ForEachRowSpan).
+    for (int32_t p = 1; p < Parts; ++p) Bounds[p] = (Spans[static_cast<size_t>(p)].First - 1) / Per;
+    Bounds[Parts] = (Confs + Per - 1) / Per;
+    return;
+  }
   for (int32_t p = 1; p < Parts; ++p) {
     const int32_t Before = static_cast<int32_t>(std::lower_bound(First, First + Confs, PartStart(p)) - First);
     // Rounded down: an item across the bound goes to the later part.
@@ -308,30 +325,31 @@ void TMLTree::ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, in
   Bounds[Parts] = (Confs + Per - 1) / Per;
 }
 
-void TMLTree::JobParts(const std::vector<int32_t>& FirstSite, int32_t NoOfItems, int32_t Per, int32_t* Bounds) const {
-  ConfParts(FirstSite, std::min(static_cast<int32_t>(FirstSite.size()) - 1, NoOfItems * Per), Per, Bounds);
+void TMLTree::JobParts(const std::vector<int32_t>& FirstSite, const std::vector<TRowSpan>& Spans, int32_t NoOfItems,
+                       int32_t Per, int32_t* Bounds) const {
+  ConfParts(FirstSite, Spans, std::min(static_cast<int32_t>(FirstSite.size()) - 1, NoOfItems * Per), Per, Bounds);
   Bounds[FConfParts] = NoOfItems;
 }
 
 bool TMLTree::RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
-                     int32_t Per) {
+                     const std::vector<TRowSpan>& Spans, int32_t Per) {
   if (NoOfItems <= 0) return true;
   if (W.Part >= 0) {
     // A member of a pass in parts: its own part only; a tip's codes (in
     // no site order) all, into the member's own rows.
     if (!FirstSite) return RunJobRange(W, 1, NoOfItems);
     int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-    JobParts(*FirstSite, NoOfItems, Per, Bounds);
+    JobParts(*FirstSite, Spans, NoOfItems, Per, Bounds);
     const int32_t First = Bounds[W.Part] + 1, Last = Bounds[W.Part + 1];
     return First > Last || RunJobRange(W, First, Last);
   }
   if (FirstSite && &W == &FMain && NoOfThreads > 1 && FConfParts > 1) {
-    const TJobSplit Split = SplitJob(NoOfItems, WorkPerItem, NoOfThreads);
+    const TJobSplit Split = SplitJob(RowsInSpans(Spans, NoOfItems), WorkPerItem, NoOfThreads);
     if (Split.Threads > 1 && FirstSite->size() > 1) {
       StartL0L1Thread();
       if (L0L1Thread) {
         int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-        JobParts(*FirstSite, NoOfItems, Per, Bounds);
+        JobParts(*FirstSite, Spans, NoOfItems, Per, Bounds);
         return L0L1Thread->RunParts(Bounds, FConfParts);
       }
     }
@@ -347,7 +365,7 @@ bool TMLTree::ComputeL1OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL1()) v->AllocNodeMem1();
   if (v->NoOfConfs1 <= 0) return true;
   PrepareJob(W, v, false);
-  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild), &v->site1);
+  return RunJob(W, v->NoOfConfs1, LowerRowWork(v, W.FixedChild), &v->site1, v->Spans1);
 }
 
 bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
@@ -356,7 +374,7 @@ bool TMLTree::ComputeL0OfNode(TStepArea& W, TMLTreeNode* v) {
   if (!v->HasL0()) Serially(W, [&] { AcquireL0(W, v); });
   if (v->NoOfConfs0 <= 0) return true;
   PrepareJob(W, v, true);
-  return RunJob(W, v->NoOfConfs0, UpperRowWork(v), &v->site0);
+  return RunJob(W, v->NoOfConfs0, UpperRowWork(v), &v->site0, v->Spans0);
 }
 
 double* TMLTree::SumsBuffer(TStepArea& W, std::vector<double> TStepArea::*Buffer, size_t Size,
@@ -376,7 +394,7 @@ const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t 
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   double* Out = SumsBuffer(W, Buffer, static_cast<size_t>(Blocks) + 1, Count);
   W.Job.SumsOut = Out;
-  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, LnLBlock);
+  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, NoSpans, LnLBlock);
   return Out;
 }
 
@@ -465,7 +483,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   J.PartialsOut = W.TrialY.data();
   J.PartialsP = W.PTv.data();
   J.Node = v;
-  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), LowerFirstSites(v));
+  RunJob(W, v->NoOfConfs1, n * PartialRowWork(v), LowerFirstSites(v), v->Spans1);
   J.Partials = false;
   J.PartialSets = 1;
   // The terms and every trial's sum block by block, in one sweep: each
@@ -478,7 +496,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   MeetBeforeSums(W);
   StraddleRows(W, v, W.TrialY.data(), n);
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
-         LnLBlock);
+         NoSpans, LnLBlock);
   Meet(W);
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
@@ -589,7 +607,7 @@ void TMLTree::FindStraddleSites(TStepArea& W) {
   // The blocks of the member's sums, as its sum jobs find them.
   const int32_t C = GetNoOfConfs();
   int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-  JobParts(Root->site1, (C + LnLBlock - 1) / LnLBlock, LnLBlock, Bounds);
+  JobParts(Root->site1, NoSpans, (C + LnLBlock - 1) / LnLBlock, LnLBlock, Bounds);
   const int32_t b = Bounds[W.Part] + 1;
   if (W.Part == 0 || b > Bounds[W.Part + 1]) return;
   const int32_t Start = PartStart(W.Part);
@@ -685,9 +703,12 @@ void TMLTree::RunPassClade(int32_t c, int32_t Worker) {
     if (static_cast<size_t>(j) + MatricesAhead < static_cast<size_t>(It.Last))
       PrefetchChildMatrices(FPassCladeNodes[static_cast<size_t>(j) + MatricesAhead]);
     PreparePassSides(w);
-    Ok = K.LowerRows[clv::KernelIndex(w->NoOfStates)](w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i],
-                                                      FPassSide[2 * i + 1], w->L1.data(), w->Scale1.data(), 1,
-                                                      w->NoOfConfs1) &&
+    Ok = ForEachRowSpan(w->Spans1, 1, w->NoOfConfs1,
+                        [&](int32_t a, int32_t b) {
+                          return K.LowerRows[clv::KernelIndex(w->NoOfStates)](
+                              w->NoOfRates, w->Stride(), w->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                              w->L1.data(), w->Scale1.data(), a, b);
+                        }) &&
          Ok;
     FNodeOwner[i] = Worker;
   }
@@ -741,8 +762,10 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
       Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(),
                              It.First, It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
     else
-      Ok = K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
-                          v->L1.data(), v->Scale1.data(), It.First, It.Last);
+      Ok = ForEachRowSpan(v->Spans1, It.First, It.Last, [&](int32_t a, int32_t b) {
+        return K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
+                              v->L1.data(), v->Scale1.data(), a, b);
+      });
     if (!Ok) FPassUnderflow.store(true, std::memory_order_relaxed);
     FPassLeft[i].fetch_sub(1, std::memory_order_release);
   }
@@ -772,9 +795,11 @@ void TMLTree::RunPassPart(int32_t p) {
     const int32_t* B = FPassBounds.data() + static_cast<size_t>(i) * static_cast<size_t>(Parts + 1);
     const int32_t xk = clv::KernelIndex(v->NoOfStates);
     if (v != Root) {
-      if (B[p] < B[p + 1])
+      // A part's own span, or its bounds where the table has none.
+      const TRowSpan Rows = v->Spans1.empty() ? TRowSpan{B[p] + 1, B[p + 1]} : v->Spans1[static_cast<size_t>(p)];
+      if (Rows.First <= Rows.Last)
         Ok = K.LowerRows[xk](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * x], FPassSide[2 * x + 1],
-                             v->L1.data(), v->Scale1.data(), B[p] + 1, B[p + 1]) &&
+                             v->L1.data(), v->Scale1.data(), Rows.First, Rows.Last) &&
              Ok;
       FPartProgress[p].Done.store(i0 + 1, std::memory_order_release);
       continue;
@@ -803,7 +828,7 @@ bool TMLTree::RunL1PassInParts() {
   FPassBounds.resize(Order.size() * Stride);
   for (size_t i = 0; i < Order.size(); ++i) {
     TMLTreeNode* v = Order[i];
-    ConfParts(v->site1, v->NoOfConfs1, v == Root ? LnLBlock : 1, FPassBounds.data() + i * Stride);
+    ConfParts(v->site1, v->Spans1, v->NoOfConfs1, v == Root ? LnLBlock : 1, FPassBounds.data() + i * Stride);
   }
   FPartProgress.Reset(Parts);
   MirrorPassOrder();
@@ -858,7 +883,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   double Work = 0.0;
   for (TMLTreeNode* v : Order) {
     if (!v->HasL1()) v->AllocNodeMem1();
-    Work += LowerRowWork(v, nullptr) * v->NoOfConfs1;
+    Work += LowerRowWork(v, nullptr) * v->ShownConfs1();
   }
   bool InParts = NoOfThreads > 1 && FConfParts > 1 && SplitJob(FConfParts, Work / FConfParts, NoOfThreads).Threads > 1;
   if (InParts) {
@@ -909,7 +934,7 @@ bool TMLTree::RunL1PassInClades(double Work) {
   std::vector<char>& Above = FPassAbove;
   Above.assign(N, NoOfThreads > 1 ? 0 : 1);
   if (NoOfThreads > 1) {
-    auto CladeWork = [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->NoOfConfs1; };
+    auto CladeWork = [](const TMLTreeNode* v) { return LowerRowWork(v, nullptr) * v->ShownConfs1(); };
     SplitIntoClades(Order, CladeWork, Work / (CladesPerThread * NoOfThreads), FPassClades, Above);
     FPassCladeNodes.clear();
     for (TMLTreeNode* c : FPassClades) {
@@ -937,8 +962,10 @@ bool TMLTree::RunL1PassInClades(double Work) {
         NoOfThreads > 1 ? std::max(1, static_cast<int32_t>(std::ceil(MinChunkWork / RowWork))) : v->NoOfConfs1;
     if (v == Root) Chunk = (Chunk + LnLBlock - 1) / LnLBlock * LnLBlock;
     int32_t Items = 0;
-    for (int32_t j = 1; j <= v->NoOfConfs1; j += Chunk, ++Items)
-      FPass.push_back({v, j, std::min(j + Chunk - 1, v->NoOfConfs1), false});
+    ForEachRowSpan(v->Spans1, 1, v->NoOfConfs1, [&](int32_t a, int32_t b) {
+      for (int32_t j = a; j <= b; j += Chunk, ++Items) FPass.push_back({v, j, std::min(j + Chunk - 1, b), false});
+      return true;
+    });
     FPassLeft[i].store(Items, std::memory_order_relaxed);
   }
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;

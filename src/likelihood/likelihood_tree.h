@@ -181,6 +181,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1
   // and global1, and their count returned.
   int32_t NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count);
+  // The highest configuration number a table can have (the gaps between
+  // parts included), and the last number of the gap after number k.
+  int32_t MostConfNumber() const;
+  int32_t SkipPartGap(int32_t k) const;
   void ResetGOfNode(TMLTreeNode* Node);
 
   // ---- Conditional likelihoods (cond_likelihood.cpp) ----
@@ -315,6 +319,14 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // sites) 11 % more lower rows with parts of 1,600 sites, 26 % with parts
   // of 800.
   static constexpr int32_t MinSitesPerPart = 1000;
+  // Below the root every table's parts lie at least this many bytes of rows
+  // apart (numbers of no configuration between them, TMLTreeNode::Spans1,
+  // Spans0). Two threads' parts side by side in a table drew each other's
+  // lines into their caches (the prefetchers run ahead of a part's rows
+  // into the next): Laurasiatherian's pass in parts took 4-10 % longer than
+  // two half trees meeting every pass, with the parts 8 KB apart still 5 %,
+  // 32 KB apart 2 %.
+  static constexpr int32_t PartGapBytes = 32768;
   // The parts the configurations are numbered in, and the first site of
   // part p (PartStart(0) is 1, PartStart(ConfPartCount()) NoOfSites + 1).
   // Where every part starts on a block of root configurations
@@ -477,8 +489,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // configurations each; null: a table in no such order): on several threads
   // in parts each takes the items of its part (ConfParts), the same in every
   // job, so a thread reads only rows it wrote itself.
+  // Spans: the table's rows in parts (TMLTreeNode::Spans1, Spans0; empty
+  // where it has none), the gaps between them left out.
   bool RunJob(TStepArea& W, int32_t NoOfItems, double WorkPerItem, const std::vector<int32_t>* FirstSite,
-              int32_t Per = 1);
+              const std::vector<TRowSpan>& Spans, int32_t Per = 1);
   // Part p of FConfParts owns the sites from PartStart(p) on, and every
   // node but the root numbers its configurations part by part (a pattern
   // in two parts has a number in each): a part's configurations are
@@ -495,11 +509,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void SetPartStarts();
   // The first site of every distinct column, in site order.
   std::vector<int32_t> FindColumnFirstSites() const;
-  void ConfParts(const std::vector<int32_t>& FirstSite, int32_t Confs, int32_t Per, int32_t* Bounds) const;
+  // Where the table has a span per part (its gaps' numbers show no site),
+  // part p starts at its span's first row.
+  void ConfParts(const std::vector<int32_t>& FirstSite, const std::vector<TRowSpan>& Spans, int32_t Confs, int32_t Per,
+                 int32_t* Bounds) const;
   // The parts of a job of NoOfItems items of Per configurations over a
   // table in the order of FirstSite (ConfParts, the last bound the job's
   // last item).
-  void JobParts(const std::vector<int32_t>& FirstSite, int32_t NoOfItems, int32_t Per, int32_t* Bounds) const;
+  void JobParts(const std::vector<int32_t>& FirstSite, const std::vector<TRowSpan>& Spans, int32_t NoOfItems,
+                int32_t Per, int32_t* Bounds) const;
   bool ComputeL1OfNode(TStepArea& W, TMLTreeNode* Node);
   bool ComputeL0OfNode(TStepArea& W, TMLTreeNode* Node);
   long double SumLogLikelihood(TStepArea& W, const clv::TLogLikelihoodInput& In, int32_t States);
@@ -829,6 +847,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // root configurations.
   int32_t FConfParts = 1;
   std::vector<int32_t> FPartStarts{1, 1};
+  // Rows of no configuration before each part but the first (PartGapBytes).
+  int32_t FPartGap = 0;
   bool FPartsOnRootBlocks = true;
   // The first site of each distinct column, rising: the root's
   // configurations' first sites, whatever the tree (empty until needed).

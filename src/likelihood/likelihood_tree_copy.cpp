@@ -35,6 +35,7 @@ void TMLTree::Assign(const TMLTree& Source) {
   // The nodes' configurations are numbered in the source's parts.
   FConfParts = Source.FConfParts;
   FPartStarts = Source.FPartStarts;
+  FPartGap = Source.FPartGap;
   FPartsOnRootBlocks = Source.FPartsOnRootBlocks;
   FColumnFirstSites.clear();  // of the source's columns, taken again when needed
   Initialized = Source.Initialized;

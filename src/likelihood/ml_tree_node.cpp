@@ -123,6 +123,8 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   NoOfConfs1 = Source.NoOfConfs1;
   site0 = Source.site0;
   site1 = Source.site1;
+  Spans0 = Source.Spans0;
+  Spans1 = Source.Spans1;
   {
     std::lock_guard<std::mutex> Lock(NodeCriticalSection);
     L1 = Source.L1;

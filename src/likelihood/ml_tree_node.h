@@ -85,6 +85,33 @@ using TAlignedScales = std::vector<int32_t, TAlignedAllocator<int32_t>>;
 // Doubles per conditional-likelihood row: R x S rounded up to a multiple of 8.
 inline int32_t ClvStride(int32_t NoOfRates, int32_t NoOfStates) { return (NoOfRates * NoOfStates + 7) / 8 * 8; }
 
+// Rows First..Last of a table.
+struct TRowSpan {
+  int32_t First = 1, Last = 0;
+};
+
+// Run(a, b) for each stretch of rows a..b of First..Last that lies in one of
+// Spans (First..Last itself when Spans is empty); the rows between spans
+// are left out. True when every call was.
+template <class TRun>
+bool ForEachRowSpan(const std::vector<TRowSpan>& Spans, int32_t First, int32_t Last, TRun&& Run) {
+  if (Spans.empty()) return First > Last || Run(First, Last);
+  bool Ok = true;
+  for (const TRowSpan& s : Spans) {
+    const int32_t a = s.First > First ? s.First : First, b = s.Last < Last ? s.Last : Last;
+    if (a <= b) Ok = Run(a, b) && Ok;
+  }
+  return Ok;
+}
+
+// The rows of a table of Confs configurations that Spans holds.
+inline int32_t RowsInSpans(const std::vector<TRowSpan>& Spans, int32_t Confs) {
+  if (Spans.empty()) return Confs;
+  int32_t n = 0;
+  for (const TRowSpan& s : Spans) n += s.Last - s.First + 1;
+  return n;
+}
+
 // Gap-set values of one site.
 inline constexpr uint8_t GapSetResidue = 1;
 inline constexpr uint8_t GapSetGap = 2;
@@ -138,6 +165,15 @@ class TMLTreeNode {
     return global1.empty() ? c : global1[static_cast<size_t>(c)];
   }
   std::vector<int32_t> site0, site1;
+  // Where the tree numbers configurations in parts (below the root): each
+  // part's rows of the upper (Spans0) and lower (Spans1) table. Between two
+  // parts lie numbers of no configuration (site 0), never written or read,
+  // so that rows that different threads write lie apart in memory. Empty:
+  // rows 1 .. NoOfConfs, all configurations.
+  std::vector<TRowSpan> Spans0, Spans1;
+  // The configurations of the tables (their gaps left out).
+  int32_t ShownConfs0() const { return RowsInSpans(Spans0, NoOfConfs0); }
+  int32_t ShownConfs1() const { return RowsInSpans(Spans1, NoOfConfs1); }
   std::vector<uint8_t> g1;
   std::vector<double> SiteL0, SiteL1;  // R x S: the vectors of the last site prepared
   int32_t SiteScale0 = 0, SiteScale1 = 0;

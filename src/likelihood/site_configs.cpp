@@ -221,6 +221,8 @@ void TMLTree::ResetSiteConfig() {
   // get their sites (the other threads then help with jobs of no parts).
   FConfParts = std::clamp<int32_t>(NoOfSites / MinSitesPerPart, 1, Parts);
   SetPartStarts();
+  const int32_t RowBytes = Root->Stride() * static_cast<int32_t>(sizeof(double));
+  FPartGap = FConfParts > 1 ? (PartGapBytes + RowBytes - 1) / RowBytes : 0;
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {
@@ -242,7 +244,7 @@ void TMLTree::ResetSiteConfig() {
     // on a block of root configurations waits for the parts before it.
     const int32_t Confs = Root->NoOfConfs1;
     int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-    ConfParts(Root->site1, Confs, clv::LnLBlock, Bounds);
+    ConfParts(Root->site1, Root->Spans1, Confs, clv::LnLBlock, Bounds);
     for (int32_t p = 1; p < FConfParts && FPartsOnRootBlocks; ++p) {
       const int32_t i = Bounds[p] * clv::LnLBlock + 1;
       FPartsOnRootBlocks = i <= Confs && Root->site1[static_cast<size_t>(i)] == PartStart(p);
@@ -292,7 +294,7 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   SizeSiteArrays(*v, NoOfSites);
   TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
-  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  ConfRep.resize(static_cast<size_t>(MostConfNumber()) + 1);
   // The pairs over all sites: the root's configurations, or below it the
   // numbers its parent pairs (which are its configurations on one part).
   const bool InParts = FConfParts > 1 && v != Root;
@@ -316,10 +318,12 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
       k = c;
     }
   }
-  if (InParts)
+  if (InParts) {
     k = NumberInParts(*v, Global.data(), k);
-  else
+  } else {
     v->global1.clear();
+    v->Spans1.clear();
+  }
   // A table of the same size stays: its rows are all written again before
   // they are read (the tree's lower tables are recomputed after a new
   // numbering), and a table given back and taken anew costs a page fault per
@@ -343,8 +347,14 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
   int32_t* Out = v.conf1.data();
   std::vector<int32_t>& Back = v.global1;
   Back.assign(1, 0);
+  v.Spans1.resize(static_cast<size_t>(FConfParts));
   int32_t k = 0;
   for (int32_t p = 0; p < FConfParts; ++p) {
+    if (p > 0) {
+      k = SkipPartGap(k);
+      Back.resize(static_cast<size_t>(k) + 1, 0);
+    }
+    v.Spans1[static_cast<size_t>(p)].First = k + 1;
     const int32_t End = p + 1 < FConfParts ? PartStart(p + 1) : NoOfSites + 1;
     for (int32_t s = PartStart(p); s < End; ++s) {
       const int32_t g = Global[s];
@@ -357,26 +367,39 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
       }
       Out[s] = NumberOf[static_cast<size_t>(g)];
     }
+    v.Spans1[static_cast<size_t>(p)].Last = k;
   }
   return k;
+}
+
+int32_t TMLTree::MostConfNumber() const { return std::max(NoOfSites, 22) + FPartGap * std::max(FConfParts - 1, 0); }
+
+int32_t TMLTree::SkipPartGap(int32_t k) const {
+  // The gap's numbers show no site.
+  const size_t End = static_cast<size_t>(k) + static_cast<size_t>(FPartGap) + 1;
+  if (ConfRep.size() < End) ConfRep.resize(End);
+  std::fill(ConfRep.begin() + k + 1, ConfRep.begin() + static_cast<std::ptrdiff_t>(End), 0);
+  return k + FPartGap;
 }
 
 void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
   if (v->OTU()) return;
   CheckAbort();
   SizeSiteArrays(*v, NoOfSites);
-  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  ConfRep.resize(static_cast<size_t>(MostConfNumber()) + 1);
   int32_t k = 0;
   std::vector<int32_t>& Out = v->conf0();
   if (v == Root) {
     k = v->NoOfConfs1;
     std::copy(v->site1.begin(), v->site1.begin() + k + 1, ConfRep.begin());
     Out = v->conf1;
+    v->Spans0.clear();
   } else if (v->anc == Root && (FConfParts <= 1 || !v->GetSisterNode()->OTU())) {
     const TMLTreeNode* t = v->GetSisterNode();
     k = t->NoOfConfs1;
     std::copy(t->site1.begin(), t->site1.begin() + k + 1, ConfRep.begin());
     Out = t->conf1;
+    v->Spans0 = t->Spans1;
   } else {
     TConfPairTable& Pairs = ConfPairs;
     Pairs.Reset(NoOfSites);
@@ -388,17 +411,26 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     // Numbers are per node and per side (upper tables here), so the pair of
     // configurations alone decides; every part numbers its own.
     int32_t Part = 1, NextPart = FConfParts <= 1 ? NoOfSites + 1 : PartStart(1);
+    // The pair table numbers on across the parts; each part's numbers come
+    // after the gap before it.
+    int32_t Shift = 0;
+    v->Spans0.assign(FConfParts > 1 ? static_cast<size_t>(FConfParts) : 0, TRowSpan());
     for (int32_t s = 1; s <= NoOfSites; ++s) {
       if (s == NextPart) {
         Pairs.NewPart();
+        v->Spans0[static_cast<size_t>(Part - 1)].Last = k;
+        k = SkipPartGap(k);
+        Shift += FPartGap;
+        v->Spans0[static_cast<size_t>(Part)].First = k + 1;
         NextPart = ++Part < FConfParts ? PartStart(Part) : NoOfSites + 1;
       }
       bool IsNew;
-      const int32_t c = Pairs.Find(a ? static_cast<uint32_t>(a[s]) : 0u, static_cast<uint32_t>(b[s]), IsNew);
+      const int32_t c = Pairs.Find(a ? static_cast<uint32_t>(a[s]) : 0u, static_cast<uint32_t>(b[s]), IsNew) + Shift;
       Out[static_cast<size_t>(s)] = c;
       if (IsNew) ConfRep[static_cast<size_t>(c)] = s;
       k = std::max(k, c);
     }
+    if (!v->Spans0.empty()) v->Spans0.back().Last = k;
   }
   v->DeallocNodeMem0();
   v->site0.assign(ConfRep.begin(), ConfRep.begin() + k + 1);

@@ -439,9 +439,13 @@ void TMLSubtreeSearcher::FixPartials(const TSlot* Sister) {
   const double* Rows = Sister->Marked ? Sister->Orig->L1.data() : Sister->L1.data();
   const size_t Need = static_cast<size_t>(n + 1) * static_cast<size_t>(Stride);
   ResizeRows(S.FixedPart, Need, MostRows(FTree, S.Base.Stride));
-  if (n >= 1)
-    S.K->PartialRows[clv::KernelIndex(S.States)](R, Stride, TransposedProb(Sister->Prob, R, S.States, S.PT[0]), Rows,
-                                                 S.FixedPart.data(), 1, n);
+  // The tree's own table may be in parts (its gaps are never read).
+  const double* PT = TransposedProb(Sister->Prob, R, S.States, S.PT[0]);
+  const std::vector<TRowSpan> NoSpans;
+  ForEachRowSpan(Sister->Marked ? Sister->Orig->Spans1 : NoSpans, 1, n, [&](int32_t a, int32_t b) {
+    S.K->PartialRows[clv::KernelIndex(S.States)](R, Stride, PT, Rows, S.FixedPart.data(), a, b);
+    return true;
+  });
   S.FixedSlot = Sister;
 }
 

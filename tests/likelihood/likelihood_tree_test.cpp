@@ -805,7 +805,8 @@ TEST(LikelihoodTreeKernels, TablesFromAPageUpHaveTheirPagesToThemselves) {
 // On several threads every node but the root numbers the configurations of
 // each part of the sites on its own (the thread of a part then reads only
 // rows of its part): a number's sites all lie in one part, numbers rise
-// with their first sites, and within a part two sites share a number
+// with their first sites within a part, the parts' rows lie
+// TMLTree::PartGapBytes apart in every table, and within a part two sites share a number
 // exactly when the node's clade shows the same at both. The root numbers
 // over all sites, as on one thread, so its sums are the same. Parts of
 // fewer than TMLTree::MinSitesPerPart sites are not made: more threads than
@@ -848,15 +849,32 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
     const TMLTreeNode* w = Four.Node[static_cast<size_t>(i)].get();
     if (v == T.Root) continue;
     EXPECT_EQ(w->conf1, v->conf1) << "node " << i;
-    for (int32_t c = 2; c <= v->NoOfConfs1; ++c)
-      ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
+    // A span of rows per part, in the order of their first sites, the
+    // parts a gap of numbers apart that no site shows.
+    ASSERT_EQ(v->Spans1.size(), static_cast<size_t>(Parts)) << "node " << i;
+    EXPECT_EQ(v->Spans1.front().First, 1);
+    EXPECT_EQ(v->Spans1.back().Last, v->NoOfConfs1);
+    for (int32_t p = 0; p < Parts; ++p) {
+      const TRowSpan& r = v->Spans1[static_cast<size_t>(p)];
+      for (int32_t c = r.First + 1; c <= r.Last; ++c)
+        ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
+      if (p == 0) continue;
+      const TRowSpan& q = v->Spans1[static_cast<size_t>(p - 1)];
+      EXPECT_GE(static_cast<int64_t>(r.First - q.Last - 1) * v->Stride() * 8, TMLTree::PartGapBytes) << i;
+      for (int32_t c = q.Last + 1; c < r.First; ++c) ASSERT_EQ(v->site1[static_cast<size_t>(c)], 0) << i;
+    }
     // Per part: a pattern has one number and a number one pattern.
     std::vector<std::map<std::string, int32_t>> NumberOf(Parts);
     std::map<int32_t, std::string> PatternOf;
     std::map<std::string, std::set<int32_t>> PartsOf;
+    ASSERT_EQ(v->Spans0.size(), static_cast<size_t>(Parts)) << "node " << i;
     for (int32_t s = 1; s <= L; ++s) {
       const int32_t c = v->conf1[static_cast<size_t>(s)], p = PartOf(s);
       ASSERT_EQ(p, PartOf(v->site1[static_cast<size_t>(c)])) << "node " << i << " site " << s;
+      const int32_t u = v->conf0()[static_cast<size_t>(s)];
+      const TRowSpan& Upper = v->Spans0[static_cast<size_t>(p)];
+      ASSERT_TRUE(u >= Upper.First && u <= Upper.Last) << "node " << i << " site " << s;
+      ASSERT_EQ(p, PartOf(v->site0[static_cast<size_t>(u)])) << "node " << i << " site " << s;
       const std::string Pattern = Clade(v, s);
       ASSERT_EQ(NumberOf[static_cast<size_t>(p)].emplace(Pattern, c).first->second, c) << i << " " << s;
       ASSERT_EQ(PatternOf.emplace(c, Pattern).first->second, Pattern) << i << " " << s;
