@@ -50,7 +50,10 @@ void TMLTree::InternalNodesPostOrder(std::vector<TMLTreeNode*>& Out) const {
 void AppendPostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& Out, bool FirstChildFirst) {
   // A pre-order that takes the other child first, reversed.
   const size_t Begin = Out.size();
-  std::vector<TMLTreeNode*> Stack{v};
+  // Kept between calls: a pass in parts walks the tree twice before it
+  // starts, and nothing else in the pass allocates.
+  thread_local std::vector<TMLTreeNode*> Stack;
+  Stack.assign(1, v);
   while (!Stack.empty()) {
     TMLTreeNode* w = Stack.back();
     Stack.pop_back();
