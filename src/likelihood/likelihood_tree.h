@@ -323,9 +323,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // apart (numbers of no configuration between them, TMLTreeNode::Spans1,
   // Spans0). Two threads' parts side by side in a table drew each other's
   // lines into their caches (the prefetchers run ahead of a part's rows
-  // into the next): Laurasiatherian's pass in parts took 4-10 % longer than
-  // two half trees meeting every pass, with the parts 8 KB apart still 5 %,
-  // 32 KB apart 2 %.
+  // into the next): Laurasiatherian's pass in parts on two threads took
+  // 1.10-1.19 times as long as two half trees meeting every pass, and
+  // 0.95-1.04 times with the gap (8 KB apart it was still 5 % slower).
   static constexpr int32_t PartGapBytes = 32768;
   // The parts the configurations are numbered in, and the first site of
   // part p (PartStart(0) is 1, PartStart(ConfPartCount()) NoOfSites + 1).
