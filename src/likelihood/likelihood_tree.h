@@ -181,10 +181,13 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1
   // and global1, and their count returned.
   int32_t NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count);
-  // The highest configuration number a table can have (the gaps between
-  // parts included), and the last number of the gap after number k.
-  int32_t MostConfNumber() const;
-  int32_t SkipPartGap(int32_t k) const;
+  // Moves part p's numbers of a table numbered part after part (Spans, no
+  // gaps yet) on by p gaps of numbers that no site shows: FPartGap each, or
+  // for a table of few rows at most its own size in all. Conf: per site;
+  // First (its first sites) and Back (null or its numbers over all sites):
+  // per number. Returns the table's last number.
+  int32_t SpreadParts(std::vector<TRowSpan>& Spans, int32_t* Conf, std::vector<int32_t>& First,
+                      std::vector<int32_t>* Back) const;
   void ResetGOfNode(TMLTreeNode* Node);
 
   // ---- Conditional likelihoods (cond_likelihood.cpp) ----
@@ -847,7 +850,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // root configurations.
   int32_t FConfParts = 1;
   std::vector<int32_t> FPartStarts{1, 1};
-  // Rows of no configuration before each part but the first (PartGapBytes).
+  // Rows of no configuration before each part but the first (PartGapBytes;
+  // fewer in a small table, SpreadParts).
   int32_t FPartGap = 0;
   bool FPartsOnRootBlocks = true;
   // The first site of each distinct column, rising: the root's

@@ -294,7 +294,7 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   SizeSiteArrays(*v, NoOfSites);
   TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
-  ConfRep.resize(static_cast<size_t>(MostConfNumber()) + 1);
+  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   // The pairs over all sites: the root's configurations, or below it the
   // numbers its parent pairs (which are its configurations on one part).
   const bool InParts = FConfParts > 1 && v != Root;
@@ -350,10 +350,6 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
   v.Spans1.resize(static_cast<size_t>(FConfParts));
   int32_t k = 0;
   for (int32_t p = 0; p < FConfParts; ++p) {
-    if (p > 0) {
-      k = SkipPartGap(k);
-      Back.resize(static_cast<size_t>(k) + 1, 0);
-    }
     v.Spans1[static_cast<size_t>(p)].First = k + 1;
     const int32_t End = p + 1 < FConfParts ? PartStart(p + 1) : NoOfSites + 1;
     for (int32_t s = PartStart(p); s < End; ++s) {
@@ -369,24 +365,46 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
     }
     v.Spans1[static_cast<size_t>(p)].Last = k;
   }
-  return k;
+  return SpreadParts(v.Spans1, Out, ConfRep, &Back);
 }
 
-int32_t TMLTree::MostConfNumber() const { return std::max(NoOfSites, 22) + FPartGap * std::max(FConfParts - 1, 0); }
-
-int32_t TMLTree::SkipPartGap(int32_t k) const {
-  // The gap's numbers show no site.
-  const size_t End = static_cast<size_t>(k) + static_cast<size_t>(FPartGap) + 1;
-  if (ConfRep.size() < End) ConfRep.resize(End);
-  std::fill(ConfRep.begin() + k + 1, ConfRep.begin() + static_cast<std::ptrdiff_t>(End), 0);
-  return k + FPartGap;
+int32_t TMLTree::SpreadParts(std::vector<TRowSpan>& Spans, int32_t* Conf, std::vector<int32_t>& First,
+                             std::vector<int32_t>* Back) const {
+  const int32_t P = static_cast<int32_t>(Spans.size()), Count = Spans.back().Last;
+  // A table of few rows takes at most its own size again.
+  const int32_t Gap = std::min(FPartGap, std::max(1, Count / std::max(P - 1, 1)));
+  const size_t Size = static_cast<size_t>(Count) + static_cast<size_t>(P - 1) * static_cast<size_t>(Gap) + 1;
+  for (int32_t p = 1; p < P; ++p) {
+    const int32_t End = p + 1 < P ? PartStart(p + 1) : NoOfSites + 1;
+    for (int32_t s = PartStart(p); s < End; ++s) Conf[s] += p * Gap;
+  }
+  First.resize(std::max(First.size(), Size));
+  if (Back) Back->resize(Size);
+  // From the last part down, each moved on before the part below it: no
+  // number is overwritten before it has moved.
+  for (int32_t p = P - 1; p >= 1; --p) {
+    TRowSpan& r = Spans[static_cast<size_t>(p)];
+    const int32_t By = p * Gap;
+    for (int32_t c = r.Last; c >= r.First; --c) {
+      First[static_cast<size_t>(c + By)] = First[static_cast<size_t>(c)];
+      if (Back) (*Back)[static_cast<size_t>(c + By)] = (*Back)[static_cast<size_t>(c)];
+    }
+    // The gap before the part: numbers no site shows.
+    for (int32_t c = Spans[static_cast<size_t>(p - 1)].Last + By - Gap + 1; c < r.First + By; ++c) {
+      First[static_cast<size_t>(c)] = 0;
+      if (Back) (*Back)[static_cast<size_t>(c)] = 0;
+    }
+    r.First += By;
+    r.Last += By;
+  }
+  return Spans.back().Last;
 }
 
 void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
   if (v->OTU()) return;
   CheckAbort();
   SizeSiteArrays(*v, NoOfSites);
-  ConfRep.resize(static_cast<size_t>(MostConfNumber()) + 1);
+  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   int32_t k = 0;
   std::vector<int32_t>& Out = v->conf0();
   if (v == Root) {
@@ -411,26 +429,26 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     // Numbers are per node and per side (upper tables here), so the pair of
     // configurations alone decides; every part numbers its own.
     int32_t Part = 1, NextPart = FConfParts <= 1 ? NoOfSites + 1 : PartStart(1);
-    // The pair table numbers on across the parts; each part's numbers come
-    // after the gap before it.
-    int32_t Shift = 0;
+    // The pair table numbers on across the parts: a part's numbers follow
+    // the part's before it.
     v->Spans0.assign(FConfParts > 1 ? static_cast<size_t>(FConfParts) : 0, TRowSpan());
     for (int32_t s = 1; s <= NoOfSites; ++s) {
       if (s == NextPart) {
         Pairs.NewPart();
         v->Spans0[static_cast<size_t>(Part - 1)].Last = k;
-        k = SkipPartGap(k);
-        Shift += FPartGap;
         v->Spans0[static_cast<size_t>(Part)].First = k + 1;
         NextPart = ++Part < FConfParts ? PartStart(Part) : NoOfSites + 1;
       }
       bool IsNew;
-      const int32_t c = Pairs.Find(a ? static_cast<uint32_t>(a[s]) : 0u, static_cast<uint32_t>(b[s]), IsNew) + Shift;
+      const int32_t c = Pairs.Find(a ? static_cast<uint32_t>(a[s]) : 0u, static_cast<uint32_t>(b[s]), IsNew);
       Out[static_cast<size_t>(s)] = c;
       if (IsNew) ConfRep[static_cast<size_t>(c)] = s;
       k = std::max(k, c);
     }
-    if (!v->Spans0.empty()) v->Spans0.back().Last = k;
+    if (!v->Spans0.empty()) {
+      v->Spans0.back().Last = k;
+      k = SpreadParts(v->Spans0, Out.data(), ConfRep, nullptr);
+    }
   }
   v->DeallocNodeMem0();
   v->site0.assign(ConfRep.begin(), ConfRep.begin() + k + 1);

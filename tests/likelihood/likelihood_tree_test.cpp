@@ -850,17 +850,20 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
     if (v == T.Root) continue;
     EXPECT_EQ(w->conf1, v->conf1) << "node " << i;
     // A span of rows per part, in the order of their first sites, the
-    // parts a gap of numbers apart that no site shows.
+    // parts a gap of numbers apart that no site shows: PartGapBytes of
+    // rows, or in a small table as many rows as it has in all.
     ASSERT_EQ(v->Spans1.size(), static_cast<size_t>(Parts)) << "node " << i;
     EXPECT_EQ(v->Spans1.front().First, 1);
     EXPECT_EQ(v->Spans1.back().Last, v->NoOfConfs1);
+    const int64_t Rows = v->ShownConfs1(), GapRows = TMLTree::PartGapBytes / (v->Stride() * 8);
+    EXPECT_LE(v->NoOfConfs1 - Rows, std::max<int64_t>(Rows, Parts - 1)) << "node " << i;
     for (int32_t p = 0; p < Parts; ++p) {
       const TRowSpan& r = v->Spans1[static_cast<size_t>(p)];
       for (int32_t c = r.First + 1; c <= r.Last; ++c)
         ASSERT_LT(v->site1[static_cast<size_t>(c - 1)], v->site1[static_cast<size_t>(c)]);
       if (p == 0) continue;
       const TRowSpan& q = v->Spans1[static_cast<size_t>(p - 1)];
-      EXPECT_GE(static_cast<int64_t>(r.First - q.Last - 1) * v->Stride() * 8, TMLTree::PartGapBytes) << i;
+      EXPECT_GE(r.First - q.Last - 1, std::min(GapRows, std::max<int64_t>(1, Rows / (Parts - 1)))) << "node " << i;
       for (int32_t c = q.Last + 1; c < r.First; ++c) ASSERT_EQ(v->site1[static_cast<size_t>(c)], 0) << i;
     }
     // Per part: a pattern has one number and a number one pattern.
@@ -962,6 +965,20 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     EXPECT_EQ(T.PartsOnRootBlocks(), c.OnBlocks);
     EXPECT_EQ(T.PartStart(0), 1);
     EXPECT_EQ(T.PartStart(P), T.NoOfSites + 1);
+    // Tables of many rows: every part PartGapBytes of rows after the one
+    // before it, upper tables too.
+    int32_t Large = 0;
+    for (const auto& v : T.Node) {
+      if (!v || v->OTU() || v.get() == T.Root) continue;
+      const int64_t GapRows = TMLTree::PartGapBytes / (v->Stride() * 8);
+      for (const std::vector<TRowSpan>* Spans : {&v->Spans1, &v->Spans0}) {
+        if (RowsInSpans(*Spans, 0) < (P - 1) * GapRows) continue;
+        ++Large;
+        for (size_t p = 1; p < Spans->size(); ++p)
+          EXPECT_GE((*Spans)[p].First - (*Spans)[p - 1].Last - 1, GapRows) << "node " << v->index;
+      }
+    }
+    if (P > 1 && std::string(c.Name) == "laurasiatherian") EXPECT_GT(Large, 0);
     for (int32_t p = 1; p < P; ++p) {
       const int32_t Share = 1 + p * T.NoOfSites / P, Start = T.PartStart(p);
       int32_t Before = 0;  // root configurations first seen before the part
