@@ -108,6 +108,19 @@ inline const double* TransposeMatrices(const double* P, int32_t R, int32_t S, st
 
 // The same into Out, which holds R x S x S values.
 inline void TransposeMatrices(const double* P, int32_t R, int32_t S, double* Out) {
+  if (S == 4) {
+    // Unrolled: a pass in parts transposes every branch's matrices in each
+    // part (Laurasiatherian's 90 took 6.5-6.9 us a part in the loops of any
+    // S, 2.7 us so, of a pass of about 270 us).
+    for (int32_t r = 0; r < R; ++r, P += 16, Out += 16)
+      for (int32_t l = 0; l < 4; ++l) {
+        Out[4 * l] = P[l];
+        Out[4 * l + 1] = P[4 + l];
+        Out[4 * l + 2] = P[8 + l];
+        Out[4 * l + 3] = P[12 + l];
+      }
+    return;
+  }
   const size_t Block = static_cast<size_t>(S) * static_cast<size_t>(S);
   for (int32_t r = 0; r < R; ++r) {
     const double* Pr = P + static_cast<size_t>(r) * Block;
