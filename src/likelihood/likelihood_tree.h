@@ -178,8 +178,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void ResetSiteConfig1OfNodeFast(TMLTreeNode* Node, bool AllocTables);
   void ResetSiteConfig0OfNodeFast(TMLTreeNode* Node);
   // v's configurations part by part from its numbering over all sites
-  // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1
-  // and global1, and their count returned.
+  // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1,
+  // global1 and Spans1, the parts apart (SpreadParts); the last number
+  // returned.
   int32_t NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count);
   // Moves part p's numbers of a table numbered part after part (Spans, no
   // gaps yet) on by p gaps of numbers that no site shows: FPartGap each, or
