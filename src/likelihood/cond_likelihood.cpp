@@ -83,9 +83,6 @@ clv::TChildSide SideOf(const clv::TKernels& K, const TStepMatrices& P, const TML
 // null for a tip (its configurations are its codes, not in site order).
 const std::vector<int32_t>* LowerFirstSites(const TMLTreeNode* v) { return v->OTU() ? nullptr : &v->site1; }
 
-// The root's table is not in parts (nor a tip's codes).
-const std::vector<TRowSpan> NoSpans;
-
 // Clades per thread in the pass over all lower tables: enough that threads
 // finish together, few enough that little lies above them.
 constexpr double CladesPerThread = 4.0;
@@ -394,7 +391,7 @@ const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t 
   const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
   double* Out = SumsBuffer(W, Buffer, static_cast<size_t>(Blocks) + 1, Count);
   W.Job.SumsOut = Out;
-  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, NoSpans, LnLBlock);
+  RunJob(W, Blocks, LnLBlock * SumConfWork(R, S), &Root->site1, NoRowSpans, LnLBlock);
   return Out;
 }
 
@@ -496,7 +493,7 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   MeetBeforeSums(W);
   StraddleRows(W, v, W.TrialY.data(), n);
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
-         NoSpans, LnLBlock);
+         NoRowSpans, LnLBlock);
   Meet(W);
   for (int32_t k = 0; k < n; ++k) {
     long double Sum = 0.0L;
@@ -607,7 +604,7 @@ void TMLTree::FindStraddleSites(TStepArea& W) {
   // The blocks of the member's sums, as its sum jobs find them.
   const int32_t C = GetNoOfConfs();
   int32_t Bounds[TComputeL0L1Thread::MaxParts + 1];
-  JobParts(Root->site1, NoSpans, (C + LnLBlock - 1) / LnLBlock, LnLBlock, Bounds);
+  JobParts(Root->site1, NoRowSpans, (C + LnLBlock - 1) / LnLBlock, LnLBlock, Bounds);
   const int32_t b = Bounds[W.Part] + 1;
   if (W.Part == 0 || b > Bounds[W.Part + 1]) return;
   const int32_t Start = PartStart(W.Part);
@@ -795,12 +792,12 @@ void TMLTree::RunPassPart(int32_t p) {
     const int32_t* B = FPassBounds.data() + static_cast<size_t>(i) * static_cast<size_t>(Parts + 1);
     const int32_t xk = clv::KernelIndex(v->NoOfStates);
     if (v != Root) {
-      // A part's own span, or its bounds where the table has none.
-      const TRowSpan Rows = v->Spans1.empty() ? TRowSpan{B[p] + 1, B[p + 1]} : v->Spans1[static_cast<size_t>(p)];
-      if (Rows.First <= Rows.Last)
-        Ok = K.LowerRows[xk](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * x], FPassSide[2 * x + 1],
-                             v->L1.data(), v->Scale1.data(), Rows.First, Rows.Last) &&
-             Ok;
+      Ok = ForEachRowSpan(v->Spans1, B[p] + 1, B[p + 1],
+                          [&](int32_t a, int32_t b) {
+                            return K.LowerRows[xk](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * x],
+                                                   FPassSide[2 * x + 1], v->L1.data(), v->Scale1.data(), a, b);
+                          }) &&
+           Ok;
       FPartProgress[p].Done.store(i0 + 1, std::memory_order_release);
       continue;
     }

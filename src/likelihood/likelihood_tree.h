@@ -323,13 +323,12 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // sites) 11 % more lower rows with parts of 1,600 sites, 26 % with parts
   // of 800.
   static constexpr int32_t MinSitesPerPart = 1000;
-  // Below the root every table's parts lie at least this many bytes of rows
-  // apart (numbers of no configuration between them, TMLTreeNode::Spans1,
-  // Spans0). Two threads' parts side by side in a table drew each other's
-  // lines into their caches (the prefetchers run ahead of a part's rows
-  // into the next): Laurasiatherian's pass in parts on two threads took
-  // 1.10-1.19 times as long as two half trees meeting every pass, and
-  // 0.95-1.04 times with the gap (8 KB apart it was still 5 % slower).
+  // Below the root every table's parts lie this many bytes of rows apart,
+  // a small table's at most its own size in all (numbers of no
+  // configuration between them, SpreadParts, TMLTreeNode::Spans1, Spans0). Two threads' parts side by side in a table
+  // drew each other's lines into their caches (the prefetchers run ahead of a part's rows into the next):
+  // Laurasiatherian's pass in parts on two threads took 1.10-1.19 times as long as two half trees meeting every pass,
+  // and 0.95-1.04 times with the gap (8 KB apart it was still 5 % slower).
   static constexpr int32_t PartGapBytes = 32768;
   // The parts the configurations are numbered in, and the first site of
   // part p (PartStart(0) is 1, PartStart(ConfPartCount()) NoOfSites + 1).

@@ -104,6 +104,9 @@ bool ForEachRowSpan(const std::vector<TRowSpan>& Spans, int32_t First, int32_t L
   return Ok;
 }
 
+// The spans of a table not in parts (the root's, a tip's codes).
+inline const std::vector<TRowSpan> NoRowSpans;
+
 // The rows of a table of Confs configurations that Spans holds.
 inline int32_t RowsInSpans(const std::vector<TRowSpan>& Spans, int32_t Confs) {
   if (Spans.empty()) return Confs;

@@ -441,8 +441,7 @@ void TMLSubtreeSearcher::FixPartials(const TSlot* Sister) {
   ResizeRows(S.FixedPart, Need, MostRows(FTree, S.Base.Stride));
   // The tree's own table may be in parts (its gaps are never read).
   const double* PT = TransposedProb(Sister->Prob, R, S.States, S.PT[0]);
-  const std::vector<TRowSpan> NoSpans;
-  ForEachRowSpan(Sister->Marked ? Sister->Orig->Spans1 : NoSpans, 1, n, [&](int32_t a, int32_t b) {
+  ForEachRowSpan(Sister->Marked ? Sister->Orig->Spans1 : NoRowSpans, 1, n, [&](int32_t a, int32_t b) {
     S.K->PartialRows[clv::KernelIndex(S.States)](R, Stride, PT, Rows, S.FixedPart.data(), a, b);
     return true;
   });
