@@ -7,7 +7,11 @@
 // categories, ancestral states).
 //
 // Nodes: Node[0 .. n-1] are the tips in sequence order, Node[n .. 2n-2] the
-// internal nodes; Node[2n-1] stays null. Sites are numbered from 1.
+// internal nodes; Node[2n-1] stays null. Sites are numbered from 1. The
+// tree keeps the sites in an order of its own (TreeSite): columns alike lie
+// together, so that a part of the sites shows fewer configurations. Every
+// per-site question takes the alignment's site; per-site arrays of the nodes
+// are in the tree's order.
 // Ownership: the tree owns its nodes and ConfCount / ConfWeight; it does not
 // own Seqs or Model (the caller frees them after the tree). A copy made by
 // Assign owns its own copies of both.
@@ -170,12 +174,42 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void Initialize(bool ParamsFromSeqs, bool SiteConfigs);
 
   // ---- Site configurations (site_configs.cpp) ----
+  // The tree's own number of alignment site Site (both 1-based), and the
+  // alignment's site of the tree's site s.
+  int32_t TreeSite(int32_t Site) const { return FTreeSiteOf[static_cast<size_t>(Site)]; }
+  int32_t AlignmentSite(int32_t s) const { return FAlignmentSiteOf[static_cast<size_t>(s)]; }
+  // The alignment's sites in the tree's order (entry 0 is 0), from the
+  // tips' codes (Tips[t][s], sites 1..Sites): by the code most tips show
+  // (the lowest of equal counts), then by the codes of the tips that show
+  // another, tip by tip, the code most show counted as 0, then by site.
+  // Columns of few changes from one state cluster, so each part of a
+  // contiguous split sees fewer of their configurations, while every part
+  // still gets columns of every kind.
+  // On Threads threads.
+  static std::vector<int32_t> SitesInTreeOrder(const std::vector<const int32_t*>& Tips, int32_t Sites,
+                                               int32_t Threads = 1);
   void InitOTUConfig();
   void InitSiteConfig();
   // Lower then upper configurations of all internal nodes (threaded), then
   // ConfCount and ConfWeight.
   void ResetSiteConfig();
   void ResetSiteConfig1OfNodeFast(TMLTreeNode* Node, bool AllocTables);
+  // v's lower configurations over all sites into Out (per site; the first
+  // sites into the thread's scratch), from its children's numbers over all
+  // sites; the count returned.
+  int32_t NumberLowerOverAllSites(const TMLTreeNode& v, int32_t* Out) const;
+  // v's lower table for k configurations, their first sites from the
+  // thread's scratch.
+  void SetLowerTable(TMLTreeNode& v, int32_t k, bool AllocTables);
+  // In parts, every lower table: numbered over all sites first, then the
+  // parts' starts chosen among the blocks of root configurations so that the
+  // part of most rows (its lower tables' and the root's) has the fewest, then
+  // numbered part by part. False, nothing done, where the blocks are fewer
+  // than the parts.
+  bool NumberLowerInBalancedParts(const std::vector<TMLTreeNode*>& Inner);
+  // The blocks of root configurations a part may start on, at most (evenly
+  // spread over all where there are more).
+  static constexpr int32_t MaxCutCandidates = 128;
   void ResetSiteConfig0OfNodeFast(TMLTreeNode* Node);
   // v's configurations part by part from its numbering over all sites
   // (Global[s], numbers 1..Count; ConfRep receives the first sites): conf1,
@@ -285,7 +319,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   TVelocronComputer& Clock();
 
   // ---- Site rates and ancestral states (likelihood_tree_sites.cpp) ----
-  void ResetL0L1OfSite(int32_t Site, bool AllNodes);
+  // Every node's vectors of the tree's site s (TreeSite).
+  void ResetL0L1OfSite(int32_t s, bool AllNodes);
   // Prob holds at least NoOfRates + 1 values; Prob[NoOfRates] is the
   // invariant class.
   bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>& Prob);
@@ -508,7 +543,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Bounds[p] + 1 .. Bounds[p + 1]; Bounds[p] = floor(the configurations
   // first shown before part p / Per), Bounds[Parts] = ceil(Confs / Per).
   // Parts about equal in sites, each starting where a block of root
-  // configurations starts when one does nearby (the public PartStart).
+  // configurations starts when one does nearby (the public PartStart):
+  // where the blocks are too few for NumberLowerInBalancedParts to choose.
   void SetPartStarts();
   // The first site of every distinct column, in site order.
   std::vector<int32_t> FindColumnFirstSites() const;
@@ -857,6 +893,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // The first site of each distinct column, rising: the root's
   // configurations' first sites, whatever the tree (empty until needed).
   std::vector<int32_t> FColumnFirstSites;
+  // TreeSite and AlignmentSite (entry 0 is 0).
+  std::vector<int32_t> FTreeSiteOf{0}, FAlignmentSiteOf{0};
   std::vector<int32_t> FPassBounds;
   TPartCounters FPartProgress;
   // A branch-length pass in parts: per part the meetings its member has

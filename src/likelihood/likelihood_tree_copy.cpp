@@ -38,6 +38,8 @@ void TMLTree::Assign(const TMLTree& Source) {
   FPartGap = Source.FPartGap;
   FPartsOnRootBlocks = Source.FPartsOnRootBlocks;
   FColumnFirstSites.clear();  // of the source's columns, taken again when needed
+  FTreeSiteOf = Source.FTreeSiteOf;
+  FAlignmentSiteOf = Source.FAlignmentSiteOf;
   Initialized = Source.Initialized;
   // The copy computes likelihoods as its source does.
   ConfCount = Source.ConfCount;

@@ -47,11 +47,11 @@ std::string AncStatesStr(const TAncStateRecArray& States) {
   return s;
 }
 
-void TMLTree::ResetL0L1OfSite(int32_t Site, bool AllNodes) {
+void TMLTree::ResetL0L1OfSite(int32_t s, bool AllNodes) {
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates, n = R * S;
   for (int32_t i = 0; i < NoOfSeqs; ++i) {
     TMLTreeNode& t = *Node[static_cast<size_t>(i)];
-    const double* Row = t.L1Row(t.conf1[static_cast<size_t>(Site)]);
+    const double* Row = t.L1Row(t.conf1[static_cast<size_t>(s)]);
     std::copy(Row, Row + n, t.SiteL1.begin());
     t.SiteScale1 = 0;
   }
@@ -92,8 +92,9 @@ bool TMLTree::GetProbOfRateCategoryAtSite(int32_t Site, std::vector<long double>
   TGammaRateVariationModel& M = *FModel;
   const int32_t R = M.NoOfRates(), S = M.NoOfStates();
   if (Prob.size() < static_cast<size_t>(R) + 1) Prob.resize(static_cast<size_t>(R) + 1, 0.0L);
-  ResetL0L1OfSite(Site, false);
-  const size_t Conf = static_cast<size_t>(Root->conf1[static_cast<size_t>(Site)]);
+  const int32_t At = TreeSite(Site);
+  ResetL0L1OfSite(At, false);
+  const size_t Conf = static_cast<size_t>(Root->conf1[static_cast<size_t>(At)]);
   std::fill(Prob.begin(), Prob.begin() + R, 0.0L);
   if (ConfAllGap[Conf]) return false;
   for (int32_t i = NoOfSeqs; i < 2 * NoOfSeqs - 1; ++i) {
@@ -194,10 +195,11 @@ bool TMLTree::GetAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray
   std::fill(std::begin(StateProb), std::end(StateProb), 0.0L);
   TMLTreeNode* X = Node[static_cast<size_t>(NodeIndex)].get();
   if (X == Root) return false;
-  ResetL0L1OfSite(Site, false);
+  const int32_t s = TreeSite(Site);
+  ResetL0L1OfSite(s, false);
   NodeStateWeights(X, false, StateProb);
   const int32_t S = FModel->NoOfStates();
-  const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, Site);
+  const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, s);
   FillStates(FModel->SeqDataType(), Result, StateProb, States);
   return Result;
 }
@@ -207,7 +209,8 @@ void TMLTree::GetAncStateProbsAtSite(int32_t Site, std::vector<TAncStateRecArray
   const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);  // the node list ends with an empty slot
   States.resize(N);
   Answered.assign(N, 0);
-  ResetL0L1OfSite(Site, false);
+  const int32_t s = TreeSite(Site);
+  ResetL0L1OfSite(s, false);
   const int32_t S = FModel->NoOfStates();
   long double Weights[20];
   for (size_t i = 0; i < N; ++i) {
@@ -217,7 +220,7 @@ void TMLTree::GetAncStateProbsAtSite(int32_t Site, std::vector<TAncStateRecArray
       continue;
     }
     NodeStateWeights(X, false, Weights);
-    const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, Site);
+    const bool Result = X->OTU() ? RawTipSum(X, S) < S : NodeHasData(X, s);
     FillStates(FModel->SeqDataType(), Result, Weights, States[i]);
     Answered[i] = Result;
   }
@@ -227,10 +230,11 @@ bool TMLTree::GetExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRec
   long double Buffer[20] = {};
   TMLTreeNode* X = Node[static_cast<size_t>(NodeIndex)].get();
   if (X == Root) return false;
-  ResetL0L1OfSite(Site, true);
+  const int32_t s = TreeSite(Site);
+  ResetL0L1OfSite(s, true);
   NodeStateWeights(X, true, Buffer);
   const int32_t S = FModel->NoOfStates();
-  const bool Result = X->OTU() ? !(RawTipSum(X, S) - static_cast<float>(S) > 1e-12f) : NodeHasData(X, Site);
+  const bool Result = X->OTU() ? !(RawTipSum(X, S) - static_cast<float>(S) > 1e-12f) : NodeHasData(X, s);
   FillStates(FModel->SeqDataType(), Result, Buffer, States);
   return Result;
 }

@@ -10,6 +10,10 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -65,6 +69,99 @@ void SizeSiteArrays(TMLTreeNode& v, int32_t NoOfSites) {
   v.g2().assign(Sites, 0);
 }
 
+// The rows every contiguous split of the sites at candidate starts costs,
+// from tables numbered over all sites. The candidates cut the sites into
+// intervals; per interval k a table's configurations first shown in it, by
+// the interval that showed them last before it (0: none, q: interval q - 1).
+// A part of intervals i..j then holds the configurations shown in it whose
+// last showing before it lies before i.
+class TSplitRows {
+ public:
+  TSplitRows(const std::vector<int32_t>& Starts, int32_t Sites)
+      : FK(static_cast<int32_t>(Starts.size()) + 1),
+        FIntervalOf(static_cast<size_t>(Sites) + 1, 0),
+        FCount(static_cast<size_t>(FK) * static_cast<size_t>(FK + 1), 0) {
+    int32_t k = 0;
+    for (int32_t s = 1; s <= Sites; ++s) {
+      while (k < FK - 1 && Starts[static_cast<size_t>(k)] <= s) ++k;
+      FIntervalOf[static_cast<size_t>(s)] = k;
+    }
+  }
+  int32_t Intervals() const { return FK; }
+  int32_t IntervalOf(int32_t Site) const { return FIntervalOf[static_cast<size_t>(Site)]; }
+  // One table: its numbers per site (1..Confs); from any thread.
+  void Add(const int32_t* Conf, int32_t Confs) {
+    thread_local std::vector<int32_t> Last;
+    thread_local std::vector<int64_t> Count;
+    Last.assign(static_cast<size_t>(Confs) + 1, -1);
+    Count.assign(FCount.size(), 0);
+    const auto Sites = static_cast<int32_t>(FIntervalOf.size()) - 1;
+    for (int32_t s = 1; s <= Sites; ++s) {
+      const int32_t c = Conf[s], k = FIntervalOf[static_cast<size_t>(s)];
+      int32_t& l = Last[static_cast<size_t>(c)];
+      if (l == k) continue;
+      ++Count[static_cast<size_t>(k) * static_cast<size_t>(FK + 1) + static_cast<size_t>(l + 1)];
+      l = k;
+    }
+    std::lock_guard<std::mutex> Guard(FLock);
+    for (size_t i = 0; i < FCount.size(); ++i) FCount[i] += Count[i];
+  }
+  // Rows[i * K + j]: the rows of a part of intervals i..j (i <= j), with Own[k]
+  // rows more for each of its intervals k.
+  std::vector<int64_t> PartRows(const std::vector<int64_t>& Own) const {
+    std::vector<int64_t> Rows(static_cast<size_t>(FK) * static_cast<size_t>(FK), 0);
+    for (int32_t i = 0; i < FK; ++i) {
+      int64_t Sum = 0;
+      for (int32_t j = i; j < FK; ++j) {
+        const int64_t* Shown = FCount.data() + static_cast<size_t>(j) * static_cast<size_t>(FK + 1);
+        for (int32_t q = 0; q <= i; ++q) Sum += Shown[q];
+        Sum += Own[static_cast<size_t>(j)];
+        Rows[static_cast<size_t>(i) * static_cast<size_t>(FK) + static_cast<size_t>(j)] = Sum;
+      }
+    }
+    return Rows;
+  }
+
+ private:
+  int32_t FK;
+  std::vector<int32_t> FIntervalOf;
+  std::vector<int64_t> FCount;
+  std::mutex FLock;
+};
+
+// The first interval of each of P parts of the K intervals (Rows as
+// TSplitRows::PartRows gives them, K >= P) that makes the largest part the
+// least.
+std::vector<int32_t> LeastLargestSplit(const std::vector<int64_t>& Rows, int32_t K, int32_t P) {
+  auto R = [&](int32_t i, int32_t j) {
+    return Rows[static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j)];
+  };
+  // Best[p * K + j]: the least largest part of intervals 0..j in p + 1
+  // parts; From: the first interval of the last of them.
+  std::vector<int64_t> Best(static_cast<size_t>(P) * static_cast<size_t>(K), std::numeric_limits<int64_t>::max());
+  std::vector<int32_t> From(Best.size(), 0);
+  for (int32_t j = 0; j < K; ++j) Best[static_cast<size_t>(j)] = R(0, j);
+  for (int32_t p = 1; p < P; ++p)
+    for (int32_t j = p; j < K; ++j) {
+      const size_t At = static_cast<size_t>(p) * static_cast<size_t>(K) + static_cast<size_t>(j);
+      for (int32_t i = p; i <= j; ++i) {
+        const int64_t Largest =
+            std::max(Best[static_cast<size_t>(p - 1) * static_cast<size_t>(K) + static_cast<size_t>(i - 1)], R(i, j));
+        if (Largest < Best[At]) {
+          Best[At] = Largest;
+          From[At] = i;
+        }
+      }
+    }
+  std::vector<int32_t> First(static_cast<size_t>(P), 0);
+  int32_t j = K - 1;
+  for (int32_t p = P - 1; p >= 1; --p) {
+    First[static_cast<size_t>(p)] = From[static_cast<size_t>(p) * static_cast<size_t>(K) + static_cast<size_t>(j)];
+    j = First[static_cast<size_t>(p)] - 1;
+  }
+  return First;
+}
+
 }  // namespace
 
 void TMLTree::InitOTUConfig() {
@@ -84,14 +181,7 @@ void TMLTree::InitOTUConfig() {
     Tip.conf1[0] = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(Seq.data());
     int32_t* Conf = Tip.conf1.data();
-    int32_t* First = Tip.site1.data();
-    uint8_t* GapSet = Tip.g1.data();
-    for (int32_t j = NoOfSites; j >= 1; --j) {
-      const int32_t c = CodeOf[s[j - 1]];
-      Conf[j] = c;
-      First[c] = j;
-      GapSet[j] = c == Gap ? GapSetGap : GapSetResidue;
-    }
+    for (int32_t j = 1; j <= NoOfSites; ++j) Conf[j] = CodeOf[s[j - 1]];
     const int32_t S = Tip.NoOfStates, R = Tip.NoOfRates;
     for (int32_t c = 1; c <= Tip.NoOfConfs1; ++c) {
       double* Row = Tip.L1Row(c);
@@ -108,7 +198,64 @@ void TMLTree::InitOTUConfig() {
   RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
     for (int32_t i = t; i < n; i += Team) CodeTip(*Node[static_cast<size_t>(i)], (*FSeqs)[i]);
   });
+  // The codes in alignment order, then moved to the tree's, with each
+  // code's first site and the gap sets.
+  std::vector<const int32_t*> Tips(static_cast<size_t>(n));
+  for (int32_t u = 0; u < n; ++u) Tips[static_cast<size_t>(u)] = Node[static_cast<size_t>(u)]->conf1.data();
+  FAlignmentSiteOf = SitesInTreeOrder(Tips, NoOfSites, Threads);
+  FTreeSiteOf.assign(FAlignmentSiteOf.size(), 0);
+  for (int32_t j = 1; j <= NoOfSites; ++j)
+    FTreeSiteOf[static_cast<size_t>(FAlignmentSiteOf[static_cast<size_t>(j)])] = j;
+  RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
+    std::vector<int32_t> InAlignment;
+    for (int32_t i = t; i < n; i += Team) {
+      TMLTreeNode& Tip = *Node[static_cast<size_t>(i)];
+      InAlignment.assign(Tip.conf1.begin(), Tip.conf1.end());
+      std::fill(Tip.site1.begin(), Tip.site1.end(), 0);
+      for (int32_t j = NoOfSites; j >= 1; --j) {
+        const int32_t c = InAlignment[static_cast<size_t>(FAlignmentSiteOf[static_cast<size_t>(j)])];
+        Tip.conf1[static_cast<size_t>(j)] = c;
+        Tip.site1[static_cast<size_t>(c)] = j;
+        Tip.g1[static_cast<size_t>(j)] = c == Gap ? GapSetGap : GapSetResidue;
+      }
+    }
+  });
   SubTaskProgress(100, "Initializing site configuration");
+}
+
+std::vector<int32_t> TMLTree::SitesInTreeOrder(const std::vector<const int32_t*>& Tips, int32_t Sites,
+                                               int32_t Threads) {
+  std::vector<int32_t> Order(static_cast<size_t>(Sites) + 1);
+  std::iota(Order.begin(), Order.end(), 0);
+  const size_t n = Tips.size();
+  if (n == 0 || Sites < 2) return Order;
+  // Each column's codes side by side, one byte a code (tip codes are below
+  // 32), the code most tips show as 0: the sort then compares rows of bytes.
+  std::vector<uint8_t> Rows(static_cast<size_t>(Sites) * n);
+  std::vector<uint8_t> Most(static_cast<size_t>(Sites) + 1, 0);
+  RunOnThreads(std::max(Threads, 1), [&](int32_t t, int32_t Team) {
+    const TItemRange Range = ItemRangeOf(Sites, t, Team);
+    for (size_t u = 0; u < n; ++u)
+      for (int64_t s = Range.First; s <= Range.Last; ++s)
+        Rows[static_cast<size_t>(s - 1) * n + u] = static_cast<uint8_t>(Tips[u][s]);
+    for (int64_t s = Range.First; s <= Range.Last; ++s) {
+      uint8_t* Row = Rows.data() + static_cast<size_t>(s - 1) * n;
+      std::array<int32_t, 256> Count{};
+      for (size_t u = 0; u < n; ++u) ++Count[Row[u]];
+      const auto Top = static_cast<uint8_t>(std::max_element(Count.begin(), Count.end()) - Count.begin());
+      for (size_t u = 0; u < n; ++u)
+        if (Row[u] == Top) Row[u] = 0;
+      Most[static_cast<size_t>(s)] = Top;
+    }
+  });
+  std::sort(Order.begin() + 1, Order.end(), [&](int32_t a, int32_t b) {
+    if (Most[static_cast<size_t>(a)] != Most[static_cast<size_t>(b)])
+      return Most[static_cast<size_t>(a)] < Most[static_cast<size_t>(b)];
+    const int c =
+        std::memcmp(Rows.data() + static_cast<size_t>(a - 1) * n, Rows.data() + static_cast<size_t>(b - 1) * n, n);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return Order;
 }
 
 std::vector<int32_t> TMLTree::FindColumnFirstSites() const {
@@ -203,6 +350,62 @@ void TMLTree::SetPartStarts() {
   }
 }
 
+bool TMLTree::NumberLowerInBalancedParts(const std::vector<TMLTreeNode*>& Inner) {
+  const int32_t P = FConfParts;
+  if (P <= 1) return false;
+  // The candidate starts: blocks of root configurations (SetPartStarts
+  // found the columns' first sites), at most MaxCutCandidates of them.
+  const std::vector<int32_t>& First = FColumnFirstSites;
+  const int32_t Blocks = (static_cast<int32_t>(First.size()) - 1) / clv::LnLBlock;
+  if (Blocks < P - 1) return false;
+  const int32_t Step = (Blocks + MaxCutCandidates - 1) / MaxCutCandidates;
+  std::vector<int32_t> Starts;
+  for (int32_t b = Step; b <= Blocks; b += Step) Starts.push_back(First[static_cast<size_t>(b) * clv::LnLBlock]);
+  TSplitRows Split(Starts, NoOfSites);
+  const int32_t K = Split.Intervals();
+  if (K < P) return false;
+  // Every table numbered over all sites first, its rows counted for every
+  // split; the root's is then done.
+  std::vector<int32_t> Confs(Node.size(), 0);
+  std::vector<char> Done(Node.size(), 0);
+  auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
+  RunNodePass(
+      NoOfThreads, Inner, [&](const TMLTreeNode* v) { return IsDone(v->des1) && IsDone(v->des2); },
+      [&](TMLTreeNode* v) {
+        CheckAbort();
+        SizeSiteArrays(*v, NoOfSites);
+        const int32_t k = NumberLowerOverAllSites(*v, v->conf1.data());
+        v->global1.clear();
+        v->Spans1.clear();
+        if (v == Root) {
+          SetLowerTable(*v, k, false);
+          return;
+        }
+        Confs[static_cast<size_t>(v->index)] = k;
+        Split.Add(v->conf1.data(), k);
+      },
+      Done);
+  // The root's configurations belong to the interval of their first site.
+  std::vector<int64_t> Own(static_cast<size_t>(K), 0);
+  for (const int32_t f : First) ++Own[static_cast<size_t>(Split.IntervalOf(f))];
+  const std::vector<int32_t> Parts = LeastLargestSplit(Split.PartRows(Own), K, P);
+  for (int32_t p = 1; p < P; ++p)
+    FPartStarts[static_cast<size_t>(p)] = Starts[static_cast<size_t>(Parts[static_cast<size_t>(p)] - 1)];
+  FPartsOnRootBlocks = true;
+  // Then each table's numbers part by part.
+  RunOnThreads(NoOfThreads, [&](int32_t t, int32_t Team) {
+    thread_local std::vector<int32_t> Global;
+    for (size_t i = static_cast<size_t>(t); i < Inner.size(); i += static_cast<size_t>(Team)) {
+      TMLTreeNode& v = *Inner[i];
+      if (&v == Root) continue;
+      CheckAbort();
+      Global.assign(v.conf1.begin(), v.conf1.end());
+      SetLowerTable(v, NumberInParts(v, Global.data(), Confs[static_cast<size_t>(v.index)]), false);
+    }
+  });
+  return true;
+}
+
 void TMLTree::InitSiteConfig() {
   for (int32_t i = NoOfSeqs; i < 2 * NoOfSeqs - 1; ++i) {
     TMLTreeNode& v = *Node[static_cast<size_t>(i)];
@@ -226,9 +429,10 @@ void TMLTree::ResetSiteConfig() {
   std::vector<char> Done(static_cast<size_t>(2 * n), 0);
   auto IsDone = [&Done](const TMLTreeNode* v) { return v->OTU() || Done[static_cast<size_t>(v->index)] != 0; };
   try {
-    RunNodePass(
-        NoOfThreads, Inner, [&](const TMLTreeNode* v) { return IsDone(v->des1) && IsDone(v->des2); },
-        [&](TMLTreeNode* v) { ResetSiteConfig1OfNodeFast(v, false); }, Done);
+    if (!NumberLowerInBalancedParts(Inner))
+      RunNodePass(
+          NoOfThreads, Inner, [&](const TMLTreeNode* v) { return IsDone(v->des1) && IsDone(v->des2); },
+          [&](TMLTreeNode* v) { ResetSiteConfig1OfNodeFast(v, false); }, Done);
     std::fill(Done.begin(), Done.end(), 0);
     RunNodePass(
         NoOfThreads, Inner, [&](const TMLTreeNode* v) { return v == Root || IsDone(v->anc); },
@@ -262,7 +466,7 @@ void TMLTree::ResetSiteConfig() {
       throw EZovaError(fmt::format("The site-weight table holds {} sites, but the sequences have {}",
                                    static_cast<int64_t>(W->size()) - 1, NoOfSites));
     for (int32_t s = 1; s <= NoOfSites; ++s)
-      ConfWeight[static_cast<size_t>(RootConf[static_cast<size_t>(s)])] += (*W)[static_cast<size_t>(s)];
+      ConfWeight[static_cast<size_t>(RootConf[static_cast<size_t>(s)])] += (*W)[static_cast<size_t>(AlignmentSite(s))];
   }
   // The states each root configuration allows at every tip: an invariant
   // site may be in any of them (missing data and ambiguities included).
@@ -292,9 +496,6 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
   if (v->OTU()) return;
   CheckAbort();
   SizeSiteArrays(*v, NoOfSites);
-  TConfPairTable& Pairs = ConfPairs;
-  Pairs.Reset(NoOfSites);
-  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   // The pairs over all sites: the root's configurations, or below it the
   // numbers its parent pairs (which are its configurations on one part).
   const bool InParts = FConfParts > 1 && v != Root;
@@ -304,8 +505,23 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
     Global.resize(static_cast<size_t>(NoOfSites) + 1);
     Out = Global.data();
   }
-  const TMLTreeNode& A = *v->des1;
-  const TMLTreeNode& B = *v->des2;
+  int32_t k = NumberLowerOverAllSites(*v, Out);
+  if (InParts) {
+    k = NumberInParts(*v, Global.data(), k);
+  } else {
+    v->global1.clear();
+    v->Spans1.clear();
+  }
+  SetLowerTable(*v, k, AllocTables);
+  CheckAbort();
+}
+
+int32_t TMLTree::NumberLowerOverAllSites(const TMLTreeNode& v, int32_t* Out) const {
+  TConfPairTable& Pairs = ConfPairs;
+  Pairs.Reset(NoOfSites);
+  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  const TMLTreeNode& A = *v.des1;
+  const TMLTreeNode& B = *v.des2;
   Out[0] = 0;
   int32_t k = 0;
   for (int32_t s = 1; s <= NoOfSites; ++s) {
@@ -318,24 +534,21 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
       k = c;
     }
   }
-  if (InParts) {
-    k = NumberInParts(*v, Global.data(), k);
-  } else {
-    v->global1.clear();
-    v->Spans1.clear();
-  }
+  return k;
+}
+
+void TMLTree::SetLowerTable(TMLTreeNode& v, int32_t k, bool AllocTables) {
   // A table of the same size stays: its rows are all written again before
   // they are read (the tree's lower tables are recomputed after a new
   // numbering), and a table given back and taken anew costs a page fault per
   // page.
-  if (!(k == v->NoOfConfs1 && v->HasL1())) {
-    if (v->NoOfConfs1 > 0) v->DeallocNodeMem1();
-    v->NoOfConfs1 = k;
-    if (k > 0 && AllocTables) v->AllocNodeMem1();
+  if (!(k == v.NoOfConfs1 && v.HasL1())) {
+    if (v.NoOfConfs1 > 0) v.DeallocNodeMem1();
+    v.NoOfConfs1 = k;
+    if (k > 0 && AllocTables) v.AllocNodeMem1();
   }
-  v->site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
-  v->site1[0] = 0;
-  CheckAbort();
+  v.site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
+  v.site1[0] = 0;
 }
 
 int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count) {

@@ -829,7 +829,13 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   EXPECT_EQ(Four.LogLikelihood(), One.LogLikelihood());
   EXPECT_EQ(T.Root->conf1, One.Root->conf1);
   EXPECT_EQ(T.ConfCount, One.ConfCount);
-  auto PartOf = [&](int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(s - 1) * Parts / L); };
+  ASSERT_EQ(T.ConfPartCount(), Parts);
+  auto PartOf = [&](int32_t s) {
+    int32_t p = 0;
+    while (p + 1 < Parts && T.PartStart(p + 1) <= s) ++p;
+    return p;
+  };
+  // The tree's site s is the alignment's AlignmentSite(s).
   auto Clade = [&](const TMLTreeNode* v, int32_t s) {
     std::vector<const TMLTreeNode*> Stack{v};
     std::string Column;
@@ -837,7 +843,7 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
       const TMLTreeNode* w = Stack.back();
       Stack.pop_back();
       if (w->OTU())
-        Column += Seqs[w->index][static_cast<size_t>(s - 1)];
+        Column += Seqs[w->index][static_cast<size_t>(T.AlignmentSite(s) - 1)];
       else
         Stack.insert(Stack.end(), {w->des2, w->des1});
     }
@@ -915,13 +921,13 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   }
 }
 
-// Where blocks of root configurations start near the parts' shares of the
-// sites, each part starts on one (within a twentieth of a part): the root
-// configurations first seen before a part are whole blocks, so a part's
-// blocks of root configurations hold only its own. Where columns recur
-// only late, the parts keep their shares (their first blocks reach into
-// the parts before). Both give one thread's likelihood, and fit, to the
-// bit, also where the columns are hashed on the model's setup threads.
+// Where the root's configurations make at least as many blocks as there
+// are parts, each part starts on one: the root configurations first seen
+// before a part are whole blocks, so a part's blocks of root configurations
+// hold only its own. Where they make fewer, the parts keep their shares of
+// the sites (their first blocks reach into the parts before). Both give one
+// thread's likelihood, and fit, to the bit, also where the columns are
+// hashed on the model's setup threads.
 TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesAllow) {
   struct TCase {
     const char* Name;
@@ -937,18 +943,18 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
     Cases.push_back({"laurasiatherian", a.Seqs, ReadTree("laurasiatherian.nwk", a.Names), Threads, true});
   }
   {
-    // 200 distinct columns, then 1,800 that repeat them: every root
-    // configuration is first seen within the first part's tenth.
+    // 60 distinct columns over 2,000 sites: one block of root
+    // configurations for two parts.
     const int32_t n = 10;
-    Cases.push_back({"late repeats", RecurringColumns(RandomSeqs(n, 200, 61, "ACGT"), 2000, 1), RandomTree(n, 62), 2,
-                     false});
+    Cases.push_back(
+        {"few columns", RecurringColumns(RandomSeqs(n, 60, 61, "ACGT"), 2000, 1), RandomTree(n, 62), 2, false});
   }
   {
     // Residues enough for two setup threads to hash the columns: 2,000
     // distinct ones over 70,000 sites.
     const int32_t n = 8;
     Cases.push_back({"repeats hashed on setup threads", RecurringColumns(RandomSeqs(n, 2000, 63, "ACGT"), 70000, 1),
-                     RandomTree(n, 64), 2, false, 4});
+                     RandomTree(n, 64), 2, true, 4});
   }
   for (const TCase& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.Name << ", " << c.Threads << " threads");
@@ -984,7 +990,6 @@ TEST(LikelihoodTreeConfigs, PartsStartOnBlocksOfRootConfigurationsWhereTheSitesA
       int32_t Before = 0;  // root configurations first seen before the part
       for (int32_t i = 1; i <= T.Root->NoOfConfs1; ++i) Before += T.Root->site1[static_cast<size_t>(i)] < Start;
       if (c.OnBlocks) {
-        EXPECT_LE(std::abs(Start - Share), T.NoOfSites / (20 * P)) << "part " << p;
         EXPECT_EQ(Before % clv::LnLBlock, 0) << "part " << p;
       } else {
         EXPECT_EQ(Start, Share) << "part " << p;
@@ -1104,17 +1109,25 @@ TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches
   TMLTree T(Seqs, Tree, M);
   T.NoOfThreads = 1;  // several threads number each part of the sites on its own
   T.Initialize(false, true);
+  // Per-site arrays are in the tree's order of the sites: At(s) is where
+  // alignment site s lies.
+  auto At = [&T](int32_t s) { return static_cast<size_t>(T.TreeSite(s)); };
   const TMLTreeNode& Tip1 = *T.Node[1];
-  EXPECT_EQ(Tip1.conf1[5], 2);         // "u" codes like T
-  EXPECT_EQ(T.Node[3]->conf1[5], 16);  // "n" codes like N
-  EXPECT_EQ(Tip1.site1[2], 5);         // lowest site with the code
+  EXPECT_EQ(Tip1.conf1[At(5)], 2);                       // "u" codes like T
+  EXPECT_EQ(T.Node[3]->conf1[At(5)], 16);                // "n" codes like N
+  EXPECT_EQ(static_cast<size_t>(Tip1.site1[2]), At(5));  // the only site with the code
   const TMLTreeNode& Clade = *T.Node[4];
-  const std::vector<int32_t> Expected{0, 1, 2, 2, 3, 4, 2};
-  for (int32_t s = 1; s <= 6; ++s) EXPECT_EQ(Clade.conf1[static_cast<size_t>(s)], Expected[static_cast<size_t>(s)]);
-  EXPECT_EQ(Clade.site1[2], 2);  // the first site with the pair
+  // Sites 2, 3 and 6 share a configuration; 1, 4 and 5 have one each.
+  const int32_t Gaps = Clade.conf1[At(2)];
+  EXPECT_EQ(Clade.conf1[At(3)], Gaps);
+  EXPECT_EQ(Clade.conf1[At(6)], Gaps);
+  std::set<int32_t> Numbers{Gaps, Clade.conf1[At(1)], Clade.conf1[At(4)], Clade.conf1[At(5)]};
+  EXPECT_EQ(Numbers, (std::set<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(static_cast<size_t>(Clade.site1[static_cast<size_t>(Gaps)]),
+            std::min({At(2), At(3), At(6)}));  // first site
   for (int32_t i = 5; i <= 6; ++i) {
-    EXPECT_EQ(T.Node[static_cast<size_t>(i)]->conf1[2], T.Node[static_cast<size_t>(i)]->conf1[6]);
-    EXPECT_NE(T.Node[static_cast<size_t>(i)]->conf1[2], T.Node[static_cast<size_t>(i)]->conf1[3]);
+    EXPECT_EQ(T.Node[static_cast<size_t>(i)]->conf1[At(2)], T.Node[static_cast<size_t>(i)]->conf1[At(6)]);
+    EXPECT_NE(T.Node[static_cast<size_t>(i)]->conf1[At(2)], T.Node[static_cast<size_t>(i)]->conf1[At(3)]);
   }
   int32_t Sum = 0;
   for (size_t i = 1; i < T.ConfCount.size(); ++i) {
@@ -1123,6 +1136,126 @@ TEST(LikelihoodTreeConfigs, SitesShareAConfigurationExactlyWhenTheirCladeMatches
   }
   EXPECT_EQ(Sum, 6);
   EXPECT_EQ(T.GetNoOfConfs(), 5);
+}
+
+// The tree's order of the sites: by the code most tips show (the lowest
+// of equal counts), then by the other tips' codes with that one as 0, then
+// by site. Codes: A 1, T 2, C 3, G 4.
+TEST(LikelihoodTreeConfigs, SitesInTreeOrderGroupColumnsByTheirCommonCode) {
+  // Sites 1..6 of three tips: AAA, TTA, ACA, AAA, GAA and CGT (one of each:
+  // T, the lowest code, counts as the most shown).
+  const std::vector<std::vector<int32_t>> Codes{{0, 1, 2, 1, 1, 4, 3}, {0, 1, 2, 3, 1, 1, 4}, {0, 1, 1, 1, 1, 1, 2}};
+  std::vector<const int32_t*> Tips;
+  for (const auto& c : Codes) Tips.push_back(c.data());
+  // A: sites 1 and 4 (rest 000), 3 (030), 5 (400); T: 2 (001), 6 (340).
+  const std::vector<int32_t> Expected{0, 1, 4, 3, 5, 2, 6};
+  EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 6), Expected);
+  EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 6, 3), Expected);
+  EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 1), (std::vector<int32_t>{0, 1}));
+}
+
+// Site weights belong to the alignment's sites whatever the tree's order:
+// weights of 0 to 3 score as the alignment with each column that many
+// times, and the same columns in reverse order with reversed weights score
+// the same.
+TEST(LikelihoodTreeConfigs, SiteWeightsFollowTheAlignmentsSites) {
+  const int32_t n = 9, L = 400;
+  const auto Tree = RandomTree(n, 71);
+  const TStringList Seqs = RandomSeqs(n, L, 72, "ACGT", 0.05);
+  std::mt19937 Rng(73);
+  PArrayOfInt W(static_cast<size_t>(L) + 1, 0), Reversed(W.size(), 0);
+  std::vector<std::string> Rows(static_cast<size_t>(n));
+  for (int32_t s = 1; s <= L; ++s) {
+    W[static_cast<size_t>(s)] = static_cast<int32_t>(Rng() % 4);
+    Reversed[static_cast<size_t>(L + 1 - s)] = W[static_cast<size_t>(s)];
+    for (int32_t t = 0; t < n; ++t)
+      Rows[static_cast<size_t>(t)] +=
+          std::string(static_cast<size_t>(W[static_cast<size_t>(s)]), Seqs[t][static_cast<size_t>(s - 1)]);
+  }
+  TStringList Repeated, Backwards;
+  for (int32_t t = 0; t < n; ++t) {
+    Repeated.Add(Rows[static_cast<size_t>(t)]);
+    Backwards.Add(std::string(Seqs[t].rbegin(), Seqs[t].rend()));
+  }
+  auto LnL = [&Tree](const TStringList& Data, const PArrayOfInt* Weights) {
+    THKYModel M(0.7, false, 4);
+    M.SetParamsFromSeqs(Data);
+    M.SetFreqs(0.3, 0.2, 0.2, 0.3);
+    M.SetParams(2.5);
+    M.SetGamma(0.7);  // not the data's moment estimate
+    M.SetBootTable(Weights);
+    TMLTree T(Data, *Tree, M);
+    T.NoOfThreads = 1;
+    T.Initialize(false, true);
+    return static_cast<double>(T.LogLikelihood());
+  };
+  const double Expected = LnL(Repeated, nullptr);
+  EXPECT_NEAR(LnL(Seqs, &W), Expected, 1e-9 * std::abs(Expected));
+  EXPECT_NEAR(LnL(Backwards, &Reversed), Expected, 1e-9 * std::abs(Expected));
+}
+
+// The parts' starts are the blocks of root configurations whose split
+// makes the part of most rows the least: its lower tables' rows and the
+// root's, counted here from the clades' columns themselves.
+TEST(LikelihoodTreeConfigs, TheSplitMakesThePartOfMostRowsTheLeast) {
+  const TAlignment a = ReadFasta("laurasiatherian.fasta");
+  const auto Tree = ReadTree("laurasiatherian.nwk", a.Names);
+  THKYModel M(0.5, false, 4);
+  M.SetParamsFromSeqs(a.Seqs);
+  TMLTree T(a.Seqs, *Tree, M);
+  T.NoOfThreads = 2;
+  T.Initialize(false, true);
+  ASSERT_EQ(T.ConfPartCount(), 2);
+  const int32_t L = T.NoOfSites;
+  // A table's pattern numbers at each of the tree's sites.
+  auto PatternsOf = [&](const TMLTreeNode* v) {
+    std::vector<int32_t> Tips;
+    std::vector<const TMLTreeNode*> Stack{v};
+    while (!Stack.empty()) {
+      const TMLTreeNode* w = Stack.back();
+      Stack.pop_back();
+      if (w->OTU())
+        Tips.push_back(w->index);
+      else
+        Stack.insert(Stack.end(), {w->des2, w->des1});
+    }
+    std::map<std::string, int32_t> Number;
+    std::vector<int32_t> Out(static_cast<size_t>(L) + 1, 0);
+    for (int32_t s = 1; s <= L; ++s) {
+      std::string Column;
+      for (const int32_t t : Tips) Column += a.Seqs[t][static_cast<size_t>(T.AlignmentSite(s) - 1)];
+      Out[static_cast<size_t>(s)] = Number.emplace(Column, static_cast<int32_t>(Number.size())).first->second;
+    }
+    return Out;
+  };
+  std::vector<std::vector<int32_t>> Patterns;
+  for (const auto& v : T.Node)
+    if (v && !v->OTU() && v.get() != T.Root) Patterns.push_back(PatternsOf(v.get()));
+  const std::vector<int32_t> Columns = PatternsOf(T.Root);
+  auto Largest = [&](int32_t Start) {
+    int64_t Rows[2] = {0, 0};
+    for (int32_t p = 0; p < 2; ++p) {
+      const int32_t First = p == 0 ? 1 : Start, Last = p == 0 ? Start - 1 : L;
+      const std::set<int32_t> Shown(Columns.begin() + First, Columns.begin() + Last + 1);
+      Rows[p] += static_cast<int64_t>(Shown.size());
+      for (const auto& Table : Patterns) {
+        std::set<int32_t> Seen(Table.begin() + First, Table.begin() + Last + 1);
+        Rows[p] += static_cast<int64_t>(Seen.size());
+      }
+    }
+    return std::max(Rows[0], Rows[1]);
+  };
+  const int64_t Chosen = Largest(T.PartStart(1));
+  int32_t Candidates = 0;
+  bool OnABlock = false;
+  for (int32_t i = clv::LnLBlock + 1; i <= T.Root->NoOfConfs1; i += clv::LnLBlock) {
+    const int32_t Start = T.Root->site1[static_cast<size_t>(i)];
+    OnABlock = OnABlock || Start == T.PartStart(1);
+    EXPECT_LE(Chosen, Largest(Start)) << "a part from site " << Start;
+    ++Candidates;
+  }
+  EXPECT_TRUE(OnABlock);
+  EXPECT_GT(Candidates, 10);
 }
 
 // One table numbers node after node: after a node of many pairs, the next
