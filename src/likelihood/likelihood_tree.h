@@ -355,8 +355,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // thread, when every part gets this many sites; else in as many parts as
   // get them (one: jobs share rows between threads in chunks). A part
   // numbers its own patterns, so parts cost rows: on Laurasiatherian (3,179
-  // sites) 11 % more lower rows with parts of 1,600 sites, 26 % with parts
-  // of 800.
+  // sites) 7 % more lower rows in two parts (11 % with the sites in the
+  // alignment's order).
   static constexpr int32_t MinSitesPerPart = 1000;
   // Below the root every table's parts lie this many bytes of rows apart,
   // a small table's at most its own size in all (numbers of no
