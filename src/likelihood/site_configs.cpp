@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -229,25 +230,42 @@ std::vector<int32_t> TMLTree::SitesInTreeOrder(const std::vector<const int32_t*>
   std::iota(Order.begin(), Order.end(), 0);
   const size_t n = Tips.size();
   if (n == 0 || Sites < 2) return Order;
-  // Each column's codes side by side, one byte a code (tip codes are below
-  // 32), the code most tips show as 0: the sort then compares rows of bytes.
+  // Each column's codes side by side, one byte a code, the code most tips
+  // show as 0: the sort then compares rows of bytes. Copied a few sites at a
+  // time, so that the rows written stay in the cache.
+  constexpr int32_t Codes = 32, Batch = 64;
   std::vector<uint8_t> Rows(static_cast<size_t>(Sites) * n);
   std::vector<uint8_t> Most(static_cast<size_t>(Sites) + 1, 0);
+  std::atomic<bool> Bad{false};
   RunOnThreads(std::max(Threads, 1), [&](int32_t t, int32_t Team) {
     const TItemRange Range = ItemRangeOf(Sites, t, Team);
-    for (size_t u = 0; u < n; ++u)
-      for (int64_t s = Range.First; s <= Range.Last; ++s)
-        Rows[static_cast<size_t>(s - 1) * n + u] = static_cast<uint8_t>(Tips[u][s]);
-    for (int64_t s = Range.First; s <= Range.Last; ++s) {
-      uint8_t* Row = Rows.data() + static_cast<size_t>(s - 1) * n;
-      std::array<int32_t, 256> Count{};
-      for (size_t u = 0; u < n; ++u) ++Count[Row[u]];
-      const auto Top = static_cast<uint8_t>(std::max_element(Count.begin(), Count.end()) - Count.begin());
+    for (int64_t s0 = Range.First; s0 <= Range.Last; s0 += Batch) {
+      const int64_t s1 = std::min<int64_t>(s0 + Batch - 1, Range.Last);
       for (size_t u = 0; u < n; ++u)
-        if (Row[u] == Top) Row[u] = 0;
-      Most[static_cast<size_t>(s)] = Top;
+        for (int64_t s = s0; s <= s1; ++s) {
+          const int32_t c = Tips[u][s];
+          if (c < 0 || c >= Codes) Bad.store(true, std::memory_order_relaxed);
+          Rows[static_cast<size_t>(s - 1) * n + u] = static_cast<uint8_t>(c & (Codes - 1));
+        }
+      for (int64_t s = s0; s <= s1; ++s) {
+        uint8_t* Row = Rows.data() + static_cast<size_t>(s - 1) * n;
+        // Four counts side by side: one code after another would wait on
+        // the count it just wrote.
+        std::array<std::array<int32_t, Codes>, 4> Counts{};
+        size_t u = 0;
+        for (; u + 4 <= n; u += 4)
+          for (size_t i = 0; i < 4; ++i) ++Counts[i][Row[u + i]];
+        for (; u < n; ++u) ++Counts[0][Row[u]];
+        std::array<int32_t, Codes> Count;
+        for (int32_t c = 0; c < Codes; ++c) Count[c] = Counts[0][c] + Counts[1][c] + Counts[2][c] + Counts[3][c];
+        const auto Top = static_cast<uint8_t>(std::max_element(Count.begin(), Count.end()) - Count.begin());
+        for (u = 0; u < n; ++u)
+          if (Row[u] == Top) Row[u] = 0;
+        Most[static_cast<size_t>(s)] = Top;
+      }
     }
   });
+  if (Bad.load()) throw EZovaError("Developer error: a tip code outside 0..31 cannot be ordered");
   std::sort(Order.begin() + 1, Order.end(), [&](int32_t a, int32_t b) {
     if (Most[static_cast<size_t>(a)] != Most[static_cast<size_t>(b)])
       return Most[static_cast<size_t>(a)] < Most[static_cast<size_t>(b)];
