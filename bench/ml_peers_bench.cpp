@@ -467,11 +467,11 @@ int Lockstep(int FirstCpu, int32_t Threads, double ChunkUs, double Seconds) {
   return 0;
 }
 
-// Where the pass over all lower tables loses when split in two: the two
-// halves of the alignment's sites as trees of their own on one thread
-// each, alone on their cores, side by side, and meeting after every pass as
-// the parts of one tree do; then the whole tree's pass in parts on both
-// cores and on one thread. Rows: the lower rows of the internal nodes each
+// Where the pass over all lower tables loses when split in two: the sites
+// of the tree's two parts as trees of their own on one thread each, alone
+// on their cores, side by side, and meeting after every pass as the parts
+// of one tree do; then the whole tree's pass in parts on both cores and on
+// one thread. Rows: the lower rows of the internal nodes each
 // way (a part numbers its own patterns, so a pattern seen in both halves is
 // computed twice). Per pass, the median over Rounds rounds of Passes passes,
 // the measurements alternating within each round.
@@ -529,12 +529,6 @@ int Halves(const std::string& Fasta, const std::string& Nwk, const std::string& 
   if (Passes < 1 || Rounds < 1) return Usage();
   bench::TBenchInput In = bench::ReadFastaFile(Fasta);
   In.Tree = bench::ReadNewickFile(Nwk, In.Names);
-  const size_t L = In.Seqs.Count() > 0 ? In.Seqs[0].size() : 0;
-  TStringList Half[2];
-  for (int32_t t = 0; t < In.Seqs.Count(); ++t) {
-    Half[0].Add(In.Seqs[t].substr(0, L / 2));
-    Half[1].Add(In.Seqs[t].substr(L / 2));
-  }
   // Each tree made and timed on threads pinned to its core. The tree in
   // parts is made on a thread allowed both cores but started on the first,
   // as a fit's is: its pool is made to fit them and its worker leaves the
@@ -562,6 +556,17 @@ int Halves(const std::string& Fasta, const std::string& Nwk, const std::string& 
   if (Parts.Tree->ConfPartCount() != 2) {
     std::fprintf(stderr, "bench_ml_peers: the alignment is too short for two parts\n");
     return 1;
+  }
+  // The halves: the sites of the tree's two parts, each an alignment of its
+  // own (its tree then shows the configurations of that part).
+  TStringList Half[2];
+  const TMLTree& Whole = *Parts.Tree;
+  for (int32_t t = 0; t < In.Seqs.Count(); ++t) {
+    std::string Sites[2];
+    for (int32_t s = 1; s <= Whole.NoOfSites; ++s)
+      Sites[s < Whole.PartStart(1) ? 0 : 1] += In.Seqs[t][static_cast<size_t>(Whole.AlignmentSite(s) - 1)];
+    Half[0].Add(Sites[0]);
+    Half[1].Add(Sites[1]);
   }
   TFitTree One, H[2];
   if (!OnCore(CpuA, [&] { One = MakeHalvesTree(In.Seqs, *In.Tree, ModelName, 1); }) ||

@@ -275,8 +275,8 @@ say ""
 say "laurasiatherian GTR+G4 on one thread, each core alone, s: $line"
 
 # What splitting a pass in two costs, on the first two cores (bench_ml_peers
-# halves): the two halves of the sites as trees of their own, alone on their
-# cores, side by side and meeting after every pass, against the whole tree's
+# halves): the sites of the tree's two parts as trees of their own, alone on
+# their cores, side by side and meeting after every pass, against the whole tree's
 # pass in parts and on one thread; and the rows the parts compute over one
 # tree's (a pattern seen in both halves is computed twice). One over parts
 # is the pass's speed-up; it stays below two by the rows, by what two busy
