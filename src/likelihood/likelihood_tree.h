@@ -365,8 +365,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // Laurasiatherian's pass in parts on two threads took 1.10-1.19 times as long as two half trees meeting every pass,
   // and 0.95-1.04 times with the gap (8 KB apart it was still 5 % slower).
   static constexpr int32_t PartGapBytes = 32768;
-  // The parts the configurations are numbered in, and the first site of
-  // part p (PartStart(0) is 1, PartStart(ConfPartCount()) NoOfSites + 1).
+  // The parts the configurations are numbered in, and the first of the
+  // tree's sites (TreeSite) in part p (PartStart(0) is 1,
+  // PartStart(ConfPartCount()) NoOfSites + 1).
   // Where every part starts on a block of root configurations
   // (PartsOnRootBlocks), a part's blocks of root configurations have their
   // first sites in the part: its sums read only its own rows, and no part
