@@ -1196,66 +1196,92 @@ TEST(LikelihoodTreeConfigs, SiteWeightsFollowTheAlignmentsSites) {
 
 // The parts' starts are the blocks of root configurations whose split
 // makes the part of most rows the least: its lower tables' rows and the
-// root's, counted here from the clades' columns themselves.
+// root's, counted here from the clades' columns themselves, against every
+// split of two and of three parts.
 TEST(LikelihoodTreeConfigs, TheSplitMakesThePartOfMostRowsTheLeast) {
   const TAlignment a = ReadFasta("laurasiatherian.fasta");
   const auto Tree = ReadTree("laurasiatherian.nwk", a.Names);
-  THKYModel M(0.5, false, 4);
-  M.SetParamsFromSeqs(a.Seqs);
-  TMLTree T(a.Seqs, *Tree, M);
-  T.NoOfThreads = 2;
-  T.Initialize(false, true);
-  ASSERT_EQ(T.ConfPartCount(), 2);
-  const int32_t L = T.NoOfSites;
-  // A table's pattern numbers at each of the tree's sites.
-  auto PatternsOf = [&](const TMLTreeNode* v) {
-    std::vector<int32_t> Tips;
-    std::vector<const TMLTreeNode*> Stack{v};
-    while (!Stack.empty()) {
-      const TMLTreeNode* w = Stack.back();
-      Stack.pop_back();
-      if (w->OTU())
-        Tips.push_back(w->index);
-      else
-        Stack.insert(Stack.end(), {w->des2, w->des1});
-    }
-    std::map<std::string, int32_t> Number;
-    std::vector<int32_t> Out(static_cast<size_t>(L) + 1, 0);
-    for (int32_t s = 1; s <= L; ++s) {
-      std::string Column;
-      for (const int32_t t : Tips) Column += a.Seqs[t][static_cast<size_t>(T.AlignmentSite(s) - 1)];
-      Out[static_cast<size_t>(s)] = Number.emplace(Column, static_cast<int32_t>(Number.size())).first->second;
-    }
-    return Out;
-  };
-  std::vector<std::vector<int32_t>> Patterns;
-  for (const auto& v : T.Node)
-    if (v && !v->OTU() && v.get() != T.Root) Patterns.push_back(PatternsOf(v.get()));
-  const std::vector<int32_t> Columns = PatternsOf(T.Root);
-  auto Largest = [&](int32_t Start) {
-    int64_t Rows[2] = {0, 0};
-    for (int32_t p = 0; p < 2; ++p) {
-      const int32_t First = p == 0 ? 1 : Start, Last = p == 0 ? Start - 1 : L;
-      const std::set<int32_t> Shown(Columns.begin() + First, Columns.begin() + Last + 1);
-      Rows[p] += static_cast<int64_t>(Shown.size());
-      for (const auto& Table : Patterns) {
-        std::set<int32_t> Seen(Table.begin() + First, Table.begin() + Last + 1);
-        Rows[p] += static_cast<int64_t>(Seen.size());
+  for (const int32_t Parts : {2, 3}) {
+    SCOPED_TRACE(Parts);
+    THKYModel M(0.5, false, 4);
+    M.SetParamsFromSeqs(a.Seqs);
+    TMLTree T(a.Seqs, *Tree, M);
+    T.NoOfThreads = Parts;
+    T.Initialize(false, true);
+    ASSERT_EQ(T.ConfPartCount(), Parts);
+    const int32_t L = T.NoOfSites;
+    // A table's pattern numbers at each of the tree's sites.
+    auto PatternsOf = [&](const TMLTreeNode* v) {
+      std::vector<int32_t> Tips;
+      std::vector<const TMLTreeNode*> Stack{v};
+      while (!Stack.empty()) {
+        const TMLTreeNode* w = Stack.back();
+        Stack.pop_back();
+        if (w->OTU())
+          Tips.push_back(w->index);
+        else
+          Stack.insert(Stack.end(), {w->des2, w->des1});
       }
+      std::map<std::string, int32_t> Number;
+      std::vector<int32_t> Out(static_cast<size_t>(L) + 1, 0);
+      for (int32_t s = 1; s <= L; ++s) {
+        std::string Column;
+        for (const int32_t t : Tips) Column += a.Seqs[t][static_cast<size_t>(T.AlignmentSite(s) - 1)];
+        Out[static_cast<size_t>(s)] = Number.emplace(Column, static_cast<int32_t>(Number.size())).first->second;
+      }
+      return Out;
+    };
+    std::vector<std::vector<int32_t>> Tables{PatternsOf(T.Root)};
+    for (const auto& v : T.Node)
+      if (v && !v->OTU() && v.get() != T.Root) Tables.push_back(PatternsOf(v.get()));
+    // Where a part may start: the first site of each block of root
+    // configurations after the first; the intervals between them.
+    std::vector<int32_t> Starts{1};
+    for (int32_t i = clv::LnLBlock + 1; i <= T.Root->NoOfConfs1; i += clv::LnLBlock)
+      Starts.push_back(T.Root->site1[static_cast<size_t>(i)]);
+    const auto K = static_cast<int32_t>(Starts.size());
+    ASSERT_GT(K, 10);
+    Starts.push_back(L + 1);
+    // Rows[i][j]: the patterns a part of intervals i..j shows, in all tables.
+    std::vector<std::vector<int64_t>> Rows(static_cast<size_t>(K), std::vector<int64_t>(static_cast<size_t>(K), 0));
+    for (const std::vector<int32_t>& Table : Tables)
+      for (int32_t i = 0; i < K; ++i) {
+        std::vector<char> Shown(static_cast<size_t>(L) + 1, 0);
+        int64_t n = 0;
+        for (int32_t j = i; j < K; ++j) {
+          for (int32_t s = Starts[static_cast<size_t>(j)]; s < Starts[static_cast<size_t>(j) + 1]; ++s) {
+            char& Seen = Shown[static_cast<size_t>(Table[static_cast<size_t>(s)])];
+            n += Seen == 0;
+            Seen = 1;
+          }
+          Rows[static_cast<size_t>(i)][static_cast<size_t>(j)] += n;
+        }
+      }
+    auto IntervalOf = [&](int32_t Site) {
+      return static_cast<int32_t>(std::find(Starts.begin(), Starts.end(), Site) - Starts.begin());
+    };
+    // The largest part of the tree's split, and of every other.
+    std::vector<int32_t> First{0};
+    for (int32_t p = 1; p < Parts; ++p) {
+      First.push_back(IntervalOf(T.PartStart(p)));
+      ASSERT_LT(First.back(), K) << "part " << p << " starts off the blocks";
     }
-    return std::max(Rows[0], Rows[1]);
-  };
-  const int64_t Chosen = Largest(T.PartStart(1));
-  int32_t Candidates = 0;
-  bool OnABlock = false;
-  for (int32_t i = clv::LnLBlock + 1; i <= T.Root->NoOfConfs1; i += clv::LnLBlock) {
-    const int32_t Start = T.Root->site1[static_cast<size_t>(i)];
-    OnABlock = OnABlock || Start == T.PartStart(1);
-    EXPECT_LE(Chosen, Largest(Start)) << "a part from site " << Start;
-    ++Candidates;
+    First.push_back(K);
+    auto Largest = [&](const std::vector<int32_t>& f) {
+      int64_t Most = 0;
+      for (size_t p = 0; p + 1 < f.size(); ++p)
+        Most = std::max(Most, Rows[static_cast<size_t>(f[p])][static_cast<size_t>(f[p + 1] - 1)]);
+      return Most;
+    };
+    const int64_t Chosen = Largest(First);
+    int64_t Least = std::numeric_limits<int64_t>::max();
+    for (int32_t b = 1; b < K; ++b)
+      if (Parts == 2)
+        Least = std::min(Least, Largest({0, b, K}));
+      else
+        for (int32_t c = b + 1; c < K; ++c) Least = std::min(Least, Largest({0, b, c, K}));
+    EXPECT_EQ(Chosen, Least);
   }
-  EXPECT_TRUE(OnABlock);
-  EXPECT_GT(Candidates, 10);
 }
 
 // One table numbers node after node: after a node of many pairs, the next
