@@ -69,6 +69,23 @@ TStringList RandomSeqs(int32_t n, int32_t L, uint32_t Seed, const std::string& A
   return Seqs;
 }
 
+// What the tips of v's clade show at the tree's site s (the alignment's
+// AlignmentSite(s)), tips in the order of a walk that takes the first
+// child first.
+std::string CladeColumn(const TMLTree& T, const TStringList& Seqs, const TMLTreeNode* v, int32_t s) {
+  std::vector<const TMLTreeNode*> Stack{v};
+  std::string Column;
+  while (!Stack.empty()) {
+    const TMLTreeNode* w = Stack.back();
+    Stack.pop_back();
+    if (w->OTU())
+      Column += Seqs[w->index][static_cast<size_t>(T.AlignmentSite(s) - 1)];
+    else
+      Stack.insert(Stack.end(), {w->des2, w->des1});
+  }
+  return Column;
+}
+
 // L sites whose column at site s (from 0) is Short's column (s x Step) mod
 // its length: few distinct columns, each recurring along the sites.
 TStringList RecurringColumns(const TStringList& Short, int32_t L, int32_t Step) {
@@ -835,20 +852,6 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
     while (p + 1 < Parts && T.PartStart(p + 1) <= s) ++p;
     return p;
   };
-  // The tree's site s is the alignment's AlignmentSite(s).
-  auto Clade = [&](const TMLTreeNode* v, int32_t s) {
-    std::vector<const TMLTreeNode*> Stack{v};
-    std::string Column;
-    while (!Stack.empty()) {
-      const TMLTreeNode* w = Stack.back();
-      Stack.pop_back();
-      if (w->OTU())
-        Column += Seqs[w->index][static_cast<size_t>(T.AlignmentSite(s) - 1)];
-      else
-        Stack.insert(Stack.end(), {w->des2, w->des1});
-    }
-    return Column;
-  };
   int32_t InMoreParts = 0;
   for (int32_t i = n; i < 2 * n - 1; ++i) {
     const TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
@@ -884,7 +887,7 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
       const TRowSpan& Upper = v->Spans0[static_cast<size_t>(p)];
       ASSERT_TRUE(u >= Upper.First && u <= Upper.Last) << "node " << i << " site " << s;
       ASSERT_EQ(p, PartOf(v->site0[static_cast<size_t>(u)])) << "node " << i << " site " << s;
-      const std::string Pattern = Clade(v, s);
+      const std::string Pattern = CladeColumn(T, Seqs, v, s);
       ASSERT_EQ(NumberOf[static_cast<size_t>(p)].emplace(Pattern, c).first->second, c) << i << " " << s;
       ASSERT_EQ(PatternOf.emplace(c, Pattern).first->second, Pattern) << i << " " << s;
       PartsOf[Pattern].insert(p);
@@ -1212,23 +1215,11 @@ TEST(LikelihoodTreeConfigs, TheSplitMakesThePartOfMostRowsTheLeast) {
     const int32_t L = T.NoOfSites;
     // A table's pattern numbers at each of the tree's sites.
     auto PatternsOf = [&](const TMLTreeNode* v) {
-      std::vector<int32_t> Tips;
-      std::vector<const TMLTreeNode*> Stack{v};
-      while (!Stack.empty()) {
-        const TMLTreeNode* w = Stack.back();
-        Stack.pop_back();
-        if (w->OTU())
-          Tips.push_back(w->index);
-        else
-          Stack.insert(Stack.end(), {w->des2, w->des1});
-      }
       std::map<std::string, int32_t> Number;
       std::vector<int32_t> Out(static_cast<size_t>(L) + 1, 0);
-      for (int32_t s = 1; s <= L; ++s) {
-        std::string Column;
-        for (const int32_t t : Tips) Column += a.Seqs[t][static_cast<size_t>(T.AlignmentSite(s) - 1)];
-        Out[static_cast<size_t>(s)] = Number.emplace(Column, static_cast<int32_t>(Number.size())).first->second;
-      }
+      for (int32_t s = 1; s <= L; ++s)
+        Out[static_cast<size_t>(s)] =
+            Number.emplace(CladeColumn(T, a.Seqs, v, s), static_cast<int32_t>(Number.size())).first->second;
       return Out;
     };
     std::vector<std::vector<int32_t>> Tables{PatternsOf(T.Root)};
