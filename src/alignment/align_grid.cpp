@@ -328,6 +328,9 @@ void TAlignGrid::RowsChanged() {
 void TAlignGrid::ResetColCount() {
   if (FShowFixedCol && !Empty()) FFixedCols = std::max<int32_t>(FColList.GetVisibleCount(), 1);
   FColCount = GetMaxNoOfSites() + FFixedCols + 1;
+  // More fixed columns (the first sequence's name columns) leave the view's
+  // first column among them otherwise: a data cell before site 1.
+  FLeftCol = std::max(FLeftCol, FFixedCols);
 }
 
 void TAlignGrid::ResetRowCount() { FRowCount = Empty() ? FFixedRows + 1 : GetNoOfSeqs() + FFixedRows; }
