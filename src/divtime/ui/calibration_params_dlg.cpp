@@ -283,7 +283,11 @@ void TCalibrationParamsDlg::SingleTimeKindChanged() {
 void TCalibrationParamsDlg::UpdateAreaSeries() {
   QChart* chart = DistributionChart->chart();
   chart->removeAllSeries();
-  for (QAbstractAxis* a : chart->axes()) chart->removeAxis(a);
+  // A removed axis is the caller's to free (the series removed are freed).
+  for (QAbstractAxis* a : chart->axes()) {
+    chart->removeAxis(a);
+    delete a;
+  }
   const TParamsPage page = ActivePage();
   const bool density = page != TParamsPage::SingleTime && page != TParamsPage::Rate &&
                        !(page == TParamsPage::Uniform && FCategory == ccMinMaxTime);
@@ -303,6 +307,7 @@ void TCalibrationParamsDlg::UpdateAreaSeries() {
     top = std::max(top, pt.Y);
   }
   auto* area = new QAreaSeries(upper);
+  upper->setParent(area);  // the area series does not own its boundary
   area->setBrush(QColor(192, 192, 192));
   area->setPen(Qt::NoPen);
   chart->addSeries(area);
