@@ -173,11 +173,25 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
   for (int32_t i = 0; i < 2 * n - 1; ++i)
     Node[static_cast<size_t>(i)] =
         std::make_unique<TMLTreeNode>(i, i < n, n, NoOfSites, Model.NoOfRates(), Model.NoOfStates(), OrigNoOfSites);
-  InitOTUConfig();
+  // On the model's own threads for its estimate and the tips' codes
+  // (SetSetupThreads): the tree's are not known until its caller sets them.
+  const int32_t Threads = Model.SetupThreadsFor(static_cast<int64_t>(n) * NoOfSites);
+  SubTaskProgress(0, "Initializing site configuration");
+  if (!Model.ParamsInitialized() && Threads == 1 && Model.SetupThreads() > 1) {
+    // Residues too few to share either step out, and a second processor:
+    // the tips are coded beside the model's estimate (Laurasiatherian's
+    // tree took a fifth less time to make on two threads). The estimate and
+    // its progress stay on this thread.
+    RunOnThreads(2, [&](int32_t t, int32_t Team) {
+      if (t == 0) Model.SetParamsFromSeqs(Seqs);
+      if (t == 1 || Team == 1) InitOTUConfig(DNA, 1);
+    });
+  } else {
+    InitOTUConfig(DNA, Threads);
+    if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
+  }
+  SubTaskProgress(100, "Initializing site configuration");
   InitNodeData(Tree);
-  // On the model's own threads for its estimate (SetSetupThreads): the
-  // tree's are not known until its caller sets them.
-  if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
   Initialized = false;
   SubTaskCheckCancel = nullptr;
 }

@@ -188,7 +188,9 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // On Threads threads.
   static std::vector<int32_t> SitesInTreeOrder(const std::vector<const int32_t*>& Tips, int32_t Sites,
                                                int32_t Threads = 1);
-  void InitOTUConfig();
+  // The tips' codes in the tree's order of the sites, on Threads threads
+  // (reads nothing of the model: it may run beside the model's estimate).
+  void InitOTUConfig(bool DNA, int32_t Threads);
   void InitSiteConfig();
   // Lower then upper configurations of all internal nodes (threaded), then
   // ConfCount and ConfWeight.

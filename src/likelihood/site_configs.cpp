@@ -165,15 +165,13 @@ std::vector<int32_t> LeastLargestSplit(const std::vector<int64_t>& Rows, int32_t
 
 }  // namespace
 
-void TMLTree::InitOTUConfig() {
+void TMLTree::InitOTUConfig(bool DNA, int32_t Threads) {
   const int32_t n = NoOfSeqs;
-  const bool DNA = FModel->SeqDataType() == TSeqDataType::DNA;
   const auto& Codes = DNA ? TipNucCodes : TipAminoCodes;
   const int32_t Gap = DNA ? 15 : 21;
   // A letter's code whatever its case, looked up once per letter value.
   std::array<int32_t, 256> CodeOf{};
   for (int32_t ch = 0; ch < 256; ++ch) CodeOf[static_cast<size_t>(ch)] = Codes[static_cast<size_t>(std::toupper(ch))];
-  SubTaskProgress(0, "Initializing site configuration");
   auto CodeTip = [&](TMLTreeNode& Tip, const std::string& Seq) {
     const size_t Sites = static_cast<size_t>(NoOfSites) + 1;
     Tip.conf1.resize(Sites);
@@ -192,10 +190,8 @@ void TMLTree::InitOTUConfig() {
       }
     }
   };
-  // On the model's setup threads where the residues are many: each tip's
-  // arrays are first touched (their pages faulted in) by the thread that
-  // codes it.
-  const int32_t Threads = FModel->SetupThreadsFor(static_cast<int64_t>(n) * NoOfSites);
+  // Each tip's arrays are first touched (their pages faulted in) by the
+  // thread that codes it.
   RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
     for (int32_t i = t; i < n; i += Team) CodeTip(*Node[static_cast<size_t>(i)], (*FSeqs)[i]);
   });
@@ -221,7 +217,6 @@ void TMLTree::InitOTUConfig() {
       }
     }
   });
-  SubTaskProgress(100, "Initializing site configuration");
 }
 
 std::vector<int32_t> TMLTree::SitesInTreeOrder(const std::vector<const int32_t*>& Tips, int32_t Sites,

@@ -898,18 +898,38 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
 }
 
 TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
-  // Enough residues for four setup threads; lower case, U, ambiguities and
-  // gaps among them.
-  const int32_t n = 18, L = 60000;
+  // Enough residues for four setup threads; or too few to share out, where
+  // a second setup thread codes the tips beside the model's estimate (the
+  // model's parameters not yet set). Lower case, U, ambiguities and gaps
+  // among them.
+  struct TCase {
+    const char* Name;
+    int32_t Sites;
+    int32_t Threads;
+    bool EstimateInTree;
+  };
+  const TCase Cases[] = {{"shared out, two threads", 60000, 2, false},
+                         {"shared out, four threads", 60000, 4, false},
+                         {"beside the estimate", 3000, 2, true},
+                         {"beside the estimate, more threads", 3000, 4, true}};
+  const int32_t n = 18;
   const auto Tree = RandomTree(n, 43);
-  const TStringList Seqs = RandomSeqs(n, L, 44, "ACGTacgtuU", 0.05);
-  for (const int32_t Threads : {2, 4}) {
-    SCOPED_TRACE(Threads);
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t L = c.Sites;
+    const TStringList Seqs = RandomSeqs(n, L, 44, "ACGTacgtuU", 0.05);
     THKYModel M1(0.5, false, 4), MT(0.5, false, 4);
-    M1.SetParamsFromSeqs(Seqs);
-    MT.SetParamsFromSeqs(Seqs);
-    MT.SetSetupThreads(Threads);
+    if (!c.EstimateInTree) {
+      M1.SetParamsFromSeqs(Seqs);
+      MT.SetParamsFromSeqs(Seqs);
+    }
+    MT.SetSetupThreads(c.Threads);
     TMLTree One(Seqs, *Tree, M1), Many(Seqs, *Tree, MT);
+    // The same estimate, to the bit.
+    EXPECT_EQ(M1.GetKappa(), MT.GetKappa());
+    EXPECT_EQ(M1.Gamma(), MT.Gamma());
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(M1.GetFreq(i), MT.GetFreq(i));
+    for (int32_t j = 1; j <= L; ++j) ASSERT_EQ(One.AlignmentSite(j), Many.AlignmentSite(j)) << j;
     for (int32_t t = 0; t < n; ++t) {
       const TMLTreeNode& a = *One.Node[static_cast<size_t>(t)];
       const TMLTreeNode& b = *Many.Node[static_cast<size_t>(t)];
@@ -918,9 +938,12 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
       EXPECT_EQ(a.site1, b.site1) << "tip " << t;
       EXPECT_EQ(a.g1, b.g1) << "tip " << t;
       EXPECT_EQ(a.NoOfConfs1, b.NoOfConfs1);
-      for (int32_t c = 1; c <= a.NoOfConfs1; ++c)
-        for (int32_t k = 0; k < a.Stride(); ++k) ASSERT_EQ(a.L1Row(c)[k], b.L1Row(c)[k]) << "tip " << t;
+      for (int32_t k = 1; k <= a.NoOfConfs1; ++k)
+        for (int32_t x = 0; x < a.Stride(); ++x) ASSERT_EQ(a.L1Row(k)[x], b.L1Row(k)[x]) << "tip " << t;
     }
+    One.Initialize(false, true);
+    Many.Initialize(false, true);
+    EXPECT_EQ(One.LogLikelihood(), Many.LogLikelihood());
   }
 }
 
