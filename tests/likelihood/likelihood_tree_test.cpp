@@ -947,6 +947,64 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   }
 }
 
+TEST(LikelihoodTreeConfigs, InvariantStatesOfEveryConfigurationFromItsColumnOnAnyThreads) {
+  // The states a root configuration allows at every tip, and whether all
+  // tips have a gap there, against the alignment's column: columns of a
+  // base with ambiguities and gaps among them, gaps alone, and random ones;
+  // enough of them for the tree's threads to share the configurations out.
+  const int32_t n = 18, L = 60000;
+  const auto Tree = RandomTree(n, 71);
+  const TStringList Random = RandomSeqs(n, L, 72, "ACGT", 0.05);
+  std::vector<std::string> Rows(static_cast<size_t>(n));
+  for (int32_t t = 0; t < n; ++t) Rows[static_cast<size_t>(t)] = Random[t];
+  std::mt19937 Rng(73);
+  for (size_t j = 0; j < static_cast<size_t>(L); ++j) {
+    if (j % 4 == 3) continue;  // random
+    const char Base = "ACGT"[Rng() % 4];
+    for (std::string& Row : Rows) Row[j] = j % 4 == 2 ? '-' : (Rng() % 6 == 0 ? "RYN?-"[Rng() % 5] : Base);
+  }
+  TStringList Seqs;
+  for (const std::string& Row : Rows) Seqs.Add(Row);
+  // States over A, T, C, G; N, ? and gaps allow all four.
+  auto Mask = [](char c) -> uint32_t {
+    const std::string Letters = "ATCGRY";
+    const uint32_t Sets[] = {1, 2, 4, 8, 1 | 8, 2 | 4};
+    const size_t k = Letters.find(c);
+    return k == std::string::npos ? 15 : Sets[k];
+  };
+  double Last = 0.0;
+  for (const int32_t Threads : {1, 4}) {
+    SCOPED_TRACE(Threads);
+    THKYModel M(0.5, true, 4);
+    TMLTree T(Seqs, *Tree, M);
+    T.NoOfThreads = Threads;
+    T.Initialize(true, true);
+    const int32_t C = T.GetNoOfConfs();
+    ASSERT_GE(static_cast<int64_t>(n) * C, int64_t{2} << 18);  // two threads' worth
+    int32_t Constant = 0, Gaps = 0;
+    for (int32_t i = 1; i <= C; ++i) {
+      const int32_t a = T.AlignmentSite(T.Root->site1[static_cast<size_t>(i)]);
+      uint32_t Want = 15;
+      bool AllGap = true;
+      for (int32_t t = 0; t < n; ++t) {
+        const char c = Seqs[t][static_cast<size_t>(a - 1)];
+        Want &= Mask(c);
+        AllGap = AllGap && c == '-';
+      }
+      ASSERT_EQ(T.ConfInvMask[static_cast<size_t>(i)], Want) << "configuration " << i;
+      ASSERT_EQ(T.ConfAllGap[static_cast<size_t>(i)] != 0, AllGap) << "configuration " << i;
+      Constant += Want != 0 && !AllGap;
+      Gaps += AllGap;
+    }
+    EXPECT_GT(Constant, 100);
+    EXPECT_EQ(Gaps, 1);  // the gap columns are one configuration
+    // One thread's likelihood, invariant sites and all, to the bit.
+    const double lnL = static_cast<double>(T.LogLikelihood());
+    if (Threads > 1) EXPECT_EQ(lnL, Last);
+    Last = lnL;
+  }
+}
+
 // Where the root's configurations make at least as many blocks as there
 // are parts, each part starts on one: the root configurations first seen
 // before a part are whole blocks, so a part's blocks of root configurations
