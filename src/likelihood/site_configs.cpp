@@ -507,8 +507,8 @@ void TMLTree::ResetSiteConfig() {
   ConfInvMask[0] = 0;
   ConfAllGap[0] = 0;
   // The configurations in ranges on the tree's threads where the tips'
-  // codes are many (200 x 10,000: 4.0 ms on one thread at every numbering,
-  // 2.3 ms on four).
+  // codes are many (200 x 10,000: 3-4 ms on one thread at every numbering,
+  // half as long on four).
   constexpr int64_t CodesPerThread = int64_t{1} << 18;
   const auto Threads = static_cast<int32_t>(
       std::clamp<int64_t>(static_cast<int64_t>(n) * C / CodesPerThread, 1, std::max(NoOfThreads, 1)));
