@@ -206,8 +206,9 @@ void TComputeL0L1Thread::TakeParts(uint32_t Job, int32_t Worker) {
 
 void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
   uint64_t Seen = 0;
+  auto Posted = [&] { return FGeneration.load(std::memory_order_acquire) != Seen; };
   for (;;) {
-    if (!SpinUntil([&] { return FGeneration.load(std::memory_order_acquire) != Seen; })) {
+    if (!SpinUntil([&] { return Posted() || FRest.load(std::memory_order_relaxed); }) || !Posted()) {
       std::unique_lock<std::mutex> Guard(FLock);
       FSleepers.fetch_add(1, std::memory_order_seq_cst);
       FWake.wait(Guard, [&] { return FGeneration.load(std::memory_order_seq_cst) != Seen; });
@@ -228,6 +229,7 @@ void TComputeL0L1Thread::WorkerLoop(int32_t Index) {
 
 void TComputeL0L1Thread::Wake(int32_t Threads) {
   if (Threads <= 1) return;
+  FRest.store(false, std::memory_order_relaxed);
   const uint64_t Next = ((FGeneration.load(std::memory_order_relaxed) >> ParticipantBits) + 1) << ParticipantBits;
   FGeneration.store(Next | static_cast<uint64_t>(Threads), std::memory_order_seq_cst);
   // Spinning workers see the word; the lock is taken only for sleepers (a

@@ -152,6 +152,10 @@ class TComputeL0L1Thread {
   bool FitsProcessors() const { return FFitsProcessors; }
   // Stops and joins the workers (also done by the destructor).
   void Terminate();
+  // Between jobs, from the posting thread: the workers sleep now instead of
+  // polling for the next job, whose posting wakes them (before work that
+  // starts threads of its own on the same processors).
+  void Rest() { FRest.store(true, std::memory_order_relaxed); }
 
  private:
   void WorkerLoop(int32_t Index);
@@ -181,6 +185,7 @@ class TComputeL0L1Thread {
   static constexpr uint64_t ParticipantMask = (1u << ParticipantBits) - 1;
   std::atomic<uint64_t> FGeneration{0};
   std::atomic<bool> FStop{false};
+  std::atomic<bool> FRest{false};  // Rest: cleared by the next wake-up
   // Workers asleep on FWake, and the poster asleep on FDone: only then is a
   // notice sent.
   std::atomic<int32_t> FSleepers{0};

@@ -759,9 +759,10 @@ TEST(LikelihoodTreeKernels, APoolWithMoreThreadsThanProcessorsStillFitsAsOneThre
   EXPECT_EQ(T.LogLikelihood(), One.LogLikelihood());
 }
 
-// Pool threads yield for a while after a job and then sleep: a job that
-// comes after they have gone to sleep wakes them, in parts and in chunks,
-// and computes what the tree computed before.
+// Pool threads yield for a while after a job and then sleep, or sleep at
+// once when the tree numbers its configurations (threads of its own): a
+// job that comes after they have gone to sleep wakes them, in parts and in
+// chunks, and computes what the tree computed before.
 TEST(LikelihoodTreeKernels, PoolThreadsThatHaveGoneToSleepWakeForTheNextJob) {
   const int32_t n = 30, Sites = 4 * TMLTree::MinSitesPerPart;
   const auto Tree = RandomTree(n, 23);
@@ -781,6 +782,14 @@ TEST(LikelihoodTreeKernels, PoolThreadsThatHaveGoneToSleepWakeForTheNextJob) {
     std::this_thread::sleep_for(2 * PoolYieldTime);
     T.ComputeL1OfNode(T.Root);  // the root's rows in chunks
     EXPECT_EQ(T.ComputeLogLikelihood(), L) << "round " << Round;
+  }
+  for (int32_t Round = 0; Round < 3; ++Round) {
+    T.InitSiteConfig();
+    EXPECT_EQ(T.ResetL1(), L) << "after a numbering, round " << Round;
+    T.InitSiteConfig();
+    T.ResetL1();
+    T.ComputeL1OfNode(T.Root);
+    EXPECT_EQ(T.ComputeLogLikelihood(), L) << "after a numbering, round " << Round;
   }
 }
 
