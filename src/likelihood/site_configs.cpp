@@ -449,8 +449,8 @@ void TMLTree::InitSiteConfig() {
 void TMLTree::ResetSiteConfig() {
   // The numbering starts threads of its own: the pool's workers, polling
   // for their next job, would share their processors with them (at the end
-  // of Laurasiatherian's fit on two threads the numbering took 5.1-6.4 ms
-  // with them polling, 3.3-4.4 ms without).
+  // of Laurasiatherian's fit on two threads the numbering took 4.4-6.1 ms
+  // with them polling, 3.7-4.2 ms with them asleep).
   if (L0L1Thread) L0L1Thread->Rest();
   const int32_t n = NoOfSeqs;
   std::vector<TMLTreeNode*> Inner;
