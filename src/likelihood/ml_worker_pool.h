@@ -33,6 +33,7 @@
 // job (a node waits for its children) ask Abandoned() while they wait, so a
 // failure never leaves them waiting.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -85,6 +86,15 @@ void LeaveProcessor(int Cpu);
 // no part starts before it is known. Every thread has joined when it
 // returns; then the first part's failure is rethrown.
 void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t Team)>& Part);
+
+// The threads worth starting with RunOnThreads for a step over Items small
+// items (a residue counted, a tip's code read): one per quarter of a million
+// (about 1.5 ms of counting; fewer, and a thread's start and join cost more
+// than it saves), at most Most.
+inline int32_t ThreadsWorthStarting(int64_t Items, int32_t Most) {
+  constexpr int64_t ItemsPerThread = int64_t{1} << 18;
+  return static_cast<int32_t>(std::clamp<int64_t>(Items / ItemsPerThread, 1, std::max(Most, 1)));
+}
 
 // Part t of Team parts of the items 1 .. Count, as in RunOnThreads's Part:
 // First .. Last (empty where First > Last), the parts in order and within

@@ -514,9 +514,7 @@ void TMLTree::ResetSiteConfig() {
   // The configurations in ranges on the tree's threads where the tips'
   // codes are many (200 x 10,000: 3-4 ms on one thread at every numbering,
   // half as long on four).
-  constexpr int64_t CodesPerThread = int64_t{1} << 18;
-  const auto Threads = static_cast<int32_t>(
-      std::clamp<int64_t>(static_cast<int64_t>(n) * C / CodesPerThread, 1, std::max(NoOfThreads, 1)));
+  const int32_t Threads = ThreadsWorthStarting(static_cast<int64_t>(n) * C, NoOfThreads);
   if (Threads == 1) {
     MaskConfigurations(Node, n, DNA, Root->site1.data(), 1, C, ConfInvMask.data(), ConfAllGap.data());
   } else {

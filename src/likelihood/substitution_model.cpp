@@ -465,10 +465,7 @@ void TSubstitutionModel::CountSites(const TStringList& Seqs, const std::vector<i
 }
 
 int32_t TSubstitutionModel::SetupThreadsFor(int64_t Residues) const {
-  // A thread per quarter of a million residues (about 1.5 ms of counting):
-  // fewer, and its start and join cost more than it saves.
-  constexpr int64_t ResiduesPerThread = int64_t{1} << 18;
-  return static_cast<int32_t>(std::clamp<int64_t>(Residues / ResiduesPerThread, 1, FSetupThreads));
+  return ThreadsWorthStarting(Residues, FSetupThreads);
 }
 
 void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
