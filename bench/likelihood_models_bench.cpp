@@ -1,5 +1,6 @@
-// The model paths that run per branch or per pair: HKY branch matrices for
-// four gamma categories, eigen transition matrices of 4 and 20 states, the
+// The model paths that run per branch or per pair: a node's matrices for
+// four gamma categories (HKY, GTR, WAG; the spectral kernels, portable and
+// the processor's own), eigen transition matrices of 4 and 20 states, the
 // starting parameters of 200 sequences x 5,000 sites, pairwise likelihood
 // distances of 60 sequences and maximum composite likelihood distances of
 // 300 sequences x 2,000 sites.
@@ -7,14 +8,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/aa_model_tables.h"
 #include "common/string_list.h"
+#include "likelihood/aa_empirical_model.h"
+#include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/matrix_functions.h"
 #include "likelihood/mcl_distances.h"
+#include "likelihood/transition_kernels.h"
 
 namespace {
 
@@ -42,21 +47,76 @@ TStringList Alignment(int32_t n, int32_t L, double Rate) {
   return Seqs;
 }
 
-void BM_HKYBranchMatrices(benchmark::State& State) {
-  THKYModel m(0.5L, true, 4);
-  m.SetGamma(0.5L);
-  m.SetInvar(0.2L);
-  m.SetFreqs(0.3L, 0.2L, 0.25L, 0.25L);
-  m.SetParams(4.0L);
-  std::vector<double> Prob(64);
+// A node's matrices (four gamma categories) under HKY (0), GTR (1) and WAG
+// (2), through each model's kernel.
+std::unique_ptr<TGammaRateVariationModel> BranchModel(int64_t Which) {
+  std::unique_ptr<TGammaRateVariationModel> m;
+  if (Which == 0) {
+    auto Hky = std::make_unique<THKYModel>(0.5L, true, 4);
+    Hky->SetFreqs(0.3L, 0.2L, 0.25L, 0.25L);
+    Hky->SetParams(4.0L);
+    m = std::move(Hky);
+  } else if (Which == 1) {
+    auto Gtr = std::make_unique<TGTRModel>(0.5L, true, 4);
+    Gtr->SetFreqs(0.3L, 0.2L, 0.25L, 0.25L);
+    Gtr->SetParams({1.5L, 4.0L, 0.5L, 0.7L, 3.0L, 1.0L});
+    m = std::move(Gtr);
+  } else {
+    m = std::make_unique<TWAGModel>(0.5L, true, false, 4);
+  }
+  m->SetGamma(0.5L);
+  m->SetInvar(0.2L);
+  return m;
+}
+
+void BM_BranchMatrices(benchmark::State& State) {
+  const std::unique_ptr<TGammaRateVariationModel> m = BranchModel(State.range(0));
+  const size_t S = static_cast<size_t>(m->NoOfStates());
+  std::vector<double> Prob(4 * S * S);
   long double b = 0.01L;
   for (auto _ : State) {
-    m.ComputeProbOfNode(Prob, b);
+    m->ComputeProbOfNode(Prob, b);
     benchmark::DoNotOptimize(Prob.data());
     b = b < 1.0L ? b * 1.1L : 0.01L;
   }
+  State.SetLabel(State.range(0) == 0 ? "HKY" : State.range(0) == 1 ? "GTR" : "WAG");
 }
-BENCHMARK(BM_HKYBranchMatrices);
+BENCHMARK(BM_BranchMatrices)->DenseRange(0, 2);
+
+// The same spectral matrices (four categories) through the portable kernel,
+// against which the processor's own is measured.
+void BM_EigenKernelMatrices(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  PMatrixOfExtended Q(n);
+  PArrayOfExtended Pi(static_cast<size_t>(n), 1.0L / n);
+  for (int32_t i = 0; i < n; ++i) {
+    long double Row = 0;
+    for (int32_t j = 0; j < n; ++j)
+      if (i != j) Row += Q[i][j] = (1.0L + (i + j) % 3) / n;
+    Q[i][i] = -Row;
+  }
+  TEigenSystem E;
+  E.DecomposeReversible(Q, Pi);
+  // The double copies, as the kernels read them.
+  std::vector<double> U, V, L;
+  for (int32_t i = 0; i < n; ++i) {
+    L.push_back(static_cast<double>(E.Values()[static_cast<size_t>(i)]));
+    for (int32_t j = 0; j < n; ++j) {
+      U.push_back(static_cast<double>(E.Vectors()[i][j]));
+      V.push_back(static_cast<double>(E.InvVectors()[i][j]));
+    }
+  }
+  std::vector<double> P(static_cast<size_t>(4 * n * n));
+  const tk::TTransitionKernels& K = State.range(1) ? tk::BestTransitionKernels() : tk::PortableTransitionKernels();
+  double t[4] = {0.01, 0.1, 0.5, 2.0};
+  for (auto _ : State) {
+    K.Eigen(n, U.data(), L.data(), V.data(), t, 4, 0.0, P.data());
+    benchmark::DoNotOptimize(P.data());
+    for (double& x : t) x = x < 3.0 ? x * 1.1 : 0.01;
+  }
+  State.SetLabel(State.range(1) ? "best kernel" : "portable kernel");
+}
+BENCHMARK(BM_EigenKernelMatrices)->ArgsProduct({{4, 20}, {0, 1}});
 
 void BM_EigenTransitionMatrix(benchmark::State& State) {
   const int32_t n = static_cast<int32_t>(State.range(0));

@@ -9,6 +9,7 @@
 #include "common/extended_io.h"
 #include "common/session_io.h"
 #include "common/string_list.h"
+#include "gamma/discrete_gamma.h"
 #include "likelihood/eigen_probabilities.h"
 #include "likelihood/model_info.h"
 
@@ -100,9 +101,9 @@ void TProteinMatrixModel::ComputeProb(PMatrixOfExtended& P, long double T) {
 }
 
 bool TProteinMatrixModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  constexpr int32_t N = AAModelNoOfStates;
-  double Work[N * N + N];
-  for (int32_t k = 0; k < n; ++k) EigenProbabilitiesFlat(FEigen, static_cast<double>(t[k]), 0.0, Work, P + N * N * k);
+  std::array<double, MaxGammaCategories> Len;
+  for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k]);
+  FEigen.TransitionMatrices(Len.data(), n, 0.0, P);
   return true;
 }
 

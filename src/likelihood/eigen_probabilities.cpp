@@ -31,22 +31,6 @@ void EigenProbabilities(const TEigenSystem& E, const long double* Decay, long do
   }
 }
 
-void EigenProbabilitiesFlat(const TEigenSystem& E, double t, double Floor, double* Work, double* P) {
-  const int32_t n = E.Order();
-  if (n > MaxEigenProbabilityStates) throw EZovaError("Developer error: too many states for the transition matrix");
-  E.TransitionMatrix(t, Work, P);
-  for (int32_t i = 0; i < n; ++i) {
-    double* p = P + static_cast<size_t>(i) * static_cast<size_t>(n);
-    double Off = 0.0;
-    for (int32_t j = 0; j < n; ++j) {
-      if (j == i) continue;
-      if (p[j] < Floor) p[j] = 0.0;
-      Off += p[j];
-    }
-    p[i] = 1.0 - Off;
-  }
-}
-
 bool IsReversibleWith(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi) {
   // The same test as the symmetric decomposition makes of the balanced form.
   const int32_t n = Q.Order();

@@ -19,12 +19,6 @@ inline constexpr int32_t MaxEigenProbabilityStates = 20;
 // row, so rows sum to 1. At most MaxEigenProbabilityStates states.
 void EigenProbabilities(const TEigenSystem& E, const long double* Decay, long double Floor, PMatrixOfExtended& P);
 
-// The same in double, from the system's double copies, for the likelihood
-// tree's matrices: P := U diag(exp(lambda t)) U^-1 (n x n row-major), with
-// the floor and the diagonal rule above. Work holds n x n + n doubles. Far
-// cheaper than the extended route; agrees with it to double rounding.
-void EigenProbabilitiesFlat(const TEigenSystem& E, double t, double Floor, double* Work, double* P);
-
 // True when Pi (all above 0) balances Q (Pi_i Q_ij = Pi_j Q_ji within
 // rounding), so the symmetric decomposition applies.
 bool IsReversibleWith(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi);

@@ -5,13 +5,14 @@
 #include <ostream>
 
 #include "common/extended_io.h"
+#include "common/session_io.h"
 #include "common/string_list.h"
+#include "gamma/discrete_gamma.h"
 #include "likelihood/eigen_probabilities.h"
 #include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
 #include "likelihood/nucleotide_pairs.h"
 #include "likelihood/tn93_model.h"
-#include "common/session_io.h"
 
 namespace zova {
 
@@ -119,9 +120,9 @@ void TGTRModel::ComputeProb(PMatrixOfExtended& P, long double T) {
 }
 
 bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  double Work[4 * 4 + 4];
-  for (int32_t k = 0; k < n; ++k)
-    EigenProbabilitiesFlat(FEigen, static_cast<double>(t[k] / MeanRate), 1.4e-14, Work, P + 16 * k);
+  std::array<double, MaxGammaCategories> Len;
+  for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k] / MeanRate);
+  FEigen.TransitionMatrices(Len.data(), n, 1.4e-14, P);
   return true;
 }
 

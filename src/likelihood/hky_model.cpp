@@ -9,11 +9,13 @@
 #include "common/extended_io.h"
 #include "common/session_io.h"
 #include "common/string_list.h"
+#include "gamma/discrete_gamma.h"
 #include "likelihood/likelihood_tree_link.h"
 #include "likelihood/model_info.h"
 #include "likelihood/model_steps.h"
 #include "likelihood/nucleotide_pairs.h"
 #include "likelihood/tn93_model.h"
+#include "likelihood/transition_kernels.h"
 
 namespace zova {
 
@@ -85,7 +87,9 @@ void THKYModel::ComputeProb(PMatrixOfExtended& P, long double Len) {
 bool THKYModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
   const std::array<double, 4> F = PiDouble();
   const double K = static_cast<double>(Kappa);
-  for (int32_t k = 0; k < n; ++k) FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, K, K);
+  std::array<double, MaxGammaCategories> Len;
+  for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k]);
+  tk::BestTransitionKernels().TamuraNei(Len.data(), n, F, K, K, P);
   return true;
 }
 

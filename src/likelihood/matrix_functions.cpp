@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "likelihood/transition_kernels.h"
 
 namespace zova {
 
@@ -320,6 +321,11 @@ void TEigenSystem::StoreDoubles() {
 
 void TEigenSystem::TransitionMatrix(double t, double* Work, double* P) const {
   EigenTransitionMatrix(FN, FVectorsD.data(), FValuesD.data(), FInvVectorsD.data(), t, Work, P);
+}
+
+void TEigenSystem::TransitionMatrices(const double* t, int32_t Count, double Floor, double* P) const {
+  if (FN > tk::MaxStates) throw EZovaError("Developer error: too many states for the transition matrix");
+  tk::BestTransitionKernels().Eigen(FN, FVectorsD.data(), FValuesD.data(), FInvVectorsD.data(), t, Count, Floor, P);
 }
 
 namespace {

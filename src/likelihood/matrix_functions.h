@@ -133,6 +133,11 @@ class TEigenSystem {
   // at the start. Work holds at least n * n + n doubles. No allocation; the
   // result is the raw product (rounding may leave entries of about -1e-17).
   void TransitionMatrix(double t, double* Work, double* P) const;
+  // P(t_k) for k = 0 .. Count - 1, one n x n block after another, through the
+  // best transition kernel: entries off the diagonal below Floor become 0
+  // and each diagonal entry is 1 minus the rest of its row. At most 20
+  // states.
+  void TransitionMatrices(const double* t, int32_t Count, double Floor, double* P) const;
 
  private:
   void StoreDoubles();

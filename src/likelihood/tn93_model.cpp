@@ -5,10 +5,12 @@
 #include <ostream>
 
 #include "common/extended_io.h"
+#include "common/session_io.h"
 #include "common/string_list.h"
+#include "gamma/discrete_gamma.h"
 #include "likelihood/model_info.h"
 #include "likelihood/model_steps.h"
-#include "common/session_io.h"
+#include "likelihood/transition_kernels.h"
 
 namespace zova {
 
@@ -100,9 +102,9 @@ void TTN93Model::ComputeProb(PMatrixOfExtended& P, long double Len) {
 
 bool TTN93Model::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
   const std::array<double, 4> F = PiDouble();
-  for (int32_t k = 0; k < n; ++k)
-    FillTamuraNeiProbFlat(P + 16 * k, static_cast<double>(t[k]), F, static_cast<double>(KappaR),
-                          static_cast<double>(KappaY));
+  std::array<double, MaxGammaCategories> Len;
+  for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k]);
+  tk::BestTransitionKernels().TamuraNei(Len.data(), n, F, static_cast<double>(KappaR), static_cast<double>(KappaY), P);
   return true;
 }
 

@@ -58,32 +58,6 @@ void FillTamuraNeiProb(PMatrixOfExtended& P, long double Len, const std::array<l
   }
 }
 
-// The same in double into a 4 x 4 row-major block (the likelihood tree's
-// matrices): far cheaper than the extended route, equal to double rounding.
-inline void FillTamuraNeiProbFlat(double* P, double Len, const std::array<double, 4>& Pi, double KR, double KY) {
-  using namespace nuc;
-  const double PiR = Pi[A] + Pi[G], PiY = Pi[T] + Pi[C];
-  const double X = Pi[A] * Pi[G] * KR + Pi[C] * Pi[T] * KY + PiR * PiY;
-  const double e1 = std::exp(-2.0 * Len / (4.0 * X));
-  const double eR = std::exp(-2.0 * Len * (KR * PiR + PiY) / (4.0 * X));
-  const double eY = std::exp(-2.0 * Len * (KY * PiY + PiR) / (4.0 * X));
-  const double fR = (PiY * e1 + PiR - eR) / PiR;
-  const double fY = (PiR * e1 + PiY - eY) / PiY;
-  const double g = 1.0 - e1;
-  for (int32_t i = 0; i < 4; ++i)
-    for (int32_t j = 0; j < 4; ++j) P[i * 4 + j] = IsTransversion(i, j) ? g * Pi[static_cast<size_t>(j)] : 0.0;
-  P[A * 4 + G] = fR * Pi[G];
-  P[G * 4 + A] = fR * Pi[A];
-  P[T * 4 + C] = fY * Pi[C];
-  P[C * 4 + T] = fY * Pi[T];
-  for (int32_t i = 0; i < 4; ++i) {
-    double Off = 0.0;
-    for (int32_t j = 0; j < 4; ++j)
-      if (j != i) Off += P[i * 4 + j];
-    P[i * 4 + i] = 1.0 - Off;
-  }
-}
-
 // The model's estimates from the sequences (GetParamsFromSeqs, then
 // InitGamma: frequencies, invariant proportion, gamma start) and the 4 x 4
 // table of weighted neighbour pairs of every chain position, as extended

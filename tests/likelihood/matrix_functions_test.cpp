@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "likelihood/expm_cases.h"
+#include "likelihood/transition_kernels.h"
 
 namespace zova {
 namespace {
@@ -194,6 +195,37 @@ TEST(MatrixFunctions, EigenVectSmallCases) {
   for (const TComplex& w : W) EXPECT_EQ(w.Re, 0.0L);
 }
 
+// Every transition kernel (the portable one, and the processor's own where
+// it has one), all of the case's times in one call, against R's expm; the
+// floor at 0 only cuts round-off.
+void ExpectKernelsMatch(const TEigenSystem& E, const test::TExpmCase& c, const std::string& Name) {
+  const int32_t n = c.n;
+  std::vector<double> U, L, V, t;
+  for (int32_t i = 0; i < n; ++i) {
+    L.push_back(static_cast<double>(E.Values()[static_cast<size_t>(i)]));
+    for (int32_t j = 0; j < n; ++j) {
+      U.push_back(static_cast<double>(E.Vectors()[i][j]));
+      V.push_back(static_cast<double>(E.InvVectors()[i][j]));
+    }
+  }
+  for (const auto& Case : c.P) t.push_back(Case.first);
+  const int32_t Count = static_cast<int32_t>(t.size());
+  std::vector<const tk::TTransitionKernels*> Kernels{&tk::PortableTransitionKernels()};
+  if (tk::Avx2TransitionKernels()) Kernels.push_back(tk::Avx2TransitionKernels());
+  for (const tk::TTransitionKernels* K : Kernels) {
+    std::vector<double> P(static_cast<size_t>(Count * n * n), -1.0);
+    K->Eigen(n, U.data(), L.data(), V.data(), t.data(), Count, 0.0, P.data());
+    for (int32_t m = 0; m < Count; ++m)
+      for (int32_t k = 0; k < n * n; ++k) {
+        const double Got = P[static_cast<size_t>(m * n * n + k)];
+        EXPECT_NEAR(Got, static_cast<double>(c.P[static_cast<size_t>(m)].second[static_cast<size_t>(k)]), 1e-12)
+            << Name << " t " << t[static_cast<size_t>(m)] << " entry " << k
+            << (K == Kernels[0] ? " portable" : " AVX2");
+        EXPECT_GE(Got, 0.0);
+      }
+  }
+}
+
 TEST(MatrixFunctions, DecompositionReconstructsRateMatricesAndMatchesExpm) {
   const auto Cases = test::ReadExpmCases();
   ASSERT_EQ(Cases.size(), 5u);
@@ -233,8 +265,45 @@ TEST(MatrixFunctions, DecompositionReconstructsRateMatricesAndMatchesExpm) {
           EXPECT_NEAR(P[static_cast<size_t>(k)], static_cast<double>(Want[static_cast<size_t>(k)]), 1e-12)
               << Name << " t " << t << " entry " << k << (Reversible ? " reversible" : " general");
       }
+      ExpectKernelsMatch(E, c, Name);
     }
   }
+}
+
+// The Jukes-Cantor process of n states by hand: P_ii = 1/n + (n-1)/n e,
+// P_ij = (1 - e)/n with e = exp(-n t / (n - 1)). Three states take the
+// portable loops on every processor; four and twenty the vector ones where
+// the processor has them. Entries under the floor become 0 and the diagonal
+// takes the rest of its row.
+TEST(MatrixFunctions, TransitionKernelsGiveJukesCantorAndCutBelowTheFloor) {
+  for (const int32_t n : {3, 4, 20}) {
+    PMatrixOfExtended Q(n);
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j) Q[i][j] = i == j ? -1.0L : 1.0L / (n - 1);
+    TEigenSystem E;
+    E.DecomposeReversible(Q, PArrayOfExtended(static_cast<size_t>(n), 1.0L / n));
+    const double t[] = {1e-15, 0.1, 1.0, 5.0, 30.0, 0.02};
+    const int32_t Count = 6;
+    std::vector<double> P(static_cast<size_t>(Count * n * n));
+    E.TransitionMatrices(t, Count, 1.4e-14, P.data());
+    for (int32_t m = 0; m < Count; ++m) {
+      const double e = std::exp(-n * t[m] / (n - 1));
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+          const double Got = P[static_cast<size_t>((m * n + i) * n + j)];
+          if (m == 0)
+            EXPECT_EQ(Got, i == j ? 1.0 : 0.0) << n << " states, " << i << "," << j;
+          else
+            EXPECT_NEAR(Got, i == j ? 1.0 / n + (n - 1.0) / n * e : (1.0 - e) / n, 1e-14)
+                << n << " states, t " << t[m] << ", " << i << "," << j;
+        }
+    }
+  }
+  TEigenSystem Big;
+  Big.DecomposeReversible(PMatrixOfExtended(21), PArrayOfExtended(21, 1.0L / 21));
+  std::vector<double> P(21 * 21);
+  const double t = 0.1;
+  EXPECT_THROW(Big.TransitionMatrices(&t, 1, 0.0, P.data()), EZovaError);
 }
 
 TEST(MatrixFunctions, DecompositionFailuresAreReported) {

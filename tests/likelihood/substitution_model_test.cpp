@@ -4,6 +4,7 @@
 
 #include "likelihood/substitution_model.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -389,45 +390,50 @@ TEST(SubstitutionModel, ProteinStatesFollowTheEngineOrder) {
 
 // The likelihood tree's matrices (in double, from each model's own route)
 // are the model's extended matrices for the category's distance, to double
-// rounding (entries near GTR's floor of 1.4e-14 may be cut in one and not the other).
+// rounding (entries near GTR's floor of 1.4e-14 may be cut in one and not
+// the other), for counts of categories that fill the vector kernels' steps
+// of four and that leave a short last step.
 TEST(SubstitutionModel, BranchMatricesPerCategory) {
   struct TCase {
     const char* Name;
     std::unique_ptr<TGammaRateVariationModel> M;
   };
-  auto Hky = std::make_unique<THKYModel>(0.5L, true, 4);
-  Hky->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
-  Hky->SetParams(3.0L);
-  auto Tn = std::make_unique<TTN93Model>(0.5L, true, 4);
-  Tn->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
-  Tn->SetParams(3.0L, 6.0L);
-  auto Gtr = std::make_unique<TGTRModel>(0.5L, true, 4);
-  Gtr->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
-  Gtr->SetParams({1.5L, 4.0L, 0.5L, 0.7L, 3.0L, 1.0L});
-  auto Wag = std::make_unique<TWAGModel>(0.5L, true, false, 4);
-  TCase Cases[] = {{"HKY", std::move(Hky)}, {"TN93", std::move(Tn)}, {"GTR", std::move(Gtr)}, {"WAG", std::move(Wag)}};
-  for (TCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    TGammaRateVariationModel& m = *c.M;
-    m.SetGamma(0.5L);
-    m.SetInvar(0.2L);
-    const int32_t S = m.NoOfStates();
-    std::vector<double> Prob(static_cast<size_t>(4 * S * S));
-    for (long double b : {1e-6L, 0.3L, 4.0L}) {
-      m.ComputeProbOfNode(Prob, b);
-      PMatrixOfExtended P(S);
-      for (int32_t k = 0; k < 4; ++k) {
-        m.ComputeProb(P, b * m.GetRate(k) / (1.0L - 0.2L));
-        for (int32_t i = 0; i < S; ++i)
-          for (int32_t j = 0; j < S; ++j)
-            EXPECT_NEAR(Prob[static_cast<size_t>((k * S + i) * S + j)], static_cast<double>(P[i][j]), 2e-14)
-                << b << " " << k << " " << i << " " << j;
+  for (const int32_t R : {1, 3, 4, 6}) {
+    auto Hky = std::make_unique<THKYModel>(0.5L, true, R);
+    Hky->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+    Hky->SetParams(3.0L);
+    auto Tn = std::make_unique<TTN93Model>(0.5L, true, R);
+    Tn->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+    Tn->SetParams(3.0L, 6.0L);
+    auto Gtr = std::make_unique<TGTRModel>(0.5L, true, R);
+    Gtr->SetFreqs(0.1L, 0.2L, 0.3L, 0.4L);
+    Gtr->SetParams({1.5L, 4.0L, 0.5L, 0.7L, 3.0L, 1.0L});
+    auto Wag = std::make_unique<TWAGModel>(0.5L, true, false, R);
+    TCase Cases[] = {
+        {"HKY", std::move(Hky)}, {"TN93", std::move(Tn)}, {"GTR", std::move(Gtr)}, {"WAG", std::move(Wag)}};
+    for (TCase& c : Cases) {
+      SCOPED_TRACE(fmt::format("{}, {} categories", c.Name, R));
+      TGammaRateVariationModel& m = *c.M;
+      m.SetGamma(0.5L);
+      m.SetInvar(0.2L);
+      const int32_t S = m.NoOfStates();
+      std::vector<double> Prob(static_cast<size_t>(R * S * S));
+      for (long double b : {1e-6L, 0.3L, 4.0L}) {
+        m.ComputeProbOfNode(Prob, b);
+        PMatrixOfExtended P(S);
+        for (int32_t k = 0; k < R; ++k) {
+          m.ComputeProb(P, b * m.GetRate(k) / (1.0L - 0.2L));
+          for (int32_t i = 0; i < S; ++i)
+            for (int32_t j = 0; j < S; ++j)
+              EXPECT_NEAR(Prob[static_cast<size_t>((k * S + i) * S + j)], static_cast<double>(P[i][j]), 2e-14)
+                  << b << " " << k << " " << i << " " << j;
+        }
       }
+      EXPECT_EQ(m.GetRate(-1), 0.0L);
+      EXPECT_EQ(m.GetRate(R), 0.0L);
+      std::vector<double> TooSmall(static_cast<size_t>(R * S * S - 1));
+      EXPECT_THROW(m.ComputeProbOfNode(TooSmall, 0.1L), EZovaError);
     }
-    EXPECT_EQ(m.GetRate(-1), 0.0L);
-    EXPECT_EQ(m.GetRate(4), 0.0L);
-    std::vector<double> TooSmall(static_cast<size_t>(S * S));
-    EXPECT_THROW(m.ComputeProbOfNode(TooSmall, 0.1L), EZovaError);
   }
 }
 
