@@ -50,6 +50,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
+#include "likelihood/aa_empirical_model.h"
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/jc_model.h"
@@ -94,6 +95,10 @@ std::unique_ptr<TGammaRateVariationModel> MakeModel(const TModelName& m) {
   if (m.Base == "HKY") return std::make_unique<THKYModel>(0.0L, m.Invar, m.Rates);
   if (m.Base == "TN") return std::make_unique<TTN93Model>(0.0L, m.Invar, m.Rates);
   if (m.Base == "GTR") return std::make_unique<TGTRModel>(0.0L, m.Invar, m.Rates);
+  // Amino acids, the model's own frequencies.
+  if (m.Base == "JTT") return std::make_unique<TJTTModel>(0.0L, m.Invar, false, m.Rates);
+  if (m.Base == "WAG") return std::make_unique<TWAGModel>(0.0L, m.Invar, false, m.Rates);
+  if (m.Base == "LG") return std::make_unique<TLGModel>(0.0L, m.Invar, false, m.Rates);
   throw std::runtime_error("unknown model " + m.Base);
 }
 
