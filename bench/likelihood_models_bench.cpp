@@ -83,8 +83,8 @@ void BM_BranchMatrices(benchmark::State& State) {
 }
 BENCHMARK(BM_BranchMatrices)->DenseRange(0, 2);
 
-// The same spectral matrices (four categories) through the portable kernel,
-// against which the processor's own is measured.
+// Four categories' spectral matrices of 4 and 20 states through the portable
+// kernel (second argument 0) and through the processor's own (1).
 void BM_EigenKernelMatrices(benchmark::State& State) {
   const int32_t n = static_cast<int32_t>(State.range(0));
   PMatrixOfExtended Q(n);

@@ -29,7 +29,7 @@ inline double Sum4(__m256d v) {
 template <int32_t B>
 inline void FloorRowInRegisters(__m256d* Row, int32_t i, double Floor, double* p) {
   const __m256d F = _mm256_set1_pd(Floor);
-  // Lane l of Keep[l] is 0, the others all ones.
+  // All ones but in the diagonal's lane, which the rest of the row leaves out.
   const __m256d Keep = _mm256_castsi256_pd(_mm256_cmpeq_epi64(
       _mm256_cmpeq_epi64(_mm256_set_epi64x(3, 2, 1, 0), _mm256_set1_epi64x(i % 4)), _mm256_setzero_si256()));
   __m256d Off = _mm256_setzero_pd();
