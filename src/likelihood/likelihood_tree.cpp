@@ -177,14 +177,26 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
   // (SetSetupThreads): the tree's are not known until its caller sets them.
   const int32_t Threads = Model.SetupThreadsFor(static_cast<int64_t>(n) * NoOfSites);
   SubTaskProgress(0, "Initializing site configuration");
-  if (!Model.ParamsInitialized() && Threads == 1 && Model.SetupThreads() > 1) {
-    // Residues too few to share either step out, and a second processor:
-    // the tips are coded beside the model's estimate (Laurasiatherian's
-    // tree took a fifth less time to make on two threads). The estimate and
-    // its progress stay on this thread.
+  // With the model's estimate still to make, and two setup threads or more
+  // (or residues too few to share either step out, and a second
+  // processor), the tips are coded beside the estimate, each on half of
+  // the threads: neither shares out well past two (200 x 10,000 on four
+  // threads: 57-71 ms one after the other, 43-50 ms side by side; on two
+  // 71-85 against 53-60 ms; Laurasiatherian's tree took a fifth less time
+  // to make on two). The coding reads nothing of the model. The estimate
+  // and its progress stay on this thread.
+  const int32_t Side = Model.ParamsInitialized() ? 1 : Threads > 1 ? Threads : std::min(Model.SetupThreads(), 2);
+  if (Side > 1) {
+    const int32_t Tips = Side / 2;
+    struct TKeep {
+      TGammaRateVariationModel& M;
+      const int32_t Threads = M.SetupThreads();
+      ~TKeep() { M.SetSetupThreads(Threads); }
+    } Keep{Model};
+    Model.SetSetupThreads(Threads > 1 ? Side - Tips : Keep.Threads);
     RunOnThreads(2, [&](int32_t t, int32_t Team) {
       if (t == 0) Model.SetParamsFromSeqs(Seqs);
-      if (t == 1 || Team == 1) InitOTUConfig(DNA, 1);
+      if (t == 1 || Team == 1) InitOTUConfig(DNA, Tips);
     });
   } else {
     InitOTUConfig(DNA, Threads);

@@ -907,10 +907,10 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
 }
 
 TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
-  // Enough residues for four setup threads; or too few to share out, where
-  // a second setup thread codes the tips beside the model's estimate (the
-  // model's parameters not yet set). Lower case, U, ambiguities and gaps
-  // among them.
+  // Enough residues for four setup threads; with the model's parameters
+  // not yet set, the tips coded beside the model's estimate on half of
+  // them each, or, where the residues are too few to share out, on a second
+  // setup thread. Lower case, U, ambiguities and gaps among them.
   struct TCase {
     const char* Name;
     int32_t Sites;
@@ -919,6 +919,8 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   };
   const TCase Cases[] = {{"shared out, two threads", 60000, 2, false},
                          {"shared out, four threads", 60000, 4, false},
+                         {"shared out beside the estimate, two threads", 60000, 2, true},
+                         {"shared out beside the estimate, four threads", 60000, 4, true},
                          {"beside the estimate", 3000, 2, true},
                          {"beside the estimate, more threads", 3000, 4, true}};
   const int32_t n = 18;
@@ -934,6 +936,7 @@ TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
     }
     MT.SetSetupThreads(c.Threads);
     TMLTree One(Seqs, *Tree, M1), Many(Seqs, *Tree, MT);
+    EXPECT_EQ(MT.SetupThreads(), c.Threads);  // given back after the estimate
     // The same estimate, to the bit.
     EXPECT_EQ(M1.GetKappa(), MT.GetKappa());
     EXPECT_EQ(M1.Gamma(), MT.Gamma());
