@@ -9,10 +9,11 @@
 // and P is at least that order.
 
 #include "likelihood/matrix_functions.h"
+#include "likelihood/transition_kernels.h"
 
 namespace zova {
 
-inline constexpr int32_t MaxEigenProbabilityStates = 20;
+inline constexpr int32_t MaxEigenProbabilityStates = tk::MaxStates;
 
 // P := U diag(Decay) U^-1; entries below Floor (negative round-off, or tiny
 // values) become 0 and every diagonal entry is then 1 minus the rest of its

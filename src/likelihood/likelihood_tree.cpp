@@ -193,7 +193,7 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
       const int32_t Threads = M.SetupThreads();
       ~TKeep() { M.SetSetupThreads(Threads); }
     } Keep{Model};
-    Model.SetSetupThreads(Threads > 1 ? Side - Tips : Keep.Threads);
+    Model.SetSetupThreads(Side - Tips);
     RunOnThreads(2, [&](int32_t t, int32_t Team) {
       if (t == 0) Model.SetParamsFromSeqs(Seqs);
       if (t == 1 || Team == 1) InitOTUConfig(DNA, Tips);

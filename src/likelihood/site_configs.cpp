@@ -514,16 +514,11 @@ void TMLTree::ResetSiteConfig() {
   // The configurations in ranges on the tree's threads where the tips'
   // codes are many (200 x 10,000: 3-4 ms on one thread at every numbering,
   // half as long on four).
-  const int32_t Threads = ThreadsWorthStarting(static_cast<int64_t>(n) * C, NoOfThreads);
-  if (Threads == 1) {
-    MaskConfigurations(Node, n, DNA, Root->site1.data(), 1, C, ConfInvMask.data(), ConfAllGap.data());
-  } else {
-    RunOnThreads(Threads, [&](int32_t Part, int32_t Team) {
-      const TItemRange Range = ItemRangeOf(C, Part, Team);
-      MaskConfigurations(Node, n, DNA, Root->site1.data(), static_cast<int32_t>(Range.First),
-                         static_cast<int32_t>(Range.Last), ConfInvMask.data(), ConfAllGap.data());
-    });
-  }
+  RunOnThreads(ThreadsWorthStarting(static_cast<int64_t>(n) * C, NoOfThreads), [&](int32_t Part, int32_t Team) {
+    const TItemRange Range = ItemRangeOf(C, Part, Team);
+    MaskConfigurations(Node, n, DNA, Root->site1.data(), static_cast<int32_t>(Range.First),
+                       static_cast<int32_t>(Range.Last), ConfInvMask.data(), ConfAllGap.data());
+  });
   SubTaskProgress(100, "Iterating site configuration");
 }
 
