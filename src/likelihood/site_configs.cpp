@@ -252,31 +252,42 @@ std::vector<int32_t> TMLTree::SitesInTreeOrder(const std::vector<const int32_t*>
   std::atomic<bool> Bad{false};
   RunOnThreads(std::max(Threads, 1), [&](int32_t t, int32_t Team) {
     const TItemRange Range = ItemRangeOf(Sites, t, Team);
+    // Locals, not the captured vectors and count: a byte stored may alias
+    // anything, and the loops would read them again after every store.
+    uint8_t* const Out = Rows.data();
+    const int32_t* const* const Tip = Tips.data();
+    uint8_t* const MostOf = Most.data();
+    const size_t N = n;
+    uint32_t Outside = 0;
     for (int64_t s0 = Range.First; s0 <= Range.Last; s0 += Batch) {
       const int64_t s1 = std::min<int64_t>(s0 + Batch - 1, Range.Last);
-      for (size_t u = 0; u < n; ++u)
+      for (size_t u = 0; u < N; ++u) {
+        const int32_t* const TipCodes = Tip[u];
+        uint8_t* const Column = Out + u;
         for (int64_t s = s0; s <= s1; ++s) {
-          const int32_t c = Tips[u][s];
-          if (c < 0 || c >= Codes) Bad.store(true, std::memory_order_relaxed);
-          Rows[static_cast<size_t>(s - 1) * n + u] = static_cast<uint8_t>(c & (Codes - 1));
+          const uint32_t c = static_cast<uint32_t>(TipCodes[s]);
+          Outside |= c >= static_cast<uint32_t>(Codes);
+          Column[static_cast<size_t>(s - 1) * N] = static_cast<uint8_t>(c & (Codes - 1));
         }
+      }
       for (int64_t s = s0; s <= s1; ++s) {
-        uint8_t* Row = Rows.data() + static_cast<size_t>(s - 1) * n;
+        uint8_t* const Row = Out + static_cast<size_t>(s - 1) * N;
         // Four counts side by side: one code after another would wait on
         // the count it just wrote.
         std::array<std::array<int32_t, Codes>, 4> Counts{};
         size_t u = 0;
-        for (; u + 4 <= n; u += 4)
+        for (; u + 4 <= N; u += 4)
           for (size_t i = 0; i < 4; ++i) ++Counts[i][Row[u + i]];
-        for (; u < n; ++u) ++Counts[0][Row[u]];
+        for (; u < N; ++u) ++Counts[0][Row[u]];
         std::array<int32_t, Codes> Count;
         for (int32_t c = 0; c < Codes; ++c) Count[c] = Counts[0][c] + Counts[1][c] + Counts[2][c] + Counts[3][c];
         const auto Top = static_cast<uint8_t>(std::max_element(Count.begin(), Count.end()) - Count.begin());
-        for (u = 0; u < n; ++u)
-          if (Row[u] == Top) Row[u] = 0;
-        Most[static_cast<size_t>(s)] = Top;
+        // A select, not a branch: which tips show the code is not predictable.
+        for (u = 0; u < N; ++u) Row[u] = Row[u] == Top ? uint8_t{0} : Row[u];
+        MostOf[s] = Top;
       }
     }
+    if (Outside) Bad.store(true, std::memory_order_relaxed);
   });
   if (Bad.load()) throw EZovaError("Developer error: a tip code outside 0..31 cannot be ordered");
   std::sort(Order.begin() + 1, Order.end(), [&](int32_t a, int32_t b) {

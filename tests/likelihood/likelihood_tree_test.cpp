@@ -1248,6 +1248,24 @@ TEST(LikelihoodTreeConfigs, SitesInTreeOrderGroupColumnsByTheirCommonCode) {
   EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 6), Expected);
   EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 6, 3), Expected);
   EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 1), (std::vector<int32_t>{0, 1}));
+  // Five tips (a group of four counted side by side, and one more): sites
+  // AAAAA, TTTAT, ACAAA, AGGAG and AAAAC. A: 1 (00000), 5 (00003), 3
+  // (03000); T: 2 (00010); G (three of five, the first tip not one): 4
+  // (10010).
+  const std::vector<std::vector<int32_t>> Five{
+      {0, 1, 2, 1, 1, 1}, {0, 1, 2, 3, 4, 1}, {0, 1, 2, 1, 4, 1}, {0, 1, 1, 1, 1, 1}, {0, 1, 2, 1, 4, 3}};
+  Tips.clear();
+  for (const auto& c : Five) Tips.push_back(c.data());
+  for (const int32_t Threads : {1, 2})
+    EXPECT_EQ(TMLTree::SitesInTreeOrder(Tips, 5, Threads), (std::vector<int32_t>{0, 1, 5, 3, 2, 4}));
+  // A code outside the byte range of the rows is a fault, not a column.
+  for (const int32_t Bad : {-1, 32}) {
+    std::vector<std::vector<int32_t>> Wrong = Five;
+    Wrong[3][4] = Bad;
+    Tips.clear();
+    for (const auto& c : Wrong) Tips.push_back(c.data());
+    EXPECT_THROW(TMLTree::SitesInTreeOrder(Tips, 5, 2), EZovaError) << Bad;
+  }
 }
 
 // Site weights belong to the alignment's sites whatever the tree's order:
