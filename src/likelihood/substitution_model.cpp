@@ -220,23 +220,38 @@ uint32_t CountDifferences(const uint8_t* a, const uint8_t* b, size_t k0, size_t 
 }
 
 #if defined(__x86_64__)
+// -1 in the lanes of the 32 sites from a and b that are not counted: equal,
+// or either 0 (the smaller is 0).
+__attribute__((target("avx2"))) inline __m256i SkippedLanes(const uint8_t* a, const uint8_t* b) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(x, y), _mm256_cmpeq_epi8(_mm256_min_epu8(x, y), _mm256_setzero_si256()));
+}
+
 // The same, 32 sites per step, where the processor has AVX2 (k1 - k0 at
-// most 255 x 32).
+// most 255 x 32). The lanes skipped are counted, in two counts so that a
+// step does not wait on the one before, and the differences are the lanes
+// compared less them: two operations fewer a step than counting the
+// differences themselves (200 x 10,000's chain order: about 12 ms so,
+// 10-11 ms now).
 __attribute__((target("avx2"))) uint32_t CountDifferencesAvx2(const uint8_t* a, const uint8_t* b, size_t k0,
                                                               size_t k1) {
   size_t k = k0;
   const __m256i Zero = _mm256_setzero_si256();
-  __m256i Count = Zero;
-  for (; k + 32 <= k1; k += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
-    const __m256i Skip = _mm256_or_si256(_mm256_cmpeq_epi8(x, y),
-                                         _mm256_or_si256(_mm256_cmpeq_epi8(x, Zero), _mm256_cmpeq_epi8(y, Zero)));
-    Count = _mm256_sub_epi8(Count, _mm256_andnot_si256(Skip, _mm256_set1_epi8(-1)));
+  // A skipped lane is -1: subtracting it adds 1.
+  __m256i Skip0 = Zero, Skip1 = Zero;
+  for (; k + 64 <= k1; k += 64) {
+    Skip0 = _mm256_sub_epi8(Skip0, SkippedLanes(a + k, b + k));
+    Skip1 = _mm256_sub_epi8(Skip1, SkippedLanes(a + k + 32, b + k + 32));
   }
-  const __m256i Sums = _mm256_sad_epu8(Count, Zero);
-  uint32_t d = static_cast<uint32_t>(_mm256_extract_epi64(Sums, 0) + _mm256_extract_epi64(Sums, 1) +
-                                     _mm256_extract_epi64(Sums, 2) + _mm256_extract_epi64(Sums, 3));
+  if (k + 32 <= k1) {
+    Skip0 = _mm256_sub_epi8(Skip0, SkippedLanes(a + k, b + k));
+    k += 32;
+  }
+  const __m256i Sums = _mm256_add_epi64(_mm256_sad_epu8(Skip0, Zero), _mm256_sad_epu8(Skip1, Zero));
+  const uint64_t Skipped = static_cast<uint64_t>(_mm256_extract_epi64(Sums, 0) + _mm256_extract_epi64(Sums, 1) +
+                                                 _mm256_extract_epi64(Sums, 2) + _mm256_extract_epi64(Sums, 3));
+  const uint32_t d = static_cast<uint32_t>((k - k0) - Skipped);
   // The compiler leaves the registers' upper halves set here (no vzeroupper
   // before the call or the return), and the plain SSE tail then ran at a
   // fraction of its speed: the chain order of 200 x 10,000 took 25-27 ms,

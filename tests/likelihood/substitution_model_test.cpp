@@ -153,14 +153,24 @@ TEST(SubstitutionModel, ChainOrder) {
   // first, the second is 31 apart and the third 30 (its 100 gaps and its
   // lower case count nothing; counted, they would put it last); from the
   // third, the second is at most 61 apart and the fourth at least 170.
-  const size_t L = 2071;
-  std::string s0(L, 'A'), s1 = s0, s2(L, 'a'), s3 = s0;
-  for (size_t k = 0; k < 31; ++k) s1[65 * k + 3] = 'C';
-  for (size_t k = 0; k < 100; ++k) s2[20 * k + 5] = '-';
-  for (size_t k = 0; k < 30; ++k) s2[67 * k + 10] = 'T';
-  for (size_t k = 0; k < 200; ++k) s3[10 * k + 7] = 'G';
-  m.SortSeqs(TStringList{s0, s1, s2, s3}, Order);
-  EXPECT_EQ(Order, (std::vector<int32_t>{0, 2, 1, 3}));
+  // Then 32 sites more, two of them where the third differs (in a step of
+  // 32 that the vector count takes on its own after its steps of 64): the
+  // third is 32 from the first, the second nearer.
+  struct TCase {
+    size_t L;
+    std::vector<size_t> More;  // where the third also differs
+    std::vector<int32_t> Order;
+  };
+  for (const TCase& c : {TCase{2071, {}, {0, 2, 1, 3}}, TCase{2103, {2050, 2060}, {0, 1, 2, 3}}}) {
+    std::string s0(c.L, 'A'), s1 = s0, s2(c.L, 'a'), s3 = s0;
+    for (size_t k = 0; k < 31; ++k) s1[65 * k + 3] = 'C';
+    for (size_t k = 0; k < 100; ++k) s2[20 * k + 5] = '-';
+    for (size_t k = 0; k < 30; ++k) s2[67 * k + 10] = 'T';
+    for (const size_t k : c.More) s2[k] = 'T';
+    for (size_t k = 0; k < 200; ++k) s3[10 * k + 7] = 'G';
+    m.SortSeqs(TStringList{s0, s1, s2, s3}, Order);
+    EXPECT_EQ(Order, c.Order) << c.L;
+  }
 }
 
 // Enough residues for four threads: 64 sequences from 4 ancestors, with
