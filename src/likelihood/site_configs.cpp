@@ -223,15 +223,23 @@ void TMLTree::InitOTUConfig(bool DNA, int32_t Threads) {
     FTreeSiteOf[static_cast<size_t>(FAlignmentSiteOf[static_cast<size_t>(j)])] = j;
   RunOnThreads(Threads, [&](int32_t t, int32_t Team) {
     std::vector<int32_t> InAlignment;
+    // Locals: the gap sets are bytes, and through the vectors every byte
+    // stored made the loop read the tip, the order and each array again.
+    const int32_t* const SiteOf = FAlignmentSiteOf.data();
+    const int32_t L = NoOfSites, GapCode = Gap;
     for (int32_t i = t; i < n; i += Team) {
       TMLTreeNode& Tip = *Node[static_cast<size_t>(i)];
       InAlignment.assign(Tip.conf1.begin(), Tip.conf1.end());
       std::fill(Tip.site1.begin(), Tip.site1.end(), 0);
-      for (int32_t j = NoOfSites; j >= 1; --j) {
-        const int32_t c = InAlignment[static_cast<size_t>(FAlignmentSiteOf[static_cast<size_t>(j)])];
-        Tip.conf1[static_cast<size_t>(j)] = c;
-        Tip.site1[static_cast<size_t>(c)] = j;
-        Tip.g1[static_cast<size_t>(j)] = c == Gap ? GapSetGap : GapSetResidue;
+      const int32_t* const From = InAlignment.data();
+      int32_t* const Conf = Tip.conf1.data();
+      int32_t* const First = Tip.site1.data();
+      uint8_t* const Set = Tip.g1.data();
+      for (int32_t j = L; j >= 1; --j) {
+        const int32_t c = From[SiteOf[j]];
+        Conf[j] = c;
+        First[c] = j;
+        Set[j] = c == GapCode ? GapSetGap : GapSetResidue;
       }
     }
   });
