@@ -740,10 +740,18 @@ void TMLTree::ResetGOfNode(TMLTreeNode* v) {
     const uint8_t a = x & y;
     return a ? a : static_cast<uint8_t>(x | y);
   };
-  std::vector<uint8_t>& o2 = v->g2();
-  for (int32_t s = 1; s <= NoOfSites; ++s) {
-    v->g1[static_cast<size_t>(s)] = Fitch(d1[static_cast<size_t>(s)], u[static_cast<size_t>(s)]);
-    o2[static_cast<size_t>(s)] = Fitch(d2[static_cast<size_t>(s)], u[static_cast<size_t>(s)]);
+  // Pointers of their own, the outputs apart from the inputs (other
+  // nodes' sets): through the vectors, every byte stored may alias the
+  // vectors themselves, and the loop read them all again after each one.
+  const uint8_t* __restrict A = d1.data();
+  const uint8_t* __restrict B = d2.data();
+  const uint8_t* __restrict U = u.data();
+  uint8_t* __restrict O1 = v->g1.data();
+  uint8_t* __restrict O2 = v->g2().data();
+  const int32_t L = NoOfSites;
+  for (int32_t s = 1; s <= L; ++s) {
+    O1[s] = Fitch(A[s], U[s]);
+    O2[s] = Fitch(B[s], U[s]);
   }
 }
 
