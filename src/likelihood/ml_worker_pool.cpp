@@ -1,10 +1,13 @@
 #include "likelihood/ml_worker_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cmath>
 #include <latch>
+#include <memory>
+#include <system_error>
 
 #include "likelihood/likelihood_tree.h"
 
@@ -28,15 +31,53 @@ bool SpinUntil(TDone Done) {
   } while (std::chrono::steady_clock::now() < Until);
   return Done();
 }
+
+struct TThreadStart {
+  std::function<void()> Body;
+  cpu_set_t Mask;
+  bool Restore = false;
+};
+
+void* StartThread(void* Arg) {
+  const std::unique_ptr<TThreadStart> Start(static_cast<TThreadStart*>(Arg));
+  // Already off the creator's processor: the whole mask moves nothing.
+  if (Start->Restore) sched_setaffinity(0, sizeof Start->Mask, &Start->Mask);
+  try {
+    Start->Body();
+  } catch (...) {
+    std::terminate();
+  }
+  return nullptr;
+}
 }  // namespace
 
-void LeaveProcessor(int Cpu) {
-  cpu_set_t Mask;
-  if (Cpu < 0 || Cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof Mask, &Mask) != 0) return;
-  if (!CPU_ISSET(Cpu, &Mask) || CPU_COUNT(&Mask) < 2) return;
-  cpu_set_t Others = Mask;
-  CPU_CLR(Cpu, &Others);
-  if (sched_setaffinity(0, sizeof Others, &Others) == 0) sched_setaffinity(0, sizeof Mask, &Mask);
+TOffProcessorThread::TOffProcessorThread(int Cpu, std::function<void()> Body) {
+  auto Start = std::make_unique<TThreadStart>();
+  Start->Body = std::move(Body);
+  pthread_attr_t Attr;
+  if (const int e = pthread_attr_init(&Attr)) throw std::system_error(e, std::generic_category(), "thread attributes");
+  if (Cpu >= 0 && Cpu < CPU_SETSIZE && sched_getaffinity(0, sizeof Start->Mask, &Start->Mask) == 0 &&
+      CPU_ISSET(Cpu, &Start->Mask) && CPU_COUNT(&Start->Mask) >= 2) {
+    cpu_set_t Others = Start->Mask;
+    CPU_CLR(Cpu, &Others);
+    Start->Restore = pthread_attr_setaffinity_np(&Attr, sizeof Others, &Others) == 0;
+  }
+  const int e = pthread_create(&FId, &Attr, StartThread, Start.get());
+  pthread_attr_destroy(&Attr);
+  if (e != 0) throw std::system_error(e, std::generic_category(), "thread start");
+  Start.release();  // the thread's own now
+  FJoinable = true;
+}
+
+TOffProcessorThread::TOffProcessorThread(TOffProcessorThread&& Other) noexcept
+    : FId(Other.FId), FJoinable(Other.FJoinable) {
+  Other.FJoinable = false;
+}
+
+void TOffProcessorThread::Join() {
+  if (!FJoinable) return;
+  FJoinable = false;
+  pthread_join(FId, nullptr);
 }
 
 void RunNodePass(int32_t NoOfThreads, const std::vector<TMLTreeNode*>& Nodes,
@@ -97,13 +138,12 @@ void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t T
       Errors[static_cast<size_t>(t)] = std::current_exception();
     }
   };
-  std::vector<std::thread> Helpers;
+  std::vector<TOffProcessorThread> Helpers;
   Helpers.reserve(static_cast<size_t>(std::max(Threads - 1, 0)));
   const int Creator = sched_getcpu();
   try {
     for (int32_t t = 1; t < Threads; ++t)
-      Helpers.emplace_back([&Go, &Run, t, Creator] {
-        LeaveProcessor(Creator);
+      Helpers.emplace_back(Creator, [&Go, &Run, t] {
         Go.wait();
         Run(t);
       });
@@ -113,7 +153,7 @@ void RunOnThreads(int32_t Threads, const std::function<void(int32_t t, int32_t T
   Team = static_cast<int32_t>(Helpers.size()) + 1;
   Go.count_down();
   Run(0);
-  for (std::thread& h : Helpers) h.join();
+  for (TOffProcessorThread& h : Helpers) h.Join();
   for (const std::exception_ptr& e : Errors)
     if (e) std::rethrow_exception(e);
 }
@@ -125,11 +165,7 @@ TComputeL0L1Thread::TComputeL0L1Thread(TMLTree& Tree, int32_t Threads) : FTree(T
   FWorkers.reserve(static_cast<size_t>(T - 1));
   const int Creator = sched_getcpu();
   try {
-    for (int32_t i = 1; i < T; ++i)
-      FWorkers.emplace_back([this, i, Creator] {
-        LeaveProcessor(Creator);
-        WorkerLoop(i);
-      });
+    for (int32_t i = 1; i < T; ++i) FWorkers.emplace_back(Creator, [this, i] { WorkerLoop(i); });
   } catch (...) {
     Terminate();
     throw;
@@ -145,8 +181,7 @@ void TComputeL0L1Thread::Terminate() {
     FGeneration.fetch_add(1ull << ParticipantBits);
   }
   FWake.notify_all();
-  for (std::thread& t : FWorkers)
-    if (t.joinable()) t.join();
+  for (TOffProcessorThread& t : FWorkers) t.Join();
   FWorkers.clear();
 }
 

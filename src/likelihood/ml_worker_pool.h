@@ -33,6 +33,8 @@
 // job (a node waits for its children) ask Abandoned() while they wait, so a
 // failure never leaves them waiting.
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -72,13 +74,28 @@ class TMLTreeNode;
 // cost nothing on a busy machine, where they give the processor away.
 inline constexpr std::chrono::microseconds PoolYieldTime{5000};
 
-// Moves the calling thread off processor Cpu, when its mask holds Cpu and
-// others, then gives it back its whole mask, so nothing stays pinned. A
-// new thread starts on its creator's processor, and the system may take
-// tens of milliseconds to move one of two busy threads away (passes in
-// parts then run at half speed): the pool's threads and RunOnThreads's
-// helpers call it first, with their creator's processor.
-void LeaveProcessor(int Cpu);
+// A thread that starts on a processor other than Cpu where the caller's
+// mask holds Cpu and others, and then runs with the caller's whole mask, so
+// nothing stays pinned. A thread made the usual way is queued on its
+// creator's processor, and while the creator works there (as it does, with
+// its own part) it waits until the system moves it: 0.5 ms to several
+// milliseconds on a virtual machine, for parts of a few milliseconds. The
+// pool's threads and RunOnThreads's helpers start off their creator's
+// processor. Body must not throw (as with std::thread). Joined by Join or
+// by the destructor.
+class TOffProcessorThread {
+ public:
+  TOffProcessorThread(int Cpu, std::function<void()> Body);  // std::system_error when no thread starts
+  TOffProcessorThread(TOffProcessorThread&& Other) noexcept;
+  TOffProcessorThread& operator=(TOffProcessorThread&&) = delete;
+  TOffProcessorThread(const TOffProcessorThread&) = delete;
+  ~TOffProcessorThread() { Join(); }
+  void Join();
+
+ private:
+  pthread_t FId{};
+  bool FJoinable = false;
+};
 
 // Part(t, Team) for t = 0 .. Team - 1: parts 1 .. Team - 1 on threads of
 // their own (each off the calling thread's processor first), part 0 on the
@@ -186,7 +203,7 @@ class TComputeL0L1Thread {
 
   TMLTree& FTree;
   bool FFitsProcessors = false;
-  std::vector<std::thread> FWorkers;
+  std::vector<TOffProcessorThread> FWorkers;
   std::mutex FLock;
   std::condition_variable FWake, FDone;
   // Wake-ups: a counter << ParticipantBits | threads taking part (workers

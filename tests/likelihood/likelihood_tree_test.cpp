@@ -8,6 +8,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -703,10 +705,11 @@ TEST(LikelihoodTreeKernels, PoolRunsJobsOfEverySize) {
   }
 }
 
-// A thread leaves its creator's processor without being pinned: its mask
-// is the one it had, whichever processor it is asked to leave (one it may
-// not run on, none, one past the last).
-TEST(LikelihoodTreeKernels, AThreadLeavesAProcessorAndKeepsItsMask) {
+// A thread started off a processor runs its body elsewhere (while its
+// creator keeps that processor busy) and is not pinned: its mask is the
+// creator's, whichever processor it is asked to leave (one it may not run
+// on, none, one past the last).
+TEST(LikelihoodTreeKernels, AThreadStartsOffAProcessorAndKeepsItsCreatorsMask) {
   cpu_set_t Before;
   ASSERT_EQ(sched_getaffinity(0, sizeof Before, &Before), 0);
   int Outside = -1;
@@ -714,11 +717,22 @@ TEST(LikelihoodTreeKernels, AThreadLeavesAProcessorAndKeepsItsMask) {
     if (!CPU_ISSET(c, &Before)) Outside = c;
   for (const int Cpu : {sched_getcpu(), -1, Outside, CPU_SETSIZE}) {
     cpu_set_t After;
-    std::thread([&] {
-      LeaveProcessor(Cpu);
-      sched_getaffinity(0, sizeof After, &After);
-    }).join();
+    std::atomic<int> Ran{-1};
+    {
+      TOffProcessorThread t(Cpu, [&] {
+        sched_getaffinity(0, sizeof After, &After);
+        Ran.store(sched_getcpu());
+      });
+      // Busy here until the body has run: it cannot have run on this
+      // processor in between.
+      const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (Ran.load() < 0 && std::chrono::steady_clock::now() < Until) CpuRelax();
+    }
+    ASSERT_GE(Ran.load(), 0) << "processor " << Cpu;
     EXPECT_TRUE(CPU_EQUAL(&Before, &After)) << "processor " << Cpu;
+    if (Cpu == sched_getcpu() && CPU_COUNT(&Before) >= 2) {
+      EXPECT_NE(Ran.load(), Cpu);
+    }
   }
 }
 
