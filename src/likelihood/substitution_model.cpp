@@ -232,8 +232,7 @@ __attribute__((target("avx2"))) inline __m256i SkippedLanes(const uint8_t* a, co
 // most 255 x 32). The lanes skipped are counted, in two counts so that a
 // step does not wait on the one before, and the differences are the lanes
 // compared less them: two operations fewer a step than counting the
-// differences themselves (200 x 10,000's chain order: about 12 ms so,
-// 10-11 ms now).
+// differences themselves.
 __attribute__((target("avx2"))) uint32_t CountDifferencesAvx2(const uint8_t* a, const uint8_t* b, size_t k0,
                                                               size_t k1) {
   size_t k = k0;
@@ -252,10 +251,9 @@ __attribute__((target("avx2"))) uint32_t CountDifferencesAvx2(const uint8_t* a, 
   const uint64_t Skipped = static_cast<uint64_t>(_mm256_extract_epi64(Sums, 0) + _mm256_extract_epi64(Sums, 1) +
                                                  _mm256_extract_epi64(Sums, 2) + _mm256_extract_epi64(Sums, 3));
   const uint32_t d = static_cast<uint32_t>((k - k0) - Skipped);
-  // The compiler leaves the registers' upper halves set here (no vzeroupper
-  // before the call or the return), and the plain SSE tail then ran at a
-  // fraction of its speed: the chain order of 200 x 10,000 took 25-27 ms,
-  // 9-12 ms with the halves cleared and an empty tail not called.
+  // The compiler puts no vzeroupper before the call or the return here (the
+  // function is AVX2 by its attribute, the file is not), and SSE code with the
+  // upper halves set runs at a fraction of its speed.
   _mm256_zeroupper();
   return k == k1 ? d : d + CountDifferences(a, b, k, k1);
 }
