@@ -104,7 +104,8 @@ if [ "$kind" = address ]; then
   # some of its objects through a base of another size and keeps blocks the
   # leak checker cannot see; those reports name no frame of ZOVA's. The tests
   # of the programs that load it run with these two checks off.
-  webengine_programs=(browser_ui treeexplorer_web app)
+  # (links_ui: a setting's help page; workflow_ui: a run's result pages.)
+  webengine_programs=(browser_ui treeexplorer_web app links_ui workflow_ui)
   suites=()
   for p in "${webengine_programs[@]}"; do
     while IFS= read -r s; do suites+=("${s%.}"); done < <("$build/tests/$p/test_$p" --gtest_list_tests | grep -v '^ ')
