@@ -97,6 +97,10 @@ struct TClustalEngineHooks {
   std::function<bool(const std::string& Msg)> ContinueAfterWarning;
 };
 
+// Sequence weights are normalised to this total (so they stay fine enough
+// to tell apart on large sets), as clustalw 2.1 keeps them.
+inline constexpr int32_t ClustalWeightTotal = 1000;
+
 inline constexpr char ClustalInternalErrorMsg[] = "Internal error occurred in Clustal. Alignment aborted.";
 inline constexpr char ClustalDivergentMsg[] = "Some sequences are too divergent to be aligned.";
 

@@ -17,8 +17,8 @@ constexpr int32_t OpeningColumn = 32;
 constexpr int32_t ExtensionColumn = 33;
 constexpr std::string_view HydrophilicResidues = "GPSNDQEKR";
 constexpr std::string_view PascarellaLetters = "ACDEFGHKILMNPQRSTVYW";
-constexpr int32_t PascarellaValues[20] = {87, 87, 104, 69, 80, 139, 100, 104, 68, 79,
-                                          71, 137, 126, 93, 128, 124, 111, 75, 100, 77};
+constexpr int32_t PascarellaValues[20] = {87, 87,  104, 69, 80,  139, 100, 104, 68,  79,
+                                          71, 137, 126, 93, 128, 124, 111, 75,  100, 77};
 
 bool IsGap(uint8_t c) { return c == AlignerGapCode || c == InputGapCode; }
 
@@ -141,8 +141,8 @@ void CalcGapCoeff(const std::vector<std::vector<uint8_t>>& Rows, int32_t L, std:
   Profile[static_cast<size_t>(L) * ProfileWidth + ExtensionColumn] = 0;
 }
 
-constexpr int32_t ProfileCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, AlignerGapCode, InputGapCode};
+constexpr int32_t ProfileCodes[] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, AlignerGapCode, InputGapCode};
 
 void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8_t>>& Rows,
               const std::vector<int32_t>& Gaps, const TClustalScoreMatrix& Mat, const std::vector<int32_t>& Weights,
@@ -405,7 +405,8 @@ const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepN
       Scale = 0.375;
       if (Pcid > 25) return ClustalMatrixTable(MinLen < 100 ? "GON250MT" : "GON120MT");
       return ClustalMatrixTable(MinLen < 100 ? "GON350MT" : "GON160MT");
-    case TProteinMatrix::identity: break;
+    case TProteinMatrix::identity:
+      break;
   }
   return ClustalMatrixTable("IDMAT");
 }
@@ -528,8 +529,8 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   dp.GS.assign(cols, 0);
   dp.Displ.assign(2 * static_cast<size_t>(len1 + len2) + 4, 0);
   dp.CheckCancel = &FHooks.CheckCancel;
-  const int32_t score = dp.Split(0, 0, len1, len2, prf1[OpeningColumn],
-                                 prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
+  const int32_t score =
+      dp.Split(0, 0, len1, len2, prf1[OpeningColumn], prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
   if (dp.Stopped) return 0;
 
   std::vector<uint8_t> path1, path2;
@@ -681,7 +682,9 @@ int32_t TClustalWEngine::MAlign() {
         total = n;
       }
       for (int32_t j = 0; j < n; ++j)
-        if (aligned[j]) FWeights[j] = std::max(1, static_cast<int32_t>(FWeights[j] * 100.0 / static_cast<double>(total)));
+        if (aligned[j])
+          FWeights[j] =
+              std::max(1, static_cast<int32_t>(FWeights[j] * ClustalWeightTotal / static_cast<double>(total)));
     }
     for (int32_t j = 0; j < n; ++j) group[j] = aligned[j] ? 1 : 0;
     group[chosen] = 2;
