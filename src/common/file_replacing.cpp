@@ -1,4 +1,4 @@
-#include "alignment/alignment_file_io.h"
+#include "common/file_replacing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
