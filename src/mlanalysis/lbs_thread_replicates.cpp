@@ -1,0 +1,277 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "mlanalysis/lbs_calculator.h"
+#include "mlanalysis/lbs_thread_support.h"
+#include "mlanalysis/little_bootstrap_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+// One pass of a run and its replicates: the initial batch, replicates added
+// to every subsample, subsamples added until the support settles.
+
+namespace zova {
+
+bool TLittleBootstrapMLThread::DoSearch() {
+  if (!FIsInferTree && FInfo->MyUserNewickTree.empty() &&
+      !(FInfo->MyOriTreeList && FInfo->MyOriTreeList->NoOfTrees() > 0))
+    throw EZovaError(MsgLbsTimingNeedsTree);
+  PreInitialize();
+  if (!FAnalyzerReady) {
+    if (!Initialize()) throw EZovaError("Failed to initialize TLittleBootstrapMLThread");
+    FAnalyzerReady = true;
+  }
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.FSearchLevel = 1;
+  A.SetIsLittleBootstrap(true, FNumSites);
+  A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  A.ProgressDlg = nullptr;
+  if (!FIsInferTree) TakeGivenTree();
+  for (int32_t i = 0; i < FCalculator->Count(); ++i)
+    FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
+  UpdateRunStatusInfo("Progress",
+                      fmt::format("Replicate No. 1 of {} (subsample 1)", FNumSubsamples * FNumRepsPerSample));
+  UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
+  UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
+  UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
+  if (FAvgBclHistory.empty()) {
+    UpdateRunStatusInfo("Avg BCL", "calculating...");
+    UpdateRunStatusInfo("% BCL-95", "calculating...");
+  }
+  DoInitialBatch();
+  CheckCancel();
+  ComputeCurrentResult();
+  for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
+  CheckCancel();
+  if (!FIsInferTree)
+    for (int32_t i = 0; i < FNumSubsamples; ++i) CalculateAvgVarianceForSample(i);
+  AddSubsamplesUntilStable();
+  bool More = FDoDoubleCheck;
+  if (More && LbsReachedFull(FPercentOfSites)) {
+    UpdateLog("Full data used. Cannot increase sample size");
+    More = false;
+  }
+  if (More) return false;
+  Finalize();
+  IsSuccess = true;
+  return !FDoDoubleCheck;
+}
+
+void TLittleBootstrapMLThread::DoInitialBatch() {
+  std::vector<int32_t> Samples;
+  for (int32_t s = 0; s < FNumSubsamples; ++s) Samples.insert(Samples.end(), static_cast<size_t>(FNumRepsPerSample), s);
+  // The running support after each subsample's last replicate.
+  RunReplicates(Samples, [this](size_t k) {
+    if ((k + 1) % static_cast<size_t>(FNumRepsPerSample) == 0) ComputeTempBcl();
+  });
+}
+
+void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
+  bool Add = !FIsDoubleCheckRun && FNumSubsamples < MaxSubsamples;
+  if (FIsDoubleCheckRun && FIsInferTree) CheckBclStablized();
+  if (Add)
+    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps"
+              : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
+                                  : "Adding sub samples to stabilize blen variance");
+  if (Add && !FIsInferTree) {
+    // The given tree: subsamples until the mean branch-length variance of
+    // the newest one settles.
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    while (CheckAddSubsamples()) {
+      AddSubsample();
+      ComputeCurrentResult();
+    }
+    CheckCancel();
+    return;
+  }
+  while (Add) {
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
+    const bool Stable = CheckBclStablized();
+    Add = FFixedNumSubsamples || !Stable;
+    if (FNumSubsamples >= MaxSubsamples) Add = false;
+    CheckCancel();
+    if (Stable && !CheckTargetPrecisionStdErr(false, 95)) {
+      if (FNumRepsPerSample < MaxRepsPerSample) DoAddRepToEachSample();
+      while (CheckAddMoreReps(true)) DoAddRepToEachSample();
+    }
+    while (!CheckTargetPrecisionStdErr(true, 0) && FNumRepsPerSample < MaxRepsPerSample) DoAddRepToEachSample();
+  }
+}
+
+void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
+  CheckCancel();
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(SampleIndex);
+  FBootTable = Rec.DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+  // The likelihood tree refers to the sequences: it goes before they do.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  A.Seqs = Rec.GetSeqDataSample();
+  A.Model->SetBootTable(&FBootTable);
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  A.RandomSeed = static_cast<int32_t>(FRandom() >> 1);
+  ++FCurrentReplicate;
+  UpdateRunStatusInfo("Progress",
+                      fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
+                                  std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), SampleIndex + 1));
+  // The given tree keeps its topology: the replicate fits its lengths.
+  TModelInfo Fit;
+  Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+  FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
+  CheckCancel();
+  CountReplicate(*FReplicateTree, SampleIndex, true);
+}
+
+void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere) {
+  FCalculator->AddReplicate(Tree, SampleIndex);
+  FTempCalculator->AddReplicate(Tree, SampleIndex);
+  if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(Tree.NodeArray(), 0.0);
+  ++FCompletedReplicates;
+  const int32_t Total = std::max(1, FNumSubsamples * FNumRepsPerSample);
+  if (MyCheckCancel(std::min(100, FCurrentReplicate * 100 / Total),
+                    fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
+                                FormatFloatN(FCalculator->GetItem(SampleIndex)->SubsampleLength(), 0))) &&
+      StopHere)
+    throw EAbort("user cancelled");
+}
+
+namespace {
+
+// One replicate of a batch: drawn on the run's thread, searched on a worker.
+struct TLbsBatchReplicate {
+  int32_t Sample = 0;
+  PArrayOfInt Table;
+  int32_t Seed = 0;
+  std::unique_ptr<TTreeData> Tree;
+  std::atomic<bool> Done{false};
+};
+
+}  // namespace
+
+void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples,
+                                             const std::function<void(size_t)>& AfterAdd) {
+  if (!FIsInferTree) {
+    for (size_t k = 0; k < Samples.size(); ++k) {
+      RunReplicate(Samples[k]);
+      if (AfterAdd) AfterAdd(k);
+    }
+    return;
+  }
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  // Every copy starts from the analyzer as it stands; it has no tree to copy.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  const size_t Count = Samples.size();
+  std::vector<TLbsBatchReplicate> Batch(Count);
+  for (size_t k = 0; k < Count; ++k) {
+    CheckCancel();
+    TLbsBatchReplicate& R = Batch[k];
+    R.Sample = Samples[k];
+    R.Table = FCalculator->GetItem(R.Sample)->DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+    R.Seed = static_cast<int32_t>(FRandom() >> 1);
+    R.Tree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
+  }
+  const int32_t Threads = std::max(1, A.GetNoOfThreadsToUse());
+  const int32_t Workers = std::max(1, std::min(Threads, static_cast<int32_t>(Count)));
+  // A batch smaller than the thread count lends the rest to each search.
+  const int32_t PerSearch = std::max(1, Threads / Workers);
+  std::atomic<int32_t> Finished{0};
+  const int32_t Planned = std::max(FCurrentReplicate + static_cast<int32_t>(Count), FNumSubsamples * FNumRepsPerSample);
+  // The test hook's stop falls on the same replicate as one at a time.
+  const int32_t Wanted =
+      StopAfterReplicates > 0 ? std::max(0, StopAfterReplicates - FCompletedReplicates) : static_cast<int32_t>(Count);
+  RunSideBySide(
+      static_cast<int32_t>(Count), Workers,
+      [&](int32_t k) {
+        TLbsBatchReplicate& R = Batch[static_cast<size_t>(k)];
+        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, *R.Tree)) return false;
+        R.Done.store(true);
+        Finished.fetch_add(1);
+        return true;
+      },
+      [&](int32_t k) {
+        UpdateRunStatusInfo("Progress",
+                            fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate + Finished.load(),
+                                        Planned, Batch[static_cast<size_t>(k)].Sample + 1));
+      });
+  // Counted in order up to the first replicate a stop left unfinished.
+  for (size_t k = 0; k < Count && Batch[k].Done.load(); ++k) {
+    TLbsBatchReplicate& R = Batch[k];
+    ++FCurrentReplicate;
+    UpdateRunStatusInfo("Progress",
+                        fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
+                                    std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), R.Sample + 1));
+    CountReplicate(*R.Tree, R.Sample, false);
+    if (AfterAdd) AfterAdd(k);
+  }
+  if (!Batch.back().Done.load()) {
+    Terminate();
+    SetCanceled(true);
+  }
+  CheckCancel();
+  FReplicateTree = std::move(Batch.back().Tree);
+}
+
+bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed,
+                                                   int32_t Threads, TTreeData& Tree) {
+  // Equal columns of the subsample become one with their weights summed, and
+  // unweighted ones go: the same likelihoods on fewer columns.
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Seqs = FCalculator->GetItem(SampleIndex)->GetWeightedPatterns(Table, Weights);
+  TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+  PrepareReplicateCopy(R, Weights, Seed, std::move(Seqs));
+  R.SetIsLittleBootstrap(true, FNumSites);
+  R.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  R.SetNoOfThreadsToUse(Threads);
+  if (!R.SearchMLTree(true, true, ProgressDlg(), Threads) || Terminated()) return false;
+  R.GetTreeData(Tree);
+  return true;
+}
+
+void TLittleBootstrapMLThread::DoAddRepToEachSample() {
+  CheckCancel();
+  if (FNumRepsPerSample >= MaxRepsPerSample) {
+    UpdateLog(fmt::format("Max No. of reps ({}) per sub-sample reached", FNumRepsPerSample));
+    return;
+  }
+  ++FNumRepsPerSample;
+  UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
+  FCalculator->SetRepsPerSample(FNumRepsPerSample);
+  FTempCalculator->SetRepsPerSample(FNumRepsPerSample);
+  std::vector<int32_t> Samples(static_cast<size_t>(FNumSubsamples));
+  std::iota(Samples.begin(), Samples.end(), 0);
+  RunReplicates(Samples);
+  CheckCancel();
+  ComputeCurrentResult();
+}
+
+bool TLittleBootstrapMLThread::AddSubsample() {
+  CheckCancel();
+  if (FNumSubsamples >= MaxSubsamples) {
+    UpdateLog(fmt::format("Max sub-samples({}) reached. Cannot add more", FNumSubsamples));
+    return false;
+  }
+  ++FNumSubsamples;
+  UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
+  TLittleBootstrapSubSampleData* Rec = FCalculator->AddSubsample(FNumRepsPerSample);
+  Rec->OnLog = [this](const std::string& Line) { UpdateLog(Line); };
+  Rec->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
+  FTempCalculator->AddSubsample(FNumRepsPerSample);
+  RunReplicates(std::vector<int32_t>(static_cast<size_t>(FNumRepsPerSample), FNumSubsamples - 1));
+  if (!FIsInferTree) CalculateAvgVarianceForSample(FNumSubsamples - 1);
+  return true;
+}
+
+}  // namespace zova
