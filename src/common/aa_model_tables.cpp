@@ -6,6 +6,20 @@
 
 namespace zova {
 
+namespace {
+
+// A rounded published list divided by its sum: the probabilities the
+// models use.
+constexpr TAAFrequencies Normalized(const TAAFrequencies& Published) {
+  long double sum = 0.0L;
+  for (long double f : Published) sum += f;
+  TAAFrequencies f{};
+  for (size_t i = 0; i < f.size(); ++i) f[i] = Published[i] / sum;
+  return f;
+}
+
+}  // namespace
+
 // Dayhoff, M.O., Schwartz, R.M., Orcutt, B.C. (1978). A model of evolutionary change in proteins.
 // Atlas of Protein Sequence and Structure 5 (Suppl. 3): 345-352. Accepted point mutations (x10),
 // Figure 80; frequencies: the 4-decimal rounding of the Dayhoff frequencies (Kosiol & Goldman 2005).
@@ -31,7 +45,7 @@ const TAAMatrix DayhoffMatrix = {{
     {{20, 3, 36, 0, 30, 0, 10, 0, 40, 13, 23, 10, 0, 260, 0, 22, 23, 6, 0, 17}},
     {{365, 20, 13, 17, 33, 27, 37, 97, 30, 661, 303, 17, 77, 10, 50, 43, 186, 0, 17, 0}}
 }};
-const TAAFrequencies DayhoffFreq = {
+constexpr TAAFrequencies DayhoffPublishedFreq = {
     0.0871L, 0.0409L, 0.0404L, 0.0469L, 0.0335L, 0.0383L, 0.0495L, 0.0886L, 0.0336L, 0.0369L,
     0.0854L, 0.0805L, 0.0148L, 0.0398L, 0.0507L, 0.0696L, 0.0585L, 0.0105L, 0.0299L, 0.0647L};
 
@@ -60,7 +74,7 @@ const TAAMatrix JTTMatrix = {{
     {{41, 46, 114, 89, 164, 40, 15, 15, 514, 61, 84, 20, 17, 850, 22, 164, 45, 41, 0, 42}},
     {{1766, 69, 55, 127, 99, 58, 226, 276, 22, 3938, 1261, 58, 559, 189, 84, 219, 526, 27, 42, 0}}
 }};
-const TAAFrequencies JTTFreq = {
+constexpr TAAFrequencies JTTPublishedFreq = {
     0.0769L, 0.0511L, 0.0425L, 0.0513L, 0.0203L, 0.0411L, 0.0618L, 0.0747L, 0.0230L, 0.0526L,
     0.0911L, 0.0595L, 0.0234L, 0.0405L, 0.0505L, 0.0682L, 0.0585L, 0.0143L, 0.0323L, 0.0664L};
 
@@ -89,7 +103,7 @@ const TAAMatrix mtREV24Matrix = {{
     {{34, 10, 1007, 112, 1341, 204, 69, 17, 3527, 132, 232, 269, 210, 2450, 85, 342, 204, 138, 0, 10}},
     {{1027, 40, 10, 10, 10, 100, 111, 13, 10, 6437, 482, 10, 2040, 33, 43, 10, 1077, 28, 10, 0}}
 }};
-const TAAFrequencies mtREV24Freq = {
+constexpr TAAFrequencies mtREV24PublishedFreq = {
     0.072L, 0.019L, 0.039L, 0.019L, 0.006L, 0.025L, 0.024L, 0.056L, 0.028L, 0.088L,
     0.169L, 0.023L, 0.054L, 0.061L, 0.054L, 0.072L, 0.086L, 0.029L, 0.033L, 0.043L};
 
@@ -119,7 +133,7 @@ const TAAMatrix cpREVMatrix = {{
     {{56, 323, 754, 281, 1466, 391, 142, 10, 1971, 89, 189, 247, 215, 2370, 97, 522, 71, 346, 0, 119}},
     {{968, 92, 83, 75, 592, 54, 200, 91, 25, 4797, 865, 249, 475, 317, 122, 167, 760, 10, 119, 0}}
 }};
-const TAAFrequencies cpREVFreq = {
+constexpr TAAFrequencies cpREVPublishedFreq = {
     0.0755L, 0.0621L, 0.0410L, 0.0371L, 0.0091L, 0.0382L, 0.0495L, 0.0838L, 0.0246L, 0.0806L,
     0.1011L, 0.0504L, 0.0220L, 0.0506L, 0.0431L, 0.0622L, 0.0543L, 0.0181L, 0.0307L, 0.0660L};
 
@@ -148,7 +162,7 @@ const TAAMatrix rtREVMatrix = {{
     {{55, 47, 28, 1, 131, 45, 1, 21, 307, 26, 64, 1, 74, 1017, 14, 31, 34, 176, 0, 59}},
     {{197, 29, 21, 6, 295, 36, 35, 3, 1, 1048, 112, 19, 236, 92, 25, 39, 196, 26, 59, 0}}
 }};
-const TAAFrequencies rtREVFreq = {
+constexpr TAAFrequencies rtREVPublishedFreq = {
     0.0646L, 0.0453L, 0.0376L, 0.0422L, 0.0114L, 0.0606L, 0.0607L, 0.0639L, 0.0273L, 0.0679L,
     0.1018L, 0.0751L, 0.015L, 0.0287L, 0.0681L, 0.0488L, 0.0622L, 0.0251L, 0.0318L, 0.0619L};
 
@@ -176,7 +190,7 @@ const TAAMatrix WAGMatrix = {{
     {{0.240735L, 0.381533L, 1.086000L, 0.325711L, 0.543833L, 0.227710L, 0.196303L, 0.103604L, 3.873440L, 0.420170L, 0.398618L, 0.133264L, 0.428437L, 6.454280L, 0.216046L, 0.786993L, 0.291148L, 2.485390L, 0, 0.314730L}},
     {{2.006010L, 0.251849L, 0.196246L, 0.152335L, 1.002140L, 0.301281L, 0.588731L, 0.187247L, 0.118358L, 7.821300L, 1.800340L, 0.305434L, 2.058450L, 0.649892L, 0.314887L, 0.232739L, 1.388230L, 0.365369L, 0.314730L, 0}}
 }};
-const TAAFrequencies WAGFreq = {
+constexpr TAAFrequencies WAGPublishedFreq = {
     0.0866279L, 0.043972L, 0.0390894L, 0.0570451L, 0.0193078L, 0.0367281L, 0.0580589L, 0.0832518L, 0.0244313L, 0.048466L,
     0.086209L, 0.0620286L, 0.0195027L, 0.0384319L, 0.0457631L, 0.0695179L, 0.0610127L, 0.0143859L, 0.0352742L, 0.0708956L};
 
@@ -204,9 +218,17 @@ const TAAMatrix LGMatrix = {{
     {{0.218959L, 0.314440L, 0.612025L, 0.135107L, 1.165532L, 0.257336L, 0.120037L, 0.054679L, 5.306834L, 0.232523L, 0.299648L, 0.131932L, 0.481306L, 7.803902L, 0.089613L, 0.400547L, 0.245841L, 3.151815L, 0, 0.249313L}},
     {{2.547870L, 0.170887L, 0.083688L, 0.037967L, 1.959291L, 0.210332L, 0.245034L, 0.076701L, 0.119013L, 10.649107L, 1.702745L, 0.185202L, 1.898718L, 0.654683L, 0.296501L, 0.098369L, 2.188158L, 0.189510L, 0.249313L, 0}}
 }};
-const TAAFrequencies LGFreq = {
+constexpr TAAFrequencies LGPublishedFreq = {
     0.079066L, 0.055941L, 0.041977L, 0.053052L, 0.012937L, 0.040767L, 0.071586L, 0.057337L, 0.022355L, 0.062157L,
     0.099081L, 0.064600L, 0.022951L, 0.042302L, 0.044040L, 0.061197L, 0.053287L, 0.012066L, 0.034155L, 0.069147L};
+
+constinit const TAAFrequencies DayhoffFreq = Normalized(DayhoffPublishedFreq);
+constinit const TAAFrequencies JTTFreq = Normalized(JTTPublishedFreq);
+constinit const TAAFrequencies mtREV24Freq = Normalized(mtREV24PublishedFreq);
+constinit const TAAFrequencies cpREVFreq = Normalized(cpREVPublishedFreq);
+constinit const TAAFrequencies rtREVFreq = Normalized(rtREVPublishedFreq);
+constinit const TAAFrequencies WAGFreq = Normalized(WAGPublishedFreq);
+constinit const TAAFrequencies LGFreq = Normalized(LGPublishedFreq);
 
 const TAAMatrix PoissonMatrix = [] {
   TAAMatrix m{};
@@ -222,13 +244,13 @@ const TAAFrequencies PoissonFreq = [] {
 
 const std::array<TAAModelTable, 7>& AAModelTables() {
   static const std::array<TAAModelTable, 7> Tables = {{
-      {"Dayhoff", TAAModelTableForm::Counts, &DayhoffMatrix, &DayhoffFreq},
-      {"JTT", TAAModelTableForm::Counts, &JTTMatrix, &JTTFreq},
-      {"mtREV24", TAAModelTableForm::Direct, &mtREV24Matrix, &mtREV24Freq},
-      {"cpREV", TAAModelTableForm::Direct, &cpREVMatrix, &cpREVFreq},
-      {"rtREV", TAAModelTableForm::Direct, &rtREVMatrix, &rtREVFreq},
-      {"WAG", TAAModelTableForm::Direct, &WAGMatrix, &WAGFreq},
-      {"LG", TAAModelTableForm::Direct, &LGMatrix, &LGFreq}
+      {"Dayhoff", TAAModelTableForm::Counts, &DayhoffMatrix, &DayhoffFreq, &DayhoffPublishedFreq},
+      {"JTT", TAAModelTableForm::Counts, &JTTMatrix, &JTTFreq, &JTTPublishedFreq},
+      {"mtREV24", TAAModelTableForm::Direct, &mtREV24Matrix, &mtREV24Freq, &mtREV24PublishedFreq},
+      {"cpREV", TAAModelTableForm::Direct, &cpREVMatrix, &cpREVFreq, &cpREVPublishedFreq},
+      {"rtREV", TAAModelTableForm::Direct, &rtREVMatrix, &rtREVFreq, &rtREVPublishedFreq},
+      {"WAG", TAAModelTableForm::Direct, &WAGMatrix, &WAGFreq, &WAGPublishedFreq},
+      {"LG", TAAModelTableForm::Direct, &LGMatrix, &LGFreq, &LGPublishedFreq}
   }};
   return Tables;
 }
