@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +83,41 @@ TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished)
   EXPECT_EQ(exported.size(), 3u);
   QTest::mouseClick(w.Dlg.OkButton, Qt::LeftButton);
   EXPECT_EQ(w.Saved.size(), 2u) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+}
+
+// Calibrate MRCA through the real parameters dialog, as a user types it:
+// the taxon boxes offer the analysis's taxa (a name may be typed), and the
+// uniform bounds are what was typed in each field.
+TEST(CalibrationWindow, AnMrcaIsCalibratedByTypingItsTaxaAndBounds) {
+  TWindow w(ctInternalNode);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TCalibrationParamsDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_EQ(dlg->TaxonAComboBox->count(), 15);
+    EXPECT_TRUE(dlg->TaxonAComboBox->isEnabled());
+    EXPECT_EQ(dlg->ActivePage(), TParamsPage::Uniform);
+    QTest::keyClicks(dlg->TaxonAComboBox->lineEdit(), "No304");
+    dlg->TaxonBComboBox->setCurrentIndex(dlg->TaxonBComboBox->findText(QStringLiteral("No0913S")));
+    QTest::keyClicks(dlg->UniformDistMinTimeEdit, "6");
+    dlg->UniformDistMaxTimeEdit->setFocus();
+    EXPECT_EQ(dlg->UniformDistMaxTimeEdit->text().toStdString(), "");
+    QTest::keyClicks(dlg->UniformDistMaxTimeEdit, "8");
+    EXPECT_EQ(dlg->UniformDistMaxTimeEdit->text().toStdString(), "8");
+    EXPECT_EQ(dlg->IntervalLabels[TParamsPage::Uniform]->text().toStdString(), "95% CI: 6.00 - 8.00");
+    test::Shot(*dlg, "calibration_params_mrca");
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+  });
+  w.Dlg.Editor().AddCalibration(TCalibrationMenuKind::Uniform);
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(w.Dlg.Editor().GetNumCalibrations(), 1) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+  const TCalibrationTime& c = *w.Dlg.Editor().GetCalibrations().GetCalibration(0);
+  EXPECT_EQ(c.NodeA, "No304");
+  EXPECT_EQ(c.NodeB, "No0913S");
+  EXPECT_EQ(c.GetTreeViewFormIndex(), w.Mrca("No304", "No0913S"));
+  EXPECT_EQ(c.GetMinTime(), 6);
+  EXPECT_EQ(c.GetMaxTime(), 8);
 }
 
 TEST(CalibrationWindow, TipDatesWithTheirFields) {
