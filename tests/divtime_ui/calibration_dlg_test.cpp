@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cstring>
@@ -26,6 +29,7 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
 #include "platform/file_dialogs.h"
+#include "platform/result_display.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
@@ -118,6 +122,40 @@ TEST(CalibrationWindow, AnMrcaIsCalibratedByTypingItsTaxaAndBounds) {
   EXPECT_EQ(c.GetTreeViewFormIndex(), w.Mrca("No304", "No0913S"));
   EXPECT_EQ(c.GetMinTime(), 6);
   EXPECT_EQ(c.GetMaxTime(), 8);
+}
+
+// The export commands open a text page even when the driver installed no
+// page of its own (the wizard's editor): the button and the File menu's
+// item both give the calibrations' lines.
+TEST(CalibrationWindow, ExportWithoutADriversPageOpensATextPage) {
+  struct TPages : IResultDisplay {
+    TPages() : Previous(SetResultDisplay(this)) {}
+    ~TPages() override { SetResultDisplay(Previous); }
+    void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) override {
+      Shown.emplace_back(Title, Lines);
+    }
+    void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
+    std::vector<std::pair<std::string, std::vector<std::string>>> Shown;
+    IResultDisplay* Previous;
+  } pages;
+  TWindow w(ctInternalNode);
+  TStringList lines;
+  lines.Add("!MRCA='x' TaxonA='No0910S' TaxonB='No1202S' MinTime=1.00000000 MaxTime=3.00000000 calibrationName='third';");
+  ASSERT_TRUE(w.Dlg.Editor().TryLoadData(lines, false));
+  QWidget* button = nullptr;
+  for (QToolBar* bar : w.Dlg.findChildren<QToolBar*>())
+    if (QWidget* b = bar->widgetForAction(w.Dlg.Action("ExportCalibrationDataAction"))) button = b;
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  for (QAction* a : w.Dlg.menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("&File"))
+      for (QAction* item : a->menu()->actions())
+        if (item->text() == QStringLiteral("E&xport Calibration Data")) item->trigger();
+  ASSERT_EQ(pages.Shown.size(), 2u);
+  for (const auto& [title, page] : pages.Shown) {
+    EXPECT_EQ(title, "Calibrations Export");
+    EXPECT_EQ(page, lines.ToVector());
+  }
 }
 
 TEST(CalibrationWindow, TipDatesWithTheirFields) {
