@@ -11,6 +11,7 @@
 #include "common/string_utils.h"
 #include "divtime/chronora_lookups.h"
 #include "platform/dialogs.h"
+#include "platform/result_display.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -61,7 +62,13 @@ bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& N
 }
 
 TCalibrationEditor::TCalibrationEditor()
-    : FCalibrations(std::make_unique<TCalibrations>()), FChronora(std::make_unique<TChronoraLookups>(*this)) {}
+    : FCalibrations(std::make_unique<TCalibrations>()), FChronora(std::make_unique<TChronoraLookups>(*this)) {
+  // Exports go to a page of the text editor unless the driver has a page of
+  // its own.
+  OpenTextPage = [](const std::vector<std::string>& Lines, const std::string& Title) {
+    ResultDisplay().ShowTextPage(Lines, Title);
+  };
+}
 
 TCalibrationEditor::~TCalibrationEditor() = default;
 

@@ -178,7 +178,8 @@ class TCalibrationEditor {
   std::function<bool(TCalibrationTime&, TCalibrationCategory Category)> ParamsPrompt;
   // A file to save calibrations to ("" when cancelled).
   std::function<std::string(const std::string& Proposed)> AskSaveFile;
-  // Opens lines in a new text page.
+  // Opens lines in a new text page; by default a page of the text editor
+  // (the platform's result display).
   std::function<void(const std::vector<std::string>& Lines, const std::string& Title)> OpenTextPage;
   // The state shown changed (the window redraws from it).
   std::function<void()> OnChange;

@@ -186,6 +186,15 @@ void TVelocronMLThread::Search() {
   StoreResults(std::move(timeTree), FittedTree(false), &table, static_cast<int32_t>(SampleTimes.size()) == n);
 }
 
+void CalibrationsAsInternalNodes(TCalibrations& Calibrations, int32_t NoOfOtus) {
+  for (int32_t i = 0; i < Calibrations.Count(); ++i) {
+    TCalibrationTime& c = *Calibrations.GetCalibration(i);
+    if (c.IsSamplingTime() || dynamic_cast<TIngroupRootCalibration*>(&c)) continue;
+    c.NumTaxa = NoOfOtus;
+    if (c.NodeID >= NoOfOtus) c.SetNodeId(c.NodeID - NoOfOtus);
+  }
+}
+
 void TAnchoredVelocronMLThread::Search() {
   SearchStartTime = Now();
   const long double ratio = RunMaxRateRatio(*AnalysisInfo, true);
@@ -202,14 +211,20 @@ void TAnchoredVelocronMLThread::Search() {
   const int32_t n = timeTree->NoOfOTUs();
   // The calibrated nodes in the engine's numbering, which the time arrays use.
   if (!engine.CheckCalibrationIds(calibrations)) throw EZovaError("No calibrations were given");
-  if (calibrations.GetUsesCalibrationDensities() &&
-      !SampleCalibrationDensities(DensitySampler, *timeTree, calibrations, info.MyOtuNames, false, ratio,
-                                  info.NumberOfThreads, [this](int32_t Percent) {
-                                    SetStatus(fmt::format("Computing Calibration Density Trees {}%", Percent));
-                                    OnProgress(Percent);
-                                    return Terminated() || Canceled();
-                                  }))
-    throw EZovaError("failed to sample calibration times");
+  if (calibrations.GetUsesCalibrationDensities()) {
+    // The sampler reads a node calibration as an internal node of the time
+    // tree (its NodeID counts from the first internal node), while the check
+    // above left the engine's node index: an MRCA would be read as a taxon.
+    CalibrationsAsInternalNodes(calibrations, n);
+    if (!SampleCalibrationDensities(DensitySampler, *timeTree, calibrations, info.MyOtuNames, false, ratio,
+                                    info.NumberOfThreads, [this](int32_t Percent) {
+                                      SetStatus(fmt::format("Computing Calibration Density Trees {}%", Percent));
+                                      OnProgress(Percent);
+                                      return Terminated() || Canceled();
+                                    }))
+      throw EZovaError("failed to sample calibration times");
+    engine.CheckCalibrationIds(calibrations);
+  }
   TDivTimesArray minTimes, maxTimes;
   std::vector<std::string> labels = timeTree->GetInternalNodeLabels();
   labels.resize(static_cast<size_t>(std::max(0, n - 1)));

@@ -75,8 +75,13 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   EXPECT_EQ(dlg.UniformDistLbl->text().toStdString(), "Min and Max Times");
   EXPECT_FALSE(dlg.DistributionChart->isVisible());
-  // A minimum above the maximum raises the maximum with it.
-  dlg.UniformDistMinTimeEdit->setText(QStringLiteral("30"));
+  // A minimum typed above the maximum raises the maximum with it once the
+  // minimum is done.
+  dlg.UniformDistMinTimeEdit->setFocus();
+  dlg.UniformDistMinTimeEdit->clear();
+  QTest::keyClicks(dlg.UniformDistMinTimeEdit, "30");
+  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "8");
+  QTest::keyClick(dlg.UniformDistMinTimeEdit, Qt::Key_Tab);
   EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "30");
   dlg.UniformDistMaxTimeEdit->setText(QStringLiteral("35"));
   ASSERT_TRUE(dlg.ValidateForm()) << dialogs.Shown().size();

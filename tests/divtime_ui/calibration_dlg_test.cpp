@@ -9,10 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cstring>
@@ -23,6 +29,7 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
 #include "platform/file_dialogs.h"
+#include "platform/result_display.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
@@ -80,6 +87,75 @@ TEST(CalibrationWindow, NodeCalibrationsFromTheTreeTheMenusAndAFileThenFinished)
   EXPECT_EQ(exported.size(), 3u);
   QTest::mouseClick(w.Dlg.OkButton, Qt::LeftButton);
   EXPECT_EQ(w.Saved.size(), 2u) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+}
+
+// Calibrate MRCA through the real parameters dialog, as a user types it:
+// the taxon boxes offer the analysis's taxa (a name may be typed), and the
+// uniform bounds are what was typed in each field.
+TEST(CalibrationWindow, AnMrcaIsCalibratedByTypingItsTaxaAndBounds) {
+  TWindow w(ctInternalNode);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TCalibrationParamsDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_EQ(dlg->TaxonAComboBox->count(), 15);
+    EXPECT_TRUE(dlg->TaxonAComboBox->isEnabled());
+    EXPECT_EQ(dlg->ActivePage(), TParamsPage::Uniform);
+    QTest::keyClicks(dlg->TaxonAComboBox->lineEdit(), "No304");
+    dlg->TaxonBComboBox->setCurrentIndex(dlg->TaxonBComboBox->findText(QStringLiteral("No0913S")));
+    QTest::keyClicks(dlg->UniformDistMinTimeEdit, "6");
+    dlg->UniformDistMaxTimeEdit->setFocus();
+    EXPECT_EQ(dlg->UniformDistMaxTimeEdit->text().toStdString(), "");
+    QTest::keyClicks(dlg->UniformDistMaxTimeEdit, "8");
+    EXPECT_EQ(dlg->UniformDistMaxTimeEdit->text().toStdString(), "8");
+    EXPECT_EQ(dlg->IntervalLabels[TParamsPage::Uniform]->text().toStdString(), "95% CI: 6.00 - 8.00");
+    test::Shot(*dlg, "calibration_params_mrca");
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+  });
+  w.Dlg.Editor().AddCalibration(TCalibrationMenuKind::Uniform);
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(w.Dlg.Editor().GetNumCalibrations(), 1) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+  const TCalibrationTime& c = *w.Dlg.Editor().GetCalibrations().GetCalibration(0);
+  EXPECT_EQ(c.NodeA, "No304");
+  EXPECT_EQ(c.NodeB, "No0913S");
+  EXPECT_EQ(c.GetTreeViewFormIndex(), w.Mrca("No304", "No0913S"));
+  EXPECT_EQ(c.GetMinTime(), 6);
+  EXPECT_EQ(c.GetMaxTime(), 8);
+}
+
+// The export commands open a text page even when the driver installed no
+// page of its own (the wizard's editor): the button and the File menu's
+// item both give the calibrations' lines.
+TEST(CalibrationWindow, ExportWithoutADriversPageOpensATextPage) {
+  struct TPages : IResultDisplay {
+    TPages() : Previous(SetResultDisplay(this)) {}
+    ~TPages() override { SetResultDisplay(Previous); }
+    void ShowTextPage(const std::vector<std::string>& Lines, const std::string& Title) override {
+      Shown.emplace_back(Title, Lines);
+    }
+    void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
+    std::vector<std::pair<std::string, std::vector<std::string>>> Shown;
+    IResultDisplay* Previous;
+  } pages;
+  TWindow w(ctInternalNode);
+  TStringList lines;
+  lines.Add("!MRCA='x' TaxonA='No0910S' TaxonB='No1202S' MinTime=1.00000000 MaxTime=3.00000000 calibrationName='third';");
+  ASSERT_TRUE(w.Dlg.Editor().TryLoadData(lines, false));
+  QWidget* button = nullptr;
+  for (QToolBar* bar : w.Dlg.findChildren<QToolBar*>())
+    if (QWidget* b = bar->widgetForAction(w.Dlg.Action("ExportCalibrationDataAction"))) button = b;
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  for (QAction* a : w.Dlg.menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("&File"))
+      for (QAction* item : a->menu()->actions())
+        if (item->text() == QStringLiteral("E&xport Calibration Data")) item->trigger();
+  ASSERT_EQ(pages.Shown.size(), 2u);
+  for (const auto& [title, page] : pages.Shown) {
+    EXPECT_EQ(title, "Calibrations Export");
+    EXPECT_EQ(page, lines.ToVector());
+  }
 }
 
 TEST(CalibrationWindow, TipDatesWithTheirFields) {

@@ -689,6 +689,28 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensity) {
   EXPECT_TRUE(Uncounted());
 }
 
+// A density on an MRCA (not the ingroup root) after a likelihood fit: the
+// sampled times are those of that node, so the interval after sampling
+// lies inside the uniform 6 to 8 and the anchored node's time with it.
+TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
+  RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "2"}},
+              Write("mrca.txt", "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 "
+                                "maxtime=8;\n"));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_TRUE(Info.Calibrations && Info.Calibrations->Count() == 1);
+  const TCalibrationTime& c = *Info.Calibrations->GetCalibration(0);
+  EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
+  EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const auto Times = CladeTimes(Analyzer->MLTree->Clock(), Info.MyOtuNames);
+  ASSERT_TRUE(Times.count("No0909S,No0912S"));
+  EXPECT_GE(Times.at("No0909S,No0912S"), c.GetMinTime() - 1e-6);
+  EXPECT_LE(Times.at("No0909S,No0912S"), c.GetMaxTime() + 1e-6);
+  EXPECT_TRUE(Uncounted());
+}
+
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {
   const std::vector<std::pair<std::string, bool>> Cases = {
       {"5", true}, {"100", true}, {"20", true}, {"4.99", false}, {"100.01", false}, {"abc", false}, {"", false}};

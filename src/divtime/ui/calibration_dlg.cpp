@@ -72,11 +72,12 @@ TCalibrationDlg::TCalibrationDlg(QWidget* Parent) : QMainWindow(Parent) {
   setCentralWidget(central);
   WireDetailFields();
   FEditor.OnChange = [this] { UpdateView(); };
+  // The two taxa of an MRCA are chosen among the analysis's taxa (the tip
+  // dates' taxon box holds them only in that mode).
   FEditor.ParamsPrompt = [this](TCalibrationTime& C, TCalibrationCategory Category) {
+    const TStringList& names = FEditor.OtuNames();
     std::vector<std::string> taxa;
-    for (int i = 0; i < TaxonBox->count(); ++i) taxa.push_back(TaxonBox->itemText(i).toStdString());
-    if (taxa.empty())
-      for (const std::string& t : FEditor.TaxonItems()) taxa.push_back(t);
+    for (int32_t i = 0; i < names.Count(); ++i) taxa.push_back(names[i]);
     return AskCalibrationParams(this, C, Category, taxa);
   };
   FEditor.AskSaveFile = [](const std::string& Proposed) {

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -25,6 +26,13 @@ namespace zova {
 namespace {
 
 std::string S(const QLineEdit* E) { return E ? E->text().toStdString() : std::string(); }
+
+// The taxon a box names: one of its items, as chosen or typed; empty when
+// the text names none.
+std::string ChosenTaxon(const QComboBox* Box) {
+  const int i = Box->findText(Box->currentText().trimmed(), Qt::MatchFixedString);
+  return i < 0 ? std::string() : Box->itemText(i).toStdString();
+}
 
 }  // namespace
 
@@ -109,7 +117,13 @@ void TCalibrationParamsDlg::CreatePages() {
     connect(e, &QLineEdit::textChanged, this, [this] {
       if (!FUpdatingUniform) UpdateAreaSeries();
     });
-  connect(UniformDistMinTimeEdit, &QLineEdit::textChanged, this, [this] { MinTimeChanged(); });
+  // The maximum is raised only once the minimum is typed: raised at every
+  // key, it took the minimum's first digits and the next key typed into it
+  // went after them (6, then 8, gave 68).
+  connect(UniformDistMinTimeEdit, &QLineEdit::textChanged, this, [this] {
+    if (!FUpdatingUniform) UpdateAreaSeries();
+  });
+  connect(UniformDistMinTimeEdit, &QLineEdit::editingFinished, this, [this] { MinTimeChanged(); });
   connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateAreaSeries(); });
 }
 
@@ -128,8 +142,17 @@ QFormLayout* TCalibrationParamsDlg::CreateTaxaRows() {
   TaxonBComboBox->setObjectName(QStringLiteral("TaxonBComboBox"));
   names->addRow(QStringLiteral("Taxon A"), TaxonAComboBox);
   names->addRow(QStringLiteral("Taxon B"), TaxonBComboBox);
+  for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox}) {
+    // A name may be typed (a long list is hard to scroll); only the
+    // analysis's names are taken.
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    c->completer()->setFilterMode(Qt::MatchContains);
+  }
   for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] {
+    connect(c, &QComboBox::currentTextChanged, this, [this] {
       MrcaLabel->setText(QStringLiteral("Target node is MRCA of:"));
       MrcaLabel->setStyleSheet(QString());
     });
@@ -213,8 +236,8 @@ TCalibrationParams TCalibrationParamsDlg::Params() const {
                                               : ccMinTimeOnly;
   p.Category = CategoryOfPage(page, opened);
   p.Name = S(NameEdit);
-  p.TaxonA = TaxonAComboBox->currentIndex() < 0 ? std::string() : TaxonAComboBox->currentText().toStdString();
-  p.TaxonB = TaxonBComboBox->currentIndex() < 0 ? std::string() : TaxonBComboBox->currentText().toStdString();
+  p.TaxonA = ChosenTaxon(TaxonAComboBox);
+  p.TaxonB = ChosenTaxon(TaxonBComboBox);
   switch (page) {
     case TParamsPage::Normal:
       p.Mean = S(NormalDistMeanEdit);
@@ -245,12 +268,13 @@ TCalibrationParams TCalibrationParamsDlg::Params() const {
 
 bool TCalibrationParamsDlg::ValidateForm() {
   const bool askTaxa = TaxonAComboBox->isEnabled();
-  if (askTaxa && (TaxonAComboBox->currentIndex() < 0 || TaxonBComboBox->currentIndex() < 0)) {
+  const std::string a = ChosenTaxon(TaxonAComboBox), b = ChosenTaxon(TaxonBComboBox);
+  if (askTaxa && (a.empty() || b.empty())) {
     MrcaLabel->setText(QStringLiteral("Please specify 2 taxa whose MRCA is the target node:"));
     MrcaLabel->setStyleSheet(QStringLiteral("color: red;"));
     return false;
   }
-  if (askTaxa && TaxonAComboBox->currentText() == TaxonBComboBox->currentText()) {
+  if (askTaxa && a == b) {
     MrcaLabel->setText(QStringLiteral("Taxon B cannot be the same as Taxon A"));
     MrcaLabel->setStyleSheet(QStringLiteral("color: red;"));
     return false;
@@ -269,7 +293,8 @@ void TCalibrationParamsDlg::MinTimeChanged() {
   bool minOk = false, maxOk = false;
   const double lo = UniformDistMinTimeEdit->text().trimmed().toDouble(&minOk);
   const double hi = UniformDistMaxTimeEdit->text().trimmed().toDouble(&maxOk);
-  if (minOk && (!maxOk || hi < lo)) UniformDistMaxTimeEdit->setText(UniformDistMinTimeEdit->text());
+  // An empty maximum is the user's to type.
+  if (minOk && maxOk && hi < lo) UniformDistMaxTimeEdit->setText(UniformDistMinTimeEdit->text());
   FUpdatingUniform = false;
   UpdateAreaSeries();
 }
