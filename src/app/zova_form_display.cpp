@@ -88,7 +88,7 @@ void TZovaForm::CreateBottomToolBar() {
   help->setObjectName(QStringLiteral("HelpDocsPopupMenu"));
   AddSettingsToPopupMenu(help);
   for (const char* a : {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
-                        "AskZovaAssistantAction", "AboutWindowAction"})
+                        "ZovaPrototyperOnlineManualAction", "AskZovaAssistantAction", "AboutWindowAction"})
     help->addAction(Action(a));
   dropDown("HelpBtn", "Help", "help-browser", help);
   for (const char* a : {"ExamplesBtn", "CitationBtn", "BugReportBtn", "UpdatesBtn"}) {
@@ -123,6 +123,7 @@ void TZovaForm::CreateBottomToolBar() {
   dropDown("ToolbarBtn", "Toolbar", "preferences-system", FToolbarPopupMenu);
   QToolButton* prefs = dropDown("PreferencesBtn", "Preferences", "preferences-other", FPreferencesMenu);
   prefs->setToolTip(QStringLiteral("Preferences of questions and of usage data collection"));
+  CreateBottomLinks();
 
   FDeveloperLabel = new QLabel(QStringLiteral("NOTICE: This version is for in-house use only. Please DO NOT "
                                               "distribute this version to unauthorized parties."),

@@ -51,6 +51,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/child_process.h"
 #include "platform/recording_dialogs.h"
+#include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_recorder.h"
@@ -328,6 +329,39 @@ TEST_F(LaunchWalk, GroupMeansOfTwoGroupsOpenTheMatrixWindow) {
     for (const TRecordedDialog& D : FDialogs.Shown()) EXPECT_EQ(D.Msg.find("4523"), std::string::npos) << D.Msg;
     QTest::qWait(200);
     Shot(Window, Action);
+    Window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Group means of a distance matrix (no options to ask for): the commands of
+// the Distance menu give the means by hand of
+// tests/fixtures/app/four_taxa_two_groups_dist.zov (within g1 0.10, g2 0.20;
+// between (0.40 + 0.50 + 0.60 + 0.30) / 4 = 0.45; net 0.45 - 0.15 = 0.30).
+TEST_F(LaunchWalk, GroupMeansOfADistanceMatrixAreTheMeansByHand) {
+  const std::string File = std::string(ZOVA_TEST_DATA_DIR) + "/app/four_taxa_two_groups_dist.zov";
+  ASSERT_TRUE(FForm->ProcessFile(File)) << LastMessage();
+  ASSERT_TRUE(FForm->HasDistanceData());
+  struct TCase {
+    const char* Action;
+    std::vector<double> Expected;  // per group, or the lower triangle over groups
+  };
+  for (const TCase& C : {TCase{"WithinMeanDistanceAction", {0.10, 0.20}}, TCase{"BetweenMeanAction", {0.45}},
+                         TCase{"NetMeanAction", {0.30}}}) {
+    FDialogs.PushReply(mrYes);  // use the active data
+    FForm->Action(C.Action)->trigger();
+    TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
+    ASSERT_NE(Window, nullptr) << C.Action << ": " << LastMessage();
+    const TD_DisplayMatrix* Data = Window->Data();
+    ASSERT_EQ(Data->NoOfGps(), 2) << C.Action;
+    if (C.Expected.size() == 2) {
+      EXPECT_NEAR(Data->F1xNDist[0], C.Expected[0], 1e-12);
+      EXPECT_NEAR(Data->F1xNDist[1], C.Expected[1], 1e-12);
+    } else {
+      EXPECT_NEAR(Data->FNxNDist[1][0], C.Expected[0], 1e-12) << C.Action;
+    }
+    for (const TRecordedDialog& D : FDialogs.Shown())
+      EXPECT_EQ(D.Msg.find("cannot run the analysis"), std::string::npos) << D.Msg;
     Window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

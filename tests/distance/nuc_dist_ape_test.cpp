@@ -102,3 +102,59 @@ TEST(NucDistApe, GammaVariancesFollowTheDeltaMethod) {
 
 }  // namespace
 }  // namespace zova::test_distance
+
+namespace zova::test_distance {
+namespace {
+
+// The shipped example matrix (Private/Examples/Distance_Data.zov, written by
+// ape's dist.dna through scripts/examples/make_derived_examples.R) holds the
+// Kimura 2-parameter distances of the shipped woodmice (mtCDNA.zov), each
+// pair over the sites both sequences have: the same numbers ours give.
+TEST(NucDistApe, TheShippedDistanceExampleIsTheWoodmiceKimuraDistances) {
+  const std::string examples = std::string(ZOVA_TEST_DATA_DIR) + "/../../Private/Examples/";
+  std::vector<std::string> names, seqs;
+  {
+    std::ifstream in(examples + "mtCDNA.zov");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] != '#' || line.rfind("#ZOVA", 0) == 0) continue;
+      std::istringstream row(line.substr(1));
+      std::string name, seq;
+      row >> name >> seq;
+      names.push_back(name);
+      seqs.push_back(seq);
+    }
+  }
+  ASSERT_EQ(names.size(), 15u);
+  std::vector<std::vector<double>> lower;
+  {
+    std::ifstream in(examples + "Distance_Data.zov");
+    std::string line;
+    bool inDistances = false;
+    size_t taxon = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("#", 0) == 0 && line.rfind("#ZOVA", 0) != 0) EXPECT_EQ(line.substr(1), names[taxon++]);
+      if (line == "[ distances ]") {
+        inDistances = true;
+        continue;
+      }
+      if (!inDistances || line.empty()) continue;
+      std::istringstream row(line);
+      std::vector<double> values;
+      for (double v; row >> v;) values.push_back(v);
+      lower.push_back(values);
+    }
+  }
+  ASSERT_EQ(lower.size(), 14u);
+  TNucDist computer;
+  TPairwiseRun run;
+  run.Run(computer, MakePack({gdOneNuc, gdPairwise, gdKimura2para}), CodeNucleotides(seqs));
+  for (size_t i = 1; i < 15; ++i) {
+    ASSERT_EQ(lower[i - 1].size(), i);
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NEAR(run.D[static_cast<int32_t>(i)][j], lower[i - 1][j], 6e-9) << names[i] << " - " << names[j];
+  }
+}
+
+}  // namespace
+}  // namespace zova::test_distance
