@@ -35,6 +35,7 @@
 #include "platform_qt/qt_document_opener.h"
 #include "platform_qt/qt_file_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
+#include "platform_qt/window_placement.h"
 #include "results/tables/output_choice.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -149,6 +150,7 @@ int RunZova(TZovaApplication& App) {
   try {
     IsSessionTest = IsSessionTestCommandLine(args);
     TZovaForm form;
+    InstallWindowPlacement(App, &form);
     form.CommandLineArgs = args;
     TImageForm images;
     TProtoDataTypeDlg protoDataType(&form);

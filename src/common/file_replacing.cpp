@@ -38,6 +38,21 @@ struct TTempFile {
 
 std::string SystemErrorText(int Code) { return std::strerror(Code); }
 
+std::string WriteFailureText(int Code) {
+  switch (Code) {
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk is full. Free some space on it, or save to another disk, and try again.";
+    case EFBIG:
+      return "the file would be larger than this system allows. Save to another disk, and try again.";
+    case 0:
+      return "the disk refused the data. Check the disk, or save to another one, and try again.";
+    default:
+      return "the disk refused the data (" + SystemErrorText(Code) + "). Check the disk, or save to another one, "
+             "and try again.";
+  }
+}
+
 void WriteFileReplacing(const std::string& FileName, const std::function<void(std::ostream& Out)>& Produce) {
   namespace fs = std::filesystem;
   if (FileName.empty()) throw EFileError("No file name was given");
@@ -61,9 +76,16 @@ void WriteFileReplacing(const std::string& FileName, const std::function<void(st
   {
     std::ofstream out(temp.Path, std::ios::binary | std::ios::trunc);
     if (!out) RaiseWriteError(FileName, SystemErrorText(errno));
-    Produce(out);
-    out.flush();
-    if (!out) RaiseWriteError(FileName, "the disk refused the data (" + SystemErrorText(errno) + ")");
+    errno = 0;
+    try {
+      Produce(out);
+      out.flush();
+    } catch (const std::ios_base::failure&) {
+      // The stream's own words ("basic_ios::clear: iostream error") say
+      // nothing to a user; the system's reason does.
+      RaiseWriteError(FileName, WriteFailureText(errno));
+    }
+    if (!out) RaiseWriteError(FileName, WriteFailureText(errno));
   }
   // On disk before the rename, so a crash cannot leave an empty file in the target's place.
   const int sync = ::open(temp.Path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -71,7 +93,7 @@ void WriteFileReplacing(const std::string& FileName, const std::function<void(st
     const bool synced = ::fsync(sync) == 0;
     const int code = errno;
     ::close(sync);
-    if (!synced) RaiseWriteError(FileName, SystemErrorText(code));
+    if (!synced) RaiseWriteError(FileName, WriteFailureText(code));
   }
   if (::rename(temp.Path.c_str(), FileName.c_str()) != 0) RaiseWriteError(FileName, SystemErrorText(errno));
   temp.Keep = true;

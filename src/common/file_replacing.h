@@ -25,5 +25,8 @@ void WriteFileReplacing(const std::string& FileName, const std::function<void(st
 
 // The system's text for errno value Code ("Permission denied").
 std::string SystemErrorText(int Code);
+// Why a write of data failed (errno value Code, 0 when unknown) and what the
+// user can do, in a user's words: a full disk is named as such.
+std::string WriteFailureText(int Code);
 
 }  // namespace zova

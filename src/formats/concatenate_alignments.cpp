@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
@@ -54,12 +58,52 @@ constexpr std::array<TAlignmentExtension, 7> AlignmentExtensions{{
     {".nexus", TAlignmentFileKind::Nexus},
 }};
 
+bool IsAlignmentFile(const std::string& FileName) {
+  const std::string ext = ExtractFileExt(FileName);
+  return std::any_of(AlignmentExtensions.begin(), AlignmentExtensions.end(),
+                     [&ext](const TAlignmentExtension& e) { return SameText(ext, e.Ext); });
+}
+
 TAlignmentFileKind KindOfFile(const std::string& FileName) {
   const std::string ext = ExtractFileExt(FileName);
   for (const auto& e : AlignmentExtensions)
     if (SameText(ext, e.Ext)) return e.Kind;
-  // ListAlignmentFiles lists nothing else.
-  throw EZovaError("Developer error: not an alignment file: " + FileName);
+  // A folder lists nothing else; a given list may.
+  throw EZovaError(MsgUnsupportedConcatenationFile);
+}
+
+// Joining order: full names as text, ignoring case.
+void SortFileNames(std::vector<std::string>& Names) {
+  auto lower = [](std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return S;
+  };
+  std::stable_sort(Names.begin(), Names.end(),
+                   [&lower](const std::string& A, const std::string& B) { return lower(A) < lower(B); });
+}
+
+std::vector<std::string> FolderAlignmentFiles(const std::string& Folder, bool Recursive) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (!fs::is_directory(Folder, ec)) return names;
+  auto take = [&names](const fs::directory_entry& Entry) {
+    std::error_code e;
+    if (Entry.is_regular_file(e) && IsAlignmentFile(Entry.path().filename().string()))
+      names.push_back(Entry.path().string());
+  };
+  // Links to folders are not followed: a link to a parent would never end.
+  if (Recursive) {
+    for (fs::recursive_directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  } else {
+    for (fs::directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  }
+  SortFileNames(names);
+  return names;
 }
 
 bool IsSequenceType(TSnTokenCode Type) { return Type == snNucleotide || Type == snProtein; }
@@ -88,6 +132,26 @@ struct TFileAlignment {
   char MissingSym = 0;
   char IdenticalSym = '.';
 };
+
+// The gap, identical and missing symbols of a file; 0 is one it does not state.
+struct TSpecialSymbols {
+  char Gap = 0;
+  char Identical = 0;
+  char Missing = 0;
+};
+
+TSpecialSymbols SymbolsOf(const TFileAlignment& File) { return {File.GapSym, File.IdenticalSym, File.MissingSym}; }
+
+// Known's symbols, with those it does not state taken from File.
+TSpecialSymbols Stated(const TSpecialSymbols& Known, const TSpecialSymbols& File) {
+  return {Known.Gap ? Known.Gap : File.Gap, Known.Identical ? Known.Identical : File.Identical,
+          Known.Missing ? Known.Missing : File.Missing};
+}
+
+bool SameSymbols(const TSpecialSymbols& A, const TSpecialSymbols& B) {
+  auto same = [](char X, char Y) { return X == 0 || Y == 0 || X == Y; };
+  return same(A.Gap, B.Gap) && same(A.Identical, B.Identical) && same(A.Missing, B.Missing);
+}
 
 void CheckSameKind(TSnTokenCode FileType, TSnTokenCode FolderType) {
   const TSnTokenCode fileType = FileType == snCoding ? snNucleotide : FileType;
@@ -124,6 +188,7 @@ void ReadOwnFormatAlignment(const std::string& FileName, const TDataFileInfo& In
   Out.IsCoding = parser.FSiteDomainMark && parser.FSiteDomainMark->IsCoding();
   Out.GapSym = parser.FGapSym;
   Out.MissingSym = parser.FMissingSym;
+  Out.IdenticalSym = parser.FIdenticalSym;
   for (int32_t i = 0; i < parser.FNoOfTaxa; ++i) {
     auto seq = std::make_unique<TSequence>();
     seq->SeqName = parser.GetTaxon(i);
@@ -143,6 +208,7 @@ void ReadFastaAlignment(const std::string& FileName, const TDataFileInfo& Info, 
   Out.IsCoding = Info.GetContainsCodingNuc();
   Out.GapSym = Info.GetGapSymbol();
   Out.MissingSym = Info.GetMissingBaseSymbol();
+  Out.IdenticalSym = Info.GetIdenticalBaseChar();
   for (auto& seq : parser.GetSeqs()->RelinquishSequences()) Out.Seqs.Add(std::move(seq));
 }
 
@@ -171,8 +237,8 @@ void ReadNexusAlignment(const std::string& FileName, TFileAlignment& Out) {
   throw EZovaError(fmt::format("{}: {}", ExtractFileName(FileName), E.what()));
 }
 
-// The file's own gap and missing symbols become the folder's, so that the
-// joined data speak one language.
+// The files' gap and missing symbols (one set, checked) become those the
+// data set is installed with.
 void MapSymbols(TSequenceList& Seqs, char FromGap, char FromMissing, char ToGap, char ToMissing) {
   std::array<char, 256> map{};
   for (size_t c = 0; c < map.size(); ++c) map[c] = static_cast<char>(c);
@@ -217,29 +283,32 @@ int32_t CheckFileAlignment(TSequenceList& Seqs) {
 
 // ---- The folder ----
 
-std::unique_ptr<TStringList> ListAlignmentFiles(const std::string& Folder) {
-  TStringList extensions;
-  for (const auto& e : AlignmentExtensions) extensions.Add(std::string("*") + e.Ext);
-  std::unique_ptr<TStringList> files;
-  if (!FindAllFilesInDir(Folder, files, extensions) || !files) files = std::make_unique<TStringList>();
+std::unique_ptr<TStringList> ListAlignmentFiles(const std::string& Folder, bool Recursive) {
+  auto files = std::make_unique<TStringList>();
+  for (const std::string& name : FolderAlignmentFiles(Folder, Recursive)) files->Add(name);
   return files;
 }
 
-std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder) {
-  std::unique_ptr<TStringList> files = ListAlignmentFiles(Folder);
-  std::string firstNexus;
-  bool ownOrFasta = false;
-  for (int32_t i = 0; i < files->Count(); ++i) {
-    if (KindOfFile((*files)[i]) == TAlignmentFileKind::Nexus) {
-      if (firstNexus.empty()) firstNexus = (*files)[i];
-    } else {
-      ownOrFasta = true;
+namespace {
+
+// The data type and symbols from the first own-format or FASTA file of
+// Files (the user may be asked), else from the first NEXUS file.
+std::unique_ptr<TDataFileInfo> DeriveFromFiles(const std::vector<std::string>& Files) {
+  std::string firstNexus, firstOther;
+  for (const std::string& file : Files) {
+    if (KindOfFile(file) == TAlignmentFileKind::Nexus) {
+      if (firstNexus.empty()) firstNexus = file;
+    } else if (firstOther.empty()) {
+      firstOther = file;
     }
   }
   std::unique_ptr<TDataFileInfo> info;
-  if (ownOrFasta || firstNexus.empty()) {
-    // Also raises the no-files message for a folder without alignments.
-    info = DeriveDataDirectoryInfo(Folder);
+  if (!firstOther.empty()) {
+    try {
+      info = DeriveDataFileInfo(firstOther);
+    } catch (const EAbort&) {
+      throw EAbort(MsgUserCancelledOperation);
+    }
   } else {
     // Only NEXUS files: the first states the type and symbols, nothing is asked.
     TFileAlignment first;
@@ -262,6 +331,27 @@ std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder
   return info;
 }
 
+std::vector<std::string> SortedAlignmentFiles(const TStringList& Files) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Files.Count(); ++i) names.push_back(Files[i]);
+  SortFileNames(names);
+  return names;
+}
+
+}  // namespace
+
+std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder) {
+  const std::vector<std::string> files = FolderAlignmentFiles(Folder, false);
+  if (files.empty()) throw EZovaError(MsgNoAlignmentFilesInFolder);
+  return DeriveFromFiles(files);
+}
+
+std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const TStringList& Files) {
+  const std::vector<std::string> files = SortedAlignmentFiles(Files);
+  if (files.empty()) throw EZovaError(MsgNoFilesInFileList);
+  return DeriveFromFiles(files);
+}
+
 // ---- The thread ----
 
 TAlignConcatThread::TAlignConcatThread(const std::string& Folder, std::unique_ptr<TDataFileInfo> Info)
@@ -269,7 +359,35 @@ TAlignConcatThread::TAlignConcatThread(const std::string& Folder, std::unique_pt
   if (!FInfo) throw EZovaError("Developer error: a concatenation needs the folder's data-file information");
 }
 
+TAlignConcatThread::TAlignConcatThread(const TStringList& Files, std::unique_ptr<TDataFileInfo> Info)
+    : TZOVAThread(true), FInfo(std::move(Info)) {
+  if (!FInfo) throw EZovaError("Developer error: a concatenation needs the data-file information");
+  UseFileList(Files);
+}
+
 TAlignConcatThread::~TAlignConcatThread() = default;
+
+void TAlignConcatThread::UseFileList(const TStringList& Files) {
+  FFolder.clear();
+  FUseFileList = true;
+  FDoRecursiveSearch = false;
+  FFileList.clear();
+  for (int32_t i = 0; i < Files.Count(); ++i) FFileList.push_back(Files[i]);
+}
+
+std::vector<std::string> TAlignConcatThread::FindAlignmentFiles() const {
+  if (FUseFileList) {
+    std::vector<std::string> files = FFileList;
+    if (files.empty()) throw EZovaError(MsgNoFilesInFileList);
+    SortFileNames(files);
+    return files;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(FFolder, ec)) throw EZovaError("Source directory not found(" + FFolder + ")");
+  std::vector<std::string> files = FolderAlignmentFiles(FFolder, FDoRecursiveSearch);
+  if (files.empty()) throw EZovaError(MsgNoFilesInSourceDirectory);
+  return files;
+}
 
 std::unique_ptr<TSequenceList> TAlignConcatThread::TakeSequences() { return std::move(FSequences); }
 
@@ -283,9 +401,11 @@ bool TAlignConcatThread::CancelRequested(int32_t Percent, const std::string& Sta
   return stop;
 }
 
-void TAlignConcatThread::Status(const std::string& Text) {
+void TAlignConcatThread::Status(const std::string& Text) { StatusRow("Status", Text); }
+
+void TAlignConcatThread::StatusRow(const std::string& Name, const std::string& Value) {
   if (!FUpdateStatus) return;
-  Synchronize([&] { FUpdateStatus("Status", Text); });
+  Synchronize([&] { FUpdateStatus(Name, Value); });
 }
 
 void TAlignConcatThread::ConcatenateFiles() {
@@ -293,8 +413,7 @@ void TAlignConcatThread::ConcatenateFiles() {
   FDomains.reset();
   FNumFiles = 0;
   FCancelled = false;
-  std::unique_ptr<TStringList> files = ListAlignmentFiles(FFolder);
-  if (files->Count() == 0) throw EZovaError(MsgNoAlignmentFilesInFolder);
+  const std::vector<std::string> files = FindAlignmentFiles();
 
   const TSnTokenCode folderType = FInfo->GetDataType();
   if (!IsSequenceType(folderType)) throw EZovaError(MsgConcatenationNeedsSequences);
@@ -305,14 +424,17 @@ void TAlignConcatThread::ConcatenateFiles() {
   joined->IsDNA = folderType == snNucleotide;
   joined->IsProteinCoding = false;
   auto domains = std::make_unique<TAllDomainInfo>();
-  const int32_t total = files->Count();
+  const auto total = static_cast<int32_t>(files.size());
   int64_t joinedLength = 0;
+  // The first file's symbols, which every later file must use.
+  std::optional<TSpecialSymbols> symbols;
 
   for (int32_t k = 0; k < total; ++k) {
-    const std::string& path = (*files)[k];
+    const std::string& path = files[static_cast<size_t>(k)];
     const std::string name = ExtractFileName(path);
-    const int32_t percent = static_cast<int32_t>(static_cast<int64_t>(k) * 100 / total);
-    const std::string status = fmt::format("Reading {} ({} of {})", name, k + 1, total);
+    // Rounded half to even.
+    const auto percent = static_cast<int32_t>(std::nearbyint(100.0 * k / total));
+    const std::string status = "Processing file: " + name;
     if (CancelRequested(percent, status)) {
       FCancelled = true;
       throw EAbort(MsgUserCancelledOperation);
@@ -344,6 +466,8 @@ void TAlignConcatThread::ConcatenateFiles() {
           break;
       }
       CheckSameKind(file.DataType, folderType);
+      if (symbols && !SameSymbols(*symbols, SymbolsOf(file))) throw EZovaError(MsgConcatenationSymbolsDiffer);
+      symbols = Stated(symbols.value_or(TSpecialSymbols{}), SymbolsOf(file));
       const int32_t width = CheckFileAlignment(file.Seqs);
       if (joinedLength + width > std::numeric_limits<int32_t>::max() - 1)
         throw EZovaError("the joined alignments would hold more sites than ZOVA can keep");
@@ -373,9 +497,14 @@ void TAlignConcatThread::ConcatenateFiles() {
     domains->Add(std::move(domain));
     joinedLength = after;
     ++FNumFiles;
+    if (k % 5 == 0) {
+      StatusRow("No. of files read", FormatFloatN(k + 1, 0));
+      StatusRow("No. of taxa found", FormatFloatN(joined->Count(), 0));
+      StatusRow("No. of sites read", FormatFloatN(static_cast<long double>(joinedLength), 0));
+    }
   }
 
-  Status("Joining sequences");
+  Status("finalizing...");
   joined->Finalize();
   for (int32_t i = 0; i < joined->Count(); ++i)
     if (joined->GetItems(i)->GetNoOfSites() != joinedLength) throw EZovaError(MsgCouldNotResolveAlignment);

@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_widget.h"
 
 namespace zova {
@@ -536,14 +537,7 @@ void TTraceEditForm::Print() {
 
 void TTraceEditForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  if (!FCascaded) {
-    FCascaded = true;
-    const QRect Screen = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
-    if (x() > Screen.width() - 200 || frameGeometry().bottom() > Screen.height())
-      move(0, 0);
-    else
-      move(x() + 20, y() + 20);
-  }
+  PlaceNewWindow(*this);
   AddWindowToTray(this);
 }
 

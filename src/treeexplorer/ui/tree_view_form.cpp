@@ -61,6 +61,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/window_placement.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -614,16 +615,7 @@ void TTreeViewForm::ActionAncStateShowAllExecute() {
 }
 
 void TTreeViewForm::Show() {
-  // The first time, the window opens centred on the main window.
-  if (!FPlaced) {
-    FPlaced = true;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && w->isVisible() && w->objectName() == QLatin1String("ZovaForm")) {
-        const QRect r = w->frameGeometry();
-        move(std::max(0, r.center().x() - width() / 2), std::max(0, r.center().y() - height() / 2));
-        break;
-      }
-  }
+  PlaceNewWindow(*this);
   show();
   raise();
 }

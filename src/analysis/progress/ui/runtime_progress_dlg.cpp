@@ -395,17 +395,7 @@ void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
   AddToTray();
 }
 
-void TRuntimeProgressDlg::PlaceOnScreen() {
-  QWidget* over = QApplication::activeWindow();
-  if (over == this) over = nullptr;
-  const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(over ? over->frameGeometry().center() : area.center());
-  frame = MovedInto(frame, area);
-  move(frame.topLeft());
-}
+void TRuntimeProgressDlg::PlaceOnScreen() { PlaceNewWindow(*this); }
 
 void TRuntimeProgressDlg::KeepOnScreen() {
   if (!FPlaced || !isVisible()) return;
