@@ -134,7 +134,11 @@ bool TDefaultCloneDataParser::ParseHeaderSegment() {
   const std::string first = FTokens->Next().Text;
   const std::vector<std::string> refParts = SplitTitle(first);
   if (refParts.size() != 2) return Fail("invalid column header: " + first);
-  if (!FTokens->HasNext()) return Fail("Invalid header. Reference count column not found");
+  // The pair's second title belongs on the header line too: a data value of
+  // the next line is no title, and the column the header lacks is named.
+  if (!FTokens->NextOnLine1())
+    return Fail(fmt::format("Invalid header. The column {}:alt, the partner of {}, is missing from line 1",
+                            refParts[0], first));
   const std::string second = FTokens->Next().Text;
   const std::vector<std::string> altParts = SplitTitle(second);
   if (altParts.size() != 2) return Fail("invalid column header: " + second);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "scratch_dir.h"
@@ -54,9 +56,10 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 13);
   EXPECT_EQ(form->ReadCountsGrid->model()->rowCount(), 31);
   EXPECT_EQ(form->ReadCountsGrid->model()->index(0, 2).data().toString(), "T1:alt");
-  EXPECT_EQ(form->statusBar()->currentMessage(), "Columns: 13, Rows: 31, ShowCounts: True");
+  EXPECT_EQ(form->statusBar()->currentMessage(), "6 samples, 30 SNVs: read counts (reference and alternative)");
   form->SetShowCounts(false);
   EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 7);
+  EXPECT_EQ(form->statusBar()->currentMessage(), "6 samples, 30 SNVs: alternative allele frequencies (%)");
 
   // A run's results reach the window through the host.
   test::TTempDir dir;
@@ -84,6 +87,58 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   EXPECT_EQ(TumivarHost(), nullptr);
   form.reset();
   EXPECT_EQ(D_InputSeqData, held);
+  SetActiveSeqData(nullptr);
+}
+
+QString FileNodeText(QTreeWidget* Tree) {
+  const auto items = Tree->findItems("Read Counts File", Qt::MatchExactly | Qt::MatchRecursive);
+  return items.isEmpty() ? QString() : items[0]->child(0)->text(0);
+}
+
+// A second and a third file through File > Open Read Counts File..., over
+// and over: read counts, a cancer-cell-fraction table (whose coverage
+// renames a page node too), and runs in between whose results and clone
+// tree window go when the user answers No to saving them.
+TEST(TumivarWindow, FurtherReadCountFilesReplaceTheFirstAgainAndAgain) {
+  test::TTempDir dir;
+  const std::string a = dir / "first.txt", b = dir / "second.txt", ccf = dir / "fractions.txt";
+  std::filesystem::copy_file(Mixture(), a);
+  std::filesystem::copy_file(Mixture(), b);
+  std::ofstream(ccf, std::ios::binary) << "ECM1 ECM2 ECpt\n0.91 0.45 0.10\n0.50 0.20 0.30\n";
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  TTumivarMainForm form;
+  const int rounds = qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") > 0
+                         ? qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT")
+                         : 30;
+  QPointer<QWidget> cloneTree;
+  for (int i = 0; i < rounds; ++i) {
+    SCOPED_TRACE(i);
+    const bool withResults = form.Results() != nullptr;
+    if (withResults) dialogs.PushReply(mrNo);
+    const int kind = i % 3;
+    files.PushAnswer(kind == 0 ? a : kind == 1 ? b : ccf);
+    if (kind == 2) files.PushAnswer("20");
+    form.ReadCountsFileItem->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.Results(), nullptr);
+    EXPECT_TRUE(cloneTree.isNull()) << "the clone tree window stayed open";
+    EXPECT_EQ(FileNodeText(form.TreeView),
+              kind == 0 ? "first.txt" : kind == 1 ? "second.txt" : "fractions.txt");
+    EXPECT_EQ(form.ReadCountsGrid->model()->rowCount(), kind == 2 ? 3 : 31);
+    if (kind == 1 && i % 2 == 1) {
+      // A run, then a clone tree window the next file must close.
+      TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+      form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+      cloneTree = new QWidget;
+      cloneTree->setAttribute(Qt::WA_DeleteOnClose);
+      form.SetCloneTreeViewer(cloneTree);
+      EXPECT_FALSE(Hidden(form.TreeView, "Clone Tree"));
+    }
+  }
+  for (const auto& shown : dialogs.Shown())
+    EXPECT_EQ(shown.Msg.find("Failed to parse data file"), std::string::npos) << shown.Msg;
+  delete cloneTree.data();
   SetActiveSeqData(nullptr);
 }
 

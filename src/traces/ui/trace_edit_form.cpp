@@ -376,7 +376,10 @@ void TTraceEditForm::Save() {
   TTraceEditState& S = FTraceEdit->State();
   if (S.Empty()) return;
   const std::string Proposed = ProposedTraceFileName(*S.Data(), FSaveFolder, ".scf");
-  const std::string File = FileDialogs().SaveFileName({"Save", SaveFilter, FSaveFolder, Proposed, "scf", 1, true});
+  // The dialog starts where the read lies (the proposed name carries the
+  // folder, but a dialog takes only its name part).
+  const std::string File = FileDialogs().SaveFileName(
+      {"Save", SaveFilter, TraceDialogFolder(*S.Data(), FSaveFolder), Proposed, "scf", 1, true});
   if (File.empty()) return;
   try {
     S.SaveToFile(File);
@@ -394,7 +397,8 @@ void TTraceEditForm::ExportFasta() {
   if (S.Empty()) return;
   const std::string Proposed = ProposedTraceFileName(*S.Data(), FExportFolder, ".fas");
   const std::string File =
-      FileDialogs().SaveFileName({"Export FASTA File", ExportFilter, FExportFolder, Proposed, "fas", 1, true});
+      FileDialogs().SaveFileName({"Export FASTA File", ExportFilter, TraceDialogFolder(*S.Data(), FExportFolder),
+                                  Proposed, "fas", 1, true});
   if (File.empty()) return;
   try {
     S.ExportToFastaFile(File);

@@ -214,15 +214,17 @@ void TTumivarMainForm::BuildPageTree() {
     QTreeWidgetItem* item = n.Parent ? new QTreeWidgetItem(Node(n.Parent)) : new QTreeWidgetItem(TreeView);
     item->setText(0, QString::fromUtf8(n.Text).trimmed());
     item->setData(0, Qt::UserRole, QString::fromUtf8(n.Text));
+    FNodes.emplace(n.Text, item);
   }
   TreeView->expandAll();
 }
 
+// Nodes are found by the key they were made with: the texts of the file
+// and coverage nodes change with what is loaded.
 QTreeWidgetItem* TTumivarMainForm::Node(const char* Text) const {
-  const auto found = TreeView->findItems(QString::fromUtf8(Text).trimmed(), Qt::MatchExactly | Qt::MatchRecursive);
-  for (QTreeWidgetItem* item : found)
-    if (item->data(0, Qt::UserRole).toString() == QString::fromUtf8(Text)) return item;
-  return nullptr;
+  const auto found = FNodes.find(Text);
+  if (found == FNodes.end()) throw EZovaError(std::string("Found no page node ") + Text);
+  return found->second;
 }
 
 void TTumivarMainForm::EnableDisableTreeNodes() {
@@ -414,9 +416,8 @@ void TTumivarMainForm::RefreshReadCountsGrid() {
   if (size.Rows > 0)
     ReadCountsGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
   ReadCountsGrid->viewport()->update();
-  statusBar()->showMessage(QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols,
-                                                              size.Rows,
-                                                              FReadCountsModel->ShowCounts() ? "True" : "False")));
+  statusBar()->showMessage(
+      QString::fromStdString(ReadCountsStatusText(FProfiles.get(), FReadCountsModel->ShowCounts())));
 }
 
 void TTumivarMainForm::RefreshCnvGrid() {
@@ -598,7 +599,7 @@ void TTumivarMainForm::ShowCloneTree() {
 // ---- Results ----
 
 bool TTumivarMainForm::CheckCloseActiveData() {
-  if (!FResult) return true;
+  if (!FResult && !FCloneTreeViewer && !FTumorTreeViewer) return true;
   const TModalResult answer = Dialogs().MessageDlg(
       "Do you want to save current results before continuing? Otherwise the active results will be lost",
       TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
@@ -610,7 +611,7 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   const std::string name = FileDialogs().SaveFileName(options);
   if (name.empty()) return false;
   try {
-    SaveTumivarResults(name, *FResult);
+    if (FResult) SaveTumivarResults(name, *FResult);
     return true;
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + e.what());
@@ -620,6 +621,12 @@ bool TTumivarMainForm::CheckCloseActiveData() {
 
 void TTumivarMainForm::ClearPreviousResults() {
   FResult.reset();
+  // The result windows go with the results they show; a tree window frees
+  // itself when closed, and the guarded pointers then read null.
+  for (QPointer<QWidget>* viewer : {&FCloneTreeViewer, &FTumorTreeViewer}) {
+    if (*viewer) (*viewer)->close();
+    *viewer = nullptr;
+  }
   CloneSequencesView->clear();
   CloneFrequenciesView->clear();
   for (QWidget* page : {static_cast<QWidget*>(CloneSequencesView), static_cast<QWidget*>(CloneFrequenciesView)})
