@@ -36,6 +36,7 @@
 #include "launch/launch_results.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
+#include "platform/replace_file.h"
 #include "platform_qt/qt_text.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
@@ -402,7 +403,8 @@ void TZovaForm::ShowDataCollectionSettings() {
       UpdatePreferencesMainMenu(PrefCollectUsageData, Allowed, PrefBoolToStr(Allowed));
       if (UpdateServerWithPrefs(folder, Allowed)) QueueChoiceReport();
       const std::string json = GetFeedbackJSON(GetGuidString(), Answers);
-      std::ofstream(folder + DemographicsFileName, std::ios::binary | std::ios::trunc) << json << '\n';
+      std::string error;  // the answers still go out below; the local copy only fills the boxes next time
+      ReplaceFileText(folder + DemographicsFileName, json + '\n', error);
       // The questionnaire goes out only with consent.
       QueueUsageRecord(json, Allowed, ServiceSettings().Website);
     };

@@ -15,6 +15,7 @@
 #include "common/zova_ini_file.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -100,8 +101,8 @@ bool ReadFirstLine(const std::string& FileName, std::string& Line, bool& HasLine
 void WriteOneLine(const std::string& FileName, const std::string& Line) {
   try {
     if (FileName.empty()) return;
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    out << Line << '\n';
+    std::string error;
+    ReplaceFileText(FileName, Line + '\n', error);
   } catch (...) {
     // Nobody is told: the choice is asked again next time.
   }

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "alignment/alignment_file_io.h"
+#include "platform/replace_file.h"
 #include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
@@ -330,7 +330,7 @@ TEST(AlignSession, AFullDiskIsNamedWithTheFileAndWhatToDo) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 2) << "cannot limit file sizes here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
-  EXPECT_THAT(message, HasSubstr("Cannot write \"" + dir / "s.zas" + "\": "));
+  EXPECT_THAT(message, HasSubstr("Cannot save \"" + dir / "s.zas" + "\": "));
   EXPECT_THAT(message, HasSubstr("try again"));
   EXPECT_THAT(message, Not(HasSubstr("basic_ios")));
   EXPECT_THAT(message, Not(HasSubstr("iostream")));

@@ -11,7 +11,6 @@
 
 #include "alignment/clustal/clustal_thread.h"
 #include "common/errors.h"
-#include "common/file_replacing.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"

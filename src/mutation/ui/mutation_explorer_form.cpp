@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "common/version.h"
@@ -29,12 +30,12 @@
 #include "mutation/prediction_reply.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
-#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -879,10 +880,7 @@ void TMutationExplorerForm::ExportCsv(const std::string& FileName) {
   try {
     const std::string name = ExportFileName(FileName, true);
     std::unique_ptr<TExcelWrite> sheet = BuildPredictionsSheet(FDiagnoses, FPrecision);
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << sheet->GetCSVText();
-    out.close();
-    if (!out) throw EFileError("Cannot write " + name);
+    SaveFileReplacing(name, sheet->GetCSVText());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the csv file: ") + e.what());
   }

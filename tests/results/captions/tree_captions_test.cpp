@@ -7,6 +7,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/little_bootstraps_summary.h"
 #include "analysis/tree_pack.h"
+#include "analysis/velocron_results.h"
 #include "common/errors.h"
 #include "results/caption_test_support.h"
 #include "results/captions/shared_sentences.h"
@@ -606,6 +607,20 @@ TEST(VelocronCaption, LittleBootstrapsAndDatedTips) {
   EXPECT_TRUE(Contains(GenerateVelocronCaption(a.D, box, nullptr),
                        " In the Little Bootstraps analysis, the number of subsamples (1), sites in each subsample "
                        "(25,000), and bootstrap replicates (1,200) were determined adaptively."));
+  // Dates without a clock signal: the legend says what the run found.
+  TTipDateSignal Shuffled;
+  Shuffled.DatedTips = 40;
+  Shuffled.Rate = -0.00044L;
+  Shuffled.RSquared = 0.05L;
+  Shuffled.PValue = 0.92L;
+  Shuffled.DatesDiffer = true;
+  VelocronResultsOf(a.D).ClockSignalWarning = TipDateSignalWarning(Shuffled);
+  const std::string warned = GenerateVelocronCaption(a.D, box, nullptr);
+  EXPECT_TRUE(Contains(warned,
+                       " The sampling dates show no clock signal: the rate fitted to them is negative "
+                       "(-0.00044 per year over 40 dated tips, R\u00b2 = 0.05)"))
+      << warned;
+  EXPECT_LT(warned.find("no clock signal"), warned.find(" Notably"));
 }
 
 }  // namespace
