@@ -231,10 +231,12 @@ void TZovaForm::CreateBottomLinks() {
   FBottomToolbar->addWidget(links);
 
   // Kept hidden, as in the window's design; the bug button does the same.
-  auto* feedback = new TLinkLabel(QStringLiteral("Feedback"), QColor(19, 149, 86), QColor(0, 42, 12), this);
+  // A child of the pin-up strip, not one of its entries (those are windows).
+  auto* feedback =
+      new TLinkLabel(QStringLiteral("Feedback"), QColor(19, 149, 86), QColor(0, 42, 12), FPinupsToolbar);
   feedback->setObjectName(QStringLiteral("FeedbackLink"));
   feedback->OnClick = [this] { BugReportBtnClick(); };
-  FPinupsToolbar->addWidget(feedback)->setVisible(false);
+  feedback->hide();
 }
 
 void TZovaForm::PublicationsLinkClick() {

@@ -141,6 +141,11 @@ TEST_F(MainWindowServices, AnOpenedFileIsOfferedAmongTheRecentFiles) {
   FForm->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{woodmouse}));
+  // A file handed over on the command line, dropped or by a second launch.
+  const std::string distances = std::string(ZOVA_SOURCE_DIR) + "/Private/Examples/Distance_Data.zov";
+  ASSERT_TRUE(FForm->ProcessFile(distances));
+  EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{distances, woodmouse}));
+  FForm->ClearData();
 }
 
 TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds) {
@@ -260,6 +265,7 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
 
   // A later visit shows the choice; closing it changes nothing.
   SaveDataCollectPrefs(true);
+  UpdatePreferencesMainMenu(PrefCollectUsageData, true, PrefBoolToStr(true));
   bool shownYes = false;
   QTimer::singleShot(50, [&] {
     auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
@@ -271,6 +277,7 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   FForm->ShowDataCollectionSettings();
   EXPECT_TRUE(shownYes);
   EXPECT_EQ(storedChoice(), "allowed");
+  EXPECT_TRUE(CollectUsageDataIsAllowed());
 
   // The first start's form closed unanswered: "No".
   fs::remove(global + DataCollectPrefsFileName);
