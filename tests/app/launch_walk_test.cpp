@@ -12,13 +12,13 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +39,8 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
-#include "common/zova_thread.h"
 #include "common/zova_switches.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
@@ -347,8 +347,8 @@ TEST_F(LaunchWalk, GroupMeansOfADistanceMatrixAreTheMeansByHand) {
     TProcessType Kind;
     std::vector<double> Expected;  // per group, or the one value between the two groups
   };
-  for (const TCase& C : {TCase{ppWithinGpAvg, {0.10, 0.20}}, TCase{ppBetweenGpAvg, {0.45}},
-                         TCase{ppNetBetweenGpAvg, {0.30}}}) {
+  for (const TCase& C :
+       {TCase{ppWithinGpAvg, {0.10, 0.20}}, TCase{ppBetweenGpAvg, {0.45}}, TCase{ppNetBetweenGpAvg, {0.30}}}) {
     TProcessPack Pack;
     Pack.AddProcessType(ppDistEst);
     Pack.AddProcessType(C.Kind);
@@ -582,7 +582,9 @@ TEST_F(LaunchWalk, PruvexOpensItsModelTable) {
   EnableSubsamplingAnalyses = true;
   ASSERT_TRUE(RunOnWoodmouse(
       "pruvex_options", [this] { FForm->Action("FindBestDNAAction")->trigger(); },
-      [](TAnalysisPrefs& P) { ChooseOptions(P, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}}); }));
+      [](TAnalysisPrefs& P) {
+        ChooseOptions(P, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}});
+      }));
   TZovaBrowserFrm* Page = WaitForWindow<TZovaBrowserFrm>();
   EnableSubsamplingAnalyses = false;
   ASSERT_NE(Page, nullptr) << LastMessage();
