@@ -151,6 +151,7 @@ void TZovaForm::RunSessionFileTests() {
   TScopedRecordingDialogs dialogs;
   const std::string data = ShippedExample(SessionTestDataExample);
   const std::vector<TSessionFileTest> tests = {
+      {"zasx", [this, data, &dialogs] { RunZasxFileTest(data, dialogs); }},
       {"zdsx",
        [this, data, &dialogs] {
          const bool opened = OpenAsActiveData(data, false, {});
@@ -168,7 +169,6 @@ void TZovaForm::RunSessionFileTests() {
          ClearData();
          if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
        }},
-      {"zasx", [this, data, &dialogs] { RunZasxFileTest(data, dialogs); }},
       {"ztsx", [this, data, &dialogs] { RunZtsxFileTest(data, dialogs); }},
   };
   const int32_t status = zova::RunSessionFileTests({data}, tests, log);
