@@ -194,9 +194,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // main menu's command (FromDataMenu) says nothing without data and has its
   // own error text. True when the dialog ran.
   bool SelectGeneticCodeActionExecute(bool FromDataMenu);
-  // Printer Setup: the page set-up of the printer that the program's windows
-  // share (ProgramPrinter).
+  // Printer Setup: the page set-up of the main window's printer.
   void DataPrinterSetupActionExecute();
+  QPrinter& Printer();
   // Replace the folder and genetic-code dialogs (tests): the folder chosen
   // ("" when cancelled); true when the code dialog was confirmed.
   std::function<std::string(const std::string& Title, const std::string& StartDir)> FolderDialogHook;
@@ -415,6 +415,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
   std::unique_ptr<TRuntimeProgress> FConcatProgress;
+  std::unique_ptr<QPrinter> FPrinter;
 
   // zova_form.cpp
   void ZovaGuiFormCreate();
@@ -547,9 +548,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   QPointer<TDisplaySettingsForm> FDisplaySettings;
   QPointer<TDeveloperSettingsDlg> FDevSettings;
 };
-
-// The printer whose set-up the main window's Printer Setup edits.
-QPrinter& ProgramPrinter();
 
 // The main-window instance while it exists.
 extern TZovaForm* ZovaForm;

@@ -82,18 +82,18 @@ bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
   }
 }
 
-QPrinter& ProgramPrinter() {
-  static QPrinter printer;
-  return printer;
+QPrinter& TZovaForm::Printer() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>();
+  return *FPrinter;
 }
 
 void TZovaForm::DataPrinterSetupActionExecute() {
   try {
     if (PrinterSetupDialogHook) {
-      PrinterSetupDialogHook(ProgramPrinter());
+      PrinterSetupDialogHook(Printer());
       return;
     }
-    QPageSetupDialog dialog(&ProgramPrinter(), this);
+    QPageSetupDialog dialog(&Printer(), this);
     dialog.exec();
   } catch (const std::exception& e) {
     ShowCommandError("An error occurred when setting up a printer: ", e);
