@@ -181,8 +181,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ClearData();
   void CloseDataActionExecute();
   void CloseDataBtnClick();
-  // Pops the IQ-TREE commands up left of the outside-tools column, below its button.
-  void IQTreeBtnClick();
   void SaveDataActionExecute();
 
   // ---- Data commands (zova_form_data_commands.cpp) ----
@@ -348,16 +346,14 @@ class TZovaForm : public QMainWindow, public ITrayHost {
                        const std::string& Key, const std::string& Tab);
 
   // ---- Outside-tool column, links of the bottom strip (zova_form_buttons.cpp) ----
-  // The column's pop-ups open left of it, below their buttons.
-  void ChronoraBtnClick();
-  void DatamonkeyBtnClick();
   // The publications menu, above its label.
   void PublicationsLinkClick();
   // The maker's bug page in the system's browser.
   void BugReportBtnClick();
   // Workflow mode (switched to when needed) with the workflow editor's catalogue.
   void OpenWorkflowTools();
-  // Where a pop-up of the column opens, in window coordinates.
+  // Where a pop-up of the column opens (left of the column, below its
+  // button), in window coordinates.
   QPoint ToolsPopupPoint(const QMenu& Popup, const QWidget& Button) const;
 
   // ---- Icon sizes and settings windows (zova_form_display.cpp) ----

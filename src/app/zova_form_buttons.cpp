@@ -187,12 +187,6 @@ void TZovaForm::PopupBesideToolsColumn(const std::string& PopupName) {
   popup->popup(mapToGlobal(ToolsPopupPoint(*popup, *button)));
 }
 
-void TZovaForm::IQTreeBtnClick() { PopupBesideToolsColumn("IQTreePopup"); }
-
-void TZovaForm::ChronoraBtnClick() { PopupBesideToolsColumn("ChronoraDBPopup"); }
-
-void TZovaForm::DatamonkeyBtnClick() { PopupBesideToolsColumn("DatamonkeyPopup"); }
-
 void TZovaForm::CreateBottomLinks() {
   auto* pubs = new QMenu(this);
   pubs->setObjectName(QStringLiteral("PublicationsPopupMenu"));
