@@ -154,6 +154,7 @@ void TZovaForm::CreateOutsideToolsColumn() {
     b->setText(QString::fromLatin1(t.Caption));
     b->setToolTip(QString::fromUtf8(t.Hint));
     b->setIcon(TImageForm::ThemeIcon(t.Icon));
+    b->setIconSize(FToolsColumn->iconSize());
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumSize(73, 44);
     const std::string popupName = t.Popup;

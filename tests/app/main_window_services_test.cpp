@@ -174,11 +174,15 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   w->LargeImagesBtn->click();
   EXPECT_TRUE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), 2 * normal);
+  auto* chronora = FForm->findChild<QToolButton*>(QStringLiteral("ChronoraBtn"));
+  ASSERT_NE(chronora, nullptr);
+  EXPECT_EQ(chronora->iconSize(), QSize(88, 88));  // the outside-tools column follows
   QTest::qWait(100);  // the tool bars lay themselves out again
   Screenshot(FForm.get(), "main_window_large_icons");
   w->DefaultImagesBtn->click();
   EXPECT_FALSE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), normal);
+  EXPECT_EQ(chronora->iconSize(), QSize(44, 44));
   // The last of the two stretch settings wins.
   w->StretchedIconsCbox->setChecked(false);
   w->ProportionalCbox->setChecked(false);
