@@ -44,14 +44,14 @@ k80 <- dist.dna(woodmouse, model = "K80", pairwise.deletion = TRUE)
 write_dist("Distance_Data.zov", "Kimura 2-parameter distances of 15 woodmice",
            "ape dist.dna(woodmouse, K80, pairwise deletion)", names_wm, k80)
 write_dist("command_statements_dists.zov", "Distances of 15 woodmice in two groups",
-           "ape dist.dna(woodmouse, K80, pairwise deletion); groups by sampling site (illustrative)",
+           "ape dist.dna(woodmouse, K80, pairwise deletion), groups by sampling site (illustrative)",
            paste0(names_wm, "{", group_of, "}"), k80)
 
 # The woodmice with command statements: a gene in two coding domains and a
 # non-coding stretch, group marks on the names.
 con <- file(file.path(out, "command_statements.zov"), "w")
 writeLines(c("#ZOVA", "!Title Cytochrome b of 15 woodmice, with command statements;",
-             "!Description ape data set woodmouse; gene and domain statements, groups by sampling site (illustrative);",
+             "!Description ape data set woodmouse, with gene and domain statements and groups by sampling site (illustrative);",
              sprintf("!Format DataType=DNA DataFormat=Interleaved NSeqs=%d NSites=%d CodeTable=Vertebrate_Mitochondrial Indel=- Missing=? Identical=.;",
                      nrow(wm), ncol(wm)), ""), con)
 blocks <- list(c(1, 480, "!Domain=cytb_first Gene=cytb Property=Coding CodonStart=1;"),
@@ -119,5 +119,5 @@ topology <- dated
 topology$edge.length <- NULL
 write.tree(topology, file.path(out, "velocron_with_dated_tips_VCDT_tree.nwk"))
 writeLines("Outgroup_2020=outgroup", file.path(out, "velocron_with_dated_tips_VCDT_outgroup.txt"))
-writeLines(sprintf("!Taxon='%s' sampleTime=%.2f;", labels, years),
+writeLines(sprintf("!Taxon='%s' Time=%.2f;", labels, years),
            file.path(out, "velocron_with_dated_tips_VCDT_sample_times.txt"))

@@ -181,8 +181,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ClearData();
   void CloseDataActionExecute();
   void CloseDataBtnClick();
-  // Pops the IQ-TREE commands up left of the outside-tools column, below its button.
-  void IQTreeBtnClick();
   void SaveDataActionExecute();
 
   // ---- Data commands (zova_form_data_commands.cpp) ----
@@ -194,9 +192,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // main menu's command (FromDataMenu) says nothing without data and has its
   // own error text. True when the dialog ran.
   bool SelectGeneticCodeActionExecute(bool FromDataMenu);
-  // Printer Setup: the page set-up of the printer that the program's windows
-  // share (ProgramPrinter).
+  // Printer Setup: the page set-up of the main window's printer.
   void DataPrinterSetupActionExecute();
+  QPrinter& Printer();
   // Replace the folder and genetic-code dialogs (tests): the folder chosen
   // ("" when cancelled); true when the code dialog was confirmed.
   std::function<std::string(const std::string& Title, const std::string& StartDir)> FolderDialogHook;
@@ -348,16 +346,14 @@ class TZovaForm : public QMainWindow, public ITrayHost {
                        const std::string& Key, const std::string& Tab);
 
   // ---- Outside-tool column, links of the bottom strip (zova_form_buttons.cpp) ----
-  // The column's pop-ups open left of it, below their buttons.
-  void ChronoraBtnClick();
-  void DatamonkeyBtnClick();
   // The publications menu, above its label.
   void PublicationsLinkClick();
   // The maker's bug page in the system's browser.
   void BugReportBtnClick();
   // Workflow mode (switched to when needed) with the workflow editor's catalogue.
   void OpenWorkflowTools();
-  // Where a pop-up of the column opens, in window coordinates.
+  // Where a pop-up of the column opens (left of the column, below its
+  // button), in window coordinates.
   QPoint ToolsPopupPoint(const QMenu& Popup, const QWidget& Button) const;
 
   // ---- Icon sizes and settings windows (zova_form_display.cpp) ----
@@ -415,6 +411,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
   std::unique_ptr<TRuntimeProgress> FConcatProgress;
+  std::unique_ptr<QPrinter> FPrinter;
 
   // zova_form.cpp
   void ZovaGuiFormCreate();
@@ -547,9 +544,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   QPointer<TDisplaySettingsForm> FDisplaySettings;
   QPointer<TDeveloperSettingsDlg> FDevSettings;
 };
-
-// The printer whose set-up the main window's Printer Setup edits.
-QPrinter& ProgramPrinter();
 
 // The main-window instance while it exists.
 extern TZovaForm* ZovaForm;

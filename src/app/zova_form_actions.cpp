@@ -216,14 +216,17 @@ void TZovaForm::CreateActions() {
       {"ThirdPartyToolsAction", "Find Web Tools...", ""},
       {"DiagnoseMutationAction", "Diagnose Mutation(s)", "Diagnose one or more mutations."},
   };
-  for (const auto& p : linked) NewAction(p.Name, p.Caption, [] {}, p.Hint);
+  for (const auto& p : linked)
+    NewAction(
+        p.Name, p.Caption, [] {}, p.Hint);
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   CreateClocksActions();
 
   // Folders of alignments and the genetic code of the active data.
   NewAction("ConcatenateFilesAction", "Open Multiple Files (&concatenate)...",
             [this] { Queue([this] { ConcatenateFilesActionExecute(); }); });
-  NewAction("SelectGeneticCodeAction", "Select Genetic Code Table...", [this] { SelectGeneticCodeActionExecute(false); });
+  NewAction("SelectGeneticCodeAction", "Select Genetic Code Table...",
+            [this] { SelectGeneticCodeActionExecute(false); });
   NewAction("DataSelectGeneticCodeAction", "Select Genetic &Code Table...",
             [this] { SelectGeneticCodeActionExecute(true); });
   NewAction(
@@ -422,11 +425,21 @@ void TZovaForm::CreateMenus() {
   // commands but for the genetic code, whose main-menu command says nothing
   // without data.
   auto dataItems = [](const char* GeneticCode) {
-    return std::vector<const char*>{"ExploreDataAction",      "ExportDataAction",     "-",
-                                    "SelectTaxaGroupAction",  "SelectGeneDomainAction", GeneticCode,
-                                    "-",                      "NucleotideCompAction", "AminoAcidCompAction",
-                                    "CodonUsageAction",       "SiteCoverageAction",   "-",
-                                    "ConcatenateFilesAction", "OpenTextEditorAction", "ConvertToZovaFormatAction",
+    return std::vector<const char*>{"ExploreDataAction",
+                                    "ExportDataAction",
+                                    "-",
+                                    "SelectTaxaGroupAction",
+                                    "SelectGeneDomainAction",
+                                    GeneticCode,
+                                    "-",
+                                    "NucleotideCompAction",
+                                    "AminoAcidCompAction",
+                                    "CodonUsageAction",
+                                    "SiteCoverageAction",
+                                    "-",
+                                    "ConcatenateFilesAction",
+                                    "OpenTextEditorAction",
+                                    "ConvertToZovaFormatAction",
                                     "EditTreeAction"};
   };
   auto fill = [this](QMenu* M, const std::vector<const char*>& Items) {
@@ -474,24 +487,25 @@ void TZovaForm::CreateMenus() {
   menu("RatesPopupMenu", "Rates", {"GammaParameterMLAction", "PositionByPositionRatesMLAction"}, analysis);
   menu("ClocksPopupMenu", "Clocks",
        {"MolecularClockTestAction", "TajimaRateTestAction", "-", "ComputeDivizezoMLAction", "ComputeDivizezoLSAction",
-        "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
-        "GenerateCalibrationsAction", "CalibrateClockAction"},
+        "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction",
+        "RatelinkBlensAction", "-", "EvolutionaryProbsAction", "GenerateCalibrationsAction", "CalibrateClockAction"},
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
-  QMenu* tools = menu("ToolsMenu", "&Tools",
-                      {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
-                       "OphrixAction", "QuorvelAction", "-", "WorkflowToolsAction", "ThirdPartyToolsAction",
-                       "ReconstructMigrationsAction"});
+  QMenu* tools =
+      menu("ToolsMenu", "&Tools",
+           {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction", "OphrixAction",
+            "QuorvelAction", "-", "WorkflowToolsAction", "ThirdPartyToolsAction", "ReconstructMigrationsAction"});
   Action("ReconstructMigrationsAction")->setVisible(false);
   FJobResultsMenu = tools->addMenu(QStringLiteral("Job Results"));
   FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
   AddSettingsToPopupMenu(FJobResultsMenu);
   FJobResultsMenu->menuAction()->setVisible(false);
   FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
-  QMenu* help = menu("HelpMenu", "&Help",
-                     {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
-                      "ZovaPrototyperOnlineManualAction", "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "CitationBtn",
-                      "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
+  QMenu* help = menu(
+      "HelpMenu", "&Help",
+      {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
+       "ZovaPrototyperOnlineManualAction", "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction",
+       "CitationBtn", "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
   FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
   help->addSeparator();
   help->addAction(Action("AboutWindowAction"));

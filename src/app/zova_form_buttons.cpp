@@ -12,8 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <map>
 #include <functional>
+#include <map>
 
 #include "app/image_form.h"
 #include "app/shell/service_settings.h"
@@ -79,17 +79,14 @@ void TZovaForm::CreateButtonActions() {
         OpenServiceUrl(ServiceSettings().Website, PrototyperManualPath, "ZOVA web-site", "Website", "failed to open ");
       },
       "View the online documentation for the prototyper mode");
-  NewAction("ZOVAXPubAction", PublicationCaption, [this] {
-    OpenWebsitePage(ServiceSettings().Website, CitationsPath, "ZOVA web-site", "Website", "ZOVA");
-  });
-  NewAction("ZovaNewsStoryAction", "ZOVA Software News", [this] {
-    OpenWebsitePage(ServiceSettings().NewsStory, "", "news story", "NewsStory", "ZOVA");
-  });
-  NewAction("ReconstructMigrationsAction", "Reconstruct Migrations",
-            [] { Dialogs().ShowMessage("not implemented"); });
+  NewAction("ZOVAXPubAction", PublicationCaption,
+            [this] { OpenWebsitePage(ServiceSettings().Website, CitationsPath, "ZOVA web-site", "Website", "ZOVA"); });
+  NewAction("ZovaNewsStoryAction", "ZOVA Software News",
+            [this] { OpenWebsitePage(ServiceSettings().NewsStory, "", "news story", "NewsStory", "ZOVA"); });
+  NewAction("ReconstructMigrationsAction", "Reconstruct Migrations", [] { Dialogs().ShowMessage("not implemented"); });
   // In no menu: the shortcut of a developer's test of the browser window.
-  addAction(NewAction("ZOVABrowserAction", "Show ZOVA web browser",
-                      [] { Dialogs().ShowMessage("Hello ZOVABrowser."); }));
+  addAction(
+      NewAction("ZOVABrowserAction", "Show ZOVA web browser", [] { Dialogs().ShowMessage("Hello ZOVABrowser."); }));
   // The codon-selection service's pop-up names its analysis, not the service.
   NewAction("SLACPopupAction", "Codon by Codon Selection (SLAC)", [this] {
     if (QAction* slac = Action("SLACAction")) slac->trigger();
@@ -143,15 +140,13 @@ void TZovaForm::CreateOutsideToolsColumn() {
   static constexpr TToolButton buttons[] = {
       {"OphrixBtn", "Ophrix", "Sparse learning of the genetic basis of a clade's traits (Ophrix)",
        "applications-engineering", ""},
-      {"ChronoraBtn", "Chronora",
-       "Visit the Chronora web site for pairwise divergence times, timelines and divizezos", "appointment-new",
-       "ChronoraDBPopup"},
+      {"ChronoraBtn", "Chronora", "Visit the Chronora web site for pairwise divergence times, timelines and divizezos",
+       "appointment-new", "ChronoraDBPopup"},
       {"DatamonkeyBtn", "Datamonkey",
        "Infer nonsynonymous (dN) and synonymous (dS) substitution rates on a per-site basis for a given coding "
        "alignment and corresponding phylogeny",
        "applications-internet", "DatamonkeyPopup"},
-      {"IQTreeBtn", "IQ-TREE", "IQ-TREE2 tree inference and model selection", "applications-science",
-       "IQTreePopup"},
+      {"IQTreeBtn", "IQ-TREE", "IQ-TREE2 tree inference and model selection", "applications-science", "IQTreePopup"},
   };
   for (const TToolButton& t : buttons) {
     auto* b = new QToolButton(FToolsColumn);
@@ -159,6 +154,7 @@ void TZovaForm::CreateOutsideToolsColumn() {
     b->setText(QString::fromLatin1(t.Caption));
     b->setToolTip(QString::fromUtf8(t.Hint));
     b->setIcon(TImageForm::ThemeIcon(t.Icon));
+    b->setIconSize(FToolsColumn->iconSize());
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumSize(73, 44);
     const std::string popupName = t.Popup;
@@ -192,12 +188,6 @@ void TZovaForm::PopupBesideToolsColumn(const std::string& PopupName) {
   popup->popup(mapToGlobal(ToolsPopupPoint(*popup, *button)));
 }
 
-void TZovaForm::IQTreeBtnClick() { PopupBesideToolsColumn("IQTreePopup"); }
-
-void TZovaForm::ChronoraBtnClick() { PopupBesideToolsColumn("ChronoraDBPopup"); }
-
-void TZovaForm::DatamonkeyBtnClick() { PopupBesideToolsColumn("DatamonkeyPopup"); }
-
 void TZovaForm::CreateBottomLinks() {
   auto* pubs = new QMenu(this);
   pubs->setObjectName(QStringLiteral("PublicationsPopupMenu"));
@@ -222,8 +212,7 @@ void TZovaForm::CreateBottomLinks() {
   publications->SetColour(QColor(0, 42, 12));
   publications->OnClick = [this] { PublicationsLinkClick(); };
   column->addWidget(publications);
-  auto* assistant =
-      new TLinkLabel(QStringLiteral("ASK ZOVA Assistant"), QColor(0, 152, 55), QColor(0, 0, 42), links);
+  auto* assistant = new TLinkLabel(QStringLiteral("ASK ZOVA Assistant"), QColor(0, 152, 55), QColor(0, 0, 42), links);
   assistant->setObjectName(QStringLiteral("ZovaAssistantLink"));
   assistant->setToolTip(QStringLiteral("Get help using the ZOVA AI Assistant"));
   assistant->OnClick = [this] { OpenServiceUrl(ServiceSettings().Assistant, "", "assistant", "Assistant"); };
@@ -231,10 +220,11 @@ void TZovaForm::CreateBottomLinks() {
   FBottomToolbar->addWidget(links);
 
   // Kept hidden, as in the window's design; the bug button does the same.
-  auto* feedback = new TLinkLabel(QStringLiteral("Feedback"), QColor(19, 149, 86), QColor(0, 42, 12), this);
+  // A child of the pin-up strip, not one of its entries (those are windows).
+  auto* feedback = new TLinkLabel(QStringLiteral("Feedback"), QColor(19, 149, 86), QColor(0, 42, 12), FPinupsToolbar);
   feedback->setObjectName(QStringLiteral("FeedbackLink"));
   feedback->OnClick = [this] { BugReportBtnClick(); };
-  FPinupsToolbar->addWidget(feedback)->setVisible(false);
+  feedback->hide();
 }
 
 void TZovaForm::PublicationsLinkClick() {

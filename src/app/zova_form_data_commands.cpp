@@ -31,11 +31,10 @@ void TZovaForm::ConcatenateFilesActionExecute() {
     }
     constexpr char title[] = "Select a Directory Containing Files To Concatenate";
     const std::string start = QDir::currentPath().toStdString();
-    const std::string folder = FolderDialogHook
-                                   ? FolderDialogHook(title, start)
-                                   : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
-                                                                       QString::fromStdString(start))
-                                         .toStdString();
+    const std::string folder = FolderDialogHook ? FolderDialogHook(title, start)
+                                                : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
+                                                                                    QString::fromStdString(start))
+                                                      .toStdString();
     if (folder.empty()) return;
     FConcatProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FConcatProgress.get();
@@ -61,7 +60,8 @@ void TZovaForm::ConcatenateFilesActionExecute() {
 bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
   try {
     if (!HasActiveData()) {
-      if (!FromDataMenu) Dialogs().ShowMessage("Please load a sequence alignment in order to select a genetic code table");
+      if (!FromDataMenu)
+        Dialogs().ShowMessage("Please load a sequence alignment in order to select a genetic code table");
       return false;
     }
     const std::string current = GetCodeTableName().empty() ? std::string("Standard") : GetCodeTableName();
@@ -82,18 +82,18 @@ bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
   }
 }
 
-QPrinter& ProgramPrinter() {
-  static QPrinter printer;
-  return printer;
+QPrinter& TZovaForm::Printer() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>();
+  return *FPrinter;
 }
 
 void TZovaForm::DataPrinterSetupActionExecute() {
   try {
     if (PrinterSetupDialogHook) {
-      PrinterSetupDialogHook(ProgramPrinter());
+      PrinterSetupDialogHook(Printer());
       return;
     }
-    QPageSetupDialog dialog(&ProgramPrinter(), this);
+    QPageSetupDialog dialog(&Printer(), this);
     dialog.exec();
   } catch (const std::exception& e) {
     ShowCommandError("An error occurred when setting up a printer: ", e);

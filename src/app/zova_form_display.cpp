@@ -45,6 +45,7 @@ constexpr TFamilyToggle FamilyToggles[] = {
 };
 
 constexpr int NormalTopIcon = 32, NormalBottomIcon = 24, NormalTrayIcon = 47, NormalPinupIcon = 60;
+constexpr int NormalToolsIcon = 44, NormalToolsButtonWidth = 73;
 
 }  // namespace
 
@@ -149,6 +150,14 @@ void TZovaForm::ApplyIconSizes() {
   if (FBottomToolbar) FBottomToolbar->setIconSize(QSize(NormalBottomIcon * f, NormalBottomIcon * f));
   if (FTrayToolbar) FTrayToolbar->setIconSize(QSize(NormalTrayIcon * f, NormalTrayIcon * f));
   if (FPinupsToolbar) FPinupsToolbar->setIconSize(QSize(NormalPinupIcon * f, NormalPinupIcon * f));
+  // The outside-tools column grows with its pictures.
+  if (FToolsColumn) {
+    FToolsColumn->setIconSize(QSize(NormalToolsIcon * f, NormalToolsIcon * f));
+    for (QToolButton* b : FToolsColumn->findChildren<QToolButton*>()) {
+      b->setIconSize(FToolsColumn->iconSize());
+      b->setMinimumSize(NormalToolsButtonWidth * f, NormalToolsIcon * f);
+    }
+  }
   // Buttons added as widgets (the drop-down families) do not follow the bar's icon size by themselves.
   for (QToolBar* bar : {FToolBar1, FBottomToolbar}) {
     if (!bar) continue;

@@ -1,4 +1,5 @@
-// TZovaForm: the self tests of the session formats. Each test writes a
+// TZovaForm: the self tests of the session formats (alignment, data and,
+// from the likelihood command's tree, tree sessions). Each test writes a
 // session from a shipped example and reads it back with the normal reader
 // before the next starts; the run ends with 0 only when every read-back has
 // succeeded, and a watchdog ends a run that never finishes with 500.
@@ -39,8 +40,8 @@ std::vector<TTreeViewForm*> TreeExplorers() {
 }
 
 // Nobody answers a message box in a self-test run: messages are recorded,
-// and an error or warning among them fails the test that caused it.
-// The first error or warning shown, if any.
+// and an error or warning among them (the first one shown is returned here)
+// fails the test that caused it.
 std::optional<std::string> Complaint(const TRecordingDialogs& Dialogs) {
   for (const TRecordedDialog& d : Dialogs.Shown()) {
     const bool complaint = d.Kind == TRecordedDialog::TKind::Message ||
@@ -151,6 +152,7 @@ void TZovaForm::RunSessionFileTests() {
   TScopedRecordingDialogs dialogs;
   const std::string data = ShippedExample(SessionTestDataExample);
   const std::vector<TSessionFileTest> tests = {
+      {"zasx", [this, data, &dialogs] { RunZasxFileTest(data, dialogs); }},
       {"zdsx",
        [this, data, &dialogs] {
          const bool opened = OpenAsActiveData(data, false, {});
@@ -168,7 +170,6 @@ void TZovaForm::RunSessionFileTests() {
          ClearData();
          if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
        }},
-      {"zasx", [this, data, &dialogs] { RunZasxFileTest(data, dialogs); }},
       {"ztsx", [this, data, &dialogs] { RunZtsxFileTest(data, dialogs); }},
   };
   const int32_t status = zova::RunSessionFileTests({data}, tests, log);

@@ -478,9 +478,11 @@ void TTreeDisplaySetup::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
 void TTreeDisplaySetup::ShowMLCommon() {
   Initialize();
   UpdateTreeListML();
-  if (IsSessionTest && TreeViewForm && !DoSessionTest(*TreeViewForm))
-    throw EZovaError("tree session file testing failed");
+  // Reading the session back replaces the descriptor handed to the window:
+  // the set-up is done with it first.
+  auto* Window = IsSessionTest ? TreeViewForm : nullptr;
   FinalizeSetup();
+  if (Window && !DoSessionTest(*Window)) throw EZovaError("tree session file testing failed");
 }
 
 void TTreeDisplaySetup::ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) {

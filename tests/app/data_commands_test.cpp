@@ -131,7 +131,7 @@ TEST_F(MainWindowDataCommands, WithoutDataTheCommandsSayWhatTheyNeed) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Printer Setup edits the printer the program's windows share.
+// Printer Setup edits the main window's printer.
 TEST_F(MainWindowDataCommands, PrinterSetupEditsTheSharedPrinter) {
   QAction* setup = FForm->Action("DataPrinterSetupAction");
   ASSERT_NE(setup, nullptr);
@@ -142,8 +142,8 @@ TEST_F(MainWindowDataCommands, PrinterSetupEditsTheSharedPrinter) {
     P.setPageOrientation(QPageLayout::Landscape);
   };
   setup->trigger();
-  EXPECT_EQ(edited, &ProgramPrinter());
-  EXPECT_EQ(ProgramPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(edited, &FForm->Printer());
+  EXPECT_EQ(FForm->Printer().pageLayout().orientation(), QPageLayout::Landscape);
   // It sits in the File menu, before Quit.
   auto* file = FForm->menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
   ASSERT_NE(file, nullptr);

@@ -114,7 +114,7 @@ TEST_F(ExampleData, SequenceAndDistanceExamplesBecomeTheActiveData) {
   vcdtOutgroup.LoadFromFile(Example("velocron_with_dated_tips_VCDT_outgroup.txt"));
   std::vector<std::string> in = tips, out;
   EXPECT_FALSE(ImportOutgroupLines(vcdtOutgroup, in, out).has_value());
-  EXPECT_EQ(out, std::vector<std::string>{"Outgroup_2020"});
+  EXPECT_EQ(out, std::vector<std::string>{"Outgroup 2020"});  // names are shown with blanks
   FForm->ClearData();
 }
 

@@ -2,7 +2,7 @@
 // bottom strip, driven offscreen: the column's four buttons in their order,
 // each pop-up left of the column below its button, the publications menu
 // above its label, the links that need a web address that is not set, the
-// hidden feedback link and trivial commands, and the workflow tools.
+// hidden feedback link and trivial commands.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -14,12 +14,10 @@
 #include <QToolButton>
 
 #include "app/shell/service_settings.h"
-#include "browser/ui/browser_setup.h"
 #include "common/zova_switches.h"
 #include "main_window_fixture.h"
 #include "platform/document_opener.h"
 #include "platform_qt/zova_info_form.h"
-#include "workflow/ui/workflow_form.h"
 
 namespace zova {
 namespace {
@@ -38,13 +36,7 @@ class TOpenedUrls : public IDocumentOpener {
 
 class MainWindowButtons : public test::TMainWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    // The workflow catalogue is a web page: the browser is set up before the application.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    PrepareBrowserFramework();
-    StartApplication("buttons");
-  }
+  static void SetUpTestSuite() { StartApplication("buttons"); }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     SetServiceSettings({});
@@ -102,9 +94,8 @@ TEST_F(MainWindowButtons, TheOutsideToolsColumnOpensItsPopupsBesideIt) {
     QPoint at;
     QMenu* shown = PopupOf([&] { button->click(); }, at);
     ASSERT_EQ(shown, popup) << c.Button;
-    // Its right edge at the column's left edge, its top at the button's bottom.
-    const QPoint want = FForm->mapToGlobal(FForm->ToolsPopupPoint(*popup, *button));
-    EXPECT_EQ(at, want) << c.Button;
+    // Its right edge at the column's left edge, its top at the button's bottom
+    // (where it was asked to open; the screen may move it to fit).
     EXPECT_EQ(FForm->ToolsPopupPoint(*popup, *button).x() + popup->sizeHint().width(), column->geometry().left());
     EXPECT_EQ(FForm->ToolsPopupPoint(*popup, *button).y(), button->mapTo(FForm.get(), QPoint(0, button->height())).y());
   }
@@ -168,25 +159,6 @@ TEST_F(MainWindowButtons, TheBottomLinksAndTheHiddenCommands) {
   EXPECT_FALSE(FForm->Action("ReconstructMigrationsAction")->isVisible());
   EXPECT_EQ(FForm->Action("ZovaPrototyperOnlineManualAction")->toolTip().toStdString(),
             "View the online documentation for the prototyper mode");
-}
-
-// Open Workflow Tools twice: one catalogue window, and workflow mode is not set again.
-TEST_F(MainWindowButtons, TheWorkflowToolsOpenOneCatalogue) {
-  QAction* tools = FForm->Action("WorkflowToolsAction");
-  ASSERT_NE(tools, nullptr);
-  EXPECT_EQ(tools->text().toStdString(), "Open Workflow Tools...");
-  EXPECT_EQ(tools->toolTip().toStdString(), "Open the Skeinry workflow tools");
-  ZovaRunMode = zrmWorkflow;  // entered before: no data-type question
-  IsPrototyper = true;
-  tools->trigger();
-  tools->trigger();
-  QCoreApplication::processEvents();
-  int catalogues = 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->inherits("zova::TCratellForm") && w->isVisible()) ++catalogues;
-  EXPECT_EQ(catalogues, 1);
-  EXPECT_EQ(ZovaRunMode, zrmWorkflow);
-  EXPECT_TRUE(FDialogs.Shown().empty()) << LastMessage();
 }
 
 // The information window's tray button shows it modally.

@@ -141,6 +141,11 @@ TEST_F(MainWindowServices, AnOpenedFileIsOfferedAmongTheRecentFiles) {
   FForm->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{woodmouse}));
+  // A file handed over on the command line, dropped or by a second launch.
+  const std::string distances = std::string(ZOVA_SOURCE_DIR) + "/Private/Examples/Distance_Data.zov";
+  ASSERT_TRUE(FForm->ProcessFile(distances));
+  EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{distances, woodmouse}));
+  FForm->ClearData();
 }
 
 TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds) {
@@ -169,11 +174,15 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   w->LargeImagesBtn->click();
   EXPECT_TRUE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), 2 * normal);
+  auto* chronora = FForm->findChild<QToolButton*>(QStringLiteral("ChronoraBtn"));
+  ASSERT_NE(chronora, nullptr);
+  EXPECT_EQ(chronora->iconSize(), QSize(88, 88));  // the outside-tools column follows
   QTest::qWait(100);  // the tool bars lay themselves out again
   Screenshot(FForm.get(), "main_window_large_icons");
   w->DefaultImagesBtn->click();
   EXPECT_FALSE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), normal);
+  EXPECT_EQ(chronora->iconSize(), QSize(44, 44));
   // The last of the two stretch settings wins.
   w->StretchedIconsCbox->setChecked(false);
   w->ProportionalCbox->setChecked(false);
@@ -260,6 +269,7 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
 
   // A later visit shows the choice; closing it changes nothing.
   SaveDataCollectPrefs(true);
+  UpdatePreferencesMainMenu(PrefCollectUsageData, true, PrefBoolToStr(true));
   bool shownYes = false;
   QTimer::singleShot(50, [&] {
     auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
@@ -271,6 +281,7 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   FForm->ShowDataCollectionSettings();
   EXPECT_TRUE(shownYes);
   EXPECT_EQ(storedChoice(), "allowed");
+  EXPECT_TRUE(CollectUsageDataIsAllowed());
 
   // The first start's form closed unanswered: "No".
   fs::remove(global + DataCollectPrefsFileName);

@@ -40,8 +40,8 @@ TEST(NucDistApe, DistancesAndVariancesEqualApe) {
     const int pair = std::stoi(row.at("pair"));
     const std::string model = row.at("model");
     const bool gamma = row.at("gamma") != "NA";
-    const auto& m = *std::find_if(ApeModels().begin(), ApeModels().end(),
-                                  [&](const TApeModel& x) { return model == x.Name; });
+    const auto& m =
+        *std::find_if(ApeModels().begin(), ApeModels().end(), [&](const TApeModel& x) { return model == x.Name; });
     std::vector<TDistType> flags = {gdOneNuc, gdPairwise, gdAnalyticalVar};
     flags.insert(flags.end(), m.Flags.begin(), m.Flags.end());
     if (gamma) flags.push_back(gdGamma);
@@ -88,8 +88,15 @@ TEST(NucDistApe, GammaVariancesFollowTheDeltaMethod) {
   for (int k = 0; k < 1000; ++k) {
     const char b = "ACGT"[k % 4];
     s1 += b;
-    s2 += k < 120 ? (b == 'A' ? 'G' : b == 'G' ? 'A' : b == 'C' ? 'T' : 'C')
-                  : k < 200 ? (b == 'A' ? 'T' : b == 'T' ? 'A' : b == 'C' ? 'G' : 'C') : b;
+    s2 += k < 120   ? (b == 'A'   ? 'G'
+                       : b == 'G' ? 'A'
+                       : b == 'C' ? 'T'
+                                  : 'C')
+          : k < 200 ? (b == 'A'   ? 'T'
+                       : b == 'T' ? 'A'
+                       : b == 'C' ? 'G'
+                                  : 'C')
+                    : b;
   }
   const TCodedSeqs seqs = CodeNucleotides({s1, s2});
   TNucDist jcComputer, k2Computer;

@@ -63,8 +63,9 @@ TEST_F(ExampleFiles, TheListNamesExactlyTheShippedFiles) {
     if (name == "README.txt") continue;
     // The dated-tip files are named as "..._tree.nwk" after the first.
     const std::string prefix = "velocron_with_dated_tips_VCDT";
-    const bool named = readme.find(name) != std::string::npos ||
-                       (name.rfind(prefix, 0) == 0 && readme.find("..." + name.substr(prefix.size())) != std::string::npos);
+    const bool named =
+        readme.find(name) != std::string::npos ||
+        (name.rfind(prefix, 0) == 0 && readme.find("..." + name.substr(prefix.size())) != std::string::npos);
     EXPECT_TRUE(named) << name;
   }
 }
