@@ -2,9 +2,13 @@
 // pass, its start by a reverse pass, the path by Myers and Miller's
 // linear-space method) and the percent identity along it.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "alignment/clustal/clustal_engine.h"
@@ -22,8 +26,7 @@ struct TPairScratch : TClustalEditScript {
   const TClustalScoreMatrix* Mat = nullptr;
   int32_t G = 0, GH = 0;
 
-  explicit TPairScratch(int32_t MaxLen)
-      : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2) {
+  explicit TPairScratch(int32_t MaxLen) : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2) {
     Displ.assign(2 * static_cast<size_t>(MaxLen) + 4, 0);
   }
 
@@ -165,39 +168,36 @@ struct TPairStage {
   int32_t AverageMismatch = 0;
 };
 
-// One pair; returns the percent identity (single precision, as the
-// distances are made from it).
-float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
-  const int32_t n = (*St.Lengths)[si];
-  const int32_t m = (*St.Lengths)[sj];
-  const int32_t len1 = St.Residues[si];
-  const int32_t len2 = St.Residues[sj];
-  if (n == 0 || m == 0) return -1.0f;
+// The gap penalties of a pair (scaled integers).
+void PairPenalties(const TPairStage& St, int32_t n, int32_t m, int32_t& G, int32_t& GH) {
   if (St.Dna) {
-    W.G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
-    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
+    G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
+    GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
   } else {
     const long double lg = std::log(static_cast<long double>(std::min(n, m)));
     if (St.AverageMismatch <= 0)
-      W.G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
+      G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
     else
-      W.G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
-    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt);
+      G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
+    GH = static_cast<int32_t>(St.IntScale * St.GapExt);
   }
-  const uint8_t* a = (*St.Codes)[si].data();
-  const uint8_t* b = (*St.Codes)[sj].data();
-  W.A = a;
-  W.B = b;
-  W.Mat = &St.Mat;
-  const int32_t g = W.G, gh = W.GH;
+}
+
+// The end of a pair's best local alignment: the first cell, in row order, of
+// the highest score.
+struct TLocalEnd {
+  int32_t Best = 0, Se1 = 0, Se2 = 0;
+};
+
+TLocalEnd ForwardPass(const TPairStage& St, TPairScratch& W, const uint8_t* a, int32_t n, const uint8_t* b, int32_t m,
+                      int32_t g, int32_t gh) {
   int32_t* HH = W.HH.data();
   int32_t* DD = W.DD.data();
-  // Forward pass: the end of the best local alignment.
   for (int32_t j = 0; j <= m; ++j) {
     HH[j] = 0;
     DD[j] = -g;
   }
-  int32_t best = 0, se1 = 0, se2 = 0;
+  TLocalEnd e;
   for (int32_t i = 1; i <= n; ++i) {
     int32_t hh = 0, p = 0, f = -g;
     const int32_t* mrow = St.Mat[a[i]].data();
@@ -207,13 +207,186 @@ float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
       hh = std::max({p + mrow[b[j]], f, DD[j], 0});
       p = HH[j];
       HH[j] = hh;
-      if (hh > best) {
-        best = hh;
-        se1 = i;
-        se2 = j;
+      if (hh > e.Best) {
+        e.Best = hh;
+        e.Se1 = i;
+        e.Se2 = j;
       }
     }
   }
+  return e;
+}
+
+// The forward pass of up to Lanes pairs that share their first sequence, one
+// pair per vector lane: every lane walks its own pair cell by cell in the
+// same order as ForwardPass, so the results are the same. Cells beyond a
+// lane's own length are computed but never taken.
+struct TBatchScratch {
+  std::vector<int32_t> Prof;  // per code slot, per column, per lane
+  std::vector<int32_t> HH, DD;
+  std::vector<int8_t> Slot;
+};
+
+// The first 64-byte boundary in a buffer allocated 16 values longer.
+inline int32_t* Aligned64(int32_t* P) {
+  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(P) + 63) & ~static_cast<uintptr_t>(63));
+}
+
+// Lays out a batch: a score profile (per code of the first sequence, per
+// column, per lane: the score against that lane's residue) and the two score
+// rows, each Lanes values per column. Returns the longest second sequence.
+int32_t PrepareBatch(const TPairStage& St, TBatchScratch& S, int32_t Lanes, const uint8_t* a, int32_t n,
+                     const uint8_t* const* bs, const int32_t* ms, int32_t count, int32_t*& Prof, int32_t*& HH,
+                     int32_t*& DD, size_t& Width) {
+  int32_t maxm = 0;
+  for (int32_t l = 0; l < count; ++l) maxm = std::max(maxm, ms[l]);
+  S.Slot.assign(ClustalMatrixSide, -1);
+  int32_t slots = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    if (S.Slot[a[i] & 31] < 0) S.Slot[a[i] & 31] = static_cast<int8_t>(slots++);
+  Width = static_cast<size_t>(maxm + 1) * Lanes;
+  S.Prof.assign(static_cast<size_t>(slots) * Width + 16, 0);
+  Prof = Aligned64(S.Prof.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (S.Slot[c] < 0) continue;
+    int32_t* prof = Prof + S.Slot[c] * Width;
+    const int32_t* mrow = St.Mat[c].data();
+    for (int32_t l = 0; l < count; ++l)
+      for (int32_t j = 1; j <= ms[l]; ++j) prof[static_cast<size_t>(j) * Lanes + l] = mrow[bs[l][j]];
+  }
+  S.HH.assign(Width + 16, 0);
+  S.DD.assign(Width + 16, 0);
+  HH = Aligned64(S.HH.data());
+  DD = Aligned64(S.DD.data());
+  return maxm;
+}
+
+__attribute__((target("avx2"))) void ForwardBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a, int32_t n,
+                                                   const uint8_t* const* bs, const int32_t* ms, const int32_t* gs,
+                                                   int32_t gh, int32_t count, TLocalEnd* out) {
+  int32_t *profBase, *hhRow, *ddRow;
+  size_t width;
+  const int32_t maxm = PrepareBatch(St, S, 8, a, n, bs, ms, count, profBase, hhRow, ddRow, width);
+  alignas(32) int32_t gl[8] = {}, ml[8] = {};
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    ml[l] = ms[l];
+  }
+  const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(gl));
+  const __m256i lenv = _mm256_load_si256(reinterpret_cast<const __m256i*>(ml));
+  const __m256i ghv = _mm256_set1_epi32(gh), gsum = _mm256_add_epi32(g, ghv), zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1), ng = _mm256_sub_epi32(zero, g);
+  __m256i* HH = reinterpret_cast<__m256i*>(hhRow);
+  __m256i* DD = reinterpret_cast<__m256i*>(ddRow);
+  for (int32_t j = 0; j <= maxm; ++j) {
+    HH[j] = zero;
+    DD[j] = ng;
+  }
+  __m256i best = zero, se1 = zero, se2 = zero;
+  for (int32_t i = 1; i <= n; ++i) {
+    __m256i hh = zero, p = zero, f = ng, jv = zero;
+    const __m256i* prof = reinterpret_cast<const __m256i*>(profBase + S.Slot[a[i] & 31] * width);
+    const __m256i iv = _mm256_set1_epi32(i);
+    for (int32_t j = 1; j <= maxm; ++j) {
+      jv = _mm256_add_epi32(jv, one);
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, ghv), _mm256_sub_epi32(hh, gsum));
+      const __m256i hj = HH[j];
+      const __m256i d = _mm256_max_epi32(_mm256_sub_epi32(DD[j], ghv), _mm256_sub_epi32(hj, gsum));
+      DD[j] = d;
+      const __m256i h = _mm256_max_epi32(_mm256_max_epi32(_mm256_add_epi32(p, prof[j]), f), _mm256_max_epi32(d, zero));
+      p = hj;
+      HH[j] = h;
+      hh = h;
+      const __m256i take = _mm256_andnot_si256(_mm256_cmpgt_epi32(jv, lenv), _mm256_cmpgt_epi32(h, best));
+      best = _mm256_blendv_epi8(best, h, take);
+      se1 = _mm256_blendv_epi8(se1, iv, take);
+      se2 = _mm256_blendv_epi8(se2, jv, take);
+    }
+  }
+  alignas(32) int32_t b[8], e1[8], e2[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b), best);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(e1), se1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(e2), se2);
+  for (int32_t l = 0; l < count; ++l) out[l] = TLocalEnd{b[l], e1[l], e2[l]};
+}
+
+__attribute__((target("avx512f"))) void ForwardBatch16(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                       int32_t n, const uint8_t* const* bs, const int32_t* ms,
+                                                       const int32_t* gs, int32_t gh, int32_t count, TLocalEnd* out) {
+  int32_t *profBase, *hhRow, *ddRow;
+  size_t width;
+  const int32_t maxm = PrepareBatch(St, S, 16, a, n, bs, ms, count, profBase, hhRow, ddRow, width);
+  alignas(64) int32_t gl[16] = {}, ml[16] = {};
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    ml[l] = ms[l];
+  }
+  const __m512i g = _mm512_load_si512(gl), lenv = _mm512_load_si512(ml);
+  const __m512i ghv = _mm512_set1_epi32(gh), gsum = _mm512_add_epi32(g, ghv), zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1), ng = _mm512_sub_epi32(zero, g);
+  __m512i* HH = reinterpret_cast<__m512i*>(hhRow);
+  __m512i* DD = reinterpret_cast<__m512i*>(ddRow);
+  for (int32_t j = 0; j <= maxm; ++j) {
+    HH[j] = zero;
+    DD[j] = ng;
+  }
+  __m512i best = zero, se1 = zero, se2 = zero;
+  for (int32_t i = 1; i <= n; ++i) {
+    __m512i hh = zero, p = zero, f = ng, jv = zero;
+    const __m512i* prof = reinterpret_cast<const __m512i*>(profBase + S.Slot[a[i] & 31] * width);
+    const __m512i iv = _mm512_set1_epi32(i);
+    for (int32_t j = 1; j <= maxm; ++j) {
+      jv = _mm512_add_epi32(jv, one);
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, ghv), _mm512_sub_epi32(hh, gsum));
+      const __m512i hj = HH[j];
+      const __m512i d = _mm512_max_epi32(_mm512_sub_epi32(DD[j], ghv), _mm512_sub_epi32(hj, gsum));
+      DD[j] = d;
+      const __m512i h = _mm512_max_epi32(_mm512_max_epi32(_mm512_add_epi32(p, prof[j]), f), _mm512_max_epi32(d, zero));
+      p = hj;
+      HH[j] = h;
+      hh = h;
+      const __mmask16 take = _mm512_mask_cmpgt_epi32_mask(_mm512_cmple_epi32_mask(jv, lenv), h, best);
+      best = _mm512_mask_mov_epi32(best, take, h);
+      se1 = _mm512_mask_mov_epi32(se1, take, iv);
+      se2 = _mm512_mask_mov_epi32(se2, take, jv);
+    }
+  }
+  alignas(64) int32_t b[16], e1[16], e2[16];
+  _mm512_store_si512(b, best);
+  _mm512_store_si512(e1, se1);
+  _mm512_store_si512(e2, se2);
+  for (int32_t l = 0; l < count; ++l) out[l] = TLocalEnd{b[l], e1[l], e2[l]};
+}
+
+// Lanes of the batched forward pass on this processor (1: one pair at a time).
+int32_t ForwardLanes() {
+  static const int32_t lanes = [] {
+    if (std::getenv("ZOVA_CLUSTAL_NO_SIMD")) return 1;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return 16;
+    if (__builtin_cpu_supports("avx2")) return 8;
+    return 1;
+  }();
+  return lanes;
+}
+
+// The rest of a pair once its local end is known: the start by the reverse
+// pass, the path by Myers and Miller, and the percent identity along it
+// (single precision, as the distances are made from it).
+float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, int32_t g, int32_t gh,
+                 const TLocalEnd& End) {
+  const int32_t len1 = St.Residues[si];
+  const int32_t len2 = St.Residues[sj];
+  const uint8_t* a = (*St.Codes)[si].data();
+  const uint8_t* b = (*St.Codes)[sj].data();
+  W.A = a;
+  W.B = b;
+  W.Mat = &St.Mat;
+  W.G = g;
+  W.GH = gh;
+  int32_t* HH = W.HH.data();
+  int32_t* DD = W.DD.data();
+  const int32_t best = End.Best, se1 = End.Se1, se2 = End.Se2;
   // Reverse pass: where that alignment starts.
   for (int32_t j = 1; j <= se2; ++j) {
     HH[j] = -1;
@@ -286,13 +459,19 @@ int32_t TClustalWEngine::PairAlign() {
     st.GapExt = FSettings.PairwiseDNAGapExtension;
   } else {
     switch (FSettings.PairwiseProteinSeries) {
-      case TProteinMatrix::blosum: table = &ClustalMatrixTable("BLOSUM30MT"); break;
-      case TProteinMatrix::pam: table = &ClustalMatrixTable("PAM350MT"); break;
+      case TProteinMatrix::blosum:
+        table = &ClustalMatrixTable("BLOSUM30MT");
+        break;
+      case TProteinMatrix::pam:
+        table = &ClustalMatrixTable("PAM350MT");
+        break;
       case TProteinMatrix::gonnet:
         table = &ClustalMatrixTable("GON250MT");
         st.IntScale = 10;
         break;
-      case TProteinMatrix::identity: table = &ClustalMatrixTable("IDMAT"); break;
+      case TProteinMatrix::identity:
+        table = &ClustalMatrixTable("IDMAT");
+        break;
     }
     st.GapOpen = FSettings.PairwiseProteinGapOpening;
     st.GapExt = FSettings.PairwiseProteinGapExtension;
@@ -319,19 +498,50 @@ int32_t TClustalWEngine::PairAlign() {
   std::atomic<int32_t> nextRow{0};
   std::atomic<int32_t> done{0};
   std::atomic<bool> stop{false};
+  const int32_t lanes = ForwardLanes();
+  auto record = [&](int32_t i, int32_t j, float mm) {
+    const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
+    FDistances[i][j] = FDistances[j][i] = dist;
+    FIdentity[static_cast<size_t>(i) * n + j] = FIdentity[static_cast<size_t>(j) * n + i] = std::max(mm, 0.0f);
+  };
   auto work = [&](bool reporter) {
     TPairScratch scratch(maxLen);
+    TBatchScratch batch;
     int32_t reported = -1;
+    std::vector<int32_t> js(lanes), ms(lanes), gs(lanes);
+    std::vector<const uint8_t*> bs(lanes);
+    std::vector<TLocalEnd> ends(lanes);
+    int32_t gh = 0;
     for (;;) {
       const int32_t i = nextRow.fetch_add(1);
       if (i >= n - 1 || stop.load()) break;
-      for (int32_t j = i + 1; j < n; ++j) {
+      const int32_t len = FSeqLengths[i];
+      for (int32_t j0 = i + 1; j0 < n; j0 += lanes) {
         if (stop.load()) break;
-        const float mm = AlignPair(st, scratch, i, j);
-        const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
-        FDistances[i][j] = FDistances[j][i] = dist;
-        FIdentity[static_cast<size_t>(i) * n + j] = FIdentity[static_cast<size_t>(j) * n + i] = std::max(mm, 0.0f);
-        done.fetch_add(1);
+        // Pairs with an empty sequence are at distance 1; the others go
+        // through the forward pass together.
+        int32_t count = 0;
+        const int32_t j1 = std::min(n, j0 + lanes);
+        for (int32_t j = j0; j < j1; ++j) {
+          if (len == 0 || FSeqLengths[j] == 0) {
+            record(i, j, -1.0f);
+            continue;
+          }
+          js[count] = j;
+          ms[count] = FSeqLengths[j];
+          bs[count] = FCodes[j].data();
+          PairPenalties(st, len, ms[count], gs[count], gh);
+          ++count;
+        }
+        const uint8_t* a = FCodes[i].data();
+        if (lanes == 16 && count > 1)
+          ForwardBatch16(st, batch, a, len, bs.data(), ms.data(), gs.data(), gh, count, ends.data());
+        else if (lanes == 8 && count > 1)
+          ForwardBatch8(st, batch, a, len, bs.data(), ms.data(), gs.data(), gh, count, ends.data());
+        else
+          for (int32_t l = 0; l < count; ++l) ends[l] = ForwardPass(st, scratch, a, len, bs[l], ms[l], gs[l], gh);
+        for (int32_t l = 0; l < count; ++l) record(i, js[l], FinishPair(st, scratch, i, js[l], gs[l], gh, ends[l]));
+        done.fetch_add(j1 - j0);
         if (reporter) {
           if (Cancelled()) stop.store(true);
           const int32_t now = done.load();
