@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <thread>
 
 #include "alignment/clustal/clustal_engine.h"
@@ -187,6 +186,7 @@ void PairPenalties(const TPairStage& St, int32_t n, int32_t m, int32_t& G, int32
 // the highest score.
 struct TLocalEnd {
   int32_t Best = 0, Se1 = 0, Se2 = 0;
+  int32_t Sb1 = 1, Sb2 = 1;  // its start, once the reverse pass has run
 };
 
 TLocalEnd ForwardPass(const TPairStage& St, TPairScratch& W, const uint8_t* a, int32_t n, const uint8_t* b, int32_t m,
@@ -261,6 +261,10 @@ int32_t PrepareBatch(const TPairStage& St, TBatchScratch& S, int32_t Lanes, cons
   return maxm;
 }
 
+// GCC 12 reports its own AVX-512 intrinsics' placeholder operand as possibly
+// uninitialised once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx2"))) void ForwardBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a, int32_t n,
                                                    const uint8_t* const* bs, const int32_t* ms, const int32_t* gs,
                                                    int32_t gh, int32_t count, TLocalEnd* out) {
@@ -358,36 +362,24 @@ __attribute__((target("avx512f"))) void ForwardBatch16(const TPairStage& St, TBa
   for (int32_t l = 0; l < count; ++l) out[l] = TLocalEnd{b[l], e1[l], e2[l]};
 }
 
-// Lanes of the batched forward pass on this processor (1: one pair at a time).
-int32_t ForwardLanes() {
-  static const int32_t lanes = [] {
-    if (std::getenv("ZOVA_CLUSTAL_NO_SIMD")) return 1;
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return 16;
-    if (__builtin_cpu_supports("avx2")) return 8;
-    return 1;
-  }();
+#pragma GCC diagnostic pop
+
+// Lanes of the batched passes on this processor (1: one pair at a time);
+// Requested 1 or 8 asks for fewer.
+int32_t PairLanes(int32_t Requested) {
+  __builtin_cpu_init();
+  int32_t lanes = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+  if (Requested == 1 || (Requested == 8 && lanes >= 8)) lanes = Requested;
   return lanes;
 }
 
-// The rest of a pair once its local end is known: the start by the reverse
-// pass, the path by Myers and Miller, and the percent identity along it
-// (single precision, as the distances are made from it).
-float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, int32_t g, int32_t gh,
-                 const TLocalEnd& End) {
-  const int32_t len1 = St.Residues[si];
-  const int32_t len2 = St.Residues[sj];
-  const uint8_t* a = (*St.Codes)[si].data();
-  const uint8_t* b = (*St.Codes)[sj].data();
-  W.A = a;
-  W.B = b;
-  W.Mat = &St.Mat;
-  W.G = g;
-  W.GH = gh;
+// The reverse pass of one pair: where its best local alignment starts (the
+// first cell, walking back from the end, whose score reaches the best).
+void ReversePass(const TPairStage& St, TPairScratch& W, const uint8_t* a, const uint8_t* b, int32_t g, int32_t gh,
+                 TLocalEnd& End) {
   int32_t* HH = W.HH.data();
   int32_t* DD = W.DD.data();
   const int32_t best = End.Best, se1 = End.Se1, se2 = End.Se2;
-  // Reverse pass: where that alignment starts.
   for (int32_t j = 1; j <= se2; ++j) {
     HH[j] = -1;
     DD[j] = -1;
@@ -414,6 +406,112 @@ float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, 
       }
     }
   }
+  End.Sb1 = sb1;
+  End.Sb2 = sb2;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The reverse passes of a batch, one pair per lane, each lane walking back
+// from its own end in the scalar order and stopping where the scalar pass
+// stops. Scores come from the matrix by gathered indices (first code x 32 +
+// second code).
+__attribute__((target("avx512f"))) void ReverseBatch16(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                       const uint8_t* const* bs, const int32_t* gs, int32_t gh,
+                                                       int32_t count, TLocalEnd* ends) {
+  alignas(64) int32_t gl[16] = {}, bestl[16] = {}, rows[16] = {}, cols[16] = {}, e1[16] = {}, e2[16] = {};
+  int32_t maxR = 0, maxC = 0;
+  __mmask16 active = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    bestl[l] = ends[l].Best;
+    rows[l] = ends[l].Se1;
+    cols[l] = ends[l].Se2;
+    e1[l] = ends[l].Se1;
+    e2[l] = ends[l].Se2;
+    if (rows[l] > 0 && cols[l] > 0) active |= static_cast<__mmask16>(1u << l);
+    maxR = std::max(maxR, rows[l]);
+    maxC = std::max(maxC, cols[l]);
+  }
+  if (active == 0) {
+    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
+    return;
+  }
+  // Row r holds, per lane, 32 x the code at i = Se1 - r; column c the code at j = Se2 - c.
+  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 16 + 32, 0);
+  int32_t* rowIdx = Aligned64(S.Prof.data());
+  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 16;
+  for (int32_t l = 0; l < count; ++l) {
+    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 16 + l] = a[rows[l] - r] * ClustalMatrixSide;
+    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 16 + l] = bs[l][cols[l] - c];
+  }
+  S.HH.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
+  S.DD.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
+  __m512i* HH = reinterpret_cast<__m512i*>(Aligned64(S.HH.data()));
+  __m512i* DD = reinterpret_cast<__m512i*>(Aligned64(S.DD.data()));
+  const __m512i minus1 = _mm512_set1_epi32(-1), zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
+  const __m512i g = _mm512_load_si512(gl), ghv = _mm512_set1_epi32(gh), gsum = _mm512_add_epi32(g, ghv);
+  const __m512i bestv = _mm512_load_si512(bestl), rowsv = _mm512_load_si512(rows), colsv = _mm512_load_si512(cols);
+  const __m512i se1v = _mm512_load_si512(e1), se2v = _mm512_load_si512(e2);
+  const int32_t* mat = St.Mat[0].data();
+  __m512i cost = zero, sb1 = one, sb2 = one;
+  for (int32_t r = 0; r < maxR && active; ++r) {
+    // Lanes whose rows are used up are finished.
+    active &= _mm512_cmpgt_epi32_mask(rowsv, _mm512_set1_epi32(r));
+    if (!active) break;
+    __m512i hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
+    const __m512i ri = _mm512_load_si512(rowIdx + static_cast<size_t>(r) * 16);
+    const __m512i iv = _mm512_sub_epi32(se1v, _mm512_set1_epi32(r));
+    __m512i cv = _mm512_set1_epi32(-1);
+    for (int32_t c = 0; c < maxC; ++c) {
+      cv = _mm512_add_epi32(cv, one);
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, ghv), _mm512_sub_epi32(hh, gsum));
+      const __m512i hc = HH[c];
+      const __m512i d = _mm512_max_epi32(_mm512_sub_epi32(DD[c], ghv), _mm512_sub_epi32(hc, gsum));
+      DD[c] = d;
+      const __m512i idx = _mm512_add_epi32(ri, _mm512_load_si512(colIdx + static_cast<size_t>(c) * 16));
+      const __m512i sc = _mm512_i32gather_epi32(idx, mat, 4);
+      hh = _mm512_max_epi32(_mm512_max_epi32(_mm512_add_epi32(p, sc), f), d);
+      p = hc;
+      HH[c] = hh;
+      const __mmask16 take = _mm512_mask_cmpgt_epi32_mask(active & _mm512_cmpgt_epi32_mask(colsv, cv), hh, cost);
+      if (take) {
+        cost = _mm512_mask_mov_epi32(cost, take, hh);
+        sb1 = _mm512_mask_mov_epi32(sb1, take, iv);
+        sb2 = _mm512_mask_mov_epi32(sb2, take, _mm512_sub_epi32(se2v, cv));
+        // A lane that reaches its best is done at this very cell.
+        active &= ~_mm512_mask_cmpge_epi32_mask(take, cost, bestv);
+        if (!active) break;
+      }
+    }
+  }
+  alignas(64) int32_t o1[16], o2[16];
+  _mm512_store_si512(o1, sb1);
+  _mm512_store_si512(o2, sb2);
+  for (int32_t l = 0; l < count; ++l) {
+    ends[l].Sb1 = o1[l];
+    ends[l].Sb2 = o2[l];
+  }
+}
+
+#pragma GCC diagnostic pop
+
+// The rest of a pair once its local alignment's end and start are known: the
+// path by Myers and Miller, and the percent identity along it (single
+// precision, as the distances are made from it).
+float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, int32_t g, int32_t gh,
+                 const TLocalEnd& End) {
+  const int32_t len1 = St.Residues[si];
+  const int32_t len2 = St.Residues[sj];
+  const uint8_t* a = (*St.Codes)[si].data();
+  const uint8_t* b = (*St.Codes)[sj].data();
+  W.A = a;
+  W.B = b;
+  W.Mat = &St.Mat;
+  W.G = g;
+  W.GH = gh;
+  const int32_t se1 = End.Se1, se2 = End.Se2, sb1 = End.Sb1, sb2 = End.Sb2;
   W.PrintPtr = 1;
   W.LastPrint = 0;
   W.Diff(sb1 - 1, sb2 - 1, se1 - sb1 + 1, se2 - sb2 + 1, 0, 0);
@@ -498,7 +596,7 @@ int32_t TClustalWEngine::PairAlign() {
   std::atomic<int32_t> nextRow{0};
   std::atomic<int32_t> done{0};
   std::atomic<bool> stop{false};
-  const int32_t lanes = ForwardLanes();
+  const int32_t lanes = PairLanes(FSettings.VectorLanes);
   auto record = [&](int32_t i, int32_t j, float mm) {
     const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
     FDistances[i][j] = FDistances[j][i] = dist;
@@ -540,6 +638,10 @@ int32_t TClustalWEngine::PairAlign() {
           ForwardBatch8(st, batch, a, len, bs.data(), ms.data(), gs.data(), gh, count, ends.data());
         else
           for (int32_t l = 0; l < count; ++l) ends[l] = ForwardPass(st, scratch, a, len, bs[l], ms[l], gs[l], gh);
+        if (lanes == 16 && count > 1)
+          ReverseBatch16(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
+        else
+          for (int32_t l = 0; l < count; ++l) ReversePass(st, scratch, a, bs[l], gs[l], gh, ends[l]);
         for (int32_t l = 0; l < count; ++l) record(i, js[l], FinishPair(st, scratch, i, js[l], gs[l], gh, ends[l]));
         done.fetch_add(j1 - j0);
         if (reporter) {
