@@ -17,6 +17,11 @@ namespace zova {
 
 namespace {
 
+// The first 64-byte boundary in a buffer allocated 16 values longer.
+inline int32_t* Aligned64(int32_t* P) {
+  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(P) + 63) & ~static_cast<uintptr_t>(63));
+}
+
 // One worker's scratch, sized once for the longest pair.
 struct TPairScratch : TClustalEditScript {
   std::vector<int32_t> HH, DD, RR, SS;
@@ -32,11 +37,22 @@ struct TPairScratch : TClustalEditScript {
   int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
 
+  // Striped passes (AVX-512) for the larger Myers-Miller steps.
+  bool Striped = false;
+  std::vector<int32_t> SProf, SH, SE, SOut, STH, STD;
+  std::vector<uint8_t> SRows, SCols;
+
   int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
   template <int32_t Step>
   void HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
                 int32_t EndGap) const;
+  template <int32_t Step>
+  void AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
+                   int32_t EndGap);
 };
+
+void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                     int32_t N, int32_t EndGap);
 
 // One half of a Myers-Miller step: Count rows of the first sequence
 // (Rows[0], Rows[Step], ...) against the N columns of the second, walking
@@ -77,6 +93,140 @@ void TPairScratch::HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t
   }
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// HalfPass<1> in striped order (Farrar): the N columns are dealt to 16
+// lanes in runs of Seg; a row is one sweep over the Seg vectors, then the
+// gaps along the row that cross from one lane's run into the next are carried
+// until they change nothing. Every cell gets the value the scalar pass gives
+// it (the same recurrences, integer arithmetic), so H and D come out the same.
+__attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows,
+                                                        int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
+  constexpr int32_t L = 16;
+  constexpr int32_t NegInf = INT32_MIN / 4;
+  const int32_t seg = (N + L - 1) / L;
+  const int32_t g = W.G, gh = W.GH;
+  // Profile rows for the codes of these rows only.
+  int8_t slot[ClustalMatrixSide];
+  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+  int32_t slots = 0;
+  for (int32_t r = 0; r < Count; ++r)
+    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+  const size_t width = static_cast<size_t>(seg) * L;
+  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
+  int32_t* prof = Aligned64(W.SProf.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = prof + slot[c] * width;
+    const int32_t* mrow = (*W.Mat)[c].data();
+    for (int32_t k = 0; k < seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
+      }
+  }
+  W.SH.resize(width + 16);
+  W.SE.resize(width + 16);
+  __m512i* vH = reinterpret_cast<__m512i*>(Aligned64(W.SH.data()));
+  __m512i* vE = reinterpret_cast<__m512i*>(Aligned64(W.SE.data()));
+  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  {
+    alignas(64) int32_t hv[L], ev[L];
+    for (int32_t k = 0; k < seg; ++k) {
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        hv[l] = -EndGap - gh * j;
+        ev[l] = hv[l] - g;
+      }
+      vH[k] = _mm512_load_si512(hv);
+      vE[k] = _mm512_load_si512(ev);
+    }
+  }
+  const __m512i vgh = _mm512_set1_epi32(gh), vggh = _mm512_set1_epi32(g + gh), vg = _mm512_set1_epi32(g);
+  const __m512i neg = _mm512_set1_epi32(NegInf);
+  int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
+  for (int32_t r = 0; r < Count; ++r) {
+    const int32_t prevH0 = h0;
+    t -= gh;
+    h0 = t;
+    const __m512i* pr = reinterpret_cast<const __m512i*>(prof + slot[Rows[r] & 31] * width);
+    // Diagonal into each lane's first column: the previous row's value left of it.
+    __m512i diag = _mm512_alignr_epi32(vH[seg - 1], _mm512_set1_epi32(prevH0), 15);
+    // F entering column 1 from column 0; other lanes get theirs in the second sweep.
+    __m512i f = _mm512_mask_mov_epi32(neg, 1, _mm512_set1_epi32(t - g - gh));
+    for (int32_t k = 0; k < seg; ++k) {
+      const __m512i hPrev = vH[k];
+      const __m512i e = _mm512_max_epi32(_mm512_sub_epi32(hPrev, vggh), _mm512_sub_epi32(vE[k], vgh));
+      __m512i h = _mm512_add_epi32(diag, pr[k]);
+      h = _mm512_max_epi32(_mm512_max_epi32(h, e), f);
+      diag = hPrev;
+      vH[k] = h;
+      vE[k] = e;
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, vgh), _mm512_sub_epi32(h, vggh));
+    }
+    // Gaps along the row from one lane's run into the next.
+    f = _mm512_alignr_epi32(f, neg, 15);
+    bool carry = true;
+    for (int32_t pass = 0; pass < L && carry; ++pass) {
+      for (int32_t k = 0; k < seg; ++k) {
+        const __m512i h = vH[k];
+        // Nothing left to carry once no lane's gap beats opening one here.
+        if (!_mm512_cmpgt_epi32_mask(f, _mm512_sub_epi32(h, vg))) {
+          carry = false;
+          break;
+        }
+        vH[k] = _mm512_max_epi32(h, f);
+        f = _mm512_sub_epi32(f, vgh);
+      }
+      f = _mm512_alignr_epi32(f, neg, 15);
+    }
+  }
+  // Back to column order.
+  W.SOut.resize(2 * width + 32);
+  int32_t* oh = Aligned64(W.SOut.data());
+  int32_t* oe = oh + width;
+  for (int32_t k = 0; k < seg; ++k) {
+    _mm512_store_si512(oh + static_cast<size_t>(k) * L, vH[k]);
+    _mm512_store_si512(oe + static_cast<size_t>(k) * L, vE[k]);
+  }
+  H[0] = Count > 0 ? h0 : 0;
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t q = j - 1, l = q / seg, k = q % seg;
+    H[j] = oh[static_cast<size_t>(k) * L + l];
+    D[j] = oe[static_cast<size_t>(k) * L + l];
+  }
+}
+
+#pragma GCC diagnostic pop
+
+// The larger half passes go striped where the processor takes AVX-512; the
+// backward one on reversed copies of its rows and columns.
+template <int32_t Step>
+void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                               int32_t N, int32_t EndGap) {
+  if (!Striped || N < 64 || Count < 8) {
+    HalfPass<Step>(H, D, Rows, Count, Cols, N, EndGap);
+    return;
+  }
+  if (Step > 0) {
+    StripedHalfPass(*this, H, D, Rows, Count, Cols, N, EndGap);
+    return;
+  }
+  // Backward: row r is Rows[-r], column j' (1..N) is Cols[N - j'], and H'[j'] is H[N - j'].
+  SRows.resize(Count);
+  for (int32_t r = 0; r < Count; ++r) SRows[r] = Rows[-r];
+  SCols.resize(N + 1);
+  for (int32_t j = 1; j <= N; ++j) SCols[j] = Cols[N - j];
+  STH.resize(N + 1);
+  STD.resize(N + 1);
+  StripedHalfPass(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
+  for (int32_t j = 0; j <= N; ++j) {
+    H[N - j] = STH[j];
+    if (j > 0) D[N - j] = STD[j];
+  }
+}
+
 int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te) {
   if (N <= 0) {
     if (M > 0) Del(M);
@@ -113,9 +263,9 @@ int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t
   int32_t* ddRow = DD.data();
   int32_t* rrRow = RR.data();
   int32_t* ssRow = SS.data();
-  HalfPass<1>(hhRow, ddRow, A + A0 + 1, mr, B + B0, N, tb);
+  AnyHalfPass<1>(hhRow, ddRow, A + A0 + 1, mr, B + B0, N, tb);
   ddRow[0] = hhRow[0];
-  HalfPass<-1>(rrRow, ssRow, A + A0 + M, M - mr, B + B0 + 1, N, te);
+  AnyHalfPass<-1>(rrRow, ssRow, A + A0 + M, M - mr, B + B0 + 1, N, te);
   ssRow[N] = rrRow[N];
   int32_t midh = hhRow[0] + rrRow[0];
   int32_t midj = 0;
@@ -226,11 +376,6 @@ struct TBatchScratch {
   std::vector<int32_t> HH, DD;
   std::vector<int8_t> Slot;
 };
-
-// The first 64-byte boundary in a buffer allocated 16 values longer.
-inline int32_t* Aligned64(int32_t* P) {
-  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(P) + 63) & ~static_cast<uintptr_t>(63));
-}
 
 // Lays out a batch: a score profile (per code of the first sequence, per
 // column, per lane: the score against that lane's residue) and the two score
@@ -604,6 +749,7 @@ int32_t TClustalWEngine::PairAlign() {
   };
   auto work = [&](bool reporter) {
     TPairScratch scratch(maxLen);
+    scratch.Striped = lanes == 16;
     TBatchScratch batch;
     int32_t reported = -1;
     std::vector<int32_t> js(lanes), ms(lanes), gs(lanes);
