@@ -188,6 +188,32 @@ TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
       << "rows equal to clustalw's; columns " << out[0].size() << " against " << clustalw.Rows[0].size();
 }
 
+// The pairwise stage aligns pairs side by side in vector lanes where the
+// processor has them: one pair at a time, eight or sixteen abreast, the
+// identities and distances are the same (DNA and protein, sequences of
+// different lengths in one batch).
+TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
+  for (const TSimSet set : {TSimSet{"dna_60", true, "default"}, TSimSet{"protein_40", false, "default"}}) {
+    const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
+    std::vector<std::vector<double>> runs;
+    for (int32_t lanes : {1, 8, 0}) {
+      TClustalEngineSettings settings = SimSettings(set);
+      settings.VectorLanes = lanes;
+      TClustalWEngine e(settings);
+      e.SetSeqArray(data.Rows);
+      ASSERT_EQ(e.PairAlign(), 1);
+      std::vector<double> cells;
+      const int32_t n = e.SeqCount();
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+          cells.push_back(i == j ? 0.0 : e.PairIdentity(i, j) + 1000 * e.DistanceTable()[i][j]);
+      runs.push_back(std::move(cells));
+    }
+    EXPECT_EQ(runs[0], runs[1]) << set.Name;
+    EXPECT_EQ(runs[0], runs[2]) << set.Name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Simulated, ClustalSimulatedSet,
     ::testing::Values(TSimSet{"dna_60", true, "default"}, TSimSet{"dna_60", true, "noweights"},

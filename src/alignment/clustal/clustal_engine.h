@@ -85,6 +85,9 @@ struct TClustalEngineSettings {
   double TransitionWeight = 0.5;
   bool IsNucleotide = false;
   int32_t NoOfThreads = 0;
+  // Pairs aligned side by side in vector lanes: 0 as many as the processor
+  // takes (16 with AVX-512, 8 with AVX2); 1 or 8 fewer. The results are the same.
+  int32_t VectorLanes = 0;
 };
 
 // The engine settings of a component's settings record.
