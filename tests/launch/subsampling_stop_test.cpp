@@ -107,8 +107,9 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
   // Fixed counts: 5 subsamples of 10 replicates, so that a stop after the
   // fifth subsample keeps a partial result.
   Dialog->SetScript([Choices](TAnalysisPrefs& P) {
-    for (auto [Panel, Value] : {std::pair{TEllipsisPanel::NumSamples, 5.0}, std::pair{TEllipsisPanel::NumReplicates, 10.0},
-                                std::pair{TEllipsisPanel::PercentSites, 50.0}}) {
+    for (auto [Panel, Value] :
+         {std::pair{TEllipsisPanel::NumSamples, 5.0}, std::pair{TEllipsisPanel::NumReplicates, 10.0},
+          std::pair{TEllipsisPanel::PercentSites, 50.0}}) {
       P.SubsamplingChoiceChange(Panel, false);
       P.SetSubsamplingSpinValue(Panel, Value);
     }
@@ -124,9 +125,8 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
     Answers.Clear();
     Answers.Asked = 0;
     Answers.StoppedBeforeTheAnswer = false;
-    Answers.DelayMs = std::uniform_int_distribution<int>(0, 3)(Random) == 0
-                          ? 0
-                          : std::uniform_int_distribution<int>(1, 250)(Random);
+    Answers.DelayMs =
+        std::uniform_int_distribution<int>(0, 3)(Random) == 0 ? 0 : std::uniform_int_distribution<int>(1, 250)(Random);
     Answers.Answer = std::uniform_int_distribution<int>(0, 2)(Random) == 0 ? mrNo : mrYes;
     const int StopAtMs = std::uniform_int_distribution<int>(0, 450)(Random);
     const size_t ViewsBefore = Views.size();
@@ -159,9 +159,9 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
       const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
       ASSERT_TRUE(Info.LittleBootstrapsSummary);
       EXPECT_FALSE(Info.LittleBootstrapsSummary->IsPartialResult);
-      EXPECT_EQ(Info.GetMyBootReps(), 50) << "answer " << Answers.Answer << " after " << Answers.DelayMs << " ms, reps "
-                                    << Info.GetMyBootReps() << " " << Info.NumSubSamples << "x"
-                                    << Info.NumRepsPerSubSample;
+      EXPECT_EQ(Info.GetMyBootReps(), 50)
+          << "answer " << Answers.Answer << " after " << Answers.DelayMs << " ms, reps " << Info.GetMyBootReps() << " "
+          << Info.NumSubSamples << "x" << Info.NumRepsPerSubSample;
       if (Answers.Answer == mrYes) ++EndedWhileAsked;
       ++Whole;
     } else if (Shown) {
