@@ -108,10 +108,6 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
   TLaunchGuard Run(std::move(InfoIn));
   try {
     TAnalysisInfo& Info = Run.Info();
-    // The subsampling kinds mark their descriptor as such when the kind is
-    // tested; without the mark a run whose replicate count the user fixed
-    // would be refused below.
-    Info.CheckSwitchToSubsamplingOperation();
     const TDistTreeDlgOption Kind = Info.InitialUsrOperation;
     std::string Why;
     const TSubsamplingStart Start = SubsamplingStartFor(Info, Why);
