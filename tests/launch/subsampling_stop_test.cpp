@@ -94,10 +94,14 @@ class SubsamplingStop : public LaunchTest {
 };
 
 TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
-  auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-  Seqs.resize(10);
-  for (auto& s : Seqs) s.second = s.second.substr(0, 965);
-  LoadSequences(Seqs);
+  // Two data sets: 10 taxa of woodmouse, and all 15 with their sites four
+  // times over (57,900 characters: large data, whose runs have a sub-task
+  // bar that the replicate searches report to).
+  auto Small = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  ASSERT_EQ(Small.size(), 15u);
+  auto Large = Small;
+  for (auto& s : Large) s.second = s.second + s.second + s.second + s.second;
+  Small.resize(10);
   const test::TOptionChoices Choices = {{"Model/Method", "Jukes-Cantor model"},
                                         {"Test of Phylogeny", "Little Bootstraps (fast)"},
                                         {"Subsamples", "5"},
@@ -129,6 +133,7 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
         std::uniform_int_distribution<int>(0, 3)(Random) == 0 ? 0 : std::uniform_int_distribution<int>(1, 250)(Random);
     Answers.Answer = std::uniform_int_distribution<int>(0, 2)(Random) == 0 ? mrNo : mrYes;
     const int StopAtMs = std::uniform_int_distribution<int>(0, 450)(Random);
+    LoadSequences(Run % 2 == 0 ? Small : Large);
     const size_t ViewsBefore = Views.size();
     Perform({ppInfer, ppML});
     ASSERT_EQ(Views.size(), ViewsBefore + 1);
@@ -185,6 +190,7 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
   RecordProperty("endedWhileAsked", EndedWhileAsked);
   // The moments cover the run: some stops end it, some come too late.
   EXPECT_GT(Refused, 0);
+  EXPECT_GT(Partial, 0);
   EXPECT_GT(Whole, 0);
 }
 
