@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <thread>
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
@@ -69,19 +70,23 @@ bool TLittleBootstrapMLThread::DoSearch() {
 void TLittleBootstrapMLThread::DoInitialBatch() {
   std::vector<int32_t> Samples;
   for (int32_t s = 0; s < FNumSubsamples; ++s) Samples.insert(Samples.end(), static_cast<size_t>(FNumRepsPerSample), s);
+  SetStep(FStep);
   // The running support after each subsample's last replicate.
   RunReplicates(Samples, [this](size_t k) {
     if ((k + 1) % static_cast<size_t>(FNumRepsPerSample) == 0) ComputeTempBcl();
   });
+  FStep = "Optimizing replicates per sample";
 }
 
 void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
   bool Add = !FIsDoubleCheckRun && FNumSubsamples < MaxSubsamples;
   if (FIsDoubleCheckRun && FIsInferTree) CheckBclStablized();
-  if (Add)
-    UpdateLog(FFixedNumSubsamples ? "Adding sub samples to reach max reps"
-              : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
-                                  : "Adding sub samples to stabilize blen variance");
+  if (Add) {
+    FStep = FFixedNumSubsamples ? "Adding sub samples to reach max reps"
+            : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
+                                : "Adding sub samples to stabilize blen variance";
+    UpdateLog(FStep);
+  }
   if (Add && !FIsInferTree) {
     // The given tree: subsamples until the mean branch-length variance of
     // the newest one settles.
@@ -131,20 +136,15 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
   FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
   CheckCancel();
-  CountReplicate(*FReplicateTree, SampleIndex, true);
+  CountReplicate(*FReplicateTree, SampleIndex);
+  if (ReportReplicatesDone(FCurrentReplicate, SampleIndex)) throw EAbort("user cancelled");
 }
 
-void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere) {
+void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex) {
   FCalculator->AddReplicate(Tree, SampleIndex);
   FTempCalculator->AddReplicate(Tree, SampleIndex);
   if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(Tree.NodeArray(), 0.0);
   ++FCompletedReplicates;
-  const int32_t Total = std::max(1, FNumSubsamples * FNumRepsPerSample);
-  if (MyCheckCancel(std::min(100, FCurrentReplicate * 100 / Total),
-                    fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
-                                FormatFloatN(FCalculator->GetItem(SampleIndex)->SubsampleLength(), 0))) &&
-      StopHere)
-    throw EAbort("user cancelled");
 }
 
 namespace {
@@ -192,19 +192,25 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   // The test hook's stop falls on the same replicate as one at a time.
   const int32_t Wanted =
       StopAfterReplicates > 0 ? std::max(0, StopAfterReplicates - FCompletedReplicates) : static_cast<int32_t>(Count);
+  // The searches on this thread report their steps; the hand-offs to the
+  // window come from here too, after each of them.
+  const std::thread::id RunThread = std::this_thread::get_id();
   RunSideBySide(
       static_cast<int32_t>(Count), Workers,
       [&](int32_t k) {
         TLbsBatchReplicate& R = Batch[static_cast<size_t>(k)];
-        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, *R.Tree)) return false;
+        const bool Reports = std::this_thread::get_id() == RunThread;
+        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, Reports, *R.Tree)) return false;
         R.Done.store(true);
         Finished.fetch_add(1);
         return true;
       },
       [&](int32_t k) {
+        const int32_t Done = FCurrentReplicate + Finished.load();
+        const int32_t Sample = Batch[static_cast<size_t>(k)].Sample;
         UpdateRunStatusInfo("Progress",
-                            fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate + Finished.load(),
-                                        Planned, Batch[static_cast<size_t>(k)].Sample + 1));
+                            fmt::format("Replicate No. {} of {} (subsample {})", Done, Planned, Sample + 1));
+        ReportReplicatesDone(Done, Sample);
       });
   // Counted in order up to the first replicate a stop left unfinished.
   for (size_t k = 0; k < Count && Batch[k].Done.load(); ++k) {
@@ -213,9 +219,12 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
     UpdateRunStatusInfo("Progress",
                         fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
                                     std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), R.Sample + 1));
-    CountReplicate(*R.Tree, R.Sample, false);
+    CountReplicate(*R.Tree, R.Sample);
     if (AfterAdd) AfterAdd(k);
   }
+  // The percent of the batch's last replicates (those searched elsewhere
+  // than on this thread were not reported as they ended).
+  if (FCurrentReplicate > 0) ReportReplicatesDone(FCurrentReplicate, Batch.back().Sample);
   if (!Batch.back().Done.load()) {
     Terminate();
     SetCanceled(true);
@@ -225,7 +234,7 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
 }
 
 bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed,
-                                                   int32_t Threads, TTreeData& Tree) {
+                                                   int32_t Threads, bool Reports, TTreeData& Tree) {
   // Equal columns of the subsample become one with their weights summed, and
   // unweighted ones go: the same likelihoods on fewer columns.
   PArrayOfInt Weights;
@@ -235,6 +244,11 @@ bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PA
   R.SetIsLittleBootstrap(true, FNumSites);
   R.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
   R.SetNoOfThreadsToUse(Threads);
+  // The sub-task bar (large data) follows the search's steps.
+  if (Reports && SubTaskCheckCancel)
+    R.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
+      return SubTaskCheckCancelFunc(Progress, Status);
+    };
   if (!R.SearchMLTree(true, true, ProgressDlg(), Threads) || Terminated()) return false;
   R.GetTreeData(Tree);
   return true;
@@ -246,6 +260,9 @@ void TLittleBootstrapMLThread::DoAddRepToEachSample() {
     UpdateLog(fmt::format("Max No. of reps ({}) per sub-sample reached", FNumRepsPerSample));
     return;
   }
+  SetStep(FFixedRepsPerSample ? "Adding replicates to reach max reps"
+          : FIsInferTree      ? "Adding replicates to stabilize precision"
+                              : "Adding replicates to stabilize blens");
   ++FNumRepsPerSample;
   UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
   FCalculator->SetRepsPerSample(FNumRepsPerSample);
@@ -263,6 +280,9 @@ bool TLittleBootstrapMLThread::AddSubsample() {
     UpdateLog(fmt::format("Max sub-samples({}) reached. Cannot add more", FNumSubsamples));
     return false;
   }
+  SetStep(FFixedNumSubsamples ? "Adding sample to reach max samples"
+          : FIsInferTree      ? "Adding samples to stabilize avg BCL"
+                              : "Adding samples to stablize blens");
   ++FNumSubsamples;
   UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
   TLittleBootstrapSubSampleData* Rec = FCalculator->AddSubsample(FNumRepsPerSample);

@@ -225,6 +225,9 @@ void TLittleBootstrapMLThread::Finalize() {
   D.ValidReps = D.MyBootPartitionList ? static_cast<int32_t>(std::lround(D.MyBootPartitionList->GetTotalFrequency()))
                                       : FCalculator->GetNumCompletedReplicates();
   UpdateLbsSummary();
+  // The model of the support tree's fit on the whole alignment, for the
+  // caption and the session; the first pass's in a double check.
+  if (!FIsDoubleCheckRun) D.ModelInfo = std::make_unique<TModelInfo>(GetLbsModelInfo());
   if (D.DoLbsTimeEstimation)
     DoTimeEstimation();
   else if (FDoBootstrapReplicateTiming)

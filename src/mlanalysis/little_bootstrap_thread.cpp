@@ -13,6 +13,7 @@
 #include "common/site_configs.h"
 #include "common/stat_functions.h"
 #include "common/zova_switches.h"
+#include "data/data_services.h"
 #include "mlanalysis/lbs_calculator.h"
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/lbs_thread_support.h"
@@ -128,6 +129,31 @@ void TLittleBootstrapMLThread::UpdateStatsLog(const std::string& Line, bool Temp
                        FNumRepsPerSample, CurrentSubsampleSites(), &St);
 }
 
+bool TLittleBootstrapMLThread::UsesSteps() const {
+  return !IsLbsFixedTreeKind(FInfo->InitialUsrOperation) && !(MaxRepsPerSample == 1 && MaxSubsamples == 1);
+}
+
+void TLittleBootstrapMLThread::SetStep(const std::string& Step) {
+  FStep = Step;
+  if (UsesSteps()) UpdateRunStatusInfo("Step", FStep);
+}
+
+bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t SampleIndex) {
+  const int32_t Planned = std::max(1, FNumSubsamples * FNumRepsPerSample);
+  const int32_t Percent = static_cast<int32_t>(std::min<int64_t>(100, (int64_t{Done} + 1) * 100 / Planned));
+  const int64_t Sites =
+      FCalculator && SampleIndex < FCalculator->Count() ? FCalculator->GetItem(SampleIndex)->SubsampleLength() : 0;
+  return MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
+                                            FormatFloatN(static_cast<long double>(Sites), 0)));
+}
+
+void TLittleBootstrapMLThread::DoOnProgress() {
+  IRuntimeProgress* P = ProgressDlg();
+  if (!P) return;
+  P->SetProgress(std::min(Progress(), 100));
+  ShowLogLikelihood();
+}
+
 void TLittleBootstrapMLThread::CheckCancel() {
   if (StopAfterReplicates > 0 && FCompletedReplicates >= StopAfterReplicates) {
     Terminate();
@@ -151,6 +177,9 @@ void TLittleBootstrapMLThread::Search() {
     UpdateLog(UseLbsMeanForCutoffs.load() ? "Using \"mean\" BCL values for stopping rules"
                                           : "Using \"median\" BCL values for stopping rules");
   UpdateRunStatusInfo("Status", "Optimizing replicates");
+  FStep = FInfo->UseAdaptivePercentageOfSites || FInfo->UseAdaptiveNumSamples || FInfo->UseAdaptiveRepsPerSample
+              ? "Doing initial replicates"
+              : "Doing sub-sample replicates";
   try {
     const TStringList& Seqs = *FInfo->MySeqStrings;
     FSitePatternCoverages.assign(static_cast<size_t>(Seqs.Count()), 0);
@@ -183,6 +212,7 @@ void TLittleBootstrapMLThread::Search() {
       // Twice a size above one half would ask for more sites than exist.
       FPercentOfSites = DoubleCheckPercentOfSites(FSampleSizeMultiplier, FInitialPercentOfSites);
       UpdateLog(fmt::format("New target pattern usage is {:.2f}%", FPercentOfSites));
+      FStep = "Doing double-check bootstrap replicates";
       UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
       Done = DoSearch();
     }
@@ -251,6 +281,7 @@ void TLittleBootstrapMLThread::ChooseSubsampleSize() {
 }
 
 void TLittleBootstrapMLThread::PreInitialize() {
+  if (UsesSteps()) UpdateRunStatusInfo("Step", "Initializing subsampling system");
   FAvgBclHistory.clear();
   FPercentBcl95History.clear();
   FOrigSeqs = std::make_unique<TStringList>(*FInfo->MySeqStrings);

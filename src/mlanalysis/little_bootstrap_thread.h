@@ -129,6 +129,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
  protected:
   void Execute() override;
   void Search() override;
+  // The percent and, while there is a likelihood tree, its log likelihood;
+  // the steps of a run have their own rows ("Step", "Progress").
+  void DoOnProgress() override;
 
  private:
   // ---- set-up and the ends of a run (little_bootstrap_thread.cpp) ----
@@ -141,6 +144,14 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void UpdateStatsLog(const std::string& Line, bool Temporary);
   int64_t CurrentSubsampleSites() const;
   int32_t NumTaxa() const;
+  // The run has steps worth a row of their own: not a fixed-tree kind, and
+  // more than one replicate or subsample possible.
+  bool UsesSteps() const;
+  // The step now under way (FStatus), into the "Step" row when UsesSteps.
+  void SetStep(const std::string& Step);
+  // The percent after Done replicates of the pass and its status text;
+  // true when the run is to stop.
+  bool ReportReplicatesDone(int32_t Done, int32_t SampleIndex);
 
   // ---- one pass and its replicates (lbs_thread_replicates.cpp) ----
   bool DoSearch();
@@ -155,11 +166,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // first one it left unfinished.
   void RunReplicates(const std::vector<int32_t>& Samples, const std::function<void(size_t)>& AfterAdd = {});
   // The search of one replicate of RunReplicates on its own analyzer copy.
-  bool SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed, int32_t Threads,
+  // Only a search that Reports shows its steps in the sub-task bar (one at a
+  // time: the bar and the thread's fields behind it take one reporter).
+  bool SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed, int32_t Threads, bool Reports,
                            TTreeData& Tree);
-  // Counts a replicate tree of the subsample into the run and shows the
-  // progress; a stop then raises the abort when StopHere.
-  void CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere);
+  // Counts a replicate tree of the subsample into the run.
+  void CountReplicate(const TTreeData& Tree, int32_t SampleIndex);
   void DoInitialBatch();
   void DoAddRepToEachSample();
   bool AddSubsample();
@@ -239,6 +251,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   TLbsRunLog FLog{TLbsLogLayout::Inference};
   TStringList FMessages;
   std::string FStateAlphabet;
+  std::string FStep = "Generating Little Bootstraps";
   std::unique_ptr<TStringList> FOrigSeqs;
   std::unique_ptr<TLittleBootstrapCalculator> FCalculator;
   std::unique_ptr<TLittleBootstrapCalculator> FTempCalculator;

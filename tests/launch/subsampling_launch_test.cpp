@@ -2,8 +2,6 @@
 // fixed-tree kinds and Pruvex reach their displays; kinds and data that
 // cannot start say so and leave no count on the main window.
 
-#include "launch/subsampling_launcher.h"
-
 #include <gtest/gtest.h>
 
 #include "analysis/analysis_info.h"
@@ -11,8 +9,11 @@
 #include "analysis/tree_pack.h"
 #include "common/zova_switches.h"
 #include "launch/ml_launcher.h"
-#include "likelihood/model_info.h"
+#include "launch/subsampling_launcher.h"
 #include "launch_test_support.h"
+#include "likelihood/model_info.h"
+#include "results/caption_test_support.h"
+#include "results/captions/tree_captions.h"
 
 namespace zova {
 namespace {
@@ -59,6 +60,18 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   const TTreeData& t = *info.MyOriTreeList->Items(0);
   for (int32_t b = 0; b < t.NumBranches(); ++b) EXPECT_LE(t.GetStats(b), info.NumRepsPerSubSample);
   EXPECT_TRUE(Uncounted());
+  // The window's caption (it has no analyzer of its own) names the model the
+  // run fitted: " using the %s method and %s [{%s:%s}] of %s substitutions".
+  test::TFakeTreeBox Box;
+  Box.Stats = Box.ShowStats_ = true;
+  const std::string Caption = GenerateMLTreeCaption(info, nullptr, Box);
+  const std::string Start =
+      "The phylogeny was inferred using the Maximum Likelihood method and Jukes-Cantor (1969) model "
+      "[{POST_PROCESS_CITATION:";
+  ASSERT_EQ(Caption.rfind(Start, 0), 0u) << Caption;
+  const size_t Marker = Caption.find("}]", Start.size());
+  ASSERT_NE(Marker, std::string::npos) << Caption;
+  EXPECT_EQ(Caption.compare(Marker + 2, 30, " of nucleotide substitutions. "), 0) << Caption;
 }
 
 TEST_F(SubsamplingLaunch, PruvexReachesTheModelTable) {
@@ -81,9 +94,8 @@ TEST_F(SubsamplingLaunch, FixedTreeKindsReachTheirDisplays) {
     const char* Display;
   };
   const std::string tree = std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk";
-  const test::TOptionChoices common = {{"Approach", "Subsampling (fast)"},
-                                       {"Model/Method", "Hasegawa-Kishino-Yano model"},
-                                       {"Number of Threads", "1"}};
+  const test::TOptionChoices common = {
+      {"Approach", "Subsampling (fast)"}, {"Model/Method", "Hasegawa-Kishino-Yano model"}, {"Number of Threads", "1"}};
   const std::vector<TCase> cases = {
       {{ppAnalyzeUserTree, ppML}, {}, "ShowLittleBootstrapsMLTree"},
       {{ppEstRateVarAmongSitesML},
@@ -123,8 +135,14 @@ TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNot
     std::string MessageStart;
   };
   const std::vector<TCase> cases = {
-      {{{"a", "A-GTACGT"}, {"b", "AC-TACGT"}, {"c", "ACG-ACGT"}, {"d", "ACGTACG-"}, {"e", "-CGTACGT"},
-        {"f", "ACGT-CGT"}, {"g", "ACGTA-GT"}, {"h", "ACGTAC-T"}},
+      {{{"a", "A-GTACGT"},
+        {"b", "AC-TACGT"},
+        {"c", "ACG-ACGT"},
+        {"d", "ACGTACG-"},
+        {"e", "-CGTACGT"},
+        {"f", "ACGT-CGT"},
+        {"g", "ACGTA-GT"},
+        {"h", "ACGTAC-T"}},
        {{"Gaps/Missing Data", "Complete deletion"}},
        "No common sites found."},
       // One sequence without data leaves three: too few for bootstrapping.
@@ -169,9 +187,15 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
   const std::vector<TCase> Cases = {
       {dtdoMLPruvex, {}, false, TSubsamplingStart::Pruvex, ""},
       {dtdoLbsInference, {ttInferTree, ttBootstrap}, true, TSubsamplingStart::LittleBootstraps, ""},
-      {dtdoLbsInference, {ttInferTree}, true, TSubsamplingStart::Nothing,
+      {dtdoLbsInference,
+       {ttInferTree},
+       true,
+       TSubsamplingStart::Nothing,
        "invalid developer call to subsampling bootstrap procedures"},
-      {dtdoLbsInference, {ttInferTree, ttBootstrap}, false, TSubsamplingStart::Nothing,
+      {dtdoLbsInference,
+       {ttInferTree, ttBootstrap},
+       false,
+       TSubsamplingStart::Nothing,
        "invalid developer call to subsampling procedures"},
       {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::LittleBootstraps, ""},
