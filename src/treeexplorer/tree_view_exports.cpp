@@ -46,6 +46,16 @@ std::string TTreeViewModel::CurrentTreeNewick(const TNewickExportOptions& Option
   return Tree->GetNewickTree(Options);
 }
 
+std::string TTreeViewModel::OnScreenTreeNewick() const {
+  if (JustRootingATree) return {};
+  TTreeBoxDrawing* box = Tree;
+  if (!box || box == VelocronTree || (CustomDivizezoBox && box == CustomDivizezoBox)) box = OriTree;
+  if (!HoldsTrees(box)) return {};
+  TNewickExportOptions o;
+  o.BranchLengths = box->HasNonZeroBranchLength() && box != BootTree;
+  return box->GetNewickTree(o);
+}
+
 TStringList TTreeViewModel::AllTreesNewick(const TNewickExportOptions& Options) const {
   if (!Tree) return {};
   return Tree->GetAllNewickTrees(Options);
