@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_pref_dialog.h"
+#include "analysis/analysis_prefs.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
@@ -489,6 +491,12 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
   }
   TAnalysisInfo& info = *FAnalysisInfo;
   const std::string treeFile = info.UserTreeFile;
+  // The options show the tree the wizard has loaded (OK asks for one).
+  struct TShownTreeFile {
+    TAnalysisPrefs& Prefs;
+    ~TShownTreeFile() { Prefs.SetUserTreeFileName(""); }
+  } shown{ProgramAnalysisPrefDlg().Prefs()};
+  shown.Prefs.SetUserTreeFileName(treeFile);
   if (!info.GetAnalysisOptions(FUsrOperation)) {
     UpdateView(ttpsDoSettings);
     return true;

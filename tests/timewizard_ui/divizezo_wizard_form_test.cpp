@@ -23,8 +23,10 @@
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "divtime/chronora_lookups.h"
+#include "divtime/calibration_params.h"
 #include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "analysis/analysis_prefs.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
@@ -458,6 +460,84 @@ TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
   EXPECT_EQ(f.ProcessStep(), ttpsDoCalibrations);
   ASSERT_NE(f.Wizard().AnalysisInfo(), nullptr);
   EXPECT_EQ(f.Wizard().AnalysisInfo()->ChronoraTaxonDataCount(), 2);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The road a user walks: load the tree, the outgroup, then the
+// calibrations made in the editor's window (a uniform density 6 to 8 on a
+// node chosen on the tree, or the tip dates), then Set Options: the options
+// show the tree the wizard loaded and OK takes it as it stands (nobody
+// types the file again); Execute gives the time tree, the calibrated node
+// within its bounds.
+TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
+  struct TRoad {
+    const char* Sender;
+    bool TipDates;
+  } roads[] = {{"VelocronMlMenuItem", false}, {"VcdtMLMenuItem", true}};
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Sender);
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    Commands.Execute(TTimeTreeCommand::VelocronML, r.Sender);
+    TDiviZezoWizardForm& f = Form();
+    Script("");
+    f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+      TCalibrationEditor& e = Dlg.Editor();
+      if (r.TipDates) {
+        TStringList lines;
+        lines.SetText(TipDates);
+        EXPECT_TRUE(e.TryLoadData(lines, false));
+      } else {
+        e.ParamsPrompt = [](TCalibrationTime& C, TCalibrationCategory Category) {
+          EXPECT_EQ(Category, ccDensityUniform);
+          TCalibrationParams p = ParamsOf(C, Category);
+          p.MinTime = "6";
+          p.MaxTime = "8";
+          return ApplyCalibrationParams(p, C).empty();
+        };
+        auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+        box->FocusOnNode(box->FindMRCA("No0909S", "No0912S"));
+        e.CalibrateSelectedNode(TCalibrationMenuKind::Uniform);
+        EXPECT_EQ(e.GetNumCalibrations(), 1);
+      }
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+    };
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn"));
+    ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+    ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+    QTest::qWait(50);
+    ASSERT_EQ(f.ProcessStep(), ttpsDoSettings) << ::testing::PrintToString(Messages());
+    std::string shownFile;
+    Dialog->SetScript([&shownFile](TAnalysisPrefs& P) {
+      for (int32_t row = 1; row < P.GridRowCount(); ++row)
+        if (TAnalysisSetting* s = P.ShownRow(row); s && s->GetName() == "User Tree File")
+          shownFile = s->GetStringValue();
+      return test::ApplyChoices(P, ML);
+    });
+    ASSERT_TRUE(Click("AnalysisPreferencesBtn"));
+    EXPECT_EQ(shownFile, TreeFile);
+    ASSERT_EQ(f.ProcessStep(), ttpsLaunchAnalysis) << ::testing::PrintToString(Messages());
+    const size_t trees = Recorder.Trees.size();
+    ASSERT_TRUE(Click("LaunchBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorder.Trees.size() > trees || !Messages().empty(); }, 60000));
+    ASSERT_EQ(Recorder.Trees.size(), trees + 1) << ::testing::PrintToString(Messages());
+    const TAnalysisInfo& info = *Recorder.Trees.back().Info;
+    ASSERT_TRUE(info.Calibrations);
+    EXPECT_EQ(info.Calibrations->Count(), r.TipDates ? 8 : 1);
+    if (!r.TipDates) {
+      const TCalibrationTime& c = *info.Calibrations->GetCalibration(0);
+      EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
+      EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
+    }
+    Commands.FreeWizard();
+  }
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
 }
 
 }  // namespace
