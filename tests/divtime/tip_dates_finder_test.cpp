@@ -250,6 +250,14 @@ TEST(ParseTipDatesThread, DatesFoundAreWrittenAfterTheSearchAndTheUndatedNamed) 
   EXPECT_EQ(List->GetOtuInfo(0)->GetDay(), 28);
   EXPECT_EQ(List->GetOtuInfo(1)->GetYear(), -1);
   EXPECT_EQ(List->GetOtuInfo(2)->GetYear(), 2012);
+  // A data set of the same size opened while the search ran: each taxon
+  // gets the date of its own name; a name that was not searched gets none.
+  auto Other = Taxa({"c_20120101", "d_20150505", "a_20100228"});
+  T.AssignTipDates(*Other);
+  EXPECT_EQ(Other->GetOtuInfo(0)->GetYear(), 2012);
+  EXPECT_EQ(Other->GetOtuInfo(1)->GetYear(), -1);
+  EXPECT_EQ(Other->GetOtuInfo(2)->GetYear(), 2010);
+  EXPECT_EQ(Other->GetOtuInfo(2)->GetMonth(), 2);
   // No taxa: false at once, nothing to write.
   TParseTipDatesThread Empty({}, "yyyymmdd");
   Empty.Start();
