@@ -798,6 +798,8 @@ bool TCalibrationEditor::SaveCalibrationsToFile() {
   }
 }
 
+void TCalibrationEditor::WarnToCheckInferredTipDates() const { Show(MsgCheckInferredTipDates); }
+
 // ---- ending ----
 
 bool TCalibrationEditor::PreValidateCalibrations() {

@@ -123,6 +123,9 @@ int32_t CalibrationTreeWidthForLabels(const TCalibrationTreeFitInput& In, int32_
 bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& New);
 
 inline constexpr char MsgInvalidCalibrationType[] = "invalid calibration type - this is a bug";
+inline constexpr char MsgCheckInferredTipDates[] =
+    "Sample times have been automatically inferred by ZOVA. Please carefully check that the inferred sample times "
+    "are correct";
 
 class TCalibrationEditor {
  public:
@@ -248,6 +251,10 @@ class TCalibrationEditor {
   // Every calibration to a file the user chooses; false when cancelled or
   // not written.
   bool SaveCalibrationsToFile();
+
+  // Tells the user that the tip dates shown were inferred (from the taxa's
+  // dates or names) and need checking.
+  void WarnToCheckInferredTipDates() const;
 
   // ==== ending ====
   // Finished: checks, then hands the list over. Shown and OkEnabled are the

@@ -20,6 +20,7 @@
 
 #include "common/version.h"
 #include "divtime/ui/calibration_params_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
@@ -90,6 +91,14 @@ TCalibrationDlg::TCalibrationDlg(QWidget* Parent) : QMainWindow(Parent) {
     return FileDialogs().SaveFileName(o);
   };
   OpenUrl = [](const std::string& Url) { DocumentOpener().OpenUrl(Url); };
+  // The tip-date dialog over the analysis's taxon names, whoever drives the
+  // editor.
+  ParseTipDates = [this] {
+    const TStringList& names = FEditor.OtuNames();
+    std::vector<std::string> labels;
+    for (int32_t i = 0; i < names.Count(); ++i) labels.push_back(names[i]);
+    return AskTipDatesFromLabels(this, labels);
+  };
   SetCalibrationType(ctInternalNode);
 }
 
@@ -145,10 +154,7 @@ void TCalibrationDlg::CreateActions() {
             "Remove all calibrations that are not valid");
   AddAction("EditCalibrationAction", "Edit Calibration", [&e] { e.EditCalibration(); });
   AddAction("ParseTipDatesAction", "Extract Sample Times From Names", [this] {
-    if (!ParseTipDates) {
-      Dialogs().ShowMessage("Extracting sample times from taxon names is not available in this build of ZOVA yet.");
-      return;
-    }
+    if (!ParseTipDates) return;
     const std::vector<std::string> lines = ParseTipDates();
     if (lines.empty()) {
       Dialogs().ShowMessage("No tip dates were inferred from the taxa names");

@@ -60,8 +60,8 @@ class TCalibrationDlg : public QMainWindow {
   // The tree view commands ("Pointer", "Swap", "Flip", "Find", "Topology",
   // "NodeIds", "Resize", "Info", "Copy", "AutoSize") for the driver.
   std::function<void(const std::string& Command)> OnTreeCommand;
-  // The calibration-file lines of tip dates found in the taxon names (the
-  // tip-date parser's dialog); none installed: the command says so.
+  // The calibration-file lines of tip dates found in the taxon names; by
+  // default the tip-date parse dialog over the editor's taxon names.
   std::function<std::vector<std::string>()> ParseTipDates;
   // The tree's context menu at the global point At: the divergence-time
   // service items, enabled for the focus (node calibrations only).

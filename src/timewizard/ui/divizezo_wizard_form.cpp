@@ -16,7 +16,6 @@
 #include "common/version.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
-#include "divtime/ui/parse_tip_dates_form.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
@@ -329,8 +328,10 @@ void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
 }
 
 void TDiviZezoWizardForm::AdvanceToStep() {
-  const TDiviZezoWizardStepView v = WizardStepViewOf(
-      FProcessStep, FWizard.AnalysisType(), !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()));
+  const TDiviZezoWizardStepView v =
+      WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
+                       !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
+                       FWizard.CalibrationTarget());
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
@@ -459,8 +460,6 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   if (Wizard.CalibrationTimes().Count() > 0) e.SetCalibrations(Wizard.CalibrationTimes());
   if (!TipDateLines.IsEmpty()) e.TryLoadData(TipDateLines, false);
   if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
-  // Tip dates read from the taxon names, by the rule the user gives.
-  dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
   dlg->OnTreeCommand = [this](const std::string& Command) { RunCalibrationTreeCommand(Command); };
   TDiviZezoWizard* w = &Wizard;
   e.DoneCallBack = [this, w, dlg] {
@@ -477,6 +476,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->Refresh();
   if (!tipDates) dlg->ShowWelcomeMsg();
   FitCalibrationTree();
+  // Dates the wizard found in the taxa are shown for checking.
+  if (tipDates && !TipDateLines.IsEmpty()) e.WarnToCheckInferredTipDates();
   if (OnCalibrationEditorOpened) OnCalibrationEditorOpened(*dlg);
 }
 
