@@ -79,7 +79,7 @@ void TCalibrationDlg::CreateChronoraTools() {
 void TCalibrationDlg::UpdateChronoraMenu() {
   const TChronoraMenuState m = FEditor.Chronora().MenuState();
   Action("ChronoraNameSearchAction")->setEnabled(m.MapName);
-  Action("EditNcbiIdAction")->setEnabled(m.MapName);
+  Action("EditNcbiIdAction")->setEnabled(m.EditId);
   Action("ChronoraTimeSearchAction")->setEnabled(m.FetchTime);
   Action("ClearNameMapAction")->setEnabled(m.ClearName);
   Action("ClearAllMappedNamesAction")->setEnabled(m.ClearAll);
