@@ -13,10 +13,12 @@
 
 #include <QLabel>
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "analysis/analysis_info.h"
 #include "app/shell/time_tree_commands.h"
@@ -538,6 +540,67 @@ TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
     Commands.FreeWizard();
   }
   EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The wizard's calibration editor answers the mouse on its tree as a Tree
+// Explorer's does: a right click on a node opens the tree menu with the
+// calibration commands, the service items and the view commands; a double
+// click on an uncalibrated node opens it too; with tip dates the menu
+// creates a tip date on a leaf and has no service items.
+TEST_F(WizardWindow, TheEditorsTreeMenuOpensOnARightClickAndADoubleClick) {
+  for (const char* sender : {"VelocronMlMenuItem", "VcdtMLMenuItem"}) {
+    SCOPED_TRACE(sender);
+    const bool tips = std::string(sender) == "VcdtMLMenuItem";
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    Commands.Execute(TTimeTreeCommand::VelocronML, sender);
+    TDiviZezoWizardForm& f = Form();
+    Script("");
+    std::vector<std::map<std::string, bool>> menus;
+    f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+      Dlg.OnTreeMenu = [&menus](QMenu& Menu) {
+        std::map<std::string, bool> items;
+        for (QAction* a : Menu.actions())
+          if (!a->isSeparator()) items[a->text().toStdString()] = a->isEnabled();
+        menus.push_back(items);
+        QTimer::singleShot(0, &Menu, [&Menu] { Menu.close(); });
+      };
+      auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+      ASSERT_NE(box, nullptr);
+      const int32_t node = tips ? box->FindNodeId("No305") : box->FindMRCA("No0909S", "No0912S");
+      const TpNode n = box->GetNode(node);
+      const TPoint p = box->BoxToClient(TPoint{box->GetLeftMargin() + n->Position.X, box->GetTopMargin() + n->Position.Y});
+      QTest::mouseClick(box->viewport(), Qt::RightButton, {}, QPoint(p.X, p.Y));
+      EXPECT_EQ(box->FocusedIndex(), node);
+      if (!tips) box->DblClick();
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.CancelButton, Qt::LeftButton); });
+    };
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn"));
+    ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+    ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+    QTest::qWait(50);
+    ASSERT_EQ(menus.size(), tips ? 1u : 2u);
+    for (const auto& items : menus) {
+      EXPECT_TRUE(items.count("Show &Info") && items.at("Show &Info"));
+      EXPECT_TRUE(items.count("&Auto-size"));
+      EXPECT_TRUE(items.count("&Delete Calibration"));
+      EXPECT_EQ(items.count("Map NCBI ID"), tips ? 0u : 1u);
+      if (tips) {
+        EXPECT_TRUE(items.count("Create Calibration") && items.at("Create Calibration"));
+      } else {
+        EXPECT_TRUE(items.count("&Create Calibration") && items.at("&Create Calibration"));
+        EXPECT_FALSE(items.at("&Edit Calibration"));
+      }
+    }
+    Commands.FreeWizard();
+  }
 }
 
 }  // namespace

@@ -444,6 +444,15 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->SetTreeList(std::move(list), false);
   // Room for the taxon names beside the tree in the editor's panel.
   FCalibrationTree->SetTreeWidth(320);
+  // Clicks on the tree go to the editor: its focus, its tree menu, and a
+  // double click that calibrates.
+  FCalibrationTree->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (FCalibrationTree && FCalibrationDlg) CalibrationTreeMouseUp(*FCalibrationTree, *FCalibrationDlg, Button, X, Y);
+  };
+  FCalibrationTree->DblClickNotifyOnly = true;
+  FCalibrationTree->OnDblClickNotify = [this] {
+    if (FCalibrationDlg) FCalibrationDlg->Editor().TreeDblClick();
+  };
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
   FCalibrationTreeView->OnLabelsChanged = [this] {
     if (FCalibrationTree && FCalibrationDlg) FitCalibrationTreeLabels(*FCalibrationTree, *FCalibrationDlg->TreePanel);
