@@ -430,8 +430,13 @@ class TTreeViewModel {
 
   // ==== exports (tree_view_exports.cpp) ====
   TNewickExportOptions GetNewickExportOptions() const;
-  // The Newick text of the current box with Options.
+  // The Newick text of the current box with Options; a time tree's is its
+  // engine's (TimeTreeNewick).
   std::string CurrentTreeNewick(const TNewickExportOptions& Options) const;
+  // The time tree's ingroup as Newick text with divergence times, or with
+  // relative times, as lengths: from the window's engine or the likelihood
+  // analyzer that made it. Raises when neither holds a time tree.
+  std::string TimeTreeNewick(bool DivergenceTimes) const;
   // One Newick line per tree of the current box.
   TStringList AllTreesNewick(const TNewickExportOptions& Options) const;
   // The leaf-to-leaf path lengths of the shown tree (a lower triangle) with
