@@ -121,6 +121,8 @@ inline constexpr char MsgVelocronNeedsWizard[] =
     "form.";
 inline constexpr char MsgNoVelocronAfterRenaming[] =
     "The divizezo analysis is not supported once taxa names have been edited";
+inline constexpr char MsgNoVelocronForUnresolvedTree[] =
+    "The divizezo analysis is not supported when the sequence alignment and user tree are not perfectly resolved";
 inline constexpr char MsgNoRecalibrationAfterRenaming[] =
     "The divizezo analysis cannot be redone once taxa names are edited";
 
