@@ -159,6 +159,10 @@ class TAnalysisPrefs {
   TProcessPack* GetProcessPack() const { return FProcessPack; }
   void SetTreeFromTopologyEditor(bool Value) { FTreeFromTopologyEditor = Value; }
   void SetNoWizardTreeFile(bool Value) { FNoWizardTreeFile = Value; }
+  // The tree file a wizard has loaded for a divergence-time kind: "User
+  // Tree File" shows it (read-only) instead of being emptied. The caller
+  // sets it for one opening of the dialog and clears it afterwards.
+  void SetUserTreeFileName(const std::string& Value) { FUserTreeFileName = Value; }
   // A private instance serving one workflow step.
   void SetIsWorkflowDialog(bool Value) { FIsWorkflowDialog = Value; }
   bool GetIsWorkflowDialog() const { return FIsWorkflowDialog; }
@@ -471,6 +475,7 @@ class TAnalysisPrefs {
   int32_t FHelpContext = 0;
   std::string FHelpKeyword;
   std::string FTreeFileText;
+  std::string FUserTreeFileName;
   // Panels.
   TCodonPositionsPanel FCodonPositions;
   std::vector<TSiteLabelBox> FSiteLabelBoxes;

@@ -193,7 +193,8 @@ void TAnalysisPrefs::UpdateAnalysisScopeRows() {
     const bool ClearsFile = IsVelocronAnalysis(k) || KindIn(k, {dtdoRatelinkBlens, dtdoRatelinkML, dtdoEpML,
                                                                 dtdoSiteCoverage, dtdoLbsAnalyzeTree, dtdoLbsTiming});
     if (ClearsFile && !IsPrototyper && !FTreeFromTopologyEditor) {
-      UpdateRow("User Tree File", "");
+      UpdateRow("User Tree File", FUserTreeFileName);
+      if (!FUserTreeFileName.empty()) SetRowState("User Tree File", true, true);
     } else if (IsCurrentSetting("Tree to Use", "Use tree from file")) {
       if (!IsPrototyper) {
         const std::string Remembered = PreviousOptionStr("User Tree File");

@@ -99,6 +99,26 @@ int32_t CalibrationTreeLabelFitWidth(const TCalibrationTreeFitInput& In) {
   return In.PanelWidth - In.LeftBarWidth - 3 * In.ScrollBarWidth - 4 * In.LeftMargin - In.WidestName;
 }
 
+int32_t CalibrationTreeHorizontalFitWidth(const TCalibrationTreeFitInput& In) {
+  return In.PanelWidth - 3 * In.ScrollBarWidth - In.WidestName - 40;
+}
+
+int32_t CalibrationTreeVerticalFitPixels(const TCalibrationTreeFitInput& In) {
+  if (In.Taxa <= 0) return In.PixelsPerOTU;
+  return std::max(1, (In.PanelHeight - 30 - In.ScaleBarHeight) / In.Taxa + 1);
+}
+
+std::string CalibrationTreeDirectionalFitRefusal(TTreeStyle Style) {
+  switch (Style) {
+    case tsRadiation:
+      return "Auto fit is not available for radiation trees.";
+    case tsCircle:
+      return "Auto fit is not available for circle trees.";
+    default:
+      return {};
+  }
+}
+
 int32_t CalibrationTreeWidthForLabels(const TCalibrationTreeFitInput& In, int32_t TreeWidth) {
   if (In.Taxa <= 0) return TreeWidth;
   const int32_t fits = std::max(20, CalibrationTreeLabelFitWidth(In));
@@ -664,6 +684,37 @@ void TCalibrationEditor::FocusedNodeChanged(int32_t NodeId) {
     }
 }
 
+TCalibrationTreeMenuState TCalibrationEditor::TreeMenuState() const {
+  TCalibrationTreeMenuState m;
+  if (!FTree) return m;
+  const int32_t node = FTree->FocusedNode();
+  if (node <= 0) return m;
+  const bool branch = FTree->FocusedOnBranch();
+  const bool leaf = node <= FTree->NoOfOTUs();
+  m.ShowInfo = true;
+  m.CreateCalibration = !IsTipDates() && !branch && !leaf && !FTree->IsRoot(node);
+  m.CreateTipDate = IsTipDates() && leaf && !FTree->HoldsOutgroup(node);
+  m.EditCalibration = m.DeleteCalibration = HasCalibrationForSelectedNode(node);
+  if (IsTipDates()) m.EditCalibration = false;  // a tip date is edited in its fields
+  return m;
+}
+
+void TCalibrationEditor::TreeDblClick() {
+  if (!FTree) return;
+  const int32_t node = FTree->FocusedNode();
+  if (node <= FTree->NoOfOTUs() || FTree->FocusedOnBranch()) return;
+  if (FTree->IsRoot(node)) {
+    Show("Calibrations are only supported for ingroup nodes");
+    return;
+  }
+  if (!IsTipDates() && HasCalibrationForSelectedNode(node)) {
+    FocusedNodeChanged(node);
+    EditCalibration();
+    return;
+  }
+  if (OpenTreeMenu) OpenTreeMenu();
+}
+
 // ---- import and export ----
 
 bool TCalibrationEditor::TryLoadData(const TStringList& Lines, bool IsServiceCalibration) {
@@ -797,6 +848,8 @@ bool TCalibrationEditor::SaveCalibrationsToFile() {
     return false;
   }
 }
+
+void TCalibrationEditor::WarnToCheckInferredTipDates() const { Show(MsgCheckInferredTipDates); }
 
 // ---- ending ----
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/zova_consts.h"
 #include "trees/calibration_records.h"
 
 namespace zova {
@@ -89,6 +90,16 @@ struct TCalibrationEditorCommands {
   bool Delete = false;
 };
 
+// The enabling of the tree's context menu (its service items are the
+// look-ups' own, TChronoraLookups::MenuState).
+struct TCalibrationTreeMenuState {
+  bool ShowInfo = false;           // a node or a branch is focused
+  bool CreateCalibration = false;  // node calibrations: a node (not a branch) but the root
+  bool CreateTipDate = false;      // tip dates: a leaf (its node or branch)
+  bool EditCalibration = false;    // the focused node carries a calibration
+  bool DeleteCalibration = false;  // the same
+};
+
 // "Auto-size" of the tree in the editor's tree panel (sizes in pixels).
 struct TCalibrationTreeFitInput {
   int32_t Taxa = 0;
@@ -114,6 +125,16 @@ TCalibrationTreeFit CalibrationTreeAutoFit(const TCalibrationTreeFitInput& In);
 // The tree's width beside its widest label (mapped names included) in the
 // panel, as "Auto-size" gives it.
 int32_t CalibrationTreeLabelFitWidth(const TCalibrationTreeFitInput& In);
+// "Auto-size Horizontally": the tree's width beside its widest name (the
+// panel's width less three scroll bars, the name and 40 pixels).
+int32_t CalibrationTreeHorizontalFitWidth(const TCalibrationTreeFitInput& In);
+// "Auto-size Vertically": pixels per taxon that fill the panel's height
+// (less 30 and the scale bar), at least 1.
+int32_t CalibrationTreeVerticalFitPixels(const TCalibrationTreeFitInput& In);
+// The refusal of a directional fit for a tree Style that is not the
+// traditional one ("" for the traditional style).
+std::string CalibrationTreeDirectionalFitRefusal(TTreeStyle Style);
+
 // After labels changed (a service name mapped or cleared): the width that
 // keeps the widest label inside the panel; TreeWidth itself when the labels
 // fit already (the tree is never widened, nor narrowed below 20 pixels).
@@ -123,6 +144,9 @@ int32_t CalibrationTreeWidthForLabels(const TCalibrationTreeFitInput& In, int32_
 bool IndexRemoved(const std::vector<int32_t>& Old, const std::vector<int32_t>& New);
 
 inline constexpr char MsgInvalidCalibrationType[] = "invalid calibration type - this is a bug";
+inline constexpr char MsgCheckInferredTipDates[] =
+    "Sample times have been automatically inferred by ZOVA. Please carefully check that the inferred sample times "
+    "are correct";
 
 class TCalibrationEditor {
  public:
@@ -235,6 +259,14 @@ class TCalibrationEditor {
   bool HasCalibrationForSelectedNode(int32_t NodeId) const;
   // The tree's focus moved: shows the calibration of NodeId when it has one.
   void FocusedNodeChanged(int32_t NodeId);
+  // The tree's context menu for the focus of the lent tree.
+  TCalibrationTreeMenuState TreeMenuState() const;
+  // A double click on the lent tree: an internal node's calibration is
+  // edited; the root is refused (said so); an internal node without one
+  // opens the context menu (OpenTreeMenu). Leaves are left alone.
+  void TreeDblClick();
+  // Opens the tree's context menu where the pointer is (the window sets it).
+  std::function<void()> OpenTreeMenu;
 
   // ==== import and export ====
   // Imports calibration-file lines; true when nothing was reported. A line
@@ -248,6 +280,10 @@ class TCalibrationEditor {
   // Every calibration to a file the user chooses; false when cancelled or
   // not written.
   bool SaveCalibrationsToFile();
+
+  // Tells the user that the tip dates shown were inferred (from the taxa's
+  // dates or names) and need checking.
+  void WarnToCheckInferredTipDates() const;
 
   // ==== ending ====
   // Finished: checks, then hands the list over. Shown and OkEnabled are the

@@ -141,9 +141,12 @@ TChronoraMenuState TChronoraLookups::MenuState() const {
   TChronoraMenuState m;
   const ICalibrationTree* Tree = FEditor.Tree();
   const int32_t Node = FocusedTaxon();
-  m.MapName = Tree && Node > 0 && Node <= Tree->NoOfOTUs();
-  m.FetchTime = !m.MapName;
-  m.ClearName = m.MapName && TaxonData(Node - 1);
+  const bool leaf = Tree && Node > 0 && Node <= Tree->NoOfOTUs();
+  const bool inner = Tree && FEditor.TreeData() && Node > Tree->NoOfOTUs();
+  m.MapName = leaf || (inner && !TaxonData(FirstLeafWithoutMappedName(Node) - 1));
+  m.EditId = leaf;
+  m.FetchTime = !leaf;
+  m.ClearName = leaf && TaxonData(Node - 1);
   m.ClearAll = HasChronoraData();
   return m;
 }

@@ -46,8 +46,12 @@ enum class TChronoraPlacement : uint8_t {
 
 // The enabling of the service items of the tree's context menu.
 struct TChronoraMenuState {
-  bool MapName = false;    // "Map NCBI ID" and "Set/Edit NCBI Id": a leaf is focused
-  bool FetchTime = false;  // "Fetch Time from Chronora": exactly when MapName is not
+  // "Map NCBI ID": a leaf is focused, or an internal node with a leaf not
+  // mapped yet (the search opens on that leaf), so that the names a time
+  // search needs can be mapped from the node it is wanted for.
+  bool MapName = false;
+  bool EditId = false;     // "Set/Edit NCBI Id": a leaf is focused
+  bool FetchTime = false;  // "Fetch Time from Chronora": no leaf is focused
   bool ClearName = false;  // "Clear Mapped Name": a focused leaf with a record
   bool ClearAll = false;   // "Clear All Mapped Names": any record
 };

@@ -1,5 +1,7 @@
 #include "divtime/parse_tip_dates_thread.h"
 
+#include <unordered_map>
+
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -45,7 +47,19 @@ void TParseTipDatesThread::Execute() {
 
 void TParseTipDatesThread::AssignTipDates(TAllOtuInfo& Infos) const {
   if (FFailed || !FFinder || FFinder->TipDates().empty()) return;
-  Infos.AssignTipDates(FFinder->AssignTipDatesToList());
+  // By name, not by position: the data set may have been replaced by one
+  // of the same size while the search ran. A name searched twice keeps the
+  // date of its first label.
+  const std::vector<const TTipDate*> dates = FFinder->AssignTipDatesToList();
+  std::unordered_map<std::string, const TTipDate*> byName;
+  for (size_t i = 0; i < FNames.size() && i < dates.size(); ++i)
+    if (dates[i]) byName.emplace(FNames[i], dates[i]);
+  for (int32_t i = 0; i < Infos.GetNoOfOtus(); ++i) {
+    TOtuInfo* taxon = Infos.GetOtuInfo(i);
+    if (!taxon) continue;
+    const auto it = byName.find(taxon->GetName());
+    if (it != byName.end()) taxon->AssignTipDate(*it->second);
+  }
 }
 
 void StartTipDateParse(const std::string& DateFormat,

@@ -2,8 +2,8 @@
 // TParseTipDatesThread: calendar dates read, in the background, out of the
 // names of every taxon of a sequence data set (the Sequence Data Explorer's
 // search for the earliest dated sequence of each group). The names are
-// taken when the thread is made and the dates are written to the taxa by
-// AssignTipDates on the main thread after the search, so the worker never
+// taken when the thread is made and the dates are written, by name, to the
+// taxa by AssignTipDates on the main thread after the search, so the worker never
 // touches the data set. A Stop writes nothing; names without a date leave
 // the search unsuccessful but the dates found are still written.
 
@@ -23,8 +23,9 @@ class TParseTipDatesThread : public TZOVAThread {
   TParseTipDatesThread(std::vector<std::string> Names, const std::string& DateFormat);
   ~TParseTipDatesThread() override;
 
-  // Gives each taxon with a found date that date; nothing after a Stop or
-  // an error. Raises as TAllOtuInfo::AssignTipDates does on a mismatch.
+  // Gives each taxon of Infos whose name was searched and gave a date that
+  // date (matched by name: the data set may have changed meanwhile); other
+  // taxa are left as they are. Nothing after a Stop or an error.
   void AssignTipDates(TAllOtuInfo& Infos) const;
 
   bool IsCancelled = false;

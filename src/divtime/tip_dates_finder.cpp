@@ -9,6 +9,7 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "trees/calibration_records.h"
 
 namespace zova {
 
@@ -504,12 +505,10 @@ std::vector<const TTipDate*> TTipDatesFinder::AssignTipDatesToList() const {
   return Out;
 }
 
+// The calibration reader's conversion: a file's sample time and a date
+// given here are read by one rule ("2021-1-5" as much as "2021-01-05").
 long double TTipDatesFinder::SampleTimeStrToSampleTime(const std::string& Text) {
-  TDateTime d = 0;
-  if (Text.size() != 10 || !TryStrToDate(Text, d)) throw EConvertError("'" + Text + "' is not a valid date");
-  TTipDate t;
-  t.SampleTime = d;
-  return TipDateDecimalYear(t);
+  return zova::SampleTimeStrToSampleTime(Text);
 }
 
 }  // namespace zova

@@ -105,7 +105,9 @@ class TTipDatesFinder {
   const std::vector<std::unique_ptr<TTipDate>>& TipDates() const { return FTipDates; }
   void Clear() { FTipDates.clear(); }
 
-  // The decimal year of "yyyy-mm-dd"; raises EConvertError for other text.
+  // The decimal year of "yyyy-mm-dd" (month and day may have one digit):
+  // the calibration reader's conversion. Raises EConvertError for other
+  // text or a day the month does not have.
   static long double SampleTimeStrToSampleTime(const std::string& Text);
 
   // One label under the current rule.

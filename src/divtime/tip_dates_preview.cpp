@@ -32,6 +32,33 @@ void SearchTipDates(TTipDatesFinder& Finder, const TTipDateSearchSettings& S, co
   Finder.FindTipDates(Labels);
 }
 
+int32_t BestTipDatePosition(TTipDatesFinder& Finder, TTipDateSearchSettings S, const std::vector<std::string>& Labels) {
+  const int32_t own = S.PositionIndex;
+  if (S.UsingDelimiter || !CanSearchTipDates(S) || Labels.empty()) return own;
+  // A year the calendar cannot hold (a number 0000) ends a search: that
+  // item reads nothing.
+  auto found = [&](int32_t Item) {
+    S.PositionIndex = Item;
+    try {
+      SearchTipDates(Finder, S, Labels);
+      return Finder.NumberOfTipDates();
+    } catch (const std::exception&) {
+      return 0;
+    }
+  };
+  int32_t best = own, most = found(own);
+  if (most == static_cast<int32_t>(Labels.size())) return own;
+  const int32_t items = static_cast<int32_t>(TipDatePositionItems().size());
+  for (int32_t i = 0; i < items; ++i) {
+    if (i == own) continue;
+    if (const int32_t n = found(i); n > most) {
+      most = n;
+      best = i;
+    }
+  }
+  return best;
+}
+
 std::string ValidateTipDateFormat(const std::string& Format) {
   if (Format.find_first_not_of("ymd/- ") != std::string::npos)
     return "The specified data format will probably not work - the set of valid characters that can be used are: "

@@ -32,6 +32,13 @@ bool CanSearchTipDates(const TTipDateSearchSettings& S);
 // Runs the finder's label search under S (always the custom rule).
 void SearchTipDates(TTipDatesFinder& Finder, const TTipDateSearchSettings& S, const std::vector<std::string>& Labels);
 
+// The position item that reads a date from the most Labels under S (a
+// number of S's digits, or a calendar date of its format): S's own item
+// when it reads every label or no other item reads more, else the first
+// item, in the list's order, that reads the most. A delimiter search keeps
+// its item. The finder holds the last search tried.
+int32_t BestTipDatePosition(TTipDatesFinder& Finder, TTipDateSearchSettings S, const std::vector<std::string>& Labels);
+
 // Empty when Format may be applied, else the message to show.
 std::string ValidateTipDateFormat(const std::string& Format);
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_pref_dialog.h"
+#include "analysis/analysis_prefs.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
@@ -16,6 +18,7 @@
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "data/tree_taxa_groups.h"
+#include "divtime/tip_dates_finder.h"
 #include "launch/ep_launcher.h"
 #include "launch/launch_support.h"
 #include "launch/velocron_launchers.h"
@@ -410,6 +413,31 @@ bool TDiviZezoWizard::TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) con
   return true;
 }
 
+bool TDiviZezoWizard::TryGetVcdtCalibrationsFromNames(TStringList& Lines) const {
+  Lines.Clear();
+  if (!FAnalysisInfo || FAnalysisInfo->MyOtuNames.IsEmpty()) return false;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < FAnalysisInfo->MyOtuNames.Count(); ++i) names.push_back(FAnalysisInfo->MyOtuNames[i]);
+  TTipDatesFinder finder;
+  bool found = false;
+  std::vector<std::string> dated;
+  try {
+    dated = finder.FindTipDates(names, found);
+  } catch (const std::exception&) {
+    found = false;  // a name whose number is no calendar year
+  }
+  if (!found) return false;
+  // Only a year written in full: the rule also reads two digits, and a
+  // name like V03 is no sample of 2003.
+  const std::vector<const TTipDate*> dates = finder.AssignTipDatesToList();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (i >= dates.size() || !dates[i] || dates[i]->Year < 1000 ||
+        names[i].find(std::to_string(dates[i]->Year)) == std::string::npos)
+      return false;
+  for (const std::string& l : dated) Lines.Add(l);
+  return true;
+}
+
 bool TDiviZezoWizard::AskUserForCalibrationsType() {
   const TModalResult answer =
       Dialogs().QuestionDlg("Calibrations Type", "What kind of calibrations will be used?", TMsgDlgType::mtConfirmation,
@@ -433,7 +461,8 @@ bool TDiviZezoWizard::GetCalibrations() {
   InferCalibrationsType(target, FUsrOperation);
   FCalibrationTarget = target;
   TStringList lines;
-  if (FCalibrationTarget == ctLeafNode && FWizardMode == ttwmSeqData && TryGetVcdtCalibrationsFromOtuInfos(lines)) {
+  if (FCalibrationTarget == ctLeafNode && FWizardMode == ttwmSeqData &&
+      (TryGetVcdtCalibrationsFromOtuInfos(lines) || TryGetVcdtCalibrationsFromNames(lines))) {
     FCalibrationTimes->Clear();
     FCalibrationTimes->LoadFromList(lines);
   }
@@ -489,6 +518,12 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
   }
   TAnalysisInfo& info = *FAnalysisInfo;
   const std::string treeFile = info.UserTreeFile;
+  // The options show the tree the wizard has loaded (OK asks for one).
+  struct TShownTreeFile {
+    TAnalysisPrefs& Prefs;
+    ~TShownTreeFile() { Prefs.SetUserTreeFileName(""); }
+  } shown{ProgramAnalysisPrefDlg().Prefs()};
+  shown.Prefs.SetUserTreeFileName(treeFile);
   if (!info.GetAnalysisOptions(FUsrOperation)) {
     UpdateView(ttpsDoSettings);
     return true;

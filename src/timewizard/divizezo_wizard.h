@@ -153,6 +153,10 @@ class TDiviZezoWizard {
   // Tip-date lines from the dates of the used taxa; false (Lines empty)
   // when one has none.
   bool TryGetVcdtCalibrationsFromOtuInfos(TStringList& Lines) const;
+  // Tip-date lines read from the taxon names by the finder's automatic rule
+  // (the largest plausible year in each name); false (Lines empty) unless
+  // every name holds a year of four digits.
+  bool TryGetVcdtCalibrationsFromNames(TStringList& Lines) const;
 
  private:
   void UpdateView(TTtProcessStep Step);

@@ -63,7 +63,8 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
   return l;
 }
 
-TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup) {
+TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup,
+                                         TCalibrationTarget Target) {
   TDiviZezoWizardStepView v;
   auto live = [&v](TWizardCommand c) { v.Live[static_cast<size_t>(c)] = true; };
   auto outgroupLive = [&] {
@@ -98,7 +99,8 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
       live(TWizardCommand::SpecifyCalibrations);
       live(TWizardCommand::Skip);
       outgroupLive();
-      v.Status = "Ready to specify divergence time calibration constraints";
+      v.Status = Target == ctLeafNode ? "Ready to specify the sampling times (tip dates) of the taxa"
+                                      : "Ready to specify divergence time calibration constraints";
       break;
     case ttpsDoSettings:
       v.Done[(Type == ttaRatelink || Type == ttaEP) ? 2 : 3] = 1;

@@ -60,8 +60,11 @@ struct TDiviZezoWizardStepView {
 };
 
 TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis Type, TCalibrationTarget Target);
-// CanSetOutgroup: the outgroup commands stay live in the later steps.
-TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup);
+// CanSetOutgroup: the outgroup commands stay live in the later steps;
+// Target names what the calibration step asks for (tip dates or node
+// calibrations) in its status.
+TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup,
+                                         TCalibrationTarget Target = ctInternalNode);
 
 // The taxa of the clade below node Node (0-based: taxa, then inner nodes)
 // of Tree: the outgroup a chosen branch stands for. Empty for the root

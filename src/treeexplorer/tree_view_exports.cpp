@@ -10,6 +10,7 @@
 #include "data/data_services.h"
 #include "data/otu_info.h"
 #include "results/caption_engine/legend_generator.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 #include "results/matrix/display_matrix.h"
 #include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
@@ -42,7 +43,7 @@ std::string TTreeViewModel::CurrentTreeNewick(const TNewickExportOptions& Option
   if (CustomDivizezoBox && Tree == CustomDivizezoBox)
     if (const auto* Box = dynamic_cast<const TCustomDivizezoDrawing*>(CustomDivizezoBox)) return Box->GetNewickNoOutgroup();
   if (Tree == VelocronTree && ShowsLbsTimeTree()) return LbsTimeTree->GetNewickNoOutgroup(LbsTimeTree->HasCalibrations());
-  if (Tree == VelocronTree) throw EZovaError("Time trees cannot be exported by this version of ZOVA");
+  if (Tree == VelocronTree) return TimeTreeNewick(Options.DivergenceTimes);
   return Tree->GetNewickTree(Options);
 }
 
@@ -54,6 +55,23 @@ std::string TTreeViewModel::OnScreenTreeNewick() const {
   TNewickExportOptions o;
   o.BranchLengths = box->HasNonZeroBranchLength() && box != BootTree;
   return box->GetNewickTree(o);
+}
+
+std::string TTreeViewModel::TimeTreeNewick(bool DivergenceTimes) const {
+  const TAnalysisInfo* info = FAnalysisInfo.get();
+  TStringList names;
+  if (info && info->MyOtuNames.Count() > 0)
+    names = info->MyOtuNames;
+  else if (Tree)
+    Tree->GetOTUNames(names);
+  // The window's engine for its own time tree, a little-bootstraps run or a
+  // run without a likelihood fit; the likelihood analyzer's otherwise. An
+  // engine that holds no time tree leaves it to the analyzer.
+  const bool own = DivizezoFlags.Contains(tttVelocronLocal) || !FMLAnalyzer || (info && info->IsSubsampling);
+  if (own && VelocronComputer && (!VelocronComputer->Empty() || !FMLAnalyzer))
+    return VelocronComputer->ChronoraToNewickString(names, DivergenceTimes);
+  if (!FMLAnalyzer) throw EZovaError("No time tree is available");
+  return FMLAnalyzer->ChronoraToNewickString(names, DivergenceTimes);
 }
 
 TStringList TTreeViewModel::AllTreesNewick(const TNewickExportOptions& Options) const {

@@ -121,6 +121,8 @@ inline constexpr char MsgVelocronNeedsWizard[] =
     "form.";
 inline constexpr char MsgNoVelocronAfterRenaming[] =
     "The divizezo analysis is not supported once taxa names have been edited";
+inline constexpr char MsgNoVelocronForUnresolvedTree[] =
+    "The divizezo analysis is not supported when the sequence alignment and user tree are not perfectly resolved";
 inline constexpr char MsgNoRecalibrationAfterRenaming[] =
     "The divizezo analysis cannot be redone once taxa names are edited";
 
@@ -430,8 +432,13 @@ class TTreeViewModel {
 
   // ==== exports (tree_view_exports.cpp) ====
   TNewickExportOptions GetNewickExportOptions() const;
-  // The Newick text of the current box with Options.
+  // The Newick text of the current box with Options; a time tree's is its
+  // engine's (TimeTreeNewick).
   std::string CurrentTreeNewick(const TNewickExportOptions& Options) const;
+  // The time tree's ingroup as Newick text with divergence times, or with
+  // relative times, as lengths: from the window's engine or the likelihood
+  // analyzer that made it. Raises when neither holds a time tree.
+  std::string TimeTreeNewick(bool DivergenceTimes) const;
   // One Newick line per tree of the current box.
   TStringList AllTreesNewick(const TNewickExportOptions& Options) const;
   // The tree on screen for an analysis that takes a user tree: the current

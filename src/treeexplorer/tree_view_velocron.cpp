@@ -671,6 +671,12 @@ std::string TTreeViewModel::VelocronActionRefusal() {
     return MsgVelocronNeedsWizard;
   }
   if (OriTree->NamesAreChanged) return MsgNoVelocronAfterRenaming;
+  // A user tree that left data taxa out (or was pruned) times other taxa
+  // than the alignment holds.
+  if (const TAnalysisInfo* info = FAnalysisInfo.get(); info && info->TaxaDroppedByUserTree) {
+    VelocronUnavailable = true;
+    return MsgNoVelocronForUnresolvedTree;
+  }
   return {};
 }
 

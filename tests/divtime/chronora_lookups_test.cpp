@@ -348,8 +348,12 @@ TEST_F(ChronoraLookups, MappedTaxaGiveANodeItsPublishedTimeAsACalibration) {
   EXPECT_TRUE(m.MapName && !m.FetchTime && m.ClearName);
   Tree.Focus = 3;
   EXPECT_FALSE(L.MenuState().ClearName);
-  // "Map NCBI ID" on an internal node opens the search on a leaf of it without a mapped name.
+  // An internal node with a leaf not mapped yet offers both the time
+  // search and the name search (which opens on that leaf).
   Tree.Focus = 6;
+  m = L.MenuState();
+  EXPECT_TRUE(m.MapName && m.FetchTime && !m.EditId && !m.ClearName);
+  // "Map NCBI ID" on an internal node opens the search on a leaf of it without a mapped name.
   L.ChronoraNameSearchActionExecute();
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_EQ(Opened[0].first, TChronoraTool::SearchDlg);

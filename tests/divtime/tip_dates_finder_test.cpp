@@ -9,10 +9,12 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "common/string_utils.h"
 #include "data/otu_info.h"
 #include "divtime/parse_tip_dates_thread.h"
 #include "divtime/tip_dates_finder.h"
 #include "scratch_dir.h"
+#include "trees/calibration_records.h"
 
 namespace zova {
 namespace {
@@ -98,9 +100,6 @@ TEST(TipDatesFinder, DatesLinesAndDecimalYears) {
   ASSERT_TRUE(F.FindTipDates({"x_20190314"}));
   const TTipDate& d = *F.TipDates()[0];
   EXPECT_DOUBLE_EQ(static_cast<double>(TipDateDecimalYear(d)), 2019 + 73.0 / 365);
-  EXPECT_EQ(static_cast<double>(TTipDatesFinder::SampleTimeStrToSampleTime("2021-12-31")), 2022.0);
-  EXPECT_DOUBLE_EQ(static_cast<double>(TTipDatesFinder::SampleTimeStrToSampleTime("2020-01-01")), 2020 + 1.0 / 366);
-  EXPECT_THROW(TTipDatesFinder::SampleTimeStrToSampleTime("2020/01/01"), EConvertError);
 
   // Calibration lines in label order, quoted labels cleaned and quoted again.
   TTipDatesFinder A(2025);
@@ -120,6 +119,41 @@ TEST(TipDatesFinder, DatesLinesAndDecimalYears) {
   EXPECT_EQ(A.Log.Get(A.Log.Count() - 1), "failed to extract data from all taxon labels");
   EXPECT_FALSE(A.FindTipDates(std::vector<std::string>{}));
   EXPECT_EQ(A.NumberOfTipDates(), 0);
+}
+
+// One conversion of a date text, the finder's and the calibration file's:
+// year + day of the year / days in the year, by hand.
+TEST(TipDatesFinder, DateTextsAreDecimalYearsOneWayForTheFinderAndTheCalibrationFile) {
+  struct TCase {
+    const char* Text;
+    double Year;  // 0: refused
+  } cases[] = {
+      {"2021-12-31", 2022.0},                 // 365 / 365
+      {"2020-01-01", 2020 + 1.0 / 366},       // a leap year
+      {"2020-02-29", 2020 + 60.0 / 366},      // 31 + 29
+      {"2019-03-14", 2019 + 73.0 / 365},      // 31 + 28 + 14
+      {"2021-1-5", 2021 + 5.0 / 365},         // one-digit month and day: 2021.01369863
+      {" 2000-12-31 ", 2001.0},               // blanks around, 366 / 366
+      {"1900-03-01", 1900 + 60.0 / 365},      // 1900 is no leap year
+      {"2019-02-29", 0}, {"2021-13-01", 0}, {"2021-04-31", 0}, {"2021/01/05", 0}, {"2021-01", 0}, {"", 0},
+      {"v1_2021", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TCalibrations file;
+    TStringList line;
+    // A line's values are separated by blanks: the file gives the date alone.
+    line.Add("!Taxon='a' sampleTime=" + Trim(c.Text) + ";");
+    if (c.Year == 0) {
+      EXPECT_THROW(TTipDatesFinder::SampleTimeStrToSampleTime(c.Text), EConvertError);
+      EXPECT_ANY_THROW(file.LoadFromList(line));
+      continue;
+    }
+    EXPECT_NEAR(static_cast<double>(TTipDatesFinder::SampleTimeStrToSampleTime(c.Text)), c.Year, 1e-12);
+    file.LoadFromList(line);
+    ASSERT_EQ(file.Count(), 1);
+    EXPECT_NEAR(file.GetCalibration(0)->GetMinTime(), c.Year, 1e-9);
+  }
 }
 
 TEST(TipDatesFinder, LabelsOfFastaAndNexusFiles) {
@@ -216,6 +250,14 @@ TEST(ParseTipDatesThread, DatesFoundAreWrittenAfterTheSearchAndTheUndatedNamed) 
   EXPECT_EQ(List->GetOtuInfo(0)->GetDay(), 28);
   EXPECT_EQ(List->GetOtuInfo(1)->GetYear(), -1);
   EXPECT_EQ(List->GetOtuInfo(2)->GetYear(), 2012);
+  // A data set of the same size opened while the search ran: each taxon
+  // gets the date of its own name; a name that was not searched gets none.
+  auto Other = Taxa({"c_20120101", "d_20150505", "a_20100228"});
+  T.AssignTipDates(*Other);
+  EXPECT_EQ(Other->GetOtuInfo(0)->GetYear(), 2012);
+  EXPECT_EQ(Other->GetOtuInfo(1)->GetYear(), -1);
+  EXPECT_EQ(Other->GetOtuInfo(2)->GetYear(), 2010);
+  EXPECT_EQ(Other->GetOtuInfo(2)->GetMonth(), 2);
   // No taxa: false at once, nothing to write.
   TParseTipDatesThread Empty({}, "yyyymmdd");
   Empty.Start();

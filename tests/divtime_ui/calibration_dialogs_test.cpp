@@ -129,8 +129,10 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   form.SetLabels({"A_2001-02-03", "B_2001-12-31", "C"});
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  // The defaults search at once: four digits at the start of the name.
-  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 0 dates out of 3 labels were found");
+  // The defaults search at once, on the position that reads the names:
+  // not their start (a letter), but the first number.
+  EXPECT_EQ(form.PositionComboBox->currentText().toStdString(), "First Number");
+  EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 2 dates out of 3 labels were found");
   form.IsDateBtn->setChecked(true);
   EXPECT_EQ(form.StatusBar1->text().toStdString(), "Failed to find all tip dates - 2 dates out of 3 labels were found");
   const QAbstractItemModel* m = form.TipDatesDrawGrid->model();
@@ -145,6 +147,36 @@ TEST(CalibrationDialogs, TheTipDatePreviewFollowsTheRule) {
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].Msg, "Error with day format in date.\nError with month format in date.\n");
   EXPECT_EQ(finder.NumberOfTipDates(), 2);
+}
+
+// Names like V01_1998: the dialog opens on the position that reads every
+// year, with the default four digits; names whose start holds the year keep
+// the first item.
+TEST(CalibrationDialogs, TheTipDateDialogOpensOnThePositionThatReadsTheNames) {
+  TScopedRecordingDialogs dialogs;
+  struct TCase {
+    std::vector<std::string> Labels;
+    const char* Position;
+    const char* Status;
+  } cases[] = {
+      {{"V01_1998", "V02_1999", "V20_2017"}, "End of Name", "Found 3 tip dates"},
+      {{"1998_V01", "1999_V02"}, "Beginning of Name", "Found 2 tip dates"},
+      {{"s_2001_x", "t_2003_y", "nodate"}, "First Number",
+       "Failed to find all tip dates - 2 dates out of 3 labels were found"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Position);
+    TTipDatesFinder finder(2025);
+    TParseTipDatesForm form;
+    form.PositionComboBox->setCurrentIndex(0);
+    form.DigitsEdit->setValue(4);
+    form.SetFinder(&finder);
+    form.SetLabels(c.Labels);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.PositionComboBox->currentText().toStdString(), c.Position);
+    EXPECT_EQ(form.StatusBar1->text().toStdString(), c.Status);
+  }
 }
 
 TEST(CalibrationDialogs, TheTipDateDialogKeepsItsDelimiterAndPosition) {

@@ -28,6 +28,7 @@
 #include "calibration_window_fixture.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
 #include "platform/recording_dialogs.h"
@@ -176,6 +177,33 @@ TEST(CalibrationWindow, TipDatesWithTheirFields) {
   ASSERT_EQ(w.Dlg.TipList->count(), 2);
   EXPECT_TRUE(w.Dlg.TaxonBox->isEnabled());
   test::Shot(w.Dlg, "calibration_editor_tip_dates");
+}
+
+// "Extract Sample Times From Names" works in any editor (a Tree Explorer's
+// too): the tip-date dialog opens over the editor's taxon names, on the
+// position that reads them, and Save brings the dates in.
+TEST(CalibrationWindow, SampleTimesAreExtractedFromTheNamesInAnyEditor) {
+  TWindow w(ctLeafNode, "((V01-1998:1,V02-1999:1):1,(V03-2000:1,V04-2004:1):1);");
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = qobject_cast<TParseTipDatesForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    seen = true;
+    EXPECT_EQ(form->StatusBar1->text().toStdString(), "Found 4 tip dates");
+    test::Shot(*form, "calibration_editor_parse_tip_dates");
+    QTest::mouseClick(form->SaveBtn, Qt::LeftButton);
+  });
+  w.Dlg.Action("ParseTipDatesAction")->trigger();
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(w.Dlg.TipList->count(), 4) << (w.Dialogs.Shown().empty() ? "" : w.Dialogs.Shown().back().Msg);
+  const TCalibrations& c = w.Dlg.Editor().GetCalibrations();
+  for (int32_t i = 0; i < c.Count(); ++i)
+    if (c.GetCalibration(i)->GetNodeName() == "V04-2004")
+      EXPECT_NEAR(c.GetCalibration(i)->GetMinTime(), 2004 + 1.0 / 366, 1e-9);
+  for (const auto& m : w.Dialogs.Shown()) EXPECT_EQ(m.Msg.find("not available"), std::string::npos) << m.Msg;
+  // The notice a wizard gives for dates it inferred.
+  w.Dlg.Editor().WarnToCheckInferredTipDates();
+  EXPECT_EQ(w.Dialogs.Shown().back().Msg, MsgCheckInferredTipDates);
 }
 
 TEST(CalibrationWindow, AnEmptyAssistantAddressDisablesItsCommand) {

@@ -5,6 +5,7 @@
 
 #include "timewizard/divizezo_wizard.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -326,6 +327,39 @@ TEST_F(Wizard, TipDatesOfTheTaxaBecomeLinesOnlyWhenEveryTaxonHasOne) {
   w->GetCalibrations();
   EXPECT_EQ(Host.EditorOpened, 1);
   EXPECT_TRUE(Host.EditorTipLines.IsEmpty());  // no taxon is dated: the editor opens empty
+}
+
+// Taxa without dates whose names hold their years (V01-1998 ...): the tip
+// dates are read from the names, by the finder's automatic rule, when
+// every name gives one; else the editor opens empty.
+TEST_F(Wizard, TipDatesAreReadFromTheNamesWhenTheTaxaHaveNone) {
+  for (const bool allDated : {true, false}) {
+    SCOPED_TRACE(allDated);
+    auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+    seqs.resize(5);
+    for (size_t i = 0; i < seqs.size(); ++i) {
+      seqs[i].first = fmt::format("V{:02d}-{}", i + 1, 1998 + i);
+      if (!allDated && i == 2) seqs[i].first = "V03-undated";
+    }
+    LoadSequences(seqs);
+    TreeFile = Write("dated.nwk", "((" + seqs[0].first + "," + seqs[1].first + ")," + seqs[2].first + ",(" +
+                                      seqs[3].first + "," + seqs[4].first + "));\n");
+    Host.Outgroup = {seqs[4].first};
+    Host.EditorOpened = 0;
+    auto w = Make(dtdoVcdtML, ttwmSeqData, ttaVelocron, ppVcdtMl);
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+    ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg());
+    w->GetCalibrations();
+    ASSERT_EQ(Host.EditorOpened, 1);
+    if (!allDated) {
+      EXPECT_TRUE(Host.EditorTipLines.IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(Host.EditorTipLines.Count(), 5);
+    EXPECT_EQ(Host.EditorTipLines[0], "!Taxon='V01-1998' sampleTime=1998-01-01;");
+    EXPECT_EQ(Host.EditorTipLines[4], "!Taxon='V05-2002' sampleTime=2002-01-01;");
+  }
 }
 
 // A name with an apostrophe used to end its quoted name early, so the

@@ -76,6 +76,10 @@ TEST(WizardView, EachStepHasItsLiveCommandsAndStatus) {
   const auto calibrations = WizardStepViewOf(ttpsDoCalibrations, ttaVelocron, true);
   for (C c : {C::SpecifyCalibrations, C::Skip, C::SpecifyOutgroupTaxa, C::SpecifyOutgroupTE})
     EXPECT_TRUE(calibrations.IsLive(c));
+  EXPECT_EQ(calibrations.Status, "Ready to specify divergence time calibration constraints");
+  // A tip-dating run asks for its sampling times, not for calibrations.
+  EXPECT_EQ(WizardStepViewOf(ttpsDoCalibrations, ttaVelocron, true, ctLeafNode).Status,
+            "Ready to specify the sampling times (tip dates) of the taxa");
   // A Tree Explorer's outgroup, once set, stays.
   const auto launch = WizardStepViewOf(ttpsLaunchAnalysis, ttaVelocron, false);
   EXPECT_TRUE(launch.IsLive(C::LaunchAnalysis));

@@ -13,18 +13,22 @@
 
 #include <QLabel>
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "analysis/analysis_info.h"
 #include "app/shell/time_tree_commands.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "divtime/chronora_lookups.h"
+#include "divtime/calibration_params.h"
 #include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "analysis/analysis_prefs.h"
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
@@ -458,6 +462,145 @@ TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
   EXPECT_EQ(f.ProcessStep(), ttpsDoCalibrations);
   ASSERT_NE(f.Wizard().AnalysisInfo(), nullptr);
   EXPECT_EQ(f.Wizard().AnalysisInfo()->ChronoraTaxonDataCount(), 2);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The road a user walks: load the tree, the outgroup, then the
+// calibrations made in the editor's window (a uniform density 6 to 8 on a
+// node chosen on the tree, or the tip dates), then Set Options: the options
+// show the tree the wizard loaded and OK takes it as it stands (nobody
+// types the file again); Execute gives the time tree, the calibrated node
+// within its bounds.
+TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
+  struct TRoad {
+    const char* Sender;
+    bool TipDates;
+  } roads[] = {{"VelocronMlMenuItem", false}, {"VcdtMLMenuItem", true}};
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Sender);
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    Commands.Execute(TTimeTreeCommand::VelocronML, r.Sender);
+    TDiviZezoWizardForm& f = Form();
+    Script("");
+    f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+      TCalibrationEditor& e = Dlg.Editor();
+      if (r.TipDates) {
+        TStringList lines;
+        lines.SetText(TipDates);
+        EXPECT_TRUE(e.TryLoadData(lines, false));
+      } else {
+        e.ParamsPrompt = [](TCalibrationTime& C, TCalibrationCategory Category) {
+          EXPECT_EQ(Category, ccDensityUniform);
+          TCalibrationParams p = ParamsOf(C, Category);
+          p.MinTime = "6";
+          p.MaxTime = "8";
+          return ApplyCalibrationParams(p, C).empty();
+        };
+        auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+        box->FocusOnNode(box->FindMRCA("No0909S", "No0912S"));
+        e.CalibrateSelectedNode(TCalibrationMenuKind::Uniform);
+        EXPECT_EQ(e.GetNumCalibrations(), 1);
+      }
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+    };
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn"));
+    ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+    ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+    QTest::qWait(50);
+    ASSERT_EQ(f.ProcessStep(), ttpsDoSettings) << ::testing::PrintToString(Messages());
+    std::string shownFile;
+    Dialog->SetScript([&shownFile](TAnalysisPrefs& P) {
+      for (int32_t row = 1; row < P.GridRowCount(); ++row)
+        if (TAnalysisSetting* s = P.ShownRow(row); s && s->GetName() == "User Tree File")
+          shownFile = s->GetStringValue();
+      return test::ApplyChoices(P, ML);
+    });
+    ASSERT_TRUE(Click("AnalysisPreferencesBtn"));
+    EXPECT_EQ(shownFile, TreeFile);
+    ASSERT_EQ(f.ProcessStep(), ttpsLaunchAnalysis) << ::testing::PrintToString(Messages());
+    const size_t trees = Recorder.Trees.size();
+    ASSERT_TRUE(Click("LaunchBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorder.Trees.size() > trees || !Messages().empty(); }, 60000));
+    ASSERT_EQ(Recorder.Trees.size(), trees + 1) << ::testing::PrintToString(Messages());
+    const TAnalysisInfo& info = *Recorder.Trees.back().Info;
+    ASSERT_TRUE(info.Calibrations);
+    EXPECT_EQ(info.Calibrations->Count(), r.TipDates ? 8 : 1);
+    if (!r.TipDates) {
+      const TCalibrationTime& c = *info.Calibrations->GetCalibration(0);
+      EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
+      EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
+    }
+    Commands.FreeWizard();
+  }
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The wizard's calibration editor answers the mouse on its tree as a Tree
+// Explorer's does: a right click on a node opens the tree menu with the
+// calibration commands, the service items and the view commands; a double
+// click on an uncalibrated node opens it too; with tip dates the menu
+// creates a tip date on a leaf and has no service items.
+TEST_F(WizardWindow, TheEditorsTreeMenuOpensOnARightClickAndADoubleClick) {
+  for (const char* sender : {"VelocronMlMenuItem", "VcdtMLMenuItem"}) {
+    SCOPED_TRACE(sender);
+    const bool tips = std::string(sender) == "VcdtMLMenuItem";
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    Commands.Execute(TTimeTreeCommand::VelocronML, sender);
+    TDiviZezoWizardForm& f = Form();
+    Script("");
+    std::vector<std::map<std::string, bool>> menus;
+    f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+      Dlg.OnTreeMenu = [&menus](QMenu& Menu) {
+        std::map<std::string, bool> items;
+        for (QAction* a : Menu.actions())
+          if (!a->isSeparator()) items[a->text().toStdString()] = a->isEnabled();
+        menus.push_back(items);
+        QTimer::singleShot(0, &Menu, [&Menu] { Menu.close(); });
+      };
+      auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+      ASSERT_NE(box, nullptr);
+      const int32_t node = tips ? box->FindNodeId("No305") : box->FindMRCA("No0909S", "No0912S");
+      const TpNode n = box->GetNode(node);
+      const TPoint p = box->BoxToClient(TPoint{box->GetLeftMargin() + n->Position.X, box->GetTopMargin() + n->Position.Y});
+      QTest::mouseClick(box->viewport(), Qt::RightButton, {}, QPoint(p.X, p.Y));
+      EXPECT_EQ(box->FocusedIndex(), node);
+      if (!tips) box->DblClick();
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.CancelButton, Qt::LeftButton); });
+    };
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn"));
+    ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+    ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+    QTest::qWait(50);
+    ASSERT_EQ(menus.size(), tips ? 1u : 2u);
+    for (const auto& items : menus) {
+      EXPECT_TRUE(items.count("Show &Info") && items.at("Show &Info"));
+      EXPECT_TRUE(items.count("&Auto-size"));
+      EXPECT_TRUE(items.count("&Delete Calibration"));
+      EXPECT_EQ(items.count("Map NCBI ID"), tips ? 0u : 1u);
+      if (tips) {
+        EXPECT_TRUE(items.count("Create Calibration") && items.at("Create Calibration"));
+      } else {
+        EXPECT_TRUE(items.count("&Create Calibration") && items.at("&Create Calibration"));
+        EXPECT_FALSE(items.at("&Edit Calibration"));
+      }
+    }
+    Commands.FreeWizard();
+  }
 }
 
 }  // namespace

@@ -172,6 +172,90 @@ TEST(CalibrationEditor, TheFocusedNodeIsCheckedAndAnExistingCalibrationReplacedO
   EXPECT_FALSE(x.Box.CalibrationFunc);
 }
 
+// The tree's context menu follows the focus: a calibration is created on
+// an ingroup node (not its branch, not the root), edited and deleted where
+// there is one; tip dates on leaves outside the outgroup. A double click
+// edits a calibrated node, refuses the root, opens the menu elsewhere.
+TEST(CalibrationEditor, TheTreeMenuAndDoubleClickFollowTheFocus) {
+  TLent w;
+  w.CalibrateTwoNodes();
+  int menus = 0;
+  w.Editor.OpenTreeMenu = [&menus] { ++menus; };
+  const int32_t calibrated = w.Mrca("No304", "No0913S");
+  const int32_t plain = w.Mrca("No0909S", "No0910S");
+  const int32_t root = w.Box.GetNoOfNodes();
+  struct TFocus {
+    const char* Why;
+    int32_t Node;
+    bool Branch;
+    bool Info, Create, Edit;
+  } focus[] = {
+      {"nothing", 0, false, false, false, false},
+      {"a leaf", w.Taxon("No304"), false, true, false, false},
+      {"an inner node", plain, false, true, true, false},
+      {"its branch", plain, true, true, false, false},
+      {"the root", root, false, true, false, false},
+      {"a calibrated node", calibrated, false, true, true, true},
+  };
+  for (const TFocus& f : focus) {
+    SCOPED_TRACE(f.Why);
+    if (f.Node <= 0)
+      w.Box.FocusOnNode(-1);
+    else if (f.Branch)
+      w.Box.FocusOnBranch(f.Node);
+    else
+      w.Box.FocusOnNode(f.Node);
+    const TCalibrationTreeMenuState m = w.Editor.TreeMenuState();
+    EXPECT_EQ(m.ShowInfo, f.Info);
+    EXPECT_EQ(m.CreateCalibration, f.Create);
+    EXPECT_EQ(m.EditCalibration, f.Edit);
+    EXPECT_EQ(m.DeleteCalibration, f.Edit);
+    EXPECT_FALSE(m.CreateTipDate);
+  }
+  // Double clicks.
+  bool edited = false;
+  w.Editor.ParamsPrompt = [&edited](TCalibrationTime&, TCalibrationCategory) { return edited = true; };
+  w.Box.FocusOnNode(calibrated);
+  w.Editor.TreeDblClick();
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(menus, 0);
+  w.Box.FocusOnNode(plain);
+  w.Editor.TreeDblClick();
+  EXPECT_EQ(menus, 1);
+  w.Box.FocusOnNode(root);
+  w.Editor.TreeDblClick();
+  EXPECT_EQ(w.LastMessage(), "Calibrations are only supported for ingroup nodes");
+  w.Box.FocusOnNode(w.Taxon("No304"));
+  w.Editor.TreeDblClick();
+  EXPECT_EQ(menus, 1);
+  // Tip dates: a leaf outside the outgroup.
+  TLent t(ctLeafNode);
+  t.Box.FocusOnNode(t.Taxon("No304"));
+  EXPECT_TRUE(t.Editor.TreeMenuState().CreateTipDate);
+  EXPECT_FALSE(t.Editor.TreeMenuState().CreateCalibration);
+  t.Box.FocusOnNode(t.Mrca("No304", "No0913S"));
+  EXPECT_FALSE(t.Editor.TreeMenuState().CreateTipDate);
+}
+
+// The directional fits: the traditional tree only; the widest name and
+// three scroll bars beside the tree; rows that fill the panel.
+TEST(CalibrationEditor, TheDirectionalFitsOfTheTree) {
+  TCalibrationTreeFitInput in;
+  in.Taxa = 10;
+  in.PanelWidth = 600;
+  in.PanelHeight = 530;
+  in.ScrollBarWidth = 15;
+  in.WidestName = 100;
+  in.ScaleBarHeight = 40;
+  EXPECT_EQ(CalibrationTreeHorizontalFitWidth(in), 600 - 45 - 100 - 40);
+  EXPECT_EQ(CalibrationTreeVerticalFitPixels(in), (530 - 30 - 40) / 10 + 1);
+  in.PanelHeight = 20;
+  EXPECT_EQ(CalibrationTreeVerticalFitPixels(in), 1);
+  EXPECT_EQ(CalibrationTreeDirectionalFitRefusal(tsTraditional), "");
+  EXPECT_EQ(CalibrationTreeDirectionalFitRefusal(tsRadiation), "Auto fit is not available for radiation trees.");
+  EXPECT_EQ(CalibrationTreeDirectionalFitRefusal(tsCircle), "Auto fit is not available for circle trees.");
+}
+
 TEST(CalibrationEditor, TipDatesFromTheTreeAndTheEditorWithTheirFieldsAndChecks) {
   TLent x(ctLeafNode);
   EXPECT_THROW(x.Editor.NewCalibrationExternal(TCalibrationMenuKind::MinTime, 20), EZovaError);

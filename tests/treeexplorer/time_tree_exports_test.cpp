@@ -22,6 +22,8 @@
 #include "table_writer/excel_write.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_view_model.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
 #include "treeexplorer_test_support.h"
 
 namespace zova {
@@ -117,6 +119,68 @@ TEST(TimeTreeExports, TheTableOfARunHoldsApesTimesAtEveryClade) {
   EXPECT_EQ(CheckTimeColumn(c, "DivTime", 100), 7);
   EXPECT_EQ(CheckTimeColumn(c, "Velocron", 1), 7);
   EXPECT_EQ(c.CladeCell("MinTime").at("t3,t4,t5,t7"), "14.400518");
+}
+
+// The clade heights of a Newick time tree (ultrametric: a node's height is
+// the path from it down its first lineage).
+std::map<std::string, double> NewickCladeHeights(const std::string& Newick) {
+  TTreeList list;
+  EXPECT_TRUE(list.ImportFromNewick(Newick)) << Newick;
+  std::map<std::string, double> heights;
+  if (list.NoOfTrees() == 0) return heights;
+  const TTreeData& t = *list.Items(0);
+  const int32_t n = t.NoOfOTUs();
+  for (int32_t k = 0; k < n - 1; ++k) {
+    std::set<std::string> tips;
+    std::vector<int32_t> todo{n + k};
+    while (!todo.empty()) {
+      const int32_t v = todo.back();
+      todo.pop_back();
+      if (v < n) {
+        tips.insert(list.GetOTUName(v));
+      } else {
+        todo.push_back(t.GetNode(v - n).des1);
+        todo.push_back(t.GetNode(v - n).des2);
+      }
+    }
+    double h = 0;
+    for (int32_t v = n + k; v >= n; v = t.GetNode(v - n).des1) h += t.GetBLen(t.GetNode(v - n).des1);
+    heights[test::CladeKey(tips)] = h;
+  }
+  return heights;
+}
+
+// "Export Current Tree (Newick)" on a time tree writes the time tree of the
+// run's engine: its ingroup with ape's times as relative times, and, when
+// calibrated (t3,t5 fixed at 100 times its age), 100 times them as
+// divergence times.
+TEST(TimeTreeExports, TheNewickOfATimeTreeHoldsItsTimes) {
+  struct TCase {
+    double FixedAt;
+    bool DivergenceTimes;
+    double Factor;
+  } cases[] = {{0, false, 1}, {14.400517869034396, true, 100}, {14.400517869034396, false, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Factor);
+    test::TTestExplorer x;
+    x.Model.SetData(test::BLensRun(c.FixedAt));
+    x.Model.SetTree(&x.Velocron);
+    ASSERT_TRUE(x.Model.IsVelocronTree());
+    TNewickExportOptions o = x.Model.GetNewickExportOptions();
+    EXPECT_TRUE(o.RelativeTimes);
+    EXPECT_EQ(o.DivergenceTimes, c.FixedAt > 0);
+    o.DivergenceTimes = c.DivergenceTimes;
+    const std::string newick = x.Model.CurrentTreeNewick(o);
+    EXPECT_EQ(newick.find("OUT"), std::string::npos) << newick;
+    const auto heights = NewickCladeHeights(newick);
+    int checked = 0;
+    for (const auto& [clade, time] : test::ApeTimes()) {
+      if (!heights.count(clade)) continue;
+      EXPECT_NEAR(heights.at(clade), c.Factor * time, 1e-5) << clade;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 7) << newick;  // every ingroup clade, the ingroup (the text's root) among them
+  }
 }
 
 TEST(TimeTreeExports, AFixedRateGivesTheStrictClockTableAndWorkbook) {

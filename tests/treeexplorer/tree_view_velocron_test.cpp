@@ -135,6 +135,14 @@ TEST(TimeTreeTab, TheVelocronActionNamesWhatStopsIt) {
   EXPECT_EQ(x.Model.VelocronActionRefusal(), "");
   x.Ori.NamesAreChanged = true;
   EXPECT_EQ(x.Model.VelocronActionRefusal(), MsgNoVelocronAfterRenaming);
+  // A result whose user tree did not match the data (taxa left out).
+  test::TTestExplorer y;
+  auto run = test::BLensRun();
+  run->TaxaDroppedByUserTree = true;
+  y.Model.SetData(std::move(run));
+  y.Model.VelocronUnavailable = false;
+  EXPECT_EQ(y.Model.VelocronActionRefusal(), MsgNoVelocronForUnresolvedTree);
+  EXPECT_TRUE(y.Model.VelocronUnavailable);
 }
 
 // ---- a finished time-tree run on the time-tree tab ----

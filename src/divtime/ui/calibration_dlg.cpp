@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 #include "common/version.h"
 #include "divtime/ui/calibration_params_dlg.h"
+#include "divtime/ui/parse_tip_dates_form.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
@@ -90,6 +92,14 @@ TCalibrationDlg::TCalibrationDlg(QWidget* Parent) : QMainWindow(Parent) {
     return FileDialogs().SaveFileName(o);
   };
   OpenUrl = [](const std::string& Url) { DocumentOpener().OpenUrl(Url); };
+  // The tip-date dialog over the analysis's taxon names, whoever drives the
+  // editor.
+  ParseTipDates = [this] {
+    const TStringList& names = FEditor.OtuNames();
+    std::vector<std::string> labels;
+    for (int32_t i = 0; i < names.Count(); ++i) labels.push_back(names[i]);
+    return AskTipDatesFromLabels(this, labels);
+  };
   SetCalibrationType(ctInternalNode);
 }
 
@@ -145,10 +155,7 @@ void TCalibrationDlg::CreateActions() {
             "Remove all calibrations that are not valid");
   AddAction("EditCalibrationAction", "Edit Calibration", [&e] { e.EditCalibration(); });
   AddAction("ParseTipDatesAction", "Extract Sample Times From Names", [this] {
-    if (!ParseTipDates) {
-      Dialogs().ShowMessage("Extracting sample times from taxon names is not available in this build of ZOVA yet.");
-      return;
-    }
+    if (!ParseTipDates) return;
     const std::vector<std::string> lines = ParseTipDates();
     if (lines.empty()) {
       Dialogs().ShowMessage("No tip dates were inferred from the taxa names");
@@ -180,17 +187,36 @@ void TCalibrationDlg::CreateActions() {
   }, "Toggle the display of the \"First Time User\" link");
   toggle->setCheckable(true);
   toggle->setChecked(true);
-  const std::pair<const char*, const char*> view[] = {
-      {"Pointer", "&Pointer"},          {"Swap", "S&wap Subtree"},        {"Flip", "&Flip Subtree"},
-      {"Find", "&Find"},                {"Topology", "Show &Topology Only"}, {"NodeIds", "No&de IDs"},
-      {"Resize", "Manual &Resize"},     {"Info", "Show &Info"},           {"Copy", "&Copy to Clipboard"},
-      {"AutoSize", "&Auto-size"}};
-  for (const auto& [name, caption] : view) {
-    const std::string command = name;
-    AddAction(std::string("View") + name + "Action", caption, [this, command] {
+  struct TViewCommand {
+    const char *Name, *Caption, *Hint;
+  };
+  const TViewCommand view[] = {
+      {"Pointer", "&Pointer", "Select the pointer tool"},
+      {"Swap", "S&wap Subtree", "Swap descendent lineages for the selected node/branch"},
+      {"Flip", "&Flip Subtree", "Flip the subtree for the selected node/branch"},
+      {"Find", "&Find", "Search for a taxon in the tree"},
+      {"Topology", "Show &Topology Only", "Toggle the display between scaled and topology only"},
+      {"NodeIds", "No&de IDs", "Toggle the display of node IDs"},
+      {"Resize", "Manual &Resize", "Manually resize the tree"},
+      {"Info", "Show &Info", "Show the tree information window"},
+      {"Copy", "&Copy to Clipboard", "Copy the tree image to the clipboard"},
+      {"AutoSize", "&Auto-size", "Resize the tree to fit inside the window"},
+      {"AutoSizeHorizontally", "Auto-size &Horizontally",
+       "Automatically resize the tree horizontally to fit in the current display"},
+      {"AutoSizeVertically", "Auto-size &Vertically",
+       "Automatically resize the tree vertically to fit in the current display"}};
+  for (const TViewCommand& v : view) {
+    const std::string command = v.Name;
+    AddAction(std::string("View") + v.Name + "Action", v.Caption, [this, command] {
       if (OnTreeCommand) OnTreeCommand(command);
-    });
+    }, v.Hint);
   }
+  // The tree's context menu copies of the calibration commands.
+  AddAction("TreeEditCalibrationAction", "&Edit Calibration", [&e] { e.EditCalibration(); });
+  AddAction("TreeDeleteCalibrationAction", "&Delete Calibration", [&e] { e.RemoveCalibration(); });
+  AddAction("TreeCreateTipDateAction", "Create Calibration",
+            [&e] { e.CalibrateSelectedNode(TCalibrationMenuKind::Default); });
+  e.OpenTreeMenu = [this] { ShowTreeContextMenu(QCursor::pos()); };
 }
 
 QMenu* TCalibrationDlg::KindMenu(const char* Title, bool Mrca, QWidget* Parent) {
@@ -314,7 +340,8 @@ QWidget* TCalibrationDlg::CreateTreePanel() {
   left->setOrientation(Qt::Vertical);
   left->setStyleSheet(QString::fromLatin1(ToolBarStyle));
   for (const char* n : {"ViewPointerAction", "ViewSwapAction", "ViewFlipAction", "ViewFindAction",
-                        "ViewAutoSizeAction", "ViewResizeAction", "ViewNodeIdsAction"})
+                        "ViewAutoSizeAction", "ViewResizeAction", "ViewAutoSizeHorizontallyAction",
+                        "ViewAutoSizeVerticallyAction", "ViewNodeIdsAction"})
     left->addAction(Action(n));
   h->addWidget(left);
   auto* right = new QWidget(panel);

@@ -58,14 +58,19 @@ class TCalibrationDlg : public QMainWindow {
   void UpdateView();
   QAction* Action(const std::string& Name) const;
   // The tree view commands ("Pointer", "Swap", "Flip", "Find", "Topology",
-  // "NodeIds", "Resize", "Info", "Copy", "AutoSize") for the driver.
+  // "NodeIds", "Resize", "Info", "Copy", "AutoSize", "AutoSizeHorizontally",
+  // "AutoSizeVertically") for the driver.
   std::function<void(const std::string& Command)> OnTreeCommand;
-  // The calibration-file lines of tip dates found in the taxon names (the
-  // tip-date parser's dialog); none installed: the command says so.
+  // The calibration-file lines of tip dates found in the taxon names; by
+  // default the tip-date parse dialog over the editor's taxon names.
   std::function<std::vector<std::string>()> ParseTipDates;
-  // The tree's context menu at the global point At: the divergence-time
-  // service items, enabled for the focus (node calibrations only).
+  // The tree's context menu at the global point At, enabled for the focus:
+  // creating (the seven kinds, or a tip date), editing and deleting the
+  // focused node's calibration, the divergence-time service items (node
+  // calibrations only) and the tree view commands.
   void ShowTreeContextMenu(const QPoint& At);
+  // Called with the context menu just before it opens (tests drive it).
+  std::function<void(QMenu& Menu)> OnTreeMenu;
   // The service windows; null until first shown.
   TChronoraSearchDlg* ChronoraSearchDlg() const { return FChronoraSearchDlg; }
   TChronoraCalibrationDlg* ChronoraCalibrationDlg() const { return FChronoraCalibrationDlg; }

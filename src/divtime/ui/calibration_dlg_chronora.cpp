@@ -79,20 +79,58 @@ void TCalibrationDlg::CreateChronoraTools() {
 void TCalibrationDlg::UpdateChronoraMenu() {
   const TChronoraMenuState m = FEditor.Chronora().MenuState();
   Action("ChronoraNameSearchAction")->setEnabled(m.MapName);
-  Action("EditNcbiIdAction")->setEnabled(m.MapName);
+  Action("EditNcbiIdAction")->setEnabled(m.EditId);
   Action("ChronoraTimeSearchAction")->setEnabled(m.FetchTime);
   Action("ClearNameMapAction")->setEnabled(m.ClearName);
   Action("ClearAllMappedNamesAction")->setEnabled(m.ClearAll);
 }
 
 void TCalibrationDlg::ShowTreeContextMenu(const QPoint& At) {
-  if (FEditor.IsTipDates()) return;
-  UpdateChronoraMenu();
+  const TCalibrationTreeMenuState m = FEditor.TreeMenuState();
+  const bool tips = FEditor.IsTipDates();
   QMenu Menu(this);
-  for (const char* n : {"ChronoraNameSearchAction", "ChronoraTimeSearchAction", "EditNcbiIdAction",
-                        "ClearNameMapAction", "ClearAllMappedNamesAction"})
+  Menu.setObjectName(QStringLiteral("TreePopupMenu"));
+  if (!tips) {
+    QMenu* create = Menu.addMenu(QStringLiteral("&Create Calibration"));
+    create->setEnabled(m.CreateCalibration);
+    struct TKind {
+      TCalibrationMenuKind Kind;
+      const char* Caption;
+    };
+    constexpr TKind kinds[] = {{TCalibrationMenuKind::Normal, "&Normal Distribution"},
+                               {TCalibrationMenuKind::LogNormal, "&Log-normal Distribution"},
+                               {TCalibrationMenuKind::Exponential, "&Exponential Distribution"},
+                               {TCalibrationMenuKind::Uniform, "&Uniform Distribution"},
+                               {TCalibrationMenuKind::MinTime, "M&in Time Only"},
+                               {TCalibrationMenuKind::MaxTime, "M&ax Time Only"},
+                               {TCalibrationMenuKind::FixedTime, "Fixed &Time"}};
+    for (const TKind& k : kinds) {
+      const TCalibrationMenuKind kind = k.Kind;
+      create->addAction(QString::fromUtf8(k.Caption), this, [this, kind] { FEditor.CalibrateSelectedNode(kind); });
+    }
+    Menu.addAction(Action("TreeEditCalibrationAction"));
+    Action("TreeEditCalibrationAction")->setEnabled(m.EditCalibration);
+  } else {
+    Menu.addAction(Action("TreeCreateTipDateAction"));
+    Action("TreeCreateTipDateAction")->setEnabled(m.CreateTipDate);
+  }
+  Menu.addAction(Action("TreeDeleteCalibrationAction"));
+  Action("TreeDeleteCalibrationAction")->setEnabled(m.DeleteCalibration);
+  if (!tips) {
+    UpdateChronoraMenu();
+    Menu.addSeparator();
+    for (const char* n : {"ChronoraNameSearchAction", "ChronoraTimeSearchAction", "EditNcbiIdAction",
+                          "ClearNameMapAction", "ClearAllMappedNamesAction"})
+      Menu.addAction(Action(n));
+  }
+  Menu.addSeparator();
+  for (const char* n : {"ViewInfoAction", "ViewSwapAction", "ViewFlipAction", "ViewFindAction", "ViewAutoSizeAction",
+                        "ViewResizeAction", "ViewPointerAction"})
     Menu.addAction(Action(n));
+  Action("ViewInfoAction")->setEnabled(m.ShowInfo);
+  if (OnTreeMenu) OnTreeMenu(Menu);
   Menu.exec(At);
+  Action("ViewInfoAction")->setEnabled(true);
 }
 
 }  // namespace zova

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -269,6 +270,15 @@ void TParseTipDatesForm::UpdateDelimiterApply() {
 
 void TParseTipDatesForm::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
+  // The dialog opens on the position that reads the labels: "Beginning of
+  // Name" reads nothing in names like V01_1998.
+  if (FFinder && !FLabels.empty()) {
+    const int32_t best = BestTipDatePosition(*FFinder, Settings(), FLabels);
+    if (best != PositionComboBox->currentIndex()) {
+      const QSignalBlocker block(PositionComboBox);
+      PositionComboBox->setCurrentIndex(best);
+    }
+  }
   RefreshTipDatesSearch();
 }
 

@@ -16,7 +16,6 @@
 #include "common/version.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
-#include "divtime/ui/parse_tip_dates_form.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
@@ -329,8 +328,10 @@ void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
 }
 
 void TDiviZezoWizardForm::AdvanceToStep() {
-  const TDiviZezoWizardStepView v = WizardStepViewOf(
-      FProcessStep, FWizard.AnalysisType(), !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()));
+  const TDiviZezoWizardStepView v =
+      WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
+                       !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
+                       FWizard.CalibrationTarget());
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
@@ -443,6 +444,15 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->SetTreeList(std::move(list), false);
   // Room for the taxon names beside the tree in the editor's panel.
   FCalibrationTree->SetTreeWidth(320);
+  // Clicks on the tree go to the editor: its focus, its tree menu, and a
+  // double click that calibrates.
+  FCalibrationTree->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (FCalibrationTree && FCalibrationDlg) CalibrationTreeMouseUp(*FCalibrationTree, *FCalibrationDlg, Button, X, Y);
+  };
+  FCalibrationTree->DblClickNotifyOnly = true;
+  FCalibrationTree->OnDblClickNotify = [this] {
+    if (FCalibrationDlg) FCalibrationDlg->Editor().TreeDblClick();
+  };
   FCalibrationTreeView = std::make_unique<TCalibrationTreeBox>(*FCalibrationTree);
   FCalibrationTreeView->OnLabelsChanged = [this] {
     if (FCalibrationTree && FCalibrationDlg) FitCalibrationTreeLabels(*FCalibrationTree, *FCalibrationDlg->TreePanel);
@@ -459,8 +469,6 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   if (Wizard.CalibrationTimes().Count() > 0) e.SetCalibrations(Wizard.CalibrationTimes());
   if (!TipDateLines.IsEmpty()) e.TryLoadData(TipDateLines, false);
   if (Wizard.UsrOperation() == dtdoVelocronCalibrations) e.SetDisplayMode(cdmJustGeneratingCalibrations);
-  // Tip dates read from the taxon names, by the rule the user gives.
-  dlg->ParseTipDates = [dlg, labels = ToVector(names)] { return AskTipDatesFromLabels(dlg, labels); };
   dlg->OnTreeCommand = [this](const std::string& Command) { RunCalibrationTreeCommand(Command); };
   TDiviZezoWizard* w = &Wizard;
   e.DoneCallBack = [this, w, dlg] {
@@ -477,6 +485,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   FCalibrationTree->Refresh();
   if (!tipDates) dlg->ShowWelcomeMsg();
   FitCalibrationTree();
+  // Dates the wizard found in the taxa are shown for checking.
+  if (tipDates && !TipDateLines.IsEmpty()) e.WarnToCheckInferredTipDates();
   if (OnCalibrationEditorOpened) OnCalibrationEditorOpened(*dlg);
 }
 

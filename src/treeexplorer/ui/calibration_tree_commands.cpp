@@ -6,6 +6,8 @@
 
 #include "common/number_format.h"
 #include "divtime/calibration_editor.h"
+#include "divtime/chronora_lookups.h"
+#include "divtime/ui/calibration_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "treedraw/ui/tree_box.h"
@@ -89,10 +91,32 @@ void RunCalibrationTreeCommand(TTreeBox& Box, const QWidget& Panel, const std::s
   } else if (Command == "AutoSize") {
     FitCalibrationTreeToPanel(Box, Panel);
     return;
+  } else if (Command == "AutoSizeHorizontally" || Command == "AutoSizeVertically") {
+    if (const std::string refusal = CalibrationTreeDirectionalFitRefusal(Box.GetTreeStyle()); !refusal.empty()) {
+      Dialogs().ShowMessage(refusal);
+      return;
+    }
+    TCalibrationTreeFitInput in = CalibrationTreeFitInputOf(Box, Panel);
+    if (Command == "AutoSizeHorizontally") {
+      Box.SetTreeWidth(std::max(20, CalibrationTreeHorizontalFitWidth(in)));
+    } else {
+      if (Box.GetTopologyOnly()) in.ScaleBarHeight = 0;
+      Box.SetPixelsPerOTU(CalibrationTreeVerticalFitPixels(in));
+    }
+    Box.SetAttrIndex();
   } else if (Command != "Pointer") {
     return;
   }
   Box.Refresh();
+}
+
+void CalibrationTreeMouseUp(TTreeBox& Box, TCalibrationDlg& Dlg, Qt::MouseButton Button, int32_t X, int32_t Y) {
+  if (Button == Qt::RightButton) Box.FocusOnPoint(TPoint{X, Y});
+  TCalibrationEditor& editor = Dlg.Editor();
+  editor.FocusedNodeChanged(Box.FocusedIndex());
+  if (!editor.IsTipDates()) editor.Chronora().NodeFocusedChangeNotify();
+  Box.Refresh();
+  if (Button == Qt::RightButton) Dlg.ShowTreeContextMenu(Box.mapToGlobal(QPoint(X, Y)));
 }
 
 void FitCalibrationTreeToPanel(TTreeBox& Box, const QWidget& Panel) {

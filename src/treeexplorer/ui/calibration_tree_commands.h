@@ -6,16 +6,25 @@
 
 #include <string>
 
+#include <Qt>
+#include <cstdint>
+
 class QWidget;
 
 namespace zova {
 
+class TCalibrationDlg;
 class TTreeBox;
 
 // "Pointer", "Swap", "Flip", "Find", "Topology", "NodeIds", "Resize",
-// "Info", "Copy" or "AutoSize" (the editor's OnTreeCommand); others do
-// nothing.
+// "Info", "Copy", "AutoSize", "AutoSizeHorizontally" or
+// "AutoSizeVertically" (the editor's OnTreeCommand); others do nothing.
 void RunCalibrationTreeCommand(TTreeBox& Box, const QWidget& Panel, const std::string& Command);
+
+// A mouse release on the tree lent to Dlg: a right click focuses the node
+// under the pointer; the editor follows the focus (and its service
+// look-ups); a right click then opens the editor's tree menu there.
+void CalibrationTreeMouseUp(TTreeBox& Box, TCalibrationDlg& Dlg, Qt::MouseButton Button, int32_t X, int32_t Y);
 
 // "Auto-size": the tree fills the panel beside its widest label.
 void FitCalibrationTreeToPanel(TTreeBox& Box, const QWidget& Panel);

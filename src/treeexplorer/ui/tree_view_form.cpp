@@ -3,6 +3,8 @@
 
 #include "treeexplorer/ui/tree_view_form.h"
 
+#include "divtime/ui/calibration_dlg.h"
+
 #include "analysis/divizezo_wizard.h"
 #include "treedraw/custom_divizezo_box.h"
 #include "treeexplorer/calibration_tree.h"
@@ -253,6 +255,11 @@ void TTreeViewForm::WireBox(TTreeBox* Box) {
     OnTreeMouseUp(Box, B, X, Y);
   };
   Box->OnDblClickNotify = [this, Box] {
+    // On the tree lent to the calibration editor a double click calibrates.
+    if (TreeLentToCalibrationDlg(Box)) {
+      FCalibrationDlg->Editor().TreeDblClick();
+      return;
+    }
     if (Box->FocusedIndex() >= 1 && !Action("ActionInfo")->isChecked()) ActionInfoExecute();
   };
 }

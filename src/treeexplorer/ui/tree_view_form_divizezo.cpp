@@ -230,13 +230,9 @@ bool TTreeViewForm::TreeLentToCalibrationDlg(const TTreeBox* Box) const {
 }
 
 // A click on the lent tree: the editor follows the focus; a right click
-// opens the editor's context menu with the divergence-time service items.
+// opens the editor's tree menu.
 void TTreeViewForm::CalibrationTreeMouseUp(Qt::MouseButton Button, int32_t X, int32_t Y) {
-  if (Button == Qt::RightButton) OriTree->FocusOnPoint(TPoint{X, Y});
-  TCalibrationEditor& editor = FCalibrationDlg->Editor();
-  editor.FocusedNodeChanged(OriTree->FocusedIndex());
-  if (!editor.IsTipDates()) editor.Chronora().NodeFocusedChangeNotify();
-  if (Button == Qt::RightButton) FCalibrationDlg->ShowTreeContextMenu(OriTree->mapToGlobal(QPoint(X, Y)));
+  zova::CalibrationTreeMouseUp(*OriTree, *FCalibrationDlg, Button, X, Y);
 }
 
 // ---- calibrations from the tree ----
