@@ -7,7 +7,6 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -23,19 +22,14 @@
 #include "common/taxon_names.h"
 #include "data/data_services.h"
 #include "data/domain_info.h"
-#include "data/input_seq_data.h"
-#include "data/otu_info.h"
 #include "data/sequence_list.h"
 #include "formats/data_file_info.h"
 #include "formats/fasta_parser.h"
-#include "formats/install_seq_data.h"
 #include "formats/nexus_alignment_converter.h"
 #include "formats/nexus_file.h"
 #include "formats/open_data_file.h"
 #include "formats/own_format_file.h"
 #include "formats/own_format_reader.h"
-#include "platform/dialogs.h"
-#include "platform/main_thread.h"
 
 namespace zova {
 
@@ -229,6 +223,36 @@ void ReadNexusAlignment(const std::string& FileName, TFileAlignment& Out) {
   Out.MissingSym = block.FMissingSymbol;
   Out.IdenticalSym = block.FIdenticalSymbol;
   NexusBlockToSequences(block, Out.Seqs);
+}
+
+// Any alignment file; Stop is asked while a long own-format file is read.
+void ReadAlignmentFile(const std::string& Path, const TDataFileInfo& Info, const std::function<bool()>& Stop,
+                       TFileAlignment& Out) {
+  switch (KindOfFile(Path)) {
+    case TAlignmentFileKind::OwnFormat:
+      ReadOwnFormatAlignment(Path, Info, Stop, Out);
+      break;
+    case TAlignmentFileKind::Fasta:
+      ReadFastaAlignment(Path, Info, Out);
+      break;
+    case TAlignmentFileKind::Nexus:
+      ReadNexusAlignment(Path, Out);
+      break;
+  }
+}
+
+// The domain of the Index-th file (0-based): its sites From to To of the join.
+std::unique_ptr<TDomainInfo> FileDomain(int32_t Index, const std::string& Path, int64_t From, int64_t To,
+                                        bool Coding) {
+  auto domain = std::make_unique<TDomainInfo>();
+  domain->Name = fmt::format("Data-{}", Index + 1);
+  domain->GeneName = std::filesystem::path(Path).stem().string();
+  domain->SetIsDomain(true);
+  domain->FromSite = static_cast<int32_t>(From);
+  domain->ToSite = static_cast<int32_t>(To);
+  domain->IsCoding = Coding;
+  domain->CodonStart = 0;
+  return domain;
 }
 
 // "name: message", so the user knows which file of the folder is at fault;
@@ -444,27 +468,15 @@ void TAlignConcatThread::ConcatenateFiles() {
     TFileAlignment file;
     bool stopped = false;
     try {
-      switch (KindOfFile(path)) {
-        case TAlignmentFileKind::OwnFormat: {
-          // The reader polls often; the user is asked at most every 200 ms.
-          auto last = std::chrono::steady_clock::now();
-          auto stop = [&, percent]() {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last < std::chrono::milliseconds(200)) return false;
-            last = now;
-            stopped = CancelRequested(percent, status);
-            return stopped;
-          };
-          ReadOwnFormatAlignment(path, *FInfo, stop, file);
-          break;
-        }
-        case TAlignmentFileKind::Fasta:
-          ReadFastaAlignment(path, *FInfo, file);
-          break;
-        case TAlignmentFileKind::Nexus:
-          ReadNexusAlignment(path, file);
-          break;
-      }
+      // The reader polls often; the user is asked at most every 200 ms.
+      auto last = std::chrono::steady_clock::now();
+      ReadAlignmentFile(path, *FInfo, [&, percent]() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(200)) return false;
+        last = now;
+        stopped = CancelRequested(percent, status);
+        return stopped;
+      }, file);
       CheckSameKind(file.DataType, folderType);
       if (symbols && !SameSymbols(*symbols, SymbolsOf(file))) throw EZovaError(MsgConcatenationSymbolsDiffer);
       symbols = Stated(symbols.value_or(TSpecialSymbols{}), SymbolsOf(file));
@@ -485,16 +497,7 @@ void TAlignConcatThread::ConcatenateFiles() {
     }
 
     const int64_t after = joined->LongestSeqLength();
-
-    auto domain = std::make_unique<TDomainInfo>();
-    domain->Name = fmt::format("Data-{}", k + 1);
-    domain->GeneName = std::filesystem::path(path).stem().string();
-    domain->SetIsDomain(true);
-    domain->FromSite = static_cast<int32_t>(joinedLength);
-    domain->ToSite = static_cast<int32_t>(after - 1);
-    domain->IsCoding = file.IsCoding && folderType == snNucleotide;
-    domain->CodonStart = 0;
-    domains->Add(std::move(domain));
+    domains->Add(FileDomain(k, path, joinedLength, after - 1, file.IsCoding && folderType == snNucleotide));
     joinedLength = after;
     ++FNumFiles;
     if (k % 5 == 0) {
@@ -526,192 +529,6 @@ void TAlignConcatThread::Execute() {
     Log().Add(e.what());
   }
   EndExecute();
-}
-
-// ---- Installing the joined sequences ----
-
-bool SetupConcatenatedSequencesInformation(TSequenceList& Sequences, std::unique_ptr<TAllDomainInfo> Domains,
-                                           IRuntimeProgress* Progress, bool CreateExplorers,
-                                           const TDataFileInfo* Symbols) {
-  TSeqDataToInstall data;
-  TSnTokenCode type = snNoToken;
-  try {
-    const int32_t n = Sequences.Count();
-    if (n == 0) throw EZovaError("No sequences found");
-    const int32_t s = Sequences[0]->GetNoOfSites();
-    // The joined sequences share one length; a shorter one must not be read past its end.
-    for (int32_t i = 0; i < n; ++i) {
-      const TSequence& seq = *Sequences[i];
-      if (seq.GetNoOfSites() < s)
-        throw EZovaError(
-            fmt::format("The sequence of {} has {} sites; {} expected", seq.SeqName, seq.GetNoOfSites(), s));
-    }
-    type = Sequences.IsDNA ? snNucleotide : snProtein;
-    if (!Domains) Domains = std::make_unique<TAllDomainInfo>();
-    auto marks = std::make_unique<TAllSiteDomainMark>();
-    marks->SetNoOfSites(s);
-    for (int32_t i = 0; i < Domains->Count(); ++i) {
-      TDomainInfo* d = Domains->GetDomainInfo(i);
-      // Protein sites have no codons.
-      if (type == snProtein) d->IsCoding = false;
-      // A range outside the data marks only the sites that exist.
-      if (d->GetIsDomain() && d->FromSite >= 0 && d->ToSite >= d->FromSite && d->FromSite < s)
-        marks->SetDomainMarks(d->FromSite, std::min(d->ToSite, s - 1), d);
-    }
-
-    if (type == snNucleotide) {
-      if (Progress) Progress->Hide();
-      const TModalResult answer =
-          Dialogs().MessageDlg(ProteinCodingQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
-      if (answer == mrYes) {
-        for (int32_t i = 0; i < Domains->Count(); ++i) {
-          Domains->GetDomainInfo(i)->IsCoding = true;
-          Domains->GetDomainInfo(i)->CodonStart = 0;
-        }
-        data.DefaultDomainCoding = true;  // when no domain was given
-      }
-    }
-
-    // The explorer is captioned after the data file name; the data set and
-    // the main window get their own names once the data are installed.
-    data.DataFileName = ConcatenatedExplorerName;
-    data.DataType = type;
-    data.NoOfTaxa = n;
-    data.NoOfSites = s;
-    if (Symbols) {
-      data.GapSym = Symbols->GetGapSymbol();
-      data.MissingSym = Symbols->GetMissingBaseSymbol();
-      data.IdenticalSym = Symbols->GetIdenticalBaseChar();
-    }
-    data.AskProteinCoding = TProteinCodingQuestion::Never;
-    data.Domains = std::move(Domains);
-    data.SiteMarks = std::move(marks);
-    data.FirstStatus = "Setting up Sequence names";
-    data.MainWindowDescription =
-        type == snNucleotide ? "Concatenated DNA alignments" : "Concatenated protein alignments";
-    data.SetUpTaxon = [&Sequences](int32_t i, TOtuInfo& Info) {
-      Info.SetName(Sequences[i]->SeqName);
-      Info.IsOutgroupMember = false;
-    };
-    data.FillSequence = [&Sequences, s](int32_t i, char* Buffer) {
-      std::memcpy(Buffer, Sequences[i]->GetSeqData().data(), static_cast<size_t>(s));
-    };
-  } catch (const std::exception& e) {
-    ShowErrorMessage(e);
-    return false;
-  }
-  if (!InstallSequenceData(data, Progress, CreateExplorers)) return false;
-  D_InputSeqData->SetDataFileName(ConcatenatedDataFileName);
-  DataFileOpenerHost().UpdateMainWindow(ConcatenatedMainWindowFileName, "", data.MainWindowDescription, type);
-  return true;
-}
-
-namespace {
-
-// At most Max bytes of Text, not cutting a UTF-8 character in two.
-std::string Head(const std::string& Text, size_t Max) {
-  if (Text.size() <= Max) return Text;
-  size_t cut = Max;
-  while (cut > 0 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80) --cut;
-  return Text.substr(0, cut);
-}
-
-// Errors before any thread runs: a cancelled question shows its own words.
-void ReportLaunchError(const std::exception& E) {
-  if (dynamic_cast<const EAbort*>(&E))
-    Dialogs().ShowMessage(E.what());
-  else
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + E.what());
-}
-
-}  // namespace
-
-bool ConcatenateFilesDone(TAlignConcatThread& Thread, IRuntimeProgress* Progress, bool CreateExplorers) {
-  if (!Thread.IsSuccess || !Thread.GetSequences()) {
-    if (Progress) Progress->Hide();
-    if (!Thread.IsCancelled())
-      ShowErrorMessage(EZovaError(std::string(MsgConcatenationFailed) + Head(Thread.GetLogMessages(), 200)));
-    return false;
-  }
-  std::unique_ptr<TSequenceList> sequences = Thread.TakeSequences();
-  const bool installed = SetupConcatenatedSequencesInformation(*sequences, Thread.TakeAllDomainInfo(), Progress,
-                                                               CreateExplorers, &Thread.GetDataFileInfo());
-  if (Progress) Progress->Hide();
-  return installed;
-}
-
-TAlignConcatThread* LaunchConcatenateAlignmentsThread(const std::string& Folder, TCheckCancelFunc CheckCancel,
-                                                      IRuntimeProgress* Progress, TConcatDoneHandler OnDone) {
-  try {
-    auto thread = std::make_unique<TAlignConcatThread>(Folder, DeriveConcatenationInfo(Folder));
-    thread->SetCheckCancel(std::move(CheckCancel));
-    if (Progress)
-      thread->SetUpdateRunStatusInfoProc([Progress](const std::string& Name, const std::string& Value) {
-        Progress->UpdateRunStatusInfo(Name, Value);
-      });
-    thread->FreeOnTerminate = true;
-    thread->OnTerminate = [Progress, Done = std::move(OnDone)](TZOVAThread* Sender) {
-      auto& t = static_cast<TAlignConcatThread&>(*Sender);
-      if (Done)
-        Done(t);
-      else
-        ConcatenateFilesDone(t, Progress);
-    };
-    if (Progress) Progress->Show();
-    TAlignConcatThread* raw = thread.get();
-    raw->Start();
-    // Running now; it frees itself when done.
-    return thread.release();
-  } catch (const std::exception& e) {
-    if (Progress) Progress->Hide();
-    ReportLaunchError(e);
-    return nullptr;
-  }
-}
-
-bool OpenConcatenatedAlignments(const std::string& Folder, bool CreateExplorers) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = DeriveConcatenationInfo(Folder);
-  } catch (const std::exception& e) {
-    ReportLaunchError(e);
-    return false;
-  }
-  std::unique_ptr<IReaderProgress> progress = CreateReaderProgress(ReaderCaption(": Concatenating Alignments"));
-  progress->UpdateRunStatusInfo("Folder", Folder);
-  progress->UpdateRunStatusInfo("Status", "Reading alignment files");
-  progress->HideAnalysisOptions();
-  progress->Show();
-  ProcessPendingEvents();
-
-  // The work of the thread, run here; the object is never started.
-  TAlignConcatThread worker(Folder, std::move(info));
-  IReaderProgress* p = progress.get();
-  worker.SetUpdateRunStatusInfoProc([p](const std::string& Name, const std::string& Value) {
-    p->UpdateRunStatusInfo(Name, Value);
-    ProcessPendingEvents();
-  });
-  worker.SetCheckCancel([p](int32_t Percent, const std::string&) {
-    p->SetProgress(Percent);
-    ProcessPendingEvents();
-    return p->GetUserCancelled();
-  });
-  try {
-    worker.ConcatenateFiles();
-  } catch (const EAbort&) {
-    // The user stopped it and knows.
-    progress->Hide();
-    return false;
-  } catch (const std::exception& e) {
-    progress->Hide();
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + e.what());
-    return false;
-  }
-  std::unique_ptr<TSequenceList> sequences = worker.TakeSequences();
-  const bool installed = SetupConcatenatedSequencesInformation(*sequences, worker.TakeAllDomainInfo(), progress.get(),
-                                                               CreateExplorers, &worker.GetDataFileInfo());
-  progress->Hide();
-  return installed;
 }
 
 }  // namespace zova

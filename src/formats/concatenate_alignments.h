@@ -13,6 +13,9 @@
 // identical and missing symbols: a file that differs stops the join (no
 // file is converted to the others' symbols behind the user's back).
 //
+// The files and the join are in concatenate_alignments.cpp; the
+// installation and the two ways in, in concatenated_data_install.cpp.
+//
 // Two ways in: LaunchConcatenateAlignmentsThread runs the join on a worker
 // thread and installs the result in the completion handler (the main
 // window's command), and OpenConcatenatedAlignments does both in one call

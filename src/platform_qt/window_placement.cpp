@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -87,6 +88,26 @@ class TWindowPlacementFilter : public QObject {
   QObject* FDelivering = nullptr;
 };
 
+// Places one window at its first show, after the window's own show handling.
+constexpr char PlaceOnShowName[] = "zovaPlaceOnShow";
+
+class TPlaceOnShow : public QObject {
+ public:
+  explicit TPlaceOnShow(QWidget& Window) : QObject(&Window) { setObjectName(QLatin1String(PlaceOnShowName)); }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Show || Watched != parent()) return false;
+    auto* window = static_cast<QWidget*>(Watched);
+    window->removeEventFilter(this);
+    deleteLater();
+    QPointer<QWidget> guard(window);
+    QCoreApplication::sendEvent(window, Event);
+    if (guard) PlaceNewWindow(*window);
+    return true;
+  }
+};
+
 QWidget* PlacementMainWindow() {
   if (!qApp) return nullptr;
   auto* filter = qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
@@ -142,7 +163,9 @@ QMargins ExpectedDecoration(const QWidget& Window, const QWidget* Main) {
   if (Main && Main != &Window && Main->isVisible()) return DecorationOf(*Main);
   for (const QWidget* w : QApplication::topLevelWidgets())
     if (w != &Window && w->isVisible() && IsPlacedKind(*w)) return DecorationOf(*w);
-  return {};
+  // Nothing to go by (the first window): a title bar and borders larger than
+  // most, so that the frame cannot reach past the screen's edges.
+  return {4, 32, 4, 4};
 }
 
 // The main window's title and menu bar, in screen coordinates.
@@ -163,13 +186,18 @@ void PlaceNewWindow(QWidget& Window) {
     KeepOnScreen(Window);
     return;
   }
+  // Not shown yet: placed when it is, once it has sized itself.
+  if (!Window.isVisible()) {
+    if (!Window.findChild<QObject*>(QLatin1String(PlaceOnShowName), Qt::FindDirectChildrenOnly))
+      Window.installEventFilter(new TPlaceOnShow(Window));
+    return;
+  }
   Window.setProperty(PlacementOrderProperty, NextPlacementOrder());
   if (Window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  // Called before the first show: the size that show would give it.
-  if (!Window.isVisible()) {
-    Window.ensurePolished();
-    if (!Window.testAttribute(Qt::WA_Resized)) Window.adjustSize();
-  }
+  // Layouts still pending (widgets moved between layouts while it was
+  // hidden) would grow the window once it is on the screen: they settle now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (QLayout* layout = Window.layout()) layout->activate();
   QWidget* main = PlacementMainWindow();
   const bool isMain = main == &Window;
   const QScreen* screen = main && main->screen() ? main->screen() : Window.screen();
@@ -194,8 +222,13 @@ void PlaceNewWindow(QWidget& Window) {
   in.Previous = PreviousOfKind(Window);
   if (!isMain) in.KeepClear = MenuStripOf(main);
   const QRect placed = PlaceWindowFrame(in);
-  if (placed.size() != in.Frame.size()) Window.resize(placed.marginsRemoved(decoration).size());
-  Window.move(placed.topLeft());
+  // Placed by the inside: window managers agree on where that goes (they
+  // differ on where a frame's corner goes), and the frame follows.
+  const QRect inside = placed.marginsRemoved(decoration);
+  Window.setGeometry(inside);
+  // Also where it already stood: the window system is told, rather than
+  // left to put the window where it likes.
+  if (QWindow* handle = Window.windowHandle()) handle->setGeometry(inside);
 }
 
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {

@@ -42,9 +42,10 @@ struct TWindowPlacementInput {
 // window: when no other place is left it takes the step and gives up size.
 QRect PlaceWindowFrame(const TWindowPlacementInput& In);
 
-// Places Window by the rule the first time it is called for it (before or
-// while it is first shown; its size is then final, its layout applied), and
-// keeps it on its screen on later calls. Windows shown minimised, maximised
+// Places Window by the rule at its first show: called before the show, it
+// takes effect when the window is shown, after the window's own show
+// handling (which may size it) and before it reaches the screen. Once placed,
+// a call keeps the window on its screen. Windows shown minimised, maximised
 // or full screen are left to the window system.
 void PlaceNewWindow(QWidget& Window);
 

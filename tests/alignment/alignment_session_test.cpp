@@ -43,6 +43,16 @@ std::vector<const TSequence*> RowsOf(const TSequenceList& List) {
   return rows;
 }
 
+// Count rows of Length A's: a session large enough to be stopped or to fill a disk.
+void AddManyRows(TSequenceList& List, int Count, size_t Length) {
+  for (int i = 0; i < Count; ++i) {
+    auto s = std::make_unique<TSequence>();
+    s->SeqName = "s" + std::to_string(i);
+    s->RawData = std::string(Length, 'A');
+    List.Add(std::move(s));
+  }
+}
+
 void Save(const std::string& File, const TAlignSessionContent& C) {
   SaveAlignmentSession(File, C.Grid, RowsOf(*C.Sequences), C.ClustalW);
 }
@@ -237,12 +247,7 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
   Save(dir / "s.zas", c);
   const std::string before = ReadFileBytes(dir / "s.zas");
   TSequenceList many;
-  for (int i = 0; i < 200; ++i) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = "s" + std::to_string(i);
-    s->RawData = std::string(200, 'A');
-    many.Add(std::move(s));
-  }
+  AddManyRows(many, 200, 200);
   int calls = 0;
   EXPECT_THROW(SaveAlignmentSession(
                    dir / "s.zas", c.Grid, RowsOf(many), c.ClustalW,
@@ -293,12 +298,7 @@ TEST(AlignSession, AFullDiskIsNamedWithTheFileAndWhatToDo) {
   Save(dir / "s.zas", c);
   const std::string before = ReadFileBytes(dir / "s.zas");
   TSequenceList many;
-  for (int i = 0; i < 200; ++i) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = "s" + std::to_string(i);
-    s->RawData = std::string(400, 'A');
-    many.Add(std::move(s));
-  }
+  AddManyRows(many, 200, 400);
   // In a child whose files may not grow past 4 KB its writes fail as on a full disk.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

@@ -62,6 +62,21 @@ TEST(WindowPlacementRule, PlacesEachWindowOnTheScreenCascadedAndClearOfTheMenus)
   }
 }
 
+// A dialog that sizes itself when it is shown, as many do.
+class TGrowsWhenShown : public QDialog {
+ public:
+  explicit TGrowsWhenShown(QSize Size) : FSize(Size) {}
+
+ protected:
+  void showEvent(QShowEvent* Event) override {
+    QDialog::showEvent(Event);
+    resize(FSize);
+  }
+
+ private:
+  QSize FSize;
+};
+
 class WindowPlacementTest : public ::testing::Test {
  protected:
   // The next test starts without the application-wide placement.
@@ -89,6 +104,14 @@ TEST_F(WindowPlacementTest, WindowsOfOneKindCascadeAndAnotherKindDoesNot) {
   PlaceNewWindow(dialog);
   dialog.show();
   EXPECT_EQ(dialog.frameGeometry().center(), area.center());
+
+  // Placed after it sized itself: wider than the screen, it is shrunk onto it.
+  TGrowsWhenShown grows(QSize(area.width() + 100, 150));
+  grows.move(area.right() - 50, area.top());
+  PlaceNewWindow(grows);
+  grows.show();
+  EXPECT_TRUE(area.contains(grows.frameGeometry()))
+      << grows.frameGeometry().x() << "," << grows.frameGeometry().y() << " " << grows.frameGeometry().width();
 
   // Shown again, a window stays where the user put it.
   windows[0]->hide();
