@@ -582,7 +582,15 @@ void TTreeDisplaySetup::ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info,
     if (ownTree) TreeViewForm->HideCaption();
     FinalizeSetup();
   } catch (const std::exception& E) {
-    ShowErrorMessage(E);
+    // One message that says what failed; the half-made window and the
+    // descriptor go with the display.
+    if (FHandedOver) ReleaseProgress(*FHandedOver);
+    FHandedOver = nullptr;
+    if (TreeViewForm) TreeViewForm->Release();
+    TreeViewForm = nullptr;
+    AbortDisplay(false);
+    Dialogs().MessageDlg("The tree of the Tumivar analysis could not be displayed: " + UserErrorText(E),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

@@ -23,13 +23,6 @@ TGridSize ReadCountsGridSize(const TTumorSampleProfileList* Profiles, bool ShowC
   return {(ShowCounts ? 2 : 1) * Profiles->GetCount() + 1, Profiles->GetNumReadCounts() + 1};
 }
 
-std::string ReadCountsStatusText(const TTumorSampleProfileList* Profiles, bool ShowCounts) {
-  if (!Profiles || Profiles->GetCount() == 0) return {};
-  const int32_t samples = Profiles->GetCount(), snvs = Profiles->GetNumReadCounts();
-  return fmt::format("{} sample{}, {} SNV{}: {}", samples, samples == 1 ? "" : "s", snvs, snvs == 1 ? "" : "s",
-                     ShowCounts ? "read counts (reference and alternative)" : "alternative allele frequencies (%)");
-}
-
 TGridSize CnvGridSize(const TCnvProfileList* Profiles) {
   if (!Profiles || Profiles->GetCount() == 0) return {};
   return {Profiles->GetCount() + 1, Profiles->NumCnvData() + 1};

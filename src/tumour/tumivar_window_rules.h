@@ -29,10 +29,6 @@ struct TGridSize {
 
 TGridSize ReadCountsGridSize(const TTumorSampleProfileList* Profiles, bool ShowCounts);
 TGridSize CnvGridSize(const TCnvProfileList* Profiles);
-// The status line under the read-count grid: what the table holds and what
-// it shows ("6 samples, 30 SNVs: read counts (reference and alternative)"
-// or "...: alternative allele frequencies (%)"); "" without data.
-std::string ReadCountsStatusText(const TTumorSampleProfileList* Profiles, bool ShowCounts);
 std::string ReadCountsCellText(const TTumorSampleProfileList& Profiles, bool ShowCounts, int32_t Col, int32_t Row);
 std::string CnvCellText(const TCnvProfileList& Profiles, int32_t Col, int32_t Row);
 // The percentage of a magnitude bar in a read-count cell (the alternative

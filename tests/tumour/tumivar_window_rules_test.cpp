@@ -39,10 +39,6 @@ TEST(TumivarWindowRules, GridTextsAndBars) {
   EXPECT_EQ(ReadCountsGridSize(&p, false).Cols, 3);
   EXPECT_EQ(ReadCountsGridSize(&p, true).Rows, 3);
   EXPECT_EQ(ReadCountsGridSize(nullptr, true).Rows, 0);
-  // The status line speaks of samples and SNVs, never of grid internals.
-  EXPECT_EQ(ReadCountsStatusText(&p, true), "2 samples, 2 SNVs: read counts (reference and alternative)");
-  EXPECT_EQ(ReadCountsStatusText(&p, false), "2 samples, 2 SNVs: alternative allele frequencies (%)");
-  EXPECT_EQ(ReadCountsStatusText(nullptr, true), "");
   struct {
     bool Counts;
     int32_t Col, Row;

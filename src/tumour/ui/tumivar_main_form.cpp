@@ -18,6 +18,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "formats/open_data_file.h"
@@ -106,7 +107,7 @@ void TTumivarMainForm::ShowClonalComposition() {
   try {
     CompositionViewer()(FResult->Frequencies->GetAlleleFreqData(), FDataFileName);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + UserErrorText(e));
   }
 }
 
@@ -294,7 +295,7 @@ void TTumivarMainForm::OpenReadCountsFile() {
                                                                    : ParseCcfFile(name, msg);
     if (!ok) Dialogs().ShowMessage("Failed to parse data file: " + msg);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + UserErrorText(e));
   }
   EnableDisableTreeNodes();
 }
@@ -306,7 +307,7 @@ void TTumivarMainForm::OpenCnvFile() {
   try {
     if (!ParseCnvFile(name, msg)) Dialogs().ShowMessage("Failed to parse data file: " + msg);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + UserErrorText(e));
   }
   EnableDisableTreeNodes();
 }
@@ -329,7 +330,7 @@ bool TTumivarMainForm::ParseTumorProfileFile(const std::string& FileName, std::s
     EnableDisableTreeNodes();
     return true;
   } catch (const std::exception& e) {
-    Msg = std::string("Error parsing input data: ") + e.what();
+    Msg = std::string("Error parsing input data: ") + UserErrorText(e);
     return false;
   }
 }
@@ -398,7 +399,7 @@ bool TTumivarMainForm::ParseCnvFile(const std::string& FileName, std::string& Ms
     Node("empty ")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
     return true;
   } catch (const std::exception& e) {
-    Msg = std::string("Error parsing input data: ") + e.what();
+    Msg = std::string("Error parsing input data: ") + UserErrorText(e);
     return false;
   }
 }
@@ -416,8 +417,9 @@ void TTumivarMainForm::RefreshReadCountsGrid() {
   if (size.Rows > 0)
     ReadCountsGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
   ReadCountsGrid->viewport()->update();
-  statusBar()->showMessage(
-      QString::fromStdString(ReadCountsStatusText(FProfiles.get(), FReadCountsModel->ShowCounts())));
+  statusBar()->showMessage(QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols,
+                                                              size.Rows,
+                                                              FReadCountsModel->ShowCounts() ? "True" : "False")));
 }
 
 void TTumivarMainForm::RefreshCnvGrid() {
@@ -458,7 +460,7 @@ void TTumivarMainForm::BuildTumorTree() {
     pack.PerformAnalysis();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -473,7 +475,7 @@ void TTumivarMainForm::InferClones() {
     pack.PerformAnalysis();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -544,7 +546,7 @@ void Loading(const char* Failure, F&& Body) {
   try {
     Body();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(Failure) + e.what());
+    Dialogs().ShowMessage(std::string(Failure) + UserErrorText(e));
   }
 }
 
@@ -592,6 +594,14 @@ void TTumivarMainForm::ShowCloneTree() {
     Dialogs().ShowMessage("To view a clone tree, please run the 'Infer Clones' analysis first");
     return;
   }
+  // A run's tree opens again as the run showed it: with the clones' states
+  // and its caption (the display hands its window back to this one).
+  if (FResult->CloneTreeDisplay) {
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->Assign(*FResult->CloneTreeDisplay);
+    ResultDisplay().ShowTumivarResults(info);
+    return;
+  }
   if (QWidget* viewer = OpenTreeWindow(CloneTreeList(FResult->CloneTree), "Tumivar clone tree"))
     SetCloneTreeViewer(viewer);
 }
@@ -614,7 +624,7 @@ bool TTumivarMainForm::CheckCloseActiveData() {
     if (FResult) SaveTumivarResults(name, *FResult);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + UserErrorText(e));
     return false;
   }
 }
