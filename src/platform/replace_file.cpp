@@ -254,7 +254,8 @@ std::string WriteFailureText(int Code) {
     case EDQUOT:
       return "the disk is full. Free some space on it, or save to another disk, and try again.";
     case EFBIG:
-      return "the file would be larger than this system allows. Save to another disk, and try again.";
+      return SystemErrorText(Code) + ": the file would be larger than this system allows. Save to another disk, "
+             "and try again.";
     case 0:
       return "the disk refused the data. Check the disk, or save to another one, and try again.";
     default:
