@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -211,6 +212,29 @@ TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
     }
     EXPECT_EQ(runs[0], runs[1]) << set.Name;
     EXPECT_EQ(runs[0], runs[2]) << set.Name;
+  }
+}
+
+// A stop at any moment of a run on four threads (batches of pairs in flight,
+// profile steps) ends it as a stop: no result, no error message, and a run
+// that gets to the end is whole.
+TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
+  const auto data = ReadFastaSet(SimFixture("protein_40.fas"));
+  for (int32_t k = 0; k < 60; k += 3) {
+    SCOPED_TRACE(k);
+    std::atomic<int32_t> calls{0};
+    TClustalEngineHooks hooks;
+    hooks.CheckCancel = [&] { return calls.fetch_add(1) >= k; };
+    hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+    TClustalEngineSettings settings = ClustalEngineSettingsFrom(TClustalSettings{}, false, 4);
+    TClustalWEngine e(settings, hooks);
+    e.SetSeqArray(data.Rows);
+    std::vector<std::string> out;
+    std::string err;
+    if (e.DoMultipleAlignment(out, err))
+      EXPECT_EQ(out.size(), data.Rows.size());
+    else
+      EXPECT_EQ(err, "");
   }
 }
 
