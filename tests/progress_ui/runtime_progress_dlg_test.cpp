@@ -137,6 +137,34 @@ TEST_F(RuntimeProgressDlgTest, LongRowNamesWidenTheNameColumnAndShortOnesDoNotNa
   EXPECT_EQ(Dlg->RunStatusStrGrid->columnWidth(0), wide);
 }
 
+// A status value longer than the value column widens the window so that it
+// shows whole (a little-bootstrap run's steps and replicate counts); the
+// window stays on the screen and short values leave it as it is.
+TEST_F(RuntimeProgressDlgTest, ALongStatusValueWidensTheWindowSoThatNothingIsCut) {
+  TRuntimeProgress progress;
+  progress.Show();
+  QApplication::processEvents();
+  const int narrow = Dlg->width();
+  progress.UpdateRunStatusInfo("Step", "short");
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->width(), narrow);
+  const std::string longValue = "Adding sub samples to stabilize blen variance, replicate No. 123 of 150";
+  progress.UpdateRunStatusInfo("Step", longValue);
+  QApplication::processEvents();
+  EXPECT_GT(Dlg->width(), narrow);
+  const int shown = Dlg->RunStatusStrGrid->viewport()->width() - Dlg->RunStatusStrGrid->columnWidth(0);
+  EXPECT_GE(shown, Dlg->RunStatusStrGrid->fontMetrics().horizontalAdvance(QString::fromStdString(longValue)));
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(Dlg->frameGeometry()));
+  // Again and again: the width settles instead of growing.
+  const int wide = Dlg->width();
+  for (int i = 0; i < 3; ++i) {
+    progress.UpdateRunStatusInfo("Progress", "Replicate No. " + std::to_string(i + 1) + " of 150");
+    progress.UpdateRunStatusInfo("Step", i % 2 ? "short" : longValue);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->width(), wide);
+}
+
 TEST_F(RuntimeProgressDlgTest, OptionsShownTwiceAddNoDuplicates) {
   TRuntimeProgress progress;
   const TStringList options{"Analysis", "Statistical Method=Neighbor-joining", "Test of Phylogeny=None"};

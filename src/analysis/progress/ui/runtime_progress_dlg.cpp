@@ -392,6 +392,7 @@ void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
     FPlaced = true;
     PlaceOnScreen();
   }
+  FitStatusValues();
   AddToTray();
 }
 
@@ -523,6 +524,7 @@ void TRuntimeProgressDlg::StatusRowChanged(int32_t Index) {
     UpdateRunStatusGridFixedColWidth(name);
   }
   FStatusModel->RowChanged(Index);
+  FitStatusValues();
 }
 
 void TRuntimeProgressDlg::StatusRowsRebuilt() {
@@ -547,6 +549,23 @@ void TRuntimeProgressDlg::SetFixedColWidthForStr(const std::string& Text) {
 }
 
 void TRuntimeProgressDlg::SetNameColumnWidth(int Width) { RunStatusStrGrid->setColumnWidth(0, Width); }
+
+void TRuntimeProgressDlg::FitStatusValues() {
+  if (!FOwner || !isVisible() || PageControl1->isHidden()) return;
+  int widest = 0;
+  const QFontMetrics metrics = RunStatusStrGrid->fontMetrics();
+  for (int i = 0; i < FOwner->StatusRowCount(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(ToQString(FOwner->StatusRow(i).second)));
+  // The name column, the cell's margins and what lies beside the grid's
+  // viewport in the window.
+  const int beside = width() - RunStatusStrGrid->viewport()->width();
+  int target = beside + RunStatusStrGrid->columnWidth(0) + widest + 8;
+  if (const QScreen* s = screen())
+    target = std::min(target, s->availableGeometry().width() - (frameGeometry().width() - width()));
+  if (target <= width()) return;
+  resize(target, height());
+  KeepOnScreen();
+}
 
 void TRuntimeProgressDlg::RuntimeTimerTimer() {
   if (!FOwner) return;
