@@ -329,6 +329,51 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
   progress.SetThread(nullptr);
 }
 
+// The run ends while the abort question is open (its event loop serves the
+// run's completion handler, which frees the progress object and so releases
+// the window): the window goes only once the click that asked is over, by
+// the clicked button (Stop) or by Escape.
+TEST_F(RuntimeProgressDlgTest, ARunEndingWhileTheStopQuestionIsOpenFreesTheWindowAfterTheClick) {
+  class TEndsWhileAsked final : public TRecordingDialogs {
+   public:
+    TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t Help,
+                            const std::string& Caption) override {
+      Ending();
+      return TRecordingDialogs::MessageDlg(Msg, Type, Buttons, Help, Caption);
+    }
+    std::function<void()> Ending;
+  } Asking;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&Asking)};
+  for (const bool ByEscape : {false, true}) {
+    SCOPED_TRACE(ByEscape ? "Escape" : "Stop");
+    auto progress = std::make_unique<TRuntimeProgress>();
+    TWorker running([](TWorker&) {});
+    progress->SetThread(&running);
+    progress->Show();
+    QPointer<TRuntimeProgressDlg> Window = Dlg;
+    bool AliveInTheQuestion = false;
+    Asking.Ending = [&] {
+      progress.reset();
+      // What the question's event loop would run next.
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      AliveInTheQuestion = !Window.isNull();
+    };
+    if (ByEscape)
+      QTest::keyClick(Window, Qt::Key_Escape);
+    else
+      QTest::mouseClick(Window->StopBitBtn, Qt::LeftButton);
+    EXPECT_TRUE(AliveInTheQuestion);
+    ASSERT_EQ(Asking.Shown().size(), 1u);
+    Asking.Clear();
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(Window.isNull());
+  }
+}
+
 TEST_F(RuntimeProgressDlgTest, WindowClosesWhenTheWorkEnds) {
   auto progress = std::make_unique<TRuntimeProgress>();
   progress->Show();

@@ -306,11 +306,22 @@ void TRuntimeProgressDlg::Release() {
   FOwner = nullptr;
   Shutdown();
   hide();
-  deleteLater();
+  // A deferred delete posted inside the question's event loop would be run
+  // by that loop, under the click that opened it.
+  if (FInStop)
+    FReleaseAfterStop = true;
+  else
+    deleteLater();
 }
 
 void TRuntimeProgressDlg::CloseWindow() {
   FOwner = nullptr;
+  if (FInStop) {
+    Shutdown();
+    hide();
+    FReleaseAfterStop = true;
+    return;
+  }
   FClosingFromCode = true;
   close();
 }
@@ -673,7 +684,13 @@ void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progr
 // ---- Stop ----
 
 void TRuntimeProgressDlg::StopBtnClick() {
-  if (FOwner) FOwner->Stop();
+  if (!FOwner || FInStop) return;
+  // The run may end while the question is open, and its progress object
+  // release this window.
+  FInStop = true;
+  FOwner->Stop();
+  FInStop = false;
+  if (FReleaseAfterStop) deleteLater();
 }
 
 void TRuntimeProgressDlg::SetStopNotice(bool Shown) {

@@ -159,6 +159,10 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   bool FNeedsTrayIcon = true;
   bool FInTray = false;
   bool FClosingFromCode = false;
+  // Stop's question is open (its event loop runs inside StopBtnClick): the
+  // window, released meanwhile, goes only once the click is over.
+  bool FInStop = false;
+  bool FReleaseAfterStop = false;
   bool FPlaced = false;
 };
 
