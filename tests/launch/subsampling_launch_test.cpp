@@ -68,6 +68,12 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   const TTreeData& t = *info.MyOriTreeList->Items(0);
   for (int32_t b = 0; b < t.NumBranches(); ++b) EXPECT_LE(t.GetStats(b), info.NumRepsPerSubSample);
   EXPECT_TRUE(Uncounted());
+  // The gauge follows the replicates: it moves while they run, not only at
+  // the end of a batch (a row shown just before a percent holds it back).
+  int32_t DuringReplicates = 0;
+  for (const auto& [Percent, Row] : Views.back()->Percents)
+    if (Row.rfind("Replicate No. ", 0) == 0 && Percent > 0 && Percent < 100) ++DuringReplicates;
+  EXPECT_GE(DuringReplicates, 2) << ::testing::PrintToString(Views.back()->Percents);
   // The window's caption (it has no analyzer of its own) names the model the
   // run fitted: " using the %s method and %s [{%s:%s}] of %s substitutions".
   test::TFakeTreeBox Box;
