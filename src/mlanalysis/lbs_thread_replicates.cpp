@@ -208,23 +208,28 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
       [&](int32_t k) {
         const int32_t Done = FCurrentReplicate + Finished.load();
         const int32_t Sample = Batch[static_cast<size_t>(k)].Sample;
+        // The percent first: a row shown just before it would hold it back
+        // (the window takes one change per 50 ms, rows and percent alike).
+        ReportReplicatesDone(Done, Sample);
         UpdateRunStatusInfo("Progress",
                             fmt::format("Replicate No. {} of {} (subsample {})", Done, Planned, Sample + 1));
-        ReportReplicatesDone(Done, Sample);
       });
   // Counted in order up to the first replicate a stop left unfinished.
-  for (size_t k = 0; k < Count && Batch[k].Done.load(); ++k) {
-    TLbsBatchReplicate& R = Batch[k];
+  size_t Counted = 0;
+  for (; Counted < Count && Batch[Counted].Done.load(); ++Counted) {
     ++FCurrentReplicate;
+    CountReplicate(*Batch[Counted].Tree, Batch[Counted].Sample);
+    if (AfterAdd) AfterAdd(Counted);
+  }
+  // The batch's last replicates (those searched elsewhere than on this
+  // thread were not reported as they ended).
+  if (Counted > 0) {
+    const int32_t Sample = Batch[Counted - 1].Sample;
+    ReportReplicatesDone(FCurrentReplicate, Sample);
     UpdateRunStatusInfo("Progress",
                         fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
-                                    std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), R.Sample + 1));
-    CountReplicate(*R.Tree, R.Sample);
-    if (AfterAdd) AfterAdd(k);
+                                    std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), Sample + 1));
   }
-  // The percent of the batch's last replicates (those searched elsewhere
-  // than on this thread were not reported as they ended).
-  if (FCurrentReplicate > 0) ReportReplicatesDone(FCurrentReplicate, Batch.back().Sample);
   if (!Batch.back().Done.load()) {
     Terminate();
     SetCanceled(true);
