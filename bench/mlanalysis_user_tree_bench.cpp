@@ -73,13 +73,7 @@ void BM_UserTreeAnalysis200x10000(benchmark::State& State) {
   State.counters["lnL"] = static_cast<double>(lnL);
   State.counters["threads"] = threads;
 }
-BENCHMARK(BM_UserTreeAnalysis200x10000)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_UserTreeAnalysis200x10000)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Method (0 the model's site loop, 1 the packed counts), threads.
 void BM_PDistances(benchmark::State& State) {

@@ -91,9 +91,8 @@ bool ComputePackedPDistanceMatrix(TSubstitutionModel& Model, const TStringList& 
   std::atomic<bool> allEnough{true};
   auto run = [&](int64_t WordsPerPair, const auto& Count) {
     // A word of a pair is about 16 counted residues' work: a thread for every
-    // 4 million (200 x 10,000 sites, 3 million, is 6 ms on one thread).
-    const int32_t team =
-        ThreadsWorthStarting(pairs * std::max<int64_t>(WordsPerPair, 1) / 16, std::min(Threads, n));
+    // 4 million (200 x 10,000 sites, 3 million, take 9 ms on one thread).
+    const int32_t team = ThreadsWorthStarting(pairs * std::max<int64_t>(WordsPerPair, 1) / 16, std::min(Threads, n));
     RunOnThreads(team, [&](int32_t t, int32_t Team) {
       if (!FillPackedPDistanceRows(n, t, Team, D, Count)) allEnough.store(false);
     });

@@ -76,7 +76,8 @@ TEST(PackedPDistances, EqualTheModelsOwnLoopBitForBit) {
       EXPECT_EQ(ComputePackedPDistanceMatrix(*model, seqs, got, threads), wantAll) << c.Name;
       for (int32_t i = 0; i < c.n; ++i)
         for (int32_t j = 0; j < c.n; ++j)
-          if (i != j) EXPECT_EQ(got[i][j], want[i][j]) << c.Name << " threads " << threads << " [" << i << "][" << j << "]";
+          if (i != j)
+            EXPECT_EQ(got[i][j], want[i][j]) << c.Name << " threads " << threads << " [" << i << "][" << j << "]";
     }
   }
 }
