@@ -17,7 +17,7 @@ struct TMutationServiceSettings {
   std::string CaFile;   // tests: a certificate authority of their own
   // The settings file the address was looked up in, in full (the message
   // for an unset address names it); empty for settings given directly.
-  std::string SettingsFile;
+  std::string SettingsFile = {};
 };
 
 // Where the installation keeps the address: the settings file's section of

@@ -14,6 +14,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -24,6 +27,7 @@
 #include "loopback_https_server.h"
 #include "mutation/mutation_test_support.h"
 #include "mutation/mutation_service.h"
+#include "mutation/query_file.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
@@ -412,6 +416,34 @@ TEST_F(MutationExplorerTest, ExploringAnAlignmentWaitsOnAWorkerAndCancels) {
   }
   EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
   SetMutationAlignmentHooks({});
+}
+
+// The validation message shows every line whole, within the screen: the
+// dialog widens for its longest line, and a line longer than the screen
+// allows wraps instead of running past the edge.
+TEST(QuenbyMessages, EveryLineShowsWhole) {
+  TChunkResult result;
+  for (int i = 0; i < 120; ++i) result.BadLines.push_back({i + 3, "np_000050 seventy-six K and some more text"});
+  const std::string text = BadQueryLinesMessage(result);
+  TQuenbyMessageDlg dlg(nullptr);
+  dlg.AddLines(text);
+  dlg.show();
+  QTest::qWait(50);
+  const QRect avail = dlg.screen()->availableGeometry();
+  EXPECT_LE(dlg.frameGeometry().width(), avail.width());
+  EXPECT_LE(dlg.frameGeometry().height(), avail.height());
+  const QFontMetrics fm(dlg.Memo1->font());
+  const int room = dlg.Memo1->viewport()->width() - 2 * static_cast<int>(dlg.Memo1->document()->documentMargin());
+  for (const QString& line : QString::fromStdString(text).split('\n'))
+    EXPECT_LE(fm.horizontalAdvance(line), room) << line.toStdString();
+  EXPECT_EQ(dlg.Memo1->horizontalScrollBar()->maximum(), 0);
+
+  TQuenbyMessageDlg wide(nullptr);
+  wide.AddLines("Line: 3           Value: " + std::string(3000, 'x'));
+  wide.show();
+  QTest::qWait(50);
+  EXPECT_LE(wide.frameGeometry().width(), avail.width());
+  EXPECT_EQ(wide.Memo1->horizontalScrollBar()->maximum(), 0);  // wrapped, not cut
 }
 
 }  // namespace
