@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -67,6 +68,9 @@ class TLoopbackHttpsServer {
     socklen_t len = sizeof a;
     ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
     FPort = ntohs(a.sin_port);
+    // A client that gives up mid-reply (a cancel) must not end the test
+    // program by the write to its closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
     FThread = std::thread([this] { Serve(); });
   }
   ~TLoopbackHttpsServer() {

@@ -24,6 +24,7 @@ TPreferencesMenu* PrefMenu = nullptr;
 namespace {
 
 std::unique_ptr<TZovaIniFile> gStore;
+std::string gFileName;
 
 void ShowSavingError(const std::string& Msg) {
   Dialogs().MessageDlg("Application Error when saving preferences: " + Msg, TMsgDlgType::mtError, {mbOK}, 0);
@@ -69,6 +70,23 @@ std::string DamageOf(const std::string& FileName) {
   if (text.find('\0') != std::string::npos) return "it holds binary data";
   if (!IsValidUtf8(text)) return "it is not UTF-8 text";
   return {};
+}
+
+// The file as it is now, before a write: the user (or another copy of the
+// program) may have added to it since it was read, say a section of web
+// addresses, and a write of the copy read at start would drop that. False,
+// and nothing to write, when the file cannot serve as text any more (it is
+// then left as the user made it).
+bool RefreshStore() {
+  if (!gStore) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(gFileName, ec) && !DamageOf(gFileName).empty()) return false;
+  try {
+    gStore = std::make_unique<TZovaIniFile>(gFileName, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 // Moves a damaged preferences file out of the way; false when it stays.
@@ -148,6 +166,7 @@ bool PrefStrToBool(const std::string& Text, bool Default) {
 
 void LoadMainMenuPreferencesOnCreate(const std::string& FileName) {
   gStore.reset();
+  gFileName = FileName;
   std::error_code ec;
   if (std::filesystem::exists(FileName, ec)) {
     const std::string damage = DamageOf(FileName);
@@ -178,7 +197,10 @@ void LoadMainMenuPreferencesOnCreate(const std::string& FileName) {
 }
 
 void SaveMainMenuPreferencesOnDestroy() {
-  if (!gStore) return;
+  if (!RefreshStore()) {
+    gStore.reset();
+    return;
+  }
   try {
     if (PrefMenu) {
       // A remembered answer stays the one the user gave ("False" is an
@@ -211,7 +233,7 @@ void UpdatePreferencesMainMenu(const std::string& Caption, bool Checked, const s
     }
     PrefMenu->Changed();
   }
-  if (!gStore) return;
+  if (!RefreshStore()) return;
   try {
     gStore->WriteString(PreferencesSettingsSection, Caption, Value);
     // The next run creates its items from the check states: written now, a

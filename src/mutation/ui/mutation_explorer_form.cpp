@@ -136,6 +136,7 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner
   FGeneSearchTimeoutTimer->setSingleShot(true);
   connect(FGeneSearchTimeoutTimer, &QTimer::timeout, this, &TMutationExplorerForm::GeneSearchTimeOutTimerTimer);
   FDetailView = new TMutationDetailViewForm(this);
+  FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
   FDetailView->SetPrecision(FPrecision);
   FDetailView->move(geometry().left() + width() + 10, 20);
   FDetailView->hide();
@@ -429,7 +430,10 @@ bool TMutationExplorerForm::QueryRunning() const {
 }
 
 void TMutationExplorerForm::ShowDetailView() {
-  if (!FDetailView) FDetailView = new TMutationDetailViewForm(this);
+  if (!FDetailView) {
+    FDetailView = new TMutationDetailViewForm(this);
+    FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
+  }
   FDetailView->UpdateDetailView(SelectedMutation());
   FDetailView->setWindowState(FDetailView->windowState() & ~Qt::WindowMinimized);
   FDetailView->show();
@@ -776,7 +780,10 @@ void TMutationExplorerForm::UpdateGeneSearchView(const TTarselSearchResult& Resu
 void TMutationExplorerForm::DiagnoseGene(int32_t Row) {
   if (Row < 0 || Row >= static_cast<int32_t>(FGeneEntries.size())) return;
   try {
-    if (!FDetailView) FDetailView = new TMutationDetailViewForm(this);
+    if (!FDetailView) {
+    FDetailView = new TMutationDetailViewForm(this);
+    FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
+  }
     const TGeneEntry& e = FGeneEntries[static_cast<size_t>(Row)];
     FDetailView->ActivateAlignment(e.NMID, e.NPID);
     UpdateActionList();
