@@ -123,6 +123,9 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
   std::mt19937 Random(20240611);
   const int Runs = 200;
   int Partial = 0, Whole = 0, Refused = 0, EndedWhileAsked = 0;
+  // How long a whole run of each data set takes here (a sanitizer makes it
+  // several times longer): the stops fall anywhere within it.
+  double RunMs[2] = {0, 0};
   for (int Run = 0; Run < Runs; ++Run) {
     SCOPED_TRACE("run " + std::to_string(Run));
     Recorder.Trees.clear();
@@ -132,9 +135,13 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
     Answers.DelayMs =
         std::uniform_int_distribution<int>(0, 3)(Random) == 0 ? 0 : std::uniform_int_distribution<int>(1, 250)(Random);
     Answers.Answer = std::uniform_int_distribution<int>(0, 2)(Random) == 0 ? mrNo : mrYes;
-    const int StopAtMs = std::uniform_int_distribution<int>(0, 450)(Random);
-    LoadSequences(Run % 2 == 0 ? Small : Large);
+    const int Data = Run % 2;
+    // The first run of each goes unstopped: it times the runs.
+    const int StopAtMs =
+        Run < 2 ? 60000 : std::uniform_int_distribution<int>(0, static_cast<int>(1.1 * RunMs[Data]))(Random);
+    LoadSequences(Data == 0 ? Small : Large);
     const size_t ViewsBefore = Views.size();
+    const auto Started = std::chrono::steady_clock::now();
     Perform({ppInfer, ppML});
     ASSERT_EQ(Views.size(), ViewsBefore + 1);
     const std::shared_ptr<test::TViewRecord> View = Views.back();
@@ -151,6 +158,7 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
         << "the run did not end";
     EXPECT_FALSE(Answers.StoppedBeforeTheAnswer);
     if (!Asked) {
+      RunMs[Data] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
       ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(AnswerMessages());
       EXPECT_EQ(Recorder.Trees[0].Info->GetMyBootReps(), 50) << "not stopped";
       ++Whole;
