@@ -382,7 +382,20 @@ TEST_F(MutationExplorerTest, ExploringAnAlignmentWaitsOnAWorkerAndCancels) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
     QTest::qWait(400);
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))  // the view and its progress dialog
+      view.screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/mutation_fetch_progress.png"));
     EXPECT_GE(ticks, 10);
+    // The progress dialog stands over the view, whole on the screen.
+    const QRect avail = view.screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(view.FetchProgress()->frameGeometry()))
+        << view.FetchProgress()->frameGeometry().x() << "," << view.FetchProgress()->frameGeometry().y() << " "
+        << view.FetchProgress()->frameGeometry().width() << "x" << view.FetchProgress()->frameGeometry().height()
+        << " screen " << avail.width() << "x" << avail.height();
+    EXPECT_TRUE(view.FetchProgress()->frameGeometry().contains(view.frameGeometry().center()))
+        << view.FetchProgress()->frameGeometry().x() << "," << view.FetchProgress()->frameGeometry().y() << " "
+        << view.FetchProgress()->frameGeometry().width() << "x" << view.FetchProgress()->frameGeometry().height()
+        << " view " << view.frameGeometry().x() << "," << view.frameGeometry().y() << " "
+        << view.frameGeometry().width() << "x" << view.frameGeometry().height();
     EXPECT_TRUE(view.FetchRunning());
     EXPECT_FALSE(view.GetAlignmentAction()->isEnabled());
     const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,6 +199,15 @@ void TMutationDetailViewForm::StartFetch(const std::string& Transcript, bool Sea
   FFetchProgress->setLabelText(ToQString("Contacting the variant-diagnosis service"));
   FFetchProgress->setRange(0, 0);
   FFetchProgress->show();
+  // Over this window, whole on its screen (placed once shown, at its own size).
+  const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+  QRect at(QPoint(), FFetchProgress->frameGeometry().size());
+  at.moveCenter(frameGeometry().center());
+  if (!avail.isEmpty()) {
+    at.moveLeft(std::clamp(at.left(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - at.width())));
+    at.moveTop(std::clamp(at.top(), avail.top(), std::max(avail.top(), avail.top() + avail.height() - at.height())));
+  }
+  FFetchProgress->move(at.topLeft());
   QPointer<TMutationDetailViewForm> self(this);
   const std::string temp = GetTemp();
   FFetchThread.Start([this, self, settings, Transcript, Search, PeptideId, Site, temp,
