@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "analysis/progress/ui/progress_windows.h"
 #include "analysis/tree_input_editor.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/app_result_display.h"
@@ -44,6 +45,8 @@
 namespace zova {
 
 void InstallTimeTreeWizard();
+void InstallAnalysisDispatch();
+void InstallResultDisplay();
 
 TZovaApplication::TZovaApplication(int& argc, char** argv)
     : QApplication(argc, argv),
@@ -109,6 +112,14 @@ TZovaApplication::~TZovaApplication() {
   // Displayed results were this run's only; their folder goes with it.
   RemoveResultsTempFolder();
   if (&FileDialogs() == FFileDialogs.get()) SetFileDialogs(nullptr);
+}
+
+void InstallProgramServices() {
+  // Little bootstraps and Pruvex run to a result: the options offer them.
+  EnableSubsamplingAnalyses = true;
+  InstallProgressWindows();
+  InstallAnalysisDispatch();
+  InstallResultDisplay();
 }
 
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {

@@ -27,10 +27,12 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_wait.h"
+#include "alignment/handoff.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "common/genetic_codes.h"
 #include "explorers/ui/genetic_code_dlg.h"
+#include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -285,6 +287,42 @@ TEST_F(AlignExplorerWindow, PhylogeneticAnalysisHandsTheAlignmentOver) {
   // The short row is padded for the analyses.
   EXPECT_NE(content.find("#three\nACG\n-------\n"), std::string::npos) << content;
   EXPECT_FALSE(f->AlignGrid1->GetIsProteinCoding());
+}
+
+// Edit Sequencer File: one whole row selected opens its trace and the row
+// takes the name the viewer shows; two rows open an empty viewer and change
+// no row; without a viewer a developer error is shown.
+TEST_F(AlignExplorerWindow, EditSequencerFileOpensTheSelectedRowsTrace) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  struct TRecorder : ITraceEditorOpener {
+    std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
+      Asked.push_back(FileName);
+      return "/shown/" + FileName;
+    }
+    std::vector<std::string> Asked;
+  } viewer;
+  ITraceEditorOpener* previous = SetTraceEditorOpener(&viewer);
+  g.GetSequence(0)->TraceFileName = "one.ab1";
+  g.GetSequence(1)->TraceFileName = "two.ab1";
+  g.SelectSequenceAt(1);
+  f->Act(A::ActionTraceEdit)->trigger();
+  EXPECT_EQ(g.GetSequence(1)->TraceFileName, "/shown/two.ab1");
+  g.SetSelection({0, g.FixedRows(), g.ColCount() - 1, g.FixedRows() + 1});
+  ASSERT_EQ(g.GetNoOfSelectedSeqs(), 2);
+  f->Act(A::ActionTraceEdit)->trigger();
+  EXPECT_EQ(viewer.Asked, (std::vector<std::string>{"two.ab1", ""}));
+  EXPECT_EQ(g.GetSequence(0)->TraceFileName, "one.ab1");
+  EXPECT_EQ(g.GetSequence(1)->TraceFileName, "/shown/two.ab1");
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  SetTraceEditorOpener(nullptr);
+  g.SelectSequenceAt(0);
+  f->Act(A::ActionTraceEdit)->trigger();
+  SetTraceEditorOpener(previous);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgTraceViewerNotInstalled);
+  EXPECT_EQ(g.GetSequence(0)->TraceFileName, "one.ab1");
 }
 
 TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
