@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -125,12 +126,17 @@ void TZovaCustomMsgDlg::closeEvent(QCloseEvent* Event) {
 TModalResult TZovaCustomMsgDlg::DoCustomShowModal(const std::string& Caption, const std::string& CheckText,
                                                   const std::string& Msg, int32_t HelpContext, bool& CheckState) {
   FButtonPressed = false;
-  setWindowTitle(ToQString(Caption));
+  // A question without a caption is titled like the program's message boxes.
+  setWindowTitle(Caption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(Caption));
   MessageLabel->setText(QStringLiteral(" ") + ToQString(Msg));
   CheckBox->setText(ToQString(CheckText));
   CheckBox->setChecked(CheckState);
   setProperty("HelpContext", HelpContext);
   FitTitle(*this);
+  // The one dialog serves every question: its layout still holds the sizes
+  // of the last one while it is hidden, so it is measured afresh.
+  layout()->invalidate();
+  layout()->activate();
   adjustSize();
   const int result = exec();
   CheckState = CheckBox->isChecked();

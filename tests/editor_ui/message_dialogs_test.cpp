@@ -79,6 +79,50 @@ TEST(CustomMessageDialog, TheQuitQuestionGetsTheCloseButton) {
   EXPECT_EQ(dlg->CancelButton->text().toStdString(), "&Cancel");
 }
 
+// The shared dialog serves one question after another: a long check text
+// after a short one is shown whole, and a question without a caption of its
+// own is titled with the program's name rather than "Untitled".
+TEST(CustomMessageDialog, EachQuestionIsShownWholeAndTitled) {
+  QApplication::setApplicationDisplayName(QStringLiteral("ZOVA12"));
+  struct TCase {
+    const char* Caption;
+    const char* Msg;
+    const char* CheckText;
+    const char* Title;
+  };
+  const TCase cases[] = {
+      {"Use the active file?", "Would you like to use the currently active data (PhyloAnalysis.zov)?",
+       "Remember to reuse currently active data.", "Use the active file?"},
+      {"", "The current Genetic Code is: Standard. Is this correct?",
+       "Use the selected genetic code for rest of the Alignment Session.", "ZOVA12"},
+      {"Closing Editor", "Really?", "Do not ask again.", "Closing Editor"},
+  };
+  TQtDialogs dialogs;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.CheckText);
+    TCheckDialogRequest request;
+    request.Caption = c.Caption;
+    request.Msg = c.Msg;
+    request.CheckText = c.CheckText;
+    request.UseYesNoButtons = true;
+    bool check = false;
+    int checkWidth = 0, checkNeeds = 0, labelHeight = 0, labelNeeds = 0;
+    QString title;
+    WhenShown([&](TZovaCustomMsgDlg* dlg) {
+      checkWidth = dlg->CheckBox->width();
+      checkNeeds = dlg->CheckBox->sizeHint().width();
+      labelHeight = dlg->MessageLabel->height();
+      labelNeeds = dlg->MessageLabel->heightForWidth(dlg->MessageLabel->width());
+      title = dlg->windowTitle();
+      dlg->CancelButton->click();
+    });
+    EXPECT_EQ(dialogs.MessageDlgCheck(request, check), mrNo);
+    EXPECT_GE(checkWidth, checkNeeds);
+    EXPECT_GE(labelHeight, labelNeeds);
+    EXPECT_EQ(title.toStdString(), c.Title);
+  }
+}
+
 TEST(NonModalMessageDialog, ChoicesReportTheirIndexAndTheWindowGoes) {
   int32_t clicked = -5;
   QPointer<TNonModalMessageDlg> dlg = TNonModalMessageDlg::ShowNonModalQuestionDlg(
