@@ -346,17 +346,18 @@ void TAlignGrid::ResetSize() {
 }
 
 void TAlignGrid::ResetColWidth() {
-  int32_t w = FNameColWidth;
   DefaultColWidth = TextWidth("W") + 2;
   if (Empty()) return;
-  if (!FColWidthInitialised) {
-    w = ClientWidth * 60 / 100;
-    FColWidthInitialised = true;
-  }
-  int32_t d = FNameColWidth;
-  for (const auto& seq : FSeqList.Items()) d = std::max(d, TextWidth(seq->SeqName));
-  d += TextWidth("     ");
-  int32_t h = std::min(w, d);
+  // Measured as the cells draw it: the row number, ". " and the name; the
+  // heading keeps room for its sort mark. The column grows for longer names
+  // (a later file, a rename) up to 60 % of the grid and never narrows, so a
+  // width the user dragged stays.
+  int32_t need = 0;
+  for (int32_t i = 0; i < GetNoOfSeqs(); ++i)
+    need = std::max(need, TextWidth(std::to_string(i + FFixedRows) + ". " + FSeqList[i]->SeqName));
+  need += TextWidth("     ");
+  if (FColList.GetCount() > 0) need = std::max(need, TextWidth(FColList.GetCol(0)->Name) + 18);
+  int32_t h = std::max(FNameColWidth, std::min(need, ClientWidth * 60 / 100));
   const int32_t limit = ClientWidth - TextWidth("W") - 4 - ScrollBarWidth;
   if (h > limit) h = limit;
   FNameColWidth = h;

@@ -122,6 +122,8 @@ class TAlignGrid {
   // directly (through GetSequence) rather than through the grid's operations.
   void RowsChanged();
   void ResetRowCount();
+  // Widens the name column for "<row>. <name>" of every row and its heading,
+  // up to 60 % of ClientWidth (within the grid); never narrows it.
   void ResetColWidth();
   void ResetRowHeight() {}
   void ResetGrid();
@@ -363,7 +365,6 @@ class TAlignGrid {
   int32_t FTopRow = 0;
   TGridRect FSelection;
   int32_t FNameColWidth = 64;
-  bool FColWidthInitialised = false;
   bool FModified = false;
   // Undo depth of the saved state; -1 when no undo walk can return to it.
   int32_t FSavedUndoCount = 0;

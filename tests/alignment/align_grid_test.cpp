@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,48 @@ TEST(AlignGrid, JumpToSiteCountsResiduesOnly) {
   EXPECT_EQ(grid->Col(), grid->SiteIndexToColumn(7));
   grid->JumpToSite(8, false);
   EXPECT_EQ(grid->Col(), grid->SiteIndexToColumn(7));
+}
+
+// The name column holds what its cells draw, "<row>. <name>", and its
+// heading, for the first data, for data loaded after it and after a rename,
+// up to 60 % of the grid; a column the user made wider stays so.
+TEST(AlignGrid, TheNameColumnHoldsItsNamesAndHeading) {
+  auto widthNeeded = [](const TAlignGrid& G) {
+    int32_t need = G.TextWidth("Species/Abbrv") + 18;  // the heading keeps room for its sort mark
+    for (int32_t i = 0; i < G.GetNoOfSeqs(); ++i)
+      need = std::max(need, G.TextWidth(std::to_string(i + 1) + ". " + G.GetSequence(i)->SeqName) + 4);
+    return need;
+  };
+  auto load = [](TAlignGrid& G, const std::vector<std::string>& Names) {
+    TSequenceList list;
+    for (const std::string& name : Names) {
+      auto seq = std::make_unique<TSequence>();
+      seq->SeqName = name;
+      seq->RawData = "ACGTACGT";
+      list.Add(std::move(seq));
+    }
+    list.IsDNA = true;
+    G.SetSeqData(list);
+  };
+  std::vector<std::string> fifteen;
+  for (int i = 0; i < 15; ++i) fifteen.push_back("No" + std::to_string(1200 + i) + "S");
+  TAlignGrid grid;
+  grid.ColList().Add("Species/Abbrv");
+  grid.TextWidth = [](const std::string& S) { return 7 * static_cast<int32_t>(S.size()); };
+  grid.ClientWidth = 1000;
+  load(grid, {"a", "b"});
+  EXPECT_GE(grid.NameColWidth(), widthNeeded(grid)) << "the heading";
+  load(grid, fifteen);
+  EXPECT_GE(grid.NameColWidth(), widthNeeded(grid)) << "the next data's longer names";
+  grid.ChangeSeqName(5, "Apodemus_sylvaticus_No306");
+  EXPECT_GE(grid.NameColWidth(), widthNeeded(grid)) << "a longer name given";
+  grid.ChangeSeqName(5, std::string(200, 'x'));
+  EXPECT_EQ(grid.NameColWidth(), 600) << "at most 60 % of the grid";
+  grid.ChangeSeqName(5, "short");
+  EXPECT_EQ(grid.NameColWidth(), 600) << "never narrower than it was";
+  grid.SetNameColWidth(700);
+  grid.ChangeSeqName(5, "shorter");
+  EXPECT_EQ(grid.NameColWidth(), 700) << "the user's wider column";
 }
 
 TEST(AlignGrid, RowsInsertDeleteAndUndo) {
