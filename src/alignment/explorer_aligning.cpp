@@ -109,8 +109,13 @@ void RestoreAlignCursor(TAlignGrid& Grid, const TAlignCursorMemory& M) {
     }
   if (bases < M.BasesBefore) return;
   Grid.SetCursor(Grid.SiteIndexToColumn(site), M.Row);
-  // As far from the left edge as before: the sites before the cursor moved with it.
-  Grid.SetLeftCol(Grid.SiteIndexToColumn(site) + M.LeftCol - Grid.SiteIndexToColumn(M.BasesBefore + M.GapsBefore));
+  // As far from the left edge as before: the sites before the cursor moved
+  // with it. A view that began at the first site keeps showing the start of
+  // the alignment (the gaps the run put there) while the residue stays in it.
+  if (M.LeftCol == Grid.FixedCols() && Grid.SiteIndexToColumn(site) < Grid.FixedCols() + Grid.VisibleColCount)
+    Grid.SetLeftCol(Grid.FixedCols());
+  else
+    Grid.SetLeftCol(Grid.SiteIndexToColumn(site) + M.LeftCol - Grid.SiteIndexToColumn(M.BasesBefore + M.GapsBefore));
   Grid.SetTopRow(M.TopRow);
 }
 

@@ -73,8 +73,10 @@ struct TAlignCursorMemory {
 };
 // Remembers the cursor when neither a block nor rows are selected; else nothing.
 TAlignCursorMemory RememberAlignCursor(const TAlignGrid& Grid);
-// Puts the cursor back on the remembered residue; nothing without a
-// remembered residue or when the row no longer holds that many.
+// Puts the cursor back on the remembered residue, as far from the left edge
+// as before (a view at the first site stays there while the residue is in
+// view); nothing without a remembered residue or when the row no longer
+// holds that many.
 void RestoreAlignCursor(TAlignGrid& Grid, const TAlignCursorMemory& Memory);
 
 // The opt-in usage record of an explorer run, as compact JSON:

@@ -110,6 +110,35 @@ TEST(AlignCursorMemory, TheCursorStaysOnItsResidueAcrossARunOfEverything) {
   EXPECT_EQ(RememberAlignCursor(*grid).Row, 0);
 }
 
+// A view that showed the first site still shows it after the run, gaps
+// the run put before the cursor's residue included, while the residue is in
+// view; a residue pushed out of the window is followed as before.
+TEST(AlignCursorMemory, AViewAtTheStartStaysThere) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Aligned;
+    int32_t LeftSite;  // first site in view after the run
+  } cases[] = {
+      {"one gap before the residue", {"-ACGTACGT", "AACGTACGT"}, 1},
+      {"the residue pushed out of a 3-column view", {"----ACGTACGT", "AAAAACGTACGT"}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto grid = MakeGrid({"ACGTACGT", c.Aligned[1]}, false);
+    grid->VisibleColCount = 3;
+    grid->SetCursor(grid->SiteIndexToColumn(1), 1);
+    grid->ClearSelection();
+    grid->SetLeftCol(grid->FixedCols());
+    const TAlignCursorMemory m = RememberAlignCursor(*grid);
+    grid->SelectAll();
+    PutAlignedBlock(*grid, c.Aligned);
+    grid->ClearSelection();
+    RestoreAlignCursor(*grid, m);
+    EXPECT_EQ(grid->RowText(0)[static_cast<size_t>(grid->Col() - grid->FixedCols())], 'A');
+    EXPECT_EQ(grid->LeftCol(), grid->SiteIndexToColumn(c.LeftSite));
+  }
+}
+
 TEST(AlignUsageRecord, GeneralInfoOfTheGridAndTheAlignersSettings) {
   auto grid = MakeGrid({"ACGT", "ACGTAC", "AC"}, false);
   nlohmann::ordered_json settings;
