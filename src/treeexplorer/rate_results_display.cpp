@@ -17,7 +17,6 @@
 #include "likelihood/model_info.h"
 #include "mlanalysis/model_info_list.h"
 #include "likelihood/substitution_model.h"
-#include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
@@ -269,7 +268,7 @@ std::vector<std::string> MakeClockTestSummary(const TClockTestValues& V, const s
   note += ". The null hypothesis of equal evolutionary rates throughout the tree was ";
   note += p < 0.05 ? "rejected " : "not rejected ";
   note += "at a 5% significance level(P = " + FormatExponent(p, 5) + ", chi-square = " +
-          FormatExponent(2 * (withoutClock - withClock), 5) + ", df = " + DegreesOfFreedom + ").";
+          FormatExponent(V.Statistic(), 5) + ", df = " + DegreesOfFreedom + ").";
   lines.push_back(note);
   return lines;
 }
@@ -284,6 +283,8 @@ TClockTestValues ClockTestValuesOf(TAnalysisInfo& Info) {
   v.LogLikelihoodWithoutClock = Info.LogLikelihoodWithoutClock;
   v.ParametersOfNoClockModel = a.ModelInfoList->GetItems(0)->NoOfParams;
   v.ParametersOfClockModel = a.ModelInfoList->GetItems(1)->NoOfParams;
+  v.LnLWithoutClock = a.ModelInfoList->GetItems(0)->LnL;
+  v.LnLWithClock = a.ModelInfoList->GetItems(1)->LnL;
   v.HasGamma = Info.MyDistPack && Info.MyDistPack->GetIsComputeGamma();
   v.HasInvar = Info.MyDistPack && Info.MyDistPack->GetIsComputeInvar();
   v.GammaWithClock = Info.GammaWithClock;
@@ -312,7 +313,7 @@ void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info) {
     caption.AssignData("GammaWoClock", Info->GammaWithoutClock);
     caption.AssignData("FullModelName", Info->FullModelName);
     caption.AssignData("DegreesOfFreedom", Info->DegreesOfFreedom);
-    caption.AssignData("ChiStatistic", ClockTestStatisticText(*Info));
+    caption.AssignData("ChiStatistic", FormatFixed(v.Statistic(), 3));
     caption.BindData(Info->MyDistPack.get());
     caption.BindData(Info.get());
     caption.BindData(Info->MyTreePack.get());

@@ -230,6 +230,26 @@ TEST(ClockTestText, TheTableAndItsNoteAsTheyArePrinted) {
   EXPECT_THROW(MakeClockTestSummary(v, "0.5", "HKY", "1"), EConvertError);
 }
 
+// The statistic comes from the two fits themselves, not from their texts
+// rounded to three decimals: the walk's woodmouse fits, -1785.84808 with the
+// clock and -1779.37358 without, give 2 x 6.4745 = 12.949 (whose tail with
+// 13 degrees of freedom is the P = 0.45175 shown beside it); the texts
+// -1785.848 and -1779.374 would give 12.948.
+TEST(ClockTestText, TheStatisticIsTwiceTheFitsDifference) {
+  TClockTestValues v;
+  v.LogLikelihoodWithClock = "-1785.848";
+  v.LogLikelihoodWithoutClock = "-1779.374";
+  v.ParametersOfClockModel = 19;
+  v.ParametersOfNoClockModel = 32;
+  EXPECT_NEAR(v.Statistic(), 12.948, 1e-9) << "only the texts known";
+  v.LnLWithClock = -1785.84808;
+  v.LnLWithoutClock = -1779.37358;
+  EXPECT_NEAR(v.Statistic(), 12.949, 1e-9);
+  const auto lines = MakeClockTestSummary(v, "0.45175", "Tamura-Nei (1993) model", "13");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[3].find("chi-square = 1.2949E+001, df = 13"), std::string::npos) << lines[3];
+}
+
 TEST(ClockTestText, AResultWithoutItsTwoFitsIsReportedNotShown) {
   TScopedRecordingDialogs dialogs;
   auto info = std::make_unique<TAnalysisInfo>();

@@ -1,6 +1,7 @@
 #include "results/tables/results_exporters.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/errors.h"
 #include "common/export_kinds.h"
@@ -81,6 +82,11 @@ void TTajimaNeutralityTestExport::DoResultsExport(TExportType ExportType, const 
 }
 
 // ---- Clock test ----
+
+double TClockTestValues::Statistic() const {
+  if (!std::isnan(LnLWithClock) && !std::isnan(LnLWithoutClock)) return 2 * (LnLWithoutClock - LnLWithClock);
+  return static_cast<double>(2.0L * (StrToFloat(LogLikelihoodWithoutClock) - StrToFloat(LogLikelihoodWithClock)));
+}
 
 TClockTestExport::TClockTestExport() { FWorkbook = NewSwitchedOnWorkbook("Molecular Clock Test", false); }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -94,6 +95,14 @@ struct TClockTestValues {
   std::string GammaWithClock, GammaWithoutClock;
   std::string InvarWithClock, InvarWithoutClock;
   int32_t ClockModelParameters() const { return ParametersOfClockModel; }
+  // The two fits' log likelihoods as computed (the texts are rounded); NaN
+  // when only the texts are known.
+  double LnLWithClock = std::numeric_limits<double>::quiet_NaN();
+  double LnLWithoutClock = std::numeric_limits<double>::quiet_NaN();
+  // The likelihood-ratio statistic, 2 (lnL without the clock - lnL with it),
+  // from the fits, else from the texts (EConvertError for a text that is no
+  // number).
+  double Statistic() const;
 };
 
 class TClockTestExport final : public TMatrixExport {
