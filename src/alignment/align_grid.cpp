@@ -352,9 +352,10 @@ void TAlignGrid::ResetColWidth() {
   // heading keeps room for its sort mark. The column grows for longer names
   // (a later file, a rename) up to 60 % of the grid and never narrows, so a
   // width the user dragged stays.
+  const auto& nameWidth = NameTextWidth ? NameTextWidth : TextWidth;
   int32_t need = 0;
   for (int32_t i = 0; i < GetNoOfSeqs(); ++i)
-    need = std::max(need, TextWidth(std::to_string(i + FFixedRows) + ". " + FSeqList[i]->SeqName));
+    need = std::max(need, nameWidth(std::to_string(i + FFixedRows) + ". " + FSeqList[i]->SeqName));
   need += TextWidth("     ");
   if (FColList.GetCount() > 0) need = std::max(need, TextWidth(FColList.GetCol(0)->Name) + 18);
   int32_t h = std::max(FNameColWidth, std::min(need, ClientWidth * 60 / 100));

@@ -132,6 +132,8 @@ class TAlignGrid {
   int32_t NameColWidth() const { return FNameColWidth; }
   void SetNameColWidth(int32_t Value) { FNameColWidth = Value; }
   std::function<int32_t(const std::string&)> TextWidth;  // default: 8 per character
+  // Width of a name as its cell draws it (a selected row is bold); default: TextWidth.
+  std::function<int32_t(const std::string&)> NameTextWidth;
   int32_t ClientWidth = 800;                              // set by the view
   int32_t ScrollBarWidth = 16;
   int32_t DefaultColWidth = 10;

@@ -122,6 +122,58 @@ TEST_F(AlignExplorerWindow, OpensFastaTypesAndUndoes) {
   EXPECT_FALSE(Enabled(f, A::ActionUndo));
 }
 
+// The name column shows each row's "<row>. <name>" and its heading whole,
+// for a file opened into the empty window the main window shows (its grid
+// page still hidden) and for a second file opened into the same window.
+TEST_F(AlignExplorerWindow, TheNameColumnShowsEveryNameWhole) {
+  std::string first, second;
+  for (int i = 0; i < 15; ++i) first += ">No" + std::to_string(1200 + i) + "S\nACGTACGTACGTACGT\n";
+  for (const char* name : {"Platypus", "Wallaroo", "Bandicoot", "FlyingFox", "IndianRhino"})
+    second += std::string(">") + name + "\nACGTACGTACGTACGT\n";
+  TAlignEditMainForm* f = FindAlignmentEditorWindow(true);
+  ASSERT_NE(f, nullptr);
+  f->resize(780, 560);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  QApplication::processEvents();
+  EXPECT_FALSE(f->PageControl1->isVisible());
+  // The name column will be sized against the window's width, not the width
+  // the window had when it was made.
+  EXPECT_GE(f->AlignGrid1->ClientWidth, 700);
+  const std::string file = FDir / "first.fas";
+  WriteText(file, first);
+  ASSERT_TRUE(f->OpenFile(file));
+  EXPECT_TRUE(QTest::qWaitFor([f] { return f->AlignGrid1->GetNoOfSeqs() == 15; }, 5000));
+  QApplication::processEvents();
+  auto cutNames = [f] {
+    TAlignGridView* v = f->AlignGridView1;
+    const QFontMetrics fm(v->font());
+    QFont bold = v->font();
+    bold.setBold(true);
+    const QFontMetrics bm(bold);  // a selected row is drawn bold
+    const int room = v->FixedColWidth(0) - 4;
+    std::vector<std::string> cut;
+    if (fm.horizontalAdvance(QStringLiteral("Species/Abbrv")) > room - 14) cut.push_back("the heading");
+    const TAlignGrid& g = *f->AlignGrid1;
+    for (int32_t i = 0; i < g.GetNoOfSeqs(); ++i) {
+      const QString text = QString::number(i + 1) + QStringLiteral(". ") + QString::fromStdString(g.GetSequence(i)->SeqName);
+      if (bm.horizontalAdvance(text) > room) cut.push_back(text.toStdString());
+    }
+    return cut;
+  };
+  EXPECT_EQ(cutNames(), std::vector<std::string>{});
+  // A longer name given to a row, which is selected (drawn bold).
+  f->AlignGrid1->ChangeSeqName(5, "Apodemus_sylvaticus_No0909S");
+  f->AlignGrid1->SelectSequenceAt(5);
+  EXPECT_EQ(cutNames(), std::vector<std::string>{});
+  const std::string next = FDir / "next.fas";
+  WriteText(next, second);
+  f->AlignGrid1->MarkSaved();
+  ASSERT_TRUE(f->OpenFile(next));
+  EXPECT_TRUE(QTest::qWaitFor([f] { return f->AlignGrid1->GetNoOfSeqs() == 5; }, 5000));
+  QApplication::processEvents();
+  EXPECT_EQ(cutNames(), std::vector<std::string>{});
+}
+
 // A grid operation shows a wait window that lets events run; a FASTA file
 // read meanwhile must not put its rows into the grid half-way through it.
 TEST_F(AlignExplorerWindow, AFastaLoadEndingDuringAGridOperationWaitsForIt) {

@@ -370,8 +370,10 @@ void TAlignEditMainForm::keyPressEvent(QKeyEvent* Event) {
 
 void TAlignEditMainForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
-  if (AlignGridView1->isVisible()) InitScrollBars1(false);
-  if (AlignGridView2->isVisible()) InitScrollBars2(false);
+  // Hidden pages too: their grids size the name column of the next data
+  // against the window's width.
+  InitScrollBars1(false);
+  InitScrollBars2(false);
 }
 
 void TAlignEditMainForm::RefreshAll() {

@@ -49,6 +49,10 @@ void TAlignGridView::FontChanged() {
   FColWidth = fm.horizontalAdvance(QLatin1Char('W')) + 2;
   FGrid.DefaultColWidth = FColWidth;
   FGrid.TextWidth = [fm](const std::string& S) { return fm.horizontalAdvance(ToQString(S)); };
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics bm(bold);
+  FGrid.NameTextWidth = [bm](const std::string& S) { return bm.horizontalAdvance(ToQString(S)); };
   FCellCache.clear();
   UpdateVisibleCounts();
   viewport()->update();
