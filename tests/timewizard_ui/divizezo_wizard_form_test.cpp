@@ -415,6 +415,11 @@ TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
     TCalibrationEditor& e = Dlg.Editor();
     // Auto-size gave the taxa room.
     EXPECT_GE(box->GetPixelsPerOTU(), 24);
+    // The tree stands as it will be timed, rooted on the outgroup: every
+    // node offered is a clade of the timed tree.
+    const int32_t out = box->FindNodeId("No0908S");
+    ASSERT_NE(box->Root(), nullptr);
+    EXPECT_TRUE(box->Root()->Des1->Index == out || box->Root()->Des2->Index == out);
     // Swap exchanges the focused node's two lineages.
     const int32_t node = box->FindMRCA("No0909S", "No0912S");
     box->FocusOnNode(node);
