@@ -112,6 +112,9 @@ void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr
   } catch (const std::exception& e) {
     ShowErrorMessage(EZovaError("The results of the Tumivar analysis could not be shown: " + UserErrorText(e)));
   }
+  // A run that succeeded needs its exchange files no more, shown or not; a
+  // failed one keeps them for the user to look at.
+  if (Thread.IsSuccess) Thread.RemoveTempFiles();
 }
 
 void ComputeBootstrapClones(TAnalysisInfo&) { Dialogs().ShowMessage("Bootstrap is not implemented for Tumivar"); }

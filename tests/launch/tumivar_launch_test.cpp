@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <new>
 
 #include "analysis/tree_pack.h"
+#include "common/private_files.h"
 #include "launch/launch_test_support.h"
 #include "launch/tumivar_launcher.h"
 #include "tumour/clone_data_parsers.h"
@@ -18,6 +24,15 @@
 
 namespace zova {
 namespace {
+
+// The run folders of clone inferences in the temporary folder.
+std::set<std::string> RunFolders() {
+  std::set<std::string> Folders;
+  std::error_code Ec;
+  for (const auto& Entry : std::filesystem::directory_iterator(GetTemp(), Ec))
+    if (Entry.path().filename().string().rfind("zova-tumivar-", 0) == 0) Folders.insert(Entry.path().string());
+  return Folders;
+}
 
 class TRecordingTumivarHost final : public ITumivarHost {
  public:
@@ -122,10 +137,33 @@ TEST_F(TumivarLaunch, TheDisplaysTaxaAreTheClonesOwnWhenTheWindowReplacesTheData
 // A failure while the results are handed over is said in plain words,
 // never as the library's own text.
 TEST_F(TumivarLaunch, AFailureShowingTheResultsSaysWhatFailed) {
+  // A temporary folder of this test's own: other test programs running
+  // side by side make and remove run folders of their own.
+  const std::filesystem::path Own =
+      std::filesystem::temp_directory_path() / ("zova-tumivar-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(Own);
+  const char* OldTmp = std::getenv("TMPDIR");
+  const std::string Saved = OldTmp ? OldTmp : "";
+  ::setenv("TMPDIR", Own.c_str(), 1);
+  struct TRestore {
+    const char* Old;
+    std::string Saved;
+    std::filesystem::path Own;
+    ~TRestore() {
+      if (Old) ::setenv("TMPDIR", Saved.c_str(), 1);
+      else ::unsetenv("TMPDIR");
+      std::error_code Ec;
+      std::filesystem::remove_all(Own, Ec);
+    }
+  } Restore{OldTmp, Saved, Own};
+  const std::set<std::string> Before = RunFolders();
+  ASSERT_TRUE(Before.empty());
   Host.OnResults = [] { throw std::bad_alloc(); };
   RunClones();
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "The results of the Tumivar analysis could not be shown: the computer ran out of memory");
+  // The run succeeded: its exchange files go all the same.
+  EXPECT_EQ(RunFolders(), Before);
 }
 
 TEST_F(TumivarLaunch, TooFewSamplesStopBeforeAnyThread) {

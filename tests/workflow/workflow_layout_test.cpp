@@ -41,7 +41,9 @@ void ExpectClearRoute(const std::vector<TWfPoint>& Route, TWfPoint From, TWfPoin
   EXPECT_EQ(Route.back(), (TWfPoint{To.X - 10, To.Y}));
   for (size_t i = 0; i + 1 < Route.size(); ++i) {
     const TWfPoint A = Route[i], B = Route[i + 1];
-    if (Route.size() > 2) EXPECT_TRUE(A.X == B.X || A.Y == B.Y) << i;
+    if (Route.size() > 2) {
+      EXPECT_TRUE(A.X == B.X || A.Y == B.Y) << i;
+    }
     for (const TWfRect& R : Boxes)
       for (int s = 0; s <= 100; ++s) {
         const double X = A.X + (B.X - A.X) * s / 100.0, Y = A.Y + (B.Y - A.Y) * s / 100.0;
