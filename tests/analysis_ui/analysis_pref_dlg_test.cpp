@@ -243,6 +243,34 @@ TEST_F(AnalysisPrefDlgTest, LikelihoodOkRefusesAMissingTreeFileAndStaysOpen) {
   EXPECT_EQ(r, mrCancel);
 }
 
+// One click on a setting opens its editor, also while another row's editor
+// is open: the change that editor hands over lays the grid out again, which
+// used to close the editor just opened.
+TEST_F(AnalysisPrefDlgTest, OneClickOnAnySettingOpensItsEditor) {
+  for (const TDistTreeDlgOption kind : {dtdoMLClockTest, dtdoMLTree, dtdoPairwiseDist}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Dlg = std::make_unique<TAnalysisPrefDlg>(nullptr, Path);
+    Setup(kind);
+    Run([&] {
+      QTableView* grid = Dlg->OptionsChosenGrid;
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(Dlg.get()));
+      std::vector<int> editable;
+      for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->flags(grid->model()->index(row, 1)) & Qt::ItemIsEditable) editable.push_back(row);
+      ASSERT_GE(editable.size(), 2u);
+      for (const int row : editable) {
+        const QModelIndex index = grid->model()->index(row, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QApplication::processEvents();
+        EXPECT_NE(grid->indexWidget(index), nullptr)
+            << grid->model()->index(row, 0).data().toString().toStdString() << ": no editor after one click";
+        // The next click, on the next row, leaves this editor as a user does.
+      }
+      Dlg->CancelAction->trigger();
+    });
+  }
+}
+
 TEST_F(AnalysisPrefDlgTest, PanelsSitOnTheirRows) {
   Setup(dtdoPairwiseDist, true);
   Run([&] {

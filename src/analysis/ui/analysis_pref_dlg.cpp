@@ -351,10 +351,28 @@ void TAnalysisPrefDlg::RefreshGrid() {
 void TAnalysisPrefDlg::LayOutGrid() {
   FLayoutStale = false;
   ++FLayoutPasses;
+  // A click on another row commits the open editor, whose change lays the
+  // grid out after the click has opened the next row's editor: that editor
+  // is opened again on its row, found by name, as rows come and go.
+  std::string editing;
+  int editingColumn = 1;
+  const QModelIndex current = OptionsChosenGrid->currentIndex();
+  if (current.isValid() && OptionsChosenGrid->indexWidget(current))
+    if (const TAnalysisSetting* r = FPrefs->ShownRow(GridRow(current))) {
+      editing = r->GetName();
+      editingColumn = current.column();
+    }
   FModel->Reload();
   InstallPanels();
   ResizeColumns();
   GrowToShowAllRows();
+  if (editing.empty()) return;
+  const int row = ModelRowOf(editing);
+  if (row < 0) return;
+  const QModelIndex again = FModel->index(row, editingColumn);
+  OptionsChosenGrid->setCurrentIndex(again);
+  if (!OptionsChosenGrid->indexWidget(again) && (FModel->flags(again) & Qt::ItemIsEditable))
+    OptionsChosenGrid->edit(again);
 }
 
 void TAnalysisPrefDlg::GrowToShowAllRows() {
