@@ -62,6 +62,11 @@ TTumivarMainForm::TTreeWindowOpener& TreeWindowOpener() {
   return Opener;
 }
 
+TTumivarMainForm::TResultWindowHooks& ResultWindowHooks() {
+  static TTumivarMainForm::TResultWindowHooks Hooks;
+  return Hooks;
+}
+
 void BringToFront(QWidget* Window) {
   Window->show();
   Window->raise();
@@ -75,6 +80,8 @@ void TTumivarMainForm::SetCloneCompositionViewer(TCloneCompositionViewer Viewer)
 }
 
 void TTumivarMainForm::SetTreeWindowOpener(TTreeWindowOpener Opener) { TreeWindowOpener() = std::move(Opener); }
+
+void TTumivarMainForm::SetResultWindowHooks(TResultWindowHooks Hooks) { ResultWindowHooks() = std::move(Hooks); }
 
 void TTumivarMainForm::SetCloneTreeViewer(QWidget* Viewer) {
   FCloneTreeViewer = Viewer;
@@ -467,8 +474,10 @@ void TTumivarMainForm::BuildTumorTree() {
 void TTumivarMainForm::InferClones() {
   try {
     if (!CheckCloseActiveData()) return;
-    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
+    // The old results go before the alignment replaces the active data: the
+    // clone sequences' explorer must not outlive the data it shows.
     ClearPreviousResults();
+    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
     TProcessPack pack;
     for (TProcessType t : {ppInfer, ppMP, ppAncSeq, ppFindClones}) pack.AddProcessType(t);
     pack.CommonName = "Tumivar";
@@ -497,7 +506,13 @@ void TTumivarMainForm::LoadCloneSequencesAsActiveData() {
   const std::string name = FDataFileName.empty()
                                ? std::string("clones.zov")
                                : std::filesystem::path(FDataFileName).replace_extension(".zov").string();
-  if (!ProcessInputZovaFile(lines, true, name)) Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
+  if (!ProcessInputZovaFile(lines, true, name)) {
+    Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
+    return;
+  }
+  // Any later data with an explorer of its own replaces this window (the
+  // guarded pointer then reads null); data loaded without one leave it.
+  if (ResultWindowHooks().ActiveExplorer) FCloneSequencesExplorer = ResultWindowHooks().ActiveExplorer();
 }
 
 void TTumivarMainForm::ShowResultPages() {
@@ -612,7 +627,7 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   if (!FResult && !FCloneTreeViewer && !FTumorTreeViewer) return true;
   const TModalResult answer = Dialogs().MessageDlg(
       "Do you want to save current results before continuing? Otherwise the active results will be lost",
-      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "Save Active Results?");
   if (answer == mrNo) return true;
   if (answer != mrYes) return false;
   TFileDialogOptions options;
@@ -629,14 +644,23 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   }
 }
 
+// Callers have asked whether to save the results first.
 void TTumivarMainForm::ClearPreviousResults() {
   FResult.reset();
   // The result windows go with the results they show; a tree window frees
   // itself when closed, and the guarded pointers then read null.
   for (QPointer<QWidget>* viewer : {&FCloneTreeViewer, &FTumorTreeViewer}) {
-    if (*viewer) (*viewer)->close();
+    if (QWidget* window = viewer->data()) {
+      if (ResultWindowHooks().DiscardTreeWindow)
+        ResultWindowHooks().DiscardTreeWindow(window);
+      else
+        window->close();
+    }
     *viewer = nullptr;
   }
+  // The clone sequences may stay the active data, now without a window.
+  delete FCloneSequencesExplorer.data();
+  FCloneSequencesExplorer = nullptr;
   CloneSequencesView->clear();
   CloneFrequenciesView->clear();
   for (QWidget* page : {static_cast<QWidget*>(CloneSequencesView), static_cast<QWidget*>(CloneFrequenciesView)})
