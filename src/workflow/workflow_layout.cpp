@@ -136,17 +136,4 @@ TWfPoint NodePanelExtent(const TGuiNodeList& List, int32_t MinWidth, int32_t Min
   return Extent;
 }
 
-TWfPoint CascadedWindowPosition(const std::optional<TWfRect>& Last, const TWfRect& Own, const TWfRect& Screen,
-                                int32_t Step) {
-  const int32_t W = Own.Width(), H = Own.Height();
-  const auto Within = [&](int32_t X, int32_t Y) {
-    return TWfPoint{std::max(Screen.Left, std::min(X, Screen.Right - W)),
-                    std::max(Screen.Top, std::min(Y, Screen.Bottom - H))};
-  };
-  if (!Last) return Within(Own.Left, Own.Top);
-  const int32_t X = Last->Left + Step, Y = Last->Top + Step;
-  if (X + W > Screen.Right || Y + H > Screen.Bottom) return Within(Screen.Left + Step, Screen.Top + Step);
-  return Within(X, Y);
-}
-
 }  // namespace zova

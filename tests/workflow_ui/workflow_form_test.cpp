@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWebEngineView>
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_prefs.h"
@@ -34,9 +35,13 @@
 #include "platform/recording_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
+#include "treeexplorer/tree_view_window.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
+#include "workflow/workflow_elements.h"
+#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -227,21 +232,38 @@ TEST_F(WorkflowForm, TheNodePanelGrowsWithTheGraphAndScrolls) {
   EXPECT_GE(Form->NodePanel->width(), Last.Rect.Right + 18);
 }
 
-// A run's result windows cascade: each a step below and right of the last,
-// all on the screen.
+// A run's tree windows (one per file of a folder) are the program's Tree
+// Explorers and placed as those are: each a step below and right of the
+// last, all wholly on the screen, none on top of another.
 TEST(WorkflowWindows, ResultWindowsCascadeFromTheLast) {
-  QWidget First, Second, Third;
-  for (QWidget* W : {&First, &Second, &Third}) {
-    W->resize(300, 200);
-    W->show();
+  InstallTreeViewForms();
+  test::TTempDir Dir;
+  const std::string Newick = (Dir.Path() / "tree.nwk").string();
+  std::ofstream(Newick) << "((a:0.1,b:0.2):0.05,(c:0.3,d:0.1):0.05,e:0.2);\n";
+  TWorkflowOutputTreeElement Out("Tree Explorer");
+  for (const char* File : {"a.fas", "b.fas", "c.fas"}) {
+    TAnalysisInfo Info;
+    Info.DataFilename = File;
+    WorkflowTreeDisplay().ShowWorkflowTree(Out, Info, Newick);
   }
-  First.move(40, 50);
-  PlaceCascaded(Second, &First);
-  PlaceCascaded(Third, &Second);
-  EXPECT_EQ(Second.frameGeometry().topLeft() - First.frameGeometry().topLeft(), QPoint(30, 30));
-  EXPECT_EQ(Third.frameGeometry().topLeft() - Second.frameGeometry().topLeft(), QPoint(30, 30));
-  const QRect Avail = First.screen()->availableGeometry();
-  EXPECT_TRUE(Avail.contains(Third.frameGeometry())) << Third.frameGeometry().x() << "," << Third.frameGeometry().y();
+  std::vector<QWidget*> Windows;
+  for (IResultForm* Form : Out.ResultsForms()) Windows.push_back(dynamic_cast<QWidget*>(Form));
+  ASSERT_EQ(Windows.size(), 3u);
+  for (QWidget* W : Windows) ASSERT_TRUE(W && QTest::qWaitForWindowExposed(W));
+  const QRect Avail = Windows[0]->screen()->availableGeometry();
+  for (size_t i = 0; i < Windows.size(); ++i) {
+    const QRect Frame = Windows[i]->frameGeometry();
+    EXPECT_TRUE(Avail.contains(Frame)) << i << ": " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
+                                       << Frame.height();
+    if (i == 0) continue;
+    const QRect Last = Windows[i - 1]->frameGeometry();
+    EXPECT_NE(Frame.topLeft(), Last.topLeft()) << i;
+    // One step on, unless the cascade ran out of screen and began again.
+    if (Last.left() + 30 + Frame.width() <= Avail.right() + 1 && Last.top() + 30 + Frame.height() <= Avail.bottom() + 1)
+      EXPECT_EQ(Frame.topLeft() - Last.topLeft(), QPoint(30, 30)) << i;
+  }
+  test::ReleaseOpenTreeViewWindows();
+  SetTreeViewWindowFactory({});
 }
 
 }  // namespace
