@@ -230,6 +230,8 @@ TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   BuildLayout();
   TGuiNodeList& Nodes = FEditor->Nodes;
   Nodes.OnChange = [this](TGuiNodeList&) {
+    // A deleted step's options grid goes with its dialog.
+    if (!FSettingsControl) FNoSelection->show();
     FitNodePanel();
     NodePanel->update();
     UpdateNodeSettingsComboBox();
@@ -493,6 +495,8 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
       } catch (const std::exception& E) {
         ShowMessage(E.what());
       }
+      // The options were prepared anew: the panel shows the new grid.
+      if (FEditor->Nodes.LastClickedNode == &Node) NodesClicked();
     }
   }
   NodePanel->update();
