@@ -460,12 +460,14 @@ bool TDiviZezoWizard::GetCalibrations() {
   TCalibrationTarget target = FCalibrationTarget;
   InferCalibrationsType(target, FUsrOperation);
   FCalibrationTarget = target;
+  // The dates the taxa give go to the editor to be checked, the first time
+  // only: afterwards the editor shows the tip dates it returned. The wizard
+  // keeps what the editor returns; a copy read here, outside the tree,
+  // made the editor's loading of the same dates fail.
   TStringList lines;
-  if (FCalibrationTarget == ctLeafNode && FWizardMode == ttwmSeqData &&
-      (TryGetVcdtCalibrationsFromOtuInfos(lines) || TryGetVcdtCalibrationsFromNames(lines))) {
-    FCalibrationTimes->Clear();
-    FCalibrationTimes->LoadFromList(lines);
-  }
+  if (FCalibrationTarget == ctLeafNode && FWizardMode == ttwmSeqData && FCalibrationTimes->Count() == 0 &&
+      !TryGetVcdtCalibrationsFromOtuInfos(lines))
+    TryGetVcdtCalibrationsFromNames(lines);
   FCalibrationStepOpen = true;
   FHost.OpenCalibrationEditor(*this, *FAnalysisInfo->MyOriTreeList, lines);
   return true;

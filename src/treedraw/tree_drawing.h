@@ -541,6 +541,10 @@ class TTreeDrawing : public virtual TVirtualScrollState {
   bool GetIsScale() const { return FLayout.MaxPathLength > 1e-15 && !FLayout.TopologyLayout; }
   bool GetIsTimeScale() const;
   int32_t ScaleBarHeight() const;
+  // The root of the lineage the time axis of a linearized tree spans: the
+  // root's descendant that is not the outgroup (its first when there is
+  // none); null without a root.
+  TpNode TimeAxisRoot() const;
   // The 1-2-5 step for a positive value and its decimals.
   static double NiceStep(double Value);
   static int32_t StepDecimals(double Value);

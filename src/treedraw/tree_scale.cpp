@@ -144,15 +144,22 @@ void TTreeDrawing::DrawScaleForNonLinearized() {
   FPass.ScaleBarHeight = 23 + FCanvas->Font.AbsHeight();
 }
 
+TpNode TTreeDrawing::TimeAxisRoot() const {
+  if (!FRoot || !FRoot->Des1 || !FRoot->Des2) return nullptr;
+  // The outgroup may be either lineage (a sort by cluster size puts the
+  // larger one first): the axis spans the other.
+  return OutgroupIsDes1() ? FRoot->Des2 : FRoot->Des1;
+}
+
 void TTreeDrawing::DrawScaleForLinearized() {
   const bool timeScale = GetIsTimeScale();
   if (!ShowScale && !(timeScale && (ShowTimeScale || ShowSamplingTimeScale))) return;
   const int32_t span = RoundToInt(FLayout.MaxPathLength * FLayout.XUnit);
   int32_t xL;
   int32_t xR;
-  if (timeScale && FRoot->Des1) {
-    xL = FRoot->Des1->Position.X + FLeftMargin;
-    xR = xL + span - (FRoot->Des1->Position.X - FRoot->Position.X);
+  if (const TpNode ingroup = timeScale ? TimeAxisRoot() : nullptr) {
+    xL = ingroup->Position.X + FLeftMargin;
+    xR = xL + span - (ingroup->Position.X - FRoot->Position.X);
   } else {
     xL = FLeftMargin;
     xR = span + xL;

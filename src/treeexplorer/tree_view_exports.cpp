@@ -31,7 +31,10 @@ TNewickExportOptions TTreeViewModel::GetNewickExportOptions() const {
   o.GeneDuplications = Tree->GeneDupsPresent();
   o.Speciations = Tree->HasSpeciations;
   o.RelativeTimes = timeBox;
-  o.DivergenceTimes = Tree == VelocronTree && VelocronTree->NumCalibrations() > 0;
+  // Calibrated nodes, or tips timed on their sampling dates, give times in
+  // the calibrations' unit.
+  o.DivergenceTimes =
+      Tree == VelocronTree && (VelocronTree->NumCalibrations() > 0 || VelocronTree->IsSamplingTimes);
   o.QuotedNodeLabels = true;
   return o;
 }

@@ -121,6 +121,11 @@ inline constexpr char MsgVelocronNeedsWizard[] =
     "form.";
 inline constexpr char MsgNoVelocronAfterRenaming[] =
     "The divizezo analysis is not supported once taxa names have been edited";
+// The time axis's caption of a calibrated time tree: "Divergence Time",
+// with the unit "(MYA)" when a calibration came from the divergence-time
+// service.
+std::string DivergenceTimeCaption(const TCalibrations* Calibrations);
+
 inline constexpr char MsgNoVelocronForUnresolvedTree[] =
     "The divizezo analysis is not supported when the sequence alignment and user tree are not perfectly resolved";
 inline constexpr char MsgNoRecalibrationAfterRenaming[] =

@@ -48,6 +48,12 @@ std::vector<int32_t> MatchEngineNodes(const TTreeBoxDrawing& Box, const TVelocro
 
 }  // namespace
 
+std::string DivergenceTimeCaption(const TCalibrations* Calibrations) {
+  // Times the divergence-time service gave are millions of years ago; the
+  // user's own calibrations name no unit.
+  return Calibrations && Calibrations->NumChronoraCalibrations() > 0 ? "Divergence Time (MYA)" : "Divergence Time";
+}
+
 void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std::unique_ptr<TVelocronComputer> Engine,
                                        bool Calibrated) {
   if (!TimeTrees || !Engine || Engine->Empty()) throw EZovaError("The time tree could not be shown: no times computed");
@@ -67,6 +73,14 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
   const double step = TTreeDrawing::NiceStep(oldest / 5);
   if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
+  // The axis ticks every fifth of the oldest time. Derived from the box's
+  // distance scale instead, the step of a likelihood time tree could pass
+  // its whole age: the axis then showed one "0.0" beside the tips.
+  if (step > 0 && !VelocronComputer->IsSamplingTime()) {
+    box.TimeValue = box.TimeFactor < 0 ? -step : step;
+    box.TimeTick = step;
+    box.TimeText = FormatFixed(step + box.LatestTime, TTreeDrawing::StepDecimals(step));
+  }
   DivizezoFlags.Include(tttVelocronMain);
   // A fixed evolutionary rate makes a strict-clock tree: its exports take
   // the strict-clock layouts.
@@ -231,7 +245,10 @@ void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double Max
   const std::string signalWarning = tipDates ? TipDateSignalWarning(engine->GetTipDateSignal()) : std::string();
   ShowComputedDivizezo(std::move(times), std::move(engine), std::move(calibrations), names);
   TTreeBoxDrawing& box = *VelocronTree;
-  box.TimeUnit = tipDates || anchored ? "Divergence Time" : fixedRate ? "" : "Relative Times";
+  box.TimeUnit = tipDates    ? "Divergence Time"
+                 : anchored  ? DivergenceTimeCaption(Calibrations.get())
+                 : fixedRate ? ""
+                             : "Relative Times";
   if (FAnalysisInfo) {
     FAnalysisInfo->VelocronExportLines = std::make_unique<TStringList>(table);
     VelocronResultsOf(*FAnalysisInfo).NexusExport = TStringList(nexus);
@@ -393,6 +410,7 @@ void TTreeViewModel::PrepareForVelocronDisplay() {
     box.TimeUnit = "Divergence Time";
   } else if (calibrated) {
     box.UpdateCalibratedNodes(info.Calibrations, true);
+    box.TimeUnit = DivergenceTimeCaption(info.Calibrations);
   }
   box.IsLinearized = !tipDates;
   box.ShowScale = false;

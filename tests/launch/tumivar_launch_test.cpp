@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -134,7 +137,27 @@ TEST_F(TumivarLaunch, TheDisplaysTaxaAreTheClonesOwnWhenTheWindowReplacesTheData
 // A failure while the results are handed over is said in plain words,
 // never as the library's own text.
 TEST_F(TumivarLaunch, AFailureShowingTheResultsSaysWhatFailed) {
+  // A temporary folder of this test's own: other test programs running
+  // side by side make and remove run folders of their own.
+  const std::filesystem::path Own =
+      std::filesystem::temp_directory_path() / ("zova-tumivar-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(Own);
+  const char* OldTmp = std::getenv("TMPDIR");
+  const std::string Saved = OldTmp ? OldTmp : "";
+  ::setenv("TMPDIR", Own.c_str(), 1);
+  struct TRestore {
+    const char* Old;
+    std::string Saved;
+    std::filesystem::path Own;
+    ~TRestore() {
+      if (Old) ::setenv("TMPDIR", Saved.c_str(), 1);
+      else ::unsetenv("TMPDIR");
+      std::error_code Ec;
+      std::filesystem::remove_all(Own, Ec);
+    }
+  } Restore{OldTmp, Saved, Own};
   const std::set<std::string> Before = RunFolders();
+  ASSERT_TRUE(Before.empty());
   Host.OnResults = [] { throw std::bad_alloc(); };
   RunClones();
   ASSERT_EQ(Messages().size(), 1u);

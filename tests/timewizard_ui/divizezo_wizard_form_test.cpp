@@ -415,6 +415,11 @@ TEST_F(WizardWindow, TheEditorsTreeCommandsAndLookUpsWorkOnTheRunsTree) {
     TCalibrationEditor& e = Dlg.Editor();
     // Auto-size gave the taxa room.
     EXPECT_GE(box->GetPixelsPerOTU(), 24);
+    // The tree stands as it will be timed, rooted on the outgroup: every
+    // node offered is a clade of the timed tree.
+    const int32_t out = box->FindNodeId("No0908S");
+    ASSERT_NE(box->Root(), nullptr);
+    EXPECT_TRUE(box->Root()->Des1->Index == out || box->Root()->Des2->Index == out);
     // Swap exchanges the focused node's two lineages.
     const int32_t node = box->FindMRCA("No0909S", "No0912S");
     box->FocusOnNode(node);
@@ -604,6 +609,58 @@ TEST_F(WizardWindow, TheEditorsTreeMenuOpensOnARightClickAndADoubleClick) {
     }
     Commands.FreeWizard();
   }
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Taxa dated in their names: the tip-dating step's editor opens with those
+// dates, says they were inferred and need checking (loading them failed on
+// an unresolved copy the wizard had kept), and OK hands them to the run.
+TEST_F(WizardWindow, TipDatesReadFromTheNamesOpenInTheEditorForChecking) {
+  auto seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  seqs.resize(8);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < seqs.size(); ++i) {
+    seqs[i].first = "V0" + std::to_string(i + 1) + "-" + std::to_string(1998 + i);
+    names.push_back(seqs[i].first);
+  }
+  LoadSequences(seqs);
+  const std::string tree = Write("dated.nwk", "(((" + names[0] + "," + names[1] + ")," + names[2] + "),(" + names[3] +
+                                                  "," + names[4] + "),((" + names[5] + "," + names[6] + ")," +
+                                                  names[7] + "));\n");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VcdtMLMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  const std::string outgroup = names[7];
+  f.EditOutgroup = [outgroup] {
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = (*all)[i]->GetName() == outgroup;
+    return true;
+  };
+  f.PickOutgroup = [outgroup](const TStringList&, TStringList& Out) {
+    Out.Clear();
+    Out.Add(outgroup);
+    return true;
+  };
+  std::vector<int32_t> shown;
+  f.OnCalibrationEditorOpened = [&shown](TCalibrationDlg& Dlg) {
+    shown.push_back(Dlg.Editor().GetNumCalibrations());
+    QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+  };
+  Files.PushAnswer(tree);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.ProcessStep() == ttpsDoSettings; }, 2000))
+      << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Messages(), std::vector<std::string>{MsgCheckInferredTipDates});
+  ASSERT_EQ(f.Wizard().CalibrationTimes().Count(), 8);
+  // 1 January 1998 as the calibration reader counts it.
+  EXPECT_NEAR(f.Wizard().CalibrationTimes().GetCalibration(0)->GetMinTime(), 1998 + 1.0 / 365, 1e-9);
+  EXPECT_EQ(shown, std::vector<int32_t>{8});
 }
 
 }  // namespace

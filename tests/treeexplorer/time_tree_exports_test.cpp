@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "analysis/analysis_info.h"
+#include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "platform/spreadsheet.h"
 #include "table_writer/excel_write.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_view_model.h"
+#include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "treeexplorer_test_support.h"
@@ -181,6 +183,60 @@ TEST(TimeTreeExports, TheNewickOfATimeTreeHoldsItsTimes) {
     }
     EXPECT_EQ(checked, 7) << newick;  // every ingroup clade, the ingroup (the text's root) among them
   }
+}
+
+// The path from the root to every tip of a Newick tree.
+std::map<std::string, double> RootToTipLengths(const std::string& Newick) {
+  TTreeList list;
+  EXPECT_TRUE(list.ImportFromNewick(Newick)) << Newick;
+  std::map<std::string, double> lengths;
+  if (list.NoOfTrees() == 0) return lengths;
+  const TTreeData& t = *list.Items(0);
+  const int32_t n = t.NoOfOTUs();
+  std::vector<std::pair<int32_t, double>> todo{{t.RootIndex(), 0.0}};
+  while (!todo.empty()) {
+    const auto [v, depth] = todo.back();
+    todo.pop_back();
+    if (v < n) {
+      lengths[list.GetOTUName(v)] = depth;
+      continue;
+    }
+    for (const int32_t d : {t.GetNode(v - n).des1, t.GetNode(v - n).des2}) todo.push_back({d, depth + t.GetBLen(d)});
+  }
+  return lengths;
+}
+
+// A tree timed on its tips' sampling dates offers its divergence times for
+// the Newick export (it offered relative times only): the tips then lie as
+// far apart from the root as their dates.
+TEST(TimeTreeExports, ATipDatedTreeWritesItsTimesInYears) {
+  test::TTestExplorer x;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick(test::DivtimeFixture("dated_tips.nwk")));
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportTreeList(std::move(list), "dated_tips.nwk", err)) << err;
+  x.Ori.SetOutgroup(x.Ori.FindNodeId("OUT"), true);
+  std::istringstream dates(test::DivtimeFixture("dated_tips.dates"));
+  TStringList lines;
+  std::string name;
+  long double year = 0;
+  while (dates >> name >> year)
+    lines.Add("!Taxon='" + name + "' sampleTime=" + FloatTimeToDateString(year, "yyyy-mm-dd") + ";");
+  TCalibrations calibrations;
+  ASSERT_TRUE(calibrations.LoadFromList(lines));
+  ASSERT_TRUE(calibrations.IsSampleTimes());
+  std::map<std::string, double> sampled;
+  for (int32_t i = 0; i < calibrations.Count(); ++i)
+    sampled[calibrations.GetCalibration(i)->NodeA] = calibrations.GetCalibration(i)->GetMinTime();
+  x.Model.RecalibrateDivizezo(calibrations);
+  x.Model.SetTree(&x.Velocron);
+  ASSERT_TRUE(x.Velocron.IsSamplingTimes);
+  TNewickExportOptions o = x.Model.GetNewickExportOptions();
+  ASSERT_TRUE(o.DivergenceTimes);
+  const std::map<std::string, double> depth = RootToTipLengths(x.Model.CurrentTreeNewick(o));
+  ASSERT_EQ(depth.size(), sampled.size());
+  const auto& [first, firstDepth] = *depth.begin();
+  for (const auto& [tip, d] : depth) EXPECT_NEAR(d - firstDepth, sampled.at(tip) - sampled.at(first), 1e-4) << tip;
 }
 
 TEST(TimeTreeExports, AFixedRateGivesTheStrictClockTableAndWorkbook) {

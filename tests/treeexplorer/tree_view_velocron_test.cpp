@@ -161,6 +161,50 @@ int32_t CheckApeTimes(const TTreeBoxDrawing& Box, double Scale, double Tolerance
   return checked;
 }
 
+// The time axis spans the ingroup, whichever of the root's lineages holds
+// the outgroup (a likelihood run lists it first; a sort by cluster size or
+// a flip puts either on top): spanning the outgroup, the axis of a
+// compressed outgroup was one "0.0" beside the tips.
+TEST(TimeTreeResult, TheTimeAxisSpansTheIngroupWhicheverLineageIsFirst) {
+  for (const bool outgroupFirst : {false, true}) {
+    SCOPED_TRACE(outgroupFirst);
+    auto run = BLensRun();
+    TTreeData& timed = *run->MyOriTreeList->Items(0);
+    const int32_t n = timed.NoOfOTUs();
+    const int32_t root = timed.RootIndex() - n;
+    const TNodeData r = timed.GetNode(root);
+    const bool isFirst = r.des1 < n && timed.IsOutgroupMember(r.des1);
+    if (isFirst != outgroupFirst) timed.SetNode(root, r.des2, r.des1);
+    test::TTestExplorer x;
+    x.Model.SetData(std::move(run));
+    TTreeBoxDrawing& box = x.Velocron;
+    ASSERT_TRUE(box.GetIsOutgroup());
+    ASSERT_NE(box.TimeAxisRoot(), nullptr);
+    EXPECT_EQ(Clade(box, box.TimeAxisRoot()->Index), "t1,t2,t3,t4,t5,t6,t7,t8");
+    EXPECT_EQ(CheckApeTimes(box, 1, 1e-9), 7);
+  }
+}
+
+// A likelihood run draws the tree it timed, whose heights are not the
+// engine's: here its outgroup branch is twenty times longer. The axis still
+// ticks a few times across the engine's times (stepped by the drawn heights,
+// one step passed the tree's whole age).
+TEST(TimeTreeResult, TheAxisStepsAcrossTheEnginesTimesWhateverTheDrawnHeights) {
+  auto run = BLensRun();
+  TTreeData& drawn = *run->MyOriTreeList->Items(0);
+  const int32_t out = run->MyOriTreeList->OTUNameList().IndexOf("OUT");
+  ASSERT_GE(out, 0);
+  drawn.SetBLen(out, 20 * drawn.GetBLen(out));
+  test::TTestExplorer x;
+  x.Model.SetData(std::move(run));
+  const TTreeBoxDrawing& box = x.Velocron;
+  double oldest = 0;
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
+  ASSERT_GT(box.TimeTick, 0);
+  EXPECT_GE(oldest / box.TimeTick, 2);
+  EXPECT_LE(oldest / box.TimeTick, 10);
+}
+
 TEST(TimeTreeResult, ABranchLengthRunShowsApesTimesBesideTheTreeItTimed) {
   test::TTestExplorer x;
   x.Model.SetData(BLensRun());
@@ -240,6 +284,12 @@ TEST(TimeTreeResult, ACalibratedRunShowsDivergenceTimesAndItsCalibratedNode) {
   EXPECT_NEAR(lo[static_cast<size_t>(node - 1)], 14.400517869034396, 1e-6);
   EXPECT_EQ(hi, lo);
   EXPECT_EQ(std::count(lo.begin(), lo.end(), 0.0), box.GetNoOfNodes() - 1);
+  // A calibration from the divergence-time service gives the axis its unit.
+  test::TTestExplorer y;
+  auto run = BLensRun(14.400517869034396);
+  run->Calibrations->GetCalibration(0)->FromChronora = true;
+  y.Model.SetData(std::move(run));
+  EXPECT_EQ(y.Velocron.TimeUnit, "Divergence Time (MYA)");
 }
 
 TEST(TimeTreeResult, TheTogglesActOnTheTimeTreeOnly) {

@@ -322,16 +322,17 @@ TEST_F(TreeViewDivizezo, TheLentTreeCalibratesItsFocusedNodeAndOffersTheServiceI
   EXPECT_EQ(std::set<std::string>({added.NodeA, added.NodeB}), std::set<std::string>({"t2", "t8"}));
   EXPECT_TRUE(w.OriTree->ShowCalibratedNodeMarkers);
 
-  // A right click on the lent tree: the editor's menu with the service items.
+  // A right click on the lent tree: the editor's menu with the calibration
+  // commands and the service items (it opens once the click is handled).
   QStringList items;
-  QTimer::singleShot(0, [&items] {
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-      for (QAction* a : popup->actions()) items << a->text();
-      popup->close();
-    }
-  });
+  dlg->OnTreeMenu = [&items](QMenu& Menu) {
+    for (QAction* a : Menu.actions()) items << a->text();
+    QTimer::singleShot(0, &Menu, [&Menu] { Menu.close(); });
+  };
   QWidget* surface = w.OriTree->viewport();
   QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+  EXPECT_TRUE(QTest::qWaitFor([&items] { return !items.isEmpty(); }, 2000));
+  EXPECT_TRUE(items.contains("&Create Calibration")) << items.join("|").toStdString();
   EXPECT_TRUE(items.contains("Map NCBI ID")) << items.join("|").toStdString();
   EXPECT_TRUE(items.contains("Fetch Time from Chronora")) << items.join("|").toStdString();
   dlg->Action("CloseAction")->trigger();
@@ -545,6 +546,42 @@ TEST_F(TreeViewDivizezo, ExportedCalibrationsReadBackAsTheyWere) {
   EXPECT_DOUBLE_EQ(is.GetMinTime(), 4.5);
   EXPECT_DOUBLE_EQ(is.GetMaxTime(), 8.25);
   dlg.Action("CloseAction")->trigger();
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// With confidence intervals older than the root shown, the tree moves right
+// to make room for them; Auto-fit Horizontally then keeps every taxon name
+// inside the visible width (it fitted the names' widths only, and the
+// longest names ran past the right edge).
+TEST_F(TreeViewDivizezo, AutoFitHorizontallyKeepsTheNamesInViewBesideTheErrorBars) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(5));
+  w.resize(700, w.height());
+  QCoreApplication::processEvents();
+  w.Action("ActionDisplayErrorBars")->setEnabled(true);
+  if (!w.Action("ActionDisplayErrorBars")->isChecked()) w.Action("ActionDisplayErrorBars")->trigger();
+  ASSERT_TRUE(w.VelocronTree->ShowHeightErrBar);
+  // Bars older than the root: the drawing's left margin grows past the one
+  // the fit to the names' widths counts on.
+  w.VelocronTree->HeightErrBarProc = [](int32_t, double& Upper, double& Lower) {
+    Upper = 0.4;
+    Lower = 0;
+  };
+  w.VelocronTree->Refresh();
+  w.Action("ActionHorizAutoSize")->setEnabled(true);
+  w.Action("ActionHorizAutoSize")->trigger();
+  QCoreApplication::processEvents();
+  TTreeBox& t = *w.VelocronTree;
+  int32_t right = 0;
+  for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
+    const TpNode n = t.GetNode(i);
+    right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + n->NameSize.X);
+  }
+  EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/ui/calibration_tree_commands.h"
 #include "trees/tree_data.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -439,9 +440,20 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   auto list = std::make_unique<TTreeList>();
   list->Assign(Trees);
   list->SetIsStats(false);
+  // The tree as it will be timed: rooted on its outgroup, drawn below the
+  // ingroup in silver. A node the user picks is then a clade of that tree
+  // (an unrooted drawing offers nodes that rooting takes apart).
+  if (list->NoOfTrees() > 0 && list->NumOutgroupMembers(0) > 0) {
+    RootTreeDataOnOutgroup(*list->Items(0));
+    list->SetIsRooted(true);
+  }
   const TStringList names = list->OTUNameList();
   FCalibrationTree = new TTreeBox(nullptr, tttOriTree);
   FCalibrationTree->SetTreeList(std::move(list), false);
+  if (FCalibrationTree->GetIsOutgroup() && FCalibrationTree->Root() && FCalibrationTree->Root()->Des2)
+    FCalibrationTree->SetOutgroupCluster(0xC0C0C0, FCalibrationTree->OutgroupIsDes1()
+                                                       ? FCalibrationTree->Root()->Des1->Index
+                                                       : FCalibrationTree->Root()->Des2->Index);
   // Room for the taxon names beside the tree in the editor's panel.
   FCalibrationTree->SetTreeWidth(320);
   // Clicks on the tree go to the editor: its focus, its tree menu, and a

@@ -1,6 +1,8 @@
 #include "treeexplorer/ui/calibration_tree_commands.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QStyle>
 #include <QWidget>
 
@@ -116,7 +118,15 @@ void CalibrationTreeMouseUp(TTreeBox& Box, TCalibrationDlg& Dlg, Qt::MouseButton
   editor.FocusedNodeChanged(Box.FocusedIndex());
   if (!editor.IsTipDates()) editor.Chronora().NodeFocusedChangeNotify();
   Box.Refresh();
-  if (Button == Qt::RightButton) Dlg.ShowTreeContextMenu(Box.mapToGlobal(QPoint(X, Y)));
+  // The menu opens once the release is handled: opened inside it, the
+  // popup could not take the pointer and closed at once.
+  if (Button == Qt::RightButton) {
+    QPointer<TCalibrationDlg> dlg(&Dlg);
+    const QPoint at = Box.mapToGlobal(QPoint(X, Y));
+    QTimer::singleShot(0, &Dlg, [dlg, at] {
+      if (dlg) dlg->ShowTreeContextMenu(at);
+    });
+  }
 }
 
 void FitCalibrationTreeToPanel(TTreeBox& Box, const QWidget& Panel) {

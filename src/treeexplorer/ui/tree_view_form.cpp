@@ -764,6 +764,7 @@ void TTreeViewForm::AdjustTreeForBestFitToWindow(bool Refresh) {
   if (Refresh) {
     t->Refresh();
     KeepDrawingInView(*t);
+    KeepNamesInView(*t);
   }
 }
 
@@ -778,6 +779,29 @@ void TTreeViewForm::KeepDrawingInView(TTreeBox& Box) {
   for (int step = 0; step < 3; ++step) {
     const int32_t width =
         TreeWidthKeepingDrawingInView(Box.GetTreeWidth(), Box.DrawingWidth(), FBoxes->width() - ScrollBarWidth(this));
+    if (width == Box.GetTreeWidth()) return;
+    Box.SetTreeWidth(width);
+    Box.Refresh();
+  }
+}
+
+void TTreeViewForm::KeepNamesInView(TTreeBox& Box) {
+  if (Box.GetTreeStyle() != tsTraditional || Box.NoOfOTUs() == 0) return;
+  // The names' right ends as drawn (after the gap before each name, and a
+  // few pixels of the view's frame): a time tree's error bars and captions
+  // move the tree, which the fit of its width to the names alone misses.
+  constexpr int32_t NameGapAndFrame = 12;
+  auto namesRight = [&Box] {
+    int32_t right = 0;
+    for (int32_t i = 1; i <= Box.NoOfOTUs(); ++i)
+      if (const TpNode n = Box.GetNode(i); n && !n->Hidden)
+        right = std::max(right, Box.GetLeftMargin() + n->Position.X + 2 * Box.GetLineWidth(n) + n->NameSize.X +
+                                    NameGapAndFrame);
+    return right;
+  };
+  for (int step = 0; step < 3; ++step) {
+    const int32_t width =
+        TreeWidthKeepingDrawingInView(Box.GetTreeWidth(), namesRight(), FBoxes->width() - ScrollBarWidth(this));
     if (width == Box.GetTreeWidth()) return;
     Box.SetTreeWidth(width);
     Box.Refresh();
@@ -814,7 +838,10 @@ void TTreeViewForm::ResizeTreeToFitWindow(bool Refresh) {
   if (!t || t->NoOfOTUs() == 0) return;
   ResizeTreeToFitWindowHoriz(*t, false);
   ResizeTreeToFitWindowVert(*t, false);
-  if (Refresh) t->Refresh();
+  if (Refresh) {
+    t->Refresh();
+    KeepDrawingInView(*t);
+  }
   // Every tab shows its tree at the same size; the others are drawn again
   // when their tab is chosen.
   for (TTreeBox* box : {OriTree, BootTree, VelocronTree})

@@ -313,6 +313,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // included) fits the visible width again; used after a fit and after a
   // rooting that widened a drawing that fitted.
   void KeepDrawingInView(TTreeBox& Box);
+  // Narrows the tree until the taxon names end inside the visible width.
+  void KeepNamesInView(TTreeBox& Box);
   // tree_view_form_rooting.cpp
   void InitInstructionsLabel(TRootTreeMode Mode);
   void RootTreeFinished();
