@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -214,7 +215,22 @@ void TTumivarMainForm::BuildLayout() {
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
   statusBar();
-  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Node) { TreeViewChange(Node); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Node) {
+    FSelectionChangedByPress = true;
+    TreeViewChange(Node);
+  });
+  // A click on the node already selected (Infer Clones again, or after
+  // another file was opened) does what that node does too.
+  TreeView->viewport()->installEventFilter(this);
+  connect(TreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
+    if (!std::exchange(FSelectionChangedByPress, false) && Node == TreeView->currentItem()) TreeViewChange(Node);
+  });
+}
+
+bool TTumivarMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (TreeView && Watched == TreeView->viewport() && Event->type() == QEvent::MouseButtonPress)
+    FSelectionChangedByPress = false;
+  return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TTumivarMainForm::BuildPageTree() {

@@ -138,6 +138,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void BuildLayout();
@@ -158,6 +159,8 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;
+  // The selected node changed since the mouse went down on the page tree.
+  bool FSelectionChangedByPress = false;
   // The page tree's nodes by the key they were made with (the node texts
   // as first shown; "empty " for the copy-number file's node).
   std::map<std::string, QTreeWidgetItem*> FNodes;
