@@ -99,6 +99,15 @@ void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr
       ReleaseRun(std::move(Info));
       throw EZovaError("The Tumivar analysis returned failure: " + text);
     }
+    // The window holds other read counts now: these clones are not theirs.
+    if (ITumivarHost* host = TumivarHost(); host && host->DataVersion() != Thread.HostDataVersion) {
+      ReleaseRun(std::move(Info));
+      Thread.RemoveTempFiles();
+      Dialogs().ShowMessage(
+          "The clone inference ended after another read counts file was opened. Its results belong to the data it "
+          "started on and are not shown; run Infer Clones again on the data now open.");
+      return;
+    }
     DescribeClones(*Info, *Thread.Result);
     auto display = std::make_shared<TAnalysisInfo>();
     display->Assign(*Info);
@@ -125,6 +134,7 @@ void ComputeClones(std::unique_ptr<TAnalysisInfo> Info, const TTumivarOptions& O
   auto thread = std::make_unique<TTumivarThread>();
   thread->UpdateTumivarOptions(Options);
   thread->SetProfileList(*host->TumorSampleProfiles());
+  thread->HostDataVersion = host->DataVersion();
   thread->SetSearchSettings(SearchSettingsOf(*Info->MyTreePack));
   if (!Options.Command.empty()) thread->SetInputDataFormat(Options.Command);
   IRuntimeProgress* progress = Info->GetARP();

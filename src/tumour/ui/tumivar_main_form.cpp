@@ -684,6 +684,9 @@ void TTumivarMainForm::ClearPreviousResults() {
 }
 
 void TTumivarMainForm::ClearProfileData() {
+  // Unique among all tumour windows of the run of the program.
+  static uint64_t LastDataVersion = 0;
+  FDataVersion = ++LastDataVersion;
   FProfiles.reset();
   FCcf.reset();
   ClearPreviousResults();

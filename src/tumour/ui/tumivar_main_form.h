@@ -51,6 +51,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   // ---- ITumivarHost ----
   const TTumorSampleProfileList* TumorSampleProfiles() const override { return FProfiles.get(); }
   std::string DataFileName() const override { return FDataFileName; }
+  uint64_t DataVersion() const override { return FDataVersion; }
   TTumivarOptions ChosenOptions() const override;
   void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) override;
 
@@ -159,6 +160,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;
+  uint64_t FDataVersion = 0;
   // The selected node changed since the mouse went down on the page tree.
   bool FSelectionChangedByPress = false;
   // The page tree's nodes by the key they were made with (the node texts
