@@ -30,8 +30,10 @@ const std::vector<TLegendEntry>& WorkflowLegend();
 // The corners of a wire from an output plug at From to the socket whose
 // anchor is To: the plug's line runs to (To.X - 10, To.Y). Straight when
 // that line crosses none of Obstacles (the boxes to keep off: the nodes it
-// does not join, with their pins, and its own two); otherwise a path of horizontal and vertical runs that keeps a few
-// pixels off every obstacle; straight again when no such path is found.
+// does not join, with their pins, and its own two); otherwise a path of
+// horizontal and vertical runs that keeps a few pixels off every obstacle
+// (one or two turns beside the ends where they do, else the shortest way
+// through the gaps between the nodes); straight again when there is none.
 // The first point is From, the last (To.X - 10, To.Y).
 std::vector<TWfPoint> WireRoute(TWfPoint From, TWfPoint To, const std::vector<TWfRect>& Obstacles);
 

@@ -72,6 +72,16 @@ TEST(WorkflowLayout, WiresGoAroundTheNodesTheyDoNotJoin) {
   const std::vector<TWfRect> WithBack{Source, Back};
   const std::vector<TWfPoint> Around = WireRoute(Plug, BackSocket, WithBack);
   ExpectClearRoute(Around, Plug, BackSocket, WithBack);
+
+  // The editor's own staircase of three new nodes (a folder, a step, the
+  // next step), as the window lays them out: the node in the way, widened
+  // by its pins, leaves only a narrow gap beside the plug and below itself.
+  const TWfRect Folder{810, 161, 1010, 286}, Step{1060, 221, 1260, 346}, Next{1310, 291, 1510, 416};
+  const TWfPoint FolderPlug{Folder.Right + 10, Folder.Top + 61}, NextSocket{Next.Left - 10, Next.Top + 40};
+  const std::vector<TWfRect> Staircase{Folder, {Step.Left - 22, Step.Top, Step.Right + 22, Step.Bottom}, Next};
+  const std::vector<TWfPoint> Through = WireRoute(FolderPlug, NextSocket, Staircase);
+  EXPECT_GT(Through.size(), 2u);
+  ExpectClearRoute(Through, FolderPlug, NextSocket, Staircase);
 }
 
 TEST(WorkflowLayout, ThePanelHoldsEveryNodeWithItsPlugs) {
