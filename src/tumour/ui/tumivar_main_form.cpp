@@ -140,6 +140,10 @@ TTumivarMainForm::~TTumivarMainForm() {
     SetTumivarHost(FPreviousHost);
     SetTumivarOptionsPrompt({});
   }
+  // Pages never put on the page control have no parent to free them.
+  for (QWidget* page : {static_cast<QWidget*>(CcfTextEditor), static_cast<QWidget*>(CloneSequencesView),
+                        static_cast<QWidget*>(CloneFrequenciesView)})
+    if (page && !page->parent()) delete page;
 }
 
 void TTumivarMainForm::BuildLayout() {
